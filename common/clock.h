@@ -1,0 +1,68 @@
+#pragma once
+// The monotonic millisecond clock and the event-pumping wait. Both are replaceable, so hold times,
+// time-outs and stop watches run in tests without sleeping.
+#include <QtGlobal>
+#include <functional>
+
+namespace common {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds since an arbitrary start, 64-bit, never going back.
+    virtual qint64 NowMs() = 0;
+    // Called once per turn of a waiting loop after events were processed: the system clock yields
+    // the processor for a moment, a test clock moves its time on.
+    virtual void Idle() = 0;
+};
+
+// The current clock's time (the program's GetTickCount, without the 49-day wrap).
+qint64 TickCount();
+// Installs a clock; nullptr restores the system clock. The caller keeps ownership.
+void SetClock(Clock* clock);
+Clock& CurrentClock();
+
+// Processes pending window events once (DoEvents).
+void DoEvents();
+
+// A re-entry flag shared by the waits of one domain: a wait started while another wait of the same
+// flag runs returns at once.
+struct WaitFlag {
+    bool busy = false;
+};
+
+enum class WaitResult { Done, TimedOut, Reentered };
+
+// Waits up to ms milliseconds on the current clock, processing window events, until `done` (when
+// given) returns true. With a flag, a nested wait on the same flag returns Reentered at once.
+WaitResult Wait(qint64 ms, const std::function<bool()>& done = {}, WaitFlag* flag = nullptr);
+
+// A clock for tests: time moves only by Advance and by `step` ms per waiting turn.
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(qint64 start = 1000, qint64 step = 1) : now_(start), step_(step) {}
+    qint64 NowMs() override { return now_; }
+    void Idle() override {
+        now_ += step_;
+        if (onIdle) onIdle(now_);
+    }
+    void Advance(qint64 ms) { now_ += ms; }
+    void SetStep(qint64 step) { step_ = step; }
+    // Called after each waiting turn with the new time (tests use it to script events in time).
+    std::function<void(qint64)> onIdle;
+
+private:
+    qint64 now_;
+    qint64 step_;
+};
+
+// Installs a clock for the lifetime of the object.
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& c) { SetClock(&c); }
+    ~ScopedClock() { SetClock(nullptr); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};
+
+}  // namespace common

@@ -1,0 +1,17 @@
+#pragma once
+// Every modal window of the program is run through here, so tests can run one without blocking.
+// platform/dialogs installs its scripted runner in tests.
+#include <functional>
+
+class QDialog;
+
+namespace common {
+
+using ModalRunner = std::function<int(QDialog&)>;
+
+// Shows the dialog modally and returns its result (QDialog::exec, or the installed runner's answer).
+int ExecModal(QDialog& dialog);
+// Installs a runner; an empty one restores QDialog::exec. Returns the previous runner.
+ModalRunner SetModalRunner(ModalRunner runner);
+
+}  // namespace common

@@ -1,0 +1,59 @@
+#include "paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace common {
+
+QString JoinPath(const QString& folder, const QString& sub) {
+    QString f = folder;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString s = sub;
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
+    while (s.startsWith(QLatin1Char('/'))) s.remove(0, 1);
+    if (f.isEmpty()) return s;
+    if (s.isEmpty()) return f;
+    return f == QLatin1String("/") ? f + s : f + QLatin1Char('/') + s;
+}
+
+namespace {
+QString ResolveFrom(QString base, const QStringList& parts) {
+    bool exists = QFileInfo(base.isEmpty() ? QStringLiteral(".") : base).isDir();
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".")) continue;
+        QString next = base.isEmpty() ? part : (base.endsWith(QLatin1Char('/')) ? base + part : base + QLatin1Char('/') + part);
+        if (exists && !QFileInfo::exists(next)) {
+            const QDir dir(base.isEmpty() ? QStringLiteral(".") : base);
+            const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString& e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = base.isEmpty() ? e : (base.endsWith(QLatin1Char('/')) ? base + e : base + QLatin1Char('/') + e);
+                    break;
+                }
+            }
+        }
+        base = next;
+        exists = exists && QFileInfo(base).isDir();
+    }
+    return base;
+}
+}  // namespace
+
+QString ResolvePath(const QString& folder, const QString& sub) {
+    QString f = folder;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
+    QString s = sub;
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return ResolveFrom(f, s.split(QLatin1Char('/'), Qt::SkipEmptyParts));
+}
+
+QString ResolvePath(const QString& path) {
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.startsWith(QLatin1Char('/'))) return ResolveFrom(QStringLiteral("/"), p.mid(1).split(QLatin1Char('/'), Qt::SkipEmptyParts));
+    return ResolveFrom(QString(), p.split(QLatin1Char('/'), Qt::SkipEmptyParts));
+}
+
+}  // namespace common

@@ -1,0 +1,158 @@
+#include "platform/dialogs/dialogs.h"
+
+#include "common/modal.h"
+#include "platform/dialogs/filescripteddialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace dialogs {
+namespace {
+
+class QtProvider : public Provider {
+public:
+    int MsgBox(const QString& prompt, int style, const QString& title) override {
+        QMessageBox box;
+        box.setWindowTitle(title);
+        box.setText(prompt);
+        switch (style & 0x70) {
+            case vbCritical: box.setIcon(QMessageBox::Critical); break;
+            case vbQuestion: box.setIcon(QMessageBox::Question); break;
+            case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+            case vbInformation: box.setIcon(QMessageBox::Information); break;
+            default: break;
+        }
+        QList<QPair<QAbstractButton*, int>> buttons;
+        auto add = [&](QMessageBox::StandardButton b, int answer) { buttons.append({box.addButton(b), answer}); };
+        switch (style & 0x7) {
+            case vbOKCancel: add(QMessageBox::Ok, vbOK); add(QMessageBox::Cancel, vbCancel); break;
+            case vbAbortRetryIgnore: add(QMessageBox::Abort, vbAbort); add(QMessageBox::Retry, vbRetry); add(QMessageBox::Ignore, vbIgnore); break;
+            case vbYesNoCancel: add(QMessageBox::Yes, vbYes); add(QMessageBox::No, vbNo); add(QMessageBox::Cancel, vbCancel); break;
+            case vbYesNo: add(QMessageBox::Yes, vbYes); add(QMessageBox::No, vbNo); break;
+            case vbRetryCancel: add(QMessageBox::Retry, vbRetry); add(QMessageBox::Cancel, vbCancel); break;
+            default: add(QMessageBox::Ok, vbOK); break;
+        }
+        const int def = (style >> 8) & 0x3;
+        if (def < buttons.size()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons[def].first));
+        if (style & vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box.exec();
+        for (const auto& b : buttons)
+            if (box.clickedButton() == b.first) return b.second;
+        // Closed without a button: the cancelling answer when there is one.
+        for (const auto& b : buttons)
+            if (b.second == vbCancel || b.second == vbNo) return b.second;
+        return buttons.first().second;
+    }
+    QString OpenFile(const FileRequest& r) override {
+        QString selected = FilterAt(r);
+        return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, StartPath(r), r.filter, &selected);
+    }
+    QString SaveFile(const FileRequest& r) override {
+        QFileDialog dlg(QApplication::activeWindow(), r.title, StartPath(r), r.filter);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
+        const QString f = FilterAt(r);
+        if (!f.isEmpty()) dlg.selectNameFilter(f);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+        return dlg.selectedFiles().first();
+    }
+    QString BrowseFolder(const QString& title, const QString& start) override {
+        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+    }
+    bool ChooseColor(uint32_t& ole) override {
+        const QColor start(ole & 0xFF, (ole >> 8) & 0xFF, (ole >> 16) & 0xFF);
+        const QColor c = QColorDialog::getColor(start, QApplication::activeWindow());
+        if (!c.isValid()) return false;
+        ole = static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) | (static_cast<uint32_t>(c.blue()) << 16);
+        return true;
+    }
+    bool ChooseFont(QFont& font) override {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, font, QApplication::activeWindow());
+        if (ok) font = f;
+        return ok;
+    }
+    bool PrintSetup(QPrinter& printer) override {
+        QPrintDialog dlg(&printer, QApplication::activeWindow());
+        return dlg.exec() == QDialog::Accepted;
+    }
+
+private:
+    static QString StartPath(const FileRequest& r) {
+        if (r.fileName.isEmpty()) return r.folder;
+        return r.folder.isEmpty() ? r.fileName : r.folder + QLatin1Char('/') + r.fileName;
+    }
+    static QString FilterAt(const FileRequest& r) {
+        const QStringList f = r.filter.split(QStringLiteral(";;"));
+        return (r.filterIndex >= 1 && r.filterIndex <= f.size()) ? f.at(r.filterIndex - 1) : QString();
+    }
+};
+
+Provider*& Slot() {
+    static Provider* p = nullptr;
+    return p;
+}
+
+QString& TitleSlot() {
+    static QString t = QStringLiteral("Morvanel");
+    return t;
+}
+
+Provider& DefaultProvider() {
+    static std::unique_ptr<Provider> def;
+    if (!def) {
+        const QString script = qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT");
+        if (!script.isEmpty()) def = std::make_unique<FileScriptedDialogs>(script);
+        else def = std::make_unique<QtProvider>();
+    }
+    return *def;
+}
+
+}  // namespace
+
+void SetProvider(Provider* p) { Slot() = p; }
+Provider& CurrentProvider() { return Slot() ? *Slot() : DefaultProvider(); }
+void SetAppTitle(const QString& title) { TitleSlot() = title; }
+QString AppTitle() { return TitleSlot(); }
+
+int MsgBox(const QString& prompt, int style, const QString& title) {
+    return CurrentProvider().MsgBox(prompt, style, title.isEmpty() ? AppTitle() : title);
+}
+QString OpenFile(const FileRequest& r) { return CurrentProvider().OpenFile(r); }
+QString SaveFile(const FileRequest& r) { return CurrentProvider().SaveFile(r); }
+QString BrowseFolder(const QString& title, const QString& start) { return CurrentProvider().BrowseFolder(title, start); }
+bool ChooseColor(uint32_t& ole) { return CurrentProvider().ChooseColor(ole); }
+bool ChooseFont(QFont& font) { return CurrentProvider().ChooseFont(font); }
+bool PrintSetup(QPrinter& printer) { return CurrentProvider().PrintSetup(printer); }
+
+QString QtFilter(const QString& barSeparated) {
+    const QStringList parts = barSeparated.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (desc.contains(QLatin1Char('('))) desc = desc.left(desc.indexOf(QLatin1Char('('))).trimmed();
+        out << desc + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    if (parts.size() % 2 == 1 && !parts.last().trimmed().isEmpty() && out.isEmpty()) out << parts.last().trimmed();
+    return out.join(QStringLiteral(";;"));
+}
+
+QString IconName(int style) {
+    switch (style & 0x70) {
+        case vbCritical: return QStringLiteral("critical");
+        case vbQuestion: return QStringLiteral("question");
+        case vbExclamation: return QStringLiteral("exclamation");
+        case vbInformation: return QStringLiteral("information");
+        default: return QString();
+    }
+}
+
+}  // namespace dialogs

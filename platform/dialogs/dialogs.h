@@ -1,0 +1,76 @@
+#pragma once
+// The one seam for message boxes and common dialogs. The program calls only these functions; the
+// provider behind them is the Qt one at run time and a scripted one in tests (or from the file named
+// by MORVANEL_DIALOG_SCRIPT).
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+class QFont;
+class QPrinter;
+
+namespace dialogs {
+
+// MsgBox styles and answers, with the classic values.
+enum Style : int {
+    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4, vbRetryCancel = 5,
+    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
+    vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+    vbSystemModal = 4096,
+};
+enum Answer : int { vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7 };
+
+// File dialog request: filter in Qt form ("Text (*.txt);;All (*.*)"), see QtFilter.
+struct FileRequest {
+    QString title;
+    QString folder;
+    QString fileName;
+    QString filter;
+    int filterIndex = 1;  // 1-based, as the original
+    QString defaultExt;
+};
+
+class Provider {
+public:
+    virtual ~Provider() = default;
+    virtual int MsgBox(const QString& prompt, int style, const QString& title) = 0;
+    // Empty text when cancelled.
+    virtual QString OpenFile(const FileRequest& r) = 0;
+    virtual QString SaveFile(const FileRequest& r) = 0;
+    virtual QString BrowseFolder(const QString& title, const QString& start) = 0;
+    // Colour as an OLE colour; false when cancelled.
+    virtual bool ChooseColor(uint32_t& ole) = 0;
+    virtual bool ChooseFont(QFont& font) = 0;
+    virtual bool PrintSetup(QPrinter& printer) = 0;
+};
+
+// The functions the program calls.
+int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
+QString OpenFile(const FileRequest& r);
+QString SaveFile(const FileRequest& r);
+QString BrowseFolder(const QString& title, const QString& start = QString());
+bool ChooseColor(uint32_t& ole);
+bool ChooseFont(QFont& font);
+bool PrintSetup(QPrinter& printer);
+
+// The application title used when a box has no title.
+void SetAppTitle(const QString& title);
+QString AppTitle();
+
+// Installs a provider (ownership stays with the caller); nullptr restores the default (Qt, or the
+// file-scripted one when MORVANEL_DIALOG_SCRIPT is set).
+void SetProvider(Provider* p);
+Provider& CurrentProvider();
+
+// When MORVANEL_DIALOG_SCRIPT names a file, routes modal windows through the file-scripted provider
+// too (message boxes and common dialogs already use it). Called once by the program at start-up.
+void InstallFromEnvironment();
+
+// A "|"-separated filter ("Text Files (*.txt)|*.txt|All|*.*") in Qt's form.
+QString QtFilter(const QString& barSeparated);
+
+// The kind of an icon in a MsgBox style, as text: "critical", "question", "exclamation", "information", "".
+QString IconName(int style);
+
+}  // namespace dialogs

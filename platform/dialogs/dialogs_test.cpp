@@ -1,0 +1,50 @@
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include "common/modal.h"
+
+#include <QDialog>
+#include <gtest/gtest.h>
+
+using namespace dialogs;
+
+TEST(Dialogs, QtFilterFromBarSeparated) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"Text Files (*.txt)|*.txt|All Files (*.*)|*.*", "Text Files (*.txt);;All Files (*.*)"},
+        {"Screen Files|*.MSF", "Screen Files (*.MSF)"},
+        {"Pictures|*.bmp;*.jpg", "Pictures (*.bmp *.jpg)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QtFilter(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST(Dialogs, ScriptedRecordsAndAnswers) {
+    ScopedScriptedDialogs s;
+    s.QueueAnswer(vbNo);
+    EXPECT_EQ(MsgBox("Do you want to save?", vbYesNo + vbQuestion, "T"), vbNo);
+    EXPECT_EQ(MsgBox("Broken!", vbCritical), vbOK);  // unscripted: first button
+    s.QueueText("/tmp/x.MSF");
+    EXPECT_EQ(OpenFile({}), "/tmp/x.MSF");
+    EXPECT_TRUE(SaveFile({}).isEmpty());  // unscripted: cancelled
+    ASSERT_EQ(s.Records().size(), 4);
+    EXPECT_EQ(s.Records()[0].icon, "question");
+    EXPECT_EQ(s.Records()[1].icon, "critical");
+    EXPECT_EQ(s.Records()[1].title, AppTitle());
+}
+
+TEST(Dialogs, ModalWindowsGoThroughTheScript) {
+    ScopedScriptedDialogs s;
+    s.QueueModal([](QDialog& d) {
+        d.setProperty("seen", true);
+        return int(QDialog::Accepted);
+    });
+    QDialog d;
+    d.setWindowTitle("Pause");
+    EXPECT_EQ(common::ExecModal(d), QDialog::Accepted);
+    EXPECT_TRUE(d.property("seen").toBool());
+    QDialog d2;
+    EXPECT_EQ(common::ExecModal(d2), QDialog::Rejected);
+    ASSERT_EQ(s.Records().size(), 2);
+    EXPECT_EQ(s.Records()[0].kind, "modal");
+    EXPECT_EQ(s.Records()[0].title, "Pause");
+}

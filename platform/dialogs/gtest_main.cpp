@@ -1,0 +1,41 @@
+// The one main of every test program: a QApplication, scripted dialogs, and a guard that fails the
+// test when a modal window appears that no script answered.
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+class ModalGuard : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        timer_ = new QTimer;
+        QObject::connect(timer_, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "An unscripted modal window appeared: " << w->metaObject()->className() << " \""
+                              << w->windowTitle().toStdString() << "\"";
+                w->close();
+            }
+        });
+        timer_->start(50);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        delete timer_;
+        timer_ = nullptr;
+    }
+
+private:
+    QTimer* timer_ = nullptr;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    dialogs::ScopedScriptedDialogs scripted;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ModalGuard);
+    return RUN_ALL_TESTS();
+}

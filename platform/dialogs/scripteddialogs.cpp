@@ -1,0 +1,90 @@
+#include "platform/dialogs/scripteddialogs.h"
+
+#include "common/modal.h"
+
+#include <QDialog>
+#include <QFont>
+
+namespace dialogs {
+namespace {
+int FirstButton(int style) {
+    switch (style & 0x7) {
+        case vbAbortRetryIgnore: return vbAbort;
+        case vbYesNoCancel:
+        case vbYesNo: return vbYes;
+        case vbRetryCancel: return vbRetry;
+        default: return vbOK;
+    }
+}
+}  // namespace
+
+ScriptedDialogs::ScriptedDialogs() = default;
+ScriptedDialogs::~ScriptedDialogs() = default;
+
+void ScriptedDialogs::Add(Record r) {
+    records_.append(r);
+    OnRecord(records_.last());
+}
+
+QList<Record> ScriptedDialogs::MessageBoxes() const {
+    QList<Record> out;
+    for (const Record& r : records_)
+        if (r.kind == QLatin1String("msgbox")) out << r;
+    return out;
+}
+
+int ScriptedDialogs::MsgBox(const QString& prompt, int style, const QString& title) {
+    const int answer = answers_.isEmpty() ? FirstButton(style) : answers_.dequeue();
+    Add({QStringLiteral("msgbox"), title, IconName(style), prompt, style, answer});
+    return answer;
+}
+
+QString ScriptedDialogs::TakeText(const QString& kind, const QString& title) {
+    const QString t = texts_.isEmpty() ? QString() : texts_.dequeue();
+    Add({kind, title, QString(), t, 0, t.isEmpty() ? vbCancel : vbOK});
+    return t;
+}
+
+QString ScriptedDialogs::OpenFile(const FileRequest& r) { return TakeText(QStringLiteral("open"), r.title); }
+QString ScriptedDialogs::SaveFile(const FileRequest& r) { return TakeText(QStringLiteral("save"), r.title); }
+QString ScriptedDialogs::BrowseFolder(const QString& title, const QString&) { return TakeText(QStringLiteral("folder"), title); }
+
+bool ScriptedDialogs::ChooseColor(uint32_t& ole) {
+    const QString t = texts_.isEmpty() ? QString() : texts_.dequeue();
+    bool ok = false;
+    const uint32_t v = t.toUInt(&ok);
+    if (ok) ole = v;
+    Add({QStringLiteral("color"), QString(), QString(), t, 0, ok ? vbOK : vbCancel});
+    return ok;
+}
+
+bool ScriptedDialogs::ChooseFont(QFont& font) {
+    const QString t = texts_.isEmpty() ? QString() : texts_.dequeue();
+    if (!t.isEmpty()) font.fromString(t);
+    Add({QStringLiteral("font"), QString(), QString(), t, 0, t.isEmpty() ? vbCancel : vbOK});
+    return !t.isEmpty();
+}
+
+bool ScriptedDialogs::PrintSetup(QPrinter&) {
+    const int answer = answers_.isEmpty() ? vbOK : answers_.dequeue();
+    Add({QStringLiteral("print"), QString(), QString(), QString(), 0, answer});
+    return answer == vbOK;
+}
+
+int ScriptedDialogs::RunModal(QDialog& d) {
+    const int result = modals_.isEmpty() ? QDialog::Rejected : modals_.dequeue()(d);
+    Add({QStringLiteral("modal"), d.windowTitle(), QString(), QString::fromLatin1(d.metaObject()->className()), 0, result});
+    return result;
+}
+
+ScopedScriptedDialogs::ScopedScriptedDialogs() : previous_(&CurrentProvider()) {
+    SetProvider(this);
+    previousRunner_ = common::SetModalRunner([this](QDialog& d) { return RunModal(d); });
+}
+
+ScopedScriptedDialogs::~ScopedScriptedDialogs() {
+    SetProvider(previous_);
+    common::SetModalRunner(previousRunner_);
+}
+
+}  // namespace dialogs

@@ -1,0 +1,72 @@
+#pragma once
+// A dialog provider for tests: records every request and answers from a script.
+#include "platform/dialogs/dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <functional>
+
+class QDialog;
+
+namespace dialogs {
+
+struct Record {
+    QString kind;   // "msgbox", "open", "save", "folder", "color", "font", "print", "modal"
+    QString title;
+    QString icon;   // for message boxes, IconName of the style
+    QString text;   // the prompt, or the dialog's title / class name
+    int style = 0;
+    int answer = 0;
+};
+
+class ScriptedDialogs : public Provider {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    // Queued answers, taken in order. A message box without a queued answer takes its first
+    // button (OK, Yes, Abort, Retry); a file or folder request without one is cancelled; a modal
+    // window without one is rejected.
+    void QueueAnswer(int answer) { answers_.enqueue(answer); }
+    void QueueText(const QString& text) { texts_.enqueue(text); }
+    // A handler for modal windows run through common::ExecModal: gets the dialog, returns its result.
+    void QueueModal(std::function<int(QDialog&)> handler) { modals_.enqueue(std::move(handler)); }
+
+    const QList<Record>& Records() const { return records_; }
+    QList<Record> MessageBoxes() const;
+    void Clear() { records_.clear(); }
+
+    int MsgBox(const QString& prompt, int style, const QString& title) override;
+    QString OpenFile(const FileRequest& r) override;
+    QString SaveFile(const FileRequest& r) override;
+    QString BrowseFolder(const QString& title, const QString& start) override;
+    bool ChooseColor(uint32_t& ole) override;
+    bool ChooseFont(QFont& font) override;
+    bool PrintSetup(QPrinter& printer) override;
+    int RunModal(QDialog& d);
+
+protected:
+    // Called with each record as it is made.
+    virtual void OnRecord(const Record&) {}
+
+private:
+    void Add(Record r);
+    QString TakeText(const QString& kind, const QString& title);
+    QList<Record> records_;
+    QQueue<int> answers_;
+    QQueue<QString> texts_;
+    QQueue<std::function<int(QDialog&)>> modals_;
+};
+
+// Installs a ScriptedDialogs (and its modal runner) for the lifetime of the object.
+class ScopedScriptedDialogs : public ScriptedDialogs {
+public:
+    ScopedScriptedDialogs();
+    ~ScopedScriptedDialogs() override;
+
+private:
+    Provider* previous_;
+    std::function<int(QDialog&)> previousRunner_;
+};
+
+}  // namespace dialogs
