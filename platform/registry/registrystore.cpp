@@ -1,0 +1,263 @@
+#include "platform/registry/registrystore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace registry {
+
+namespace {
+
+struct Entry {
+    QString name;
+    Value value;
+};
+
+struct Key {
+    QString path;  // root name + "\" + normal key
+    QList<Entry> values;
+};
+
+struct Document {
+    QList<Key> keys;
+};
+
+const char* const kHeader = "; Morvanel registry store";
+
+QString Escape(const QString& s) {
+    QString out;
+    out.reserve(s.size() + 2);
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+            case '\\': out += QLatin1String("\\\\"); break;
+            case '"': out += QLatin1String("\\\""); break;
+            case '\n': out += QLatin1String("\\n"); break;
+            case '\r': out += QLatin1String("\\r"); break;
+            case '\t': out += QLatin1String("\\t"); break;
+            case 0: out += QLatin1String("\\0"); break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// Reads a quoted, escaped text starting at pos (which holds the opening quote); pos ends after the
+// closing quote. False when the text is not well formed.
+bool Unquote(const QString& line, int& pos, QString& out) {
+    if (pos >= line.size() || line[pos] != QLatin1Char('"')) return false;
+    ++pos;
+    out.clear();
+    while (pos < line.size()) {
+        const QChar c = line[pos++];
+        if (c == QLatin1Char('"')) return true;
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (pos >= line.size()) return false;
+        switch (line[pos++].unicode()) {
+            case '\\': out += QLatin1Char('\\'); break;
+            case '"': out += QLatin1Char('"'); break;
+            case 'n': out += QLatin1Char('\n'); break;
+            case 'r': out += QLatin1Char('\r'); break;
+            case 't': out += QLatin1Char('\t'); break;
+            case '0': out += QChar(0); break;
+            default: return false;
+        }
+    }
+    return false;
+}
+
+bool ParseValue(const QString& data, Value& v) {
+    if (data.startsWith(QLatin1String("sz:"))) {
+        int pos = 3;
+        v.type = REG_SZ;
+        return Unquote(data, pos, v.text) && pos == data.size();
+    }
+    if (data.startsWith(QLatin1String("dword:"))) {
+        const QString digits = data.mid(6);
+        if (digits.isEmpty() || digits.size() > 8) return false;
+        bool ok = false;
+        v.type = REG_DWORD;
+        v.number = digits.toUInt(&ok, 16);
+        return ok;
+    }
+    if (data.startsWith(QLatin1String("hex("))) {
+        const int close = data.indexOf(QLatin1String("):"));
+        if (close < 0) return false;
+        bool ok = false;
+        v.type = data.mid(4, close - 4).toUInt(&ok);
+        if (!ok) return false;
+        const QString list = data.mid(close + 2);
+        v.bytes.clear();
+        if (list.isEmpty()) return true;
+        for (const QString& b : list.split(QLatin1Char(','))) {
+            const uint n = b.toUInt(&ok, 16);
+            if (!ok || b.size() != 2) return false;
+            v.bytes.append(static_cast<char>(n));
+        }
+        return true;
+    }
+    return false;
+}
+
+QString ValueText(const Value& v) {
+    if (v.type == REG_SZ) return QStringLiteral("sz:\"") + Escape(v.text) + QLatin1Char('"');
+    if (v.type == REG_DWORD) return QStringLiteral("dword:%1").arg(v.number, 8, 16, QLatin1Char('0'));
+    QStringList bytes;
+    for (const char b : v.bytes) bytes << QStringLiteral("%1").arg(static_cast<uint8_t>(b), 2, 16, QLatin1Char('0'));
+    return QStringLiteral("hex(%1):").arg(v.type) + bytes.join(QLatin1Char(','));
+}
+
+// Success, or BadStore when the file exists but cannot be read or parsed.
+int32_t Load(const QString& path, Document& doc) {
+    doc.keys.clear();
+    QFile f(path);
+    if (!f.exists()) return Success;
+    if (!f.open(QIODevice::ReadOnly)) return BadStore;
+    const QString all = QString::fromUtf8(f.readAll());
+    Key* current = nullptr;
+    for (QString line : all.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            doc.keys.append(Key{line.mid(1, line.size() - 2), {}});
+            current = &doc.keys.last();
+            continue;
+        }
+        if (!current) return BadStore;
+        int pos = 0;
+        Entry e;
+        if (!Unquote(line, pos, e.name)) return BadStore;
+        if (pos >= line.size() || line[pos] != QLatin1Char('=')) return BadStore;
+        if (!ParseValue(line.mid(pos + 1), e.value)) return BadStore;
+        current->values.append(e);
+    }
+    return Success;
+}
+
+int32_t Save(const QString& path, const Document& doc) {
+    QString text = QLatin1String(kHeader) + QLatin1Char('\n');
+    for (const Key& k : doc.keys) {
+        text += QLatin1Char('[') + k.path + QStringLiteral("]\n");
+        for (const Entry& e : k.values)
+            text += QLatin1Char('"') + Escape(e.name) + QStringLiteral("\"=") + ValueText(e.value) + QLatin1Char('\n');
+    }
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return CannotWrite;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return CannotWrite;
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return CannotWrite;
+    }
+    return f.commit() ? Success : CannotWrite;
+}
+
+Key* FindKey(Document& doc, const QString& path) {
+    for (Key& k : doc.keys)
+        if (k.path.compare(path, Qt::CaseInsensitive) == 0) return &k;
+    return nullptr;
+}
+
+Entry* FindEntry(Key& key, const QString& name) {
+    for (Entry& e : key.values)
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0) return &e;
+    return nullptr;
+}
+
+QString FullPath(uint32_t root, const QString& key) {
+    const QString k = Store::NormalKey(key);
+    return k.isEmpty() ? Store::RootName(root) : Store::RootName(root) + QLatin1Char('\\') + k;
+}
+
+}  // namespace
+
+QString Store::DefaultPath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/morvanel/registry.txt");
+}
+
+Store::Store(QString filePath) : path_(std::move(filePath)) {}
+
+bool Store::IsRoot(uint32_t root) { return root >= ClassesRoot && root <= Users; }
+
+QString Store::RootName(uint32_t root) {
+    switch (root) {
+        case ClassesRoot: return QStringLiteral("HKEY_CLASSES_ROOT");
+        case CurrentUser: return QStringLiteral("HKEY_CURRENT_USER");
+        case LocalMachine: return QStringLiteral("HKEY_LOCAL_MACHINE");
+        case Users: return QStringLiteral("HKEY_USERS");
+        default: return QString();
+    }
+}
+
+QString Store::NormalKey(const QString& key) {
+    QString k = key;
+    k.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    k.remove(QLatin1Char('\r'));
+    k.remove(QLatin1Char('\n'));
+    k.remove(QLatin1Char(']'));
+    QStringList levels = k.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    return levels.join(QLatin1Char('\\'));
+}
+
+int32_t Store::CreateKey(uint32_t root, const QString& key) {
+    if (!IsRoot(root)) return InvalidHandle;
+    Document doc;
+    if (const int32_t r = Load(path_, doc)) return r;
+    const QString full = FullPath(root, key);
+    if (FindKey(doc, full)) return Success;
+    doc.keys.append(Key{full, {}});
+    return Save(path_, doc);
+}
+
+int32_t Store::QueryValue(uint32_t root, const QString& key, const QString& name, Value* out) const {
+    if (!IsRoot(root)) return InvalidHandle;
+    Document doc;
+    if (const int32_t r = Load(path_, doc)) return r;
+    Key* k = FindKey(doc, FullPath(root, key));
+    if (!k) return NotFound;
+    Entry* e = FindEntry(*k, name);
+    if (!e) return NotFound;
+    if (out) *out = e->value;
+    return Success;
+}
+
+int32_t Store::SetValue(uint32_t root, const QString& key, const QString& name, const Value& value) {
+    if (!IsRoot(root)) return InvalidHandle;
+    Document doc;
+    if (const int32_t r = Load(path_, doc)) return r;
+    const QString full = FullPath(root, key);
+    Key* k = FindKey(doc, full);
+    if (!k) {
+        doc.keys.append(Key{full, {}});
+        k = &doc.keys.last();
+    }
+    if (Entry* e = FindEntry(*k, name))
+        e->value = value;
+    else
+        k->values.append(Entry{name, value});
+    return Save(path_, doc);
+}
+
+int32_t Store::DeleteValue(uint32_t root, const QString& key, const QString& name) {
+    if (!IsRoot(root)) return InvalidHandle;
+    Document doc;
+    if (const int32_t r = Load(path_, doc)) return r;
+    Key* k = FindKey(doc, FullPath(root, key));
+    if (!k) return NotFound;
+    for (int i = 0; i < k->values.size(); ++i) {
+        if (k->values[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+            k->values.removeAt(i);
+            return Save(path_, doc);
+        }
+    }
+    return NotFound;
+}
+
+}  // namespace registry

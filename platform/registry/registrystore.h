@@ -1,0 +1,64 @@
+#pragma once
+// Our stand-in for the registry: keys under the four roots, each holding named values of a type
+// (REG_SZ, REG_DWORD or other raw bytes), kept in one text file. Keys and value names are matched
+// without regard to case. Every call reads the file, and every change replaces it atomically.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+namespace registry {
+
+// The roots, with the registry's own handle values.
+enum Root : uint32_t {
+    ClassesRoot = 0x80000000u,
+    CurrentUser = 0x80000001u,
+    LocalMachine = 0x80000002u,
+    Users = 0x80000003u,
+};
+
+// Value types.
+enum Type : uint32_t { REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4 };
+
+// Result codes, as the registry numbers them.
+enum Result : int32_t {
+    Success = 0,
+    NotFound = 2,          // no such value (or key)
+    InvalidHandle = 6,     // a root that is not one of the four
+    BadStore = 1009,       // the store file cannot be read or parsed
+    CannotWrite = 1013,    // the store file cannot be written
+};
+
+struct Value {
+    uint32_t type = REG_NONE;
+    QString text;          // REG_SZ
+    uint32_t number = 0;   // REG_DWORD
+    QByteArray bytes;      // any other type
+};
+
+class Store {
+public:
+    // The file under $XDG_CONFIG_HOME/morvanel/ (default ~/.config/morvanel/).
+    static QString DefaultPath();
+    explicit Store(QString filePath = DefaultPath());
+
+    const QString& FilePath() const { return path_; }
+    static bool IsRoot(uint32_t root);
+
+    // Opens the key, creating it (and the store file) when missing.
+    int32_t CreateKey(uint32_t root, const QString& key);
+    // Success with the value, NotFound, InvalidHandle or BadStore.
+    int32_t QueryValue(uint32_t root, const QString& key, const QString& name, Value* out) const;
+    // Stores the value, creating the key. Success, InvalidHandle, BadStore or CannotWrite.
+    int32_t SetValue(uint32_t root, const QString& key, const QString& name, const Value& value);
+    // Removes a value. Success or NotFound or an error.
+    int32_t DeleteValue(uint32_t root, const QString& key, const QString& name);
+
+    static QString RootName(uint32_t root);
+    // "a\\b\\" and "A/b" name the same key: separators unified, empty levels dropped.
+    static QString NormalKey(const QString& key);
+
+private:
+    QString path_;
+};
+
+}  // namespace registry

@@ -1,0 +1,119 @@
+#include "platform/registry/registrystore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace registry;
+
+namespace {
+
+class RegistryStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    }
+    QByteArray FileBytes() const {
+        QFile f(Store::DefaultPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir dir;
+};
+
+Value Sz(const QString& s) {
+    Value v;
+    v.type = REG_SZ;
+    v.text = s;
+    return v;
+}
+
+}  // namespace
+
+TEST_F(RegistryStoreTest, DefaultPathFollowsXdgConfigHome) {
+    EXPECT_EQ(Store::DefaultPath(), dir.path() + QStringLiteral("/morvanel/registry.txt"));
+}
+
+TEST_F(RegistryStoreTest, TypedValuesRoundTripThroughTheFile) {
+    Store s;
+    Value dw;
+    dw.type = REG_DWORD;
+    dw.number = 0xFFFFFFFFu;
+    Value bin;
+    bin.type = REG_BINARY;
+    bin.bytes = QByteArray("\x00\x01\xff", 3);
+    const QString odd = QStringLiteral("a \"quoted\" \\ text\nwith lines\tand \u00e9");
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "Text", Sz(odd)), Success);
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "Number", dw), Success);
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "Blob", bin), Success);
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "Empty", Sz(QString())), Success);
+
+    Store again;  // a fresh reader sees what the file holds
+    Value v;
+    ASSERT_EQ(again.QueryValue(LocalMachine, "Software\\M", "Text", &v), Success);
+    EXPECT_EQ(v.type, REG_SZ);
+    EXPECT_EQ(v.text, odd);
+    ASSERT_EQ(again.QueryValue(LocalMachine, "Software\\M", "Number", &v), Success);
+    EXPECT_EQ(v.type, REG_DWORD);
+    EXPECT_EQ(v.number, 0xFFFFFFFFu);
+    ASSERT_EQ(again.QueryValue(LocalMachine, "Software\\M", "Blob", &v), Success);
+    EXPECT_EQ(v.type, REG_BINARY);
+    EXPECT_EQ(v.bytes, bin.bytes);
+    ASSERT_EQ(again.QueryValue(LocalMachine, "Software\\M", "Empty", &v), Success);
+    EXPECT_TRUE(v.text.isEmpty());
+}
+
+TEST_F(RegistryStoreTest, KeysAndNamesMatchWithoutCaseAndRootsAreSeparate) {
+    Store s;
+    ASSERT_EQ(s.SetValue(CurrentUser, "Software\\Morvanel\\Settings", "FormWidth", Sz("12000")), Success);
+    ASSERT_EQ(s.SetValue(CurrentUser, "SOFTWARE/morvanel\\settings\\", "FORMWIDTH", Sz("9000")), Success);
+    Value v;
+    ASSERT_EQ(s.QueryValue(CurrentUser, "software\\MORVANEL\\Settings", "formwidth", &v), Success);
+    EXPECT_EQ(v.text, "9000");
+    EXPECT_EQ(s.QueryValue(LocalMachine, "Software\\Morvanel\\Settings", "FormWidth", &v), NotFound);
+    EXPECT_EQ(s.QueryValue(CurrentUser, "Software\\Morvanel\\Settings", "Other", &v), NotFound);
+    EXPECT_EQ(s.DeleteValue(CurrentUser, "Software\\Morvanel\\Settings", "formWIDTH"), Success);
+    EXPECT_EQ(s.QueryValue(CurrentUser, "Software\\Morvanel\\Settings", "FormWidth", &v), NotFound);
+}
+
+TEST_F(RegistryStoreTest, CreateKeyMakesAKeyWithoutValues) {
+    Store s;
+    ASSERT_EQ(s.CreateKey(Users, "A\\B"), Success);
+    EXPECT_TRUE(FileBytes().contains("[HKEY_USERS\\A\\B]"));
+    Value v;
+    EXPECT_EQ(s.QueryValue(Users, "a\\b", "x", &v), NotFound);
+}
+
+TEST_F(RegistryStoreTest, AnUnknownRootIsAnInvalidHandle) {
+    Store s;
+    Value v;
+    EXPECT_EQ(s.CreateKey(0, "K"), InvalidHandle);
+    EXPECT_EQ(s.QueryValue(0, "K", "V", &v), InvalidHandle);
+    EXPECT_EQ(s.SetValue(0x80000004u, "K", "V", Sz("1")), InvalidHandle);
+    EXPECT_FALSE(QFile::exists(Store::DefaultPath()));
+}
+
+TEST_F(RegistryStoreTest, AStoreThatDoesNotParseIsReportedAndNeverOverwritten) {
+    Store s;
+    ASSERT_EQ(s.SetValue(LocalMachine, "K", "V", Sz("1")), Success);
+    QFile f(Store::DefaultPath());
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("garbage line\n");
+    f.close();
+    const QByteArray before = FileBytes();
+    Value v;
+    EXPECT_EQ(s.QueryValue(LocalMachine, "K", "V", &v), BadStore);
+    EXPECT_EQ(s.SetValue(LocalMachine, "K", "V", Sz("2")), BadStore);
+    EXPECT_EQ(s.CreateKey(LocalMachine, "New"), BadStore);
+    EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(RegistryStoreTest, AFailedWriteIsVisible) {
+    // The store's folder cannot be made: a plain file stands where it should be.
+    QFile blocker(dir.path() + QStringLiteral("/morvanel"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Store s;
+    EXPECT_EQ(s.SetValue(LocalMachine, "K", "V", Sz("1")), CannotWrite);
+    EXPECT_EQ(s.CreateKey(LocalMachine, "K"), CannotWrite);
+}
