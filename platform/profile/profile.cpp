@@ -1,0 +1,295 @@
+#include "platform/profile/profile.h"
+
+#include "common/paths.h"
+#include "common/vbtext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace profile {
+namespace {
+
+const QByteArray kCrLf("\r\n");
+
+enum class Kind { Other, Section, Key };
+
+struct Line {
+    QByteArray bytes;  // without its line end
+    QByteArray eol;    // "\r\n", "\n", or empty on an unterminated last line
+    Kind kind = Kind::Other;
+    QString name;      // section name or key name
+    QString value;     // raw text after "=" for a key
+};
+
+bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+QString TrimBlanks(const QString& s) {
+    int b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.mid(b, e - b);
+}
+
+bool IsQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+
+bool Quoted(const QString& s) { return s.size() >= 2 && IsQuote(s.front()) && s.back() == s.front(); }
+
+QString DecodeValue(const QString& raw) {
+    const QString t = TrimBlanks(raw);
+    return Quoted(t) ? t.mid(1, t.size() - 2) : t;
+}
+
+QString EncodeValue(const QString& v) {
+    const bool edgeBlank = !v.isEmpty() && (IsBlank(v.front()) || IsBlank(v.back()));
+    return edgeBlank || Quoted(v) ? QLatin1Char('"') + v + QLatin1Char('"') : v;
+}
+
+bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool HasLineBreak(const QString& s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
+
+Line Classify(QByteArray bytes, QByteArray eol) {
+    Line l;
+    l.bytes = std::move(bytes);
+    l.eol = std::move(eol);
+    const QString text = vb::FromCp1252(l.bytes);
+    const QString t = TrimBlanks(text);
+    if (t.startsWith(QLatin1Char('['))) {
+        const int close = t.indexOf(QLatin1Char(']'));
+        l.kind = Kind::Section;
+        l.name = TrimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1));
+    } else if (!t.startsWith(QLatin1Char(';'))) {
+        const int eq = text.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            l.kind = Kind::Key;
+            l.name = TrimBlanks(text.left(eq));
+            l.value = text.mid(eq + 1);
+        }
+    }
+    return l;
+}
+
+Line MakeLine(const QString& text) { return Classify(vb::ToCp1252(text), kCrLf); }
+
+// One INI file as lines, edited in memory and written back whole.
+class Document {
+public:
+    // Loads the file; a missing file gives an empty document. nullopt when the file exists but cannot be read.
+    static std::optional<Document> Load(const QString& path) {
+        Document d;
+        QFile f(path);
+        if (!f.exists()) return d;
+        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+        d.original_ = f.readAll();
+        d.existed_ = true;
+        const QByteArray& data = d.original_;
+        qsizetype pos = 0;
+        while (pos < data.size()) {
+            const qsizetype nl = data.indexOf('\n', pos);
+            if (nl < 0) {
+                d.lines_.append(Classify(data.mid(pos), QByteArray()));
+                break;
+            }
+            QByteArray bytes = data.mid(pos, nl - pos);
+            QByteArray eol("\n");
+            if (bytes.endsWith('\r')) {
+                bytes.chop(1);
+                eol = kCrLf;
+            }
+            d.lines_.append(Classify(std::move(bytes), std::move(eol)));
+            pos = nl + 1;
+        }
+        return d;
+    }
+
+    // Index of the first header of the section, or -1.
+    int FindSection(const QString& section) const {
+        for (int i = 0; i < lines_.size(); ++i)
+            if (lines_[i].kind == Kind::Section && Same(lines_[i].name, section)) return i;
+        return -1;
+    }
+    // One past the last line of the section whose header is at `header`.
+    int SectionEnd(int header) const {
+        int i = header + 1;
+        while (i < lines_.size() && lines_[i].kind != Kind::Section) ++i;
+        return i;
+    }
+    int FindKey(int header, const QString& key) const {
+        const int end = SectionEnd(header);
+        for (int i = header + 1; i < end; ++i)
+            if (lines_[i].kind == Kind::Key && Same(lines_[i].name, key)) return i;
+        return -1;
+    }
+
+    std::optional<QString> Value(const QString& section, const QString& key) const {
+        const int s = FindSection(section);
+        if (s < 0) return std::nullopt;
+        const int k = FindKey(s, key);
+        if (k < 0) return std::nullopt;
+        return DecodeValue(lines_[k].value);
+    }
+
+    QStringList SectionNames() const {
+        QStringList out;
+        for (const Line& l : lines_)
+            if (l.kind == Kind::Section) out << l.name;
+        return out;
+    }
+
+    QStringList Keys(const QString& section) const {
+        QStringList out;
+        const int s = FindSection(section);
+        if (s < 0) return out;
+        const int end = SectionEnd(s);
+        for (int i = s + 1; i < end; ++i)
+            if (lines_[i].kind == Kind::Key) out << lines_[i].name;
+        return out;
+    }
+
+    void Set(const QString& section, const QString& key, const QString& value) {
+        const QString text = key + QLatin1Char('=') + EncodeValue(value);
+        const int s = FindSection(section);
+        if (s < 0) {
+            Terminate(lines_.size());
+            lines_.append(MakeLine(QLatin1Char('[') + section + QLatin1Char(']')));
+            lines_.append(MakeLine(text));
+            return;
+        }
+        const int k = FindKey(s, key);
+        if (k >= 0) {
+            // Same key text as before, new value; the line keeps its own line end.
+            const QString old = vb::FromCp1252(lines_[k].bytes);
+            const QString replaced = old.left(old.indexOf(QLatin1Char('=')) + 1) + EncodeValue(value);
+            Line l = Classify(vb::ToCp1252(replaced), lines_[k].eol.isEmpty() ? QByteArray() : lines_[k].eol);
+            lines_[k] = std::move(l);
+            return;
+        }
+        // After the last non-blank line of the section, so blank lines before the next section stay there.
+        int at = s + 1;
+        const int end = SectionEnd(s);
+        for (int i = s + 1; i < end; ++i)
+            if (!TrimBlanks(vb::FromCp1252(lines_[i].bytes)).isEmpty()) at = i + 1;
+        Terminate(at);
+        lines_.insert(at, MakeLine(text));
+    }
+
+    void RemoveKey(const QString& section, const QString& key) {
+        const int s = FindSection(section);
+        if (s < 0) return;
+        for (int k = FindKey(s, key); k >= 0; k = FindKey(s, key)) lines_.removeAt(k);
+    }
+
+    void RemoveSection(const QString& section) {
+        for (int s = FindSection(section); s >= 0; s = FindSection(section))
+            lines_.remove(s, SectionEnd(s) - s);
+    }
+
+    // Writes the document back, atomically; an unchanged document leaves the file alone.
+    bool Save(const QString& path) const {
+        QByteArray data;
+        data.reserve(original_.size() + 64);
+        for (const Line& l : lines_) data += l.bytes + l.eol;
+        if (existed_ && data == original_) return true;
+        if (!existed_ && data.isEmpty()) return true;
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        if (f.write(data) != data.size()) {
+            f.cancelWriting();
+            return false;
+        }
+        return f.commit();
+    }
+
+private:
+    // Gives the line before `at` a line end, so that a line inserted at `at` starts on a line of its own.
+    void Terminate(int at) {
+        if (at > 0 && lines_[at - 1].eol.isEmpty()) lines_[at - 1].eol = kCrLf;
+    }
+
+    QList<Line> lines_;
+    QByteArray original_;
+    bool existed_ = false;
+};
+
+// Loads the document a write will change; nullopt when the file cannot be written.
+std::optional<Document> LoadForWrite(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    const QFileInfo fi(path);
+    if (fi.exists() && (!fi.isFile() || !fi.isWritable())) return std::nullopt;
+    return Document::Load(path);
+}
+
+}  // namespace
+
+QString ProfilePath(const QString& file) {
+    if (file.isEmpty()) return QString();
+    const QString p = common::ResolvePath(file);
+    return QDir::isAbsolutePath(p) ? p : QString();
+}
+
+int GetPrivateProfileString(const QString& section, const QString& key, const QString& def, QString& returned,
+                            int size, const QString& file) {
+    QString text = def;
+    const QString path = ProfilePath(file);
+    if (!path.isEmpty()) {
+        if (const auto doc = Document::Load(path)) {
+            if (const auto v = doc->Value(section, key)) text = *v;
+        }
+    }
+    returned = size > 0 ? text.left(size - 1) : QString();
+    return static_cast<int>(returned.size());
+}
+
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& file) {
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+    const QString path = ProfilePath(file);
+    auto doc = LoadForWrite(path);
+    if (!doc) return false;
+    doc->Set(section, key, value);
+    return doc->Save(path);
+}
+
+bool DeleteProfileKey(const QString& section, const QString& key, const QString& file) {
+    const QString path = ProfilePath(file);
+    auto doc = LoadForWrite(path);
+    if (!doc) return false;
+    doc->RemoveKey(section, key);
+    return doc->Save(path);
+}
+
+bool DeleteProfileSection(const QString& section, const QString& file) {
+    const QString path = ProfilePath(file);
+    auto doc = LoadForWrite(path);
+    if (!doc) return false;
+    doc->RemoveSection(section);
+    return doc->Save(path);
+}
+
+bool WritePrivateProfileString(const QString& section, const QString& key, std::nullptr_t, const QString& file) {
+    return DeleteProfileKey(section, key, file);
+}
+
+bool WritePrivateProfileString(const QString& section, std::nullptr_t, std::nullptr_t, const QString& file) {
+    return DeleteProfileSection(section, file);
+}
+
+QStringList ProfileSectionNames(const QString& file) {
+    const QString path = ProfilePath(file);
+    if (path.isEmpty()) return {};
+    const auto doc = Document::Load(path);
+    return doc ? doc->SectionNames() : QStringList();
+}
+
+QStringList ProfileKeys(const QString& section, const QString& file) {
+    const QString path = ProfilePath(file);
+    if (path.isEmpty()) return {};
+    const auto doc = Document::Load(path);
+    return doc ? doc->Keys(section) : QStringList();
+}
+
+}  // namespace profile

@@ -1,0 +1,41 @@
+#pragma once
+// Private-profile (INI) files: the two classic calls and a few helpers, on our own engine.
+// Sections and keys match without regard to case; lines end in CRLF when written and in LF or CRLF
+// when read; text is Windows-1252. A write changes only the line it concerns (or adds one) and
+// replaces the file atomically; every other byte of the file stays as it was.
+// A path that is empty or relative reads as a missing file and cannot be written. A section, key or
+// value holding CR or LF is refused: nothing is written and the write returns false.
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+
+namespace profile {
+
+// The value of key in section, or def when the file, section or key is missing (a key present
+// with nothing after "=" gives the empty text). Blanks around the value are dropped, and so is one
+// pair of quotes around it. At most size - 1 characters are placed in `returned`; returns their count.
+int GetPrivateProfileString(const QString& section, const QString& key, const QString& def, QString& returned,
+                            int size, const QString& file);
+
+// Writes key=value into section, replacing the key's value in place, or adding the key at the end of
+// its section, or adding the section at the end of the file (the file is created when missing).
+// A value with blanks at either end, or itself in quotes, is written in double quotes so that it
+// reads back unchanged. Returns true when the file holds the value afterwards.
+bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& file);
+// The classic null forms: a null value deletes the key, a null key and value delete the whole section.
+bool WritePrivateProfileString(const QString& section, const QString& key, std::nullptr_t value, const QString& file);
+bool WritePrivateProfileString(const QString& section, std::nullptr_t key, std::nullptr_t value, const QString& file);
+
+// The same deletions by name. Deleting what is not there succeeds and leaves the file as it is.
+bool DeleteProfileKey(const QString& section, const QString& key, const QString& file);
+bool DeleteProfileSection(const QString& section, const QString& file);
+
+// Section names in file order, and the keys of a section in file order (as written in the file).
+QStringList ProfileSectionNames(const QString& file);
+QStringList ProfileKeys(const QString& section, const QString& file);
+
+// The file a path names: "\" taken as "/", letter case resolved against the disk. Empty when the
+// path is empty or relative.
+QString ProfilePath(const QString& file);
+
+}  // namespace profile

@@ -1,0 +1,247 @@
+#include "platform/profile/inipropertybag.h"
+#include "platform/profile/profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace profile;
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QString Get(const QString& file, const QString& section, const QString& key, const QString& def = QString()) {
+    QString out;
+    GetPrivateProfileString(section, key, def, out, 1000, file);
+    return out;
+}
+
+// A settings-like file: comments, blanks, odd spacing, Windows-1252 text, a duplicate section.
+const QByteArray kSample =
+    "; settings\r\n"
+    "[Configurations]\r\n"
+    "CommPort=1\r\n"
+    "  Title = Pr\xFC" "fstand \x80 5 \r\n"
+    "Empty=\r\n"
+    "\r\n"
+    "[Drive]\r\n"
+    "Ramp=2.5\r\n"
+    "Quoted=\"  padded  \"\r\n"
+    "; a comment=not a key\r\n"
+    "\r\n"
+    "[configurations]\r\n"
+    "CommPort=9\r\n";
+
+class Profile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath("Settings.ini");
+        WriteBytes(file, kSample);
+    }
+    QTemporaryDir dir;
+    QString file;
+};
+
+}  // namespace
+
+TEST_F(Profile, ReadsValuesWithoutRegardToCase) {
+    struct Case { const char* section; const char* key; QString expected; };
+    const Case cases[] = {
+        {"Configurations", "CommPort", "1"},             // first of duplicate sections wins
+        {"CONFIGURATIONS", "commport", "1"},
+        {"Configurations", "Title", QString::fromUtf8("Prüfstand € 5")},  // Windows-1252, blanks trimmed
+        {"Configurations", "Empty", ""},                  // present but empty: empty, not the default
+        {"drive", "RAMP", "2.5"},
+        {"Drive", "Quoted", "  padded  "},                // one pair of quotes removed
+        {"Drive", "; a comment", "<def>"},                // comment lines are no keys
+        {"Drive", "Missing", "<def>"},
+        {"Nowhere", "CommPort", "<def>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Get(file, c.section, c.key, "<def>"), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(Get(dir.filePath("missing.ini"), "A", "B", "d"), "d");
+}
+
+TEST_F(Profile, ReadCutsToBufferAndCountsCharacters) {
+    const QString longValue(1200, QLatin1Char('x'));
+    ASSERT_TRUE(WritePrivateProfileString("Long", "Key", longValue, file));
+    QString out;
+    EXPECT_EQ(GetPrivateProfileString("Long", "Key", "", out, 1000, file), 999);
+    EXPECT_EQ(out, longValue.left(999));
+    EXPECT_EQ(GetPrivateProfileString("Long", "Nope", "default", out, 4, file), 3);
+    EXPECT_EQ(out, "def");
+    EXPECT_EQ(GetPrivateProfileString("Long", "Key", "", out, 0, file), 0);
+}
+
+TEST_F(Profile, UnchangedWritesKeepTheFileByteForByte) {
+    EXPECT_TRUE(WritePrivateProfileString("Configurations", "CommPort", "1", file));
+    EXPECT_TRUE(WritePrivateProfileString("DRIVE", "ramp", "2.5", file));
+    EXPECT_TRUE(WritePrivateProfileString("Drive", "Quoted", "  padded  ", file));
+    EXPECT_TRUE(DeleteProfileKey("Drive", "NotThere", file));
+    EXPECT_TRUE(DeleteProfileSection("NotThere", file));
+    EXPECT_EQ(ReadBytes(file), kSample);
+}
+
+TEST_F(Profile, WriteReplacesInPlaceAndAppendsToItsSection) {
+    ASSERT_TRUE(WritePrivateProfileString("configurations", "commport", "3", file));
+    ASSERT_TRUE(WritePrivateProfileString("Drive", "NewKey", "v", file));
+    ASSERT_TRUE(WritePrivateProfileString("Configurations", "Title", QString::fromUtf8("Grüße"), file));
+    QByteArray expected = kSample;
+    expected.replace("CommPort=1\r\n", "CommPort=3\r\n");
+    expected.replace("  Title = Pr\xFC" "fstand \x80 5 \r\n", "  Title =Gr\xFC\xDF" "e\r\n");
+    expected.replace("; a comment=not a key\r\n", "; a comment=not a key\r\nNewKey=v\r\n");
+    EXPECT_EQ(ReadBytes(file), expected);
+    EXPECT_EQ(Get(file, "Configurations", "Title"), QString::fromUtf8("Grüße"));
+}
+
+TEST_F(Profile, NewSectionGoesAtTheEndWithCrLf) {
+    WriteBytes(file, "[A]\nx=1");  // LF only, no final line end
+    EXPECT_EQ(Get(file, "A", "x"), "1");
+    ASSERT_TRUE(WritePrivateProfileString("B", "y", "2", file));
+    ASSERT_TRUE(WritePrivateProfileString("A", "z", "3", file));
+    EXPECT_EQ(ReadBytes(file), QByteArray("[A]\nx=1\r\nz=3\r\n[B]\r\ny=2\r\n"));
+
+    const QString fresh = dir.filePath("fresh.ini");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", fresh));
+    EXPECT_EQ(ReadBytes(fresh), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+TEST_F(Profile, WrittenValuesReadBackUnchanged) {
+    const QString values[] = {"", " lead", "trail ", "\"quoted\"", "'single'", "a=b", "; not a comment", "[x]", "€"};
+    for (const QString& v : values) {
+        ASSERT_TRUE(WritePrivateProfileString("RoundTrip", "Key", v, file)) << v.toStdString();
+        EXPECT_EQ(Get(file, "RoundTrip", "Key", "<def>"), v);
+    }
+}
+
+TEST_F(Profile, LineBreaksAreRefusedAndNothingIsWritten) {
+    struct Case { QString section, key, value; };
+    const Case cases[] = {
+        {"Sec\r\n[Evil]", "k", "v"}, {"Sec", "k\nx", "v"}, {"Sec", "k", "line1\r\nline2=3"}, {"Sec", "k", "cr\r"},
+    };
+    const QString fresh = dir.filePath("none.ini");
+    for (const Case& c : cases) {
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, file));
+        EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, fresh));
+    }
+    EXPECT_EQ(ReadBytes(file), kSample);
+    EXPECT_FALSE(QFile::exists(fresh));
+}
+
+TEST_F(Profile, UnsetOrRelativePathReadsAsMissingAndCannotBeWritten) {
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    for (const QString& p : {QString(), QString("Settings.ini"), QString("C:\\WINDOWS\\WIN.INI"), QString("sub/x.ini")}) {
+        EXPECT_EQ(Get(p, "Configurations", "CommPort", "d"), "d") << p.toStdString();
+        EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", p)) << p.toStdString();
+        EXPECT_FALSE(DeleteProfileSection("Configurations", p));
+        EXPECT_TRUE(ProfileSectionNames(p).isEmpty());
+    }
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Settings.ini"});
+    EXPECT_EQ(ReadBytes(file), kSample);
+}
+
+namespace {
+// True when file permissions do not bind this user (root): probes by writing into a read-only folder.
+bool PermissionsIgnored(const QString& roFolder) {
+    QFile probe(roFolder + "/probe");
+    if (!probe.open(QIODevice::WriteOnly)) return false;
+    probe.remove();
+    return true;
+}
+}  // namespace
+
+TEST_F(Profile, WriteFailsWhenTheFileCannotBeCreated) {
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", dir.filePath("no/such/folder/x.ini")));
+    EXPECT_FALSE(QDir(dir.filePath("no")).exists());
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", dir.path()));  // a folder, not a file
+    if (QDir("/proc/self").exists()) {
+        EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "/proc/self/x.ini"));
+    }
+}
+
+TEST_F(Profile, WriteFailsWithoutHarmInAReadOnlyFolder) {
+    const QString ro = dir.filePath("ro");
+    ASSERT_TRUE(QDir().mkdir(ro));
+    const QString inRo = ro + "/x.ini";
+    WriteBytes(inRo, "[S]\r\nk=old\r\n");
+    QFile::setPermissions(ro, QFile::ReadOwner | QFile::ExeOwner);
+    if (PermissionsIgnored(ro)) {
+        QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        GTEST_SKIP() << "folder permissions are not enforced for this user";
+    }
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "new", inRo));
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", ro + "/created.ini"));
+    QFile::setPermissions(ro, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(ReadBytes(inRo), QByteArray("[S]\r\nk=old\r\n"));
+    EXPECT_EQ(QDir(ro).entryList(QDir::Files), QStringList{"x.ini"});
+}
+
+TEST_F(Profile, ReadOnlyFileIsNotReplaced) {
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool ignored = PermissionsIgnored(dir.path());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (ignored) GTEST_SKIP() << "file permissions are not enforced for this user";
+    QFile::setPermissions(file, QFile::ReadOwner);
+    EXPECT_FALSE(WritePrivateProfileString("Drive", "Ramp", "9", file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(ReadBytes(file), kSample);
+}
+
+TEST_F(Profile, DeletesKeysAndSections) {
+    ASSERT_TRUE(WritePrivateProfileString("Drive", "Ramp", nullptr, file));
+    EXPECT_EQ(Get(file, "Drive", "Ramp", "gone"), "gone");
+    EXPECT_EQ(ProfileKeys("drive", file), QStringList{"Quoted"});
+    ASSERT_TRUE(WritePrivateProfileString("CONFIGURATIONS", nullptr, nullptr, file));  // both copies
+    EXPECT_EQ(ProfileSectionNames(file), QStringList{"Drive"});
+    EXPECT_EQ(ReadBytes(file), QByteArray("; settings\r\n[Drive]\r\nQuoted=\"  padded  \"\r\n; a comment=not a key\r\n\r\n"));
+    EXPECT_TRUE(DeleteProfileKey("A", "B", dir.filePath("missing.ini")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing.ini")));
+}
+
+TEST_F(Profile, ListsSectionsAndKeysInFileOrder) {
+    EXPECT_EQ(ProfileSectionNames(file), (QStringList{"Configurations", "Drive", "configurations"}));
+    EXPECT_EQ(ProfileKeys("Configurations", file), (QStringList{"CommPort", "Title", "Empty"}));
+    EXPECT_TRUE(ProfileKeys("Nowhere", file).isEmpty());
+}
+
+TEST_F(Profile, BackslashPathsResolveWithoutRegardToCase) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Configurations"));
+    const QString real = dir.filePath("Configurations/Drive.DPF");
+    WriteBytes(real, "[Group 0]\r\nP001=5\r\n");
+    const QString asGiven = QDir::toNativeSeparators(dir.path()) + "\\CONFIGURATIONS\\drive.dpf";
+    EXPECT_EQ(Get(asGiven, "group 0", "p001"), "5");
+    ASSERT_TRUE(WritePrivateProfileString("Group 0", "P002", "6", asGiven));
+    EXPECT_EQ(ReadBytes(real), QByteArray("[Group 0]\r\nP001=5\r\nP002=6\r\n"));
+    EXPECT_EQ(QDir(dir.filePath("Configurations")).entryList(QDir::Files), QStringList{"Drive.DPF"});
+}
+
+TEST_F(Profile, PropertyBagOverOneSection) {
+    IniPropertyBag bag(file, "Drive");
+    EXPECT_TRUE(bag.Contains("ramp"));
+    EXPECT_FLOAT_EQ(bag.ReadSingle("Ramp", 0), 2.5f);
+    EXPECT_EQ(bag.ReadLong("Missing", 42), 42);
+    bag.WriteBool("Enabled", true, false);
+    bag.WriteLong("Count", 7, 0);
+    EXPECT_TRUE(bag.ReadBool("Enabled", false));
+    EXPECT_EQ(bag.ReadInt("Count", 0), 7);
+    bag.WriteBool("Enabled", false, false);  // equal to its default: removed
+    EXPECT_FALSE(bag.Contains("Enabled"));
+    EXPECT_EQ(Get(file, "Drive", "Count"), "7");
+    EXPECT_TRUE(bag.WritesSucceeded());
+    bag.WriteString("Text", "two\nlines", "");
+    EXPECT_FALSE(bag.WritesSucceeded());
+    EXPECT_FALSE(bag.Contains("Text"));
+}
