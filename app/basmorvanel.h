@@ -24,6 +24,16 @@ inline bool Exiting = false;
 inline bool AnalogDriversReady = false;
 inline bool DriveFeedbackOn = false;
 
+// Shared flags of the pages
+inline float TravelScaleThreshold = 0;
+inline bool ViewingDatabase = false;
+inline bool VTdbFileOpen = false;
+inline int32_t DatabaseItemIndex = -1;
+inline int16_t LastNodeIndex = 0;
+inline bool LoadingControls = false;
+inline bool StopCommandSent = false;
+inline bool ClearToolBoxOnStop = false;
+
 // Paths
 inline QString CycleConfigurationsFile;
 inline QString ValveTrainConfigurationsFile;

@@ -1,0 +1,124 @@
+#include "app/frmsplash.h"
+
+#include "app/basmorvanel.h"
+#include "common/aboutdialog.h"
+#include "common/olecolor.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+constexpr int Px(double twips) { return static_cast<int>(twips / common::TwipsPerPixel + 0.5); }
+
+// One picture of the spinning cam: a lobe turned by frame * 360/11 degrees.
+QPixmap SpinPicture(int frame) {
+    QPixmap pm(Px(2055), Px(1185));
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(pm.width() / 2.0, pm.height() / 2.0);
+    p.rotate(frame * 360.0 / 11.0);
+    QPainterPath cam;
+    const double r = pm.height() * 0.28;
+    for (int deg = 0; deg <= 360; deg += 5) {
+        const double a = deg * M_PI / 180.0;
+        const double lobe = std::max(0.0, std::cos(a));
+        const double rr = r * (1.0 + 0.55 * lobe * lobe * lobe);
+        const QPointF pt(rr * std::cos(a), rr * std::sin(a));
+        if (deg == 0) cam.moveTo(pt);
+        else cam.lineTo(pt);
+    }
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    p.setBrush(QColor(170, 175, 185));
+    p.drawPath(cam);
+    p.setBrush(QColor(60, 60, 70));
+    p.drawEllipse(QPointF(0, 0), r * 0.3, r * 0.3);
+    return pm;
+}
+}  // namespace
+
+frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool) {
+    setObjectName(QStringLiteral("frmSplash"));
+    setFixedSize(Px(7380), Px(5445));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* frame = new QLabel(this);
+    frame->setGeometry(Px(72), Px(60), Px(7080), Px(5235));
+    frame->setFrameStyle(QFrame::Box | QFrame::Raised);
+    frame->setLineWidth(2);
+    frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (int i = 0; i < 11; ++i) {
+        imgSpin[i] = new QLabel(this);
+        imgSpin[i]->setPixmap(SpinPicture(i));
+        imgSpin[i]->resize(Px(2055), Px(1185));
+        imgSpin[i]->hide();
+    }
+    auto makeLabel = [this](const QString& family, double pt, Qt::Alignment align) {
+        auto* l = new QLabel(this);
+        QFont f(family);
+        f.setPointSizeF(pt);
+        f.setBold(true);
+        l->setFont(f);
+        l->setAlignment(align);
+        return l;
+    };
+    lblProductName = makeLabel(QStringLiteral("Liberation Sans"), 32.25, Qt::AlignLeft);
+    lblPlatform = makeLabel(QStringLiteral("Liberation Sans"), 15.75, Qt::AlignRight);
+    lblVersion = makeLabel(QStringLiteral("Liberation Sans"), 12, Qt::AlignRight);
+    tmrSpin = new QTimer(this);
+    tmrSpin->setInterval(115);
+    connect(tmrSpin, &QTimer::timeout, this, &frmSplash::tmrSpin_Timer);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QString frmSplash::VersionCaption(int major, int minor, int revision) {
+    return QStringLiteral("Version %1.%2.%3").arg(major).arg(minor).arg(revision);
+}
+
+QString frmSplash::VersionText() const { return lblVersion->text(); }
+
+void frmSplash::Form_Load() {
+    if (!basMorvanel::ShowSplash) return;
+    common::CenterForm(this);
+    const QStringList v = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    auto part = [&v](int i) { return i < v.size() ? v[i].toInt() : 0; };
+    lblVersion->setText(VersionCaption(part(0), part(1), part(3) ? part(3) : part(2)));
+    lblProductName->setText(basMorvanel::AppTitle);
+    lblPlatform->setText(QStringLiteral("Windows 95/98"));
+    for (QLabel* l : {lblProductName, lblPlatform, lblVersion}) l->adjustSize();
+    lblProductName->move(Px(2505), Px(1620));
+    // Right-aligned labels keep their right edge at the given left + width of the design.
+    lblPlatform->move(Px(5565), Px(2820));
+    lblVersion->move(Px(5955), Px(3180));
+    for (QLabel* img : imgSpin) {
+        img->move(Px(250), Px(1020));
+        img->hide();
+    }
+    animationFrame_ = 0;
+    imgSpin[0]->show();
+    tmrSpin->start();
+}
+
+int frmSplash::VisibleFrameCount() const {
+    int n = 0;
+    for (QLabel* img : imgSpin) n += img->isVisibleTo(this) ? 1 : 0;
+    return n;
+}
+
+void frmSplash::tmrSpin_Timer() {
+    imgSpin[animationFrame_]->hide();
+    animationFrame_ = animationFrame_ == 10 ? 0 : animationFrame_ + 1;
+    imgSpin[animationFrame_]->show();
+}
+
+void frmSplash::keyPressEvent(QKeyEvent*) { close(); }
+void frmSplash::mousePressEvent(QMouseEvent*) { close(); }
+
+void frmSplash::closeEvent(QCloseEvent* e) {
+    tmrSpin->stop();
+    emit Unloaded();
+    QWidget::closeEvent(e);
+}

@@ -1,0 +1,103 @@
+#include "platform/display/gtgrouplist.h"
+
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace display {
+
+GTGroupList::GTGroupList(QWidget* parent) : QWidget(parent) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(2, 2, 2, 2);
+    layout_->setSpacing(4);
+    layout_->addStretch(1);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0x40, 0x40, 0x48));
+    setPalette(p);
+}
+
+bool GTGroupList::AddPicture(const QString& path) {
+    QImageReader reader(path);
+    const QImage img = reader.read();
+    if (img.isNull()) return false;
+    pictures_.append(QIcon(QPixmap::fromImage(img)));
+    return true;
+}
+
+void GTGroupList::RemoveGroup(int index) {
+    if (index < 0 || index >= groups_.size()) return;
+    Group g = groups_.takeAt(index);
+    for (Item& it : g.items) delete it.button;
+    delete g.header;
+}
+
+void GTGroupList::AddGroup(const QString& caption, int, int) {
+    Group g;
+    g.caption = caption;
+    g.header = new QLabel(caption, this);
+    g.header->setAlignment(Qt::AlignCenter);
+    g.header->setStyleSheet(QStringLiteral("QLabel { color: white; font-weight: bold; background: #2a2a30; padding: 3px; }"));
+    layout_->insertWidget(layout_->count() - 1, g.header);
+    groups_.append(g);
+}
+
+void GTGroupList::AddItem(const QString& caption, int picture, int number) {
+    if (groups_.isEmpty()) AddGroup(QString());
+    Item it;
+    it.caption = caption;
+    it.picture = picture;
+    it.number = number;
+    it.button = new QToolButton(this);
+    it.button->setObjectName(caption);
+    it.button->setText(caption);
+    it.button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    it.button->setAutoRaise(true);
+    it.button->setIconSize(QSize(32, 32));
+    it.button->setMinimumWidth(80);
+    it.button->setStyleSheet(QStringLiteral("QToolButton { color: white; } QToolButton:disabled { color: #808080; }"));
+    if (picture >= 1 && picture <= pictures_.size()) it.button->setIcon(pictures_.at(picture - 1));
+    connect(it.button, &QToolButton::clicked, this, [this, caption] { ClickItem(caption); });
+    layout_->insertWidget(layout_->count() - 1, it.button, 0, Qt::AlignHCenter);
+    groups_.last().items.append(it);
+    UpdateEnabled();
+}
+
+QStringList GTGroupList::ItemCaptions() const {
+    QStringList out;
+    for (const Group& g : groups_)
+        for (const Item& it : g.items) out << it.caption;
+    return out;
+}
+
+bool GTGroupList::HasItem(const QString& caption) const { return ItemCaptions().contains(caption); }
+
+bool GTGroupList::Deliverable(const QString& caption) const {
+    if (!testLock_) return true;
+    return caption == QLatin1String("Pause") || caption == QLatin1String("Stop");
+}
+
+void GTGroupList::SetTestLock(bool on) {
+    testLock_ = on;
+    UpdateEnabled();
+}
+
+void GTGroupList::UpdateEnabled() {
+    for (Group& g : groups_)
+        for (Item& it : g.items) it.button->setEnabled(Deliverable(it.caption));
+}
+
+bool GTGroupList::ClickItem(const QString& caption) {
+    if (!HasItem(caption) || !Deliverable(caption)) return false;
+    emit ItemClick(caption);
+    return true;
+}
+
+void GTGroupList::keyReleaseEvent(QKeyEvent* e) {
+    if (!e->isAutoRepeat()) emit KeyUp(e->key() == Qt::Key_Escape ? 27 : e->key(), static_cast<int>(e->modifiers() >> 25));
+    QWidget::keyReleaseEvent(e);
+}
+
+}  // namespace display

@@ -1,0 +1,84 @@
+#pragma once
+// The navigation bar: groups of items shown as picture buttons with captions down the window's left
+// edge. The program knows items by their captions only.
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QToolButton;
+class QLabel;
+class QVBoxLayout;
+
+namespace display {
+
+class GTGroupList : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool TestLock READ TestLock WRITE SetTestLock)
+    Q_PROPERTY(bool EditLock READ EditLock WRITE SetEditLock)
+public:
+    explicit GTGroupList(QWidget* parent = nullptr);
+
+    // The bar's colour setting and its switch, set by the program and kept.
+    void SetColorSetting(uint32_t ole) { colorSetting_ = ole; }
+    uint32_t ColorSetting() const { return colorSetting_; }
+    void SetSwitch(bool on) { switch_ = on; }
+    bool Switch() const { return switch_; }
+
+    // Picture list, 1-based. Returns false (nothing added) when the file cannot be read.
+    bool AddPicture(const QString& path);
+    int PictureCount() const { return pictures_.size(); }
+    void ClearPictures() { pictures_.clear(); }
+
+    // Groups and items.
+    int GroupCount() const { return groups_.size(); }
+    void RemoveGroup(int index);  // 0-based
+    void AddGroup(const QString& caption, int number1 = 2, int number2 = 0);
+    // Adds an item to the last group; picture is a 1-based index into the picture list.
+    void AddItem(const QString& caption, int picture, int number);
+    QStringList ItemCaptions() const;
+    bool HasItem(const QString& caption) const;
+
+    // While a test runs only Pause and Stop are delivered.
+    bool TestLock() const { return testLock_; }
+    void SetTestLock(bool on);
+    // Set while an in-place list editor is open; kept for the program, the bar shows it.
+    bool EditLock() const { return editLock_; }
+    void SetEditLock(bool on) { editLock_ = on; }
+
+    // Delivers a click on the item with this caption as the user's click would. False when there is
+    // no such item or the lock holds it back.
+    bool ClickItem(const QString& caption);
+
+signals:
+    void ItemClick(const QString& caption);
+    void KeyUp(int keyCode, int shift);
+
+protected:
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    struct Item {
+        QString caption;
+        int picture = 0;
+        int number = 0;
+        QToolButton* button = nullptr;
+    };
+    struct Group {
+        QString caption;
+        QLabel* header = nullptr;
+        QList<Item> items;
+    };
+    bool Deliverable(const QString& caption) const;
+    void UpdateEnabled();
+
+    QVBoxLayout* layout_;
+    QList<QIcon> pictures_;
+    QList<Group> groups_;
+    uint32_t colorSetting_ = 0;
+    bool switch_ = false;
+    bool testLock_ = false;
+    bool editLock_ = false;
+};
+
+}  // namespace display
