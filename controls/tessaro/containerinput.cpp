@@ -1,0 +1,272 @@
+// Pointer and key input of the container: body drag, handle resize, picture and key events.
+#include "controls/tessaro/containerdragsize.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+using namespace tessaro;
+
+namespace {
+constexpr float kTwipsPerPixel = 15.0f;
+
+short ButtonBits(Qt::MouseButtons b) {
+    short bits = 0;
+    if (b & Qt::LeftButton) bits |= 1;
+    if (b & Qt::RightButton) bits |= 2;
+    if (b & Qt::MiddleButton) bits |= 4;
+    return bits;
+}
+
+short ShiftBits(Qt::KeyboardModifiers m) {
+    short bits = 0;
+    if (m & Qt::ShiftModifier) bits |= 1;
+    if (m & Qt::ControlModifier) bits |= 2;
+    if (m & Qt::AltModifier) bits |= 4;
+    return bits;
+}
+
+struct KeyRow {
+    int qtKey;
+    short code;
+};
+// Key codes that differ from the Qt key number; letters and digits are the same in both.
+constexpr KeyRow kKeys[] = {
+    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9}, {Qt::Key_Backtab, 9}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
+    {Qt::Key_Shift, 16}, {Qt::Key_Control, 17}, {Qt::Key_Alt, 18}, {Qt::Key_Pause, 19}, {Qt::Key_CapsLock, 20},
+    {Qt::Key_Escape, 27}, {Qt::Key_Space, 32}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36}, {Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
+    {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46}, {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145},
+};
+
+short KeyCode(const QKeyEvent* e) {
+    const int k = e->key();
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return static_cast<short>(k);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F16) return static_cast<short>(112 + (k - Qt::Key_F1));
+    for (const KeyRow& r : kKeys)
+        if (r.qtKey == k) return r.code;
+    return static_cast<short>(e->nativeVirtualKey() & 0xFF);
+}
+
+float Tw(qreal px) { return static_cast<float>(px) * kTwipsPerPixel; }
+}  // namespace
+
+// ---- surface ----
+
+void ContainerDragSize::mousePressEvent(QMouseEvent* e) {
+    // A press that a contained control let through is its own, not the surface's.
+    if (QWidget* w = childAt(e->position().toPoint()); w && !IsOwnElement(w)) {
+        e->ignore();
+        return;
+    }
+    SurfacePress(e);
+}
+
+void ContainerDragSize::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (QWidget* w = childAt(e->position().toPoint()); w && !IsOwnElement(w)) {
+        e->ignore();
+        return;
+    }
+    pressOrigin_ = PressOrigin::Surface;
+    surfaceDoubleClicked_ = true;
+    emit DblClick();
+}
+
+void ContainerDragSize::mouseMoveEvent(QMouseEvent* e) { PointerMove(e, e->position()); }
+
+void ContainerDragSize::mouseReleaseEvent(QMouseEvent* e) {
+    if (pressOrigin_ == PressOrigin::None && !dragging_ && !resizing_) {
+        e->ignore();
+        return;
+    }
+    PointerRelease(e, e->position());
+}
+
+void ContainerDragSize::SurfacePress(QMouseEvent* e) {
+    QPointer<ContainerDragSize> self(this);
+    short button = ButtonBits(e->button());
+    short shift = ShiftBits(e->modifiers());
+    float x = Tw(e->position().x()), y = Tw(e->position().y());
+    pressOrigin_ = PressOrigin::Surface;
+    emit MouseDown(button, shift, x, y);
+    if (!self) return;
+    // The arguments as the handler left them decide whether a drag starts.
+    if (draggable_ && !locked_ && button == 1 && pressOrigin_ == PressOrigin::Surface) {
+        dragging_ = true;
+        grabX_ = x;
+        grabY_ = y;
+        ShowMarkers(false);
+        grabMouse();
+        grabbing_ = true;
+    }
+}
+
+// ---- handles ----
+
+void ContainerDragSize::HandlePress(Handle h, QMouseEvent* e, QPointF posInControl) {
+    if (!draggable_) return;
+    const RectTw r = HandleRect(h);
+    resizing_ = true;
+    activeHandle_ = h;
+    pressOrigin_ = PressOrigin::Handle;
+    grabX_ = Tw(posInControl.x()) - r.left;
+    grabY_ = Tw(posInControl.y()) - r.top;
+    ShowMarkers(false);
+    // The pressed handle hides, so the control takes the pointer until the release.
+    grabMouse();
+    grabbing_ = true;
+    (void)e;
+}
+
+void ContainerDragSize::ResizeControl(short& Button, short& Shift, float& X, float& Y) {
+    (void)Button;
+    (void)Shift;
+    if (!resizing_ || locked_) return;
+    const float dx = X - grabX_, dy = Y - grabY_;
+    if (dx == 0 && dy == 0) return;
+    const SizeLimits limits{minWidth_, maxWidth_, minHeight_, maxHeight_};
+    const SizeTw n = ResizeStep(activeHandle_, ParentScaleOf(), PlaceInParent(), extentTw_, dx, dy, limits);
+    QPointer<ContainerDragSize> self(this);
+    SetExtent(n.width, n.height);
+    if (!self) return;
+    emit ControlChanged();
+}
+
+// ---- moves and releases, wherever they arrive ----
+
+void ContainerDragSize::PointerMove(QMouseEvent* e, QPointF posInControl) {
+    short button = ButtonBits(e->buttons());
+    short shift = ShiftBits(e->modifiers());
+    try {
+        if (resizing_) {
+            // Measured from the handle's current place, which follows the edge.
+            const RectTw r = HandleRect(activeHandle_);
+            float x = Tw(posInControl.x()) - r.left, y = Tw(posInControl.y()) - r.top;
+            ResizeControl(button, shift, x, y);
+            return;
+        }
+        if (!dragging_ || locked_) return;
+        float x = Tw(posInControl.x()), y = Tw(posInControl.y());
+        const float dx = x - grabX_, dy = y - grabY_;
+        if (dx == 0 && dy == 0) return;
+        const Place n = DragStep(ParentScaleOf(), PlaceInParent(), extentTw_, dx, dy);
+        QPointer<ContainerDragSize> self(this);
+        Move(n.left, n.top);
+        emit MouseMove(button, shift, x, y);
+        if (!self) return;
+        emit ControlChanged();
+    } catch (const std::exception& ex) {
+        qWarning("ContainerDragSize: pointer move failed: %s", ex.what());
+    }
+}
+
+void ContainerDragSize::EndDragAndResize() {
+    const bool ended = dragging_ || resizing_;
+    dragging_ = false;
+    resizing_ = false;
+    activeHandle_ = Handle::None;
+    if (grabbing_) {
+        grabbing_ = false;
+        if (QWidget::mouseGrabber() == this) releaseMouse();
+    }
+    if (ended) ShowMarkers(true);
+}
+
+void ContainerDragSize::PointerRelease(QMouseEvent* e, QPointF posInControl) {
+    // Every release ends a drag or a resize, locked or not.
+    const PressOrigin origin = pressOrigin_;
+    const bool doubleClicked = surfaceDoubleClicked_;
+    pressOrigin_ = PressOrigin::None;
+    surfaceDoubleClicked_ = false;
+    EndDragAndResize();
+    if (origin != PressOrigin::Surface) return;
+    QPointer<ContainerDragSize> self(this);
+    short button = ButtonBits(e->button());
+    short shift = ShiftBits(e->modifiers());
+    float x = Tw(posInControl.x()), y = Tw(posInControl.y());
+    emit MouseUp(button, shift, x, y);
+    if (!self) return;
+    if (!e->buttons() && !doubleClicked) emit Click();
+}
+
+// ---- constituent elements ----
+
+bool ContainerDragSize::eventFilter(QObject* watched, QEvent* e) {
+    const QEvent::Type t = e->type();
+    const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                       t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
+    if (!mouse || !IsOwnElement(watched)) return QWidget::eventFilter(watched, e);
+    if (watched == imgPicture()) return PictureEvent(e);
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPointF pos = static_cast<QWidget*>(watched)->mapTo(this, me->position());
+    const Handle h = HandleOf(watched);
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (h != Handle::None) HandlePress(h, me, pos);
+        break;
+    case QEvent::MouseMove:
+        if (resizing_ || dragging_) PointerMove(me, pos);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (resizing_ || dragging_ || pressOrigin_ != PressOrigin::None) PointerRelease(me, pos);
+        break;
+    default:
+        break;
+    }
+    return true;  // markers take their presses; an anchor does nothing with them
+}
+
+bool ContainerDragSize::PictureEvent(QEvent* e) {
+    auto* me = static_cast<QMouseEvent*>(e);
+    QPointer<ContainerDragSize> self(this);
+    short shift = ShiftBits(me->modifiers());
+    float x = Tw(me->position().x()), y = Tw(me->position().y());
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        short button = ButtonBits(me->button());
+        emit PicMouseDown(button, shift, x, y);
+        break;
+    }
+    case QEvent::MouseMove: {
+        short button = ButtonBits(me->buttons());
+        emit PicMouseMove(button, shift, x, y);
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        short button = ButtonBits(me->button());
+        emit PicMouseUp(button, shift, x, y);
+        if (self && !me->buttons() && !picDoubleClicked_) emit PicClick();
+        picDoubleClicked_ = false;
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        picDoubleClicked_ = true;
+        emit PicDblClick();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// ---- keys ----
+
+void ContainerDragSize::keyPressEvent(QKeyEvent* e) {
+    QPointer<ContainerDragSize> self(this);
+    short code = KeyCode(e);
+    short shift = ShiftBits(e->modifiers());
+    emit KeyDown(code, shift);
+    if (!self) return;
+    const QString text = e->text();
+    if (text.size() == 1 && text.at(0).unicode() < 256) {
+        short ascii = static_cast<short>(text.at(0).unicode());
+        emit KeyPress(ascii);
+    }
+}
+
+void ContainerDragSize::keyReleaseEvent(QKeyEvent* e) {
+    short code = KeyCode(e);
+    short shift = ShiftBits(e->modifiers());
+    emit KeyUp(code, shift);
+}
