@@ -1,0 +1,208 @@
+#include "controls/velocor/basmorvanelserial.h"
+
+#include "controls/velocor/drivescaling.h"
+#include "controls/velocor/telegram.h"
+
+#include "common/clock.h"
+#include "common/vberror.h"
+#include "common/vbtext.h"
+#include "platform/serial/seriallink.h"
+
+#include <cmath>
+
+namespace basMorvanelSerial {
+namespace {
+
+struct ModuleState {
+    QByteArray lastTelegram;
+    QByteArray lastReply;
+    bool exchangeActive = false;
+    common::WaitFlag delayFlag;    // SerialDelay
+    common::WaitFlag attemptFlag;  // the waits of an exchange (never nested: exchanges do not overlap)
+};
+
+ModuleState& Module() {
+    static ModuleState m;
+    return m;
+}
+
+// Marks an exchange as running for its whole extent, also when the line raises.
+class ExchangeGuard {
+public:
+    ExchangeGuard() { Module().exchangeActive = true; }
+    ~ExchangeGuard() { Module().exchangeActive = false; }
+    ExchangeGuard(const ExchangeGuard&) = delete;
+    ExchangeGuard& operator=(const ExchangeGuard&) = delete;
+};
+
+// Sends the telegram and waits for a usable reply of `length` bytes: each attempt waits 50 ms, a
+// missing, short or unusable reply is discarded and the telegram sent again, up to 11 sends.
+// Returns the reply, or empty when the drive gave none.
+QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, int length) {
+    ModuleState& m = Module();
+    m.lastTelegram = telegram;
+    port.SetInBufferCount(0);
+    port.Output(telegram);
+    int count = 0;
+    for (;;) {
+        common::Wait(kAttemptMs, {}, &m.attemptFlag);
+        if (port.InBufferCount() >= length) {
+            m.lastReply = port.Input();
+            if (CheckReply(m.lastReply, length) == ReplyCheck::Ok) return m.lastReply;
+        }
+        ++count;
+        port.SetInBufferCount(0);
+        port.Output(telegram);
+        if (count >= kMaxResends) return {};
+    }
+}
+
+void SetStatusFlags(uint16_t word) {
+    DriveLinkState& s = LinkState();
+    const StatusBits b = SplitStatusBits(word);
+    s.ControlReady = b.bit[0];
+    s.VLTReady = b.bit[1];
+    s.Fault = b.bit[3];
+    s.Warning = b.bit[7];
+    if (!s.FeedbackOn) s.AtReference = b.bit[8];
+    s.BusControl = b.bit[9];
+    s.FrequencyOk = b.bit[10];
+    if (!s.FeedbackOn) s.Running = b.bit[11];
+    s.TemperatureOk = !b.bit[12];
+    s.VoltageOk = !b.bit[13];
+    s.TorqueOk = !b.bit[14];
+    s.TimerOk = !b.bit[15];
+}
+
+void DecodeProcessData(uint16_t status, uint16_t mainActual) {
+    DriveLinkState& s = LinkState();
+    SetStatusFlags(status);
+    s.NotResponding = false;
+    s.Frequency = static_cast<float>(mainActual / 16384.0 * 100.0);
+}
+
+// A checked long reply: its value scaled by the parameter's read factor.
+double DecodeLongReply(const QByteArray& reply, int parameter) {
+    DecodeProcessData(LongStatusWord(reply), LongMainActual(reply));
+    return DecodeValue(reply) * FactorsFor(parameter).read;
+}
+
+void DecodeShortReply(const QByteArray& reply) { DecodeProcessData(ShortStatusWord(reply), ShortMainActual(reply)); }
+
+// A parameter number text as the number PKE carries; raises when it does not fit PKE.
+int ParameterNumber(const QString& text) {
+    const double v = vb::RoundHalfEven(vb::Val(text));
+    if (v < 0 || v > kMaxParameterNumber) throw common::VbError::MakeInvalidCall();
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+DriveLinkState& LinkState() {
+    static DriveLinkState state;
+    return state;
+}
+
+void ResetLinkState() { LinkState() = DriveLinkState{}; }
+
+void SerialDelay(float seconds) {
+    const qint64 ms = std::llround(static_cast<double>(seconds) * 1000.0);
+    common::Wait(ms, {}, &Module().delayFlag);
+}
+
+bool ExchangeInProgress() { return Module().exchangeActive; }
+QByteArray LastTelegram() { return Module().lastTelegram; }
+QByteArray LastReply() { return Module().lastReply; }
+
+double NumberOf(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v)) throw common::VbError::MakeTypeMismatch();
+    return v;
+}
+
+QString ValueText(double value) { return vb::DoubleText(value); }
+
+int AddressByte(const QString& address) {
+    const double v = vb::RoundHalfEven(vb::Val(address));
+    if (v < 0 || v > 255) throw common::VbError::MakeOverflow();
+    return static_cast<int>(v);
+}
+
+int16_t SpeedReference(double rpm, int16_t maxRpm) {
+    if (maxRpm == 0) throw common::VbError::MakeDivisionByZero();
+    const double ref = vb::Int(rpm / maxRpm * 16384.0);
+    if (ref < -32768 || ref > 32767) throw common::VbError::MakeOverflow();
+    return static_cast<int16_t>(ref);
+}
+
+int16_t OpenPort(serial::SerialLink& port, const QString& portNumber) {
+    try {
+        port.SetCommPort(vb::CIntText(portNumber));
+        port.SetSettings(kSettings);
+        port.SetInputLen(kInputLen);
+        port.SetPortOpen(true);
+    } catch (const common::VbError& e) {
+        if (port.PortOpen()) {
+            try {
+                port.SetPortOpen(false);
+            } catch (const common::VbError&) {
+            }
+        }
+        return static_cast<int16_t>(e.Number());
+    }
+    return 0;
+}
+
+void ClosePort(serial::SerialLink& port) { port.SetPortOpen(false); }
+
+QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter) {
+    if (ExchangeInProgress() || LinkState().WriteBusy) return kNoResponse;
+    const int pnu = ParameterNumber(parameter);
+    const QByteArray telegram =
+        BuildLongTelegram(AddressByte(LinkState().DriveAddress), kTaskRead + pnu, 0, 0, 0, 0);
+    ExchangeGuard guard;
+    const QByteArray reply = Exchange(port, telegram, kLongLength);
+    if (reply.isEmpty()) return kNoResponse;
+    return ValueText(DecodeLongReply(reply, pnu));
+}
+
+QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, const QString& value) {
+    if (ExchangeInProgress()) return kNoResponse;
+    const int pnu = ParameterNumber(parameter);
+    const int32_t pwe = vb::CLng(vb::Val(value) * FactorsFor(pnu).write);
+    const QByteArray telegram =
+        BuildLongTelegram(AddressByte(LinkState().DriveAddress), kTaskWrite + pnu, 0, pwe, 0, 0);
+    ExchangeGuard guard;
+    const QByteArray reply = Exchange(port, telegram, kLongLength);
+    if (reply.isEmpty()) return kNoResponse;
+    return ValueText(DecodeLongReply(reply, pnu));
+}
+
+QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm) {
+    if (ExchangeInProgress()) return kNoResponse;
+    const DriveLinkState& s = LinkState();
+    const int16_t reference = SpeedReference(NumberOf(rpm), s.MaxRPM);
+    const QByteArray telegram = BuildShortTelegram(AddressByte(s.DriveAddress),
+                                                   s.RotateClockwise ? kRunClockwise : kRunCounterClockwise, reference);
+    ExchangeGuard guard;
+    const QByteArray reply = Exchange(port, telegram, kShortLength);
+    if (reply.isEmpty()) return kNoResponse;
+    DecodeShortReply(reply);
+    return QStringLiteral("0");
+}
+
+QString SendStopCommand(serial::SerialLink& port, bool* answered) {
+    if (answered) *answered = false;
+    if (ExchangeInProgress()) return {};
+    const QByteArray telegram = BuildShortTelegram(AddressByte(LinkState().DriveAddress), kStopWord, 0);
+    ExchangeGuard guard;
+    const QByteArray reply = Exchange(port, telegram, kShortLength);
+    if (!reply.isEmpty()) {
+        DecodeShortReply(reply);
+        if (answered) *answered = true;
+    }
+    return {};
+}
+
+}  // namespace basMorvanelSerial

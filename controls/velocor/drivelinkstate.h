@@ -1,0 +1,51 @@
+#pragma once
+// The drive link's state: one instance per loaded library, shared by every DriveControl.
+#include <QString>
+#include <cstdint>
+
+namespace basMorvanelSerial {
+
+struct DriveLinkState {
+    // Set by the host through DriveControl.
+    QString CommPort = QStringLiteral("0");
+    QString DriveAddress = QStringLiteral("00");
+    bool DriveConnected = false;
+    QString Parameter = QStringLiteral("0");
+    QString WriteValue;
+    QString RPM = QStringLiteral("0");
+    int16_t DriveType = 1;
+    int16_t MaxRPM = 20000;
+    float SpeedRPMdelta = 5;
+    bool RotateClockwise = true;
+    bool HighPriorityRequest = false;
+    bool StopDriveRequest = false;
+
+    // Results.
+    QString Value;
+    QString ReturnWriteValue;
+    bool Stopped = false;
+    bool NotResponding = false;
+    bool FeedbackOn = false;
+    bool WriteVerified = true;
+
+    // Status flags of the last decoded reply.
+    bool ControlReady = false, VLTReady = false, Fault = false, Warning = false, AtReference = false,
+         BusControl = false, FrequencyOk = false, Running = false, TemperatureOk = false, VoltageOk = false,
+         TorqueOk = false, TimerOk = false;
+    float Frequency = 0;  // main actual value in percent
+
+    // Last good readings.
+    int32_t MeasuredRPM = 0;
+    int32_t RunningRPM = 0;  // the measured RPM that Running uses under feedback
+    float LastCurrent = 0, LastHorsePower = 0, LastVoltage = 0, LastHeatSinkTemp = 0;
+
+    // Gated exchanges under way.
+    bool ReadBusy = false;
+    bool WriteBusy = false;
+};
+
+DriveLinkState& LinkState();
+// Back to the state at library load (a fresh host, and tests).
+void ResetLinkState();
+
+}  // namespace basMorvanelSerial

@@ -1,0 +1,200 @@
+// DriveControl: the stop command with its stop watch, the at-reference test, Running under speed
+// feedback, and the verified writes of the ramp times and the feedback mode.
+#include "controls/velocor/drivecontrol.h"
+
+#include "controls/velocor/basmorvanelserial.h"
+
+#include "common/clock.h"
+#include "common/vberror.h"
+#include "common/vbtext.h"
+#include "platform/serial/seriallink.h"
+
+using basMorvanelSerial::LinkState;
+
+namespace {
+
+constexpr int kWatchIntervalMs = 100;
+constexpr qint64 kTurningLimitMs = 40000;  // from the stop confirmation
+constexpr float kRestTimeMs = 2000;        // parameter 518 below 2 for longer than this
+constexpr int kMaxPolls = 10;              // polls of 515 that may confirm the stop
+constexpr int kMaxFailures = 10;           // failed verifications before a verified write gives up
+constexpr float kVerifyDelay = 0.1f;
+
+// A reply's number to the nearest whole number (halves to even).
+double WholeOf(const QString& reply) { return vb::RoundHalfEven(vb::Val(reply)); }
+
+// A reply equal to a 16-bit target; a number that does not fit 16 bits is a mismatch.
+bool Equals16(const QString& reply, int target) {
+    if (reply.isEmpty()) return false;
+    const double v = WholeOf(reply);
+    return v >= -32768 && v <= 32767 && static_cast<int>(v) == target;
+}
+
+}  // namespace
+
+void DriveControl::EnableWatch(bool on) {
+    watchEnabled_ = on;
+    if (on && !manualWatch_) tmrStopDrive_.start();
+    else tmrStopDrive_.stop();
+}
+
+QString DriveControl::StopDrive() {
+    using namespace basMorvanelSerial;
+    // Another exchange holds the line: no verdict; the host's stop timer asks again.
+    if (ExchangeInProgress()) return {};
+    auto& s = LinkState();
+    s.Stopped = false;
+    auto noConfirmation = [&] {
+        s.NotResponding = true;
+        EnableWatch(false);
+        return QString();
+    };
+    if (!serialPort_->PortOpen()) return noConfirmation();
+    try {
+        SendStopCommand(*serialPort_);
+        double reading = 100;
+        int polls = 0;
+        while (reading != 0) {
+            if (polls > kMaxPolls) return noConfirmation();
+            const QString reply = ReadDriveParameter(*serialPort_, QStringLiteral("515"));
+            if (reply != kNoResponse) reading = WholeOf(reply);
+            else SendStopCommand(*serialPort_);
+            ++polls;
+        }
+        if (polls > kMaxPolls) return noConfirmation();
+    } catch (const common::VbError&) {
+        return noConfirmation();
+    }
+    const qint64 now = common::TickCount();
+    stopStartTick_ = now;
+    lowSinceTick_ = now - kWatchIntervalMs;
+    lowTime_ = 0;  // every stop counts its rest time afresh
+    EnableWatch(true);
+    return {};
+}
+
+void DriveControl::tmrStopDrive_Timer() {
+    using namespace basMorvanelSerial;
+    if (!watchEnabled_) return;
+    EnableWatch(false);
+    // The line is busy with another exchange: try again on the next tick.
+    if (ExchangeInProgress()) {
+        EnableWatch(true);
+        return;
+    }
+    auto& s = LinkState();
+    double reading = 2;  // no reply counts as still turning
+    try {
+        const QString reply = ReadDriveParameter(*serialPort_, QStringLiteral("518"));
+        if (reply != kNoResponse) reading = WholeOf(reply);
+    } catch (const common::VbError&) {
+    }
+    const qint64 now = common::TickCount();
+    const qint64 elapsed = now - stopStartTick_;
+    if (reading >= 2) {
+        if (elapsed > kTurningLimitMs) {
+            s.NotResponding = true;
+            return;
+        }
+        lowSinceTick_ = now - kWatchIntervalMs;
+        lowTime_ = 0;
+        EnableWatch(true);
+    } else {
+        if (lowTime_ > kRestTimeMs) {
+            s.Stopped = true;
+            return;
+        }
+        lowTime_ = static_cast<float>(now - lowSinceTick_);
+        EnableWatch(true);
+    }
+}
+
+bool DriveControl::atReference() {
+    auto& s = LinkState();
+    if (s.FeedbackOn) {
+        GetCurrentRPM();
+        if (s.MeasuredRPM > 0) {
+            s.RunningRPM = s.MeasuredRPM;
+            const double target = basMorvanelSerial::NumberOf(s.RPM);
+            const double m = s.MeasuredRPM;
+            if (target - s.SpeedRPMdelta <= m && m <= target + s.SpeedRPMdelta) {
+                s.AtReference = true;
+                atReferenceValue_ = s.MeasuredRPM;
+            } else {
+                s.AtReference = false;
+            }
+        }
+    } else {
+        ReadText(QStringLiteral("512"));
+    }
+    return s.AtReference;
+}
+
+bool DriveControl::running() const {
+    const auto& s = LinkState();
+    return s.FeedbackOn ? s.RunningRPM > 50 : s.Running;
+}
+
+// Reads the parameter back until it equals the value, writing it again after every miss; true when
+// a read-back matched before the eleventh miss.
+bool DriveControl::VerifyLoop(const QString& parameter, const QString& text,
+                              const std::function<bool(const QString&)>& equal) {
+    int failures = 0;
+    for (;;) {
+        if (failures > kMaxFailures) return false;
+        basMorvanelSerial::SerialDelay(kVerifyDelay);
+        if (equal(ReadText(parameter))) return true;
+        ++failures;
+        WriteText(parameter, text);
+        basMorvanelSerial::SerialDelay(kVerifyDelay);
+    }
+}
+
+bool DriveControl::VerifiedRampWrite(const QString& parameter, float v, const QString& member) {
+    const QString text = vb::SingleText(v);
+    WriteText(parameter, text);
+    const bool ok = VerifyLoop(parameter, text, [v](const QString& reply) {
+        return !reply.isEmpty() && static_cast<float>(vb::Val(reply)) == v;
+    });
+    LinkState().WriteVerified = ok;
+    if (ok) Store(member);
+    return ok;
+}
+
+void DriveControl::setRampUpValue(float v) { VerifiedRampWrite(QStringLiteral("207"), v, QStringLiteral("RampUpValue")); }
+
+void DriveControl::setRampDownValue(float v) {
+    VerifiedRampWrite(QStringLiteral("208"), v, QStringLiteral("RampDownValue"));
+}
+
+void DriveControl::setFeedBackOn(bool b) {
+    auto& s = LinkState();
+    const int target = b ? 1 : 0;
+    const QString text = b ? QStringLiteral("1") : QStringLiteral("0");
+    s.WriteVerified = false;
+    WriteText(QStringLiteral("100"), text);
+    if (!VerifyLoop(QStringLiteral("100"), text, [target](const QString& r) { return Equals16(r, target); })) return;
+    if (b) {
+        const int maxRpm = s.MaxRPM;
+        const QString maxText = QString::number(maxRpm);
+        for (const char* p : {"415", "327", "328", "205"}) {
+            const QString parameter = QString::fromLatin1(p);
+            WriteText(parameter, maxText);
+            basMorvanelSerial::SerialDelay(kVerifyDelay);
+            if (!VerifyLoop(parameter, maxText, [maxRpm](const QString& r) { return Equals16(r, maxRpm); })) return;
+        }
+    }
+    s.FeedbackOn = b;
+    s.WriteVerified = true;
+    Store(QStringLiteral("FeedBackOn"));
+}
+
+void DriveControl::CheckFeedBack() {
+    const QString r = ReadText(QStringLiteral("100"));
+    LinkState().FeedbackOn = Equals16(r, 1);
+}
+
+bool DriveControl::feedBackOn() {
+    CheckFeedBack();
+    return LinkState().FeedbackOn;
+}
