@@ -1,0 +1,170 @@
+#include "controls/plotvane/graphsurface.h"
+
+#include "common/olecolor.h"
+
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+
+namespace plotvane {
+namespace {
+
+bool Finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+Qt::PenStyle QtStyle(int style, int width) {
+    if (style == 5) return Qt::NoPen;
+    // Broken styles apply to one-pixel pens only, as on the original surface.
+    if (width > 1) return Qt::SolidLine;
+    switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+}  // namespace
+
+Surface::Surface() = default;
+Surface::~Surface() { Flush(); }
+
+void Surface::Resize(int widthPx, int heightPx) {
+    Flush();
+    image_ = QImage(std::max(0, widthPx), std::max(0, heightPx), QImage::Format_RGB32);
+    Clear();
+}
+
+void Surface::SetBackColor(uint32_t ole) {
+    back_ = ole;
+    Clear();
+}
+
+void Surface::Clear() {
+    Flush();
+    if (!image_.isNull()) image_.fill(common::OleToQColor(back_));
+}
+
+void Surface::SetUserScale(double x1, double y1, double x2, double y2) {
+    Flush();
+    scale_ = Scale{UserScale, x1, y1, x2, y2};
+    ++scaleSerial_;
+}
+
+void Surface::SetTwips() {
+    Flush();
+    scale_ = Scale{};
+    ++scaleSerial_;
+}
+
+void Surface::RestoreScale(const Scale& s) {
+    Flush();
+    scale_ = s;
+    ++scaleSerial_;
+}
+
+double Surface::ScaleTop() const { return scale_.mode == UserScale ? scale_.y1 : 0.0; }
+
+double Surface::ScaleHeight() const {
+    return scale_.mode == UserScale ? scale_.y2 - scale_.y1 : double(HeightPx()) * common::TwipsPerPixel;
+}
+
+QTransform Surface::Transform() const {
+    if (scale_.mode != UserScale) {
+        const double k = 1.0 / common::TwipsPerPixel;
+        return QTransform::fromScale(k, k);
+    }
+    const double sx = WidthPx() / (scale_.x2 - scale_.x1);
+    const double sy = HeightPx() / (scale_.y2 - scale_.y1);
+    return QTransform(sx, 0, 0, sy, -scale_.x1 * sx, -scale_.y1 * sy);
+}
+
+QPointF Surface::ToPixel(QPointF p) const { return Transform().map(p); }
+
+QPointF Surface::FromPixel(QPointF px) const {
+    if (scale_.mode != UserScale) return px * common::TwipsPerPixel;
+    const double w = WidthPx() > 0 ? WidthPx() : 1;
+    const double h = HeightPx() > 0 ? HeightPx() : 1;
+    return {scale_.x1 + px.x() / w * (scale_.x2 - scale_.x1), scale_.y1 + px.y() / h * (scale_.y2 - scale_.y1)};
+}
+
+QPainter& Surface::Painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setTransform(Transform());
+    }
+    return *painter_;
+}
+
+void Surface::Flush() {
+    if (painter_) {
+        painter_->end();
+        painter_.reset();
+    }
+}
+
+void Surface::Line(QPointF from, QPointF to, uint32_t ole) {
+    current_ = to;
+    if (image_.isNull() || !Finite(ToPixel(from)) || !Finite(ToPixel(to))) return;
+    QPen pen(common::OleToQColor(ole), std::max(1, penWidth_), QtStyle(penStyle_, penWidth_), Qt::RoundCap,
+             Qt::RoundJoin);
+    pen.setCosmetic(true);
+    QPainter& p = Painter();
+    p.setPen(pen);
+    p.drawLine(from, to);
+}
+
+void Surface::Box(QPointF a, QPointF b, uint32_t ole) {
+    current_ = b;
+    if (image_.isNull() || !Finite(ToPixel(a)) || !Finite(ToPixel(b))) return;
+    QPen pen(common::OleToQColor(ole), std::max(1, penWidth_), QtStyle(penStyle_, penWidth_), Qt::SquareCap,
+             Qt::MiterJoin);
+    pen.setCosmetic(true);
+    QPainter& p = Painter();
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(a, b).normalized());
+}
+
+void Surface::FilledBox(QPointF a, QPointF b, uint32_t ole) {
+    current_ = b;
+    if (image_.isNull() || !Finite(ToPixel(a)) || !Finite(ToPixel(b))) return;
+    Painter().fillRect(QRectF(a, b).normalized(), common::OleToQColor(ole));
+}
+
+void Surface::Point(QPointF pt, uint32_t ole) {
+    current_ = pt;
+    if (image_.isNull() || !Finite(ToPixel(pt))) return;
+    QPen pen(common::OleToQColor(ole), std::max(1, penWidth_), Qt::SolidLine, Qt::RoundCap);
+    pen.setCosmetic(true);
+    QPainter& p = Painter();
+    p.setPen(pen);
+    p.drawPoint(pt);
+}
+
+void Surface::PaintOn(QPainter& p) {
+    Flush();
+    p.drawImage(0, 0, image_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (const FrameLine& l : frame_) {
+        if (!l.Visible) continue;
+        QPen pen(common::OleToQColor(l.Color), 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        const double k = common::TwipsPerPixel;
+        p.drawLine(QPointF(l.X1 / k, l.Y1 / k), QPointF(l.X2 / k, l.Y2 / k));
+    }
+}
+
+QImage Surface::Composite() {
+    Flush();
+    QImage out = image_.copy();
+    if (!out.isNull()) {
+        QPainter p(&out);
+        PaintOn(p);
+    }
+    return out;
+}
+
+}  // namespace plotvane
