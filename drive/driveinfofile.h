@@ -1,0 +1,42 @@
+#pragma once
+// The drive parameter files ("\Configurations\DriveParametersInfo.dat", "*.DPF"): INI sections
+// "Group 0" .. "Group 5", one key per parameter, read into and written from SavedDriveParameters
+// through the INI control held in basMorvanel::DriveParamsIniControl.
+#include <QString>
+
+namespace basMorvanel {
+
+// Reads one section into the group's fields of SavedDriveParameters. A missing or empty key gives
+// its default, which is also written into the file. A number that does not fit its field raises
+// common::VbError (Overflow); the fields read before it keep their new values.
+void ReadGroupInfo(int group, const QString& file);
+inline void ReadGroup0Info(const QString& file) { ReadGroupInfo(0, file); }
+inline void ReadGroup1Info(const QString& file) { ReadGroupInfo(1, file); }
+inline void ReadGroup2Info(const QString& file) { ReadGroupInfo(2, file); }
+inline void ReadGroup3Info(const QString& file) { ReadGroupInfo(3, file); }
+inline void ReadGroup4Info(const QString& file) { ReadGroupInfo(4, file); }
+inline void ReadGroup5Info(const QString& file) { ReadGroupInfo(5, file); }
+// Groups 0 to 5 in order.
+void ReadDriveInfoFile(const QString& file);
+
+// Writes the group's fields of SavedDriveParameters into its section; other keys and sections stay.
+// False when some value could not be written.
+bool WriteGroupInfo(int group, const QString& file);
+inline bool WriteGroup0Info(const QString& file) { return WriteGroupInfo(0, file); }
+inline bool WriteGroup1Info(const QString& file) { return WriteGroupInfo(1, file); }
+inline bool WriteGroup2Info(const QString& file) { return WriteGroupInfo(2, file); }
+inline bool WriteGroup3Info(const QString& file) { return WriteGroupInfo(3, file); }
+inline bool WriteGroup4Info(const QString& file) { return WriteGroupInfo(4, file); }
+inline bool WriteGroup5Info(const QString& file) { return WriteGroupInfo(5, file); }
+// Writes all six groups as one change: into a copy of the file beside it, then put in the file's
+// place. When the file cannot be written it keeps its old content,
+// a critical box names it, and the result is false.
+bool WriteDriveInfoFile(const QString& file);
+
+// The save question for unsaved parameter edits ("made to the Parameters?"). Yes copies
+// CurrentDriveParameters into SavedDriveParameters and writes DriveParametersFile; No restores the
+// working values from the saved ones. DriveParamsChanged is cleared, except when the file could not
+// be written: then the saved values stay as they were and the flag stays set.
+void CheckForChangesToDriveDatabase();
+
+}  // namespace basMorvanel

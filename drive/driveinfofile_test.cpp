@@ -1,0 +1,214 @@
+#include "drive/driveinfofile.h"
+
+#include "app/basmorvanel.h"
+#include "common/vberror.h"
+#include "controls/cordalis/cordalis.h"
+#include "drive/driveparameters.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace basMorvanel;
+
+class DriveInfoFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        file = dir.filePath(QStringLiteral("DriveParametersInfo.dat"));
+        DriveParamsIniControl = &ini;
+        SavedDriveParameters = {};
+        CurrentDriveParameters = {};
+        DriveParamsChanged = false;
+        DriveParametersFile = file;
+    }
+    void TearDown() override { DriveParamsIniControl = nullptr; }
+
+    QStringList Lines() const {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    void WriteFile(const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QString Value(const QStringList& lines, const QString& key) const {
+        for (const QString& l : lines)
+            if (l.startsWith(key + QLatin1Char('='))) return l.mid(key.size() + 1);
+        return QStringLiteral("<missing>");
+    }
+    static int Row(int number) { return drive::RowOfNumber(number); }
+
+    QTemporaryDir dir;
+    QString file;
+    Cordalis ini;
+    dialogs::ScopedScriptedDialogs boxes;
+};
+
+TEST_F(DriveInfoFileTest, FileMadeFromNothingHoldsEveryDefaultInTableOrder) {
+    ReadDriveInfoFile(file);
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 176 + 6);
+    EXPECT_EQ(lines[0], "[Group 0]");
+    EXPECT_TRUE(lines[1].startsWith("001 Language="));
+    int line = 0;
+    for (int g = 0; g < 6; ++g) {
+        EXPECT_EQ(lines[line++], QStringLiteral("[Group %1]").arg(g));
+        for (int row : drive::GroupRows(g)) {
+            EXPECT_EQ(lines[line++], drive::KeyText(row) + QLatin1Char('=') + drive::DefaultText(row));
+        }
+    }
+    for (const char* gap : {"112 ", "220 ", "435 ", "436 ", "511 "})
+        for (const QString& l : lines) EXPECT_FALSE(l.startsWith(QLatin1String(gap))) << l.toStdString();
+    EXPECT_EQ(Value(lines, "003 Local Reference"), "000.000");
+    EXPECT_EQ(Value(lines, "111 Min. Frequency Normal Magnetizing"), "1.0");
+    EXPECT_EQ(SavedDriveParameters.Integer(Row(102)), 4500);
+    EXPECT_EQ(SavedDriveParameters.Long(Row(106)), 3565);
+    EXPECT_FLOAT_EQ(SavedDriveParameters.Single(Row(108)), 0.0397f);
+    EXPECT_TRUE(boxes.MessageBoxes().isEmpty());
+}
+
+TEST_F(DriveInfoFileTest, WriterUsesItsOwnNumberTextAndKeepsForeignLines) {
+    WriteFile("[Other]\r\nkeep=1\r\n[Group 2]\r\nX Foreign=abc\r\n");
+    ReadDriveInfoFile(file);
+    SavedDriveParameters.Store(Row(201), 0.5);
+    SavedDriveParameters.Store(Row(204), -1.25);
+    SavedDriveParameters.Store(Row(303), -7);
+    ASSERT_TRUE(WriteDriveInfoFile(file));
+    const QStringList lines = Lines();
+    EXPECT_EQ(lines[0], "[Other]");
+    EXPECT_EQ(Value(lines, "keep"), "1");
+    EXPECT_EQ(Value(lines, "X Foreign"), "abc");
+    EXPECT_EQ(Value(lines, "003 Local Reference"), "0");
+    EXPECT_EQ(Value(lines, "111 Min. Frequency Normal Magnetizing"), "1");
+    EXPECT_EQ(Value(lines, "108 Stator Resistor"), "0.0397");
+    EXPECT_EQ(Value(lines, "106 Rated Motor Speed"), "3565");
+    EXPECT_EQ(Value(lines, "201 Minimum Frequency"), "0.5");
+    EXPECT_EQ(Value(lines, "204 Minimum Reference"), "-1.25");
+    EXPECT_EQ(Value(lines, "303 Terminal 19, Input"), "-7");
+    EXPECT_EQ(lines.size(), 176 + 6 + 3);
+
+    // Read back under a comma locale: the same values.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const DriveParameters written = SavedDriveParameters;
+    SavedDriveParameters = {};
+    ReadDriveInfoFile(file);
+    QLocale::setDefault(previous);
+    EXPECT_EQ(SavedDriveParameters, written);
+}
+
+TEST_F(DriveInfoFileTest, ReaderTakesTheLeadingNumberAndRoundsHalfToEven) {
+    struct Case {
+        const char* key;
+        const char* text;
+        int number;
+        double value;
+    };
+    const Case cases[] = {
+        {"100 Configuration", "12abc", 100, 12},  {"101 Torque Characteristics", "abc", 101, 0},
+        {"103 Motor Voltage", "7.5", 103, 8},      {"104 Motor Frequency", "6.5", 104, 6},
+        {"105 Motor Current", "2.5E1", 105, 25},   {"106 Rated Motor Speed", "-3565.5", 106, -3566},
+        {"108 Stator Resistor", " 1.5x", 108, 1.5}, {"102 Motor Power", "", 102, 4500},
+    };
+    QByteArray text = "[Group 1]\r\n";
+    for (const auto& c : cases) text += QByteArray(c.key) + '=' + c.text + "\r\n";
+    WriteFile(text);
+    ReadDriveInfoFile(file);
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(SavedDriveParameters.ByNumber(c.number), c.value) << c.key;
+    const QStringList lines = Lines();
+    EXPECT_EQ(Value(lines, "102 Motor Power"), "4500");  // empty value: default written
+    EXPECT_EQ(Value(lines, "101 Torque Characteristics"), "abc");  // not a number: kept
+}
+
+TEST_F(DriveInfoFileTest, OverflowStopsTheReaderAfterTheFieldsBeforeIt) {
+    WriteFile("[Group 0]\r\n001 Language=3\r\n[Group 1]\r\n101 Torque Characteristics=2\r\n"
+              "102 Motor Power=40000\r\n[Group 2]\r\n202 Maximum Frequency=50\r\n");
+    SavedDriveParameters.SetByNumber(103, 99);
+    SavedDriveParameters.SetByNumber(202, 11);
+    try {
+        ReadDriveInfoFile(file);
+        FAIL() << "no overflow";
+    } catch (const common::VbError& e) {
+        EXPECT_EQ(e.Number(), common::VbError::Overflow);
+    }
+    EXPECT_EQ(SavedDriveParameters.ByNumber(1), 3);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(101), 2);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(102), 0);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(103), 99);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(202), 11);
+}
+
+TEST_F(DriveInfoFileTest, SaveQuestionYesNoAndUnchanged) {
+    ReadDriveInfoFile(file);
+    const DriveParameters saved = SavedDriveParameters;
+
+    CurrentDriveParameters = saved;
+    CurrentDriveParameters.SetByNumber(202, 60);
+    CheckForChangesToDriveDatabase();  // flag clear: nothing
+    EXPECT_TRUE(boxes.MessageBoxes().isEmpty());
+    EXPECT_EQ(SavedDriveParameters, saved);
+
+    DriveParamsChanged = true;
+    boxes.QueueAnswer(dialogs::vbNo);
+    CheckForChangesToDriveDatabase();
+    ASSERT_EQ(boxes.MessageBoxes().size(), 1);
+    EXPECT_EQ(boxes.MessageBoxes()[0].text, "Do you want to save the changes you\r\nmade to the Parameters?");
+    EXPECT_EQ(boxes.MessageBoxes()[0].icon, "question");
+    EXPECT_EQ(boxes.MessageBoxes()[0].title, AppTitle);
+    EXPECT_EQ(CurrentDriveParameters, saved);
+    EXPECT_FALSE(DriveParamsChanged);
+
+    CurrentDriveParameters.SetByNumber(202, 60);
+    DriveParamsChanged = true;
+    boxes.QueueAnswer(dialogs::vbYes);
+    CheckForChangesToDriveDatabase();
+    EXPECT_EQ(SavedDriveParameters.ByNumber(202), 60);
+    EXPECT_EQ(SavedDriveParameters, CurrentDriveParameters);
+    EXPECT_EQ(Value(Lines(), "202 Maximum Frequency"), "60");
+    EXPECT_FALSE(DriveParamsChanged);
+}
+
+TEST_F(DriveInfoFileTest, FileThatCannotBeWrittenIsReportedAndStaysChanged) {
+    ReadDriveInfoFile(file);
+    const DriveParameters saved = SavedDriveParameters;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
+    if (QFileInfo(file).isWritable()) GTEST_SKIP() << "running with rights that ignore file modes";
+
+    CurrentDriveParameters = saved;
+    CurrentDriveParameters.SetByNumber(202, 60);
+    DriveParamsChanged = true;
+    boxes.QueueAnswer(dialogs::vbYes);
+    CheckForChangesToDriveDatabase();
+    const auto msgs = boxes.MessageBoxes();
+    ASSERT_EQ(msgs.size(), 2);
+    EXPECT_EQ(msgs[1].icon, "critical");
+    EXPECT_TRUE(msgs[1].text.startsWith("Error Saving Parameter File!"));
+    EXPECT_TRUE(DriveParamsChanged);
+    EXPECT_EQ(SavedDriveParameters, saved);
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(202), 60);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no copy left behind
+
+    // A missing folder: reported, nothing created.
+    EXPECT_FALSE(WriteDriveInfoFile(dir.filePath("missing/x.DPF")));
+    EXPECT_EQ(boxes.MessageBoxes().size(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "drive/drivetransfer.h"
+
+#include "app/basmorvanel.h"
+#include "drive/driveinfofile.h"
+#include "drive/driveparameters.h"
+
+#include "common/vberror.h"
+#include "common/vbtext.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <exception>
+#include <thread>
+
+namespace drive {
+
+namespace {
+
+const std::array<const char*, kDriveGroupCount> kGroupNodeTexts = {
+    "Group 0 Operation & Display", "Group 1 Load & Motor",     "Group 2 References & Limits",
+    "Group 3 Inputs & Outputs",    "Group 4 Special Functions", "Group 5 Serial Communications",
+};
+
+// The hourglass for the length of a command.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Marks a transfer as running; a second one finds the flag set and is refused.
+class BusyGuard {
+public:
+    explicit BusyGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyGuard() { flag_ = false; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// Whether a read-back text matches the value of a field, compared as the field's type holds it.
+bool ReadBackMatches(int row, const QString& text) {
+    const double number = vb::Val(text);
+    const double field = basMorvanel::CurrentDriveParameters.Value(row);
+    if (kDriveParameterTable[row].type == ParType::Single) {
+        if (!std::isfinite(number) || std::fabs(number) > FLT_MAX) return false;
+        return static_cast<float>(number) == static_cast<float>(field);
+    }
+    return number == field;
+}
+
+void ShowCritical(const QString& text) {
+    dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbCritical, basMorvanel::AppTitle);
+}
+
+}  // namespace
+
+DriveTransfer::DriveTransfer(DriveLink& link, Hooks hooks) : link_(link), hooks_(std::move(hooks)) {}
+
+int DriveTransfer::GroupOfNodeText(const QString& text) {
+    for (int g = 0; g < kDriveGroupCount; ++g)
+        if (text == QLatin1String(kGroupNodeTexts[g])) return g;
+    return -1;
+}
+
+std::vector<int> DriveTransfer::DownloadOrder(int group) {
+    std::vector<int> rows = GroupRows(group);
+    if (group == 0) {
+        // 002 Operation Site goes last, after 019.
+        const int row002 = RowOfNumber(2);
+        std::erase(rows, row002);
+        rows.push_back(row002);
+    }
+    return rows;
+}
+
+// One write or read exchange; an error raised inside the link counts as no value.
+QString DriveTransfer::Exchange(bool write) {
+    try {
+        if (write) return link_.WriteParameter();
+        return link_.ReadParameter();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+void DriveTransfer::DownloadGroup(int group) {
+    if (!link_.DriveConnected()) return;
+    for (int row : DownloadOrder(group)) {
+        link_.SetParameter(NumberText(kDriveParameterTable[row].number));
+        link_.SetWriteValue(basMorvanel::CurrentDriveParameters.ValueText(row));
+        Exchange(true);
+        std::this_thread::yield();
+        const QString readBack = Exchange(false);
+        if (!ReadBackMatches(row, readBack)) writeOK_ = false;
+    }
+}
+
+void DriveTransfer::UploadGroup(int group) {
+    if (!link_.DriveConnected()) return;
+    for (int row : GroupRows(group)) {
+        link_.SetParameter(NumberText(kDriveParameterTable[row].number));
+        const QString text = Exchange(false);
+        if (text.isEmpty()) {
+            readOK_ = false;
+            continue;
+        }
+        try {
+            basMorvanel::CurrentDriveParameters.StoreText(row, text);
+        } catch (const common::VbError&) {
+            // A value outside its field's range counts as a failed read; the field keeps its value.
+            readOK_ = false;
+        }
+    }
+}
+
+void DriveTransfer::DownloadAllGroupParameters() {
+    if (busy_) return;
+    BusyGuard busy(busy_);
+    {
+        WaitCursor cursor;
+        basMorvanel::CheckForChangesToDriveDatabase();
+        writeOK_ = true;
+        for (int g : {1, 2, 3, 4, 5, 0}) DownloadGroup(g);
+    }
+    if (!writeOK_) ShowCritical(QStringLiteral("Error Writing some Parameters!"));
+}
+
+void DriveTransfer::DownloadGroupParameters() {
+    if (busy_) return;
+    BusyGuard busy(busy_);
+    {
+        WaitCursor cursor;
+        basMorvanel::CheckForChangesToDriveDatabase();
+        const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
+        writeOK_ = true;
+        const int group = GroupOfNodeText(node);
+        if (group >= 0) DownloadGroup(group);
+    }
+    if (!writeOK_) ShowCritical(QStringLiteral("Error Writing some Parameters!"));
+}
+
+void DriveTransfer::Rebuild() {
+    const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
+    if (hooks_.LoadDriveInfo) hooks_.LoadDriveInfo(node);
+    basMorvanel::DriveParamsChanged = true;
+}
+
+void DriveTransfer::UploadAllGroupParameters() {
+    if (busy_) return;
+    BusyGuard busy(busy_);
+    {
+        WaitCursor cursor;
+        readOK_ = true;
+        for (int g = 0; g < kDriveGroupCount; ++g) UploadGroup(g);
+        Rebuild();
+    }
+    if (!readOK_) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
+}
+
+void DriveTransfer::UploadGroupParameters() {
+    if (busy_) return;
+    BusyGuard busy(busy_);
+    {
+        WaitCursor cursor;
+        const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
+        readOK_ = true;
+        const int group = GroupOfNodeText(node);
+        if (group >= 0) UploadGroup(group);
+        Rebuild();
+    }
+    if (!readOK_) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
+}
+
+}  // namespace drive

@@ -1,0 +1,54 @@
+#pragma once
+// Download of CurrentDriveParameters to the drive (each parameter read back at once) and upload from
+// the drive into CurrentDriveParameters, by group or all groups, from the drive page's menu.
+#include "drive/drivelink.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace drive {
+
+class DriveTransfer {
+public:
+    struct Hooks {
+        // Text of the node selected in the drive page's tree.
+        std::function<QString()> SelectedNodeText;
+        // Rebuilds the drive page's parameter list for a node text.
+        std::function<void(const QString&)> LoadDriveInfo;
+    };
+
+    explicit DriveTransfer(DriveLink& link, Hooks hooks = {});
+
+    // One group each; nothing happens while the drive is not connected.
+    void DownloadGroup(int group);
+    void UploadGroup(int group);
+
+    // The menu commands. Each ends with at most one error box. A command asked for while another
+    // transfer runs (its waits process events) is refused and does nothing.
+    void DownloadAllGroupParameters();
+    void DownloadGroupParameters();
+    void UploadAllGroupParameters();
+    void UploadGroupParameters();
+
+    bool DriveParamsWriteOK() const { return writeOK_; }
+    bool DriveParamsReadOK() const { return readOK_; }
+    bool Busy() const { return busy_; }
+
+    // The group a tree node text selects ("Group 0 Operation & Display" ..), -1 for any other text.
+    static int GroupOfNodeText(const QString& text);
+    // Table rows in the order a download writes them (group 0 sends 002 last).
+    static std::vector<int> DownloadOrder(int group);
+
+private:
+    QString Exchange(bool write);
+    void Rebuild();
+
+    DriveLink& link_;
+    Hooks hooks_;
+    bool writeOK_ = true;
+    bool readOK_ = true;
+    bool busy_ = false;
+};
+
+}  // namespace drive

@@ -1,0 +1,230 @@
+#include "drive/drivetransfer.h"
+
+#include "app/basmorvanel.h"
+#include "drive/driveparameters.h"
+#include "drive/fakedrivelink.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace basMorvanel;
+using drive::DriveTransfer;
+using drive::FakeDriveLink;
+
+QStringList Writes(const QStringList& log) {
+    QStringList w;
+    for (const QString& s : log)
+        if (s.startsWith('W')) w << s.mid(1, 3);
+    return w;
+}
+
+class DriveTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link.connected = true;
+        SavedDriveParameters = {};
+        CurrentDriveParameters = {};
+        for (int row = 0; row < drive::kDriveParameterCount; ++row)
+            CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
+        SavedDriveParameters = CurrentDriveParameters;
+        DriveParamsChanged = false;
+        node = QStringLiteral("Danfoss VLT 5000");
+    }
+    DriveTransfer Transfer() {
+        return DriveTransfer(link, {[this] { return node; }, [this](const QString& t) { rebuilt << t; }});
+    }
+    QList<dialogs::Record> Boxes() const { return boxes.MessageBoxes(); }
+
+    FakeDriveLink link;
+    QString node;
+    QStringList rebuilt;
+    dialogs::ScopedScriptedDialogs boxes;
+};
+
+TEST_F(DriveTransferTest, DownloadAllSendsEveryParameterInOrderWithReadBacks) {
+    DriveTransfer t = Transfer();
+    t.DownloadAllGroupParameters();
+    const QStringList writes = Writes(link.log);
+    ASSERT_EQ(writes.size(), 176);
+    EXPECT_EQ(writes.first(), "100");
+    EXPECT_EQ(writes.mid(171), QStringList({"016", "017", "018", "019", "002"}));
+    EXPECT_EQ(QStringList(writes).removeDuplicates(), 0);
+    for (const char* never : {"112", "220", "435", "436", "511"}) EXPECT_FALSE(writes.contains(never));
+    // Every write is followed at once by the read of the same parameter.
+    ASSERT_EQ(link.log.size(), 352);
+    for (int i = 0; i < link.log.size(); i += 2) EXPECT_EQ("R" + link.log[i].mid(1, 3), link.log[i + 1]);
+    EXPECT_EQ(link.store.value("108"), "0.0397");
+    EXPECT_EQ(link.store.value("003"), "0");
+    EXPECT_TRUE(t.DriveParamsWriteOK());
+    EXPECT_TRUE(Boxes().isEmpty());
+    EXPECT_FALSE(DriveParamsChanged);
+    EXPECT_EQ(CurrentDriveParameters, SavedDriveParameters);
+}
+
+TEST_F(DriveTransferTest, ReadBackComparisonByFieldType) {
+    struct Case {
+        int number;
+        double value;
+        QString readBack;
+        bool ok;
+    };
+    const Case cases[] = {
+        {102, 5, "5", true},          {102, 5, "5.5", false},      {106, 3565, "3565", true},
+        {201, 1.5, "1.50000001", true}, {108, 0.0397, "0.04", false}, {108, 0.0397, ".0397", true},
+        {201, 0, "", true},           {202, 132, "", false},       {202, 132, "1E39", false},
+    };
+    for (const auto& c : cases) {
+        CurrentDriveParameters.SetByNumber(c.number, c.value);
+        link.readOverride.clear();
+        link.readOverride[drive::NumberText(c.number)] = c.readBack;
+        boxes.Clear();
+        DriveTransfer t = Transfer();
+        node = c.number / 100 == 1 ? "Group 1 Load & Motor" : "Group 2 References & Limits";
+        t.DownloadGroupParameters();
+        EXPECT_EQ(t.DriveParamsWriteOK(), c.ok) << c.number << " " << c.readBack.toStdString();
+        EXPECT_EQ(Boxes().size(), c.ok ? 0 : 1);
+    }
+}
+
+TEST_F(DriveTransferTest, ManyMismatchesGiveOneBox) {
+    link.silent = true;
+    DriveTransfer t = Transfer();
+    t.DownloadAllGroupParameters();
+    EXPECT_EQ(Writes(link.log).size(), 176);
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_EQ(Boxes()[0].text, "Error Writing some Parameters!");
+    EXPECT_EQ(Boxes()[0].icon, "critical");
+    EXPECT_EQ(Boxes()[0].title, AppTitle);
+}
+
+TEST_F(DriveTransferTest, DownloadGroupBySelectedNode) {
+    DriveTransfer t = Transfer();
+    t.DownloadGroupParameters();  // root node: nothing
+    EXPECT_TRUE(link.log.isEmpty());
+
+    node = "Group 0 Operation & Display";
+    t.DownloadGroupParameters();
+    QStringList expected = {"001"};
+    for (int n = 3; n <= 19; ++n) expected << drive::NumberText(n);
+    expected << "002";
+    EXPECT_EQ(Writes(link.log), expected);
+
+    link.log.clear();
+    node = "Group 4 Special Functions";
+    t.DownloadGroupParameters();
+    const QStringList writes = Writes(link.log);
+    EXPECT_EQ(writes.size(), 49);
+    EXPECT_FALSE(writes.contains("435"));
+    EXPECT_FALSE(writes.contains("436"));
+
+    link.log.clear();
+    node = "group 4 special functions";  // exact text only
+    t.DownloadGroupParameters();
+    EXPECT_TRUE(link.log.isEmpty());
+    EXPECT_TRUE(Boxes().isEmpty());
+}
+
+TEST_F(DriveTransferTest, NotConnectedSendsNothingButStillAsksAboutChanges) {
+    link.connected = false;
+    CurrentDriveParameters.SetByNumber(202, 60);
+    DriveParamsChanged = true;
+    boxes.QueueAnswer(dialogs::vbNo);
+    DriveTransfer t = Transfer();
+    t.DownloadAllGroupParameters();
+    EXPECT_TRUE(link.log.isEmpty());
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_EQ(Boxes()[0].icon, "question");
+    EXPECT_EQ(CurrentDriveParameters, SavedDriveParameters);  // "No" drops the edit
+    EXPECT_FALSE(DriveParamsChanged);
+
+    t.UploadAllGroupParameters();
+    EXPECT_TRUE(link.log.isEmpty());
+    EXPECT_EQ(Boxes().size(), 1);
+    EXPECT_EQ(rebuilt, QStringList({"Danfoss VLT 5000"}));
+    EXPECT_TRUE(DriveParamsChanged);
+}
+
+TEST_F(DriveTransferTest, UploadStoresByFieldTypeAndKeepsFailedFields) {
+    for (int row = 0; row < drive::kDriveParameterCount; ++row)
+        link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = "1";
+    link.store["102"] = "2.5";
+    link.store["103"] = "3.5";
+    link.store["106"] = "3565";
+    link.store["108"] = ".0397";
+    link.store["001"] = "0";
+    link.store["104"] = "";        // no reply
+    link.store["105"] = "";        // no reply
+    link.store["110"] = "40000";   // does not fit an Integer
+    link.store["106"] = "3565";
+    CurrentDriveParameters.SetByNumber(104, 50);
+    CurrentDriveParameters.SetByNumber(110, 77);
+    const float before105 = CurrentDriveParameters.Single(drive::RowOfNumber(105));
+
+    DriveTransfer t = Transfer();
+    t.UploadAllGroupParameters();
+    QStringList reads;
+    for (const QString& s : link.log) reads << s.mid(1);
+    EXPECT_EQ(reads.size(), 176);
+    EXPECT_EQ(reads.first(), "001");
+    EXPECT_EQ(reads[1], "002");
+    EXPECT_EQ(reads.last(), "514");
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(102), 2);
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(103), 4);
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(106), 3565);
+    EXPECT_EQ(CurrentDriveParameters.Single(drive::RowOfNumber(108)), 0.0397f);
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(1), 0);
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(104), 50);
+    EXPECT_EQ(CurrentDriveParameters.Single(drive::RowOfNumber(105)), before105);
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(110), 77);
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(514), 1);
+    EXPECT_FALSE(t.DriveParamsReadOK());
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_EQ(Boxes()[0].text, "Error Reading some Parameters!");
+    EXPECT_EQ(Boxes()[0].icon, "critical");
+    EXPECT_TRUE(DriveParamsChanged);
+    EXPECT_EQ(rebuilt, QStringList({"Danfoss VLT 5000"}));
+}
+
+TEST_F(DriveTransferTest, UploadGroupBySelectedNode) {
+    link.store["400"] = "1";
+    DriveTransfer t = Transfer();
+    t.UploadGroupParameters();  // root node: nothing read, list rebuilt, flag set
+    EXPECT_TRUE(link.log.isEmpty());
+    EXPECT_TRUE(DriveParamsChanged);
+    EXPECT_TRUE(Boxes().isEmpty());
+
+    node = "Group 4 Special Functions";
+    t.UploadGroupParameters();
+    EXPECT_EQ(link.log.size(), 49);
+    EXPECT_FALSE(link.log.contains("R435"));
+    EXPECT_EQ(rebuilt, QStringList({"Danfoss VLT 5000", "Group 4 Special Functions"}));
+    EXPECT_EQ(Boxes().size(), 1);  // only 400 answered
+}
+
+TEST_F(DriveTransferTest, SecondTransferWhileOneRunsIsRefused) {
+    DriveTransfer t = Transfer();
+    int nested = 0;
+    link.duringRead = [&](const QString& number) {
+        if (number != "100") return;
+        ++nested;
+        t.DownloadAllGroupParameters();
+        t.UploadAllGroupParameters();
+        t.DownloadGroupParameters();
+        t.UploadGroupParameters();
+    };
+    t.DownloadAllGroupParameters();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(Writes(link.log).size(), 176);
+    EXPECT_EQ(link.log.size(), 352);
+    EXPECT_TRUE(rebuilt.isEmpty());
+    EXPECT_FALSE(DriveParamsChanged);
+    EXPECT_FALSE(t.Busy());
+
+    link.log.clear();
+    t.UploadAllGroupParameters();  // free again once the first ended
+    EXPECT_EQ(link.log.size(), 176);  // the nested commands were refused again
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// A scripted drive link for tests: a parameter store that echoes what was written, a log of every
+// exchange, and overrides for what a read returns.
+#include "drive/drivelink.h"
+
+#include <QMap>
+#include <QStringList>
+#include <functional>
+
+namespace drive {
+
+class FakeDriveLink : public DriveLink {
+public:
+    void SetDriveType(int type) override { driveType = type; Log("type"); }
+    void SetCommPort(const QString& port) override { commPort = port; Log("port"); }
+    void SetDriveAddress(const QString& address) override { driveAddress = address; Log("address"); }
+    bool DriveConnected() const override { return connected; }
+    void SetDriveConnected(bool on) override { connected = on; Log("connected"); }
+    void SetSpeedRPMdelta(float delta) override { speedDelta = delta; Log("delta"); }
+    void SetMaxRPM(int16_t rpm) override { maxRPM = rpm; Log("maxrpm"); }
+    void SetRotateClockwise(bool on) override { clockwise = on; Log("clockwise"); }
+    bool OpenSerialPort() override { Log("open"); return portOpens; }
+    bool FeedBackOn() override { Log("feedback"); return ReadText("100") == "1"; }
+
+    void SetParameter(const QString& number) override { parameter = number; }
+    void SetWriteValue(const QString& value) override { writeValue = value; }
+    QString WriteParameter() override {
+        Log("W" + parameter + "=" + writeValue);
+        store[parameter] = writeValue;
+        return QString();
+    }
+    QString ReadParameter() override {
+        Log("R" + parameter);
+        if (duringRead) duringRead(parameter);
+        const QString text = ReadText(parameter);
+        if (!text.isEmpty()) value = text;
+        return text;
+    }
+    QString Value() const override { return value; }
+    void SetRampUpValue(float seconds) override { Log("ramp207=" + QString::number(seconds)); }
+    void SetRampDownValue(float seconds) override { Log("ramp208=" + QString::number(seconds)); }
+
+    QString ReadText(const QString& number) const {
+        if (readOverride.contains(number)) return readOverride.value(number);
+        return silent ? QString() : store.value(number);
+    }
+    void Log(const QString& s) { log << s; }
+
+    int driveType = 1;
+    QString commPort = "0", driveAddress = "00", parameter, writeValue, value;
+    bool connected = false, portOpens = true, clockwise = true, silent = false;
+    float speedDelta = 5;
+    int16_t maxRPM = 20000;
+    QMap<QString, QString> store, readOverride;
+    QStringList log;
+    std::function<void(const QString&)> duringRead;
+};
+
+}  // namespace drive
