@@ -182,13 +182,7 @@ TEST_F(DriveInfoFileTest, SaveQuestionYesNoAndUnchanged) {
 TEST_F(DriveInfoFileTest, FileThatCannotBeWrittenIsReportedAndStaysChanged) {
     ReadDriveInfoFile(file);
     const DriveParameters saved = SavedDriveParameters;
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray before = f.readAll();
-    f.close();
-    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
-    if (QFileInfo(file).isWritable()) GTEST_SKIP() << "running with rights that ignore file modes";
-
+    DriveParametersFile = dir.filePath("missing/DriveParametersInfo.dat");
     CurrentDriveParameters = saved;
     CurrentDriveParameters.SetByNumber(202, 60);
     DriveParamsChanged = true;
@@ -197,18 +191,27 @@ TEST_F(DriveInfoFileTest, FileThatCannotBeWrittenIsReportedAndStaysChanged) {
     const auto msgs = boxes.MessageBoxes();
     ASSERT_EQ(msgs.size(), 2);
     EXPECT_EQ(msgs[1].icon, "critical");
-    EXPECT_TRUE(msgs[1].text.startsWith("Error Saving Parameter File!"));
+    EXPECT_TRUE(msgs[1].text.startsWith("Error Saving Parameter File!\r\n"));
     EXPECT_TRUE(DriveParamsChanged);
     EXPECT_EQ(SavedDriveParameters, saved);
     EXPECT_EQ(CurrentDriveParameters.ByNumber(202), 60);
+    EXPECT_FALSE(QDir(dir.filePath("missing")).exists());
+}
+
+TEST_F(DriveInfoFileTest, ReadOnlyFileKeepsItsContent) {
+    ReadDriveInfoFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
+    if (QFileInfo(file).isWritable()) GTEST_SKIP() << "running with rights that ignore file modes";
+    SavedDriveParameters.SetByNumber(202, 60);
+    EXPECT_FALSE(WriteDriveInfoFile(file));
+    EXPECT_EQ(boxes.MessageBoxes().size(), 1);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
-    f.close();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no copy left behind
-
-    // A missing folder: reported, nothing created.
-    EXPECT_FALSE(WriteDriveInfoFile(dir.filePath("missing/x.DPF")));
-    EXPECT_EQ(boxes.MessageBoxes().size(), 3);
 }
 
 }  // namespace
