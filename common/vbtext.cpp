@@ -6,7 +6,6 @@
 
 #include <cfenv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace vb {
@@ -40,9 +39,8 @@ void DecimalDigits(double v, QString& digits, int& pointPos) {
         pointPos = 1;
         return;
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
-    const QString s = QString::fromLatin1(buf);
+    // Qt's conversions use "." whatever the C locale says.
+    const QString s = QString::number(std::fabs(v), 'e', 14);
     const int e = s.indexOf(QLatin1Char('e'));
     digits = s.left(e).remove(QLatin1Char('.'));
     pointPos = s.mid(e + 1).toInt() + 1;
@@ -66,9 +64,7 @@ QString Increment(QString d) {
 QString GeneralText(double v, int precision, LeadingZero lz) {
     if (std::isnan(v)) return QStringLiteral("NaN");
     if (std::isinf(v)) return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-    QString s = QString::fromLatin1(buf);
+    QString s = QString::number(v, 'g', precision);
     const int e = s.indexOf(QLatin1Char('e'));
     if (e >= 0) {
         // 1e+07 -> 1E+07, as the original writes it.
@@ -131,7 +127,8 @@ double Val(const QString& text) {
             if (expDigit) num.append(exp);
         }
     }
-    return std::strtod(num.toLatin1().constData(), nullptr);
+    // Not strtod: it takes the decimal separator from the C locale.
+    return num.toLatin1().toDouble();
 }
 
 double RoundHalfEven(double v) {
@@ -177,7 +174,13 @@ int32_t CLngText(const QString& text) { return CLng(NumberOfText(text)); }
 double Int(double v) { return std::floor(v); }
 double Fix(double v) { return std::trunc(v); }
 
-QString SingleText(float v, LeadingZero lz) { return GeneralText(static_cast<double>(v), 7, lz); }
+QString SingleText(float v, LeadingZero lz) {
+    // 7 digits, or more where 7 would not give back the same Single (large or tiny magnitudes).
+    QString s = GeneralText(static_cast<double>(v), 7, lz);
+    for (int digits = 8; digits <= 9 && std::isfinite(v) && static_cast<float>(Val(s)) != v; ++digits)
+        s = GeneralText(static_cast<double>(v), digits, lz);
+    return s;
+}
 QString DoubleText(double v, LeadingZero lz) { return GeneralText(v, 15, lz); }
 
 QString StrSingle(float v) {
@@ -245,7 +248,8 @@ QString Format(double v, const QString& pattern) {
     }
     const bool zero = !kept.contains(QRegularExpression(QStringLiteral("[1-9]")));
     QString out = ip;
-    if (point >= 0 && (!fp.isEmpty() || fracPat.isEmpty())) out += QLatin1Char('.') + fp;
+    // The point stays even with no decimals left, as the original prints Format(5, "#.##") as "5.".
+    if (point >= 0) out += QLatin1Char('.') + fp;
     if (v < 0 && !zero) out.prepend(QLatin1Char('-'));
     return prefix + out + suffix;
 }

@@ -1,0 +1,61 @@
+#include "common/aboutdialog.h"
+
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace common;
+
+TEST(AboutDialog, VersionLabelPerLibrary) {
+    struct Case { const char* name; int major, minor; const char* expected; };
+    const Case cases[] = {{"Graph ", 1, 0, "Graph 1.0"}, {"Cordalis ", 1, 0, "Cordalis 1.0"}, {"Splitter ", 2, 13, "Splitter 2.13"}};
+    for (const Case& c : cases) EXPECT_EQ(AboutQuendoInc(c.name, c.major, c.minor).VersionLabel(), c.expected);
+}
+
+TEST(AboutDialog, CenteredPositionTruncatesTowardsZero) {
+    struct Case { QRect area; int w, h; QPoint expected; };
+    const Case cases[] = {
+        {QRect(0, 0, 1024, 768), 300, 200, QPoint(362, 284)},
+        {QRect(0, 0, 1024, 768), 301, 201, QPoint(361, 283)},
+        {QRect(100, 50, 801, 600), 300, 200, QPoint(350, 250)},
+        {QRect(0, 30, 1024, 738), 1101, 800, QPoint(-38, -1)},  // larger than the area: -77 \ 2 = -38, 30 + -62 \ 2
+    };
+    for (const Case& c : cases) EXPECT_EQ(CenteredPosition(c.area, c.w, c.h), c.expected) << c.w << "x" << c.h;
+}
+
+TEST(AboutDialog, ShowAboutIsModalAndOkCloses) {
+    dialogs::ScopedScriptedDialogs scripted;
+    QString label;
+    bool okIsDefault = false;
+    scripted.QueueModal([&](QDialog& d) {
+        if (auto* l = d.findChildren<QLabel*>().value(1)) label = l->text();
+        auto* ok = d.findChild<QPushButton*>();
+        okIsDefault = ok && ok->isDefault() && ok->text() == "&Ok";
+        d.show();
+        ok->click();
+        return d.result();
+    });
+    ShowAbout("Graph ", 1, 0);
+    ASSERT_EQ(scripted.Records().size(), 1);
+    EXPECT_EQ(scripted.Records()[0].kind, "modal");
+    EXPECT_EQ(label, "Graph 1.0");
+    EXPECT_TRUE(okIsDefault);
+}
+
+TEST(AboutDialog, NoticeHandsItsFocusToOk) {
+    AboutQuendoInc d("Graph ", 1, 0);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    auto* text = d.findChild<QPlainTextEdit*>();
+    auto* ok = d.findChild<QPushButton*>();
+    ASSERT_TRUE(text && ok);
+    text->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(ok->hasFocus());
+    EXPECT_FALSE(text->hasFocus());
+    d.close();
+}

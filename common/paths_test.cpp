@@ -1,0 +1,41 @@
+#include "common/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace common;
+
+TEST(Paths, JoinTurnsBackslashesIntoOneSeparator) {
+    struct Case { const char* folder; const char* sub; const char* expected; };
+    const Case cases[] = {
+        {"/data", "\\Configurations\\X.dat", "/data/Configurations/X.dat"},
+        {"/data/", "\\MORVANEL.REG", "/data/MORVANEL.REG"},
+        {"/data", "images/a.bmp", "/data/images/a.bmp"},
+        {"C:\\rig", "\\x", "C:/rig/x"},
+        {"/", "\\x", "/x"},
+        {"", "\\x", "x"},
+        {"/data", "", "/data"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JoinPath(c.folder, c.sub), c.expected) << c.folder << " + " << c.sub;
+}
+
+TEST(Paths, ResolveFindsExistingNamesWithoutRegardToCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Configurations/Sub"));
+    QFile f(dir.filePath("Configurations/DriveParametersInfo.dat"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString root = dir.path();
+    EXPECT_EQ(ResolvePath(root, "\\CONFIGURATIONS\\driveparametersinfo.DAT"),
+              root + "/Configurations/DriveParametersInfo.dat");
+    EXPECT_EQ(ResolvePath(root + "/", "\\configurations\\SUB"), root + "/Configurations/Sub");
+    // Parts that do not exist stay as given, so the result names a file to create.
+    EXPECT_EQ(ResolvePath(root, "\\configurations\\New File.dat"), root + "/Configurations/New File.dat");
+    EXPECT_EQ(ResolvePath(root, "\\Missing\\configurations"), root + "/Missing/configurations");
+    // A whole path.
+    QString whole = root + "\\CONFIGURATIONS\\DriveParametersInfo.DAT";
+    whole.replace('/', '\\');
+    EXPECT_EQ(ResolvePath(whole), root + "/Configurations/DriveParametersInfo.dat");
+}
