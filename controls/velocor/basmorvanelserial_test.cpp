@@ -1,0 +1,223 @@
+#include "controls/velocor/testdrive.h"
+
+#include "common/vberror.h"
+#include "platform/serial/seriallink.h"
+
+namespace {
+
+using namespace basMorvanelSerial;
+using testdrive::Hex;
+
+class SerialLayer : public testdrive::DriveFixture {
+protected:
+    serial::SerialLink& port() { return control->SerialPort(); }
+};
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const common::VbError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST_F(SerialLayer, TelegramsByteForByte) {
+    drive.values[207] = 550;
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517")), QStringLiteral("0"));
+    EXPECT_EQ(link->Sent().last(), Hex("02 0E 01 12 05 00 00 00 00 00 00 00 00 00 00 1A"));
+    EXPECT_EQ(WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("5.5")), QStringLiteral("5.5"));
+    EXPECT_EQ(link->Sent().last(), Hex("02 0E 01 E0 CF 00 00 00 00 02 26 00 00 00 00 06"));
+    EXPECT_EQ(SendSpeedCommand(port(), QStringLiteral("10000")), QStringLiteral("0"));
+    EXPECT_EQ(link->Sent().last(), Hex("02 06 01 04 7C 20 00 5D"));
+    LinkState().RotateClockwise = false;
+    SendSpeedCommand(port(), QStringLiteral("10000"));
+    EXPECT_EQ(link->Sent().last(), Hex("02 06 01 84 7C 20 00 DD"));
+    EXPECT_EQ(SendStopCommand(port()), QString());
+    EXPECT_EQ(link->Sent().last(), Hex("02 06 01 06 3C 00 00 3F"));
+    EXPECT_EQ(SentCount(), 5);  // every one answered at the first send
+}
+
+TEST_F(SerialLayer, SpeedReferenceIsCutToItsWholePart) {
+    EXPECT_EQ(SpeedReference(1, 20000), 0);
+    EXPECT_EQ(SpeedReference(10000, 20000), 8192);
+    EXPECT_EQ(SpeedReference(39999, 20000), 32767);
+    EXPECT_EQ(ErrorOf([] { SpeedReference(40000, 20000); }), common::VbError::Overflow);
+}
+
+TEST_F(SerialLayer, BadSpeedOrMaxRpmZeroRaisesAndSendsNothing) {
+    LinkState().MaxRPM = 0;
+    EXPECT_EQ(ErrorOf([&] { SendSpeedCommand(port(), QStringLiteral("1000")); }), common::VbError::DivisionByZero);
+    LinkState().MaxRPM = 20000;
+    EXPECT_EQ(ErrorOf([&] { SendSpeedCommand(port(), QStringLiteral("fast")); }), common::VbError::TypeMismatch);
+    EXPECT_EQ(ErrorOf([&] { SendSpeedCommand(port(), QStringLiteral("40000")); }), common::VbError::Overflow);
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_FALSE(ExchangeInProgress());
+}
+
+TEST_F(SerialLayer, Parameter600UsesThreePointThreeBothWays) {
+    EXPECT_EQ(WriteDriveParameter(port(), QStringLiteral("600"), QStringLiteral("10")), QStringLiteral("108.9"));
+    EXPECT_EQ(DecodeValue(link->Sent().last()), 33);
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("600")), QStringLiteral("108.9"));
+}
+
+TEST_F(SerialLayer, ParameterWithoutARowUsesFactorOneNotALeftOver) {
+    WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("5.5"));  // leaves 0.01 / 100 behind
+    EXPECT_EQ(WriteDriveParameter(port(), QStringLiteral("18"), QStringLiteral("7")), QStringLiteral("7"));
+    EXPECT_EQ(DecodeValue(link->Sent().last()), 7);
+    drive.values[20] = 1234;
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("20")), QStringLiteral("1234"));
+}
+
+TEST_F(SerialLayer, ParameterNumberOutsidePkeRaisesAndSendsNothing) {
+    EXPECT_EQ(ErrorOf([&] { ReadDriveParameter(port(), QStringLiteral("5000")); }),
+              common::VbError::InvalidProcedureCall);
+    EXPECT_EQ(ErrorOf([&] { WriteDriveParameter(port(), QStringLiteral("-1"), QStringLiteral("1")); }),
+              common::VbError::InvalidProcedureCall);
+    EXPECT_EQ(SentCount(), 0);
+}
+
+TEST_F(SerialLayer, SilentDriveIsGivenUpAfterElevenSendsInHalfASecond) {
+    drive.silent = true;
+    LinkState().NotResponding = false;
+    const qint64 start = common::TickCount();
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517")), kNoResponse);
+    EXPECT_EQ(SentCount(), 11);
+    EXPECT_EQ(common::TickCount() - start, 500);
+    EXPECT_FALSE(LinkState().NotResponding);
+    link->ClearSent();
+    EXPECT_EQ(SendSpeedCommand(port(), QStringLiteral("100")), kNoResponse);
+    EXPECT_EQ(WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("1")), kNoResponse);
+    EXPECT_EQ(SentCount(), 22);
+}
+
+TEST_F(SerialLayer, UnusableRepliesCountAsNoReplyAndAreNeverDecoded) {
+    const QByteArray good = BuildLongTelegram(1, 0x2000 + 517, 0, 500, 0x0B07, 0);
+    QByteArray wrongStart = good;
+    wrongStart[0] = 0x05;
+    QByteArray badBcc = good;
+    badBcc[15] = static_cast<char>(badBcc[15] ^ 0x40);
+    const QByteArray error = BuildLongTelegram(1, 0x7000 + 517, 0, 3, 0x0B07, 0);
+    for (const QByteArray& bad : {wrongStart, badBcc, error, good.left(12)}) {
+        link->ClearSent();
+        LinkState().ControlReady = false;
+        link->SetResponder([bad](const QByteArray&) { return serial::FakeSerialLink::Reply{bad, 0}; });
+        EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517")), kNoResponse) << bad.toHex().constData();
+        EXPECT_EQ(SentCount(), 11);
+        EXPECT_FALSE(LinkState().ControlReady);  // status untouched
+    }
+    // One bad reply, then a good one: the re-send gets the value.
+    link->ClearSent();
+    link->SetResponder(nullptr);
+    link->QueueReply(badBcc);
+    link->QueueReply(good);
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517")), QStringLiteral("0.5"));
+    EXPECT_EQ(SentCount(), 2);
+}
+
+TEST_F(SerialLayer, LateReplyIsTakenByTheNextAttempt) {
+    link->SetResponder(nullptr);
+    link->QueueReply(BuildLongTelegram(1, 0x2000 + 517, 0, 1500000, 0, 0), 70);
+    link->QueueReply(QByteArray());
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517")), QStringLiteral("1500"));
+    EXPECT_EQ(SentCount(), 2);
+}
+
+TEST_F(SerialLayer, StatusWordFlagsWithFeedbackOffAndOn) {
+    drive.status = 0x0B07;
+    drive.mainActual = 8192;
+    auto& s = LinkState();
+    s.TemperatureOk = false;
+    ReadDriveParameter(port(), QStringLiteral("512"));
+    EXPECT_TRUE(s.ControlReady);
+    EXPECT_TRUE(s.VLTReady);
+    EXPECT_TRUE(s.BusControl);
+    EXPECT_TRUE(s.AtReference);
+    EXPECT_TRUE(s.Running);
+    EXPECT_FALSE(s.Fault);
+    EXPECT_FALSE(s.Warning);
+    EXPECT_FALSE(s.FrequencyOk);
+    EXPECT_TRUE(s.TemperatureOk && s.VoltageOk && s.TorqueOk && s.TimerOk);
+    EXPECT_FLOAT_EQ(s.Frequency, 50.0f);
+
+    s.FeedbackOn = true;
+    s.AtReference = false;
+    s.Running = false;
+    drive.status = 0xF988;  // fault, warning, at reference, running, every OK bit off
+    SendStopCommand(port());
+    EXPECT_FALSE(s.AtReference);  // kept while feedback is on
+    EXPECT_FALSE(s.Running);
+    EXPECT_TRUE(s.Fault);
+    EXPECT_TRUE(s.Warning);
+    EXPECT_FALSE(s.TemperatureOk || s.VoltageOk || s.TorqueOk || s.TimerOk);
+}
+
+TEST_F(SerialLayer, ExchangesNeverInterleave) {
+    int nestedSent = -1;
+    QString nested;
+    clock.onIdle = [&](qint64) {
+        if (nestedSent >= 0 || !ExchangeInProgress()) return;
+        const int before = SentCount();
+        nested = ReadDriveParameter(port(), QStringLiteral("520"));
+        bool answered = true;
+        SendStopCommand(port(), &answered);
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(SendSpeedCommand(port(), QStringLiteral("100")), kNoResponse);
+        EXPECT_EQ(WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("1")), kNoResponse);
+        nestedSent = SentCount() - before;
+    };
+    drive.values[517] = 1000;
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517")), QStringLiteral("1"));
+    clock.onIdle = nullptr;
+    EXPECT_EQ(nested, kNoResponse);
+    EXPECT_EQ(nestedSent, 0);
+
+    // A read while a gated write is busy leaves the line alone.
+    LinkState().WriteBusy = true;
+    link->ClearSent();
+    const int discards = link->Discards();
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517")), kNoResponse);
+    EXPECT_EQ(SentCount(), 0);
+    EXPECT_EQ(link->Discards(), discards);
+}
+
+TEST_F(SerialLayer, SerialDelayWaitsOnTheClockAndANestedOneReturnsAtOnce) {
+    qint64 nestedTook = -1;
+    clock.onIdle = [&](qint64) {
+        if (nestedTook >= 0) return;
+        const qint64 t = common::TickCount();
+        SerialDelay(1.0f);
+        nestedTook = common::TickCount() - t;
+    };
+    const qint64 start = common::TickCount();
+    SerialDelay(0.25f);
+    clock.onIdle = nullptr;
+    EXPECT_EQ(common::TickCount() - start, 250);
+    EXPECT_EQ(nestedTook, 0);
+}
+
+TEST_F(SerialLayer, OpenPortStopsAtTheFirstFailingStepAndLeavesThePortClosed) {
+    ClosePort(port());
+    link->calls.clear();
+    EXPECT_EQ(OpenPort(port(), QStringLiteral("0")), serial::InvalidPortNumber);
+    EXPECT_EQ(link->calls, QList<QString>{QStringLiteral("CommPort")});
+    EXPECT_FALSE(port().PortOpen());
+
+    link->calls.clear();
+    link->openError = serial::PortAlreadyOpen;
+    EXPECT_EQ(OpenPort(port(), QStringLiteral("2")), serial::PortAlreadyOpen);
+    EXPECT_FALSE(port().PortOpen());
+
+    link->openError = 0;
+    link->calls.clear();
+    EXPECT_EQ(OpenPort(port(), QStringLiteral("3")), 0);
+    EXPECT_EQ(link->calls, (QList<QString>{QStringLiteral("CommPort"), QStringLiteral("Settings"),
+                                           QStringLiteral("InputLen"), QStringLiteral("Open")}));
+    EXPECT_EQ(port().CommPort(), 3);
+    EXPECT_EQ(port().Settings(), QStringLiteral("9600,E,8,1"));
+    EXPECT_EQ(port().InputLen(), 50);
+    ClosePort(port());
+    EXPECT_EQ(ErrorOf([&] { ClosePort(port()); }), serial::DeviceNotOpen);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "controls/velocor/testdrive.h"
+
+#include "common/propertybag.h"
+#include "common/vberror.h"
+#include "platform/serial/seriallink.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using testdrive::DriveFixture;
+using basMorvanelSerial::LinkState;
+
+class Control : public DriveFixture {};
+
+TEST_F(Control, ParameterReadAndWriteThroughTheMembers) {
+    drive.values[517] = 1500000;
+    control->setParameter(QStringLiteral("517"));
+    EXPECT_EQ(control->ReadParameter(), QStringLiteral("1500"));
+    EXPECT_EQ(control->value(), QStringLiteral("1500"));
+    control->setParameter(QStringLiteral("207"));
+    control->setWriteValue(QStringLiteral("5.5"));
+    EXPECT_EQ(control->WriteParameter(), QString());
+    EXPECT_EQ(control->returnWriteValue(), QStringLiteral("5.5"));
+    EXPECT_EQ(drive.values[207], 550);
+
+    drive.silent = true;
+    control->setParameter(QStringLiteral("517"));
+    EXPECT_EQ(control->ReadParameter(), QString());
+    EXPECT_EQ(control->value(), QStringLiteral("1500"));  // kept
+    control->WriteParameter();
+    EXPECT_EQ(control->returnWriteValue(), QString());
+    EXPECT_FALSE(control->notResponding());
+}
+
+TEST_F(Control, RequestFlagsHoldOffExchangesWithoutSending) {
+    control->setParameter(QStringLiteral("517"));
+    LinkState().Value = QStringLiteral("old");
+    control->setHighPriorityRequest(true);
+    EXPECT_EQ(control->ReadParameter(), QString());
+    EXPECT_EQ(control->value(), QStringLiteral("old"));
+    EXPECT_TRUE(control->driveReady());
+    EXPECT_EQ(SentCount(), 0);
+    // A speed change still goes out under HighPriorityRequest.
+    LinkState().Stopped = true;
+    control->setRPM(QStringLiteral("10000"));
+    control->ChangeRPM();
+    EXPECT_EQ(SentCount(), 1);
+    EXPECT_FALSE(control->stopped());
+    control->setHighPriorityRequest(false);
+
+    control->setStopDriveRequest(true);
+    LinkState().Stopped = true;
+    control->ChangeRPM();
+    QString p = QStringLiteral("517");
+    EXPECT_EQ(control->ReadDrive(p).toString(), QString());
+    QString v = QStringLiteral("1");
+    EXPECT_EQ(control->WriteDrive(p, v).toString(), QString());
+    EXPECT_EQ(SentCount(), 1);
+    EXPECT_TRUE(control->stopped());
+}
+
+TEST_F(Control, PortReadyNeedsAnAddressAndAPortNumberAboveZero) {
+    control->setDriveAddress(QStringLiteral("00"));
+    control->setParameter(QStringLiteral("517"));
+    EXPECT_EQ(control->ReadParameter(), QString());
+    control->setRPM(QStringLiteral("100"));
+    control->ChangeRPM();
+    EXPECT_EQ(SentCount(), 0);
+
+    control->setDriveAddress(QStringLiteral("01"));
+    control->setCommPort(QStringLiteral("COM1"));  // not a number above 0
+    EXPECT_EQ(control->ReadParameter(), QString());
+    EXPECT_EQ(SentCount(), 0);
+
+    // OpenSerialPort leaves the line alone for port "0", a non-number, or no drive.
+    control->CloseSerialPort();
+    link->calls.clear();
+    for (const char* port : {"0", "COM1", "-1"}) {
+        control->setCommPort(QString::fromLatin1(port));
+        EXPECT_FALSE(control->OpenSerialPort()) << port;
+    }
+    control->setCommPort(QStringLiteral("1"));
+    control->setDriveConnected(false);
+    EXPECT_FALSE(control->OpenSerialPort());
+    EXPECT_TRUE(link->calls.isEmpty());
+    control->setDriveConnected(true);
+    link->openError = serial::PortAlreadyOpen;
+    EXPECT_FALSE(control->OpenSerialPort());
+    EXPECT_FALSE(link->PortOpen());
+}
+
+TEST_F(Control, BusyFlagIsClearedWhenTheLineFailsAndWhileAnExchangeRunsItIsFalse) {
+    bool readySeen = true;
+    clock.onIdle = [&](qint64) { readySeen = readySeen && control->driveReady(); };
+    control->setParameter(QStringLiteral("517"));
+    control->ReadParameter();
+    clock.onIdle = nullptr;
+    EXPECT_FALSE(readySeen);
+    EXPECT_TRUE(control->driveReady());
+
+    control->CloseSerialPort();
+    EXPECT_THROW(control->ReadParameter(), common::VbError);
+    EXPECT_TRUE(control->driveReady());
+    EXPECT_THROW(control->WriteParameter(), common::VbError);
+    EXPECT_TRUE(control->driveReady());
+    EXPECT_THROW(control->CloseSerialPort(), common::VbError);
+}
+
+TEST_F(Control, ReadingsKeepTheirLastGoodValues) {
+    EXPECT_EQ(control->currentRPM(), 0);
+    drive.silent = true;
+    EXPECT_EQ(control->currentRPM(), 0);
+    drive.silent = false;
+    drive.values[517] = 2999500;  // 2999.5 rounds to even
+    drive.values[520] = 1234;
+    drive.values[523] = 250;
+    drive.values[524] = 4000;
+    drive.values[537] = 40;
+    EXPECT_EQ(control->currentRPM(), 3000);
+    EXPECT_FLOAT_EQ(control->current(), 12.34f);
+    EXPECT_FLOAT_EQ(control->horsePower(), 2.5f);
+    EXPECT_FLOAT_EQ(control->voltage(), 400.0f);
+    EXPECT_FLOAT_EQ(control->heatSinkTemp(), 104.0f);
+    drive.silent = true;
+    EXPECT_EQ(control->currentRPM(), 3000);
+    EXPECT_FLOAT_EQ(control->current(), 12.34f);
+    EXPECT_FLOAT_EQ(control->heatSinkTemp(), 104.0f);
+}
+
+TEST_F(Control, SpeedCommandRaisesForMaxRpmZeroAndSendsNothing) {
+    control->setMaxRPM(0);
+    control->setRPM(QStringLiteral("1000"));
+    EXPECT_THROW(control->ChangeRPM(), common::VbError);
+    EXPECT_EQ(SentCount(), 0);
+}
+
+TEST_F(Control, IgnoredWritesChangeNothingAndStoredOnesAnnounce) {
+    QSignalSpy spy(control.get(), &DriveControl::propertyChanged);
+    LinkState().Value = QStringLiteral("v");
+    control->setProperty("Value", QStringLiteral("x"));
+    control->setProperty("DriveStatus", true);
+    control->setProperty("DriveReady", false);
+    control->setProperty("Fault", true);
+    control->setProperty("Frequency", 12.5f);
+    control->setProperty("AtReferenceValue", 7);
+    control->setProperty("HeatSinkTemp", 99.0f);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(control->value(), QStringLiteral("v"));
+    EXPECT_FALSE(control->property("DriveStatus").toBool());
+    EXPECT_FALSE(control->fault());
+    EXPECT_EQ(control->atReferenceValue(), 0);
+    EXPECT_EQ(SentCount(), 0);
+
+    control->setProperty("MaxRPM", QVariant::fromValue<short>(32767));
+    control->setProperty("RPM", QStringLiteral("abc"));
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("MaxRPM"));
+    EXPECT_EQ(control->maxRPM(), 32767);
+    EXPECT_EQ(control->rpm(), QStringLiteral("abc"));
+}
+
+TEST_F(Control, PersistedPropertiesRoundTripWithoutStatusFlags) {
+    control->setCommPort(QStringLiteral("3"));
+    control->setDriveAddress(QStringLiteral("05"));
+    control->setParameter(QStringLiteral("207"));
+    control->setRPM(QStringLiteral("1500"));
+    control->setDriveType(DriveControl::Allen_Bradley);
+    control->setMaxRPM(30000);
+    control->setSpeedRPMdelta(2.5f);
+    control->setRotateClockwise(false);
+    LinkState().Fault = true;
+    common::MemoryPropertyBag bag;
+    control->WriteProperties(bag);
+    EXPECT_EQ(bag.Count(), 9);
+    EXPECT_FALSE(bag.Contains(QStringLiteral("Fault")));
+
+    control->InitProperties();
+    EXPECT_EQ(control->commPort(), QStringLiteral("0"));
+    EXPECT_EQ(control->maxRPM(), 20000);
+    EXPECT_FALSE(control->fault());
+    control->ReadProperties(bag);
+    EXPECT_EQ(control->commPort(), QStringLiteral("3"));
+    EXPECT_EQ(control->driveAddress(), QStringLiteral("05"));
+    EXPECT_TRUE(control->driveConnected());
+    EXPECT_EQ(control->parameter(), QStringLiteral("207"));
+    EXPECT_EQ(control->rpm(), QStringLiteral("1500"));
+    EXPECT_EQ(control->driveType(), DriveControl::Allen_Bradley);
+    EXPECT_EQ(control->maxRPM(), 30000);
+    EXPECT_FLOAT_EQ(control->speedRPMdelta(), 2.5f);
+    EXPECT_FALSE(control->rotateClockwise());
+    EXPECT_FALSE(control->fault());
+
+    bag.WriteBool(QStringLiteral("Fault"), true, false);
+    control->ReadProperties(bag);
+    EXPECT_TRUE(control->fault());  // read back when present
+}
+
+TEST_F(Control, StateIsSharedByEveryInstance) {
+    DriveControl other;
+    other.setRPM(QStringLiteral("4321"));
+    EXPECT_EQ(control->rpm(), QStringLiteral("4321"));
+    EXPECT_EQ(other.width(), 500 / 15 + 0);
+}
+
+}  // namespace

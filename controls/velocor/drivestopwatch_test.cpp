@@ -1,0 +1,274 @@
+#include "controls/velocor/testdrive.h"
+
+#include "common/vberror.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using testdrive::DriveFixture;
+using basMorvanelSerial::LinkState;
+
+class StopWatch : public DriveFixture {
+protected:
+    // Reads of 515 and 518 come from these lists (the last entry repeats); std::nullopt is silence.
+    void Script515(QList<std::optional<int32_t>> v) { r515 = std::move(v); }
+    void Script518(QList<std::optional<int32_t>> v) { r518 = std::move(v); }
+    void SetUp() override {
+        DriveFixture::SetUp();
+        drive.onRead = [this](int pnu) -> std::optional<int32_t> {
+            QList<std::optional<int32_t>>* list = pnu == 515 ? &r515 : (pnu == 518 ? &r518 : nullptr);
+            if (!list || list->isEmpty()) return drive.values.value(pnu);
+            return list->size() > 1 ? list->takeFirst() : list->first();
+        };
+    }
+    // One watch tick 100 ms after the previous one (the read of 518 itself takes 50 ms).
+    void Tick() {
+        clock.Advance(50);
+        control->tmrStopDrive_Timer();
+    }
+    QList<std::optional<int32_t>> r515, r518;
+};
+
+TEST_F(StopWatch, ConfirmedAtTheFirstPollStartsTheWatch) {
+    Script515({0});
+    control->StopDrive();
+    EXPECT_TRUE(control->StopWatchRunning());
+    EXPECT_FALSE(control->stopped());
+    EXPECT_EQ(CountShort(0x063C), 1);
+    EXPECT_EQ(drive.reads, QList<int>{515});
+}
+
+TEST_F(StopWatch, ConfirmationAtTheTenthPollButNotTheEleventh) {
+    Script515({123, 123, 123, 123, 123, 123, 123, 123, 123, 0});
+    control->StopDrive();
+    EXPECT_TRUE(control->StopWatchRunning());
+    EXPECT_FALSE(control->notResponding());
+
+    Script515({123, 123, 123, 123, 123, 123, 123, 123, 123, 123, 0});
+    control->StopDrive();
+    EXPECT_FALSE(control->StopWatchRunning());
+    EXPECT_TRUE(control->notResponding());
+    EXPECT_EQ(CountShort(0x063C), 2);  // an answered poll does not re-send the stop
+}
+
+TEST_F(StopWatch, SilentDriveEndsInNotRespondingAfterElevenPolls) {
+    drive.silent = true;
+    const qint64 start = common::TickCount();
+    control->StopDrive();
+    EXPECT_TRUE(control->notResponding());
+    EXPECT_FALSE(control->stopped());
+    EXPECT_FALSE(control->StopWatchRunning());
+    // The first stop and one after each of the 11 unanswered polls, every exchange 11 sends.
+    EXPECT_EQ(CountShort(0x063C), 12 * 11);
+    EXPECT_EQ(SentCount(), 12 * 11 + 11 * 11);
+    EXPECT_EQ(common::TickCount() - start, 23 * 500);
+}
+
+TEST_F(StopWatch, RestForMoreThanTwoSecondsSetsStopped) {
+    Script515({0});
+    Script518({300, 100, 0});
+    control->StopDrive();
+    int ticks = 0;
+    while (control->StopWatchRunning() && ticks < 100) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_TRUE(control->stopped());
+    EXPECT_EQ(ticks, 2 + 21);  // the 21st tick below 2 sets Stopped
+    EXPECT_FALSE(control->notResponding());
+}
+
+TEST_F(StopWatch, HalvesRoundToEvenAgainstTheRestLimit) {
+    const struct {
+        int32_t raw518;  // tenths
+        bool rests;
+    } cases[] = {{14, true}, {15, false}, {25, false}, {0, true}, {19, false}};
+    for (const auto& c : cases) {
+        Script515({0});
+        Script518({c.raw518});
+        control->StopDrive();
+        for (int i = 0; i < 25 && control->StopWatchRunning(); ++i) Tick();
+        EXPECT_EQ(control->stopped(), c.rests) << c.raw518;
+        control->tmrStopDrive().stop();
+    }
+}
+
+TEST_F(StopWatch, EverySecondStopCountsItsRestTimeAfresh) {
+    Script515({0});
+    Script518({0});
+    control->StopDrive();
+    int ticks = 0;
+    while (control->StopWatchRunning()) {
+        Tick();
+        ++ticks;
+    }
+    ASSERT_TRUE(control->stopped());
+    control->StopDrive();
+    EXPECT_FALSE(control->stopped());
+    Tick();
+    EXPECT_FALSE(control->stopped());  // not on the first tick: the count starts over
+    int again = 1;
+    while (control->StopWatchRunning()) {
+        Tick();
+        ++again;
+    }
+    EXPECT_TRUE(control->stopped());
+    EXPECT_EQ(again, ticks);
+}
+
+TEST_F(StopWatch, DriveStillTurningOrSilentAfterFortySecondsIsNotResponding) {
+    for (bool silentWatch : {false, true}) {
+        Script515({0});
+        Script518({50});
+        control->setNotResponding(false);
+        control->StopDrive();
+        drive.silent = silentWatch;
+        const qint64 start = common::TickCount();
+        while (control->StopWatchRunning()) control->tmrStopDrive_Timer(), clock.Advance(450);
+        EXPECT_TRUE(control->notResponding()) << silentWatch;
+        EXPECT_FALSE(control->stopped());
+        EXPECT_GT(common::TickCount() - start, 40000);
+        EXPECT_LT(common::TickCount() - start, 41100);
+        drive.silent = false;
+    }
+}
+
+TEST_F(StopWatch, StopDuringAnExchangeGivesNoVerdictAndSendsNothing) {
+    bool done = false;
+    int sentByStop = -1;
+    clock.onIdle = [&](qint64) {
+        if (done || !basMorvanelSerial::ExchangeInProgress()) return;
+        done = true;
+        const int before = SentCount();
+        LinkState().Stopped = true;
+        control->StopDrive();
+        sentByStop = SentCount() - before;
+    };
+    control->currentRPM();
+    clock.onIdle = nullptr;
+    EXPECT_EQ(sentByStop, 0);
+    EXPECT_TRUE(control->stopped());
+    EXPECT_FALSE(control->notResponding());
+    EXPECT_FALSE(control->StopWatchRunning());
+}
+
+TEST_F(StopWatch, StopWithThePortClosedIsNotRespondingWithoutRaising) {
+    control->CloseSerialPort();
+    EXPECT_NO_THROW(control->StopDrive());
+    EXPECT_TRUE(control->notResponding());
+    EXPECT_FALSE(control->stopped());
+    EXPECT_EQ(SentCount(), 0);
+}
+
+TEST_F(StopWatch, AtReferenceAndRunningUnderFeedback) {
+    LinkState().FeedbackOn = true;
+    control->setRPM(QStringLiteral("3000"));
+    const struct {
+        int rpm;
+        bool at;
+    } cases[] = {{3005, true}, {2995, true}, {3006, false}, {0, false}, {2994, false}};
+    for (const auto& c : cases) {
+        drive.values[517] = c.rpm * 1000;
+        EXPECT_EQ(control->atReference(), c.at) << c.rpm;
+    }
+    drive.values[517] = 3001000;
+    EXPECT_TRUE(control->atReference());
+    EXPECT_EQ(control->atReferenceValue(), 3001);
+    drive.values[517] = 0;
+    EXPECT_TRUE(control->atReference());  // 0 keeps the flag
+    EXPECT_TRUE(control->running());
+
+    drive.values[517] = 50000;
+    control->currentRPM();
+    EXPECT_FALSE(control->running());
+    drive.values[517] = 51000;
+    control->currentRPM();
+    EXPECT_TRUE(control->running());
+
+    control->setRPM(QStringLiteral("fast"));
+    EXPECT_THROW(control->atReference(), common::VbError);
+}
+
+TEST_F(StopWatch, AtReferenceWithoutFeedbackReadsTheStatusWord) {
+    drive.status = 0x0903;
+    EXPECT_TRUE(control->atReference());
+    EXPECT_TRUE(control->running());
+    EXPECT_EQ(drive.reads, QList<int>{512});
+    drive.status = 0x0003;
+    EXPECT_FALSE(control->atReference());
+}
+
+TEST_F(StopWatch, VerifiedRampWrites) {
+    QSignalSpy spy(control.get(), &DriveControl::propertyChanged);
+    control->setRampUpValue(5.5f);
+    EXPECT_EQ(drive.writes, QList<int>{207});
+    EXPECT_EQ(drive.reads, QList<int>{207});
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("RampUpValue"));
+    EXPECT_TRUE(control->writeVerified());
+    EXPECT_EQ(control->rampUpValue(), 0.0f);
+
+    drive.writes.clear();
+    drive.reads.clear();
+    control->setRampDownValue(5.554f);  // finer than hundredths: never reads back equal
+    EXPECT_EQ(drive.writes.size(), 12);
+    EXPECT_EQ(drive.reads.size(), 11);
+    EXPECT_EQ(drive.values[208], 555);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_FALSE(control->writeVerified());
+}
+
+TEST_F(StopWatch, ARampVerifiedAtTheEleventhReadBackIsAnnounced) {
+    int reads = 0;
+    drive.onRead = [&](int pnu) -> std::optional<int32_t> {
+        ++reads;
+        return reads < 11 ? 100 : drive.values.value(pnu);
+    };
+    QSignalSpy spy(control.get(), &DriveControl::propertyChanged);
+    control->setRampUpValue(2.0f);
+    EXPECT_EQ(reads, 11);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(control->writeVerified());
+}
+
+TEST_F(StopWatch, FeedbackSwitchOnWritesItsCompanionsInOrder) {
+    QSignalSpy spy(control.get(), &DriveControl::propertyChanged);
+    control->setFeedBackOn(true);
+    EXPECT_EQ(drive.writes, (QList<int>{100, 415, 327, 328, 205}));
+    EXPECT_EQ(drive.values[100], 1);
+    EXPECT_EQ(drive.values[415], 20000000);
+    EXPECT_EQ(drive.values[327], 20000);
+    EXPECT_EQ(drive.values[328], 20000);
+    EXPECT_EQ(drive.values[205], 20000000);
+    EXPECT_TRUE(LinkState().FeedbackOn);
+    EXPECT_TRUE(control->writeVerified());
+    EXPECT_EQ(spy.count(), 1);
+
+    drive.writes.clear();
+    control->setFeedBackOn(false);
+    EXPECT_EQ(drive.writes, QList<int>{100});
+    EXPECT_FALSE(LinkState().FeedbackOn);
+}
+
+TEST_F(StopWatch, FeedbackSwitchStopsAtAReadBackThatDoesNotFit16Bits) {
+    // 327 keeps 20000 + 65536: its whole number does not fit 16 bits, so it never matches.
+    drive.onWrite = [](int pnu, int32_t v) { return pnu == 327 ? v + 65536 : v; };
+    control->setFeedBackOn(true);
+    EXPECT_FALSE(LinkState().FeedbackOn);
+    EXPECT_FALSE(control->writeVerified());
+    EXPECT_FALSE(drive.writes.contains(328));
+}
+
+TEST_F(StopWatch, CheckFeedBackReadsParameter100) {
+    drive.values[100] = 1;
+    EXPECT_TRUE(control->feedBackOn());
+    drive.values[100] = 0;
+    control->CheckFeedBack();
+    EXPECT_FALSE(LinkState().FeedbackOn);
+    drive.values[100] = 1;
+    drive.silent = true;
+    EXPECT_FALSE(control->feedBackOn());  // unanswered: off
+}
+
+}  // namespace
