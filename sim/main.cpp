@@ -1,0 +1,35 @@
+// morvanel-rig: the simulated drive on a pseudo-terminal. Prints the terminal's path on the first
+// line of its output and answers FC telegrams there until it is interrupted.
+#include "sim/ptyrig.h"
+#include "sim/rigoptions.h"
+
+#include <QTextStream>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t g_quit = 0;
+void OnSignal(int) { g_quit = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+    rigsim::RigOptions options;
+    QString error;
+    if (!rigsim::ParseRigOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "%s\n%s", error.toLocal8Bit().constData(), rigsim::RigUsage().toLocal8Bit().constData());
+        return 2;
+    }
+    rigsim::PtyRig rig(options);
+    if (!rig.Start(&error)) {
+        std::fprintf(stderr, "morvanel-rig: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    std::printf("%s\n", rig.SlavePath().toLocal8Bit().constData());
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    while (!g_quit) pause();
+    rig.Stop();
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "sim/rigoptions.h"
+
+namespace rigsim {
+
+QString RigUsage() {
+    return QStringLiteral(
+        "usage: morvanel-rig [--address N] [--log FILE] [--pace] [--late MS]\n"
+        "                    [--silent] [--short] [--wrong-start] [--bad-check] [--error-response]\n"
+        "                    [--never-reach] [--silent-stop-watch]\n");
+}
+
+bool ParseRigOptions(int argc, char** argv, RigOptions* out, QString* error) {
+    RigOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        auto value = [&](int* target) {
+            bool ok = false;
+            if (i + 1 < argc) *target = QString::fromLocal8Bit(argv[++i]).toInt(&ok);
+            if (!ok || *target < 0) *error = QStringLiteral("bad value for %1").arg(a);
+            return ok && *target >= 0;
+        };
+        if (a == QLatin1String("--address")) {
+            if (!value(&o.address) || o.address > 255) return false;
+        } else if (a == QLatin1String("--late")) {
+            if (!value(&o.faults.lateMs)) return false;
+        } else if (a == QLatin1String("--log")) {
+            if (i + 1 >= argc) {
+                *error = QStringLiteral("--log needs a file");
+                return false;
+            }
+            o.logFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (a == QLatin1String("--pace")) o.pacing = true;
+        else if (a == QLatin1String("--silent")) o.faults.silent = true;
+        else if (a == QLatin1String("--short")) o.faults.shortReply = true;
+        else if (a == QLatin1String("--wrong-start")) o.faults.wrongStart = true;
+        else if (a == QLatin1String("--bad-check")) o.faults.badCheck = true;
+        else if (a == QLatin1String("--error-response")) o.faults.errorResponse = true;
+        else if (a == QLatin1String("--never-reach")) o.faults.neverReachReference = true;
+        else if (a == QLatin1String("--silent-stop-watch")) o.faults.silentDuringStopWatch = true;
+        else {
+            *error = QStringLiteral("unknown option %1").arg(a);
+            return false;
+        }
+    }
+    *out = o;
+    return true;
+}
+
+}  // namespace rigsim
