@@ -4,7 +4,7 @@
 #include "common/vbtext.h"
 #include "controls/plotvane/graphstats.h"
 
-#include <climits>
+#include <limits>
 #include <cmath>
 
 namespace plotvane {
@@ -14,16 +14,18 @@ constexpr uint32_t kWindowBack = 0x80000005, kWindowText = 0x80000008, kActiveBo
                    kButtonShadow = 0x80000010, k3DLight = 0x80000016;
 
 // Tick marks from -s outwards while x > lo, then from s while x < hi; stepped in single precision.
-// The walk stops once a step no longer moves x; ticks landing in an already drawn pixel column are skipped.
+// The walk stops once a step no longer moves x, or after kMaxTicks ticks a side (far more than a view
+// has pixel columns); ticks landing in the pixel column of the previous tick are skipped.
+constexpr long kMaxTicks = 1L << 20;
+
 template <typename DrawTick, typename PixelOf>
 void WalkTicks(float s, float lo, float hi, DrawTick draw, PixelOf pixel) {
     for (int dir : {-1, 1}) {
-        long last = LONG_MIN;
+        double last = std::numeric_limits<double>::quiet_NaN();
         float x = dir * s;
-        while (dir < 0 ? x > lo : x < hi) {
-            const double px = pixel(x);
-            const long col = std::isfinite(px) ? std::lround(std::floor(px)) : LONG_MIN;
-            if (col != last || col == LONG_MIN) draw(x);
+        for (long k = 0; (dir < 0 ? x > lo : x < hi) && k < kMaxTicks; ++k) {
+            const double col = std::floor(pixel(x));
+            if (!(col == last)) draw(x);
             last = col;
             const float next = dir < 0 ? x - s : x + s;
             if (next == x) break;
@@ -135,19 +137,20 @@ void PlotGrid(Surface& sf, const GraphSettings& g, bool horizontal) {
 void PlotAxes(Surface& sf, const GraphSettings& g) {
     sf.Line(QPointF(g.Xmin, 0), QPointF(g.Xmax, 0), sf.PenColor());
     sf.Line(QPointF(0, g.Ymin), QPointF(0, g.Ymax), sf.PenColor());
+    const QTransform t = sf.PixelTransform();
     if (g.XTicSpacing > 0) {
         const float h = g.XTicHeight;
         WalkTicks(
             g.XTicSpacing, g.Xmin, g.Xmax,
             [&](float x) { sf.Line(QPointF(x, h / 2), QPointF(x, h / 2 - h), sf.PenColor()); },
-            [&](float x) { return sf.ToPixel(QPointF(x, 0)).x(); });
+            [&](float x) { return t.m11() * x + t.dx(); });
     }
     if (g.YTicSpacing > 0) {
         const float w = g.YTicWidth;
         WalkTicks(
             g.YTicSpacing, g.Ymin, g.Ymax,
             [&](float y) { sf.Line(QPointF(w / 2, y), QPointF(w / 2 - w, y), sf.PenColor()); },
-            [&](float y) { return sf.ToPixel(QPointF(0, y)).y(); });
+            [&](float y) { return t.m22() * y + t.dy(); });
     }
 }
 

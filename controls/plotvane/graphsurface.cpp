@@ -152,8 +152,8 @@ void Surface::PaintOn(QPainter& p) {
         QPen pen(common::OleToQColor(l.Color), 1);
         pen.setCosmetic(true);
         p.setPen(pen);
-        const double k = common::TwipsPerPixel;
-        p.drawLine(QPointF(l.X1 / k, l.Y1 / k), QPointF(l.X2 / k, l.Y2 / k));
+        p.drawLine(common::TwipsToPixels(l.X1), common::TwipsToPixels(l.Y1), common::TwipsToPixels(l.X2),
+                   common::TwipsToPixels(l.Y2));
     }
 }
 

@@ -61,6 +61,7 @@ public:
     // Between pixels and the current coordinates.
     QPointF FromPixel(QPointF px) const;
     QPointF ToPixel(QPointF p) const;
+    QTransform PixelTransform() const { return Transform(); }
 
     // Pen: OLE colour, style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none), width in pixels.
     void SetPenColor(uint32_t ole) { penColor_ = ole; }
