@@ -402,3 +402,15 @@ TEST_F(PictureTest, VisiblePictureLeavesTheChildrenWhereTheyWere) {
     EXPECT_EQ(child->geometry(), before);
     EXPECT_EQ(c.imgPicture()->geometry(), QRect(11, 11, 177, 137));
 }
+
+TEST_F(PictureTest, FrameLinesAreDrawnByAppearance) {
+    ContainerDragSize& c = *host.c;
+    // Flat: window-frame black at 110 twips (pixel 7) from the edges.
+    QImage shot = c.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(7, 40), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(40, 7), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(8, 40), QColor(Qt::white));
+    c.setAppearance(ContainerDragSize::None);
+    shot = c.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(7, 40), QColor(Qt::white));
+}

@@ -303,3 +303,21 @@ TEST_F(PointerTest, KeysRaiseKeyEvents) {
     EXPECT_EQ(log.events, (QStringList{"KeyDown(16,1)", "KeyDown(65,1)", "KeyPress(97)", "KeyUp(65,1)", "KeyUp(16,0)",
                                        "KeyDown(37,0)", "KeyUp(37,0)"}));
 }
+
+TEST_F(PointerTest, DoubleClickOnTheSurface) {
+    EventLog log(*c);
+    c->setDraggable(false);
+    QTest::mouseDClick(win, Qt::LeftButton, {}, At({50, 40}));
+    EXPECT_EQ(log.events, (QStringList{"MouseDown", "MouseUp", "Click", "DblClick", "MouseUp"}));
+}
+
+TEST_F(PointerTest, ResizeFromOutsideTheSiteMembersIsTakenAsTheExtent) {
+    EventLog log(*c);
+    c->resize(120, 90);
+    EXPECT_EQ(c->ScaleWidth(), 1800.0f);
+    EXPECT_EQ(c->ScaleHeight(), 1350.0f);
+    EXPECT_EQ(log.events, (QStringList{"Resize", "ControlChanged"}));
+    c->move(20, 30);
+    EXPECT_EQ(c->Left(), 300.0f);
+    EXPECT_EQ(c->Top(), 450.0f);
+}
