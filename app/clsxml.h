@@ -1,0 +1,57 @@
+#pragma once
+// Named parameter values in an XML file, addressed root / group (Application) / parameter, with the
+// calling pattern of Cordalis: set the file, root and group, OpenXmlFile, then read with a default
+// and an optional clamp, or write, and SaveXmlFile at the end. A missing parameter is created with
+// its default and the file saved at once.
+#include <QDomDocument>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class clsXML : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString XmlFile MEMBER XmlFile)
+    Q_PROPERTY(QString xMLRoot MEMBER xMLRoot)
+    Q_PROPERTY(QString Application MEMBER Application)
+    Q_PROPERTY(QString Parameter MEMBER Parameter)
+    Q_PROPERTY(QString DefaultValue MEMBER DefaultValue)
+    Q_PROPERTY(QString NewValue MEMBER NewValue)
+    Q_PROPERTY(bool UseMaxMin MEMBER UseMaxMin)
+    Q_PROPERTY(float MinValue MEMBER MinValue)
+    Q_PROPERTY(float MaxValue MEMBER MaxValue)
+
+public:
+    explicit clsXML(QObject* parent = nullptr);
+
+    Q_INVOKABLE QString CreateNewCycleConfigFile() const;
+    Q_INVOKABLE QString CreateNewValveTrainConfigFile() const;
+    // Writes a new file holding the current root, group and parameter.
+    Q_INVOKABLE void CreateXmlFile();
+    // Opens XmlFile, first copying the template (when given and present) or creating it when missing.
+    Q_INVOKABLE void OpenXmlFile(const QString& DefaultNewFile = QString());
+    Q_INVOKABLE QVariant ReadXmlFile();
+    Q_INVOKABLE QVariant WriteXmlFile();
+    // Writes the document back (atomically) and closes the store. Does nothing unless a document was
+    // opened, so a file that failed to open is left as it is.
+    Q_INVOKABLE void SaveXmlFile();
+
+    bool IsOpen() const { return open_; }
+
+    QString XmlFile;
+    QString xMLRoot;
+    QString Application;
+    QString Parameter;
+    QString DefaultValue;
+    QString NewValue;
+    bool UseMaxMin = false;
+    float MinValue = 0;
+    float MaxValue = 0;
+
+private:
+    QDomElement Find(const QString& group, const QString& parameter) const;
+    bool Store(const QString& value);
+    bool Save();
+
+    QDomDocument doc_;
+    bool open_ = false;
+};
