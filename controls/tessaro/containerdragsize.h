@@ -12,7 +12,6 @@
 // Events are signals with reference arguments: connect them directly (never queued).
 #include "controls/tessaro/containerlayout.h"
 
-#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 #include <array>
@@ -193,7 +192,7 @@ private:
     tessaro::Place PlaceInParent() const;
     // Pointer routing (containerinput.cpp).
     void SurfacePress(QMouseEvent* e);
-    void HandlePress(tessaro::Handle h, QMouseEvent* e, QPointF posInControl);
+    void HandlePress(tessaro::Handle h, QPointF posInControl);
     void PointerMove(QMouseEvent* e, QPointF posInControl);
     void PointerRelease(QMouseEvent* e, QPointF posInControl);
     bool PictureEvent(QEvent* e);

@@ -49,6 +49,16 @@ short KeyCode(const QKeyEvent* e) {
 }
 
 float Tw(qreal px) { return static_cast<float>(px) * kTwipsPerPixel; }
+
+// Errors never leave an event handler.
+template <typename F>
+void Guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& ex) {
+        qWarning("ContainerDragSize: %s failed: %s", what, ex.what());
+    }
+}
 }  // namespace
 
 // ---- surface ----
@@ -59,7 +69,7 @@ void ContainerDragSize::mousePressEvent(QMouseEvent* e) {
         e->ignore();
         return;
     }
-    SurfacePress(e);
+    Guarded("press", [&] { SurfacePress(e); });
 }
 
 void ContainerDragSize::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -69,7 +79,7 @@ void ContainerDragSize::mouseDoubleClickEvent(QMouseEvent* e) {
     }
     pressOrigin_ = PressOrigin::Surface;
     surfaceDoubleClicked_ = true;
-    emit DblClick();
+    Guarded("double-click", [&] { emit DblClick(); });
 }
 
 void ContainerDragSize::mouseMoveEvent(QMouseEvent* e) { PointerMove(e, e->position()); }
@@ -79,7 +89,7 @@ void ContainerDragSize::mouseReleaseEvent(QMouseEvent* e) {
         e->ignore();
         return;
     }
-    PointerRelease(e, e->position());
+    Guarded("release", [&] { PointerRelease(e, e->position()); });
 }
 
 void ContainerDragSize::SurfacePress(QMouseEvent* e) {
@@ -103,7 +113,7 @@ void ContainerDragSize::SurfacePress(QMouseEvent* e) {
 
 // ---- handles ----
 
-void ContainerDragSize::HandlePress(Handle h, QMouseEvent* e, QPointF posInControl) {
+void ContainerDragSize::HandlePress(Handle h, QPointF posInControl) {
     if (!draggable_) return;
     const RectTw r = HandleRect(h);
     resizing_ = true;
@@ -115,7 +125,6 @@ void ContainerDragSize::HandlePress(Handle h, QMouseEvent* e, QPointF posInContr
     // The pressed handle hides, so the control takes the pointer until the release.
     grabMouse();
     grabbing_ = true;
-    (void)e;
 }
 
 void ContainerDragSize::ResizeControl(short& Button, short& Shift, float& X, float& Y) {
@@ -137,7 +146,7 @@ void ContainerDragSize::ResizeControl(short& Button, short& Shift, float& X, flo
 void ContainerDragSize::PointerMove(QMouseEvent* e, QPointF posInControl) {
     short button = ButtonBits(e->buttons());
     short shift = ShiftBits(e->modifiers());
-    try {
+    Guarded("pointer move", [&] {
         if (resizing_) {
             // Measured from the handle's current place, which follows the edge.
             const RectTw r = HandleRect(activeHandle_);
@@ -155,9 +164,7 @@ void ContainerDragSize::PointerMove(QMouseEvent* e, QPointF posInControl) {
         emit MouseMove(button, shift, x, y);
         if (!self) return;
         emit ControlChanged();
-    } catch (const std::exception& ex) {
-        qWarning("ContainerDragSize: pointer move failed: %s", ex.what());
-    }
+    });
 }
 
 void ContainerDragSize::EndDragAndResize() {
@@ -196,20 +203,24 @@ bool ContainerDragSize::eventFilter(QObject* watched, QEvent* e) {
     const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
                        t == QEvent::MouseButtonDblClick || t == QEvent::MouseMove;
     if (!mouse || !IsOwnElement(watched)) return QWidget::eventFilter(watched, e);
-    if (watched == imgPicture()) return PictureEvent(e);
+    if (watched == imgPicture()) {
+        Guarded("picture event", [&] { PictureEvent(e); });
+        return true;
+    }
     auto* me = static_cast<QMouseEvent*>(e);
     const QPointF pos = static_cast<QWidget*>(watched)->mapTo(this, me->position());
     const Handle h = HandleOf(watched);
     switch (t) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (h != Handle::None) HandlePress(h, me, pos);
+        if (h != Handle::None) HandlePress(h, pos);
         break;
     case QEvent::MouseMove:
         if (resizing_ || dragging_) PointerMove(me, pos);
         break;
     case QEvent::MouseButtonRelease:
-        if (resizing_ || dragging_ || pressOrigin_ != PressOrigin::None) PointerRelease(me, pos);
+        if (resizing_ || dragging_ || pressOrigin_ != PressOrigin::None)
+            Guarded("release", [&] { PointerRelease(me, pos); });
         break;
     default:
         break;
@@ -253,20 +264,24 @@ bool ContainerDragSize::PictureEvent(QEvent* e) {
 // ---- keys ----
 
 void ContainerDragSize::keyPressEvent(QKeyEvent* e) {
-    QPointer<ContainerDragSize> self(this);
-    short code = KeyCode(e);
-    short shift = ShiftBits(e->modifiers());
-    emit KeyDown(code, shift);
-    if (!self) return;
-    const QString text = e->text();
-    if (text.size() == 1 && text.at(0).unicode() < 256) {
-        short ascii = static_cast<short>(text.at(0).unicode());
-        emit KeyPress(ascii);
-    }
+    Guarded("key down", [&] {
+        QPointer<ContainerDragSize> self(this);
+        short code = KeyCode(e);
+        short shift = ShiftBits(e->modifiers());
+        emit KeyDown(code, shift);
+        if (!self) return;
+        const QString text = e->text();
+        if (text.size() == 1 && text.at(0).unicode() < 256) {
+            short ascii = static_cast<short>(text.at(0).unicode());
+            emit KeyPress(ascii);
+        }
+    });
 }
 
 void ContainerDragSize::keyReleaseEvent(QKeyEvent* e) {
-    short code = KeyCode(e);
-    short shift = ShiftBits(e->modifiers());
-    emit KeyUp(code, shift);
+    Guarded("key up", [&] {
+        short code = KeyCode(e);
+        short shift = ShiftBits(e->modifiers());
+        emit KeyUp(code, shift);
+    });
 }
