@@ -1,0 +1,59 @@
+// One long exchange (a read of parameter 517) against the simulated drive paced at 9600 baud 8E1,
+// beside the wire time of its 32 bytes. Real time per exchange includes the link's 50 ms attempt
+// wait; CPU time is the program's own (the drive runs on its own thread).
+#include "sim/ptyrig.h"
+
+#include "controls/velocor/basmorvanelserial.h"
+#include "controls/velocor/drivecontrol.h"
+#include "platform/serial/seriallink.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+void BM_LongExchangePaced(benchmark::State& state) {
+    rigsim::RigOptions options;
+    options.pacing = true;
+    rigsim::PtyRig rig(options);
+    QString error;
+    if (!rig.Start(&error)) {
+        state.SkipWithError(error.toLocal8Bit().constData());
+        return;
+    }
+    qputenv("MORVANEL_COM6", rig.SlavePath().toLocal8Bit());
+    basMorvanelSerial::ResetLinkState();
+    DriveControl control;
+    control.setDriveConnected(true);
+    control.setCommPort(QStringLiteral("6"));
+    control.setDriveAddress(QStringLiteral("01"));
+    if (!control.OpenSerialPort()) {
+        state.SkipWithError("port did not open");
+        return;
+    }
+    int failures = 0;
+    for (auto _ : state) {
+        const QString r = basMorvanelSerial::ReadDriveParameter(control.SerialPort(), QStringLiteral("517"));
+        if (r == basMorvanelSerial::kNoResponse) ++failures;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["wire_ms_32_bytes"] = rigsim::PtyRig::WireMs(32);
+    state.counters["no_reply"] = failures;
+    control.CloseSerialPort();
+    qunsetenv("MORVANEL_COM6");
+}
+BENCHMARK(BM_LongExchangePaced)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::printf("Wire time of one long exchange (16 + 16 bytes at 9600 baud 8E1): %.1f ms\n",
+                rigsim::PtyRig::WireMs(32));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
