@@ -7,6 +7,8 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using namespace tessaro;
@@ -20,7 +22,12 @@ constexpr uint32_t kCreationColors[FrameLineCount] = {0x80000003, 0x80000003, 0x
                                                       0x80000006, 0x80000006, 0x80000016, 0x80000016};
 constexpr uint32_t kFlatOuter = 0x80000006;
 
-int PixelsOf(float twips) { return common::TwipsToPixels(twips); }
+// Whole pixels of a twip value, held within the range a widget can take.
+int PixelsOf(float twips) {
+    constexpr float kMaxTwips = static_cast<float>(QWIDGETSIZE_MAX) * common::TwipsPerPixel;
+    if (!std::isfinite(twips)) return 0;
+    return common::TwipsToPixels(std::clamp(twips, -kMaxTwips, kMaxTwips));
+}
 
 QString PathText(const QVariant& v) { return v.isValid() ? v.toString() : QString(); }
 }  // namespace
@@ -338,6 +345,7 @@ void ContainerDragSize::setWidth(float v) { SetExtent(FromParentX(ParentScaleOf(
 void ContainerDragSize::setHeight(float v) { SetExtent(extentTw_.width, FromParentY(ParentScaleOf(), v)); }
 
 void ContainerDragSize::Move(float left, float top) {
+    if (!std::isfinite(left) || !std::isfinite(top)) return;
     const ParentScale s = ParentScaleOf();
     leftTw_ = FromParentX(s, left);
     topTw_ = FromParentY(s, top);
@@ -351,6 +359,7 @@ void ContainerDragSize::Move(float left, float top, float width, float height) {
 }
 
 void ContainerDragSize::SetExtent(float widthTwips, float heightTwips) {
+    if (!std::isfinite(widthTwips) || !std::isfinite(heightTwips)) return;
     const SizeTw n{std::max(0.0f, widthTwips), std::max(0.0f, heightTwips)};
     if (n == extentTw_ && laidOut_) return;
     extentTw_ = n;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace tessaro;
@@ -413,4 +414,16 @@ TEST_F(PictureTest, FrameLinesAreDrawnByAppearance) {
     c.setAppearance(ContainerDragSize::None);
     shot = c.grab().toImage();
     EXPECT_EQ(shot.pixelColor(7, 40), QColor(Qt::white));
+}
+
+TEST(ContainerDragSize, ExtentsBeyondAWidgetAreHeldAndNonNumbersIgnored) {
+    Host h;
+    h.c->SetExtent(1500, 1200);
+    h.c->SetExtent(std::numeric_limits<float>::quiet_NaN(), 1200);
+    h.c->Move(std::numeric_limits<float>::infinity(), 0);
+    EXPECT_EQ(h.c->ScaleWidth(), 1500.0f);
+    EXPECT_EQ(h.c->Left(), 0.0f);
+    h.c->SetExtent(1e30f, 1200);
+    EXPECT_EQ(h.c->ScaleWidth(), 1e30f);
+    EXPECT_EQ(h.c->width(), QWIDGETSIZE_MAX);
 }
