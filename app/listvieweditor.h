@@ -1,0 +1,61 @@
+#pragma once
+// The in-place list editor of every list page: a text box placed over a cell of a report list.
+// Enter or Down commits and moves to the next row, Up to the previous row, losing the focus commits;
+// there is no cancel. Each move commits exactly once.
+#include <QLineEdit>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <QTreeWidget>
+#include <functional>
+
+// Writes the editor's text into row `row` (from 1) of the list and hides the editor. Editing RPM:
+// the number the text begins with (0 when none), a negative value giving 1 and one above `maximum`
+// the maximum, into column `subItem`; otherwise the text, plus `units` when hasUnits, into column 1.
+// When the list's container is visible the list gets the focus.
+void UpdateListViewText(QTreeWidget* list, QLineEdit* editor, int row, bool editingRPM, int32_t maximum,
+                        int16_t subItem, bool hasUnits = false, const QString& units = QString());
+
+class ListViewEditor : public QObject {
+    Q_OBJECT
+public:
+    // The editor becomes a child of the list's viewport, hidden until a cell is edited.
+    ListViewEditor(QTreeWidget* list, QLineEdit* editor, QObject* parent = nullptr);
+
+    // Opens the editor over column `Column` of the selected row. False when no row is selected.
+    bool Open();
+    // The editor's keys and focus loss (also reached through its events).
+    void KeyDown(int key);
+    void LostFocus();
+    bool IsOpen() const;
+
+    QTreeWidget* List() const { return list_; }
+    QLineEdit* Editor() const { return editor_; }
+
+    // The cell that is edited and where the editor was placed.
+    int Column = 1;
+    int16_t EditListIndex = 0;  // row from 1
+    float EditBoxLeft = 0;      // twips, in the list's viewport
+    int16_t EditBoxTop = 0;
+    bool EditMovedOn = false;
+    bool EditHasUnits = false;
+    QString EditUnits;
+
+    // The commit of a value; by default UpdateListViewText into column 1 with the units.
+    std::function<void()> onCommit;
+    // The navigation bar's edit lock: set while an edit is open, cleared when a value is committed.
+    std::function<void(bool)> onEditLock;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void Commit();
+    void SetLock(bool on);
+    bool MoveTo(int row);
+
+    QPointer<QTreeWidget> list_;
+    QPointer<QLineEdit> editor_;
+    bool keyHandling_ = false;
+};

@@ -1,0 +1,389 @@
+#include "app/settingspage.h"
+
+#include "app/basmorvanel.h"
+#include "app/registryinfo.h"
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+#include "common/vbtext.h"
+#include "controls/cordalis/cordalis.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTreeWidget>
+#include <algorithm>
+
+using namespace basMorvanel;
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;        // "ID1", "Sect1", ...
+constexpr int kImageRole = Qt::UserRole + 1;  // "closed", "open", "reg", "edit"
+constexpr int kIndexRole = Qt::UserRole + 2;  // node index from 1
+constexpr int kTagRole = Qt::UserRole + 3;
+constexpr int kMaxLineLength = 200;
+const QString kRootText = QStringLiteral("Morvanel Registry");
+const QString kRootTag = QStringLiteral("Morvanel");
+
+QString WithoutBreak(QString line) {
+    if (line.endsWith(QLatin1String("\r\n")))
+        line.chop(2);
+    else if (line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    return line;
+}
+
+// A text key's value: padded or cut to its width as the settings file's reader keeps it.
+QString TextField(const SettingsKey& k, const QString& text) {
+    return k.padded ? vb::FixedText(text, k.width) : text.left(k.width).trimmed();
+}
+
+// Converts the text to the key's field type into `info`; raises common::VbError when it does not convert.
+void StoreField(RegistryInfo& info, const SettingsKey& k, const QString& text) {
+    std::visit(
+        [&](auto field) {
+            using T = std::remove_reference_t<decltype(info.*field)>;
+            if constexpr (std::is_same_v<T, bool>)
+                info.*field = vb::CBoolText(text);
+            else if constexpr (std::is_same_v<T, int16_t>)
+                info.*field = vb::CInt(vb::CDblText(text));
+            else if constexpr (std::is_same_v<T, int32_t>)
+                info.*field = vb::CLng(vb::CDblText(text));
+            else if constexpr (std::is_same_v<T, float>)
+                info.*field = vb::CSngText(text);
+            else
+                info.*field = TextField(k, text);
+        },
+        k.field);
+}
+
+// Keeps every working value inside its key's range.
+void ClampWorkingValues() {
+    for (const SettingsKey& k : kSettingsKeys) {
+        if (!k.ranged) continue;
+        std::visit(
+            [&](auto* working) {
+                using T = std::remove_pointer_t<decltype(working)>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    const double v = vb::Val(*working);
+                    if (v > k.max)
+                        *working = TextField(k, QString::number(k.max));
+                    else if (v < k.min)
+                        *working = TextField(k, QString::number(k.min));
+                } else if constexpr (!std::is_same_v<T, bool>) {
+                    *working = static_cast<T>(std::clamp<double>(*working, k.min, k.max));
+                }
+            },
+            k.working);
+    }
+}
+
+const SettingsKey* FindKey(const QString& key) {
+    const QString name = key.trimmed();
+    for (const SettingsKey& k : kSettingsKeys)
+        if (name.compare(QLatin1String(k.key), Qt::CaseInsensitive) == 0) return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("picRegistry"));
+    tvRegistry = new QTreeWidget(this);
+    tvRegistry->setObjectName(QStringLiteral("tvRegistry"));
+    tvRegistry->setHeaderHidden(true);
+    tvRegistry->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvRegistry = new QTreeWidget(this);
+    lvRegistry->setObjectName(QStringLiteral("lvRegistry"));
+    lvRegistry->setRootIsDecorated(false);
+    lvRegistry->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvRegistry->setSelectionMode(QAbstractItemView::SingleSelection);
+    txtRegEdit = new QLineEdit(this);
+    txtRegEdit->setObjectName(QStringLiteral("txtRegEdit"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tvRegistry, 1);
+    layout->addWidget(lvRegistry, 2);
+
+    editor_ = new ListViewEditor(lvRegistry, txtRegEdit, this);
+    editor_->onCommit = [this] { CommitEdit(); };
+    editor_->onEditLock = [this](bool on) { SetEditLock(on); };
+
+    root_ = new QTreeWidgetItem(tvRegistry, QStringList(kRootText));
+    root_->setData(0, kIndexRole, 1);
+    root_->setData(0, kTagRole, kRootTag);
+    SetImage(root_, QStringLiteral("reg"));
+    root_->setSelected(true);
+    root_->setExpanded(true);
+
+    mnuRegInfo = new QMenu(this);
+    mnuRegInfo->setObjectName(QStringLiteral("mnuRegInfo"));
+    const std::pair<int, const char*> entries[] = {
+        {0, "&New Registry Info"}, {1, "&Open Registry Info..."}, {2, "-"}, {3, "&Save Registry Info"},
+        {4, "Sav&e Registry Info As..."}, {5, "-"}, {6, "&Print..."}, {7, "Print Set&up..."}, {8, "-"},
+        {11, "E&xit"},
+    };
+    for (const auto& [index, caption] : entries) {
+        if (qstrcmp(caption, "-") == 0) {
+            mnuRegInfo->addSeparator();
+            continue;
+        }
+        QAction* a = mnuRegInfo->addAction(QString::fromLatin1(caption));
+        a->setData(index);
+        if (index == 4) a->setEnabled(false);  // no save-as operation for the settings file
+        connect(a, &QAction::triggered, this, [this, index = index] { mnuRegInfoFile_Click(index); });
+    }
+
+    connect(tvRegistry, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* n) { NodeClick(n); });
+    connect(tvRegistry, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* n) {
+        if (n != root_) SetImage(n, QStringLiteral("closed"));
+    });
+    connect(tvRegistry, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* n) {
+        if (n == root_) return;
+        SetImage(n, QStringLiteral("open"));
+        n->sortChildren(0, Qt::AscendingOrder);
+    });
+    connect(lvRegistry, &QTreeWidget::itemDoubleClicked, this, [this] { ListDblClick(); });
+    connect(lvRegistry->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { lvRegistry->sortItems(column, Qt::AscendingOrder); });
+    lvRegistry->installEventFilter(this);
+    lvRegistry->viewport()->installEventFilter(this);
+    tvRegistry->viewport()->installEventFilter(this);
+}
+
+SettingsPage::~SettingsPage() = default;
+
+void SettingsPage::SetImage(QTreeWidgetItem* node, const QString& key) {
+    node->setData(0, kImageRole, key);
+    const auto icon = key == QLatin1String("open") ? QStyle::SP_DirOpenIcon
+                      : key == QLatin1String("reg") ? QStyle::SP_ComputerIcon
+                      : key == QLatin1String("edit") ? QStyle::SP_FileIcon
+                                                     : QStyle::SP_DirClosedIcon;
+    node->setIcon(0, style()->standardIcon(icon));
+}
+
+void SettingsPage::SetEditLock(bool on) {
+    if (onEditLock) onEditLock(on);
+}
+
+// --- loading ------------------------------------------------------------------------------------
+
+void SettingsPage::RegOpen() {
+    QFile file(RegFileName);
+    if (RegFileName.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly)) return;
+    const QString text = vb::FromCp1252(file.readAll());
+    QStringList lines;
+    int from = 0;
+    while (true) {
+        const int nl = text.indexOf(QLatin1Char('\n'), from);
+        const QString line = nl < 0 ? text.mid(from) : text.mid(from, nl - from + 1);
+        lines << line.left(kMaxLineLength);
+        if (nl < 0) break;
+        from = nl + 1;
+    }
+    if (!lines.first().startsWith(QLatin1String("[Configurations]"))) return;
+    lines << QString();
+    RegLines = lines;
+    RegFileLoaded = true;
+}
+
+void SettingsPage::RegLoadFolders() {
+    if (!RegFileLoaded) return;
+    int number = 0;
+    for (const QString& line : RegLines) {
+        if (!line.startsWith(QLatin1Char('['))) continue;
+        const int close = line.indexOf(QLatin1Char(']'));
+        if (close < 0) continue;  // a header without "]" names no section
+        ++number;
+        auto* node = new QTreeWidgetItem(root_, QStringList(line.mid(1, close - 1)));
+        node->setData(0, kKeyRole, QStringLiteral("ID%1").arg(number));
+        node->setData(0, kIndexRole, number + 1);
+        node->setData(0, kTagRole, kRootTag);
+        SetImage(node, QStringLiteral("closed"));
+    }
+    root_->setExpanded(true);
+}
+
+void SettingsPage::SetupRegistryList() {
+    lvRegistry->clear();
+    lvRegistry->setColumnCount(2);
+    lvRegistry->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Data")});
+    const int w = static_cast<int>(lvRegistry->width() * 0.42);
+    lvRegistry->setColumnWidth(0, w);
+    lvRegistry->setColumnWidth(1, w);
+}
+
+void SettingsPage::LoadSectionInfo(const QString& section) {
+    lvRegistry->clear();
+    listedSection_.clear();
+    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+    int row = 0;
+    bool inSection = false;
+    for (const QString& line : RegLines) {
+        const QString body = WithoutBreak(line);
+        if (!inSection) {
+            inSection = body == header;
+            continue;
+        }
+        // The section ends at an empty line, the end of the text or the next section header.
+        if (body.isEmpty() || body.startsWith(QLatin1Char('['))) break;
+        const int eq = body.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;  // not a key line
+        ++row;
+        auto* item = new QTreeWidgetItem(lvRegistry, QStringList{body.left(eq), body.mid(eq + 1).trimmed()});
+        item->setData(0, kKeyRole, QStringLiteral("Sect%1").arg(row));
+        item->setData(0, kImageRole, QStringLiteral("edit"));
+        item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+    }
+    if (inSection) listedSection_ = section;
+}
+
+// --- tree and list events -----------------------------------------------------------------------
+
+void SettingsPage::NodeClick(QTreeWidgetItem* node) {
+    if (!node) return;
+    if (LastNodeIndex > 1) {
+        for (int i = 0; i < root_->childCount(); ++i) {
+            QTreeWidgetItem* n = root_->child(i);
+            if (n->data(0, kIndexRole).toInt() == LastNodeIndex) SetImage(n, QStringLiteral("closed"));
+        }
+    }
+    if (node != root_) {
+        SetImage(node, QStringLiteral("open"));
+        node->sortChildren(0, Qt::AscendingOrder);
+    }
+    const QString text = node->text(0);
+    if (text != kRootText && text != LastNodeTag) {
+        LoadSectionInfo(text);
+        LastNodeTag = text;
+        LastNodeIndex = static_cast<int16_t>(node->data(0, kIndexRole).toInt());
+    }
+}
+
+void SettingsPage::ListDblClick() {
+    if (lvRegistry->selectedItems().isEmpty()) return;
+    SetEditLock(true);
+    EditlvRegistryEntry();
+}
+
+void SettingsPage::ListEnter() { EditlvRegistryEntry(); }
+
+void SettingsPage::EditlvRegistryEntry() { editor_->Open(); }
+
+void SettingsPage::ShowRegInfoFileMenu(QWidget* control, int, int x, int y) {
+    mnuRegInfo->popup(control ? control->mapToGlobal(QPoint(x, y)) : QCursor::pos());
+}
+
+bool SettingsPage::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == lvRegistry && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !editor_->IsOpen()) {
+            ListEnter();
+            return true;
+        }
+    } else if ((watched == lvRegistry->viewport() || watched == tvRegistry->viewport()) &&
+               e->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::RightButton) {
+            const QPoint p = me->position().toPoint();
+            ShowRegInfoFileMenu(static_cast<QWidget*>(watched), 0, p.x(), p.y());
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// --- commits and saving ----------------------------------------------------------------------
+
+void SettingsPage::CommitEdit() {
+    editor_->EditHasUnits = false;
+    UpdateListViewText(lvRegistry, txtRegEdit, editor_->EditListIndex, false, 0, 0);
+    UpdateRegistryInfo();
+}
+
+void SettingsPage::UpdateRegistryInfo() {
+    RegInfoChanged = true;
+    if (QTreeWidgetItem* item = lvRegistry->topLevelItem(editor_->EditListIndex - 1)) {
+        const QString key = item->text(0);
+        const QString value = item->text(1);
+        // Only the settings' own section holds the settings; rows of other sections change no field.
+        const SettingsKey* k = listedSection_ == kSettingsSection ? FindKey(key) : nullptr;
+        if (k) {
+            try {
+                StoreField(EditRegistryInfo, *k, value);
+            } catch (const common::VbError&) {
+                item->setText(1, SettingsText(EditRegistryInfo, *k));  // the row shows the value kept
+                dialogs::MsgBox(QStringLiteral("\"%1\" is not a valid value for %2.").arg(value, key.trimmed()) +
+                                    QStringLiteral("\r\nThe previous value is kept."),
+                                dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+            }
+        }
+    }
+    SetEditLock(false);
+}
+
+void SettingsPage::SaveRegistryInfo() {
+    if (!ini_) {
+        if (!ownIni_) {
+            ownIni_ = new Cordalis(this);
+            ownIni_->hide();
+        }
+        ini_ = ownIni_;
+    }
+    SavedRegistryInfo = EditRegistryInfo;
+    WriteMorvanelRegistryFile(*ini_, RegFileName);
+    // The file keeps the text as typed; the program works within the ranges.
+    ClampWorkingValues();
+    RegInfoChanged = false;
+}
+
+void SettingsPage::CheckChangesRegInfo() {
+    if (!RegInfoChanged) return;
+    const int answer = dialogs::MsgBox(
+        QStringLiteral("Do you want to save the changes you\r\nmade to the Registry?"),
+        dialogs::vbYesNo + dialogs::vbQuestion, AppTitle);
+    if (answer == dialogs::vbYes) SaveRegistryInfo();
+    RegInfoChanged = false;
+}
+
+void SettingsPage::PreparePage() {
+    EditRegistryInfo = SavedRegistryInfo;
+    LastNodeIndex = 1;
+}
+
+void SettingsPage::mnuRegInfoFile_Click(int index) {
+    switch (index) {
+    case 0:
+        if (onNewCheckInfo) onNewCheckInfo();
+        RegInfoChanged = true;
+        break;
+    case 1:
+        if (onOpenCheckInfo) onOpenCheckInfo();
+        break;
+    case 3:
+        SaveRegistryInfo();
+        break;
+    case 6: {
+        QList<QPair<QString, QString>> rows;
+        for (int i = 0; i < lvRegistry->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = lvRegistry->topLevelItem(i);
+            rows.append({item->text(0), item->text(1)});
+        }
+        if (onPrint) onPrint(rows);
+        break;
+    }
+    case 7:
+        if (onPrintSetup) onPrintSetup();
+        break;
+    case 11:
+        if (onExit) onExit();
+        break;
+    default:
+        break;
+    }
+}

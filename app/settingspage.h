@@ -1,0 +1,86 @@
+#pragma once
+// The "Edit Reg" page: the settings file as a tree of its sections and, for the chosen section, a
+// list of keys and values edited in place, saved into the file from the pop-up menu or when the
+// page is left. The main window places it in its options area as picRegistry.
+#include "app/listvieweditor.h"
+
+#include <QPair>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class Cordalis;
+class QLineEdit;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class SettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsPage(QWidget* parent = nullptr);
+    ~SettingsPage() override;
+
+    // The page's controls.
+    QTreeWidget* tvRegistry;
+    QTreeWidget* lvRegistry;
+    QLineEdit* txtRegEdit;
+    QMenu* mnuRegInfo;
+
+    // Full path of the settings file, set by the main window before RegOpen.
+    QString RegFileName;
+    // The file's text as loaded at start-up, one element per line with its line break, at most 200
+    // characters each, and one further empty element.
+    QStringList RegLines;
+    bool RegFileLoaded = false;
+    bool RegInfoChanged = false;
+    QString LastNodeTag;
+    int16_t LastNodeIndex = 1;
+
+    // The INI control the settings file is written through (the main window's); the page makes
+    // its own when none is given.
+    void SetIni(Cordalis* ini) { ini_ = ini; }
+
+    void RegOpen();
+    void RegLoadFolders();
+    void SetupRegistryList();
+    void LoadSectionInfo(const QString& section);
+    void EditlvRegistryEntry();
+    void UpdateRegistryInfo();
+    void CheckChangesRegInfo();
+    void ShowRegInfoFileMenu(QWidget* control, int shift, int x, int y);
+    // Each showing of the page: the edit copy is refilled from the saved values.
+    void PreparePage();
+
+    // Tree and list events.
+    void NodeClick(QTreeWidgetItem* node);
+    void ListDblClick();
+    void ListEnter();
+    // A click on the pop-up menu's entry with this index.
+    void mnuRegInfoFile_Click(int index);
+
+    ListViewEditor& Editor() { return *editor_; }
+
+    // Hooks the main window wires.
+    std::function<void(bool)> onEditLock;  // the navigation bar's edit lock
+    std::function<void(const QList<QPair<QString, QString>>&)> onPrint;  // the rows the list shows
+    std::function<void()> onPrintSetup;
+    std::function<void()> onNewCheckInfo;
+    std::function<void()> onOpenCheckInfo;
+    std::function<void()> onExit;  // deferred exit, no questions
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void SaveRegistryInfo();
+    void CommitEdit();
+    void SetEditLock(bool on);
+    void SetImage(QTreeWidgetItem* node, const QString& key);
+
+    ListViewEditor* editor_;
+    Cordalis* ini_ = nullptr;
+    Cordalis* ownIni_ = nullptr;
+    QTreeWidgetItem* root_;
+    QString listedSection_;  // the section whose rows the list shows
+};

@@ -1,0 +1,281 @@
+#include "app/settingspage.h"
+
+#include "app/registryinfo.h"
+#include "controls/cordalis/cordalis.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace basMorvanel;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class SettingsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("MORVANEL.REG"));
+        SavedRegistryInfo = RegistryInfo{};
+        ReadMorvanelRegistryFile(ini, path);  // a fresh file with the 28 defaults
+    }
+
+    void Open(const QByteArray& extra = QByteArray()) {
+        if (!extra.isEmpty()) WriteAll(path, ReadAll(path) + extra);
+        page.RegFileName = path;
+        page.SetIni(&ini);
+        page.resize(600, 400);
+        page.RegOpen();
+        page.RegLoadFolders();
+        page.SetupRegistryList();
+        page.PreparePage();
+        page.show();
+    }
+
+    QTreeWidgetItem* Section(const QString& name) {
+        QTreeWidgetItem* root = page.tvRegistry->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == name) return root->child(i);
+        return nullptr;
+    }
+
+    // Selects the row of the key and opens the editor over it, as Enter on the list does. An open
+    // editor first loses the focus, as a click on the list makes it.
+    void EditRow(const QString& key) {
+        if (page.Editor().IsOpen()) {
+            QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+            QApplication::sendEvent(page.txtRegEdit, &out);
+        }
+        for (int i = 0; i < page.lvRegistry->topLevelItemCount(); ++i) {
+            if (page.lvRegistry->topLevelItem(i)->text(0) == key) {
+                page.lvRegistry->setCurrentItem(page.lvRegistry->topLevelItem(i));
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(page.lvRegistry, &enter);
+                return;
+            }
+        }
+        FAIL() << key.toStdString();
+    }
+
+    void Key(int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(page.txtRegEdit, &e);
+    }
+
+    void Type(const QString& key, const QString& value) {
+        EditRow(key);
+        ASSERT_TRUE(page.Editor().IsOpen());
+        page.txtRegEdit->setText(value);
+        Key(Qt::Key_Return);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    Cordalis ini;
+    SettingsPage page;
+};
+
+}  // namespace
+
+TEST_F(SettingsPageTest, FreshFileListsItsSettingsInFileOrder) {
+    Open();
+    ASSERT_TRUE(page.RegFileLoaded);
+    QTreeWidgetItem* root = page.tvRegistry->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("Morvanel Registry"));
+    ASSERT_EQ(root->childCount(), 1);
+
+    page.NodeClick(root);
+    EXPECT_EQ(page.lvRegistry->topLevelItemCount(), 0);
+
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    ASSERT_EQ(page.lvRegistry->topLevelItemCount(), 28);
+    for (int i = 0; i < 28; ++i) {
+        EXPECT_EQ(page.lvRegistry->topLevelItem(i)->text(0), QLatin1String(kSettingsKeys[i].key));
+        EXPECT_EQ(page.lvRegistry->topLevelItem(i)->text(1), QLatin1String(kSettingsKeys[i].defaultText));
+    }
+    // A second click on the listed section changes no rows.
+    page.lvRegistry->topLevelItem(0)->setText(1, QStringLiteral("edited"));
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    EXPECT_EQ(page.lvRegistry->topLevelItem(0)->text(1), QStringLiteral("edited"));
+}
+
+TEST_F(SettingsPageTest, EditEnterAndSaveWritesTheFileAndClampsTheWorkingValue) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    Type(QStringLiteral("MaxRPM"), QStringLiteral("45000"));
+    EXPECT_TRUE(page.RegInfoChanged);
+    EXPECT_EQ(EditRegistryInfo.MaxRPM, 45000);
+    EXPECT_TRUE(page.Editor().IsOpen());  // moved on to MaxFrequency
+    page.txtRegEdit->setText(QStringLiteral("123.5"));
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Up);  // back, commits SpeedRPMDelta unchanged
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(page.txtRegEdit, &out);
+    EXPECT_FALSE(page.Editor().IsOpen());
+
+    page.mnuRegInfoFile_Click(3);
+    EXPECT_FALSE(page.RegInfoChanged);
+    const QByteArray file = ReadAll(path);
+    EXPECT_TRUE(file.contains("MaxRPM=45000\r\n"));
+    EXPECT_TRUE(file.contains("MaxFrequency=123.5\r\n"));
+    EXPECT_EQ(SavedRegistryInfo.MaxRPM, 45000);
+    EXPECT_EQ(MaxRPM, 30000);  // the working value stays within its range
+    EXPECT_FLOAT_EQ(MaxFrequency, 123.5f);
+}
+
+TEST_F(SettingsPageTest, UnchangedCommitStillAsksAndNoLeavesTheFileAlone) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    const QByteArray before = ReadAll(path);
+    EditRow(QStringLiteral("CommPort"));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(page.RegInfoChanged);
+
+    dialogs::ScopedScriptedDialogs script;
+    script.QueueAnswer(dialogs::vbNo);
+    page.CheckChangesRegInfo();
+    ASSERT_EQ(script.MessageBoxes().size(), 1);
+    const auto box = script.MessageBoxes().first();
+    EXPECT_EQ(box.text, QStringLiteral("Do you want to save the changes you\r\nmade to the Registry?"));
+    EXPECT_EQ(box.style, dialogs::vbYesNo + dialogs::vbQuestion);
+    EXPECT_EQ(box.title, QStringLiteral("Morvanel"));
+    EXPECT_FALSE(page.RegInfoChanged);
+    EXPECT_EQ(ReadAll(path), before);
+
+    page.CheckChangesRegInfo();  // nothing changed since: no question
+    EXPECT_EQ(script.MessageBoxes().size(), 1);
+}
+
+TEST_F(SettingsPageTest, EnterOnTheLastRowAndUpOnTheFirstCloseTheEditor) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    QList<bool> locks;
+    page.onEditLock = [&](bool on) { locks << on; };
+
+    EditRow(QStringLiteral("RatedMotorSpeed"));
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(page.Editor().IsOpen());
+    EXPECT_EQ(page.lvRegistry->currentItem()->text(0), QStringLiteral("RatedMotorSpeed"));
+
+    EditRow(QStringLiteral("LoadAnalogDrivers"));
+    Key(Qt::Key_Up);
+    EXPECT_FALSE(page.Editor().IsOpen());
+    ASSERT_FALSE(locks.isEmpty());
+    EXPECT_FALSE(locks.last());
+
+    page.ListDblClick();  // the double click takes the lock before it opens the editor
+    EXPECT_TRUE(page.Editor().IsOpen());
+    EXPECT_TRUE(locks.last());
+}
+
+TEST_F(SettingsPageTest, OnlyTheConfigurationsSectionChangesSettings) {
+    Open("[Other]\r\nMaxRPM=5\r\nColour=red\r\n");
+    ASSERT_EQ(page.tvRegistry->topLevelItem(0)->childCount(), 2);
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    EXPECT_EQ(page.lvRegistry->topLevelItemCount(), 28);  // the list ends at the next header
+
+    page.NodeClick(Section(QStringLiteral("Other")));
+    ASSERT_EQ(page.lvRegistry->topLevelItemCount(), 2);
+    Type(QStringLiteral("MaxRPM"), QStringLiteral("7"));
+    page.txtRegEdit->setText(QStringLiteral("blue"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(page.lvRegistry->topLevelItem(0)->text(1), QStringLiteral("7"));
+    EXPECT_EQ(page.lvRegistry->topLevelItem(1)->text(1), QStringLiteral("blue"));
+    EXPECT_TRUE(page.RegInfoChanged);
+    EXPECT_EQ(EditRegistryInfo.MaxRPM, 10000);
+}
+
+TEST_F(SettingsPageTest, ValueThatDoesNotConvertKeepsThePreviousOne) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    dialogs::ScopedScriptedDialogs script;
+    Type(QStringLiteral("MaxRPM"), QStringLiteral("12abc"));
+    EXPECT_EQ(EditRegistryInfo.MaxRPM, 10000);
+    EXPECT_EQ(page.lvRegistry->topLevelItem(6)->text(1), QStringLiteral("10000"));
+    ASSERT_EQ(script.MessageBoxes().size(), 1);
+    EXPECT_TRUE(script.MessageBoxes().first().text.contains(QStringLiteral("MaxRPM")));
+
+    page.txtRegEdit->setText(QStringLiteral("maybe"));  // MaxFrequency
+    Key(Qt::Key_Return);
+    EXPECT_FLOAT_EQ(EditRegistryInfo.MaxFrequency, 75.1f);
+
+    Type(QStringLiteral("DriveHookedUp"), QStringLiteral("true"));
+    EXPECT_TRUE(EditRegistryInfo.DriveHookedUp);
+    Type(QStringLiteral("DriveType"), QStringLiteral("123"));
+    EXPECT_EQ(EditRegistryInfo.DriveType, QStringLiteral("12"));
+    EXPECT_EQ(script.MessageBoxes().size(), 2);
+}
+
+TEST_F(SettingsPageTest, PopupMenuCommands) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    QList<QPair<QString, QString>> printed;
+    int exits = 0, newInfo = 0;
+    page.onPrint = [&](const QList<QPair<QString, QString>>& rows) { printed = rows; };
+    page.onExit = [&] { ++exits; };
+    page.onNewCheckInfo = [&] { ++newInfo; };
+
+    page.mnuRegInfoFile_Click(6);
+    ASSERT_EQ(printed.size(), 28);
+    EXPECT_EQ(printed.at(6), qMakePair(QStringLiteral("MaxRPM"), QStringLiteral("10000")));
+
+    const QByteArray before = ReadAll(path);
+    dialogs::ScopedScriptedDialogs script;
+    Type(QStringLiteral("MaxRPM"), QStringLiteral("20000"));
+    page.mnuRegInfoFile_Click(11);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(script.MessageBoxes().isEmpty());
+    EXPECT_EQ(ReadAll(path), before);
+
+    page.mnuRegInfoFile_Click(0);
+    EXPECT_EQ(newInfo, 1);
+    EXPECT_TRUE(page.RegInfoChanged);
+    const auto actions = page.mnuRegInfo->actions();
+    const QStringList captions = [&] {
+        QStringList c;
+        for (QAction* a : actions) c << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return c;
+    }();
+    EXPECT_EQ(captions, (QStringList{"&New Registry Info", "&Open Registry Info...", "-", "&Save Registry Info",
+                                     "Sav&e Registry Info As...", "-", "&Print...", "Print Set&up...", "-", "E&xit"}));
+}
+
+TEST_F(SettingsPageTest, FileThatDoesNotStartWithTheSectionShowsNothing) {
+    WriteAll(path, "; comment\r\n[Configurations]\r\nMaxRPM=1\r\n");
+    Open();
+    EXPECT_FALSE(page.RegFileLoaded);
+    EXPECT_EQ(page.tvRegistry->topLevelItem(0)->childCount(), 0);
+
+    SettingsPage missing;
+    missing.RegFileName = dir.filePath(QStringLiteral("none.REG"));
+    missing.RegOpen();
+    EXPECT_FALSE(missing.RegFileLoaded);
+}
+
+TEST_F(SettingsPageTest, OddLinesDoNotStopThePage) {
+    WriteAll(path, QByteArray("[Configurations]\r\nno equals here\r\n  MaxRPM = 20 \r\n") + QByteArray(300, 'x') +
+                       "=long\r\n[Broken\r\nLast=1");
+    Open();
+    ASSERT_TRUE(page.RegFileLoaded);
+    ASSERT_EQ(page.tvRegistry->topLevelItem(0)->childCount(), 1);
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    ASSERT_EQ(page.lvRegistry->topLevelItemCount(), 1);  // the cut line lost its "=", "[Broken" ends it
+    EXPECT_EQ(page.lvRegistry->topLevelItem(0)->text(0), QStringLiteral("  MaxRPM "));
+    EXPECT_EQ(page.lvRegistry->topLevelItem(0)->text(1), QStringLiteral("20"));
+}
