@@ -1,6 +1,7 @@
 #include "controls/plotvane/graphstats.h"
 
 #include "common/vberror.h"
+#include "controls/plotvane/graphdata.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,9 @@ std::optional<std::vector<double>> FitPolynomial(std::span<const float> x, std::
     const int d = degree;
     if (2 * d > 32767) throw common::VbError::MakeOverflow();
     const int cols = d + 2;  // columns -1..d
+    // A normal system larger than the point tables may be is refused rather than risked.
+    if (int64_t(cols) * (d + 1) > GraphData::kMaxCells)
+        throw common::VbError(common::VbError::OutOfMemory, QStringLiteral("Out of memory"));
     std::vector<double> S(size_t(2 * d + 1), 0.0);
     std::vector<double> M(size_t(cols) * size_t(d + 1), 0.0);
     auto at = [&](int col, int row) -> double& { return M[size_t(row) * size_t(cols) + size_t(col + 1)]; };

@@ -22,7 +22,8 @@ float StatSkew(std::span<const float> y);
 
 // Coefficients C(0..degree) of the least-squares polynomial through the points, by Gauss-Jordan
 // elimination of the normal equations. Empty when the system is singular or a power overflows.
-// A degree whose 2 * degree exceeds 16 bits raises common::VbError (overflow).
+// A degree whose 2 * degree exceeds 16 bits raises common::VbError (overflow); one whose system would
+// outgrow GraphData::kMaxCells raises out of memory.
 std::optional<std::vector<double>> FitPolynomial(std::span<const float> x, std::span<const float> y, int degree);
 double EvalPolynomial(const std::vector<double>& c, double x);
 

@@ -99,6 +99,12 @@ TEST(GraphFit, SingularOrOverflowingSystemsGiveNoCurve) {
     const std::vector<float> huge{1e30f, 2e30f, 3e30f};
     EXPECT_FALSE(FitPolynomial(huge, y, 6));   // x^12 overflows
     EXPECT_THROW(FitPolynomial(y, y, 16384), common::VbError);  // 2 * degree beyond 16 bits
+    try {
+        FitPolynomial(y, y, 16000);  // a 16001 x 16002 system is refused, not allocated
+        ADD_FAILURE() << "expected an error";
+    } catch (const common::VbError& e) {
+        EXPECT_EQ(e.Number(), common::VbError::OutOfMemory);
+    }
 }
 
 TEST(GraphFit, SampleFitStepsPerPixelAndBreaksOutsideTheBand) {
