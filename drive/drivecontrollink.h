@@ -1,0 +1,35 @@
+#pragma once
+// The main window's DriveControl seen as the drive operation's DriveLink.
+#include "drive/drivelink.h"
+
+#include "controls/velocor/drivecontrol.h"
+
+namespace drive {
+
+class DriveControlLink : public DriveLink {
+public:
+    explicit DriveControlLink(DriveControl& drive) : drive_(drive) {}
+
+    void SetDriveType(int type) override { drive_.setDriveType(static_cast<DriveControl::DriveType>(type)); }
+    void SetCommPort(const QString& port) override { drive_.setCommPort(port); }
+    void SetDriveAddress(const QString& address) override { drive_.setDriveAddress(address); }
+    bool DriveConnected() const override { return drive_.driveConnected(); }
+    void SetDriveConnected(bool on) override { drive_.setDriveConnected(on); }
+    void SetSpeedRPMdelta(float delta) override { drive_.setSpeedRPMdelta(delta); }
+    void SetMaxRPM(int16_t rpm) override { drive_.setMaxRPM(rpm); }
+    void SetRotateClockwise(bool on) override { drive_.setRotateClockwise(on); }
+    bool OpenSerialPort() override { return drive_.OpenSerialPort(); }
+    bool FeedBackOn() override { return drive_.feedBackOn(); }
+    void SetParameter(const QString& number) override { drive_.setParameter(number); }
+    void SetWriteValue(const QString& value) override { drive_.setWriteValue(value); }
+    QString WriteParameter() override { return drive_.WriteParameter(); }
+    QString ReadParameter() override { return drive_.ReadParameter(); }
+    QString Value() const override { return drive_.value(); }
+    void SetRampUpValue(float seconds) override { drive_.setRampUpValue(seconds); }
+    void SetRampDownValue(float seconds) override { drive_.setRampDownValue(seconds); }
+
+private:
+    DriveControl& drive_;
+};
+
+}  // namespace drive

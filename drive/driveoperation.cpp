@@ -1,0 +1,96 @@
+#include "drive/driveoperation.h"
+
+#include "app/basanalogdriver.h"
+#include "app/basmorvanel.h"
+#include "app/registryinfo.h"
+#include "drive/drivecontrollink.h"
+#include "drive/driveparameters.h"
+
+#include "common/clock.h"
+#include "common/vbtext.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <cmath>
+
+namespace drive {
+
+namespace {
+
+// DriveDescription 0, 1, 2 -> Allen_Bradley, VLT_3000, VLT_5000; -1 for any other value.
+int DriveTypeOfDescription(int16_t description) {
+    static constexpr int kTypes[] = {2, 0, 1};
+    return description >= 0 && description <= 2 ? kTypes[description] : -1;
+}
+
+}  // namespace
+
+DriveOperation::DriveOperation(DriveControl& drive, Cordalis& ini, Hooks hooks)
+    : owned_(std::make_unique<DriveControlLink>(drive)), link_(*owned_), hooks_(std::move(hooks)),
+      transfer_(link_, hooks_.page) {
+    basMorvanel::DriveParamsIniControl = &ini;
+}
+
+DriveOperation::DriveOperation(DriveLink& link, Hooks hooks)
+    : link_(link), hooks_(std::move(hooks)), transfer_(link_, hooks_.page) {}
+
+DriveOperation::~DriveOperation() = default;
+
+void DriveOperation::ShowCritical(const QString& text) {
+    if (hooks_.UnloadSplash) hooks_.UnloadSplash();
+    dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbCritical, basMorvanel::AppTitle);
+}
+
+void DriveOperation::SetupDrive() {
+    using namespace basMorvanel;
+    if (!DriveHookedUp) return;
+    const int type = DriveTypeOfDescription(DriveDescription);
+    if (type >= 0) link_.SetDriveType(type);
+    link_.SetCommPort(CommPort);
+    link_.SetDriveAddress(DriveType);
+    link_.SetDriveConnected(DriveHookedUp);
+    link_.SetSpeedRPMdelta(SpeedRPMDelta);
+    link_.SetMaxRPM(static_cast<int16_t>(MaxRPM));
+    link_.SetRotateClockwise(!ReverseDriveDirection);
+    if (!link_.DriveConnected()) return;
+
+    if (!link_.OpenSerialPort()) {
+        DriveHookedUp = false;
+        link_.SetDriveConnected(false);
+        ShowCritical(QStringLiteral("Comm Port invalid or in use by another device!\r\nPlease check and run software again."));
+        return;
+    }
+
+    DriveFeedbackOn = link_.FeedBackOn();
+    if (!DriveFeedbackOn)
+        ShowCritical(QStringLiteral("Drive Feedback is turned off or drive\r\ncommunication is down."));
+
+    // Parameter 202 from this read only: Value would still hold an earlier reply when this one fails.
+    link_.SetParameter(QStringLiteral("202"));
+    const QString maxFrequency = link_.ReadParameter();
+    if (!maxFrequency.isEmpty()) {
+        MaxFrequency = vb::ToSingle(vb::Val(maxFrequency));
+    } else {
+        DriveHookedUp = false;
+        link_.SetDriveConnected(false);
+    }
+}
+
+void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {
+    link_.SetParameter(QStringLiteral("210"));
+    link_.SetWriteValue(QString::number(basMorvanel::StopRampTime));
+    link_.WriteParameter();
+    link_.SetRampUpValue(rampUpTime);
+    link_.SetRampDownValue(rampDownTime);
+}
+
+void DriveOperation::OilPump(bool StateOfPump, float TimeOnBeforeReturn) {
+    const auto setOutput = [this](int16_t state) {
+        if (hooks_.SetDigitalOutput) hooks_.SetDigitalOutput(1, state);
+        else basAnalogDriver::SetDigitalOutput(1, state);
+    };
+    if (StateOfPump) setOutput(basAnalogDriver::kOutputOn);
+    if (TimeOnBeforeReturn > 0) common::Wait(static_cast<qint64>(std::ceil(TimeOnBeforeReturn * 1000.0)));
+    if (!StateOfPump) setOutput(basAnalogDriver::kOutputOff);
+}
+
+}  // namespace drive

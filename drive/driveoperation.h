@@ -1,0 +1,61 @@
+#pragma once
+// The main window's drive procedures: the drive link's set-up at start-up, the stop ramp and ramp
+// times written before a cycle test, the oil pump, and the drive page's transfer commands.
+#include "drive/drivelink.h"
+#include "drive/drivetransfer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class Cordalis;
+class DriveControl;
+
+namespace drive {
+
+class DriveOperation {
+public:
+    struct Hooks {
+        // Closes the start-up splash window when it is still shown.
+        std::function<void()> UnloadSplash;
+        // Switches a board output (index 0..3; state 0 on, -1 off). Default: the board module.
+        std::function<void(int16_t index, int16_t state)> SetDigitalOutput;
+        // The drive page's tree and list.
+        DriveTransfer::Hooks page;
+    };
+
+    // Binds the main window's drive link and INI control (kept as basMorvanel::DriveParamsIniControl).
+    DriveOperation(DriveControl& drive, Cordalis& ini, Hooks hooks = {});
+    // Over any drive link (tests).
+    DriveOperation(DriveLink& link, Hooks hooks = {});
+    ~DriveOperation();
+    DriveOperation(const DriveOperation&) = delete;
+    DriveOperation& operator=(const DriveOperation&) = delete;
+
+    // Start-up: hands the settings to the drive link, opens the port, reads the feedback switch and
+    // parameter 202. Leaves DriveHookedUp and the link's DriveConnected true only when the port
+    // opened and the drive gave a value for 202.
+    void SetupDrive();
+    // Before a cycle test: StopRampTime into parameter 210, then the ramp times of the cycle
+    // configuration in force (verified writes of 207 and 208).
+    void InitializeDrive(float rampUpTime, float rampDownTime);
+    // Output 1: on then wait, or wait then off. Window events run during the wait.
+    void OilPump(bool StateOfPump, float TimeOnBeforeReturn);
+
+    // The drive page's transfer commands.
+    DriveTransfer& Transfer() { return transfer_; }
+    void DownloadAllGroupParameters() { transfer_.DownloadAllGroupParameters(); }
+    void DownloadGroupParameters() { transfer_.DownloadGroupParameters(); }
+    void UploadAllGroupParameters() { transfer_.UploadAllGroupParameters(); }
+    void UploadGroupParameters() { transfer_.UploadGroupParameters(); }
+
+private:
+    void ShowCritical(const QString& text);
+
+    std::unique_ptr<DriveLink> owned_;
+    DriveLink& link_;
+    Hooks hooks_;
+    DriveTransfer transfer_;
+};
+
+}  // namespace drive
