@@ -44,9 +44,9 @@ void PlotFit(Surface& sf, const GraphData& data, int s, int degree) {
     const double x1 = sf.CurrentScale().x1, x2 = sf.CurrentScale().x2;
     const float top = static_cast<float>(sf.ScaleTop());
     const float bottom = static_cast<float>(sf.ScaleTop() + sf.ScaleHeight());
-    for (const auto& piece : SampleFit(*c, x1, x2, sf.WidthPx(), top, bottom)) {
-        sf.MoveTo(piece.front());
-        for (size_t i = 1; i < piece.size(); ++i) sf.LineTo(piece[i], sf.PenColor());
+    for (const auto& run : SampleFit(*c, x1, x2, sf.WidthPx(), top, bottom)) {
+        sf.MoveTo(run.front());
+        for (size_t i = 1; i < run.size(); ++i) sf.LineTo(run[i], sf.PenColor());
     }
 }
 

@@ -138,10 +138,10 @@ double EvalPolynomial(const std::vector<double>& c, double x) {
 
 std::vector<std::vector<QPointF>> SampleFit(const std::vector<double>& c, double xmin, double xmax, int pixels,
                                             float top, float bottom) {
-    std::vector<std::vector<QPointF>> pieces;
-    if (pixels <= 0 || c.empty()) return pieces;
+    std::vector<std::vector<QPointF>> runs;
+    if (pixels <= 0 || c.empty()) return runs;
     const double dx = (xmax - xmin) / pixels;
-    if (!(dx > 0)) return pieces;
+    if (!(dx > 0)) return runs;
     bool penDown = false;
     // A step too small to move x would never end the walk.
     for (double x = xmin + dx; static_cast<float>(x) <= static_cast<float>(xmax); x += dx) {
@@ -149,15 +149,15 @@ std::vector<std::vector<QPointF>> SampleFit(const std::vector<double>& c, double
         const float ys = static_cast<float>(y);
         const bool inside = std::isfinite(ys) && ys <= top && bottom <= ys;
         if (inside) {
-            if (!penDown) pieces.emplace_back();
-            pieces.back().emplace_back(x, y);
+            if (!penDown) runs.emplace_back();
+            runs.back().emplace_back(x, y);
             penDown = true;
         } else {
             penDown = false;
         }
         if (x + dx == x) break;
     }
-    return pieces;
+    return runs;
 }
 
 }  // namespace plotvane

@@ -28,8 +28,8 @@ std::optional<std::vector<double>> FitPolynomial(std::span<const float> x, std::
 double EvalPolynomial(const std::vector<double>& c, double x);
 
 // The fitted curve sampled once per pixel column from xmin + dx to xmax (dx = (xmax - xmin) / pixels),
-// split into pieces wherever it leaves the band bottom <= y <= top (compared in single precision).
-// No pieces when pixels is 0 or less.
+// split into runs wherever it leaves the band bottom <= y <= top (compared in single precision).
+// No runs when pixels is 0 or less.
 std::vector<std::vector<QPointF>> SampleFit(const std::vector<double>& c, double xmin, double xmax, int pixels,
                                             float top, float bottom);
 

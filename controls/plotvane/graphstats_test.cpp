@@ -110,14 +110,14 @@ TEST(GraphFit, SingularOrOverflowingSystemsGiveNoCurve) {
 TEST(GraphFit, SampleFitStepsPerPixelAndBreaksOutsideTheBand) {
     // y = 120 - (x - 50)^2 rises above 100 near x = 50.
     const std::vector<double> c{120 - 2500, 100, -1};  // -x^2 + 100x - 2380
-    const auto pieces = SampleFit(c, 0, 100, 100, 100.0f, -1e6f);
-    ASSERT_EQ(pieces.size(), 2u);
-    EXPECT_DOUBLE_EQ(pieces[0].front().x(), 1);  // one step right of xmin
-    EXPECT_DOUBLE_EQ(pieces[0].back().x(), 45);
-    EXPECT_DOUBLE_EQ(pieces[1].front().x(), 55);
-    EXPECT_DOUBLE_EQ(pieces[1].back().x(), 100);
-    for (const auto& piece : pieces)
-        for (const auto& p : piece) EXPECT_LE(p.y(), 100);
+    const auto runs = SampleFit(c, 0, 100, 100, 100.0f, -1e6f);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_DOUBLE_EQ(runs[0].front().x(), 1);  // one step right of xmin
+    EXPECT_DOUBLE_EQ(runs[0].back().x(), 45);
+    EXPECT_DOUBLE_EQ(runs[1].front().x(), 55);
+    EXPECT_DOUBLE_EQ(runs[1].back().x(), 100);
+    for (const auto& run : runs)
+        for (const auto& p : run) EXPECT_LE(p.y(), 100);
 
     const std::vector<double> flat{5};
     const auto one = SampleFit(flat, 0, 10, 10, 10.0f, 0.0f);
