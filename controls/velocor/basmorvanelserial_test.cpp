@@ -196,6 +196,22 @@ TEST_F(SerialLayer, SerialDelayWaitsOnTheClockAndANestedOneReturnsAtOnce) {
     EXPECT_EQ(nestedTook, 0);
 }
 
+TEST_F(SerialLayer, AnExchangeInsideADelayStillWaitsItsAttempts) {
+    drive.silent = true;
+    qint64 took = -1;
+    clock.onIdle = [&](qint64) {
+        if (took >= 0) return;
+        took = 0;
+        const qint64 t = common::TickCount();
+        EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517")), kNoResponse);
+        took = common::TickCount() - t;
+    };
+    SerialDelay(0.1f);
+    clock.onIdle = nullptr;
+    EXPECT_EQ(took, 500);
+    EXPECT_EQ(SentCount(), 11);
+}
+
 TEST_F(SerialLayer, OpenPortStopsAtTheFirstFailingStepAndLeavesThePortClosed) {
     ClosePort(port());
     link->calls.clear();
