@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/registryinfo.h"
 #include "common/clock.h"
 #include "common/vbtext.h"
 #include "platform/dasshl32/dasshl32.h"
@@ -192,7 +193,8 @@ bool AcquireAnalogDMA(int32_t count, int16_t startChannel, int16_t stopChannel, 
     if (triggerSource == 1) k.SetDITrig(FrameHandle, 2, 0, 0);
     k.DMAStart(FrameHandle);
 
-    const double failMs = BoardHooks.EncoderPulseFailSeconds ? BoardHooks.EncoderPulseFailSeconds() : 10000.0;
+    const double failMs =
+        BoardHooks.EncoderPulseFailSeconds ? BoardHooks.EncoderPulseFailSeconds() : basMorvanel::EncoderPulseFailSeconds;
     AcquisitionStatus = 1;
     bool running = true;  // the board may still be writing into the buffer
     bool timedOut = false;

@@ -42,7 +42,7 @@ struct Hooks {
     std::function<void()> UnloadSplash;
     // Sets the drive's StopDriveRequest and enables the main window's tmrStopDrive.
     std::function<void()> StartStopSequence;
-    std::function<float()> EncoderPulseFailSeconds;  // milliseconds; default 10000
+    std::function<float()> EncoderPulseFailSeconds;  // milliseconds; default the settings file's
     std::function<int16_t()> CycleType;              // of the cycle configuration in force; default 0
     std::function<int16_t()> NumberToAverage;        // default 1
 };

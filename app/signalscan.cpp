@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/registryinfo.h"
 #include "common/clock.h"
 
 namespace {
@@ -31,6 +32,16 @@ QString TrimBlanks(const QString& s) {
 QString SignalListText(int signal) {
     if (signal < 0 || signal >= static_cast<int>(std::size(kSignalNames))) return QString();
     return QString::fromLatin1(kSignalNames[signal]);
+}
+
+OutputSettings OutputSettings::FromSettingsFile() {
+    namespace m = basMorvanel;
+    OutputSettings s;
+    s.AlarmStopTime = m::AlarmStopTime;
+    s.TurnOnTime = {0, m::TurnOnTime1, m::TurnOnTime2, m::TurnOnTime3};
+    s.TurnOffTime = {0, m::TurnOffTime1, m::TurnOffTime2, m::TurnOffTime3};
+    s.EnableOutput1 = m::EnableOutput1;
+    return s;
 }
 
 void SignalScan::ReadAllSignals() {
@@ -91,12 +102,12 @@ bool SignalScan::Flashes(const ScanItem& item) {
 }
 
 void SignalScan::UpdateOutputStates() {
-    const OutputSettings s = Settings ? Settings() : OutputSettings{};
+    const OutputSettings s = Settings ? Settings() : OutputSettings::FromSettingsFile();
     const qint64 now = common::TickCount();
 
     if (AlarmStopRequest) {
         stopTimer_.StartIfIdle(now);
-        if (stopTimer_.elapsed >= s.AlarmStopTime) {
+        if (static_cast<double>(stopTimer_.elapsed) >= s.AlarmStopTime) {
             // The timer keeps running, so the stop is asked for once per request.
             if (basMorvanel::TestRunning) {
                 basMorvanel::TestRunning = false;
@@ -125,7 +136,7 @@ void SignalScan::TimeOutput(int n, bool request, const OutputSettings& s) {
         off.Stop();
         if (state == basAnalogDriver::kOutputOn) return;
         on.StartIfIdle(now);
-        if (on.elapsed >= s.TurnOnTime[i]) {
+        if (static_cast<double>(on.elapsed) >= s.TurnOnTime[i]) {
             basAnalogDriver::SetDigitalOutput(static_cast<int16_t>(n), basAnalogDriver::kOutputOn);
             on.Stop();
         } else {
@@ -135,7 +146,7 @@ void SignalScan::TimeOutput(int n, bool request, const OutputSettings& s) {
         on.Stop();
         if (state == basAnalogDriver::kOutputOff) return;
         off.StartIfIdle(now);
-        if (off.elapsed >= s.TurnOffTime[i]) {
+        if (static_cast<double>(off.elapsed) >= s.TurnOffTime[i]) {
             basAnalogDriver::SetDigitalOutput(static_cast<int16_t>(n), basAnalogDriver::kOutputOff);
             off.Stop();
         } else {

@@ -33,19 +33,19 @@ public:
     virtual float HeatSinkTemp() = 0;
 };
 
-// Binds any drive control with getters of those names (DriveControl).
+// Binds a drive control by its property getters (DriveControl: currentRPM(), driveReady(), ...).
 template <class Drive>
 class DriveReadingsOf : public DriveReadings {
 public:
     explicit DriveReadingsOf(Drive& d) : d_(d) {}
-    bool StopDriveRequest() override { return d_.StopDriveRequest(); }
-    bool DriveConnected() override { return d_.DriveConnected(); }
-    bool DriveReady() override { return d_.DriveReady(); }
-    int32_t CurrentRPM() override { return d_.CurrentRPM(); }
-    float HorsePower() override { return d_.HorsePower(); }
-    float Current() override { return d_.Current(); }
-    float Voltage() override { return d_.Voltage(); }
-    float HeatSinkTemp() override { return d_.HeatSinkTemp(); }
+    bool StopDriveRequest() override { return d_.stopDriveRequest(); }
+    bool DriveConnected() override { return d_.driveConnected(); }
+    bool DriveReady() override { return d_.driveReady(); }
+    int32_t CurrentRPM() override { return d_.currentRPM(); }
+    float HorsePower() override { return d_.horsePower(); }
+    float Current() override { return d_.current(); }
+    float Voltage() override { return d_.voltage(); }
+    float HeatSinkTemp() override { return d_.heatSinkTemp(); }
 
 private:
     Drive& d_;
@@ -53,10 +53,12 @@ private:
 
 // Settings of the alarm stop and outputs (milliseconds), as in the settings file.
 struct OutputSettings {
-    int32_t AlarmStopTime = 2000;
-    std::array<int32_t, 4> TurnOnTime{0, 0, 2000, 2000};   // index 1..3
-    std::array<int32_t, 4> TurnOffTime{0, 0, 2000, 2000};  // index 1..3
+    float AlarmStopTime = 2000;
+    std::array<float, 4> TurnOnTime{0, 0, 2000, 2000};   // index 1..3
+    std::array<float, 4> TurnOffTime{0, 0, 2000, 2000};  // index 1..3
     bool EnableOutput1 = false;
+    // The values of the settings file as read (basMorvanel::AlarmStopTime, TurnOnTime1, ...).
+    static OutputSettings FromSettingsFile();
 };
 
 // What the scan needs of one screen item (ControlInfo).
@@ -82,7 +84,7 @@ public:
 
     // Hooks the main window fills.
     DriveReadings* Drive = nullptr;
-    std::function<OutputSettings()> Settings;           // default OutputSettings{}
+    std::function<OutputSettings()> Settings;           // default OutputSettings::FromSettingsFile()
     std::function<void()> StartStopSequence;            // StopDriveRequest := True, tmrStopDrive on
     std::function<void(bool)> SetFlashTimerEnabled;     // tmrFlash
 

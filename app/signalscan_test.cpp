@@ -1,5 +1,7 @@
 #include "app/signalscan.h"
 
+#include "app/registryinfo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
@@ -183,6 +185,42 @@ TEST_F(Scan, OutputOneOnlyWhenEnabled) {
     scan.Output1Request = false;
     Pass();
     EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOff);
+}
+
+TEST_F(Scan, SettingsDefaultToTheSettingsFileValues) {
+    OpenBoard();
+    scan.Settings = nullptr;
+    basMorvanel::EnableOutput1 = true;
+    basMorvanel::TurnOnTime1 = 500;
+    scan.Output1Request = true;
+    for (int i = 0; i < 3; ++i) Pass();  // 0, 250, 500 ms
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOff);
+    Pass();  // 750 ms: the first pass after the 500 ms hold
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
+    basMorvanel::EnableOutput1 = false;
+    basMorvanel::TurnOnTime1 = 0;
+}
+
+// DriveControl's getter names.
+struct GetterDrive {
+    bool stopDriveRequest() const { return false; }
+    bool driveConnected() const { return true; }
+    bool driveReady() const { return true; }
+    int currentRPM() const { return 2400; }
+    float horsePower() const { return 1.5f; }
+    float current() const { return 2.5f; }
+    float voltage() const { return 230.0f; }
+    float heatSinkTemp() const { return 80.0f; }
+};
+
+TEST_F(Scan, ReadsThroughTheDriveControlGetters) {
+    GetterDrive control;
+    DriveReadingsOf<GetterDrive> readings(control);
+    scan.Drive = &readings;
+    scan.DriveSignalRPMTurnedOn = scan.DriveSignalVoltageTurnedOn = true;
+    scan.ReadAllSignals();
+    EXPECT_EQ(basMorvanel::DriveSignalRPM, 2400);
+    EXPECT_FLOAT_EQ(basMorvanel::DriveSignalVoltage, 230.0f);
 }
 
 TEST_F(Scan, OutputTimersRunWithoutTheBoardAndSwitchNothing) {
