@@ -1,0 +1,45 @@
+// Time of one whole read of the settings file (28 keys) and of the registry settings (39 values).
+#include "app/basmorvanel.h"
+#include "app/registryinfo.h"
+#include "app/registrysettings.h"
+#include "controls/cordalis/cordalis.h"
+#include "controls/vantrel/regedit.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QTemporaryDir& Folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void BM_ReadSettingsFile(benchmark::State& state) {
+    Cordalis ini;
+    const QString path = Folder().filePath(QStringLiteral("MORVANEL.REG"));
+    basMorvanel::ReadMorvanelRegistryFile(ini, path);  // creates the file
+    for (auto _ : state) basMorvanel::ReadMorvanelRegistryFile(ini, path);
+}
+BENCHMARK(BM_ReadSettingsFile)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadRegistrySettings(benchmark::State& state) {
+    RegEdit reg;
+    basMorvanel::ReadRegistryInfo(reg);  // creates the 39 values
+    for (auto _ : state) basMorvanel::ReadRegistryInfo(reg);
+}
+BENCHMARK(BM_ReadRegistrySettings)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qputenv("XDG_CONFIG_HOME", Folder().path().toUtf8());
+    basMorvanel::AppPath = Folder().path();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
