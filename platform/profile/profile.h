@@ -1,7 +1,7 @@
 #pragma once
 // Private-profile (INI) files: the two classic calls and a few helpers, on our own engine.
-// Sections and keys match without regard to case; lines end in CRLF when written and in LF or CRLF
-// when read; text is Windows-1252. A write changes only the line it concerns (or adds one) and
+// Sections and keys match without regard to case; added lines end in CRLF (a replaced line keeps its
+// own line end), and LF or CRLF are read; text is Windows-1252. A write changes only the line it concerns (or adds one) and
 // replaces the file atomically; every other byte of the file stays as it was.
 // A path that is empty or relative reads as a missing file and cannot be written. A section, key or
 // value holding CR or LF is refused: nothing is written and the write returns false.
