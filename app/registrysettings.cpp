@@ -125,14 +125,22 @@ void ReadRegistryInfo(RegEdit& reg) {
     }
 }
 
-void WriteRegistryInfo(RegEdit& reg) {
+namespace {
+void WriteFirst(RegEdit& reg, size_t count) {
     Open(reg);
-    for (const char* name : kWriteOrder) {
+    for (size_t i = 0; i < count && i < std::size(kWriteOrder); ++i) {
+        const char* name = kWriteOrder[i];
         const RegistrySetting& s = Find(name);
         reg.setValueToWrite(Current(s));
         reg.setValueName(QString::fromLatin1(s.name));
         reg.setWriteRegistry(true);
     }
 }
+
+}  // namespace
+
+void WriteRegistryInfo(RegEdit& reg) { WriteFirst(reg, std::size(kWriteOrder)); }
+
+void WriteWindowGeometry(RegEdit& reg) { WriteFirst(reg, 4); }
 
 }  // namespace basMorvanel

@@ -81,5 +81,8 @@ QString RegistryDefaultText(const RegistrySetting& s);
 void ReadRegistryInfo(RegEdit& reg);
 // Writes the 22 saved values, in unload order.
 void WriteRegistryInfo(RegEdit& reg);
+// Writes the window geometry alone (FormWidth, FormHeight, FormTop, FormLeft): the unload after a load
+// that never read the registry writes nothing else.
+void WriteWindowGeometry(RegEdit& reg);
 
 }  // namespace basMorvanel

@@ -1,5 +1,6 @@
 // morvanel-rig: the simulated drive on a pseudo-terminal. Prints the terminal's path on the first
 // line of its output and answers FC telegrams there until it is interrupted.
+#include "platform/dasshl32/rigshm.h"
 #include "sim/ptyrig.h"
 #include "sim/rigoptions.h"
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morvanel-rig: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
+    // The motor speed goes to the simulated board through the shared block named by MORVANEL_RIG_SHM.
+    rigshm::RigShmPublisher speed;
+    rig.SetSpeedListener([&speed](double rpm) { speed.Publish(rpm); });
     std::printf("%s\n", rig.SlavePath().toLocal8Bit().constData());
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);

@@ -1,0 +1,293 @@
+#include "app/frmmorvanel.h"
+
+#include "app/basanalogdriver.h"
+#include "app/basmorvanel.h"
+#include "app/basmorvanel_helpers.h"
+#include "app/services.h"
+#include "app/settingspage.h"
+#include "app/signalscan.h"
+#include "app/startup.h"
+#include "common/olecolor.h"
+#include "controls/cordalis/cordalis.h"
+#include "controls/vantrel/regedit.h"
+#include "controls/velocor/drivecontrol.h"
+#include "platform/display/gtgrouplist.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cmath>
+
+namespace {
+constexpr double kTwips = common::TwipsPerPixel;
+int Px(double twips) { return static_cast<int>(std::lround(twips / kTwips)); }
+
+QWidget* MakePane(QWidget* parent, const QString& name) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    w->hide();
+    return w;
+}
+}  // namespace
+
+frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMorvanel"));
+    setWindowTitle(basMorvanel::AppTitle);
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    BuildPanes();
+    BuildTimers();
+    BuildScan();
+    qApp->installEventFilter(this);
+    // Whole-program tests read the captions the window shows from this file.
+    const QString captionLog = qEnvironmentVariable("MORVANEL_CAPTION_LOG");
+    if (!captionLog.isEmpty()) {
+        connect(this, &QWidget::windowTitleChanged, this, [captionLog](const QString& title) {
+            QFile f(captionLog);
+            if (f.open(QIODevice::Append | QIODevice::Text)) f.write(title.toUtf8() + '\n');
+        });
+    }
+}
+
+frmMorvanel::~frmMorvanel() {
+    if (qApp) qApp->removeEventFilter(this);
+    basMorvanel::SetCaptionHook({});
+    basAnalogDriver::BoardHooks = {};
+    delete Scan;
+    delete driveReadings_;
+}
+
+void frmMorvanel::BuildPanes() {
+    QWidget* c = centralWidget();
+    // The hosted controls: drive link, INI and registry access. They have no visible role here.
+    Drive = new DriveControl(c);
+    Drive->setObjectName(QStringLiteral("Drive"));
+    Drive->hide();
+    CordalisCtl = new Cordalis(c);
+    CordalisCtl->setObjectName(QStringLiteral("Cordalis"));
+    CordalisCtl->hide();
+    RegEditCtl = new RegEdit(c);
+    RegEditCtl->setObjectName(QStringLiteral("RegEdit"));
+    RegEditCtl->hide();
+
+    GTList = new display::GTGroupList(c);
+    GTList->setObjectName(QStringLiteral("GTList"));
+    GTList->resize(Px(1500), Px(8000));
+    connect(GTList, &display::GTGroupList::ItemClick, this, &frmMorvanel::GTList_ItemClick);
+
+    picTest = MakePane(c, QStringLiteral("picTest"));
+    picOptions = MakePane(c, QStringLiteral("picOptions"));
+
+    picCycle = MakePane(picTest, QStringLiteral("picCycle"));
+    picValveTrainBox = MakePane(picTest, QStringLiteral("picValveTrainBox"));
+    picConfiguration = MakePane(picTest, QStringLiteral("picConfiguration"));
+    picCycleConfiguration = MakePane(picConfiguration, QStringLiteral("picCycleConfiguration"));
+    picValveTrainConfiguration = MakePane(picConfiguration, QStringLiteral("picValveTrainConfiguration"));
+    picScreenConfiguration = MakePane(picConfiguration, QStringLiteral("picScreenConfiguration"));
+    picCheckInfo = MakePane(picTest, QStringLiteral("picCheckInfo"));
+    tvCheckInfo = new QTreeWidget(picCheckInfo);
+    tvCheckInfo->setObjectName(QStringLiteral("tvCheckInfo"));
+    tvCheckInfo->setHeaderHidden(true);
+    picDatabase = MakePane(picTest, QStringLiteral("picDatabase"));
+
+    picRegistry = new SettingsPage(picOptions);
+    picRegistry->hide();
+    picRegistry->SetIni(CordalisCtl);
+    picRegistry->onEditLock = [this](bool on) { GTList->SetEditLock(on); };
+    picRegistry->onPrint = [this](const QList<QPair<QString, QString>>& rows) { services::Print().PrintRegFileInfo(*this, rows); };
+    picRegistry->onNewCheckInfo = [this] { services::Checks().ClearCheckInfo(*this); };
+    picRegistry->onOpenCheckInfo = [this] { services::Checks().FileOpenCheckInfo(*this); };
+    picRegistry->onExit = [this] { tmrUnloadForm->start(); };
+
+    picDrive = MakePane(picOptions, QStringLiteral("picDrive"));
+    tvDrive = new QTreeWidget(picDrive);
+    tvDrive->setObjectName(QStringLiteral("tvDrive"));
+    tvDrive->setHeaderHidden(true);
+    lvDrive = new QTreeWidget(picDrive);
+    lvDrive->setObjectName(QStringLiteral("lvDrive"));
+    lvDrive->setRootIsDecorated(false);
+
+    picMorvanelLogo = new QLabel(c);
+    picMorvanelLogo->setObjectName(QStringLiteral("picMorvanelLogo"));
+    picMorvanelLogo->setScaledContents(false);
+}
+
+void frmMorvanel::BuildTimers() {
+    auto make = [this](const char* name, int ms) {
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(ms);
+        return t;
+    };
+    tmrCycleAnalog = make("tmrCycleAnalog", 250);
+    tmrChangeRPM = make("tmrChangeRPM", 100);
+    tmrStopDrive = make("tmrStopDrive", 50);
+    tmrPausedTest = make("tmrPausedTest", 200);
+    tmrFlash = make("tmrFlash", 500);
+    tmrUnloadForm = make("tmrUnloadForm", 1);
+    connect(tmrUnloadForm, &QTimer::timeout, this, &frmMorvanel::tmrUnloadForm_Timer);
+    connect(tmrStopDrive, &QTimer::timeout, this, [this] {
+        try {
+            services::Runs().StopDrive(*this);
+        } catch (const std::exception&) {
+            // The next tick tries again.
+        }
+    });
+    connect(tmrCycleAnalog, &QTimer::timeout, this, &frmMorvanel::tmrCycleAnalog_Timer);
+}
+
+namespace {
+// The drive's readings as the signal scan asks for them.
+class DriveControlReadings : public DriveReadings {
+public:
+    explicit DriveControlReadings(DriveControl* d) : d_(d) {}
+    bool StopDriveRequest() override { return d_->stopDriveRequest(); }
+    bool DriveConnected() override { return d_->driveConnected(); }
+    bool DriveReady() override { return d_->driveReady(); }
+    int32_t CurrentRPM() override { return d_->currentRPM(); }
+    float HorsePower() override { return d_->horsePower(); }
+    float Current() override { return d_->current(); }
+    float Voltage() override { return d_->voltage(); }
+    float HeatSinkTemp() override { return d_->heatSinkTemp(); }
+
+private:
+    DriveControl* d_;
+};
+}  // namespace
+
+void frmMorvanel::BuildScan() {
+    driveReadings_ = new DriveControlReadings(Drive);
+    Scan = new SignalScan;
+    Scan->Drive = driveReadings_;
+    Scan->StartStopSequence = [this] {
+        Drive->setStopDriveRequest(true);
+        tmrStopDrive->start();
+    };
+    Scan->SetFlashTimerEnabled = [this](bool on) {
+        if (on) tmrFlash->start();
+        else tmrFlash->stop();
+    };
+    basAnalogDriver::BoardHooks.DebugMessage = [](const QString& text, int level) { basMorvanel::DebugMessage(text, level); };
+    basAnalogDriver::BoardHooks.UnloadSplash = [] { basMorvanel::UnloadSplash(); };
+    basAnalogDriver::BoardHooks.StartStopSequence = Scan->StartStopSequence;
+    basAnalogDriver::BoardHooks.CycleType = [] { return static_cast<int16_t>(services::Runs().CycleType()); };
+    basAnalogDriver::BoardHooks.NumberToAverage = [] { return static_cast<int16_t>(services::Runs().NumberToAverage()); };
+    basMorvanel::SetCaptionHook([this](const QString& text) { setWindowTitle(text); });
+}
+
+void frmMorvanel::tmrCycleAnalog_Timer() {
+    // One scan and display pass, unless the window is going or a test step takes its own readings.
+    if (basMorvanel::FormUnloading || !AnalogTimerIdle) return;
+    AnalogTimerIdle = false;
+    try {
+        Scan->ReadAllSignals();
+        services::Screens().UpdateCycleScreen(*this);
+    } catch (const std::exception&) {
+        // A failed pass leaves the last values; the next tick tries again.
+    }
+    AnalogTimerIdle = true;
+}
+
+double frmMorvanel::TwipsLeft() const { return frameGeometry().left() * kTwips; }
+double frmMorvanel::TwipsTop() const { return frameGeometry().top() * kTwips; }
+double frmMorvanel::TwipsWidth() const { return frameGeometry().width() * kTwips; }
+double frmMorvanel::TwipsHeight() const { return frameGeometry().height() * kTwips; }
+
+// ---- Layout --------------------------------------------------------------------------------------
+
+void frmMorvanel::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmMorvanel::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange) Form_Resize();
+}
+
+void frmMorvanel::Form_Resize() {
+    if (isMinimized()) {
+        ShowSatellites(false);
+        return;
+    }
+    ShowSatellites(true);
+    if (!isMaximized()) {
+        // Minimum outer size 12000 x 8700 twips.
+        const QSize frameExtra = frameGeometry().size() - geometry().size();
+        const int minW = Px(12000) - frameExtra.width();
+        const int minH = Px(8700) - frameExtra.height();
+        if (width() < minW || height() < minH) {
+            resize(std::max(width(), minW), std::max(height(), minH));
+            return;  // the resize comes back here
+        }
+    }
+    const double w = TwipsWidth();
+    const double h = TwipsHeight();
+    const double barLeft = 30, barTop = 30;
+    const double barWidth = GTList->width() * kTwips;
+    const double barHeight = h - 450;
+    GTList->setGeometry(Px(barLeft), Px(barTop), Px(barWidth), std::max(0, Px(barHeight)));
+    const QRect area(Px(barLeft + barWidth + 30), Px(barTop), std::max(0, Px(w - barLeft - barWidth - 170)),
+                     std::max(0, Px(barHeight)));
+    picTest->setGeometry(area);
+    picOptions->setGeometry(area);
+    picTest_Resize();
+    picOptions_Resize();
+    if (picMorvanelLogo->isVisible()) PlaceLogo();
+}
+
+void frmMorvanel::PlaceLogo() {
+    // Centred in the area right of the bar; the bar's own left offset is not counted.
+    const double barWidth = GTList->width() * kTwips;
+    const double left = std::floor(std::lround(barWidth + TwipsWidth()) / 2.0) - picMorvanelLogo->width() * kTwips / 2;
+    const double top = std::floor(std::lround(TwipsHeight()) / 2.0) - picMorvanelLogo->height() * kTwips / 2;
+    picMorvanelLogo->move(Px(left), Px(top));
+}
+
+void frmMorvanel::picTest_Resize() {
+    const int w = picTest->width(), h = picTest->height();
+    const QRect r(0, 0, std::max(0, w - Px(50)), std::max(0, h - Px(50)));
+    for (QWidget* p : {picCycle, picValveTrainBox, picConfiguration, picCheckInfo, picDatabase}) p->setGeometry(r);
+    for (QWidget* p : {picCycleConfiguration, picValveTrainConfiguration, picScreenConfiguration}) p->setGeometry(r);
+    tvCheckInfo->setGeometry(0, 0, std::max(0, r.width() * 3 / 10), r.height());
+    TestPanesSetUp = true;
+}
+
+void frmMorvanel::picOptions_Resize() {
+    const double W = picOptions->width() * kTwips, H = picOptions->height() * kTwips;
+    const double T = 0;  // panes sit at the top of the options area
+    const QRect pane(Px(30), Px(T), Px(W), Px(H));
+    picDrive->setGeometry(pane);
+    picRegistry->setGeometry(pane);
+    const double treeW = 0.3 * W;
+    tvDrive->setGeometry(Px(-10), Px(-10), Px(treeW), std::max(0, Px(H - 80)));
+    const double L = -10 + treeW + 30;
+    lvDrive->setGeometry(Px(L), 0, std::max(0, Px(W - L - 120)), std::max(0, Px(H - 110)));
+    lvDrive->setColumnCount(2);
+    lvDrive->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Data")});
+    lvDrive->header()->resizeSection(0, static_cast<int>(lvDrive->width() * 0.39));
+    lvDrive->header()->resizeSection(1, static_cast<int>(lvDrive->width() * 0.59));
+}
+
+// ---- Keyboard stop -------------------------------------------------------------------------------
+
+bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (!k->isAutoRepeat() && k->key() == Qt::Key_Escape) {
+            // Any Esc released in the program's windows reaches the handler; a second call finds the
+            // test already stopping.
+            FormKeyHandler(27, 0);
+        }
+    }
+    if (event->type() == QEvent::Resize) {
+        if (watched == picTest) picTest_Resize();
+        else if (watched == picOptions) picOptions_Resize();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// The main window: navigation bar, test and options areas with their pages, the timers of the test
+// runs, the start-up sequence (Form_Load) and the shut-down (Form_Unload).
+#include <QMainWindow>
+#include <QPointer>
+#include <QVector>
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Cordalis;
+class RegEdit;
+class DriveControl;
+class CErrHandler;
+class SettingsPage;
+class SignalScan;
+class DriveReadings;
+namespace display {
+class GTGroupList;
+}
+
+class frmMorvanel : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMorvanel(QWidget* parent = nullptr);
+    ~frmMorvanel() override;
+
+    // Controls hosted by the window.
+    DriveControl* Drive = nullptr;
+    Cordalis* CordalisCtl = nullptr;  // the window's INI value control
+    RegEdit* RegEditCtl = nullptr;    // the window's registry value control
+    display::GTGroupList* GTList = nullptr;
+    QWidget* picTest = nullptr;
+    QWidget* picOptions = nullptr;
+    QLabel* picMorvanelLogo = nullptr;
+    QWidget* picCycle = nullptr;
+    QWidget* picValveTrainBox = nullptr;
+    QWidget* picConfiguration = nullptr;
+    QWidget* picCycleConfiguration = nullptr;
+    QWidget* picValveTrainConfiguration = nullptr;
+    QWidget* picScreenConfiguration = nullptr;
+    QWidget* picCheckInfo = nullptr;
+    QTreeWidget* tvCheckInfo = nullptr;
+    QWidget* picDatabase = nullptr;
+    SettingsPage* picRegistry = nullptr;
+    QWidget* picDrive = nullptr;
+    QTreeWidget* tvDrive = nullptr;
+    QTreeWidget* lvDrive = nullptr;
+
+    // Timers of the test runs and the shell.
+    QTimer* tmrCycleAnalog = nullptr;  // 250 ms signal scan
+    QTimer* tmrChangeRPM = nullptr;    // 100 ms next speed step
+    QTimer* tmrStopDrive = nullptr;    // 50 ms stop sequence
+    QTimer* tmrPausedTest = nullptr;   // 200 ms pause dialog poll
+    QTimer* tmrFlash = nullptr;        // 500 ms flashing items
+    QTimer* tmrUnloadForm = nullptr;   // 1 ms deferred exit
+
+    // Fields.
+    CErrHandler* mErrHandler = nullptr;
+    SignalScan* Scan = nullptr;
+    QString RegFileName;
+    int16_t VTdbZoomPercent = 0;
+    QVector<float> StepTimes;
+    int16_t MaxControls = 0;
+    int16_t ControlCount = 0;
+    int16_t NextConfigPage = 0;
+    int16_t LastConfigPage = 0;
+    int16_t CheckInfoValveTrain = 0;
+    bool OptionsSetUp = false;
+    bool CheckInfoTreeLoaded = false;
+    bool DriveTreeLoaded = false;
+    bool TestPanesSetUp = false;
+    bool AnalogTimerIdle = false;
+    bool DatabaseInfoShown = false;
+    bool DynamicDurationShown = false;
+    bool LoadCompleted = false;  // Form_Load ran to its end
+    int16_t CurrentCycle = 0;
+    int16_t CurrentStep = 0;
+
+    // Start-up and shut-down.
+    void Form_Load();
+    void tmrUnloadForm_Timer();
+    void Form_Unload();
+    // Windows' end of session: registers the run-once entry, then the window unloads as usual.
+    void Form_QueryUnload(bool sessionEnding);
+    void RunNextBoot(const QString& appName, const QString& cmdLine, bool thisUserOnly, bool runEveryBoot);
+    void SaveAllDataFiles();
+
+    // Navigation.
+    void LoadGroupList(bool runningTest);
+    void GTList_ItemClick(const QString& caption);
+    void SetupTestScreen(const QString& sScreen);
+    void SetupOptionsScreen(const QString& sScreen);
+    void SetupOptions();
+    void SetupTest();
+    void ClearMainWindows();
+    void CheckChangesRegInfo();
+
+    // Layout.
+    void Form_Resize();
+    void picTest_Resize();
+    void picOptions_Resize();
+    void PlaceLogo();
+
+    // The 250 ms signal scan.
+    void tmrCycleAnalog_Timer();
+
+    // Keyboard stop.
+    void FormKeyHandler(int keyCode, int shift);
+
+    // The stop request shared by Stop, Esc and the alarm stop: arms tmrStopDrive.
+    void ArmStop();
+
+    // Geometry in twips (the window's outer size and position).
+    double TwipsLeft() const;
+    double TwipsTop() const;
+    double TwipsWidth() const;
+    double TwipsHeight() const;
+
+signals:
+    void Unloaded();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildPanes();
+    void BuildTimers();
+    void BuildScan();
+    DriveReadings* driveReadings_ = nullptr;
+    void ShowSatellites(bool show);
+    bool unloaded_ = false;
+    bool inLoad_ = false;
+    bool registryRead_ = false;  // unload writes back only what was read
+    bool settingsRead_ = false;
+};

@@ -1,0 +1,299 @@
+// Start-up sequence and shut-down of the main window.
+#include "app/frmmorvanel.h"
+
+#include "app/basanalogdriver.h"
+#include "app/basmorvanel.h"
+#include "app/basmorvanel_helpers.h"
+#include "app/cerrhandler.h"
+#include "app/registryinfo.h"
+#include "app/registrysettings.h"
+#include "app/services.h"
+#include "app/settingspage.h"
+#include "app/signalscan.h"
+#include "common/paths.h"
+#include "common/vberror.h"
+#include "controls/cordalis/cordalis.h"
+#include "controls/vantrel/regedit.h"
+#include "controls/velocor/drivecontrol.h"
+#include "platform/display/gtgrouplist.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <functional>
+
+using namespace basMorvanel;
+
+namespace {
+void Trace(const QString& text) { DebugMessage(text, 1); }
+
+// Hands a caught error to the handler with its number when it carries one.
+void ReportError(CErrHandler& handler, const std::exception& e) {
+    if (const auto* vb = dynamic_cast<const common::VbError*>(&e)) handler.HandleError(*vb);
+    else handler.HandleError(51, QString::fromLocal8Bit(e.what()));  // internal error
+}
+
+int PxOf(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+}  // namespace
+
+void frmMorvanel::Form_Load() {
+    inLoad_ = true;
+    Trace(QStringLiteral("Loading..."));
+    TravelScaleThreshold = 0.9f;
+
+    // The start-up steps in order: the error handler's operation (empty: unchanged), the step, the
+    // trace written after it.
+    struct Step {
+        QString operation;
+        std::function<void()> action;
+        QString trace;
+    };
+    const QList<Step> steps = {
+        {QString(),
+         [this] {
+             mErrHandler = new CErrHandler(this);
+             mErrHandler->AppTitle = AppTitle;
+             mErrHandler->setDestination(common::JoinPath(AppPath, QStringLiteral("\\Morvanel Error Log.txt")));
+             mErrHandler->setDisplayMsgOnError(true);
+             mErrHandler->setIncludeExpandedInfo(true);
+             mErrHandler->setMaxProcStackItems(30);
+             mErrHandler->CurrentOperation = QStringLiteral("Initializing");
+             mErrHandler->Push(QStringLiteral("Form_Load"));
+             RegFileName = common::ResolvePath(AppPath, QStringLiteral("\\MORVANEL.REG"));
+         },
+         QStringLiteral("Start")},
+        {QString(),
+         [this] { VTdbZoomPercent = 10; },
+         QString()},
+        {QStringLiteral("ReadRegistryInfo"),
+         [this] {
+             ReadRegistryInfo(*RegEditCtl);
+             registryRead_ = true;
+             StepTimes = QVector<float>(std::max<int>(0, NumToAvgForDwellBetweenRPMs) + 1, 0.0f);
+         },
+         QStringLiteral("ReadRegistryInfo")},
+        {QStringLiteral("ReadMorvanelRegistryFile"),
+         [this] {
+             ReadMorvanelRegistryFile(*CordalisCtl, RegFileName);
+             settingsRead_ = true;
+         },
+         QStringLiteral("ReadMorvanelRegistryFile")},
+        {QString(),
+         [this] {
+             const int left = std::max(0, PxOf(FormLeft)), top = std::max(0, PxOf(FormTop));
+             move(left, top);
+             resize(std::max(1, PxOf(FormWidth)), std::max(1, PxOf(FormHeight)));
+             show();
+             basAnalogDriver::AnalogConfigFile = common::JoinPath(AppPath, QStringLiteral("\\ANALOG.CFG"));
+         },
+         QString()},
+        {QString(),
+         [this] {
+             if (LoadAnalogDrivers) {
+                 mErrHandler->CurrentOperation = QStringLiteral("InitializeAnalogDrivers");
+                 basAnalogDriver::InitializeAnalogDrivers(0);
+             }
+         },
+         QStringLiteral("InitializeAnalogDrivers")},
+        {QString(),
+         [] {
+             // All four outputs off in one write, so no output is switched on for a moment.
+             if (AnalogDriversReady) basAnalogDriver::SwitchAllOutputsOff();
+         },
+         QString()},
+        {QStringLiteral("SetupDrive"), [this] { services::Drive().SetupDrive(*this); }, QStringLiteral("SetupDrive")},
+        {QStringLiteral("ReadDriveInfoFile"),
+         [this] {
+             DriveParametersFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\DriveParametersInfo.dat"));
+             services::Drive().ReadDriveInfoFile(*this, DriveParametersFile);
+         },
+         QStringLiteral("ReadDriveInfoFile")},
+        {QStringLiteral("ReadCheckInformation"),
+         [this] {
+             CycleConfigurationsFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\Cycle Configurations.xml"));
+             services::Runs().ReadCycleInfo(*this, CycleConfigurationsFile);
+             Trace(QStringLiteral("ReadCycleInformation"));
+             services::Checks().ReadCheckInfoXml(*this, CycleConfigurationsFile, QStringLiteral("CycleConfigData"),
+                                                 services::CheckInfo::Record::Cycle);
+         },
+         QStringLiteral("ReadCheckInformation")},
+        {QStringLiteral("ReadValveTrainInformation"),
+         [this] {
+             ValveTrainConfigurationsFile =
+                 common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
+             services::Runs().ReadValveTrainInformation(*this, ValveTrainConfigurationsFile);
+             Trace(QStringLiteral("ReadValveTrainInformation"));
+             services::Checks().ReadCheckInfoIni(*this, ValveTrainConfigurationsFile, services::CheckInfo::Record::ValveTrain);
+         },
+         QStringLiteral("ReadCheckInformation")},
+        {QStringLiteral("ReadControlsINI"),
+         [this] {
+             services::Screens().ReadControlsINI(*this,
+                                                 common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat")));
+         },
+         QStringLiteral("ReadControlsINI")},
+        {QStringLiteral("RegOpen"),
+         [this] {
+             picRegistry->RegFileName = RegFileName;
+             picRegistry->RegOpen();
+         },
+         QStringLiteral("Did RegOpen")},
+        {QString(), [this] { LoadGroupList(false); }, QStringLiteral("LoadGroupList")},
+        {QString(), [this] { ClearMainWindows(); }, QStringLiteral("ClearMainWindows")},
+        {QString(), [this] { SetupTest(); }, QStringLiteral("SetupTest")},
+        {QString(), [this] { services::Screens().SetupDesignScreen(*this); }, QStringLiteral("SetupDesignScreen")},
+        {QString(),
+         [this] {
+             MaxControls = 400;
+             NextConfigPage = 0;
+             const QString logo = common::ResolvePath(AppPath, QStringLiteral("\\Images\\MorvanelStripChart.bmp"));
+             QPixmap pm(logo);
+             if (pm.isNull()) throw common::VbError(common::VbError::FileNotFound, QStringLiteral("File not found: ") + logo);
+             picMorvanelLogo->setPixmap(pm);
+             picMorvanelLogo->resize(pm.size());
+             picMorvanelLogo->show();
+             PlaceLogo();
+             GTList->SetTestLock(false);
+             AnalogTimerIdle = true;
+         },
+         QString()},
+    };
+
+    try {
+        for (const Step& s : steps) {
+            if (!s.operation.isEmpty()) mErrHandler->CurrentOperation = s.operation;
+            s.action();
+            if (!s.trace.isEmpty()) Trace(s.trace);
+        }
+        TestStopped = true;
+        LoadCompleted = true;
+        Trace(QStringLiteral("End"));
+        mErrHandler->Pop();
+    } catch (const std::exception& e) {
+        if (mErrHandler) {
+            ReportError(*mErrHandler, e);
+            mErrHandler->Pop();
+        }
+    }
+    inLoad_ = false;
+}
+
+void frmMorvanel::tmrUnloadForm_Timer() {
+    FormUnloading = true;
+    // After a failed load the scan never ran: nothing to wait for.
+    if (AnalogTimerIdle || !LoadCompleted) {
+        tmrUnloadForm->stop();
+        close();
+    }
+}
+
+void frmMorvanel::closeEvent(QCloseEvent* e) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+        emit Unloaded();
+    }
+    QMainWindow::closeEvent(e);
+}
+
+void frmMorvanel::Form_QueryUnload(bool sessionEnding) {
+    if (!sessionEnding) return;
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    RunNextBoot(AppTitle, common::JoinPath(exe.absolutePath(), exe.completeBaseName()), true, false);
+}
+
+void frmMorvanel::RunNextBoot(const QString& appName, const QString& cmdLine, bool thisUserOnly, bool runEveryBoot) {
+    RegEditCtl->setValueToWrite(cmdLine);
+    RegEditCtl->setKeyName(runEveryBoot ? QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run")
+                                        : QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce"));
+    RegEditCtl->setPredefinedKey(thisUserOnly ? RegEdit::H_KEY_CURRENT_USER : RegEdit::H_KEY_LOCAL_MACHINE);
+    RegEditCtl->setValueName(appName);
+    RegEditCtl->setWriteRegistry(true);
+}
+
+void frmMorvanel::Form_Unload() {
+    FormUnloading = true;
+    // Every step runs even when an earlier one fails.
+    auto attempt = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (...) {
+        }
+    };
+    attempt([this] {
+        FormWidth = static_cast<int16_t>(std::clamp<double>(std::round(TwipsWidth()), -32768, 32767));
+        FormHeight = static_cast<int16_t>(std::clamp<double>(std::round(TwipsHeight()), -32768, 32767));
+        FormTop = static_cast<int16_t>(std::clamp<double>(std::round(TwipsTop()), -32768, 32767));
+        FormLeft = static_cast<int16_t>(std::clamp<double>(std::round(TwipsLeft()), -32768, 32767));
+    });
+    attempt([this] {
+        services::Screens().UnloadToolBox();
+        services::Runs().UnloadToolWindows();
+        services::Db().UnloadWindows();
+    });
+    // Only values that were read go back; the window geometry always.
+    attempt([this] {
+        if (registryRead_) WriteRegistryInfo(*RegEditCtl);
+        else WriteWindowGeometry(*RegEditCtl);
+    });
+    attempt([this] {
+        if (settingsRead_) SaveLapTimeBetweenRPMs(*CordalisCtl, RegFileName);
+    });
+    attempt([] { basAnalogDriver::CloseAnalogDrivers(); });
+    attempt([this] {
+        if (!Drive) return;
+        bool connected = true;
+        try {
+            connected = Drive->driveConnected();
+        } catch (...) {
+        }
+        if (!connected) return;
+        // A motor that was commanded is stopped before the line is closed; the outputs stay as they
+        // are, so the oil pump keeps running while the motor slows.
+        if (TestRunning || DriveCommanded || (LoadCompleted && !TestStopped)) Drive->StopDrive();
+        Drive->CloseSerialPort();
+    });
+    attempt([this] { SaveAllDataFiles(); });
+}
+
+void frmMorvanel::SaveAllDataFiles() {
+    const QString backup = common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Backup"));
+    QDir().mkpath(backup);
+    // Source under the data folder, and the copy's name in the backup folder.
+    static const char* const files[][2] = {
+        {"\\Morvanel.reg", "Morvanel.reg"},
+        {"\\ANALOG.CFG", "ANALOG.CFG"},
+        {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat"},
+        {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat"},
+        {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat"},
+        {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat"}};
+    for (const auto& f : files) {
+        const QString source = common::ResolvePath(AppPath, QString::fromLatin1(f[0]));
+        if (!QFileInfo(source).isFile()) continue;
+        const QString target = common::ResolvePath(backup, QString::fromLatin1(f[1]));
+        QFile::remove(target);
+        QFile::copy(source, target);
+    }
+}
+
+void frmMorvanel::ShowSatellites(bool show) {
+    auto apply = [show](QWidget* w, bool condition) {
+        if (!w || !condition) return;
+        if (show) {
+            SetTopMost(w, true);
+            w->show();
+        } else {
+            w->hide();
+        }
+    };
+    apply(services::Screens().ToolBox(), picConfiguration->isVisible());
+    apply(services::Runs().ValveTrainToolbox(), picValveTrainBox->isVisible());
+    apply(services::Runs().DebugWindow(), services::Runs().DebugWindow() && services::Runs().DebugWindow()->property("ShowingValveTrainInfo").toBool());
+    apply(services::Runs().CycleToolbox(), picCycle->isVisible());
+    apply(services::Runs().PauseTest(), picCycle->isVisible() && EnableExtraPauseCycleTest && TestPaused);
+    apply(services::Db().DatabaseInfo(), picDatabase->isVisible());
+}

@@ -1,0 +1,301 @@
+// The main window's shell: start-up, navigation, questions, Start/Pause/Stop guards, Esc, layout.
+#include "app/frmmorvanel.h"
+
+#include "app/basmorvanel.h"
+#include "app/registryinfo.h"
+#include "app/registrysettings.h"
+#include "app/services.h"
+#include "common/clock.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/gtgrouplist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace basMorvanel;
+
+namespace {
+
+void CopyDir(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (fi.isDir()) CopyDir(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+    }
+}
+
+// Records the order of the unsaved-change checks and what the test starters were asked to do.
+struct Calls {
+    QStringList list;
+    std::function<void(const QString&)> onCall;
+    void Add(const QString& c) {
+        list << c;
+        if (onCall) onCall(c);
+    }
+};
+
+struct RecordingScreens : services::TestScreens {
+    Calls* calls;
+    explicit RecordingScreens(Calls* c) : calls(c) {}
+    void CheckForChangesToScreen(frmMorvanel&) override { calls->Add("screen"); }
+};
+struct RecordingRuns : services::TestRuns {
+    Calls* calls;
+    int cycleType = 0;
+    explicit RecordingRuns(Calls* c) : calls(c) {}
+    int CycleType() const override { return cycleType; }
+    void CheckChangesCycleOptions(frmMorvanel&) override { calls->Add("cycle options"); }
+    void CheckChangesValveTrainOptions(frmMorvanel&) override { calls->Add("valve-train options"); }
+    void CycleManualTest(frmMorvanel&) override { calls->Add("CycleManualTest"); }
+    void CycleAutoTest(frmMorvanel&) override { calls->Add("CycleAutoTest"); }
+    void CycleRealTimeTest(frmMorvanel&) override { calls->Add("CycleRealTimeTest"); }
+    void ValveTrainTest(frmMorvanel&) override { calls->Add("ValveTrainTest"); }
+    void PauseDrive(frmMorvanel&) override { calls->Add("PauseDrive"); }
+};
+struct RecordingChecks : services::CheckInfo {
+    Calls* calls;
+    explicit RecordingChecks(Calls* c) : calls(c) {}
+    void CheckChangesCheckInfo(frmMorvanel&) override { calls->Add("check info"); }
+};
+struct RecordingDb : services::Database {
+    Calls* calls;
+    explicit RecordingDb(Calls* c) : calls(c) {}
+    void CheckForChangesToVTDatabase(frmMorvanel&) override { calls->Add("file"); }
+};
+struct RecordingDrive : services::DriveOperation {
+    Calls* calls;
+    explicit RecordingDrive(Calls* c) : calls(c) {}
+    void CheckForChangesToDriveDatabase(frmMorvanel&) override { calls->Add("parameters"); }
+};
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CopyDir(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path());
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
+        AppPath = dir.path();
+        TestStopped = TestRunning = StopRequested = Exiting = FormUnloading = false;
+        ValveTrainOnlyNoDrive = false;
+        services::Install(new RecordingScreens(&calls));
+        runs = new RecordingRuns(&calls);
+        services::Install(runs);
+        services::Install(new RecordingChecks(&calls));
+        services::Install(new RecordingDb(&calls));
+        services::Install(new RecordingDrive(&calls));
+    }
+    void TearDown() override {
+        services::Install(static_cast<services::TestScreens*>(nullptr));
+        services::Install(static_cast<services::TestRuns*>(nullptr));
+        services::Install(static_cast<services::CheckInfo*>(nullptr));
+        services::Install(static_cast<services::Database*>(nullptr));
+        services::Install(static_cast<services::DriveOperation*>(nullptr));
+    }
+    std::unique_ptr<frmMorvanel> Load() {
+        auto f = std::make_unique<frmMorvanel>();
+        f->Form_Load();
+        calls.list.clear();
+        return f;
+    }
+    void Click(frmMorvanel& f, const char* caption) { f.GTList->ClickItem(QString::fromLatin1(caption)); }
+
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedDialogs dialogs;
+    Calls calls;
+    RecordingRuns* runs = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Shell, LoadEndsWithTestStoppedAndTheBar) {
+    auto f = Load();
+    EXPECT_TRUE(f->LoadCompleted);
+    EXPECT_TRUE(TestStopped);
+    EXPECT_EQ(f->windowTitle(), "Morvanel - Test");
+    EXPECT_EQ(f->GTList->ItemCaptions(),
+              QStringList({"Cycle", "Valve Train", "Database", "Start", "Pause", "Stop", "Configuration", "Check Info", "Drive",
+                           "Edit Reg", "Exit"}));
+    EXPECT_TRUE(f->picMorvanelLogo->isVisible());
+    EXPECT_FALSE(f->picTest->isVisible());
+    EXPECT_FALSE(f->picOptions->isVisible());
+    EXPECT_TRUE(dialogs.MessageBoxes().isEmpty());
+}
+
+TEST_F(Shell, PagesShowTheirCaptions) {
+    auto f = Load();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Cycle", "Morvanel - Test - Cycle"},
+        {"Valve Train", "Morvanel - Test - Valve Train"},
+        {"Database", "Morvanel - Test - Database"},
+        {"Edit Reg", "Morvanel - Options - Edit Registry"},
+        {"Drive", "Morvanel - Options - Drive"},
+    };
+    for (const auto& [item, caption] : cases) {
+        Click(*f, item);
+        EXPECT_EQ(f->windowTitle(), caption) << item;
+    }
+    EXPECT_FALSE(f->picMorvanelLogo->isVisible());
+    EXPECT_TRUE(f->picOptions->isVisible());
+    EXPECT_FALSE(f->picTest->isVisible());
+    EXPECT_EQ(f->tvDrive->topLevelItemCount(), 1);
+    EXPECT_EQ(f->tvDrive->topLevelItem(0)->childCount(), 6);
+}
+
+TEST_F(Shell, ConfigurationRotatesAndFollowsTheTestPage) {
+    auto f = Load();
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        Click(*f, "Configuration");
+        seen << f->windowTitle().section(" - ", 3);
+    }
+    EXPECT_EQ(seen, QStringList({"Cycle", "ValveTrain", "Screen Setup", "Cycle"}));
+    Click(*f, "Valve Train");
+    Click(*f, "Configuration");
+    EXPECT_EQ(f->windowTitle(), "Morvanel - Test - Configuration - ValveTrain");
+    Click(*f, "Cycle");
+    Click(*f, "Configuration");
+    EXPECT_EQ(f->windowTitle(), "Morvanel - Test - Configuration - Cycle");
+}
+
+TEST_F(Shell, CheckInfoStartsWithTheLastTestPageAndToggles) {
+    auto f = Load();
+    Click(*f, "Valve Train");
+    Click(*f, "Check Info");
+    EXPECT_EQ(f->windowTitle(), "Morvanel - Test - Check Info - ValveTrain");
+    Click(*f, "Check Info");
+    EXPECT_EQ(f->windowTitle(), "Morvanel - Test - Check Info - Cycle");
+    Click(*f, "Check Info");
+    EXPECT_EQ(f->windowTitle(), "Morvanel - Test - Check Info - ValveTrain");
+}
+
+TEST_F(Shell, ExitAsksInOrderThenUnloads) {
+    auto f = Load();
+    Click(*f, "Exit");
+    EXPECT_EQ(calls.list, QStringList({"screen", "cycle options", "valve-train options", "check info", "file", "parameters"}));
+    EXPECT_TRUE(Exiting);
+    EXPECT_TRUE(f->tmrUnloadForm->isActive());
+    bool unloaded = false;
+    QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    common::Wait(2000, [&] { return unloaded; });
+    EXPECT_TRUE(unloaded);
+    EXPECT_TRUE(FormUnloading);
+}
+
+TEST_F(Shell, StartNeedsTheTestPageAndADriveOrValveTrainOnly) {
+    auto f = Load();
+    Click(*f, "Cycle");
+    calls.list.clear();
+    Click(*f, "Start");  // no drive connected
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(calls.list.contains("CycleManualTest"));
+
+    ValveTrainOnlyNoDrive = true;
+    Click(*f, "Configuration");
+    Click(*f, "Start");  // not a test page
+    EXPECT_TRUE(TestStopped);
+
+    Click(*f, "Valve Train");
+    calls.list.clear();
+    Click(*f, "Start");
+    EXPECT_FALSE(TestStopped);
+    EXPECT_TRUE(TestRunning);
+    EXPECT_TRUE(f->GTList->TestLock());
+    EXPECT_TRUE(calls.list.contains("ValveTrainTest"));
+    // A second Start finds TestStopped cleared.
+    calls.list.clear();
+    f->GTList_ItemClick("Start");
+    EXPECT_FALSE(calls.list.contains("ValveTrainTest"));
+
+    // Pause needs a connected drive, also in valve-train-only mode.
+    Click(*f, "Pause");
+    EXPECT_FALSE(calls.list.contains("PauseDrive"));
+}
+
+TEST_F(Shell, StopIsArmedBeforeAnyQuestion) {
+    auto f = Load();
+    ValveTrainOnlyNoDrive = true;
+    Click(*f, "Valve Train");
+    Click(*f, "Start");
+    ASSERT_TRUE(TestRunning);
+    bool armedAtFirstQuestion = false;
+    calls.onCall = [&](const QString& c) {
+        if (c == "screen") armedAtFirstQuestion = f->tmrStopDrive->isActive() && StopRequested;
+    };
+    Click(*f, "Stop");
+    EXPECT_TRUE(armedAtFirstQuestion);
+    EXPECT_FALSE(TestRunning);
+}
+
+TEST_F(Shell, EscapeReleaseStopsARunningTestOnce) {
+    auto f = Load();
+    ValveTrainOnlyNoDrive = true;
+    Click(*f, "Valve Train");
+    Click(*f, "Start");
+    ASSERT_TRUE(TestRunning);
+
+    EnableEscapeKeyStop = false;
+    QTest::keyRelease(f.get(), Qt::Key_Escape);
+    EXPECT_TRUE(TestRunning);
+
+    EnableEscapeKeyStop = true;
+    QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(f.get(), &repeat);
+    EXPECT_TRUE(TestRunning);  // holding the key down does nothing
+
+    QTest::keyRelease(f->GTList, Qt::Key_Escape);
+    EXPECT_FALSE(TestRunning);
+    EXPECT_TRUE(StopRequested);
+    EXPECT_TRUE(f->tmrStopDrive->isActive());
+}
+
+TEST_F(Shell, ValveTrainOnlyBarHasNoCycleAndNoDrive) {
+    ValveTrainOnlyNoDrive = true;
+    frmMorvanel f;
+    f.LoadGroupList(false);
+    EXPECT_FALSE(f.GTList->HasItem("Cycle"));
+    EXPECT_FALSE(f.GTList->HasItem("Drive"));
+    EXPECT_TRUE(f.GTList->HasItem("Valve Train"));
+    f.NextConfigPage = 0;
+    f.picTest->show();
+    f.SetupTestScreen("Configuration");
+    EXPECT_EQ(f.windowTitle(), "Morvanel - Test - Configuration - ValveTrain");
+    f.SetupTestScreen("Configuration");
+    EXPECT_EQ(f.windowTitle(), "Morvanel - Test - Configuration - ValveTrain");
+}
+
+TEST_F(Shell, WindowKeepsItsMinimumSize) {
+    auto f = Load();
+    f->resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GE(f->TwipsWidth(), 12000);
+    EXPECT_GE(f->TwipsHeight(), 8700);
+    // Navigation bar down the left edge, the areas beside it.
+    EXPECT_EQ(f->GTList->x(), 2);
+    EXPECT_EQ(f->picTest->geometry(), f->picOptions->geometry());
+    EXPECT_EQ(f->picTest->x(), f->GTList->x() + f->GTList->width() + 2);
+}
+
+TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
+    QFile::remove(dir.path() + "/images/exit.bmp");
+    auto f = std::make_unique<frmMorvanel>();
+    f->Form_Load();
+    EXPECT_FALSE(f->LoadCompleted);
+    EXPECT_FALSE(TestStopped);
+    ASSERT_FALSE(dialogs.MessageBoxes().isEmpty());
+    EXPECT_EQ(dialogs.MessageBoxes().last().icon, "critical");
+    QFile log(dir.path() + "/Morvanel Error Log.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("Current Operation: RegOpen"));
+    f->tmrUnloadForm->start();
+    bool unloaded = false;
+    QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    common::Wait(2000, [&] { return unloaded; });
+    EXPECT_TRUE(unloaded);
+}

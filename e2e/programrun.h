@@ -1,0 +1,45 @@
+#pragma once
+// The built program run in a temporary copy of its tree, with its own registry store, scripted dialogs
+// and caption log; optionally against the rig simulator on a pseudo-terminal.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class ProgramRun {
+public:
+    ProgramRun();
+    ~ProgramRun();
+
+    QString Dir() const { return dir_.path(); }
+    QString Path(const QString& relative) const;
+    void WriteFile(const QString& relative, const QByteArray& content);
+    QByteArray ReadFile(const QString& relative) const;
+    bool Exists(const QString& relative) const;
+    void SetEnv(const QString& name, const QString& value) { env_.insert(name, value); }
+    QString ConfigHome() const { return Path(QStringLiteral(".config")); }
+
+    // Starts the rig simulator and points COM1 at it. False when it does not come up.
+    bool StartRig(const QStringList& extraArgs = {});
+
+    void Start(const QStringList& args);
+    // A second instance in the same folder; returns its exit code, or -1 when it did not end in time.
+    int RunSecondInstance(const QStringList& args, int timeoutMs);
+    bool WaitForCaption(const QString& caption, int timeoutMs);
+    bool WaitForExit(int timeoutMs);
+    void Terminate();  // SIGTERM
+    bool Running() const;
+    int ExitCode() const { return process_.exitCode(); }
+    QStringList Captions() const;
+    QStringList DialogLog() const;  // one line per dialog: kind, title, icon, text, answer (tab-separated)
+    QString Output() const;
+    // State, exit code, output and the dialog log, for a failing test's message.
+    QString Diagnostics() const;
+
+private:
+    QTemporaryDir dir_;
+    QProcessEnvironment env_;
+    QProcess process_;
+    std::unique_ptr<QProcess> rig_;
+};

@@ -1,0 +1,89 @@
+// The program as a whole: start-up, settings written, single instance, failures at start-up, and the
+// end of a session, on the simulated rig.
+#include "programrun.h"
+
+#include "app/registrysettings.h"
+#include "platform/registry/registrystore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+constexpr int kStartMs = 30000;
+constexpr int kExitMs = 20000;
+
+QStringList SettingsLines(const ProgramRun& run) {
+    return QString::fromLatin1(run.ReadFile(QStringLiteral("MORVANEL.REG"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+}  // namespace
+
+TEST(ProgramE2E, FreshStartWritesSettingsAndEndsTheSessionOnSigterm) {
+    ProgramRun run;
+    run.Start({QStringLiteral("/NS")});
+    ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
+    const QStringList lines = SettingsLines(run);
+    ASSERT_EQ(lines.size(), 29) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.first(), "[Configurations]");
+    EXPECT_TRUE(lines.at(1).startsWith("LoadAnalogDrivers="));
+
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/Morvanel.reg")));
+    EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/ANALOG.CFG")));
+    EXPECT_FALSE(run.Exists(QStringLiteral("Morvanel Backup/Cycle Configurations.xml")));
+
+    registry::Store store(run.ConfigHome() + QStringLiteral("/morvanel/") + QFileInfo(registry::Store::DefaultPath()).fileName());
+    int values = 0;
+    for (const auto& s : basMorvanel::kRegistrySettings) {
+        registry::Value v;
+        if (store.QueryValue(registry::LocalMachine, QStringLiteral("Software\\Morvanel\\Settings"), QString::fromLatin1(s.name), &v) ==
+            registry::Success)
+            ++values;
+    }
+    EXPECT_EQ(values, 39);
+    registry::Value runOnce;
+    ASSERT_EQ(store.QueryValue(registry::CurrentUser, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce"),
+                               QStringLiteral("Morvanel"), &runOnce),
+              registry::Success);
+    EXPECT_EQ(runOnce.text, QDir(run.Dir()).absoluteFilePath(QStringLiteral("morvanel")));
+}
+
+TEST(ProgramE2E, SecondStartInTheSameFolderEndsAtOnce) {
+    ProgramRun run;
+    run.Start({QStringLiteral("/NS")});
+    ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
+    EXPECT_EQ(run.RunSecondInstance({QStringLiteral("/NS")}, 10000), 0);
+    EXPECT_TRUE(run.Running());
+    run.Terminate();
+    EXPECT_TRUE(run.WaitForExit(kExitMs));
+}
+
+TEST(ProgramE2E, BoardThatDoesNotOpenIsReportedAndStartUpGoesOn) {
+    ProgramRun run;
+    run.WriteFile(QStringLiteral("MORVANEL.REG"), "[Configurations]\r\nLoadAnalogDrivers=True\r\n");
+    // No board driver beside the program: the board cannot open.
+    QFile::remove(run.Path(QStringLiteral("libdasshl32.so")));
+    run.Start({QStringLiteral("/NS")});
+    ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
+    const QString log = run.DialogLog().join('\n');
+    EXPECT_TRUE(log.contains("The Data Aquisition Board did not initialize correct!")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\tcritical\t"));
+    run.Terminate();
+    EXPECT_TRUE(run.WaitForExit(kExitMs));
+}
+
+TEST(ProgramE2E, DriveOnTheSimulatedRigIsSetUp) {
+    ProgramRun run;
+    ASSERT_TRUE(run.StartRig());
+    run.WriteFile(QStringLiteral("MORVANEL.REG"),
+                  "[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n");
+    run.Start({QStringLiteral("/NS")});
+    ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
+    const QString log = run.DialogLog().join('\n');
+    EXPECT_FALSE(log.contains("Comm Port invalid")) << log.toStdString();
+    EXPECT_FALSE(log.contains("Drive Feedback is turned off")) << log.toStdString();
+    run.Terminate();
+    EXPECT_TRUE(run.WaitForExit(kExitMs));
+}
