@@ -88,6 +88,7 @@ public:
     void Form_QueryUnload(bool sessionEnding);
     void RunNextBoot(const QString& appName, const QString& cmdLine, bool thisUserOnly, bool runEveryBoot);
     void SaveAllDataFiles();
+    bool IsUnloaded() const { return unloaded_; }
 
     // Navigation.
     void LoadGroupList(bool runningTest);

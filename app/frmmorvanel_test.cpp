@@ -1,12 +1,16 @@
 // The main window's shell: start-up, navigation, questions, Start/Pause/Stop guards, Esc, layout.
 #include "app/frmmorvanel.h"
 
+#include "app/basanalogdriver.h"
 #include "app/basmorvanel.h"
 #include "app/registryinfo.h"
 #include "app/registrysettings.h"
 #include "app/services.h"
 #include "common/clock.h"
+#include "controls/velocor/drivecontrol.h"
+#include "controls/velocor/testdrive.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/serial/fakeseriallink.h"
 #include "platform/display/gtgrouplist.h"
 
 #include <QDir>
@@ -298,4 +302,33 @@ TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
     QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
     common::Wait(2000, [&] { return unloaded; });
     EXPECT_TRUE(unloaded);
+}
+
+TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    testdrive::ScriptedDrive driveAnswers;
+    driveAnswers.values[515] = 0;  // the motor has stopped when asked
+    auto link = std::make_shared<serial::FakeSerialLink>();
+    link->SetResponder([&](const QByteArray& t) { return driveAnswers.Answer(t); });
+    DriveControl::SetLinkFactory([link] { return link; });
+    {
+        auto f = Load();
+        f->Drive->setDriveConnected(true);
+        f->Drive->setCommPort("1");
+        f->Drive->setDriveAddress("01");
+        ASSERT_TRUE(f->Drive->OpenSerialPort());
+        TestRunning = true;
+        link->ClearSent();
+        f->close();  // closing the window while a test runs
+        int stops = 0;
+        for (const QByteArray& t : link->Sent())
+            if (t.size() == basMorvanelSerial::kShortLength) ++stops;
+        EXPECT_GT(stops, 0);
+        EXPECT_FALSE(link->PortOpen());
+        // The oil pump and alarm outputs are left as they are.
+        EXPECT_EQ(basAnalogDriver::DigitalOutputState[1], basAnalogDriver::kOutputOff);
+    }
+    DriveControl::SetLinkFactory(nullptr);
+    TestRunning = false;
 }

@@ -106,6 +106,8 @@ int Main(const QString& commandLine) {
     Main_() = main;
     WatchSessionEnd();
     main->Form_Load();
+    // Showing a window loads it and then shows it, also when its load handler ended early.
+    if (Main_()) main->show();
 
     if (ShowSplash && Main_()) {
         ShowSplashWindow();
@@ -115,7 +117,7 @@ int Main(const QString& commandLine) {
     delete Splash();
 
     int rc = 0;
-    if (Main_() && main->isVisible()) {
+    if (Main_() && !main->IsUnloaded()) {
         QObject::connect(main, &frmMorvanel::Unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         rc = QCoreApplication::exec();
     }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,4 +87,23 @@ TEST(ProgramE2E, DriveOnTheSimulatedRigIsSetUp) {
     EXPECT_FALSE(log.contains("Drive Feedback is turned off")) << log.toStdString();
     run.Terminate();
     EXPECT_TRUE(run.WaitForExit(kExitMs));
+}
+
+TEST(ProgramE2E, BadSettingsValueEndsTheLoadAndExitStillCompletes) {
+    ProgramRun run;
+    run.WriteFile(QStringLiteral("MORVANEL.REG"), "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\n");
+    run.Start({QStringLiteral("/NS")});
+    const auto logged = [&] { return run.Exists(QStringLiteral("Morvanel Error Log.txt")); };
+    for (int i = 0; i < 300 && !logged(); ++i) QThread::msleep(50);
+    ASSERT_TRUE(logged()) << run.Diagnostics().toStdString();
+    const QString log = QString::fromLatin1(run.ReadFile(QStringLiteral("Morvanel Error Log.txt")));
+    EXPECT_TRUE(log.contains("Current Operation: ReadMorvanelRegistryFile")) << log.toStdString();
+    EXPECT_TRUE(run.DialogLog().join('\n').contains("Current Operation: ReadMorvanelRegistryFile"));
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    // The keys after the bad one were read, nothing was written back as zeros.
+    const QString settings = QString::fromLatin1(run.ReadFile(QStringLiteral("MORVANEL.REG")));
+    EXPECT_TRUE(settings.contains("MaxRPM=9000\r\n"));
+    EXPECT_FALSE(settings.contains("=0\r\nMaxFrequency")) << settings.toStdString();
+    EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/Morvanel.reg")));
 }
