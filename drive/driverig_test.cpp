@@ -3,15 +3,24 @@
 
 #include "app/basmorvanel.h"
 #include "app/registryinfo.h"
+#include "common/clock.h"
+#include "common/vbtext.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
+#include "controls/velocor/drivescaling.h"
+#include "drive/drivecontrollink.h"
 #include "drive/driveparameters.h"
+#include "drive/drivetransfer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/serial/seriallink.h"
 #include "sim/ptyrig.h"
 
+#include <QMap>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -24,6 +33,39 @@ QList<int> RigWrites(const rigsim::PtyRig& rig) {
             out << ((static_cast<uint8_t>(t.at(3)) & 0x07) * 256 + static_cast<uint8_t>(t.at(4)));
     return out;
 }
+
+// Lets the link's reply waits pass quickly: each waiting turn sleeps a real millisecond and moves the
+// time on ten, so a 50 ms attempt costs about 5 ms while the rig still answers in real time.
+class BriskClock : public common::Clock {
+public:
+    qint64 NowMs() override { return now_; }
+    void Idle() override {
+        QThread::msleep(1);
+        now_ += 10;
+    }
+
+private:
+    qint64 now_ = 1000;
+};
+
+// The drive link as the transfer sees it, keeping the last read-back text of every parameter.
+class ReadBackLink : public drive::DriveControlLink {
+public:
+    using DriveControlLink::DriveControlLink;
+    void SetParameter(const QString& number) override {
+        parameter_ = number;
+        DriveControlLink::SetParameter(number);
+    }
+    QString ReadParameter() override {
+        const QString text = DriveControlLink::ReadParameter();
+        readBacks[parameter_.toInt()] = text;
+        return text;
+    }
+    QMap<int, QString> readBacks;
+
+private:
+    QString parameter_;
+};
 
 class DriveRigTest : public ::testing::Test {
 protected:
@@ -135,6 +177,31 @@ TEST_F(DriveRigTest, DownloadAndUploadOneGroup) {
     EXPECT_FLOAT_EQ(CurrentDriveParameters.Single(drive::RowOfNumber(202)), 100.0f);
     EXPECT_TRUE(DriveParamsChanged);
     EXPECT_EQ(SavedDriveParameters, saved);
+}
+
+TEST_F(DriveRigTest, DownloadOfEveryFactoryDefaultReadsBackAsWritten) {
+    BriskClock brisk;
+    common::ScopedClock scoped(brisk);
+    op->SetupDrive();
+    ASSERT_TRUE(DriveHookedUp);
+    rig.ClearReceived();
+    ReadBackLink link(*control);
+    drive::DriveTransfer transfer(link);
+    transfer.DownloadAllGroupParameters();
+
+    EXPECT_EQ(RigWrites(rig).size(), drive::kDriveParameterCount);
+    ASSERT_EQ(link.readBacks.size(), drive::kDriveParameterCount);
+    QList<int> differing;
+    for (int row = 0; row < drive::kDriveParameterCount; ++row) {
+        const int number = drive::kDriveParameterTable[row].number;
+        const float sent = CurrentDriveParameters.Single(row);
+        if (static_cast<float>(vb::Val(link.readBacks.value(number))) != sent) differing << number;
+    }
+    // The link's write factor 0.0001 for 444 sends its default 0.01 s as 0, which no drive can give
+    // back; every other default must read back as written.
+    const bool linkDrops444 = std::llround(0.01 * basMorvanelSerial::FactorsFor(444).write) == 0;
+    EXPECT_EQ(differing, linkDrops444 ? QList<int>{444} : QList<int>{});
+    EXPECT_EQ(BoxTexts(), differing.isEmpty() ? QStringList() : QStringList({"Error Writing some Parameters!"}));
 }
 
 }  // namespace

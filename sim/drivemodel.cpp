@@ -1,6 +1,5 @@
 #include "sim/drivemodel.h"
 
-#include "controls/velocor/drivescaling.h"
 #include "sim/driveparams.h"
 
 #include <algorithm>
@@ -36,7 +35,7 @@ QByteArray Frame(const QByteArray& body) {
     t.append(static_cast<char>(Bcc(t, t.size())));
     return t;
 }
-double ReadFactor(int p) { return basMorvanelSerial::FactorsFor(p).read; }
+double ReadFactor(int p) { return Resolution(p); }
 int32_t ToRaw(int p, double engineering) { return static_cast<int32_t>(std::llround(engineering / ReadFactor(p))); }
 
 }  // namespace

@@ -36,7 +36,7 @@ public:
     double MotorRPM(qint64 nowMs);
     uint16_t StatusWord(qint64 nowMs);
 
-    // The drive integer of a parameter (engineering value / read factor); 0 for an unknown one.
+    // The drive integer of a parameter (engineering value / its Resolution); 0 for an unknown one.
     int32_t RawValue(int parameter) const;
     void SetRawValue(int parameter, int32_t raw);
     bool IsParameter(int parameter) const;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace basMorvanelSerial;
@@ -25,10 +27,13 @@ TEST(DriveModel, ParameterStoreHoldsEveryParameterAtItsResolution) {
         int p;
         int32_t raw;
     } cases[] = {{1, 0}, {102, 4500}, {108, 397}, {109, 926}, {111, 10}, {205, 10000000}, {207, 100},
-                 {221, 1276}, {415, 10000000}, {417, 30}, {444, 0}, {450, 342}, {500, 1}, {514, 0}};
+                 {221, 1276}, {415, 10000000}, {417, 30}, {444, 1}, {450, 342}, {500, 1}, {514, 0}};
     for (const auto& c : cases) EXPECT_EQ(m.RawValue(c.p), c.raw) << c.p;
     EXPECT_FALSE(m.IsParameter(112));
     EXPECT_TRUE(m.IsParameter(537));
+    // Every factory default is a whole number of the drive's steps, so it reads back exactly.
+    for (const rigsim::ParameterDefault& d : rigsim::ParameterDefaults())
+        EXPECT_NEAR(m.RawValue(d.number) * rigsim::Resolution(d.number), d.value, 1e-9 * std::max(1.0, d.value)) << d.number;
 }
 
 TEST(DriveModel, AnswersReadsWritesAndRefusesUnknownParameters) {

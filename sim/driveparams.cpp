@@ -1,6 +1,7 @@
 #include "sim/driveparams.h"
 
 #include <array>
+#include <initializer_list>
 
 namespace rigsim {
 namespace {
@@ -28,7 +29,36 @@ constexpr std::array<ParameterDefault, 176> kDefaults{{
     {514, 0},
 }};
 
+struct Range {
+    int first;
+    int last;
+};
+struct ResolutionRow {
+    double step;
+    std::initializer_list<Range> numbers;
+};
+
+// The drive's own resolutions (every other number: whole units). The process PID times 441, 442
+// and 444 are kept in hundredths of a second.
+const std::array<ResolutionRow, 5> kResolutions{{
+    {0.1, {{111, 111}, {119, 120}, {123, 123}, {126, 127}, {130, 131}, {201, 202}, {213, 213}, {221, 226},
+           {230, 233}, {309, 310}, {312, 313}, {316, 316}, {401, 402}, {411, 411}, {418, 432}, {439, 439},
+           {509, 510}, {515, 515}, {518, 518}, {521, 522}, {524, 524}, {529, 530}, {532, 533}}},
+    {0.01, {{8, 8}, {105, 105}, {109, 109}, {116, 116}, {207, 212}, {215, 219}, {324, 325}, {441, 442},
+            {444, 444}, {519, 520}, {523, 523}}},
+    {0.001, {{3, 3}, {204, 205}, {227, 228}, {414, 415}, {417, 417}, {434, 434}, {516, 517}}},
+    {0.0001, {{108, 108}, {315, 315}, {531, 531}}},
+    {100, {{535, 536}}},
+}};
+
 }  // namespace
+
+double Resolution(int parameter) {
+    for (const ResolutionRow& row : kResolutions)
+        for (const Range& r : row.numbers)
+            if (parameter >= r.first && parameter <= r.last) return row.step;
+    return 1;
+}
 
 std::span<const ParameterDefault> ParameterDefaults() { return kDefaults; }
 
