@@ -119,6 +119,17 @@ bool ProgramRun::WaitForCaption(const QString& caption, int timeoutMs) {
     return WaitUntil([&] { return Captions().contains(caption); }, timeoutMs);
 }
 
+bool ProgramRun::WaitForTrace(const QString& text, int timeoutMs) {
+    return WaitUntil(
+        [&] {
+            if (Captions().contains(text)) return true;
+            for (const QString& line : DialogLog())
+                if (line.section(QLatin1Char('\t'), 3, 3) == text) return true;
+            return false;
+        },
+        timeoutMs);
+}
+
 bool ProgramRun::WaitForExit(int timeoutMs) { return process_.waitForFinished(timeoutMs); }
 
 void ProgramRun::Terminate() {

@@ -27,6 +27,9 @@ public:
     // A second instance in the same folder; returns its exit code, or -1 when it did not end in time.
     int RunSecondInstance(const QStringList& args, int timeoutMs);
     bool WaitForCaption(const QString& caption, int timeoutMs);
+    // A trace message of the program: shown in the caption, or in a message box when the registry
+    // switch for trace boxes is on.
+    bool WaitForTrace(const QString& text, int timeoutMs);
     bool WaitForExit(int timeoutMs);
     void Terminate();  // SIGTERM
     bool Running() const;

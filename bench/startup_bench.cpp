@@ -1,0 +1,42 @@
+// Time from process start to the end of the start-up sequence (TestStopped set, trace "End"), with /NS
+// on the simulated rig.
+#include "e2e/programrun.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+
+static void BM_StartUpOnSimulatedRig(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProgramRun run;
+        if (!run.StartRig()) {
+            state.SkipWithError("the rig simulator did not start");
+            return;
+        }
+        run.WriteFile(QStringLiteral("MORVANEL.REG"),
+                      "[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n");
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        // Level-1 trace messages: "End" is written right after TestStopped.
+        run.Start({QStringLiteral("/DEBUG:1")});
+        if (!run.WaitForTrace(QStringLiteral("End"), 60000)) {
+            state.SkipWithError("start-up did not end");
+            return;
+        }
+        state.counters["startup_ms"] = static_cast<double>(t.elapsed());
+        state.PauseTiming();
+        run.Terminate();
+        run.WaitForExit(20000);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpOnSimulatedRig)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
