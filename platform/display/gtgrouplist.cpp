@@ -57,7 +57,7 @@ void GTGroupList::AddItem(const QString& caption, int picture, int number) {
     it.button->setAutoRaise(true);
     it.button->setIconSize(QSize(32, 32));
     it.button->setMinimumWidth(80);
-    it.button->setStyleSheet(QStringLiteral("QToolButton { color: white; } QToolButton:disabled { color: #808080; }"));
+    it.button->setStyleSheet(QStringLiteral("QToolButton { color: white; padding: 1px 2px 4px 2px; } QToolButton:disabled { color: #808080; }"));
     if (picture >= 1 && picture <= pictures_.size()) it.button->setIcon(pictures_.at(picture - 1));
     connect(it.button, &QToolButton::clicked, this, [this, caption] { ClickItem(caption); });
     layout_->insertWidget(layout_->count() - 1, it.button, 0, Qt::AlignHCenter);
