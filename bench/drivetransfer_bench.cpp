@@ -1,24 +1,48 @@
 // A full parameter download (176 writes, each read back) and a full upload (176 reads) against the
-// simulated drive paced at 9600 baud.
+// simulated drive paced at 9600 baud. A drive that stops answering cannot stretch a run past its
+// deadline: exchanges after it return at once and the run is reported as an error.
 #include "app/basmorvanel.h"
-#include "controls/cordalis/cordalis.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
-#include "drive/driveoperation.h"
+#include "drive/drivecontrollink.h"
+#include "drive/drivetransfer.h"
 #include "drive/driveparameters.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "sim/ptyrig.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
+
+// A paced full download takes about 18 s, an upload about 9 s.
+constexpr qint64 kDeadlineMs = 60000;
+
+// The drive control as the transfer's link, refusing every exchange once the deadline has passed.
+class DeadlineLink : public drive::DriveControlLink {
+public:
+    using DriveControlLink::DriveControlLink;
+    QString WriteParameter() override { return Expired() ? QString() : DriveControlLink::WriteParameter(); }
+    QString ReadParameter() override { return Expired() ? QString() : DriveControlLink::ReadParameter(); }
+    bool expired = false;
+
+private:
+    bool Expired() {
+        if (!timer_.isValid()) timer_.start();
+        expired = expired || timer_.elapsed() > kDeadlineMs;
+        return expired;
+    }
+    QElapsedTimer timer_;
+};
 
 struct Rig {
     rigsim::PtyRig rig{rigsim::RigOptions{1, true, {}, {}}};
     std::unique_ptr<DriveControl> control;
-    Cordalis ini;
-    std::unique_ptr<drive::DriveOperation> op;
+    std::unique_ptr<DeadlineLink> link;
+    std::unique_ptr<drive::DriveTransfer> transfer;
     dialogs::ScopedScriptedDialogs boxes;
 
     bool Open() {
@@ -29,14 +53,17 @@ struct Rig {
         control->setDriveConnected(true);
         control->setCommPort(QStringLiteral("7"));
         control->setDriveAddress(QStringLiteral("01"));
-        op = std::make_unique<drive::DriveOperation>(*control, ini);
+        link = std::make_unique<DeadlineLink>(*control);
+        transfer = std::make_unique<drive::DriveTransfer>(*link);
         for (int row = 0; row < drive::kDriveParameterCount; ++row)
             basMorvanel::CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
         basMorvanel::DriveParamsChanged = false;
-        return control->OpenSerialPort();
+        if (!control->OpenSerialPort()) return false;
+        control->setParameter(QStringLiteral("100"));
+        return !control->ReadParameter().isEmpty();  // the drive answers
     }
     ~Rig() {
-        op.reset();
+        transfer.reset();
         if (control) control->CloseSerialPort();
         control.reset();
         rig.Stop();
@@ -50,7 +77,8 @@ void BM_DownloadAllGroups(benchmark::State& state) {
         state.SkipWithError("simulated drive not available");
         return;
     }
-    for (auto _ : state) r.op->DownloadAllGroupParameters();
+    for (auto _ : state) r.transfer->DownloadAllGroupParameters();
+    if (r.link->expired) state.SkipWithError("deadline passed");
     state.counters["exchanges"] = 352;
     state.counters["errors"] = r.boxes.MessageBoxes().size();
 }
@@ -61,7 +89,8 @@ void BM_UploadAllGroups(benchmark::State& state) {
         state.SkipWithError("simulated drive not available");
         return;
     }
-    for (auto _ : state) r.op->UploadAllGroupParameters();
+    for (auto _ : state) r.transfer->UploadAllGroupParameters();
+    if (r.link->expired) state.SkipWithError("deadline passed");
     state.counters["exchanges"] = 176;
     state.counters["errors"] = r.boxes.MessageBoxes().size();
 }
