@@ -197,11 +197,9 @@ TEST_F(DriveRigTest, DownloadOfEveryFactoryDefaultReadsBackAsWritten) {
         const float sent = CurrentDriveParameters.Single(row);
         if (static_cast<float>(vb::Val(link.readBacks.value(number))) != sent) differing << number;
     }
-    // The link's write factor 0.0001 for 444 sends its default 0.01 s as 0, which no drive can give
-    // back; every other default must read back as written.
-    const bool linkDrops444 = std::llround(0.01 * basMorvanelSerial::FactorsFor(444).write) == 0;
-    EXPECT_EQ(differing, linkDrops444 ? QList<int>{444} : QList<int>{});
-    EXPECT_EQ(BoxTexts(), differing.isEmpty() ? QStringList() : QStringList({"Error Writing some Parameters!"}));
+    // Every default reads back as written (444's 0.01 s included), so no error box.
+    EXPECT_EQ(differing, QList<int>{});
+    EXPECT_EQ(BoxTexts(), QStringList());
 }
 
 }  // namespace

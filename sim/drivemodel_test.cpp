@@ -27,7 +27,7 @@ TEST(DriveModel, ParameterStoreHoldsEveryParameterAtItsResolution) {
         int p;
         int32_t raw;
     } cases[] = {{1, 0}, {102, 4500}, {108, 397}, {109, 926}, {111, 10}, {205, 10000000}, {207, 100},
-                 {221, 1276}, {415, 10000000}, {417, 30}, {444, 1}, {450, 342}, {500, 1}, {514, 0}};
+                 {221, 1276}, {415, 10000000}, {417, 30}, {444, 100}, {450, 342}, {500, 1}, {514, 0}};
     for (const auto& c : cases) EXPECT_EQ(m.RawValue(c.p), c.raw) << c.p;
     EXPECT_FALSE(m.IsParameter(112));
     EXPECT_TRUE(m.IsParameter(537));

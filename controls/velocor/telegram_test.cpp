@@ -65,7 +65,7 @@ TEST(DriveScaling, RowsAndTheFactorOfOneForNumbersWithoutARow) {
         {1, 1, 1, true},         {100, 1, 1, true},        {512, 1, 1, true},       {631, 1, 1, true},
         {111, 0.1, 10, true},    {515, 0.1, 10, true},     {518, 0.1, 10, true},    {207, 0.01, 100, true},
         {212, 0.01, 100, true},  {520, 0.01, 100, true},   {3, 0.001, 1000, true},  {205, 0.001, 1000, true},
-        {517, 0.001, 1000, true}, {108, 0.0001, 10000, true}, {535, 100, 0.01, true}, {444, 10000, 0.0001, true},
+        {517, 0.001, 1000, true}, {108, 0.0001, 10000, true}, {535, 100, 0.01, true}, {444, 0.0001, 10000, true},
         {600, 3.3, 3.3, true},   {18, 1, 1, false},        {20, 1, 1, false},       {99, 1, 1, false},
         {447, 1, 1, false},      {450, 1, 1, false},       {511, 1, 1, false},      {0, 1, 1, false},
     };
@@ -78,3 +78,12 @@ TEST(DriveScaling, RowsAndTheFactorOfOneForNumbersWithoutARow) {
 }
 
 }  // namespace
+
+// The process PID times go to the drive in ten-thousandths: 0.01 s is sent as 100, never as 0.
+TEST(Scaling, ProcessPidTimesKeepTheirValue) {
+    for (int p : {441, 442, 444}) {
+        const auto f = basMorvanelSerial::FactorsFor(p);
+        EXPECT_EQ(std::llround(0.01 * f.write), 100) << p;
+        EXPECT_FLOAT_EQ(static_cast<float>(100 * f.read), 0.01f) << p;
+    }
+}
