@@ -7,7 +7,6 @@
 #include "controls/velocor/drivecontrol.h"
 #include "platform/serial/seriallink.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -46,14 +45,3 @@ void BM_LongExchangePaced(benchmark::State& state) {
 BENCHMARK(BM_LongExchangePaced)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::printf("Wire time of one long exchange (16 + 16 bytes at 9600 baud 8E1): %.1f ms\n",
-                rigsim::PtyRig::WireMs(32));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "platform/dialogs/scripteddialogs.h"
 #include "sim/ptyrig.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -99,12 +98,3 @@ BENCHMARK(BM_DownloadAllGroups)->Iterations(1)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_UploadAllGroups)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,7 +1,6 @@
 // Time per DrawGraph of one set of 10 000 points in each style on an 800 x 600 graph.
 #include "controls/plotvane/graph.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cmath>
 
@@ -25,12 +24,3 @@ void DrawStyle(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DrawStyle)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,14 +5,20 @@
 #include "controls/cordalis/cordalis.h"
 #include "controls/vantrel/regedit.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// A private data folder and registry store, made once.
 QTemporaryDir& Folder() {
     static QTemporaryDir dir;
+    static const bool ready = [] {
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+        basMorvanel::AppPath = dir.path();
+        return true;
+    }();
+    (void)ready;
     return dir;
 }
 
@@ -25,6 +31,7 @@ void BM_ReadSettingsFile(benchmark::State& state) {
 BENCHMARK(BM_ReadSettingsFile)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadRegistrySettings(benchmark::State& state) {
+    Folder();
     RegEdit reg;
     basMorvanel::ReadRegistryInfo(reg);  // creates the 39 values
     for (auto _ : state) basMorvanel::ReadRegistryInfo(reg);
@@ -32,14 +39,3 @@ void BM_ReadRegistrySettings(benchmark::State& state) {
 BENCHMARK(BM_ReadRegistrySettings)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    qputenv("XDG_CONFIG_HOME", Folder().path().toUtf8());
-    basMorvanel::AppPath = Folder().path();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,7 +1,6 @@
 // One full signal scan on the simulated rig in real time, beside the 250 ms scan period: the board's
 // eight channels averaged and four inputs, then five drive readings through DriveControl from the
 // simulated drive on a pseudo-terminal, paced at 9600 baud, its motor running at 1500 RPM.
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -92,12 +91,3 @@ void ScanOnce(benchmark::State& state) {
 
 // A few scans each: one takes about as long as the scan period.
 BENCHMARK(ScanOnce)->Arg(1)->Arg(4)->Arg(16)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

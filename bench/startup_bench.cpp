@@ -2,7 +2,6 @@
 // on the simulated rig.
 #include "e2e/programrun.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -33,10 +32,3 @@ static void BM_StartUpOnSimulatedRig(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartUpOnSimulatedRig)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -1,3 +1,4 @@
+#include "common/testing.h"
 #include "controls/cordalis/cordalis.h"
 
 #include "common/propertybag.h"
@@ -14,16 +15,9 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::ReadBytes;
 
-void WriteBytes(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+void WriteBytes(const QString& path, const QByteArray& data) { ASSERT_TRUE(testing_support::WriteBytes(path, data)); }
 
 QString FileValue(const QString& file, const QString& section, const QString& key) {
     QString v;

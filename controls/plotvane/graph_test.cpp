@@ -1,3 +1,4 @@
+#include "common/testing.h"
 #include "controls/plotvane/graph.h"
 
 #include "common/vberror.h"
@@ -11,14 +12,7 @@
 
 namespace {
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const common::VbError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testing_support::ErrorOf;
 
 QStringList Notices(QSignalSpy& spy) {
     QStringList names;

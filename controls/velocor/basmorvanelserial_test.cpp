@@ -1,3 +1,4 @@
+#include "common/testing.h"
 #include "controls/velocor/testdrive.h"
 
 #include "common/vberror.h"
@@ -13,14 +14,7 @@ protected:
     serial::SerialLink& port() { return control->SerialPort(); }
 };
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const common::VbError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testing_support::ErrorOf;
 
 TEST_F(SerialLayer, TelegramsByteForByte) {
     drive.values[207] = 550;

@@ -1,3 +1,4 @@
+#include "common/testing.h"
 #include "platform/profile/inipropertybag.h"
 #include "platform/profile/profile.h"
 
@@ -10,16 +11,9 @@ using namespace profile;
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::ReadBytes;
 
-void WriteBytes(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+void WriteBytes(const QString& path, const QByteArray& data) { ASSERT_TRUE(testing_support::WriteBytes(path, data)); }
 
 QString Get(const QString& file, const QString& section, const QString& key, const QString& def = QString()) {
     QString out;

@@ -1,3 +1,4 @@
+#include "common/testing.h"
 #include "platform/serial/comport.h"
 #include "platform/serial/fakeseriallink.h"
 #include "platform/serial/qserialportlink.h"
@@ -15,14 +16,7 @@
 
 namespace {
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const common::VbError& e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testing_support::ErrorOf;
 
 TEST(ComPort, EnvironmentNamesTheDeviceElseTtyS) {
     qunsetenv("MORVANEL_COM7");
