@@ -11,6 +11,7 @@
 #include "controls/velocor/testdrive.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/serial/fakeseriallink.h"
+#include "platform/registry/registrystore.h"
 #include "platform/display/gtgrouplist.h"
 
 #include <QDir>
@@ -331,4 +332,26 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
     }
     DriveControl::SetLinkFactory(nullptr);
     TestRunning = false;
+}
+
+TEST_F(Shell, FailedRegistryReadWritesBackOnlyTheWindowGeometry) {
+    registry::Store store;
+    registry::Value bad;
+    bad.type = registry::REG_SZ;
+    bad.text = QStringLiteral("abc");
+    const QString key = RegistrySettingsKey();
+    ASSERT_EQ(store.SetValue(registry::LocalMachine, key, QStringLiteral("FormWidth"), bad), registry::Success);
+    {
+        auto f = std::make_unique<frmMorvanel>();
+        f->Form_Load();
+        EXPECT_FALSE(f->LoadCompleted);
+        ASSERT_FALSE(dialogs.MessageBoxes().isEmpty());
+        EXPECT_TRUE(dialogs.MessageBoxes().last().text.contains("Current Operation: ReadRegistryInfo"));
+        f->close();
+    }
+    registry::Value v;
+    ASSERT_EQ(store.QueryValue(registry::LocalMachine, key, QStringLiteral("FormWidth"), &v), registry::Success);
+    EXPECT_NE(v.text, "abc");  // the geometry is always written
+    EXPECT_EQ(store.QueryValue(registry::LocalMachine, key, QStringLiteral("frmToolBoxLeft"), &v), registry::NotFound);
+    EXPECT_FALSE(QFile::exists(dir.path() + "/MORVANEL.REG"));  // the settings file was never read, so never written
 }
