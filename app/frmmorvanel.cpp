@@ -260,7 +260,7 @@ void frmMorvanel::picTest_Resize() {
 
 void frmMorvanel::picOptions_Resize() {
     const double W = picOptions->width() * kTwips, H = picOptions->height() * kTwips;
-    const double T = 0;  // panes sit at the top of the options area
+    const double T = picOptions->y() * kTwips;  // the area's own top, as the layout has always done
     const QRect pane(Px(30), Px(T), Px(W), Px(H));
     picDrive->setGeometry(pane);
     picRegistry->setGeometry(pane);

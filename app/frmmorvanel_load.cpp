@@ -102,7 +102,10 @@ void frmMorvanel::Form_Load() {
         {QString(),
          [] {
              // All four outputs off in one write, so no output is switched on for a moment.
-             if (AnalogDriversReady) basAnalogDriver::SwitchAllOutputsOff();
+             if (AnalogDriversReady) {
+                 basAnalogDriver::SwitchAllOutputsOff();
+                 Trace(QStringLiteral("Turn off Outputs"));
+             }
          },
          QString()},
         {QStringLiteral("SetupDrive"), [this] { services::Drive().SetupDrive(*this); }, QStringLiteral("SetupDrive")},

@@ -86,7 +86,7 @@ void frmSplash::Form_Load() {
     common::CenterForm(this);
     const QStringList v = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
     auto part = [&v](int i) { return i < v.size() ? v[i].toInt() : 0; };
-    lblVersion->setText(VersionCaption(part(0), part(1), part(3) ? part(3) : part(2)));
+    lblVersion->setText(VersionCaption(part(0), part(1), part(2)));
     lblProductName->setText(basMorvanel::AppTitle);
     lblPlatform->setText(QStringLiteral("Windows 95/98"));
     for (QLabel* l : {lblProductName, lblPlatform, lblVersion}) l->adjustSize();
