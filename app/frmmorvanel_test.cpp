@@ -355,3 +355,21 @@ TEST_F(Shell, FailedRegistryReadWritesBackOnlyTheWindowGeometry) {
     EXPECT_EQ(store.QueryValue(registry::LocalMachine, key, QStringLiteral("frmToolBoxLeft"), &v), registry::NotFound);
     EXPECT_FALSE(QFile::exists(dir.path() + "/MORVANEL.REG"));  // the settings file was never read, so never written
 }
+
+TEST_F(Shell, StopSequenceEndsTheTestAndFreesTheBar) {
+    auto f = Load();
+    ValveTrainOnlyNoDrive = true;
+    Click(*f, "Valve Train");
+    Click(*f, "Start");
+    ASSERT_TRUE(f->GTList->TestLock());
+    Click(*f, "Stop");
+    ASSERT_TRUE(f->tmrStopDrive->isActive());
+    common::Wait(3000, [&] { return TestStopped; });
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(f->tmrStopDrive->isActive());
+    EXPECT_FALSE(f->GTList->TestLock());
+    EXPECT_FALSE(DriveCommanded);
+    // Stop when no test runs does nothing.
+    Click(*f, "Stop");
+    EXPECT_FALSE(f->tmrStopDrive->isActive());
+}

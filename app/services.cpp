@@ -35,6 +35,13 @@ void TestScreens::UpdateCycleScreen(frmMorvanel& f) {
 
 void TestRuns::StopDrive(frmMorvanel& f) {
     using namespace basMorvanel;
+    // A tick that comes while the stop command's own waits run is passed over.
+    static bool busy = false;
+    if (busy) return;
+    busy = true;
+    struct Release {
+        ~Release() { busy = false; }
+    } release;
     bool stopped = true;
     if (f.Drive && f.Drive->driveConnected()) {
         f.Drive->setStopDriveRequest(true);
