@@ -17,7 +17,7 @@ constexpr int kWatchIntervalMs = 100;
 constexpr qint64 kTurningLimitMs = 40000;  // from the stop confirmation
 constexpr float kRestTimeMs = 2000;        // parameter 518 below 2 for longer than this
 constexpr int kMaxPolls = 10;              // polls of 515 that may confirm the stop
-constexpr int kMaxFailures = 10;           // failed verifications before a verified write gives up
+constexpr int kMaxFailures = 10;           // a match after this many misses does not count; one more ends the loop
 constexpr float kVerifyDelay = 0.1f;
 
 // A reply's number to the nearest whole number (halves to even).
@@ -135,15 +135,15 @@ bool DriveControl::running() const {
     return s.FeedbackOn ? s.RunningRPM > 50 : s.Running;
 }
 
-// Reads the parameter back until it equals the value, writing it again after every miss; true when
-// a read-back matched before the eleventh miss.
+// Reads the parameter back until it equals the value, writing it again after every miss (at most
+// 11 misses); true only when a read-back matched with fewer than 10 misses before it.
 bool DriveControl::VerifyLoop(const QString& parameter, const QString& text,
                               const std::function<bool(const QString&)>& equal) {
     int failures = 0;
     for (;;) {
         if (failures > kMaxFailures) return false;
         basMorvanelSerial::SerialDelay(kVerifyDelay);
-        if (equal(ReadText(parameter))) return true;
+        if (equal(ReadText(parameter))) return failures < kMaxFailures;
         ++failures;
         WriteText(parameter, text);
         basMorvanelSerial::SerialDelay(kVerifyDelay);

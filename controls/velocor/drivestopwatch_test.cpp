@@ -219,17 +219,40 @@ TEST_F(StopWatch, VerifiedRampWrites) {
     EXPECT_FALSE(control->writeVerified());
 }
 
-TEST_F(StopWatch, ARampVerifiedAtTheEleventhReadBackIsAnnounced) {
-    int reads = 0;
+TEST_F(StopWatch, ARampCountsAsVerifiedOnlyWithFewerThanTenMisses) {
+    const struct {
+        int matchingRead;  // the first read-back that returns the written value
+        bool announced;
+    } cases[] = {{1, true}, {10, true}, {11, false}};
+    for (const auto& c : cases) {
+        int reads = 0;
+        drive.writes.clear();
+        drive.onRead = [&](int pnu) -> std::optional<int32_t> {
+            ++reads;
+            return reads < c.matchingRead ? 100 : drive.values.value(pnu);
+        };
+        QSignalSpy spy(control.get(), &DriveControl::propertyChanged);
+        control->setRampUpValue(2.0f);
+        EXPECT_EQ(reads, c.matchingRead) << c.matchingRead;
+        EXPECT_EQ(drive.writes.size(), c.matchingRead) << c.matchingRead;
+        EXPECT_EQ(spy.count(), c.announced ? 1 : 0) << c.matchingRead;
+        EXPECT_EQ(control->writeVerified(), c.announced) << c.matchingRead;
+    }
+}
+
+TEST_F(StopWatch, FeedbackSwitchEndsWhenParameter100MatchesOnlyAfterTenMisses) {
+    int reads100 = 0;
     drive.onRead = [&](int pnu) -> std::optional<int32_t> {
-        ++reads;
-        return reads < 11 ? 100 : drive.values.value(pnu);
+        if (pnu == 100 && ++reads100 < 11) return 0;
+        return drive.values.value(pnu);
     };
     QSignalSpy spy(control.get(), &DriveControl::propertyChanged);
-    control->setRampUpValue(2.0f);
-    EXPECT_EQ(reads, 11);
-    EXPECT_EQ(spy.count(), 1);
-    EXPECT_TRUE(control->writeVerified());
+    control->setFeedBackOn(true);
+    EXPECT_EQ(reads100, 11);
+    EXPECT_EQ(drive.writes, QList<int>(11, 100));  // nothing further is written
+    EXPECT_FALSE(LinkState().FeedbackOn);
+    EXPECT_FALSE(control->writeVerified());
+    EXPECT_EQ(spy.count(), 0);
 }
 
 TEST_F(StopWatch, FeedbackSwitchOnWritesItsCompanionsInOrder) {
