@@ -106,6 +106,8 @@ DriveLinkState& LinkState() {
 void ResetLinkState() { LinkState() = DriveLinkState{}; }
 
 void SerialDelay(float seconds) {
+    // Inside an exchange's wait a delay returns at once, as inside another delay.
+    if (Module().attemptFlag.busy) return;
     const qint64 ms = std::llround(static_cast<double>(seconds) * 1000.0);
     common::Wait(ms, {}, &Module().delayFlag);
 }

@@ -190,6 +190,22 @@ TEST_F(SerialLayer, SerialDelayWaitsOnTheClockAndANestedOneReturnsAtOnce) {
     EXPECT_EQ(nestedTook, 0);
 }
 
+TEST_F(SerialLayer, ADelayInsideAnExchangeWaitReturnsAtOnce) {
+    qint64 nestedTook = -1;
+    clock.onIdle = [&](qint64) {
+        if (nestedTook >= 0 || !ExchangeInProgress()) return;
+        const qint64 t = common::TickCount();
+        SerialDelay(1.0f);
+        nestedTook = common::TickCount() - t;
+    };
+    const qint64 start = common::TickCount();
+    drive.values[517] = 1500000;
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517")), QStringLiteral("1500"));
+    clock.onIdle = nullptr;
+    EXPECT_EQ(nestedTook, 0);
+    EXPECT_EQ(common::TickCount() - start, 50);  // one attempt, not stretched by the nested delay
+}
+
 TEST_F(SerialLayer, AnExchangeInsideADelayStillWaitsItsAttempts) {
     drive.silent = true;
     qint64 took = -1;
