@@ -2,6 +2,9 @@
 #include "common/propertybag.h"
 #include "controls/plotvane/graph.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <variant>
 
 using plotvane::DataSetRow;
@@ -54,6 +57,20 @@ const Key<GraphSettings> kTailKeys[] = {
     {"DataRevColor", &GraphSettings::DataRevColor, 0xFFFFFF},
     {"LoopGraph", &GraphSettings::LoopGraph, 1},
 };
+
+// The same keys in the order the writer stores them.
+const char* const kTailWriteOrder[] = {
+    "DrawAxes",    "DrawYGrid",  "DrawXGrid",   "NumYGridLines", "NumXGridLines",
+    "XGridColor",  "YGridColor", "XTicSpacing", "XTicHeight",    "YTicSpacing",
+    "YTicWidth",   "Appearance", "Style",       "DataRevColor",  "LoopGraph",
+};
+static_assert(std::size(kTailWriteOrder) == std::size(kTailKeys));
+
+const Key<GraphSettings>& TailKey(const char* name) {
+    for (const auto& k : kTailKeys)
+        if (std::strcmp(k.name, name) == 0) return k;
+    std::abort();
+}
 
 // The scale keys read after the counts.
 const Key<GraphSettings> kScaleKeys[] = {
@@ -143,5 +160,5 @@ void Graph::WriteProperties(common::PropertyBag& bag) const {
             bag.WriteSingle(PointKeyName("YValue", s, p), data_.Y(s, p), 0.0f);
         }
     }
-    for (const auto& k : kTailKeys) WriteKey(bag, QLatin1String(k.name), k, settings_);
+    for (const char* name : kTailWriteOrder) WriteKey(bag, QLatin1String(name), TailKey(name), settings_);
 }

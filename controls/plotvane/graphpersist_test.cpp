@@ -166,3 +166,37 @@ TEST(GraphPersist, CountsFromTheStoreAreAtLeastOneAndBoundTheKeysRead) {
     h.setDataSetNumber(3);
     EXPECT_EQ(h.DataSetColor(), 0xFFu);
 }
+
+namespace {
+
+// Records the keys in the order they are written or removed.
+class RecordingBag : public MemoryPropertyBag {
+public:
+    QStringList order;
+    void SetRawValue(const QString& key, const QString& text) override {
+        order << key;
+        MemoryPropertyBag::SetRawValue(key, text);
+    }
+    void Remove(const QString& key) override {
+        order << key;
+        MemoryPropertyBag::Remove(key);
+    }
+};
+
+}  // namespace
+
+TEST(GraphPersist, WritesTheKeysInTheSavingOrder) {
+    Graph g;
+    g.setNumDataPoints(2);
+    RecordingBag bag;
+    g.WriteProperties(bag);
+    const QStringList expected = {
+        "BackColor", "NumDataSets", "NumDataPoints", "Xmin", "Xmax", "Ymin", "Ymax",
+        "DataPointsToDisplay1", "DataSetStyle1", "DataSetColor1", "DataSetLineStyle1", "DataSetLineWidth1",
+        "DataSetBarColor1", "DrawMedian1", "DrawMin1", "DrawMax1", "DrawAve1", "DrawAveDeviation1", "Degree1",
+        "Sigmas1", "XValue1_1", "YValue1_1", "XValue1_2", "YValue1_2",
+        "DrawAxes", "DrawYGrid", "DrawXGrid", "NumYGridLines", "NumXGridLines", "XGridColor", "YGridColor",
+        "XTicSpacing", "XTicHeight", "YTicSpacing", "YTicWidth", "Appearance", "Style", "DataRevColor",
+        "LoopGraph"};
+    EXPECT_EQ(bag.order, expected);
+}
