@@ -239,4 +239,23 @@ TEST(RigShm, BoardReadsTheSpeedThePublisherPublishes) {
     unsetenv("MORVANEL_RIG_SHM");
 }
 
+TEST(RigShm, BlockNotYetSizedReadsAsNoRig) {
+    const std::string name = "/morvanel-rig-unsized-test-" + std::to_string(getpid());
+    setenv("MORVANEL_RIG_SHM", name.c_str(), 1);
+    simdas_reset();
+    const int fd = shm_open(name.c_str(), O_CREAT | O_RDWR, 0600);  // as the rig's first step
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(simdas_motor_rpm(), 0.0);
+    ASSERT_EQ(ftruncate(fd, sizeof(rigshm::Block)), 0);
+    close(fd);
+    EXPECT_EQ(simdas_motor_rpm(), 0.0);  // sized, but no magic yet
+    {
+        rigshm::RigShmPublisher rig(name);  // the same block, now published
+        ASSERT_TRUE(rig.IsOpen());
+        rig.Publish(1500);
+        EXPECT_DOUBLE_EQ(simdas_motor_rpm(), 1500);
+    }
+    unsetenv("MORVANEL_RIG_SHM");
+}
+
 }  // namespace

@@ -121,6 +121,12 @@ inline bool RigShmReader::Open() {
     Close();
     int fd = shm_open(name.c_str(), O_RDONLY, 0);
     if (fd < 0) return false;
+    // A block the rig has created but not yet sized would fault on the first read.
+    struct stat size {};
+    if (fstat(fd, &size) != 0 || size.st_size < static_cast<off_t>(sizeof(Block))) {
+        close(fd);
+        return false;
+    }
     void* p = mmap(nullptr, sizeof(Block), PROT_READ, MAP_SHARED, fd, 0);
     close(fd);
     if (p == MAP_FAILED) return false;
