@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -30,6 +31,25 @@ std::function<void()>& SaveTestInfoHook() {
     return hook;
 }
 constexpr int kMaxLine = 200;
+
+// The user's freedesktop trash, made when missing; false when it cannot be had. Without this check
+// the platform's trash call may put the file into folders relative to the working directory.
+bool TrashAvailable() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir::isAbsolutePath(data)) return false;
+    const QString trash = QDir(data).filePath(QStringLiteral("Trash"));
+    return QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info"));
+}
+
+// Moves the file to the trash; a file that did not land in a trash's "files" folder is put back.
+bool MoveToTrash(const QString& path) {
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash)) return false;
+    const QFileInfo landed(inTrash);
+    if (landed.isAbsolute() && landed.dir().dirName() == QLatin1String("files")) return true;
+    QFile::rename(inTrash, path);
+    return false;
+}
 
 QString LineOf(const QTextDocument* doc, int32_t line, bool withBreak) {
     if (!doc || line < 0 || line >= doc->blockCount()) return QString();
@@ -103,7 +123,10 @@ bool FirstLineContains(const QString& path, const QString& text) {
     QFile f(common::ResolvePath(path));
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
     QByteArray line = f.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    // A lone CR ends the line as well as LF or CR LF.
+    const qsizetype cr = line.indexOf('\r');
+    if (cr >= 0) line.truncate(cr);
+    while (line.endsWith('\n')) line.chop(1);
     return !line.isEmpty() && QString::fromLatin1(line).contains(text, Qt::CaseSensitive);
 }
 
@@ -116,7 +139,7 @@ void ShellFileOperation(const QString& source, const QString& target, int32_t& r
     if (!QFileInfo::exists(src)) {
         result = kNotFound;
     } else if (operation == FO_DELETE) {
-        if (!QFile::moveToTrash(src)) {
+        if (!TrashAvailable() || !MoveToTrash(src)) {
             result = kFailed;
             dialogs::MsgBox(QStringLiteral("\"%1\" could not be moved to the trash, so it was not deleted.").arg(source),
                             dialogs::vbOKOnly, AppTitle);

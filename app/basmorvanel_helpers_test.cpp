@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -130,6 +131,10 @@ TEST(HelpersTest, FirstLineContains) {
     EXPECT_FALSE(FirstLineContains(dir.filePath("a.MOF"), "cycleconfigdata"));
     EXPECT_FALSE(FirstLineContains(dir.filePath("missing.MOF"), "x"));
     EXPECT_FALSE(FirstLineContains(dir.filePath("empty.MOF"), ""));
+    // A lone CR ends the first line too.
+    Touch(dir.filePath("cr.MOF"), "Cycle Configurations\rValveTrain Configurations\r");
+    EXPECT_TRUE(FirstLineContains(dir.filePath("cr.MOF"), "Cycle Configurations"));
+    EXPECT_FALSE(FirstLineContains(dir.filePath("cr.MOF"), "ValveTrain Configurations"));
 }
 
 TEST(HelpersTest, ShellCopyAndMove) {
@@ -177,6 +182,26 @@ TEST(HelpersTest, ShellDeleteMovesToTheTrash) {
     EXPECT_FALSE(QDir(dir.filePath("data/Trash/files")).isEmpty());
 
     qputenv("XDG_DATA_HOME", oldData);
+}
+
+TEST(HelpersTest, ShellDeleteWithoutATrashDeletesNothing) {
+    dialogs::ScopedScriptedDialogs script;
+    QTemporaryDir dir;
+    const QByteArray oldHome = qgetenv("HOME"), oldData = qgetenv("XDG_DATA_HOME");
+    // The home is on the file's own disk, and its trash cannot be made below a plain file.
+    qputenv("HOME", dir.path().toUtf8());
+    Touch(dir.filePath("plain"));
+    qputenv("XDG_DATA_HOME", dir.filePath("plain/data").toUtf8());
+    Touch(dir.filePath("a.txt"), "keep");
+    int32_t result = 0;
+    ShellFileOperation(dir.filePath("a.txt"), "", result, FO_DELETE);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_DATA_HOME", oldData);
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(Contents(dir.filePath("a.txt")), "keep");
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("files/a.txt")));
+    ASSERT_EQ(script.MessageBoxes().size(), 1);
+    EXPECT_TRUE(script.MessageBoxes()[0].text.contains("trash"));
 }
 
 TEST(HelpersTest, WaitSecondsRunsOnTheClockAndKeepsEventsFlowing) {
