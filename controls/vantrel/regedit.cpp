@@ -132,6 +132,7 @@ void RegEdit::RunRead() {
 
 void RegEdit::RunWrite() {
     Shared& s = S();
+    s.lastError = registry::Success;  // a write that stores nothing leaves no earlier error behind
     const QString text = TextOf(s.valueToWrite);
     if (s.valueName.isEmpty() || s.keyName.isEmpty() || text.isEmpty()) return;
     registry::Value v;

@@ -107,6 +107,16 @@ TEST_F(RegEditTest, AStoreErrorIsNeverHandedOverAsAValue) {
     EXPECT_EQ(f.readAll(), QByteArray("this is no store\n"));
 }
 
+TEST_F(RegEditTest, AWriteThatStoresNothingLeavesNoEarlierError) {
+    reg.setPredefinedKey(RegEdit::PredKey(0));
+    EXPECT_EQ(Read("FormWidth", "12000"), "6");
+    EXPECT_EQ(reg.LastError(), registry::InvalidHandle);
+    reg.setPredefinedKey(RegEdit::H_KEY_LOCAL_MACHINE);
+    reg.setValueToWrite(QVariant());
+    reg.setWriteRegistry(true);
+    EXPECT_EQ(reg.LastError(), registry::Success);
+}
+
 TEST_F(RegEditTest, WritesStoreTheTextOfTheValue) {
     reg.setValueName("V");
     reg.setValueToWrite(QVariant());
