@@ -262,3 +262,29 @@ TEST(SplitterBarHost, DragsTwoWidgetsOfAContainer) {
     QApplication::processEvents();
     EXPECT_EQ(b->geometry(), QRect(4, 202, 392, 394));
 }
+
+TEST(SplitterBarHost, PointerChangesOverTheBarWithoutAButtonHeld) {
+    QWidget container;
+    container.resize(400, 400);
+    auto* a = new QWidget(&container);
+    auto* b = new QWidget(&container);
+    a->setGeometry(4, 4, 392, 100);
+    b->setGeometry(4, 110, 392, 200);
+    SplitterBarHost host(&container);
+    CHSplitter split;
+    host.Bind(&split);
+    ASSERT_TRUE(split.Create(host.Pane(a), host.Pane(b), 4, false, true));
+    // Without tracking the container would hear of the mouse only while a button is held.
+    EXPECT_TRUE(container.hasMouseTracking());
+
+    auto hover = [&](int y) {
+        const QPointF p(50, y);
+        QMouseEvent e(QEvent::MouseMove, p, container.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&container, &e);
+    };
+    hover(106);
+    EXPECT_EQ(host.MousePointer(), kPointerSizeNS);
+    EXPECT_EQ(container.cursor().shape(), Qt::SizeVerCursor);
+    hover(300);
+    EXPECT_EQ(host.MousePointer(), 0);
+}

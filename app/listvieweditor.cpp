@@ -118,7 +118,8 @@ bool ListViewEditor::eventFilter(QObject* watched, QEvent* e) {
                 return true;
             }
         } else if (e->type() == QEvent::FocusOut) {
-            LostFocus();
+            // A pop-up (the editor's own context menu) takes the focus only for a while: the edit stays open.
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) LostFocus();
         }
     }
     return QObject::eventFilter(watched, e);

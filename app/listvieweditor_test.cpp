@@ -118,3 +118,17 @@ TEST_F(ListViewEditorTest, NothingSelectedOpensNothing) {
     EXPECT_FALSE(editor.Open());
     EXPECT_FALSE(editor.IsOpen());
 }
+
+TEST_F(ListViewEditorTest, PopupKeepsTheEditOpen) {
+    OpenAt(2);
+    edit->setText(QStringLiteral("typed"));
+    // The editor's own context menu is no move to another control.
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit, &popup);
+    EXPECT_TRUE(editor.IsOpen());
+    EXPECT_TRUE(commits.isEmpty());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+    EXPECT_FALSE(editor.IsOpen());
+    EXPECT_EQ(commits, QStringList{QStringLiteral("2:typed")});
+}

@@ -229,6 +229,8 @@ SplitterBarHost::SplitterBarHost(QWidget* container) : QObject(container), conta
     overlay_ = new Overlay(this, container);
     overlay_->setGeometry(container->rect());
     overlay_->hide();
+    // The pointer changes over the bar before any button is pressed.
+    container->setMouseTracking(true);
     container->installEventFilter(this);
 }
 
