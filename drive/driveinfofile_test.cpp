@@ -131,6 +131,30 @@ TEST_F(DriveInfoFileTest, ReaderTakesTheLeadingNumberAndRoundsHalfToEven) {
     EXPECT_EQ(Value(lines, "101 Torque Characteristics"), "abc");  // not a number: kept
 }
 
+TEST_F(DriveInfoFileTest, FileThatCannotBeMadeStillGivesEveryDefaultSilently) {
+    const QString unreachable = dir.filePath("missing/DriveParametersInfo.dat");
+    ReadDriveInfoFile(unreachable);
+    for (int row = 0; row < drive::kDriveParameterCount; ++row) {
+        DriveParameters expected;
+        expected.StoreText(row, drive::DefaultText(row));
+        EXPECT_EQ(SavedDriveParameters.Value(row), expected.Value(row)) << drive::KeyText(row).toStdString();
+    }
+    EXPECT_TRUE(boxes.MessageBoxes().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(unreachable));
+}
+
+TEST_F(DriveInfoFileTest, ReaderIgnoresAClampLeftOnTheControl) {
+    ini.setUseMaxMin(true);
+    ini.setMinValue(2);
+    ini.setMaxValue(10);
+    WriteFile("[Group 0]\r\n001 Language=0\r\n[Group 1]\r\n102 Motor Power=3000\r\n");
+    ReadDriveInfoFile(file);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(1), 0);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(102), 3000);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(103), 440);
+    EXPECT_FALSE(ini.UseMaxMin());
+}
+
 TEST_F(DriveInfoFileTest, OverflowStopsTheReaderAfterTheFieldsBeforeIt) {
     WriteFile("[Group 0]\r\n001 Language=3\r\n[Group 1]\r\n101 Torque Characteristics=2\r\n"
               "102 Motor Power=40000\r\n[Group 2]\r\n202 Maximum Frequency=50\r\n");

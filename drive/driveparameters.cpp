@@ -252,9 +252,13 @@ void DriveParameters::StoreText(int row, const QString& text) { Store(row, vb::V
 
 QString DriveParameters::ValueText(int row) const {
     const double v = Value(row);
-    if (drive::kDriveParameterTable[row].type == drive::ParType::Single)
-        return vb::SingleText(static_cast<float>(v), vb::LeadingZero::With);
-    return QString::number(static_cast<qint64>(v));
+    if (drive::kDriveParameterTable[row].type != drive::ParType::Single)
+        return QString::number(static_cast<qint64>(v));
+    // Seven significant digits, no trailing zeros; exponent form below 0.0001 and from 1E+07.
+    QString s = QString::number(static_cast<double>(static_cast<float>(v)), 'g', 7);
+    s.replace(QLatin1Char('e'), QLatin1Char('E'));
+    if (s == QLatin1String("-0")) s = QStringLiteral("0");
+    return s;
 }
 
 double DriveParameters::ByNumber(int number) const {
