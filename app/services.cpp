@@ -1,6 +1,7 @@
 #include "app/services.h"
 
 #include "app/basmorvanel.h"
+#include "app/registrysettings.h"
 #include "app/frmmorvanel.h"
 #include "controls/velocor/drivecontrol.h"
 #include "app/signalscan.h"
@@ -26,11 +27,15 @@ T& Get() {
 }  // namespace
 
 void TestScreens::UpdateCycleScreen(frmMorvanel& f) {
-    // No screen items yet: no requests.
+    using namespace basMorvanel;
+    if (!AnalogDriversReady) return;
+    // No screen items here: no requests, so the timed outputs go (or stay) off.
     f.Scan->AlarmStopRequest = false;
     f.Scan->Output1Request = false;
     f.Scan->Output2Request = false;
     f.Scan->Output3Request = false;
+    const bool stopping = f.Drive && f.Drive->stopDriveRequest();
+    if (!stopping && (DriveCommanded || EnableOutputsWithDriveNotRunning)) f.Scan->UpdateOutputStates();
 }
 
 void TestRuns::StopDrive(frmMorvanel& f) {
