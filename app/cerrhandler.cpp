@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QVersionNumber>
+#include <limits>
 
 namespace {
 
@@ -89,6 +90,8 @@ bool CErrHandler::ClearLog() {
 }
 
 void CErrHandler::Push(const QString& strProc) {
+    // The 16-bit depth cannot pass its limit: Overflow, the stack unchanged.
+    if (depth_ == std::numeric_limits<int16_t>::max()) throw common::VbError::MakeOverflow();
     ++depth_;
     if (depth_ <= maxItems_) stack_[depth_ - 1] = strProc;
     if (traceFile_) {

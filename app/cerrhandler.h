@@ -59,6 +59,7 @@ public:
     // AfterHandlerCalled. Neither pops the stack nor clears anything.
     void HandleError(int32_t number, const QString& description, int32_t line = 0);
     void HandleError(const common::VbError& e, int32_t line = 0);
+    // Raises common::VbError Overflow when the depth would pass 32767.
     void Push(const QString& strProc);
     void Pop();
 

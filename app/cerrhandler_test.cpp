@@ -113,6 +113,21 @@ TEST_F(ErrHandlerTest, TheStackKeepsOnlyItsBound) {
     EXPECT_TRUE(script.MessageBoxes().isEmpty());
 }
 
+TEST_F(ErrHandlerTest, ADepthAtItsLimitRaisesOverflowInsteadOfWrapping) {
+    eh.setMaxProcStackItems(2);
+    for (int i = 0; i < 32767; ++i) eh.Push("P");
+    EXPECT_EQ(eh.Depth(), 32767);
+    try {
+        eh.Push("Q");
+        ADD_FAILURE() << "no overflow";
+    } catch (const common::VbError& e) {
+        EXPECT_EQ(e.Number(), common::VbError::Overflow);
+    }
+    EXPECT_EQ(eh.Depth(), 32767);
+    eh.Pop();
+    EXPECT_EQ(eh.Depth(), 32766);
+}
+
 TEST_F(ErrHandlerTest, AListenerCanCancel) {
     eh.HandleError(1, "first");
     const QStringList first = Log();
