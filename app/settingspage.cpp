@@ -150,6 +150,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
         n->sortChildren(0, Qt::AscendingOrder);
     });
     connect(lvRegistry, &QTreeWidget::itemDoubleClicked, this, [this] { ListDblClick(); });
+    lvRegistry->header()->setSectionsClickable(true);
     connect(lvRegistry->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { lvRegistry->sortItems(column, Qt::AscendingOrder); });
     lvRegistry->installEventFilter(this);

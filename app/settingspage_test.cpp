@@ -9,7 +9,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -278,4 +280,19 @@ TEST_F(SettingsPageTest, OddLinesDoNotStopThePage) {
     ASSERT_EQ(page.lvRegistry->topLevelItemCount(), 1);  // the cut line lost its "=", "[Broken" ends it
     EXPECT_EQ(page.lvRegistry->topLevelItem(0)->text(0), QStringLiteral("  MaxRPM "));
     EXPECT_EQ(page.lvRegistry->topLevelItem(0)->text(1), QStringLiteral("20"));
+}
+
+TEST_F(SettingsPageTest, ColumnClickSortsTheRowsByThatColumn) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    QHeaderView* header = page.lvRegistry->header();
+    ASSERT_TRUE(header->sectionsClickable());  // the column headers take clicks
+    const QPoint at(header->sectionViewportPosition(0) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QStringList keys;
+    for (int i = 0; i < page.lvRegistry->topLevelItemCount(); ++i) keys << page.lvRegistry->topLevelItem(i)->text(0);
+    QStringList sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(keys, sorted);
+    EXPECT_EQ(keys.first(), QStringLiteral("AlarmStopTime"));
 }
