@@ -87,6 +87,7 @@ protected:
         CopyDir(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path());
         qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
         AppPath = dir.path();
+        basMorvanelSerial::ResetLinkState();  // the drive link's state is shared by every instance
         TestStopped = TestRunning = StopRequested = Exiting = FormUnloading = false;
         ValveTrainOnlyNoDrive = false;
         services::Install(new RecordingScreens(&calls));
@@ -331,6 +332,7 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
         EXPECT_EQ(basAnalogDriver::DigitalOutputState[1], basAnalogDriver::kOutputOff);
     }
     DriveControl::SetLinkFactory(nullptr);
+    basMorvanelSerial::ResetLinkState();
     TestRunning = false;
 }
 
