@@ -10,7 +10,9 @@
 namespace drive {
 
 drive::DriveOperation& DriveService::Operation(frmMorvanel& f) {
-    if (!op_) {
+    if (!op_ || window_ != &f) {
+        op_.reset();
+        window_ = &f;
         drive::DriveOperation::Hooks hooks;
         hooks.UnloadSplash = [] { basMorvanel::UnloadSplash(); };
         QTreeWidget* tree = f.tvDrive;

@@ -3,6 +3,8 @@
 #include "app/services.h"
 #include "drive/driveoperation.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace drive {
@@ -14,10 +16,12 @@ public:
     void CheckForChangesToDriveDatabase(frmMorvanel& f) override;
     void CopySavedToCurrent() override;
 
-    // The operation over the main window's drive link and INI control, made at its first use.
+    // The operation over the main window's drive link and INI control, made at its first use and
+    // made again for another window.
     drive::DriveOperation& Operation(frmMorvanel& f);
 
 private:
+    QPointer<frmMorvanel> window_;
     std::unique_ptr<drive::DriveOperation> op_;
 };
 
