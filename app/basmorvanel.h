@@ -30,6 +30,7 @@ inline bool ViewingDatabase = false;
 inline bool VTdbFileOpen = false;
 inline int32_t DatabaseItemIndex = -1;
 inline int16_t LastNodeIndex = 0;
+inline QString LastNodeTag;
 inline bool LoadingControls = false;
 inline bool StopCommandSent = false;
 inline bool ClearToolBoxOnStop = false;

@@ -11,6 +11,7 @@
 #include "controls/cordalis/cordalis.h"
 #include "controls/vantrel/regedit.h"
 #include "controls/velocor/drivecontrol.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/display/gtgrouplist.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+#include <QPrinter>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -103,6 +105,10 @@ void frmMorvanel::BuildPanes() {
     picRegistry->onNewCheckInfo = [this] { services::Checks().ClearCheckInfo(*this); };
     picRegistry->onOpenCheckInfo = [this] { services::Checks().FileOpenCheckInfo(*this); };
     picRegistry->onExit = [this] { tmrUnloadForm->start(); };
+    picRegistry->onPrintSetup = [] {
+        QPrinter printer;
+        dialogs::PrintSetup(printer);
+    };
 
     picDrive = MakePane(picOptions, QStringLiteral("picDrive"));
     tvDrive = new QTreeWidget(picDrive);

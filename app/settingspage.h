@@ -2,6 +2,7 @@
 // The "Edit Reg" page: the settings file as a tree of its sections and, for the chosen section, a
 // list of keys and values edited in place, saved into the file from the pop-up menu or when the
 // page is left. The main window places it in its options area as picRegistry.
+#include "app/basmorvanel.h"
 #include "app/listvieweditor.h"
 
 #include <QPair>
@@ -34,8 +35,9 @@ public:
     QStringList RegLines;
     bool RegFileLoaded = false;
     bool RegInfoChanged = false;
-    QString LastNodeTag;
-    int16_t LastNodeIndex = 1;
+    // The last tree node listed: shared with the check-info page's tree.
+    QString& LastNodeTag = basMorvanel::LastNodeTag;
+    int16_t& LastNodeIndex = basMorvanel::LastNodeIndex;
 
     // The INI control the settings file is written through (the main window's); the page makes
     // its own when none is given.

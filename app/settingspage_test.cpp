@@ -32,6 +32,9 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 class SettingsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The last listed node is shared program state: each test starts with none.
+        basMorvanel::LastNodeTag.clear();
+        basMorvanel::LastNodeIndex = 1;
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("MORVANEL.REG"));
         SavedRegistryInfo = RegistryInfo{};
