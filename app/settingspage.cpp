@@ -2,6 +2,7 @@
 
 #include "app/basmorvanel.h"
 #include "app/registryinfo.h"
+#include "common/olecolor.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
@@ -9,7 +10,6 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QFile>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -106,10 +106,6 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     lvRegistry->setSelectionMode(QAbstractItemView::SingleSelection);
     txtRegEdit = new QLineEdit(this);
     txtRegEdit->setObjectName(QStringLiteral("txtRegEdit"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tvRegistry, 1);
-    layout->addWidget(lvRegistry, 2);
 
     editor_ = new ListViewEditor(lvRegistry, txtRegEdit, this);
     editor_->onCommit = [this] { CommitEdit(); };
@@ -387,4 +383,19 @@ void SettingsPage::mnuRegInfoFile_Click(int index) {
     default:
         break;
     }
+}
+
+void SettingsPage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The main window's options layout in twips: the tree takes 0.3 of the width, the list the rest.
+    const double W = width() * double(common::TwipsPerPixel), H = height() * double(common::TwipsPerPixel);
+    const auto px = [](double twips) { return std::max(0, common::TwipsToPixels(twips)); };
+    const double treeLeft = -10, treeWidth = 0.3 * W;
+    tvRegistry->setGeometry(common::TwipsToPixels(treeLeft), common::TwipsToPixels(-10), px(treeWidth), px(H - 80));
+    const double L = treeLeft + treeWidth + 30;
+    lvRegistry->setGeometry(common::TwipsToPixels(L), 0, px(W - L - 120), px(H - 110));
+    // The columns keep their share of the list (the list has no width yet when they are made).
+    const int column = static_cast<int>(lvRegistry->width() * 0.42);
+    lvRegistry->setColumnWidth(0, column);
+    lvRegistry->setColumnWidth(1, column);
 }

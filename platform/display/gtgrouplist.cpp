@@ -11,7 +11,7 @@ namespace display {
 GTGroupList::GTGroupList(QWidget* parent) : QWidget(parent) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(2, 2, 2, 2);
-    layout_->setSpacing(4);
+    layout_->setSpacing(0);
     layout_->addStretch(1);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -55,7 +55,7 @@ void GTGroupList::AddItem(const QString& caption, int picture, int number) {
     it.button->setText(caption);
     it.button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     it.button->setAutoRaise(true);
-    it.button->setIconSize(QSize(32, 32));
+    it.button->setIconSize(QSize(28, 28));
     it.button->setMinimumWidth(80);
     it.button->setStyleSheet(QStringLiteral("QToolButton { color: white; padding: 1px 2px 4px 2px; } QToolButton:disabled { color: #808080; }"));
     if (picture >= 1 && picture <= pictures_.size()) it.button->setIcon(pictures_.at(picture - 1));
