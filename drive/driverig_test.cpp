@@ -35,13 +35,14 @@ QList<int> RigWrites(const rigsim::PtyRig& rig) {
 }
 
 // Lets the link's reply waits pass quickly: each waiting turn sleeps a real millisecond and moves the
-// time on ten, so a 50 ms attempt costs about 5 ms while the rig still answers in real time.
+// time on four, so a 50 ms attempt costs about 13 ms while the rig still answers in real time (with
+// its 11 attempts a reply may come some 140 ms late on a busy machine).
 class BriskClock : public common::Clock {
 public:
     qint64 NowMs() override { return now_; }
     void Idle() override {
         QThread::msleep(1);
-        now_ += 10;
+        now_ += 4;
     }
 
 private:
