@@ -1,5 +1,6 @@
 #include "controls/plotvane/graph.h"
 
+#include "common/vbinput.h"
 #include "common/aboutdialog.h"
 #include "common/vberror.h"
 #include "controls/plotvane/graphdraw.h"
@@ -17,21 +18,8 @@ int16_t To16(int v) {
     return static_cast<int16_t>(v);
 }
 
-short VbButtons(Qt::MouseButtons b) {
-    short v = 0;
-    if (b & Qt::LeftButton) v |= 1;
-    if (b & Qt::RightButton) v |= 2;
-    if (b & Qt::MiddleButton) v |= 4;
-    return v;
-}
-
-short VbShift(Qt::KeyboardModifiers m) {
-    short v = 0;
-    if (m & Qt::ShiftModifier) v |= 1;
-    if (m & Qt::ControlModifier) v |= 2;
-    if (m & Qt::AltModifier) v |= 4;
-    return v;
-}
+using common::VbButtons;
+using common::VbShift;
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // Pointer and key input of the container: body drag, handle resize, picture and key events.
 #include "controls/tessaro/containerdragsize.h"
 
+#include "common/vbinput.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -10,21 +12,7 @@ using namespace tessaro;
 namespace {
 constexpr float kTwipsPerPixel = 15.0f;
 
-short ButtonBits(Qt::MouseButtons b) {
-    short bits = 0;
-    if (b & Qt::LeftButton) bits |= 1;
-    if (b & Qt::RightButton) bits |= 2;
-    if (b & Qt::MiddleButton) bits |= 4;
-    return bits;
-}
 
-short ShiftBits(Qt::KeyboardModifiers m) {
-    short bits = 0;
-    if (m & Qt::ShiftModifier) bits |= 1;
-    if (m & Qt::ControlModifier) bits |= 2;
-    if (m & Qt::AltModifier) bits |= 4;
-    return bits;
-}
 
 struct KeyRow {
     int qtKey;
@@ -94,8 +82,8 @@ void ContainerDragSize::mouseReleaseEvent(QMouseEvent* e) {
 
 void ContainerDragSize::SurfacePress(QMouseEvent* e) {
     QPointer<ContainerDragSize> self(this);
-    short button = ButtonBits(e->button());
-    short shift = ShiftBits(e->modifiers());
+    short button = common::VbButtons(e->button());
+    short shift = common::VbShift(e->modifiers());
     float x = Tw(e->position().x()), y = Tw(e->position().y());
     pressOrigin_ = PressOrigin::Surface;
     emit MouseDown(button, shift, x, y);
@@ -144,8 +132,8 @@ void ContainerDragSize::ResizeControl(short& Button, short& Shift, float& X, flo
 // ---- moves and releases, wherever they arrive ----
 
 void ContainerDragSize::PointerMove(QMouseEvent* e, QPointF posInControl) {
-    short button = ButtonBits(e->buttons());
-    short shift = ShiftBits(e->modifiers());
+    short button = common::VbButtons(e->buttons());
+    short shift = common::VbShift(e->modifiers());
     Guarded("pointer move", [&] {
         if (resizing_) {
             // Measured from the handle's current place, which follows the edge.
@@ -188,8 +176,8 @@ void ContainerDragSize::PointerRelease(QMouseEvent* e, QPointF posInControl) {
     EndDragAndResize();
     if (origin != PressOrigin::Surface) return;
     QPointer<ContainerDragSize> self(this);
-    short button = ButtonBits(e->button());
-    short shift = ShiftBits(e->modifiers());
+    short button = common::VbButtons(e->button());
+    short shift = common::VbShift(e->modifiers());
     float x = Tw(posInControl.x()), y = Tw(posInControl.y());
     emit MouseUp(button, shift, x, y);
     if (!self) return;
@@ -231,21 +219,21 @@ bool ContainerDragSize::eventFilter(QObject* watched, QEvent* e) {
 bool ContainerDragSize::PictureEvent(QEvent* e) {
     auto* me = static_cast<QMouseEvent*>(e);
     QPointer<ContainerDragSize> self(this);
-    short shift = ShiftBits(me->modifiers());
+    short shift = common::VbShift(me->modifiers());
     float x = Tw(me->position().x()), y = Tw(me->position().y());
     switch (e->type()) {
     case QEvent::MouseButtonPress: {
-        short button = ButtonBits(me->button());
+        short button = common::VbButtons(me->button());
         emit PicMouseDown(button, shift, x, y);
         break;
     }
     case QEvent::MouseMove: {
-        short button = ButtonBits(me->buttons());
+        short button = common::VbButtons(me->buttons());
         emit PicMouseMove(button, shift, x, y);
         break;
     }
     case QEvent::MouseButtonRelease: {
-        short button = ButtonBits(me->button());
+        short button = common::VbButtons(me->button());
         emit PicMouseUp(button, shift, x, y);
         if (self && !me->buttons() && !picDoubleClicked_) emit PicClick();
         picDoubleClicked_ = false;
@@ -267,7 +255,7 @@ void ContainerDragSize::keyPressEvent(QKeyEvent* e) {
     Guarded("key down", [&] {
         QPointer<ContainerDragSize> self(this);
         short code = KeyCode(e);
-        short shift = ShiftBits(e->modifiers());
+        short shift = common::VbShift(e->modifiers());
         emit KeyDown(code, shift);
         if (!self) return;
         const QString text = e->text();
@@ -281,7 +269,7 @@ void ContainerDragSize::keyPressEvent(QKeyEvent* e) {
 void ContainerDragSize::keyReleaseEvent(QKeyEvent* e) {
     Guarded("key up", [&] {
         short code = KeyCode(e);
-        short shift = ShiftBits(e->modifiers());
+        short shift = common::VbShift(e->modifiers());
         emit KeyUp(code, shift);
     });
 }

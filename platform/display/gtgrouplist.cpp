@@ -1,5 +1,6 @@
 #include "platform/display/gtgrouplist.h"
 
+#include "common/vbinput.h"
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,7 +97,7 @@ bool GTGroupList::ClickItem(const QString& caption) {
 }
 
 void GTGroupList::keyReleaseEvent(QKeyEvent* e) {
-    if (!e->isAutoRepeat()) emit KeyUp(e->key() == Qt::Key_Escape ? 27 : e->key(), static_cast<int>(e->modifiers() >> 25));
+    if (!e->isAutoRepeat()) emit KeyUp(e->key() == Qt::Key_Escape ? 27 : e->key(), common::VbShift(e->modifiers()));
     QWidget::keyReleaseEvent(e);
 }
 
