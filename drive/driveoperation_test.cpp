@@ -52,11 +52,7 @@ protected:
         basMorvanelSerial::ResetLinkState();
         DriveParamsIniControl = nullptr;
     }
-    QStringList BoxTexts() const {
-        QStringList t;
-        for (const auto& r : boxes.MessageBoxes()) t << r.text;
-        return t;
-    }
+    QStringList BoxTexts() const { return boxes.MessageTexts(); }
 
     common::FakeClock clock{1000, 1};
     common::ScopedClock scoped{clock};

@@ -100,11 +100,7 @@ protected:
         basMorvanelSerial::ResetLinkState();
         DriveParamsIniControl = nullptr;
     }
-    QStringList BoxTexts() const {
-        QStringList t;
-        for (const auto& r : boxes.MessageBoxes()) t << r.text;
-        return t;
-    }
+    QStringList BoxTexts() const { return boxes.MessageTexts(); }
 
     rigsim::PtyRig rig;
     std::unique_ptr<DriveControl> control;

@@ -33,6 +33,12 @@ QList<Record> ScriptedDialogs::MessageBoxes() const {
     return out;
 }
 
+QStringList ScriptedDialogs::MessageTexts() const {
+    QStringList out;
+    for (const Record& r : MessageBoxes()) out << r.text;
+    return out;
+}
+
 int ScriptedDialogs::MsgBox(const QString& prompt, int style, const QString& title) {
     const int answer = answers_.isEmpty() ? FirstButton(style) : answers_.dequeue();
     Add({QStringLiteral("msgbox"), title, IconName(style), prompt, style, answer});

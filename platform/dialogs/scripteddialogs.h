@@ -34,6 +34,8 @@ public:
 
     const QList<Record>& Records() const { return records_; }
     QList<Record> MessageBoxes() const;
+    // The prompts of the message boxes, in order.
+    QStringList MessageTexts() const;
     void Clear() { records_.clear(); }
 
     int MsgBox(const QString& prompt, int style, const QString& title) override;
