@@ -20,17 +20,29 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 using namespace basMorvanel;
 
-QList<int> RigWrites(const rigsim::PtyRig& rig) {
+// Parameter numbers of the long telegrams the rig received with this request kind (14 write, 1 read),
+// in order. A telegram re-sent after a slow reply is in the list twice.
+QList<int> RigRequests(const rigsim::PtyRig& rig, int kind) {
     QList<int> out;
     for (const QByteArray& t : rig.Received())
-        if (t.size() == 16 && (static_cast<uint8_t>(t.at(3)) >> 4) == 14)
+        if (t.size() == 16 && (static_cast<uint8_t>(t.at(3)) >> 4) == kind)
             out << ((static_cast<uint8_t>(t.at(3)) & 0x07) * 256 + static_cast<uint8_t>(t.at(4)));
+    return out;
+}
+QList<int> RigWrites(const rigsim::PtyRig& rig) { return RigRequests(rig, 14); }
+
+// The parameters in first-seen order, each once.
+QList<int> Distinct(const QList<int>& numbers) {
+    QList<int> out;
+    for (int n : numbers)
+        if (!out.contains(n)) out << n;
     return out;
 }
 
@@ -159,11 +171,12 @@ TEST_F(DriveRigTest, DownloadAndUploadOneGroup) {
     rig.ClearReceived();
     CurrentDriveParameters.SetByNumber(201, 0.05);  // finer than the drive keeps it
     op->DownloadGroupParameters();
-    const QList<int> writes = RigWrites(rig);
+    // Judged by the parameters on the line, not by telegram counts: a slow reply brings a re-send.
+    const QList<int> writes = Distinct(RigWrites(rig));
     ASSERT_EQ(writes.size(), 33);
     EXPECT_EQ(writes.first(), 200);
     EXPECT_FALSE(writes.contains(220));
-    EXPECT_EQ(rig.ReceivedCount(), 66);  // each write read back
+    EXPECT_EQ(Distinct(RigRequests(rig, 1)), writes);  // each write read back
     EXPECT_EQ(BoxTexts(), QStringList({"Error Writing some Parameters!"}));
 
     boxes.Clear();
@@ -186,16 +199,26 @@ TEST_F(DriveRigTest, DownloadOfEveryFactoryDefaultReadsBackAsWritten) {
     drive::DriveTransfer transfer(link);
     transfer.DownloadAllGroupParameters();
 
-    EXPECT_EQ(RigWrites(rig).size(), drive::kDriveParameterCount);
+    // Judged by what the drive holds and what was read back, not by how many write telegrams went
+    // out: a reply that comes late on a busy machine brings a re-send of the same write.
+    QList<int> tableNumbers;
+    for (int row = 0; row < drive::kDriveParameterCount; ++row) tableNumbers << drive::kDriveParameterTable[row].number;
+    QList<int> written = Distinct(RigWrites(rig));
+    std::sort(written.begin(), written.end());
+    std::sort(tableNumbers.begin(), tableNumbers.end());
+    EXPECT_EQ(written, tableNumbers);
     ASSERT_EQ(link.readBacks.size(), drive::kDriveParameterCount);
-    QList<int> differing;
+    QList<int> differing, heldOtherwise;
     for (int row = 0; row < drive::kDriveParameterCount; ++row) {
         const int number = drive::kDriveParameterTable[row].number;
         const float sent = CurrentDriveParameters.Single(row);
         if (static_cast<float>(vb::Val(link.readBacks.value(number))) != sent) differing << number;
+        const double step = basMorvanelSerial::FactorsFor(number).read;
+        if (std::fabs(rig.Model().RawValue(number) * step - sent) > step / 2) heldOtherwise << number;
     }
-    // Every default reads back as written (444's 0.01 s included), so no error box.
+    // Every default reads back as written (444's 0.01 s included) and the drive holds it, so no error box.
     EXPECT_EQ(differing, QList<int>{});
+    EXPECT_EQ(heldOtherwise, QList<int>{});
     EXPECT_EQ(BoxTexts(), QStringList());
 }
 

@@ -40,10 +40,12 @@ void DriveControl::EnableWatch(bool on) {
 
 QString DriveControl::StopDrive() {
     using namespace basMorvanelSerial;
-    // Another exchange holds the line: no verdict; the host's stop timer asks again.
-    if (ExchangeInProgress()) return {};
     auto& s = LinkState();
+    // Cleared also when the stop is refused below, so an earlier stop's True never stands for this one.
     s.Stopped = false;
+    // Another exchange holds the line: no verdict; the host asks again.
+    if (ExchangeInProgress()) return {};
+    const bool watching = watchEnabled_;
     auto noConfirmation = [&] {
         s.NotResponding = true;
         EnableWatch(false);
@@ -67,8 +69,12 @@ QString DriveControl::StopDrive() {
     }
     const qint64 now = common::TickCount();
     stopStartTick_ = now;
-    lowSinceTick_ = now - kWatchIntervalMs;
-    lowTime_ = 0;  // every stop counts its rest time afresh
+    // A new stop counts its rest time afresh; a stop re-sent while the watch runs keeps the rest the
+    // watch has already seen, so a host that re-sends still gets Stopped.
+    if (!watching) {
+        lowSinceTick_ = now - kWatchIntervalMs;
+        lowTime_ = 0;
+    }
     EnableWatch(true);
     return {};
 }

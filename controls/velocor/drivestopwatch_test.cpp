@@ -134,7 +134,7 @@ TEST_F(StopWatch, DriveStillTurningOrSilentAfterFortySecondsIsNotResponding) {
     }
 }
 
-TEST_F(StopWatch, StopDuringAnExchangeGivesNoVerdictAndSendsNothing) {
+TEST_F(StopWatch, StopRefusedDuringAnExchangeSendsNothingAndClearsAnEarlierStopped) {
     bool done = false;
     int sentByStop = -1;
     clock.onIdle = [&](qint64) {
@@ -148,8 +148,54 @@ TEST_F(StopWatch, StopDuringAnExchangeGivesNoVerdictAndSendsNothing) {
     control->currentRPM();
     clock.onIdle = nullptr;
     EXPECT_EQ(sentByStop, 0);
-    EXPECT_TRUE(control->stopped());
+    EXPECT_FALSE(control->stopped());  // a refused stop is never taken for a confirmed one
     EXPECT_FALSE(control->notResponding());
+    EXPECT_FALSE(control->StopWatchRunning());
+}
+
+TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStopped) {
+    Script515({0});
+    Script518({0});
+    control->StopDrive();
+    int plainTicks = 0;
+    while (control->StopWatchRunning()) {
+        Tick();
+        ++plainTicks;
+    }
+    ASSERT_TRUE(control->stopped());
+
+    // A host that re-sends the stop on every poll while it waits for Stopped.
+    for (int every : {1, 7}) {
+        control->StopDrive();
+        const qint64 start = common::TickCount();
+        int ticks = 0;
+        while (!control->stopped() && ticks < 100) {
+            Tick();
+            ++ticks;
+            if (ticks % every || control->stopped()) continue;
+            const int stopsBefore = CountShort(0x063C);
+            drive.reads.clear();
+            control->StopDrive();
+            EXPECT_TRUE(control->StopWatchRunning());
+            EXPECT_EQ(CountShort(0x063C) - stopsBefore, 1);
+            EXPECT_EQ(drive.reads, QList<int>{515});
+        }
+        // The re-sends neither hold Stopped off nor bring it before two seconds of rest.
+        EXPECT_TRUE(control->stopped()) << every;
+        EXPECT_LE(ticks, plainTicks) << every;
+        EXPECT_GT(common::TickCount() - start, 2000) << every;
+    }
+}
+
+TEST_F(StopWatch, StopReSentWhileTheWatchRunsThatTheDriveDoesNotConfirmEndsTheWatch) {
+    Script515({0});
+    Script518({0});
+    control->StopDrive();
+    Tick();
+    drive.silent = true;
+    control->StopDrive();
+    EXPECT_TRUE(control->notResponding());
+    EXPECT_FALSE(control->stopped());
     EXPECT_FALSE(control->StopWatchRunning());
 }
 
