@@ -30,6 +30,16 @@ int PixelsOf(float twips) {
 }
 
 QString PathText(const QVariant& v) { return v.isValid() ? v.toString() : QString(); }
+
+// The OLE colour a value stands for: the leading number of its text (hex "&H..." accepted) to the
+// nearest whole number, as 32 bits whether it comes signed or unsigned (-2147483633 and 0x8000000F are
+// the same system colour). Beyond 32 bits raises Overflow.
+uint32_t OleColorOf(const QVariant& v) {
+    const double n = vb::RoundHalfEven(vb::Val(v.toString()));
+    if (!(n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<uint32_t>::max()))
+        throw common::VbError::MakeOverflow();
+    return static_cast<uint32_t>(static_cast<int64_t>(n));
+}
 }  // namespace
 
 ContainerDragSize::ContainerDragSize(QWidget* parent) : QWidget(parent) {
@@ -197,10 +207,9 @@ void ContainerDragSize::setDraggable(bool v) {
 }
 
 void ContainerDragSize::setBoarderBackColor(const QVariant& v) {
-    // The leading number of the value's text (hex "&H..." accepted), to the nearest 32-bit integer.
-    const int32_t color = vb::CLng(vb::Val(v.toString()));
+    const uint32_t color = OleColorOf(v);
     boarderBackColor_ = v;
-    backColor_ = static_cast<uint32_t>(color);
+    backColor_ = color;
     update();
     emit propertyChanged(QStringLiteral("BoarderBackColor"));
 }

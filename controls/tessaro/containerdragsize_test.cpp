@@ -288,6 +288,13 @@ TEST(ContainerDragSize, BoarderBackColorFromText) {
         {QVariant(QStringLiteral("red")), 0u},
         {QVariant(QStringLiteral("2.5")), 2u},
         {QVariant(3.5), 4u},
+        // A system colour in every form the kit holds it: unsigned, signed, 64-bit, as decimal text.
+        {QVariant(0x8000000Fu), 0x8000000Fu},
+        {QVariant(static_cast<int32_t>(0x8000000Fu)), 0x8000000Fu},
+        {QVariant(static_cast<qlonglong>(0x8000000Fu)), 0x8000000Fu},
+        {QVariant(static_cast<double>(0x8000000Fu)), 0x8000000Fu},
+        {QVariant(QStringLiteral("2147483663")), 0x8000000Fu},
+        {QVariant(0xFFFFFFFFu), 0xFFFFFFFFu},
     };
     for (const Row& r : rows) {
         ContainerDragSize c;
@@ -299,6 +306,8 @@ TEST(ContainerDragSize, BoarderBackColorFromText) {
     }
     ContainerDragSize c;
     EXPECT_THROW(c.setBoarderBackColor(QStringLiteral("1E20")), common::VbError);
+    EXPECT_THROW(c.setBoarderBackColor(static_cast<qlonglong>(0x100000000)), common::VbError);
+    EXPECT_THROW(c.setBoarderBackColor(static_cast<qlonglong>(INT32_MIN) - 1), common::VbError);
     EXPECT_FALSE(c.BoarderBackColor().isValid());
 }
 

@@ -1,5 +1,7 @@
 #include "controls/tessaro/containerlayout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -79,8 +81,14 @@ bool BoarderSizeAccepted(int64_t b, const FrameRect& f) {
     return b >= 1 && static_cast<float>(2 * b) <= f.width && static_cast<float>(2 * b) <= f.height;
 }
 
+int16_t BoarderSizeInFrame(int16_t b, const FrameRect& f) {
+    const float half = std::floor(std::min(f.width, f.height) / 2);
+    if (!(half >= 1)) return b;  // no room inside the frame at all: the area is empty anyway
+    return static_cast<int16_t>(std::clamp(static_cast<float>(b), 0.0f, half));
+}
+
 RectTw InnerArea(const FrameRect& f, int16_t b) {
-    const float bb = static_cast<float>(b);
+    const float bb = static_cast<float>(BoarderSizeInFrame(b, f));
     RectTw r{f.left + bb, f.top + bb, f.width - 2 * bb, f.height - 2 * bb};
     if (r.width < 0) r.width = 0;
     if (r.height < 0) r.height = 0;

@@ -55,7 +55,11 @@ std::array<LineTw, FrameLineCount> PlaceFrameLines(const FrameRect& f);
 bool BoarderSizeFits16(int64_t b);
 // The border-size test: at least 1, and twice it at most the frame's width and height.
 bool BoarderSizeAccepted(int64_t b, const FrameRect& f);
-// The area inside the frame less the border; a negative width or height becomes 0.
+// The border the content layout uses for a stored border size: held between 0 and half the frame's
+// smaller side, so a size kept for a larger extent never pushes the content out of the frame (a frame
+// with no room inside keeps the size; its area is empty).
+int16_t BoarderSizeInFrame(int16_t b, const FrameRect& f);
+// The area inside the frame less the border (limited to the frame); a negative width or height becomes 0.
 RectTw InnerArea(const FrameRect& f, int16_t b);
 
 // The parent's scale: its scale mode (1 twips, 2 points, 3 pixels, 4 characters, 5 inches,

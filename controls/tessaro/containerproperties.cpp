@@ -69,10 +69,10 @@ void ContainerDragSize::ReadProperties(const common::PropertyBag& bag) {
     minHeight_ = bag.ReadLong(kMinHeight, 500);
     maxHeight_ = bag.ReadLong(kMaxHeight, 100000);
     setDraggable(bag.ReadBool(kDraggable, false));
-    // Tested against the frame that the closing re-layout draws for the current extent.
+    // Taken as stored: the host may not have sized the control yet, so the frame limit applies when
+    // the content is laid out, not here. Only a size no extent could take is refused.
     const int32_t b = bag.ReadLong(kBoarderSize, 60);
-    if (BoarderSizeFits16(b) && BoarderSizeAccepted(b, ComputeFrame(extentTw_.width, extentTw_.height, handleSize_)))
-        boarderSize_ = static_cast<int16_t>(b);
+    if (BoarderSizeFits16(b) && b >= 1) boarderSize_ = static_cast<int16_t>(b);
     boarderBackColor_ = ReadColorVariant(bag);
     resizeChild_ = bag.ReadBool(kResizeChild, false);
     appearance_ = bag.ReadInt(kAppearance, 1);

@@ -114,7 +114,7 @@ TEST(ContainerProperties, StoredSizesAreCheckedLikeTheSetters) {
         {"BoarderSize", "20000", 6, 60},  // its double beyond 16 bits
         {"BoarderSize", "0", 6, 60},
         {"BoarderSize", "-5", 6, 60},
-        {"BoarderSize", "641", 6, 60},  // frame 1280 x 980 of the current extent
+        {"BoarderSize", "641", 6, 641},  // more than the frame 1280 x 980 takes: kept, limited in the layout
         {"BoarderSize", "490", 6, 490},
     };
     for (const Row& r : rows) {
@@ -131,6 +131,33 @@ TEST(ContainerProperties, StoredSizesAreCheckedLikeTheSetters) {
         EXPECT_GE(c->ContentRect().width, 0.0f);
         EXPECT_GE(c->ContentRect().height, 0.0f);
     }
+}
+
+TEST(ContainerProperties, ABorderSavedForALargeFrameSurvivesLoadingBeforeTheHostSizesTheControl) {
+    QWidget parent;
+    auto* saved = new ContainerDragSize(&parent);
+    saved->SetExtent(6000, 6000);
+    saved->setBoarderSize(1000);
+    common::MemoryPropertyBag bag;
+    saved->WriteProperties(bag);
+
+    // Read back at the default extent, as a host does before it sizes the control.
+    auto* c = new ContainerDragSize(&parent);
+    c->ReadProperties(bag);
+    EXPECT_EQ(c->BoarderSize(), 1000);
+    const FrameRect small = c->Frame();
+    const RectTw inside = c->ContentRect();  // the border held to the small frame: content within it
+    EXPECT_GE(inside.left, small.left);
+    EXPECT_GE(inside.top, small.top);
+    EXPECT_LE(inside.left + inside.width, small.left + small.width);
+    EXPECT_LE(inside.top + inside.height, small.top + small.height);
+
+    c->SetExtent(6000, 6000);
+    EXPECT_EQ(c->ContentRect(), saved->ContentRect());
+    EXPECT_EQ(c->ContentRect().left, c->Frame().left + 1000);
+    common::MemoryPropertyBag again;
+    c->WriteProperties(again);
+    EXPECT_EQ(again.RawValue("BoarderSize"), "1000");
 }
 
 TEST(ContainerProperties, RuntimeMembersAreNotPersisted) {
