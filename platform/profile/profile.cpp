@@ -1,5 +1,6 @@
 #include "platform/profile/profile.h"
 
+#include "common/atomicwrite.h"
 #include "common/paths.h"
 #include "common/vbtext.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -33,20 +33,6 @@ QString TrimBlanks(const QString& s) {
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
     return s.mid(b, e - b);
-}
-
-bool IsQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
-
-bool Quoted(const QString& s) { return s.size() >= 2 && IsQuote(s.front()) && s.back() == s.front(); }
-
-QString DecodeValue(const QString& raw) {
-    const QString t = TrimBlanks(raw);
-    return Quoted(t) ? t.mid(1, t.size() - 2) : t;
-}
-
-QString EncodeValue(const QString& v) {
-    const bool edgeBlank = !v.isEmpty() && (IsBlank(v.front()) || IsBlank(v.back()));
-    return edgeBlank || Quoted(v) ? QLatin1Char('"') + v + QLatin1Char('"') : v;
 }
 
 bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -131,7 +117,7 @@ public:
         if (s < 0) return std::nullopt;
         const int k = FindKey(s, key);
         if (k < 0) return std::nullopt;
-        return DecodeValue(lines_[k].value);
+        return lines_[k].value;
     }
 
     QStringList SectionNames() const {
@@ -152,7 +138,7 @@ public:
     }
 
     void Set(const QString& section, const QString& key, const QString& value) {
-        const QString text = key + QLatin1Char('=') + EncodeValue(value);
+        const QString text = key + QLatin1Char('=') + value;
         const int s = FindSection(section);
         if (s < 0) {
             Terminate(lines_.size());
@@ -164,7 +150,7 @@ public:
         if (k >= 0) {
             // Same key text as before, new value; the line keeps its own line end.
             const QString old = vb::FromCp1252(lines_[k].bytes);
-            const QString replaced = old.left(old.indexOf(QLatin1Char('=')) + 1) + EncodeValue(value);
+            const QString replaced = old.left(old.indexOf(QLatin1Char('=')) + 1) + value;
             Line l = Classify(vb::ToCp1252(replaced), lines_[k].eol.isEmpty() ? QByteArray() : lines_[k].eol);
             lines_[k] = std::move(l);
             return;
@@ -196,13 +182,7 @@ public:
         for (const Line& l : lines_) data += l.bytes + l.eol;
         if (existed_ && data == original_) return true;
         if (!existed_ && data.isEmpty()) return true;
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return false;
-        if (f.write(data) != data.size()) {
-            f.cancelWriting();
-            return false;
-        }
-        return f.commit();
+        return common::WriteFileAtomically(path, data);
     }
 
 private:
@@ -216,12 +196,24 @@ private:
     bool existed_ = false;
 };
 
-// Loads the document a write will change; nullopt when the file cannot be written.
+// Loads the document a write will change; nullopt when the file cannot be written. A file without
+// any write permission is read-only for every user, as the read-only attribute is.
 std::optional<Document> LoadForWrite(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     const QFileInfo fi(path);
-    if (fi.exists() && (!fi.isFile() || !fi.isWritable())) return std::nullopt;
+    constexpr auto kWriteBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (fi.exists() && (!fi.isFile() || !fi.isWritable() || !(fi.permissions() & kWriteBits))) return std::nullopt;
     return Document::Load(path);
+}
+
+// Loads the file, applies edit to it and saves it: one read, at most one replacement of the file.
+template <typename Edit>
+bool Change(const QString& file, Edit edit) {
+    const QString path = ProfilePath(file);
+    auto doc = LoadForWrite(path);
+    if (!doc) return false;
+    edit(*doc);
+    return doc->Save(path);
 }
 
 }  // namespace
@@ -246,28 +238,23 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& file) {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
-    const QString path = ProfilePath(file);
-    auto doc = LoadForWrite(path);
-    if (!doc) return false;
-    doc->Set(section, key, value);
-    return doc->Save(path);
+    return WritePrivateProfileStrings({{section, key, value}}, file);
+}
+
+bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file) {
+    for (const ProfileWrite& w : writes)
+        if (HasLineBreak(w.section) || HasLineBreak(w.key) || HasLineBreak(w.value)) return false;
+    return Change(file, [&](Document& doc) {
+        for (const ProfileWrite& w : writes) doc.Set(w.section, w.key, w.value);
+    });
 }
 
 bool DeleteProfileKey(const QString& section, const QString& key, const QString& file) {
-    const QString path = ProfilePath(file);
-    auto doc = LoadForWrite(path);
-    if (!doc) return false;
-    doc->RemoveKey(section, key);
-    return doc->Save(path);
+    return Change(file, [&](Document& doc) { doc.RemoveKey(section, key); });
 }
 
 bool DeleteProfileSection(const QString& section, const QString& file) {
-    const QString path = ProfilePath(file);
-    auto doc = LoadForWrite(path);
-    if (!doc) return false;
-    doc->RemoveSection(section);
-    return doc->Save(path);
+    return Change(file, [&](Document& doc) { doc.RemoveSection(section); });
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, std::nullptr_t, const QString& file) {

@@ -1,10 +1,15 @@
 #pragma once
 // Private-profile (INI) files: the two classic calls and a few helpers, on our own engine.
 // Sections and keys match without regard to case; added lines end in CRLF (a replaced line keeps its
-// own line end), and LF or CRLF are read; text is Windows-1252. A write changes only the line it concerns (or adds one) and
-// replaces the file atomically; every other byte of the file stays as it was.
+// own line end), and LF or CRLF are read; text is Windows-1252. A value is the text after the first
+// "=" of its line, exactly as the line holds it (blanks and quotes included), and is written so.
+// A write changes only the line it concerns (or adds one) and replaces the file atomically through
+// common::WriteFileAtomically; every other byte of the file stays as it was, and a write that fails
+// (full disk, read-only file or folder) leaves the file byte for byte as it was and returns false.
+// A file without any write permission is read-only: every write to it fails.
 // A path that is empty or relative reads as a missing file and cannot be written. A section, key or
 // value holding CR or LF is refused: nothing is written and the write returns false.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -12,16 +17,26 @@
 namespace profile {
 
 // The value of key in section, or def when the file, section or key is missing (a key present
-// with nothing after "=" gives the empty text). Blanks around the value are dropped, and so is one
-// pair of quotes around it. At most size - 1 characters are placed in `returned`; returns their count.
+// with nothing after "=" gives the empty text). At most size - 1 characters are placed in `returned`;
+// returns their count.
 int GetPrivateProfileString(const QString& section, const QString& key, const QString& def, QString& returned,
                             int size, const QString& file);
 
 // Writes key=value into section, replacing the key's value in place, or adding the key at the end of
 // its section, or adding the section at the end of the file (the file is created when missing).
-// A value with blanks at either end, or itself in quotes, is written in double quotes so that it
-// reads back unchanged. Returns true when the file holds the value afterwards.
+// The value is written as it is, so it reads back unchanged. Returns true when the file holds the
+// value afterwards.
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& file);
+
+// Several writes as one change: the file is read once, the writes are applied in order, and the
+// file is replaced once. All or nothing: false (and the file as it was) when one text holds a line
+// break or the file cannot be written.
+struct ProfileWrite {
+    QString section;
+    QString key;
+    QString value;
+};
+bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file);
 // The classic null forms: a null value deletes the key, a null key and value delete the whole section.
 bool WritePrivateProfileString(const QString& section, const QString& key, std::nullptr_t value, const QString& file);
 bool WritePrivateProfileString(const QString& section, std::nullptr_t key, std::nullptr_t value, const QString& file);

@@ -1,3 +1,4 @@
+#include "common/fulldisk_testing.h"
 #include "common/testing.h"
 #include "platform/profile/inipropertybag.h"
 #include "platform/profile/profile.h"
@@ -55,10 +56,10 @@ TEST_F(Profile, ReadsValuesWithoutRegardToCase) {
     const Case cases[] = {
         {"Configurations", "CommPort", "1"},             // first of duplicate sections wins
         {"CONFIGURATIONS", "commport", "1"},
-        {"Configurations", "Title", QString::fromUtf8("Prüfstand € 5")},  // Windows-1252, blanks trimmed
+        {"Configurations", "Title", QString::fromUtf8(" Prüfstand € 5 ")},  // Windows-1252, as the line holds it
         {"Configurations", "Empty", ""},                  // present but empty: empty, not the default
         {"drive", "RAMP", "2.5"},
-        {"Drive", "Quoted", "  padded  "},                // one pair of quotes removed
+        {"Drive", "Quoted", "\"  padded  \""},          // quotes are part of the value
         {"Drive", "; a comment", "<def>"},                // comment lines are no keys
         {"Drive", "Missing", "<def>"},
         {"Nowhere", "CommPort", "<def>"},
@@ -81,7 +82,7 @@ TEST_F(Profile, ReadCutsToBufferAndCountsCharacters) {
 TEST_F(Profile, UnchangedWritesKeepTheFileByteForByte) {
     EXPECT_TRUE(WritePrivateProfileString("Configurations", "CommPort", "1", file));
     EXPECT_TRUE(WritePrivateProfileString("DRIVE", "ramp", "2.5", file));
-    EXPECT_TRUE(WritePrivateProfileString("Drive", "Quoted", "  padded  ", file));
+    EXPECT_TRUE(WritePrivateProfileString("Drive", "Quoted", "\"  padded  \"", file));
     EXPECT_TRUE(DeleteProfileKey("Drive", "NotThere", file));
     EXPECT_TRUE(DeleteProfileSection("NotThere", file));
     EXPECT_EQ(ReadBytes(file), kSample);
@@ -111,12 +112,38 @@ TEST_F(Profile, NewSectionGoesAtTheEndWithCrLf) {
     EXPECT_EQ(ReadBytes(fresh), QByteArray("[S]\r\nk=v\r\n"));
 }
 
-TEST_F(Profile, WrittenValuesReadBackUnchanged) {
-    const QString values[] = {"", " lead", "trail ", "\"quoted\"", "'single'", "a=b", "; not a comment", "[x]", "€"};
-    for (const QString& v : values) {
-        ASSERT_TRUE(WritePrivateProfileString("RoundTrip", "Key", v, file)) << v.toStdString();
-        EXPECT_EQ(Get(file, "RoundTrip", "Key", "<def>"), v);
+TEST_F(Profile, WrittenValuesReadBackUnchangedAndStandInTheFileAsGiven) {
+    // Fixed-length texts keep their padding ("DriveType=5 "), and nothing is quoted or trimmed.
+    struct Case { QString value; QByteArray line; };
+    const Case cases[] = {
+        {"5 ", "Key=5 \r\n"},             {"", "Key=\r\n"},
+        {" lead", "Key= lead\r\n"},       {"\"quoted\"", "Key=\"quoted\"\r\n"},
+        {"'single'", "Key='single'\r\n"}, {"\"5 ", "Key=\"5 \r\n"},
+        {"a=b", "Key=a=b\r\n"},           {"; not a comment", "Key=; not a comment\r\n"},
+        {"[x]", "Key=[x]\r\n"},           {"€", "Key=\x80\r\n"},
+    };
+    const QString fresh = dir.filePath("fresh.ini");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WritePrivateProfileString("RoundTrip", "Key", c.value, fresh)) << c.value.toStdString();
+        EXPECT_EQ(ReadBytes(fresh), "[RoundTrip]\r\n" + c.line) << c.value.toStdString();
+        EXPECT_EQ(Get(fresh, "RoundTrip", "Key", "<def>"), c.value);
+        ASSERT_TRUE(WritePrivateProfileString("RoundTrip", "Key", c.value, file));
+        EXPECT_EQ(Get(file, "RoundTrip", "Key", "<def>"), c.value);
     }
+}
+
+TEST_F(Profile, SeveralWritesAreOneChange) {
+    const QList<ProfileWrite> writes = {
+        {"Configurations", "CommPort", "2"}, {"drive", "RAMP", "4"}, {"New", "A", "1"}, {"new", "a", "x "}};
+    ASSERT_TRUE(WritePrivateProfileStrings(writes, file));
+    QByteArray expected = kSample;
+    expected.replace("CommPort=1\r\n", "CommPort=2\r\n").replace("Ramp=2.5", "Ramp=4");
+    EXPECT_EQ(ReadBytes(file), expected + "[New]\r\nA=x \r\n");
+
+    // One text with a line break refuses the whole change.
+    const QByteArray before = ReadBytes(file);
+    EXPECT_FALSE(WritePrivateProfileStrings({{"Drive", "Ramp", "5"}, {"Drive", "Bad", "a\nb"}}, file));
+    EXPECT_EQ(ReadBytes(file), before);
 }
 
 TEST_F(Profile, LineBreaksAreRefusedAndNothingIsWritten) {
@@ -184,14 +211,35 @@ TEST_F(Profile, WriteFailsWithoutHarmInAReadOnlyFolder) {
 }
 
 TEST_F(Profile, ReadOnlyFileIsNotReplaced) {
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const bool ignored = PermissionsIgnored(dir.path());
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (ignored) GTEST_SKIP() << "file permissions are not enforced for this user";
-    QFile::setPermissions(file, QFile::ReadOwner);
+    // Read-only for every user, as the read-only attribute is: even one whom permissions do not bind.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
     EXPECT_FALSE(WritePrivateProfileString("Drive", "Ramp", "9", file));
+    EXPECT_FALSE(WritePrivateProfileString("Drive", "Ramp", "2.5", file));
+    EXPECT_FALSE(WritePrivateProfileStrings({{"Drive", "Ramp", "9"}}, file));
+    EXPECT_FALSE(DeleteProfileKey("Drive", "Ramp", file));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(ReadBytes(file), kSample);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Settings.ini"});
+}
+
+TEST_F(Profile, AFullDiskIsReportedAndTheOldFileStays) {
+    // A replaced value, a new section, a batch, a deletion, and a file made new.
+    const QString fresh = dir.filePath("fresh.ini");
+    struct Case { QString path; std::function<bool()> write; };
+    const Case cases[] = {
+        {file, [&] { return WritePrivateProfileString("Configurations", "CommPort", "3", file); }},
+        {file, [&] { return WritePrivateProfileString("Appended", "Key", QString(300, 'v'), file); }},
+        {file, [&] { return WritePrivateProfileStrings({{"Drive", "Ramp", "7"}, {"Drive", "Step", "1"}}, file); }},
+        {file, [&] { return DeleteProfileKey("Configurations", "Empty", file); }},
+        {fresh, [&] { return WritePrivateProfileString("S", "k", "v", fresh); }},
+    };
+    for (const Case& c : cases) {
+        const auto r = testing_support::CheckFullDiskWrite(c.path, c.write);
+        EXPECT_TRUE(r.ProbeSucceeded()) << r.Describe().toStdString();
+        EXPECT_TRUE(r.Held()) << r.Describe().toStdString();
+    }
+    EXPECT_EQ(ReadBytes(file), kSample);
+    EXPECT_FALSE(QFile::exists(fresh));
 }
 
 TEST_F(Profile, DeletesKeysAndSections) {
