@@ -228,10 +228,12 @@ void Splitter::SetPaneStartExtent(QWidget* w, float start, float extent) {
     const QRect inner = InnerRect();
     const int s = common::TwipsToPixels(start);
     const int x = std::max(0, common::TwipsToPixels(extent));
+    placing_ = true;
     if (vertical_)
         w->setGeometry(inner.left(), inner.top() + s, inner.width(), x);
     else
         w->setGeometry(inner.left() + s, inner.top(), x, inner.height());
+    placing_ = false;
 }
 
 void Splitter::ApplyBorder() {
@@ -318,6 +320,11 @@ bool Splitter::eventFilter(QObject* watched, QEvent* e) {
         case QEvent::ShowToParent:
         case QEvent::HideToParent:
             ScheduleRelayout();
+            break;
+        case QEvent::Resize:
+        case QEvent::Move:
+            // The host sized or moved a pane: arrange again so it does not overlap its neighbours.
+            if (!placing_) ScheduleRelayout();
             break;
         case QEvent::DynamicPropertyChange:
             if (static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName() == TagProperty) ScheduleRelayout();

@@ -65,7 +65,8 @@ public:
     void WriteProperties(common::PropertyBag& bag) const;
 
     // The host's ambient user mode (run time). In user mode the panes are reloaded and arranged
-    // whenever the surface needs it (shown, resized, a pane added, removed, shown or hidden).
+    // whenever the surface needs it (shown, resized, a pane added, removed, shown, hidden, or sized
+    // or moved by the host).
     bool UserMode() const { return userMode_; }
     void SetUserMode(bool on);
 
@@ -123,4 +124,5 @@ private:
 
     bool userMode_ = true;
     bool relayoutPending_ = false;
+    bool placing_ = false;  // the splitter itself is placing a pane
 };

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Pixel sizes: 15 twips per pixel. A surface 200 px high is 3000 twips.
@@ -176,6 +178,33 @@ TEST(Splitter, UserModeRearrangesAfterResizeAndChildChanges) {
     s.repaint();  // painting leaves the layout alone
     QApplication::processEvents();
     EXPECT_EQ(b->geometry(), QRect(0, 0, 100, 300));
+}
+
+TEST(Splitter, UserModeRearrangesAPaneTheHostSizedOrMoved) {
+    const struct {
+        const char* what;
+        std::function<void(QWidget& a, QWidget& b)> change;
+        QRect a, b;
+    } cases[] = {
+        // Pane 1 grown from 67 to 100 px keeps its height; pane 2 moves below it and takes the rest.
+        {"pane 1 grown", [](QWidget& a, QWidget&) { a.resize(100, 100); }, QRect(0, 0, 100, 100), QRect(0, 103, 100, 97)},
+        {"pane 1 shrunk", [](QWidget& a, QWidget&) { a.resize(100, 20); }, QRect(0, 0, 100, 20), QRect(0, 23, 100, 177)},
+        {"pane 2 moved", [](QWidget&, QWidget& b) { b.move(0, 150); }, QRect(0, 0, 100, 67), QRect(0, 70, 100, 130)},
+    };
+    for (const auto& c : cases) {
+        Splitter s;
+        s.resize(100, 200);
+        s.setSashSize(45);
+        QWidget* a = AddPane(s, QStringLiteral("PaneNum=1;"), 67);
+        QWidget* b = AddPane(s, QStringLiteral("PaneNum=2;"), 40);
+        s.show();
+        QApplication::processEvents();
+        ASSERT_EQ(b->geometry(), QRect(0, 70, 100, 130)) << c.what;
+        c.change(*a, *b);
+        QApplication::processEvents();
+        EXPECT_EQ(a->geometry(), c.a) << c.what;
+        EXPECT_EQ(b->geometry(), c.b) << c.what;
+    }
 }
 
 TEST(Splitter, ShowAboutRunsTheModalAboutDialog) {
