@@ -1,10 +1,11 @@
 #include "platform/registry/registrystore.h"
 
+#include "common/atomicwrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace registry {
@@ -14,6 +15,7 @@ namespace {
 struct Entry {
     QString name;
     Value value;
+    QString stored;  // the value's text as the file held it; empty once the value is set anew
 };
 
 struct Key {
@@ -105,8 +107,9 @@ bool ParseValue(const QString& data, Value& v) {
 }
 
 QString ValueText(const Value& v) {
-    if (v.type == REG_SZ) return QStringLiteral("sz:\"") + Escape(v.text) + QLatin1Char('"');
-    if (v.type == REG_DWORD) return QStringLiteral("dword:%1").arg(v.number, 8, 16, QLatin1Char('0'));
+    const bool raw = !v.bytes.isEmpty();  // a text or number held as raw bytes is written as bytes
+    if (v.type == REG_SZ && !raw) return QStringLiteral("sz:\"") + Escape(v.text) + QLatin1Char('"');
+    if (v.type == REG_DWORD && !raw) return QStringLiteral("dword:%1").arg(v.number, 8, 16, QLatin1Char('0'));
     QStringList bytes;
     for (const char b : v.bytes) bytes << QStringLiteral("%1").arg(static_cast<uint8_t>(b), 2, 16, QLatin1Char('0'));
     return QStringLiteral("hex(%1):").arg(v.type) + bytes.join(QLatin1Char(','));
@@ -133,7 +136,8 @@ int32_t Load(const QString& path, Document& doc) {
         Entry e;
         if (!Unquote(line, pos, e.name)) return BadStore;
         if (pos >= line.size() || line[pos] != QLatin1Char('=')) return BadStore;
-        if (!ParseValue(line.mid(pos + 1), e.value)) return BadStore;
+        e.stored = line.mid(pos + 1);
+        if (!ParseValue(e.stored, e.value)) return BadStore;
         current->values.append(e);
     }
     return Success;
@@ -144,17 +148,11 @@ int32_t Save(const QString& path, const Document& doc) {
     for (const Key& k : doc.keys) {
         text += QLatin1Char('[') + k.path + QStringLiteral("]\n");
         for (const Entry& e : k.values)
-            text += QLatin1Char('"') + Escape(e.name) + QStringLiteral("\"=") + ValueText(e.value) + QLatin1Char('\n');
+            text += QLatin1Char('"') + Escape(e.name) + QStringLiteral("\"=") +
+                    (e.stored.isEmpty() ? ValueText(e.value) : e.stored) + QLatin1Char('\n');
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return CannotWrite;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return CannotWrite;
-    const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return CannotWrite;
-    }
-    return f.commit() ? Success : CannotWrite;
+    return common::WriteFileAtomically(path, text.toUtf8()) ? Success : CannotWrite;
 }
 
 Key* FindKey(Document& doc, const QString& path) {
@@ -238,10 +236,12 @@ int32_t Store::SetValue(uint32_t root, const QString& key, const QString& name, 
         doc.keys.append(Key{full, {}});
         k = &doc.keys.last();
     }
-    if (Entry* e = FindEntry(*k, name))
+    if (Entry* e = FindEntry(*k, name)) {
         e->value = value;
-    else
-        k->values.append(Entry{name, value});
+        e->stored.clear();
+    } else {
+        k->values.append(Entry{name, value, {}});
+    }
     return Save(path_, doc);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // Our stand-in for the registry: keys under the four roots, each holding named values of a type
 // (REG_SZ, REG_DWORD or other raw bytes), kept in one text file. Keys and value names are matched
-// without regard to case. Every call reads the file, and every change replaces it atomically.
+// without regard to case. Every call reads the file, and every change replaces it atomically
+// (common::WriteFileAtomically: on a full disk or a read-only store the change fails with
+// CannotWrite and the file stays as it was). Values a change does not touch are written back
+// exactly as the file held them.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -32,7 +35,8 @@ struct Value {
     uint32_t type = REG_NONE;
     QString text;          // REG_SZ
     uint32_t number = 0;   // REG_DWORD
-    QByteArray bytes;      // any other type
+    QByteArray bytes;      // any other type; also a REG_SZ or REG_DWORD stored as raw bytes, which
+                           // is then written as bytes again
 };
 
 class Store {

@@ -1,5 +1,8 @@
 #include "platform/registry/registrystore.h"
 
+#include "common/fulldisk_testing.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -116,4 +119,61 @@ TEST_F(RegistryStoreTest, AFailedWriteIsVisible) {
     Store s;
     EXPECT_EQ(s.SetValue(LocalMachine, "K", "V", Sz("1")), CannotWrite);
     EXPECT_EQ(s.CreateKey(LocalMachine, "K"), CannotWrite);
+}
+
+TEST_F(RegistryStoreTest, ValuesAChangeDoesNotTouchAreWrittenBackAsTheyWereRead) {
+    // Every form the parser takes, including texts and numbers held as raw bytes.
+    const QByteArray kept =
+        "[HKEY_LOCAL_MACHINE\\Software\\M]\n"
+        "\"Dword4\"=hex(4):01\n"
+        "\"Sz1\"=hex(1):41,00\n"
+        "\"Short\"=dword:1\n"
+        "\"Multi\"=hex(7):61,00,00,00\n"
+        "\"None\"=hex(0):\n"
+        "\"Text\"=sz:\"a\\\"b\\\\c\\t\"\n";
+    QDir().mkpath(dir.path() + "/morvanel");
+    ASSERT_TRUE(testing_support::WriteBytes(Store::DefaultPath(), "; Morvanel registry store\n" + kept));
+    Store s;
+    Value v;
+    ASSERT_EQ(s.QueryValue(LocalMachine, "Software\\M", "Dword4", &v), Success);
+    EXPECT_EQ(v.type, REG_DWORD);
+    EXPECT_EQ(v.bytes, QByteArray("\x01", 1));
+
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "Added", Sz("x")), Success);
+    EXPECT_EQ(FileBytes(), "; Morvanel registry store\n" + kept + "\"Added\"=sz:\"x\"\n");
+
+    // A value copied elsewhere keeps its bytes too.
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\Copy", "Dword4", v), Success);
+    Value copy;
+    ASSERT_EQ(s.QueryValue(LocalMachine, "Software\\Copy", "Dword4", &copy), Success);
+    EXPECT_EQ(copy.type, REG_DWORD);
+    EXPECT_EQ(copy.bytes, v.bytes);
+
+    // A value set anew takes its typed form.
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "sz1", Sz("B")), Success);
+    EXPECT_TRUE(FileBytes().contains("\"Sz1\"=sz:\"B\"\n"));
+}
+
+TEST_F(RegistryStoreTest, AFullDiskOrAReadOnlyStoreFailsAndTheStoreStays) {
+    Store s;
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz("12000")), Success);
+    const QByteArray before = FileBytes();
+    struct Case { const char* what; std::function<bool()> write; };
+    const Case cases[] = {
+        {"set", [&] { return s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz(QString(200, 'w'))) == Success; }},
+        {"add", [&] { return s.SetValue(LocalMachine, "Software\\M", "FormHeight", Sz("9000")) == Success; }},
+        {"key", [&] { return s.CreateKey(LocalMachine, "Software\\Other") == Success; }},
+        {"delete", [&] { return s.DeleteValue(LocalMachine, "Software\\M", "FormWidth") == Success; }},
+    };
+    for (const Case& c : cases) {
+        const auto r = testing_support::CheckFullDiskWrite(Store::DefaultPath(), c.write);
+        EXPECT_TRUE(r.ProbeSucceeded()) << c.what;
+        EXPECT_TRUE(r.Held()) << c.what << ": " << r.Describe().toStdString();
+    }
+    EXPECT_EQ(FileBytes(), before);
+
+    QFile::setPermissions(Store::DefaultPath(), QFile::ReadOwner);
+    EXPECT_EQ(s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz("1")), CannotWrite);
+    QFile::setPermissions(Store::DefaultPath(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(FileBytes(), before);
 }
