@@ -1,0 +1,53 @@
+#pragma once
+// Test helpers: what poppler's tools say of a PDF file (pdfinfo, pdftotext, pdftoppm).
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace print_testing {
+
+inline QString Run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Number of pages, 0 when the file is not a PDF.
+inline int PdfPages(const QString& path) {
+    const QString info = Run(QStringLiteral("pdfinfo"), {path});
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+inline QString PdfInfo(const QString& path) { return Run(QStringLiteral("pdfinfo"), {path}); }
+
+// The text of one page (1-based), laid out as on the sheet.
+inline QString PdfText(const QString& path, int page) {
+    const QString n = QString::number(page);
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), n, QStringLiteral("-l"), n, path,
+                                             QStringLiteral("-")});
+}
+
+// The lines of one page's text that are not blank.
+inline QStringList PdfLines(const QString& path, int page) {
+    QStringList out;
+    for (const QString& l : PdfText(path, page).split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty()) out << l;
+    return out;
+}
+
+// One page rendered at dpi, in grey.
+inline QImage RenderPage(const QString& path, int page, int dpi) {
+    QTemporaryDir dir;
+    const QString n = QString::number(page);
+    const QString base = dir.filePath(QStringLiteral("page"));
+    Run(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                     QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-singlefile"), path, base});
+    return QImage(base + QStringLiteral(".png"));
+}
+
+}  // namespace print_testing

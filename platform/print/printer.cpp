@@ -1,0 +1,292 @@
+#include "platform/print/printer.h"
+
+#include "common/olecolor.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/print/printoutput.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinterInfo>
+#include <cmath>
+
+namespace print {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct FaceAlias {
+    const char* name;
+    const char* face;
+};
+constexpr FaceAlias kFaces[] = {
+    {"Times New Roman", "Liberation Serif"},
+    {"Arial", "Liberation Sans"},
+    {"Courier New", "Liberation Mono"},
+};
+
+// Dash patterns of the draw styles, in twips (dash, gap, ...).
+QList<qreal> DashTwips(int style) {
+    switch (style) {
+        case 1: return {60, 30};
+        case 2: return {8, 16};
+        case 3: return {40, 16, 8, 16};
+        case 4: return {40, 12, 8, 12, 8, 12};
+        default: return {};
+    }
+}
+
+QPen PenOf(const PageOp& op) {
+    QPen pen(op.color);
+    pen.setWidthF(op.width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    const QList<qreal> dashes = DashTwips(op.style);
+    if (op.style == 5) pen.setStyle(Qt::NoPen);
+    else if (!dashes.isEmpty()) {
+        QList<qreal> pattern;
+        for (qreal d : dashes) pattern << d / op.width;
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setDashPattern(pattern);
+    }
+    return pen;
+}
+
+}  // namespace
+
+QList<PrinterInfo> InstalledPrinters() {
+    QList<PrinterInfo> out;
+    for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
+        out << PrinterInfo{p.printerName(), p.location().isEmpty() ? p.printerName() : p.location(), false};
+    out << PrinterInfo{QString::fromLatin1(kPdfPrinterName), QStringLiteral("FILE:"), true};
+    return out;
+}
+
+PrinterInfo DefaultPrinter() {
+    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    for (const PrinterInfo& p : InstalledPrinters())
+        if (!def.isNull() && p.deviceName == def.printerName()) return p;
+    return InstalledPrinters().constLast();
+}
+
+QString FaceFor(const QString& fontName) {
+    for (const FaceAlias& a : kFaces)
+        if (fontName.compare(QLatin1String(a.name), Qt::CaseInsensitive) == 0) return QString::fromLatin1(a.face);
+    return fontName;
+}
+
+QFont TwipsFont(const QString& fontName, double points, bool bold) {
+    QFont f(FaceFor(fontName));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 20))));
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::ForceOutline));
+    return f;
+}
+
+void PaintPage(QPainter& painter, const Page& page) {
+    painter.save();
+    painter.setClipRect(QRectF(0, 0, kSheetWidth - 2 * kMargin, kSheetHeight - 2 * kMargin));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    for (const PageOp& op : page) {
+        switch (op.kind) {
+            case PageOp::Line:
+                painter.setPen(PenOf(op));
+                painter.drawLine(QPointF(op.x1, op.y1), QPointF(op.x2, op.y2));
+                break;
+            case PageOp::Box:
+                painter.setPen(PenOf(op));
+                painter.drawRect(QRectF(QPointF(op.x1, op.y1), QPointF(op.x2, op.y2)).normalized());
+                break;
+            case PageOp::Arc: {
+                painter.setPen(PenOf(op));
+                const QRectF r(op.x1 - op.x2, op.y1 - op.y2, 2 * op.x2, 2 * op.y2);
+                painter.drawArc(r, static_cast<int>(std::lround(op.start * 180 / kPi * 16)),
+                                static_cast<int>(std::lround(op.span * 180 / kPi * 16)));
+                break;
+            }
+            case PageOp::Text:
+                painter.setPen(op.color);
+                painter.setFont(op.font);
+                painter.drawText(QPointF(op.x1, op.y1 + op.ascent), op.text);
+                break;
+        }
+    }
+    painter.restore();
+}
+
+Printer::Printer(const PrinterInfo& device) : device_(device) { ResetState(); }
+Printer::~Printer() { KillDoc(); }
+
+bool Printer::SetDevice(const PrinterInfo& device) {
+    if (jobOpen_) return false;
+    device_ = device;
+    return true;
+}
+
+void Printer::ResetState() {
+    fontName_ = QString::fromLatin1(kDefaultFontName);
+    fontSize_ = kDefaultFontSize;
+    fontBold_ = false;
+    foreColor_ = 0;
+    drawWidth_ = 1;
+    drawStyle_ = 0;
+    x_ = y_ = 0;
+    copies_ = 1;
+}
+
+QFont Printer::CurrentFont() const { return TwipsFont(fontName_, fontSize_, fontBold_); }
+
+double Printer::TextWidth(const QString& text) const { return QFontMetricsF(CurrentFont()).horizontalAdvance(text); }
+
+double Printer::TextHeight(const QString&) const { return QFontMetricsF(CurrentFont()).height(); }
+
+std::unique_ptr<Output> Printer::MakeOutput() {
+    if (factory_) return factory_();
+    if (!device_.pdf) return MakeDeviceOutput(device_.deviceName);
+    QString path = outputFile_;
+    if (path.isEmpty()) {
+        dialogs::FileRequest r;
+        r.title = QStringLiteral("Print to PDF");
+        r.fileName = (jobTitle_.isEmpty() ? QStringLiteral("Printout") : jobTitle_) + QStringLiteral(".pdf");
+        r.filter = QStringLiteral("PDF Files (*.pdf)");
+        r.defaultExt = QStringLiteral("pdf");
+        path = dialogs::SaveFile(r);
+        if (path.isEmpty()) return nullptr;
+    }
+    return MakePdfOutput(path);
+}
+
+bool Printer::EnsureJob() {
+    if (jobOpen_) return !failed_ && !cancelled_;
+    jobOpen_ = true;
+    failed_ = cancelled_ = false;
+    sheets_ = 0;
+    lastError_.clear();
+    output_ = MakeOutput();
+    if (!output_) {
+        cancelled_ = true;
+        return false;
+    }
+    if (!output_->Begin(jobTitle_, &lastError_)) {
+        failed_ = true;
+        output_.reset();
+        return false;
+    }
+    return true;
+}
+
+void Printer::Add(PageOp op) {
+    if (!EnsureJob()) return;
+    page_.push_back(std::move(op));
+}
+
+void Printer::FlushPage() {
+    if (page_.empty() || !output_ || failed_ || cancelled_) {
+        page_.clear();
+        return;
+    }
+    for (int c = 0; c < copies_ && !failed_; ++c) {
+        if (output_->AddPage(page_, &lastError_)) ++sheets_;
+        else failed_ = true;
+    }
+    page_.clear();
+}
+
+void Printer::Print(const QString& text) {
+    const QFont font = CurrentFont();
+    const QFontMetricsF fm(font);
+    if (!text.isEmpty()) {
+        PageOp op;
+        op.kind = PageOp::Text;
+        op.x1 = x_;
+        op.y1 = y_;
+        op.color = common::OleToQColor(foreColor_);
+        op.font = font;
+        op.ascent = fm.ascent();
+        op.text = text;
+        Add(std::move(op));
+    }
+    x_ = 0;
+    y_ += fm.height();
+}
+
+PageOp Printer::Stroke(PageOp::Kind kind, uint32_t ole) const {
+    PageOp op;
+    op.kind = kind;
+    op.color = common::OleToQColor(ole);
+    op.width = drawWidth_ * kTwipsPerPrinterPixel;
+    op.style = drawStyle_;
+    return op;
+}
+
+void Printer::Line(double x1, double y1, double x2, double y2, uint32_t ole) {
+    PageOp op = Stroke(PageOp::Line, ole);
+    op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+    Add(std::move(op));
+    x_ = x2;
+    y_ = y2;
+}
+
+void Printer::Box(double x1, double y1, double x2, double y2, uint32_t ole) {
+    PageOp op = Stroke(PageOp::Box, ole);
+    op.x1 = x1, op.y1 = y1, op.x2 = x2, op.y2 = y2;
+    Add(std::move(op));
+    x_ = x2;
+    y_ = y2;
+}
+
+void Printer::Circle(double cx, double cy, double radius, uint32_t ole, double start, double end, double aspect) {
+    const double a = std::fabs(aspect);
+    double rx = radius, ry = radius * a;
+    if (a > 1) {
+        ry = radius;
+        rx = radius / a;
+    }
+    double span = std::fabs(end) - std::fabs(start);
+    if (span <= 0) span += 2 * kPi;
+    PageOp op = Stroke(PageOp::Arc, ole);
+    op.x1 = cx, op.y1 = cy, op.x2 = rx, op.y2 = ry;
+    op.start = std::fabs(start);
+    op.span = span;
+    Add(std::move(op));
+    x_ = cx;
+    y_ = cy;
+}
+
+void Printer::NewPage() {
+    FlushPage();
+    x_ = y_ = 0;
+}
+
+bool Printer::EndDoc() {
+    bool ok = true;
+    if (jobOpen_) {
+        FlushPage();
+        if (output_ && !failed_ && !cancelled_ && !output_->End(&lastError_)) failed_ = true;
+        if (output_ && (failed_ || cancelled_)) output_->Abort();
+        ok = !failed_ && !cancelled_;
+    }
+    output_.reset();
+    page_.clear();
+    jobOpen_ = false;
+    ResetState();
+    return ok;
+}
+
+void Printer::KillDoc() {
+    if (output_) output_->Abort();
+    output_.reset();
+    page_.clear();
+    if (jobOpen_) cancelled_ = true;
+    jobOpen_ = false;
+    ResetState();
+}
+
+Printer& ThePrinter() {
+    static Printer printer;
+    return printer;
+}
+
+}  // namespace print

@@ -1,0 +1,200 @@
+#pragma once
+// The printer object: a page in twips (1/1440 inch) with the origin at the top left of the printable
+// area, fonts in points, pen widths in printer pixels (600 per inch), a current position, text, lines,
+// boxes and elliptical arcs, new page and end of job. The output is an installed printer or a PDF file.
+//
+// A page is recorded as it is drawn and goes to the output when the next page begins or the job ends,
+// once per copy; a page with nothing drawn on it is never output, so a job that ends right after a
+// NewPage has no blank last sheet. The job (and, for the PDF printer, the question of the file name)
+// starts with the first thing drawn. Each job starts from the printer's defaults: font, colours, pen,
+// position and a copy count of 1.
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace print {
+
+// One printer of the collection: what the print dialog lists.
+struct PrinterInfo {
+    QString deviceName;
+    QString port;
+    bool pdf = false;  // the PDF file printer
+    bool operator==(const PrinterInfo&) const = default;
+};
+
+// The device name of the PDF file printer.
+inline constexpr const char* kPdfPrinterName = "PDF File";
+
+// The installed printers, then the PDF file printer (always last).
+QList<PrinterInfo> InstalledPrinters();
+// The system's default printer when one is installed, else the PDF file printer.
+PrinterInfo DefaultPrinter();
+
+// Sheet and printable area (Letter, quarter-inch margins), twips.
+inline constexpr double kSheetWidth = 12240;
+inline constexpr double kSheetHeight = 15840;
+inline constexpr double kMargin = 360;
+inline constexpr double kTwipsPerPrinterPixel = 1440.0 / 600.0;
+
+// The defaults each job starts from.
+inline constexpr const char* kDefaultFontName = "Arial";
+inline constexpr double kDefaultFontSize = 10;
+
+// The face that stands for a font name of the reports: "Times New Roman" -> Liberation Serif, "Arial"
+// -> Liberation Sans, "Courier New" -> Liberation Mono; other names are used as they are.
+QString FaceFor(const QString& fontName);
+// A font of the given name, size in points and weight, in twips (pixel size = 20 x points), unhinted
+// so that its measures are the same on every device.
+QFont TwipsFont(const QString& fontName, double points, bool bold);
+
+// One drawing of a recorded page.
+struct PageOp {
+    enum Kind { Line, Box, Arc, Text } kind = Line;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // Line/Box: the corners; Arc: centre (x1, y1), radii (x2, y2); Text: top left
+    double start = 0, span = 0;             // Arc: radians, counter-clockwise
+    QColor color;
+    double width = 1;                       // pen width, twips
+    int style = 0;                          // DrawStyle
+    QFont font;                             // Text
+    double ascent = 0;                      // Text
+    QString text;
+};
+using Page = std::vector<PageOp>;
+
+// Paints a recorded page on a painter whose unit is one twip of the printable area.
+void PaintPage(QPainter& painter, const Page& page);
+
+// Where finished pages go. Begin is called before the first page, End after the last.
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual bool Begin(const QString& jobTitle, QString* error) = 0;
+    virtual bool AddPage(const Page& page, QString* error) = 0;
+    virtual bool End(QString* error) = 0;
+    // Ends without output (a PDF file is not written).
+    virtual void Abort() = 0;
+};
+
+class Printer {
+public:
+    explicit Printer(const PrinterInfo& device = DefaultPrinter());
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    // The device; changed only between jobs (false while a job runs).
+    const PrinterInfo& Device() const { return device_; }
+    QString DeviceName() const { return device_.deviceName; }
+    bool SetDevice(const PrinterInfo& device);
+
+    // The PDF file of the next jobs of the PDF printer. When empty, the file is asked through the
+    // save-file dialog as each job starts; a cancelled dialog cancels the job.
+    void SetOutputFile(const QString& path) { outputFile_ = path; }
+    QString OutputFile() const { return outputFile_; }
+    // A replacement for the output of the next job (tests, benchmarks); nullptr for the device's own.
+    void SetOutputFactory(std::function<std::unique_ptr<Output>()> factory) { factory_ = std::move(factory); }
+
+    // The title given to the next job (the PDF's title, the spooler's document name).
+    void SetJobTitle(const QString& title) { jobTitle_ = title; }
+
+    int Copies() const { return copies_; }
+    void SetCopies(int copies) { copies_ = copies < 1 ? 1 : copies; }
+
+    int Orientation() const { return 1; }  // portrait
+    void SetOrientation(int) {}            // the reports ask for portrait, the only one here
+    double Width() const { return kSheetWidth; }
+    double Height() const { return kSheetHeight; }
+    double ScaleWidth() const { return kSheetWidth - 2 * kMargin; }
+    double ScaleHeight() const { return kSheetHeight - 2 * kMargin; }
+
+    QString FontName() const { return fontName_; }
+    void SetFontName(const QString& name) { fontName_ = name; }
+    double FontSize() const { return fontSize_; }
+    void SetFontSize(double points) { fontSize_ = points; }
+    bool FontBold() const { return fontBold_; }
+    void SetFontBold(bool bold) { fontBold_ = bold; }
+    uint32_t ForeColor() const { return foreColor_; }
+    void SetForeColor(uint32_t ole) { foreColor_ = ole; }
+    int DrawWidth() const { return drawWidth_; }
+    void SetDrawWidth(int pixels) { drawWidth_ = pixels < 1 ? 1 : pixels; }
+    int DrawStyle() const { return drawStyle_; }
+    void SetDrawStyle(int style) { drawStyle_ = style; }
+    double CurrentX() const { return x_; }
+    double CurrentY() const { return y_; }
+    void SetCurrentX(double x) { x_ = x; }
+    void SetCurrentY(double y) { y_ = y; }
+
+    // Measures in the current font, twips.
+    double TextWidth(const QString& text) const;
+    double TextHeight(const QString& text = QStringLiteral("X")) const;
+
+    // Prints text with its top left at the current position, then moves to the start of the next line.
+    void Print(const QString& text = QString());
+    // Line from (x1, y1) to (x2, y2) in an OLE colour; the current position moves to its end.
+    void Line(double x1, double y1, double x2, double y2, uint32_t ole = 0);
+    // Rectangle outline with the corners (x1, y1) and (x2, y2).
+    void Box(double x1, double y1, double x2, double y2, uint32_t ole = 0);
+    // Elliptical arc: centre, radius (of the longer axis), counter-clockwise from start to end angle
+    // (radians), aspect = vertical / horizontal radius (its magnitude is used).
+    void Circle(double cx, double cy, double radius, uint32_t ole, double start, double end, double aspect);
+
+    // Ends the page; the next drawing starts a new one. The position goes back to the top left.
+    void NewPage();
+    // Ends the job. False when the job failed or was cancelled (LastError says why; empty when
+    // cancelled). A job without any page returns true and outputs nothing.
+    bool EndDoc();
+    // Drops the job: nothing more is output and the PDF file is not written.
+    void KillDoc();
+
+    bool JobOpen() const { return jobOpen_; }
+    bool JobFailed() const { return failed_; }
+    bool JobCancelled() const { return cancelled_; }
+    QString LastError() const { return lastError_; }
+    // Sheets sent to the output by the last (or the running) job, copies included.
+    int SheetsOutput() const { return sheets_; }
+
+    // The pages of the running job that are already out and the page being drawn, for inspection.
+    const Page& CurrentPage() const { return page_; }
+
+private:
+    QFont CurrentFont() const;
+    PageOp Stroke(PageOp::Kind kind, uint32_t ole) const;
+    bool EnsureJob();
+    void Add(PageOp op);
+    void FlushPage();
+    void ResetState();
+    std::unique_ptr<Output> MakeOutput();
+
+    PrinterInfo device_;
+    QString outputFile_;
+    QString jobTitle_;
+    std::function<std::unique_ptr<Output>()> factory_;
+    std::unique_ptr<Output> output_;
+    Page page_;
+    int copies_ = 1;
+    QString fontName_;
+    double fontSize_ = kDefaultFontSize;
+    bool fontBold_ = false;
+    uint32_t foreColor_ = 0;
+    int drawWidth_ = 1;
+    int drawStyle_ = 0;
+    double x_ = 0, y_ = 0;
+    bool jobOpen_ = false;
+    bool failed_ = false;
+    bool cancelled_ = false;
+    int sheets_ = 0;
+    QString lastError_;
+};
+
+// The program's current printer: one for the whole run; the print dialog's OK and the printer set-up
+// replace its device.
+Printer& ThePrinter();
+
+}  // namespace print
