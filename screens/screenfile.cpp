@@ -1,0 +1,312 @@
+#include "screens/screenfile.h"
+
+#include "screens/inisnapshot.h"
+
+#include "common/paths.h"
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+#include "common/vbtext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+namespace screens {
+
+using testdata::ControlInfo;
+using testdata::ControlInfoField;
+using testdata::FixedField;
+using testdata::SetArray;
+
+namespace {
+
+const QString kHeaderSection = QStringLiteral("Controls Information");
+const QString kNumberControls = QStringLiteral("NumberControls");
+
+// Keys in the order the writer puts them into a section; "*" stands for the data-set groups.
+const char* const kWriteOrder[] = {
+    "ContainerInfoGood", "Appearance", "ContainerBorderStyle", "Left", "Top", "Width", "Height", "ChildIndex",
+    "ChildType", "ContainerIndex", "PictureState1", "PictureState2", "PictureState3", "Description", "Signal",
+    "Type", "Voltage", "LowValue", "LowAlarm", "HighAlarm", "HighValue", "LowAlarmColor", "NormalColor",
+    "HighAlarmColor", "LowAlarmColorOff", "NormalColorOff", "HighAlarmColorOff", "BackColor", "ForeColor", "Invert",
+    "LowAlarmAction", "HighAlarmAction", "OwnsOutput2", "OwnsOutput3", "FontName", "FontSize", "FontBold",
+    "FontItalic", "Orientation", "Style", "FloodColor", "Behavior0", "Behavior1", "Behavior2", "AlarmAction0",
+    "AlarmAction1", "AlarmAction2", "OnColor", "ButtonColor", "AlarmWhen", "DataPointNumber", "DataSetNumber",
+    "NumSignals", "NumDataPoints", "NumDataSets", "*", "DataRevColor", "DrawXGrid", "DrawYGrid", "NumXGridLines",
+    "NumYGridLines", "XGridColor", "YGridColor", "YMax", "YMin", "XMax", "XMin", "TrackYTicColor", "TrackXTicColor",
+    "TrackBackColor", "TrackBackPicture", "TrackYTics", "TrackXTics", "Unit", "Delta", "GaugeType", "ShowWarning",
+    "ShowDanger",
+};
+
+// Keys in the order the reader takes them after ContainerInfoGood.
+const char* const kReadOrder[] = {
+    "Appearance", "ContainerBorderStyle", "Left", "Top", "Width", "Height", "ChildIndex", "ChildType",
+    "ContainerIndex", "PictureState1", "PictureState2", "PictureState3", "Description", "Signal", "Type", "Voltage",
+    "LowValue", "LowAlarm", "HighAlarm", "HighValue", "LowAlarmColor", "LowAlarmColorOff", "NormalColorOff",
+    "HighAlarmColorOff", "NormalColor", "HighAlarmColor", "BackColor", "ForeColor", "Invert", "LowAlarmAction",
+    "OwnsOutput2", "OwnsOutput3", "HighAlarmAction", "FontName", "FontSize", "FontBold", "FontItalic", "Orientation",
+    "Style", "FloodColor", "Behavior0", "Behavior1", "Behavior2", "AlarmAction0", "AlarmAction1", "AlarmAction2",
+    "OnColor", "ButtonColor", "AlarmWhen", "DataPointNumber", "DataSetNumber", "NumDataPoints", "NumDataSets",
+    "NumSignals", "*", "DataRevColor", "DrawXGrid", "DrawYGrid", "NumXGridLines", "NumYGridLines", "XGridColor",
+    "YGridColor", "YMax", "YMin", "XMax", "XMin", "TrackYTicColor", "TrackXTicColor", "TrackBackColor",
+    "TrackBackPicture", "TrackYTics", "TrackXTics", "Unit", "Delta", "GaugeType", "ShowWarning", "ShowDanger",
+};
+
+// The eleven keys of one data-set group.
+const char* const kDataSetOrder[] = {
+    "DataSetColor", "DataSetLineWidth", "DataSetLineStyle", "DataSetStyle", "DataSetLow", "DataSetHigh",
+    "DataSetDescription", "DataSetSignal", "DataSetType", "DataSetVoltage", "DataSetInvert",
+};
+
+const ControlInfoField& Field(const char* name) {
+    const ControlInfoField* f = testdata::FindControlInfoField(QLatin1String(name));
+    Q_ASSERT(f);
+    return *f;
+}
+
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
+// Numbers of the file as the record's types take them; nullopt when the text does not fit.
+std::optional<int16_t> ToInteger(const QString& t) {
+    try {
+        return vb::CInt(vb::Val(t));
+    } catch (const common::VbError&) {
+        return std::nullopt;
+    }
+}
+std::optional<int32_t> ToLong(const QString& t) {
+    try {
+        return vb::CLng(vb::Val(t));
+    } catch (const common::VbError&) {
+        return std::nullopt;
+    }
+}
+std::optional<float> ToSingle(const QString& t) {
+    const double v = vb::Val(t);
+    if (!std::isfinite(v) || std::fabs(v) > FLT_MAX) return std::nullopt;
+    return static_cast<float>(v);
+}
+std::optional<bool> ToBoolean(const QString& t) {
+    try {
+        return vb::CBoolText(t);
+    } catch (const common::VbError&) {
+        return std::nullopt;
+    }
+}
+
+// Stores text into element k (1 to 20; ignored for single fields); false when it does not fit.
+bool Store(ControlInfo& r, const ControlInfoField& f, int k, const QString& t) {
+    return std::visit(
+        Overloaded{
+            [&](int16_t ControlInfo::*m) { auto v = ToInteger(t); if (v) r.*m = *v; return v.has_value(); },
+            [&](int32_t ControlInfo::*m) { auto v = ToLong(t); if (v) r.*m = *v; return v.has_value(); },
+            [&](float ControlInfo::*m) { auto v = ToSingle(t); if (v) r.*m = *v; return v.has_value(); },
+            [&](bool ControlInfo::*m) { auto v = ToBoolean(t); if (v) r.*m = *v; return v.has_value(); },
+            [&](FixedField ControlInfo::*m) { r.*m = t; return true; },
+            [&](SetArray<int16_t> ControlInfo::*m) { auto v = ToInteger(t); if (v) (r.*m)(k) = *v; return v.has_value(); },
+            [&](SetArray<int32_t> ControlInfo::*m) { auto v = ToLong(t); if (v) (r.*m)(k) = *v; return v.has_value(); },
+            [&](SetArray<float> ControlInfo::*m) { auto v = ToSingle(t); if (v) (r.*m)(k) = *v; return v.has_value(); },
+            [&](SetArray<FixedField> ControlInfo::*m) { (r.*m)(k) = t; return true; },
+        },
+        f.ref);
+}
+
+// Text fields may not carry line breaks into an INI line.
+QString OneLine(QString s) {
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+QString Text(const ControlInfo& r, const ControlInfoField& f, int k) {
+    return std::visit(
+        Overloaded{
+            [&](int16_t ControlInfo::*m) { return QString::number(r.*m); },
+            [&](int32_t ControlInfo::*m) { return QString::number(r.*m); },
+            [&](float ControlInfo::*m) { return vb::SingleText(r.*m); },
+            [&](bool ControlInfo::*m) { return vb::BoolText(r.*m); },
+            [&](FixedField ControlInfo::*m) { return OneLine((r.*m).FileText()); },
+            [&](SetArray<int16_t> ControlInfo::*m) { return QString::number((r.*m)(k)); },
+            [&](SetArray<int32_t> ControlInfo::*m) { return QString::number((r.*m)(k)); },
+            [&](SetArray<float> ControlInfo::*m) { return vb::SingleText((r.*m)(k)); },
+            [&](SetArray<FixedField> ControlInfo::*m) { return OneLine((r.*m)(k).FileText()); },
+        },
+        f.ref);
+}
+
+QString KeyOf(const ControlInfoField& f, int k) {
+    return f.count > 1 ? DataSetKey(f.key, k) : QLatin1String(f.key);
+}
+QString DefaultOf(const ControlInfoField& f, int k) {
+    return f.defPlusSet ? QLatin1String(f.def) + QString::number(k) : QLatin1String(f.def);
+}
+
+// Reads keys of one section the way the INI-value control does: a missing or empty value gives the
+// default, which is written back when it is not empty.
+class SectionReader {
+public:
+    SectionReader(IniSnapshot& ini, ScreenReadResult& result) : ini_(ini), result_(result) {}
+
+    QString Raw(const QString& section, const QString& key, const QString& def) {
+        const std::optional<QString> v = ini_.Value(section, key);
+        if (v && !v->isEmpty()) return *v;
+        if (!def.isEmpty()) ini_.Write(section, key, def);
+        return def;
+    }
+
+    void Read(const QString& section, ControlInfo& r, const ControlInfoField& f, int k) {
+        const QString key = KeyOf(f, k);
+        const QString def = DefaultOf(f, k);
+        const QString text = Raw(section, key, def);
+        if (Store(r, f, k, text)) return;
+        Store(r, f, k, def);
+        if (result_.badValues++ == 0) result_.firstBadValue = section + QStringLiteral(", ") + key + QLatin1Char('=') + text;
+    }
+
+private:
+    IniSnapshot& ini_;
+    ScreenReadResult& result_;
+};
+
+int CountFromText(const QString& text) {
+    // The count is clamped to 0 .. 30000 as it is read, then held to the container pool.
+    double v = vb::Val(text);
+    if (!(v <= 30000)) v = 30000;
+    if (v < 0) v = 0;
+    return std::min(static_cast<int>(vb::RoundHalfEven(v)), kMaxControls);
+}
+
+int ReadCount(IniSnapshot& ini, ScreenReadResult& result) {
+    SectionReader rd(ini, result);
+    return CountFromText(rd.Raw(kHeaderSection, kNumberControls, QStringLiteral("0")));
+}
+
+bool GoodSection(SectionReader& rd, int i) {
+    const QString t = rd.Raw(ControlSection(i), QStringLiteral("ContainerInfoGood"), QStringLiteral("0"));
+    return ToBoolean(t).value_or(false);
+}
+
+void ReadRecord(SectionReader& rd, int i, ControlInfo& r) {
+    const QString section = ControlSection(i);
+    r.ContainerInfoGood = true;
+    for (const char* name : kReadOrder) {
+        if (name[0] != '*') {
+            rd.Read(section, r, Field(name), 0);
+            continue;
+        }
+        r.NumSignals = static_cast<int16_t>(std::clamp<int>(r.NumSignals, 1, kMaxNumSignals));
+        for (int k = 1; k <= r.NumSignals + 1; ++k)
+            for (const char* set : kDataSetOrder) rd.Read(section, r, Field(set), k);
+    }
+}
+
+}  // namespace
+
+QString ControlSection(int i) { return QStringLiteral("Control ") + QString::number(i); }
+
+QString DataSetKey(const char* field, int k) { return QLatin1String(field) + QLatin1Char(' ') + QString::number(k); }
+
+ScreenReadResult ReadControlsINI(const QString& path, testdata::ControlArray& active, int& numberControls,
+                                 ScreenFileProgress* progress) {
+    ScreenReadResult result;
+    IniSnapshot ini(path);
+    SectionReader rd(ini, result);
+    const int n = ReadCount(ini, result);
+    if (n < 1) {
+        numberControls = 0;
+        ini.Flush();
+        return result;
+    }
+    if (progress) progress->Show(QStringLiteral("Loading Control Screen Data..."), n, false);
+    int m = 0;
+    for (int i = 1; i <= n; ++i)
+        if (GoodSection(rd, i)) ++m;
+    testdata::ControlArray records;
+    records.Resize(m);
+    int j = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (progress) progress->Step(i);
+        if (!GoodSection(rd, i)) continue;
+        ReadRecord(rd, i, records(++j));
+    }
+    ini.Flush();
+    if (progress) progress->Close();
+    numberControls = m;
+    if (m > 0) {
+        active = std::move(records);
+        result.replaced = true;
+    }
+    return result;
+}
+
+int ReadNumberControls(const QString& path) {
+    ScreenReadResult result;
+    IniSnapshot ini(path);
+    const int n = ReadCount(ini, result);
+    ini.Flush();
+    return n;
+}
+
+bool WriteControlsINI(const QString& path, const testdata::ControlArray& active, int numberControls,
+                      ScreenFileProgress* progress) {
+    QList<profile::ProfileWrite> writes;
+    writes.append({kHeaderSection, kNumberControls, QString::number(numberControls)});
+    if (progress) progress->Show(QStringLiteral("Saving Screen Data..."), numberControls, true);
+    for (int i = 1; i <= numberControls && i <= active.Count(); ++i) {
+        const ControlInfo& r = active(i);
+        const QString section = ControlSection(i);
+        if (!r.ContainerInfoGood) {
+            writes.append({section, QStringLiteral("ContainerInfoGood"), vb::BoolText(false)});
+        } else {
+            for (const char* name : kWriteOrder) {
+                if (name[0] != '*') {
+                    writes.append({section, QLatin1String(name), Text(r, Field(name), 0)});
+                    continue;
+                }
+                const int sets = std::clamp<int>(r.NumSignals, 0, kMaxNumSignals) + 1;
+                for (int k = 1; k <= sets; ++k)
+                    for (const char* set : kDataSetOrder)
+                        writes.append({section, DataSetKey(set, k), Text(r, Field(set), k)});
+            }
+        }
+        if (progress) progress->Step(i);
+    }
+    // The new file is made beside the old one and replaces it whole, so a failed write loses nothing.
+    const QString target = profile::ProfilePath(path);
+    bool ok = !target.isEmpty();
+    QString fresh;
+    if (ok) {
+        const QFileInfo info(target);
+        QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        ok = tmp.open();
+        fresh = tmp.fileName();
+        tmp.close();
+        QFile::remove(fresh);  // the INI engine creates it anew
+    }
+    ok = ok && profile::WritePrivateProfileStrings(writes, fresh);
+    ok = ok && std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ok && !fresh.isEmpty()) QFile::remove(fresh);
+    if (progress) progress->Close();
+    return ok;
+}
+
+bool MorvanelControlFile(const QString& fileName) {
+    QFile f(common::ResolvePath(fileName));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray first = f.readLine();
+    if (first.isEmpty()) return false;
+    const QByteArray second = f.readLine();
+    return second.startsWith("NumberControls=");
+}
+
+}  // namespace screens

@@ -1,0 +1,56 @@
+#pragma once
+// Screen files: one test screen in INI form, section [Controls Information] with NumberControls and one
+// section "Control n" per item record. ReadControlsINI fills the screen in use from a file,
+// WriteControlsINI writes it, MorvanelControlFile tells a screen file from any other file.
+#include "testdata/controlinfo.h"
+
+#include <QString>
+
+namespace screens {
+
+// Containers of a screen: the pool that records are built into.
+constexpr int kMaxControls = 400;
+// The highest NumSignals a record keeps: data sets 1 to NumSignals + 1 must stay within 20.
+constexpr int kMaxNumSignals = testdata::kDataSets - 1;
+
+// The progress window the reader and writer show; none in tests.
+class ScreenFileProgress {
+public:
+    virtual ~ScreenFileProgress() = default;
+    virtual void Show(const QString& message, int max, bool centred) = 0;
+    virtual void Step(int done) = 0;
+    virtual void Close() = 0;
+};
+
+struct ScreenReadResult {
+    bool replaced = false;     // the records were replaced (the file held at least one item)
+    int badValues = 0;         // values that did not fit their field and took its default
+    QString firstBadValue;     // "Control 3, LowValue=99999999999", for the log
+};
+
+// Reads the file into `active` and sets numberControls. Records are replaced only when the file's
+// NumberControls is at least 1; sections whose ContainerInfoGood is false are skipped. Missing keys
+// take their defaults and are added to the file. A value too large for its field (or a Boolean that
+// is no Boolean) takes the field's default and reading goes on. NumberControls is capped at
+// kMaxControls and NumSignals at kMaxNumSignals.
+ScreenReadResult ReadControlsINI(const QString& path, testdata::ControlArray& active, int& numberControls,
+                                 ScreenFileProgress* progress = nullptr);
+
+// Writes records 1 to numberControls of `active` as a new file (no key of an old file stays). The old
+// file is replaced only once the new one is complete. False when the file could not be written.
+bool WriteControlsINI(const QString& path, const testdata::ControlArray& active, int numberControls,
+                      ScreenFileProgress* progress = nullptr);
+
+// True when line 2 of the file begins with "NumberControls=" (letter case as written).
+bool MorvanelControlFile(const QString& fileName);
+
+// NumberControls of a screen file as the reader takes it (default "0", written back when missing;
+// clamped to 0 .. 30000, then capped at kMaxControls).
+int ReadNumberControls(const QString& path);
+
+// The section name of record i: "Control " and i.
+QString ControlSection(int i);
+// The key of data set k of a data-set field: "DataSetColor 12".
+QString DataSetKey(const char* field, int k);
+
+}  // namespace screens
