@@ -1,0 +1,148 @@
+#include "reports/listings.h"
+
+#include "platform/print/printer.h"
+#include "reports/listingheader.h"
+#include "reports/printjob.h"
+
+#include <functional>
+
+namespace reports {
+namespace {
+
+constexpr const char* kStepHeading = "   Step    RPM";
+
+// Prints the rows under the listing header, a new page (and header) whenever the group key changes.
+bool PrintRows(print::Printer& p, const ListingRows& rows, const QString& firstTitle, const QString& columns,
+               const std::function<QString(int node)>& titleAfterBreak) {
+    if (rows.isEmpty()) return false;
+    PrintJob job(p, firstTitle);
+    if (job.Refused()) return false;
+    PrintHeader(p, firstTitle, columns, true);
+    int previous = GroupKey(rows.first().label);
+    int node = 2;
+    for (const ListingRow& row : rows) {
+        const int key = GroupKey(row.label);
+        if (key != previous) {
+            p.NewPage();
+            ++node;
+            PrintHeader(p, titleAfterBreak(node), columns, true);
+        }
+        p.Print(ListingLine(row.label, row.value));
+        previous = key;
+    }
+    return job.Finish();
+}
+
+QString TreeNode(const ListingTree& tree, int node) { return tree.nodes.value(node - 1); }
+
+QString StepLine(const ListingRow& step) {
+    return QStringLiteral("   ") + step.label.leftJustified(7) + QLatin1Char(' ') + step.value;
+}
+
+// The option rows and the six-column step table under the header.
+bool PrintConfiguration(print::Printer& p, const QString& title, const QString& columns, const ListingRows& options,
+                        const ListingRows& steps, int perColumn) {
+    PrintJob job(p, title);
+    if (job.Refused()) return false;
+    PrintHeader(p, title, columns, true);
+    for (const ListingRow& row : options) p.Print(ListingLine(row.label, row.value));
+    p.Print();
+    p.Print();
+
+    const double y0 = p.CurrentY();
+    p.SetDrawWidth(12);
+    p.Line(0, y0, p.Width(), y0);
+    const double y1 = y0 + 50;
+    p.SetDrawWidth(3);
+    p.Line(0, y0, 0, p.Height());
+    p.Line(p.ScaleWidth(), y0, p.ScaleWidth(), p.Height());
+    const double colW = p.ScaleWidth() / 6;
+    for (int c = 0; c <= 5; ++c) {
+        p.SetCurrentY(y1);
+        p.SetCurrentX(c * colW);
+        p.Print(QString::fromLatin1(kStepHeading));
+    }
+    const double bottom = p.CurrentY();
+    p.Line(0, bottom + 75, p.Width(), bottom + 75);
+    const double y2 = bottom + 100;
+    for (int c = 1; c <= 5; ++c) p.Line(c * colW, y2 - 90, c * colW, p.Height());
+    p.Line(0, p.ScaleHeight(), p.ScaleWidth(), p.ScaleHeight());
+    p.SetCurrentX(0);
+    p.SetCurrentY(y2);
+
+    for (int i = 1; i <= steps.size(); ++i) {
+        const int c = (i - 1) / perColumn;
+        if (c > 5) continue;
+        if (c >= 1) {
+            p.SetCurrentX(c * colW);
+            if (i == c * perColumn + 1) p.SetCurrentY(y2);
+        }
+        p.Print(StepLine(steps.at(i - 1)));
+    }
+    return job.Finish();
+}
+
+}  // namespace
+
+QString ListingLine(const QString& label, const QString& value) {
+    return QStringLiteral("   ") + label.leftJustified(50) + QLatin1Char(' ') + value;
+}
+
+int GroupKey(const QString& label) {
+    if (label.isEmpty()) return 0;
+    const QChar c = label.at(0);
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? c.unicode() - '0' : 0;
+}
+
+bool PrintRegFileInfo(print::Printer& p, const ListingRows& rows) {
+    const QString title = QString::fromLatin1(kRegistryListingTitle);
+    return PrintRows(p, rows, title, QString::fromLatin1(kDescriptionColumns), [&](int) { return title; });
+}
+
+bool PrintCheckInfo(print::Printer& p, const ListingRows& rows, const ListingTree& tree) {
+    return PrintRows(p, rows, tree.selected, QString::fromLatin1(kDescriptionColumns),
+                     [&](int node) { return TreeNode(tree, node); });
+}
+
+bool PrintParameters(print::Printer& p, const ListingRows& rows, const ListingTree& tree) {
+    const QString first = tree.selected.startsWith(QLatin1String("Group")) ? tree.selected : TreeNode(tree, 2);
+    return PrintRows(p, rows, first, QString::fromLatin1(kParameterColumns), [&](int node) { return TreeNode(tree, node); });
+}
+
+ListingRows OptionRows(const CycleConfigurationListing& c) {
+    return {{QStringLiteral("Test Description"), c.description},
+            {QStringLiteral("Number Of Steps"), c.numberOfSteps},
+            {QStringLiteral("Number Of Cycles"), c.numberOfCycles},
+            {QStringLiteral("Delay Before Read"), c.delayBeforeRead},
+            {QStringLiteral("Number To Average"), c.numberToAverage}};
+}
+
+ListingRows OptionRows(const ValveTrainConfigurationListing& c) {
+    ListingRows rows{{QStringLiteral("Test Description"), c.description},
+                     {QStringLiteral("Number Of Steps"), c.numberOfSteps},
+                     {QStringLiteral("Total Travel"), c.totalTravel},
+                     {QStringLiteral("Signal"), c.signal},
+                     {QStringLiteral("Type"), c.type},
+                     {QStringLiteral("Voltage"), c.voltage},
+                     {QStringLiteral("Invert Signal"), c.invertSignal},
+                     {QStringLiteral("Revs To Collect"), c.revsToCollect},
+                     {QStringLiteral("Dwell At RPM (Sec)"), c.dwellAtRPM},
+                     {QStringLiteral("Test Type"), c.sweep ? QStringLiteral("Sweep") : QStringLiteral("Normal")}};
+    if (c.sweep) {
+        rows << ListingRow{QStringLiteral("Sweep Num Seconds"), c.sweepSeconds}
+             << ListingRow{QStringLiteral("Refresh Graph"), c.refreshGraph ? QStringLiteral("True") : QStringLiteral("False")};
+    }
+    return rows;
+}
+
+bool PrintCycleConfigurations(print::Printer& p, const CycleConfigurationListing& c) {
+    return PrintConfiguration(p, QString::fromLatin1(kCycleListingTitle), QString::fromLatin1(kCycleListingColumns), OptionRows(c),
+                              c.steps, kCycleStepsPerColumn);
+}
+
+bool PrintValveTrainConfigurations(print::Printer& p, const ValveTrainConfigurationListing& c) {
+    return PrintConfiguration(p, QString::fromLatin1(kValveTrainListingTitle), QString::fromLatin1(kValveTrainListingColumns),
+                              OptionRows(c), c.steps, kValveTrainStepsPerColumn);
+}
+
+}  // namespace reports

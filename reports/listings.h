@@ -1,0 +1,87 @@
+#pragma once
+// The text listings: the settings, check-info and drive-parameter lists (rows as the page's list shows
+// them, a page per group of the drive list) and the cycle and valve-train configurations (what the
+// options page shows). Each prints one job on the given printer, without a dialog.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace print {
+class Printer;
+}
+
+namespace reports {
+
+// One row of a list: its first and second column.
+struct ListingRow {
+    QString label;
+    QString value;
+    bool operator==(const ListingRow&) const = default;
+};
+using ListingRows = QList<ListingRow>;
+
+// A tree beside a list: the selected node's text and every node's text in the order added (node 1,
+// the root, first).
+struct ListingTree {
+    QString selected;
+    QStringList nodes;
+};
+
+inline constexpr const char* kRegistryListingTitle = "Morvanel Registry Information";
+inline constexpr const char* kDescriptionColumns = "Description                                        Data       ";
+inline constexpr const char* kParameterColumns = "Parameter                                          Description";
+
+// "   " + label in a field of 50 + " " + value. A longer label runs on.
+QString ListingLine(const QString& label, const QString& value);
+// The number of the label's first character, 0 when it is no digit.
+int GroupKey(const QString& label);
+
+// The listings of the settings, check-info and drive pages. Each prints nothing, and starts no job,
+// when the list has no rows. Return true when a job was printed.
+bool PrintRegFileInfo(print::Printer& p, const ListingRows& rows);
+bool PrintCheckInfo(print::Printer& p, const ListingRows& rows, const ListingTree& tree);
+bool PrintParameters(print::Printer& p, const ListingRows& rows, const ListingTree& tree);
+
+// What the options page shows of a cycle configuration.
+struct CycleConfigurationListing {
+    QString description;
+    QString numberOfSteps;
+    QString numberOfCycles;
+    QString delayBeforeRead;
+    QString numberToAverage;
+    ListingRows steps;  // step number, RPM
+};
+
+// What the options page shows of a valve-train configuration.
+struct ValveTrainConfigurationListing {
+    QString description;
+    QString numberOfSteps;
+    QString totalTravel;
+    QString signal;
+    QString type;
+    QString voltage;
+    QString invertSignal;
+    QString revsToCollect;
+    QString dwellAtRPM;
+    bool sweep = false;
+    QString sweepSeconds;
+    bool refreshGraph = false;
+    ListingRows steps;
+};
+
+inline constexpr const char* kCycleListingTitle = "Cycle Configuration Information";
+inline constexpr const char* kCycleListingColumns = "Cycle Options                                      Data";
+inline constexpr const char* kValveTrainListingTitle = "ValveTrain Configuration Information";
+inline constexpr const char* kValveTrainListingColumns = "ValveTrain Options                                 Data";
+inline constexpr int kCycleStepsPerColumn = 60;
+inline constexpr int kValveTrainStepsPerColumn = 53;
+
+// The option rows each listing prints, in order.
+ListingRows OptionRows(const CycleConfigurationListing& c);
+ListingRows OptionRows(const ValveTrainConfigurationListing& c);
+
+bool PrintCycleConfigurations(print::Printer& p, const CycleConfigurationListing& c);
+bool PrintValveTrainConfigurations(print::Printer& p, const ValveTrainConfigurationListing& c);
+
+}  // namespace reports

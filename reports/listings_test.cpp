@@ -1,0 +1,237 @@
+#include "reports/listings.h"
+
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/print/pdftools_testing.h"
+#include "platform/print/printcapture_testing.h"
+#include "platform/print/printer.h"
+#include "reports/listingheader.h"
+#include "reports/printjob.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace reports;
+using namespace print_testing;
+
+namespace {
+
+const int kGroupSizes[] = {19, 31, 33, 30, 49, 14};
+
+ListingTree DriveTree(const QString& selected) {
+    return {selected,
+            {"Danfoss VLT 5000", "Group 0 Operation & Display", "Group 1 Load & Motor", "Group 2 References & Limits",
+             "Group 3 Inputs & Outputs", "Group 4 Special Functions", "Group 5 Serial Communications"}};
+}
+
+// Rows as the drive list shows them: three-digit number (group digit first), a name, a value text.
+ListingRows DriveRows(int onlyGroup = -1) {
+    ListingRows rows;
+    for (int g = 0; g < 6; ++g) {
+        if (onlyGroup >= 0 && g != onlyGroup) continue;
+        for (int i = 1; i <= kGroupSizes[g]; ++i)
+            rows << ListingRow{QStringLiteral("%1%2 Parameter %3").arg(g).arg(i, 2, 10, QLatin1Char('0')).arg(i),
+                               QStringLiteral("%1 RPM").arg(i * 10)};
+    }
+    return rows;
+}
+
+struct PdfPrinter {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("listing.pdf"));
+    print::Printer printer{print::InstalledPrinters().constLast()};
+    PdfPrinter() { printer.SetOutputFile(path); }
+};
+
+int RowLines(const QStringList& lines) {
+    static const QRegularExpression row(QStringLiteral("^\\s*\\d{3} Parameter \\d+\\s+\\d+ RPM$"));
+    int n = 0;
+    for (const QString& l : lines) n += row.match(l).hasMatch() ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(Listings, DriveListingHasAPagePerGroupWithItsHeader) {
+    PdfPrinter pdf;
+    ASSERT_TRUE(PrintParameters(pdf.printer, DriveRows(), DriveTree("Danfoss VLT 5000")));
+    ASSERT_EQ(PdfPages(pdf.path), 6);
+    const QStringList titles = DriveTree(QString()).nodes.mid(1);
+    const QRegularExpression time(QStringLiteral("^\\s*\\d{1,2}:\\d\\d [ap]m$"));
+    for (int page = 1; page <= 6; ++page) {
+        const QStringList lines = PdfLines(pdf.path, page);
+        EXPECT_EQ(RowLines(lines), kGroupSizes[page - 1]) << "page " << page;
+        // The trademark sign, the wordmark, date, time, title, column header, then the rows.
+        ASSERT_GE(lines.size(), 7);
+        EXPECT_EQ(lines.at(0).trimmed(), QStringLiteral("TM"));
+        EXPECT_EQ(lines.at(1).simplified(), QStringLiteral("MORV ANEL"));
+        EXPECT_EQ(lines.at(2).trimmed(), HeaderDateText(QDate::currentDate())) << page;
+        EXPECT_TRUE(time.match(lines.at(3)).hasMatch()) << lines.at(3).toStdString();
+        EXPECT_EQ(lines.at(4).trimmed(), titles.at(page - 1));
+        EXPECT_EQ(lines.at(5).simplified(), QStringLiteral("Parameter Description"));
+        EXPECT_TRUE(lines.at(6).trimmed().startsWith(QStringLiteral("%1%2 Parameter 1").arg(page - 1).arg(1, 2, 10, QLatin1Char('0'))));
+    }
+}
+
+TEST(Listings, RowsStayOnTheirPageAndValuesLineUpUnderTheColumnHeader) {
+    print::Printer printer;
+    CapturedJob job;
+    CaptureInto(printer, job);
+    ASSERT_TRUE(PrintParameters(printer, DriveRows(4), DriveTree("Group 4 Special Functions")));
+    ASSERT_EQ(job.pages.size(), 1u);
+    EXPECT_TRUE(job.FindText(0, "Group 4 Special Functions"));
+    const print::PageOp* header = job.FindText(0, QStringLiteral("   ") + kParameterColumns);
+    ASSERT_TRUE(header);
+    const print::PageOp* last = nullptr;
+    for (const print::PageOp& op : job.pages[0])
+        if (op.text.startsWith(QStringLiteral("   449 "))) last = &op;
+    ASSERT_TRUE(last);
+    // Fixed pitch: "Description" stands above the value, and the longest group fits the sheet.
+    EXPECT_EQ(QString(last->text).indexOf(QStringLiteral("490 RPM")), QString(header->text).indexOf(QStringLiteral("Description")));
+    EXPECT_EQ(last->font.family(), QStringLiteral("Liberation Mono"));
+    EXPECT_FALSE(last->font.bold());
+    EXPECT_LT(last->y1 + 300, printer.ScaleHeight());
+}
+
+TEST(Listings, TitlesComeFromTheChosenNode) {
+    struct Case {
+        const char* name;
+        std::function<bool(print::Printer&)> print;
+        QStringList titles;
+    };
+    const ListingRows checkRows{{"Test Number", "T-17"}, {"Object Of Test", "Springs"}, {"Camshaft Number", "C-9"}};
+    const ListingTree checkTree{"Check Information", {"Check Information", "General Information", "Camshaft Information"}};
+    const Case cases[] = {
+        {"one drive group", [](print::Printer& p) { return PrintParameters(p, DriveRows(2), DriveTree("Group 2 References & Limits")); },
+         {"Group 2 References & Limits"}},
+        {"drive root", [](print::Printer& p) { return PrintParameters(p, DriveRows(), DriveTree("Danfoss VLT 5000")); },
+         {"Group 0 Operation & Display", "Group 1 Load & Motor", "Group 2 References & Limits", "Group 3 Inputs & Outputs",
+          "Group 4 Special Functions", "Group 5 Serial Communications"}},
+        {"check info root", [&](print::Printer& p) { return PrintCheckInfo(p, checkRows, checkTree); }, {"Check Information"}},
+        {"settings", [](print::Printer& p) { return PrintRegFileInfo(p, {{"MaxRPM", "10000"}, {"MinRPM", "0"}}); },
+         {"Morvanel Registry Information"}},
+    };
+    for (const Case& c : cases) {
+        print::Printer printer;
+        CapturedJob job;
+        CaptureInto(printer, job);
+        ASSERT_TRUE(c.print(printer)) << c.name;
+        ASSERT_EQ(job.pages.size(), static_cast<size_t>(c.titles.size())) << c.name;
+        for (size_t i = 0; i < job.pages.size(); ++i) EXPECT_TRUE(job.FindText(i, c.titles.at(int(i)))) << c.name << " page " << i;
+    }
+}
+
+TEST(Listings, EmptyListPrintsNothingAndAsksNothing) {
+    dialogs::ScopedScriptedDialogs scripted;
+    QTemporaryDir dir;
+    print::Printer printer(print::InstalledPrinters().constLast());
+    EXPECT_FALSE(PrintRegFileInfo(printer, {}));
+    EXPECT_FALSE(PrintParameters(printer, {}, DriveTree("Group 1 Load & Motor")));
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_TRUE(scripted.Records().isEmpty());
+}
+
+TEST(Listings, RowLineAndGroupKey) {
+    EXPECT_EQ(ListingLine("Lift", "0.5"), QStringLiteral("   Lift") + QString(46, QLatin1Char(' ')) + QStringLiteral(" 0.5"));
+    const QString longKey(55, QLatin1Char('K'));
+    EXPECT_EQ(ListingLine(longKey, "v"), QStringLiteral("   ") + longKey + QStringLiteral(" v"));  // runs on, never cut
+    EXPECT_EQ(GroupKey("514 Bus Time Interval Function"), 5);
+    EXPECT_EQ(GroupKey("MaxRPM"), 0);
+    EXPECT_EQ(GroupKey(""), 0);
+    EXPECT_EQ(HeaderTimeText(QTime(0, 5)), QStringLiteral("12:05 am"));
+    EXPECT_EQ(HeaderTimeText(QTime(13, 0)), QStringLiteral("1:00 pm"));
+}
+
+TEST(Listings, SecondPrintWhileOneRunsIsRefused) {
+    dialogs::ScopedScriptedDialogs scripted;
+    print::Printer printer;
+    CapturedJob job;
+    CaptureInto(printer, job);
+    {
+        PrintJob running(printer, QStringLiteral("first"));
+        ASSERT_FALSE(running.Refused());
+        EXPECT_FALSE(PrintRegFileInfo(printer, {{"MaxRPM", "10000"}}));
+        EXPECT_EQ(scripted.MessageTexts(), QStringList{kPrintBusyText});
+        EXPECT_TRUE(job.pages.empty());
+    }
+    EXPECT_TRUE(PrintRegFileInfo(printer, {{"MaxRPM", "10000"}}));
+    EXPECT_EQ(job.pages.size(), 1u);
+}
+
+namespace {
+ListingRows Steps(int n) {
+    ListingRows rows;
+    for (int i = 1; i <= n; ++i) rows << ListingRow{QString::number(i), QString::number(500 + i)};
+    return rows;
+}
+const print::PageOp* StepOp(const CapturedJob& job, int step) {
+    return job.FindText(0, QStringLiteral("   ") + QString::number(step).leftJustified(7) + QLatin1Char(' ') + QString::number(500 + step));
+}
+}  // namespace
+
+TEST(Listings, ConfigurationStepTableFillsSixColumns) {
+    struct Case {
+        bool valveTrain;
+        int steps;
+        QList<int> columnTops;  // steps that open columns 1..5
+        int lastPrinted;
+    };
+    const Case cases[] = {
+        {false, 61, {61}, 61},
+        {false, 400, {61, 121, 181, 241, 301}, 360},
+        {true, 400, {54, 107, 160, 213, 266}, 318},
+    };
+    for (const Case& c : cases) {
+        print::Printer printer;
+        CapturedJob job;
+        CaptureInto(printer, job);
+        if (c.valveTrain) {
+            ValveTrainConfigurationListing v;
+            v.steps = Steps(c.steps);
+            ASSERT_TRUE(PrintValveTrainConfigurations(printer, v));
+        } else {
+            CycleConfigurationListing cy;
+            cy.steps = Steps(c.steps);
+            ASSERT_TRUE(PrintCycleConfigurations(printer, cy));
+        }
+        ASSERT_EQ(job.pages.size(), 1u);
+        EXPECT_EQ(job.Texts(0).count(QStringLiteral("   Step    RPM")), 6);
+        const print::PageOp* first = StepOp(job, 1);
+        ASSERT_TRUE(first);
+        const double colW = printer.ScaleWidth() / 6;
+        for (int k = 0; k < c.columnTops.size(); ++k) {
+            const print::PageOp* top = StepOp(job, c.columnTops[k]);
+            ASSERT_TRUE(top) << c.columnTops[k];
+            EXPECT_DOUBLE_EQ(top->y1, first->y1);
+            EXPECT_DOUBLE_EQ(top->x1, (k + 1) * colW);
+        }
+        EXPECT_TRUE(StepOp(job, c.lastPrinted));
+        EXPECT_FALSE(StepOp(job, c.lastPrinted + 1));
+    }
+}
+
+TEST(Listings, ValveTrainOptionRowsFollowTheTestType) {
+    ValveTrainConfigurationListing v;
+    v.description = "Head 4";
+    EXPECT_EQ(OptionRows(v).size(), 10);
+    EXPECT_EQ(OptionRows(v).last(), (ListingRow{"Test Type", "Normal"}));
+    v.sweep = true;
+    v.sweepSeconds = "30";
+    v.refreshGraph = true;
+    const ListingRows rows = OptionRows(v);
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_EQ(rows.at(9), (ListingRow{"Test Type", "Sweep"}));
+    EXPECT_EQ(rows.at(10), (ListingRow{"Sweep Num Seconds", "30"}));
+    EXPECT_EQ(rows.at(11), (ListingRow{"Refresh Graph", "True"}));
+
+    // The options print above the table, each in its 50-character field; an empty step list still
+    // prints the table's headings.
+    print::Printer printer;
+    CapturedJob job;
+    CaptureInto(printer, job);
+    ASSERT_TRUE(PrintValveTrainConfigurations(printer, v));
+    EXPECT_TRUE(job.FindText(0, ListingLine("Test Description", "Head 4")));
+    EXPECT_TRUE(job.FindText(0, "ValveTrain Configuration Information"));
+    EXPECT_EQ(job.Texts(0).count(QStringLiteral("   Step    RPM")), 6);
+}

@@ -1,0 +1,45 @@
+#include "reports/printjob.h"
+
+#include "platform/dialogs/dialogs.h"
+#include "platform/print/printer.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace reports {
+namespace {
+bool& RunningFlag() {
+    static bool running = false;
+    return running;
+}
+}  // namespace
+
+bool PrintJob::Running() { return RunningFlag(); }
+
+PrintJob::PrintJob(print::Printer& printer, const QString& title) : printer_(printer) {
+    if (RunningFlag() || printer_.JobOpen()) {
+        refused_ = true;
+        dialogs::MsgBox(QString::fromLatin1(kPrintBusyText), dialogs::vbExclamation);
+        return;
+    }
+    RunningFlag() = true;
+    printer_.SetJobTitle(title);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+PrintJob::~PrintJob() {
+    if (refused_) return;
+    if (!finished_) printer_.KillDoc();
+    QGuiApplication::restoreOverrideCursor();
+    RunningFlag() = false;
+}
+
+bool PrintJob::Finish() {
+    if (refused_ || finished_) return false;
+    finished_ = true;
+    const bool ok = printer_.EndDoc();
+    if (!ok && printer_.JobFailed()) dialogs::MsgBox(printer_.LastError(), dialogs::vbExclamation);
+    return ok;
+}
+
+}  // namespace reports

@@ -1,0 +1,36 @@
+#pragma once
+// One print job of a listing or a report: a second job while one runs is refused, the hourglass shows
+// while it runs, and a failed job is told to the operator. A job that is not finished is dropped.
+#include <QString>
+
+namespace print {
+class Printer;
+}
+
+namespace reports {
+
+class PrintJob {
+public:
+    PrintJob(print::Printer& printer, const QString& title);
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // True when another job was running: this one does nothing (the operator has been told).
+    bool Refused() const { return refused_; }
+    // Ends the job (EndDoc). False when it failed (the operator has been told) or was cancelled.
+    bool Finish();
+
+    // Whether a job of this program runs now.
+    static bool Running();
+
+private:
+    print::Printer& printer_;
+    bool refused_ = false;
+    bool finished_ = false;
+};
+
+// The texts the operator is told.
+inline constexpr const char* kPrintBusyText = "A printout is already in progress.";
+
+}  // namespace reports
