@@ -1,0 +1,70 @@
+#pragma once
+// Shared pieces of the fuzz harnesses: a check that stops the run with a message (a failed property
+// is a finding, as a crash is), a reader that cuts the input into fields, and a scratch folder.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#define FUZZ_CHECK(cond)                                                                     \
+    do {                                                                                     \
+        if (!(cond)) {                                                                       \
+            std::fprintf(stderr, "fuzz property failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
+            std::abort();                                                                    \
+        }                                                                                    \
+    } while (0)
+
+namespace fuzzing {
+
+// Cuts the input into fields: each field runs up to the next 0xFF byte (or the end of the input).
+class Fields {
+public:
+    Fields(const uint8_t* data, size_t size) : bytes_(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)) {}
+
+    QByteArray Next() {
+        if (pos_ >= bytes_.size()) return {};
+        qsizetype end = bytes_.indexOf('\xFF', pos_);
+        if (end < 0) end = bytes_.size();
+        const QByteArray out = bytes_.mid(pos_, end - pos_);
+        pos_ = end + 1;
+        return out;
+    }
+    // The rest of the input, whole.
+    QByteArray Rest() {
+        const QByteArray out = pos_ < bytes_.size() ? bytes_.mid(pos_) : QByteArray();
+        pos_ = bytes_.size();
+        return out;
+    }
+    bool AtEnd() const { return pos_ >= bytes_.size(); }
+
+private:
+    QByteArray bytes_;
+    qsizetype pos_ = 0;
+};
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) std::abort();
+}
+
+// A folder for the harness's files, made once per run and removed at its end; in memory where the
+// system has a memory file system, since every write syncs.
+inline const QString& ScratchFolder() {
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/morvanel-fuzz-XXXXXX")
+                                                                      : QString());
+    if (!dir.isValid()) std::abort();
+    static const QString path = dir.path();
+    return path;
+}
+
+}  // namespace fuzzing
