@@ -68,7 +68,7 @@ TEST_F(RigLink, ParameterReadAndWrite) {
     control->setParameter(QStringLiteral("207"));
     control->setWriteValue(QStringLiteral("5.5"));
     control->WriteParameter();
-    EXPECT_EQ(control->returnWriteValue(), QStringLiteral("5.5"));
+    EXPECT_EQ(control->ReturnWriteValue(), QStringLiteral("5.5"));
     EXPECT_EQ(rig.Model().RawValue(207), 550);
     EXPECT_EQ(control->ReadParameter(), QStringLiteral("5.5"));
     control->setParameter(QStringLiteral("600"));  // not a parameter of this drive
@@ -77,7 +77,7 @@ TEST_F(RigLink, ParameterReadAndWrite) {
 
 TEST_F(RigLink, SpeedAtReferenceAndAStopConfirmedByTheWatch) {
     control->setRampUpValue(0.2f);
-    EXPECT_TRUE(control->writeVerified());
+    EXPECT_TRUE(control->WriteVerified());
     control->setRampDownValue(0.2f);
     EXPECT_EQ(rig.Model().RawValue(207), 20);
     EXPECT_EQ(rig.Model().RawValue(208), 20);
@@ -86,18 +86,18 @@ TEST_F(RigLink, SpeedAtReferenceAndAStopConfirmedByTheWatch) {
 
     control->setRPM(QStringLiteral("10000"));
     control->ChangeRPM();
-    EXPECT_TRUE(WaitFor([&] { return control->atReference(); }, 3000));
-    EXPECT_TRUE(control->running());
-    EXPECT_EQ(control->currentRPM(), 5000);  // 50 % of parameter 415 (10000)
-    EXPECT_NEAR(control->frequency(), 50.0f, 0.1f);
-    EXPECT_GT(control->current(), 0.0f);
+    EXPECT_TRUE(WaitFor([&] { return control->AtReference(); }, 3000));
+    EXPECT_TRUE(control->Running());
+    EXPECT_EQ(control->CurrentRPM(), 5000);  // 50 % of parameter 415 (10000)
+    EXPECT_NEAR(control->Frequency(), 50.0f, 0.1f);
+    EXPECT_GT(control->Current(), 0.0f);
 
     control->setStopDriveRequest(true);
     control->StopDrive();
     EXPECT_TRUE(control->StopWatchRunning());
-    EXPECT_TRUE(WaitFor([&] { return control->stopped() || control->notResponding(); }, 5000));
-    EXPECT_TRUE(control->stopped());
-    EXPECT_FALSE(control->notResponding());
+    EXPECT_TRUE(WaitFor([&] { return control->Stopped() || control->NotResponding(); }, 5000));
+    EXPECT_TRUE(control->Stopped());
+    EXPECT_FALSE(control->NotResponding());
     EXPECT_EQ(rig.Model().SpeedPercent(rig.NowMs()), 0.0);
     int reads515 = 0;
     for (const QByteArray& t : rig.Received())
@@ -110,8 +110,8 @@ TEST_F(RigLink, SilentDriveEndsInNotRespondingAfterEveryTelegramWasSent) {
     common::ScopedClock scoped(clock);
     rig.Model().SetFaults({.silent = true});
     control->StopDrive();
-    EXPECT_TRUE(control->notResponding());
-    EXPECT_FALSE(control->stopped());
+    EXPECT_TRUE(control->NotResponding());
+    EXPECT_FALSE(control->Stopped());
     // 12 stop commands and 11 reads of 515, each sent 11 times.
     constexpr int kExpected = 23 * 11;
     WaitFor([&] { return rig.ReceivedCount() >= kExpected; }, 3000);
@@ -131,7 +131,7 @@ TEST_F(RigLink, DamagedRepliesNeverBecomeValues) {
         control->setParameter(QStringLiteral("102"));
         LinkState().Value = QStringLiteral("kept");
         EXPECT_EQ(control->ReadParameter(), QString());
-        EXPECT_EQ(control->value(), QStringLiteral("kept"));
+        EXPECT_EQ(control->Value(), QStringLiteral("kept"));
     }
     WaitFor([&] { return rig.ReceivedCount() >= 4 * 11; }, 1000);
     QThread::msleep(50);
@@ -140,18 +140,18 @@ TEST_F(RigLink, DamagedRepliesNeverBecomeValues) {
 
 TEST_F(RigLink, FeedbackSwitchWritesItsCompanionsInOrder) {
     control->setFeedBackOn(true);
-    EXPECT_TRUE(control->writeVerified());
+    EXPECT_TRUE(control->WriteVerified());
     EXPECT_EQ(Writes(), (QList<int>{100, 415, 327, 328, 205}));
     EXPECT_EQ(rig.Model().RawValue(415), 20000000);
     EXPECT_EQ(rig.Model().RawValue(327), 20000);
     EXPECT_EQ(rig.Model().RawValue(205), 20000000);
-    EXPECT_TRUE(control->feedBackOn());
+    EXPECT_TRUE(control->FeedBackOn());
 
     control->setRampUpValue(0.1f);
     control->setRPM(QStringLiteral("4000"));
     control->ChangeRPM();
-    EXPECT_TRUE(WaitFor([&] { return control->atReference(); }, 3000));
-    EXPECT_NEAR(control->atReferenceValue(), 4000, 5);
+    EXPECT_TRUE(WaitFor([&] { return control->AtReference(); }, 3000));
+    EXPECT_NEAR(control->AtReferenceValue(), 4000, 5);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // Cordalis: reads or writes one value of an INI file per call. The caller sets the file, section
 // (Application) and key (Parameter), optionally a default and a clamp range, then calls ReadIniFile
 // or WriteIniFile. Every property keeps its value between calls. The control draws only its icon.
-#include "controls/cordalis/cordalis_global.h"
+#include "controls/cordalis/cordalis_export.h"
 
 #include <QString>
 #include <QWidget>

@@ -8,16 +8,11 @@
 // (subscript out of range), a 16-bit member given a value beyond 16 bits (overflow).
 #include "controls/plotvane/graphdata.h"
 #include "controls/plotvane/graphsurface.h"
+#include "controls/plotvane/plotvane_export.h"
 
 #include <QVariant>
 #include <QWidget>
 #include <QtGlobal>
-
-#if defined(PLOTVANE_LIBRARY)
-#define PLOTVANE_EXPORT Q_DECL_EXPORT
-#else
-#define PLOTVANE_EXPORT Q_DECL_IMPORT
-#endif
 
 namespace common {
 class PropertyBag;

@@ -1,6 +1,7 @@
 #pragma once
 // The graph's data model: the per-set table, the two point tables and the control-wide settings.
 // Sets and points are numbered from 1.
+#include "controls/plotvane/plotvane_export.h"
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -49,7 +50,7 @@ struct GraphSettings {
     uint32_t XGridColor = 0, YGridColor = 0;
 };
 
-class GraphData {
+class PLOTVANE_EXPORT GraphData {
 public:
     // The most point cells (per table) a re-allocation will make.
     static constexpr int64_t kMaxCells = int64_t(1) << 25;

@@ -2,6 +2,7 @@
 // The graph's drawing surface: a persistent backing image with a background colour, a scale (user
 // scale or twips), a pen and a current point, plus eight frame lines that lie above the graphics
 // and survive a clear.
+#include "controls/plotvane/plotvane_export.h"
 #include <QImage>
 #include <QPointF>
 #include <QTransform>
@@ -27,7 +28,7 @@ enum FrameLineId {
 
 enum ScaleModeId { UserScale = 0, TwipsScale = 1 };
 
-class Surface {
+class PLOTVANE_EXPORT Surface {
 public:
     Surface();
     ~Surface();

@@ -1,7 +1,7 @@
 #pragma once
 // The splitter's arithmetic, free of widgets: pane declarations in Tag texts, the four-pass
 // arrangement and the sash moves, all in twips along the arranging axis.
-#include "controls/splitter/splitterexport.h"
+#include "controls/splitter/splitter_export.h"
 
 #include <QString>
 #include <optional>

@@ -2,7 +2,7 @@
 // Splitter: a container that shares its area between the widgets placed inside it (its panes),
 // stacked top to bottom or side by side, with a sash between neighbours that the user drags.
 // Each pane declares itself in its "Tag" property: "PaneNum=2;PaneMin=600;PaneMax=4000;" (twips).
-#include "controls/splitter/splitterexport.h"
+#include "controls/splitter/splitter_export.h"
 
 #include <QPointer>
 #include <QWidget>

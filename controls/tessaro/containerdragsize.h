@@ -11,17 +11,12 @@
 //
 // Events are signals with reference arguments: connect them directly (never queued).
 #include "controls/tessaro/containerlayout.h"
+#include "controls/tessaro/tessaro_export.h"
 
 #include <QVariant>
 #include <QWidget>
 #include <array>
 #include <cstdint>
-
-#if defined(TESSARO_LIBRARY)
-#define TESSARO_EXPORT Q_DECL_EXPORT
-#else
-#define TESSARO_EXPORT Q_DECL_IMPORT
-#endif
 
 namespace common {
 class PropertyBag;

@@ -4,12 +4,14 @@
 // WriteRegistry = true. The six value fields are shared by every instance on a thread; only the two
 // command flags belong to the instance. A missing key is created on first access, a missing value is
 // created with the default (when not empty) on the first read.
+#include "controls/vantrel/vantrel_export.h"
+
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 #include <cstdint>
 
-class RegEdit : public QWidget {
+class VANTREL_EXPORT RegEdit : public QWidget {
     Q_OBJECT
     Q_PROPERTY(PredKey PredefinedKey READ PredefinedKey WRITE setPredefinedKey NOTIFY propertyChanged)
     Q_PROPERTY(bool ReadRegistry READ ReadRegistry WRITE setReadRegistry NOTIFY propertyChanged)

@@ -3,6 +3,7 @@
 // for their replies with bounded re-sends, decodes replies into the shared link state, and scales
 // parameter values. Exchanges never overlap: one asked for while another runs (or a read while a
 // gated write is busy) fails at once without sending.
+#include "controls/velocor/velocor_export.h"
 #include "controls/velocor/drivelinkstate.h"
 
 #include <QString>
@@ -22,38 +23,38 @@ constexpr int kInputLen = 50;
 inline const QString kSettings = QStringLiteral("9600,E,8,1");
 
 // Waits that long while window events go on; a delay started inside another returns at once.
-void SerialDelay(float seconds);
+VELOCOR_EXPORT void SerialDelay(float seconds);
 
 // Port number, settings "9600,E,8,1", input length 50, open: stops at the first failing step, leaves
 // the port closed and returns that step's error number; 0 on success.
-int16_t OpenPort(serial::SerialLink& port, const QString& portNumber);
+VELOCOR_EXPORT int16_t OpenPort(serial::SerialLink& port, const QString& portNumber);
 // Closes the port; an error of the line (port not open) reaches the caller as common::VbError.
-void ClosePort(serial::SerialLink& port);
+VELOCOR_EXPORT void ClosePort(serial::SerialLink& port);
 
 // One long read exchange: the decoded, scaled value as text, or "No Response".
-QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter);
+VELOCOR_EXPORT QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter);
 // One long write exchange: the drive's echo, decoded and scaled back, or "No Response".
-QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, const QString& value);
+VELOCOR_EXPORT QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, const QString& value);
 // One short exchange with the run word and the speed reference: "0" when answered, else
 // "No Response". A speed that is not a number, MaxRPM 0 or a reference outside 16 bits raises
 // common::VbError and sends nothing.
-QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm);
+VELOCOR_EXPORT QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm);
 // One short exchange with the stop word; returns empty text. True in *answered when the drive replied.
-QString SendStopCommand(serial::SerialLink& port, bool* answered = nullptr);
+VELOCOR_EXPORT QString SendStopCommand(serial::SerialLink& port, bool* answered = nullptr);
 
 // An exchange is running (a new one would be refused).
-bool ExchangeInProgress();
+VELOCOR_EXPORT bool ExchangeInProgress();
 // The speed reference for an RPM: floor(rpm / maxRpm × 16384), raising on MaxRPM 0 or overflow.
-int16_t SpeedReference(double rpm, int16_t maxRpm);
+VELOCOR_EXPORT int16_t SpeedReference(double rpm, int16_t maxRpm);
 // The ADR byte for an address text; raises Overflow outside 0 to 255.
-int AddressByte(const QString& address);
+VELOCOR_EXPORT int AddressByte(const QString& address);
 // A decimal text read strictly as a number; raises Type mismatch otherwise.
-double NumberOf(const QString& text);
+VELOCOR_EXPORT double NumberOf(const QString& text);
 // The text form of a decoded value.
-QString ValueText(double value);
+VELOCOR_EXPORT QString ValueText(double value);
 
 // What the last exchange sent and received.
-QByteArray LastTelegram();
-QByteArray LastReply();
+VELOCOR_EXPORT QByteArray LastTelegram();
+VELOCOR_EXPORT QByteArray LastReply();
 
 }  // namespace basMorvanelSerial

@@ -8,6 +8,8 @@
 #include "platform/serial/qserialportlink.h"
 
 #include <QPainter>
+#include <type_traits>
+#include <variant>
 
 using basMorvanelSerial::LinkState;
 
@@ -56,59 +58,118 @@ void DriveControl::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, QStringLiteral("FC"));
 }
 
-// ---- persisted properties ----
+// ---- members kept in the link state ----
+
+namespace {
+
+using S = basMorvanelSerial::DriveLinkState;
+using Field = std::variant<QString S::*, bool S::*, int16_t S::*, float S::*>;
+
+enum class Persist { No, ReadOnly, ReadWrite };
+
+// The members kept in the link state: name (also the store's key), field, default, and how the host's
+// store keeps it. Persisted rows are in the store's reading order.
+struct Member {
+    const char* name;
+    Field field;
+    const char* text;  // default of a text field
+    double number;     // default of any other
+    Persist persist;
+};
+
+const Member kMembers[] = {
+    {"CommPort", &S::CommPort, "0", 0, Persist::ReadWrite},
+    {"DriveAddress", &S::DriveAddress, "00", 0, Persist::ReadWrite},
+    {"DriveConnected", &S::DriveConnected, nullptr, 0, Persist::ReadWrite},
+    {"Parameter", &S::Parameter, "0", 0, Persist::ReadWrite},
+    {"RPM", &S::RPM, "0", 0, Persist::ReadWrite},
+    {"DriveType", &S::DriveType, nullptr, DriveControl::VLT_5000, Persist::ReadWrite},
+    {"MaxRPM", &S::MaxRPM, nullptr, 20000, Persist::ReadWrite},
+    {"SpeedRPMdelta", &S::SpeedRPMdelta, nullptr, 5, Persist::ReadWrite},
+    {"RotateClockwise", &S::RotateClockwise, nullptr, 1, Persist::ReadWrite},
+    // Status flags: read back when present, never written.
+    {"TimerOk", &S::TimerOk, nullptr, 0, Persist::ReadOnly},
+    {"TorqueOk", &S::TorqueOk, nullptr, 0, Persist::ReadOnly},
+    {"VoltageOk", &S::VoltageOk, nullptr, 0, Persist::ReadOnly},
+    {"TemperatureOk", &S::TemperatureOk, nullptr, 0, Persist::ReadOnly},
+    {"Running", &S::Running, nullptr, 0, Persist::ReadOnly},
+    {"BusControl", &S::BusControl, nullptr, 0, Persist::ReadOnly},
+    {"AtReference", &S::AtReference, nullptr, 0, Persist::ReadOnly},
+    {"Warning", &S::Warning, nullptr, 0, Persist::ReadOnly},
+    {"Fault", &S::Fault, nullptr, 0, Persist::ReadOnly},
+    {"VLTReady", &S::VLTReady, nullptr, 0, Persist::ReadOnly},
+    {"ControlReady", &S::ControlReady, nullptr, 0, Persist::ReadOnly},
+    {"FrequencyOk", &S::FrequencyOk, nullptr, 0, Persist::ReadOnly},
+    // Stored at run time only.
+    {"WriteValue", &S::WriteValue, "", 0, Persist::No},
+    {"HighPriorityRequest", &S::HighPriorityRequest, nullptr, 0, Persist::No},
+    {"StopDriveRequest", &S::StopDriveRequest, nullptr, 0, Persist::No},
+    {"NotResponding", &S::NotResponding, nullptr, 0, Persist::No},
+    {"FeedBackOn", &S::FeedbackOn, nullptr, 0, Persist::No},
+};
+
+template <typename T>
+QString NameOf(T S::*field) {
+    for (const Member& m : kMembers)
+        if (const auto* f = std::get_if<T S::*>(&m.field); f && *f == field) return QString::fromLatin1(m.name);
+    Q_UNREACHABLE();
+}
+
+void SetDefault(S& s, const Member& m) {
+    std::visit([&](auto f) {
+        using T = std::remove_reference_t<decltype(s.*f)>;
+        if constexpr (std::is_same_v<T, QString>) s.*f = QString::fromLatin1(m.text);
+        else s.*f = static_cast<T>(m.number);
+    }, m.field);
+}
+
+void ReadMember(S& s, const Member& m, const common::PropertyBag& bag) {
+    const QString key = QString::fromLatin1(m.name);
+    std::visit([&](auto f) {
+        using T = std::remove_reference_t<decltype(s.*f)>;
+        if constexpr (std::is_same_v<T, QString>) s.*f = bag.ReadString(key, QString::fromLatin1(m.text));
+        else if constexpr (std::is_same_v<T, bool>) s.*f = bag.ReadBool(key, m.number != 0);
+        else if constexpr (std::is_same_v<T, int16_t>) s.*f = bag.ReadInt(key, static_cast<int16_t>(m.number));
+        else s.*f = bag.ReadSingle(key, static_cast<float>(m.number));
+    }, m.field);
+}
+
+void WriteMember(const S& s, const Member& m, common::PropertyBag& bag) {
+    const QString key = QString::fromLatin1(m.name);
+    std::visit([&](auto f) {
+        using T = std::remove_cvref_t<decltype(s.*f)>;
+        if constexpr (std::is_same_v<T, QString>) bag.WriteString(key, s.*f, QString::fromLatin1(m.text));
+        else if constexpr (std::is_same_v<T, bool>) bag.WriteBool(key, s.*f, m.number != 0);
+        else if constexpr (std::is_same_v<T, int16_t>) bag.WriteInt(key, s.*f, static_cast<int16_t>(m.number));
+        else bag.WriteSingle(key, s.*f, static_cast<float>(m.number));
+    }, m.field);
+}
+
+}  // namespace
+
+template <typename T, typename V>
+void DriveControl::Assign(T S::*field, const V& v) {
+    auto& s = LinkState();
+    if (s.*field == v) return;
+    s.*field = v;
+    emit propertyChanged(NameOf(field));
+}
+
+void DriveControl::Announce(bool S::*field) { emit propertyChanged(NameOf(field)); }
 
 void DriveControl::InitProperties() {
-    auto& s = LinkState();
-    s.CommPort = QStringLiteral("0");
-    s.DriveAddress = QStringLiteral("00");
-    s.DriveConnected = false;
-    s.Parameter = QStringLiteral("0");
-    s.RPM = QStringLiteral("0");
-    s.RotateClockwise = true;
-    s.DriveType = VLT_5000;
-    s.SpeedRPMdelta = 5;
-    s.MaxRPM = 20000;
-    s.TimerOk = s.TorqueOk = s.VoltageOk = s.TemperatureOk = s.Running = s.BusControl = s.AtReference = s.Warning =
-        s.Fault = s.VLTReady = s.ControlReady = s.FrequencyOk = false;
+    for (const Member& m : kMembers)
+        if (m.persist != Persist::No) SetDefault(LinkState(), m);
 }
 
 void DriveControl::ReadProperties(const common::PropertyBag& bag) {
-    auto& s = LinkState();
-    s.CommPort = bag.ReadString(QStringLiteral("CommPort"), QStringLiteral("0"));
-    s.DriveAddress = bag.ReadString(QStringLiteral("DriveAddress"), QStringLiteral("00"));
-    s.DriveConnected = bag.ReadBool(QStringLiteral("DriveConnected"), false);
-    s.Parameter = bag.ReadString(QStringLiteral("Parameter"), QStringLiteral("0"));
-    s.RPM = bag.ReadString(QStringLiteral("RPM"), QStringLiteral("0"));
-    s.DriveType = bag.ReadInt(QStringLiteral("DriveType"), 1);
-    s.MaxRPM = bag.ReadInt(QStringLiteral("MaxRPM"), 20000);
-    s.SpeedRPMdelta = bag.ReadSingle(QStringLiteral("SpeedRPMdelta"), 5);
-    s.RotateClockwise = bag.ReadBool(QStringLiteral("RotateClockwise"), true);
-    struct FlagKey {
-        const char* key;
-        bool basMorvanelSerial::DriveLinkState::*field;
-    };
-    using S = basMorvanelSerial::DriveLinkState;
-    static const FlagKey kFlags[] = {
-        {"TimerOk", &S::TimerOk},     {"TorqueOk", &S::TorqueOk},       {"VoltageOk", &S::VoltageOk},
-        {"TemperatureOk", &S::TemperatureOk}, {"Running", &S::Running}, {"BusControl", &S::BusControl},
-        {"AtReference", &S::AtReference}, {"Warning", &S::Warning},     {"Fault", &S::Fault},
-        {"VLTReady", &S::VLTReady},   {"ControlReady", &S::ControlReady}, {"FrequencyOk", &S::FrequencyOk},
-    };
-    for (const FlagKey& f : kFlags) s.*f.field = bag.ReadBool(QString::fromLatin1(f.key), false);
+    for (const Member& m : kMembers)
+        if (m.persist != Persist::No) ReadMember(LinkState(), m, bag);
 }
 
 void DriveControl::WriteProperties(common::PropertyBag& bag) const {
-    const auto& s = LinkState();
-    bag.WriteString(QStringLiteral("CommPort"), s.CommPort, QStringLiteral("0"));
-    bag.WriteString(QStringLiteral("DriveAddress"), s.DriveAddress, QStringLiteral("00"));
-    bag.WriteBool(QStringLiteral("DriveConnected"), s.DriveConnected, false);
-    bag.WriteString(QStringLiteral("Parameter"), s.Parameter, QStringLiteral("0"));
-    bag.WriteString(QStringLiteral("RPM"), s.RPM, QStringLiteral("0"));
-    bag.WriteInt(QStringLiteral("DriveType"), s.DriveType, 1);
-    bag.WriteInt(QStringLiteral("MaxRPM"), s.MaxRPM, 20000);
-    bag.WriteSingle(QStringLiteral("SpeedRPMdelta"), s.SpeedRPMdelta, 5);
-    bag.WriteBool(QStringLiteral("RotateClockwise"), s.RotateClockwise, true);
+    for (const Member& m : kMembers)
+        if (m.persist == Persist::ReadWrite) WriteMember(LinkState(), m, bag);
 }
 
 // ---- gates ----
@@ -117,8 +178,6 @@ bool DriveControl::PortReady() const {
     const auto& s = LinkState();
     return s.DriveConnected && vb::Val(s.DriveAddress) > 0 && vb::Val(s.CommPort) > 0;
 }
-
-void DriveControl::Store(const QString& member) { emit propertyChanged(member); }
 
 QString DriveControl::ReadText(const QString& parameter) {
     auto& s = LinkState();
@@ -186,7 +245,7 @@ void DriveControl::GetCurrentRPM() {
     if (!r.isEmpty()) LinkState().MeasuredRPM = vb::CLng(vb::Val(r));
 }
 
-int DriveControl::currentRPM() {
+int DriveControl::CurrentRPM() {
     auto& s = LinkState();
     const QString r = ReadText(QStringLiteral("517"));
     if (!r.isEmpty()) {
@@ -196,25 +255,25 @@ int DriveControl::currentRPM() {
     return s.MeasuredRPM;
 }
 
-float DriveControl::current() {
+float DriveControl::Current() {
     const QString r = ReadText(QStringLiteral("520"));
     if (!r.isEmpty()) LinkState().LastCurrent = static_cast<float>(vb::Val(r));
     return LinkState().LastCurrent;
 }
 
-float DriveControl::horsePower() {
+float DriveControl::HorsePower() {
     const QString r = ReadText(QStringLiteral("523"));
     if (!r.isEmpty()) LinkState().LastHorsePower = static_cast<float>(vb::Val(r));
     return LinkState().LastHorsePower;
 }
 
-float DriveControl::voltage() {
+float DriveControl::Voltage() {
     const QString r = ReadText(QStringLiteral("524"));
     if (!r.isEmpty()) LinkState().LastVoltage = static_cast<float>(vb::Val(r));
     return LinkState().LastVoltage;
 }
 
-float DriveControl::heatSinkTemp() {
+float DriveControl::HeatSinkTemp() {
     const QString r = ReadText(QStringLiteral("537"));
     if (!r.isEmpty()) LinkState().LastHeatSinkTemp = static_cast<float>(vb::Val(r)) * 1.8f + 32.0f;
     return LinkState().LastHeatSinkTemp;
@@ -222,49 +281,49 @@ float DriveControl::heatSinkTemp() {
 
 // ---- stored members ----
 
-QString DriveControl::commPort() const { return LinkState().CommPort; }
-void DriveControl::setCommPort(const QString& v) { LinkState().CommPort = v; Store(QStringLiteral("CommPort")); }
-QString DriveControl::driveAddress() const { return LinkState().DriveAddress; }
-void DriveControl::setDriveAddress(const QString& v) { LinkState().DriveAddress = v; Store(QStringLiteral("DriveAddress")); }
-bool DriveControl::driveConnected() const { return LinkState().DriveConnected; }
-void DriveControl::setDriveConnected(bool v) { LinkState().DriveConnected = v; Store(QStringLiteral("DriveConnected")); }
-QString DriveControl::value() const { return LinkState().Value; }
-QString DriveControl::returnWriteValue() const { return LinkState().ReturnWriteValue; }
-QString DriveControl::rpm() const { return LinkState().RPM; }
-void DriveControl::setRPM(const QString& v) { LinkState().RPM = v; Store(QStringLiteral("RPM")); }
+QString DriveControl::CommPort() const { return LinkState().CommPort; }
+void DriveControl::setCommPort(const QString& v) { Assign(&S::CommPort, v); }
+QString DriveControl::DriveAddress() const { return LinkState().DriveAddress; }
+void DriveControl::setDriveAddress(const QString& v) { Assign(&S::DriveAddress, v); }
+bool DriveControl::DriveConnected() const { return LinkState().DriveConnected; }
+void DriveControl::setDriveConnected(bool v) { Assign(&S::DriveConnected, v); }
+QString DriveControl::Value() const { return LinkState().Value; }
+QString DriveControl::ReturnWriteValue() const { return LinkState().ReturnWriteValue; }
+QString DriveControl::RPM() const { return LinkState().RPM; }
+void DriveControl::setRPM(const QString& v) { Assign(&S::RPM, v); }
 DriveControl::DriveType DriveControl::driveType() const { return static_cast<DriveType>(LinkState().DriveType); }
-void DriveControl::setDriveType(DriveType v) { LinkState().DriveType = static_cast<int16_t>(v); Store(QStringLiteral("DriveType")); }
-bool DriveControl::stopped() const { return LinkState().Stopped; }
-QString DriveControl::writeValue() const { return LinkState().WriteValue; }
-void DriveControl::setWriteValue(const QString& v) { LinkState().WriteValue = v; Store(QStringLiteral("WriteValue")); }
-QString DriveControl::parameter() const { return LinkState().Parameter; }
-void DriveControl::setParameter(const QString& v) { LinkState().Parameter = v; Store(QStringLiteral("Parameter")); }
-bool DriveControl::rotateClockwise() const { return LinkState().RotateClockwise; }
-void DriveControl::setRotateClockwise(bool v) { LinkState().RotateClockwise = v; Store(QStringLiteral("RotateClockwise")); }
-void DriveControl::setAtReference(bool v) { LinkState().AtReference = v; Store(QStringLiteral("AtReference")); }
-short DriveControl::maxRPM() const { return LinkState().MaxRPM; }
-void DriveControl::setMaxRPM(short v) { LinkState().MaxRPM = v; Store(QStringLiteral("MaxRPM")); }
-float DriveControl::speedRPMdelta() const { return LinkState().SpeedRPMdelta; }
-void DriveControl::setSpeedRPMdelta(float v) { LinkState().SpeedRPMdelta = v; Store(QStringLiteral("SpeedRPMdelta")); }
-bool DriveControl::highPriorityRequest() const { return LinkState().HighPriorityRequest; }
-void DriveControl::setHighPriorityRequest(bool v) { LinkState().HighPriorityRequest = v; Store(QStringLiteral("HighPriorityRequest")); }
-bool DriveControl::stopDriveRequest() const { return LinkState().StopDriveRequest; }
-void DriveControl::setStopDriveRequest(bool v) { LinkState().StopDriveRequest = v; Store(QStringLiteral("StopDriveRequest")); }
-bool DriveControl::notResponding() const { return LinkState().NotResponding; }
-void DriveControl::setNotResponding(bool v) { LinkState().NotResponding = v; Store(QStringLiteral("NotResponding")); }
-bool DriveControl::writeVerified() const { return LinkState().WriteVerified; }
-bool DriveControl::driveReady() const { return !LinkState().ReadBusy && !LinkState().WriteBusy; }
+void DriveControl::setDriveType(DriveType v) { Assign(&S::DriveType, static_cast<int16_t>(v)); }
+bool DriveControl::Stopped() const { return LinkState().Stopped; }
+QString DriveControl::WriteValue() const { return LinkState().WriteValue; }
+void DriveControl::setWriteValue(const QString& v) { Assign(&S::WriteValue, v); }
+QString DriveControl::Parameter() const { return LinkState().Parameter; }
+void DriveControl::setParameter(const QString& v) { Assign(&S::Parameter, v); }
+bool DriveControl::RotateClockwise() const { return LinkState().RotateClockwise; }
+void DriveControl::setRotateClockwise(bool v) { Assign(&S::RotateClockwise, v); }
+void DriveControl::setAtReference(bool v) { Assign(&S::AtReference, v); }
+short DriveControl::MaxRPM() const { return LinkState().MaxRPM; }
+void DriveControl::setMaxRPM(short v) { Assign(&S::MaxRPM, static_cast<int16_t>(v)); }
+float DriveControl::SpeedRPMdelta() const { return LinkState().SpeedRPMdelta; }
+void DriveControl::setSpeedRPMdelta(float v) { Assign(&S::SpeedRPMdelta, v); }
+bool DriveControl::HighPriorityRequest() const { return LinkState().HighPriorityRequest; }
+void DriveControl::setHighPriorityRequest(bool v) { Assign(&S::HighPriorityRequest, v); }
+bool DriveControl::StopDriveRequest() const { return LinkState().StopDriveRequest; }
+void DriveControl::setStopDriveRequest(bool v) { Assign(&S::StopDriveRequest, v); }
+bool DriveControl::NotResponding() const { return LinkState().NotResponding; }
+void DriveControl::setNotResponding(bool v) { Assign(&S::NotResponding, v); }
+bool DriveControl::WriteVerified() const { return LinkState().WriteVerified; }
+bool DriveControl::DriveReady() const { return !LinkState().ReadBusy && !LinkState().WriteBusy; }
 
 // ---- status flags ----
 
-bool DriveControl::timerOk() const { return LinkState().TimerOk; }
-bool DriveControl::torqueOk() const { return LinkState().TorqueOk; }
-bool DriveControl::voltageOk() const { return LinkState().VoltageOk; }
-bool DriveControl::temperatureOk() const { return LinkState().TemperatureOk; }
-bool DriveControl::busControl() const { return LinkState().BusControl; }
-float DriveControl::frequency() const { return LinkState().Frequency; }
-bool DriveControl::warning() const { return LinkState().Warning; }
-bool DriveControl::fault() const { return LinkState().Fault; }
-bool DriveControl::vltReady() const { return LinkState().VLTReady; }
-bool DriveControl::controlReady() const { return LinkState().ControlReady; }
-bool DriveControl::frequencyOk() const { return LinkState().FrequencyOk; }
+bool DriveControl::TimerOk() const { return LinkState().TimerOk; }
+bool DriveControl::TorqueOk() const { return LinkState().TorqueOk; }
+bool DriveControl::VoltageOk() const { return LinkState().VoltageOk; }
+bool DriveControl::TemperatureOk() const { return LinkState().TemperatureOk; }
+bool DriveControl::BusControl() const { return LinkState().BusControl; }
+float DriveControl::Frequency() const { return LinkState().Frequency; }
+bool DriveControl::Warning() const { return LinkState().Warning; }
+bool DriveControl::Fault() const { return LinkState().Fault; }
+bool DriveControl::VLTReady() const { return LinkState().VLTReady; }
+bool DriveControl::ControlReady() const { return LinkState().ControlReady; }
+bool DriveControl::FrequencyOk() const { return LinkState().FrequencyOk; }

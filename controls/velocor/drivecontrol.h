@@ -6,6 +6,9 @@
 //
 // Errors of the serial line and conversion errors (RPM not a number, MaxRPM 0) leave the members
 // that exchange with the drive as common::VbError; callers catch them.
+#include "controls/velocor/drivelinkstate.h"
+#include "controls/velocor/velocor_export.h"
+
 #include <QString>
 #include <QTimer>
 #include <QVariant>
@@ -20,50 +23,52 @@ namespace serial {
 class SerialLink;
 }
 
-class DriveControl : public QWidget {
+class VELOCOR_EXPORT DriveControl : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString CommPort READ commPort WRITE setCommPort)
-    Q_PROPERTY(QString DriveAddress READ driveAddress WRITE setDriveAddress)
-    Q_PROPERTY(bool DriveConnected READ driveConnected WRITE setDriveConnected)
-    Q_PROPERTY(QString Value READ value WRITE setValue)
-    Q_PROPERTY(QString ReturnWriteValue READ returnWriteValue WRITE setReturnWriteValue)
-    Q_PROPERTY(QString RPM READ rpm WRITE setRPM)
-    Q_PROPERTY(DriveType DriveType READ driveType WRITE setDriveType)
-    Q_PROPERTY(bool DriveStatus READ driveStatus WRITE setDriveStatus)
-    Q_PROPERTY(bool Stopped READ stopped)
-    Q_PROPERTY(QString WriteValue READ writeValue WRITE setWriteValue)
-    Q_PROPERTY(QString Parameter READ parameter WRITE setParameter)
-    Q_PROPERTY(bool TimerOk READ timerOk WRITE setTimerOk)
-    Q_PROPERTY(bool TorqueOk READ torqueOk WRITE setTorqueOk)
-    Q_PROPERTY(bool VoltageOk READ voltageOk WRITE setVoltageOk)
-    Q_PROPERTY(bool TemperatureOk READ temperatureOk WRITE setTemperatureOk)
-    Q_PROPERTY(bool Running READ running WRITE setRunning)
-    Q_PROPERTY(bool RotateClockwise READ rotateClockwise WRITE setRotateClockwise)
-    Q_PROPERTY(bool BusControl READ busControl WRITE setBusControl)
-    Q_PROPERTY(int AtReferenceValue READ atReferenceValue WRITE setAtReferenceValue)
-    Q_PROPERTY(float Frequency READ frequency WRITE setFrequency)
-    Q_PROPERTY(bool AtReference READ atReference WRITE setAtReference)
-    Q_PROPERTY(bool Warning READ warning WRITE setWarning)
-    Q_PROPERTY(bool Fault READ fault WRITE setFault)
-    Q_PROPERTY(bool VLTReady READ vltReady WRITE setVLTReady)
-    Q_PROPERTY(bool ControlReady READ controlReady WRITE setControlReady)
-    Q_PROPERTY(bool FrequencyOk READ frequencyOk WRITE setFrequencyOk)
-    Q_PROPERTY(float RampUpValue READ rampUpValue WRITE setRampUpValue)
-    Q_PROPERTY(float RampDownValue READ rampDownValue WRITE setRampDownValue)
-    Q_PROPERTY(bool FeedBackOn READ feedBackOn WRITE setFeedBackOn)
-    Q_PROPERTY(int CurrentRPM READ currentRPM WRITE setCurrentRPM)
-    Q_PROPERTY(short MaxRPM READ maxRPM WRITE setMaxRPM)
-    Q_PROPERTY(float Current READ current WRITE setCurrent)
-    Q_PROPERTY(float HeatSinkTemp READ heatSinkTemp WRITE setHeatSinkTemp)
-    Q_PROPERTY(float HorsePower READ horsePower WRITE setHorsePower)
-    Q_PROPERTY(float Voltage READ voltage WRITE setVoltage)
-    Q_PROPERTY(float SpeedRPMdelta READ speedRPMdelta WRITE setSpeedRPMdelta)
-    Q_PROPERTY(bool DriveReady READ driveReady WRITE setDriveReady)
-    Q_PROPERTY(bool HighPriorityRequest READ highPriorityRequest WRITE setHighPriorityRequest)
-    Q_PROPERTY(bool StopDriveRequest READ stopDriveRequest WRITE setStopDriveRequest)
-    Q_PROPERTY(bool NotResponding READ notResponding WRITE setNotResponding)
+    // Members the control announces through propertyChanged carry NOTIFY; results, status flags and
+    // readings (written by the drive, not by the host) carry none.
+    Q_PROPERTY(QString CommPort READ CommPort WRITE setCommPort NOTIFY propertyChanged)
+    Q_PROPERTY(QString DriveAddress READ DriveAddress WRITE setDriveAddress NOTIFY propertyChanged)
+    Q_PROPERTY(bool DriveConnected READ DriveConnected WRITE setDriveConnected NOTIFY propertyChanged)
+    Q_PROPERTY(QString Value READ Value WRITE setValue)
+    Q_PROPERTY(QString ReturnWriteValue READ ReturnWriteValue WRITE setReturnWriteValue)
+    Q_PROPERTY(QString RPM READ RPM WRITE setRPM NOTIFY propertyChanged)
+    Q_PROPERTY(DriveType DriveType READ driveType WRITE setDriveType NOTIFY propertyChanged)
+    Q_PROPERTY(bool DriveStatus READ DriveStatus WRITE setDriveStatus)
+    Q_PROPERTY(bool Stopped READ Stopped)
+    Q_PROPERTY(QString WriteValue READ WriteValue WRITE setWriteValue NOTIFY propertyChanged)
+    Q_PROPERTY(QString Parameter READ Parameter WRITE setParameter NOTIFY propertyChanged)
+    Q_PROPERTY(bool TimerOk READ TimerOk WRITE setTimerOk)
+    Q_PROPERTY(bool TorqueOk READ TorqueOk WRITE setTorqueOk)
+    Q_PROPERTY(bool VoltageOk READ VoltageOk WRITE setVoltageOk)
+    Q_PROPERTY(bool TemperatureOk READ TemperatureOk WRITE setTemperatureOk)
+    Q_PROPERTY(bool Running READ Running WRITE setRunning)
+    Q_PROPERTY(bool RotateClockwise READ RotateClockwise WRITE setRotateClockwise NOTIFY propertyChanged)
+    Q_PROPERTY(bool BusControl READ BusControl WRITE setBusControl)
+    Q_PROPERTY(int AtReferenceValue READ AtReferenceValue WRITE setAtReferenceValue)
+    Q_PROPERTY(float Frequency READ Frequency WRITE setFrequency)
+    Q_PROPERTY(bool AtReference READ AtReference WRITE setAtReference NOTIFY propertyChanged)
+    Q_PROPERTY(bool Warning READ Warning WRITE setWarning)
+    Q_PROPERTY(bool Fault READ Fault WRITE setFault)
+    Q_PROPERTY(bool VLTReady READ VLTReady WRITE setVLTReady)
+    Q_PROPERTY(bool ControlReady READ ControlReady WRITE setControlReady)
+    Q_PROPERTY(bool FrequencyOk READ FrequencyOk WRITE setFrequencyOk)
+    Q_PROPERTY(float RampUpValue READ RampUpValue WRITE setRampUpValue NOTIFY propertyChanged)
+    Q_PROPERTY(float RampDownValue READ RampDownValue WRITE setRampDownValue NOTIFY propertyChanged)
+    Q_PROPERTY(bool FeedBackOn READ FeedBackOn WRITE setFeedBackOn NOTIFY propertyChanged)
+    Q_PROPERTY(int CurrentRPM READ CurrentRPM WRITE setCurrentRPM)
+    Q_PROPERTY(short MaxRPM READ MaxRPM WRITE setMaxRPM NOTIFY propertyChanged)
+    Q_PROPERTY(float Current READ Current WRITE setCurrent)
+    Q_PROPERTY(float HeatSinkTemp READ HeatSinkTemp WRITE setHeatSinkTemp)
+    Q_PROPERTY(float HorsePower READ HorsePower WRITE setHorsePower)
+    Q_PROPERTY(float Voltage READ Voltage WRITE setVoltage)
+    Q_PROPERTY(float SpeedRPMdelta READ SpeedRPMdelta WRITE setSpeedRPMdelta NOTIFY propertyChanged)
+    Q_PROPERTY(bool DriveReady READ DriveReady WRITE setDriveReady)
+    Q_PROPERTY(bool HighPriorityRequest READ HighPriorityRequest WRITE setHighPriorityRequest NOTIFY propertyChanged)
+    Q_PROPERTY(bool StopDriveRequest READ StopDriveRequest WRITE setStopDriveRequest NOTIFY propertyChanged)
+    Q_PROPERTY(bool NotResponding READ NotResponding WRITE setNotResponding NOTIFY propertyChanged)
     // False after a verified write (ramp times, feedback switch) that the drive did not confirm.
-    Q_PROPERTY(bool WriteVerified READ writeVerified)
+    Q_PROPERTY(bool WriteVerified READ WriteVerified)
 
 public:
     enum DriveType { VLT_3000 = 0, VLT_5000 = 1, Allen_Bradley = 2 };
@@ -94,87 +99,105 @@ public:
     Q_INVOKABLE bool OpenSerialPort();
     Q_INVOKABLE bool CloseSerialPort();
 
-    // Properties (getters lower-case, setters set...; the property names are the members').
-    QString commPort() const;
+    // Properties: getters named as the members, setters set<Member>. A setter of a stored member
+    // announces the member only when the value changes; "write ignored" members accept and drop.
+    QString CommPort() const;
     void setCommPort(const QString& v);
-    QString driveAddress() const;
+    QString DriveAddress() const;
     void setDriveAddress(const QString& v);
-    bool driveConnected() const;
+    bool DriveConnected() const;
     void setDriveConnected(bool v);
-    QString value() const;
+    QString Value() const;
     void setValue(const QString&) {}
-    QString returnWriteValue() const;
+    QString ReturnWriteValue() const;
     void setReturnWriteValue(const QString&) {}
-    QString rpm() const;
+    QString RPM() const;
     void setRPM(const QString& v);
+    // The enumeration holds the member's name in this class, so its getter keeps the lower-case form.
     DriveType driveType() const;
     void setDriveType(DriveType v);
-    bool driveStatus() const { return false; }
+    bool DriveStatus() const { return false; }
     void setDriveStatus(bool) {}
-    bool stopped() const;
-    QString writeValue() const;
+    bool Stopped() const;
+    QString WriteValue() const;
     void setWriteValue(const QString& v);
-    QString parameter() const;
+    QString Parameter() const;
     void setParameter(const QString& v);
-    bool timerOk() const;
+    bool TimerOk() const;
     void setTimerOk(bool) {}
-    bool torqueOk() const;
+    bool TorqueOk() const;
     void setTorqueOk(bool) {}
-    bool voltageOk() const;
+    bool VoltageOk() const;
     void setVoltageOk(bool) {}
-    bool temperatureOk() const;
+    bool TemperatureOk() const;
     void setTemperatureOk(bool) {}
-    bool running() const;
+    bool Running() const;
     void setRunning(bool) {}
-    bool rotateClockwise() const;
+    bool RotateClockwise() const;
     void setRotateClockwise(bool v);
-    bool busControl() const;
+    bool BusControl() const;
     void setBusControl(bool) {}
-    int atReferenceValue() const { return atReferenceValue_; }
+    int AtReferenceValue() const { return atReferenceValue_; }
     void setAtReferenceValue(int) {}
-    float frequency() const;
+    float Frequency() const;
     void setFrequency(float) {}
-    bool atReference();  // runs the at-reference test
+    bool AtReference();  // runs the at-reference test
     void setAtReference(bool v);
-    bool warning() const;
+    bool Warning() const;
     void setWarning(bool) {}
-    bool fault() const;
+    bool Fault() const;
     void setFault(bool) {}
-    bool vltReady() const;
+    bool VLTReady() const;
     void setVLTReady(bool) {}
-    bool controlReady() const;
+    bool ControlReady() const;
     void setControlReady(bool) {}
-    bool frequencyOk() const;
+    bool FrequencyOk() const;
     void setFrequencyOk(bool) {}
-    float rampUpValue() const { return 0; }
+    float RampUpValue() const { return 0; }
     void setRampUpValue(float v);  // verified write of parameter 207
-    float rampDownValue() const { return 0; }
+    float RampDownValue() const { return 0; }
     void setRampDownValue(float v);  // verified write of parameter 208
-    bool feedBackOn();  // reads parameter 100
+    bool FeedBackOn();  // reads parameter 100
     void setFeedBackOn(bool v);  // verified switch of parameter 100 (and 415, 327, 328, 205)
-    int currentRPM();
+    int CurrentRPM();
     void setCurrentRPM(int) {}
-    short maxRPM() const;
+    short MaxRPM() const;
     void setMaxRPM(short v);
-    float current();
+    float Current();
     void setCurrent(float) {}
-    float heatSinkTemp();
+    float HeatSinkTemp();
     void setHeatSinkTemp(float) {}
-    float horsePower();
+    float HorsePower();
     void setHorsePower(float) {}
-    float voltage();
+    float Voltage();
     void setVoltage(float) {}
-    float speedRPMdelta() const;
+    float SpeedRPMdelta() const;
     void setSpeedRPMdelta(float v);
-    bool driveReady() const;
+    bool DriveReady() const;
     void setDriveReady(bool) {}
-    bool highPriorityRequest() const;
+    bool HighPriorityRequest() const;
     void setHighPriorityRequest(bool v);
-    bool stopDriveRequest() const;
+    bool StopDriveRequest() const;
     void setStopDriveRequest(bool v);
-    bool notResponding() const;
+    bool NotResponding() const;
     void setNotResponding(bool v);
-    bool writeVerified() const;
+    bool WriteVerified() const;
+
+    // The earlier lower-case getters, kept for callers outside the controls until they move to the
+    // member names above.
+    QString commPort() const { return CommPort(); }
+    QString driveAddress() const { return DriveAddress(); }
+    bool driveConnected() const { return DriveConnected(); }
+    QString value() const { return Value(); }
+    bool stopped() const { return Stopped(); }
+    bool feedBackOn() { return FeedBackOn(); }
+    int currentRPM() { return CurrentRPM(); }
+    float current() { return Current(); }
+    float heatSinkTemp() { return HeatSinkTemp(); }
+    float horsePower() { return HorsePower(); }
+    float voltage() { return Voltage(); }
+    bool driveReady() const { return DriveReady(); }
+    bool stopDriveRequest() const { return StopDriveRequest(); }
 
     // The constituent serial control.
     serial::SerialLink& SerialPort() { return *serialPort_; }
@@ -193,7 +216,11 @@ protected:
 
 private:
     bool PortReady() const;
-    void Store(const QString& member);
+    // Stores v in the link-state field and announces the member when the value changed.
+    template <typename T, typename V>
+    void Assign(T basMorvanelSerial::DriveLinkState::*field, const V& v);
+    // Announces a member kept in the link state.
+    void Announce(bool basMorvanelSerial::DriveLinkState::*field);
     QString ReadText(const QString& parameter);
     QString WriteText(const QString& parameter, const QString& value);
     bool VerifyLoop(const QString& parameter, const QString& text, const std::function<bool(const QString&)>& equal);

@@ -17,20 +17,20 @@ TEST_F(Control, ParameterReadAndWriteThroughTheMembers) {
     drive.values[517] = 1500000;
     control->setParameter(QStringLiteral("517"));
     EXPECT_EQ(control->ReadParameter(), QStringLiteral("1500"));
-    EXPECT_EQ(control->value(), QStringLiteral("1500"));
+    EXPECT_EQ(control->Value(), QStringLiteral("1500"));
     control->setParameter(QStringLiteral("207"));
     control->setWriteValue(QStringLiteral("5.5"));
     EXPECT_EQ(control->WriteParameter(), QString());
-    EXPECT_EQ(control->returnWriteValue(), QStringLiteral("5.5"));
+    EXPECT_EQ(control->ReturnWriteValue(), QStringLiteral("5.5"));
     EXPECT_EQ(drive.values[207], 550);
 
     drive.silent = true;
     control->setParameter(QStringLiteral("517"));
     EXPECT_EQ(control->ReadParameter(), QString());
-    EXPECT_EQ(control->value(), QStringLiteral("1500"));  // kept
+    EXPECT_EQ(control->Value(), QStringLiteral("1500"));  // kept
     control->WriteParameter();
-    EXPECT_EQ(control->returnWriteValue(), QString());
-    EXPECT_FALSE(control->notResponding());
+    EXPECT_EQ(control->ReturnWriteValue(), QString());
+    EXPECT_FALSE(control->NotResponding());
 }
 
 TEST_F(Control, RequestFlagsHoldOffExchangesWithoutSending) {
@@ -38,15 +38,15 @@ TEST_F(Control, RequestFlagsHoldOffExchangesWithoutSending) {
     LinkState().Value = QStringLiteral("old");
     control->setHighPriorityRequest(true);
     EXPECT_EQ(control->ReadParameter(), QString());
-    EXPECT_EQ(control->value(), QStringLiteral("old"));
-    EXPECT_TRUE(control->driveReady());
+    EXPECT_EQ(control->Value(), QStringLiteral("old"));
+    EXPECT_TRUE(control->DriveReady());
     EXPECT_EQ(SentCount(), 0);
     // A speed change still goes out under HighPriorityRequest.
     LinkState().Stopped = true;
     control->setRPM(QStringLiteral("10000"));
     control->ChangeRPM();
     EXPECT_EQ(SentCount(), 1);
-    EXPECT_FALSE(control->stopped());
+    EXPECT_FALSE(control->Stopped());
     control->setHighPriorityRequest(false);
 
     control->setStopDriveRequest(true);
@@ -57,7 +57,7 @@ TEST_F(Control, RequestFlagsHoldOffExchangesWithoutSending) {
     QString v = QStringLiteral("1");
     EXPECT_EQ(control->WriteDrive(p, v).toString(), QString());
     EXPECT_EQ(SentCount(), 1);
-    EXPECT_TRUE(control->stopped());
+    EXPECT_TRUE(control->Stopped());
 }
 
 TEST_F(Control, PortReadyNeedsAnAddressAndAPortNumberAboveZero) {
@@ -92,40 +92,40 @@ TEST_F(Control, PortReadyNeedsAnAddressAndAPortNumberAboveZero) {
 
 TEST_F(Control, BusyFlagIsClearedWhenTheLineFailsAndWhileAnExchangeRunsItIsFalse) {
     bool readySeen = true;
-    clock.onIdle = [&](qint64) { readySeen = readySeen && control->driveReady(); };
+    clock.onIdle = [&](qint64) { readySeen = readySeen && control->DriveReady(); };
     control->setParameter(QStringLiteral("517"));
     control->ReadParameter();
     clock.onIdle = nullptr;
     EXPECT_FALSE(readySeen);
-    EXPECT_TRUE(control->driveReady());
+    EXPECT_TRUE(control->DriveReady());
 
     control->CloseSerialPort();
     EXPECT_THROW(control->ReadParameter(), common::VbError);
-    EXPECT_TRUE(control->driveReady());
+    EXPECT_TRUE(control->DriveReady());
     EXPECT_THROW(control->WriteParameter(), common::VbError);
-    EXPECT_TRUE(control->driveReady());
+    EXPECT_TRUE(control->DriveReady());
     EXPECT_THROW(control->CloseSerialPort(), common::VbError);
 }
 
 TEST_F(Control, ReadingsKeepTheirLastGoodValues) {
-    EXPECT_EQ(control->currentRPM(), 0);
+    EXPECT_EQ(control->CurrentRPM(), 0);
     drive.silent = true;
-    EXPECT_EQ(control->currentRPM(), 0);
+    EXPECT_EQ(control->CurrentRPM(), 0);
     drive.silent = false;
     drive.values[517] = 2999500;  // 2999.5 rounds to even
     drive.values[520] = 1234;
     drive.values[523] = 250;
     drive.values[524] = 4000;
     drive.values[537] = 40;
-    EXPECT_EQ(control->currentRPM(), 3000);
-    EXPECT_FLOAT_EQ(control->current(), 12.34f);
-    EXPECT_FLOAT_EQ(control->horsePower(), 2.5f);
-    EXPECT_FLOAT_EQ(control->voltage(), 400.0f);
-    EXPECT_FLOAT_EQ(control->heatSinkTemp(), 104.0f);
+    EXPECT_EQ(control->CurrentRPM(), 3000);
+    EXPECT_FLOAT_EQ(control->Current(), 12.34f);
+    EXPECT_FLOAT_EQ(control->HorsePower(), 2.5f);
+    EXPECT_FLOAT_EQ(control->Voltage(), 400.0f);
+    EXPECT_FLOAT_EQ(control->HeatSinkTemp(), 104.0f);
     drive.silent = true;
-    EXPECT_EQ(control->currentRPM(), 3000);
-    EXPECT_FLOAT_EQ(control->current(), 12.34f);
-    EXPECT_FLOAT_EQ(control->heatSinkTemp(), 104.0f);
+    EXPECT_EQ(control->CurrentRPM(), 3000);
+    EXPECT_FLOAT_EQ(control->Current(), 12.34f);
+    EXPECT_FLOAT_EQ(control->HeatSinkTemp(), 104.0f);
 }
 
 TEST_F(Control, SpeedCommandRaisesForMaxRpmZeroAndSendsNothing) {
@@ -146,18 +146,18 @@ TEST_F(Control, IgnoredWritesChangeNothingAndStoredOnesAnnounce) {
     control->setProperty("AtReferenceValue", 7);
     control->setProperty("HeatSinkTemp", 99.0f);
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(control->value(), QStringLiteral("v"));
+    EXPECT_EQ(control->Value(), QStringLiteral("v"));
     EXPECT_FALSE(control->property("DriveStatus").toBool());
-    EXPECT_FALSE(control->fault());
-    EXPECT_EQ(control->atReferenceValue(), 0);
+    EXPECT_FALSE(control->Fault());
+    EXPECT_EQ(control->AtReferenceValue(), 0);
     EXPECT_EQ(SentCount(), 0);
 
     control->setProperty("MaxRPM", QVariant::fromValue<short>(32767));
     control->setProperty("RPM", QStringLiteral("abc"));
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("MaxRPM"));
-    EXPECT_EQ(control->maxRPM(), 32767);
-    EXPECT_EQ(control->rpm(), QStringLiteral("abc"));
+    EXPECT_EQ(control->MaxRPM(), 32767);
+    EXPECT_EQ(control->RPM(), QStringLiteral("abc"));
 }
 
 TEST_F(Control, PersistedPropertiesRoundTripWithoutStatusFlags) {
@@ -176,30 +176,30 @@ TEST_F(Control, PersistedPropertiesRoundTripWithoutStatusFlags) {
     EXPECT_FALSE(bag.Contains(QStringLiteral("Fault")));
 
     control->InitProperties();
-    EXPECT_EQ(control->commPort(), QStringLiteral("0"));
-    EXPECT_EQ(control->maxRPM(), 20000);
-    EXPECT_FALSE(control->fault());
+    EXPECT_EQ(control->CommPort(), QStringLiteral("0"));
+    EXPECT_EQ(control->MaxRPM(), 20000);
+    EXPECT_FALSE(control->Fault());
     control->ReadProperties(bag);
-    EXPECT_EQ(control->commPort(), QStringLiteral("3"));
-    EXPECT_EQ(control->driveAddress(), QStringLiteral("05"));
-    EXPECT_TRUE(control->driveConnected());
-    EXPECT_EQ(control->parameter(), QStringLiteral("207"));
-    EXPECT_EQ(control->rpm(), QStringLiteral("1500"));
+    EXPECT_EQ(control->CommPort(), QStringLiteral("3"));
+    EXPECT_EQ(control->DriveAddress(), QStringLiteral("05"));
+    EXPECT_TRUE(control->DriveConnected());
+    EXPECT_EQ(control->Parameter(), QStringLiteral("207"));
+    EXPECT_EQ(control->RPM(), QStringLiteral("1500"));
     EXPECT_EQ(control->driveType(), DriveControl::Allen_Bradley);
-    EXPECT_EQ(control->maxRPM(), 30000);
-    EXPECT_FLOAT_EQ(control->speedRPMdelta(), 2.5f);
-    EXPECT_FALSE(control->rotateClockwise());
-    EXPECT_FALSE(control->fault());
+    EXPECT_EQ(control->MaxRPM(), 30000);
+    EXPECT_FLOAT_EQ(control->SpeedRPMdelta(), 2.5f);
+    EXPECT_FALSE(control->RotateClockwise());
+    EXPECT_FALSE(control->Fault());
 
     bag.WriteBool(QStringLiteral("Fault"), true, false);
     control->ReadProperties(bag);
-    EXPECT_TRUE(control->fault());  // read back when present
+    EXPECT_TRUE(control->Fault());  // read back when present
 }
 
 TEST_F(Control, StateIsSharedByEveryInstance) {
     DriveControl other;
     other.setRPM(QStringLiteral("4321"));
-    EXPECT_EQ(control->rpm(), QStringLiteral("4321"));
+    EXPECT_EQ(control->RPM(), QStringLiteral("4321"));
     EXPECT_EQ(other.width(), 500 / 15 + 0);
 }
 

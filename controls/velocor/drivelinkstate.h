@@ -1,5 +1,6 @@
 #pragma once
 // The drive link's state: one instance per loaded library, shared by every DriveControl.
+#include "controls/velocor/velocor_export.h"
 #include <QString>
 #include <cstdint>
 
@@ -44,8 +45,8 @@ struct DriveLinkState {
     bool WriteBusy = false;
 };
 
-DriveLinkState& LinkState();
+VELOCOR_EXPORT DriveLinkState& LinkState();
 // Back to the state at library load (a fresh host, and tests).
-void ResetLinkState();
+VELOCOR_EXPORT void ResetLinkState();
 
 }  // namespace basMorvanelSerial

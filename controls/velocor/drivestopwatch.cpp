@@ -115,7 +115,7 @@ void DriveControl::tmrStopDrive_Timer() {
     }
 }
 
-bool DriveControl::atReference() {
+bool DriveControl::AtReference() {
     auto& s = LinkState();
     if (s.FeedbackOn) {
         GetCurrentRPM();
@@ -136,7 +136,7 @@ bool DriveControl::atReference() {
     return s.AtReference;
 }
 
-bool DriveControl::running() const {
+bool DriveControl::Running() const {
     const auto& s = LinkState();
     return s.FeedbackOn ? s.RunningRPM > 50 : s.Running;
 }
@@ -163,7 +163,7 @@ bool DriveControl::VerifiedRampWrite(const QString& parameter, float v, const QS
         return !reply.isEmpty() && static_cast<float>(vb::Val(reply)) == v;
     });
     LinkState().WriteVerified = ok;
-    if (ok) Store(member);
+    if (ok) emit propertyChanged(member);
     return ok;
 }
 
@@ -192,7 +192,7 @@ void DriveControl::setFeedBackOn(bool b) {
     }
     s.FeedbackOn = b;
     s.WriteVerified = true;
-    Store(QStringLiteral("FeedBackOn"));
+    Announce(&basMorvanelSerial::DriveLinkState::FeedbackOn);
 }
 
 void DriveControl::CheckFeedBack() {
@@ -200,7 +200,7 @@ void DriveControl::CheckFeedBack() {
     LinkState().FeedbackOn = Equals16(r, 1);
 }
 
-bool DriveControl::feedBackOn() {
+bool DriveControl::FeedBackOn() {
     CheckFeedBack();
     return LinkState().FeedbackOn;
 }

@@ -34,7 +34,7 @@ TEST_F(StopWatch, ConfirmedAtTheFirstPollStartsTheWatch) {
     Script515({0});
     control->StopDrive();
     EXPECT_TRUE(control->StopWatchRunning());
-    EXPECT_FALSE(control->stopped());
+    EXPECT_FALSE(control->Stopped());
     EXPECT_EQ(CountShort(0x063C), 1);
     EXPECT_EQ(drive.reads, QList<int>{515});
 }
@@ -43,12 +43,12 @@ TEST_F(StopWatch, ConfirmationAtTheTenthPollButNotTheEleventh) {
     Script515({123, 123, 123, 123, 123, 123, 123, 123, 123, 0});
     control->StopDrive();
     EXPECT_TRUE(control->StopWatchRunning());
-    EXPECT_FALSE(control->notResponding());
+    EXPECT_FALSE(control->NotResponding());
 
     Script515({123, 123, 123, 123, 123, 123, 123, 123, 123, 123, 0});
     control->StopDrive();
     EXPECT_FALSE(control->StopWatchRunning());
-    EXPECT_TRUE(control->notResponding());
+    EXPECT_TRUE(control->NotResponding());
     EXPECT_EQ(CountShort(0x063C), 2);  // an answered poll does not re-send the stop
 }
 
@@ -56,8 +56,8 @@ TEST_F(StopWatch, SilentDriveEndsInNotRespondingAfterElevenPolls) {
     drive.silent = true;
     const qint64 start = common::TickCount();
     control->StopDrive();
-    EXPECT_TRUE(control->notResponding());
-    EXPECT_FALSE(control->stopped());
+    EXPECT_TRUE(control->NotResponding());
+    EXPECT_FALSE(control->Stopped());
     EXPECT_FALSE(control->StopWatchRunning());
     // The first stop and one after each of the 11 unanswered polls, every exchange 11 sends.
     EXPECT_EQ(CountShort(0x063C), 12 * 11);
@@ -74,9 +74,9 @@ TEST_F(StopWatch, RestForMoreThanTwoSecondsSetsStopped) {
         Tick();
         ++ticks;
     }
-    EXPECT_TRUE(control->stopped());
+    EXPECT_TRUE(control->Stopped());
     EXPECT_EQ(ticks, 2 + 21);  // the 21st tick below 2 sets Stopped
-    EXPECT_FALSE(control->notResponding());
+    EXPECT_FALSE(control->NotResponding());
 }
 
 TEST_F(StopWatch, HalvesRoundToEvenAgainstTheRestLimit) {
@@ -89,7 +89,7 @@ TEST_F(StopWatch, HalvesRoundToEvenAgainstTheRestLimit) {
         Script518({c.raw518});
         control->StopDrive();
         for (int i = 0; i < 25 && control->StopWatchRunning(); ++i) Tick();
-        EXPECT_EQ(control->stopped(), c.rests) << c.raw518;
+        EXPECT_EQ(control->Stopped(), c.rests) << c.raw518;
         control->tmrStopDrive().stop();
     }
 }
@@ -103,17 +103,17 @@ TEST_F(StopWatch, EverySecondStopCountsItsRestTimeAfresh) {
         Tick();
         ++ticks;
     }
-    ASSERT_TRUE(control->stopped());
+    ASSERT_TRUE(control->Stopped());
     control->StopDrive();
-    EXPECT_FALSE(control->stopped());
+    EXPECT_FALSE(control->Stopped());
     Tick();
-    EXPECT_FALSE(control->stopped());  // not on the first tick: the count starts over
+    EXPECT_FALSE(control->Stopped());  // not on the first tick: the count starts over
     int again = 1;
     while (control->StopWatchRunning()) {
         Tick();
         ++again;
     }
-    EXPECT_TRUE(control->stopped());
+    EXPECT_TRUE(control->Stopped());
     EXPECT_EQ(again, ticks);
 }
 
@@ -126,8 +126,8 @@ TEST_F(StopWatch, DriveStillTurningOrSilentAfterFortySecondsIsNotResponding) {
         drive.silent = silentWatch;
         const qint64 start = common::TickCount();
         while (control->StopWatchRunning()) control->tmrStopDrive_Timer(), clock.Advance(450);
-        EXPECT_TRUE(control->notResponding()) << silentWatch;
-        EXPECT_FALSE(control->stopped());
+        EXPECT_TRUE(control->NotResponding()) << silentWatch;
+        EXPECT_FALSE(control->Stopped());
         EXPECT_GT(common::TickCount() - start, 40000);
         EXPECT_LT(common::TickCount() - start, 41100);
         drive.silent = false;
@@ -145,11 +145,11 @@ TEST_F(StopWatch, StopRefusedDuringAnExchangeSendsNothingAndClearsAnEarlierStopp
         control->StopDrive();
         sentByStop = SentCount() - before;
     };
-    control->currentRPM();
+    control->CurrentRPM();
     clock.onIdle = nullptr;
     EXPECT_EQ(sentByStop, 0);
-    EXPECT_FALSE(control->stopped());  // a refused stop is never taken for a confirmed one
-    EXPECT_FALSE(control->notResponding());
+    EXPECT_FALSE(control->Stopped());  // a refused stop is never taken for a confirmed one
+    EXPECT_FALSE(control->NotResponding());
     EXPECT_FALSE(control->StopWatchRunning());
 }
 
@@ -162,17 +162,17 @@ TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStop
         Tick();
         ++plainTicks;
     }
-    ASSERT_TRUE(control->stopped());
+    ASSERT_TRUE(control->Stopped());
 
     // A host that re-sends the stop on every poll while it waits for Stopped.
     for (int every : {1, 7}) {
         control->StopDrive();
         const qint64 start = common::TickCount();
         int ticks = 0;
-        while (!control->stopped() && ticks < 100) {
+        while (!control->Stopped() && ticks < 100) {
             Tick();
             ++ticks;
-            if (ticks % every || control->stopped()) continue;
+            if (ticks % every || control->Stopped()) continue;
             const int stopsBefore = CountShort(0x063C);
             drive.reads.clear();
             control->StopDrive();
@@ -181,7 +181,7 @@ TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStop
             EXPECT_EQ(drive.reads, QList<int>{515});
         }
         // The re-sends neither hold Stopped off nor bring it before two seconds of rest.
-        EXPECT_TRUE(control->stopped()) << every;
+        EXPECT_TRUE(control->Stopped()) << every;
         EXPECT_LE(ticks, plainTicks) << every;
         EXPECT_GT(common::TickCount() - start, 2000) << every;
     }
@@ -194,16 +194,16 @@ TEST_F(StopWatch, StopReSentWhileTheWatchRunsThatTheDriveDoesNotConfirmEndsTheWa
     Tick();
     drive.silent = true;
     control->StopDrive();
-    EXPECT_TRUE(control->notResponding());
-    EXPECT_FALSE(control->stopped());
+    EXPECT_TRUE(control->NotResponding());
+    EXPECT_FALSE(control->Stopped());
     EXPECT_FALSE(control->StopWatchRunning());
 }
 
 TEST_F(StopWatch, StopWithThePortClosedIsNotRespondingWithoutRaising) {
     control->CloseSerialPort();
     EXPECT_NO_THROW(control->StopDrive());
-    EXPECT_TRUE(control->notResponding());
-    EXPECT_FALSE(control->stopped());
+    EXPECT_TRUE(control->NotResponding());
+    EXPECT_FALSE(control->Stopped());
     EXPECT_EQ(SentCount(), 0);
 }
 
@@ -216,33 +216,33 @@ TEST_F(StopWatch, AtReferenceAndRunningUnderFeedback) {
     } cases[] = {{3005, true}, {2995, true}, {3006, false}, {0, false}, {2994, false}};
     for (const auto& c : cases) {
         drive.values[517] = c.rpm * 1000;
-        EXPECT_EQ(control->atReference(), c.at) << c.rpm;
+        EXPECT_EQ(control->AtReference(), c.at) << c.rpm;
     }
     drive.values[517] = 3001000;
-    EXPECT_TRUE(control->atReference());
-    EXPECT_EQ(control->atReferenceValue(), 3001);
+    EXPECT_TRUE(control->AtReference());
+    EXPECT_EQ(control->AtReferenceValue(), 3001);
     drive.values[517] = 0;
-    EXPECT_TRUE(control->atReference());  // 0 keeps the flag
-    EXPECT_TRUE(control->running());
+    EXPECT_TRUE(control->AtReference());  // 0 keeps the flag
+    EXPECT_TRUE(control->Running());
 
     drive.values[517] = 50000;
-    control->currentRPM();
-    EXPECT_FALSE(control->running());
+    control->CurrentRPM();
+    EXPECT_FALSE(control->Running());
     drive.values[517] = 51000;
-    control->currentRPM();
-    EXPECT_TRUE(control->running());
+    control->CurrentRPM();
+    EXPECT_TRUE(control->Running());
 
     control->setRPM(QStringLiteral("fast"));
-    EXPECT_THROW(control->atReference(), common::VbError);
+    EXPECT_THROW(control->AtReference(), common::VbError);
 }
 
 TEST_F(StopWatch, AtReferenceWithoutFeedbackReadsTheStatusWord) {
     drive.status = 0x0903;
-    EXPECT_TRUE(control->atReference());
-    EXPECT_TRUE(control->running());
+    EXPECT_TRUE(control->AtReference());
+    EXPECT_TRUE(control->Running());
     EXPECT_EQ(drive.reads, QList<int>{512});
     drive.status = 0x0003;
-    EXPECT_FALSE(control->atReference());
+    EXPECT_FALSE(control->AtReference());
 }
 
 TEST_F(StopWatch, VerifiedRampWrites) {
@@ -252,8 +252,8 @@ TEST_F(StopWatch, VerifiedRampWrites) {
     EXPECT_EQ(drive.reads, QList<int>{207});
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("RampUpValue"));
-    EXPECT_TRUE(control->writeVerified());
-    EXPECT_EQ(control->rampUpValue(), 0.0f);
+    EXPECT_TRUE(control->WriteVerified());
+    EXPECT_EQ(control->RampUpValue(), 0.0f);
 
     drive.writes.clear();
     drive.reads.clear();
@@ -262,7 +262,7 @@ TEST_F(StopWatch, VerifiedRampWrites) {
     EXPECT_EQ(drive.reads.size(), 11);
     EXPECT_EQ(drive.values[208], 555);
     EXPECT_EQ(spy.count(), 1);
-    EXPECT_FALSE(control->writeVerified());
+    EXPECT_FALSE(control->WriteVerified());
 }
 
 TEST_F(StopWatch, ARampCountsAsVerifiedOnlyWithFewerThanTenMisses) {
@@ -282,7 +282,7 @@ TEST_F(StopWatch, ARampCountsAsVerifiedOnlyWithFewerThanTenMisses) {
         EXPECT_EQ(reads, c.matchingRead) << c.matchingRead;
         EXPECT_EQ(drive.writes.size(), c.matchingRead) << c.matchingRead;
         EXPECT_EQ(spy.count(), c.announced ? 1 : 0) << c.matchingRead;
-        EXPECT_EQ(control->writeVerified(), c.announced) << c.matchingRead;
+        EXPECT_EQ(control->WriteVerified(), c.announced) << c.matchingRead;
     }
 }
 
@@ -297,7 +297,7 @@ TEST_F(StopWatch, FeedbackSwitchEndsWhenParameter100MatchesOnlyAfterTenMisses) {
     EXPECT_EQ(reads100, 11);
     EXPECT_EQ(drive.writes, QList<int>(11, 100));  // nothing further is written
     EXPECT_FALSE(LinkState().FeedbackOn);
-    EXPECT_FALSE(control->writeVerified());
+    EXPECT_FALSE(control->WriteVerified());
     EXPECT_EQ(spy.count(), 0);
 }
 
@@ -311,7 +311,7 @@ TEST_F(StopWatch, FeedbackSwitchOnWritesItsCompanionsInOrder) {
     EXPECT_EQ(drive.values[328], 20000);
     EXPECT_EQ(drive.values[205], 20000000);
     EXPECT_TRUE(LinkState().FeedbackOn);
-    EXPECT_TRUE(control->writeVerified());
+    EXPECT_TRUE(control->WriteVerified());
     EXPECT_EQ(spy.count(), 1);
 
     drive.writes.clear();
@@ -325,19 +325,19 @@ TEST_F(StopWatch, FeedbackSwitchStopsAtAReadBackThatDoesNotFit16Bits) {
     drive.onWrite = [](int pnu, int32_t v) { return pnu == 327 ? v + 65536 : v; };
     control->setFeedBackOn(true);
     EXPECT_FALSE(LinkState().FeedbackOn);
-    EXPECT_FALSE(control->writeVerified());
+    EXPECT_FALSE(control->WriteVerified());
     EXPECT_FALSE(drive.writes.contains(328));
 }
 
 TEST_F(StopWatch, CheckFeedBackReadsParameter100) {
     drive.values[100] = 1;
-    EXPECT_TRUE(control->feedBackOn());
+    EXPECT_TRUE(control->FeedBackOn());
     drive.values[100] = 0;
     control->CheckFeedBack();
     EXPECT_FALSE(LinkState().FeedbackOn);
     drive.values[100] = 1;
     drive.silent = true;
-    EXPECT_FALSE(control->feedBackOn());  // unanswered: off
+    EXPECT_FALSE(control->FeedBackOn());  // unanswered: off
 }
 
 }  // namespace

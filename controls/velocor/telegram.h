@@ -1,6 +1,7 @@
 #pragma once
 // FC telegrams: building the long (parameter) and short (process data) forms, checking and decoding
 // replies. Pure functions; nothing here touches a port.
+#include "controls/velocor/velocor_export.h"
 #include <QByteArray>
 #include <cstdint>
 
@@ -21,32 +22,32 @@ constexpr int kErrorResponse = 7;                  // response code in the top n
 constexpr int kMaxParameterNumber = 0x07FF;        // PKE bits 0 to 10
 
 // XOR of the first `count` bytes.
-uint8_t CalculateBCC(const QByteArray& bytes, int count);
+VELOCOR_EXPORT uint8_t CalculateBCC(const QByteArray& bytes, int count);
 // The four bytes of a 32-bit value, most significant first (two's complement for negatives).
-QByteArray SplitBytes(int32_t value);
+VELOCOR_EXPORT QByteArray SplitBytes(int32_t value);
 
 // A 16-bit field goes out as its magnitude; PWE as 32-bit two's complement.
-QByteArray BuildLongTelegram(int adr, int32_t pke, int32_t ind, int32_t pwe, int32_t pcd1, int32_t pcd2);
-QByteArray BuildShortTelegram(int adr, int32_t pcd1, int32_t pcd2);
+VELOCOR_EXPORT QByteArray BuildLongTelegram(int adr, int32_t pke, int32_t ind, int32_t pwe, int32_t pcd1, int32_t pcd2);
+VELOCOR_EXPORT QByteArray BuildShortTelegram(int adr, int32_t pcd1, int32_t pcd2);
 
 enum class ReplyCheck { Ok, TooShort, WrongStart, WrongCheckByte, ErrorResponse };
 // A reply of the given form is usable when it has the length, starts with STX, its check byte
 // matches and (long form) PKE is not an error response.
-ReplyCheck CheckReply(const QByteArray& reply, int length);
+VELOCOR_EXPORT ReplyCheck CheckReply(const QByteArray& reply, int length);
 
 // Fields of a reply (1-based byte numbers as the layout tables count them).
 inline int ReplyByte(const QByteArray& reply, int n) { return static_cast<uint8_t>(reply.at(n - 1)); }
 // Bytes 8 to 11 of a long reply as a signed 32-bit value.
-int32_t DecodeValue(const QByteArray& longReply);
-uint16_t LongStatusWord(const QByteArray& longReply);
-uint16_t LongMainActual(const QByteArray& longReply);
-uint16_t ShortStatusWord(const QByteArray& shortReply);
-uint16_t ShortMainActual(const QByteArray& shortReply);
+VELOCOR_EXPORT int32_t DecodeValue(const QByteArray& longReply);
+VELOCOR_EXPORT uint16_t LongStatusWord(const QByteArray& longReply);
+VELOCOR_EXPORT uint16_t LongMainActual(const QByteArray& longReply);
+VELOCOR_EXPORT uint16_t ShortStatusWord(const QByteArray& shortReply);
+VELOCOR_EXPORT uint16_t ShortMainActual(const QByteArray& shortReply);
 
 // Sixteen 0/1 values, element k for bit k.
 struct StatusBits {
     bool bit[16];
 };
-StatusBits SplitStatusBits(uint16_t word);
+VELOCOR_EXPORT StatusBits SplitStatusBits(uint16_t word);
 
 }  // namespace basMorvanelSerial
