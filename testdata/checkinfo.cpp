@@ -209,12 +209,21 @@ bool WriteCheckInfoIni(const QString& iniFile, const CheckInfo& ci, QString* err
     const QString section = QString::fromLatin1(kCheckInfoSection);
     QList<profile::ProfileWrite> writes;
     for (const auto& f : kCheckInfoFields)
-        writes.append({section, QString::fromLatin1(f.key), FieldText(ci, f)});
+        writes.append({section, QString::fromLatin1(f.key), IniLineValue(FieldText(ci, f))});
     if (profile::WritePrivateProfileStrings(writes, iniFile))
         return true;
     if (error)
         *error = QStringLiteral("Cannot write %1").arg(iniFile);
     return false;
+}
+
+QString IniLineValue(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v;
 }
 
 bool MorvanelCheckInfoFile(const QString& fileName, bool* iniForm)

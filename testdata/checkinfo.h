@@ -84,6 +84,8 @@ void ReadPacked(RecordReader& r, CheckInfo& ci);
 extern const char* const kCheckInfoSection;  // "Check Info"
 bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultCheckInfo, QString* error = nullptr);
 bool WriteCheckInfoIni(const QString& iniFile, const CheckInfo& ci, QString* error = nullptr);
+// A value as an INI line can hold it: each line break (CR LF, CR or LF) becomes one blank.
+QString IniLineValue(const QString& value);
 
 // Reads values of an INI file as the INI value control does: a missing or empty key gives the
 // default, and a non-empty default is written back into the file. The write-backs are gathered and

@@ -87,11 +87,7 @@ void CycleSteps::ResizeKeep(int n)
     DwellTime.resize(n + 1, 0);
 }
 
-QString IntText(long long v) { return QString::number(v); }
-QString SingleValueText(float v) { return vb::SingleText(v, vb::LeadingZero::With); }
-
 namespace {
-
 // A whole number of the given type from a text that is one number (halves to even); false otherwise.
 template <typename T>
 bool WholeOf(const QString& text, T& out)
@@ -107,7 +103,7 @@ bool WholeOf(const QString& text, T& out)
     }
 }
 
-bool SingleOf(const QString& text, float& out)
+bool ParseSingleImpl(const QString& text, float& out)
 {
     try {
         out = vb::CSngText(text);
@@ -117,7 +113,7 @@ bool SingleOf(const QString& text, float& out)
     }
 }
 
-bool BoolOf(const QString& text, bool& out)
+bool ParseBoolImpl(const QString& text, bool& out)
 {
     try {
         out = vb::CBoolText(text);
@@ -127,11 +123,23 @@ bool BoolOf(const QString& text, bool& out)
     }
 }
 
+}  // namespace
+
+bool ParseWhole(const QString& text, int16_t& out) { return WholeOf(text, out); }
+bool ParseWhole(const QString& text, int32_t& out) { return WholeOf(text, out); }
+bool ParseSingle(const QString& text, float& out) { return ParseSingleImpl(text, out); }
+bool ParseBool(const QString& text, bool& out) { return ParseBoolImpl(text, out); }
+
+QString IntText(long long v) { return QString::number(v); }
+QString SingleValueText(float v) { return vb::SingleText(v, vb::LeadingZero::With); }
+
+namespace {
+
 using Cfg = CycleConfiguration;
 #define I16(field) [](Cfg& c, const QString& t) { return WholeOf(t, c.info.field); }, \
                    [](const Cfg& c) { return IntText(c.info.field); }
 #define I32(field) I16(field)
-#define SGL(field) [](Cfg& c, const QString& t) { return SingleOf(t, c.info.field); }, \
+#define SGL(field) [](Cfg& c, const QString& t) { return ParseSingle(t, c.info.field); }, \
                    [](const Cfg& c) { return SingleValueText(c.info.field); }
 
 constexpr double kNoMax = 0;
@@ -144,7 +152,7 @@ const std::array<CycleOptionValue, 14> kCycleOptionValues = {{
     {"CycleConfigurations", "MaxNumberSteps",  "50",  "Cycle Configurations", "MaxNumberSteps",  "1000", 0, 32767, RangeTop::Fixed, I32(MaxNumberSteps)},
     {"CycleConfigurations", "MaxNumberCycles", "5",   "Cycle Configurations", "MaxNumberCycles", "1500", 0, 32767, RangeTop::Fixed, I32(MaxNumberCycles)},
     {"CycleConfigurations", "CycleInitialRamp","5",   "Cycle Configurations", "CycleInitialRamp","5",    0, 10,    RangeTop::Fixed,
-        [](Cfg& c, const QString& t) { return SingleOf(t, c.CycleInitialRamp); },
+        [](Cfg& c, const QString& t) { return ParseSingle(t, c.CycleInitialRamp); },
         [](const Cfg& c) { return SingleValueText(c.CycleInitialRamp); }},
     {"CycleOptions", "Description",     "Obrenta", "Cycle Options", "Description",      "Obrenta", 0, 0, RangeTop::None,
         [](Cfg& c, const QString& t) { c.info.Description = vb::FixedText(t, 50); return true; },
@@ -166,13 +174,13 @@ const std::array<CycleStepValue, 5> kCycleStepValues = {{
         [](CycleSteps& s, int n, const QString& t) { return WholeOf(t, s.RPM[n]); },
         [](const CycleSteps& s, int n) { return IntText(s.RPM[n]); }},
     {"RampStepInfoSet1", "_Ramp", "Ramp Step Info Set 1", " Ramp", "0", -1000, 1000, RangeTop::Fixed,
-        [](CycleSteps& s, int n, const QString& t) { return SingleOf(t, s.Ramp[n]); },
+        [](CycleSteps& s, int n, const QString& t) { return ParseSingle(t, s.Ramp[n]); },
         [](const CycleSteps& s, int n) { return SingleValueText(s.Ramp[n]); }},
     {"RampStepInfoSet1NoFeedback", "_Ramp", "Ramp Step Info Set 1 No Feedback", " Ramp", "0", -1000, 1000, RangeTop::Fixed,
-        [](CycleSteps& s, int n, const QString& t) { return SingleOf(t, s.RampNoFeedback[n]); },
+        [](CycleSteps& s, int n, const QString& t) { return ParseSingle(t, s.RampNoFeedback[n]); },
         [](const CycleSteps& s, int n) { return SingleValueText(s.RampNoFeedback[n]); }},
     {"CollectDataInfoSet1", "_CollectData", "Collect Data Info Set 1", " Collect Data", "0", -1, 0, RangeTop::Fixed,
-        [](CycleSteps& s, int n, const QString& t) { bool b = false; const bool ok = BoolOf(t, b); s.CollectData[n] = b; return ok; },
+        [](CycleSteps& s, int n, const QString& t) { bool b = false; const bool ok = ParseBool(t, b); s.CollectData[n] = b; return ok; },
         [](const CycleSteps& s, int n) { return vb::BoolText(s.CollectData[n]); }},
     {"DwellAtRPMDataInfoSet1", "_DwellTime", "Dwell At RPM Data Info Set 1", " Dwell Time", "1", 1, 200000, RangeTop::Fixed,
         [](CycleSteps& s, int n, const QString& t) { return WholeOf(t, s.DwellTime[n]) && s.DwellTime[n] >= 1; },

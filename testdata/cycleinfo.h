@@ -140,6 +140,13 @@ QString CycleStepRpmDefault(int n, int numberOfSteps, const std::vector<int16_t>
 bool OldReadCycleInformation(const QString& iniFile, CycleConfiguration& out, const std::vector<int16_t>& defaultRpm,
                              int maxRPM, QString* error = nullptr);
 
+// A configuration text as a value of a field's type: the whole text must be one number (halves
+// rounded to even for whole numbers; in the type's range), or "True"/"False"/a number for Booleans.
+bool ParseWhole(const QString& text, int16_t& out);
+bool ParseWhole(const QString& text, int32_t& out);
+bool ParseSingle(const QString& text, float& out);
+bool ParseBool(const QString& text, bool& out);
+
 // Whole-number and single values as the configuration files hold them.
 QString IntText(long long v);
 QString SingleValueText(float v);
