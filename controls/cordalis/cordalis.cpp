@@ -25,6 +25,11 @@ constexpr TextProperty kApplicationProp{"Application", "Desktop"};
 constexpr TextProperty kParameterProp{"Parameter", "WallPaper"};
 constexpr const char* kUseMaxMinKey = "UseMaxMin";
 constexpr bool kUseMaxMinDefault = false;
+// Members kept at run time only.
+constexpr const char* kDefaultValueMember = "DefaultValue";
+constexpr const char* kNewValueMember = "NewValue";
+constexpr const char* kMinValueMember = "MinValue";
+constexpr const char* kMaxValueMember = "MaxValue";
 
 // A bound as the read returns it: 7 significant digits, no leading zero (".45").
 QString BoundText(float v) { return vb::SingleText(v, vb::LeadingZero::Without); }
@@ -44,38 +49,22 @@ Cordalis::Cordalis(QWidget* parent)
     setFixedSize(side, side);
 }
 
-void Cordalis::setIniFile(const QString& v) {
-    iniFile_ = v;
-    emit propertyChanged(QStringLiteral("IniFile"));
+// A setter stores the value and announces the member only when the value changes.
+template <typename T>
+void Cordalis::Assign(T& field, const T& v, const char* member) {
+    if (field == v) return;
+    field = v;
+    emit propertyChanged(QLatin1String(member));
 }
-void Cordalis::setApplication(const QString& v) {
-    application_ = v;
-    emit propertyChanged(QStringLiteral("Application"));
-}
-void Cordalis::setParameter(const QString& v) {
-    parameter_ = v;
-    emit propertyChanged(QStringLiteral("Parameter"));
-}
-void Cordalis::setDefaultValue(const QString& v) {
-    defaultValue_ = v;
-    emit propertyChanged(QStringLiteral("DefaultValue"));
-}
-void Cordalis::setNewValue(const QString& v) {
-    newValue_ = v;
-    emit propertyChanged(QStringLiteral("NewValue"));
-}
-void Cordalis::setUseMaxMin(bool v) {
-    useMaxMin_ = v;
-    emit propertyChanged(QStringLiteral("UseMaxMin"));
-}
-void Cordalis::setMinValue(float v) {
-    minValue_ = v;
-    emit propertyChanged(QStringLiteral("MinValue"));
-}
-void Cordalis::setMaxValue(float v) {
-    maxValue_ = v;
-    emit propertyChanged(QStringLiteral("MaxValue"));
-}
+
+void Cordalis::setIniFile(const QString& v) { Assign(iniFile_, v, kIniFileProp.key); }
+void Cordalis::setApplication(const QString& v) { Assign(application_, v, kApplicationProp.key); }
+void Cordalis::setParameter(const QString& v) { Assign(parameter_, v, kParameterProp.key); }
+void Cordalis::setDefaultValue(const QString& v) { Assign(defaultValue_, v, kDefaultValueMember); }
+void Cordalis::setNewValue(const QString& v) { Assign(newValue_, v, kNewValueMember); }
+void Cordalis::setUseMaxMin(bool v) { Assign(useMaxMin_, v, kUseMaxMinKey); }
+void Cordalis::setMinValue(float v) { Assign(minValue_, v, kMinValueMember); }
+void Cordalis::setMaxValue(float v) { Assign(maxValue_, v, kMaxValueMember); }
 
 bool Cordalis::Write(const QString& value) {
     // An empty text is written as an empty value, never taken as the delete form.

@@ -13,14 +13,15 @@ class PropertyBag;
 
 class CORDALIS_EXPORT Cordalis : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString IniFile READ IniFile WRITE setIniFile)
-    Q_PROPERTY(QString Application READ Application WRITE setApplication)
-    Q_PROPERTY(QString Parameter READ Parameter WRITE setParameter)
-    Q_PROPERTY(QString DefaultValue READ DefaultValue WRITE setDefaultValue)
-    Q_PROPERTY(QString NewValue READ NewValue WRITE setNewValue)
-    Q_PROPERTY(bool UseMaxMin READ UseMaxMin WRITE setUseMaxMin)
-    Q_PROPERTY(float MinValue READ MinValue WRITE setMinValue)
-    Q_PROPERTY(float MaxValue READ MaxValue WRITE setMaxValue)
+    // Members the control announces through propertyChanged carry NOTIFY; results carry none.
+    Q_PROPERTY(QString IniFile READ IniFile WRITE setIniFile NOTIFY propertyChanged)
+    Q_PROPERTY(QString Application READ Application WRITE setApplication NOTIFY propertyChanged)
+    Q_PROPERTY(QString Parameter READ Parameter WRITE setParameter NOTIFY propertyChanged)
+    Q_PROPERTY(QString DefaultValue READ DefaultValue WRITE setDefaultValue NOTIFY propertyChanged)
+    Q_PROPERTY(QString NewValue READ NewValue WRITE setNewValue NOTIFY propertyChanged)
+    Q_PROPERTY(bool UseMaxMin READ UseMaxMin WRITE setUseMaxMin NOTIFY propertyChanged)
+    Q_PROPERTY(float MinValue READ MinValue WRITE setMinValue NOTIFY propertyChanged)
+    Q_PROPERTY(float MaxValue READ MaxValue WRITE setMaxValue NOTIFY propertyChanged)
     Q_PROPERTY(bool LastWriteSucceeded READ LastWriteSucceeded)
 
 public:
@@ -36,6 +37,7 @@ public:
     float MinValue() const { return minValue_; }
     float MaxValue() const { return maxValue_; }
 
+    // Setters announce the member only when the value changes.
     void setIniFile(const QString& v);
     void setApplication(const QString& v);
     void setParameter(const QString& v);
@@ -73,6 +75,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    template <typename T>
+    void Assign(T& field, const T& v, const char* member);
     bool Write(const QString& value);
 
     QString iniFile_;

@@ -94,7 +94,7 @@ TEST(Cordalis, PersistsFourPropertiesOmittingDefaults) {
     EXPECT_EQ(b.MinValue(), 0.0f);
 }
 
-TEST(Cordalis, EverySetTellsTheHostAndMembersAreLateBound) {
+TEST(Cordalis, EveryChangeTellsTheHostAndMembersAreLateBound) {
     Cordalis c;
     QStringList changed;
     QObject::connect(&c, &Cordalis::propertyChanged, [&](const QString& m) { changed << m; });
@@ -107,8 +107,8 @@ TEST(Cordalis, EverySetTellsTheHostAndMembersAreLateBound) {
         EXPECT_EQ(c.property(m.toLatin1()), v) << m.toStdString();
     }
     EXPECT_EQ(changed, members);
-    c.setIniFile("x");  // same value again still counts as a change
-    EXPECT_EQ(changed.size(), members.size() + 1);
+    for (const QString& m : members) c.setProperty(m.toLatin1(), c.property(m.toLatin1()));  // same values again
+    EXPECT_EQ(changed, members);  // a set that changes nothing announces nothing
 
     QString r;
     EXPECT_TRUE(QMetaObject::invokeMethod(&c, "WriteIniFile", Q_RETURN_ARG(QString, r)));

@@ -38,32 +38,30 @@ QString RegEdit::ValueRead() const { return S().valueRead; }
 QVariant RegEdit::ValueToWrite() const { return S().valueToWrite; }
 int RegEdit::LastError() const { return S().lastError; }
 
-void RegEdit::setPredefinedKey(PredKey key) {
-    S().root = key;
-    emit propertyChanged(QStringLiteral("PredefinedKey"));
+// Setters store the value and announce the member only when the value changes.
+template <typename T>
+void RegEdit::Assign(T& field, const T& v, const char* member) {
+    if (field == v) return;
+    field = v;
+    emit propertyChanged(QLatin1String(member));
 }
 
-void RegEdit::setKeyName(const QString& name) {
-    S().keyName = name;
-    emit propertyChanged(QStringLiteral("KeyName"));
-}
-
-void RegEdit::setValueName(const QString& name) {
-    S().valueName = name;
-    emit propertyChanged(QStringLiteral("ValueName"));
-}
-
-void RegEdit::setDefaultValue(const QString& value) {
-    S().defaultValue = value;
-    emit propertyChanged(QStringLiteral("DefaultValue"));
-}
+void RegEdit::setPredefinedKey(PredKey key) { Assign(S().root, key, "PredefinedKey"); }
+void RegEdit::setKeyName(const QString& name) { Assign(S().keyName, name, "KeyName"); }
+void RegEdit::setValueName(const QString& name) { Assign(S().valueName, name, "ValueName"); }
+void RegEdit::setDefaultValue(const QString& value) { Assign(S().defaultValue, value, "DefaultValue"); }
 
 void RegEdit::setValueToWrite(const QVariant& value) {
-    S().valueToWrite = value;
+    // The type counts: 5 and "5" are stored differently.
+    QVariant& field = S().valueToWrite;
+    if (field.typeId() == value.typeId() && field == value) return;
+    field = value;
     emit propertyChanged(QStringLiteral("ValueToWrite"));
 }
 
+// The command members run on True and fall back to False, so True always announces.
 void RegEdit::setReadRegistry(bool on) {
+    if (!on && !readRegistry_) return;
     readRegistry_ = on;
     if (on) {
         RunRead();
@@ -73,6 +71,7 @@ void RegEdit::setReadRegistry(bool on) {
 }
 
 void RegEdit::setWriteRegistry(bool on) {
+    if (!on && !writeRegistry_) return;
     writeRegistry_ = on;
     if (on) {
         RunWrite();

@@ -13,12 +13,13 @@
 
 class VANTREL_EXPORT RegEdit : public QWidget {
     Q_OBJECT
+    // Members the control announces through propertyChanged carry NOTIFY; results carry none.
     Q_PROPERTY(PredKey PredefinedKey READ PredefinedKey WRITE setPredefinedKey NOTIFY propertyChanged)
     Q_PROPERTY(bool ReadRegistry READ ReadRegistry WRITE setReadRegistry NOTIFY propertyChanged)
     Q_PROPERTY(QString KeyName READ KeyName WRITE setKeyName NOTIFY propertyChanged)
     Q_PROPERTY(QString ValueName READ ValueName WRITE setValueName NOTIFY propertyChanged)
     Q_PROPERTY(QString DefaultValue READ DefaultValue WRITE setDefaultValue NOTIFY propertyChanged)
-    Q_PROPERTY(QString ValueRead READ ValueRead NOTIFY propertyChanged)
+    Q_PROPERTY(QString ValueRead READ ValueRead)
     Q_PROPERTY(QVariant ValueToWrite READ ValueToWrite WRITE setValueToWrite NOTIFY propertyChanged)
     Q_PROPERTY(bool WriteRegistry READ WriteRegistry WRITE setWriteRegistry NOTIFY propertyChanged)
     Q_PROPERTY(int LastError READ LastError)
@@ -67,6 +68,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    template <typename T>
+    void Assign(T& field, const T& v, const char* member);
     void RunRead();
     void RunWrite();
 

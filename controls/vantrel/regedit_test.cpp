@@ -163,6 +163,19 @@ TEST_F(RegEditTest, FieldsAreSharedAndFlagsResetPerInstance) {
     EXPECT_FALSE(reg.ReadRegistry());
 }
 
+TEST_F(RegEditTest, OnlyASetThatChangesAMemberIsAnnounced) {
+    QSignalSpy spy(&reg, &RegEdit::propertyChanged);
+    reg.setKeyName("Software\\Once");
+    reg.setKeyName("Software\\Once");
+    reg.setValueToWrite(5);
+    reg.setValueToWrite(5);
+    reg.setValueToWrite(QStringLiteral("5"));  // another type is another value
+    reg.setWriteRegistry(false);
+    QStringList names;
+    for (const auto& args : spy) names << args.at(0).toString();
+    EXPECT_EQ(names, (QStringList{"KeyName", "ValueToWrite", "ValueToWrite"}));
+}
+
 TEST_F(RegEditTest, TheFaceStaysFortyPixels) {
     reg.resize(200, 100);
     EXPECT_EQ(reg.size(), QSize(40, 40));

@@ -158,6 +158,32 @@ TEST_F(Control, IgnoredWritesChangeNothingAndStoredOnesAnnounce) {
     EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("MaxRPM"));
     EXPECT_EQ(control->MaxRPM(), 32767);
     EXPECT_EQ(control->RPM(), QStringLiteral("abc"));
+
+    // The same values again announce nothing; every stored member announces under its own name.
+    control->setProperty("MaxRPM", QVariant::fromValue<short>(32767));
+    control->setProperty("RPM", QStringLiteral("abc"));
+    EXPECT_EQ(spy.count(), 2);
+    const QStringList stored = {"CommPort", "DriveAddress", "DriveConnected", "RPM", "DriveType", "WriteValue",
+                                "Parameter", "RotateClockwise", "MaxRPM", "SpeedRPMdelta", "HighPriorityRequest",
+                                "StopDriveRequest", "NotResponding", "AtReference"};
+    spy.clear();
+    control->setCommPort(QStringLiteral("7"));
+    control->setDriveAddress(QStringLiteral("09"));
+    control->setDriveConnected(false);
+    control->setRPM(QStringLiteral("99"));
+    control->setDriveType(DriveControl::VLT_3000);
+    control->setWriteValue(QStringLiteral("w"));
+    control->setParameter(QStringLiteral("100"));
+    control->setRotateClockwise(false);
+    control->setMaxRPM(1000);
+    control->setSpeedRPMdelta(9);
+    control->setHighPriorityRequest(true);
+    control->setStopDriveRequest(true);
+    control->setNotResponding(true);
+    control->setAtReference(true);
+    QStringList names;
+    for (const auto& args : spy) names << args.at(0).toString();
+    EXPECT_EQ(names, stored);
 }
 
 TEST_F(Control, PersistedPropertiesRoundTripWithoutStatusFlags) {
