@@ -1,6 +1,7 @@
 #include "controls/cordalis/cordalis.h"
 
 #include "common/aboutdialog.h"
+#include "common/controlmember.h"
 #include "common/olecolor.h"
 #include "common/propertybag.h"
 #include "common/vbtext.h"
@@ -52,9 +53,7 @@ Cordalis::Cordalis(QWidget* parent)
 // A setter stores the value and announces the member only when the value changes.
 template <typename T>
 void Cordalis::Assign(T& field, const T& v, const char* member) {
-    if (field == v) return;
-    field = v;
-    emit propertyChanged(QLatin1String(member));
+    if (common::StoreChanged(field, v)) emit propertyChanged(QLatin1String(member));
 }
 
 void Cordalis::setIniFile(const QString& v) { Assign(iniFile_, v, kIniFileProp.key); }

@@ -1,6 +1,7 @@
 #include "controls/splitter/splitter.h"
 
 #include "common/aboutdialog.h"
+#include "common/controlmember.h"
 #include "common/olecolor.h"
 #include "common/propertybag.h"
 #include "controls/splitter/panelayout.h"
@@ -37,10 +38,17 @@ void ApplyPointer(QWidget* w, int number) {
 
 float Twips(int pixels) { return static_cast<float>(common::PixelsToTwips(pixels)); }
 
+// Member names; the persisted ones are also the store's keys.
 const QString kBackColor = QStringLiteral("BackColor");
 const QString kBorderStyle = QStringLiteral("BorderStyle");
 const QString kSashSize = QStringLiteral("SashSize");
 const QString kVertical = QStringLiteral("Vertical");
+const QString kMousePointer = QStringLiteral("MousePointer");
+const QString kLoadControls = QStringLiteral("LoadControls");
+const QString kPane1Width = QStringLiteral("Pane1Width");
+const QString kPane2Width = QStringLiteral("Pane2Width");
+const QString kPane1Height = QStringLiteral("Pane1Height");
+const QString kPane2Height = QStringLiteral("Pane2Height");
 constexpr quint32 kDefaultBackColor = 0x8000000F;
 
 }  // namespace
@@ -52,61 +60,50 @@ Splitter::Splitter(QWidget* parent) : QWidget(parent), Panes(1) {
 
 // --- properties -----------------------------------------------------------------------------
 
+// Setters announce a member only when its value changes; the arranging ones arrange on every set.
+template <typename T>
+void Splitter::Assign(T& field, const T& v, const QString& member) {
+    if (common::StoreChanged(field, v)) emit propertyChanged(member);
+}
+
 void Splitter::setBackColor(quint32 ole) {
-    backColor_ = ole;
+    Assign(backColor_, ole, kBackColor);
     update();
-    emit propertyChanged(QStringLiteral("BackColor"));
 }
 
 void Splitter::setBorderStyle(pw_BorderStyle s) {
-    borderStyle_ = s;
+    Assign(borderStyle_, s, kBorderStyle);
     ApplyBorder();
-    emit propertyChanged(QStringLiteral("BorderStyle"));
     ArrangePanes();
 }
 
 void Splitter::setMousePointer(int pointer) {
-    mousePointer_ = pointer;
+    Assign(mousePointer_, pointer, kMousePointer);
     ApplyPointer(this, pointer);
-    emit propertyChanged(QStringLiteral("MousePointer"));
 }
 
 void Splitter::setSashSize(int twips) {
-    sashSize_ = twips;
-    emit propertyChanged(QStringLiteral("SashSize"));
+    Assign(sashSize_, twips, kSashSize);
     ArrangePanes();
 }
 
 void Splitter::setVertical(bool v) {
-    vertical_ = v;
-    emit propertyChanged(QStringLiteral("Vertical"));
+    Assign(vertical_, v, kVertical);
     ArrangePanes();
 }
 
+// A command: True loads and arranges (and reads back False at once), so True always announces.
 void Splitter::setLoadControls(bool load) {
-    if (load) {
-        LoadPanes();
-        ArrangePanes();
-    }
-    emit propertyChanged(QStringLiteral("LoadControls"));
+    if (!load) return;
+    LoadPanes();
+    ArrangePanes();
+    emit propertyChanged(kLoadControls);
 }
 
-void Splitter::setPane1Width(qint32 v) {
-    pane1Width_ = v;
-    emit propertyChanged(QStringLiteral("Pane1Width"));
-}
-void Splitter::setPane2Width(qint32 v) {
-    pane2Width_ = v;
-    emit propertyChanged(QStringLiteral("Pane2Width"));
-}
-void Splitter::setPane1Height(qint32 v) {
-    pane1Height_ = v;
-    emit propertyChanged(QStringLiteral("Pane1Height"));
-}
-void Splitter::setPane2Height(qint32 v) {
-    pane2Height_ = v;
-    emit propertyChanged(QStringLiteral("Pane2Height"));
-}
+void Splitter::setPane1Width(qint32 v) { Assign(pane1Width_, v, kPane1Width); }
+void Splitter::setPane2Width(qint32 v) { Assign(pane2Width_, v, kPane2Width); }
+void Splitter::setPane1Height(qint32 v) { Assign(pane1Height_, v, kPane1Height); }
+void Splitter::setPane2Height(qint32 v) { Assign(pane2Height_, v, kPane2Height); }
 
 void Splitter::ShowAbout() { common::ShowAbout(QStringLiteral("Splitter "), 1, 0); }
 

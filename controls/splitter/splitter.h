@@ -15,6 +15,7 @@ class PropertyBag;
 
 class SPLITTER_EXPORT Splitter : public QWidget {
     Q_OBJECT
+    // Every member is announced through propertyChanged when a set changes it.
     Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor NOTIFY propertyChanged)
     Q_PROPERTY(pw_BorderStyle BorderStyle READ BorderStyle WRITE setBorderStyle NOTIFY propertyChanged)
     Q_PROPERTY(qint32 Pane1Width READ Pane1Width WRITE setPane1Width NOTIFY propertyChanged)
@@ -97,6 +98,8 @@ private:
         float PaneSize = 0.0f;
     };
 
+    template <typename T>
+    void Assign(T& field, const T& v, const QString& member);
     void LoadPanes();
     void ScheduleRelayout();
     void Relayout();

@@ -219,24 +219,30 @@ TEST(Splitter, ShowAboutRunsTheModalAboutDialog) {
     EXPECT_FALSE(title.isEmpty());
 }
 
-TEST(Splitter, EverySetTellsTheHost) {
+TEST(Splitter, EveryChangeTellsTheHost) {
     Splitter s;
     s.SetUserMode(false);
     QSignalSpy spy(&s, &Splitter::propertyChanged);
     s.setBackColor(0xFF);
-    s.setBorderStyle(Splitter::None_pw_BorderStyle);
+    s.setBorderStyle(Splitter::Fixed_Single_pw_BorderStyle);
     s.setPane1Width(1);
-    s.setMousePointer(0);
-    s.setSashSize(40);
-    s.setVertical(true);
-    s.setLoadControls(false);
+    s.setMousePointer(3);
+    s.setSashSize(60);
+    s.setVertical(false);
+    s.setLoadControls(true);
     s.setPane2Width(2);
     s.setPane1Height(3);
     s.setPane2Height(4);
     QStringList names;
     for (const auto& args : spy) names << args.at(0).toString();
-    EXPECT_EQ(names, (QStringList{"BackColor", "BorderStyle", "Pane1Width", "MousePointer", "SashSize", "Vertical",
-                                  "LoadControls", "Pane2Width", "Pane1Height", "Pane2Height"}));
+    const QStringList members = {"BackColor", "BorderStyle", "Pane1Width", "MousePointer", "SashSize", "Vertical",
+                                 "LoadControls", "Pane2Width", "Pane1Height", "Pane2Height"};
+    EXPECT_EQ(names, members);
+
+    // The same values again (and LoadControls False) announce nothing.
+    spy.clear();
+    for (const QString& m : members) s.setProperty(m.toLatin1(), s.property(m.toLatin1()));
+    EXPECT_EQ(spy.count(), 0);
     EXPECT_EQ(s.property("Pane2Height").toInt(), 4);
     EXPECT_TRUE(s.setProperty("SashSize", 90));
     EXPECT_EQ(s.SashSize(), 90);

@@ -1,5 +1,6 @@
 #include "controls/vantrel/regedit.h"
 
+#include "common/controlmember.h"
 #include "common/vbtext.h"
 #include "platform/registry/registrystore.h"
 
@@ -41,9 +42,7 @@ int RegEdit::LastError() const { return S().lastError; }
 // Setters store the value and announce the member only when the value changes.
 template <typename T>
 void RegEdit::Assign(T& field, const T& v, const char* member) {
-    if (field == v) return;
-    field = v;
-    emit propertyChanged(QLatin1String(member));
+    if (common::StoreChanged(field, v)) emit propertyChanged(QLatin1String(member));
 }
 
 void RegEdit::setPredefinedKey(PredKey key) { Assign(S().root, key, "PredefinedKey"); }

@@ -2,6 +2,7 @@
 
 #include "controls/velocor/basmorvanelserial.h"
 
+#include "common/controlmember.h"
 #include "common/olecolor.h"
 #include "common/propertybag.h"
 #include "common/vbtext.h"
@@ -149,10 +150,7 @@ void WriteMember(const S& s, const Member& m, common::PropertyBag& bag) {
 
 template <typename T, typename V>
 void DriveControl::Assign(T S::*field, const V& v) {
-    auto& s = LinkState();
-    if (s.*field == v) return;
-    s.*field = v;
-    emit propertyChanged(NameOf(field));
+    if (common::StoreChanged(LinkState().*field, v)) emit propertyChanged(NameOf(field));
 }
 
 void DriveControl::Announce(bool S::*field) { emit propertyChanged(NameOf(field)); }
