@@ -1,0 +1,158 @@
+#include "testruns/steplistedit.h"
+
+#include "common/vbtext.h"
+
+#include <cmath>
+
+namespace testruns {
+
+namespace {
+constexpr double kMaxInt16 = 32767;
+
+// Entry k of a table indexed from 1, made to exist.
+template <typename T>
+void Ensure(std::vector<T>& v, int upper)
+{
+    if (static_cast<int>(v.size()) < upper + 1)
+        v.resize(upper + 1);
+}
+
+template <typename T>
+void InsertAfter(std::vector<T>& v, int k)
+{
+    Ensure(v, k);
+    v.insert(v.begin() + k + 1, v[k]);
+}
+
+template <typename T>
+void EraseAt(std::vector<T>& v, int k)
+{
+    if (k < static_cast<int>(v.size()))
+        v.erase(v.begin() + k);
+}
+}  // namespace
+
+bool ChangeAllRPMs(std::vector<int16_t>& rpm, int n, ChangeOp op, float by, int32_t maxRPM)
+{
+    if (by == 0)
+        return false;
+    n = std::min(n, static_cast<int>(rpm.size()) - 1);
+    for (int i = 1; i <= n; ++i) {
+        const double r = rpm[i];
+        double result = r;
+        switch (op) {
+        case ChangeOp::Multiply: {
+            const double p = vb::RoundHalfEven(vb::ToSingle(static_cast<float>(r) * by));
+            if (p > maxRPM)
+                result = maxRPM;
+            else if (p > 0)
+                result = p;
+            break;
+        }
+        case ChangeOp::Divide: {
+            const double q = vb::RoundHalfEven(vb::ToSingle(static_cast<float>(r) / by));
+            if (q > 0)
+                result = q;
+            break;
+        }
+        case ChangeOp::Add: {
+            const double a = vb::RoundHalfEven(by);
+            if (a > 0)
+                result = std::min<double>(r + a, maxRPM);
+            break;
+        }
+        case ChangeOp::Subtract: {
+            const double a = vb::RoundHalfEven(by);
+            if (r - a > 0)
+                result = r - a;
+            break;
+        }
+        }
+        if (std::isfinite(result) && result >= -32768 && result <= kMaxInt16)
+            rpm[i] = static_cast<int16_t>(result);
+    }
+    return true;
+}
+
+bool InsertStep(std::vector<int16_t>& rpm, int k, int n, int maxSteps)
+{
+    if (k < 1 || k > n || n + 1 > maxSteps)
+        return false;
+    Ensure(rpm, n);
+    InsertAfter(rpm, k);
+    rpm[0] = 0;
+    return true;
+}
+
+bool InsertStep(testdata::CycleSteps& s, int k, int n, int maxSteps)
+{
+    if (k < 1 || k > n || n + 1 > maxSteps)
+        return false;
+    const int upper = std::max(s.Count(), n);
+    s.ResizeKeep(upper);
+    InsertAfter(s.RPM, k);
+    InsertAfter(s.DwellTime, k);
+    s.CollectData.insert(s.CollectData.begin() + k + 1, static_cast<bool>(s.CollectData[k]));
+    s.Ramp.assign(upper + 2, 0);
+    s.RampNoFeedback.assign(upper + 2, 0);
+    return true;
+}
+
+bool DeleteStep(std::vector<int16_t>& rpm, int k, int n)
+{
+    if (k < 1 || k > n || n <= 1)
+        return false;
+    Ensure(rpm, n);
+    EraseAt(rpm, k);
+    rpm[0] = 0;
+    return true;
+}
+
+bool DeleteStep(testdata::CycleSteps& s, int k, int n)
+{
+    if (k < 1 || k > n || n <= 1)
+        return false;
+    const int upper = std::max(s.Count(), n);
+    s.ResizeKeep(upper);
+    EraseAt(s.RPM, k);
+    EraseAt(s.DwellTime, k);
+    s.CollectData.erase(s.CollectData.begin() + k);
+    s.Ramp.assign(upper, 0);
+    s.RampNoFeedback.assign(upper, 0);
+    return true;
+}
+
+void ApplyStepCount(std::vector<int16_t>& rpm, int count, int oldCount, bool useLastRPM)
+{
+    Ensure(rpm, count);
+    if (useLastRPM && oldCount >= 1 && oldCount < static_cast<int>(rpm.size()))
+        for (int i = oldCount + 1; i <= count; ++i)
+            rpm[i] = rpm[oldCount];
+}
+
+void ApplyStepCount(testdata::CycleSteps& s, int count, int oldCount, bool useLastRPM)
+{
+    if (useLastRPM) {
+        s.ResizeKeep(count);  // exactly 1..count, as a fresh table would be
+        if (oldCount >= 1 && oldCount <= s.Count())
+            for (int i = oldCount + 1; i <= count; ++i) {
+                s.RPM[i] = s.RPM[oldCount];
+                s.DwellTime[i] = s.DwellTime[oldCount];
+                s.CollectData[i] = s.CollectData[oldCount];
+            }
+    } else if (s.Count() < count) {
+        s.ResizeKeep(count);
+    }
+}
+
+double CommittedCellValue(const QString& text, int32_t maximum)
+{
+    double v = vb::Val(text);
+    if (v < 0)
+        v = 1;
+    if (v > maximum)
+        v = maximum;
+    return v;
+}
+
+}  // namespace testruns

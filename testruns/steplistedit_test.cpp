@@ -1,0 +1,120 @@
+#include "testruns/steplistedit.h"
+
+#include <gtest/gtest.h>
+
+using namespace testruns;
+
+namespace {
+std::vector<int16_t> Table(std::initializer_list<int16_t> steps)
+{
+    std::vector<int16_t> t{0};
+    t.insert(t.end(), steps);
+    return t;
+}
+}  // namespace
+
+TEST(StepListEdit, ChangeAll)
+{
+    struct Case {
+        ChangeOp op;
+        float by;
+        std::vector<int16_t> before, after;
+    };
+    const Case cases[] = {
+        {ChangeOp::Multiply, 2, Table({3000, 6000}), Table({6000, 10000})},
+        {ChangeOp::Divide, 0.5f, Table({3000, 6000}), Table({6000, 12000})},  // no cap
+        {ChangeOp::Subtract, 5000, Table({3000, 8000}), Table({3000, 3000})},
+        {ChangeOp::Add, 10.5f, Table({100}), Table({110})},
+        {ChangeOp::Add, 11.5f, Table({100}), Table({112})},
+        {ChangeOp::Add, 500, Table({9800}), Table({10000})},
+        {ChangeOp::Divide, 0.1f, Table({5000, 100}), Table({5000, 1000})},  // 50000 does not fit
+        {ChangeOp::Multiply, -1, Table({5000}), Table({5000})},
+        {ChangeOp::Add, -3, Table({5000}), Table({5000})},
+    };
+    for (const auto& c : cases) {
+        auto t = c.before;
+        EXPECT_TRUE(ChangeAllRPMs(t, static_cast<int>(t.size()) - 1, c.op, c.by, 10000));
+        EXPECT_EQ(t, c.after) << int(c.op) << " by " << c.by;
+    }
+    auto t = Table({1000, 2000, 3000});
+    EXPECT_FALSE(ChangeAllRPMs(t, 3, ChangeOp::Multiply, 0, 10000));
+    EXPECT_EQ(t, Table({1000, 2000, 3000}));
+    // Only steps 1..n change; a count beyond the table is held to it.
+    EXPECT_TRUE(ChangeAllRPMs(t, 2, ChangeOp::Add, 1, 10000));
+    EXPECT_EQ(t, Table({1001, 2001, 3000}));
+    EXPECT_TRUE(ChangeAllRPMs(t, 99, ChangeOp::Add, 1, 10000));
+}
+
+TEST(StepListEdit, InsertAndDeleteValveTrainSteps)
+{
+    auto t = Table({1, 2, 3, 4, 5});
+    EXPECT_TRUE(InsertStep(t, 2, 5, 80));
+    EXPECT_EQ(t, Table({1, 2, 2, 3, 4, 5}));
+    EXPECT_TRUE(InsertStep(t, 6, 6, 80));
+    EXPECT_EQ(t, Table({1, 2, 2, 3, 4, 5, 5}));
+    t = Table({1, 2, 3, 4, 5});
+    EXPECT_TRUE(DeleteStep(t, 2, 5));
+    EXPECT_EQ(t, Table({1, 3, 4, 5}));
+    EXPECT_TRUE(DeleteStep(t, 4, 4));
+    EXPECT_EQ(t, Table({1, 3, 4}));
+    // Refusals: no step selected, the last step left, the table full.
+    EXPECT_FALSE(DeleteStep(t, 0, 3));
+    auto one = Table({7});
+    EXPECT_FALSE(DeleteStep(one, 1, 1));
+    EXPECT_FALSE(InsertStep(one, 1, 1, 1));
+    EXPECT_FALSE(InsertStep(one, 2, 1, 80));
+    EXPECT_EQ(one, Table({7}));
+}
+
+TEST(StepListEdit, CycleStepsMoveTogetherAndRampsAreCleared)
+{
+    testdata::CycleSteps s;
+    s.Resize(3);
+    s.RPM = {0, 100, 200, 300};
+    s.DwellTime = {0, 1, 2, 3};
+    s.CollectData = {false, false, true, false};
+    s.Ramp = {0, 1, 1, 1};
+    EXPECT_TRUE(InsertStep(s, 2, 3, 50));
+    EXPECT_EQ(s.RPM, (std::vector<int16_t>{0, 100, 200, 200, 300}));
+    EXPECT_EQ(s.DwellTime, (std::vector<int32_t>{0, 1, 2, 2, 3}));
+    EXPECT_EQ(s.CollectData, (std::vector<bool>{false, false, true, true, false}));
+    EXPECT_EQ(s.Ramp, (std::vector<float>(5, 0)));
+    EXPECT_TRUE(DeleteStep(s, 1, 4));
+    EXPECT_EQ(s.RPM, (std::vector<int16_t>{0, 200, 200, 300}));
+    EXPECT_EQ(s.Count(), 3);
+    EXPECT_EQ(s.RampNoFeedback.size(), 4u);
+}
+
+TEST(StepListEdit, StepCountGrowsFromTheLastStep)
+{
+    testdata::CycleSteps s;
+    s.Resize(5);
+    for (int i = 1; i <= 5; ++i) {
+        s.RPM[i] = static_cast<int16_t>(1000 * i);
+        s.DwellTime[i] = i;
+    }
+    s.CollectData[5] = true;
+    ApplyStepCount(s, 8, 5, true);
+    EXPECT_EQ(s.RPM[8], 5000);
+    EXPECT_EQ(s.DwellTime[6], 5);
+    EXPECT_TRUE(s.CollectData[7]);
+    s.RPM[6] = 1;
+    ApplyStepCount(s, 5, 8, false);  // lower: the table keeps its size
+    EXPECT_EQ(s.Count(), 8);
+    ApplyStepCount(s, 8, 5, true);  // up again: copies of step 5, not the old values
+    EXPECT_EQ(s.RPM[6], 5000);
+
+    auto t = Table({1000, 2000});
+    ApplyStepCount(t, 4, 2, true);
+    EXPECT_EQ(t, Table({1000, 2000, 2000, 2000}));
+}
+
+TEST(StepListEdit, CommittedCellValues)
+{
+    EXPECT_EQ(CommittedCellValue("12000", 10000), 10000);
+    EXPECT_EQ(CommittedCellValue("-5", 10000), 1);
+    EXPECT_EQ(CommittedCellValue("0", 10000), 0);
+    EXPECT_EQ(CommittedCellValue("1500.5", 10000), 1500.5);
+    EXPECT_EQ(CommittedCellValue("abc", 10000), 0);
+    EXPECT_EQ(CommittedCellValue("300000", 200000), 200000);
+}
