@@ -2,10 +2,13 @@
 #include "platform/display/car.h"
 #include "platform/display/gtprogress.h"
 #include "platform/display/numled.h"
+#include "platform/display/strip.h"
 
 #include <QDir>
 #include <QPainter>
 #include <QWidget>
+#include <cmath>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -100,4 +103,50 @@ TEST(Snapshot, ProgressBars) {
         }
     SaveSheet(QStringLiteral("gtprogress.png"), bars, 3);
     qDeleteAll(bars);
+}
+
+TEST(Snapshot, StripCharts) {
+    QList<QWidget*> charts;
+    for (int look = 0; look < 2; ++look) {
+        auto* s = new Strip;
+        s->resize(420, 240);
+        s->setBackColor(look == 0 ? 0x000000 : 0x8000000B);
+        s->setPlotColor(look == 0 ? 0x000000 : 0xF0F8F8);
+        s->setGridColor(look == 0 ? 0x606060 : 0xA0A0A0);
+        s->setXTicColor(s->GridColor());
+        s->setYTicColor(s->GridColor());
+        s->setXTicPlacement(look == 0 ? Strip::TicsNear : Strip::TicsBoth);
+        s->setYTicPlacement(look == 0 ? Strip::TicsNear : Strip::TicsBoth);
+        s->setFullScaleHigh(5000);
+        s->setFullScaleLow(0);
+        s->setPlotBottom(0.95);
+        s->setPlotLeft(0.01);
+        s->setPlotTop(look == 0 ? 0.06 : 0.09);
+        s->setPlotRight(0.99);
+        s->setNumChannels(look == 0 ? 6 : 3);
+        const uint32_t colours[] = {0x0000FF, 0x00FF00, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFF8000};
+        for (int ch = 0; ch < s->NumChannels(); ++ch) {
+            s->setChannel(ch);
+            s->setChannelColor(look == 0 ? colours[ch] : std::array<uint32_t, 3>{0x0000C0, 0x008000, 0xC00000}[ch]);
+            s->setChannelLineWidth(ch == 0 ? 2 : 1);
+            s->setChannelLineStyle(look == 1 && ch == 2 ? 1 : 0);
+        }
+        s->setXMax(120);
+        s->setXMin(0);
+        for (int i = 0; i < 300; ++i)
+            for (int ch = 0; ch < s->NumChannels(); ++ch)
+                s->AddValue(ch, 2500 + (600 + 250 * ch) * std::sin(i * (0.05 + 0.02 * ch) + ch) +
+                                    (ch == 0 ? 700 * std::sin(i * 0.013) : 0));
+        s->setCaption(look == 0 ? "Valve Lift" : "Oil Temperature");
+        s->setCaptionColor(look == 0 ? 0x0000FF : 0x0000C0);
+        if (look == 1) {
+            s->SetCaptionLine(1, "Current Cycle: 3 Current Step: 7 Value: 24.41");
+            s->SetCaptionLineColor(1, 0x0000C0);
+            s->setCursorX(230);
+            s->setCursorY(2500);
+        }
+        charts << s;
+    }
+    SaveSheet(QStringLiteral("strip.png"), charts, 1);
+    qDeleteAll(charts);
 }

@@ -1,0 +1,166 @@
+// Drawing of the strip chart, from its state only.
+#include "common/olecolor.h"
+#include "platform/display/strip.h"
+
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+
+namespace display {
+namespace {
+
+constexpr Qt::PenStyle kLineStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+
+Qt::PenStyle LineStyle(int s) { return s >= 0 && s < 5 ? kLineStyles[s] : Qt::SolidLine; }
+
+bool Dark(const QColor& c) { return c.lightnessF() < 0.5; }
+
+// Thins a polyline that has many points per pixel column to the first, lowest, highest and last
+// point of each column, which draws the same picture.
+QPolygonF Thin(const QPolygonF& line) {
+    QPolygonF out;
+    out.reserve(line.size() / 2);
+    int i = 0;
+    while (i < line.size()) {
+        const int column = int(std::floor(line[i].x()));
+        int j = i;
+        QPointF lo = line[i], hi = line[i];
+        while (j < line.size() && int(std::floor(line[j].x())) == column) {
+            if (line[j].y() < lo.y()) lo = line[j];
+            if (line[j].y() > hi.y()) hi = line[j];
+            ++j;
+        }
+        out << line[i];
+        if (j - i > 2) out << lo << hi;
+        if (j - i > 1) out << line[j - 1];
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace
+
+void Strip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), common::OleToQColor(backColor_));
+    const QRectF plot = PlotRect();
+    if (picture_.isNull())
+        p.fillRect(plot, common::OleToQColor(plotColor_));
+    else
+        p.drawImage(plot, picture_);
+    PaintGrid(p, plot);
+    p.setRenderHint(QPainter::Antialiasing);
+    PaintTraces(p, plot);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    PaintCursor(p, plot);
+    PaintFrame(p, plot);
+}
+
+void Strip::PaintGrid(QPainter& p, const QRectF& plot) const {
+    p.setPen(QPen(common::OleToQColor(gridColor_), 1, Qt::DotLine));
+    for (int i = 1; i < xDivisions_; ++i) {
+        const double x = std::round(plot.left() + plot.width() * i / xDivisions_) + 0.5;
+        p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
+    for (int i = 1; i < yDivisions_; ++i) {
+        const double y = std::round(plot.top() + plot.height() * i / yDivisions_) + 0.5;
+        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+}
+
+void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
+    p.save();
+    p.setClipRect(plot);
+    const double wl = std::min(window_.left, window_.right), wr = std::max(window_.left, window_.right);
+    for (int ch = 0; ch < data_.ChannelCount(); ++ch) {
+        const StripChannel& c = *data_.At(ch);
+        if (c.points.empty()) continue;
+        // The points in view plus one on each side, so the line runs to the edges.
+        size_t from = 0, to = c.points.size();
+        if (c.ascending) {
+            const auto lo = std::lower_bound(c.points.begin(), c.points.end(), wl,
+                                             [](const QPointF& pt, double x) { return pt.x() < x; });
+            const auto hi = std::upper_bound(c.points.begin(), c.points.end(), wr,
+                                             [](double x, const QPointF& pt) { return x < pt.x(); });
+            from = size_t(std::max<ptrdiff_t>(0, (lo - c.points.begin()) - 1));
+            to = size_t(std::min<ptrdiff_t>(ptrdiff_t(c.points.size()), (hi - c.points.begin()) + 1));
+        }
+        const size_t n = smoothing_ > 1 ? size_t(smoothing_) : 1;
+        const size_t start = from >= n - 1 ? from - (n - 1) : 0;
+        double sum = 0;
+        QPolygonF line;
+        line.reserve(int(to - from));
+        for (size_t i = start; i < to; ++i) {
+            sum += c.points[i].y();
+            if (i >= start + n) sum -= c.points[i - n].y();
+            if (i < from) continue;
+            const size_t used = std::min(n, i - start + 1);
+            line << PixelOf(ch, QPointF(c.points[i].x(), sum / double(used)));
+        }
+        if (line.size() > 2 * plot.width()) line = Thin(line);
+        QPen pen(common::OleToQColor(c.color), std::max(1, c.lineWidth), LineStyle(c.lineStyle), Qt::FlatCap,
+                 Qt::RoundJoin);
+        p.setPen(pen);
+        if (line.size() == 1)
+            p.drawPoint(line.first());
+        else
+            p.drawPolyline(line);
+    }
+    p.restore();
+}
+
+void Strip::PaintCursor(QPainter& p, const QRectF& plot) const {
+    if (!cursorShown_) return;
+    const QPointF at = PixelOf(-1, QPointF(cursorX_, cursorY_));
+    if (at.x() < plot.left() || at.x() > plot.right()) return;
+    const QColor behind = picture_.isNull() ? common::OleToQColor(plotColor_) : QColor(128, 128, 128);
+    const QColor ink = Dark(behind) ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    const double x = std::round(at.x()) + 0.5;
+    p.setPen(QPen(ink, 1, Qt::DashLine));
+    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    if (at.y() >= plot.top() && at.y() <= plot.bottom()) {
+        p.setPen(QPen(ink, 1));
+        p.drawLine(QPointF(x - 5, at.y()), QPointF(x + 5, at.y()));
+    }
+}
+
+void Strip::PaintFrame(QPainter& p, const QRectF& plot) const {
+    // Tick marks point into the plot from its edges: a long one at each grid line, short ones between.
+    auto ticks = [&](int placement, int divisions, uint32_t ole, bool horizontal) {
+        if (placement < TicsNear || placement > TicsBoth) return;
+        p.setPen(QPen(common::OleToQColor(ole), 1));
+        const int steps = divisions * 5;
+        for (int i = 0; i <= steps; ++i) {
+            const double len = i % 5 == 0 ? 6 : 3;
+            if (horizontal) {
+                const double x = std::round(plot.left() + plot.width() * i / steps) + 0.5;
+                if (placement & TicsNear) p.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() - len));
+                if (placement & TicsFar) p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.top() + len));
+            } else {
+                const double y = std::round(plot.top() + plot.height() * i / steps) + 0.5;
+                if (placement & TicsNear) p.drawLine(QPointF(plot.left(), y), QPointF(plot.left() + len, y));
+                if (placement & TicsFar) p.drawLine(QPointF(plot.right(), y), QPointF(plot.right() - len, y));
+            }
+        }
+    };
+    ticks(xTics_, xDivisions_, xTicColor_, true);
+    ticks(yTics_, yDivisions_, yTicColor_, false);
+
+    p.setPen(QPen(common::OleToQColor(gridColor_), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot.adjusted(0.5, 0.5, -0.5, -0.5));
+
+    // Caption lines in the strip above the plot: the title at the left, line 1 at the right.
+    QFont f = font();
+    f.setPixelSize(int(std::clamp(plot.top() * 0.85, 8.0, 13.0)));
+    p.setFont(f);
+    const QRectF band(plot.left() + 3, 0, plot.width() - 6, std::max(plot.top(), 10.0));
+    for (int line = 0; line < 2; ++line) {
+        if (captions_[size_t(line)].isEmpty()) continue;
+        p.setPen(common::OleToQColor(captionColors_[size_t(line)]));
+        p.drawText(band, Qt::AlignVCenter | (line == 0 ? Qt::AlignLeft : Qt::AlignRight), captions_[size_t(line)]);
+    }
+}
+
+}  // namespace display
