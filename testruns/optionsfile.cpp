@@ -1,0 +1,43 @@
+#include "testruns/optionsfile.h"
+
+#include "common/vbtext.h"
+
+#include <QFile>
+
+namespace testruns {
+
+QString FirstItemOfFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray line = f.readLine(64 * 1024);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    QString text = vb::FromCp1252(line);
+    int b = 0;
+    while (b < text.size() && (text[b] == QLatin1Char(' ') || text[b] == QLatin1Char('\t')))
+        ++b;
+    text = text.mid(b);
+    if (text.startsWith(QLatin1Char('"'))) {
+        const int close = text.indexOf(QLatin1Char('"'), 1);
+        return close < 0 ? text.mid(1) : text.mid(1, close - 1);
+    }
+    const int comma = text.indexOf(QLatin1Char(','));
+    return (comma < 0 ? text : text.left(comma)).trimmed();
+}
+
+bool MorvanelOptionsFile(const QString& fileName, OptionsPage page)
+{
+    const QString item = FirstItemOfFile(fileName);
+    if (page == OptionsPage::Cycle)
+        return item.startsWith(QLatin1String("<CycleConfigData>")) || item.startsWith(QLatin1String("[Cycle Configurations]"));
+    return item.startsWith(QLatin1String("[ValveTrain Configurations]"));
+}
+
+QString NotAnOptionsFileMessage(OptionsPage page)
+{
+    return page == OptionsPage::Cycle ? QStringLiteral("Not a Cycle Options File!") : QStringLiteral("Not a ValveTrain Options File!");
+}
+
+}  // namespace testruns

@@ -1,0 +1,38 @@
+#include "testruns/optionsfile.h"
+
+#include "common/testing.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testruns;
+
+TEST(OptionsFileKind, FirstItemDecides)
+{
+    struct Case {
+        QByteArray content;
+        bool cycle, valveTrain;
+    };
+    const Case cases[] = {
+        {"<CycleConfigData>\r\n  <CycleConfigurations>\r\n", true, false},
+        {"   <CycleConfigData>\n", true, false},
+        {"[Cycle Configurations]\r\nRampUpTime=10\r\n", true, false},
+        {"[ValveTrain Configurations]\r\n", false, true},
+        {"\"[ValveTrain Configurations]\",x\r\n", false, true},
+        {"<?xml version=\"1.0\"?>\r\n<CycleConfigData>\r\n", false, false},
+        {"x<CycleConfigData>\r\n", false, false},
+        {"<cycleconfigdata>\r\n", false, false},
+        {"[valvetrain configurations]\r\n", false, false},
+        {"", false, false},
+        {"\x00\x01\x02", false, false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = dir.filePath(QStringLiteral("f%1.MOF").arg(n++));
+        ASSERT_TRUE(testing_support::WriteBytes(file, c.content));
+        EXPECT_EQ(MorvanelOptionsFile(file, OptionsPage::Cycle), c.cycle) << c.content.constData();
+        EXPECT_EQ(MorvanelOptionsFile(file, OptionsPage::ValveTrain), c.valveTrain) << c.content.constData();
+    }
+    EXPECT_FALSE(MorvanelOptionsFile(dir.filePath("missing.MOF"), OptionsPage::Cycle));
+}
