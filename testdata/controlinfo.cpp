@@ -271,7 +271,7 @@ QStringList PilotLightSignalTexts() {
 QStringList SwitchOutputTexts() { return Channels("Output ", 1, 3); }
 QStringList SignalTypeTexts() { return {"UNIPOLAR", "BIPOLAR"}; }
 QStringList VoltageRangeTexts(int signalType) {
-    if (signalType == Bipolar) return {"-10 - 10 Volts", "-5 - 5 Volts"};
+    if (signalType == 1) return {"-10 - 10 Volts", "-5 - 5 Volts"};
     return {"0-10 Volts", "0-5 Volts", "1-6 Volts"};
 }
 QStringList TicPlacementTexts() { return {"None", "Near", "Far", "Both"}; }

@@ -200,7 +200,6 @@ bool IsSwitch(ControlKind k);  // PushButton, Toggle
 bool IsPictureKind(ControlKind k);
 
 enum AlarmAction : int16_t { AlarmNone = 0, AlarmStop = 1, AlarmOutput2 = 2, AlarmOutput3 = 3 };
-enum SignalType : int16_t { Unipolar = 0, Bipolar = 1 };
 
 // The texts of the enumerations, in list order (position = stored value).
 QStringList AlarmActionTexts();       // "NONE", "STOP", "OUTPUT 2", "OUTPUT 3"
@@ -208,7 +207,7 @@ QStringList SignalSourceTexts();      // "Channel 0" .. "Channel 7", "Cycle Posi
 QStringList StripSignalTexts();       // "Channel 0" .. "Channel 7", "Actual RPM" .. "Commanded RPM"
 QStringList PilotLightSignalTexts();  // "Input 1" .. "Input 3", "Output 1" .. "Output 3", "Channel 0" .. "Channel 7"
 QStringList SwitchOutputTexts();      // "Output 1" .. "Output 3"
-QStringList SignalTypeTexts();        // "UNIPOLAR", "BIPOLAR"
+QStringList SignalTypeTexts();        // "UNIPOLAR", "BIPOLAR" (0, 1)
 QStringList VoltageRangeTexts(int signalType);
 QStringList TicPlacementTexts();      // "None", "Near", "Far", "Both"
 QStringList StripLineStyleTexts();    // "Solid", "Dash", "Dot", "DashDot", "DashDotDot"
