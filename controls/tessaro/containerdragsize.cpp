@@ -1,8 +1,10 @@
 #include "controls/tessaro/containerdragsize.h"
 
+#include "common/controlmember.h"
 #include "common/olecolor.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
+#include "controls/tessaro/containermembers.h"
 #include "controls/tessaro/containerparts.h"
 
 #include <QPainter>
@@ -80,22 +82,31 @@ ContainerDragSize::~ContainerDragSize() {
 }
 
 // ---- members ----
+// A setter announces its member only when the value changes; what the member does besides storing
+// (re-layout, markers, pointer, picture) happens on every set.
+
+namespace m = tessaro::member;
+
+template <typename T>
+void ContainerDragSize::Assign(T& field, const T& v, const QString& member) {
+    if (common::StoreChanged(field, v)) emit propertyChanged(member);
+}
 
 bool ContainerDragSize::Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
 
 void ContainerDragSize::setEnabled(bool on) {
+    const bool was = Enabled();
     QWidget::setEnabled(on);
-    emit propertyChanged(QStringLiteral("Enabled"));
+    if (was != on) emit propertyChanged(m::Enabled);
 }
 
-int ContainerDragSize::HandleSize() const { return vb::CLng(handleSize_ / 15.0); }
+int ContainerDragSize::HandleSize() const { return common::TwipsToPixels(handleSize_); }
 
 void ContainerDragSize::setHandleSize(int pixels) {
     if (pixels < 0) pixels = 0;
-    const int32_t twips = vb::CLng(static_cast<double>(pixels) * common::TwipsPerPixel);
+    const int32_t twips = vb::CLng(common::PixelsToTwips(pixels));
     if (!HandleSizeFits(twips)) throw common::VbError::MakeOverflow();
-    handleSize_ = twips;
-    emit propertyChanged(QStringLiteral("HandleSize"));
+    Assign(handleSize_, twips, m::HandleSize);
     Relayout();
 }
 
@@ -107,111 +118,85 @@ int ContainerDragSize::MaxWidth() const { return vb::CLng(maxWidth_ / TwipsPerUn
 int ContainerDragSize::MinHeight() const { return vb::CLng(minHeight_ / TwipsPerUnitY(ParentScaleOf().mode)); }
 int ContainerDragSize::MaxHeight() const { return vb::CLng(maxHeight_ / TwipsPerUnitY(ParentScaleOf().mode)); }
 
-void ContainerDragSize::setMinWidth(int v) {
-    minWidth_ = ToTwipsX(v);
-    emit propertyChanged(QStringLiteral("MinWidth"));
-}
-
-void ContainerDragSize::setMaxWidth(int v) {
-    maxWidth_ = ToTwipsX(v);
-    emit propertyChanged(QStringLiteral("MaxWidth"));
-}
-
-void ContainerDragSize::setMinHeight(int v) {
-    minHeight_ = ToTwipsY(v);
-    emit propertyChanged(QStringLiteral("MinHeight"));
-}
-
-void ContainerDragSize::setMaxHeight(int v) {
-    maxHeight_ = ToTwipsY(v);
-    emit propertyChanged(QStringLiteral("MaxHeight"));
-}
+void ContainerDragSize::setMinWidth(int v) { Assign(minWidth_, ToTwipsX(v), m::MinWidth); }
+void ContainerDragSize::setMaxWidth(int v) { Assign(maxWidth_, ToTwipsX(v), m::MaxWidth); }
+void ContainerDragSize::setMinHeight(int v) { Assign(minHeight_, ToTwipsY(v), m::MinHeight); }
+void ContainerDragSize::setMaxHeight(int v) { Assign(maxHeight_, ToTwipsY(v), m::MaxHeight); }
 
 void ContainerDragSize::setAppearance(int v) {
     if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())
         throw common::VbError::MakeOverflow();
-    appearance_ = static_cast<int16_t>(v);
-    emit propertyChanged(QStringLiteral("Appearance"));
+    Assign(appearance_, static_cast<int16_t>(v), m::Appearance);
     DrawBoarder();
 }
 
 void ContainerDragSize::setChildIndex(int v) {
     if (v < 0 || v > 100) return;
-    childIndex_ = static_cast<int16_t>(v);
-    emit propertyChanged(QStringLiteral("ChildIndex"));
+    Assign(childIndex_, static_cast<int16_t>(v), m::ChildIndex);
 }
 
 void ContainerDragSize::setBoarderSize(int v) {
     if (!BoarderSizeFits16(v)) throw common::VbError::MakeOverflow();
     if (!BoarderSizeAccepted(v, frame_)) return;
-    boarderSize_ = static_cast<int16_t>(v);
-    emit propertyChanged(QStringLiteral("BoarderSize"));
+    Assign(boarderSize_, static_cast<int16_t>(v), m::BoarderSize);
     ResizeControlInContainer();
 }
 
+// A one-shot request: True lays out the content and reads back False at once.
 void ContainerDragSize::setResizeChild(bool v) {
-    resizeChild_ = v;
-    emit propertyChanged(QStringLiteral("ResizeChild"));
-    if (resizeChild_) {
-        ResizeControlInContainer();
-        resizeChild_ = false;
-    }
+    Assign(resizeChild_, v, m::ResizeChild);
+    if (!resizeChild_) return;
+    ResizeControlInContainer();
+    resizeChild_ = false;
 }
 
 void ContainerDragSize::setPicVisible(bool v) {
-    picVisible_ = v;
     picture_->setVisible(v);
-    emit propertyChanged(QStringLiteral("PicVisible"));
+    Assign(picVisible_, v, m::PicVisible);
 }
 
 bool ContainerDragSize::LoadPicture(const QVariant& path) { return picture_->Load(PathText(path)); }
 
 void ContainerDragSize::setPictureState1(const QVariant& path) {
     if (!picVisible_) return;
-    pictureState1_ = path;
-    emit propertyChanged(QStringLiteral("PictureState1"));
+    Assign(pictureState1_, path, m::PictureState1);
     if (LoadPicture(path)) ResizeControlInContainer();
     else picture_->Clear();
 }
 
-void ContainerDragSize::setPictureState2(const QVariant& path) {
-    pictureState2_ = path;
-    emit propertyChanged(QStringLiteral("PictureState2"));
-}
+void ContainerDragSize::setPictureState2(const QVariant& path) { Assign(pictureState2_, path, m::PictureState2); }
 
 void ContainerDragSize::setStateOfPicture(bool v) {
     bool ok = true;
     if (!PathText(pictureState1_).isEmpty() && !PathText(pictureState2_).isEmpty()) {
-        stateOfPicture_ = v;
         ok = LoadPicture(v ? pictureState1_ : pictureState2_);
-        emit propertyChanged(QStringLiteral("StateOfPicture"));
+        Assign(stateOfPicture_, v, m::StateOfPicture);
     }
     if (ok) ResizeControlInContainer();
     else picture_->Clear();
 }
 
 void ContainerDragSize::setLocked(bool v) {
-    locked_ = v;
     EndDragAndResize();
-    emit propertyChanged(QStringLiteral("Locked"));
+    Assign(locked_, v, m::Locked);
     ShowMarkers(false);
     SetPointer(Qt::ArrowCursor);
 }
 
 void ContainerDragSize::setDraggable(bool v) {
     if (locked_) return;
-    draggable_ = v;
     ShowMarkers(v);
     SetPointer(v ? Qt::SizeAllCursor : Qt::ArrowCursor);
-    emit propertyChanged(QStringLiteral("Draggable"));
+    Assign(draggable_, v, m::Draggable);
 }
 
 void ContainerDragSize::setBoarderBackColor(const QVariant& v) {
-    const uint32_t color = OleColorOf(v);
-    boarderBackColor_ = v;
-    backColor_ = color;
+    backColor_ = OleColorOf(v);
     update();
-    emit propertyChanged(QStringLiteral("BoarderBackColor"));
+    // The variant is kept as given: 5 and "5" are different values.
+    if (boarderBackColor_.typeId() == v.typeId() && boarderBackColor_ == v) return;
+    boarderBackColor_ = v;
+    emit propertyChanged(m::BoarderBackColor);
 }
 
 // ---- layout ----
@@ -336,8 +321,8 @@ ParentScale ContainerDragSize::ParentScaleOf() const {
     if (ok) s.mode = mode;
     const QVariant sw = p->property("ScaleWidth");
     const QVariant sh = p->property("ScaleHeight");
-    s.scaleWidth = sw.isValid() ? sw.toFloat() : ToParentX(s, static_cast<float>(p->width() * common::TwipsPerPixel));
-    s.scaleHeight = sh.isValid() ? sh.toFloat() : ToParentY(s, static_cast<float>(p->height() * common::TwipsPerPixel));
+    s.scaleWidth = sw.isValid() ? sw.toFloat() : ToParentX(s, static_cast<float>(common::PixelsToTwips(p->width())));
+    s.scaleHeight = sh.isValid() ? sh.toFloat() : ToParentY(s, static_cast<float>(common::PixelsToTwips(p->height())));
     return s;
 }
 
@@ -387,8 +372,8 @@ void ContainerDragSize::resizeEvent(QResizeEvent* e) {
     // A resize from outside the site members (a layout, QWidget::resize) is taken as the new extent.
     if (syncing_) return;
     if (e->size() == QSize(PixelsOf(extentTw_.width), PixelsOf(extentTw_.height))) return;
-    extentTw_ = {static_cast<float>(e->size().width() * common::TwipsPerPixel),
-                 static_cast<float>(e->size().height() * common::TwipsPerPixel)};
+    extentTw_ = {static_cast<float>(common::PixelsToTwips(e->size().width())),
+                 static_cast<float>(common::PixelsToTwips(e->size().height()))};
     try {
         Relayout();
     } catch (const std::exception& ex) {
@@ -406,8 +391,8 @@ void ContainerDragSize::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     if (syncing_) return;
     if (pos() == QPoint(PixelsOf(leftTw_), PixelsOf(topTw_))) return;
-    leftTw_ = static_cast<float>(pos().x() * common::TwipsPerPixel);
-    topTw_ = static_cast<float>(pos().y() * common::TwipsPerPixel);
+    leftTw_ = static_cast<float>(common::PixelsToTwips(pos().x()));
+    topTw_ = static_cast<float>(common::PixelsToTwips(pos().y()));
 }
 
 // ---- drawing ----

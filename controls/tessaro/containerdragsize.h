@@ -28,23 +28,24 @@ class PictureImage;
 
 class TESSARO_EXPORT ContainerDragSize : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
-    Q_PROPERTY(int HandleSize READ HandleSize WRITE setHandleSize)
-    Q_PROPERTY(int MinWidth READ MinWidth WRITE setMinWidth)
-    Q_PROPERTY(int MaxWidth READ MaxWidth WRITE setMaxWidth)
-    Q_PROPERTY(int MinHeight READ MinHeight WRITE setMinHeight)
-    Q_PROPERTY(int MaxHeight READ MaxHeight WRITE setMaxHeight)
-    Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
-    Q_PROPERTY(int ChildIndex READ ChildIndex WRITE setChildIndex)
-    Q_PROPERTY(int BoarderSize READ BoarderSize WRITE setBoarderSize)
-    Q_PROPERTY(bool ResizeChild READ ResizeChild WRITE setResizeChild)
-    Q_PROPERTY(bool PicVisible READ PicVisible WRITE setPicVisible)
-    Q_PROPERTY(bool StateOfPicture READ StateOfPicture WRITE setStateOfPicture)
-    Q_PROPERTY(bool Locked READ Locked WRITE setLocked)
-    Q_PROPERTY(bool Draggable READ Draggable WRITE setDraggable)
-    Q_PROPERTY(QVariant PictureState2 READ PictureState2 WRITE setPictureState2)
-    Q_PROPERTY(QVariant PictureState1 READ PictureState1 WRITE setPictureState1)
-    Q_PROPERTY(QVariant BoarderBackColor READ BoarderBackColor WRITE setBoarderBackColor)
+    // Members the control announces through propertyChanged carry NOTIFY; the site members carry none.
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled NOTIFY propertyChanged)
+    Q_PROPERTY(int HandleSize READ HandleSize WRITE setHandleSize NOTIFY propertyChanged)
+    Q_PROPERTY(int MinWidth READ MinWidth WRITE setMinWidth NOTIFY propertyChanged)
+    Q_PROPERTY(int MaxWidth READ MaxWidth WRITE setMaxWidth NOTIFY propertyChanged)
+    Q_PROPERTY(int MinHeight READ MinHeight WRITE setMinHeight NOTIFY propertyChanged)
+    Q_PROPERTY(int MaxHeight READ MaxHeight WRITE setMaxHeight NOTIFY propertyChanged)
+    Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance NOTIFY propertyChanged)
+    Q_PROPERTY(int ChildIndex READ ChildIndex WRITE setChildIndex NOTIFY propertyChanged)
+    Q_PROPERTY(int BoarderSize READ BoarderSize WRITE setBoarderSize NOTIFY propertyChanged)
+    Q_PROPERTY(bool ResizeChild READ ResizeChild WRITE setResizeChild NOTIFY propertyChanged)
+    Q_PROPERTY(bool PicVisible READ PicVisible WRITE setPicVisible NOTIFY propertyChanged)
+    Q_PROPERTY(bool StateOfPicture READ StateOfPicture WRITE setStateOfPicture NOTIFY propertyChanged)
+    Q_PROPERTY(bool Locked READ Locked WRITE setLocked NOTIFY propertyChanged)
+    Q_PROPERTY(bool Draggable READ Draggable WRITE setDraggable NOTIFY propertyChanged)
+    Q_PROPERTY(QVariant PictureState2 READ PictureState2 WRITE setPictureState2 NOTIFY propertyChanged)
+    Q_PROPERTY(QVariant PictureState1 READ PictureState1 WRITE setPictureState1 NOTIFY propertyChanged)
+    Q_PROPERTY(QVariant BoarderBackColor READ BoarderBackColor WRITE setBoarderBackColor NOTIFY propertyChanged)
     // Site members, in the parent's units; the control's own extent in twips.
     Q_PROPERTY(float Left READ Left WRITE setLeft)
     Q_PROPERTY(float Top READ Top WRITE setTop)
@@ -172,6 +173,8 @@ protected:
 private:
     enum class PressOrigin { None, Surface, Handle };
 
+    template <typename T>
+    void Assign(T& field, const T& v, const QString& member);
     void Relayout();
     void ApplyPixelGeometry();
     void PlaceElement(QWidget* w, const tessaro::RectTw& r);

@@ -276,6 +276,39 @@ TEST(ContainerDragSize, MarkersAndPointerByMember) {
     EXPECT_EQ(MarkersShown(c), 8);
 }
 
+TEST(ContainerDragSize, ASetThatChangesNothingAnnouncesNothingButStillActs) {
+    ContainerDragSize c;
+    c.SetExtent(3000, 3000);
+    const auto setAll = [&c] {
+        c.setEnabled(false);
+        c.setHandleSize(8);
+        c.setMinWidth(90);
+        c.setMaxWidth(900);
+        c.setMinHeight(80);
+        c.setMaxHeight(800);
+        c.setAppearance(2);
+        c.setChildIndex(7);
+        c.setBoarderSize(100);
+        c.setPicVisible(true);
+        c.setPictureState2(QStringLiteral("b.bmp"));
+        c.setBoarderBackColor(QStringLiteral("&HFF"));
+        c.setDraggable(true);
+        c.setResizeChild(false);
+    };
+    EventLog log(c);
+    setAll();
+    EXPECT_EQ(log.changed, (QStringList{"Enabled", "HandleSize", "MinWidth", "MaxWidth", "MinHeight", "MaxHeight",
+                                        "Appearance", "ChildIndex", "BoarderSize", "PicVisible", "PictureState2",
+                                        "BoarderBackColor", "Draggable"}));
+    log.Clear();
+    setAll();
+    EXPECT_TRUE(log.changed.isEmpty());
+    EXPECT_EQ(log.events, (QStringList{"Resize", "ControlChanged"}));  // HandleSize still lays out
+    c.setResizeChild(true);  // a one-shot request: announced each time it is made
+    c.setResizeChild(true);
+    EXPECT_EQ(log.changed, (QStringList{"ResizeChild", "ResizeChild"}));
+}
+
 TEST(ContainerDragSize, BoarderBackColorFromText) {
     struct Row {
         QVariant value;
@@ -353,8 +386,8 @@ TEST_F(PictureTest, StatesSwitchBetweenTwoFilesStretched) {
     c.setStateOfPicture(true);
     EXPECT_EQ(Probe(), QColor(Qt::red));
     EXPECT_TRUE(c.StateOfPicture());
-    EXPECT_EQ(log.changed,
-              (QStringList{"PicVisible", "PictureState1", "PictureState2", "StateOfPicture", "StateOfPicture"}));
+    // StateOfPicture False was already held: only the switch to True announces.
+    EXPECT_EQ(log.changed, (QStringList{"PicVisible", "PictureState1", "PictureState2", "StateOfPicture"}));
     // Stretched: the corners of the inner area show the picture as well.
     const QImage shot = c.grab().toImage();
     EXPECT_EQ(shot.pixelColor(12, 12), QColor(Qt::red));

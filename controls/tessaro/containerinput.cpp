@@ -1,6 +1,8 @@
 // Pointer and key input of the container: body drag, handle resize, picture and key events.
 #include "controls/tessaro/containerdragsize.h"
 
+#include "common/olecolor.h"
+
 #include "common/vbinput.h"
 
 #include <QKeyEvent>
@@ -10,7 +12,6 @@
 using namespace tessaro;
 
 namespace {
-constexpr float kTwipsPerPixel = 15.0f;
 
 
 
@@ -36,7 +37,7 @@ short KeyCode(const QKeyEvent* e) {
     return static_cast<short>(e->nativeVirtualKey() & 0xFF);
 }
 
-float Tw(qreal px) { return static_cast<float>(px) * kTwipsPerPixel; }
+float Tw(qreal px) { return static_cast<float>(common::PixelsToTwips(px)); }
 
 // Errors never leave an event handler.
 template <typename F>

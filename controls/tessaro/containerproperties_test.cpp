@@ -31,7 +31,7 @@ TEST(ContainerProperties, EmptyStoreReadsDefaultsAndLaysOut) {
     EXPECT_FALSE(c->PicVisible());
     EXPECT_FALSE(c->Locked());
     EXPECT_EQ(log.events, (QStringList{"Resize", "ControlChanged"}));
-    EXPECT_EQ(log.changed, QStringList{"Draggable"});  // through its writer
+    EXPECT_TRUE(log.changed.isEmpty());  // Draggable goes through its writer, which announces only a change
     EXPECT_EQ(c->Frame(), (FrameRect{110, 110, 1280, 980}));
 }
 
