@@ -1,0 +1,194 @@
+#include "screens/screencommands.h"
+
+#include "common/testing.h"
+#include "controls/tessaro/containerdragsize.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace screens;
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+
+ControlInfo Item(ControlKind kind, int child, float left) {
+    ControlInfo r;
+    r.ContainerInfoGood = true;
+    r.ChildType = testdata::KindText(kind);
+    r.ChildIndex = static_cast<int16_t>(child);
+    r.Left = left;
+    r.Top = 100;
+    r.Width = 1500;
+    r.Height = 900;
+    r.HighValue = 100;
+    r.NumSignals = 1;
+    return r;
+}
+
+class ScreenCommandsTest : public ::testing::Test {
+protected:
+    ScreenCommandsTest() : items(state, &design, &cycle), commands(state, items) {
+        items.Env() = DefaultPaletteEnv(dir.path());
+        items.SetLog([](const QString&) {});
+    }
+    // A screen file of gauges at the given left positions.
+    QString WriteScreen(const QString& name, const QList<float>& lefts) {
+        testdata::ControlArray a;
+        a.Resize(static_cast<int>(lefts.size()));
+        for (int i = 0; i < lefts.size(); ++i) a(i + 1) = Item(ControlKind::LCD, i + 1, lefts[i]);
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(WriteControlsINI(path, a, a.Count()));
+        return path;
+    }
+    // Start-up: the default screen read and built.
+    void StartUp() {
+        commands.ReadControlsINI(commands.DefaultScreenFile());
+        items.SetupDesignScreen();
+        commands.SetupConfiguration();
+    }
+    QList<float> Lefts(const QString& path) {
+        testdata::ControlArray a;
+        int n = 0;
+        ReadControlsINI(path, a, n);
+        QList<float> out;
+        for (int i = 1; i <= n; ++i) out << a(i).Left;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedDialogs script;
+    ScreenState state;
+    QWidget design, cycle;
+    ScreenItems items;
+    ScreenCommands commands;
+};
+
+}  // namespace
+
+TEST_F(ScreenCommandsTest, SaveDropsDeletedRecordsAndRenumbersTheItems) {
+    WriteScreen(QStringLiteral("Morvanel Controls Settings.dat"), {10, 20, 30, 40});
+    StartUp();
+    ASSERT_EQ(state.ControlCount, 4);
+    commands.DeleteControl(2);
+    commands.DeleteControl(3);
+    EXPECT_TRUE(state.ScreenSetupChanged);
+    EXPECT_EQ(state.ControlCount, 4);
+    commands.SaveScreen();
+    EXPECT_EQ(Lefts(commands.DefaultScreenFile()), (QList<float>{10, 40}));
+    EXPECT_EQ(state.ControlCount, 2);
+    EXPECT_EQ(state.NumberControls, 2);
+    EXPECT_TRUE(state.ActiveControls == state.WorkingControls);
+    ASSERT_NE(items.Container(2), nullptr);
+    EXPECT_FLOAT_EQ(items.Container(2)->Left(), 40);
+    EXPECT_EQ(state.ActiveControls(2).ContainerIndex, 2);
+    EXPECT_EQ(items.Container(3), nullptr);
+    EXPECT_FALSE(state.ScreenSetupChanged);
+
+    // A second save after a move writes every remaining item again.
+    state.WorkingControls(1).Left = 5;
+    state.ScreenSetupChanged = true;
+    commands.SaveScreen();
+    EXPECT_EQ(Lefts(commands.DefaultScreenFile()), (QList<float>{5, 40}));
+}
+
+TEST_F(ScreenCommandsTest, NewScreenLeavesTheFileAndSavesNothing) {
+    const QString path = WriteScreen(QStringLiteral("Morvanel Controls Settings.dat"), {10, 20});
+    StartUp();
+    const QByteArray before = testing_support::ReadBytes(path);
+    commands.NewScreen();
+    EXPECT_EQ(state.ControlCount, 0);
+    EXPECT_FALSE(state.ScreenSetupChanged);
+    EXPECT_EQ(items.Container(1), nullptr);
+    commands.SaveScreen();
+    EXPECT_EQ(testing_support::ReadBytes(path), before);
+    EXPECT_TRUE(script.MessageBoxes().isEmpty());
+}
+
+TEST_F(ScreenCommandsTest, OpenThenNoBringsTheDefaultScreenBackAndYesSavesTheOpenedOne) {
+    for (int answer : {dialogs::vbNo, dialogs::vbYes}) {
+        SCOPED_TRACE(answer);
+        WriteScreen(QStringLiteral("Morvanel Controls Settings.dat"), {10, 20});
+        const QString other = WriteScreen(QStringLiteral("Other.MSF"), {70, 80, 90});
+        items.UnloadAll();
+        state = ScreenState();
+        StartUp();
+        script.QueueText(other);
+        commands.FileOpenScreen();
+        EXPECT_EQ(state.ControlCount, 3);
+        EXPECT_TRUE(state.ScreenSetupChanged);
+        EXPECT_TRUE(state.ScreenFileOpened);
+        EXPECT_FLOAT_EQ(items.Container(3)->Left(), 90);
+
+        script.Clear();
+        script.QueueAnswer(answer);
+        commands.CheckForChangesToScreen();
+        ASSERT_EQ(script.MessageBoxes().size(), 1);
+        EXPECT_EQ(script.MessageBoxes()[0].text, QStringLiteral("Do you want to save the changes you\r\nmade to the screen?"));
+        EXPECT_EQ(script.MessageBoxes()[0].icon, QStringLiteral("question"));
+        const QList<float> expected = answer == dialogs::vbNo ? QList<float>{10, 20} : QList<float>{70, 80, 90};
+        EXPECT_EQ(Lefts(commands.DefaultScreenFile()), expected);
+        EXPECT_EQ(state.ControlCount, expected.size());
+        EXPECT_FLOAT_EQ(items.Container(1)->Left(), expected[0]);
+        EXPECT_EQ(items.Container(static_cast<int>(expected.size()) + 1), nullptr);
+        EXPECT_FALSE(state.ScreenSetupChanged);
+        EXPECT_FALSE(state.ScreenFileOpened);
+    }
+}
+
+TEST_F(ScreenCommandsTest, OpenIgnoresOtherFilesAndCancelledDialogs) {
+    WriteScreen(QStringLiteral("Morvanel Controls Settings.dat"), {10});
+    StartUp();
+    ASSERT_TRUE(testing_support::WriteBytes(dir.filePath(QStringLiteral("x.MSF")), "[Controls Information]\r\nnumbercontrols=1\r\n"));
+    int shown = 0, hidden = 0;
+    commands.SetToolBoxShown([&](bool on) { (on ? shown : hidden)++; });
+    script.QueueText(dir.filePath(QStringLiteral("x.MSF")));
+    commands.FileOpenScreen();
+    commands.FileOpenScreen();  // cancelled
+    EXPECT_EQ(state.ControlCount, 1);
+    EXPECT_FALSE(state.ScreenSetupChanged);
+    EXPECT_TRUE(script.MessageBoxes().isEmpty());
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(hidden, 2);
+    ASSERT_GE(script.Records().size(), 1);
+    EXPECT_EQ(script.Records()[0].kind, QStringLiteral("open"));
+}
+
+TEST_F(ScreenCommandsTest, SaveAsWritesTheChosenFileOnly) {
+    const QString path = WriteScreen(QStringLiteral("Morvanel Controls Settings.dat"), {10, 20});
+    StartUp();
+    const QByteArray before = testing_support::ReadBytes(path);
+    commands.DeleteControl(1);
+    script.QueueText(dir.filePath(QStringLiteral("Mine.MSF")));
+    commands.SaveScreenAs();
+    EXPECT_EQ(Lefts(dir.filePath(QStringLiteral("Mine.MSF"))), (QList<float>{20}));
+    EXPECT_EQ(testing_support::ReadBytes(path), before);
+    EXPECT_FALSE(state.ScreenSetupChanged);
+}
+
+TEST_F(ScreenCommandsTest, DiscardAfterChangesKeepsCountsAndItemsInStep) {
+    struct Case {
+        const char* name;
+        QList<float> saved;
+    };
+    const Case cases[] = {{"saved screen of two", {10, 20}}, {"empty saved screen", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        items.UnloadAll();
+        state = ScreenState();
+        WriteScreen(QStringLiteral("Morvanel Controls Settings.dat"), c.saved);
+        StartUp();
+        // Records added by the designer beyond the saved ones.
+        state.WorkingControls.Resize(state.ControlCount + 2);
+        state.ControlCount += 2;
+        state.NumberControls = state.ControlCount;
+        state.ScreenSetupChanged = true;
+        script.QueueAnswer(dialogs::vbNo);
+        commands.CheckForChangesToScreen();
+        EXPECT_EQ(state.ControlCount, c.saved.size());
+        EXPECT_EQ(state.NumberControls, c.saved.size());
+        EXPECT_FALSE(state.ScreenSetupChanged);
+        for (int i = 1; i <= kMaxControls; ++i) EXPECT_EQ(items.Container(i) != nullptr, i <= c.saved.size()) << i;
+    }
+}

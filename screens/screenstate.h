@@ -1,0 +1,22 @@
+#pragma once
+// The state of the test screen shared by its builder, its file commands, the designer and the live
+// display: the record arrays, the counts and the flags.
+#include "testdata/controlinfo.h"
+
+namespace screens {
+
+struct ScreenState {
+    testdata::ControlArray ActiveControls;   // the screen in use
+    testdata::ControlArray WorkingControls;  // the designer's copy
+    int NumberControls = 0;                  // records of ActiveControls
+    int ControlCount = 0;                    // records of the screen, deleted ones included
+    bool StripChartOnScreen = false;
+    bool LoadingControls = false;
+    bool RebuildingScreen = false;
+    bool ScreenSetupChanged = false;
+    bool ScreenFileOpened = false;
+    bool OpeningScreenFile = false;
+    bool ControlsResequenced = false;
+};
+
+}  // namespace screens
