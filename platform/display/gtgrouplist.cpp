@@ -8,6 +8,43 @@
 #include <QVBoxLayout>
 
 namespace display {
+namespace {
+
+// Item buttons: a translucent lift on hover and a darker press, so the white caption stays readable.
+const char kButtonStyle[] =
+    "QToolButton { color: white; padding: 1px 2px 4px 2px; border: 1px solid transparent; border-radius: 3px; }"
+    "QToolButton:hover { background: rgba(255, 255, 255, 36); border-color: rgba(255, 255, 255, 70); }"
+    "QToolButton:pressed { background: rgba(0, 0, 0, 60); border-color: rgba(0, 0, 0, 90); }"
+    "QToolButton:disabled { color: #8a8a92; background: transparent; border-color: transparent; }";
+
+// A bar picture as an icon: the colour of its corner pixel is its background and becomes
+// transparent; the disabled look is the picture in faded grey on that transparent background.
+QIcon BarIcon(const QImage& picture) {
+    QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    if (!picture.hasAlphaChannel()) {
+        const QRgb back = img.pixel(0, 0);
+        for (int y = 0; y < img.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if ((row[x] & 0xFFFFFF) == (back & 0xFFFFFF)) row[x] = 0;
+        }
+    }
+    QImage faded = img;
+    for (int y = 0; y < faded.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(faded.scanLine(y));
+        for (int x = 0; x < faded.width(); ++x) {
+            const int grey = 90 + qGray(row[x]) / 2;
+            row[x] = qRgba(grey, grey, grey, qAlpha(row[x]) * 45 / 100);
+        }
+    }
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(img), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(img), QIcon::Active);
+    icon.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+    return icon;
+}
+
+}  // namespace
 
 GTGroupList::GTGroupList(QWidget* parent) : QWidget(parent) {
     layout_ = new QVBoxLayout(this);
@@ -24,7 +61,7 @@ bool GTGroupList::AddPicture(const QString& path) {
     QImageReader reader(path);
     const QImage img = reader.read();
     if (img.isNull()) return false;
-    pictures_.append(QIcon(QPixmap::fromImage(img)));
+    pictures_.append(BarIcon(img));
     return true;
 }
 
@@ -58,7 +95,7 @@ void GTGroupList::AddItem(const QString& caption, int picture, int number) {
     it.button->setAutoRaise(true);
     it.button->setIconSize(QSize(28, 28));
     it.button->setMinimumWidth(80);
-    it.button->setStyleSheet(QStringLiteral("QToolButton { color: white; padding: 1px 2px 4px 2px; } QToolButton:disabled { color: #808080; }"));
+    it.button->setStyleSheet(QLatin1String(kButtonStyle));
     if (picture >= 1 && picture <= pictures_.size()) it.button->setIcon(pictures_.at(picture - 1));
     connect(it.button, &QToolButton::clicked, this, [this, caption] { ClickItem(caption); });
     layout_->insertWidget(layout_->count() - 1, it.button, 0, Qt::AlignHCenter);

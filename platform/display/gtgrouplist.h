@@ -25,7 +25,8 @@ public:
     void SetSwitch(bool on) { switch_ = on; }
     bool Switch() const { return switch_; }
 
-    // Picture list, 1-based. Returns false (nothing added) when the file cannot be read.
+    // Picture list, 1-based. Returns false (nothing added) when the file cannot be read. A picture's
+    // corner colour is its background and shows the bar through it.
     bool AddPicture(const QString& path);
     int PictureCount() const { return pictures_.size(); }
     void ClearPictures() { pictures_.clear(); }

@@ -1,6 +1,10 @@
 #include "platform/display/gtgrouplist.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using display::GTGroupList;
@@ -27,4 +31,64 @@ TEST(GTGroupList, MissingPictureIsRefused) {
     GTGroupList bar;
     EXPECT_FALSE(bar.AddPicture("/nonexistent/cycle.bmp"));
     EXPECT_EQ(bar.PictureCount(), 0);
+}
+
+namespace {
+
+// A bar picture as the shipped ones are drawn: a plain background with a small white mark.
+QString WritePicture(const QTemporaryDir& dir) {
+    QImage img(32, 32, QImage::Format_RGB32);
+    img.fill(QColor(0x40, 0x40, 0x48));
+    for (int y = 14; y < 18; ++y)
+        for (int x = 14; x < 18; ++x) img.setPixelColor(x, y, Qt::white);
+    const QString path = dir.filePath("mark.bmp");
+    img.save(path);
+    return path;
+}
+
+int Luminance(const QColor& c) { return qGray(c.rgb()); }
+
+}  // namespace
+
+// A hovered item keeps a dark background under its white caption; a disabled item's picture is
+// faded on the bar's own background, not drawn as a grey square.
+TEST(GTGroupList, HoveredCaptionReadableDisabledPictureWithoutBox) {
+    QTemporaryDir dir;
+    GTGroupList bar;
+    ASSERT_TRUE(bar.AddPicture(WritePicture(dir)));
+    bar.AddGroup("Test");
+    bar.AddItem("Cycle", 1, 1);
+    bar.AddItem("Pause", 1, 2);
+    bar.resize(110, 200);
+    bar.show();
+    QCoreApplication::processEvents();
+    QToolButton* cycle = bar.findChild<QToolButton*>("Cycle");
+    QToolButton* pause = bar.findChild<QToolButton*>("Pause");
+    ASSERT_TRUE(cycle && pause);
+
+    pause->setAttribute(Qt::WA_UnderMouse, true);
+    bar.SetTestLock(true);  // Cycle disabled, Pause still usable
+    const QImage img = bar.grab().toImage();
+    const QColor barColour = img.pixelColor(2, img.height() - 3);
+
+    const QRect hovered = pause->geometry();
+    long sum = 0, n = 0;
+    int brightest = 0;
+    for (int y = hovered.top(); y <= hovered.bottom(); ++y)
+        for (int x = hovered.left(); x <= hovered.right(); ++x) {
+            const int l = Luminance(img.pixelColor(x, y));
+            sum += l, ++n;
+            if (y > hovered.top() + hovered.height() * 2 / 3) brightest = std::max(brightest, l);
+        }
+    EXPECT_LT(sum / n, 110) << "hovered background is dark";
+    EXPECT_GT(brightest, 200) << "caption is white";
+
+    const QRect disabled = cycle->geometry();
+    int boxPixels = 0;
+    for (int y = disabled.top(); y < disabled.top() + 28; ++y)
+        for (int x = disabled.left(); x <= disabled.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(Luminance(c) - Luminance(barColour)) > 25) ++boxPixels;
+        }
+    EXPECT_LT(boxPixels, 40) << "only the faded mark differs from the bar's background";
 }

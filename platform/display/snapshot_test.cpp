@@ -1,11 +1,14 @@
 // Renders each instrument to PNG files under the build folder, so their look can be checked by eye.
 #include "platform/display/car.h"
+#include "platform/display/gtgrouplist.h"
 #include "platform/display/gtprogress.h"
 #include "platform/display/numled.h"
 #include "platform/display/strip.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QToolButton>
 #include <QWidget>
 #include <cmath>
 #include <array>
@@ -149,4 +152,21 @@ TEST(Snapshot, StripCharts) {
     }
     SaveSheet(QStringLiteral("strip.png"), charts, 1);
     qDeleteAll(charts);
+}
+
+TEST(Snapshot, NavigationBar) {
+    GTGroupList bar;
+    for (const char* pic : {"cycle", "vt", "Start", "Pause", "Stop", "wrench"})
+        bar.AddPicture(QStringLiteral(DISPLAY_IMAGES_DIR "/%1.bmp").arg(QLatin1String(pic)));
+    bar.AddGroup("Test");
+    const char* captions[] = {"Cycle", "Valve Train", "Start", "Pause", "Stop", "Configuration"};
+    for (int i = 0; i < 6; ++i) bar.AddItem(captions[i], i + 1, i + 1);
+    bar.SetTestLock(true);
+    bar.resize(110, 420);
+    bar.show();
+    QCoreApplication::processEvents();
+    QList<QToolButton*> buttons = bar.findChildren<QToolButton*>();
+    buttons.at(3)->setAttribute(Qt::WA_UnderMouse, true);  // "Pause" hovered
+    QList<QWidget*> sheet{&bar};
+    SaveSheet(QStringLiteral("gtgrouplist.png"), sheet, 1);
 }
