@@ -1,11 +1,11 @@
 #include "app/frmmorvanel.h"
 
-#include "app/basanalogdriver.h"
-#include "app/basmorvanel.h"
-#include "app/basmorvanel_helpers.h"
-#include "app/services.h"
+#include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "app/shellports.h"
 #include "app/settingspage.h"
-#include "app/signalscan.h"
+#include "core/signalscan.h"
 #include "app/startup.h"
 #include "common/olecolor.h"
 #include "controls/cordalis/cordalis.h"
@@ -42,9 +42,12 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(basMorvanel::AppTitle);
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    defaults_ = std::make_unique<ShellPorts>(*this);
+    defaults_->Fill(ports_);
     BuildPanes();
     BuildTimers();
     BuildScan();
+    BuildPageTable();
     qApp->installEventFilter(this);
     // Whole-program tests read the captions the window shows from this file.
     const QString captionLog = qEnvironmentVariable("MORVANEL_CAPTION_LOG");
@@ -100,11 +103,11 @@ void frmMorvanel::BuildPanes() {
     picRegistry = new SettingsPage(picOptions);
     picRegistry->hide();
     picRegistry->SetIni(CordalisCtl);
-    picRegistry->onEditLock = [this](bool on) { GTList->SetEditLock(on); };
-    picRegistry->onPrint = [this](const QList<QPair<QString, QString>>& rows) { services::Print().PrintRegFileInfo(*this, rows); };
-    picRegistry->onNewCheckInfo = [this] { services::Checks().ClearCheckInfo(*this); };
-    picRegistry->onOpenCheckInfo = [this] { services::Checks().FileOpenCheckInfo(*this); };
-    picRegistry->onExit = [this] { tmrUnloadForm->start(); };
+    picRegistry->onEditLock = [this](bool on) { SetEditLock(on); };
+    picRegistry->onPrint = [this](const QList<QPair<QString, QString>>& rows) { ports_.print->PrintRegFileInfo(rows); };
+    picRegistry->onNewCheckInfo = [this] { ports_.checks->ClearCheckInfo(); };
+    picRegistry->onOpenCheckInfo = [this] { ports_.checks->FileOpenCheckInfo(); };
+    picRegistry->onExit = [this] { Exit(); };
     picRegistry->onPrintSetup = [] {
         QPrinter printer;
         dialogs::PrintSetup(printer);
@@ -139,12 +142,53 @@ void frmMorvanel::BuildTimers() {
     connect(tmrUnloadForm, &QTimer::timeout, this, &frmMorvanel::tmrUnloadForm_Timer);
     connect(tmrStopDrive, &QTimer::timeout, this, [this] {
         try {
-            services::Runs().StopDrive(*this);
+            ports_.runs->StopDrive();
         } catch (const std::exception&) {
             // The next tick tries again.
         }
     });
     connect(tmrCycleAnalog, &QTimer::timeout, this, &frmMorvanel::tmrCycleAnalog_Timer);
+    // A subsystem's handler runs after the shell's own handling of the tick.
+    for (int i = 0; i < static_cast<int>(timerHandlers_.size()); ++i) {
+        connect(TimerOf(static_cast<core::ShellTimer>(i)), &QTimer::timeout, this, [this, i] {
+            if (timerHandlers_[static_cast<size_t>(i)]) timerHandlers_[static_cast<size_t>(i)]();
+        });
+    }
+}
+
+QTimer* frmMorvanel::TimerOf(core::ShellTimer timer) const {
+    switch (timer) {
+        case core::ShellTimer::CycleAnalog: return tmrCycleAnalog;
+        case core::ShellTimer::ChangeRPM: return tmrChangeRPM;
+        case core::ShellTimer::StopDrive: return tmrStopDrive;
+        case core::ShellTimer::PausedTest: return tmrPausedTest;
+        case core::ShellTimer::Flash: return tmrFlash;
+        case core::ShellTimer::UnloadForm: return tmrUnloadForm;
+    }
+    return nullptr;
+}
+
+void frmMorvanel::StartTimer(core::ShellTimer timer) { TimerOf(timer)->start(); }
+void frmMorvanel::StopTimer(core::ShellTimer timer) { TimerOf(timer)->stop(); }
+bool frmMorvanel::TimerActive(core::ShellTimer timer) const { return TimerOf(timer)->isActive(); }
+void frmMorvanel::SetTimerHandler(core::ShellTimer timer, std::function<void()> handler) {
+    timerHandlers_[static_cast<size_t>(timer)] = std::move(handler);
+}
+
+void frmMorvanel::StartStopSequence() {
+    if (Drive) Drive->setStopDriveRequest(true);
+    tmrStopDrive->start();
+}
+
+void frmMorvanel::SetTestLock(bool on) { GTList->SetTestLock(on); }
+void frmMorvanel::SetEditLock(bool on) { GTList->SetEditLock(on); }
+QString frmMorvanel::Caption() const { return windowTitle(); }
+void frmMorvanel::SetCaption(const QString& caption) { setWindowTitle(caption); }
+void frmMorvanel::Exit() { tmrUnloadForm->start(); }
+
+QWidget* frmMorvanel::PageHost(const QString& page) const {
+    const PageRow* row = FindPage(page);
+    return row ? row->host : nullptr;
 }
 
 namespace {
@@ -170,10 +214,7 @@ void frmMorvanel::BuildScan() {
     driveReadings_ = new DriveControlReadings(Drive);
     Scan = new SignalScan;
     Scan->Drive = driveReadings_;
-    Scan->StartStopSequence = [this] {
-        Drive->setStopDriveRequest(true);
-        tmrStopDrive->start();
-    };
+    Scan->StartStopSequence = [this] { StartStopSequence(); };
     Scan->SetFlashTimerEnabled = [this](bool on) {
         if (on) tmrFlash->start();
         else tmrFlash->stop();
@@ -181,8 +222,8 @@ void frmMorvanel::BuildScan() {
     basAnalogDriver::BoardHooks.DebugMessage = [](const QString& text, int level) { basMorvanel::DebugMessage(text, level); };
     basAnalogDriver::BoardHooks.UnloadSplash = [] { basMorvanel::UnloadSplash(); };
     basAnalogDriver::BoardHooks.StartStopSequence = Scan->StartStopSequence;
-    basAnalogDriver::BoardHooks.CycleType = [] { return static_cast<int16_t>(services::Runs().CycleType()); };
-    basAnalogDriver::BoardHooks.NumberToAverage = [] { return static_cast<int16_t>(services::Runs().NumberToAverage()); };
+    basAnalogDriver::BoardHooks.CycleType = [this] { return static_cast<int16_t>(ports_.runs->CycleType()); };
+    basAnalogDriver::BoardHooks.NumberToAverage = [this] { return static_cast<int16_t>(ports_.runs->NumberToAverage()); };
     basMorvanel::SetCaptionHook([this](const QString& text) { setWindowTitle(text); });
 }
 
@@ -192,7 +233,7 @@ void frmMorvanel::tmrCycleAnalog_Timer() {
     AnalogTimerIdle = false;
     try {
         Scan->ReadAllSignals();
-        services::Screens().UpdateCycleScreen(*this);
+        ports_.screens->UpdateCycleScreen();
     } catch (const std::exception&) {
         // A failed pass leaves the last values; the next tick tries again.
     }

@@ -1,11 +1,16 @@
 #pragma once
 // The main window: navigation bar, test and options areas with their pages, the timers of the test
 // runs, the start-up sequence (Form_Load) and the shut-down (Form_Unload).
+#include "core/ports/ports.h"
+#include "core/shell.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QVector>
 #include <cstdint>
 #include <functional>
+#include <array>
+#include <memory>
 
 class QLabel;
 class QTimer;
@@ -22,11 +27,59 @@ namespace display {
 class GTGroupList;
 }
 
-class frmMorvanel : public QMainWindow {
+class frmMorvanel : public QMainWindow, public core::Shell {
     Q_OBJECT
 public:
     explicit frmMorvanel(QWidget* parent = nullptr);
     ~frmMorvanel() override;
+
+    // The neighbouring subsystems the window calls (app/composition.cpp hands them in before
+    // Form_Load). A port never handed in keeps the shell's default.
+    void Use(ports::DriveOperation& p) { ports_.drive = &p; }
+    void Use(ports::TestScreens& p) { ports_.screens = &p; }
+    void Use(ports::CheckInfo& p) { ports_.checks = &p; }
+    void Use(ports::TestRuns& p) { ports_.runs = &p; }
+    void Use(ports::Database& p) { ports_.db = &p; }
+    void Use(ports::DrivePage& p) { ports_.drivePage = &p; }
+    void Use(ports::Printing& p) { ports_.print = &p; }
+    const ports::Ports& Ports() const { return ports_; }
+    // The shell's own defaults, for a port that hands part of its work back to the shell.
+    ports::Ports DefaultPorts() const;
+
+    // core::Shell
+    void ArmStop() override;
+    void StartStopSequence() override;
+    void SetTestLock(bool on) override;
+    void SetEditLock(bool on) override;
+    void StartTimer(core::ShellTimer timer) override;
+    void StopTimer(core::ShellTimer timer) override;
+    bool TimerActive(core::ShellTimer timer) const override;
+    void SetTimerHandler(core::ShellTimer timer, std::function<void()> handler) override;
+    QString Caption() const override;
+    void SetCaption(const QString& caption) override;
+    QString CurrentPage() const override { return currentPage_; }
+    QWidget* PageHost(const QString& page) const override;
+    QWidget* Window() override { return this; }
+    void Exit() override;
+
+    // One row per item of the navigation bar. On a click the shell runs every row's leave, then
+    // every row's checkChanges (in table order; a page that is not shown has nothing to clear or
+    // ask), then the clicked row's enter.
+    struct PageRow {
+        enum class Kind {
+            TestPage,     // shown in the test area
+            OptionsPage,  // shown in the options area
+            TestCommand,  // Start, Pause, Stop: tool windows and timers stay
+            Command,      // Exit
+        };
+        QString caption;
+        Kind kind;
+        QWidget* host;  // the page's pane; nullptr for a command
+        std::function<void()> enter;
+        std::function<void()> leave;
+        std::function<void()> checkChanges;
+    };
+    const QList<PageRow>& PageTable() const { return pages_; }
 
     // Controls hosted by the window.
     DriveControl* Drive = nullptr;
@@ -112,9 +165,6 @@ public:
     // Keyboard stop.
     void FormKeyHandler(int keyCode, int shift);
 
-    // The stop request shared by Stop, Esc and the alarm stop: arms tmrStopDrive.
-    void ArmStop();
-
     // Geometry in twips (the window's outer size and position).
     double TwipsLeft() const;
     double TwipsTop() const;
@@ -134,6 +184,27 @@ private:
     void BuildPanes();
     void BuildTimers();
     void BuildScan();
+    void BuildPageTable();
+    const PageRow* FindPage(const QString& caption) const;
+    QTimer* TimerOf(core::ShellTimer timer) const;
+    // The page procedures the table's rows call.
+    void EnterCycle();
+    void EnterValveTrain();
+    void EnterConfiguration();
+    void EnterCheckInfo();
+    void EnterDatabase();
+    void EnterEditReg();
+    void EnterDrive();
+    void StartTest();
+    void PauseTest();
+    void ExitProgram();
+
+    ports::Ports ports_;
+    struct ShellPorts;  // the defaults of the ports no subsystem provides
+    std::unique_ptr<ShellPorts> defaults_;
+    QList<PageRow> pages_;
+    QString currentPage_;
+    std::array<std::function<void()>, 6> timerHandlers_;
     DriveReadings* driveReadings_ = nullptr;
     void ShowSatellites(bool show);
     bool unloaded_ = false;

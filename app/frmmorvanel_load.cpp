@@ -1,15 +1,14 @@
 // Start-up sequence and shut-down of the main window.
 #include "app/frmmorvanel.h"
 
-#include "app/basanalogdriver.h"
-#include "app/basmorvanel.h"
-#include "app/basmorvanel_helpers.h"
-#include "app/cerrhandler.h"
-#include "app/registryinfo.h"
-#include "app/registrysettings.h"
-#include "app/services.h"
+#include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/cerrhandler.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
 #include "app/settingspage.h"
-#include "app/signalscan.h"
+#include "core/signalscan.h"
 #include "common/paths.h"
 #include "common/vberror.h"
 #include "controls/cordalis/cordalis.h"
@@ -108,35 +107,34 @@ void frmMorvanel::Form_Load() {
              }
          },
          QString()},
-        {QStringLiteral("SetupDrive"), [this] { services::Drive().SetupDrive(*this); }, QStringLiteral("SetupDrive")},
+        {QStringLiteral("SetupDrive"), [this] { ports_.drive->SetupDrive(); }, QStringLiteral("SetupDrive")},
         {QStringLiteral("ReadDriveInfoFile"),
          [this] {
              DriveParametersFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\DriveParametersInfo.dat"));
-             services::Drive().ReadDriveInfoFile(*this, DriveParametersFile);
+             ports_.drive->ReadDriveInfoFile(DriveParametersFile);
          },
          QStringLiteral("ReadDriveInfoFile")},
         {QStringLiteral("ReadCheckInformation"),
          [this] {
              CycleConfigurationsFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\Cycle Configurations.xml"));
-             services::Runs().ReadCycleInfo(*this, CycleConfigurationsFile);
+             ports_.runs->ReadCycleInfo(CycleConfigurationsFile);
              Trace(QStringLiteral("ReadCycleInformation"));
-             services::Checks().ReadCheckInfoXml(*this, CycleConfigurationsFile, QStringLiteral("CycleConfigData"),
-                                                 services::CheckInfo::Record::Cycle);
+             ports_.checks->ReadCheckInfoXml(CycleConfigurationsFile, QStringLiteral("CycleConfigData"),
+                                                 ports::CheckInfo::Record::Cycle);
          },
          QStringLiteral("ReadCheckInformation")},
         {QStringLiteral("ReadValveTrainInformation"),
          [this] {
              ValveTrainConfigurationsFile =
                  common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
-             services::Runs().ReadValveTrainInformation(*this, ValveTrainConfigurationsFile);
+             ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile);
              Trace(QStringLiteral("ReadValveTrainInformation"));
-             services::Checks().ReadCheckInfoIni(*this, ValveTrainConfigurationsFile, services::CheckInfo::Record::ValveTrain);
+             ports_.checks->ReadCheckInfoIni(ValveTrainConfigurationsFile, ports::CheckInfo::Record::ValveTrain);
          },
          QStringLiteral("ReadCheckInformation")},
         {QStringLiteral("ReadControlsINI"),
          [this] {
-             services::Screens().ReadControlsINI(*this,
-                                                 common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat")));
+             ports_.screens->ReadControlsINI(common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat")));
          },
          QStringLiteral("ReadControlsINI")},
         {QStringLiteral("RegOpen"),
@@ -148,7 +146,7 @@ void frmMorvanel::Form_Load() {
         {QString(), [this] { LoadGroupList(false); }, QStringLiteral("LoadGroupList")},
         {QString(), [this] { ClearMainWindows(); }, QStringLiteral("ClearMainWindows")},
         {QString(), [this] { SetupTest(); }, QStringLiteral("SetupTest")},
-        {QString(), [this] { services::Screens().SetupDesignScreen(*this); }, QStringLiteral("SetupDesignScreen")},
+        {QString(), [this] { ports_.screens->SetupDesignScreen(); }, QStringLiteral("SetupDesignScreen")},
         {QString(),
          [this] {
              MaxControls = 400;
@@ -234,9 +232,9 @@ void frmMorvanel::Form_Unload() {
         FormLeft = static_cast<int16_t>(std::clamp<double>(std::round(TwipsLeft()), -32768, 32767));
     });
     attempt([this] {
-        services::Screens().UnloadToolBox();
-        services::Runs().UnloadToolWindows();
-        services::Db().UnloadWindows();
+        ports_.screens->UnloadToolBox();
+        ports_.runs->UnloadToolWindows();
+        ports_.db->UnloadWindows();
     });
     // Only values that were read go back; the window geometry always.
     attempt([this] {
@@ -293,10 +291,10 @@ void frmMorvanel::ShowSatellites(bool show) {
             w->hide();
         }
     };
-    apply(services::Screens().ToolBox(), picConfiguration->isVisible());
-    apply(services::Runs().ValveTrainToolbox(), picValveTrainBox->isVisible());
-    apply(services::Runs().DebugWindow(), services::Runs().DebugWindow() && services::Runs().DebugWindow()->property("ShowingValveTrainInfo").toBool());
-    apply(services::Runs().CycleToolbox(), picCycle->isVisible());
-    apply(services::Runs().PauseTest(), picCycle->isVisible() && EnableExtraPauseCycleTest && TestPaused);
-    apply(services::Db().DatabaseInfo(), picDatabase->isVisible());
+    apply(ports_.screens->ToolBox(), picConfiguration->isVisible());
+    apply(ports_.runs->ValveTrainToolbox(), picValveTrainBox->isVisible());
+    apply(ports_.runs->DebugWindow(), ports_.runs->DebugWindow() && ports_.runs->DebugWindow()->property("ShowingValveTrainInfo").toBool());
+    apply(ports_.runs->CycleToolbox(), picCycle->isVisible());
+    apply(ports_.runs->PauseTest(), picCycle->isVisible() && EnableExtraPauseCycleTest && TestPaused);
+    apply(ports_.db->DatabaseInfo(), picDatabase->isVisible());
 }

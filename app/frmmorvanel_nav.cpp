@@ -1,13 +1,12 @@
 // Navigation bar and page switching of the main window.
 #include "app/frmmorvanel.h"
 
-#include "app/basmorvanel.h"
-#include "app/cerrhandler.h"
-#include "app/registryinfo.h"
-#include "app/registrysettings.h"
-#include "app/services.h"
+#include "core/basmorvanel.h"
+#include "core/cerrhandler.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
 #include "app/settingspage.h"
-#include "app/signalscan.h"
+#include "core/signalscan.h"
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/vberror.h"
@@ -74,11 +73,47 @@ void frmMorvanel::ArmStop() {
     tmrStopDrive->start();
 }
 
+// ---- The page table ------------------------------------------------------------------------------
+
+void frmMorvanel::BuildPageTable() {
+    using K = PageRow::Kind;
+    // Rows in the order their clear-up and unsaved-change questions run; a new page is a new row.
+    pages_ = {
+        {QStringLiteral("Cycle"), K::TestPage, picCycle, [this] { EnterCycle(); }, {}, {}},
+        {QStringLiteral("Valve Train"), K::TestPage, picValveTrainBox, [this] { EnterValveTrain(); }, {}, {}},
+        {QStringLiteral("Configuration"), K::TestPage, picConfiguration, [this] { EnterConfiguration(); }, {},
+         [this] {
+             ports_.screens->CheckForChangesToScreen();
+             ports_.runs->CheckChangesCycleOptions();
+             ports_.runs->CheckChangesValveTrainOptions();
+         }},
+        {QStringLiteral("Check Info"), K::TestPage, picCheckInfo, [this] { EnterCheckInfo(); },
+         [this] { ports_.checks->ClearCheckInfoScreen(); }, [this] { ports_.checks->CheckChangesCheckInfo(); }},
+        {QStringLiteral("Edit Reg"), K::OptionsPage, picRegistry, [this] { EnterEditReg(); }, {},
+         [this] { CheckChangesRegInfo(); }},
+        {QStringLiteral("Database"), K::TestPage, picDatabase, [this] { EnterDatabase(); }, {},
+         [this] { ports_.db->CheckForChangesToVTDatabase(); }},
+        {QStringLiteral("Drive"), K::OptionsPage, picDrive, [this] { EnterDrive(); }, {},
+         [this] { ports_.drive->CheckForChangesToDriveDatabase(); }},
+        {QStringLiteral("Start"), K::TestCommand, nullptr, [this] { StartTest(); }, {}, {}},
+        {QStringLiteral("Pause"), K::TestCommand, nullptr, [this] { PauseTest(); }, {}, {}},
+        {QStringLiteral("Stop"), K::TestCommand, nullptr, {}, {}, {}},  // armed before the questions
+        {QStringLiteral("Exit"), K::Command, nullptr, [this] { ExitProgram(); }, {}, {}},
+    };
+}
+
+const frmMorvanel::PageRow* frmMorvanel::FindPage(const QString& caption) const {
+    for (const PageRow& row : pages_)
+        if (row.caption == caption) return &row;
+    return nullptr;
+}
+
 void frmMorvanel::GTList_ItemClick(const QString& S) {
     try {
-        const bool testCommand = S == QLatin1String("Start") || S == QLatin1String("Pause") || S == QLatin1String("Stop");
+        const PageRow* row = FindPage(S);
+        const bool testCommand = row && row->kind == PageRow::Kind::TestCommand;
         picMorvanelLogo->hide();
-        services::Screens().UnloadToolBox();
+        ports_.screens->UnloadToolBox();
         VTdbFileOpen = false;
         DatabaseItemIndex = -1;
         // A stop is armed before any question about unsaved changes is asked.
@@ -86,64 +121,37 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
                                  (picCycle->isVisible() || picValveTrainBox->isVisible());
         if (stopAllowed) ArmStop();
         if (!testCommand) {
-            services::Runs().UnloadToolWindows();
-            services::Db().UnloadWindows();
+            ports_.runs->UnloadToolWindows();
+            ports_.db->UnloadWindows();
             tmrCycleAnalog->stop();
             tmrFlash->stop();
             if (S == QLatin1String("Exit")) Exiting = true;
             if (!Exiting && !ValveTrainOnlyNoDrive) {
-                services::Screens().ResetCycleScreenValues(*this);
-                services::Screens().SetupToolTipForConfig(*this);
+                ports_.screens->ResetCycleScreenValues();
+                ports_.screens->SetupToolTipForConfig();
             }
         }
-        services::Checks().ClearCheckInfoScreen(*this);
-        services::Screens().CheckForChangesToScreen(*this);
-        services::Runs().CheckChangesCycleOptions(*this);
-        services::Runs().CheckChangesValveTrainOptions(*this);
-        services::Checks().CheckChangesCheckInfo(*this);
-        CheckChangesRegInfo();
-        services::Db().CheckForChangesToVTDatabase(*this);
-        services::Drive().CheckForChangesToDriveDatabase(*this);
+        for (const PageRow& r : pages_)
+            if (r.leave) r.leave();
+        for (const PageRow& r : pages_)
+            if (r.checkChanges) r.checkChanges();
+        if (!row) return;
 
-        if (S == QLatin1String("Cycle") || S == QLatin1String("Valve Train") || S == QLatin1String("Configuration") ||
-            S == QLatin1String("Check Info") || S == QLatin1String("Database")) {
-            picTest->show();
-            picOptions->hide();
-            SetupTestScreen(S);
-        } else if (S == QLatin1String("Start")) {
-            const bool driveReady = DriveConnected(*this) && !Drive->stopDriveRequest();
-            if (!TestStopped || !(ValveTrainOnlyNoDrive || driveReady)) return;
-            if (picCycle->isVisible()) {
-                TestStopped = false;
-                TestRunning = true;
-                StopRequested = false;
-                ResumingTest = false;
-                GTList->SetTestLock(true);
-                StopCommandSent = false;
-                ClearToolBoxOnStop = true;
-                switch (services::Runs().CycleType()) {
-                    case 1: services::Runs().CycleAutoTest(*this); break;
-                    case 2: services::Runs().CycleRealTimeTest(*this); break;
-                    default: services::Runs().CycleManualTest(*this); break;
-                }
-            } else if (picValveTrainBox->isVisible()) {
-                TestStopped = false;
-                TestRunning = true;
-                StopRequested = false;
-                GTList->SetTestLock(true);
-                StopCommandSent = false;
-                ClearToolBoxOnStop = true;
-                services::Runs().ValveTrainTest(*this);
-            }
-        } else if (S == QLatin1String("Pause")) {
-            if (DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible()))
-                services::Runs().PauseDrive(*this);
-        } else if (S == QLatin1String("Drive") || S == QLatin1String("Edit Reg")) {
-            picTest->hide();
-            picOptions->show();
-            SetupOptionsScreen(S);
-        } else if (S == QLatin1String("Exit")) {
-            tmrUnloadForm->start();
+        switch (row->kind) {
+            case PageRow::Kind::TestPage:
+                picTest->show();
+                picOptions->hide();
+                SetupTestScreen(S);
+                break;
+            case PageRow::Kind::OptionsPage:
+                picTest->hide();
+                picOptions->show();
+                SetupOptionsScreen(S);
+                break;
+            case PageRow::Kind::TestCommand:
+            case PageRow::Kind::Command:
+                if (row->enter) row->enter();
+                break;
         }
     } catch (const std::exception& e) {
         // A failing page never takes the program down; the error is reported once.
@@ -154,128 +162,187 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
     }
 }
 
+// ---- Commands ------------------------------------------------------------------------------------
+
+void frmMorvanel::StartTest() {
+    const bool driveReady = DriveConnected(*this) && !Drive->stopDriveRequest();
+    if (!TestStopped || !(ValveTrainOnlyNoDrive || driveReady)) return;
+    if (picCycle->isVisible()) {
+        TestStopped = false;
+        TestRunning = true;
+        StopRequested = false;
+        ResumingTest = false;
+        SetTestLock(true);
+        StopCommandSent = false;
+        ClearToolBoxOnStop = true;
+        switch (ports_.runs->CycleType()) {
+            case 1: ports_.runs->CycleAutoTest(); break;
+            case 2: ports_.runs->CycleRealTimeTest(); break;
+            default: ports_.runs->CycleManualTest(); break;
+        }
+    } else if (picValveTrainBox->isVisible()) {
+        TestStopped = false;
+        TestRunning = true;
+        StopRequested = false;
+        SetTestLock(true);
+        StopCommandSent = false;
+        ClearToolBoxOnStop = true;
+        ports_.runs->ValveTrainTest();
+    }
+}
+
+void frmMorvanel::PauseTest() {
+    if (DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible())) ports_.runs->PauseDrive();
+}
+
+void frmMorvanel::ExitProgram() { Exit(); }
+
+// ---- Pages ---------------------------------------------------------------------------------------
+
 void frmMorvanel::SetupTestScreen(const QString& sScreen) {
     for (QWidget* p : {picCycle, picValveTrainBox, picConfiguration, picCheckInfo, picDatabase}) p->hide();
     if (sScreen != QLatin1String("Configuration")) NextConfigPage = LastConfigPage;
-    const float yMax = services::Runs().TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
-    if (sScreen == QLatin1String("Cycle")) {
-        setWindowTitle(QStringLiteral("Morvanel - Test - Cycle"));
-        services::Screens().TransferControls(*this, true);
-        picCycle->show();
-        CheckInfoValveTrain = 0;
-        NextConfigPage = 0;
-        services::Runs().SetupCycleConfigurations(*this, false);
-        tmrCycleAnalog->start();
-        // The screen's items are the test screens' own; with none, no drive reading is selected.
-        services::Screens().CheckSignals(*this);
-        if (services::Runs().CycleType() != 2) services::Runs().LoadCycleToolbox(*this);
-    } else if (sScreen == QLatin1String("Valve Train")) {
-        ViewingDatabase = false;
-        setWindowTitle(QStringLiteral("Morvanel - Test - Valve Train"));
-        picValveTrainBox->show();
-        services::Runs().LoadValveTrainToolbox(*this);
-        CheckInfoValveTrain = 1;
-        NextConfigPage = 1;
-        services::Runs().LoadValveTrainProperties(*this);
-        services::Runs().UpdateVTStripChartsLabels(*this, false, false, yMax, 720);
-    } else if (sScreen == QLatin1String("Configuration")) {
-        picConfiguration->show();
-        for (QWidget* p : {picCycleConfiguration, picValveTrainConfiguration, picScreenConfiguration}) p->hide();
-        auto showValveTrain = [this] {
-            setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - ValveTrain"));
-            picValveTrainConfiguration->show();
-            LastConfigPage = 1;
-        };
-        if (NextConfigPage == 0) {
-            if (!ValveTrainOnlyNoDrive) {
-                setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - Cycle"));
-                picCycleConfiguration->show();
-                LastConfigPage = 0;
-                NextConfigPage = 1;
-                services::Runs().SetupCycleConfigurations(*this, false);
-            } else {
-                NextConfigPage = 1;
-                showValveTrain();
-                services::Runs().SetupValveTrainConfigurations(*this, false);
-            }
-        } else if (NextConfigPage == 1) {
-            showValveTrain();
-            if (!ValveTrainOnlyNoDrive) NextConfigPage = 2;
-            services::Runs().SetupValveTrainConfigurations(*this, false);
-        } else {
-            setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - Screen Setup"));
-            LoadingControls = true;
-            services::Screens().SetupConfiguration(*this);
-            picScreenConfiguration->show();
-            LoadingControls = false;
-            LastConfigPage = 2;
-            NextConfigPage = 0;
-        }
-    } else if (sScreen == QLatin1String("Check Info")) {
-        using R = services::CheckInfo::Record;
-        const QString cycleCaption = QStringLiteral("Morvanel - Test - Check Info - Cycle");
-        const QString vtCaption = QStringLiteral("Morvanel - Test - Check Info - ValveTrain");
-        auto showValveTrain = [&] {
-            setWindowTitle(vtCaption);
-            services::Checks().CopyRecord(R::ValveTrain, R::VTdb);
-        };
-        auto showCycle = [&] {
-            setWindowTitle(cycleCaption);
-            services::Checks().CopyRecord(R::Cycle, R::Cycledb);
-        };
-        if (ValveTrainOnlyNoDrive) {
-            CheckInfoValveTrain = 1;
-            showValveTrain();
-        } else if (CheckInfoValveTrain == 0) {
-            if (windowTitle() == cycleCaption) {
-                showValveTrain();
-                CheckInfoValveTrain = 1;
-            } else {
-                showCycle();
-            }
-        } else {
-            if (windowTitle() == vtCaption) {
-                showCycle();
-                CheckInfoValveTrain = 0;
-            } else {
-                showValveTrain();
-            }
-        }
-        picCheckInfo->show();
-    } else if (sScreen == QLatin1String("Database")) {
-        setWindowTitle(QStringLiteral("Morvanel - Test - Database"));
-        ViewingDatabase = true;
-        picDatabase->show();
-        DatabaseInfoShown = false;
-        DynamicDurationShown = false;
-        services::Db().EnterPage(*this);
-        DatabaseInfoShown = services::Db().DatabaseInfo() != nullptr;
+    const PageRow* row = FindPage(sScreen);
+    if (row && row->kind == PageRow::Kind::TestPage && row->enter) {
+        currentPage_ = sScreen;
+        row->enter();
     }
+}
+
+void frmMorvanel::EnterCycle() {
+    setWindowTitle(QStringLiteral("Morvanel - Test - Cycle"));
+    ports_.screens->TransferControls(true);
+    picCycle->show();
+    CheckInfoValveTrain = 0;
+    NextConfigPage = 0;
+    ports_.runs->SetupCycleConfigurations(false);
+    tmrCycleAnalog->start();
+    // The screen's items are the test screens' own; with none, no drive reading is selected.
+    ports_.screens->CheckSignals();
+    if (ports_.runs->CycleType() != 2) ports_.runs->LoadCycleToolbox();
+}
+
+void frmMorvanel::EnterValveTrain() {
+    const float yMax = ports_.runs->TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
+    ViewingDatabase = false;
+    setWindowTitle(QStringLiteral("Morvanel - Test - Valve Train"));
+    picValveTrainBox->show();
+    ports_.runs->LoadValveTrainToolbox();
+    CheckInfoValveTrain = 1;
+    NextConfigPage = 1;
+    ports_.runs->LoadValveTrainProperties();
+    ports_.runs->UpdateVTStripChartsLabels(false, false, yMax, 720);
+}
+
+void frmMorvanel::EnterConfiguration() {
+    picConfiguration->show();
+    for (QWidget* p : {picCycleConfiguration, picValveTrainConfiguration, picScreenConfiguration}) p->hide();
+    auto showValveTrain = [this] {
+        setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - ValveTrain"));
+        picValveTrainConfiguration->show();
+        LastConfigPage = 1;
+    };
+    if (NextConfigPage == 0) {
+        if (!ValveTrainOnlyNoDrive) {
+            setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - Cycle"));
+            picCycleConfiguration->show();
+            LastConfigPage = 0;
+            NextConfigPage = 1;
+            ports_.runs->SetupCycleConfigurations(false);
+        } else {
+            NextConfigPage = 1;
+            showValveTrain();
+            ports_.runs->SetupValveTrainConfigurations(false);
+        }
+    } else if (NextConfigPage == 1) {
+        showValveTrain();
+        if (!ValveTrainOnlyNoDrive) NextConfigPage = 2;
+        ports_.runs->SetupValveTrainConfigurations(false);
+    } else {
+        setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - Screen Setup"));
+        LoadingControls = true;
+        ports_.screens->SetupConfiguration();
+        picScreenConfiguration->show();
+        LoadingControls = false;
+        LastConfigPage = 2;
+        NextConfigPage = 0;
+    }
+}
+
+void frmMorvanel::EnterCheckInfo() {
+    using R = ports::CheckInfo::Record;
+    const QString cycleCaption = QStringLiteral("Morvanel - Test - Check Info - Cycle");
+    const QString vtCaption = QStringLiteral("Morvanel - Test - Check Info - ValveTrain");
+    auto showValveTrain = [&] {
+        setWindowTitle(vtCaption);
+        ports_.checks->CopyRecord(R::ValveTrain, R::VTdb);
+    };
+    auto showCycle = [&] {
+        setWindowTitle(cycleCaption);
+        ports_.checks->CopyRecord(R::Cycle, R::Cycledb);
+    };
+    if (ValveTrainOnlyNoDrive) {
+        CheckInfoValveTrain = 1;
+        showValveTrain();
+    } else if (CheckInfoValveTrain == 0) {
+        if (windowTitle() == cycleCaption) {
+            showValveTrain();
+            CheckInfoValveTrain = 1;
+        } else {
+            showCycle();
+        }
+    } else {
+        if (windowTitle() == vtCaption) {
+            showCycle();
+            CheckInfoValveTrain = 0;
+        } else {
+            showValveTrain();
+        }
+    }
+    picCheckInfo->show();
+}
+
+void frmMorvanel::EnterDatabase() {
+    setWindowTitle(QStringLiteral("Morvanel - Test - Database"));
+    ViewingDatabase = true;
+    picDatabase->show();
+    DatabaseInfoShown = false;
+    DynamicDurationShown = false;
+    ports_.db->EnterPage();
+    DatabaseInfoShown = ports_.db->DatabaseInfo() != nullptr;
 }
 
 void frmMorvanel::SetupOptionsScreen(const QString& sScreen) {
     picRegistry->hide();
     picDrive->hide();
     SetupOptions();
-    if (sScreen == QLatin1String("Edit Reg")) {
-        LastNodeIndex = 1;
-        picRegistry->show();
-        setWindowTitle(QStringLiteral("Morvanel - Options - Edit Registry"));
-        picRegistry->PreparePage();
-    } else if (sScreen == QLatin1String("Drive")) {
-        LastNodeIndex = 1;
-        picDrive->show();
-        setWindowTitle(QStringLiteral("Morvanel - Options - Drive"));
-        services::Drive().CopySavedToCurrent();
-        lvDrive->clear();
-        if (!DriveTreeLoaded) {
-            auto* root = new QTreeWidgetItem(tvDrive, {QStringLiteral("Danfoss VLT 5000")});
-            root->setData(0, Qt::UserRole, QStringLiteral("Morvanel"));
-            tvDrive->setCurrentItem(root);
-            root->setExpanded(true);
-            services::DrivePage().LoadDriveFolders(*this, root);
-            DriveTreeLoaded = true;
-        }
+    const PageRow* row = FindPage(sScreen);
+    if (row && row->kind == PageRow::Kind::OptionsPage && row->enter) {
+        currentPage_ = sScreen;
+        row->enter();
+    }
+}
+
+void frmMorvanel::EnterEditReg() {
+    LastNodeIndex = 1;
+    picRegistry->show();
+    setWindowTitle(QStringLiteral("Morvanel - Options - Edit Registry"));
+    picRegistry->PreparePage();
+}
+
+void frmMorvanel::EnterDrive() {
+    LastNodeIndex = 1;
+    picDrive->show();
+    setWindowTitle(QStringLiteral("Morvanel - Options - Drive"));
+    ports_.drive->CopySavedToCurrent();
+    lvDrive->clear();
+    if (!DriveTreeLoaded) {
+        auto* root = new QTreeWidgetItem(tvDrive, {QStringLiteral("Danfoss VLT 5000")});
+        root->setData(0, Qt::UserRole, QStringLiteral("Morvanel"));
+        tvDrive->setCurrentItem(root);
+        root->setExpanded(true);
+        ports_.drivePage->LoadDriveFolders(root);
+        DriveTreeLoaded = true;
     }
 }
 
@@ -288,17 +355,17 @@ void frmMorvanel::SetupOptions() {
 
 void frmMorvanel::SetupTest() {
     setWindowTitle(kCaptionTest);
-    const float yMax = services::Runs().TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
-    services::Runs().UpdateVTStripChartsLabels(*this, false, true, 0.9f, 720);
-    services::Runs().UpdateVTStripChartsLabels(*this, false, false, yMax, 720);
-    services::Runs().UpdateValveTrainLabels(*this, 0.9f, 720);
+    const float yMax = ports_.runs->TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
+    ports_.runs->UpdateVTStripChartsLabels(false, true, 0.9f, 720);
+    ports_.runs->UpdateVTStripChartsLabels(false, false, yMax, 720);
+    ports_.runs->UpdateValveTrainLabels(0.9f, 720);
     if (!CheckInfoTreeLoaded) {
         tvCheckInfo->setSortingEnabled(true);
         auto* root = new QTreeWidgetItem(tvCheckInfo, {QStringLiteral("Check Information")});
         root->setData(0, Qt::UserRole, QStringLiteral("Morvanel"));
         tvCheckInfo->setCurrentItem(root);
         root->setExpanded(true);
-        services::Checks().LoadCheckInfoFolders(*this);
+        ports_.checks->LoadCheckInfoFolders();
         CheckInfoTreeLoaded = true;
     }
 }

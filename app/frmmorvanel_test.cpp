@@ -1,11 +1,10 @@
 // The main window's shell: start-up, navigation, questions, Start/Pause/Stop guards, Esc, layout.
 #include "app/frmmorvanel.h"
 
-#include "app/basanalogdriver.h"
-#include "app/basmorvanel.h"
-#include "app/registryinfo.h"
-#include "app/registrysettings.h"
-#include "app/services.h"
+#include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
 #include "common/clock.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
@@ -46,38 +45,41 @@ struct Calls {
     }
 };
 
-struct RecordingScreens : services::TestScreens {
+struct RecordingScreens : ports::TestScreens {
     Calls* calls;
     explicit RecordingScreens(Calls* c) : calls(c) {}
-    void CheckForChangesToScreen(frmMorvanel&) override { calls->Add("screen"); }
+    void CheckForChangesToScreen() override { calls->Add("screen"); }
 };
-struct RecordingRuns : services::TestRuns {
+struct RecordingRuns : ports::TestRuns {
     Calls* calls;
     int cycleType = 0;
     explicit RecordingRuns(Calls* c) : calls(c) {}
     int CycleType() const override { return cycleType; }
-    void CheckChangesCycleOptions(frmMorvanel&) override { calls->Add("cycle options"); }
-    void CheckChangesValveTrainOptions(frmMorvanel&) override { calls->Add("valve-train options"); }
-    void CycleManualTest(frmMorvanel&) override { calls->Add("CycleManualTest"); }
-    void CycleAutoTest(frmMorvanel&) override { calls->Add("CycleAutoTest"); }
-    void CycleRealTimeTest(frmMorvanel&) override { calls->Add("CycleRealTimeTest"); }
-    void ValveTrainTest(frmMorvanel&) override { calls->Add("ValveTrainTest"); }
-    void PauseDrive(frmMorvanel&) override { calls->Add("PauseDrive"); }
+    void CheckChangesCycleOptions() override { calls->Add("cycle options"); }
+    void CheckChangesValveTrainOptions() override { calls->Add("valve-train options"); }
+    void CycleManualTest() override { calls->Add("CycleManualTest"); }
+    void CycleAutoTest() override { calls->Add("CycleAutoTest"); }
+    void CycleRealTimeTest() override { calls->Add("CycleRealTimeTest"); }
+    void ValveTrainTest() override { calls->Add("ValveTrainTest"); }
+    void PauseDrive() override { calls->Add("PauseDrive"); }
+    // The stop sequence is the shell's own.
+    ports::TestRuns* shellRuns = nullptr;
+    void StopDrive() override { shellRuns->StopDrive(); }
 };
-struct RecordingChecks : services::CheckInfo {
+struct RecordingChecks : ports::CheckInfo {
     Calls* calls;
     explicit RecordingChecks(Calls* c) : calls(c) {}
-    void CheckChangesCheckInfo(frmMorvanel&) override { calls->Add("check info"); }
+    void CheckChangesCheckInfo() override { calls->Add("check info"); }
 };
-struct RecordingDb : services::Database {
+struct RecordingDb : ports::Database {
     Calls* calls;
     explicit RecordingDb(Calls* c) : calls(c) {}
-    void CheckForChangesToVTDatabase(frmMorvanel&) override { calls->Add("file"); }
+    void CheckForChangesToVTDatabase() override { calls->Add("file"); }
 };
-struct RecordingDrive : services::DriveOperation {
+struct RecordingDrive : ports::DriveOperation {
     Calls* calls;
     explicit RecordingDrive(Calls* c) : calls(c) {}
-    void CheckForChangesToDriveDatabase(frmMorvanel&) override { calls->Add("parameters"); }
+    void CheckForChangesToDriveDatabase() override { calls->Add("parameters"); }
 };
 
 class Shell : public ::testing::Test {
@@ -90,22 +92,20 @@ protected:
         basMorvanelSerial::ResetLinkState();  // the drive link's state is shared by every instance
         TestStopped = TestRunning = StopRequested = Exiting = FormUnloading = false;
         ValveTrainOnlyNoDrive = false;
-        services::Install(new RecordingScreens(&calls));
-        runs = new RecordingRuns(&calls);
-        services::Install(runs);
-        services::Install(new RecordingChecks(&calls));
-        services::Install(new RecordingDb(&calls));
-        services::Install(new RecordingDrive(&calls));
     }
-    void TearDown() override {
-        services::Install(static_cast<services::TestScreens*>(nullptr));
-        services::Install(static_cast<services::TestRuns*>(nullptr));
-        services::Install(static_cast<services::CheckInfo*>(nullptr));
-        services::Install(static_cast<services::Database*>(nullptr));
-        services::Install(static_cast<services::DriveOperation*>(nullptr));
+    // A window whose neighbours record what they are asked.
+    std::unique_ptr<frmMorvanel> Window() {
+        auto f = std::make_unique<frmMorvanel>();
+        f->Use(screens);
+        runs.shellRuns = f->DefaultPorts().runs;
+        f->Use(runs);
+        f->Use(checks);
+        f->Use(db);
+        f->Use(drive);
+        return f;
     }
     std::unique_ptr<frmMorvanel> Load() {
-        auto f = std::make_unique<frmMorvanel>();
+        auto f = Window();
         f->Form_Load();
         calls.list.clear();
         return f;
@@ -115,7 +115,11 @@ protected:
     QTemporaryDir dir;
     dialogs::ScopedScriptedDialogs dialogs;
     Calls calls;
-    RecordingRuns* runs = nullptr;
+    RecordingScreens screens{&calls};
+    RecordingRuns runs{&calls};
+    RecordingChecks checks{&calls};
+    RecordingDb db{&calls};
+    RecordingDrive drive{&calls};
 };
 
 }  // namespace
@@ -263,7 +267,8 @@ TEST_F(Shell, EscapeReleaseStopsARunningTestOnce) {
 
 TEST_F(Shell, ValveTrainOnlyBarHasNoCycleAndNoDrive) {
     ValveTrainOnlyNoDrive = true;
-    frmMorvanel f;
+    auto w = Window();
+    frmMorvanel& f = *w;
     f.LoadGroupList(false);
     EXPECT_FALSE(f.GTList->HasItem("Cycle"));
     EXPECT_FALSE(f.GTList->HasItem("Drive"));
@@ -290,7 +295,7 @@ TEST_F(Shell, WindowKeepsItsMinimumSize) {
 
 TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
     QFile::remove(dir.path() + "/images/exit.bmp");
-    auto f = std::make_unique<frmMorvanel>();
+    auto f = Window();
     f->Form_Load();
     EXPECT_FALSE(f->LoadCompleted);
     EXPECT_FALSE(TestStopped);
@@ -344,7 +349,7 @@ TEST_F(Shell, FailedRegistryReadWritesBackOnlyTheWindowGeometry) {
     const QString key = RegistrySettingsKey();
     ASSERT_EQ(store.SetValue(registry::LocalMachine, key, QStringLiteral("FormWidth"), bad), registry::Success);
     {
-        auto f = std::make_unique<frmMorvanel>();
+        auto f = Window();
         f->Form_Load();
         EXPECT_FALSE(f->LoadCompleted);
         ASSERT_FALSE(dialogs.MessageBoxes().isEmpty());

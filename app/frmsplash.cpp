@@ -1,6 +1,6 @@
 #include "app/frmsplash.h"
 
-#include "app/basmorvanel.h"
+#include "core/basmorvanel.h"
 #include "common/aboutdialog.h"
 #include "common/olecolor.h"
 

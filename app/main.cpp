@@ -1,5 +1,4 @@
 #include "app/startup.h"
-#include "drive/driveservice.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -9,8 +8,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Morvanel"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setQuitOnLastWindowClosed(false);
-    // The subsystems the main window calls.
-    drive::InstallDriveService();
     // The command line as one text, as the program reads its switches.
     const QStringList args = QApplication::arguments().mid(1);
     return basMorvanel::Main(args.join(QLatin1Char(' ')));

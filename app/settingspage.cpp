@@ -1,7 +1,7 @@
 #include "app/settingspage.h"
 
-#include "app/basmorvanel.h"
-#include "app/registryinfo.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
 #include "common/olecolor.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"

@@ -2,8 +2,8 @@
 // The "Edit Reg" page: the settings file as a tree of its sections and, for the chosen section, a
 // list of keys and values edited in place, saved into the file from the pop-up menu or when the
 // page is left. The main window places it in its options area as picRegistry.
-#include "app/basmorvanel.h"
-#include "app/listvieweditor.h"
+#include "core/basmorvanel.h"
+#include "widgets/listvieweditor.h"
 
 #include <QPair>
 #include <QStringList>

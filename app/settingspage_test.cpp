@@ -1,6 +1,6 @@
 #include "app/settingspage.h"
 
-#include "app/registryinfo.h"
+#include "core/registryinfo.h"
 #include "controls/cordalis/cordalis.h"
 #include "platform/dialogs/scripteddialogs.h"
 

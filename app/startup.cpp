@@ -1,8 +1,9 @@
 #include "app/startup.h"
 
-#include "app/basmorvanel.h"
-#include "app/basmorvanel_helpers.h"
-#include "app/defaults.h"
+#include "app/composition.h"
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/defaults.h"
 #include "app/frmsplash.h"
 #include "app/frmmorvanel.h"
 #include "common/vbtext.h"
@@ -78,8 +79,6 @@ void UnloadSplash() {
     if (Splash()) Splash()->close();
 }
 
-frmMorvanel* MainWindow() { return Main_(); }
-
 int Main(const QString& commandLine) {
     AppPath = QCoreApplication::applicationDirPath();
     QLockFile instance(AppPath + QStringLiteral("/.morvanel.lock"));
@@ -104,6 +103,7 @@ int Main(const QString& commandLine) {
 
     auto* main = new frmMorvanel;
     Main_() = main;
+    Subsystems subsystems(*main);
     WatchSessionEnd();
     main->Form_Load();
     // Showing a window loads it and then shows it, also when its load handler ended early.

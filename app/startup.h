@@ -3,8 +3,6 @@
 #include <QString>
 #include <cstdint>
 
-class frmMorvanel;
-
 namespace basMorvanel {
 
 // The switch of a command line: its first seven characters, upper-cased and trimmed. "/NS": no splash;
@@ -16,8 +14,5 @@ int Main(const QString& commandLine);
 
 // Closes the splash window early (before a critical message box at start-up).
 void UnloadSplash();
-
-// The main window while it exists.
-frmMorvanel* MainWindow();
 
 }  // namespace basMorvanel

@@ -1,5 +1,5 @@
 // Command-line switches and the splash window.
-#include "app/basmorvanel.h"
+#include "core/basmorvanel.h"
 #include "app/frmsplash.h"
 #include "app/startup.h"
 

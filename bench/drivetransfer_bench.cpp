@@ -1,7 +1,7 @@
 // A full parameter download (176 writes, each read back) and a full upload (176 reads) against the
 // simulated drive paced at 9600 baud. A drive that stops answering cannot stretch a run past its
 // deadline: exchanges after it return at once and the run is reported as an error.
-#include "app/basmorvanel.h"
+#include "core/basmorvanel.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
 #include "drive/drivecontrollink.h"

@@ -1,7 +1,7 @@
 // Time of one whole read of the settings file (28 keys) and of the registry settings (39 values).
-#include "app/basmorvanel.h"
-#include "app/registryinfo.h"
-#include "app/registrysettings.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/vantrel/regedit.h"
 

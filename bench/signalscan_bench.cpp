@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/basanalogdriver.h"
-#include "app/signalscan.h"
+#include "core/basanalogdriver.h"
+#include "core/signalscan.h"
 #include "common/clock.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"

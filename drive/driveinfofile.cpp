@@ -1,6 +1,6 @@
 #include "drive/driveinfofile.h"
 
-#include "app/basmorvanel.h"
+#include "core/basmorvanel.h"
 #include "drive/driveparameters.h"
 
 #include "common/paths.h"

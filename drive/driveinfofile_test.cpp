@@ -1,6 +1,6 @@
 #include "drive/driveinfofile.h"
 
-#include "app/basmorvanel.h"
+#include "core/basmorvanel.h"
 #include "common/vberror.h"
 #include "controls/cordalis/cordalis.h"
 #include "drive/driveparameters.h"

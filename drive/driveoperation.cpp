@@ -1,8 +1,8 @@
 #include "drive/driveoperation.h"
 
-#include "app/basanalogdriver.h"
-#include "app/basmorvanel.h"
-#include "app/registryinfo.h"
+#include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
 #include "drive/drivecontrollink.h"
 #include "drive/driveparameters.h"
 

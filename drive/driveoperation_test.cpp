@@ -1,7 +1,7 @@
 #include "drive/driveoperation.h"
 
-#include "app/basmorvanel.h"
-#include "app/registryinfo.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/velocor/testdrive.h"
 #include "drive/drivecontrollink.h"

@@ -223,6 +223,15 @@ const std::vector<int>& GroupRows(int group) {
 
 QString GroupSection(int group) { return QStringLiteral("Group %1").arg(group); }
 
+QString GroupCaption(int group) {
+    static const std::array<const char*, kDriveGroupCount> captions = {
+        "Group 0 Operation & Display", "Group 1 Load & Motor",     "Group 2 References & Limits",
+        "Group 3 Inputs & Outputs",    "Group 4 Special Functions", "Group 5 Serial Communications",
+    };
+    if (group < 0 || group >= kDriveGroupCount) return QString();
+    return QString::fromLatin1(captions[static_cast<size_t>(group)]);
+}
+
 QString NumberText(int number) { return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); }
 
 QString KeyText(int row) { return QString::fromLatin1(kDriveParameterTable[row].key); }

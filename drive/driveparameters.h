@@ -36,6 +36,8 @@ int RowOfField(std::string_view field);
 const std::vector<int>& GroupRows(int group);
 // "Group 0" .. "Group 5".
 QString GroupSection(int group);
+// The group's caption in the drive page's tree ("Group 0 Operation & Display" ..); empty outside 0 .. 5.
+QString GroupCaption(int group);
 // Three digits with leading zeros: "001", "514".
 QString NumberText(int number);
 QString KeyText(int row);

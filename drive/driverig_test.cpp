@@ -1,8 +1,8 @@
 // The drive operation against the simulated drive on a pseudo-terminal (COM5).
 #include "drive/driveoperation.h"
 
-#include "app/basmorvanel.h"
-#include "app/registryinfo.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
 #include "common/clock.h"
 #include "common/vbtext.h"
 #include "controls/cordalis/cordalis.h"

@@ -1,6 +1,6 @@
 #include "drive/drivetransfer.h"
 
-#include "app/basmorvanel.h"
+#include "core/basmorvanel.h"
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 
@@ -20,11 +20,6 @@
 namespace drive {
 
 namespace {
-
-const std::array<const char*, kDriveGroupCount> kGroupNodeTexts = {
-    "Group 0 Operation & Display", "Group 1 Load & Motor",     "Group 2 References & Limits",
-    "Group 3 Inputs & Outputs",    "Group 4 Special Functions", "Group 5 Serial Communications",
-};
 
 // The hourglass for the length of a command.
 class WaitCursor {
@@ -68,7 +63,7 @@ DriveTransfer::DriveTransfer(DriveLink& link, Hooks hooks) : link_(link), hooks_
 
 int DriveTransfer::GroupOfNodeText(const QString& text) {
     for (int g = 0; g < kDriveGroupCount; ++g)
-        if (text == QLatin1String(kGroupNodeTexts[g])) return g;
+        if (text == GroupCaption(g)) return g;
     return -1;
 }
 

@@ -1,6 +1,6 @@
 #include "drive/drivetransfer.h"
 
-#include "app/basmorvanel.h"
+#include "core/basmorvanel.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
 #include "platform/dialogs/scripteddialogs.h"

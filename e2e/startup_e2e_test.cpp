@@ -2,7 +2,7 @@
 // end of a session, on the simulated rig.
 #include "programrun.h"
 
-#include "app/registrysettings.h"
+#include "core/registrysettings.h"
 #include "platform/registry/registrystore.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The simulated rig and the simulated board together: the motor, commanded over the drive link,
 // publishes its speed through the shared block, and encoder-clocked acquisitions follow it.
-#include "app/basanalogdriver.h"
+#include "core/basanalogdriver.h"
 #include "common/clock.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"

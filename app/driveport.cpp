@@ -1,0 +1,34 @@
+#include "app/driveport.h"
+
+#include "app/startup.h"
+#include "controls/cordalis/cordalis.h"
+#include "controls/velocor/drivecontrol.h"
+#include "drive/driveinfofile.h"
+#include "drive/driveparameters.h"
+
+DrivePort::DrivePort(DriveControl& drive, Cordalis& ini, std::function<QString()> selectedNodeText)
+    : drive_(&drive), ini_(&ini), selectedNodeText_(std::move(selectedNodeText)) {}
+
+drive::DriveOperation& DrivePort::Operation() {
+    if (!op_) {
+        drive::DriveOperation::Hooks hooks;
+        hooks.UnloadSplash = [] { basMorvanel::UnloadSplash(); };
+        hooks.page.SelectedNodeText = selectedNodeText_;
+        op_ = std::make_unique<drive::DriveOperation>(*drive_, *ini_, hooks);
+    }
+    return *op_;
+}
+
+void DrivePort::SetupDrive() { Operation().SetupDrive(); }
+
+void DrivePort::ReadDriveInfoFile(const QString& path) {
+    Operation();  // binds the INI control the readers use
+    basMorvanel::ReadDriveInfoFile(path);
+}
+
+void DrivePort::CheckForChangesToDriveDatabase() {
+    Operation();
+    basMorvanel::CheckForChangesToDriveDatabase();
+}
+
+void DrivePort::CopySavedToCurrent() { basMorvanel::CurrentDriveParameters = basMorvanel::SavedDriveParameters; }

@@ -1,0 +1,34 @@
+#pragma once
+// The drive operation as the main window calls it at start-up, on page changes and at exit: the
+// drive subsystem bound to the window's drive link, INI control and drive tree.
+#include "core/ports/driveoperation.h"
+#include "drive/driveoperation.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Cordalis;
+class DriveControl;
+
+class DrivePort : public ports::DriveOperation {
+public:
+    // selectedNodeText: text of the node selected in the drive page's tree.
+    DrivePort(DriveControl& drive, Cordalis& ini, std::function<QString()> selectedNodeText);
+
+    void SetupDrive() override;
+    void ReadDriveInfoFile(const QString& path) override;
+    void CheckForChangesToDriveDatabase() override;
+    void CopySavedToCurrent() override;
+
+    // The operation over the drive link and INI control, made at its first use.
+    drive::DriveOperation& Operation();
+
+private:
+    QPointer<DriveControl> drive_;
+    QPointer<Cordalis> ini_;
+    std::function<QString()> selectedNodeText_;
+    std::unique_ptr<drive::DriveOperation> op_;
+};

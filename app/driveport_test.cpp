@@ -1,0 +1,58 @@
+#include "app/driveport.h"
+
+#include "app/frmmorvanel.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "controls/velocor/drivecontrol.h"
+#include "drive/driveparameters.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace basMorvanel;
+
+DrivePort PortOf(frmMorvanel& f) {
+    QTreeWidget* tree = f.tvDrive;
+    return DrivePort(*f.Drive, *f.CordalisCtl, [tree] { return tree->currentItem() ? tree->currentItem()->text(0) : QString(); });
+}
+
+// Each window's port sets up that window's drive link and binds its INI control, also when a later
+// window takes the place of an earlier one.
+TEST(DrivePort, BindsTheWindowItIsMadeFor) {
+    dialogs::ScopedScriptedDialogs boxes;
+    DriveHookedUp = true;
+    DriveDescription = 1;
+    CommPort = "0";  // the port fails at once: no exchange
+    auto first = std::make_unique<frmMorvanel>();
+    auto second = std::make_unique<frmMorvanel>();
+
+    DriveType = "03";
+    PortOf(*first).SetupDrive();
+    EXPECT_EQ(first->Drive->driveAddress(), "03");
+    EXPECT_EQ(DriveParamsIniControl, first->CordalisCtl);
+
+    DriveHookedUp = true;
+    DriveType = "07";
+    PortOf(*second).SetupDrive();
+    EXPECT_EQ(second->Drive->driveAddress(), "07");
+    EXPECT_EQ(DriveParamsIniControl, second->CordalisCtl);
+
+    first.reset();
+    auto third = std::make_unique<frmMorvanel>();
+    DriveHookedUp = true;
+    DriveType = "09";
+    PortOf(*third).SetupDrive();
+    EXPECT_EQ(third->Drive->driveAddress(), "09");
+    EXPECT_EQ(DriveParamsIniControl, third->CordalisCtl);
+    EXPECT_EQ(boxes.MessageBoxes().size(), 3);  // one port box per set-up
+
+    DriveParamsIniControl = nullptr;
+    DriveHookedUp = false;
+    CommPort = "1";
+    DriveType = "01";
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// Access to the data-acquisition board through the driver shell libdasshl32, bound by name at the
+// first call: opening and closing, one-shot DMA acquisitions, digital inputs and outputs.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/basmorvanel.h"
+
+namespace basAnalogDriver {
+
+// Values of the original's Boolean flags as stored in DigitalOutputState.
+inline constexpr int16_t kOutputOn = 0;
+inline constexpr int16_t kOutputOff = -1;
+
+// Board state (the open flag is basMorvanel::AnalogDriversReady).
+inline QString AnalogConfigFile;       // AppPath + "/ANALOG.CFG"; only the driver reads it
+inline int32_t DriverHandle = 0;
+inline int32_t DeviceHandle = 0;
+inline int32_t FrameHandle = 0;
+inline uint64_t BufferAddress = 0;     // opaque address id of the running acquisition's buffer
+inline int16_t BufferHandle = 0;
+inline int16_t AcquisitionStatus = 0;  // 1 while samples are being taken
+inline int32_t AcquisitionCount = 0;
+inline bool AcquisitionBusy = false;
+
+// Samples and values. DMASamples holds indexes 0..count of the last acquisition (raw words);
+// AnalogValues holds 12-bit counts, slots 0..7 the channels after a scan.
+inline std::vector<int16_t> DMASamples;
+inline std::vector<float> AnalogValues = std::vector<float>(8, 0.0f);
+inline int32_t SampleCount = 0;
+inline std::array<bool, 4> DigitalInput{};  // True when the line reads 0
+// Last state written per output: 0 on, any other value off. Outputs start off.
+inline std::array<int16_t, 4> DigitalOutputState{kOutputOff, kOutputOff, kOutputOff, kOutputOff};
+
+// What the board module needs from the rest of the program. Unset hooks do nothing / give the
+// default.
+struct Hooks {
+    std::function<void(const QString& message, int level)> DebugMessage;
+    std::function<void()> UnloadSplash;
+    // Sets the drive's StopDriveRequest and enables the main window's tmrStopDrive.
+    std::function<void()> StartStopSequence;
+    std::function<float()> EncoderPulseFailSeconds;  // milliseconds; default the settings file's
+    std::function<int16_t()> CycleType;              // of the cycle configuration in force; default 0
+    std::function<int16_t()> NumberToAverage;        // default 1
+};
+inline Hooks BoardHooks;
+
+// The largest sample count of one K_MoveDataBuf call; longer acquisitions are moved in parts.
+inline constexpr int32_t kMaxMoveCount = 32767;
+// NumberToAverage as the scan uses it: 1 to 4095 (8 x 4095 samples is the longest scan).
+int16_t EffectiveNumberToAverage();
+
+// Opens the driver and board (the load handler passes 0). Shows the failure box when it cannot.
+void InitializeAnalogDrivers(int16_t board);
+void CloseAnalogDrivers();
+// One blocking acquisition of count samples into DMASamples. True when all samples were taken;
+// false when refused (board absent, another acquisition running, count < 1), when no frame was
+// free, on a time-out, or when the program is closing.
+bool AcquireAnalogDMA(int32_t count, int16_t startChannel, int16_t stopChannel, int16_t clockSource,
+                      int16_t triggerSource);
+void ReadDigitalInputs();
+// Stores the state of output index (0..3; others are ignored) and writes all four outputs.
+void SetDigitalOutput(int16_t index, int16_t state);
+// Start-up: all four outputs off in one write.
+void SwitchAllOutputsOff();
+
+// The driver library's name or path ("dasshl32" by default); setting it drops the current binding.
+void SetDriverLibrary(const QString& nameOrPath);
+
+}  // namespace basAnalogDriver
+
+namespace basMorvanel {
+// One acquisition of a channel range turned into 12-bit values in basAnalogDriver::AnalogValues,
+// averaged per channel. Leaves the values untouched when the acquisition did not complete.
+void ReadAnalogChannels(int32_t count, int16_t startChannel, int16_t stopChannel, int16_t clockSource,
+                        int16_t triggerSource);
+// The raw-word conversion: raw / 16 rounded half to even, low 12 bits.
+int RawToCount(int16_t raw);
+}  // namespace basMorvanel

@@ -1,0 +1,219 @@
+#include "core/basmorvanel_helpers.h"
+
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "common/aboutdialog.h"
+#include "common/clock.h"
+#include "common/olecolor.h"
+#include "common/paths.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWidget>
+#include <cmath>
+
+namespace basMorvanel {
+
+namespace {
+std::function<void(const QString&)>& CaptionHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+std::function<void()>& SaveTestInfoHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+constexpr int kMaxLine = 200;
+
+// The user's freedesktop trash, made when missing; false when it cannot be had. Without this check
+// the platform's trash call may put the file into folders relative to the working directory.
+bool TrashAvailable() {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir::isAbsolutePath(data)) return false;
+    const QString trash = QDir(data).filePath(QStringLiteral("Trash"));
+    return QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info"));
+}
+
+// Moves the file to the trash; a file that did not land in a trash's "files" folder is put back.
+bool MoveToTrash(const QString& path) {
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash)) return false;
+    const QFileInfo landed(inTrash);
+    if (landed.isAbsolute() && landed.dir().dirName() == QLatin1String("files")) return true;
+    QFile::rename(inTrash, path);
+    return false;
+}
+
+QString LineOf(const QTextDocument* doc, int32_t line, bool withBreak) {
+    if (!doc || line < 0 || line >= doc->blockCount()) return QString();
+    QString text = doc->findBlockByNumber(line).text();
+    if (withBreak && line < doc->blockCount() - 1) text += QStringLiteral("\r\n");
+    return text.left(kMaxLine);
+}
+}  // namespace
+
+void SetCaptionHook(std::function<void(const QString&)> hook) { CaptionHook() = std::move(hook); }
+
+void DebugMessage(const QString& message, int32_t level) {
+    const bool due = DebugLevel == 50 || (level >= 1 && level <= 5 && level == DebugLevel);
+    if (!due) return;
+    if (ShowDebugMessageBox)
+        dialogs::MsgBox(message, dialogs::vbOKOnly | dialogs::vbInformation, AppTitle);
+    else if (CaptionHook())
+        CaptionHook()(message);
+}
+
+bool DirectoryExists(const QString& path) {
+    if (path.isEmpty() || path == QLatin1String("..") || path == QLatin1String(".") || path == QLatin1String("\\"))
+        return false;
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+    return QFileInfo(common::ResolvePath(p)).isDir();
+}
+
+void SetSaveTestInfoHook(std::function<void()> hook) { SaveTestInfoHook() = std::move(hook); }
+
+void ShortcutKeyHandler(int16_t keyCode, int16_t shift) {
+    if (shift == 2 && keyCode == 115 && SaveTestInfoHook()) SaveTestInfoHook()();
+}
+
+QString BrowseForDirectory(QWidget* /*owner*/, const QString& prompt) { return dialogs::BrowseFolder(prompt); }
+
+QString ShowFileDialog(bool open, const QString& initialFolder, const QString& filter, int16_t filterIndex,
+                       const QString& defaultExt) {
+    dialogs::FileRequest r;
+    r.title = open ? QStringLiteral("Open File") : QStringLiteral("Save File");
+    r.folder = initialFolder.isEmpty() ? AppPath : initialFolder;
+    r.filter = dialogs::QtFilter(filter);
+    r.filterIndex = filterIndex;
+    r.defaultExt = defaultExt;
+    const QString chosen = open ? dialogs::OpenFile(r) : dialogs::SaveFile(r);
+    return chosen.trimmed();
+}
+
+QString FormatElapsedTime(int32_t seconds) {
+    int32_t hours = 0, minutes = 0, rest = seconds;
+    if (seconds >= 3600) {
+        hours = seconds / 3600;
+        rest = seconds % 3600;
+    }
+    if (rest >= 60) {
+        minutes = rest / 60;
+        rest = rest % 60;
+    }
+    QString text = QString::number(hours);
+    if (hours >= 10 && hours <= 99)
+        text = QLatin1Char('0') + text;
+    else if (hours < 10 || hours > 10000)
+        text = QStringLiteral("00") + text;
+    text += (minutes <= 9 ? QStringLiteral(":0") : QStringLiteral(":")) + QString::number(minutes);
+    text += (rest <= 9 ? QStringLiteral(":0") : QStringLiteral(":")) + QString::number(rest);
+    return text;
+}
+
+bool FirstLineContains(const QString& path, const QString& text) {
+    QFile f(common::ResolvePath(path));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
+    QByteArray line = f.readLine();
+    // A lone CR ends the line as well as LF or CR LF.
+    const qsizetype cr = line.indexOf('\r');
+    if (cr >= 0) line.truncate(cr);
+    while (line.endsWith('\n')) line.chop(1);
+    return !line.isEmpty() && QString::fromLatin1(line).contains(text, Qt::CaseSensitive);
+}
+
+void ShellFileOperation(const QString& source, const QString& target, int32_t& result, int32_t operation) {
+    constexpr int32_t kNotFound = 2, kFailed = 5, kCancelled = 7;
+    const QString src = common::ResolvePath(source);
+    QString dst = target.isEmpty() ? QString() : common::ResolvePath(target);
+    if (!dst.isEmpty() && QFileInfo(dst).isDir()) dst = QDir(dst).filePath(QFileInfo(src).fileName());
+    result = 0;
+    if (!QFileInfo::exists(src)) {
+        result = kNotFound;
+    } else if (operation == FO_DELETE) {
+        if (!TrashAvailable() || !MoveToTrash(src)) {
+            result = kFailed;
+            dialogs::MsgBox(QStringLiteral("\"%1\" could not be moved to the trash, so it was not deleted.").arg(source),
+                            dialogs::vbOKOnly, AppTitle);
+            return;
+        }
+    } else if (operation == FO_COPY || operation == FO_MOVE) {
+        if (QFileInfo::exists(dst)) {
+            if (QFileInfo(dst).canonicalFilePath() == QFileInfo(src).canonicalFilePath()) {
+                result = kFailed;
+            } else if (dialogs::MsgBox(QStringLiteral("This folder already contains a file named \"%1\".\r\n"
+                                                      "Do you want to replace it?")
+                                           .arg(QFileInfo(dst).fileName()),
+                                       dialogs::vbYesNo | dialogs::vbQuestion, AppTitle) != dialogs::vbYes) {
+                result = kCancelled;
+            }
+        }
+        if (result == 0) {
+            // The old target goes only once the new copy stands beside it.
+            const QString temp = dst + QStringLiteral(".morvanel-tmp");
+            QFile::remove(temp);
+            bool ok = QFile::copy(src, temp);
+            if (ok && QFileInfo::exists(dst)) ok = QFile::remove(dst);
+            ok = ok && QFile::rename(temp, dst);
+            if (!ok) QFile::remove(temp);
+            if (ok && operation == FO_MOVE) ok = QFile::remove(src);
+            if (!ok) result = kFailed;
+        }
+    } else {
+        result = kFailed;
+    }
+    if (result != 0 && result != kCancelled) dialogs::MsgBox(QString::number(result), dialogs::vbOKOnly, AppTitle);
+}
+
+void WaitSeconds(float seconds) {
+    if (seconds <= 0) return;
+    common::Wait(static_cast<qint64>(std::ceil(static_cast<double>(seconds) * 1000.0)));
+}
+
+QString GetTextBoxLine(int32_t line, const QTextEdit& box) { return LineOf(box.document(), line, true); }
+QString GetTextBoxLine(int32_t line, const QPlainTextEdit& box) { return LineOf(box.document(), line, false); }
+int32_t GetTextBoxLineCount(const QTextEdit& box) { return box.document()->blockCount(); }
+int32_t GetTextBoxLineCount(const QPlainTextEdit& box) { return box.document()->blockCount(); }
+
+int16_t SetTopMost(QWidget* window, bool onTop) {
+    if (!window) return 0;
+    const bool visible = window->isVisible();
+    const QRect geometry = window->geometry();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible) {
+        window->setGeometry(geometry);
+        window->show();
+    }
+    return 1;
+}
+
+bool RunningInIDE() { return false; }
+
+void CenterForm(QWidget* window) { common::CenterForm(window); }
+
+QString ParseDirectory(const QString& fileName) {
+    const int cut = std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/')));
+    return cut < 0 ? QString() : fileName.left(cut);
+}
+
+QString CheckFileExt(const QString& fileName, const QString& ext) {
+    if (fileName.toUpper().contains(ext.toUpper())) return fileName;
+    return fileName.left(std::max<qsizetype>(0, fileName.size() - 4)) + ext;
+}
+
+void MoveToolBox(QWidget* mainWindow, QWidget* toolWindow) {
+    if (!mainWindow || !toolWindow) return;
+    const QRect m = mainWindow->frameGeometry();
+    const int left = m.left() + m.width() - toolWindow->frameGeometry().width() - common::TwipsToPixels(100);
+    toolWindow->move(left, m.top() + common::TwipsToPixels(400));
+}
+
+}  // namespace basMorvanel

@@ -1,0 +1,190 @@
+#include "core/clsxml.h"
+
+#include "common/paths.h"
+#include "common/vbtext.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// An XML element name: a letter or "_" first, then letters, digits, ".", "-" or "_".
+bool ValidName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_\\x{80}-\\x{FFFF}][A-Za-z0-9._\\-\\x{80}-\\x{FFFF}]*$"));
+    return !name.isEmpty() && re.match(name).hasMatch();
+}
+
+QString Element(const QString& indent, const QString& name, const QString& value) {
+    return indent + QLatin1Char('<') + name + QLatin1Char('>') + value.toHtmlEscaped() + QStringLiteral("</") + name +
+           QLatin1Char('>') + kCrLf;
+}
+
+QString Open(const QString& indent, const QString& name) { return indent + QLatin1Char('<') + name + QLatin1Char('>') + kCrLf; }
+QString Close(const QString& indent, const QString& name) { return indent + QStringLiteral("</") + name + QLatin1Char('>') + kCrLf; }
+
+}  // namespace
+
+clsXML::clsXML(QObject* parent) : QObject(parent) {}
+
+QDomElement clsXML::Find(const QString& group, const QString& parameter) const {
+    const QDomElement root = doc_.documentElement();
+    if (root.isNull() || root.tagName() != xMLRoot) return {};
+    if (group.isEmpty()) return {};
+    const QDomElement g = root.firstChildElement(group);
+    if (parameter.isNull() || g.isNull()) return g;
+    return parameter.isEmpty() ? QDomElement() : g.firstChildElement(parameter);
+}
+
+bool clsXML::Store(const QString& value) {
+    if (!open_ || !ValidName(Application) || !ValidName(Parameter)) return false;
+    QDomElement root = doc_.documentElement();
+    if (root.isNull() || root.tagName() != xMLRoot) return false;  // never append to a foreign root
+    QDomElement group = Find(Application, QString());
+    if (group.isNull()) group = root.appendChild(doc_.createElement(Application)).toElement();
+    QDomElement param = group.firstChildElement(Parameter);
+    if (param.isNull()) {
+        param = group.appendChild(doc_.createElement(Parameter)).toElement();
+        param.appendChild(doc_.createTextNode(value));
+        return true;
+    }
+    while (param.hasChildNodes()) param.removeChild(param.firstChild());
+    param.appendChild(doc_.createTextNode(value));
+    return true;
+}
+
+bool clsXML::Save() {
+    // No declaration, so line 1 starts with the root tag and line 2 holds the first group.
+    for (QDomNode n = doc_.firstChild(); !n.isNull();) {
+        const QDomNode next = n.nextSibling();
+        if (n.isProcessingInstruction()) doc_.removeChild(n);
+        n = next;
+    }
+    QString text = doc_.toString(2);
+    text.replace(QStringLiteral("\n"), kCrLf);
+    QSaveFile f(common::ResolvePath(XmlFile));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(text.toUtf8());
+    return f.commit();
+}
+
+void clsXML::CreateXmlFile() {
+    if (Application.isEmpty() || xMLRoot.isEmpty()) return;
+    if (!ValidName(Application) || !ValidName(xMLRoot) || (!Parameter.isEmpty() && !ValidName(Parameter))) return;
+    QString text = Open(QString(), xMLRoot) + Open(QString(8, QLatin1Char(' ')), Application);
+    if (!Parameter.isEmpty()) {
+        const QString value = !DefaultValue.isEmpty() ? DefaultValue : !NewValue.isEmpty() ? NewValue : QStringLiteral("0");
+        text += Element(QString(16, QLatin1Char(' ')), Parameter, value);
+    }
+    text += Close(QString(8, QLatin1Char(' ')), Application) + Close(QString(), xMLRoot) + kCrLf;
+    QSaveFile f(common::ResolvePath(XmlFile));
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write(text.toUtf8());
+    f.commit();
+}
+
+void clsXML::OpenXmlFile(const QString& DefaultNewFile) {
+    if (XmlFile.isEmpty()) return;
+    doc_ = QDomDocument();
+    open_ = false;
+    const QString path = common::ResolvePath(XmlFile);
+    if (!QFile::exists(path)) {
+        const QString templ = DefaultNewFile.isEmpty() ? QString() : common::ResolvePath(DefaultNewFile);
+        if (!templ.isEmpty() && QFile::exists(templ))
+            QFile::copy(templ, path);
+        else
+            CreateXmlFile();
+    }
+    QFile f(path);
+    QDomDocument loaded;
+    if (!f.open(QIODevice::ReadOnly) || !loaded.setContent(&f)) {
+        dialogs::MsgBox(QStringLiteral("Error In XML File"), dialogs::vbOKOnly, dialogs::AppTitle());
+        return;
+    }
+    doc_ = loaded;
+    open_ = true;
+}
+
+QVariant clsXML::ReadXmlFile() {
+    if (!open_) return QString();
+    QDomElement e = Find(Application, Parameter);
+    QString text;
+    if (e.isNull()) {
+        if (DefaultValue.isEmpty()) DefaultValue = QStringLiteral("Default");
+        if (Store(DefaultValue)) Save();
+        e = Find(Application, Parameter);
+        // A parameter that cannot be created (foreign root, invalid name) reads as its default.
+        text = e.isNull() ? DefaultValue : e.text();
+    } else {
+        text = e.text();
+    }
+    if (UseMaxMin) {
+        if (vb::ToSingle(vb::Val(text)) > MaxValue) text = vb::SingleText(MaxValue, vb::LeadingZero::Without);
+        if (vb::ToSingle(vb::Val(text)) < MinValue) text = vb::SingleText(MinValue, vb::LeadingZero::Without);
+    }
+    return text;
+}
+
+QVariant clsXML::WriteXmlFile() {
+    Store(NewValue);
+    return QVariant();
+}
+
+void clsXML::SaveXmlFile() {
+    if (!open_) return;
+    Save();
+    open_ = false;
+}
+
+QString clsXML::CreateNewCycleConfigFile() const {
+    const QString g(3, QLatin1Char(' ')), v(5, QLatin1Char(' '));
+    QString t = Open(QString(), QStringLiteral("CycleConfigData")) + Open(g, QStringLiteral("CycleOptions"));
+    const char* const options[][2] = {{"Description", "New"},   {"NumberOfSteps", "10"},  {"NumberOfCycles", "5"},
+                                      {"CycleType", "2"},       {"DelayBeforeRead", "0.1"}, {"NumberToAverage", "10"},
+                                      {"CycleStopStyle", "0"},  {"StopMinute", "0"},    {"StopCycle", "0"}};
+    for (const auto& o : options) t += Element(v, QString::fromLatin1(o[0]), QString::fromLatin1(o[1]));
+    t += Close(g, QStringLiteral("CycleOptions"));
+    const struct {
+        const char* group;
+        const char* suffix;
+        const char* value;
+    } sets[] = {{"RPMStepInfoSet1", "_RPM", "1000"},
+                {"CollectDataInfoSet1", "_CollectData", "True"},
+                {"DwellAtRPMDataInfoSet1", "_DwellTime", "1"}};
+    for (const auto& s : sets) {
+        t += Open(g, QString::fromLatin1(s.group));
+        for (int n = 1; n <= 5000; ++n)
+            t += Element(v, QStringLiteral("Step_") + QString::number(n) + QString::fromLatin1(s.suffix), QString::fromLatin1(s.value));
+        t += Close(g, QString::fromLatin1(s.group));
+    }
+    return t + Close(QString(), QStringLiteral("CycleConfigData"));
+}
+
+QString clsXML::CreateNewValveTrainConfigFile() const {
+    const QString g(1, QLatin1Char(' ')), v(3, QLatin1Char(' ')), s(5, QLatin1Char(' '));
+    QString t = Open(QString(), QStringLiteral("ValveTrainConfigData")) + Open(g, QStringLiteral("ValveTrainConfigurations"));
+    const char* const options[][2] = {
+        {"Description", "Laser"}, {"NumberOfSteps", "10"},      {"NumberOfSignals", "2"},
+        {"RevsToCollect", "9"},   {"DelayBeforeRead", "1"},     {"NumberOfSamplesToCollect", "9360"},
+        {"NumberPointsDrop", "2"}, {"NumberCyclesToAverage", "9"}, {"GraphBackColor", "0"},
+        {"GridLineColor", "-2147483637"}, {"EncoderResolution", "720"}};
+    for (const auto& o : options) t += Element(v, QString::fromLatin1(o[0]), QString::fromLatin1(o[1]));
+    t += Close(g, QStringLiteral("ValveTrainConfigurations")) + Open(g, QStringLiteral("ValveTrainSignalConfigurations"));
+    for (int k = 0; k <= 7; ++k) {
+        const QString one = k == 1 ? QStringLiteral("1") : QStringLiteral("0");
+        const QString signal[][2] = {
+            {"SignalDescription", QStringLiteral("Signal ") + QString::number(k)},
+            {"TraceType", one}, {"Channel", one}, {"Type", one}, {"Voltage", "0"}, {"LowLimit", "0"},
+            {"HighLimit", "0.65"}, {"InvertSignal", "0"}, {"SmoothingNumber", "0"}, {"BaselineColor", "16711680"},
+            {"BaselineWidth", "1"}, {"DataLineColor", "255"}, {"DataLineWidth", "2"}, {"DeltaLineColor", "65535"},
+            {"DeltaLineWidth", "1"}};
+        for (const auto& e : signal) t += Element(v, e[0] + QString::number(k), e[1]);
+    }
+    t += Close(g, QStringLiteral("ValveTrainSignalConfigurations")) + Open(g, QStringLiteral("RPMStepInfoSet1"));
+    for (int n = 1; n <= 5000; ++n) t += Element(s, QStringLiteral("Step_") + QString::number(n) + QStringLiteral("_RPM"), QStringLiteral("1000"));
+    t += Close(g, QStringLiteral("RPMStepInfoSet1"));
+    return t + QStringLiteral("</ValveTrainConfigData>");
+}

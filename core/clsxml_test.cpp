@@ -1,0 +1,217 @@
+#include "core/clsxml.h"
+
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class XmlStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("Cycle Configurations.xml");
+    }
+    void Prepare(clsXML& x, const QString& group = "CycleOptions") {
+        x.XmlFile = path;
+        x.xMLRoot = "CycleConfigData";
+        x.Application = group;
+    }
+    void WriteFile(const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray FileBytes() {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QString Read(clsXML& x, const QString& param, const QString& def = "") {
+        x.Parameter = param;
+        x.DefaultValue = def;
+        return x.ReadXmlFile().toString();
+    }
+    QTemporaryDir dir;
+    QString path;
+    dialogs::ScopedScriptedDialogs script;
+};
+
+}  // namespace
+
+TEST_F(XmlStoreTest, CreateXmlFileWritesTheOneEntry) {
+    clsXML x;
+    Prepare(x);
+    x.Parameter = "NumberOfSteps";
+    x.DefaultValue = "10";
+    x.CreateXmlFile();
+    EXPECT_EQ(FileBytes(), QByteArray("<CycleConfigData>\r\n        <CycleOptions>\r\n"
+                                      "                <NumberOfSteps>10</NumberOfSteps>\r\n"
+                                      "        </CycleOptions>\r\n</CycleConfigData>\r\n\r\n"));
+    x.Parameter.clear();
+    x.CreateXmlFile();
+    EXPECT_EQ(FileBytes(), QByteArray("<CycleConfigData>\r\n        <CycleOptions>\r\n        </CycleOptions>\r\n"
+                                      "</CycleConfigData>\r\n\r\n"));
+    x.Parameter = "A";
+    x.DefaultValue.clear();
+    x.CreateXmlFile();
+    EXPECT_TRUE(FileBytes().contains("<A>0</A>"));
+}
+
+TEST_F(XmlStoreTest, AMissingEntryIsCreatedWithItsDefaultAndSavedAtOnce) {
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile();
+    ASSERT_TRUE(x.IsOpen());
+    EXPECT_EQ(Read(x, "NumberOfCycles", "12"), "12");
+    const QByteArray onDisk = FileBytes();
+    EXPECT_TRUE(onDisk.contains("<NumberOfCycles>12</NumberOfCycles>")) << onDisk.constData();
+    EXPECT_TRUE(onDisk.startsWith("<CycleConfigData>"));
+    EXPECT_TRUE(onDisk.split('\n')[1].contains("<CycleOptions>"));
+    EXPECT_EQ(Read(x, "Description", ""), "Default");
+    EXPECT_EQ(x.DefaultValue, "Default");
+    clsXML again;
+    Prepare(again);
+    again.OpenXmlFile();
+    EXPECT_EQ(Read(again, "NumberOfCycles", "99"), "12");
+    EXPECT_EQ(Read(again, "Description", "x"), "Default");
+}
+
+TEST_F(XmlStoreTest, ClampIsReturnedOnly) {
+    WriteFile("<CycleConfigData>\r\n<G><A>25</A><B>0.5</B><C>abc</C><D>7</D></G>\r\n</CycleConfigData>\r\n");
+    clsXML x;
+    Prepare(x, "G");
+    x.OpenXmlFile();
+    x.UseMaxMin = true;
+    x.MinValue = 1;
+    x.MaxValue = 10;
+    EXPECT_EQ(Read(x, "A"), "10");
+    EXPECT_EQ(Read(x, "B"), "1");
+    EXPECT_EQ(Read(x, "C"), "1");
+    EXPECT_EQ(Read(x, "D"), "7");
+    x.MinValue = 0.5f;
+    x.MaxValue = 0.25f;
+    EXPECT_EQ(Read(x, "A"), ".5");
+    x.SaveXmlFile();
+    const QByteArray onDisk = FileBytes();
+    EXPECT_TRUE(onDisk.contains("<A>25</A>"));
+    EXPECT_TRUE(onDisk.contains("<C>abc</C>"));
+}
+
+TEST_F(XmlStoreTest, WritesCreateGroupsAndAreEscaped) {
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile();
+    x.Application = "RPMStepInfoSet1";
+    x.Parameter = "Step_1_RPM";
+    x.NewValue = "";
+    x.WriteXmlFile();
+    x.NewValue = "1500";
+    x.WriteXmlFile();
+    x.Application = "CheckInfo";
+    x.Parameter = "Notes";
+    x.NewValue = "a < b & \"c\"";
+    x.WriteXmlFile();
+    x.SaveXmlFile();
+    EXPECT_FALSE(x.IsOpen());
+    const QByteArray onDisk = FileBytes();
+    EXPECT_TRUE(onDisk.startsWith("<CycleConfigData>"));
+    EXPECT_FALSE(onDisk.contains("<?xml"));
+    clsXML again;
+    Prepare(again, "RPMStepInfoSet1");
+    again.OpenXmlFile();
+    ASSERT_TRUE(again.IsOpen());
+    EXPECT_EQ(Read(again, "Step_1_RPM"), "1500");
+    again.Application = "CheckInfo";
+    EXPECT_EQ(Read(again, "Notes"), "a < b & \"c\"");
+    EXPECT_TRUE(script.MessageBoxes().isEmpty());
+}
+
+TEST_F(XmlStoreTest, AnInvalidNameWritesNothing) {
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile();
+    x.SaveXmlFile();
+    const QByteArray before = FileBytes();
+    x.OpenXmlFile();
+    for (const char* bad : {"1abc", "a b", "a<b", ""}) {
+        x.Parameter = bad;
+        x.NewValue = "1";
+        x.WriteXmlFile();
+        x.DefaultValue = "5";
+        EXPECT_EQ(x.ReadXmlFile().toString(), "5") << bad;
+    }
+    x.SaveXmlFile();
+    EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(XmlStoreTest, AForeignRootIsNeverAppendedTo) {
+    const QByteArray foreign = "<CheckInfo>\r\n  <Part>Cam</Part>\r\n</CheckInfo>\r\n";
+    WriteFile(foreign);
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile();
+    EXPECT_EQ(Read(x, "NumberOfSteps", "10"), "10");
+    x.NewValue = "3";
+    x.WriteXmlFile();
+    EXPECT_EQ(FileBytes(), foreign);
+    x.SaveXmlFile();
+    EXPECT_FALSE(FileBytes().contains("CycleOptions"));
+}
+
+TEST_F(XmlStoreTest, AFileThatDoesNotParseIsLeftUntouched) {
+    const QByteArray broken = "<CycleConfigData><CycleOptions><A>1</A></CycleOpt";
+    WriteFile(broken);
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile();
+    EXPECT_FALSE(x.IsOpen());
+    ASSERT_EQ(script.MessageBoxes().size(), 1);
+    EXPECT_EQ(script.MessageBoxes()[0].text, "Error In XML File");
+    EXPECT_EQ(Read(x, "A", "9"), "");
+    x.NewValue = "2";
+    x.WriteXmlFile();
+    x.SaveXmlFile();
+    EXPECT_EQ(FileBytes(), broken);
+    clsXML never;
+    never.XmlFile = path;
+    never.SaveXmlFile();
+    EXPECT_EQ(FileBytes(), broken);
+}
+
+TEST_F(XmlStoreTest, AMissingFileIsCopiedFromItsTemplate) {
+    const QString templ = dir.filePath("CCBackup.xml");
+    QFile t(templ);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("<CycleConfigData>\r\n<CycleOptions><NumberOfSteps>4</NumberOfSteps></CycleOptions>\r\n</CycleConfigData>");
+    t.close();
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile(templ);
+    EXPECT_EQ(Read(x, "NumberOfSteps", "10"), "4");
+}
+
+TEST_F(XmlStoreTest, DefaultDocuments) {
+    clsXML x;
+    const QString cycle = x.CreateNewCycleConfigFile();
+    QStringList lines = cycle.split("\r\n");
+    EXPECT_EQ(lines[0], "<CycleConfigData>");
+    EXPECT_EQ(lines[1], "   <CycleOptions>");
+    EXPECT_EQ(lines[2], "     <Description>New</Description>");
+    EXPECT_EQ(lines[6], "     <DelayBeforeRead>0.1</DelayBeforeRead>");
+    EXPECT_TRUE(cycle.contains("     <Step_5000_DwellTime>1</Step_5000_DwellTime>\r\n"));
+    EXPECT_TRUE(cycle.contains("     <Step_17_CollectData>True</Step_17_CollectData>"));
+    EXPECT_TRUE(cycle.endsWith("</CycleConfigData>\r\n"));
+    QDomDocument d;
+    EXPECT_TRUE(d.setContent(cycle));
+    const QString vt = x.CreateNewValveTrainConfigFile();
+    EXPECT_TRUE(vt.startsWith("<ValveTrainConfigData>\r\n <ValveTrainConfigurations>\r\n   <Description>Laser</Description>"));
+    EXPECT_TRUE(vt.contains("   <GridLineColor>-2147483637</GridLineColor>"));
+    EXPECT_TRUE(vt.contains("   <SignalDescription3>Signal 3</SignalDescription3>"));
+    EXPECT_TRUE(vt.contains("<Channel1>1</Channel1>"));
+    EXPECT_TRUE(vt.contains("<Channel2>0</Channel2>"));
+    EXPECT_TRUE(vt.contains("     <Step_1_RPM>1000</Step_1_RPM>"));
+    EXPECT_TRUE(vt.endsWith("</RPMStepInfoSet1>\r\n</ValveTrainConfigData>"));
+    EXPECT_TRUE(d.setContent(vt));
+}

@@ -1,0 +1,83 @@
+#include "core/frmsplashmessage.h"
+
+#include "core/basmorvanel_helpers.h"
+#include "common/clock.h"
+#include "common/olecolor.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+QRect Twips(int left, int top, int width, int height) {
+    return QRect(common::TwipsToPixels(left), common::TwipsToPixels(top), common::TwipsToPixels(width),
+                 common::TwipsToPixels(height));
+}
+}  // namespace
+
+frmSplashMessage::frmSplashMessage(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setGeometry(Twips(255, 1410, 6270, 2325));
+    setFixedSize(size());
+    Frame1 = new QFrame(this);
+    Frame1->setFrameShape(QFrame::Box);
+    Frame1->setGeometry(Twips(135, 90, 6000, 2100));
+    Frame1->installEventFilter(this);
+    lblMessage = new QLabel(QStringLiteral("Intializing Data Accusition Board..."), Frame1);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(15.75);
+    font.setBold(true);
+    lblMessage->setFont(font);
+    lblMessage->setGeometry(Twips(315, 930, 5160, 360));
+    lblMessage->adjustSize();
+    Progress = new QProgressBar(Frame1);
+    Progress->setGeometry(Twips(240, 1455, 5490, 360));
+    Progress->setTextVisible(false);
+    UpdateBar();
+}
+
+void frmSplashMessage::ShowSplashMessage() {
+    lblMessage->setText(message_);
+    lblMessage->adjustSize();
+    if (CenterSplashForm) basMorvanel::CenterForm(this);
+    basMorvanel::SetTopMost(this, true);
+    show();
+}
+
+void frmSplashMessage::UnloadSplashMessage() { close(); }
+
+void frmSplashMessage::setProgressDone(int32_t value) {
+    if (value >= min_ && value <= max_) value_ = value;
+    UpdateBar();
+    if (++writes_ >= 6) {
+        writes_ = 0;
+        common::DoEvents();
+    }
+}
+
+void frmSplashMessage::setProgressMax(int32_t max) {
+    max_ = max;
+    UpdateBar();
+}
+
+void frmSplashMessage::setProgressMin(int32_t min) {
+    min_ = min;
+    UpdateBar();
+}
+
+void frmSplashMessage::setProgressVisible(bool visible) { Progress->setVisible(visible); }
+
+void frmSplashMessage::UpdateBar() {
+    // An empty or reversed range shows an empty bar rather than a busy one.
+    if (max_ > min_)
+        Progress->setRange(min_, max_);
+    else
+        Progress->setRange(min_, min_ + 1);
+    Progress->setValue(std::clamp(value_, Progress->minimum(), Progress->maximum()));
+}
+
+bool frmSplashMessage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Frame1 && event->type() == QEvent::MouseButtonPress) close();
+    return QWidget::eventFilter(watched, event);
+}

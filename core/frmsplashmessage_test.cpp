@@ -1,0 +1,70 @@
+#include "core/frmsplashmessage.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+TEST(SplashMessageTest, OutOfRangeWritesKeepTheLastValue) {
+    frmSplashMessage f;
+    f.setProgressMax(10);
+    f.setProgressMin(0);
+    f.setProgressDone(4);
+    f.setProgressDone(11);
+    EXPECT_EQ(f.ProgressDone(), 4);
+    EXPECT_EQ(f.Progress->value(), 4);
+    f.setProgressDone(-1);
+    EXPECT_EQ(f.Progress->value(), 4);
+    f.setProgressDone(10);
+    EXPECT_EQ(f.Progress->value(), 10);
+}
+
+TEST(SplashMessageTest, EventsRunOnEverySixthWrite) {
+    frmSplashMessage f;
+    int ran = 0;
+    std::vector<int> pumpedAt;
+    for (int write = 1; write <= 12; ++write) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ++ran; }, Qt::QueuedConnection);
+        const int before = ran;
+        f.setProgressDone(write);
+        if (ran > before) pumpedAt.push_back(write);
+    }
+    EXPECT_EQ(pumpedAt, std::vector<int>({6, 12}));
+    QCoreApplication::processEvents();
+}
+
+TEST(SplashMessageTest, ShownAtItsPlaceOnTopWithItsText) {
+    frmSplashMessage f;
+    EXPECT_EQ(f.size(), QSize(418, 155));
+    f.setMessage("Loading Cycle Data...");
+    f.setProgressMax(5);
+    f.setProgressMin(0);
+    f.setProgressVisible(true);
+    f.CenterSplashForm = false;
+    f.move(1500 / 15, 525 / 15);
+    f.ShowSplashMessage();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.pos(), QPoint(100, 35));
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(f.lblMessage->text(), "Loading Cycle Data...");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(f.Frame1, &press);
+    EXPECT_FALSE(f.isVisible());
+}
+
+TEST(SplashMessageTest, WritesAfterCloseAndAnEmptyRangeAreHarmless) {
+    frmSplashMessage f;
+    f.setProgressMax(0);
+    f.setProgressMin(0);
+    f.setProgressDone(0);
+    EXPECT_EQ(f.ProgressDone(), 0);
+    EXPECT_EQ(f.Progress->value(), 0);
+    EXPECT_GT(f.Progress->maximum(), f.Progress->minimum());  // not a busy indicator
+    f.ShowSplashMessage();
+    f.UnloadSplashMessage();
+    for (int i = 0; i < 7; ++i) f.setProgressDone(0);
+    f.setMessage("late");
+    EXPECT_FALSE(f.isVisible());
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Port of the drive parameter page (drive/page/): the drive page's tree. The default does nothing;
+// the shell gives one that adds the six group captions.
+class QTreeWidgetItem;
+
+namespace ports {
+
+class DrivePage {
+public:
+    virtual ~DrivePage() = default;
+    // Adds the six group nodes under the drive tree's root.
+    virtual void LoadDriveFolders(QTreeWidgetItem* /*root*/) {}
+};
+
+}  // namespace ports

@@ -1,0 +1,45 @@
+#pragma once
+// Port of the test runs (testruns/): configurations, starters, pause, options pages, the stop
+// sequence, tool windows. The defaults do nothing, but for the stop sequence, whose default the
+// shell gives.
+#include <QString>
+
+class QWidget;
+
+namespace ports {
+
+class TestRuns {
+public:
+    virtual ~TestRuns() = default;
+    virtual bool ReadCycleInfo(const QString& /*path*/) { return false; }
+    virtual bool ReadValveTrainInformation(const QString& /*path*/) { return false; }
+    // CycleType of the cycle configuration in force: 0 manual, 1 automatic, 2 real time.
+    virtual int CycleType() const { return 0; }
+    virtual int NumberToAverage() const { return 1; }
+    virtual float TotalTravel() const { return 0; }
+    virtual void CycleManualTest() {}
+    virtual void CycleAutoTest() {}
+    virtual void CycleRealTimeTest() {}
+    virtual void ValveTrainTest() {}
+    virtual void PauseDrive() {}
+    virtual void SetupCycleConfigurations(bool /*clearList*/) {}
+    virtual void SetupValveTrainConfigurations(bool /*clearList*/) {}
+    virtual void CheckChangesCycleOptions() {}
+    virtual void CheckChangesValveTrainOptions() {}
+    virtual void LoadValveTrainProperties() {}
+    virtual void UpdateVTStripChartsLabels(bool /*delta*/, bool /*database*/, float /*yMax*/, float /*xMax*/) {}
+    virtual void UpdateValveTrainLabels(float, float) {}
+    // One tick of the stop sequence (tmrStopDrive).
+    virtual void StopDrive() {}
+    // Tool windows, when loaded.
+    virtual QWidget* CycleToolbox() { return nullptr; }
+    virtual QWidget* ValveTrainToolbox() { return nullptr; }
+    virtual QWidget* PauseTest() { return nullptr; }
+    virtual QWidget* DynamicDuration() { return nullptr; }
+    virtual QWidget* DebugWindow() { return nullptr; }
+    virtual void LoadCycleToolbox() {}
+    virtual void LoadValveTrainToolbox() {}
+    virtual void UnloadToolWindows() {}
+};
+
+}  // namespace ports

@@ -1,0 +1,149 @@
+#include "core/registryinfo.h"
+
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+#include "common/vbtext.h"
+#include "controls/cordalis/cordalis.h"
+
+#include <optional>
+
+namespace basMorvanel {
+
+using R = RegistryInfo;
+
+#define KEY(name) #name, &R::name, &name
+
+const SettingsKey kSettingsKeys[28] = {
+    // key, field, working,       default,     ranged, min,  max,   width, padded
+    {KEY(LoadAnalogDrivers), "0", false, 0, 0, 0, false},
+    {KEY(LoadThermoDrivers), "0", false, 0, 0, 0, false},
+    {KEY(DriveType), "01", true, 0, 99, 2, true},
+    {KEY(CommPort), "1", true, 0, 10, 2, false},
+    {KEY(DriveDescription), "1", true, 0, 2, 0, false},
+    {KEY(DriveHookedUp), "False", false, 0, 0, 0, false},
+    {KEY(MaxRPM), "10000", true, 0, 30000, 0, false},
+    {KEY(MaxFrequency), "75.1", true, 1, 500, 0, false},
+    {KEY(SpeedRPMDelta), "5", true, 0, 100, 0, false},
+    {KEY(LapTimeBetweenRPMs), ".9", true, 0, 20, 0, false},
+    {KEY(OilPumpTimeOffDelay), "3", true, 1, 20, 0, false},
+    {KEY(OilPumpTimeOnDelay), "3", true, 1, 20, 0, false},
+    {KEY(ReverseDriveDirection), "False", true, -1, 0, 0, false},
+    {KEY(StopRampTime), "10", true, 1, 100, 0, false},
+    {KEY(EncoderPulseFailSeconds), "10000", true, 1, 50000, 0, false},
+    {KEY(AlarmStopTime), "2000", true, 1000, 10000, 0, false},
+    {KEY(TurnOnTime1), "0", true, 0, 10000, 0, false},
+    {KEY(TurnOnTime2), "2000", true, 0, 10000, 0, false},
+    {KEY(TurnOnTime3), "2000", true, 0, 10000, 0, false},
+    {KEY(TurnOffTime1), "0", true, 0, 10000, 0, false},
+    {KEY(TurnOffTime2), "2000", true, 0, 10000, 0, false},
+    {KEY(TurnOffTime3), "2000", true, 0, 10000, 0, false},
+    {KEY(EnableOutput1), "False", false, 0, 0, 0, false},
+    {KEY(NumberDegreesAverageLowest), "5", true, 1, 100, 0, false},
+    {KEY(VTdbBaselineColor), "16711680", false, 0, 0, 0, false},
+    {KEY(VTdbGridLineColor), "16777215", false, 0, 0, 0, false},
+    {KEY(DriveStoppedElapsedTime), "2", true, 1, 10, 0, false},
+    {KEY(RatedMotorSpeed), "3550", true, 1000, 5000, 0, false},
+};
+
+#undef KEY
+
+namespace {
+
+// Converts the text to the field's type and stores it in the saved record and the working value.
+void StoreText(const SettingsKey& k, const QString& text) {
+    std::visit(
+        [&](auto field) {
+            using T = std::remove_reference_t<decltype(SavedRegistryInfo.*field)>;
+            T value{};
+            if constexpr (std::is_same_v<T, bool>)
+                value = vb::CBoolText(text);
+            else if constexpr (std::is_same_v<T, int16_t>)
+                value = vb::CIntText(text);
+            else if constexpr (std::is_same_v<T, int32_t>)
+                value = vb::CLngText(text);
+            else if constexpr (std::is_same_v<T, float>)
+                value = vb::CSngText(text);
+            else
+                value = k.padded ? vb::FixedText(text, k.width) : text.left(k.width).trimmed();
+            SavedRegistryInfo.*field = value;
+            *std::get<T*>(k.working) = value;
+        },
+        k.field);
+}
+
+// Copies the saved field into the working value.
+void MakeWorking(const SettingsKey& k) {
+    std::visit(
+        [&](auto field) {
+            using T = std::remove_reference_t<decltype(SavedRegistryInfo.*field)>;
+            *std::get<T*>(k.working) = SavedRegistryInfo.*field;
+        },
+        k.field);
+}
+
+void Open(Cordalis& ini, const QString& path) {
+    ini.setIniFile(path);
+    ini.setApplication(kSettingsSection);
+}
+
+void WriteKey(Cordalis& ini, const SettingsKey& k) {
+    MakeWorking(k);
+    ini.setParameter(QString::fromLatin1(k.key));
+    ini.setNewValue(SettingsText(SavedRegistryInfo, k));
+    ini.WriteIniFile();
+}
+
+}  // namespace
+
+QString SettingsText(const RegistryInfo& info, const SettingsKey& k) {
+    return std::visit(
+        [&](auto field) -> QString {
+            const auto& v = info.*field;
+            using T = std::remove_cvref_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>)
+                return vb::BoolText(v);
+            else if constexpr (std::is_same_v<T, float>)
+                return vb::SingleText(v, vb::LeadingZero::With);
+            else if constexpr (std::is_same_v<T, QString>)
+                return v;
+            else
+                return QString::number(v);
+        },
+        k.field);
+}
+
+void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
+    Open(ini, path);
+    std::optional<common::VbError> firstError;
+    for (const SettingsKey& k : kSettingsKeys) {
+        ini.setParameter(QString::fromLatin1(k.key));
+        ini.setDefaultValue(QString::fromLatin1(k.defaultText));
+        ini.setUseMaxMin(k.ranged);
+        if (k.ranged) {
+            ini.setMinValue(k.min);
+            ini.setMaxValue(k.max);
+        }
+        const QString text = ini.ReadIniFile();
+        try {
+            StoreText(k, text);
+        } catch (const common::VbError& e) {
+            // Keep reading, so no later key is left without its value; the key itself takes its default.
+            if (!firstError) firstError = e;
+            StoreText(k, QString::fromLatin1(k.defaultText));
+        }
+    }
+    if (firstError) throw *firstError;
+}
+
+void WriteMorvanelRegistryFile(Cordalis& ini, const QString& path) {
+    Open(ini, path);
+    for (const SettingsKey& k : kSettingsKeys) WriteKey(ini, k);
+}
+
+void SaveLapTimeBetweenRPMs(Cordalis& ini, const QString& path) {
+    Open(ini, path);
+    for (const SettingsKey& k : kSettingsKeys)
+        if (qstrcmp(k.key, "LapTimeBetweenRPMs") == 0) WriteKey(ini, k);
+}
+
+}  // namespace basMorvanel

@@ -1,0 +1,143 @@
+#include "core/registryinfo.h"
+
+#include "common/vberror.h"
+#include "controls/cordalis/cordalis.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace basMorvanel;
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(kSettingsFileName);
+        SavedRegistryInfo = RegistryInfo{};
+        for (const SettingsKey& k : kSettingsKeys) {
+            std::visit([](auto* v) { *v = {}; }, k.working);  // show which keys a read sets
+        }
+    }
+    void WriteFile(const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QStringList Lines() {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        QString all = QString::fromLatin1(f.readAll());
+        all.replace("\r\n", "\n");
+        QStringList lines = all.split('\n');
+        while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        return lines;
+    }
+    QString Line(const QString& key) {
+        for (const QString& l : Lines())
+            if (l.startsWith(key + '=')) return l.mid(key.size() + 1);
+        return "<missing>";
+    }
+    QTemporaryDir dir;
+    QString path;
+    Cordalis ini;
+};
+
+}  // namespace
+
+TEST_F(SettingsFileTest, AMissingFileIsCreatedWithTheDefaultsInTableOrder) {
+    ReadMorvanelRegistryFile(ini, path);
+    const QStringList expected = {
+        "[Configurations]", "LoadAnalogDrivers=0", "LoadThermoDrivers=0", "DriveType=01", "CommPort=1",
+        "DriveDescription=1", "DriveHookedUp=False", "MaxRPM=10000", "MaxFrequency=75.1", "SpeedRPMDelta=5",
+        "LapTimeBetweenRPMs=.9", "OilPumpTimeOffDelay=3", "OilPumpTimeOnDelay=3", "ReverseDriveDirection=False",
+        "StopRampTime=10", "EncoderPulseFailSeconds=10000", "AlarmStopTime=2000", "TurnOnTime1=0", "TurnOnTime2=2000",
+        "TurnOnTime3=2000", "TurnOffTime1=0", "TurnOffTime2=2000", "TurnOffTime3=2000", "EnableOutput1=False",
+        "NumberDegreesAverageLowest=5", "VTdbBaselineColor=16711680", "VTdbGridLineColor=16777215",
+        "DriveStoppedElapsedTime=2", "RatedMotorSpeed=3550"};
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(MaxRPM, 10000);
+    EXPECT_FLOAT_EQ(LapTimeBetweenRPMs, 0.9f);
+    EXPECT_EQ(VTdbBaselineColor, 0x00FF0000);
+    EXPECT_EQ(DriveType, "01");
+    EXPECT_FLOAT_EQ(MaxFrequency, 75.1f);
+    EXPECT_EQ(SavedRegistryInfo.StopRampTime, 10);
+    EXPECT_FALSE(DriveHookedUp);
+}
+
+TEST_F(SettingsFileTest, ValuesAreClampedForTheRunWhileTheFileKeepsThem) {
+    WriteFile("[Configurations]\r\nMaxRPM=45000\r\nOilPumpTimeOnDelay=0.5\r\nOilPumpTimeOffDelay=abc\r\n"
+              "CommPort=10\r\nDriveType=5\r\nReverseDriveDirection=1\r\nLoadAnalogDrivers=0\r\n"
+              "DriveHookedUp=true\r\nStopRampTime=7.5\r\n");
+    ReadMorvanelRegistryFile(ini, path);
+    EXPECT_EQ(MaxRPM, 30000);
+    EXPECT_FLOAT_EQ(OilPumpTimeOnDelay, 1);
+    EXPECT_FLOAT_EQ(OilPumpTimeOffDelay, 1);
+    EXPECT_EQ(CommPort, "10");  // the whole port number, not its first digit
+    EXPECT_EQ(DriveType, "5 ");
+    EXPECT_FALSE(ReverseDriveDirection);
+    EXPECT_FALSE(LoadAnalogDrivers);
+    EXPECT_TRUE(DriveHookedUp);
+    EXPECT_EQ(StopRampTime, 8);
+    EXPECT_EQ(Line("MaxRPM"), "45000");
+    EXPECT_EQ(Line("OilPumpTimeOnDelay"), "0.5");
+    EXPECT_EQ(Line("OilPumpTimeOffDelay"), "abc");
+
+    WriteMorvanelRegistryFile(ini, path);
+    EXPECT_EQ(Line("MaxRPM"), "30000");
+    EXPECT_EQ(Line("CommPort"), "10");
+    EXPECT_EQ(Line("LoadAnalogDrivers"), "False");
+    EXPECT_EQ(Line("LapTimeBetweenRPMs"), "0.9");
+    EXPECT_EQ(Line("MaxFrequency"), "75.1");
+    DriveType.clear();
+    ReadMorvanelRegistryFile(ini, path);
+    EXPECT_EQ(DriveType, "5 ");  // both characters were saved
+}
+
+TEST_F(SettingsFileTest, ABadValueIsReportedButNoKeyIsLeftAtZero) {
+    WriteFile("[Configurations]\r\nMaxRPM=abc\r\nOilPumpTimeOffDelay=12abc\r\nMaxFrequency=60\r\nStopRampTime=20\r\n");
+    try {
+        ReadMorvanelRegistryFile(ini, path);
+        ADD_FAILURE() << "the read did not fail";
+    } catch (const common::VbError& e) {
+        EXPECT_EQ(e.Number(), common::VbError::TypeMismatch);
+    }
+    // The failing keys take their defaults, the keys after them are read.
+    EXPECT_EQ(MaxRPM, 10000);
+    EXPECT_FLOAT_EQ(OilPumpTimeOffDelay, 3);
+    EXPECT_FLOAT_EQ(MaxFrequency, 60);
+    EXPECT_EQ(StopRampTime, 20);
+    EXPECT_EQ(RatedMotorSpeed, 3550);
+    // A save afterwards writes real values, not zeros.
+    WriteMorvanelRegistryFile(ini, path);
+    EXPECT_EQ(Line("RatedMotorSpeed"), "3550");
+    EXPECT_EQ(Line("AlarmStopTime"), "2000");
+}
+
+TEST_F(SettingsFileTest, ASaveMakesTheSavedValuesWorkingAgain) {
+    ReadMorvanelRegistryFile(ini, path);
+    MaxFrequency = 62.5f;  // taken from the drive during the run
+    DriveHookedUp = false;
+    SavedRegistryInfo.DriveHookedUp = true;
+    WriteMorvanelRegistryFile(ini, path);
+    EXPECT_FLOAT_EQ(MaxFrequency, 75.1f);
+    EXPECT_TRUE(DriveHookedUp);
+    EXPECT_EQ(Line("DriveHookedUp"), "True");
+}
+
+TEST_F(SettingsFileTest, ShutDownRewritesOnlyTheLapTime) {
+    WriteFile("[Configurations]\r\nLapTimeBetweenRPMs=25\r\nMaxRPM=45000\r\nOther=x\r\n");
+    ReadMorvanelRegistryFile(ini, path);
+    EXPECT_FLOAT_EQ(SavedRegistryInfo.LapTimeBetweenRPMs, 20);
+    SaveLapTimeBetweenRPMs(ini, path);
+    EXPECT_EQ(Line("LapTimeBetweenRPMs"), "20");
+    EXPECT_EQ(Line("MaxRPM"), "45000");
+    SavedRegistryInfo.LapTimeBetweenRPMs = 1.25f;  // recomputed by a real-time test
+    LapTimeBetweenRPMs = 0;
+    SaveLapTimeBetweenRPMs(ini, path);
+    EXPECT_EQ(Line("LapTimeBetweenRPMs"), "1.25");
+    EXPECT_FLOAT_EQ(LapTimeBetweenRPMs, 1.25f);
+    EXPECT_EQ(Line("Other"), "x");
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What a page or subsystem may ask of the main window. The window implements it; the composition
+// root (app/composition.cpp) hands it to every subsystem that needs it. Nothing here exposes the
+// window's widgets.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace core {
+
+// The window's named timers (intervals fixed by the window).
+enum class ShellTimer {
+    CycleAnalog,  // tmrCycleAnalog, 250 ms: the signal scan and live display pass
+    ChangeRPM,    // tmrChangeRPM, 100 ms: next speed step of a test run
+    StopDrive,    // tmrStopDrive, 50 ms: the stop sequence
+    PausedTest,   // tmrPausedTest, 200 ms: the pause dialog poll
+    Flash,        // tmrFlash, 500 ms: flashing screen items
+    UnloadForm,   // tmrUnloadForm, 1 ms: the deferred exit
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // The stop shared by Stop, Esc and the alarm stop: the test no longer runs, a stop is requested,
+    // the drive's stop request is set and the stop sequence timer runs.
+    virtual void ArmStop() = 0;
+    // The drive's stop request set and the stop sequence timer started (the scan's alarm stop).
+    virtual void StartStopSequence() = 0;
+
+    // The navigation bar: locked while a test runs, or while a page edits a value in place.
+    virtual void SetTestLock(bool on) = 0;
+    virtual void SetEditLock(bool on) = 0;
+
+    // The named timers. A handler set for a timer runs on each of its ticks (one handler per timer;
+    // the shell's own timers keep theirs).
+    virtual void StartTimer(ShellTimer timer) = 0;
+    virtual void StopTimer(ShellTimer timer) = 0;
+    virtual bool TimerActive(ShellTimer timer) const = 0;
+    virtual void SetTimerHandler(ShellTimer timer, std::function<void()> handler) = 0;
+
+    // The window's caption ("Morvanel - Test - Cycle").
+    virtual QString Caption() const = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+
+    // The caption of the bar item whose page is shown ("Cycle", "Edit Reg", ...), empty when none.
+    virtual QString CurrentPage() const = 0;
+    // The pane that hosts a page's widgets (the page caption as in the bar); nullptr for a caption
+    // that is no page.
+    virtual QWidget* PageHost(const QString& page) const = 0;
+    // The window, as the parent of a page's dialogs and tool windows.
+    virtual QWidget* Window() = 0;
+
+    // Ends the program as the bar's Exit does (the deferred unload).
+    virtual void Exit() = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,156 @@
+#include "core/signalscan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/registryinfo.h"
+#include "common/clock.h"
+
+namespace {
+
+// Signal numbers and their list texts.
+const char* const kSignalNames[] = {"Channel 0",   "Channel 1",    "Channel 2",      "Channel 3",
+                                    "Channel 4",   "Channel 5",    "Channel 6",      "Channel 7",
+                                    "Cycle Position", "Test Position", "Actual RPM",  "Current",
+                                    "Horse Power", "Voltage",      "HeatSink Temp.", "Commanded RPM"};
+
+// Item kinds that show one signal.
+bool ShowsOneSignal(const QString& kind) {
+    static const QString kinds[] = {"Car", "LCD", "LED", "Prog1", "Prog2", "Prog3", "Text"};
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+}
+
+QString TrimBlanks(const QString& s) {
+    qsizetype a = 0, b = s.size();
+    while (a < b && s[a] == QLatin1Char(' ')) ++a;
+    while (b > a && s[b - 1] == QLatin1Char(' ')) --b;
+    return s.mid(a, b - a);
+}
+
+}  // namespace
+
+QString SignalListText(int signal) {
+    if (signal < 0 || signal >= static_cast<int>(std::size(kSignalNames))) return QString();
+    return QString::fromLatin1(kSignalNames[signal]);
+}
+
+OutputSettings OutputSettings::FromSettingsFile() {
+    namespace m = basMorvanel;
+    OutputSettings s;
+    s.AlarmStopTime = m::AlarmStopTime;
+    s.TurnOnTime = {0, m::TurnOnTime1, m::TurnOnTime2, m::TurnOnTime3};
+    s.TurnOffTime = {0, m::TurnOffTime1, m::TurnOffTime2, m::TurnOffTime3};
+    s.EnableOutput1 = m::EnableOutput1;
+    return s;
+}
+
+void SignalScan::ReadAllSignals() {
+    if (basMorvanel::AnalogDriversReady) {
+        const bool realTime = basAnalogDriver::BoardHooks.CycleType && basAnalogDriver::BoardHooks.CycleType() == 2;
+        const int32_t count = realTime ? 8 : 8 * static_cast<int32_t>(basAnalogDriver::EffectiveNumberToAverage());
+        basMorvanel::ReadAnalogChannels(count, 0, 7, 0, 0);
+        basAnalogDriver::ReadDigitalInputs();
+    }
+    if (Drive && !Drive->StopDriveRequest() && Drive->DriveConnected()) ReadDriveSignals();
+}
+
+void SignalScan::ReadDriveSignals() {
+    if (!basMorvanel::DriveCommanded || !Drive) return;
+    using namespace basMorvanel;
+    if (DriveSignalRPMTurnedOn && Drive->DriveReady()) {
+        const int32_t rpm = Drive->CurrentRPM();
+        if (rpm > 0) DriveSignalRPM = static_cast<int16_t>(std::min<int32_t>(rpm, INT16_MAX));
+    }
+    auto take = [this](bool on, float (DriveReadings::*read)(), float& store) {
+        if (!on || !Drive->DriveReady()) return;
+        const float v = (Drive->*read)();
+        if (v > 0.0f) store = v;
+    };
+    take(DriveSignalHorsePowerTurnedOn, &DriveReadings::HorsePower, DriveSignalHorsePower);
+    take(DriveSignalCurrentTurnedOn, &DriveReadings::Current, DriveSignalCurrent);
+    take(DriveSignalVoltageTurnedOn, &DriveReadings::Voltage, DriveSignalVoltage);
+    take(DriveSignalHeatSinkTempTurnedOn, &DriveReadings::HeatSinkTemp, DriveSignalHeatSinkTemp);
+}
+
+void SignalScan::SelectSignal(int signal) {
+    switch (signal) {
+    case 10: DriveSignalRPMTurnedOn = true; break;
+    case 11: DriveSignalCurrentTurnedOn = true; break;
+    case 12: DriveSignalHorsePowerTurnedOn = true; break;
+    case 13: DriveSignalVoltageTurnedOn = true; break;
+    case 14: DriveSignalHeatSinkTempTurnedOn = true; break;
+    default: break;
+    }
+}
+
+void SignalScan::SelectDriveSignals(const ScanItem& item) {
+    if (!item.ContainerInfoGood) return;
+    const QString kind = TrimBlanks(item.ChildType);
+    if (ShowsOneSignal(kind)) {
+        SelectSignal(item.Signal);
+    } else if (kind == QLatin1String("StripChart")) {
+        const int sets = std::min<int>(item.NumSignals, static_cast<int>(item.DataSetSignal.size()) - 1);
+        for (int j = 1; j <= sets; ++j) {
+            const int d = item.DataSetSignal[static_cast<size_t>(j)];
+            SelectSignal(d >= 8 ? d + 2 : d);
+        }
+    }
+}
+
+bool SignalScan::Flashes(const ScanItem& item) {
+    return item.ContainerInfoGood && (item.Behavior0 == 1 || item.Behavior1 == 1 || item.Behavior2 == 1);
+}
+
+void SignalScan::UpdateOutputStates() {
+    const OutputSettings s = Settings ? Settings() : OutputSettings::FromSettingsFile();
+    const qint64 now = common::TickCount();
+
+    if (AlarmStopRequest) {
+        stopTimer_.StartIfIdle(now);
+        if (static_cast<double>(stopTimer_.elapsed) >= s.AlarmStopTime) {
+            // The timer keeps running, so the stop is asked for once per request.
+            if (basMorvanel::TestRunning) {
+                basMorvanel::TestRunning = false;
+                basMorvanel::StopRequested = true;
+                if (StartStopSequence) StartStopSequence();
+            }
+        } else {
+            stopTimer_.elapsed = now - stopTimer_.start;
+        }
+    } else {
+        stopTimer_.Stop();
+    }
+
+    if (s.EnableOutput1) TimeOutput(1, Output1Request, s);
+    TimeOutput(2, Output2Request, s);
+    TimeOutput(3, Output3Request, s);
+}
+
+void SignalScan::TimeOutput(int n, bool request, const OutputSettings& s) {
+    const auto i = static_cast<size_t>(n);
+    HoldTimer& on = onTimer_[i];
+    HoldTimer& off = offTimer_[i];
+    const int16_t state = basAnalogDriver::DigitalOutputState[i];
+    const qint64 now = common::TickCount();
+    if (request) {
+        off.Stop();
+        if (state == basAnalogDriver::kOutputOn) return;
+        on.StartIfIdle(now);
+        if (static_cast<double>(on.elapsed) >= s.TurnOnTime[i]) {
+            basAnalogDriver::SetDigitalOutput(static_cast<int16_t>(n), basAnalogDriver::kOutputOn);
+            on.Stop();
+        } else {
+            on.elapsed = now - on.start;
+        }
+    } else {
+        on.Stop();
+        if (state == basAnalogDriver::kOutputOff) return;
+        off.StartIfIdle(now);
+        if (static_cast<double>(off.elapsed) >= s.TurnOffTime[i]) {
+            basAnalogDriver::SetDigitalOutput(static_cast<int16_t>(n), basAnalogDriver::kOutputOff);
+            off.Stop();
+        } else {
+            off.elapsed = now - off.start;
+        }
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The live signal scan of the main window: the board's channels and inputs and the drive's readings,
+// which drive readings the screen shows, the flash timer, and the timed alarm stop and outputs.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+
+#include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
+
+namespace basMorvanel {
+// Drive readings shown as signals 10 to 14, each kept at its last value above 0.
+inline int16_t DriveSignalRPM = 0;
+inline float DriveSignalCurrent = 0.0f;
+inline float DriveSignalHorsePower = 0.0f;
+inline float DriveSignalVoltage = 0.0f;
+inline float DriveSignalHeatSinkTemp = 0.0f;
+}  // namespace basMorvanel
+
+// The drive control's members the scan reads.
+class DriveReadings {
+public:
+    virtual ~DriveReadings() = default;
+    virtual bool StopDriveRequest() = 0;
+    virtual bool DriveConnected() = 0;
+    virtual bool DriveReady() = 0;
+    virtual int32_t CurrentRPM() = 0;
+    virtual float HorsePower() = 0;
+    virtual float Current() = 0;
+    virtual float Voltage() = 0;
+    virtual float HeatSinkTemp() = 0;
+};
+
+// Binds a drive control by its property getters (DriveControl: currentRPM(), driveReady(), ...).
+template <class Drive>
+class DriveReadingsOf : public DriveReadings {
+public:
+    explicit DriveReadingsOf(Drive& d) : d_(d) {}
+    bool StopDriveRequest() override { return d_.stopDriveRequest(); }
+    bool DriveConnected() override { return d_.driveConnected(); }
+    bool DriveReady() override { return d_.driveReady(); }
+    int32_t CurrentRPM() override { return d_.currentRPM(); }
+    float HorsePower() override { return d_.horsePower(); }
+    float Current() override { return d_.current(); }
+    float Voltage() override { return d_.voltage(); }
+    float HeatSinkTemp() override { return d_.heatSinkTemp(); }
+
+private:
+    Drive& d_;
+};
+
+// Settings of the alarm stop and outputs (milliseconds), as in the settings file.
+struct OutputSettings {
+    float AlarmStopTime = 2000;
+    std::array<float, 4> TurnOnTime{0, 0, 2000, 2000};   // index 1..3
+    std::array<float, 4> TurnOffTime{0, 0, 2000, 2000};  // index 1..3
+    bool EnableOutput1 = false;
+    // The values of the settings file as read (basMorvanel::AlarmStopTime, TurnOnTime1, ...).
+    static OutputSettings FromSettingsFile();
+};
+
+// What the scan needs of one screen item (ControlInfo).
+struct ScanItem {
+    bool ContainerInfoGood = false;
+    QString ChildType;
+    int16_t Signal = 0;
+    int16_t NumSignals = 0;
+    std::array<int16_t, 21> DataSetSignal{};  // data sets 1..20
+    int16_t Behavior0 = 0, Behavior1 = 0, Behavior2 = 0;
+};
+
+// List text of a signal number 0..15 ("Channel 0" .. "Commanded RPM"); empty outside.
+QString SignalListText(int signal);
+
+class SignalScan {
+public:
+    // Request flags, set by the live display on every pass.
+    bool AlarmStopRequest = false;
+    bool Output1Request = false;
+    bool Output2Request = false;
+    bool Output3Request = false;
+
+    // Hooks the main window fills.
+    DriveReadings* Drive = nullptr;
+    std::function<OutputSettings()> Settings;           // default OutputSettings::FromSettingsFile()
+    std::function<void()> StartStopSequence;            // StopDriveRequest := True, tmrStopDrive on
+    std::function<void(bool)> SetFlashTimerEnabled;     // tmrFlash
+
+    void ReadAllSignals();
+    void ReadDriveSignals();
+    // items[1..count] of the current screen (ActiveControls, ControlCount), any record with the
+    // ScanItem field names.
+    template <class Items>
+    void CheckDriveSignalsTurnedOn(const Items& items, int count) {
+        for (int i = 1; i <= count; ++i) SelectDriveSignals(View(items[i]));
+    }
+    template <class Items>
+    void CheckBehaviorTimer(const Items& items, int count) {
+        bool flash = false;
+        for (int i = 1; i <= count && !flash; ++i) flash = Flashes(View(items[i]));
+        if (SetFlashTimerEnabled) SetFlashTimerEnabled(flash);
+    }
+    void UpdateOutputStates();
+
+    // Selection flags: drive readings some screen item shows.
+    bool DriveSignalRPMTurnedOn = false;
+    bool DriveSignalHorsePowerTurnedOn = false;
+    bool DriveSignalCurrentTurnedOn = false;
+    bool DriveSignalVoltageTurnedOn = false;
+    bool DriveSignalHeatSinkTempTurnedOn = false;
+
+private:
+    struct HoldTimer {
+        bool running = false;
+        qint64 start = 0;
+        qint64 elapsed = 0;
+        void Stop() {
+            running = false;
+            elapsed = 0;
+        }
+        void StartIfIdle(qint64 now) {
+            if (running) return;
+            running = true;
+            start = now;
+            elapsed = 0;
+        }
+    };
+
+    template <class Item>
+    static ScanItem View(const Item& it) {
+        ScanItem v;
+        v.ContainerInfoGood = static_cast<bool>(it.ContainerInfoGood);
+        v.ChildType = QString(it.ChildType);
+        v.Signal = static_cast<int16_t>(it.Signal);
+        v.NumSignals = static_cast<int16_t>(it.NumSignals);
+        const int n = static_cast<int>(std::size(it.DataSetSignal));
+        for (int j = 0; j < n && j < 21; ++j) v.DataSetSignal[static_cast<size_t>(j)] = static_cast<int16_t>(it.DataSetSignal[j]);
+        v.Behavior0 = static_cast<int16_t>(it.Behavior0);
+        v.Behavior1 = static_cast<int16_t>(it.Behavior1);
+        v.Behavior2 = static_cast<int16_t>(it.Behavior2);
+        return v;
+    }
+    void SelectDriveSignals(const ScanItem& item);
+    void SelectSignal(int signal);
+    static bool Flashes(const ScanItem& item);
+    void TimeOutput(int n, bool request, const OutputSettings& s);
+
+    HoldTimer stopTimer_;
+    std::array<HoldTimer, 4> onTimer_;   // outputs 1..3
+    std::array<HoldTimer, 4> offTimer_;  // outputs 1..3
+};

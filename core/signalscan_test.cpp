@@ -1,0 +1,341 @@
+#include "core/signalscan.h"
+
+#include "core/registryinfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <gtest/gtest.h>
+
+#include "common/clock.h"
+#include "platform/dasshl32/simdas.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+namespace {
+
+namespace bad = basAnalogDriver;
+
+class FakeDrive : public DriveReadings {
+public:
+    bool stop = false, connected = true, ready = true;
+    int32_t rpm = 0;
+    float hp = 0, current = 0, voltage = 0, heat = 0;
+    QStringList reads;
+    bool StopDriveRequest() override { return stop; }
+    bool DriveConnected() override { return connected; }
+    bool DriveReady() override { return ready; }
+    int32_t CurrentRPM() override { return reads << "rpm", rpm; }
+    float HorsePower() override { return reads << "hp", hp; }
+    float Current() override { return reads << "current", current; }
+    float Voltage() override { return reads << "voltage", voltage; }
+    float HeatSinkTemp() override { return reads << "heat", heat; }
+};
+
+QLibrary& SimLibrary() {
+    static QLibrary lib(QDir(QCoreApplication::applicationDirPath()).filePath("dasshl32"));
+    lib.load();
+    return lib;
+}
+template <class F>
+F Sim(const char* name) {
+    return reinterpret_cast<F>(SimLibrary().resolve(name));
+}
+
+class Scan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Sim<decltype(&simdas_reset)>("simdas_reset")();
+        Sim<decltype(&simdas_set_virtual_time)>("simdas_set_virtual_time")(1, 1000);
+        bad::SetDriverLibrary("dasshl32");
+        bad::BoardHooks = {};
+        bad::BoardHooks.CycleType = [this] { return cycleType; };
+        bad::BoardHooks.NumberToAverage = [this] { return numberToAverage; };
+        bad::DigitalOutputState.fill(bad::kOutputOff);
+        basMorvanel::AnalogDriversReady = false;
+        basMorvanel::TestRunning = true;
+        basMorvanel::StopRequested = false;
+        basMorvanel::DriveCommanded = true;
+        basMorvanel::DriveSignalRPM = 0;
+        basMorvanel::DriveSignalCurrent = 0;
+        scan.Drive = &drive;
+        scan.Settings = [this] { return settings; };
+        scan.StartStopSequence = [this] { ++stops; };
+    }
+    void TearDown() override {
+        bad::BoardHooks = {};
+        basMorvanel::AnalogDriversReady = false;
+        basMorvanel::TestRunning = false;
+        basMorvanel::DriveCommanded = false;
+        bad::DigitalOutputState.fill(bad::kOutputOff);
+        Sim<decltype(&simdas_reset)>("simdas_reset")();
+    }
+    void OpenBoard() {
+        bad::InitializeAnalogDrivers(0);
+        ASSERT_TRUE(basMorvanel::AnalogDriversReady);
+    }
+    // One display pass every 250 ms; returns the time since the first pass.
+    qint64 Pass() {
+        if (passes++ > 0) clock.Advance(250);
+        scan.UpdateOutputStates();
+        return clock.NowMs() - first;
+    }
+
+    common::FakeClock clock{1000, 1};
+    common::ScopedClock scoped{clock};
+    dialogs::ScopedScriptedDialogs boxes;
+    qint64 first = 1000;
+    int passes = 0;
+    FakeDrive drive;
+    SignalScan scan;
+    OutputSettings settings;
+    int stops = 0;
+    int16_t cycleType = 1;
+    int16_t numberToAverage = 1;
+};
+
+TEST_F(Scan, HeldStopRequestStopsTheRunningTestOnceAfterTheHoldTime) {
+    scan.AlarmStopRequest = true;
+    qint64 stoppedAt = -1;
+    for (int i = 0; i < 20; ++i) {
+        const qint64 t = Pass();
+        if (stops == 1 && stoppedAt < 0) stoppedAt = t;
+    }
+    EXPECT_EQ(stoppedAt, 2250);
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(basMorvanel::TestRunning);
+    EXPECT_TRUE(basMorvanel::StopRequested);
+}
+
+TEST_F(Scan, MissedPassRestartsTheStopTiming) {
+    qint64 stoppedAt = -1;
+    for (int i = 0; i < 30 && stoppedAt < 0; ++i) {
+        scan.AlarmStopRequest = i != 5;  // the request drops for the pass at 1250 ms
+        const qint64 t = Pass();
+        if (stops) stoppedAt = t;
+    }
+    EXPECT_EQ(stoppedAt, 1500 + 2250);
+}
+
+TEST_F(Scan, StopRequestWithoutARunningTestChangesNothing) {
+    basMorvanel::TestRunning = false;
+    scan.AlarmStopRequest = true;
+    for (int i = 0; i < 20; ++i) Pass();
+    EXPECT_EQ(stops, 0);
+    EXPECT_FALSE(basMorvanel::StopRequested);
+}
+
+TEST_F(Scan, TimersSurviveLargeTickCounts) {
+    // Past the 32-bit wrap and after months of uptime.
+    for (qint64 start : {qint64(0xFFFFFFFFLL) - 600, qint64(90) * 24 * 3600 * 1000}) {
+        SignalScan fresh;
+        fresh.Settings = [this] { return settings; };
+        fresh.StartStopSequence = [this] { ++stops; };
+        basMorvanel::TestRunning = true;
+        stops = 0;
+        common::FakeClock c(start, 1);
+        common::ScopedClock s(c);
+        fresh.AlarmStopRequest = true;
+        qint64 stoppedAt = -1;
+        for (int i = 0; i < 20 && stoppedAt < 0; ++i) {
+            if (i) c.Advance(250);
+            fresh.UpdateOutputStates();
+            if (stops) stoppedAt = c.NowMs() - start;
+        }
+        EXPECT_EQ(stoppedAt, 2250) << start;
+    }
+}
+
+TEST_F(Scan, AlarmOutputSwitchesOnAndOffAfterItsHoldTimes) {
+    OpenBoard();
+    // A request of one pass switches nothing.
+    scan.Output2Request = true;
+    Pass();
+    scan.Output2Request = false;
+    for (int i = 0; i < 12; ++i) Pass();
+    EXPECT_EQ(bad::DigitalOutputState[2], bad::kOutputOff);
+
+    // Held 2.5 s: on about 2250 ms after it began, off about 2250 ms after it dropped.
+    first = clock.NowMs() + 250;
+    passes = 1;
+    qint64 onAt = -1, offAt = -1;
+    for (int i = 0; i < 30; ++i) {
+        scan.Output2Request = i < 10;
+        const qint64 t = Pass();
+        if (onAt < 0 && bad::DigitalOutputState[2] == bad::kOutputOn) onAt = t;
+        if (onAt >= 0 && offAt < 0 && bad::DigitalOutputState[2] == bad::kOutputOff) offAt = t;
+    }
+    EXPECT_EQ(onAt, 2250);
+    EXPECT_EQ(offAt, 2500 + 2250);
+    EXPECT_EQ(bad::DigitalOutputState[3], bad::kOutputOff);
+    auto history = Sim<decltype(&simdas_output_history)>("simdas_output_history");
+    std::vector<int32_t> words(8);
+    words.resize(static_cast<size_t>(history(words.data(), 8)));
+    EXPECT_EQ(words, std::vector<int32_t>({11, 15}));
+}
+
+TEST_F(Scan, OutputOneOnlyWhenEnabled) {
+    OpenBoard();
+    scan.Output1Request = true;
+    for (int i = 0; i < 20; ++i) Pass();
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOff);
+
+    settings.EnableOutput1 = true;  // TurnOnTime1 0: on in the first pass that asks
+    Pass();
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
+    scan.Output1Request = false;
+    Pass();
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOff);
+}
+
+TEST_F(Scan, SettingsDefaultToTheSettingsFileValues) {
+    OpenBoard();
+    scan.Settings = nullptr;
+    basMorvanel::EnableOutput1 = true;
+    basMorvanel::TurnOnTime1 = 500;
+    scan.Output1Request = true;
+    for (int i = 0; i < 3; ++i) Pass();  // 0, 250, 500 ms
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOff);
+    Pass();  // 750 ms: the first pass after the 500 ms hold
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
+    basMorvanel::EnableOutput1 = false;
+    basMorvanel::TurnOnTime1 = 0;
+}
+
+// DriveControl's getter names.
+struct GetterDrive {
+    bool stopDriveRequest() const { return false; }
+    bool driveConnected() const { return true; }
+    bool driveReady() const { return true; }
+    int currentRPM() const { return 2400; }
+    float horsePower() const { return 1.5f; }
+    float current() const { return 2.5f; }
+    float voltage() const { return 230.0f; }
+    float heatSinkTemp() const { return 80.0f; }
+};
+
+TEST_F(Scan, ReadsThroughTheDriveControlGetters) {
+    GetterDrive control;
+    DriveReadingsOf<GetterDrive> readings(control);
+    scan.Drive = &readings;
+    scan.DriveSignalRPMTurnedOn = scan.DriveSignalVoltageTurnedOn = true;
+    scan.ReadAllSignals();
+    EXPECT_EQ(basMorvanel::DriveSignalRPM, 2400);
+    EXPECT_FLOAT_EQ(basMorvanel::DriveSignalVoltage, 230.0f);
+}
+
+TEST_F(Scan, OutputTimersRunWithoutTheBoardAndSwitchNothing) {
+    scan.Output3Request = true;
+    for (int i = 0; i < 20; ++i) Pass();
+    EXPECT_EQ(bad::DigitalOutputState[3], bad::kOutputOff);
+}
+
+TEST_F(Scan, SelectsTheDriveReadingsTheScreenShows) {
+    auto item = [](const char* kind, int signal, bool good = true) {
+        ScanItem it;
+        it.ContainerInfoGood = good;
+        it.ChildType = QString::fromLatin1(kind).leftJustified(50, ' ');
+        it.Signal = static_cast<int16_t>(signal);
+        return it;
+    };
+    ScanItem strip = item("StripChart", 0);
+    strip.NumSignals = 2;
+    strip.DataSetSignal[1] = 3;
+    strip.DataSetSignal[2] = 9;  // signal 11, current
+    strip.DataSetSignal[3] = 8;  // beyond NumSignals: not looked at
+    std::vector<ScanItem> items = {ScanItem{}, strip};
+    scan.CheckDriveSignalsTurnedOn(items, 1);
+    EXPECT_TRUE(scan.DriveSignalCurrentTurnedOn);
+    EXPECT_FALSE(scan.DriveSignalRPMTurnedOn || scan.DriveSignalHorsePowerTurnedOn || scan.DriveSignalVoltageTurnedOn ||
+                 scan.DriveSignalHeatSinkTempTurnedOn);
+
+    items = {ScanItem{}, item("LCD", 10), item("Car", 14, false), item("Light", 13), item("Prog3", 12)};
+    scan.CheckDriveSignalsTurnedOn(items, 4);
+    EXPECT_TRUE(scan.DriveSignalRPMTurnedOn);
+    EXPECT_TRUE(scan.DriveSignalHorsePowerTurnedOn);
+    EXPECT_FALSE(scan.DriveSignalHeatSinkTempTurnedOn);  // invalid item
+    EXPECT_FALSE(scan.DriveSignalVoltageTurnedOn);       // kind without a signal
+    EXPECT_TRUE(scan.DriveSignalCurrentTurnedOn);        // never cleared
+
+    bool flash = true;
+    scan.SetFlashTimerEnabled = [&](bool on) { flash = on; };
+    ScanItem flashing = item("Light", 0, false);
+    flashing.Behavior1 = 1;
+    items = {ScanItem{}, item("LED", 1), flashing};
+    scan.CheckBehaviorTimer(items, 2);
+    EXPECT_FALSE(flash);
+    items[2].ContainerInfoGood = true;
+    scan.CheckBehaviorTimer(items, 2);
+    EXPECT_TRUE(flash);
+}
+
+TEST_F(Scan, DriveReadingsKeepTheirLastValueAboveZero) {
+    scan.DriveSignalRPMTurnedOn = true;
+    scan.DriveSignalCurrentTurnedOn = true;
+    drive.rpm = 1500;
+    drive.current = 12.5f;
+    scan.ReadAllSignals();  // no board: the drive is still read
+    EXPECT_EQ(basMorvanel::DriveSignalRPM, 1500);
+    EXPECT_FLOAT_EQ(basMorvanel::DriveSignalCurrent, 12.5f);
+    EXPECT_EQ(drive.reads, QStringList({"rpm", "current"}));
+
+    drive.rpm = 0;
+    drive.current = -1.0f;
+    scan.ReadAllSignals();
+    EXPECT_EQ(basMorvanel::DriveSignalRPM, 1500);
+    EXPECT_FLOAT_EQ(basMorvanel::DriveSignalCurrent, 12.5f);
+
+    // Busy, stopping, disconnected or not commanded: nothing is read.
+    drive.reads.clear();
+    drive.ready = false;
+    scan.ReadAllSignals();
+    drive.ready = true;
+    drive.stop = true;
+    scan.ReadAllSignals();
+    drive.stop = false;
+    drive.connected = false;
+    scan.ReadAllSignals();
+    drive.connected = true;
+    basMorvanel::DriveCommanded = false;
+    scan.ReadAllSignals();
+    EXPECT_TRUE(drive.reads.isEmpty());
+}
+
+TEST_F(Scan, ScanTakesEightTimesNumberToAverageSamplesOrEightInRealTime) {
+    OpenBoard();
+    auto setChannel = Sim<decltype(&simdas_set_channel)>("simdas_set_channel");
+    auto calls = Sim<decltype(&simdas_call_count)>("simdas_call_count");
+    auto call = Sim<decltype(&simdas_call)>("simdas_call");
+    auto clear = Sim<decltype(&simdas_clear_calls)>("simdas_clear_calls");
+    auto setInputs = Sim<decltype(&simdas_set_digital_inputs)>("simdas_set_digital_inputs");
+    auto alloc = [&] {
+        for (int i = 0; i < calls(); ++i)
+            if (QString(call(i)).startsWith("K_DMAAlloc")) return QString(call(i));
+        return QString();
+    };
+    for (int ch = 0; ch < 8; ++ch) setChannel(ch, 100 + ch);
+    setInputs(7);
+    struct Case {
+        int16_t type, n;
+        const char* alloc;
+    } cases[] = {{1, 4, "K_DMAAlloc(32)"}, {0, 0, "K_DMAAlloc(8)"}, {2, 4, "K_DMAAlloc(8)"}, {1, 5000, "K_DMAAlloc(32760)"}};
+    for (const Case& c : cases) {
+        cycleType = c.type;
+        numberToAverage = c.n;
+        clear();
+        scan.ReadAllSignals();
+        EXPECT_EQ(alloc(), c.alloc);
+        for (size_t ch = 0; ch < 8; ++ch) EXPECT_FLOAT_EQ(bad::AnalogValues[ch], 100.0f + static_cast<float>(ch)) << c.alloc;
+        EXPECT_EQ(bad::DigitalInput, (std::array<bool, 4>{false, false, false, true}));
+    }
+}
+
+TEST(SignalList, TextsOfTheSignalNumbers) {
+    EXPECT_EQ(SignalListText(0), "Channel 0");
+    EXPECT_EQ(SignalListText(7), "Channel 7");
+    EXPECT_EQ(SignalListText(10), "Actual RPM");
+    EXPECT_EQ(SignalListText(14), "HeatSink Temp.");
+    EXPECT_EQ(SignalListText(15), "Commanded RPM");
+    EXPECT_EQ(SignalListText(16), "");
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "widgets/listvieweditor.h"
+
+#include "common/olecolor.h"
+#include "common/vbtext.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+void UpdateListViewText(QTreeWidget* list, QLineEdit* editor, int row, bool editingRPM, int32_t maximum,
+                        int16_t subItem, bool hasUnits, const QString& units) {
+    if (!list || !editor) return;
+    if (QTreeWidgetItem* item = list->topLevelItem(row - 1)) {
+        if (editingRPM) {
+            double v = vb::Val(editor->text());
+            if (v < 0) v = 1;
+            if (v > maximum) v = maximum;
+            item->setText(subItem, QString::number(vb::CLng(v)));
+        } else {
+            item->setText(1, hasUnits ? editor->text() + units : editor->text());
+        }
+    }
+    editor->hide();
+    if (list->parentWidget() && list->parentWidget()->isVisible()) list->setFocus();
+}
+
+ListViewEditor::ListViewEditor(QTreeWidget* list, QLineEdit* editor, QObject* parent)
+    : QObject(parent), list_(list), editor_(editor) {
+    editor->setParent(list->viewport());
+    editor->hide();
+    editor->installEventFilter(this);
+}
+
+bool ListViewEditor::IsOpen() const { return editor_ && !editor_->isHidden(); }
+
+bool ListViewEditor::Open() {
+    if (!list_ || !editor_) return false;
+    QTreeWidgetItem* item = list_->currentItem();
+    if (!item || !item->isSelected()) {
+        const auto selected = list_->selectedItems();
+        item = selected.isEmpty() ? nullptr : selected.first();
+    }
+    if (!item) return false;
+    EditListIndex = static_cast<int16_t>(list_->indexOfTopLevelItem(item) + 1);
+    const QRect cell = list_->visualRect(list_->indexFromItem(item, Column));
+    EditBoxLeft = static_cast<float>(common::PixelsToTwips(cell.left()));
+    EditBoxTop = static_cast<int16_t>(common::PixelsToTwips(cell.top()));
+    editor_->setText(item->text(Column));
+    editor_->setGeometry(cell);
+    editor_->show();
+    editor_->raise();
+    editor_->setFocus();
+    editor_->selectAll();
+    return true;
+}
+
+void ListViewEditor::Commit() {
+    if (onCommit) {
+        onCommit();
+        return;
+    }
+    UpdateListViewText(list_, editor_, EditListIndex, false, 0, 0, EditHasUnits, EditUnits);
+    SetLock(false);
+}
+
+void ListViewEditor::SetLock(bool on) {
+    if (onEditLock) onEditLock(on);
+}
+
+bool ListViewEditor::MoveTo(int row) {
+    QTreeWidgetItem* item = list_ ? list_->topLevelItem(row - 1) : nullptr;
+    if (!item) return false;
+    list_->clearSelection();
+    list_->setCurrentItem(item);
+    item->setSelected(true);
+    EditMovedOn = true;
+    SetLock(true);
+    Open();
+    return true;
+}
+
+void ListViewEditor::KeyDown(int key) {
+    if (!IsOpen()) return;
+    // Hiding the editor takes its focus at once; that focus loss belongs to this key, not to the user.
+    keyHandling_ = true;
+    const int row = EditListIndex;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+        Commit();
+        EditMovedOn = false;
+        SetLock(false);
+        MoveTo(row + 1);
+    } else if (key == Qt::Key_Up) {
+        Commit();
+        EditMovedOn = false;
+        if (row > 1) MoveTo(row - 1);
+    }
+    EditMovedOn = false;
+    keyHandling_ = false;
+}
+
+void ListViewEditor::LostFocus() {
+    if (keyHandling_ || !IsOpen()) return;
+    if (EditMovedOn) {
+        EditMovedOn = false;
+        return;
+    }
+    Commit();
+    SetLock(false);
+}
+
+bool ListViewEditor::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == editor_) {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down || key == Qt::Key_Up) {
+                KeyDown(key);
+                return true;
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            // A pop-up (the editor's own context menu) takes the focus only for a while: the edit stays open.
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) LostFocus();
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}

@@ -1,0 +1,134 @@
+#include "widgets/listvieweditor.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ListViewEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list.setColumnCount(3);
+        for (int i = 1; i <= 3; ++i)
+            new QTreeWidgetItem(&list, QStringList{QStringLiteral("Key%1").arg(i), QStringLiteral("v%1").arg(i), QString()});
+        container.resize(300, 200);
+        list.setParent(&container);
+        list.setGeometry(0, 0, 300, 200);
+        container.show();
+        editor.onCommit = [this] {
+            commits << QStringLiteral("%1:%2").arg(editor.EditListIndex).arg(edit->text());
+            UpdateListViewText(&list, edit, editor.EditListIndex, false, 0, 0);
+            locks << false;
+        };
+        editor.onEditLock = [this](bool on) { locks << on; };
+    }
+
+    void OpenAt(int row) {
+        list.setCurrentItem(list.topLevelItem(row - 1));
+        ASSERT_TRUE(editor.Open());
+    }
+
+    void Key(int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(edit, &e);
+    }
+
+    QWidget container;
+    QTreeWidget list;
+    QLineEdit* edit = new QLineEdit;
+    ListViewEditor editor{&list, edit};
+    QStringList commits;
+    QList<bool> locks;
+};
+
+}  // namespace
+
+TEST(UpdateListViewText, RpmModeTakesTheLeadingNumberWithinItsLimits) {
+    QTreeWidget list;
+    list.setColumnCount(3);
+    auto* item = new QTreeWidgetItem(&list, QStringList{QStringLiteral("1"), QString(), QString()});
+    QLineEdit edit;
+    const std::pair<const char*, const char*> cases[] = {
+        {"-5", "1"}, {"12000", "10000"}, {"2500", "2500"}, {"abc", "0"}, {"3000 rpm", "3000"},
+    };
+    for (const auto& [text, expected] : cases) {
+        edit.setText(QString::fromLatin1(text));
+        edit.show();
+        UpdateListViewText(&list, &edit, 1, true, 10000, 2);
+        EXPECT_EQ(item->text(2), QString::fromLatin1(expected)) << text;
+        EXPECT_TRUE(edit.isHidden());
+    }
+    edit.setText(QStringLiteral("12.5"));
+    UpdateListViewText(&list, &edit, 1, false, 0, 2, true, QStringLiteral(" mm"));
+    EXPECT_EQ(item->text(1), QStringLiteral("12.5 mm"));
+}
+
+TEST_F(ListViewEditorTest, EnterAndDownMoveOnWithOneCommitPerMove) {
+    OpenAt(1);
+    EXPECT_EQ(edit->text(), QStringLiteral("v1"));
+    edit->setText(QStringLiteral("a"));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(editor.IsOpen());
+    EXPECT_EQ(editor.EditListIndex, 2);
+    EXPECT_EQ(edit->text(), QStringLiteral("v2"));
+    edit->setText(QStringLiteral("b"));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(editor.EditListIndex, 3);
+    EXPECT_EQ(commits, (QStringList{QStringLiteral("1:a"), QStringLiteral("2:b")}));
+    EXPECT_EQ(list.topLevelItem(0)->text(1), QStringLiteral("a"));
+    EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral("b"));
+    EXPECT_TRUE(locks.last());  // the lock is held while the editor stays open
+}
+
+TEST_F(ListViewEditorTest, EnterOnTheLastRowAndUpOnTheFirstCloseTheEditor) {
+    OpenAt(3);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(editor.IsOpen());
+    EXPECT_EQ(commits.size(), 1);
+    EXPECT_FALSE(locks.last());
+
+    OpenAt(2);
+    Key(Qt::Key_Up);
+    EXPECT_TRUE(editor.IsOpen());
+    EXPECT_EQ(editor.EditListIndex, 1);
+    Key(Qt::Key_Up);
+    EXPECT_FALSE(editor.IsOpen());
+    EXPECT_EQ(commits.size(), 3);
+    EXPECT_FALSE(locks.last());
+}
+
+TEST_F(ListViewEditorTest, FocusLossCommitsOnceAndOtherKeysOnlyEdit) {
+    OpenAt(2);
+    Key(Qt::Key_A);
+    EXPECT_TRUE(commits.isEmpty());
+    edit->setText(QStringLiteral("typed"));
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &out);
+    EXPECT_FALSE(editor.IsOpen());
+    QApplication::sendEvent(edit, &out);  // a second loss with the editor closed commits nothing
+    EXPECT_EQ(commits, QStringList{QStringLiteral("2:typed")});
+    EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral("typed"));
+}
+
+TEST_F(ListViewEditorTest, NothingSelectedOpensNothing) {
+    list.setCurrentItem(nullptr);
+    list.clearSelection();
+    EXPECT_FALSE(editor.Open());
+    EXPECT_FALSE(editor.IsOpen());
+}
+
+TEST_F(ListViewEditorTest, PopupKeepsTheEditOpen) {
+    OpenAt(2);
+    edit->setText(QStringLiteral("typed"));
+    // The editor's own context menu is no move to another control.
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(edit, &popup);
+    EXPECT_TRUE(editor.IsOpen());
+    EXPECT_TRUE(commits.isEmpty());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+    EXPECT_FALSE(editor.IsOpen());
+    EXPECT_EQ(commits, QStringList{QStringLiteral("2:typed")});
+}
