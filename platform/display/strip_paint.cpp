@@ -16,28 +16,43 @@ Qt::PenStyle LineStyle(int s) { return s >= 0 && s < 5 ? kLineStyles[s] : Qt::So
 
 bool Dark(const QColor& c) { return c.lightnessF() < 0.5; }
 
-// Thins a polyline that has many points per pixel column to the first, lowest, highest and last
-// point of each column, which draws the same picture.
-QPolygonF Thin(const QPolygonF& line) {
-    QPolygonF out;
-    out.reserve(line.size() / 2);
-    int i = 0;
-    while (i < line.size()) {
-        const int column = int(std::floor(line[i].x()));
-        int j = i;
-        QPointF lo = line[i], hi = line[i];
-        while (j < line.size() && int(std::floor(line[j].x())) == column) {
-            if (line[j].y() < lo.y()) lo = line[j];
-            if (line[j].y() > hi.y()) hi = line[j];
-            ++j;
+// Collects a trace's pixels, keeping of each pixel column only the first, lowest, highest and last
+// point: the same picture from far fewer points when many share a column.
+class ThinLine {
+public:
+    explicit ThinLine(int reserve) { line_.reserve(reserve); }
+    void Add(QPointF pt) {
+        const int column = int(std::floor(pt.x()));
+        if (count_ > 0 && column == column_) {
+            if (pt.y() < lo_.y()) lo_ = pt;
+            if (pt.y() > hi_.y()) hi_ = pt;
+            last_ = pt;
+            ++count_;
+            return;
         }
-        out << line[i];
-        if (j - i > 2) out << lo << hi;
-        if (j - i > 1) out << line[j - 1];
-        i = j;
+        Flush();
+        column_ = column;
+        first_ = lo_ = hi_ = last_ = pt;
+        count_ = 1;
     }
-    return out;
-}
+    QPolygonF Take() {
+        Flush();
+        return std::move(line_);
+    }
+
+private:
+    void Flush() {
+        if (count_ == 0) return;
+        line_ << first_;
+        if (count_ > 2) line_ << lo_ << hi_;
+        if (count_ > 1) line_ << last_;
+        count_ = 0;
+    }
+    QPolygonF line_;
+    QPointF first_, lo_, hi_, last_;
+    int column_ = 0;
+    int count_ = 0;
+};
 
 }  // namespace
 
@@ -50,7 +65,6 @@ void Strip::paintEvent(QPaintEvent*) {
     else
         p.drawImage(plot, picture_);
     PaintGrid(p, plot);
-    p.setRenderHint(QPainter::Antialiasing);
     PaintTraces(p, plot);
     p.setRenderHint(QPainter::Antialiasing, false);
     PaintCursor(p, plot);
@@ -86,22 +100,32 @@ void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
             from = size_t(std::max<ptrdiff_t>(0, (lo - c.points.begin()) - 1));
             to = size_t(std::min<ptrdiff_t>(ptrdiff_t(c.points.size()), (hi - c.points.begin()) + 1));
         }
+        // Pixel = a * value + b along each axis.
+        const double ax = plot.width() / (window_.right - window_.left), bx = plot.left() - window_.left * ax;
+        double ay = -plot.height() / (window_.top - window_.bottom), by = plot.bottom() - window_.bottom * ay;
+        if (!HasFullScale()) {
+            const double span = c.high - c.low != 0 ? c.high - c.low : 1;
+            by -= ay * c.low / span;
+            ay /= span;
+        }
         const size_t n = smoothing_ > 1 ? size_t(smoothing_) : 1;
         const size_t start = from >= n - 1 ? from - (n - 1) : 0;
         double sum = 0;
-        QPolygonF line;
-        line.reserve(int(to - from));
+        ThinLine thin(int(std::min<size_t>(to - from, size_t(4 * plot.width() + 8))));
         for (size_t i = start; i < to; ++i) {
             sum += c.points[i].y();
             if (i >= start + n) sum -= c.points[i - n].y();
             if (i < from) continue;
             const size_t used = std::min(n, i - start + 1);
-            line << PixelOf(ch, QPointF(c.points[i].x(), sum / double(used)));
+            thin.Add(QPointF(ax * c.points[i].x() + bx, ay * (sum / double(used)) + by));
         }
-        if (line.size() > 2 * plot.width()) line = Thin(line);
+        const QPolygonF line = thin.Take();
         QPen pen(common::OleToQColor(c.color), std::max(1, c.lineWidth), LineStyle(c.lineStyle), Qt::FlatCap,
                  Qt::RoundJoin);
         p.setPen(pen);
+        // A trace with more points than pixel columns is a dense band; smoothing its edges costs much
+        // and shows nothing.
+        p.setRenderHint(QPainter::Antialiasing, to - from <= size_t(plot.width()));
         if (line.size() == 1)
             p.drawPoint(line.first());
         else
