@@ -1,0 +1,24 @@
+// The valve-train data file (".VLT") from any bytes: a file that does not decode leaves the record as
+// it was; one that decodes encodes into a file that decodes again, and that second encoding changes no byte.
+#include "fuzz/fuzzing.h"
+
+#include "testdata/valvetrainfile.h"
+
+using namespace testdata;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    ValveTrainFile file;
+    QString error;
+    if (!DecodeValveTrainFile(bytes, file, &error)) {
+        FUZZ_CHECK(!error.isEmpty());
+        FUZZ_CHECK(file == ValveTrainFile{});
+        return 0;
+    }
+    const QByteArray once = EncodeValveTrainFile(file);
+    FUZZ_CHECK(once.size() == ValveTrainFileSize(file.info));
+    ValveTrainFile again;
+    FUZZ_CHECK(DecodeValveTrainFile(once, again, &error));
+    FUZZ_CHECK(EncodeValveTrainFile(again) == once);
+    return 0;
+}
