@@ -1,0 +1,332 @@
+#include "screens/livedisplay.h"
+
+#include "screens/itemsetup.h"
+#include "screens/stripchartitem.h"
+
+#include "common/olecolor.h"
+#include "common/vbtext.h"
+#include "controls/tessaro/containerdragsize.h"
+#include "platform/display/car.h"
+#include "platform/display/gtprogress.h"
+#include "platform/display/numled.h"
+#include "platform/display/strip.h"
+
+#include <QLabel>
+
+namespace screens {
+
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+QString Whole(float v) { return vb::Format(v, QStringLiteral("0")); }
+QString TwoPlaces(float v) { return vb::Format(v, QStringLiteral("0.00")); }
+
+void SetTextColour(QLabel& l, int32_t ole) {
+    QPalette pal = l.palette();
+    pal.setColor(QPalette::WindowText, common::OleToQColor(static_cast<uint32_t>(ole)));
+    l.setPalette(pal);
+}
+}  // namespace
+
+LiveDisplay::LiveDisplay(ScreenState& state, ScreenItems& items, LiveHost& host, QObject* parent)
+    : QObject(parent), state_(state), items_(items), host_(host),
+      lightState_(kMaxControls + 1, 0), flashOff_(kMaxControls + 1, std::array<bool, 3>{}) {
+    // A container loaded anew starts with a clean light state, whatever the item before it showed.
+    connect(&items_, &ScreenItems::containerLoaded, this, [this](int index, ContainerDragSize*) { ResetLight(index); });
+}
+
+void LiveDisplay::ResetLight(int index) {
+    if (index < 0 || index > kMaxControls) return;
+    lightState_[static_cast<size_t>(index)] = 0;
+    flashOff_[static_cast<size_t>(index)] = {};
+}
+
+int LiveDisplay::PilotLightState(int k) const {
+    return k >= 0 && k <= kMaxControls ? lightState_[static_cast<size_t>(k)] : 0;
+}
+
+bool LiveDisplay::PilotLightFlashOff(int k, int band) const {
+    return k >= 0 && k <= kMaxControls && band >= 0 && band <= 2 && flashOff_[static_cast<size_t>(k)][static_cast<size_t>(band)];
+}
+
+float LiveDisplay::ShownValue(const ControlInfo& r, float count) {
+    float x = r.Type == 0 ? (count - 2048) * 2 : count;
+    if (r.Voltage == 1) x = x / 5 * 10;
+    return static_cast<float>(r.LowValue) + static_cast<float>(r.HighValue - static_cast<double>(r.LowValue)) * x / 4096;
+}
+
+QString LiveDisplay::FormatElapsedTime(int32_t seconds) {
+    const int32_t h = seconds / 3600;
+    const int32_t m = (seconds % 3600) / 60;
+    const int32_t s = seconds % 60;
+    return QStringLiteral("%1:%2:%3").arg(h, 3, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+float LiveDisplay::ChannelValue(const ControlInfo& r, int channel) {
+    return ShownValue(r, channel >= 0 && channel <= 7 ? host_.AnalogValue(channel) : 0.0f);
+}
+
+float LiveDisplay::StartValue(ControlKind kind, int c, const ControlInfo& r) {
+    if (!host_.DriveCommanded()) return 0;
+    switch (kind) {
+    case ControlKind::Text:
+        if (auto* l = items_.ElementAs<QLabel>(kind, c); l && r.Signal != 16) return static_cast<float>(vb::Val(l->text()));
+        return 0;
+    case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3:
+        if (auto* b = items_.ElementAs<display::GTProgress>(kind, c)) return b->Value();
+        return 0;
+    case ControlKind::LCD: case ControlKind::LED:
+        if (auto* n = items_.ElementAs<display::NumLED>(kind, c)) return static_cast<float>(n->Value());
+        return 0;
+    case ControlKind::Car:
+        if (auto* g = items_.ElementAs<display::Car>(kind, c)) return static_cast<float>(g->Value());
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+float LiveDisplay::ItemValue(const ControlInfo& r, float start) {
+    const int s = r.Signal;
+    if (s >= 0 && s <= 7) return ChannelValue(r, s);
+    const bool commanded = host_.DriveCommanded();
+    if (s == 8) return commanded ? static_cast<float>(host_.CurrentCycle()) : start;
+    if (s == 9) return commanded ? static_cast<float>(host_.CurrentStep()) : start;
+    if (s >= 10 && s <= 14) {
+        const float reading = host_.DriveSignal(s);
+        return commanded && reading > 0 ? reading : start;
+    }
+    if (s == 15) return static_cast<float>(vb::Val(host_.DriveRPM()));
+    return start;
+}
+
+int LiveDisplay::BandOf(const ControlInfo& r, float v) {
+    if (v >= static_cast<float>(r.HighAlarm)) return 2;
+    if (v >= static_cast<float>(r.LowAlarm)) return 1;
+    if (v >= static_cast<float>(r.LowValue)) return 0;
+    return -1;
+}
+
+void LiveDisplay::PerformAction(int action) {
+    const bool commanded = host_.DriveCommanded();
+    if (action == 1 && commanded) flags_.AlarmStopRequest = true;
+    if (!commanded && !host_.EnableOutputsWithDriveNotRunning()) return;
+    if (action == 2) flags_.Output2Request = true;
+    if (action == 3) flags_.Output3Request = true;
+}
+
+void LiveDisplay::UpdateGauge(int, ControlInfo& r) {
+    auto* g = items_.ElementAs<display::Car>(ControlKind::Car, r.ChildIndex);
+    if (!g) return;
+    float v = ItemValue(r, StartValue(ControlKind::Car, r.ChildIndex, r));
+    if (v >= static_cast<float>(r.HighValue)) v = static_cast<float>(r.HighValue);
+    g->setValue(v);
+    g->setToolTip(TwoPlaces(v));
+    if (g->GaugeType() == 0) {
+        const int band = BandOf(r, v);
+        if (band == 2) PerformAction(r.HighAlarmAction);
+        else if (band == 1) PerformAction(r.LowAlarmAction);
+    } else if (v < static_cast<float>(r.LowAlarm)) {
+        PerformAction(r.LowAlarmAction);
+    } else if (v < static_cast<float>(r.HighAlarm)) {
+        PerformAction(r.HighAlarmAction);
+    }
+}
+
+void LiveDisplay::UpdateReadout(int, ControlInfo& r) {
+    const ControlKind kind = testdata::KindOf(r);
+    auto* n = items_.ElementAs<display::NumLED>(kind, r.ChildIndex);
+    if (!n) return;
+    const float v = ItemValue(r, StartValue(kind, r.ChildIndex, r));
+    n->setValue(vb::Val(Whole(v)));
+    n->setToolTip(TwoPlaces(v));
+    switch (BandOf(r, v)) {
+    case 2: n->setOnColor(static_cast<uint32_t>(r.HighAlarmColor)); PerformAction(r.HighAlarmAction); break;
+    case 1: n->setOnColor(static_cast<uint32_t>(r.LowAlarmColor)); PerformAction(r.LowAlarmAction); break;
+    case 0: n->setOnColor(static_cast<uint32_t>(r.NormalColor)); break;
+    default: break;
+    }
+}
+
+void LiveDisplay::UpdateBar(int, ControlInfo& r) {
+    const ControlKind kind = testdata::KindOf(r);
+    auto* b = items_.ElementAs<display::GTProgress>(kind, r.ChildIndex);
+    if (!b) return;
+    const float raw = ItemValue(r, StartValue(kind, r.ChildIndex, r));
+    float v = raw;
+    const float low = static_cast<float>(r.LowValue);
+    if (v < low) v = low;
+    if (v > b->Max()) v = b->Max();
+    if (v < b->Max() * 0.1f) v = low;
+    if (v == low) {
+        b->hide();
+        b->show();
+    }
+    b->setValue(static_cast<float>(vb::Val(Whole(v))));
+    b->setCaption(QString());
+    b->setToolTip(TwoPlaces(v));
+    switch (BandOf(r, v)) {
+    case 2: b->setFloodColor(static_cast<uint32_t>(r.HighAlarmColor)); PerformAction(r.HighAlarmAction); break;
+    case 1: b->setFloodColor(static_cast<uint32_t>(r.LowAlarmColor)); PerformAction(r.LowAlarmAction); break;
+    case 0: b->setFloodColor(static_cast<uint32_t>(r.NormalColor)); break;
+    default: break;
+    }
+}
+
+void LiveDisplay::UpdateText(int, ControlInfo& r) {
+    auto* l = items_.ElementAs<QLabel>(ControlKind::Text, r.ChildIndex);
+    if (!l) return;
+    if (r.Signal == 16) {
+        const int step = host_.CurrentStep();
+        if (host_.CycleType() == 2 && (step >= 1 || host_.CurrentCycle() >= 2)) {
+            const int64_t ms = host_.TickCount() - host_.TestStartTick();
+            const auto seconds = static_cast<int32_t>(ms / 1000);
+            host_.SetSecondsElapsed(seconds);
+            if (host_.ElapsedTimeRunning()) UpdatelblTextElapsedCycleTime(seconds);
+        }
+        return;
+    }
+    const float v = ItemValue(r, StartValue(ControlKind::Text, r.ChildIndex, r));
+    l->setText(Whole(v));
+    switch (BandOf(r, v)) {
+    case 2: SetTextColour(*l, r.HighAlarmColor); PerformAction(r.HighAlarmAction); break;
+    case 1: SetTextColour(*l, r.LowAlarmColor); PerformAction(r.LowAlarmAction); break;
+    case 0: SetTextColour(*l, r.NormalColor); break;
+    default: break;
+    }
+}
+
+void LiveDisplay::ShowPicture(int k, const ControlInfo& r, int colourState) {
+    if (ContainerDragSize* box = items_.Container(k)) box->setPictureState1(GetPictureFileName(r, colourState, false, items_.Env()));
+}
+
+void LiveDisplay::UpdatePilotLight(int k, ControlInfo& r) {
+    float v = 0;
+    const int s = r.Signal;
+    if (s >= 0 && s <= 2) v = static_cast<float>(host_.DigitalInput(s + 1) ? r.HighValue : r.LowValue);
+    else if (s >= 3 && s <= 5) v = static_cast<float>(host_.DigitalOutputOff(s - 2) ? r.LowValue : r.HighValue);
+    else if (s >= 6 && s <= 14) v = ChannelValue(r, s - 6);
+    r.CurrentValue = v;
+    if (ContainerDragSize* box = items_.Container(k)) box->setToolTip(TwoPlaces(v));
+    const int band = BandOf(r, v);
+    if (band < 0) return;
+    const int behaviours[3] = {r.Behavior0, r.Behavior1, r.Behavior2};
+    const int actions[3] = {r.AlarmAction0, r.AlarmAction1, r.AlarmAction2};
+    if (k >= 1 && k <= kMaxControls && lightState_[static_cast<size_t>(k)] != band && behaviours[band] != 1) {
+        ShowPicture(k, r, band);
+        lightState_[static_cast<size_t>(k)] = band;
+    }
+    PerformAction(actions[band]);
+}
+
+void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {
+    const int j = s + 1;
+    if (j < 1 || j > testdata::kDataSets) return;
+    auto* frame = items_.ElementAs<StripChartFrame>(ControlKind::StripChart, r.ChildIndex);
+    if (!frame) return;
+    int g = r.DataSetSignal(j);
+    if (g > 7) g += 2;
+    const double low = r.DataSetLow(j), high = r.DataSetHigh(j);
+    const double span = high - low;
+    double p = 0;
+    if (g >= 0 && g <= 7) {
+        float x = host_.AnalogValue(g);
+        x = r.Type == 0 ? (x - 2048) * 2 : x;
+        if (r.Voltage == 1) x = x / 5 * 10;
+        if (span != 0) {
+            const double e = low + span * x / 4096;
+            p = (1 - (high - e) / span) * 5000;
+        } else {
+            p = x;
+        }
+    } else if (g >= 10 && g <= 14) {
+        const float reading = host_.DriveSignal(g);
+        if (host_.DriveConnected() && host_.DriveCommanded() && reading > 0 && span != 0) p = reading / span * 5000;
+    } else if (g == 15 && span != 0) {
+        p = vb::Val(host_.DriveRPM()) / span * 5000;
+    }
+    frame->Chart()->AddValue(s, p);
+}
+
+void LiveDisplay::UpdateSwitch(ControlInfo& r) {
+    const int n = r.Signal + 1;
+    if (n < 1 || n > 3) return;
+    ContainerDragSize* box = items_.Container(r.ContainerIndex);
+    if (!box) return;
+    if (n == 1 && !host_.EnableOutput1()) return;
+    const bool pressed = !box->StateOfPicture();
+    if (pressed) {
+        (n == 1 ? flags_.Output1Request : n == 2 ? flags_.Output2Request : flags_.Output3Request) = true;
+        pressed_[static_cast<size_t>(n)] = true;
+    } else {
+        released_[static_cast<size_t>(n)] = true;
+    }
+}
+
+void LiveDisplay::UpdateCycleScreen() {
+    if (!host_.AnalogDriversReady()) return;
+    flags_ = PassFlags();
+    pressed_.fill(false);
+    released_.fill(false);
+    const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());
+    for (int k = 1; k <= count; ++k) {
+        ControlInfo& r = state_.ActiveControls(k);
+        if (r.ContainerInfoGood) {
+            switch (testdata::KindOf(r)) {
+            case ControlKind::Car: UpdateGauge(k, r); break;
+            case ControlKind::LCD: case ControlKind::LED: UpdateReadout(k, r); break;
+            case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3: UpdateBar(k, r); break;
+            case ControlKind::Text: UpdateText(k, r); break;
+            case ControlKind::PilotLight: case ControlKind::PilotLightSql: case ControlKind::PilotLight3D:
+                UpdatePilotLight(k, r);
+                break;
+            case ControlKind::StripChart:
+                for (int s = 0; s < std::min<int>(r.NumSignals, testdata::kDataSets); ++s) UpdateStripChart(r, s);
+                break;
+            case ControlKind::PushButton: case ControlKind::Toggle: UpdateSwitch(r); break;
+            default: break;
+            }
+        }
+        if (host_.StopDriveRequest()) break;
+    }
+    if (host_.StopDriveRequest()) return;
+    const bool commanded = host_.DriveCommanded();
+    if (commanded || host_.EnableOutputsWithDriveNotRunning()) host_.UpdateOutputStates(flags_);
+    for (int n = 1; n <= 3; ++n) {
+        if (n == 1 && !host_.EnableOutput1()) continue;
+        if (pressed_[static_cast<size_t>(n)]) host_.SetDigitalOutput(n, false);
+        else if (released_[static_cast<size_t>(n)] && !commanded) host_.SetDigitalOutput(n, true);
+    }
+}
+
+void LiveDisplay::FlashTick() {
+    if (!host_.AnalogDriversReady()) return;
+    const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());
+    for (int k = 1; k <= count && k <= kMaxControls; ++k) {
+        const ControlInfo& r = state_.ActiveControls(k);
+        if (!r.ContainerInfoGood || !testdata::IsPilotLight(testdata::KindOf(r))) continue;
+        const float v = r.CurrentValue;
+        int band = -1;
+        if (v >= static_cast<float>(r.HighAlarm)) band = r.Behavior2 == 1 ? 2 : -1;
+        else if (v >= static_cast<float>(r.LowAlarm)) band = r.Behavior1 == 1 ? 1 : -1;
+        else if (v >= static_cast<float>(r.LowValue)) band = r.Behavior0 == 1 ? 0 : -1;
+        if (band < 0) continue;
+        bool& off = flashOff_[static_cast<size_t>(k)][static_cast<size_t>(band)];
+        ShowPicture(k, r, off ? band : band + 3);
+        off = !off;
+        lightState_[static_cast<size_t>(k)] = band;
+    }
+}
+
+void LiveDisplay::UpdatelblTextElapsedCycleTime(int32_t seconds) {
+    const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());
+    for (int k = 1; k <= count; ++k) {
+        const ControlInfo& r = state_.ActiveControls(k);
+        if (r.ContainerInfoGood && testdata::KindOf(r) == ControlKind::Text && r.Signal == 16)
+            if (auto* l = items_.ElementAs<QLabel>(ControlKind::Text, r.ChildIndex)) l->setText(FormatElapsedTime(seconds));
+        if (host_.StopDriveRequest()) break;
+    }
+}
+
+}  // namespace screens

@@ -1,0 +1,103 @@
+#pragma once
+// The live side of the test screen: one pass over every item turns the latest signals into what the
+// item shows, tests its value against its alarm bands, raises the band's alarm action (a stop request,
+// a request for output 2 or 3) and switches the outputs that push buttons and toggles ask for; the
+// flash tick blinks pilot lights whose band flashes.
+#include "screens/screenitems.h"
+#include "screens/screenstate.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace screens {
+
+// The requests a pass leaves for the timed output handling.
+struct PassFlags {
+    bool AlarmStopRequest = false;
+    bool Output1Request = false;
+    bool Output2Request = false;
+    bool Output3Request = false;
+};
+
+// What a pass reads of the program and asks of it.
+class LiveHost {
+public:
+    virtual ~LiveHost() = default;
+    virtual bool AnalogDriversReady() = 0;
+    virtual float AnalogValue(int channel) = 0;     // 12-bit count of channel 0 to 7
+    virtual bool DigitalInput(int n) = 0;           // 1 to 3: the line reads 0
+    virtual bool DigitalOutputOff(int n) = 0;       // 1 to 3: DigitalOutputState True
+    virtual float DriveSignal(int signal) = 0;      // 10 to 14: the drive readings kept above 0
+    virtual bool DriveCommanded() = 0;
+    virtual bool EnableOutputsWithDriveNotRunning() = 0;
+    virtual bool EnableOutput1() = 0;
+    virtual int CurrentCycle() = 0;
+    virtual int CurrentStep() = 0;
+    virtual int CycleType() = 0;                    // 2 = real time
+    virtual bool StopDriveRequest() = 0;
+    virtual bool DriveConnected() = 0;
+    virtual QString DriveRPM() = 0;                 // the drive control's RPM text
+    // Elapsed seconds of a real-time test, computed by the pass from the test's start tick.
+    virtual int64_t TestStartTick() = 0;
+    virtual int64_t TickCount() = 0;
+    virtual bool ElapsedTimeRunning() = 0;
+    virtual void SetSecondsElapsed(int32_t seconds) = 0;
+    // The timed stop and output handling, fed with the pass's requests.
+    virtual void UpdateOutputStates(const PassFlags& flags) = 0;
+    // Switches output n (1 to 3): off when True.
+    virtual void SetDigitalOutput(int n, bool off) = 0;
+};
+
+class LiveDisplay : public QObject {
+    Q_OBJECT
+public:
+    LiveDisplay(ScreenState& state, ScreenItems& items, LiveHost& host, QObject* parent = nullptr);
+
+    // One pass over every item in use.
+    void UpdateCycleScreen();
+    // One tick of the flash timer.
+    void FlashTick();
+    // Writes the caption of every elapsed-time text item.
+    void UpdatelblTextElapsedCycleTime(int32_t seconds);
+
+    const PassFlags& Flags() const { return flags_; }
+    int PilotLightState(int k) const;
+    bool PilotLightFlashOff(int k, int band) const;
+
+    // The shown value of an analog count by the item's type and voltage range.
+    static float ShownValue(const testdata::ControlInfo& r, float count);
+    // h:mm:ss with hours of at least three digits (3725 gives 001:02:05).
+    static QString FormatElapsedTime(int32_t seconds);
+
+private:
+    float ChannelValue(const testdata::ControlInfo& r, int channel);
+    float ItemValue(const testdata::ControlInfo& r, float start);
+    float StartValue(testdata::ControlKind kind, int c, const testdata::ControlInfo& r);
+    void PerformAction(int action);
+    // The band of v (0 normal, 1 low alarm, 2 high alarm), -1 below LowValue.
+    static int BandOf(const testdata::ControlInfo& r, float v);
+    void UpdateGauge(int k, testdata::ControlInfo& r);
+    void UpdateReadout(int k, testdata::ControlInfo& r);
+    void UpdateBar(int k, testdata::ControlInfo& r);
+    void UpdateText(int k, testdata::ControlInfo& r);
+    void UpdatePilotLight(int k, testdata::ControlInfo& r);
+    void UpdateStripChart(testdata::ControlInfo& r, int s);
+    void UpdateSwitch(testdata::ControlInfo& r);
+    void ShowPicture(int k, const testdata::ControlInfo& r, int colourState);
+    void ResetLight(int index);
+
+    ScreenState& state_;
+    ScreenItems& items_;
+    LiveHost& host_;
+    PassFlags flags_;
+    std::array<bool, 4> pressed_{};
+    std::array<bool, 4> released_{};
+    // Per container, rebuilt for a container whenever it is loaded.
+    std::vector<int> lightState_;
+    std::vector<std::array<bool, 3>> flashOff_;
+};
+
+}  // namespace screens

@@ -1,0 +1,283 @@
+#include "screens/livedisplay.h"
+
+#include "screens/itemsetup.h"
+#include "screens/stripchartitem.h"
+
+#include "controls/tessaro/containerdragsize.h"
+#include "platform/display/car.h"
+#include "platform/display/gtprogress.h"
+#include "platform/display/numled.h"
+#include "platform/display/strip.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace screens;
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+
+class FakeHost : public LiveHost {
+public:
+    bool AnalogDriversReady() override { return ready; }
+    float AnalogValue(int channel) override { return analog[static_cast<size_t>(channel)]; }
+    bool DigitalInput(int n) override { return inputs[static_cast<size_t>(n)]; }
+    bool DigitalOutputOff(int n) override { return outputOff[static_cast<size_t>(n)]; }
+    float DriveSignal(int signal) override { return signal == 10 ? rpm : 0; }
+    bool DriveCommanded() override { return commanded; }
+    bool EnableOutputsWithDriveNotRunning() override { return outputsWithoutDrive; }
+    bool EnableOutput1() override { return output1; }
+    int CurrentCycle() override { return 1; }
+    int CurrentStep() override { return 1; }
+    int CycleType() override { return 2; }
+    bool StopDriveRequest() override { return stop; }
+    bool DriveConnected() override { return true; }
+    QString DriveRPM() override { return QStringLiteral("1500"); }
+    int64_t TestStartTick() override { return 1000; }
+    int64_t TickCount() override { return 3726000; }
+    bool ElapsedTimeRunning() override { return true; }
+    void SetSecondsElapsed(int32_t s) override { seconds = s; }
+    void UpdateOutputStates(const PassFlags& f) override {
+        ++outputPasses;
+        last = f;
+    }
+    void SetDigitalOutput(int n, bool off) override { switched << qMakePair(n, off); }
+
+    bool ready = true, commanded = false, outputsWithoutDrive = false, output1 = false, stop = false;
+    std::array<float, 8> analog{};
+    std::array<bool, 4> inputs{}, outputOff{true, true, true, true};
+    float rpm = 0;
+    int32_t seconds = -1;
+    int outputPasses = 0;
+    PassFlags last;
+    QList<QPair<int, bool>> switched;
+};
+
+ControlInfo Item(ControlKind kind, int child) {
+    ControlInfo r;
+    r.ContainerInfoGood = true;
+    r.ChildType = testdata::KindText(kind);
+    r.ChildIndex = static_cast<int16_t>(child);
+    r.Width = 2000;
+    r.Height = 1500;
+    r.Type = 1;  // bipolar: the count as it is
+    r.LowValue = 0;
+    r.LowAlarm = 6000;
+    r.HighAlarm = 8000;
+    r.HighValue = 10000;
+    r.NormalColor = 255;
+    r.LowAlarmColor = 65535;
+    r.HighAlarmColor = 32768;
+    r.NormalColorOff = 128;
+    r.HighAlarmColorOff = 8421504;
+    r.NumSignals = 1;
+    r.PictureState2 = QStringLiteral(MORVANEL_SOURCE_DIR "/data/images/pb1d.bmp");
+    return r;
+}
+
+struct Fixture {
+    Fixture() : items(state, &design, &cycle), live(state, items, host) {
+        items.Env() = DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data"));
+        items.SetLog([](const QString&) {});
+    }
+    void Build(const QList<ControlInfo>& records) {
+        state.ActiveControls.Resize(static_cast<int>(records.size()));
+        for (int i = 0; i < records.size(); ++i) state.ActiveControls(i + 1) = records[i];
+        state.NumberControls = static_cast<int>(records.size());
+        items.SetupDesignScreen();
+    }
+    // A count that shows v on a 0..10000 bipolar item.
+    static float CountFor(float v) { return v * 4096 / 10000; }
+
+    ScreenState state;
+    QWidget design, cycle;
+    ScreenItems items;
+    FakeHost host;
+    LiveDisplay live;
+};
+
+}  // namespace
+
+TEST(LiveDisplay, CountsConvertByTypeAndRange) {
+    ControlInfo r;
+    r.LowValue = 100;
+    r.HighValue = 4196;
+    r.Type = 0;
+    EXPECT_FLOAT_EQ(LiveDisplay::ShownValue(r, 2048), 100);
+    EXPECT_FLOAT_EQ(LiveDisplay::ShownValue(r, 4095), 100 + 4094);
+    r.Voltage = 1;
+    EXPECT_FLOAT_EQ(LiveDisplay::ShownValue(r, 3072), 100 + 4096);  // doubled
+    EXPECT_EQ(LiveDisplay::FormatElapsedTime(3725), QStringLiteral("001:02:05"));
+}
+
+TEST(LiveDisplay, BandsColourReadoutsAndRaiseTheirActions) {
+    struct Case {
+        float value;
+        uint32_t colour;
+        bool stop, output2;
+    };
+    // Low band stops, high band asks for output 2; the drive is commanded.
+    const Case cases[] = {
+        {8000, 32768, false, true}, {6000, 65535, true, false}, {0, 255, false, false}, {7999, 65535, true, false},
+    };
+    Fixture f;
+    ControlInfo lcd = Item(ControlKind::LCD, 1);
+    lcd.LowAlarmAction = 1;
+    lcd.HighAlarmAction = 2;
+    lcd.LowValue = 0;
+    f.Build({lcd});
+    f.state.ActiveControls(1).LowValue = 0;
+    f.host.commanded = true;
+    auto* n = f.items.ElementAs<display::NumLED>(ControlKind::LCD, 1);
+    for (const Case& c : cases) {
+        f.host.analog[0] = Fixture::CountFor(c.value);
+        f.live.UpdateCycleScreen();
+        EXPECT_EQ(n->OnColor(), c.colour) << c.value;
+        EXPECT_EQ(f.host.last.AlarmStopRequest, c.stop) << c.value;
+        EXPECT_EQ(f.host.last.Output2Request, c.output2) << c.value;
+        EXPECT_NEAR(n->Value(), c.value, 1);
+    }
+    // Below LowValue: the last band's colour stays and nothing is asked.
+    f.host.analog[0] = -100;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(n->OnColor(), 65535u);
+    EXPECT_FALSE(f.host.last.AlarmStopRequest);
+}
+
+TEST(LiveDisplay, ActionsNeedADrivenTestOrTheSwitch) {
+    Fixture f;
+    ControlInfo text = Item(ControlKind::Text, 1);
+    text.LowAlarmAction = 1;
+    text.HighAlarmAction = 2;
+    f.Build({text});
+    f.host.analog[0] = Fixture::CountFor(9000);
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(f.host.outputPasses, 0);
+    EXPECT_FALSE(f.live.Flags().Output2Request);
+    f.host.outputsWithoutDrive = true;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(f.host.outputPasses, 1);
+    EXPECT_TRUE(f.live.Flags().Output2Request);
+    f.host.analog[0] = Fixture::CountFor(7000);
+    f.live.UpdateCycleScreen();
+    EXPECT_FALSE(f.live.Flags().AlarmStopRequest);  // STOP only while the drive is commanded
+    EXPECT_EQ(f.items.ElementAs<QLabel>(ControlKind::Text, 1)->text(), QStringLiteral("7000"));
+}
+
+TEST(LiveDisplay, BarsGaugesAndDriveSignals) {
+    Fixture f;
+    ControlInfo bar = Item(ControlKind::Prog1, 1);
+    ControlInfo car = Item(ControlKind::Car, 1);
+    car.Signal = 1;
+    ControlInfo rpm = Item(ControlKind::LED, 1);
+    rpm.Signal = 10;
+    f.Build({bar, car, rpm});
+    auto* b = f.items.ElementAs<display::GTProgress>(ControlKind::Prog1, 1);
+    auto* g = f.items.ElementAs<display::Car>(ControlKind::Car, 1);
+    auto* led = f.items.ElementAs<display::NumLED>(ControlKind::LED, 1);
+    f.host.analog[0] = Fixture::CountFor(900);  // below a tenth of the maximum: empty bar
+    f.host.analog[1] = Fixture::CountFor(12000);
+    f.host.rpm = 1234;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(b->Value(), 0);
+    EXPECT_EQ(b->toolTip(), QStringLiteral("0.00"));
+    EXPECT_EQ(g->Value(), 10000);  // held at HighValue
+    EXPECT_EQ(led->Value(), 0);    // no test commands the drive
+    f.host.commanded = true;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(led->Value(), 1234);
+    f.host.rpm = 0;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(led->Value(), 1234);  // a reading of 0 keeps the last one
+    f.host.analog[1] = Fixture::CountFor(-500);
+    f.live.UpdateCycleScreen();
+    EXPECT_NEAR(g->Value(), -500, 1);  // no lower clamp
+}
+
+TEST(LiveDisplay, SwitchesDriveTheirOutputs) {
+    Fixture f;
+    ControlInfo b2 = Item(ControlKind::PushButton, 0);
+    b2.Signal = 1;  // output 2
+    ControlInfo b1 = Item(ControlKind::Toggle, 0);
+    b1.Signal = 0;  // output 1
+    f.Build({b2, b1});
+    f.items.Container(1)->setStateOfPicture(false);
+    f.items.Container(2)->setStateOfPicture(false);
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(f.host.switched, (QList<QPair<int, bool>>{{2, false}}));  // output 1 not enabled
+    f.host.switched.clear();
+    f.host.commanded = true;
+    f.items.Container(1)->setStateOfPicture(true);
+    f.live.UpdateCycleScreen();
+    EXPECT_TRUE(f.host.switched.isEmpty());  // released during a test: left to the timed handling
+    f.host.commanded = false;
+    f.host.output1 = true;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(f.host.switched, (QList<QPair<int, bool>>{{1, false}, {2, true}}));
+}
+
+TEST(LiveDisplay, PilotLightsFlashInAnyContainer) {
+    Fixture f;
+    QList<ControlInfo> records;
+    for (int i = 1; i < 150; ++i) records << Item(ControlKind::Label, (i % 20) + 1);
+    ControlInfo light = Item(ControlKind::PilotLight, 0);
+    light.Signal = 6;  // channel 0
+    light.Behavior2 = 1;
+    records << light;
+    f.Build(records);
+    f.state.ControlCount = 150;
+    ContainerDragSize* box = f.items.Container(150);
+    ASSERT_NE(box, nullptr);
+    f.host.analog[0] = Fixture::CountFor(9000);
+    f.live.UpdateCycleScreen();
+    EXPECT_TRUE(box->PictureState1().toString().endsWith(QStringLiteral("Lt2.bmp")));  // flashing band waits for the tick
+    f.live.FlashTick();
+    EXPECT_TRUE(box->PictureState1().toString().endsWith(QStringLiteral("Lt14.bmp")));  // the band's off colour first
+    EXPECT_TRUE(f.live.PilotLightFlashOff(150, 2));
+    f.live.FlashTick();
+    EXPECT_TRUE(box->PictureState1().toString().endsWith(QStringLiteral("Lt5.bmp")));
+    EXPECT_EQ(f.live.PilotLightState(150), 2);
+    // A new screen's container starts afresh.
+    f.items.UnloadItem(150);
+    f.items.SetupScreenAddControl(150);
+    EXPECT_EQ(f.live.PilotLightState(150), 0);
+    EXPECT_FALSE(f.live.PilotLightFlashOff(150, 2));
+}
+
+TEST(LiveDisplay, StripChartChannelsWithZeroSpan) {
+    Fixture f;
+    ControlInfo strip = Item(ControlKind::StripChart, 1);
+    strip.NumSignals = 2;
+    strip.DataSetSignal(1) = 0;  // channel 0, High = Low
+    strip.DataSetSignal(2) = 8;  // actual RPM, High = Low
+    f.Build({strip});
+    f.host.commanded = true;
+    f.host.rpm = 1000;
+    f.host.analog[0] = 300;
+    f.live.UpdateCycleScreen();
+    auto* chart = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1)->Chart();
+    ASSERT_EQ(chart->Points(0).size(), 1);
+    EXPECT_DOUBLE_EQ(chart->Points(0)[0].y(), 300);
+    ASSERT_EQ(chart->Points(1).size(), 1);
+    EXPECT_DOUBLE_EQ(chart->Points(1)[0].y(), 0);
+}
+
+TEST(LiveDisplay, ElapsedTimeAndStopRequests) {
+    Fixture f;
+    ControlInfo t = Item(ControlKind::Text, 1);
+    t.Signal = 16;
+    f.Build({t, Item(ControlKind::Toggle, 0)});
+    f.items.Container(2)->setStateOfPicture(false);
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(f.host.seconds, 3725);
+    EXPECT_EQ(f.items.ElementAs<QLabel>(ControlKind::Text, 1)->text(), QStringLiteral("001:02:05"));
+    f.host.switched.clear();
+    f.host.stop = true;
+    f.live.UpdateCycleScreen();
+    EXPECT_TRUE(f.host.switched.isEmpty());
+    f.host.ready = false;
+    f.host.stop = false;
+    f.live.UpdateCycleScreen();
+    EXPECT_TRUE(f.host.switched.isEmpty());
+}
