@@ -16,10 +16,15 @@ bool& RunningFlag() {
 
 bool PrintJob::Running() { return RunningFlag(); }
 
+bool PrintJob::RefuseIfRunning(const print::Printer& printer) {
+    if (!RunningFlag() && !printer.JobOpen()) return false;
+    dialogs::MsgBox(QString::fromLatin1(kPrintBusyText), dialogs::vbExclamation);
+    return true;
+}
+
 PrintJob::PrintJob(print::Printer& printer, const QString& title) : printer_(printer) {
-    if (RunningFlag() || printer_.JobOpen()) {
+    if (RefuseIfRunning(printer_)) {
         refused_ = true;
-        dialogs::MsgBox(QString::fromLatin1(kPrintBusyText), dialogs::vbExclamation);
         return;
     }
     RunningFlag() = true;

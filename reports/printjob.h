@@ -23,6 +23,9 @@ public:
 
     // Whether a job of this program runs now.
     static bool Running();
+    // When a job runs, tells the operator and returns true (a run that asks something first checks
+    // this before it asks).
+    static bool RefuseIfRunning(const print::Printer& printer);
 
 private:
     print::Printer& printer_;

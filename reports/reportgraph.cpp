@@ -1,0 +1,188 @@
+#include "reports/reportgraph.h"
+
+#include "common/clock.h"
+#include "common/vbtext.h"
+#include "platform/print/printer.h"
+#include "reports/reportdata.h"
+#include "reports/reportpage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace reports {
+namespace {
+
+struct Pen {
+    double fromX = 0, fromY = 0, toX = 0, toY = 0;
+    void Advance(double x) {
+        fromX = toX;
+        fromY = toY;
+        toX = x;
+    }
+};
+
+int PenWidth(int storedWidth) { return static_cast<int>(vb::RoundHalfEven(storedWidth * 3.5)); }
+
+double YOf(const PageGeometry& g, double units) { return g.graphBottom - units / 5000 * g.graphHeight; }
+
+}  // namespace
+
+void NewPrintGridLines(print::Printer& p, PageGeometry& g, bool valveTrain) {
+    const double W = p.ScaleWidth(), H = p.ScaleHeight();
+    const double top = g.gridTop, bottom = H - 430, right = W - 30, G = bottom - top;
+    const int lines = valveTrain ? 19 : 9;
+    if (valveTrain) {
+        const double keptSize = p.FontSize();
+        p.SetFontSize(10);
+        const double s = (W - 30) / 8;
+        for (int k = 1; k <= 7; ++k) {
+            p.SetDrawStyle(0);
+            p.SetDrawWidth(2);
+            p.Line(k * s, bottom, k * s, top, 0);
+            common::DoEvents();
+        }
+        auto printAt = [&](double x, const QString& text) {
+            p.SetCurrentX(x);
+            p.SetCurrentY(bottom + 50);
+            p.Print(text);
+        };
+        printAt(10, QStringLiteral("Deg"));
+        for (int k = 1; k <= 7; ++k) {
+            const QString n = QString::number(k * 90);
+            printAt(k * s - p.TextWidth(n) / 2, n);
+        }
+        printAt(W - 30 - p.TextWidth(QStringLiteral("720")), QStringLiteral("720"));
+        p.SetFontSize(keptSize);
+    }
+    const double d = G / (lines + 1);
+    g.labelSpacing = 2 * d;
+    for (int k = 1; k <= lines; ++k) {
+        p.SetDrawStyle(k % 2 == 1 ? 4 : 0);
+        p.SetDrawWidth(k % 2 == 1 ? 1 : 2);
+        p.Line(10, top + k * d, right, top + k * d, 0);
+        common::DoEvents();
+    }
+    p.SetDrawStyle(0);
+}
+
+void NewPrintVoltageLabels(print::Printer& p, const PageGeometry& g, const QStringList& labels, bool valveTrain) {
+    const int topIndex = valveTrain ? 9 : 5;
+    for (int k = 0; k <= topIndex; ++k) {
+        p.SetCurrentX(30);
+        p.SetCurrentY(g.gridTop + 30 + k * g.labelSpacing);
+        p.Print(labels.value(topIndex - k));
+    }
+}
+
+bool CycleGraphUnits(int signal, int type, int voltage, float lo, float hi, float value, double* units) {
+    int s = signal > 7 ? signal + 2 : signal;
+    const double span = static_cast<double>(hi) - lo;
+    double v = value;
+    if (s >= 0 && s <= 7) {
+        if (span == 0) return false;
+        if (type == 0) v = (v - 2048) * 2;
+        if (voltage == 1) v = v / 5 * 10;
+        const double e = lo + span * v / 4096;
+        *units = e / span * 5000;
+    } else if (s >= 10 && s <= 15) {
+        if (span == 0) return false;
+        *units = v / span * 5000;
+    } else {
+        *units = v;
+    }
+    return true;
+}
+
+void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport& r, int cycle) {
+    if (!r.file) return;
+    const testdata::CycleFile& file = *r.file;
+    const int item = r.stripChartIndex - 1;
+    if (item < 0 || item >= static_cast<int>(file.controls.size())) return;
+    const testdata::ControlInfo& chart = file.controls[static_cast<size_t>(item)];
+    const int n = std::clamp<int>(chart.NumSignals, 0, testdata::kDataSets);
+    std::vector<Pen> pens(static_cast<size_t>(n) + 1);
+    for (Pen& pen : pens) pen.fromX = pen.toX = g.graphLeft, pen.fromY = pen.toY = g.graphBottom;
+    const int steps = file.info.NumberOfSteps;
+    p.SetDrawStyle(0);
+    for (int a = 1; a <= steps; ++a) {
+        for (int v = 1; v <= n; ++v) pens[static_cast<size_t>(v)].Advance(g.graphLeft + static_cast<double>(a) / steps * g.graphWidth);
+        const size_t flag = static_cast<size_t>(a - 1);
+        if (flag >= file.collectData.size() || !file.collectData[flag]) continue;
+        for (int v = 1; v <= n; ++v) {
+            Pen& pen = pens[static_cast<size_t>(v)];
+            const int signal = chart.DataSetSignal(v);
+            const int s = signal > 7 ? signal + 2 : signal;
+            double units = 0;
+            // A value that cannot be read or scaled is left out; the trace keeps its last height.
+            if (!file.data.Inside(s, a, cycle)) continue;
+            if (!CycleGraphUnits(signal, chart.Type, chart.Voltage, chart.DataSetLow(v), chart.DataSetHigh(v),
+                                 file.data.At(s, a, cycle), &units))
+                continue;
+            pen.toY = YOf(g, units);
+            if (a == 1) pen.fromY = pen.toY;
+            if (pen.toY > g.graphBottom) pen.toY = g.graphBottom;
+            p.SetDrawWidth(PenWidth(chart.DataSetLineWidth(v)));
+            p.Line(pen.fromX, pen.fromY, pen.toX, pen.toY, static_cast<uint32_t>(chart.DataSetColor(v)));
+        }
+    }
+}
+
+ZeroLift ZeroLiftLevels(const std::function<int(int, int)>& sample, int sampleCount, int column, int n) {
+    ZeroLift z;
+    for (int q = 0; q <= sampleCount; ++q) {
+        z.baseline = std::min<float>(z.baseline, sample(q, 0));
+        z.step = std::min<float>(z.step, sample(q, column));
+    }
+    if (n > 1) {
+        auto average = [&](int from, int col) {
+            long sum = 0;
+            for (int q = from; q < from + n; ++q) sum += sample(std::max(q, 0), col);
+            return static_cast<float>(std::floor(static_cast<double>(sum) / n));
+        };
+        const int tail = sampleCount - n;
+        z.baseline = std::min(average(0, 0), average(tail, 0));
+        z.step = std::min(average(0, column), average(tail, column));
+    }
+    return z;
+}
+
+void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style) {
+    const int sampleCount = r.info.EncoderResolution - 1;
+    // No samples or no lift span: nothing can be scaled, the area stays empty.
+    if (!r.sample || sampleCount <= 0 || r.liftCountSpan == 0) return;
+    const bool large = r.info.TotalTravel > r.travelScaleThreshold;
+    const double yMax = large ? 1.6 : 0.9;
+    const double kd = large ? 10.5 : 5.05;
+    const double f = 4500.0 * r.info.TotalTravel / yMax / r.liftCountSpan;
+    const ZeroLift zero = ZeroLiftLevels(r.sample, sampleCount, step, r.numberDegreesAverageLowest);
+
+    std::vector<Pen> pens(4);
+    for (int t = 1; t <= 3; ++t) {
+        Pen& pen = pens[static_cast<size_t>(t)];
+        pen.fromX = pen.toX = g.graphLeft;
+        pen.fromY = pen.toY = t == 3 ? g.graphMiddle : g.graphBottom;
+    }
+    p.SetDrawStyle(0);
+    for (int q = 0; q <= sampleCount; ++q) {
+        for (int t = 1; t <= 3; ++t) pens[static_cast<size_t>(t)].Advance(g.graphLeft + g.graphWidth * q / sampleCount);
+        const int b = r.sample(q, 0);
+        const int s = r.sample(q, step);
+        pens[1].toY = YOf(g, (b - zero.baseline) * f + 500);
+        pens[2].toY = YOf(g, (s - zero.baseline) * f + 500);
+        pens[3].toY = YOf(g, 2500 - (b - s) * kd * f);
+        if (style == 1 || style == 3) {
+            p.SetDrawWidth(PenWidth(r.info.BaselineWidth));
+            p.Line(pens[1].fromX, pens[1].fromY, pens[1].toX, pens[1].toY, static_cast<uint32_t>(r.info.BaselineColor));
+            if (step != 0) {
+                p.SetDrawWidth(PenWidth(r.info.DataLineWidth));
+                p.Line(pens[2].fromX, pens[2].fromY, pens[2].toX, pens[2].toY, static_cast<uint32_t>(r.info.DataLineColor));
+            }
+        }
+        if (step != 0 && (style == 2 || style == 3)) {
+            p.SetDrawWidth(PenWidth(r.info.DeltaLineWidth));
+            p.Line(pens[3].fromX, pens[3].fromY, pens[3].toX, pens[3].toY, static_cast<uint32_t>(r.info.DeltaLineColor));
+        }
+    }
+}
+
+}  // namespace reports

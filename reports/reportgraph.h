@@ -1,0 +1,41 @@
+#pragma once
+// The graph area of a report page: the grid (and the degree scale of a valve-train page), the scale
+// labels, and the traces of one cycle or of one valve-train step. An area that cannot be scaled (no
+// steps, no samples, a zero span) is left empty inside its frame.
+#include <QStringList>
+#include <functional>
+
+namespace print {
+class Printer;
+}
+
+namespace reports {
+
+struct PageGeometry;
+struct CycleReport;
+struct ValveTrainReport;
+
+// Sets g.labelSpacing.
+void NewPrintGridLines(print::Printer& p, PageGeometry& g, bool valveTrain);
+// labels: bottom (index 0) to top; ten for a valve-train page, six for a cycle page.
+void NewPrintVoltageLabels(print::Printer& p, const PageGeometry& g, const QStringList& labels, bool valveTrain);
+
+// Graph units (0 bottom edge, 5000 top edge) of a stored cycle value of data-set signal `signal`
+// (0..13) on an item of polarity `type` and voltage range `voltage`, scaled lo..hi. False when it
+// cannot be formed (hi equal to lo).
+bool CycleGraphUnits(int signal, int type, int voltage, float lo, float hi, float value, double* units);
+void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport& r, int cycle);
+
+// The zero-lift counts of the baseline column and of one step column: the plain minima over the
+// revolution, or with n > 1 the smaller of the averages of the first n and of the last n samples
+// (the revolution's last sample left out). Computed for the page only: nothing shared is written.
+struct ZeroLift {
+    float baseline = 4096;
+    float step = 4096;
+};
+ZeroLift ZeroLiftLevels(const std::function<int(int degree, int column)>& sample, int sampleCount, int column, int n);
+
+// style: 1 displacement, 2 delta, 3 combined, 4 velocity.
+void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style);
+
+}  // namespace reports

@@ -1,0 +1,45 @@
+#pragma once
+// The page frame and the top block of a report page. The frame draws the title, the upper frame with
+// its ruled cells, comments box and wordmark, and the lower frame with its two header rows and the
+// graph area, and gives the geometry that the later blocks of the page use.
+#include <QString>
+
+namespace print {
+class Printer;
+}
+namespace testdata {
+struct CheckInfo;
+}
+
+namespace reports {
+
+// The geometry of one report page, twips.
+struct PageGeometry {
+    double gridTop = 0;
+    double labelSpacing = 0;  // set by the grid lines
+    int bottomRow1Top = 0;
+    int bottomRow2Top = 0;
+    int bottomRow2Bottom = 0;
+    double graphLeft = 0, graphRight = 0, graphTop = 0, graphBottom = 0;
+    double graphWidth = 0, graphHeight = 0, graphMiddle = 0;
+    double commentsLeft = 0, commentsRight = 0, commentsTop = 0, topFrameBottom = 0;
+    double commentsWidth = 0, commentsHeight = 0;
+};
+
+// Row height of the upper frame for a printable height H: (H / 2 - 490) / 17.5.
+double ReportRowHeight(double scaleHeight);
+
+// Draws the frame; a valve-train page's first divider runs through both header rows.
+PageGeometry NewPrintBox(print::Printer& p, const QString& title, bool fillBackground, bool valveTrain);
+
+// The check information in the upper frame, then the comments in the comments box. Leaves the font
+// "Times New Roman" 12, not bold, black.
+void NewPrintTopText(print::Printer& p, const PageGeometry& g, const testdata::CheckInfo& ci);
+void NewPrintComments(print::Printer& p, const PageGeometry& g, const QString& comments);
+
+// A single value as the top block prints it: trimmed, and cut to 27 characters and "..." when longer.
+QString TopBlockValue(const QString& field);
+// The comments split into lines as a text box of the given width (twips) splits them.
+QStringList WrapComments(const QString& comments, double widthTwips);
+
+}  // namespace reports

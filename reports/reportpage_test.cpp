@@ -1,0 +1,344 @@
+#include "reports/reportpage.h"
+
+#include "platform/print/pdftools_testing.h"
+#include "platform/print/printcapture_testing.h"
+#include "platform/print/printer.h"
+#include "reports/report_fixtures_testing.h"
+#include "reports/reportbottom.h"
+#include "reports/reportgraph.h"
+#include "reports/reportrun.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace reports;
+using namespace reports_testing;
+using namespace print_testing;
+
+namespace {
+
+// The lines of a page drawn in one colour.
+std::vector<print::PageOp> LinesIn(const print::Page& page, QColor color) {
+    std::vector<print::PageOp> out;
+    for (const print::PageOp& op : page)
+        if (op.kind == print::PageOp::Line && op.color == color) out.push_back(op);
+    return out;
+}
+
+// One page printed on a capturing printer.
+struct Captured {
+    print::Printer printer;
+    CapturedJob job;
+    Captured() { CaptureInto(printer, job); }
+    const print::Page& Page() {
+        printer.EndDoc();
+        return job.pages.at(0);
+    }
+};
+
+}  // namespace
+
+TEST(ReportPage, FrameGeometryOfALetterPage) {
+    Captured c;
+    const double W = c.printer.ScaleWidth(), H = c.printer.ScaleHeight();
+    const double rh = ReportRowHeight(H);
+    EXPECT_DOUBLE_EQ(rh, (H / 2 - 490) / 17.5);
+    const PageGeometry g = NewPrintBox(c.printer, "Morvanel Cycle Analysis", false, false);
+    EXPECT_DOUBLE_EQ(g.gridTop, g.graphTop);
+    EXPECT_NEAR(g.bottomRow2Bottom, g.graphTop, 1.0);
+    EXPECT_DOUBLE_EQ(g.graphLeft, 10);
+    EXPECT_DOUBLE_EQ(g.graphBottom, H - 430);
+    EXPECT_DOUBLE_EQ(g.graphWidth, W - 40);
+    EXPECT_DOUBLE_EQ(g.graphMiddle, g.graphTop + g.graphHeight / 2);
+    EXPECT_DOUBLE_EQ(g.commentsLeft, W / 2);
+    EXPECT_NEAR(g.commentsHeight, 4.5 * rh, 1e-6);
+    EXPECT_DOUBLE_EQ(g.commentsTop, 460 + 13 * rh);
+}
+
+TEST(ReportPage, OnlyTheFirstDividerDiffersBetweenCycleAndValveTrainPages) {
+    Captured cycle, valve;
+    NewPrintBox(cycle.printer, "t", false, false);
+    NewPrintBox(valve.printer, "t", false, true);
+    const print::Page& a = cycle.Page();
+    const print::Page& b = valve.Page();
+    ASSERT_EQ(a.size(), b.size());
+    const double lowerTop = cycle.printer.ScaleHeight() / 2 + 15;
+    const double rh = ReportRowHeight(cycle.printer.ScaleHeight());
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].y1 == b[i].y1) continue;
+        ++differing;
+        EXPECT_DOUBLE_EQ(a[i].x1, cycle.printer.ScaleWidth() / 4 - 150);
+        EXPECT_DOUBLE_EQ(a[i].y1, lowerTop + rh);
+        EXPECT_DOUBLE_EQ(b[i].y1, lowerTop);
+    }
+    EXPECT_EQ(differing, 1);
+}
+
+TEST(ReportPage, TopBlockValuesAndLabels) {
+    EXPECT_EQ(TopBlockValue(QString(27, 'a')), QString(27, 'a'));
+    EXPECT_EQ(TopBlockValue(QStringLiteral("  ") + QString(28, 'b') + QStringLiteral("   ")), QString(27, 'b') + QStringLiteral("..."));
+    EXPECT_EQ(TopBlockValue(QStringLiteral("   Head 4  ")), QStringLiteral("Head 4"));
+    EXPECT_EQ(TopBlockValue(QString(20, ' ')), QString());
+
+    Captured c;
+    testdata::CheckInfo ci;
+    ci.TestNumber = QStringLiteral("T-1042");
+    ci.LiftInt = QStringLiteral(" 0.512      ");
+    ci.Comments = QStringLiteral("first line\r\nsecond line");
+    const PageGeometry g = NewPrintBox(c.printer, "t", false, false);
+    NewPrintTopText(c.printer, g, ci);
+    EXPECT_EQ(c.printer.FontName(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(c.printer.FontSize(), 12);
+    const double W = c.printer.ScaleWidth();
+    const double labelEdge = W / 4;
+    const double labelWidth = c.printer.TextWidth(QStringLiteral("Test Description: "));
+    const double liftWidth = c.printer.TextWidth(QStringLiteral("0.512"));
+    const print::Page& page = c.Page();
+    auto find = [&](const QString& text) -> const print::PageOp* {
+        for (const print::PageOp& op : page)
+            if (op.kind == print::PageOp::Text && op.text == text) return &op;
+        return nullptr;
+    };
+    const print::PageOp* label = find(QStringLiteral("Test Description: "));
+    const print::PageOp* value = find(QStringLiteral("T-1042"));
+    ASSERT_TRUE(label && value);
+    EXPECT_NEAR(label->x1 + labelWidth, labelEdge, 1e-6);  // right-aligned at the label edge
+    EXPECT_DOUBLE_EQ(value->x1, labelEdge + 50);
+    const print::PageOp* lift = find(QStringLiteral("0.512"));
+    ASSERT_TRUE(lift);  // pair values trimmed, centred on the intake centre
+    EXPECT_NEAR(lift->x1 + liftWidth / 2, (W / 4 + 3 * W / 8) / 2, 1e-6);
+    const print::PageOp* first = find(QStringLiteral("first line"));
+    const print::PageOp* second = find(QStringLiteral("second line"));
+    ASSERT_TRUE(first && second);
+    EXPECT_DOUBLE_EQ(first->x1, g.commentsLeft + 30);
+    EXPECT_DOUBLE_EQ(first->y1, g.commentsTop);
+    EXPECT_GT(second->y1, first->y1);
+}
+
+TEST(ReportPage, CommentsWrapAtTheBoxWidth) {
+    EXPECT_EQ(WrapComments(QString(234, ' '), 3000).size(), 1);
+    EXPECT_EQ(WrapComments("one\ntwo\r\nthree", 3000), QStringList({"one", "two", "three"}));
+    const QString words = QStringLiteral("valve spring seat wear measured after the second run ").repeated(4);
+    const QStringList lines = WrapComments(words, 2000);
+    EXPECT_GT(lines.size(), 2);
+    EXPECT_EQ(lines.join(QString()), words);  // nothing lost, nothing added
+}
+
+TEST(ReportPage, BottomCellsOfBothReports) {
+    const ValveTrainReport vt = ValveTrainFixture(4);  // RPMs 500 (baseline), 1000 .. 4000
+    auto value = [](const QList<BottomCell>& cells, const char* label) {
+        for (const BottomCell& c : cells)
+            if (c.label == QLatin1String(label)) return c.value;
+        return QStringLiteral("<none>");
+    };
+    struct Case {
+        int step;
+        const char *rpm, *next, *prev;
+    };
+    const Case cases[] = {{0, "500", "1000", "0"}, {1, "1000", "2000", "0"}, {2, "2000", "3000", "1000"}, {4, "4000", "4000", "3000"}};
+    for (const Case& c : cases) {
+        const QList<BottomCell> cells = ValveTrainBottomCells(vt, c.step);
+        EXPECT_EQ(value(cells, "RPM: "), c.rpm);
+        EXPECT_EQ(value(cells, "BaseLine: "), "500");
+        EXPECT_EQ(value(cells, "Next RPM: "), c.next);
+        EXPECT_EQ(value(cells, "Prev RPM: "), c.prev);
+        EXPECT_EQ(value(cells, "First RPM: "), "1000");
+        EXPECT_EQ(value(cells, "Last RPM: "), "4000");
+        EXPECT_EQ(value(cells, "Date: "), "Mon Dec 14 2026");
+        EXPECT_EQ(value(cells, "Time: "), "1:45 pm");
+    }
+    const auto file = CycleFixture(10, 12);
+    const QList<BottomCell> cells = CycleBottomCells(CycleReportOf(file.get()), 3);
+    EXPECT_EQ(value(cells, "Track: "), "fixture");
+    EXPECT_EQ(value(cells, "   Cycle: "), "3 of 12");
+    EXPECT_EQ(value(cells, "   Steps: "), "10");
+    EXPECT_EQ(value(cells, "    Range: "), "3 - 300");
+    EXPECT_EQ(cells.last(), (BottomCell{4, 2, QString(), "Actual RPM", true}));
+    EXPECT_EQ(ReportDate("not a date"), QString());
+    EXPECT_EQ(ReportTime("00:05:00"), QStringLiteral("12:05 am"));
+}
+
+TEST(ReportGraph, CycleValuesInGraphUnits) {
+    struct Case {
+        int signal, type, voltage;
+        float lo, hi, value;
+        double units;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 100, 3072, 2500},    // unipolar count to half height
+        {0, 0, 1, 0, 100, 3072, 5000},    // 5-volt range: the top edge
+        {8, 0, 0, 0, 3000, 1500, 2500},   // actual RPM (stored signal 10)
+        {3, 1, 0, 0, 10, 1024, 1250},     // bipolar count taken as it is
+        {0, 0, 0, 0, 100, 1024, -2500},   // below the bottom: drawn on the edge later
+    };
+    for (const Case& c : cases) {
+        double u = 0;
+        ASSERT_TRUE(CycleGraphUnits(c.signal, c.type, c.voltage, c.lo, c.hi, c.value, &u));
+        EXPECT_NEAR(u, c.units, 1e-6) << c.signal << " " << c.value;
+    }
+    double u = 0;
+    EXPECT_FALSE(CycleGraphUnits(8, 0, 0, 50, 50, 10, &u));  // zero span: no point
+}
+
+TEST(ReportGraph, CycleStepWithoutValuesIsBridgedAtTheLastHeight) {
+    auto file = CycleFixture(10, 2);
+    file->collectData.at(3) = false;  // step 4
+    const CycleReport r = CycleReportOf(file.get());
+    Captured c;
+    PageGeometry g = NewPrintBox(c.printer, "t", false, false);
+    PrintCycleGraph(c.printer, g, r, 1);
+    const auto lines = LinesIn(c.Page(), QColor(255, 0, 0));
+    ASSERT_EQ(lines.size(), 9u);
+    auto xOf = [&](int step) { return g.graphLeft + step / 10.0 * g.graphWidth; };
+    EXPECT_DOUBLE_EQ(lines[0].x1, g.graphLeft);  // the first segment runs level from the left edge
+    EXPECT_DOUBLE_EQ(lines[0].y1, lines[0].y2);
+    EXPECT_DOUBLE_EQ(lines[3].x1, xOf(4));        // to step 5 from step 4's x...
+    EXPECT_DOUBLE_EQ(lines[3].y1, lines[2].y2);   // ...at step 3's height
+    EXPECT_DOUBLE_EQ(lines[3].x2, xOf(5));
+    EXPECT_EQ(lines[0].width, 4 * print::kTwipsPerPrinterPixel);  // 1 x 3.5, half to even
+}
+
+TEST(ReportGraph, ZeroLiftLevels) {
+    // Column 0 falls from 10 to 1 at the end; column 1 is flat at 7 except a low 2 at degree 5.
+    const auto sample = [](int degree, int column) {
+        if (column == 0) return degree == 9 ? 1 : 10 - degree / 3;
+        return degree == 5 ? 2 : 7;
+    };
+    const ZeroLift plain = ZeroLiftLevels(sample, 9, 1, 1);
+    EXPECT_EQ(plain.baseline, 1);
+    EXPECT_EQ(plain.step, 2);
+    // n = 3: head 0..2, tail 6..8 (the last sample left out), averages rounded down.
+    const ZeroLift averaged = ZeroLiftLevels(sample, 9, 1, 3);
+    EXPECT_EQ(averaged.baseline, 8);  // head 10, tail (8 + 8 + 8) / 3
+    EXPECT_EQ(averaged.step, 7);
+}
+
+TEST(ReportGraph, ValveTrainTracesByStyle) {
+    const QColor baseline(0, 0, 255), data(0, 255, 0), delta(255, 0, 0);  // OLE &HFF0000 is blue
+    struct Case {
+        int step, style;
+        bool b, d, x;
+    };
+    const Case cases[] = {
+        {2, 1, true, true, false}, {2, 2, false, false, true}, {2, 3, true, true, true}, {2, 4, false, false, false},
+        {0, 1, true, false, false}, {0, 2, false, false, false}, {0, 3, true, false, false},
+    };
+    for (const Case& k : cases) {
+        Captured c;
+        PageGeometry g = NewPrintBox(c.printer, "t", false, true);
+        PrintValveTrainGraph(c.printer, g, ValveTrainFixture(3), k.step, k.style);
+        const print::Page& page = c.Page();
+        EXPECT_EQ(LinesIn(page, baseline).size(), k.b ? 720u : 0u) << k.step << "/" << k.style;
+        EXPECT_EQ(LinesIn(page, data).size(), k.d ? 720u : 0u) << k.step << "/" << k.style;
+        EXPECT_EQ(LinesIn(page, delta).size(), k.x ? 720u : 0u) << k.step << "/" << k.style;
+        if (k.b) {
+            // The zero-lift level lies at 10 % of the height; equal columns put the delta on the middle.
+            const auto lines = LinesIn(page, baseline);
+            EXPECT_NEAR(lines.back().y2, g.graphBottom - 0.1 * g.graphHeight, 1e-6);
+            EXPECT_DOUBLE_EQ(lines.back().x2, g.graphLeft + g.graphWidth);
+        }
+    }
+}
+
+TEST(ReportGraph, AreaThatCannotBeScaledIsLeftEmpty) {
+    ValveTrainReport noSpan = ValveTrainFixture(2);
+    noSpan.liftCountSpan = 0;
+    ValveTrainReport noSamples = ValveTrainFixture(2);
+    noSamples.info.EncoderResolution = 1;
+    const auto noSteps = CycleFixture(0, 2);
+    ASSERT_TRUE(noSteps);
+    const std::function<void(print::Printer&, const PageGeometry&)> draws[] = {
+        [&](print::Printer& p, const PageGeometry& g) { PrintValveTrainGraph(p, g, noSpan, 1, 3); },
+        [&](print::Printer& p, const PageGeometry& g) { PrintValveTrainGraph(p, g, noSamples, 1, 3); },
+        [&](print::Printer& p, const PageGeometry& g) { PrintCycleGraph(p, g, CycleReportOf(noSteps.get()), 1); },
+    };
+    for (const auto& draw : draws) {
+        Captured c;
+        PageGeometry g = NewPrintBox(c.printer, "t", false, true);
+        const size_t frameOps = c.printer.CurrentPage().size();
+        draw(c.printer, g);
+        EXPECT_EQ(c.Page().size(), frameOps);
+    }
+}
+
+TEST(ReportGraph, GridLinesAndLabels) {
+    struct Case {
+        bool valveTrain;
+        int horizontal, vertical;
+        double spacingParts;
+        int labels;
+    };
+    const Case cases[] = {{true, 19, 7, 10, 10}, {false, 9, 0, 5, 6}};
+    for (const Case& k : cases) {
+        Captured c;
+        PageGeometry g = NewPrintBox(c.printer, "t", false, k.valveTrain);
+        const size_t before = c.printer.CurrentPage().size();
+        NewPrintGridLines(c.printer, g, k.valveTrain);
+        const double G = c.printer.ScaleHeight() - 430 - g.gridTop;
+        EXPECT_NEAR(g.labelSpacing, G / k.spacingParts, 1e-6);
+        const QStringList labels{"L0", "L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9"};
+        NewPrintVoltageLabels(c.printer, g, labels, k.valveTrain);
+        const print::Page& page = c.Page();
+        int horizontal = 0, vertical = 0, dashed = 0;
+        QStringList printed;
+        for (size_t i = before; i < page.size(); ++i) {
+            const print::PageOp& op = page[i];
+            if (op.kind == print::PageOp::Text) printed << op.text;
+            if (op.kind != print::PageOp::Line) continue;
+            (op.y1 == op.y2 ? horizontal : vertical)++;
+            dashed += op.style == 4 ? 1 : 0;
+        }
+        EXPECT_EQ(horizontal, k.horizontal);
+        EXPECT_EQ(vertical, k.vertical);
+        EXPECT_EQ(dashed, (k.horizontal + 1) / 2);
+        const QStringList expectedLabels = labels.mid(0, k.labels);
+        QStringList reversed(expectedLabels.rbegin(), expectedLabels.rend());
+        EXPECT_EQ(printed.mid(printed.size() - k.labels), reversed);
+        if (k.valveTrain) {
+            EXPECT_EQ(printed.mid(0, 9), QStringList({"Deg", "90", "180", "270", "360", "450", "540", "630", "720"}));
+        }
+    }
+}
+
+TEST(ReportPage, RenderedPageShowsTheFrameAndTheGraphAxes) {
+    const auto file = CycleFixture(10, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    print::Printer printer(print::InstalledPrinters().constLast());
+    printer.SetOutputFile(path);
+    PrintCycleLap(printer, CycleReportOf(file.get()), 1);
+    ASSERT_TRUE(printer.EndDoc());
+    // 144 dpi: 10 twips a pixel, the printable area 36 pixels in.
+    const QImage img = RenderPage(path, 1, 144);
+    ASSERT_FALSE(img.isNull());
+    auto px = [](double twips) { return static_cast<int>((360 + twips) / 10); };
+    // The darkest pixel within two pixels of a point.
+    auto ink = [&](double xt, double yt) {
+        int darkest = 255;
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int dy = -2; dy <= 2; ++dy) darkest = std::min(darkest, qGray(img.pixel(px(xt) + dx, px(yt) + dy)));
+        return darkest;
+    };
+    const double W = printer.ScaleWidth(), H = printer.ScaleHeight();
+    const double rh = ReportRowHeight(H);
+    const double lowerTop = H / 2 + 15, gridTop = lowerTop + 2 * rh + 30, bottom = H - 430;
+    struct Probe {
+        const char* what;
+        double x, y;
+        bool inked;
+    };
+    const Probe probes[] = {
+        {"upper frame, left edge", 10, 460 + 0.5 * rh, true},
+        {"upper frame, right edge", W - 30, 460 + 2.5 * rh, true},
+        {"upper frame, rule 1", 0.6 * W, 460 + rh, true},
+        {"centre rule", W / 2, 460 + 14.5 * rh, true},
+        {"graph area, top axis", 0.7 * W, gridTop, true},
+        {"graph area, bottom axis", 0.7 * W, bottom, true},
+        {"graph area, left axis", 10, (gridTop + bottom) / 2 + 100, true},
+        {"graph area, right axis", W - 30, (gridTop + bottom) / 2 + 100, true},
+        {"inside the graph area, off the grid", 0.9 * W, gridTop + (bottom - gridTop) * 0.15, false},
+        {"beside the title, above the frames", 0.9 * W, 300, false},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(ink(p.x, p.y) < 128, p.inked) << p.what;
+}
