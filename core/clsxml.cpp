@@ -1,12 +1,12 @@
 #include "core/clsxml.h"
 
+#include "common/atomicwrite.h"
 #include "common/paths.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -65,10 +65,12 @@ bool clsXML::Save() {
     }
     QString text = doc_.toString(2);
     text.replace(QStringLiteral("\n"), kCrLf);
-    QSaveFile f(common::ResolvePath(XmlFile));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(text.toUtf8());
-    return f.commit();
+    return Write(text.toUtf8());
+}
+
+bool clsXML::Write(const QByteArray& bytes) {
+    lastError_.clear();
+    return common::WriteFileAtomically(common::ResolvePath(XmlFile), bytes, &lastError_);
 }
 
 void clsXML::CreateXmlFile() {
@@ -80,10 +82,7 @@ void clsXML::CreateXmlFile() {
         text += Element(QString(16, QLatin1Char(' ')), Parameter, value);
     }
     text += Close(QString(8, QLatin1Char(' ')), Application) + Close(QString(), xMLRoot) + kCrLf;
-    QSaveFile f(common::ResolvePath(XmlFile));
-    if (!f.open(QIODevice::WriteOnly)) return;
-    f.write(text.toUtf8());
-    f.commit();
+    Write(text.toUtf8());
 }
 
 void clsXML::OpenXmlFile(const QString& DefaultNewFile) {
@@ -93,8 +92,9 @@ void clsXML::OpenXmlFile(const QString& DefaultNewFile) {
     const QString path = common::ResolvePath(XmlFile);
     if (!QFile::exists(path)) {
         const QString templ = DefaultNewFile.isEmpty() ? QString() : common::ResolvePath(DefaultNewFile);
-        if (!templ.isEmpty() && QFile::exists(templ))
-            QFile::copy(templ, path);
+        QFile source(templ);
+        if (!templ.isEmpty() && source.open(QIODevice::ReadOnly))
+            Write(source.readAll());
         else
             CreateXmlFile();
     }
@@ -133,10 +133,10 @@ QVariant clsXML::WriteXmlFile() {
     return QVariant();
 }
 
-void clsXML::SaveXmlFile() {
-    if (!open_) return;
-    Save();
+bool clsXML::SaveXmlFile() {
+    if (!open_) return true;
     open_ = false;
+    return Save();
 }
 
 QString clsXML::CreateNewCycleConfigFile() const {

@@ -31,11 +31,15 @@ public:
     Q_INVOKABLE void OpenXmlFile(const QString& DefaultNewFile = QString());
     Q_INVOKABLE QVariant ReadXmlFile();
     Q_INVOKABLE QVariant WriteXmlFile();
-    // Writes the document back (atomically) and closes the store. Does nothing unless a document was
-    // opened, so a file that failed to open is left as it is.
-    Q_INVOKABLE void SaveXmlFile();
+    // Writes the document back (through the checked atomic writer) and closes the store. Does nothing
+    // unless a document was opened, so a file that failed to open is left as it is. False when the
+    // file could not be written (full disk, read-only file): the old file then stays byte for byte
+    // and LastError() says why.
+    Q_INVOKABLE bool SaveXmlFile();
 
     bool IsOpen() const { return open_; }
+    // The reason the last write of the file failed; empty after a write that succeeded.
+    const QString& LastError() const { return lastError_; }
 
     QString XmlFile;
     QString xMLRoot;
@@ -51,7 +55,9 @@ private:
     QDomElement Find(const QString& group, const QString& parameter) const;
     bool Store(const QString& value);
     bool Save();
+    bool Write(const QByteArray& bytes);
 
     QDomDocument doc_;
     bool open_ = false;
+    QString lastError_;
 };

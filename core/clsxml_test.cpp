@@ -1,5 +1,6 @@
 #include "core/clsxml.h"
 
+#include "common/fulldisk_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QFile>
@@ -178,6 +179,48 @@ TEST_F(XmlStoreTest, AFileThatDoesNotParseIsLeftUntouched) {
     never.XmlFile = path;
     never.SaveXmlFile();
     EXPECT_EQ(FileBytes(), broken);
+}
+
+TEST_F(XmlStoreTest, AFailedSaveIsReportedAndTheFileStays) {
+    WriteFile("<CycleConfigData>\r\n<CycleOptions><NumberOfSteps>4</NumberOfSteps></CycleOptions>\r\n</CycleConfigData>\r\n");
+    const QByteArray before = FileBytes();
+    // A full disk: a changed value saved, and a missing entry saved as it is read.
+    struct Case { const char* what; std::function<bool()> write; };
+    const Case cases[] = {
+        {"save", [&] {
+             clsXML x;
+             Prepare(x);
+             x.OpenXmlFile();
+             x.Parameter = "NumberOfSteps";
+             x.NewValue = QString(400, '7');
+             x.WriteXmlFile();
+             return x.SaveXmlFile() && x.LastError().isEmpty();
+         }},
+        {"default", [&] {
+             clsXML x;
+             Prepare(x);
+             x.OpenXmlFile();
+             return Read(x, "NumberOfCycles", "12") == "12" && x.LastError().isEmpty();
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto r = testing_support::CheckFullDiskWrite(path, c.write);
+        EXPECT_TRUE(r.ProbeSucceeded()) << c.what;
+        EXPECT_TRUE(r.Held()) << c.what << ": " << r.Describe().toStdString();
+    }
+    EXPECT_EQ(FileBytes(), before);
+
+    QFile::setPermissions(path, QFile::ReadOwner);
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile();
+    x.Parameter = "NumberOfSteps";
+    x.NewValue = "5";
+    x.WriteXmlFile();
+    EXPECT_FALSE(x.SaveXmlFile());
+    EXPECT_TRUE(x.LastError().startsWith(path)) << x.LastError().toStdString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(FileBytes(), before);
 }
 
 TEST_F(XmlStoreTest, AMissingFileIsCopiedFromItsTemplate) {
