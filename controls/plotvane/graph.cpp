@@ -1,15 +1,18 @@
 #include "controls/plotvane/graph.h"
 
-#include "common/vbinput.h"
 #include "common/aboutdialog.h"
+#include "common/controlmember.h"
+#include "common/vbinput.h"
 #include "common/vberror.h"
 #include "controls/plotvane/graphdraw.h"
+#include "controls/plotvane/graphmembers.h"
 #include "controls/plotvane/graphstats.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 using plotvane::DataSetRow;
+namespace member = plotvane::member;
 
 namespace {
 
@@ -56,6 +59,13 @@ void Graph::InitProperties() {
 
 void Graph::Changed(const char* member) { emit propertyChanged(QString::fromLatin1(member)); }
 
+// Setters announce a member only when its value changes; what they do besides storing happens on
+// every set (NumDataSets and NumDataPoints reset the tables even to the same count).
+template <typename T>
+void Graph::Assign(T& field, const T& v, const char* member) {
+    if (common::StoreChanged(field, v)) Changed(member);
+}
+
 void Graph::SyncSurface() {
     if (surface_.WidthPx() != width() || surface_.HeightPx() != height()) surface_.Resize(width(), height());
 }
@@ -65,54 +75,49 @@ void Graph::SyncSurface() {
 uint32_t Graph::BackColor() const { return surface_.BackColor(); }
 
 void Graph::setBackColor(uint32_t ole) {
-    storedBack_ = ole;
     if (plotvane::ShowsStoredBack(settings_.Appearance, settings_.Style)) {
         SyncSurface();
         surface_.SetBackColor(ole);
         update();
     }
-    Changed("BackColor");
+    Assign(storedBack_, ole, member::BackColor);
 }
 
 void Graph::setStyle(int v) {
-    settings_.Style = To16(v);
+    Assign(settings_.Style, To16(v), member::Style);
     DrawBoarder();
-    Changed("Style");
 }
 
 void Graph::setAppearance(int v) {
-    settings_.Appearance = To16(v);
+    Assign(settings_.Appearance, To16(v), member::Appearance);
     DrawBoarder();
-    Changed("Appearance");
 }
 
 void Graph::setNumDataSets(int v) {
     const int16_t n = std::max<int16_t>(1, To16(v));
+    const int16_t before = data_.NumDataSets();
     data_.Realloc(n, data_.NumDataPoints());
-    Changed("NumDataSets");
+    if (n != before) Changed(member::NumDataSets);
 }
 
 void Graph::setNumDataPoints(int v) {
     const int16_t n = std::max<int16_t>(1, To16(v));
+    const int16_t before = data_.NumDataPoints();
     data_.Realloc(data_.NumDataSets(), n);
-    Changed("NumDataPoints");
+    if (n != before) Changed(member::NumDataPoints);
 }
 
 void Graph::setDataSetNumber(int v) {
-    dataSetNumber_ = std::min<int16_t>(std::max<int16_t>(0, To16(v)), data_.NumDataSets());
-    Changed("DataSetNumber");
+    Assign(dataSetNumber_, std::min<int16_t>(std::max<int16_t>(0, To16(v)), data_.NumDataSets()), member::DataSetNumber);
 }
 
 void Graph::setDataPointNumber(int v) {
-    dataPointNumber_ = std::min<int16_t>(std::max<int16_t>(0, To16(v)), data_.NumDataPoints());
-    Changed("DataPointNumber");
+    Assign(dataPointNumber_, std::min<int16_t>(std::max<int16_t>(0, To16(v)), data_.NumDataPoints()),
+           member::DataPointNumber);
 }
 
-#define GRAPH_SETTING(Name, Type)   \
-    void Graph::set##Name(Type v) { \
-        settings_.Name = v;         \
-        Changed(#Name);             \
-    }
+#define GRAPH_SETTING(Name, Type) \
+    void Graph::set##Name(Type v) { Assign(settings_.Name, v, member::Name); }
 GRAPH_SETTING(DataRevColor, uint32_t)
 GRAPH_SETTING(Xmin, float)
 GRAPH_SETTING(Xmax, float)
@@ -130,15 +135,8 @@ GRAPH_SETTING(XGridColor, uint32_t)
 GRAPH_SETTING(YGridColor, uint32_t)
 #undef GRAPH_SETTING
 
-void Graph::setNumXGridLines(int v) {
-    settings_.NumXGridLines = To16(v);
-    Changed("NumXGridLines");
-}
-
-void Graph::setNumYGridLines(int v) {
-    settings_.NumYGridLines = To16(v);
-    Changed("NumYGridLines");
-}
+void Graph::setNumXGridLines(int v) { Assign(settings_.NumXGridLines, To16(v), member::NumXGridLines); }
+void Graph::setNumYGridLines(int v) { Assign(settings_.NumYGridLines, To16(v), member::NumYGridLines); }
 
 // ---- per-set members
 
@@ -147,11 +145,10 @@ const DataSetRow& Graph::CurrentRow() const { return data_.Row(dataSetNumber_); 
 
 #define GRAPH_ROW_GET(Name, Type) \
     Type Graph::Name() const { return CurrentRow().Name; }
-#define GRAPH_ROW_SET(Name, Type, Store) \
-    void Graph::set##Name(Type v) {      \
-        const auto stored = Store;       \
-        CurrentRow().Name = stored;      \
-        Changed(#Name);                  \
+#define GRAPH_ROW_SET(Name, Type, Store)                        \
+    void Graph::set##Name(Type v) {                             \
+        const auto stored = Store;                              \
+        Assign(CurrentRow().Name, decltype(CurrentRow().Name)(stored), member::Name); \
     }
 GRAPH_ROW_GET(DataSetStyle, int)
 GRAPH_ROW_SET(DataSetStyle, int, To16(v))
@@ -187,15 +184,8 @@ GRAPH_ROW_SET(Sigmas, int, std::max<int16_t>(0, To16(v)))
 float Graph::XValue() const { return data_.X(dataSetNumber_, dataPointNumber_); }
 float Graph::YValue() const { return data_.Y(dataSetNumber_, dataPointNumber_); }
 
-void Graph::setXValue(float v) {
-    data_.X(dataSetNumber_, dataPointNumber_) = v;
-    Changed("XValue");
-}
-
-void Graph::setYValue(float v) {
-    data_.Y(dataSetNumber_, dataPointNumber_) = v;
-    Changed("YValue");
-}
+void Graph::setXValue(float v) { Assign(data_.X(dataSetNumber_, dataPointNumber_), v, member::XValue); }
+void Graph::setYValue(float v) { Assign(data_.Y(dataSetNumber_, dataPointNumber_), v, member::YValue); }
 
 void Graph::SetPoint(int d, int p, float X, float Y) {
     if (!data_.ValidPoint(d, p)) return;

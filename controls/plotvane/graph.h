@@ -198,6 +198,8 @@ private:
     void RaiseMouse(MouseKind kind, QMouseEvent* e);
     void SyncSurface();
     void Changed(const char* member);
+    template <typename T>
+    void Assign(T& field, const T& v, const char* member);
     plotvane::DataSetRow& CurrentRow();
     const plotvane::DataSetRow& CurrentRow() const;
 

@@ -169,15 +169,24 @@ TEST(Graph, SetPointAndGetPoint) {
     EXPECT_EQ(Notices(spy), QStringList{"XValue"});
 }
 
-TEST(Graph, EveryWriteNotifiesWithTheMemberName) {
+TEST(Graph, EveryChangeNotifiesWithTheMemberNameAndAnEqualWriteNothing) {
     Graph g;
     QSignalSpy spy(&g, &Graph::propertyChanged);
     const char* names[] = {"Xmin", "Xmax", "Ymin", "Ymax", "LoopGraph", "DrawAxes", "XTicSpacing", "NumYGridLines",
                            "YGridColor", "DataSetColor", "Sigmas", "DrawAveDeviation", "BackColor", "Style"};
-    for (const char* n : names) g.SetMember(QString::fromLatin1(n), 1);
+    QList<QVariant> written;
+    for (const char* n : names) {
+        const QVariant now = g.GetMember(QString::fromLatin1(n));
+        written << (now.typeId() == QMetaType::Bool ? QVariant(!now.toBool()) : QVariant(now.toDouble() + 1));
+        g.SetMember(QString::fromLatin1(n), written.last());
+    }
     QStringList expected;
     for (const char* n : names) expected << QString::fromLatin1(n);
     EXPECT_EQ(Notices(spy), expected);
+
+    spy.clear();
+    for (size_t i = 0; i < std::size(names); ++i) g.SetMember(QString::fromLatin1(names[i]), written[int(i)]);
+    EXPECT_EQ(spy.count(), 0);  // the same values again
 }
 
 TEST(Graph, MembersByNameIgnoreCase) {

@@ -1,6 +1,7 @@
 // The graph's design-time state in the host's property store.
 #include "common/propertybag.h"
 #include "controls/plotvane/graph.h"
+#include "controls/plotvane/graphmembers.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 using plotvane::DataSetRow;
 using plotvane::GraphSettings;
+namespace member = plotvane::member;
 
 namespace {
 
@@ -24,45 +26,45 @@ struct Key {
 
 // Per-set keys (the set number follows the name), in reading order.
 const Key<DataSetRow> kSetKeys[] = {
-    {"DataPointsToDisplay", &DataSetRow::DataPointsToDisplay, 1},
-    {"DataSetStyle", &DataSetRow::DataSetStyle, 1},
-    {"DataSetColor", &DataSetRow::DataSetColor, 0},
-    {"DataSetLineStyle", &DataSetRow::DataSetLineStyle, 0},
-    {"DataSetLineWidth", &DataSetRow::DataSetLineWidth, 1},
-    {"DataSetBarColor", &DataSetRow::DataSetBarColor, double(plotvane::kDefaultBarColor)},
-    {"DrawMedian", &DataSetRow::DrawMedian, 0},
-    {"DrawMin", &DataSetRow::DrawMin, 0},
-    {"DrawMax", &DataSetRow::DrawMax, 0},
-    {"DrawAve", &DataSetRow::DrawAve, 0},
-    {"DrawAveDeviation", &DataSetRow::DrawAveDeviation, 0},
-    {"Degree", &DataSetRow::Degree, 0},
-    {"Sigmas", &DataSetRow::Sigmas, 0},
+    {member::DataPointsToDisplay, &DataSetRow::DataPointsToDisplay, 1},
+    {member::DataSetStyle, &DataSetRow::DataSetStyle, 1},
+    {member::DataSetColor, &DataSetRow::DataSetColor, 0},
+    {member::DataSetLineStyle, &DataSetRow::DataSetLineStyle, 0},
+    {member::DataSetLineWidth, &DataSetRow::DataSetLineWidth, 1},
+    {member::DataSetBarColor, &DataSetRow::DataSetBarColor, double(plotvane::kDefaultBarColor)},
+    {member::DrawMedian, &DataSetRow::DrawMedian, 0},
+    {member::DrawMin, &DataSetRow::DrawMin, 0},
+    {member::DrawMax, &DataSetRow::DrawMax, 0},
+    {member::DrawAve, &DataSetRow::DrawAve, 0},
+    {member::DrawAveDeviation, &DataSetRow::DrawAveDeviation, 0},
+    {member::Degree, &DataSetRow::Degree, 0},
+    {member::Sigmas, &DataSetRow::Sigmas, 0},
 };
 
 // Control-wide keys read after the sets, in reading order.
 const Key<GraphSettings> kTailKeys[] = {
-    {"DrawAxes", &GraphSettings::DrawAxes, 1},
-    {"NumYGridLines", &GraphSettings::NumYGridLines, 9},
-    {"NumXGridLines", &GraphSettings::NumXGridLines, 9},
-    {"XGridColor", &GraphSettings::XGridColor, 0xFFFFFF},
-    {"YGridColor", &GraphSettings::YGridColor, 0xFFFFFF},
-    {"DrawYGrid", &GraphSettings::DrawYGrid, 0},
-    {"DrawXGrid", &GraphSettings::DrawXGrid, 0},
-    {"XTicSpacing", &GraphSettings::XTicSpacing, 0},
-    {"XTicHeight", &GraphSettings::XTicHeight, 0},
-    {"YTicSpacing", &GraphSettings::YTicSpacing, 0},
-    {"YTicWidth", &GraphSettings::YTicWidth, 0},
-    {"Appearance", &GraphSettings::Appearance, 2},
-    {"Style", &GraphSettings::Style, 1},
-    {"DataRevColor", &GraphSettings::DataRevColor, 0xFFFFFF},
-    {"LoopGraph", &GraphSettings::LoopGraph, 1},
+    {member::DrawAxes, &GraphSettings::DrawAxes, 1},
+    {member::NumYGridLines, &GraphSettings::NumYGridLines, 9},
+    {member::NumXGridLines, &GraphSettings::NumXGridLines, 9},
+    {member::XGridColor, &GraphSettings::XGridColor, 0xFFFFFF},
+    {member::YGridColor, &GraphSettings::YGridColor, 0xFFFFFF},
+    {member::DrawYGrid, &GraphSettings::DrawYGrid, 0},
+    {member::DrawXGrid, &GraphSettings::DrawXGrid, 0},
+    {member::XTicSpacing, &GraphSettings::XTicSpacing, 0},
+    {member::XTicHeight, &GraphSettings::XTicHeight, 0},
+    {member::YTicSpacing, &GraphSettings::YTicSpacing, 0},
+    {member::YTicWidth, &GraphSettings::YTicWidth, 0},
+    {member::Appearance, &GraphSettings::Appearance, 2},
+    {member::Style, &GraphSettings::Style, 1},
+    {member::DataRevColor, &GraphSettings::DataRevColor, 0xFFFFFF},
+    {member::LoopGraph, &GraphSettings::LoopGraph, 1},
 };
 
 // The same keys in the order the writer stores them.
 const char* const kTailWriteOrder[] = {
-    "DrawAxes",    "DrawYGrid",  "DrawXGrid",   "NumYGridLines", "NumXGridLines",
-    "XGridColor",  "YGridColor", "XTicSpacing", "XTicHeight",    "YTicSpacing",
-    "YTicWidth",   "Appearance", "Style",       "DataRevColor",  "LoopGraph",
+    member::DrawAxes,    member::DrawYGrid,  member::DrawXGrid,   member::NumYGridLines, member::NumXGridLines,
+    member::XGridColor,  member::YGridColor, member::XTicSpacing, member::XTicHeight,    member::YTicSpacing,
+    member::YTicWidth,   member::Appearance, member::Style,       member::DataRevColor,  member::LoopGraph,
 };
 static_assert(std::size(kTailWriteOrder) == std::size(kTailKeys));
 
@@ -74,10 +76,10 @@ const Key<GraphSettings>& TailKey(const char* name) {
 
 // The scale keys read after the counts.
 const Key<GraphSettings> kScaleKeys[] = {
-    {"Xmin", &GraphSettings::Xmin, 0},
-    {"Xmax", &GraphSettings::Xmax, 100},
-    {"Ymin", &GraphSettings::Ymin, 0},
-    {"Ymax", &GraphSettings::Ymax, 100},
+    {member::Xmin, &GraphSettings::Xmin, 0},
+    {member::Xmax, &GraphSettings::Xmax, 100},
+    {member::Ymin, &GraphSettings::Ymin, 0},
+    {member::Ymax, &GraphSettings::Ymax, 100},
 };
 
 template <typename Record>
@@ -123,12 +125,12 @@ QString PointKeyName(const char* name, int s, int p) {
 
 void Graph::ReadProperties(const common::PropertyBag& bag) {
     SyncSurface();
-    surface_.SetBackColor(bag.ReadColor(QStringLiteral("BackColor"), 0x8000000F));
+    surface_.SetBackColor(bag.ReadColor(QLatin1String(member::BackColor), 0x8000000F));
     storedBack_ = surface_.BackColor();
 
     // A store never written by this control may hold a count below 1; it reads as 1.
-    const int16_t sets = std::max<int16_t>(1, bag.ReadInt(QStringLiteral("NumDataSets"), 1));
-    const int16_t points = std::max<int16_t>(1, bag.ReadInt(QStringLiteral("NumDataPoints"), 1));
+    const int16_t sets = std::max<int16_t>(1, bag.ReadInt(QLatin1String(member::NumDataSets), 1));
+    const int16_t points = std::max<int16_t>(1, bag.ReadInt(QLatin1String(member::NumDataPoints), 1));
     for (const auto& k : kScaleKeys) ReadKey(bag, QLatin1String(k.name), k, settings_);
 
     dataSetNumber_ = 1;
@@ -139,8 +141,8 @@ void Graph::ReadProperties(const common::PropertyBag& bag) {
         DataSetRow& row = data_.Row(s);
         for (const auto& k : kSetKeys) ReadKey(bag, SetKeyName(k.name, s), k, row);
         for (int p = 1; p <= points; ++p) {
-            data_.X(s, p) = bag.ReadSingle(PointKeyName("XValue", s, p), float(p));
-            data_.Y(s, p) = bag.ReadSingle(PointKeyName("YValue", s, p), 0.0f);
+            data_.X(s, p) = bag.ReadSingle(PointKeyName(member::XValue, s, p), float(p));
+            data_.Y(s, p) = bag.ReadSingle(PointKeyName(member::YValue, s, p), 0.0f);
         }
     }
     for (const auto& k : kTailKeys) ReadKey(bag, QLatin1String(k.name), k, settings_);
@@ -148,16 +150,16 @@ void Graph::ReadProperties(const common::PropertyBag& bag) {
 }
 
 void Graph::WriteProperties(common::PropertyBag& bag) const {
-    bag.WriteColor(QStringLiteral("BackColor"), BackColor(), 0x8000000F);
-    bag.WriteInt(QStringLiteral("NumDataSets"), data_.NumDataSets(), 1);
-    bag.WriteInt(QStringLiteral("NumDataPoints"), data_.NumDataPoints(), 1);
+    bag.WriteColor(QLatin1String(member::BackColor), BackColor(), 0x8000000F);
+    bag.WriteInt(QLatin1String(member::NumDataSets), data_.NumDataSets(), 1);
+    bag.WriteInt(QLatin1String(member::NumDataPoints), data_.NumDataPoints(), 1);
     for (const auto& k : kScaleKeys) WriteKey(bag, QLatin1String(k.name), k, settings_);
     for (int s = 1; s <= data_.NumDataSets(); ++s) {
         const DataSetRow& row = data_.Row(s);
         for (const auto& k : kSetKeys) WriteKey(bag, SetKeyName(k.name, s), k, row);
         for (int p = 1; p <= data_.NumDataPoints(); ++p) {
-            bag.WriteSingle(PointKeyName("XValue", s, p), data_.X(s, p), float(p));
-            bag.WriteSingle(PointKeyName("YValue", s, p), data_.Y(s, p), 0.0f);
+            bag.WriteSingle(PointKeyName(member::XValue, s, p), data_.X(s, p), float(p));
+            bag.WriteSingle(PointKeyName(member::YValue, s, p), data_.Y(s, p), 0.0f);
         }
     }
     for (const char* name : kTailWriteOrder) WriteKey(bag, QLatin1String(name), TailKey(name), settings_);
