@@ -4,6 +4,7 @@
 #include "screens/stripchartitem.h"
 
 #include "common/olecolor.h"
+#include "core/basmorvanel_helpers.h"
 #include "common/vbtext.h"
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/display/car.h"
@@ -54,13 +55,6 @@ float LiveDisplay::ShownValue(const ControlInfo& r, float count) {
     float x = r.Type == 0 ? (count - 2048) * 2 : count;
     if (r.Voltage == 1) x = x / 5 * 10;
     return static_cast<float>(r.LowValue) + static_cast<float>(r.HighValue - static_cast<double>(r.LowValue)) * x / 4096;
-}
-
-QString LiveDisplay::FormatElapsedTime(int32_t seconds) {
-    const int32_t h = seconds / 3600;
-    const int32_t m = (seconds % 3600) / 60;
-    const int32_t s = seconds % 60;
-    return QStringLiteral("%1:%2:%3").arg(h, 3, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0'));
 }
 
 float LiveDisplay::ChannelValue(const ControlInfo& r, int channel) {
@@ -324,7 +318,7 @@ void LiveDisplay::UpdatelblTextElapsedCycleTime(int32_t seconds) {
     for (int k = 1; k <= count; ++k) {
         const ControlInfo& r = state_.ActiveControls(k);
         if (r.ContainerInfoGood && testdata::KindOf(r) == ControlKind::Text && r.Signal == 16)
-            if (auto* l = items_.ElementAs<QLabel>(ControlKind::Text, r.ChildIndex)) l->setText(FormatElapsedTime(seconds));
+            if (auto* l = items_.ElementAs<QLabel>(ControlKind::Text, r.ChildIndex)) l->setText(basMorvanel::FormatElapsedTime(seconds));
         if (host_.StopDriveRequest()) break;
     }
 }

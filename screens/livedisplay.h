@@ -69,8 +69,6 @@ public:
 
     // The shown value of an analog count by the item's type and voltage range.
     static float ShownValue(const testdata::ControlInfo& r, float count);
-    // h:mm:ss with hours of at least three digits (3725 gives 001:02:05).
-    static QString FormatElapsedTime(int32_t seconds);
 
 private:
     float ChannelValue(const testdata::ControlInfo& r, int channel);

@@ -108,7 +108,6 @@ TEST(LiveDisplay, CountsConvertByTypeAndRange) {
     EXPECT_FLOAT_EQ(LiveDisplay::ShownValue(r, 4095), 100 + 4094);
     r.Voltage = 1;
     EXPECT_FLOAT_EQ(LiveDisplay::ShownValue(r, 3072), 100 + 4096);  // doubled
-    EXPECT_EQ(LiveDisplay::FormatElapsedTime(3725), QStringLiteral("001:02:05"));
 }
 
 TEST(LiveDisplay, BandsColourReadoutsAndRaiseTheirActions) {

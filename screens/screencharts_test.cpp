@@ -1,0 +1,92 @@
+#include "screens/screencharts.h"
+
+#include "screens/itemsetup.h"
+#include "screens/stripchartitem.h"
+
+#include "platform/display/strip.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace screens;
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+ControlInfo Item(ControlKind kind, int child, int signal) {
+    ControlInfo r;
+    r.ContainerInfoGood = true;
+    r.ChildType = testdata::KindText(kind);
+    r.ChildIndex = static_cast<int16_t>(child);
+    r.Width = 3000;
+    r.Height = 2000;
+    r.Signal = static_cast<int16_t>(signal);
+    r.NumSignals = 3;
+    for (int d = 1; d <= 3; ++d) {
+        r.DataSetLow(d) = static_cast<float>(1000 * (d - 1));
+        r.DataSetHigh(d) = static_cast<float>(1000 * (d - 1) + 5000);
+        r.DataSetDescription(d) = QStringLiteral("Set %1").arg(d);
+    }
+    return r;
+}
+
+struct Fixture {
+    Fixture() : items(state, &design, &cycle), charts(state, items) { items.SetLog([](const QString&) {}); }
+    void Build(const QList<ControlInfo>& records) {
+        state.ActiveControls.Resize(static_cast<int>(records.size()));
+        for (int i = 0; i < records.size(); ++i) state.ActiveControls(i + 1) = records[i];
+        state.NumberControls = static_cast<int>(records.size());
+        items.SetupDesignScreen();
+        state.WorkingControls = state.ActiveControls;
+    }
+    ScreenState state;
+    QWidget design, cycle;
+    ScreenItems items;
+    ScreenCharts charts;
+};
+}  // namespace
+
+TEST(ScreenCharts, PositionItemsTakeTheCycleCounts) {
+    struct Case {
+        int n, highAlarm, lowAlarm;
+    };
+    const Case cases[] = {{10, 9, 8}, {5, 4, 4}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.Build({Item(ControlKind::LCD, 1, 9), Item(ControlKind::Car, 1, 8), Item(ControlKind::LED, 1, 3)});
+        EXPECT_FALSE(f.charts.UpdateControls(false, c.n, 7));
+        EXPECT_TRUE(f.charts.UpdateControls(true, c.n, 7));
+        const ControlInfo& lcd = f.state.ActiveControls(1);
+        EXPECT_EQ(lcd.HighValue, c.n);
+        EXPECT_EQ(lcd.HighAlarm, c.highAlarm);
+        EXPECT_EQ(lcd.LowAlarm, c.lowAlarm);
+        EXPECT_EQ(f.state.ActiveControls(2).HighValue, 7);         // cycle position: the cycle count
+        EXPECT_EQ(f.state.ActiveControls(3).HighValue, 0);         // other signals untouched
+    }
+}
+
+TEST(ScreenCharts, ScaleLabelsStepThroughTheDataSetsAndWrap) {
+    Fixture f;
+    f.Build({Item(ControlKind::StripChart, 1, 0)});
+    auto* frame = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1);
+    QStringList lows;
+    for (int i = 0; i < 4; ++i) {
+        f.charts.ChangeStripChartLabels(1, 1, false);
+        lows << frame->Tic(0)->text();
+    }
+    EXPECT_EQ(lows, (QStringList{"0", "1000", "2000", "0"}));
+    EXPECT_EQ(frame->Chart()->Caption(), QStringLiteral("Set 1"));
+    frame->Chart()->setNumChannels(0);
+    f.charts.ChangeStripChartLabels(1, 1, true);
+    EXPECT_EQ(f.charts.ScaleSet(1), 1);
+}
+
+TEST(ScreenCharts, ResetZeroesTextsAsTheirSignalSays) {
+    Fixture f;
+    f.Build({Item(ControlKind::Text, 1, 16), Item(ControlKind::Text, 2, 3)});
+    f.items.ElementAs<QLabel>(ControlKind::Text, 1)->setText(QStringLiteral("001:00:00"));
+    f.items.ElementAs<QLabel>(ControlKind::Text, 2)->setText(QStringLiteral("55"));
+    f.charts.ResetCycleScreenValues();
+    EXPECT_EQ(f.items.ElementAs<QLabel>(ControlKind::Text, 1)->text(), QStringLiteral("000:00:00"));
+    EXPECT_EQ(f.items.ElementAs<QLabel>(ControlKind::Text, 2)->text(), QStringLiteral("0"));
+}
