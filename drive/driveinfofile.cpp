@@ -3,17 +3,15 @@
 #include "core/basmorvanel.h"
 #include "drive/driveparameters.h"
 
+#include "common/atomicwrite.h"
 #include "common/paths.h"
 #include "common/vberror.h"
 #include "controls/cordalis/cordalis.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/profile/profile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cstdio>
+#include <QList>
 
 namespace basMorvanel {
 
@@ -31,26 +29,14 @@ void OpenSection(Cordalis& ini, int group, const QString& file) {
     ini.setUseMaxMin(false);
 }
 
-// A writable copy of the file (empty when it does not exist yet) in the file's own folder.
-bool MakeWorkingCopy(const QString& target, QString& copyPath) {
-    const QFileInfo info(target);
-    QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    tmp.setAutoRemove(false);
-    if (!tmp.open()) return false;
-    copyPath = tmp.fileName();
-    bool ok = true;
-    if (info.exists()) {
-        QFile source(target);
-        ok = source.open(QIODevice::ReadOnly) && tmp.write(source.readAll()) == source.size();
-        if (ok) ok = tmp.setPermissions(source.permissions());
-    } else {
-        ok = tmp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                QFileDevice::ReadOther);
-    }
-    ok = tmp.flush() && ok;
-    tmp.close();
-    if (!ok) QFile::remove(copyPath);
-    return ok;
+// Writes the saved values of groups first..last into their sections as one change of the file: the
+// file is read once and replaced once through the checked atomic writer.
+bool WriteGroups(int first, int last, const QString& file) {
+    QList<profile::ProfileWrite> writes;
+    for (int g = first; g <= last; ++g)
+        for (int row : drive::GroupRows(g))
+            writes.append({drive::GroupSection(g), drive::KeyText(row), SavedDriveParameters.ValueText(row)});
+    return profile::WritePrivateProfileStrings(writes, file);
 }
 
 void ReportWriteFailure(const QString& file) {
@@ -71,34 +57,15 @@ void ReadGroupInfo(int group, const QString& file) {
 }
 
 void ReadDriveInfoFile(const QString& file) {
+    // Read once at start-up: a working copy a killed save left beside the file goes first.
+    common::RemoveStaleWorkingCopies(common::ResolvePath(file));
     for (int g = 0; g < drive::kDriveGroupCount; ++g) ReadGroupInfo(g, file);
 }
 
-bool WriteGroupInfo(int group, const QString& file) {
-    Cordalis& ini = Ini();
-    OpenSection(ini, group, file);
-    bool ok = true;
-    for (int row : drive::GroupRows(group)) {
-        ini.setParameter(drive::KeyText(row));
-        ini.setNewValue(SavedDriveParameters.ValueText(row));
-        ini.WriteIniFile();
-        ok = ini.LastWriteSucceeded() && ok;
-    }
-    return ok;
-}
+bool WriteGroupInfo(int group, const QString& file) { return WriteGroups(group, group, file); }
 
 bool WriteDriveInfoFile(const QString& file) {
-    Cordalis& ini = Ini();
-    const QString target = common::ResolvePath(file);
-    QString copy;
-    const QFileInfo info(target);
-    bool ok = !target.isEmpty() && (!info.exists() || info.isWritable()) && MakeWorkingCopy(target, copy);
-    if (ok) {
-        for (int g = 0; g < drive::kDriveGroupCount; ++g) ok = WriteGroupInfo(g, copy) && ok;
-        ok = ok && std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(target).constData()) == 0;
-        if (!ok) QFile::remove(copy);
-    }
-    ini.setIniFile(file);
+    const bool ok = WriteGroups(0, drive::kDriveGroupCount - 1, file);
     if (!ok) ReportWriteFailure(file);
     return ok;
 }

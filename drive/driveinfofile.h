@@ -16,11 +16,12 @@ inline void ReadGroup2Info(const QString& file) { ReadGroupInfo(2, file); }
 inline void ReadGroup3Info(const QString& file) { ReadGroupInfo(3, file); }
 inline void ReadGroup4Info(const QString& file) { ReadGroupInfo(4, file); }
 inline void ReadGroup5Info(const QString& file) { ReadGroupInfo(5, file); }
-// Groups 0 to 5 in order.
+// Groups 0 to 5 in order. Read at start-up, so it first removes working copies of the file that a
+// save cut short by a crash left beside it.
 void ReadDriveInfoFile(const QString& file);
 
-// Writes the group's fields of SavedDriveParameters into its section; other keys and sections stay.
-// False when some value could not be written.
+// Writes the group's fields of SavedDriveParameters into its section, as one atomic change of the
+// file; other keys and sections stay. False (and the file as it was) when it could not be written.
 bool WriteGroupInfo(int group, const QString& file);
 inline bool WriteGroup0Info(const QString& file) { return WriteGroupInfo(0, file); }
 inline bool WriteGroup1Info(const QString& file) { return WriteGroupInfo(1, file); }
@@ -28,9 +29,9 @@ inline bool WriteGroup2Info(const QString& file) { return WriteGroupInfo(2, file
 inline bool WriteGroup3Info(const QString& file) { return WriteGroupInfo(3, file); }
 inline bool WriteGroup4Info(const QString& file) { return WriteGroupInfo(4, file); }
 inline bool WriteGroup5Info(const QString& file) { return WriteGroupInfo(5, file); }
-// Writes all six groups as one change: into a copy of the file beside it, then put in the file's
-// place. When the file cannot be written it keeps its old content,
-// a critical box names it, and the result is false.
+// Writes all six groups as one change: the file is read once and replaced once through the checked
+// atomic writer. When the file cannot be written (full disk, read-only, missing folder) it keeps its
+// old content byte for byte, a critical box names it, and the result is false.
 bool WriteDriveInfoFile(const QString& file);
 
 // The save question for unsaved parameter edits ("made to the Parameters?"). Yes copies

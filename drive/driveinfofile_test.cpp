@@ -1,6 +1,7 @@
 #include "drive/driveinfofile.h"
 
 #include "core/basmorvanel.h"
+#include "common/fulldisk_testing.h"
 #include "common/vberror.h"
 #include "controls/cordalis/cordalis.h"
 #include "drive/driveparameters.h"
@@ -236,6 +237,48 @@ TEST_F(DriveInfoFileTest, ReadOnlyFileKeepsItsContent) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no copy left behind
+}
+
+TEST_F(DriveInfoFileTest, AFullDiskOrReadOnlyFileIsReportedAndTheFileStaysByteForByte) {
+    ReadDriveInfoFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    SavedDriveParameters.SetByNumber(202, 60);
+    SavedDriveParameters.SetByNumber(433, 12345);
+    const auto r = testing_support::CheckFullDiskWrite(
+        file, [&] { return WriteDriveInfoFile(file); },
+        [&] {
+            QByteArray texts;
+            for (const auto& m : boxes.MessageBoxes()) texts += m.text.toUtf8() + '\n';
+            return texts;
+        });
+    EXPECT_TRUE(r.ProbeSucceeded());
+    EXPECT_TRUE(r.Held()) << r.Describe().toStdString();
+    EXPECT_TRUE(r.limited.note.startsWith("Error Saving Parameter File!\r\n")) << r.limited.note.constData();
+
+    // Read-only for every user, even one whom file modes do not bind.
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
+    EXPECT_FALSE(WriteDriveInfoFile(file));
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"DriveParametersInfo.dat"});
+}
+
+TEST_F(DriveInfoFileTest, ReadingAtStartUpRemovesWorkingCopiesACrashLeftBehind) {
+    const QStringList stale = {".DriveParametersInfo.dat.a1B2c3", ".DriveParametersInfo.dat.XyZ789"};
+    const QStringList foreign = {".DriveParametersInfo.dat.toolong", "DriveParametersInfo.dat.a1B2c3", ".Other.dat.a1B2c3"};
+    for (const QString& name : stale + foreign) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Group 0]\r\n433 To");
+    }
+    ReadDriveInfoFile(file);
+    QStringList expected = foreign + QStringList{"DriveParametersInfo.dat"};
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 }  // namespace
