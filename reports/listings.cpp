@@ -18,16 +18,16 @@ bool PrintRows(print::Printer& p, const ListingRows& rows, const QString& firstT
     PrintJob job(p, firstTitle);
     if (job.Refused()) return false;
     PrintHeader(p, firstTitle, columns, true);
-    int previous = GroupKey(rows.first().label);
+    int previous = GroupKey(rows.first().first);
     int node = 2;
     for (const ListingRow& row : rows) {
-        const int key = GroupKey(row.label);
+        const int key = GroupKey(row.first);
         if (key != previous) {
             p.NewPage();
             ++node;
             PrintHeader(p, titleAfterBreak(node), columns, true);
         }
-        p.Print(ListingLine(row.label, row.value));
+        p.Print(ListingLine(row.first, row.second));
         previous = key;
     }
     return job.Finish();
@@ -36,7 +36,7 @@ bool PrintRows(print::Printer& p, const ListingRows& rows, const QString& firstT
 QString TreeNode(const ListingTree& tree, int node) { return tree.nodes.value(node - 1); }
 
 QString StepLine(const ListingRow& step) {
-    return QStringLiteral("   ") + step.label.leftJustified(7) + QLatin1Char(' ') + step.value;
+    return QStringLiteral("   ") + step.first.leftJustified(7) + QLatin1Char(' ') + step.second;
 }
 
 // The option rows and the six-column step table under the header.
@@ -45,7 +45,7 @@ bool PrintConfiguration(print::Printer& p, const QString& title, const QString& 
     PrintJob job(p, title);
     if (job.Refused()) return false;
     PrintHeader(p, title, columns, true);
-    for (const ListingRow& row : options) p.Print(ListingLine(row.label, row.value));
+    for (const ListingRow& row : options) p.Print(ListingLine(row.first, row.second));
     p.Print();
     p.Print();
 

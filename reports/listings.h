@@ -2,6 +2,8 @@
 // The text listings: the settings, check-info and drive-parameter lists (rows as the page's list shows
 // them, a page per group of the drive list) and the cycle and valve-train configurations (what the
 // options page shows). Each prints one job on the given printer, without a dialog.
+#include "core/ports/printing.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -13,13 +15,9 @@ class Printer;
 
 namespace reports {
 
-// One row of a list: its first and second column.
-struct ListingRow {
-    QString label;
-    QString value;
-    bool operator==(const ListingRow&) const = default;
-};
-using ListingRows = QList<ListingRow>;
+// One row of a list: its first column (label) and its second (value).
+using ListingRow = QPair<QString, QString>;
+using ListingRows = ports::ListRows;
 
 // A tree beside a list: the selected node's text and every node's text in the order added (node 1,
 // the root, first).
@@ -43,32 +41,8 @@ bool PrintRegFileInfo(print::Printer& p, const ListingRows& rows);
 bool PrintCheckInfo(print::Printer& p, const ListingRows& rows, const ListingTree& tree);
 bool PrintParameters(print::Printer& p, const ListingRows& rows, const ListingTree& tree);
 
-// What the options page shows of a cycle configuration.
-struct CycleConfigurationListing {
-    QString description;
-    QString numberOfSteps;
-    QString numberOfCycles;
-    QString delayBeforeRead;
-    QString numberToAverage;
-    ListingRows steps;  // step number, RPM
-};
-
-// What the options page shows of a valve-train configuration.
-struct ValveTrainConfigurationListing {
-    QString description;
-    QString numberOfSteps;
-    QString totalTravel;
-    QString signal;
-    QString type;
-    QString voltage;
-    QString invertSignal;
-    QString revsToCollect;
-    QString dwellAtRPM;
-    bool sweep = false;
-    QString sweepSeconds;
-    bool refreshGraph = false;
-    ListingRows steps;
-};
+using ports::CycleConfigurationListing;
+using ports::ValveTrainConfigurationListing;
 
 inline constexpr const char* kCycleListingTitle = "Cycle Configuration Information";
 inline constexpr const char* kCycleListingColumns = "Cycle Options                                      Data";

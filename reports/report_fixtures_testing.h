@@ -40,6 +40,23 @@ inline reports::CycleReport CycleReportOf(const testdata::CycleFile* file) {
     return r;
 }
 
+// A cam-like lift over one revolution; column c lifts a little more than column c - 1.
+inline int LiftSample(int column, int degree) {
+    const double x = degree / 720.0 * 2 * 3.14159265358979;
+    const double lift = std::max(0.0, std::sin(x)) * 1500;
+    return 1000 + static_cast<int>(lift * (1 + column * 0.01));
+}
+
+inline const testdata::SampleArray& Samples() {
+    static const testdata::SampleArray samples = [] {
+        testdata::SampleArray a;
+        for (int c = 0; c < testdata::kStepColumns; ++c)
+            for (int d = 0; d < 720; ++d) a.Set(c, d, static_cast<int16_t>(LiftSample(c, d)));
+        return a;
+    }();
+    return samples;
+}
+
 // Steps 1..n at 1000 RPM apart; the lift of column s rises a little with the step.
 inline reports::ValveTrainReport ValveTrainFixture(int steps) {
     reports::ValveTrainReport r;
@@ -53,11 +70,7 @@ inline reports::ValveTrainReport ValveTrainFixture(int steps) {
     r.info.DeltaLineColor = 0x0000FF;
     r.info.BaselineWidth = r.info.DataLineWidth = r.info.DeltaLineWidth = 1;
     for (int s = 0; s <= steps; ++s) r.rpm.push_back(s == 0 ? 500 : 1000 * s);
-    r.sample = [](int degree, int column) {
-        const double x = degree / 720.0 * 2 * 3.14159265358979;
-        const double lift = std::max(0.0, std::sin(x)) * 1500;
-        return 1000 + static_cast<int>(lift * (1 + column * 0.01));
-    };
+    r.samples = &Samples();
     r.liftCountSpan = 1500;
     r.scaleLabels = {"0", ".1", ".2", ".3", ".4", ".5", ".6", ".7", ".8", ".9"};
     r.checkInfo.TestNumber = QStringLiteral("VT-7");

@@ -4,6 +4,7 @@
 // reports read these and write nothing back.
 #include "testdata/checkinfo.h"
 #include "testdata/cyclefile.h"
+#include "testdata/valvetrainanalysis.h"
 #include "testdata/valvetraininfo.h"
 
 #include <QString>
@@ -31,8 +32,8 @@ struct ValveTrainReport {
     testdata::CheckInfo checkInfo;
     testdata::ValveTrainInfo info;  // the header, with the colours and widths the page shows
     std::vector<int> rpm;           // RPM of each step column; element 0 the baseline's
-    // Working sample of a degree row and a step column (0 the baseline), as the page shows it.
-    std::function<int(int degree, int column)> sample;
+    // The working samples as the page shows them (column 0 the baseline).
+    const testdata::SampleArray* samples = nullptr;
     int liftCountSpan = 0;               // raw-count span of full lift of the baseline
     int numberDegreesAverageLowest = 5;  // samples averaged at each end for the zero-lift level
     float travelScaleThreshold = 0.9f;

@@ -127,34 +127,16 @@ void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport
     }
 }
 
-ZeroLift ZeroLiftLevels(const std::function<int(int, int)>& sample, int sampleCount, int column, int n) {
-    ZeroLift z;
-    for (int q = 0; q <= sampleCount; ++q) {
-        z.baseline = std::min<float>(z.baseline, sample(q, 0));
-        z.step = std::min<float>(z.step, sample(q, column));
-    }
-    if (n > 1) {
-        auto average = [&](int from, int col) {
-            long sum = 0;
-            for (int q = from; q < from + n; ++q) sum += sample(std::max(q, 0), col);
-            return static_cast<float>(std::floor(static_cast<double>(sum) / n));
-        };
-        const int tail = sampleCount - n;
-        z.baseline = std::min(average(0, 0), average(tail, 0));
-        z.step = std::min(average(0, column), average(tail, column));
-    }
-    return z;
-}
-
 void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style) {
     const int sampleCount = r.info.EncoderResolution - 1;
     // No samples or no lift span: nothing can be scaled, the area stays empty.
-    if (!r.sample || sampleCount <= 0 || r.liftCountSpan == 0) return;
+    if (!r.samples || sampleCount <= 0 || r.liftCountSpan == 0) return;
     const bool large = r.info.TotalTravel > r.travelScaleThreshold;
     const double yMax = large ? 1.6 : 0.9;
     const double kd = large ? 10.5 : 5.05;
     const double f = 4500.0 * r.info.TotalTravel / yMax / r.liftCountSpan;
-    const ZeroLift zero = ZeroLiftLevels(r.sample, sampleCount, step, r.numberDegreesAverageLowest);
+    const testdata::ZeroLevels zero =
+        testdata::FindZeroLevels(*r.samples, step, r.info.EncoderResolution, r.numberDegreesAverageLowest);
 
     std::vector<Pen> pens(4);
     for (int t = 1; t <= 3; ++t) {
@@ -165,10 +147,10 @@ void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveT
     p.SetDrawStyle(0);
     for (int q = 0; q <= sampleCount; ++q) {
         for (int t = 1; t <= 3; ++t) pens[static_cast<size_t>(t)].Advance(g.graphLeft + g.graphWidth * q / sampleCount);
-        const int b = r.sample(q, 0);
-        const int s = r.sample(q, step);
-        pens[1].toY = YOf(g, (b - zero.baseline) * f + 500);
-        pens[2].toY = YOf(g, (s - zero.baseline) * f + 500);
+        const int b = r.samples->At(0, q);
+        const int s = r.samples->At(step, q);
+        pens[1].toY = YOf(g, (b - zero.baselineMinCount) * f + 500);
+        pens[2].toY = YOf(g, (s - zero.baselineMinCount) * f + 500);
         pens[3].toY = YOf(g, 2500 - (b - s) * kd * f);
         if (style == 1 || style == 3) {
             p.SetDrawWidth(PenWidth(r.info.BaselineWidth));

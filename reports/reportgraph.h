@@ -3,7 +3,6 @@
 // labels, and the traces of one cycle or of one valve-train step. An area that cannot be scaled (no
 // steps, no samples, a zero span) is left empty inside its frame.
 #include <QStringList>
-#include <functional>
 
 namespace print {
 class Printer;
@@ -26,16 +25,8 @@ void NewPrintVoltageLabels(print::Printer& p, const PageGeometry& g, const QStri
 bool CycleGraphUnits(int signal, int type, int voltage, float lo, float hi, float value, double* units);
 void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport& r, int cycle);
 
-// The zero-lift counts of the baseline column and of one step column: the plain minima over the
-// revolution, or with n > 1 the smaller of the averages of the first n and of the last n samples
-// (the revolution's last sample left out). Computed for the page only: nothing shared is written.
-struct ZeroLift {
-    float baseline = 4096;
-    float step = 4096;
-};
-ZeroLift ZeroLiftLevels(const std::function<int(int degree, int column)>& sample, int sampleCount, int column, int n);
-
-// style: 1 displacement, 2 delta, 3 combined, 4 velocity.
+// style: 1 displacement, 2 delta, 3 combined, 4 velocity. The zero-lift levels are found for the page
+// alone; nothing shared is written.
 void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style);
 
 }  // namespace reports

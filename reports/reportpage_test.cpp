@@ -199,21 +199,6 @@ TEST(ReportGraph, CycleStepWithoutValuesIsBridgedAtTheLastHeight) {
     EXPECT_EQ(lines[0].width, 4 * print::kTwipsPerPrinterPixel);  // 1 x 3.5, half to even
 }
 
-TEST(ReportGraph, ZeroLiftLevels) {
-    // Column 0 falls from 10 to 1 at the end; column 1 is flat at 7 except a low 2 at degree 5.
-    const auto sample = [](int degree, int column) {
-        if (column == 0) return degree == 9 ? 1 : 10 - degree / 3;
-        return degree == 5 ? 2 : 7;
-    };
-    const ZeroLift plain = ZeroLiftLevels(sample, 9, 1, 1);
-    EXPECT_EQ(plain.baseline, 1);
-    EXPECT_EQ(plain.step, 2);
-    // n = 3: head 0..2, tail 6..8 (the last sample left out), averages rounded down.
-    const ZeroLift averaged = ZeroLiftLevels(sample, 9, 1, 3);
-    EXPECT_EQ(averaged.baseline, 8);  // head 10, tail (8 + 8 + 8) / 3
-    EXPECT_EQ(averaged.step, 7);
-}
-
 TEST(ReportGraph, ValveTrainTracesByStyle) {
     const QColor baseline(0, 0, 255), data(0, 255, 0), delta(255, 0, 0);  // OLE &HFF0000 is blue
     struct Case {

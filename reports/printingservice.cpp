@@ -1,0 +1,92 @@
+#include "reports/printingservice.h"
+
+#include "platform/dialogs/dialogs.h"
+#include "platform/print/printer.h"
+#include "reports/listings.h"
+#include "reports/reportrun.h"
+
+#include <QPrinter>
+
+namespace reports {
+
+CycleReport CycleReportOf(const testdata::TestDocument& doc, const ports::CycleView& view, const QString& appTitle) {
+    CycleReport r;
+    r.appTitle = appTitle;
+    r.file = doc.CycleOpen() ? &doc.Cycle() : nullptr;
+    r.stripChartIndex = doc.StripChartIndex();
+    r.stripChartChannel = view.stripChartChannel;
+    r.scaleLabels = view.scaleLabels;
+    r.scrollPosition = view.scrollPosition;
+    r.signalRange = view.signalRange;
+    return r;
+}
+
+ValveTrainReport ValveTrainReportOf(const testdata::TestDocument& doc, const ports::ValveTrainView& view, const QString& appTitle) {
+    ValveTrainReport r;
+    r.appTitle = appTitle;
+    const testdata::ValveTrainFile& file = doc.ValveTrain();
+    r.checkInfo = file.checkInfo;
+    r.info = file.info;
+    for (int c = 0; c <= doc.LastColumn(); ++c) r.rpm.push_back(doc.Rpm(c));
+    r.samples = &doc.Working();
+    r.liftCountSpan = doc.Range().liftCountSpan;
+    r.numberDegreesAverageLowest = view.numberDegreesAverageLowest;
+    r.currentStep = doc.CurrentStep();
+    r.graphType = view.graphType;
+    r.scaleLabels = view.scaleLabels;
+    r.showToolBoxes = view.showToolBoxes;
+    r.lockView = view.lockView;
+    return r;
+}
+
+PrintingService::PrintingService(print::Printer& printer, QString appTitle) : printer_(printer), appTitle_(std::move(appTitle)) {}
+
+void PrintingService::PrintRegFileInfo(const ports::ListRows& rows) { reports::PrintRegFileInfo(printer_, rows); }
+
+void PrintingService::PrintCheckInfo(const ports::ListRows& rows, const QString& selectedNode, const QStringList& nodes) {
+    reports::PrintCheckInfo(printer_, rows, {selectedNode, nodes});
+}
+
+void PrintingService::PrintParameters(const ports::ListRows& rows, const QString& selectedNode, const QStringList& nodes) {
+    reports::PrintParameters(printer_, rows, {selectedNode, nodes});
+}
+
+void PrintingService::PrintCycleConfigurations(const ports::CycleConfigurationListing& c) {
+    reports::PrintCycleConfigurations(printer_, c);
+}
+
+void PrintingService::PrintValveTrainConfigurations(const ports::ValveTrainConfigurationListing& c) {
+    reports::PrintValveTrainConfigurations(printer_, c);
+}
+
+void PrintingService::PrintCycle(const testdata::TestDocument& doc, const ports::CycleView& view) {
+    if (!doc.CycleOpen()) return;
+    reports::PrintCycle(printer_, CycleReportOf(doc, view, appTitle_));
+}
+
+void PrintingService::PrintValveTrain(const testdata::TestDocument& doc, const ports::ValveTrainView& view) {
+    if (!doc.ValveTrainOpen()) return;
+    reports::PrintValveTrain(printer_, ValveTrainReportOf(doc, view, appTitle_));
+}
+
+void PrintingService::PrintSetup() {
+    if (printer_.JobOpen()) return;
+    QPrinter qp;
+    if (printer_.Device().pdf) {
+        qp.setOutputFormat(QPrinter::PdfFormat);
+        qp.setOutputFileName(printer_.OutputFile());
+    } else {
+        qp.setPrinterName(printer_.DeviceName());
+    }
+    if (!dialogs::PrintSetup(qp)) return;
+    const QList<print::PrinterInfo> all = print::InstalledPrinters();
+    if (qp.outputFormat() == QPrinter::PdfFormat) {
+        printer_.SetDevice(all.constLast());
+        printer_.SetOutputFile(qp.outputFileName());
+        return;
+    }
+    for (const print::PrinterInfo& p : all)
+        if (!p.pdf && p.deviceName == qp.printerName()) printer_.SetDevice(p);
+}
+
+}  // namespace reports

@@ -1,0 +1,36 @@
+#pragma once
+// Printing as the program's pages reach it (ports::Printing): the listings and the reports on the
+// program's printer, the test document turned into report data, and the printer set-up.
+#include "core/ports/printing.h"
+#include "reports/reportdata.h"
+
+namespace print {
+class Printer;
+}
+
+namespace reports {
+
+// Report data of the open test document as its view shows it; the document is read, never changed
+// (the zero-lift levels of the pages are found afresh for each page).
+CycleReport CycleReportOf(const testdata::TestDocument& doc, const ports::CycleView& view, const QString& appTitle);
+ValveTrainReport ValveTrainReportOf(const testdata::TestDocument& doc, const ports::ValveTrainView& view, const QString& appTitle);
+
+class PrintingService : public ports::Printing {
+public:
+    PrintingService(print::Printer& printer, QString appTitle);
+
+    void PrintRegFileInfo(const ports::ListRows& rows) override;
+    void PrintCheckInfo(const ports::ListRows& rows, const QString& selectedNode, const QStringList& nodes) override;
+    void PrintParameters(const ports::ListRows& rows, const QString& selectedNode, const QStringList& nodes) override;
+    void PrintCycleConfigurations(const ports::CycleConfigurationListing& c) override;
+    void PrintValveTrainConfigurations(const ports::ValveTrainConfigurationListing& c) override;
+    void PrintCycle(const testdata::TestDocument& doc, const ports::CycleView& view) override;
+    void PrintValveTrain(const testdata::TestDocument& doc, const ports::ValveTrainView& view) override;
+    void PrintSetup() override;
+
+private:
+    print::Printer& printer_;
+    QString appTitle_;
+};
+
+}  // namespace reports

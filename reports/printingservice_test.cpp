@@ -1,0 +1,85 @@
+#include "reports/printingservice.h"
+
+#include "platform/dialogs/frmprint.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/print/pdftools_testing.h"
+#include "platform/print/printer.h"
+#include "testdata/datafolder_fixtures.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace reports;
+using namespace print_testing;
+
+namespace {
+
+struct ServiceSetup {
+    QTemporaryDir dir;
+    QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    print::Printer printer{print::InstalledPrinters().constLast()};
+    PrintingService service{printer, QStringLiteral("Morvanel")};
+    dialogs::ScopedScriptedDialogs scripted;
+    ServiceSetup() {
+        printer.SetOutputFile(pdf);
+        scripted.QueueModal([](QDialog& d) {
+            auto& f = dynamic_cast<dialogs::frmPrint&>(d);
+            f.optStepRange[0]->click();
+            f.btnOk->click();
+            return f.result();
+        });
+    }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? path : QString();
+    }
+};
+
+}  // namespace
+
+TEST(PrintingService, CycleFileOpenedFromDiskPrintsAPagePerCycle) {
+    ServiceSetup s;
+    testdata::TestDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.OpenCycleFile(s.Write("five.CYC", testdata::fixtures::CycleFile(1, 8, 5)), 3.3f, &error)) << error.toStdString();
+    s.service.PrintCycle(doc, ports::CycleView{});
+    EXPECT_EQ(PdfPages(s.pdf), 5);
+    EXPECT_TRUE(PdfText(s.pdf, 5).contains(QStringLiteral("Cycle: 5 of 5")));
+    EXPECT_TRUE(PdfText(s.pdf, 1).contains(QStringLiteral("T-17")));  // the file's own check info
+}
+
+TEST(PrintingService, ValveTrainReportLeavesTheDocumentsViewAsItWas) {
+    ServiceSetup s;
+    const auto cam = [](int column, int degree) {
+        return 900 + static_cast<int>(std::max(0.0, std::sin(degree / 720.0 * 6.2831853)) * (1200 + 10 * column));
+    };
+    testdata::TestDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.OpenValveTrainFile(s.Write("head.VLT", testdata::fixtures::ValveTrainFile(3, 3, 720, false, cam)), 0, &error))
+        << error.toStdString();
+    doc.SetCurrentStep(2);
+    const testdata::ZeroLevels before = doc.UpdateZeroLevels(5);
+    ports::ValveTrainView view;
+    view.numberDegreesAverageLowest = 1;  // other levels than the view's
+    view.graphType = 2;
+    s.service.PrintValveTrain(doc, view);
+    EXPECT_EQ(PdfPages(s.pdf), doc.LastColumn() + 1);  // the baseline and every step
+    EXPECT_TRUE(PdfText(s.pdf, 1).contains(QStringLiteral("Morvanel Valve Train Analysis")));
+    EXPECT_EQ(doc.Zero().baselineMinCount, before.baselineMinCount);
+    EXPECT_EQ(doc.Zero().stepMinCount, before.stepMinCount);
+    EXPECT_EQ(doc.CurrentStep(), 2);
+    EXPECT_FALSE(doc.Changed());
+}
+
+TEST(PrintingService, ReportsNeedAnOpenFileOfTheirKind) {
+    ServiceSetup s;
+    testdata::TestDocument none;
+    s.service.PrintCycle(none, {});
+    s.service.PrintValveTrain(none, {});
+    EXPECT_TRUE(s.scripted.Records().isEmpty());  // no dialog shown
+    EXPECT_FALSE(QFile::exists(s.pdf));
+}
