@@ -2,7 +2,10 @@
 
 #include "app/driveport.h"
 #include "app/frmmorvanel.h"
+#include "controls/velocor/drivecontrol.h"
+#include "screens/testscreen.h"
 
+#include <QPointer>
 #include <QTreeWidget>
 
 // One block per subsystem: create it over what it needs (the shell is `window` as core::Shell&),
@@ -15,6 +18,19 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return tree->currentItem() ? tree->currentItem()->text(0) : QString();
         });
         window.Use(static_cast<ports::DriveOperation&>(drive));
+    }
+    // ---- Test screens (screens/) ---------------------------------------------------------------
+    {
+        QPointer<DriveControl> link = window.Drive;
+        screens::ScreenHooks hooks;
+        hooks.StopDriveRequest = [link] { return link && link->stopDriveRequest(); };
+        hooks.DriveConnected = [link] { return link && link->driveConnected(); };
+        hooks.DriveRPM = [link] { return link ? link->RPM() : QString(); };
+        hooks.CurrentCycle = [&window] { return static_cast<int>(window.CurrentCycle); };
+        hooks.CurrentStep = [&window] { return static_cast<int>(window.CurrentStep); };
+        auto& screens = Make<screens::TestScreen>(window, window.picScreenConfiguration, window.picCycle, *window.Scan,
+                                                  std::move(hooks));
+        window.Use(static_cast<ports::TestScreens&>(screens));
     }
 }
 

@@ -4,6 +4,9 @@
 #include <QString>
 
 class QWidget;
+namespace testdata {
+class ControlArray;
+}
 
 namespace ports {
 
@@ -24,6 +27,13 @@ public:
     // The designer's tool window, when loaded.
     virtual QWidget* ToolBox() { return nullptr; }
     virtual void UnloadToolBox() {}
+    // The screen in use (records 1 to ControlCount(); cycle data files store it) and the designer's
+    // copy (the database page loads a data file's records into it); nullptr without screens.
+    virtual testdata::ControlArray* ActiveControls() { return nullptr; }
+    virtual testdata::ControlArray* WorkingControls() { return nullptr; }
+    virtual int ControlCount() const { return 0; }
+    // The screen holds a strip chart (the cycle test collects data only then).
+    virtual bool StripChartOnScreen() const { return false; }
 };
 
 }  // namespace ports

@@ -1,0 +1,211 @@
+#include "screens/testscreen.h"
+
+#include "screens/itemsetup.h"
+
+#include "common/clock.h"
+#include "common/olecolor.h"
+#include "controls/tessaro/containerdragsize.h"
+#include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/cerrhandler.h"
+#include "core/defaults.h"
+#include "core/frmsplashmessage.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "core/signalscan.h"
+
+#include <QLabel>
+
+namespace screens {
+
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+template <typename T>
+T Call(const std::function<T()>& f, T fallback = T()) {
+    return f ? f() : fallback;
+}
+}  // namespace
+
+// The live display's view of the program: the board module, the settings and the signal scan.
+class TestScreen::Host : public LiveHost {
+public:
+    Host(SignalScan& scan, const ScreenHooks& hooks) : scan_(scan), hooks_(hooks) {}
+    bool AnalogDriversReady() override { return basMorvanel::AnalogDriversReady; }
+    float AnalogValue(int channel) override {
+        const auto& v = basAnalogDriver::AnalogValues;
+        return channel >= 0 && channel < static_cast<int>(v.size()) ? v[static_cast<size_t>(channel)] : 0.0f;
+    }
+    bool DigitalInput(int n) override { return n >= 0 && n <= 3 && basAnalogDriver::DigitalInput[static_cast<size_t>(n)]; }
+    bool DigitalOutputOff(int n) override {
+        return n >= 0 && n <= 3 && basAnalogDriver::DigitalOutputState[static_cast<size_t>(n)] != basAnalogDriver::kOutputOn;
+    }
+    float DriveSignal(int signal) override {
+        switch (signal) {
+        case 10: return basMorvanel::DriveSignalRPM;
+        case 11: return basMorvanel::DriveSignalCurrent;
+        case 12: return basMorvanel::DriveSignalHorsePower;
+        case 13: return basMorvanel::DriveSignalVoltage;
+        case 14: return basMorvanel::DriveSignalHeatSinkTemp;
+        default: return 0;
+        }
+    }
+    bool DriveCommanded() override { return basMorvanel::DriveCommanded; }
+    bool EnableOutputsWithDriveNotRunning() override { return basMorvanel::EnableOutputsWithDriveNotRunning; }
+    bool EnableOutput1() override { return basMorvanel::EnableOutput1; }
+    int CurrentCycle() override { return Call(hooks_.CurrentCycle, 0); }
+    int CurrentStep() override { return Call(hooks_.CurrentStep, 0); }
+    int CycleType() override { return Call(hooks_.CycleType, 0); }
+    bool StopDriveRequest() override { return Call(hooks_.StopDriveRequest, false); }
+    bool DriveConnected() override { return Call(hooks_.DriveConnected, false); }
+    QString DriveRPM() override { return Call(hooks_.DriveRPM, QString()); }
+    int64_t TestStartTick() override { return Call<int64_t>(hooks_.TestStartTick, 0); }
+    int64_t TickCount() override { return common::TickCount(); }
+    bool ElapsedTimeRunning() override { return Call(hooks_.ElapsedTimeRunning, false); }
+    void SetSecondsElapsed(int32_t s) override {
+        if (hooks_.SetSecondsElapsed) hooks_.SetSecondsElapsed(s);
+    }
+    void UpdateOutputStates(const PassFlags& f) override {
+        CopyFlags(f);
+        scan_.UpdateOutputStates();
+    }
+    void SetDigitalOutput(int n, bool off) override {
+        basAnalogDriver::SetDigitalOutput(static_cast<int16_t>(n), off ? basAnalogDriver::kOutputOff : basAnalogDriver::kOutputOn);
+    }
+    void CopyFlags(const PassFlags& f) {
+        scan_.AlarmStopRequest = f.AlarmStopRequest;
+        scan_.Output1Request = f.Output1Request;
+        scan_.Output2Request = f.Output2Request;
+        scan_.Output3Request = f.Output3Request;
+    }
+
+private:
+    SignalScan& scan_;
+    const ScreenHooks& hooks_;
+};
+
+// The progress window of the screen-file reader and writer.
+class TestScreen::Progress : public ScreenFileProgress {
+public:
+    void Show(const QString& message, int max, bool centred) override {
+        window_ = std::make_unique<frmSplashMessage>();
+        window_->setMessage(message);
+        window_->setProgressMax(max);
+        window_->setProgressMin(0);
+        window_->setProgressVisible(true);
+        window_->CenterSplashForm = centred;
+        if (!centred) window_->move(common::TwipsToPixels(1500), common::TwipsToPixels(525));
+        window_->ShowSplashMessage();
+    }
+    void Step(int done) override {
+        if (window_) window_->setProgressDone(done);
+    }
+    void Close() override {
+        if (window_) window_->UnloadSplashMessage();
+        window_.reset();
+    }
+
+private:
+    std::unique_ptr<frmSplashMessage> window_;
+};
+
+TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycleSurface, SignalScan& scan,
+                       ScreenHooks hooks, QObject* parent)
+    : QObject(parent), shell_(shell), scan_(scan), hooks_(std::move(hooks)) {
+    items_ = std::make_unique<ScreenItems>(state_, designSurface, cycleSurface);
+    commands_ = std::make_unique<ScreenCommands>(state_, *items_);
+    host_ = std::make_unique<Host>(scan_, hooks_);
+    live_ = std::make_unique<LiveDisplay>(state_, *items_, *host_);
+    charts_ = std::make_unique<ScreenCharts>(state_, *items_);
+    progress_ = std::make_unique<Progress>();
+    commands_->SetProgress(progress_.get());
+    const auto log = [](const QString& text) { basMorvanel::DebugMessage(text, 1); };
+    items_->SetLog(log);
+    commands_->SetLog(log);
+    shell_.SetTimerHandler(core::ShellTimer::Flash, [this] { live_->FlashTick(); });
+    RefreshEnv();
+}
+
+TestScreen::~TestScreen() = default;
+
+void TestScreen::RefreshEnv() {
+    ScreenEnv& env = items_->Env();
+    env.appPath = basMorvanel::AppPath;
+    env.numberColors = std::min<int>(basMorvanel::NumberColors, static_cast<int>(basMorvanel::ColorPalette.size()) - 1);
+    for (int i = 1; i <= env.numberColors; ++i)
+        env.colorPalette[static_cast<size_t>(i)] = basMorvanel::ColorPalette[static_cast<size_t>(i)];
+    env.maxRPM = basMorvanel::MaxRPM;
+    if (hooks_.CycleOptions) hooks_.CycleOptions(env);
+}
+
+void TestScreen::ReadControlsINI(const QString& path) {
+    RefreshEnv();
+    commands_->ReadControlsINI(path);
+}
+
+void TestScreen::SetupDesignScreen() {
+    RefreshEnv();
+    items_->SetupDesignScreen();
+}
+
+void TestScreen::SetupConfiguration() {
+    RefreshEnv();
+    state_.LoadingControls = true;
+    commands_->SetupConfiguration();
+    state_.LoadingControls = false;
+}
+
+void TestScreen::TransferControls(bool passToCycle) { items_->TransferControls(passToCycle); }
+
+void TestScreen::ResetCycleScreenValues() { charts_->ResetCycleScreenValues(); }
+
+void TestScreen::SetupToolTipForConfig() {
+    if (state_.ActiveControls.Count() < state_.ControlCount) return;
+    for (int k = 1; k <= state_.ControlCount; ++k) {
+        const ControlInfo& r = state_.ActiveControls(k);
+        if (!r.ContainerInfoGood) continue;
+        const ControlKind kind = testdata::KindOf(r);
+        const QString tip = ConfigToolTip(r);
+        if (tip.isEmpty()) continue;
+        if (testdata::IsPilotLight(kind)) {
+            if (ContainerDragSize* box = items_->Container(k)) box->setToolTip(tip);
+        } else if (QWidget* w = items_->Element(kind, r.ChildIndex)) {
+            w->setToolTip(tip);
+        }
+    }
+}
+
+void TestScreen::CheckForChangesToScreen() { commands_->CheckForChangesToScreen(basMorvanel::Exiting); }
+
+void TestScreen::CheckSignals() {
+    std::vector<ScanItem> view(static_cast<size_t>(state_.ControlCount) + 1);
+    const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());
+    for (int k = 1; k <= count; ++k) {
+        const ControlInfo& r = state_.ActiveControls(k);
+        ScanItem& v = view[static_cast<size_t>(k)];
+        v.ContainerInfoGood = r.ContainerInfoGood;
+        v.ChildType = r.ChildType.Trimmed();
+        v.Signal = r.Signal;
+        v.NumSignals = r.NumSignals;
+        for (int d = 1; d <= testdata::kDataSets; ++d) v.DataSetSignal[static_cast<size_t>(d)] = r.DataSetSignal(d);
+        v.Behavior0 = r.Behavior0;
+        v.Behavior1 = r.Behavior1;
+        v.Behavior2 = r.Behavior2;
+    }
+    scan_.CheckDriveSignalsTurnedOn(view, count);
+    scan_.CheckBehaviorTimer(view, count);
+}
+
+void TestScreen::UpdateCycleScreen() {
+    live_->UpdateCycleScreen();
+    if (basMorvanel::AnalogDriversReady) host_->CopyFlags(live_->Flags());
+}
+
+QWidget* TestScreen::ToolBox() { return nullptr; }
+
+void TestScreen::UnloadToolBox() {}
+
+}  // namespace screens
