@@ -3,6 +3,9 @@
 #include "app/driveport.h"
 #include "app/frmmorvanel.h"
 #include "controls/velocor/drivecontrol.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/print/printer.h"
+#include "reports/printingservice.h"
 #include "screens/testscreen.h"
 
 #include <QPointer>
@@ -31,6 +34,11 @@ Subsystems::Subsystems(frmMorvanel& window) {
         auto& screens = Make<screens::TestScreen>(window, window.picScreenConfiguration, window.picCycle, *window.Scan,
                                                   std::move(hooks));
         window.Use(static_cast<ports::TestScreens&>(screens));
+    }
+    // ---- Printing and reports (reports/) -------------------------------------------------------
+    {
+        auto& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
+        window.Use(static_cast<ports::Printing&>(printing));
     }
 }
 

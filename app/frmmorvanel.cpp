@@ -11,7 +11,6 @@
 #include "controls/cordalis/cordalis.h"
 #include "controls/vantrel/regedit.h"
 #include "controls/velocor/drivecontrol.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/display/gtgrouplist.h"
 
 #include <QApplication>
@@ -21,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
-#include <QPrinter>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -108,10 +106,7 @@ void frmMorvanel::BuildPanes() {
     picRegistry->onNewCheckInfo = [this] { ports_.checks->ClearCheckInfo(); };
     picRegistry->onOpenCheckInfo = [this] { ports_.checks->FileOpenCheckInfo(); };
     picRegistry->onExit = [this] { Exit(); };
-    picRegistry->onPrintSetup = [] {
-        QPrinter printer;
-        dialogs::PrintSetup(printer);
-    };
+    picRegistry->onPrintSetup = [this] { ports_.print->PrintSetup(); };
 
     picDrive = MakePane(picOptions, QStringLiteral("picDrive"));
     tvDrive = new QTreeWidget(picDrive);
