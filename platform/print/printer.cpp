@@ -62,10 +62,11 @@ QList<PrinterInfo> InstalledPrinters() {
 }
 
 PrinterInfo DefaultPrinter() {
+    const QList<PrinterInfo> all = InstalledPrinters();
     const QPrinterInfo def = QPrinterInfo::defaultPrinter();
-    for (const PrinterInfo& p : InstalledPrinters())
+    for (const PrinterInfo& p : all)
         if (!def.isNull() && p.deviceName == def.printerName()) return p;
-    return InstalledPrinters().constLast();
+    return all.constFirst();  // the first installed printer, or the PDF file printer when none is
 }
 
 QString FaceFor(const QString& fontName) {

@@ -34,7 +34,7 @@ inline constexpr const char* kPdfPrinterName = "PDF File";
 
 // The installed printers, then the PDF file printer (always last).
 QList<PrinterInfo> InstalledPrinters();
-// The system's default printer when one is installed, else the PDF file printer.
+// The system's default printer, else the first installed one, else the PDF file printer.
 PrinterInfo DefaultPrinter();
 
 // Sheet and printable area (Letter, quarter-inch margins), twips.
