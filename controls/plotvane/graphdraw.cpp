@@ -4,8 +4,11 @@
 #include "common/vbtext.h"
 #include "controls/plotvane/graphstats.h"
 
-#include <limits>
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
+#include <vector>
 
 namespace plotvane {
 namespace {
@@ -85,20 +88,32 @@ void PlotReferenceLines(Surface& sf, const GraphData& data, const GraphSettings&
     }
 }
 
+// The trace's points behind a start point: start, then point 1 to n of the set.
+std::vector<QPointF> TracePoints(QPointF start, std::span<const float> xs, std::span<const float> ys) {
+    std::vector<QPointF> pts;
+    pts.reserve(xs.size() + 1);
+    pts.push_back(start);
+    for (size_t j = 0; j < xs.size(); ++j) pts.emplace_back(xs[j], ys[j]);
+    return pts;
+}
+
 void PlotTrace(Surface& sf, const GraphData& data, const GraphSettings& g, int s) {
     const DataSetRow& r = data.Row(s);
     const auto xs = data.Xs(s);
     const auto ys = data.Ys(s);
     const size_t n = xs.size();
     switch (r.DataSetStyle) {
-    case Position_sg_DataSetStyle:
-        sf.MoveTo(QPointF(0, g.LoopGraph ? ys[n - 1] : 0.0f));
-        for (size_t j = 0; j < n; ++j)
-            sf.LineTo(QPointF(xs[j], ys[j]), int(j + 1) <= r.DataPointsToDisplay ? r.DataSetColor : g.DataRevColor);
+    case Position_sg_DataSetStyle: {
+        // The segments to points 1 .. DataPointsToDisplay in the set's colour, the rest in DataRevColor.
+        const auto pts = TracePoints(QPointF(0, g.LoopGraph ? ys[n - 1] : 0.0f), xs, ys);
+        const size_t shown = static_cast<size_t>(std::clamp<int>(r.DataPointsToDisplay, 0, int(n)));
+        const std::span<const QPointF> all(pts);
+        if (shown > 0) sf.Polyline(all.first(shown + 1), r.DataSetColor);
+        if (shown < n) sf.Polyline(all.subspan(shown), g.DataRevColor);
         break;
+    }
     case Line_sg_DataSetStyle:
-        sf.MoveTo(QPointF(0, 0));
-        for (size_t j = 0; j < n; ++j) sf.LineTo(QPointF(xs[j], ys[j]), r.DataSetColor);
+        sf.Polyline(TracePoints(QPointF(0, 0), xs, ys), r.DataSetColor);
         break;
     case Bar_sg_DataSetStyle: {
         const float w = n >= 2 ? xs[1] - xs[0] : g.Xmax - g.Xmin;
@@ -109,9 +124,11 @@ void PlotTrace(Surface& sf, const GraphData& data, const GraphSettings& g, int s
         }
         break;
     }
-    case Point_sg_DataSetStyle:
-        for (size_t j = 0; j < n; ++j) sf.Point(QPointF(xs[j], ys[j]), r.DataSetColor);
+    case Point_sg_DataSetStyle: {
+        const auto pts = TracePoints(QPointF(), xs, ys);
+        sf.Points(std::span<const QPointF>(pts).subspan(1), r.DataSetColor);
         break;
+    }
     default:
         break;
     }

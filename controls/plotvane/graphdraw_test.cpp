@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -263,6 +264,33 @@ TEST_F(GraphDraw, PointStyleDotsOfThePenWidth) {
     EXPECT_GE(Count(img, Blue, QRect(47, 47, 7, 7)), 3);
     EXPECT_LE(Count(img, Blue), 30);
     EXPECT_FALSE(Near(img, 35, 35, Blue));  // no line between them
+}
+
+TEST_F(GraphDraw, APointWithNoPixelLeavesOutOnlyItsOwnSegments) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        int style, lineStyle, width;
+    } cases[] = {
+        {plotvane::Line_sg_DataSetStyle, 0, 1},     {plotvane::Line_sg_DataSetStyle, 1, 1},
+        {plotvane::Line_sg_DataSetStyle, 0, 3},     {plotvane::Position_sg_DataSetStyle, 0, 1},
+        {plotvane::Point_sg_DataSetStyle, 0, 1},
+    };
+    for (const auto& c : cases) {
+        Canvas(100, 100, 0, 100, 0, 100);
+        Points({{10, 50}, {30, 50}, {50, nan}, {70, 50}, {90, 50}});
+        g.setDataSetStyle(c.style);
+        g.setDataSetLineStyle(c.lineStyle);
+        g.setDataSetLineWidth(c.width);
+        g.setDataSetColor(kBlue);
+        g.setLoopGraph(false);
+        const QImage img = Draw();
+        const bool dots = c.style == plotvane::Point_sg_DataSetStyle;
+        EXPECT_EQ(Near(img, 20, 50, Blue), !dots) << c.style << c.lineStyle << c.width;
+        EXPECT_EQ(Near(img, 80, 50, Blue), !dots) << c.style << c.lineStyle << c.width;
+        EXPECT_TRUE(Near(img, 30, 50, Blue)) << c.style << c.lineStyle << c.width;
+        EXPECT_TRUE(Near(img, 70, 50, Blue)) << c.style << c.lineStyle << c.width;
+        EXPECT_EQ(Count(img, Blue, QRect(36, 40, 28, 20)), 0) << c.style << c.lineStyle << c.width;
+    }
 }
 
 TEST_F(GraphDraw, UnknownStyleDrawsNoTraceButItsReferenceLines) {

@@ -5,11 +5,22 @@
 #include <QPainter>
 #include <QPen>
 #include <cmath>
+#include <vector>
 
 namespace plotvane {
 namespace {
 
 bool Finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+// Whether a point maps to a finite pixel under a scale-and-shift transform, taken apart once.
+class PixelCheck {
+public:
+    explicit PixelCheck(const QTransform& t) : sx_(t.m11()), sy_(t.m22()), dx_(t.dx()), dy_(t.dy()) {}
+    bool operator()(QPointF p) const { return std::isfinite(sx_ * p.x() + dx_) && std::isfinite(sy_ * p.y() + dy_); }
+
+private:
+    double sx_, sy_, dx_, dy_;
+};
 
 Qt::PenStyle QtStyle(int style, int width) {
     if (style == 5) return Qt::NoPen;
@@ -104,15 +115,69 @@ void Surface::Flush() {
     }
 }
 
-void Surface::Line(QPointF from, QPointF to, uint32_t ole) {
-    current_ = to;
-    if (image_.isNull() || !Finite(ToPixel(from)) || !Finite(ToPixel(to))) return;
+QPen Surface::LinePen(uint32_t ole) const {
     QPen pen(common::OleToQColor(ole), std::max(1, penWidth_), QtStyle(penStyle_, penWidth_), Qt::RoundCap,
              Qt::RoundJoin);
     pen.setCosmetic(true);
+    return pen;
+}
+
+void Surface::Line(QPointF from, QPointF to, uint32_t ole) {
+    current_ = to;
+    if (image_.isNull() || !Finite(ToPixel(from)) || !Finite(ToPixel(to))) return;
+    QPainter& p = Painter();
+    p.setPen(LinePen(ole));
+    p.drawLine(from, to);
+}
+
+void Surface::Polyline(std::span<const QPointF> pts, uint32_t ole) {
+    if (pts.empty()) return;
+    current_ = pts.back();
+    if (image_.isNull() || pts.size() < 2) return;
+    const PixelCheck finite(Transform());
+    const QPen pen = LinePen(ole);
     QPainter& p = Painter();
     p.setPen(pen);
-    p.drawLine(from, to);
+    // A solid one-pixel pen draws each run of finite points as one polyline. A broken or wider pen
+    // draws every segment as a line of its own (its dash pattern starting afresh, its own caps), as
+    // single lines do, all in one call.
+    if (pen.style() == Qt::SolidLine && pen.width() <= 1) {
+        size_t i = 0;
+        while (i < pts.size()) {
+            while (i < pts.size() && !finite(pts[i])) ++i;
+            const size_t start = i;
+            while (i < pts.size() && finite(pts[i])) ++i;
+            if (i - start >= 2) p.drawPolyline(pts.data() + start, static_cast<int>(i - start));
+        }
+        return;
+    }
+    std::vector<QLineF> lines;
+    lines.reserve(pts.size() - 1);
+    bool lastFinite = finite(pts[0]);
+    for (size_t k = 1; k < pts.size(); ++k) {
+        const bool f = finite(pts[k]);
+        if (f && lastFinite) lines.emplace_back(pts[k - 1], pts[k]);
+        lastFinite = f;
+    }
+    if (!lines.empty()) p.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+void Surface::Points(std::span<const QPointF> pts, uint32_t ole) {
+    if (pts.empty()) return;
+    current_ = pts.back();
+    if (image_.isNull()) return;
+    const PixelCheck finite(Transform());
+    QPen pen(common::OleToQColor(ole), std::max(1, penWidth_), Qt::SolidLine, Qt::RoundCap);
+    pen.setCosmetic(true);
+    QPainter& p = Painter();
+    p.setPen(pen);
+    size_t i = 0;
+    while (i < pts.size()) {
+        while (i < pts.size() && !finite(pts[i])) ++i;
+        const size_t start = i;
+        while (i < pts.size() && finite(pts[i])) ++i;
+        if (i > start) p.drawPoints(pts.data() + start, static_cast<int>(i - start));
+    }
 }
 
 void Surface::Box(QPointF a, QPointF b, uint32_t ole) {
@@ -131,16 +196,6 @@ void Surface::FilledBox(QPointF a, QPointF b, uint32_t ole) {
     current_ = b;
     if (image_.isNull() || !Finite(ToPixel(a)) || !Finite(ToPixel(b))) return;
     Painter().fillRect(QRectF(a, b).normalized(), common::OleToQColor(ole));
-}
-
-void Surface::Point(QPointF pt, uint32_t ole) {
-    current_ = pt;
-    if (image_.isNull() || !Finite(ToPixel(pt))) return;
-    QPen pen(common::OleToQColor(ole), std::max(1, penWidth_), Qt::SolidLine, Qt::RoundCap);
-    pen.setCosmetic(true);
-    QPainter& p = Painter();
-    p.setPen(pen);
-    p.drawPoint(pt);
 }
 
 void Surface::PaintOn(QPainter& p) {

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class QPainter;
+class QPen;
 
 namespace plotvane {
 
@@ -79,7 +81,11 @@ public:
     void LineTo(QPointF to, uint32_t ole) { Line(current_, to, ole); }
     void Box(QPointF a, QPointF b, uint32_t ole);
     void FilledBox(QPointF a, QPointF b, uint32_t ole);
-    void Point(QPointF p, uint32_t ole);
+    // Segments from each point to the next in one colour, with one pen; a segment with an end that
+    // does not map to a finite pixel is left out. The current point ends at the last point.
+    void Polyline(std::span<const QPointF> pts, uint32_t ole);
+    // Each point in one colour, with one pen; points that do not map to a finite pixel are left out.
+    void Points(std::span<const QPointF> pts, uint32_t ole);
 
     std::array<FrameLine, kFrameLineCount>& Frame() { return frame_; }
     const std::array<FrameLine, kFrameLineCount>& Frame() const { return frame_; }
@@ -93,6 +99,7 @@ public:
 private:
     QPainter& Painter();
     QTransform Transform() const;
+    QPen LinePen(uint32_t ole) const;
 
     QImage image_;
     std::unique_ptr<QPainter> painter_;
