@@ -33,6 +33,9 @@ StripChartFrame::StripChartFrame(QWidget* parent) : QWidget(parent) {
         auto* l = new QLabel(this);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->resize(Px(kTicWidth), Px(kTicHeight));
+        QFont f = l->font();
+        f.setPointSizeF(7);
+        l->setFont(f);
         l->installEventFilter(this);
         tics_[i] = l;
     }

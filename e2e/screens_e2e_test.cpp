@@ -1,0 +1,167 @@
+// The test screens inside the program: a screen file with every kind of item read at start-up, built
+// on the design surface and moved to the cycle page, drawn offscreen to pictures.
+#include "app/composition.h"
+#include "app/frmmorvanel.h"
+#include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
+#include "core/defaults.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/gtgrouplist.h"
+#include "screens/screenfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+
+void CopyDir(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (fi.isDir()) CopyDir(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+    }
+}
+
+// One item of each of the 15 kinds, four to a row, all on channel 0.
+testdata::ControlArray EveryKind() {
+    testdata::ControlArray a;
+    a.Resize(testdata::kControlKindCount);
+    for (int i = 1; i <= testdata::kControlKindCount; ++i) {
+        const auto kind = static_cast<ControlKind>(i - 1);
+        ControlInfo& r = a(i);
+        r.ContainerInfoGood = true;
+        r.ChildType = testdata::KindText(kind);
+        r.ChildIndex = static_cast<int16_t>(testdata::HasDisplayElement(kind) ? 1 : 0);
+        r.ContainerBorderStyle = 2;
+        r.Left = static_cast<float>(((i - 1) % 4) * 2500 + 60);
+        r.Top = static_cast<float>(((i - 1) / 4) * 2100 + 60);
+        r.Width = 2400;
+        r.Height = 2000;
+        r.Description = testdata::KindCaption(kind);
+        r.Unit = QStringLiteral("x 100");
+        r.FontName = QStringLiteral("Liberation Sans");
+        r.FontSize = 14;
+        r.LowValue = 0;
+        r.LowAlarm = 6000;
+        r.HighAlarm = 8000;
+        r.HighValue = 10000;
+        r.NormalColor = 32768;  // green
+        r.LowAlarmColor = 65535;
+        r.HighAlarmColor = 255;
+        r.BackColor = 0;
+        r.ForeColor = 0xFFFFFF;
+        r.Style = static_cast<int16_t>(i % 3);  // the bars show their three styles
+        r.Appearance = 1;
+        r.Delta = 1000;
+        r.ShowWarning = r.ShowDanger = true;
+        r.NumSignals = 2;
+        r.NumDataSets = 1;
+        r.DataSetColor(1) = 255;
+        r.DataSetColor(2) = 65280;
+        r.DataSetHigh(1) = 10000;
+        r.DataSetHigh(2) = 5000;
+        r.DataSetDescription(1) = QStringLiteral("Oil pressure");
+        r.TrackBackColor = 0;
+        r.XGridColor = 0x808080;
+        r.YMax = 10000;
+        r.PictureState2 = QStringLiteral("images/pb1d.bmp");
+    }
+    return a;
+}
+
+// Distinct colours inside the rectangle: a drawn instrument has many, an empty frame few.
+int DistinctColours(const QImage& img, const QRect& area) {
+    QSet<QRgb> seen;
+    const QRect r = area.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) seen.insert(img.pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+// The item's area on its surface, inside its frame.
+QRect Inner(const ControlInfo& r) {
+    return QRect(qRound(r.Left / 15) + 8, qRound(r.Top / 15) + 8, qRound(r.Width / 15) - 16, qRound(r.Height / 15) - 16);
+}
+
+// The share of the rectangle's pixels in yellow shades (a bright red and green, little blue).
+double YellowShare(const QImage& img, const QRect& area) {
+    const QRect r = area.intersected(img.rect());
+    int n = 0, all = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x, ++all) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 120 && c.green() > 120 && c.blue() < 90 && std::abs(c.red() - c.green()) < 40 ? 1 : 0;
+        }
+    return all ? static_cast<double>(n) / all : 0;
+}
+
+class ScreensInProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CopyDir(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path());
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
+        basMorvanel::AppPath = dir.path();
+        basMorvanel::TestStopped = basMorvanel::TestRunning = basMorvanel::Exiting = false;
+        basMorvanel::SetupColorPalette();
+    }
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedDialogs dialogs;
+};
+
+}  // namespace
+
+TEST_F(ScreensInProgram, EveryKindOpensBuildsAndShowsOnBothSurfaces) {
+    const testdata::ControlArray screen = EveryKind();
+    ASSERT_TRUE(screens::WriteControlsINI(dir.filePath(QStringLiteral("Morvanel Controls Settings.dat")), screen, screen.Count()));
+
+    frmMorvanel f;
+    Subsystems subsystems(f);
+    f.resize(1400, 1000);
+    f.show();
+    f.Form_Load();
+    ASSERT_TRUE(f.LoadCompleted);
+    const ports::TestScreens& port = *f.Ports().screens;
+    ASSERT_EQ(port.ControlCount(), testdata::kControlKindCount);
+    EXPECT_TRUE(port.StripChartOnScreen());
+
+    const auto grabAndCheck = [&](QWidget* surface, const QString& name, bool live) {
+        ASSERT_NE(surface, nullptr);
+        QApplication::processEvents();
+        const QImage img = surface->grab().toImage();
+        img.save(QStringLiteral(MORVANEL_BIN_DIR "/../") + name);
+        // The items lie where their records put them; each draws more than an empty frame (the RPM
+        // graph has no cycle steps to plot here).
+        for (int i = 1; i < screen.Count(); ++i)
+            EXPECT_GT(DistinctColours(img, Inner(screen(i))), i >= 6 && i <= 8 ? 1 : 3) << name.toStdString() << " item " << i << " "
+                                                                  << screen(i).ChildType.Trimmed().toStdString();
+        // Instruments: the readouts, the gauge and the strip chart draw far more than flat fills.
+        for (int i : {2, 3, 4, 14}) EXPECT_GT(DistinctColours(img, Inner(screen(i))), 12) << name.toStdString() << " instrument " << i;
+        if (!live) return;
+        // After the live pass the bars stand at 70 % in the low band's yellow.
+        for (int i : {6, 7, 8}) EXPECT_GT(YellowShare(img, Inner(screen(i))), 0.4) << name.toStdString() << " bar " << i;
+    };
+
+    f.GTList->ClickItem(QStringLiteral("Cycle"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvanel - Test - Cycle"));
+    // One live pass with channel 0 in the low alarm band (7090 of 10000), as the board would give it.
+    basMorvanel::AnalogDriversReady = true;
+    basAnalogDriver::AnalogValues[0] = 3500;
+    f.Ports().screens->UpdateCycleScreen();
+    basMorvanel::AnalogDriversReady = false;
+    grabAndCheck(f.picCycle, QStringLiteral("screens-cycle-page.png"), true);
+
+    for (int i = 0; i < 3 && !f.windowTitle().endsWith(QStringLiteral("Screen Setup")); ++i)
+        f.GTList->ClickItem(QStringLiteral("Configuration"));
+    ASSERT_TRUE(f.windowTitle().endsWith(QStringLiteral("Screen Setup"))) << f.windowTitle().toStdString();
+    grabAndCheck(f.picScreenConfiguration, QStringLiteral("screens-design-surface.png"), false);
+    EXPECT_TRUE(dialogs.MessageBoxes().isEmpty());
+}
