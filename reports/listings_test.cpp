@@ -8,6 +8,7 @@
 #include "reports/printjob.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -188,6 +189,7 @@ TEST(Listings, ConfigurationStepTableFillsSixColumns) {
         CaptureInto(printer, job);
         if (c.valveTrain) {
             ValveTrainConfigurationListing v;
+            v.sweep = true;  // the most option rows
             v.steps = Steps(c.steps);
             ASSERT_TRUE(PrintValveTrainConfigurations(printer, v));
         } else {
@@ -206,8 +208,12 @@ TEST(Listings, ConfigurationStepTableFillsSixColumns) {
             EXPECT_DOUBLE_EQ(top->y1, first->y1);
             EXPECT_DOUBLE_EQ(top->x1, (k + 1) * colW);
         }
-        EXPECT_TRUE(StepOp(job, c.lastPrinted));
+        const print::PageOp* last = StepOp(job, c.lastPrinted);
+        ASSERT_TRUE(last);
         EXPECT_FALSE(StepOp(job, c.lastPrinted + 1));
+        // A full column fits the sheet.
+        const print::PageOp* bottom = StepOp(job, c.columnTops.size() > 1 ? c.columnTops[1] - 1 : c.lastPrinted);
+        EXPECT_LE(bottom->y1 + QFontMetricsF(bottom->font).height(), printer.ScaleHeight());
     }
 }
 

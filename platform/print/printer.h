@@ -45,7 +45,7 @@ inline constexpr double kTwipsPerPrinterPixel = 1440.0 / 600.0;
 
 // The defaults each job starts from.
 inline constexpr const char* kDefaultFontName = "Arial";
-inline constexpr double kDefaultFontSize = 10;
+inline constexpr double kDefaultFontSize = 8;
 
 // The face that stands for a font name of the reports: "Times New Roman" -> Liberation Serif, "Arial"
 // -> Liberation Sans, "Courier New" -> Liberation Mono; other names are used as they are.
