@@ -26,13 +26,29 @@ void UpdateListViewText(QTreeWidget* list, QLineEdit* editor, int row, bool edit
 }
 
 ListViewEditor::ListViewEditor(QTreeWidget* list, QLineEdit* editor, QObject* parent)
-    : QObject(parent), list_(list), editor_(editor) {
+    : QObject(parent), list_(list), editor_(editor), listObject_(list), editorObject_(editor),
+      ownerClass_(parent ? parent->metaObject() : nullptr) {
     editor->setParent(list->viewport());
     editor->hide();
     editor->installEventFilter(this);
 }
 
-bool ListViewEditor::IsOpen() const { return editor_ && !editor_->isHidden(); }
+ListViewEditor::~ListViewEditor() { StopFiltering(); }
+
+void ListViewEditor::StopFiltering() {
+    if (editorObject_) editorObject_->removeEventFilter(this);
+    editorObject_ = nullptr;
+}
+
+bool ListViewEditor::Whole() const {
+    // While an object is being destroyed its class is, step by step, one of its bases: a page that
+    // is no longer of the class it had when this editor was made is being torn down.
+    const QObject* owner = parent();
+    if (ownerClass_ && (!owner || !owner->metaObject()->inherits(ownerClass_))) return false;
+    return qobject_cast<QTreeWidget*>(listObject_.data()) && qobject_cast<QLineEdit*>(editorObject_.data());
+}
+
+bool ListViewEditor::IsOpen() const { return Whole() && !editor_->isHidden(); }
 
 bool ListViewEditor::Open() {
     if (!list_ || !editor_) return false;
@@ -56,6 +72,7 @@ bool ListViewEditor::Open() {
 }
 
 void ListViewEditor::Commit() {
+    if (!Whole()) return;  // never into a page, list or editor that is being destroyed
     if (onCommit) {
         onCommit();
         return;
@@ -110,7 +127,13 @@ void ListViewEditor::LostFocus() {
 }
 
 bool ListViewEditor::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == editor_) {
+    if (watched == editorObject_ && !Whole()) {
+        // The page or the editor is going away: its last events (the focus it loses as it dies) are
+        // no edits.
+        StopFiltering();
+        return false;
+    }
+    if (watched == editorObject_) {
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down || key == Qt::Key_Up) {

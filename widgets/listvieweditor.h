@@ -20,8 +20,11 @@ void UpdateListViewText(QTreeWidget* list, QLineEdit* editor, int row, bool edit
 class ListViewEditor : public QObject {
     Q_OBJECT
 public:
-    // The editor becomes a child of the list's viewport, hidden until a cell is edited.
+    // The editor becomes a child of the list's viewport, hidden until a cell is edited. The parent is
+    // the page that owns the list: once that page, the list or the editor is being destroyed, their
+    // events are no longer filtered and no edit is committed.
     ListViewEditor(QTreeWidget* list, QLineEdit* editor, QObject* parent = nullptr);
+    ~ListViewEditor() override;
 
     // Opens the editor over column `Column` of the selected row. False when no row is selected.
     bool Open();
@@ -52,10 +55,18 @@ protected:
 
 private:
     void Commit();
+    // The page, the list and the editor are whole: none of them has begun to be destroyed.
+    bool Whole() const;
+    void StopFiltering();
     void SetLock(bool on);
     bool MoveTo(int row);
 
     QPointer<QTreeWidget> list_;
     QPointer<QLineEdit> editor_;
+    // The same objects by identity only: compared, never cast (a widget being destroyed is no longer
+    // of its class, and a cast to it is undefined).
+    QPointer<QObject> listObject_;
+    QPointer<QObject> editorObject_;
+    const QMetaObject* ownerClass_ = nullptr;
     bool keyHandling_ = false;
 };

@@ -132,3 +132,70 @@ TEST_F(ListViewEditorTest, PopupKeepsTheEditOpen) {
     EXPECT_FALSE(editor.IsOpen());
     EXPECT_EQ(commits, QStringList{QStringLiteral("2:typed")});
 }
+
+namespace {
+
+// A page as the program builds one: the list and the editor's text box are made before the editor,
+// so the page's teardown destroys them while the editor still exists.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    explicit Page(QStringList& commits) {
+        resize(300, 200);
+        list = new QTreeWidget(this);
+        list->setGeometry(0, 0, 300, 200);
+        list->setColumnCount(2);
+        for (int i = 1; i <= 2; ++i) new QTreeWidgetItem(list, QStringList{QStringLiteral("Key%1").arg(i), QStringLiteral("v%1").arg(i)});
+        edit = new QLineEdit;
+        editor = new ListViewEditor(list, edit, this);
+        editor->onCommit = [this, &commits] {
+            commits << edit->text();
+            UpdateListViewText(list, edit, editor->EditListIndex, false, 0, 0);
+        };
+    }
+    // Opens an edit that holds the keyboard focus, as a user's edit does.
+    bool OpenWithFocus() {
+        show();
+        QApplication::setActiveWindow(this);
+        list->setCurrentItem(list->topLevelItem(0));
+        if (!editor->Open()) return false;
+        edit->setText(QStringLiteral("typed"));
+        return QApplication::focusWidget() == edit;
+    }
+    QTreeWidget* list;
+    QLineEdit* edit;
+    ListViewEditor* editor;
+};
+
+}  // namespace
+
+TEST(ListViewEditorTeardown, AnEditOpenWhileItsPageOrEditorIsDestroyedCommitsNothing) {
+    {
+        QStringList commits;
+        auto* page = new Page(commits);
+        if (!page->OpenWithFocus()) {
+            delete page;
+            GTEST_SKIP() << "this platform gives no window the keyboard focus";
+        }
+        delete page;  // the dying page takes the focus from the open edit
+        EXPECT_TRUE(commits.isEmpty());
+    }
+    {
+        QStringList commits;
+        Page page(commits);
+        ASSERT_TRUE(page.OpenWithFocus());
+        delete page.list;  // the editor's text box dies with the list, holding the focus
+        EXPECT_TRUE(commits.isEmpty());
+        EXPECT_FALSE(page.editor->IsOpen());
+    }
+    {
+        // The page stays: a real loss of focus still commits.
+        QStringList commits;
+        Page page(commits);
+        ASSERT_TRUE(page.OpenWithFocus());
+        page.list->setFocus();
+        EXPECT_EQ(commits, QStringList{QStringLiteral("typed")});
+    }
+}
+
+#include "listvieweditor_test.moc"
