@@ -1,0 +1,231 @@
+#include "database/chartmath.h"
+
+#include "common/vbtext.h"
+
+#include <algorithm>
+#include <cmath>
+
+using testdata::ControlInfo;
+using testdata::CycleFile;
+
+namespace database {
+
+PageLayout LayOutPage(double w, double h)
+{
+    PageLayout l;
+    l.tree = QRectF(30, 30, w / 4, h / 4);
+    const double rightLeft = l.tree.left() + l.tree.width() + 60;
+    l.rightSide = QRectF(rightLeft, 0, w - rightLeft - 30, h);
+    const double rw = l.rightSide.width(), rh = l.rightSide.height();
+    l.list = QRectF(30, 30, rw - 30, rh / 4);
+    const double t = h / 4 + 60;
+    l.graphBox = QRectF(30, t, rw - 30, rh - t - 40 - kScrollHeight);
+    l.vtFrame = QRectF(30, t, w / 4, kVtFrameHeight);
+    l.cycleFrame = QRectF(30, t, w / 4, kVtFrameHeight);
+    l.checkStrip = QRectF(30, t + kVtFrameHeight + 60, w / 4, kCheckStripHeight);
+    l.checkList = QRectF(30, t + kVtFrameHeight + 100 + kCheckStripHeight, w / 4,
+                         (kScrollHeight + l.graphBox.height()) - kVtFrameHeight - 100 - kCheckStripHeight);
+    l.scroll = QRectF(30, l.list.height() + 60 + l.graphBox.height() + 30, rw - 30, kScrollHeight);
+    return l;
+}
+
+namespace {
+bool ValidSet(int k) { return k >= 1 && k <= testdata::kDataSets; }
+}  // namespace
+
+int SignalSlot(const ControlInfo& chart, int k)
+{
+    if (!ValidSet(k))
+        return -1;
+    const int s = chart.DataSetSignal(k);
+    return s > 7 ? s + 2 : s;
+}
+
+bool IsAnalogSlot(int slot) { return slot >= 0 && slot <= 7; }
+
+float EngineeringValue(const ControlInfo& chart, int k, float raw)
+{
+    if (!ValidSet(k))
+        return 0;
+    float c = chart.Type == 0 ? (raw - 2048) * 2 : raw;
+    if (chart.Voltage == 1)
+        c = c / 5 * 10;
+    const float low = chart.DataSetLow(k), high = chart.DataSetHigh(k);
+    return low + (high - low) * c / 4096;
+}
+
+bool CyclePointY(const ControlInfo& chart, int k, float r, double* y)
+{
+    if (!ValidSet(k))
+        return false;
+    const float low = chart.DataSetLow(k), high = chart.DataSetHigh(k);
+    if (high == low)
+        return false;
+    const int slot = SignalSlot(chart, k);
+    const float v = IsAnalogSlot(slot) ? (EngineeringValue(chart, k, r) - low) / (high - low) * 5000
+                                       : r / (high - low) * 5000;
+    if (!std::isfinite(v))
+        return false;
+    *y = v;
+    return true;
+}
+
+float ShownValue(const ControlInfo& chart, int k, float r)
+{
+    if (!IsAnalogSlot(SignalSlot(chart, k)))
+        return r;
+    return static_cast<float>(vb::Val(vb::Format(EngineeringValue(chart, k, r), QStringLiteral("0.00"))));
+}
+
+std::vector<QList<QPointF>> CycleTraces(const CycleFile& file, const ControlInfo& chart)
+{
+    const int traces = std::clamp<int>(chart.NumSignals, 0, testdata::kDataSets);
+    std::vector<QList<QPointF>> out(traces, QList<QPointF>{QPointF(0, 0)});
+    const int n = file.info.NumberOfSteps, k = file.info.NumberCyclesComplete;
+    int x = 1;
+    for (int c = 1; c <= k; ++c) {
+        for (int s = 1; s <= n; ++s) {
+            const bool collected = s - 1 < static_cast<int>(file.collectData.size()) && file.collectData[s - 1];
+            for (int t = 0; t < traces && collected; ++t) {
+                const int slot = SignalSlot(chart, t + 1);
+                double y;
+                if (file.data.Inside(slot, s, c) && CyclePointY(chart, t + 1, file.data.At(slot, s, c), &y))
+                    out[t].append(QPointF(x, y));
+            }
+            ++x;
+        }
+    }
+    return out;
+}
+
+QStringList CycleLabels(const ControlInfo& chart, int ch)
+{
+    if (!ValidSet(ch))
+        return {};
+    const float low = chart.DataSetLow(ch), high = chart.DataSetHigh(ch);
+    const long long step = static_cast<long long>(vb::RoundHalfEven((static_cast<double>(high) - low) / 5));
+    const long long base = static_cast<long long>(vb::RoundHalfEven(low));
+    QStringList labels{vb::SingleText(low)};
+    for (int j = 1; j <= 4; ++j)
+        labels << QString::number(base + j * step);
+    labels << vb::SingleText(high);
+    return labels;
+}
+
+void CycleAndStep(int p, int n, int* cycle, int* step)
+{
+    if (n <= 0) {
+        *cycle = 0;
+        *step = p;
+        return;
+    }
+    if (p % n != 0)
+        *cycle = static_cast<int>(std::floor(static_cast<double>(p) / n)) + 1;
+    else
+        *cycle = p / n;
+    *step = *cycle > 1 ? p - (*cycle - 1) * n : p;
+}
+
+QString CycleReadOut(const CycleFile& file, const ControlInfo& chart, int ch, double x, int* cursor)
+{
+    const int p = static_cast<int>(std::clamp(std::floor(x), -32768.0, 32767.0));
+    if (cursor)
+        *cursor = p;
+    int cycle, step;
+    CycleAndStep(p, file.info.NumberOfSteps, &cycle, &step);
+    const float r = file.data.At(SignalSlot(chart, ch), step, cycle);
+    return QStringLiteral("Current Cycle: %1 Current Step: %2 Value: %3")
+        .arg(cycle)
+        .arg(step)
+        .arg(vb::SingleText(ShownValue(chart, ch, r)));
+}
+
+QString CycleSignalRange(const CycleFile& file, const ControlInfo& chart, int ch, int cycle)
+{
+    float min = 1e8f, max = -1e7f;
+    const int slot = SignalSlot(chart, ch);
+    for (int i = 1; i <= file.info.NumberOfSteps; ++i) {
+        const float v = ShownValue(chart, ch, file.data.At(slot, i, cycle));
+        if (v < min)
+            min = v;
+        if (v > max)
+            max = v;
+    }
+    return vb::SingleText(min) + QStringLiteral(" - ") + vb::SingleText(max);
+}
+
+float ZoomFactor(int index) { return index == 0 ? 0.05f : index * 0.1f; }
+
+Window CycleZoomWindow(int index, int steps, double cx, double cy)
+{
+    const float f = ZoomFactor(index);
+    const float h = 5000 * f;
+    return Window{cx - steps * f, cx + steps * f, cy - h, cy + h};
+}
+
+LiftTraces ValveTrainLiftTraces(int kind, const testdata::ValveTrainInfo& hd, const testdata::SampleArray& working,
+                                int step, bool dataValid, int16_t liftCountSpan, float baselineMinCount,
+                                float travelScaleThreshold)
+{
+    LiftTraces out;
+    out.yMax = hd.TotalTravel > travelScaleThreshold ? 1.6f : 0.9f;
+    const float fullScale = 4500 * hd.TotalTravel / out.yMax;
+    const bool bigTravel = hd.TotalTravel > 0.9f;
+    const float deltaFactor = bigTravel ? 10.5f : 5.05f;
+    out.deltaMax = bigTravel ? 0.2f : 0.1f;
+    if (liftCountSpan == 0)
+        return out;
+    out.drawn = true;
+    const float cs = fullScale / liftCountSpan;
+    const int last = testdata::BoundedResolution(hd.EncoderResolution) - 1;
+    const int traces = kind == 0 ? 2 : kind == 1 ? 1 : 3;
+    out.traces.assign(traces, {});
+    for (int t = 0; t < traces; ++t) {
+        const bool delta = (kind == 1 && t == 0) || t == 2;
+        out.traces[t].append(QPointF(0, delta ? 2500 : 0));
+    }
+    if (kind != 0 && kind != 1 && kind != 2)
+        return out;
+    for (int d = 0; d <= last; ++d) {
+        const float b = working.At(0, d), s = working.At(step, d);
+        const double x = d + 1;
+        const float delta = 2500 - (b - s) * deltaFactor * cs;
+        if (kind == 0) {
+            out.traces[0].append(QPointF(x, std::floor((b - baselineMinCount) * cs + 500)));
+            out.traces[1].append(QPointF(x, std::floor((s - baselineMinCount) * cs + 500)));
+        } else if (kind == 1 && dataValid) {
+            out.traces[0].append(QPointF(x, delta));
+        } else if (kind == 2 && dataValid) {
+            out.traces[0].append(QPointF(x, (b - baselineMinCount) * cs + 500));
+            out.traces[1].append(QPointF(x, (s - baselineMinCount) * cs + 500));
+            out.traces[2].append(QPointF(x, delta));
+        }
+    }
+    return out;
+}
+
+std::vector<QList<QPointF>> ValveTrainVelocityTraces(const testdata::ValveTrainInfo& hd,
+                                                     const testdata::SampleArray& velocity, int step)
+{
+    const float span = hd.VelHighLimit - hd.VelLowLimit;
+    std::vector<QList<QPointF>> out(2, QList<QPointF>{QPointF(0, 0)});
+    const int last = testdata::BoundedResolution(hd.EncoderResolution) - 1;
+    for (int d = 0; d <= last; ++d) {
+        out[0].append(QPointF(d + 1, velocity.At(0, d) / 4096.0f * span));
+        out[1].append(QPointF(d + 1, velocity.At(step, d) / 4096.0f * span));
+    }
+    return out;
+}
+
+Window ValveTrainZoomWindow(int index, bool velocity, float velLow, float velHigh, double cx, double cy)
+{
+    const double bottom = velocity ? vb::RoundHalfEven(velLow) : 0;
+    const double top = velocity ? vb::RoundHalfEven(velHigh) : 5000;
+    if (index >= 10 || index < 0)
+        return Window{0, 720, bottom, top};
+    const float f = ZoomFactor(index);
+    const double w = f * 720, h = f * top;
+    return Window{cx - w / 2, cx + w / 2, cy - h / 2, cy + h / 2};
+}
+
+}  // namespace database

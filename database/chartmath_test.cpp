@@ -1,0 +1,138 @@
+#include "database/chartmath.h"
+
+#include <gtest/gtest.h>
+
+using namespace database;
+using testdata::ControlInfo;
+
+namespace {
+ControlInfo Chart(int signal, float low, float high, int type = 1, int voltage = 0)
+{
+    ControlInfo r;
+    r.NumSignals = 1;
+    r.Type = static_cast<int16_t>(type);
+    r.Voltage = static_cast<int16_t>(voltage);
+    r.DataSetSignal(1) = static_cast<int16_t>(signal);
+    r.DataSetLow(1) = low;
+    r.DataSetHigh(1) = high;
+    return r;
+}
+}  // namespace
+
+TEST(ChartMath, PageLayoutAtItsDesignedSize)
+{
+    const PageLayout l = LayOutPage(14220, 8000);
+    EXPECT_EQ(l.tree, QRectF(30, 30, 3555, 2000));
+    EXPECT_DOUBLE_EQ(l.rightSide.left(), 3555 + 90);
+    EXPECT_DOUBLE_EQ(l.graphBox.top(), 2060);
+    EXPECT_DOUBLE_EQ(l.vtFrame.top(), 2060);
+    EXPECT_DOUBLE_EQ(l.scroll.bottom(), 8000 - 10) << "the scroll bar ends 10 twips above the bottom";
+    EXPECT_DOUBLE_EQ(l.checkList.bottom(), 8000 - 40);
+}
+
+TEST(ChartMath, CycleValuesBecomeChartPositions)
+{
+    struct Case {
+        ControlInfo chart;
+        float stored;
+        double y;
+    };
+    const Case cases[] = {
+        {Chart(0, 0, 100, 0, 0), 3072, 2500},   // unipolar: (3072 - 2048) x 2 = 2048 -> 50
+        {Chart(0, 0, 100, 1, 0), 3072, 3750},   // bipolar: 75
+        {Chart(0, 0, 100, 0, 1), 3072, 5000},   // unipolar on a 5 V range: 100
+        {Chart(8, 1000, 6000), 3500, 3500},     // drive value: the low value is not subtracted
+        {Chart(8, 0, 10000), 3000, 1500},
+    };
+    for (const Case& c : cases) {
+        double y = -1;
+        ASSERT_TRUE(CyclePointY(c.chart, 1, c.stored, &y));
+        EXPECT_DOUBLE_EQ(y, c.y) << c.stored;
+    }
+    double y;
+    EXPECT_FALSE(CyclePointY(Chart(0, 5, 5), 1, 100, &y)) << "an empty scale draws no point";
+    EXPECT_EQ(SignalSlot(Chart(13, 0, 1), 1), 15);
+    EXPECT_EQ(ShownValue(Chart(0, 0, 100), 1, 1000), 24.41f);
+    EXPECT_EQ(ShownValue(Chart(12, 0, 100), 1, 3456.789f), 3456.789f);
+}
+
+TEST(ChartMath, CycleLabelsReadOutAndRange)
+{
+    const std::pair<std::pair<float, float>, const char*> labels[] = {
+        {{0, 10000}, "0,2000,4000,6000,8000,10000"}, {{1000, 3000}, "1000,1400,1800,2200,2600,3000"},
+        {{0, 7}, "0,1,2,3,4,7"}, {{0, 12.5f}, "0,2,4,6,8,12.5"},
+    };
+    for (const auto& [range, text] : labels)
+        EXPECT_EQ(CycleLabels(Chart(0, range.first, range.second), 1).join(','), text);
+
+    const std::tuple<int, int, int> steps[] = {{10, 1, 10}, {11, 2, 1}, {20, 2, 10}, {0, 0, 0}};
+    for (auto [p, cycle, step] : steps) {
+        int c, s;
+        CycleAndStep(p, 10, &c, &s);
+        EXPECT_EQ(c, cycle) << p;
+        EXPECT_EQ(s, step) << p;
+    }
+
+    testdata::CycleFile f;
+    f.info.NumberOfSteps = 3;
+    f.info.NumberOfCycles = 2;
+    f.info.NumberCyclesComplete = 2;
+    f.collectData = {true, false, true};
+    ASSERT_TRUE(f.data.Dimension(3, 2));
+    f.data.Set(0, 3, 1, 1000);
+    f.data.Set(0, 1, 2, 500);
+    const ControlInfo chart = Chart(0, 0, 100);
+    int cursor = 0;
+    EXPECT_EQ(CycleReadOut(f, chart, 1, 3.7, &cursor), "Current Cycle: 1 Current Step: 3 Value: 24.41");
+    EXPECT_EQ(cursor, 3);
+    EXPECT_EQ(CycleSignalRange(f, chart, 1, 1), "0 - 24.41") << "every step counts, collected or not";
+
+    const auto traces = CycleTraces(f, chart);
+    ASSERT_EQ(traces.size(), 1u);
+    QList<double> xs;
+    for (const QPointF& p : traces[0])
+        xs << p.x();
+    EXPECT_EQ(xs, (QList<double>{0, 1, 3, 4, 6})) << "step 2 leaves a gap in every cycle";
+}
+
+TEST(ChartMath, ZoomWindows)
+{
+    EXPECT_EQ(CycleZoomWindow(2, 10, 35, 2000), (Window{33, 37, 1000, 3000}));
+    const Window five = CycleZoomWindow(0, 10, 35, 2000);
+    EXPECT_NEAR(five.left, 34.5, 1e-6);
+    EXPECT_NEAR(five.top, 2250, 1e-3);
+    EXPECT_EQ(ValveTrainZoomWindow(5, false, 0, 0, 360, 2500), (Window{180, 540, 1250, 3750}));
+    const Window thirty = ValveTrainZoomWindow(3, false, 0, 0, 50, 0);
+    EXPECT_NEAR(thirty.left, -58, 1e-3);
+    EXPECT_NEAR(thirty.right, 158, 1e-3);
+    EXPECT_EQ(ValveTrainZoomWindow(10, true, -50, 100, 1, 1), (Window{0, 720, -50, 100}));
+    const Window vel = ValveTrainZoomWindow(5, true, -50, 100, 360, 0);
+    EXPECT_NEAR(vel.top - vel.bottom, 50, 1e-6);
+}
+
+TEST(ChartMath, ValveTrainTracesFromTheZeroLevel)
+{
+    testdata::ValveTrainInfo h;
+    h.TotalTravel = 0.45f;
+    h.EncoderResolution = 4;
+    testdata::SampleArray a;
+    const int base[4] = {100, 600, 1100, 100}, step[4] = {100, 500, 1000, 100};
+    for (int d = 0; d < 4; ++d) {
+        a.Set(0, d, static_cast<int16_t>(base[d]));
+        a.Set(1, d, static_cast<int16_t>(step[d]));
+    }
+    // Ymax 0.9: full scale 2250 chart units over a span of 1000 counts.
+    LiftTraces t = ValveTrainLiftTraces(0, h, a, 1, true, 1000, 100, 0.9f);
+    ASSERT_TRUE(t.drawn);
+    ASSERT_EQ(t.traces.size(), 2u);
+    EXPECT_EQ(t.traces[0].size(), 5);
+    EXPECT_EQ(t.traces[0][3], QPointF(3, 2750));  // (1100 - 100) x 2.25 + 500
+    EXPECT_EQ(t.traces[1][2], QPointF(2, 1400));  // (500 - 100) x 2.25 + 500
+    t = ValveTrainLiftTraces(1, h, a, 1, true, 1000, 100, 0.9f);
+    ASSERT_EQ(t.traces.size(), 1u);
+    EXPECT_EQ(t.traces[0][0], QPointF(0, 2500));
+    EXPECT_NEAR(t.traces[0][3].y(), 2500 - 100 * 5.05 * 2.25, 1e-2);
+    t = ValveTrainLiftTraces(2, h, a, 1, false, 1000, 100, 0.9f);
+    EXPECT_EQ(t.traces[0].size(), 1) << "without step data only the start points";
+    EXPECT_FALSE(ValveTrainLiftTraces(0, h, a, 1, true, 0, 100, 0.9f).drawn);
+}

@@ -1,0 +1,220 @@
+// The pop-up menus of the database views and the commands on the open file: save, the save
+// question, export, move and delete.
+#include "database/databasepage.h"
+
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/display/foldertreeview.h"
+#include "platform/display/strip.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+namespace {
+QMenu* ZoomMenu(QMenu* parent, const std::function<void(int)>& zoom)
+{
+    QMenu* m = parent->addMenu(QStringLiteral("&Zoom"));
+    const char* captions[] = {"5%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%"};
+    for (int i = 0; i < 11; ++i)
+        QObject::connect(m->addAction(QLatin1String(captions[i])), &QAction::triggered, parent, [zoom, i] { zoom(i); });
+    return m;
+}
+
+void Run(QMenu* menu, const std::function<void(QMenu*)>& hook, QPoint at)
+{
+    if (hook)
+        hook(menu);
+    else
+        menu->exec(at + QPoint(2, 2));
+}
+}  // namespace
+
+void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
+{
+    if (!CycledbFileOpen())
+        return;
+    delete lastMenu_;
+    auto* menu = new QMenu(this);
+    lastMenu_ = menu;
+    const testdata::CycleInfo& h = doc_.Cycle().info;
+    const int n = h.NumberOfSteps;
+    QMenu* cycles = menu->addMenu(QStringLiteral("Goto &Cycle"));
+    for (int i = 0; i < std::max<int>(1, h.NumberCyclesComplete); ++i)
+        connect(cycles->addAction(QString::number(i + 1)), &QAction::triggered, this, [this, i, n] { dbScroll->setValue(n * i); });
+    menu->addSeparator();
+    QMenu* steps = menu->addMenu(QStringLiteral("Goto S&tep"));
+    for (int i = 0; i < std::max(1, n); ++i) {
+        connect(steps->addAction(QString::number(i + 1)), &QAction::triggered, this, [this, i] {
+            UpdateStripValues(dbScroll->value() + i + 1);
+        });
+    }
+    menu->addSeparator();
+    ZoomMenu(menu, [this](int i) { ChangeCycleZoomWindow(i); });
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("&Print...")), &QAction::triggered, this, [this] {
+        if (onPrintCycle)
+            onPrintCycle();
+    });
+    menu->addAction(QStringLiteral("Print Set&up..."));
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("&Save")), &QAction::triggered, this, [this] {
+        if (CycledbFileOpen())
+            SaveDatabaseFile();
+    });
+    connect(menu->addAction(QStringLiteral("Move File To Folder...")), &QAction::triggered, this, [this] { MoveFileToFolder(); });
+    connect(menu->addAction(QStringLiteral("Delete File")), &QAction::triggered, this, [this] { DeleteFile(); });
+    Run(menu, popupHook, at);
+}
+
+void DatabasePage::ShowValveTrainMenu(QWidget*, QPoint at)
+{
+    if (!VTdbFileOpen())
+        return;
+    delete lastMenu_;
+    auto* menu = new QMenu(this);
+    lastMenu_ = menu;
+    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    QMenu* rpms = menu->addMenu(QStringLiteral("&Goto RPM"));
+    for (int column = 1; column <= std::max(1, doc_.LastColumn()); ++column) {
+        connect(rpms->addAction(QString::number(doc_.Rpm(column))), &QAction::triggered, this, [this, column] {
+            if (VTdbFileOpen())
+                dbScroll->setValue(column - 1);
+            ShowStep(column);
+        });
+    }
+    menu->addSeparator();
+    const char* kinds[] = {"Show Displac&ment Graph", "Show &Delta Graph", "Show &Combined Graphs"};
+    for (int kind = 0; kind < 3; ++kind) {
+        connect(menu->addAction(QLatin1String(kinds[kind])), &QAction::triggered, this, [this, kind] {
+            if (!VTdbFileOpen())
+                return;
+            VTdbGraphType = kind;
+            NewDrawDatabaseFile(kind);
+            ValveTraindb->setFocus();
+        });
+    }
+    if (h.DoVelocity) {
+        connect(menu->addAction(QStringLiteral("Show Velocity Graph")), &QAction::triggered, this, [this] {
+            if (!VTdbFileOpen())
+                return;
+            VTdbGraphType = 3;
+            DrawDatabaseFileVelocity();
+        });
+    }
+    menu->addSeparator();
+    ZoomMenu(menu, [this](int i) { ChangeValveTrainZoomWindow(i); });
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("&Print...")), &QAction::triggered, this, [this] {
+        if (onPrintValveTrain)
+            onPrintValveTrain();
+    });
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("&Save")), &QAction::triggered, this, [this] { SaveDatabaseFile(); });
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("Export Data...")), &QAction::triggered, this, [this] { ExportData(); });
+    connect(menu->addAction(QStringLiteral("Move File To Folder...")), &QAction::triggered, this, [this] { MoveFileToFolder(); });
+    connect(menu->addAction(QStringLiteral("Delete File")), &QAction::triggered, this, [this] { DeleteFile(); });
+    if (basMorvanel::EnableValveTrainDynamicDuration) {
+        menu->addSeparator();
+        menu->addMenu(QStringLiteral("Dynamic Duration"))->addAction(QStringLiteral("Show"));
+    }
+    Run(menu, popupHook, at);
+}
+
+bool DatabasePage::SaveDatabaseFile()
+{
+    QString error;
+    if (!doc_.Save(&error)) {
+        // The edits stay in memory and the file stays marked as changed.
+        dialogs::MsgBox(QStringLiteral("The file could not be saved.\r") + error, dialogs::vbCritical, dialogs::AppTitle());
+        return false;
+    }
+    const int row = basMorvanel::DatabaseItemIndex;
+    if (row >= 1 && row <= lvDatabase->topLevelItemCount()) {
+        const testdata::CheckInfo& ci = doc_.CycleOpen() ? doc_.Cycle().checkInfo : doc_.ValveTrain().checkInfo;
+        QTreeWidgetItem* item = lvDatabase->topLevelItem(row - 1);
+        item->setText(0, testdata::FieldText(ci, *testdata::CheckInfoFieldByKey(QStringLiteral("TestNumber"))));
+        item->setText(1, testdata::FieldText(ci, *testdata::CheckInfoFieldByKey(QStringLiteral("ObjectOfTest"))));
+    }
+    SortList();
+    return true;
+}
+
+void DatabasePage::CheckForChangesToVTDatabase()
+{
+    if (!doc_.Changed())
+        return;
+    ShowValveTrainToolBoxes(false);
+    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\rmade to the File?"),
+                                       dialogs::vbYesNo | dialogs::vbQuestion, dialogs::AppTitle());
+    if (ValveTraindb->isVisibleTo(picGraphBox) && doc_.ValveTrainOpen() && isVisible())
+        ShowValveTrainToolBoxes(true);
+    if (answer == dialogs::vbYes) {
+        if (!SaveDatabaseFile())
+            return;  // a failed save keeps the edits marked
+    }
+    doc_.SetChanged(false);
+}
+
+void DatabasePage::ExportData()
+{
+    if (!VTdbFileOpen())
+        return;
+    static QString lastExportDirectory;
+    dialogs::FileRequest r;
+    r.title = QStringLiteral("Save File");
+    r.folder = lastExportDirectory.isEmpty() ? QDir(basMorvanel::AppPath).filePath(QStringLiteral("Configurations"))
+                                             : lastExportDirectory;
+    r.filter = dialogs::QtFilter(QStringLiteral("Comma Delimited File (*.CSV)|*.CSV|All Files(*.*)|*.*"));
+    r.filterIndex = 1;
+    r.defaultExt = QStringLiteral("CSV");
+    const QString path = dialogs::SaveFile(r);
+    if (path.isEmpty())
+        return;
+    lastExportDirectory = basMorvanel::ParseDirectory(path);
+    QString error;
+    if (!doc_.ExportCsv(path, basMorvanel::NumberDegreesAverageLowest, &error))
+        dialogs::MsgBox(QStringLiteral("The export file could not be written.\r") + error, dialogs::vbCritical,
+                        dialogs::AppTitle());
+}
+
+void DatabasePage::MoveFileToFolder()
+{
+    const QString path = doc_.FileName();
+    if (path.isEmpty())
+        return;
+    const QString folder = basMorvanel::BrowseForDirectory(window(), QStringLiteral("Please select a folder."));
+    if (folder.isEmpty())
+        return;
+    int32_t result = 0;
+    basMorvanel::ShellFileOperation(path, QDir(folder).filePath(QFileInfo(path).fileName()), result, basMorvanel::FO_MOVE);
+    AfterMoveOrDelete(path);
+}
+
+void DatabasePage::DeleteFile()
+{
+    const QString path = doc_.FileName();
+    if (path.isEmpty())
+        return;
+    int32_t result = 0;
+    basMorvanel::ShellFileOperation(path, QString(), result, basMorvanel::FO_DELETE);
+    AfterMoveOrDelete(path);
+}
+
+void DatabasePage::AfterMoveOrDelete(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    LoadDatabaseInfo(CurrentFolder());
+    lvdbCheckInfo->clear();
+    basMorvanel::DatabaseItemIndex = -1;
+    if (doc_.ValveTrainOpen())
+        basMorvanel::VTdbFileOpen = false;
+    doc_.Close();
+}

@@ -1,0 +1,716 @@
+// The database page: controls and layout, the file list, opening a file, and the check-info list.
+#include "database/databasepage.h"
+
+#include "common/olecolor.h"
+#include "common/vbtext.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/display/foldertreeview.h"
+#include "platform/display/strip.h"
+#include "testdata/datafolder.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+using common::TwipsToPixels;
+
+namespace {
+QWidget* Swatch(QWidget* parent, const char* name)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setAutoFillBackground(true);
+    w->setFixedSize(40, 16);
+    return w;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringList& headers)
+{
+    auto* l = new QTreeWidget(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setRootIsDecorated(false);
+    l->setHeaderLabels(headers);
+    l->setUniformRowHeights(true);
+    return l;
+}
+}  // namespace
+
+DatabasePage::DatabasePage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("picDatabase"));
+    BuildControls();
+    LayOut();
+}
+
+DatabasePage::~DatabasePage()
+{
+    delete frmDatabaseInfo;
+}
+
+void DatabasePage::BuildControls()
+{
+    tvDatabaseNew = new display::FolderTreeview(this);
+    tvDatabaseNew->setObjectName(QStringLiteral("tvDatabaseNew"));
+    connect(tvDatabaseNew, &display::FolderTreeview::FolderChosen, this, [this](const QString& path) {
+        basMorvanel::DatabaseLastDirectory = path;  // written back at exit
+        LoadDatabaseInfo(path);
+        basMorvanel::DatabaseItemIndex = -1;
+    });
+
+    picdbRSide = new QWidget(this);
+    lvDatabase = ReportList(picdbRSide, "lvDatabase",
+                            {"Description", "Object Of Test", "Date", "Time", "File Type", "File Name"});
+    lvDatabase->setSelectionMode(basMorvanel::EnableValveTrainOverlay ? QAbstractItemView::ExtendedSelection
+                                                                      : QAbstractItemView::SingleSelection);
+    lvDatabase->header()->setSectionsClickable(true);
+    connect(lvDatabase->header(), &QHeaderView::sectionClicked, this, [this](int c) { ColumnClick(c + 1); });
+    connect(lvDatabase, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvDatabaseItemClick(item); });
+    lvDatabase->viewport()->installEventFilter(this);
+
+    picGraphBox = new QWidget(picdbRSide);
+    Cycledb = new QWidget(picGraphBox);
+    Cycledb->setObjectName(QStringLiteral("Cycledb"));
+    Cycledb->setFocusPolicy(Qt::StrongFocus);
+    Cycledb->installEventFilter(this);
+    StrStripChartdb = new display::Strip(Cycledb);
+    StrStripChartdb->setObjectName(QStringLiteral("StrStripChartdb"));
+    StrStripChartdb->setFullScaleLow(0);
+    StrStripChartdb->setFullScaleHigh(5000);
+    StrStripChartdb->setYDivisions(5);
+    StrStripChartdb->SetCaptionLine(1, QStringLiteral("Current Cycle: 0 Current Step: 0 Value: 0"));
+    StrStripChartdb->installEventFilter(this);
+    connect(StrStripChartdb, &display::Strip::CursorMoved, this, [this](double x) { UpdateStripValues(x); });
+    for (int i = 0; i < 6; ++i) {
+        lblStripTicdb[i] = new QLabel(Cycledb);
+        lblStripTicdb[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lblStripTicdb[i]->installEventFilter(this);
+    }
+
+    ValveTraindb = new QWidget(picGraphBox);
+    ValveTraindb->setObjectName(QStringLiteral("ValveTraindb"));
+    ValveTraindbpic = new QWidget(ValveTraindb);
+    ValveTraindbpic->setFocusPolicy(Qt::StrongFocus);
+    ValveTraindbpic->setAutoFillBackground(true);
+    ValveTraindbpic->installEventFilter(this);
+    vtStripChartdb = new display::Strip(ValveTraindbpic);
+    vtStripChartdb->setObjectName(QStringLiteral("vtStripChartdb"));
+    vtStripChartdb->setFullScaleLow(0);
+    vtStripChartdb->setFullScaleHigh(5000);
+    vtStripChartdb->setYDivisions(10);
+    vtStripChartdb->setPlotLeft(0.01);
+    vtStripChartdb->setPlotRight(0.99);
+    vtStripChartdb->setPlotTop(0.02);
+    vtStripChartdb->setPlotBottom(0.95);
+    vtStripChartdb->installEventFilter(this);
+    connect(vtStripChartdb, &display::Strip::CursorMoved, this, [this](double x) {
+        if (VTdbFileOpen())
+            UpdateVTStripValues(x, false);
+    });
+    for (int i = 0; i < 10; ++i) {
+        lblVTStripTicdb[i] = new QLabel(ValveTraindbpic);
+        lblVTStripTicdb[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lblVTStripTicdb[i]->installEventFilter(this);
+    }
+    ValveTraindb->hide();
+
+    dbScroll = new QScrollBar(Qt::Horizontal, picdbRSide);
+    dbScroll->setObjectName(QStringLiteral("dbScroll"));
+    dbScroll->setRange(0, 0);
+    connect(dbScroll, &QScrollBar::valueChanged, this, [this](int value) {
+        if (Cycledb->isVisible() || !ValveTraindb->isVisibleTo(picGraphBox)) {
+            if (!CycledbFileOpen())
+                return;
+            const int n = doc_.Cycle().info.NumberOfSteps;
+            ApplyWindow(StrStripChartdb, database::Window{double(value + 1), double(value + n),
+                                                          StrStripChartdb->WindowBottom(), StrStripChartdb->WindowTop()});
+        } else if (VTdbFileOpen() && !settingScroll_) {
+            ShowStep(value + 1);
+        }
+    });
+
+    // Cycle graph properties.
+    frameCycledbGraphProperties = new QGroupBox(QStringLiteral("Graph Properties"), this);
+    frameCycledbGraphProperties->installEventFilter(this);
+    {
+        auto* g = new QGridLayout(frameCycledbGraphProperties);
+        cmbCycledbSignal = new QComboBox(frameCycledbGraphProperties);
+        txtCycledbDataDescription = Edit(frameCycledbGraphProperties, "txtCycledbDataDescription");
+        txtCycledbDataDescription->setMaxLength(100);
+        txtCycledbDataLineWidth = Edit(frameCycledbGraphProperties, "txtCycledbDataLineWidth");
+        picCycledbDataColor = Swatch(frameCycledbGraphProperties, "picCycledbDataColor");
+        picCycledbGraphColor = Swatch(frameCycledbGraphProperties, "picCycledbGraphColor");
+        picCycledbGridColor = Swatch(frameCycledbGraphProperties, "picCycledbGridColor");
+        const std::pair<const char*, QWidget*> rows[] = {
+            {"Signal:", cmbCycledbSignal},           {"Description:", txtCycledbDataDescription},
+            {"Data Color:", picCycledbDataColor},    {"Line Width:", txtCycledbDataLineWidth},
+            {"Graph Color:", picCycledbGraphColor},  {"Grid Color:", picCycledbGridColor},
+        };
+        for (int r = 0; r < 6; ++r) {
+            g->addWidget(new QLabel(QLatin1String(rows[r].first), frameCycledbGraphProperties), r, 0);
+            g->addWidget(rows[r].second, r, 1);
+        }
+        for (QWidget* w : {picCycledbDataColor, picCycledbGraphColor, picCycledbGridColor})
+            w->installEventFilter(this);
+        connect(cmbCycledbSignal, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+            const testdata::ControlInfo* r = StripChart();
+            if (!CycledbFileOpen() || !r)
+                return;
+            basMorvanel::LoadingControls = true;
+            CycledbSelectedChannel = std::clamp(index + 1, 1, testdata::kDataSets);
+            txtCycledbDataDescription->setText(r->DataSetDescription(CycledbSelectedChannel).Trimmed().trimmed());
+            txtCycledbDataLineWidth->setText(QString::number(r->DataSetLineWidth(CycledbSelectedChannel)));
+            picCycledbDataColor->setPalette(QPalette(common::OleToQColor(r->DataSetColor(CycledbSelectedChannel))));
+            basMorvanel::LoadingControls = false;
+        });
+        connect(txtCycledbDataDescription, &QLineEdit::textChanged, this, [this](const QString& text) {
+            testdata::ControlInfo* r = StripChart();
+            if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r || text.isEmpty())
+                return;
+            r->DataSetDescription(CycledbSelectedChannel) = text;
+            doc_.SetChanged(true);
+            UpdateCycledbGraphProperties();
+        });
+        connect(txtCycledbDataLineWidth, &QLineEdit::textChanged, this, [this](const QString& text) {
+            testdata::ControlInfo* r = StripChart();
+            if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r)
+                return;
+            const double v = vb::Val(text);
+            if (!(v > 0) || v >= 32768)
+                return;
+            r->DataSetLineWidth(CycledbSelectedChannel) = static_cast<int16_t>(vb::Int(v));
+            doc_.SetChanged(true);
+            UpdateCycledbGraphProperties();
+        });
+    }
+
+    // Valve-train graph properties.
+    frameVTdbGraphProperties = new QGroupBox(QStringLiteral("Graph Properties"), this);
+    frameVTdbGraphProperties->installEventFilter(this);
+    {
+        auto* g = new QGridLayout(frameVTdbGraphProperties);
+        picVTdbBaselineColor = Swatch(frameVTdbGraphProperties, "picVTdbBaselineColor");
+        picVTdbDataColor = Swatch(frameVTdbGraphProperties, "picVTdbDataColor");
+        picVTdbDeltaColor = Swatch(frameVTdbGraphProperties, "picVTdbDeltaColor");
+        picVTdbGraphColor = Swatch(frameVTdbGraphProperties, "picVTdbGraphColor");
+        picVTdbGridColor = Swatch(frameVTdbGraphProperties, "picVTdbGridColor");
+        txtVTdbBaselineLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbBaselineLineWidth");
+        txtVTdbDataLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbDataLineWidth");
+        txtVTdbDeltaLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbDeltaLineWidth");
+        txtVTdbSmooth = Edit(frameVTdbGraphProperties, "txtVTdbSmooth");
+        const std::tuple<const char*, QWidget*, const char*, QWidget*> rows[] = {
+            {"Baseline:", picVTdbBaselineColor, "Width:", txtVTdbBaselineLineWidth},
+            {"Data:", picVTdbDataColor, "Width:", txtVTdbDataLineWidth},
+            {"Delta:", picVTdbDeltaColor, "Width:", txtVTdbDeltaLineWidth},
+            {"Graph:", picVTdbGraphColor, "Smooth:", txtVTdbSmooth},
+            {"Grid:", picVTdbGridColor, nullptr, nullptr},
+        };
+        int r = 0;
+        for (const auto& [label, swatch, label2, edit] : rows) {
+            g->addWidget(new QLabel(QLatin1String(label), frameVTdbGraphProperties), r, 0);
+            g->addWidget(swatch, r, 1);
+            swatch->installEventFilter(this);
+            if (label2) {
+                g->addWidget(new QLabel(QLatin1String(label2), frameVTdbGraphProperties), r, 2);
+                g->addWidget(edit, r, 3);
+            }
+            ++r;
+        }
+        const std::pair<QLineEdit*, int16_t testdata::ValveTrainInfo::*> widths[] = {
+            {txtVTdbBaselineLineWidth, &testdata::ValveTrainInfo::BaselineWidth},
+            {txtVTdbDataLineWidth, &testdata::ValveTrainInfo::DataLineWidth},
+            {txtVTdbDeltaLineWidth, &testdata::ValveTrainInfo::DeltaLineWidth},
+        };
+        for (const auto& [box, field] : widths) {
+            connect(box, &QLineEdit::textChanged, this, [this, field = field](const QString& text) {
+                if (basMorvanel::LoadingControls || !VTdbFileOpen())
+                    return;
+                const double v = vb::Val(text);
+                if (!(v > 0) || v >= 32768)
+                    return;
+                doc_.ValveTrain().info.*field = static_cast<int16_t>(vb::Int(v));
+                doc_.SetChanged(true);
+                NewDrawDatabaseFile(VTdbGraphType);
+            });
+        }
+        connect(txtVTdbSmooth, &QLineEdit::textChanged, this, [this](const QString& text) { SetSmoothing(text); });
+        auto* shiftLeft = new QPushButton(QStringLiteral("<"), frameVTdbGraphProperties);
+        auto* shiftRight = new QPushButton(QStringLiteral(">"), frameVTdbGraphProperties);
+        auto* shiftUp = new QPushButton(QStringLiteral("+"), frameVTdbGraphProperties);
+        auto* shiftDown = new QPushButton(QStringLiteral("-"), frameVTdbGraphProperties);
+        shiftLeft->setObjectName(QStringLiteral("btnShift1"));
+        shiftRight->setObjectName(QStringLiteral("btnShift0"));
+        shiftUp->setObjectName(QStringLiteral("btnShiftData0"));
+        shiftDown->setObjectName(QStringLiteral("btnShiftData1"));
+        g->addWidget(new QLabel(QStringLiteral("Shift"), frameVTdbGraphProperties), 4, 2);
+        auto* degrees = new QHBoxLayout;
+        degrees->addWidget(shiftLeft);
+        degrees->addWidget(shiftRight);
+        g->addLayout(degrees, 4, 3);
+        g->addWidget(new QLabel(QStringLiteral("Shift"), frameVTdbGraphProperties), 5, 2);
+        auto* counts = new QHBoxLayout;
+        counts->addWidget(shiftUp);
+        counts->addWidget(shiftDown);
+        g->addLayout(counts, 5, 3);
+        connect(shiftRight, &QPushButton::clicked, this, [this] { ShiftDegrees(true); });
+        connect(shiftLeft, &QPushButton::clicked, this, [this] { ShiftDegrees(false); });
+        connect(shiftUp, &QPushButton::clicked, this, [this] { ShiftCounts(true); });
+        connect(shiftDown, &QPushButton::clicked, this, [this] { ShiftCounts(false); });
+    }
+    frameVTdbGraphProperties->hide();
+
+    // Check info of the open file.
+    picVTCheckInfo = new QWidget(this);
+    {
+        auto* l = new QHBoxLayout(picVTCheckInfo);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new QLabel(QStringLiteral("Data:"), picVTCheckInfo));
+        txtVTdbCheckInfoData = Edit(picVTCheckInfo, "txtVTdbCheckInfoData");
+        l->addWidget(txtVTdbCheckInfoData, 86);
+        txtVTdbCheckInfoData->installEventFilter(this);
+        connect(txtVTdbCheckInfoData, &QLineEdit::textEdited, this, [this](const QString& t) { CheckInfoTextChanged(t); });
+    }
+    lvdbCheckInfo = ReportList(this, "lvdbCheckInfo", {"Description", "Data"});
+    connect(lvdbCheckInfo, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { CheckInfoRowClick(item); });
+    lvdbCheckInfo->viewport()->installEventFilter(this);
+
+    // The read-out window.
+    frmDatabaseInfo = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    frmDatabaseInfo->setWindowTitle(QStringLiteral("Data Information..."));
+    {
+        auto* g = new QGridLayout(frmDatabaseInfo);
+        QLabel** values[] = {&lblDataBaseLineRPM, &lblDataRPM, &lblDegreeData, &lblDataData, &lblBaselineData, &lblDeltaData};
+        const char* captions[] = {"Baseline RPM:", "Data RPM:", "Degree:", "Data:", "Baseline:", "Delta:"};
+        const char* initial[] = {"0", "0", "0", "0.000", "0.000", "0.000"};
+        QFont bold = frmDatabaseInfo->font();
+        bold.setBold(true);
+        for (int r = 0; r < 6; ++r) {
+            auto* caption = new QLabel(QLatin1String(captions[r]), frmDatabaseInfo);
+            caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            caption->setFont(bold);
+            *values[r] = new QLabel(QLatin1String(initial[r]), frmDatabaseInfo);
+            (*values[r])->setFont(bold);
+            g->addWidget(caption, r, 0);
+            g->addWidget(*values[r], r, 1);
+        }
+    }
+    frmDatabaseInfo->hide();
+}
+
+void DatabasePage::resizeEvent(QResizeEvent*)
+{
+    LayOut();
+}
+
+void DatabasePage::LayOut()
+{
+    const database::PageLayout l =
+        database::LayOutPage(common::PixelsToTwips(width()), common::PixelsToTwips(height()));
+    auto place = [](QWidget* w, const QRectF& twips) {
+        const QRectF r = TwipsToPixels(twips);
+        w->setGeometry(QRect(qRound(r.left()), qRound(r.top()), std::max(0, qRound(r.width())),
+                             std::max(0, qRound(r.height()))));
+    };
+    place(tvDatabaseNew, l.tree);
+    place(picdbRSide, l.rightSide);
+    place(lvDatabase, l.list);
+    place(picGraphBox, l.graphBox);
+    place(frameVTdbGraphProperties, l.vtFrame);
+    place(frameCycledbGraphProperties, l.cycleFrame);
+    place(picVTCheckInfo, l.checkStrip);
+    place(lvdbCheckInfo, l.checkList);
+    place(dbScroll, l.scroll);
+    Cycledb->setGeometry(0, 0, picGraphBox->width(), picGraphBox->height());
+    ValveTraindb->setGeometry(0, 0, picGraphBox->width(), picGraphBox->height());
+    LayOutCycleView();
+    LayOutValveTrainView();
+    const int listWidth = lvDatabase->viewport()->width();
+    const double fractions[] = {0.29, 0.29, 0.13, 0.13, 0.13, 0.13};
+    for (int c = 0; c < 6; ++c)
+        lvDatabase->setColumnWidth(c, static_cast<int>(listWidth * fractions[c]));
+    lvdbCheckInfo->setColumnWidth(0, static_cast<int>(lvdbCheckInfo->viewport()->width() * 0.65));
+}
+
+void DatabasePage::LayOutCycleView()
+{
+    const double w = common::PixelsToTwips(Cycledb->width()), h = common::PixelsToTwips(Cycledb->height());
+    StrStripChartdb->setGeometry(TwipsToPixels(QRectF(555, 90, std::max(0.0, w - 600), std::max(0.0, h - 255))).toRect());
+    const double H = std::round(common::PixelsToTwips(StrStripChartdb->height()));
+    const double b = H * StrStripChartdb->PlotBottom(), t = H * StrStripChartdb->PlotTop(), g = (b - t) / 5;
+    const double tops[6] = {b, t + 4 * g, t + 3 * g, t + 2 * g, t + g, t};
+    for (int i = 0; i < 6; ++i)
+        lblStripTicdb[i]->setGeometry(TwipsToPixels(QRectF(-15, 90 + tops[i] - 120, 510, 240)).toRect());
+}
+
+void DatabasePage::LayOutValveTrainView()
+{
+    const double w = common::PixelsToTwips(ValveTraindb->width()), h = common::PixelsToTwips(ValveTraindb->height());
+    const double ph = h - 50 > 0 ? h - 50 : 1000;
+    ValveTraindbpic->setGeometry(TwipsToPixels(QRectF(30, 0, std::max(0.0, w - 130), ph)).toRect());
+    const double pw = common::PixelsToTwips(ValveTraindbpic->width());
+    vtStripChartdb->setGeometry(TwipsToPixels(QRectF(555, 0, std::max(0.0, pw - 525), ph)).toRect());
+    const double H = std::round(common::PixelsToTwips(vtStripChartdb->height()));
+    const double t9 = 0.02 * H, g = (0.95 * H - t9) / 10;
+    for (int k = 0; k < 10; ++k)
+        lblVTStripTicdb[k]->setGeometry(TwipsToPixels(QRectF(-15, t9 + (9 - k) * g - 120, 510, 240)).toRect());
+}
+
+// ---- File list ----
+
+QString DatabasePage::CurrentFolder() const { return tvDatabaseNew->FolderPath(); }
+
+void DatabasePage::ShowFolder(const QString& folder) { tvDatabaseNew->setFolderPath(folder); }
+
+void DatabasePage::LoadDatabaseInfo(const QString& folder)
+{
+    lvDatabase->clear();
+    lvdbCheckInfo->clear();
+    for (const testdata::DataFileRow& row : testdata::ListDataFolder(folder, basMorvanel::DatabaseVersionNumber)) {
+        auto* item = new QTreeWidgetItem(lvDatabase, {row.description, row.objectOfTest, row.date, row.time,
+                                                      row.fileType, row.fileName});
+        item->setData(0, Qt::UserRole, row.fileName);
+    }
+    lvDatabase->setAlternatingRowColors(lvDatabase->topLevelItemCount() > 0);
+    lvDatabase->sortItems(2, Qt::DescendingOrder);
+}
+
+void DatabasePage::ColumnClick(int column)
+{
+    if (column == DatabaseSortColumn || DatabaseSortColumn == 0)
+        SortDescending = !SortDescending;
+    DatabaseSortColumn = column;
+    basMorvanel::DatabaseItemIndex = -1;
+    SortList();
+}
+
+void DatabasePage::SortList()
+{
+    if (DatabaseSortColumn > 0)
+        lvDatabase->sortItems(DatabaseSortColumn - 1, SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const int index = lvDatabase->indexOfTopLevelItem(item) + 1;
+    if (RightButtonDown) {
+        QTreeWidgetItem* row = lvDatabase->topLevelItem(basMorvanel::DatabaseItemIndex <= 0 ? 0 : basMorvanel::DatabaseItemIndex - 1);
+        if (row)
+            lvDatabase->setCurrentItem(row);
+        return;
+    }
+    if (basMorvanel::EnableValveTrainOverlay && lvDatabase->selectedItems().size() > 1) {
+        for (QTreeWidgetItem* s : lvDatabase->selectedItems())
+            if (s->text(4) == QLatin1String("Cycle"))
+                return;
+    }
+    if (index == basMorvanel::DatabaseItemIndex)
+        return;
+    CheckForChangesToVTDatabase();
+    basMorvanel::DatabaseItemIndex = index;
+    const QString path = QDir(CurrentFolder()).filePath(item->data(0, Qt::UserRole).toString());
+    if (item->text(4) != QLatin1String("ValveTrain"))
+        OpenCycleFile(path);
+    else
+        OpenValveTrainFile(path);
+    basMorvanel::LoadingControls = true;
+    txtVTdbCheckInfoData->clear();
+    basMorvanel::LoadingControls = false;
+}
+
+// ---- Opening ----
+
+bool DatabasePage::CycledbFileOpen() const { return doc_.CycleOpen(); }
+bool DatabasePage::VTdbFileOpen() const { return doc_.ValveTrainOpen() && basMorvanel::VTdbFileOpen; }
+
+void DatabasePage::OpenCycleFile(const QString& path)
+{
+    ChangeDatabaseToCycleScreen(true);
+    QString error;
+    if (!doc_.OpenCycleFile(path, basMorvanel::DatabaseVersionNumber, &error)) {
+        dialogs::MsgBox(error, dialogs::vbExclamation, dialogs::AppTitle());
+        return;
+    }
+    basMorvanel::VTdbFileOpen = false;
+    const testdata::ControlInfo* r = StripChart();
+    if (!r)
+        return;
+    CycledbSelectedChannel = 1;
+    NewDrawDatabaseFileCycle(true);
+    const QStringList labels = testdata::CycleScaleLabels(r->DataSetLow(1), r->DataSetHigh(1));
+    for (int i = 0; i < 6; ++i) {
+        lblStripTicdb[i]->setText(labels.value(i));
+        QPalette p = lblStripTicdb[i]->palette();
+        p.setColor(QPalette::WindowText, common::OleToQColor(r->DataSetColor(1)));
+        lblStripTicdb[i]->setPalette(p);
+    }
+    const int n = doc_.Cycle().info.NumberOfSteps;
+    dbScroll->setValue(0);
+    dbScroll->setRange(0, std::max(0, n * doc_.Cycle().info.NumberCyclesComplete - n));
+    dbScroll->setSingleStep(std::max(1, n));
+    dbScroll->setPageStep(std::max(1, n));
+    UpdateCheckInfoList();
+    basMorvanel::LoadingControls = true;
+    cmbCycledbSignal->clear();
+    for (int k = 1; k <= std::clamp<int>(r->NumSignals, 0, testdata::kDataSets); ++k)
+        cmbCycledbSignal->addItem(QString::number(k));
+    if (cmbCycledbSignal->count() > 0)
+        cmbCycledbSignal->setCurrentIndex(CycledbSelectedChannel - 1);
+    picCycledbGraphColor->setPalette(QPalette(common::OleToQColor(r->TrackBackColor)));
+    picCycledbGridColor->setPalette(QPalette(common::OleToQColor(r->XGridColor)));
+    basMorvanel::LoadingControls = false;
+}
+
+void DatabasePage::OpenValveTrainFile(const QString& path)
+{
+    ChangeDatabaseToCycleScreen(false);
+    QString error;
+    if (!doc_.OpenValveTrainFile(path, LastVTdbRPM, &error)) {
+        dialogs::MsgBox(error, dialogs::vbExclamation, dialogs::AppTitle());
+        return;
+    }
+    basMorvanel::VTdbFileOpen = true;
+    settingScroll_ = true;
+    dbScroll->setRange(0, std::max(0, doc_.LastColumn() - 1));
+    settingScroll_ = false;
+    dbScroll->setSingleStep(1);
+    dbScroll->setPageStep(1);
+    {
+        const QSignalBlocker block(dbScroll);
+        dbScroll->setValue(doc_.CurrentStep() - 1);
+    }
+    NewDrawDatabaseFile(VTdbGraphType);
+    UpdateCheckInfoList();
+    const double x = vtStripChartdb->CursorX();
+    UpdateVTStripValues(x == 0 ? 360 : x, false);
+    RefreshStepAnalysis();
+}
+
+void DatabasePage::ChangeDatabaseToCycleScreen(bool cycle)
+{
+    Cycledb->setVisible(cycle);
+    ValveTraindb->setVisible(!cycle);
+    frameCycledbGraphProperties->setVisible(cycle);
+    frameVTdbGraphProperties->setVisible(!cycle);
+    if (!cycle && !frmDatabaseInfo->isVisible() && isVisible()) {
+        frmDatabaseInfo->move(TwipsToPixels(basMorvanel::DatabaseInfoLeft), TwipsToPixels(basMorvanel::DatabaseInfoTop));
+    }
+    frmDatabaseInfo->setVisible(!cycle && isVisible());
+}
+
+// ---- Check info of the open file ----
+
+void DatabasePage::UpdateCheckInfoList()
+{
+    lvdbCheckInfo->clear();
+    const testdata::CheckInfo* ci = doc_.CycleOpen() ? &doc_.Cycle().checkInfo
+                                                     : doc_.ValveTrainOpen() ? &doc_.ValveTrain().checkInfo : nullptr;
+    if (!ci)
+        return;
+    for (const testdata::CheckInfoField& f : testdata::kCheckInfoFields) {
+        auto* item = new QTreeWidgetItem(lvdbCheckInfo, {QLatin1String(f.caption), testdata::FieldText(*ci, f)});
+        item->setData(0, Qt::UserRole, QStringLiteral("s%1").arg(f.keyNo));
+    }
+    if (DatabaseCheckInfoIndex > 0 && DatabaseCheckInfoIndex <= lvdbCheckInfo->topLevelItemCount())
+        lvdbCheckInfo->setCurrentItem(lvdbCheckInfo->topLevelItem(DatabaseCheckInfoIndex - 1));
+}
+
+namespace {
+const testdata::CheckInfoField* FieldOfRow(QTreeWidgetItem* item)
+{
+    return item ? testdata::CheckInfoFieldByCaption(item->text(0)) : nullptr;
+}
+}  // namespace
+
+void DatabasePage::CheckInfoRowClick(QTreeWidgetItem* item)
+{
+    if (RightButtonDown) {
+        const int row = DatabaseCheckInfoIndex > 0 ? DatabaseCheckInfoIndex - 1 : 0;
+        if (lvdbCheckInfo->topLevelItem(row))
+            lvdbCheckInfo->setCurrentItem(lvdbCheckInfo->topLevelItem(row));
+        return;
+    }
+    if (!item)
+        return;
+    lvdbCheckInfo->setCurrentItem(item);
+    DatabaseCheckInfoIndex = lvdbCheckInfo->indexOfTopLevelItem(item) + 1;
+    basMorvanel::LoadingControls = true;
+    if (const testdata::CheckInfoField* f = FieldOfRow(item))
+        txtVTdbCheckInfoData->setMaxLength(f->width);
+    txtVTdbCheckInfoData->setText(item->text(1));
+    basMorvanel::LoadingControls = false;
+    txtVTdbCheckInfoData->setFocus();
+    txtVTdbCheckInfoData->selectAll();
+}
+
+void DatabasePage::CheckInfoTextChanged(const QString& text)
+{
+    QTreeWidgetItem* item = lvdbCheckInfo->currentItem();
+    if (basMorvanel::LoadingControls || lvdbCheckInfo->topLevelItemCount() == 0 || !item)
+        return;
+    item->setText(1, text);
+    testdata::CheckInfo* ci = Cycledb->isVisibleTo(picGraphBox) && doc_.CycleOpen() ? &doc_.Cycle().checkInfo
+                              : doc_.ValveTrainOpen()                               ? &doc_.ValveTrain().checkInfo
+                                                                                    : nullptr;
+    if (const testdata::CheckInfoField* f = FieldOfRow(item); f && ci)
+        testdata::SetField(*ci, *f, text);
+    doc_.SetChanged(true);
+}
+
+void DatabasePage::CheckInfoKey(int key)
+{
+    const int rows = lvdbCheckInfo->topLevelItemCount();
+    QTreeWidgetItem* item = lvdbCheckInfo->currentItem();
+    if (basMorvanel::LoadingControls || rows == 0 || !item)
+        return;
+    const int row = lvdbCheckInfo->indexOfTopLevelItem(item);
+    int to = row;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down)
+        to = row + 1;
+    else if (key == Qt::Key_Up)
+        to = row - 1;
+    if (to == row || to < 0 || to >= rows)
+        return;
+    QTreeWidgetItem* next = lvdbCheckInfo->topLevelItem(to);
+    lvdbCheckInfo->setCurrentItem(next);
+    lvdbCheckInfo->scrollToItem(next);
+    basMorvanel::LoadingControls = true;
+    if (const testdata::CheckInfoField* f = FieldOfRow(next))
+        txtVTdbCheckInfoData->setMaxLength(f->width);
+    txtVTdbCheckInfoData->setText(next->text(1));
+    basMorvanel::LoadingControls = false;
+    txtVTdbCheckInfoData->setFocus();
+    txtVTdbCheckInfoData->selectAll();
+}
+
+bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (watched == txtVTdbCheckInfoData &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down || key == Qt::Key_Up)) {
+            CheckInfoKey(key);
+            return true;
+        }
+        if ((watched == Cycledb || watched == ValveTraindbpic) && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+            const int dir = key == Qt::Key_Left ? -1 : 1;
+            display::Strip* chart = watched == Cycledb ? StrStripChartdb : vtStripChartdb;
+            const int p = static_cast<int>(std::round(chart->CursorX()));
+            const bool inside = dir < 0 ? p - 1 >= std::round(chart->WindowLeft()) : p + 1 <= chart->WindowRight();
+            if (inside) {
+                chart->setCursorX(p + dir);
+                if (watched == Cycledb)
+                    UpdateStripValues(p + dir);
+                else if (VTdbFileOpen())
+                    UpdateVTStripValues(p + dir, false);
+            }
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton &&
+        (watched == lvDatabase->viewport() || watched == lvdbCheckInfo->viewport())) {
+        RightButtonDown = true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        const QPoint at = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        const bool fromLists = watched == lvDatabase->viewport() || watched == lvdbCheckInfo->viewport();
+        const bool vtControl = w && (w == ValveTraindbpic || w == vtStripChartdb || w == frameVTdbGraphProperties ||
+                                     std::find(lblVTStripTicdb.begin(), lblVTStripTicdb.end(), w) != lblVTStripTicdb.end());
+        const bool cycleControl = w && (w == Cycledb || w == StrStripChartdb || w == frameCycledbGraphProperties ||
+                                        std::find(lblStripTicdb.begin(), lblStripTicdb.end(), w) != lblStripTicdb.end());
+        if (fromLists) {
+            if (ValveTraindb->isVisibleTo(picGraphBox))
+                ShowValveTrainMenu(w, at);
+            else
+                ShowCycleMenu(w, at);
+            RightButtonDown = false;
+            return true;
+        }
+        if (vtControl) {
+            ShowValveTrainMenu(w, at);
+            return true;
+        }
+        if (cycleControl) {
+            ShowCycleMenu(w, at);
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && (watched == Cycledb || watched == StrStripChartdb)) {
+        ChangeStripChartLabelsdb();
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        const std::pair<QWidget*, int32_t testdata::ValveTrainInfo::*> vtSwatches[] = {
+            {picVTdbBaselineColor, &testdata::ValveTrainInfo::BaselineColor},
+            {picVTdbDataColor, &testdata::ValveTrainInfo::DataLineColor},
+            {picVTdbDeltaColor, &testdata::ValveTrainInfo::DeltaLineColor},
+            {picVTdbGraphColor, &testdata::ValveTrainInfo::GraphBackColor},
+            {picVTdbGridColor, &testdata::ValveTrainInfo::GridLineColor},
+        };
+        for (const auto& [swatch, field] : vtSwatches) {
+            if (watched == swatch && VTdbFileOpen() && !basMorvanel::LoadingControls) {
+                EditColour(swatch, doc_.ValveTrain().info.*field);
+                NewDrawDatabaseFile(VTdbGraphType);
+                if (swatch != picVTdbGraphColor && swatch != picVTdbGridColor) {
+                    const double x = vtStripChartdb->CursorX();
+                    UpdateVTStripValues(x == 0 ? 360 : x, false);
+                }
+                return true;
+            }
+        }
+        testdata::ControlInfo* r = StripChart();
+        if (r && CycledbFileOpen() && !basMorvanel::LoadingControls) {
+            if (watched == picCycledbDataColor) {
+                EditColour(picCycledbDataColor, r->DataSetColor(CycledbSelectedChannel));
+                UpdateCycledbGraphProperties();
+                UpdateStripValues(StrStripChartdb->CursorX());
+                return true;
+            }
+            if (watched == picCycledbGraphColor) {
+                EditColour(picCycledbGraphColor, r->TrackBackColor);
+                r->TrackBackPicture = QString();
+                UpdateCycledbGraphProperties();
+                return true;
+            }
+            if (watched == picCycledbGridColor) {
+                EditColour(picCycledbGridColor, r->XGridColor);
+                UpdateCycledbGraphProperties();
+                return true;
+            }
+        }
+    }
+    if (e->type() == QEvent::FocusIn && watched == StrStripChartdb)
+        Cycledb->setFocus();
+    return QWidget::eventFilter(watched, e);
+}
+
+void DatabasePage::EditColour(QWidget* swatch, int32_t& field)
+{
+    uint32_t ole = static_cast<uint32_t>(field);
+    dialogs::ChooseColor(ole);  // a cancelled dialog gives the preset colour back
+    field = static_cast<int32_t>(ole);
+    swatch->setPalette(QPalette(common::OleToQColor(ole)));
+    doc_.SetChanged(true);
+}

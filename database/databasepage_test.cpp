@@ -1,0 +1,175 @@
+#include "database/databasepage.h"
+
+#include "core/basmorvanel.h"
+#include "common/vbtext.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/strip.h"
+#include "testdata/datafolder_fixtures.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace testdata;
+
+namespace {
+int Lift(int c, int d) { return 500 + 2000 * (360 - std::abs(360 - d)) / 360 - 10 * c; }
+
+struct PageFixture : ::testing::Test {
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedDialogs dialogs;
+    DatabasePage page;
+
+    void SetUp() override
+    {
+        basMorvanel::DatabaseVersionNumber = 5;
+        basMorvanel::VTdbFileOpen = false;
+        basMorvanel::DatabaseItemIndex = -1;
+        basMorvanel::NumberDegreesAverageLowest = 5;
+        basMorvanel::ValveTrainDatabaseShiftYAxisValue = 1;
+        basMorvanel::TravelScaleThreshold = 0.9f;
+        page.resize(950, 600);
+        Put("V.VLT", fixtures::ValveTrainFile(4, 3, 720, false, Lift));
+        Put("C.CYC", fixtures::CycleFile(1, 4, 3, "3.3", "11-30-2026"));
+        page.ShowFolder(dir.path());
+    }
+    void Put(const char* name, const QByteArray& bytes) { ASSERT_TRUE(fixtures::WriteFile(dir.filePath(name), bytes)); }
+    QTreeWidgetItem* Row(const QString& fileName)
+    {
+        for (int i = 0; i < page.lvDatabase->topLevelItemCount(); ++i)
+            if (page.lvDatabase->topLevelItem(i)->text(5) == fileName)
+                return page.lvDatabase->topLevelItem(i);
+        return nullptr;
+    }
+    QStringList MenuTexts(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    }
+    QAction* Find(QMenu* menu, const QString& text)
+    {
+        for (QAction* a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+};
+}  // namespace
+
+TEST_F(PageFixture, ListsTheFolderAndOpensAValveTrainFile)
+{
+    ASSERT_EQ(page.lvDatabase->topLevelItemCount(), 2);
+    EXPECT_EQ(page.lvDatabase->topLevelItem(0)->text(2), "2026-11-30") << "newest date first";
+    QTreeWidgetItem* row = Row("V.VLT");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text(0), "VT-3");
+    page.lvDatabaseItemClick(row);
+    ASSERT_TRUE(page.VTdbFileOpen());
+    EXPECT_EQ(basMorvanel::DatabaseItemIndex, page.lvDatabase->indexOfTopLevelItem(row) + 1);
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), 43);
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItem(1)->text(1), "Head B");
+    EXPECT_EQ(page.vtStripChartdb->NumChannels(), 2);
+    EXPECT_EQ(page.vtStripChartdb->Points(1).size(), 721);
+    EXPECT_EQ(page.lblDegreeData->text(), "360") << "a cursor at 0 reads at 360";
+    EXPECT_EQ(page.lblDataRPM->text(), "1500");
+    EXPECT_EQ(page.lblVTStripTicdb[9]->text(), "0.900");
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+TEST_F(PageFixture, EditedFileIsRewrittenAfterTheQuestionBeforeAnotherOpens)
+{
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+    EXPECT_EQ(page.txtVTdbCheckInfoData->text(), "VT-3");
+    EXPECT_FALSE(page.DatabaseFileChanged()) << "loading the editor is no edit";
+    page.txtVTdbCheckInfoData->setText("Renamed");
+    page.CheckInfoTextChanged("Renamed");
+    EXPECT_TRUE(page.DatabaseFileChanged());
+    page.ShiftCounts(true);
+
+    dialogs.QueueAnswer(dialogs::vbYes);
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\rmade to the File?"});
+    EXPECT_TRUE(page.CycledbFileOpen());
+    EXPECT_EQ(Row("V.VLT")->text(0), "Renamed");
+
+    ValveTrainFile back;
+    QString error;
+    ASSERT_TRUE(ReadValveTrainFile(dir.filePath("V.VLT"), back, &error));
+    EXPECT_EQ(vb::TrimFixed(back.checkInfo.TestNumber), "Renamed");
+    EXPECT_EQ(back.data.At(1, 10), Lift(1, 10) + 1) << "the shift of the shown step is stored";
+
+    // A No keeps the file as it is.
+    page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(1));
+    page.CheckInfoTextChanged("Other");
+    dialogs.QueueAnswer(dialogs::vbNo);
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItem(1)->text(1), "Head B");
+}
+
+TEST_F(PageFixture, MenusListTheOpenFile)
+{
+    QMenu* shown = nullptr;
+    page.popupHook = [&](QMenu* m) { shown = m; };
+    page.ShowValveTrainMenu(nullptr, QPoint());
+    EXPECT_EQ(shown, nullptr) << "no menu without an open file";
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    page.ShowValveTrainMenu(nullptr, QPoint());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(MenuTexts(shown), (QStringList{"&Goto RPM", "-", "Show Displac&ment Graph", "Show &Delta Graph",
+                                             "Show &Combined Graphs", "-", "&Zoom", "-", "&Print...", "-", "&Save", "-",
+                                             "Export Data...", "Move File To Folder...", "Delete File"}));
+    QMenu* rpms = Find(shown, "&Goto RPM")->menu();
+    EXPECT_EQ(MenuTexts(rpms), (QStringList{"1500", "2000", "2500"}));
+    Find(rpms, "2500")->trigger();
+    EXPECT_EQ(page.Document().CurrentStep(), 3);
+    EXPECT_EQ(page.lblDataRPM->text(), "2500");
+
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    page.ShowCycleMenu(nullptr, QPoint());
+    EXPECT_EQ(MenuTexts(Find(shown, "Goto &Cycle")->menu()), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(MenuTexts(Find(shown, "Goto S&tep")->menu()), (QStringList{"1", "2", "3", "4"}));
+}
+
+TEST_F(PageFixture, MovedFileLeavesTheListAndThePage)
+{
+    QTemporaryDir other;
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+    page.CheckInfoTextChanged("edited");
+    dialogs.QueueText(other.path());
+    page.MoveFileToFolder();
+    EXPECT_TRUE(QFileInfo::exists(other.filePath("V.VLT")));
+    EXPECT_EQ(page.lvDatabase->topLevelItemCount(), 1);
+    EXPECT_FALSE(page.VTdbFileOpen());
+    EXPECT_FALSE(page.DatabaseFileChanged());
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), 0);
+}
+
+TEST_F(PageFixture, DamagedFileGivesAMessageAndKeepsTheOpenFile)
+{
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    Put("C.CYC", fixtures::CycleFile(1, 4, 3).left(3000));
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.MessageTexts()[0].contains("C.CYC"));
+    EXPECT_TRUE(page.Document().ValveTrainOpen());
+    EXPECT_EQ(page.Document().FileName(), dir.filePath("V.VLT"));
+}
+
+TEST_F(PageFixture, CycleFileIsDrawnAndReadOut)
+{
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    ASSERT_TRUE(page.CycledbFileOpen());
+    EXPECT_EQ(page.StrStripChartdb->NumChannels(), 0) << "the fixture's strip chart has no signal set";
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItem(0)->text(1), "T-17");
+    page.UpdateStripValues(6.5);
+    EXPECT_EQ(page.StrStripChartdb->CaptionLine(1).left(40), "Current Cycle: 2 Current Step: 2 Value: ");
+}

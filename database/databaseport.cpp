@@ -1,0 +1,38 @@
+#include "database/databaseport.h"
+
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "database/databasepage.h"
+
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+DatabasePort::DatabasePort(QWidget* host) : page_(new DatabasePage(host))
+{
+    if (host) {
+        auto* layout = new QVBoxLayout(host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page_);
+    }
+}
+
+void DatabasePort::CheckForChangesToVTDatabase() { page_->CheckForChangesToVTDatabase(); }
+
+void DatabasePort::EnterPage()
+{
+    if (!folderSet_) {
+        folderSet_ = true;
+        const QString folder =
+            basMorvanel::DatabaseLastDirectory.isEmpty() ? basMorvanel::AppPath : basMorvanel::DatabaseLastDirectory;
+        page_->ShowFolder(folder);
+    }
+    page_->lvDatabase->clearSelection();
+    page_->lvdbCheckInfo->clear();
+}
+
+QWidget* DatabasePort::DatabaseInfo()
+{
+    return page_->ValveTraindb->isVisibleTo(page_->picGraphBox) ? page_->frmDatabaseInfo : nullptr;
+}
+
+void DatabasePort::UnloadWindows() { page_->ShowValveTrainToolBoxes(false); }

@@ -1,0 +1,415 @@
+// The cycle and valve-train views of the database page: drawing, graph properties, read-out, zoom.
+#include "database/databasepage.h"
+
+#include "common/olecolor.h"
+#include "common/vbtext.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "platform/display/strip.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+using common::OleToQColor;
+
+namespace {
+void SetTextColour(QLabel* label, uint32_t ole)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, OleToQColor(ole));
+    label->setPalette(p);
+}
+
+void SetBackColour(QWidget* w, uint32_t ole)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, OleToQColor(ole));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void AddTraces(display::Strip* chart, const std::vector<QList<QPointF>>& traces)
+{
+    for (int t = 0; t < static_cast<int>(traces.size()); ++t)
+        for (const QPointF& p : traces[t])
+            chart->AddPoint(t, p.x(), p.y());
+}
+}  // namespace
+
+const testdata::ControlInfo* DatabasePage::StripChart() const
+{
+    const int i = doc_.StripChartIndex();
+    return doc_.CycleOpen() && i > 0 ? &doc_.Cycle().controls[i - 1] : nullptr;
+}
+
+testdata::ControlInfo* DatabasePage::StripChart()
+{
+    const int i = doc_.StripChartIndex();
+    return doc_.CycleOpen() && i > 0 ? &doc_.Cycle().controls[i - 1] : nullptr;
+}
+
+void DatabasePage::ApplyWindow(display::Strip* chart, const database::Window& w)
+{
+    chart->SetWindow(w.left, w.right, w.bottom, w.top);
+}
+
+// ---- Cycle view ----
+
+void DatabasePage::NewDrawDatabaseFileCycle(bool updateCaptions)
+{
+    const testdata::ControlInfo* r = StripChart();
+    if (!r)
+        return;
+    const testdata::CycleFile& f = doc_.Cycle();
+    const int ch = std::clamp(CycledbSelectedChannel, 1, testdata::kDataSets);
+    if (updateCaptions) {
+        StrStripChartdb->setCaption(r->DataSetDescription(ch).Trimmed().trimmed());
+        StrStripChartdb->setCaptionColor(r->DataSetColor(ch));
+        StrStripChartdb->SetCaptionLineColor(1, r->DataSetColor(ch));
+    }
+    StrStripChartdb->setXTicPlacement(r->TrackXTics);
+    StrStripChartdb->setYTicPlacement(r->TrackYTics);
+    StrStripChartdb->Clear();
+    StrStripChartdb->setNumChannels(std::clamp<int>(r->NumSignals, 0, testdata::kDataSets));
+    StrStripChartdb->setXDivisions(std::max(1, static_cast<int>(f.info.NumberOfSteps)));
+    UpdateCycledbGraphProperties();
+    AddTraces(StrStripChartdb, database::CycleTraces(f, *r));
+    CycledbStripChartChannel = 1;
+    const int n = f.info.NumberOfSteps, k = f.info.NumberCyclesComplete;
+    const double bottom = StrStripChartdb->WindowBottom(), top = StrStripChartdb->WindowTop();
+    StrStripChartdb->setXMin(0);
+    StrStripChartdb->setXMax(std::max(1, n * k));
+    ApplyWindow(StrStripChartdb, database::Window{0, double(n), bottom, top});
+    StrStripChartdb->Refresh();
+}
+
+void DatabasePage::UpdateCycledbGraphProperties()
+{
+    const testdata::ControlInfo* r = StripChart();
+    if (!r)
+        return;
+    StrStripChartdb->setGridColor(r->XGridColor);
+    StrStripChartdb->setXTicColor(r->XGridColor);
+    StrStripChartdb->setYTicColor(r->XGridColor);
+    if (CycledbSelectedChannel == CycledbStripChartChannel) {
+        const uint32_t c = r->DataSetColor(std::clamp(CycledbStripChartChannel, 1, testdata::kDataSets));
+        StrStripChartdb->setCaptionColor(c);
+        StrStripChartdb->SetCaptionLineColor(1, c);
+        for (QLabel* l : lblStripTicdb)
+            SetTextColour(l, c);
+    }
+    const QString picture = r->TrackBackPicture.Trimmed().trimmed();
+    if (picture.isEmpty()) {
+        StrStripChartdb->ClearBackgroundPicture();
+        StrStripChartdb->setPlotColor(r->TrackBackColor);
+        StrStripChartdb->setBackColor(r->TrackBackColor);
+    } else if (QFileInfo::exists(picture) && StrStripChartdb->LoadBackgroundPicture(picture)) {
+        StrStripChartdb->setBackColor(common::SysInactiveBorder);
+    }
+    SetBackColour(Cycledb, StrStripChartdb->BackColor());
+    for (QLabel* l : lblStripTicdb)
+        SetBackColour(l, StrStripChartdb->BackColor());
+    for (int t = 0; t < StrStripChartdb->NumChannels(); ++t) {
+        StrStripChartdb->setChannel(t);
+        StrStripChartdb->setChannelLineStyle(r->DataSetLineStyle(t + 1));
+        StrStripChartdb->setChannelLineWidth(r->DataSetLineWidth(t + 1));
+        StrStripChartdb->setChannelColor(r->DataSetColor(t + 1));
+        StrStripChartdb->SetChannelLow(t, r->DataSetLow(t + 1));
+        StrStripChartdb->SetChannelHigh(t, r->DataSetHigh(t + 1));
+    }
+    StrStripChartdb->Refresh();
+}
+
+void DatabasePage::ChangeStripChartLabelsdb()
+{
+    const testdata::ControlInfo* r = StripChart();
+    if (CycledbStripChartChannel == 0 || !r)
+        return;
+    const int traces = std::max(1, StrStripChartdb->NumChannels());
+    CycledbStripChartChannel = CycledbStripChartChannel + 1 > traces ? 1 : CycledbStripChartChannel + 1;
+    const int ch = CycledbStripChartChannel;
+    const QStringList labels = database::CycleLabels(*r, ch);
+    for (int i = 0; i < 6; ++i) {
+        lblStripTicdb[i]->setText(labels.value(i));
+        SetTextColour(lblStripTicdb[i], r->DataSetColor(ch));
+    }
+    StrStripChartdb->setCaption(r->DataSetDescription(ch).Trimmed().trimmed());
+    StrStripChartdb->setCaptionColor(r->DataSetColor(ch));
+    UpdateStripValues(StrStripChartdb->CursorX());
+}
+
+void DatabasePage::UpdateStripValues(double x)
+{
+    const testdata::ControlInfo* r = StripChart();
+    if (!r)
+        return;
+    const int ch = std::clamp(CycledbStripChartChannel, 1, testdata::kDataSets);
+    int cursor = 0;
+    const QString text = database::CycleReadOut(doc_.Cycle(), *r, ch, x, &cursor);
+    StrStripChartdb->setCursorX(cursor);
+    StrStripChartdb->SetCaptionLine(1, text);
+    StrStripChartdb->SetCaptionLineColor(1, r->DataSetColor(ch));
+}
+
+QString DatabasePage::FindCycledbSignalRange(int cycle) const
+{
+    const testdata::ControlInfo* r = StripChart();
+    return r ? database::CycleSignalRange(doc_.Cycle(), *r, std::clamp(CycledbStripChartChannel, 1, testdata::kDataSets), cycle)
+             : QString();
+}
+
+void DatabasePage::ChangeCycleZoomWindow(int index)
+{
+    if (VTdbZoomPercent == 10) {
+        cycleSaved_ = database::Window{vb::RoundHalfEven(StrStripChartdb->WindowLeft()),
+                                       vb::RoundHalfEven(StrStripChartdb->WindowRight()),
+                                       vb::RoundHalfEven(StrStripChartdb->WindowBottom()),
+                                       vb::RoundHalfEven(StrStripChartdb->WindowTop())};
+    }
+    VTdbZoomPercent = index;
+    for (QLabel* l : lblStripTicdb)
+        l->hide();
+    if (index >= 10) {
+        // Nothing saved yet (the valve-train view left the index zoomed): the cycle in view, full scale.
+        if (cycleSaved_ == database::Window{}) {
+            const int n = doc_.Cycle().info.NumberOfSteps;
+            cycleSaved_ = database::Window{double(dbScroll->value()), double(dbScroll->value() + n), 0, 5000};
+        }
+        ApplyWindow(StrStripChartdb, cycleSaved_);
+        for (QLabel* l : lblStripTicdb)
+            l->show();
+    } else {
+        ApplyWindow(StrStripChartdb, database::CycleZoomWindow(index, doc_.Cycle().info.NumberOfSteps,
+                                                               StrStripChartdb->CursorX(), StrStripChartdb->CursorY()));
+    }
+    Cycledb->setFocus();
+}
+
+// ---- Valve-train view ----
+
+void DatabasePage::RefillVtProperties()
+{
+    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const std::pair<QWidget*, int32_t> swatches[] = {
+        {picVTdbGraphColor, h.GraphBackColor}, {picVTdbGridColor, h.GridLineColor},
+        {picVTdbBaselineColor, h.BaselineColor}, {picVTdbDataColor, h.DataLineColor},
+        {picVTdbDeltaColor, h.DeltaLineColor},
+    };
+    for (const auto& [w, c] : swatches)
+        w->setPalette(QPalette(OleToQColor(c)));
+    const std::pair<QLineEdit*, int> boxes[] = {
+        {txtVTdbBaselineLineWidth, h.BaselineWidth}, {txtVTdbDataLineWidth, h.DataLineWidth},
+        {txtVTdbDeltaLineWidth, h.DeltaLineWidth}, {txtVTdbSmooth, h.SmoothingNumber},
+    };
+    for (const auto& [box, v] : boxes)
+        if (box->text() != QString::number(v))
+            box->setText(QString::number(v));
+}
+
+void DatabasePage::NewDrawDatabaseFile(int graphType)
+{
+    if (!doc_.ValveTrainOpen())
+        return;
+    const bool zoomed = VTdbZoomPercent != 10;
+    const int keepZoom = VTdbZoomPercent;
+    if (zoomed) {
+        ChangeValveTrainZoomWindow(10);
+        VTdbZoomPercent = keepZoom;
+    }
+    vtStripChartdb->setFullScaleLow(0);
+    vtStripChartdb->setFullScaleHigh(5000);
+    basMorvanel::LoadingControls = true;
+    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    doc_.UpdateZeroLevels(basMorvanel::NumberDegreesAverageLowest);
+    const database::LiftTraces lt =
+        database::ValveTrainLiftTraces(graphType, h, doc_.Working(), doc_.CurrentStep(), doc_.DataValid(),
+                                       doc_.Range().liftCountSpan, doc_.Zero().baselineMinCount, basMorvanel::TravelScaleThreshold);
+    if (lt.drawn) {
+        QStringList labels;
+        if (graphType == 0 || graphType == 2)
+            labels = testdata::LiftScaleLabels(false, lt.yMax);
+        else if (graphType == 1)
+            labels = testdata::LiftScaleLabels(true, lt.deltaMax);
+        for (int k = 0; k < labels.size() && k < 10; ++k)
+            lblVTStripTicdb[k]->setText(labels[k]);
+        RefillVtProperties();
+        vtStripChartdb->Clear();
+        vtStripChartdb->setBackColor(h.GraphBackColor);
+        vtStripChartdb->setPlotColor(h.GraphBackColor);
+        vtStripChartdb->setGridColor(h.GridLineColor);
+        vtStripChartdb->setXTicColor(h.GridLineColor);
+        vtStripChartdb->setYTicColor(h.GridLineColor);
+        SetBackColour(ValveTraindbpic, h.GraphBackColor);
+        for (QLabel* l : lblVTStripTicdb) {
+            SetBackColour(l, h.GraphBackColor);
+            SetTextColour(l, h.GridLineColor);
+        }
+        const int traces = static_cast<int>(lt.traces.size());
+        vtStripChartdb->setNumChannels(traces);
+        for (int t = 0; t < traces; ++t) {
+            const bool delta = (graphType == 1 && t == 0) || t == 2;
+            vtStripChartdb->setChannel(t);
+            vtStripChartdb->setChannelLineStyle(0);
+            vtStripChartdb->setChannelColor(delta ? h.DeltaLineColor : t == 0 ? h.BaselineColor : h.DataLineColor);
+            vtStripChartdb->setChannelLineWidth(delta ? h.DeltaLineWidth : t == 0 ? h.BaselineWidth : h.DataLineWidth);
+        }
+        AddTraces(vtStripChartdb, lt.traces);
+        vtStripChartdb->Refresh();
+        vtStripChartdb->setXMin(0);
+        vtStripChartdb->setXMax(720);
+    }
+    if (zoomed)
+        ChangeValveTrainZoomWindow(VTdbZoomPercent);
+    if (basMorvanel::EnableValveTrainDynamicDuration)
+        UpdateDynamicDuration();
+    basMorvanel::LoadingControls = false;
+}
+
+void DatabasePage::DrawDatabaseFileVelocity()
+{
+    if (!doc_.ValveTrainOpen())
+        return;
+    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    if (VTdbZoomPercent != 10) {
+        const int keep = VTdbZoomPercent;
+        ChangeValveTrainZoomWindow(10);
+        VTdbZoomPercent = keep;
+    }
+    basMorvanel::LoadingControls = true;
+    vtStripChartdb->setFullScaleLow(h.VelLowLimit);
+    vtStripChartdb->setFullScaleHigh(h.VelHighLimit);
+    const QStringList labels = testdata::VelocityScaleLabels(true, h.VelHighLimit);
+    for (int k = 0; k < 10; ++k)
+        lblVTStripTicdb[k]->setText(labels.value(k));
+    RefillVtProperties();
+    vtStripChartdb->Clear();
+    vtStripChartdb->setBackColor(h.GraphBackColor);
+    vtStripChartdb->setPlotColor(h.GraphBackColor);
+    vtStripChartdb->setGridColor(h.GridLineColor);
+    vtStripChartdb->setNumChannels(2);
+    const std::pair<int32_t, int16_t> looks[] = {{h.BaselineColor, h.BaselineWidth}, {h.VelDataLineColor, h.VelDataLineWidth}};
+    for (int t = 0; t < 2; ++t) {
+        vtStripChartdb->setChannel(t);
+        vtStripChartdb->setChannelLineStyle(0);
+        vtStripChartdb->setChannelColor(looks[t].first);
+        vtStripChartdb->setChannelLineWidth(looks[t].second);
+    }
+    AddTraces(vtStripChartdb, database::ValveTrainVelocityTraces(h, doc_.WorkingVelocity(), doc_.CurrentStep()));
+    vtStripChartdb->Refresh();
+    vtStripChartdb->setXMin(0);
+    vtStripChartdb->setXMax(720);
+    if (VTdbZoomPercent != 10)
+        ChangeValveTrainZoomWindow(VTdbZoomPercent);
+    basMorvanel::LoadingControls = false;
+}
+
+void DatabasePage::UpdateVTStripValues(double x, bool skipSubtraction)
+{
+    const testdata::ReadOut r = testdata::ComputeReadOut(x, skipSubtraction, doc_.Working(), doc_.CurrentStep(),
+                                                         doc_.ValveTrain().rpm, doc_.Scaling());
+    vtStripChartdb->setCursorX(r.cursorX);
+    lblDegreeData->setText(r.degree);
+    if (!r.data.isEmpty()) {
+        lblDataData->setText(r.data);
+        lblBaselineData->setText(r.baseline);
+        lblDeltaData->setText(r.delta);
+    }
+    lblDataBaseLineRPM->setText(QString::number(r.baselineRpm));
+    lblDataRPM->setText(QString::number(r.dataRpm));
+    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    SetTextColour(lblDataBaseLineRPM, h.BaselineColor);
+    SetTextColour(lblBaselineData, h.BaselineColor);
+    SetTextColour(lblDataRPM, h.DataLineColor);
+    SetTextColour(lblDataData, h.DataLineColor);
+    SetTextColour(lblDeltaData, h.DeltaLineColor);
+    LastVTdbRPM = r.dataRpm;
+}
+
+void DatabasePage::ShowStep(int step)
+{
+    if (!VTdbFileOpen())
+        return;
+    doc_.SetCurrentStep(step);
+    NewDrawDatabaseFile(VTdbGraphType);
+    UpdateVTStripValues(vtStripChartdb->CursorX(), false);
+    ValveTraindb->setFocus();
+    RefreshStepAnalysis();
+}
+
+void DatabasePage::ShiftDegrees(bool plus)
+{
+    if (!VTdbFileOpen())
+        return;
+    doc_.ShiftDegrees(plus);
+    NewDrawDatabaseFile(VTdbGraphType);
+    RefreshStepAnalysis();
+    const double x = vtStripChartdb->CursorX();
+    UpdateVTStripValues(x == 0 ? 360 : x, false);
+}
+
+void DatabasePage::ShiftCounts(bool plus)
+{
+    if (!VTdbFileOpen())
+        return;
+    doc_.ShiftCounts(plus, basMorvanel::ValveTrainDatabaseShiftYAxisValue);
+    NewDrawDatabaseFile(VTdbGraphType);
+    RefreshStepAnalysis();
+    const double x = vtStripChartdb->CursorX();
+    UpdateVTStripValues(x == 0 ? 360 : x, false);
+}
+
+void DatabasePage::SetSmoothing(const QString& text)
+{
+    if (basMorvanel::LoadingControls || !VTdbFileOpen())
+        return;
+    const double v = vb::Val(text);
+    if (v < 0) {
+        txtVTdbSmooth->setText(QStringLiteral("0"));
+        return;
+    }
+    if (v > 100) {
+        txtVTdbSmooth->setText(QStringLiteral("100"));
+        return;
+    }
+    doc_.SetSmoothingNumber(static_cast<int>(vb::Int(v)));
+    NewDrawDatabaseFile(VTdbGraphType);
+    const double x = vtStripChartdb->CursorX();
+    UpdateVTStripValues(x == 0 ? 360 : x, false);
+    RefreshStepAnalysis();
+}
+
+void DatabasePage::ChangeValveTrainZoomWindow(int index)
+{
+    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const database::Window w = database::ValveTrainZoomWindow(index, VTdbGraphType == 3, h.VelLowLimit, h.VelHighLimit,
+                                                              vtStripChartdb->CursorX(), vtStripChartdb->CursorY());
+    VTdbZoomPercent = index;
+    for (QLabel* l : lblVTStripTicdb)
+        l->setVisible(index >= 10);
+    ApplyWindow(vtStripChartdb, w);
+    ValveTraindb->setFocus();
+}
+
+void DatabasePage::ShowValveTrainToolBoxes(bool show)
+{
+    if (show)
+        frmDatabaseInfo->move(common::TwipsToPixels(basMorvanel::DatabaseInfoLeft),
+                              common::TwipsToPixels(basMorvanel::DatabaseInfoTop));
+    frmDatabaseInfo->setVisible(show);
+}
+
+void DatabasePage::RefreshStepAnalysis()
+{
+    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    stepAnalysis_.SetData(doc_.Working(), doc_.CurrentStep(), h.EncoderResolution, doc_.Scaling());
+    stepAnalysis_.FindBumps();
+}
+
+void DatabasePage::UpdateDynamicDuration()
+{
+    durations_ = testdata::DynamicDurations(DynamicDurationLift, doc_.Working(), doc_.CurrentStep(), doc_.Scaling());
+}
