@@ -160,6 +160,25 @@ TEST(Listings, SecondPrintWhileOneRunsIsRefused) {
     EXPECT_EQ(job.pages.size(), 1u);
 }
 
+TEST(Listings, FailedJobIsToldToTheOperator) {
+    struct OffLine : print::Output {
+        bool Begin(const QString&, QString*) override { return true; }
+        bool AddPage(const print::Page&, QString* error) override {
+            *error = QStringLiteral("The printer is off line.");
+            return false;
+        }
+        bool End(QString*) override { return true; }
+        void Abort() override {}
+    };
+    dialogs::ScopedScriptedDialogs scripted;
+    print::Printer printer;
+    printer.SetOutputFactory([] { return std::make_unique<OffLine>(); });
+    EXPECT_FALSE(PrintParameters(printer, DriveRows(), DriveTree("Danfoss VLT 5000")));
+    EXPECT_EQ(scripted.MessageTexts(), QStringList{"The printer is off line."});
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_FALSE(PrintJob::Running());  // the next print may start
+}
+
 namespace {
 ListingRows Steps(int n) {
     ListingRows rows;

@@ -225,7 +225,9 @@ void frmPrint::keyPressEvent(QKeyEvent* e) {
 PrintDialogAnswer ShowPrintDialog(const PrintDialogRequest& request) {
     frmPrint dlg(request);
     const int result = common::ExecModal(dlg);
-    if (result != QDialog::Accepted || !dlg.Answer().accepted) return PrintDialogAnswer();
+    if (result != QDialog::Accepted) return PrintDialogAnswer();
+    // A runner that accepts the dialog without its OK button takes the choices as OK takes them.
+    if (!dlg.Answer().accepted) dlg.btnOk->click();
     return dlg.Answer();
 }
 

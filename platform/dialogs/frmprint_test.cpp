@@ -136,6 +136,14 @@ TEST(PrintDialog, CancelAndTheCloseBoxPrintNothing) {
     }
 }
 
+TEST(PrintDialog, AcceptedWithoutTheOkButtonTakesTheChoicesAsOkDoes) {
+    ScopedScriptedDialogs scripted;
+    scripted.QueueModal([](QDialog&) { return int(QDialog::Accepted); });
+    const PrintDialogAnswer a = ShowPrintDialog(CycleRequest(3, 2));
+    ASSERT_TRUE(a.accepted);
+    EXPECT_EQ(a.selected, QVector<bool>({false, false, true, false}));
+}
+
 TEST(PrintDialog, NoItemsGivesAnEmptyListAndAnEmptySelection) {
     const PrintDialogAnswer a = RunDialog(CycleRequest(0, 1), [](frmPrint& f) {
         EXPECT_EQ(f.lstSteps->count(), 0);
