@@ -227,6 +227,33 @@ TEST_F(SettingsPageTest, ValueThatDoesNotConvertKeepsThePreviousOne) {
     EXPECT_EQ(script.MessageBoxes().size(), 2);
 }
 
+TEST_F(SettingsPageTest, AOneCharacterDriveAddressKeepsItsPaddingThroughSaveAndPage) {
+    QByteArray file = ReadAll(path);
+    ASSERT_TRUE(file.contains("\r\nDriveType=01\r\n"));
+    WriteAll(path, file.replace("\r\nDriveType=01\r\n", "\r\nDriveType=5\r\n"));
+    ReadMorvanelRegistryFile(ini, path);
+    ASSERT_EQ(DriveType, QStringLiteral("5 "));
+    WriteMorvanelRegistryFile(ini, path);  // the padding is written as it is, without quotes
+    EXPECT_TRUE(ReadAll(path).contains("\r\nDriveType=5 \r\n")) << ReadAll(path).constData();
+
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    EditRow(QStringLiteral("DriveType"));
+    ASSERT_TRUE(page.Editor().IsOpen());
+    EXPECT_FALSE(page.txtRegEdit->text().contains(QLatin1Char('"')));
+    EXPECT_EQ(page.txtRegEdit->text().trimmed(), QStringLiteral("5"));
+    Key(Qt::Key_Return);  // committed as shown
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(page.txtRegEdit, &out);
+    EXPECT_EQ(EditRegistryInfo.DriveType, QStringLiteral("5 "));
+    page.mnuRegInfoFile_Click(3);
+    EXPECT_TRUE(ReadAll(path).contains("\r\nDriveType=5 \r\n"));
+
+    DriveType.clear();  // the next start reads the address back
+    ReadMorvanelRegistryFile(ini, path);
+    EXPECT_EQ(DriveType, QStringLiteral("5 "));
+}
+
 TEST_F(SettingsPageTest, PopupMenuCommands) {
     Open();
     page.NodeClick(Section(QStringLiteral("Configurations")));
