@@ -3,6 +3,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printer.h"
 #include "reports/listings.h"
+#include "reports/printjob.h"
 #include "reports/reportrun.h"
 
 #include <QPrinter>
@@ -70,7 +71,7 @@ void PrintingService::PrintValveTrain(const testdata::TestDocument& doc, const p
 }
 
 void PrintingService::PrintSetup() {
-    if (printer_.JobOpen()) return;
+    if (printer_.JobOpen() || PrintJob::Running()) return;  // the printer changes between jobs only
     QPrinter qp;
     if (printer_.Device().pdf) {
         qp.setOutputFormat(QPrinter::PdfFormat);
