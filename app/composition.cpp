@@ -2,6 +2,7 @@
 
 #include "app/driveport.h"
 #include "app/frmmorvanel.h"
+#include "database/databaseport.h"
 #include "controls/velocor/drivecontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printer.h"
@@ -21,6 +22,11 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return tree->currentItem() ? tree->currentItem()->text(0) : QString();
         });
         window.Use(static_cast<ports::DriveOperation&>(drive));
+    }
+    // ---- Test database (database/) -------------------------------------------------------------
+    {
+        auto& db = Make<DatabasePort>(window.picDatabase);
+        window.Use(static_cast<ports::Database&>(db));
     }
     // ---- Test screens (screens/) ---------------------------------------------------------------
     {
