@@ -344,11 +344,11 @@ void DatabasePage::LayOut()
     ValveTraindb->setGeometry(0, 0, picGraphBox->width(), picGraphBox->height());
     LayOutCycleView();
     LayOutValveTrainView();
-    const int listWidth = lvDatabase->viewport()->width();
+    const int listWidth = lvDatabase->width() - 4;
     const double fractions[] = {0.29, 0.29, 0.13, 0.13, 0.13, 0.13};
     for (int c = 0; c < 6; ++c)
         lvDatabase->setColumnWidth(c, static_cast<int>(listWidth * fractions[c]));
-    lvdbCheckInfo->setColumnWidth(0, static_cast<int>(lvdbCheckInfo->viewport()->width() * 0.65));
+    lvdbCheckInfo->setColumnWidth(0, static_cast<int>(lvdbCheckInfo->width() * 0.65));
 }
 
 void DatabasePage::LayOutCycleView()
