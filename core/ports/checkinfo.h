@@ -1,7 +1,14 @@
 #pragma once
-// Port of the check info (checkinfo/): readers, the page, its unsaved-change check and file commands.
-// The defaults do nothing.
+// Port of the check info (checkinfo/): readers, the page, its unsaved-change check and file commands,
+// the five records, the save-test dialog and the check-info list of an opened test. The defaults do
+// nothing.
 #include <QString>
+
+class QTreeWidget;
+
+namespace testdata {
+struct CheckInfo;
+}
 
 namespace ports {
 
@@ -13,12 +20,20 @@ public:
     virtual void ReadCheckInfoIni(const QString& /*path*/, Record) {}
     // Copies one record into another (the navigation bar's record switches).
     virtual void CopyRecord(Record /*from*/, Record /*to*/) {}
+    // A record, for the data file writers (nullptr while no subsystem provides them).
+    virtual const testdata::CheckInfo* RecordOf(Record) const { return nullptr; }
     virtual void ClearCheckInfoScreen() {}
     virtual void CheckChangesCheckInfo() {}
     virtual void LoadCheckInfoFolders() {}
     virtual void ClearCheckInfo() {}
     virtual void FileOpenCheckInfo() {}
-    virtual void ShowSaveTestInfo() {}
+    // The save-test dialog for a cycle or a valve-train test: true when the test is to be saved, its
+    // file name (without folder) then in basMorvanel::TestFileName; false after Cancel.
+    virtual bool ShowSaveTestInfo(bool /*cycleTest*/) { return false; }
+    // The database page's list of an opened test's check info: 43 rows in key order, row
+    // selectedIndex (from 1) selected when it is 1 or more.
+    virtual void UpdateCheckInfoList(QTreeWidget* /*list*/, const testdata::CheckInfo& /*record*/,
+                                     int /*selectedIndex*/) {}
 };
 
 }  // namespace ports

@@ -1,0 +1,124 @@
+#pragma once
+// The Check Info page: the tree of seven categories beside a two-column list ("Name", "Data") of the
+// chosen category's fields, edited in place (one line, or several for the comment), and its pop-up
+// file menu (New, Open, Save, Save As, Print, Print Setup, Exit). The page edits the page record
+// (Cycledb or VTdb); Save and the leaving check bring the configuration's record and file up to date.
+#include "testdata/checkinfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QLineEdit;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class ListViewEditor;
+
+namespace core {
+class Shell;
+}
+
+namespace checkinfo {
+
+// The five records, separate objects: editing one never changes another.
+struct CheckInfoRecords {
+    testdata::CheckInfo Cycle;       // CycleCheckInfo: the cycle test's, in force
+    testdata::CheckInfo ValveTrain;  // ValveTrainCheckInfo: the valve-train test's, in force
+    testdata::CheckInfo Cycledb;     // the page record while the page shows the cycle test
+    testdata::CheckInfo VTdb;        // the page record while the page shows the valve-train test
+    testdata::CheckInfo Edit;        // EditCheckInfo: the working copy
+};
+
+struct CheckInfoPageContext {
+    core::Shell* shell = nullptr;
+    QWidget* host = nullptr;        // picCheckInfo
+    QTreeWidget* tree = nullptr;    // tvCheckInfo, its root made by the window
+    std::function<bool()> valveTrain;      // CheckInfoValveTrain
+    std::function<bool()> regFileLoaded;   // the settings file was loaded at start-up
+    // The printing of the list: the rows shown, the selected node's text and every node's text.
+    std::function<void(const QList<QPair<QString, QString>>&, const QString&, const QStringList&)> print;
+    std::function<void()> printSetup;
+};
+
+class CheckInfoPage : public QObject {
+    Q_OBJECT
+public:
+    CheckInfoPage(CheckInfoRecords& records, CheckInfoPageContext ctx, QObject* parent = nullptr);
+    ~CheckInfoPage() override;
+
+    QTreeWidget* tvCheckInfo;
+    QTreeWidget* lvCheckInfo;
+    QLineEdit* txtCheckInfo0;       // one line
+    QPlainTextEdit* txtCheckInfo1;  // several lines, for the comment
+    QMenu* mnuCheckInfo;
+
+    bool CheckInfoChanged = false;
+    bool CheckInfoCommentsShown = false;
+    int16_t EditListIndex = 0;
+
+    // The page record: VTdb while the page shows the valve-train test, else Cycledb.
+    testdata::CheckInfo& PageRecord();
+    bool ShowsValveTrain() const;
+
+    void LoadCheckInfoFolders();
+    void LoadCheckInfo(const QString& nodeText);
+    void EditlvCheckInfoEntry();
+    void UpdateCheckInfo();
+    void ClearCheckInfo();
+    void ClearCheckInfoScreen();
+    void NodeClick(QTreeWidgetItem* node);
+    void Layout();
+
+    // File commands.
+    void ShowCheckInfoFileMenu(QWidget* ctrl, const QPoint& pos);
+    void mnuCheckInfoFile_Click(int index);
+    void FileOpenCheckInfo();
+    bool GetCheckInfoFileToSave(QString& fileName);
+    void SaveCheckInfo();
+    void SaveCheckInfoAs();
+    void CheckChangesCheckInfo();
+
+    // Reads and writes of the configuration's description (the form by test kind); false with *error.
+    bool WriteConfiguration(const testdata::CheckInfo& ci, QString* error);
+    bool ReadConfiguration(testdata::CheckInfo& ci, QString* error);
+
+    ListViewEditor& Editor() { return *editor_; }
+    // The rows the list shows (caption, data).
+    QList<QPair<QString, QString>> Rows() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void Build();
+    void AddRows(testdata::CheckInfoCategory category);
+    void CommitLine();
+    void CommitComment();
+    void SetLock(bool on);
+    QString SelectedNodeText() const;
+    void Report(const QString& error);
+
+    CheckInfoRecords& records_;
+    CheckInfoPageContext ctx_;
+    std::unique_ptr<ListViewEditor> editor_;
+    int sortColumn_ = -1;
+    bool commentOpen_ = false;
+};
+
+// The box's maximum length from the caption of the list's selected row: the width of that field; a
+// caption that is no field leaves it as it was.
+void SetupTextVTCheckInfoMaxLength(QTreeWidget* list, QLineEdit* textBox);
+
+// Fills a report list (columns "Description" and "Data") with the 43 fields of a record in key order,
+// each row's caption and its text without leading and trailing blanks; selects row selectedIndex (from
+// 1) and scrolls to it when it is 1 or more.
+void UpdateCheckInfoList(QTreeWidget* list, const testdata::CheckInfo& record, int selectedIndex);
+
+}  // namespace checkinfo

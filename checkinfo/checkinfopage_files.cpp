@@ -1,0 +1,175 @@
+// The Check Info page's file commands: the pop-up menu, Save, Save As, Open and the leaving check.
+#include "checkinfo/checkinfopage.h"
+
+#include "checkinfo/checkinfoxml.h"
+#include "common/paths.h"
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QMenu>
+#include <QTreeWidget>
+
+namespace checkinfo {
+
+namespace {
+const QString kRoot = QStringLiteral("CycleConfigData");
+
+QString ConfigurationsFolder() { return common::JoinPath(basMorvanel::AppPath, QStringLiteral("Configurations")); }
+QString TemplateFile() { return common::JoinPath(ConfigurationsFolder(), QStringLiteral("CIBackup.xml")); }
+
+dialogs::FileRequest CheckInfoFileRequest()
+{
+    dialogs::FileRequest r;
+    r.folder = ConfigurationsFolder();
+    r.filter = dialogs::QtFilter(QStringLiteral("Morvanel Check Info File (*.CHK)|*.CHK|All Files(*.*)|*.*"));
+    r.filterIndex = 1;
+    r.defaultExt = QStringLiteral("CHK");
+    return r;
+}
+
+// A description written in the form of the test shown: INI for the valve-train test, XML for the cycle test.
+bool WriteForm(bool valveTrain, const QString& file, const testdata::CheckInfo& ci, QString* error)
+{
+    return valveTrain ? testdata::WriteCheckInfoIni(file, ci, error)
+                      : SaveCheckInfoXml(file, kRoot, ci, TemplateFile(), error);
+}
+}  // namespace
+
+void CheckInfoPage::Report(const QString& error)
+{
+    dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
+}
+
+bool CheckInfoPage::WriteConfiguration(const testdata::CheckInfo& ci, QString* error)
+{
+    return ShowsValveTrain() ? WriteForm(true, basMorvanel::ValveTrainConfigurationsFile, ci, error)
+                             : WriteForm(false, basMorvanel::CycleConfigurationsFile, ci, error);
+}
+
+bool CheckInfoPage::ReadConfiguration(testdata::CheckInfo& ci, QString* error)
+{
+    return ShowsValveTrain()
+               ? testdata::ReadCheckInfoIni(basMorvanel::ValveTrainConfigurationsFile, ci, basMorvanel::UseDefaultCheckInfo, error)
+               : ReadCheckInfoXml(basMorvanel::CycleConfigurationsFile, kRoot, ci, basMorvanel::UseDefaultCheckInfo, error);
+}
+
+void CheckInfoPage::ShowCheckInfoFileMenu(QWidget* ctrl, const QPoint& pos)
+{
+    // The control's own coordinates map to the screen: the navigation bar's width needs no adding here.
+    mnuCheckInfo->popup(ctrl ? ctrl->mapToGlobal(pos) : pos);
+}
+
+void CheckInfoPage::mnuCheckInfoFile_Click(int index)
+{
+    switch (index) {
+    case 0:
+        ClearCheckInfo();
+        CheckInfoChanged = true;
+        break;
+    case 1: FileOpenCheckInfo(); break;
+    case 3: SaveCheckInfo(); break;
+    case 4: SaveCheckInfoAs(); break;
+    case 6: {
+        if (!ctx_.print)
+            break;
+        QStringList nodes;
+        if (QTreeWidgetItem* root = tvCheckInfo ? tvCheckInfo->topLevelItem(0) : nullptr) {
+            nodes << root->text(0);
+            for (int i = 0; i < root->childCount(); ++i)
+                nodes << root->child(i)->text(0);
+        }
+        ctx_.print(Rows(), SelectedNodeText(), nodes);
+        break;
+    }
+    case 7:
+        if (ctx_.printSetup)
+            ctx_.printSetup();
+        break;
+    case 11:
+        // Unsaved changes are dropped: this exit asks nothing.
+        if (ctx_.shell)
+            ctx_.shell->Exit();
+        break;
+    default: break;
+    }
+}
+
+void CheckInfoPage::SaveCheckInfo()
+{
+    records_.Edit = PageRecord();
+    QString error;
+    const bool written = WriteConfiguration(records_.Edit, &error);
+    (ShowsValveTrain() ? records_.ValveTrain : records_.Cycle) = records_.Edit;
+    if (!written) {
+        // The change stays marked, so leaving the page offers the save again.
+        Report(error);
+        return;
+    }
+    CheckInfoChanged = false;
+}
+
+bool CheckInfoPage::GetCheckInfoFileToSave(QString& fileName)
+{
+    fileName.clear();
+    fileName = dialogs::SaveFile(CheckInfoFileRequest());
+    return !fileName.isEmpty();
+}
+
+void CheckInfoPage::SaveCheckInfoAs()
+{
+    QString file;
+    if (!GetCheckInfoFileToSave(file))
+        return;
+    records_.Edit = PageRecord();
+    QString error;
+    if (!WriteForm(ShowsValveTrain(), file, records_.Edit, &error))
+        Report(error);
+}
+
+void CheckInfoPage::FileOpenCheckInfo()
+{
+    const QString file = dialogs::OpenFile(CheckInfoFileRequest());
+    if (file.isEmpty())
+        return;
+    bool iniForm = false;
+    if (!testdata::MorvanelCheckInfoFile(file, &iniForm)) {
+        Report(QStringLiteral("Not a Check Info File!"));
+        return;
+    }
+    testdata::CheckInfo read = records_.Edit;
+    QString error;
+    const bool ok = iniForm ? testdata::ReadCheckInfoIni(file, read, basMorvanel::UseDefaultCheckInfo, &error)
+                            : ReadCheckInfoXml(file, kRoot, read, basMorvanel::UseDefaultCheckInfo, &error);
+    if (!ok && !iniForm) {
+        // An XML file that does not parse: nothing is taken from it.
+        Report(error);
+        return;
+    }
+    records_.Edit = read;
+    PageRecord() = records_.Edit;
+    LoadCheckInfo(SelectedNodeText());
+    CheckInfoChanged = true;
+}
+
+void CheckInfoPage::CheckChangesCheckInfo()
+{
+    if (!CheckInfoChanged)
+        return;
+    records_.Edit = PageRecord();
+    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\nmade to the Check Info?"),
+                                       dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
+    QString error;
+    if (answer == dialogs::vbYes) {
+        if (!WriteConfiguration(records_.Edit, &error))
+            Report(error);
+    } else if (!basMorvanel::Exiting) {
+        if (!ReadConfiguration(records_.Edit, &error))
+            Report(error);
+    }
+    (ShowsValveTrain() ? records_.ValveTrain : records_.Cycle) = records_.Edit;
+    CheckInfoChanged = false;
+}
+
+}  // namespace checkinfo

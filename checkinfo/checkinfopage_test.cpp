@@ -1,0 +1,275 @@
+#include "checkinfo/checkinfosubsystem.h"
+
+#include "common/testing.h"
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "widgets/listvieweditor.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace checkinfo;
+using namespace testdata;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+using R = ports::CheckInfo::Record;
+
+namespace {
+
+struct FakeShell : core::Shell {
+    bool editLock = false;
+    int exits = 0;
+    void ArmStop() override {}
+    void StartStopSequence() override {}
+    void SetTestLock(bool) override {}
+    void SetEditLock(bool on) override { editLock = on; }
+    void StartTimer(core::ShellTimer) override {}
+    void StopTimer(core::ShellTimer) override {}
+    bool TimerActive(core::ShellTimer) const override { return false; }
+    void SetTimerHandler(core::ShellTimer, std::function<void()>) override {}
+    QString Caption() const override { return {}; }
+    void SetCaption(const QString&) override {}
+    QString CurrentPage() const override { return {}; }
+    QWidget* PageHost(const QString&) const override { return nullptr; }
+    QWidget* Window() override { return nullptr; }
+    void Exit() override { ++exits; }
+};
+
+// The page in a window of its own, with the configuration files in a temporary data folder.
+struct PageFixture {
+    QTemporaryDir dir;
+    FakeShell shell;
+    QWidget host;
+    QTreeWidget* tree = new QTreeWidget(&host);
+    bool valveTrain = false;
+    std::unique_ptr<CheckInfoSubsystem> sub;
+    dialogs::ScopedScriptedDialogs scripted;
+
+    PageFixture()
+    {
+        basMorvanel::AppPath = dir.path();
+        QDir().mkpath(dir.filePath("Configurations"));
+        WriteBytes(dir.filePath("Configurations/CIBackup.xml"),
+                   "<CycleConfigData>\r\n        <CheckInfo>\r\n        </CheckInfo>\r\n</CycleConfigData>\r\n");
+        basMorvanel::CycleConfigurationsFile = dir.filePath("Configurations/Cycle Configurations.xml");
+        basMorvanel::ValveTrainConfigurationsFile = dir.filePath("Configurations/ValveTrain Configurations.dat");
+        basMorvanel::UseDefaultCheckInfo = true;
+        basMorvanel::LastNodeTag.clear();
+        basMorvanel::LastNodeIndex = 0;
+        basMorvanel::Exiting = false;
+        host.resize(800, 500);
+        auto* root = new QTreeWidgetItem(tree, {QStringLiteral("Check Information")});
+        tree->setCurrentItem(root);
+        CheckInfoPageContext ctx;
+        ctx.shell = &shell;
+        ctx.host = &host;
+        ctx.tree = tree;
+        ctx.valveTrain = [this] { return valveTrain; };
+        ctx.regFileLoaded = [] { return true; };
+        sub = std::make_unique<CheckInfoSubsystem>(ctx);
+        sub->LoadCheckInfoFolders();
+        host.show();
+        QApplication::setActiveWindow(&host);
+    }
+    CheckInfoPage& page() { return sub->Page(); }
+    QTreeWidgetItem* Node(const QString& text)
+    {
+        const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    // Shows the page for one test as the navigation bar does, then clicks a node.
+    void Show(bool vt, const QString& node)
+    {
+        valveTrain = vt;
+        sub->ClearCheckInfoScreen();
+        sub->CopyRecord(vt ? R::ValveTrain : R::Cycle, vt ? R::VTdb : R::Cycledb);
+        page().NodeClick(Node(node));
+    }
+    QString Cell(int row, int col = 1) { return page().lvCheckInfo->topLevelItem(row)->text(col); }
+    QString Field(R r, const char* key) { return FieldText(*sub->RecordOf(r), *CheckInfoFieldByKey(key)); }
+};
+
+}  // namespace
+
+TEST(CheckInfoPage, TreeAndRowsByCategory)
+{
+    PageFixture fx;
+    ASSERT_EQ(fx.tree->topLevelItem(0)->childCount(), 7);
+    EXPECT_EQ(fx.tree->topLevelItem(0)->child(6)->text(0), "Comments");  // never sorted
+    fx.Show(false, "Check Information");
+    auto* lv = fx.page().lvCheckInfo;
+    ASSERT_EQ(lv->topLevelItemCount(), 42);
+    EXPECT_EQ(fx.Cell(0, 0), "Test Number");
+    EXPECT_EQ(fx.Cell(12, 0), "Valve Spring Rate");
+    EXPECT_EQ(fx.Cell(41, 0), "Exhaust Weight (grams)");
+    fx.page().NodeClick(fx.Node("Comments"));
+    ASSERT_EQ(lv->topLevelItemCount(), 1);
+    EXPECT_TRUE(fx.page().CheckInfoCommentsShown);
+    // A second click on the node shown does not reload; after a bar click it does.
+    lv->clear();
+    fx.page().NodeClick(fx.Node("Comments"));
+    EXPECT_EQ(lv->topLevelItemCount(), 0);
+    fx.page().ClearCheckInfoScreen();
+    fx.page().NodeClick(fx.Node("Comments"));
+    EXPECT_EQ(lv->topLevelItemCount(), 1);
+}
+
+TEST(CheckInfoPage, EditInPlaceMovesWithKeysAndStoresByCaption)
+{
+    PageFixture fx;
+    fx.Show(false, "Camshaft Information");
+    auto& page = fx.page();
+    auto* lv = page.lvCheckInfo;
+    lv->setCurrentItem(lv->topLevelItem(0));
+    QTest::keyClick(lv, Qt::Key_Return);  // Enter on the list opens the editor without the lock
+    ASSERT_TRUE(page.Editor().IsOpen());
+    EXPECT_FALSE(fx.shell.editLock);
+    EXPECT_EQ(page.txtCheckInfo0->maxLength(), 30);
+    page.txtCheckInfo0->setText("  CAM-7");
+    QTest::keyClick(page.txtCheckInfo0, Qt::Key_Down);
+    EXPECT_EQ(fx.Cell(0), "  CAM-7");
+    ASSERT_TRUE(page.Editor().IsOpen());  // reopened on the next row, the bar locked
+    EXPECT_TRUE(fx.shell.editLock);
+    EXPECT_EQ(page.txtCheckInfo0->maxLength(), 20);
+    page.txtCheckInfo0->setText("365");
+    QTest::keyClick(page.txtCheckInfo0, Qt::Key_Up);
+    EXPECT_EQ(fx.Cell(1), "365");
+    page.txtCheckInfo0->setText("CAM-8");
+    page.Editor().LostFocus();  // leaving the box commits
+    EXPECT_FALSE(page.Editor().IsOpen());
+    EXPECT_FALSE(fx.shell.editLock);
+    EXPECT_EQ(fx.Field(R::Cycledb, "CamshaftNumber"), "CAM-8");
+    EXPECT_EQ(fx.Field(R::Cycledb, "DurationLashInt"), "365");
+    EXPECT_TRUE(page.CheckInfoChanged);
+    // Up on the first row stores and closes; Enter on the last row does the same.
+    lv->setCurrentItem(lv->topLevelItem(0));
+    page.EditlvCheckInfoEntry();
+    QTest::keyClick(page.txtCheckInfo0, Qt::Key_Up);
+    EXPECT_FALSE(page.Editor().IsOpen());
+    lv->setCurrentItem(lv->topLevelItem(lv->topLevelItemCount() - 1));
+    page.EditlvCheckInfoEntry();
+    page.txtCheckInfo0->setText("0.03");
+    QTest::keyClick(page.txtCheckInfo0, Qt::Key_Return);
+    EXPECT_FALSE(page.Editor().IsOpen());
+    EXPECT_EQ(fx.Field(R::Cycledb, "LashExh"), "0.03");
+    // The record of the test in force is not touched by the page.
+    EXPECT_EQ(fx.Field(R::Cycle, "CamshaftNumber"), "");
+}
+
+TEST(CheckInfoPage, CommentEditorKeepsLineBreaksAndCommitsOnFocusLoss)
+{
+    PageFixture fx;
+    fx.Show(true, "Comments");
+    auto& page = fx.page();
+    page.lvCheckInfo->setCurrentItem(page.lvCheckInfo->topLevelItem(0));
+    page.EditlvCheckInfoEntry();
+    ASSERT_TRUE(page.txtCheckInfo1->isVisible());
+    page.txtCheckInfo1->setFocus();
+    QTest::keyClicks(page.txtCheckInfo1, "one");
+    QTest::keyClick(page.txtCheckInfo1, Qt::Key_Return);  // a new line, not a commit
+    QTest::keyClicks(page.txtCheckInfo1, "two");
+    EXPECT_TRUE(page.txtCheckInfo1->isVisible());
+    page.txtCheckInfo1->setPlainText(page.txtCheckInfo1->toPlainText() + QString(300, QLatin1Char('x')));
+    EXPECT_EQ(page.txtCheckInfo1->toPlainText().size(), 234);
+    page.lvCheckInfo->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(page.txtCheckInfo1->isVisible());
+    EXPECT_TRUE(fx.Field(R::VTdb, "Comments").startsWith("one\r\ntwo"));
+}
+
+TEST(CheckInfoPage, SaveOpenAndTheLeavingCheck)
+{
+    PageFixture fx;
+    auto& page = fx.page();
+    // Valve-train page: Save writes [Check Info] of the configuration file and clears the flag.
+    fx.Show(true, "General Information");
+    page.lvCheckInfo->setCurrentItem(page.lvCheckInfo->topLevelItem(0));
+    page.EditlvCheckInfoEntry();
+    page.txtCheckInfo0->setText("VT-1");
+    page.Editor().LostFocus();
+    page.mnuCheckInfoFile_Click(3);
+    EXPECT_FALSE(page.CheckInfoChanged);
+    EXPECT_TRUE(ReadBytes(basMorvanel::ValveTrainConfigurationsFile).contains("TestNumber=VT-1\r\n"));
+    EXPECT_EQ(fx.Field(R::ValveTrain, "TestNumber"), "VT-1");
+
+    // Save As on the cycle page makes an XML file from the template; the record in force stays.
+    fx.Show(false, "General Information");
+    const QString chk = fx.dir.filePath("one.CHK");
+    fx.scripted.QueueText(chk);
+    page.mnuCheckInfoFile_Click(4);
+    bool iniForm = true;
+    EXPECT_TRUE(MorvanelCheckInfoFile(chk, &iniForm));
+    EXPECT_FALSE(iniForm);
+    EXPECT_FALSE(page.CheckInfoChanged);
+
+    // Open an INI-form file on the cycle page, leave answering Yes: stored in the XML configuration.
+    const QString ini = fx.dir.filePath("two.CHK");
+    WriteBytes(ini, "[Check Info]\r\nTestNumber=From INI\r\n");
+    fx.scripted.QueueText(ini);
+    page.mnuCheckInfoFile_Click(1);
+    EXPECT_TRUE(page.CheckInfoChanged);
+    EXPECT_EQ(fx.Cell(0), "From INI");
+    fx.scripted.QueueAnswer(dialogs::vbYes);
+    page.CheckChangesCheckInfo();
+    EXPECT_FALSE(page.CheckInfoChanged);
+    EXPECT_EQ(fx.Field(R::Cycle, "TestNumber"), "From INI");
+    EXPECT_TRUE(ReadBytes(basMorvanel::CycleConfigurationsFile).contains("<TestNumber>From INI</TestNumber>"));
+
+    // New, then No: the record in force comes back from the file.
+    page.mnuCheckInfoFile_Click(0);
+    EXPECT_EQ(fx.Cell(0), "");
+    fx.scripted.QueueAnswer(dialogs::vbNo);
+    page.CheckChangesCheckInfo();
+    EXPECT_EQ(fx.Field(R::Cycle, "TestNumber"), "From INI");
+
+    // A file of neither form is refused with a message; nothing changes.
+    const QString junk = fx.dir.filePath("junk.CHK");
+    WriteBytes(junk, "hello\r\nworld\r\n");
+    fx.scripted.Clear();
+    fx.scripted.QueueText(junk);
+    const CheckInfo before = *fx.sub->RecordOf(R::Cycledb);
+    page.mnuCheckInfoFile_Click(1);
+    EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{"Not a Check Info File!"});
+    EXPECT_EQ(*fx.sub->RecordOf(R::Cycledb), before);
+    EXPECT_FALSE(page.CheckInfoChanged);
+}
+
+TEST(CheckInfoPage, AFailedSaveIsReportedAndTheFileStaysWhole)
+{
+    PageFixture fx;
+    auto& page = fx.page();
+    const QByteArray old = "[Check Info]\r\nTestNumber=Old\r\n";
+    WriteBytes(basMorvanel::ValveTrainConfigurationsFile, old);
+    QFile::setPermissions(basMorvanel::ValveTrainConfigurationsFile, QFileDevice::ReadOwner);
+    fx.Show(true, "General Information");
+    page.CheckInfoChanged = true;
+    page.mnuCheckInfoFile_Click(3);
+    ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
+    EXPECT_TRUE(fx.scripted.MessageTexts().first().contains(basMorvanel::ValveTrainConfigurationsFile));
+    EXPECT_TRUE(page.CheckInfoChanged);
+    EXPECT_EQ(ReadBytes(basMorvanel::ValveTrainConfigurationsFile), old);
+}
+
+TEST(CheckInfoList, FortyThreeRowsInKeyOrderWithTheRowSelected)
+{
+    QTreeWidget list;
+    list.setColumnCount(2);
+    CheckInfo ci;
+    SetField(ci, *CheckInfoFieldByKey("SpringRate"), "  520 ");
+    UpdateCheckInfoList(&list, ci, 13);
+    ASSERT_EQ(list.topLevelItemCount(), 43);
+    EXPECT_EQ(list.topLevelItem(12)->text(0), "Valve Spring Rate");
+    EXPECT_EQ(list.topLevelItem(12)->text(1), "520");
+    EXPECT_EQ(list.topLevelItem(42)->text(0), "Comments");
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(12));
+    UpdateCheckInfoList(&list, ci, 0);
+    EXPECT_EQ(list.topLevelItemCount(), 43);
+}

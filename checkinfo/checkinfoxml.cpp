@@ -1,0 +1,81 @@
+#include "checkinfo/checkinfoxml.h"
+
+#include "common/paths.h"
+#include "core/clsxml.h"
+
+#include <QFileInfo>
+
+namespace checkinfo {
+
+using testdata::CheckInfoForm;
+using testdata::kCheckInfoFields;
+
+namespace {
+// Saves the store once; false with *error naming the path when the file may not be replaced (a file
+// without write permission, a folder that cannot take the new file). The old file then stays whole.
+bool SaveStore(clsXML& xml, QString* error)
+{
+    const QString path = common::ResolvePath(xml.XmlFile);
+    const QFileInfo info(path);
+    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const bool writable = info.exists() ? (info.permissions() & kWrite) != 0 : QFileInfo(info.absolutePath()).isWritable();
+    if (!writable) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1").arg(path);
+        return false;
+    }
+    xml.SaveXmlFile();
+    return true;
+}
+
+const QString kGroup = QStringLiteral("CheckInfo");
+
+QString CannotOpen(const QString& file) { return QStringLiteral("Cannot read the check info of %1").arg(file); }
+}  // namespace
+
+bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, testdata::CheckInfo& checkInfo,
+                      bool useDefaultCheckInfo, QString* error)
+{
+    clsXML xml;
+    xml.XmlFile = xmlFile;
+    xml.xMLRoot = xmlRoot;
+    xml.Application = kGroup;
+    xml.OpenXmlFile();
+    if (!xml.IsOpen()) {
+        if (error)
+            *error = CannotOpen(xmlFile);
+        return false;
+    }
+    testdata::CheckInfo read = checkInfo;
+    xml.UseMaxMin = false;
+    for (const auto& f : kCheckInfoFields) {
+        xml.Parameter = QString::fromLatin1(f.key);
+        xml.DefaultValue = testdata::CheckInfoDefault(f, CheckInfoForm::Xml, useDefaultCheckInfo);
+        testdata::SetField(read, f, xml.ReadXmlFile().toString());
+    }
+    checkInfo = read;
+    return true;
+}
+
+bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const testdata::CheckInfo& checkInfo,
+                      const QString& templateFile, QString* error)
+{
+    clsXML xml;
+    xml.XmlFile = xmlFile;
+    xml.xMLRoot = xmlRoot;
+    xml.Application = kGroup;
+    xml.OpenXmlFile(templateFile);
+    if (!xml.IsOpen()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1").arg(xmlFile);
+        return false;
+    }
+    for (const auto& f : kCheckInfoFields) {
+        xml.Parameter = QString::fromLatin1(f.key);
+        xml.NewValue = testdata::FieldText(checkInfo, f);
+        xml.WriteXmlFile();
+    }
+    return SaveStore(xml, error);
+}
+
+}  // namespace checkinfo

@@ -1,0 +1,197 @@
+#include "checkinfo/frmsavetestinfo.h"
+
+#include "checkinfo/checkinfoxml.h"
+#include "checkinfo/savetestname.h"
+#include "common/aboutdialog.h"
+#include "common/modal.h"
+#include "common/olecolor.h"
+#include "common/paths.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace checkinfo {
+
+using testdata::CheckInfoFieldByKey;
+
+namespace {
+QRect Twips(int left, int top, int width, int height)
+{
+    return QRect(common::TwipsToPixels(left), common::TwipsToPixels(top), common::TwipsToPixels(width),
+                 common::TwipsToPixels(height));
+}
+
+QLabel* RightLabel(const QString& text, QWidget* parent, int top)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setGeometry(Twips(180, top, 1395, 285));
+    return l;
+}
+}  // namespace
+
+frmSaveTestInfo::frmSaveTestInfo(SaveTestContext ctx, QWidget* parent) : QDialog(parent), ctx_(std::move(ctx))
+{
+    Build();
+    common::CenterForm(this);
+    if (ctx_.configRecord)
+        EditCheckInfo = *ctx_.configRecord;
+    // Setting a box runs its change handler, which stores the trimmed text back into the field.
+    txtTestName->setText(testdata::FieldText(EditCheckInfo, *CheckInfoFieldByKey("TestNumber")));
+    txtObjOfTest->setText(testdata::FieldText(EditCheckInfo, *CheckInfoFieldByKey("ObjectOfTest")));
+    const QString folder = ctx_.dataDirectory ? *ctx_.dataDirectory : QString();
+    TestFileName = NewFileName(ctx_.now(), folder, ctx_.SavingCycleTest);
+    txtFileName->setText(TestFileName);
+    QString comment = testdata::FieldText(EditCheckInfo, *CheckInfoFieldByKey("Comments"));
+    comment.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    txtComments->setPlainText(comment);
+    txtDirectory->setText(folder);
+}
+
+void frmSaveTestInfo::Build()
+{
+    setWindowTitle(QStringLiteral("Save Test Information"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(common::TwipsToPixels(7230), common::TwipsToPixels(4440));
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSizeF(9.75);
+
+    auto* general = new QGroupBox(QStringLiteral(" General Information "), this);
+    general->setFont(bold);
+    general->setGeometry(Twips(180, 90, 5640, 1830));
+    const QFont plain = font();
+    RightLabel(QStringLiteral("Test Name:"), general, 315)->setFont(plain);
+    RightLabel(QStringLiteral("Object Of Test:"), general, 675)->setFont(plain);
+    RightLabel(QStringLiteral("File Name:"), general, 1035)->setFont(plain);
+    RightLabel(QStringLiteral("Directory:"), general, 1395)->setFont(plain);
+    txtTestName = new QLineEdit(general);
+    txtTestName->setObjectName(QStringLiteral("txtTestName"));
+    txtTestName->setGeometry(Twips(1635, 315, 3855, 285));
+    txtObjOfTest = new QLineEdit(general);
+    txtObjOfTest->setObjectName(QStringLiteral("txtObjOfTest"));
+    txtObjOfTest->setGeometry(Twips(1635, 675, 3855, 285));
+    txtFileName = new QLineEdit(general);
+    txtFileName->setObjectName(QStringLiteral("txtFileName"));
+    txtFileName->setReadOnly(true);
+    txtFileName->setGeometry(Twips(1635, 1035, 1800, 285));
+    txtDirectory = new QLineEdit(general);
+    txtDirectory->setObjectName(QStringLiteral("txtDirectory"));
+    txtDirectory->setReadOnly(true);
+    txtDirectory->setGeometry(Twips(1635, 1395, 3375, 285));
+    btnChangeDir = new QPushButton(QStringLiteral(">>"), general);
+    btnChangeDir->setObjectName(QStringLiteral("btnChangeDir"));
+    btnChangeDir->setGeometry(Twips(5055, 1380, 435, 315));
+    for (QWidget* w : {static_cast<QWidget*>(txtTestName), static_cast<QWidget*>(txtObjOfTest),
+                       static_cast<QWidget*>(txtFileName), static_cast<QWidget*>(txtDirectory),
+                       static_cast<QWidget*>(btnChangeDir)})
+        w->setFont(plain);
+
+    auto* comments = new QGroupBox(QStringLiteral(" Comments "), this);
+    comments->setFont(bold);
+    comments->setGeometry(Twips(180, 2040, 5640, 2340));
+    txtComments = new QPlainTextEdit(comments);
+    txtComments->setObjectName(QStringLiteral("txtComments"));
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setPointSizeF(8.25);
+    txtComments->setFont(courier);
+    txtComments->setGeometry(Twips(120, 300, 5400, 1920));
+
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setGeometry(Twips(5925, 210, 1125, 375));
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(Twips(5925, 705, 1125, 375));
+
+    connect(txtTestName, &QLineEdit::textChanged, this,
+            [this](const QString& t) { testdata::SetField(EditCheckInfo, *CheckInfoFieldByKey("TestNumber"), t); });
+    connect(txtObjOfTest, &QLineEdit::textChanged, this,
+            [this](const QString& t) { testdata::SetField(EditCheckInfo, *CheckInfoFieldByKey("ObjectOfTest"), t); });
+    connect(txtComments, &QPlainTextEdit::textChanged, this, [this] {
+        // The record keeps CR LF line breaks, as the original text box gave them.
+        QString t = txtComments->toPlainText();
+        t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        testdata::SetField(EditCheckInfo, *CheckInfoFieldByKey("Comments"), t);
+    });
+    connect(btnOk, &QPushButton::clicked, this, &frmSaveTestInfo::btnOk_Click);
+    connect(btnCancel, &QPushButton::clicked, this, &frmSaveTestInfo::btnCancel_Click);
+    connect(btnChangeDir, &QPushButton::clicked, this, &frmSaveTestInfo::btnChangeDir_Click);
+}
+
+void frmSaveTestInfo::btnChangeDir_Click()
+{
+    const QString path = dialogs::BrowseFolder(QStringLiteral("Please select a folder."), txtDirectory->text());
+    if (path.isEmpty())
+        return;
+    if (ctx_.dataDirectory)
+        *ctx_.dataDirectory = path;
+    txtDirectory->setText(path);
+}
+
+void frmSaveTestInfo::btnOk_Click()
+{
+    const QString folder = txtDirectory->text();
+    const QString resolved = folder.isEmpty() ? QString() : common::ResolvePath(folder);
+    if (resolved.isEmpty() || !QFileInfo(resolved).isDir()) {
+        dialogs::MsgBox(QStringLiteral("Not a Valid Data Directory"), dialogs::vbCritical, dialogs::AppTitle());
+        return;
+    }
+    QString error;
+    const bool written = ctx_.SavingCycleTest
+                             ? SaveCheckInfoXml(ctx_.configFile, QStringLiteral("CycleConfigData"), EditCheckInfo,
+                                                ctx_.templateFile, &error)
+                             : testdata::WriteCheckInfoIni(ctx_.configFile, EditCheckInfo, &error);
+    if (!written)
+        dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
+    // The record takes the description whatever the file did: the data file carries it.
+    if (ctx_.configRecord)
+        *ctx_.configRecord = EditCheckInfo;
+    const QDateTime now = ctx_.now();
+    QDate date = now.date();
+    const QTime time(TestFileName.mid(4, 2).toInt(), TestFileName.mid(6, 2).toInt(), 0);
+    CheckFileName(TestFileName, date, time, folder, ctx_.SavingCycleTest);
+    txtFileName->setText(TestFileName);
+    SaveTestCancelled = false;
+    accept();
+}
+
+void frmSaveTestInfo::btnCancel_Click()
+{
+    SaveTestCancelled = true;
+    QDialog::reject();
+}
+
+void frmSaveTestInfo::reject()
+{
+    // Esc and the close box count as Cancel.
+    btnCancel_Click();
+}
+
+void frmSaveTestInfo::closeEvent(QCloseEvent* e)
+{
+    if (result() != QDialog::Accepted)
+        SaveTestCancelled = true;
+    QDialog::closeEvent(e);
+}
+
+bool ShowSaveTestInfo(const SaveTestContext& ctx, QString* testFileName, QWidget* parent)
+{
+    frmSaveTestInfo dialog(ctx, parent);
+    common::ExecModal(dialog);
+    if (dialog.SaveTestCancelled)
+        return false;
+    if (testFileName)
+        *testFileName = dialog.TestFileName;
+    return true;
+}
+
+}  // namespace checkinfo

@@ -1,0 +1,124 @@
+#include "checkinfo/frmsavetestinfo.h"
+
+#include "common/testing.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace checkinfo;
+using namespace testdata;
+using testing_support::ReadBytes;
+
+namespace {
+struct Fixture {
+    QTemporaryDir dir;
+    CheckInfo record;
+    QString folder;
+    SaveTestContext Context(bool cycle)
+    {
+        folder = dir.filePath("data");
+        QDir().mkpath(folder);
+        SetField(record, *CheckInfoFieldByKey("TestNumber"), " Old name ");
+        SaveTestContext c;
+        c.SavingCycleTest = cycle;
+        c.configRecord = &record;
+        c.dataDirectory = &folder;
+        c.configFile = dir.filePath(cycle ? "Cycle Configurations.xml" : "ValveTrain Configurations.dat");
+        c.templateFile = dir.filePath("CIBackup.xml");
+        c.now = [] { return QDateTime(QDate(2026, 12, 13), QTime(9, 5)); };
+        testing_support::WriteBytes(c.templateFile, "<CycleConfigData>\r\n<CheckInfo>\r\n</CheckInfo>\r\n</CycleConfigData>\r\n");
+        return c;
+    }
+};
+}  // namespace
+
+TEST(SaveTestDialog, LoadsTheRecordAndProposesAName)
+{
+    Fixture fx;
+    frmSaveTestInfo d(fx.Context(true));
+    EXPECT_EQ(d.txtTestName->text(), "Old name");
+    EXPECT_EQ(d.txtFileName->text(), "C1360905.CYC");
+    EXPECT_EQ(d.txtDirectory->text(), fx.folder);
+    EXPECT_TRUE(d.txtFileName->isReadOnly());
+}
+
+TEST(SaveTestDialog, OkStoresTheDescriptionInBothFormsAndMovesATakenNameOn)
+{
+    for (bool cycle : {true, false}) {
+        Fixture fx;
+        dialogs::ScopedScriptedDialogs scripted;
+        frmSaveTestInfo d(fx.Context(cycle));
+        d.txtTestName->setText(QString(60, QLatin1Char('n')));
+        d.txtComments->setPlainText("line one\nline two");
+        // A file of the proposed name appears before OK.
+        testing_support::WriteBytes(QDir(fx.folder).filePath(cycle ? "C1360905.CYC" : "C1360905.VLT"), "x");
+        d.btnOk->click();
+        EXPECT_FALSE(d.SaveTestCancelled);
+        EXPECT_EQ(d.TestFileName, cycle ? "C1360906.CYC" : "C1360906.VLT");
+        EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("TestNumber")), QString(50, QLatin1Char('n')));
+        EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("Comments")), "line one\r\nline two");
+        const QByteArray written = ReadBytes(fx.dir.filePath(cycle ? "Cycle Configurations.xml" : "ValveTrain Configurations.dat"));
+        EXPECT_TRUE(written.contains(QByteArray(50, 'n'))) << cycle;
+        EXPECT_TRUE(scripted.MessageTexts().isEmpty());
+    }
+}
+
+TEST(SaveTestDialog, CancelCloseBoxAndBadFolderChangeNothing)
+{
+    Fixture fx;
+    dialogs::ScopedScriptedDialogs scripted;
+    SaveTestContext c = fx.Context(false);
+    const CheckInfo before = fx.record;
+    {
+        frmSaveTestInfo d(c);
+        d.txtTestName->setText("typed");
+        d.btnCancel->click();
+        EXPECT_TRUE(d.SaveTestCancelled);
+    }
+    {
+        frmSaveTestInfo d(c);
+        d.SaveTestCancelled = false;  // as if left from an earlier use
+        d.show();
+        d.close();
+        EXPECT_TRUE(d.SaveTestCancelled);
+    }
+    {
+        frmSaveTestInfo d(c);
+        d.txtDirectory->setText(fx.dir.filePath("gone"));
+        d.btnOk->click();
+        EXPECT_EQ(scripted.MessageTexts(), QStringList{"Not a Valid Data Directory"});
+        EXPECT_TRUE(d.isVisible() || d.result() != QDialog::Accepted);
+    }
+    EXPECT_EQ(fx.record, before);
+    EXPECT_FALSE(QFile::exists(c.configFile));
+
+    // The modal form: a scripted close gives no name.
+    scripted.QueueModal([](QDialog& d) {
+        d.close();
+        return 0;
+    });
+    QString name = "unchanged";
+    EXPECT_FALSE(ShowSaveTestInfo(c, &name));
+    EXPECT_EQ(name, "unchanged");
+}
+
+TEST(SaveTestDialog, FolderButtonChangesTheDataFolderAtOnce)
+{
+    Fixture fx;
+    dialogs::ScopedScriptedDialogs scripted;
+    SaveTestContext c = fx.Context(true);
+    frmSaveTestInfo d(c);
+    const QString other = fx.dir.filePath("other");
+    QDir().mkpath(other);
+    scripted.QueueText(other);
+    d.btnChangeDir->click();
+    EXPECT_EQ(fx.folder, other);
+    EXPECT_EQ(d.txtDirectory->text(), other);
+    d.btnCancel->click();
+    EXPECT_EQ(fx.folder, other);  // stays chosen after Cancel
+}
