@@ -61,7 +61,10 @@ void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
         if (onPrintCycle)
             onPrintCycle();
     });
-    menu->addAction(QStringLiteral("Print Set&up..."));
+    connect(menu->addAction(QStringLiteral("Print Set&up...")), &QAction::triggered, this, [this] {
+        if (onPrintSetup)
+            onPrintSetup();
+    });
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("&Save")), &QAction::triggered, this, [this] {
         if (CycledbFileOpen())
@@ -122,7 +125,19 @@ void DatabasePage::ShowValveTrainMenu(QWidget*, QPoint at)
     connect(menu->addAction(QStringLiteral("Delete File")), &QAction::triggered, this, [this] { DeleteFile(); });
     if (basMorvanel::EnableValveTrainDynamicDuration) {
         menu->addSeparator();
-        menu->addMenu(QStringLiteral("Dynamic Duration"))->addAction(QStringLiteral("Show"));
+        QMenu* dd = menu->addMenu(QStringLiteral("Dynamic Duration"));
+        const bool shown = basMorvanel::ShowingDynamicDurationBox;
+        connect(dd->addAction(shown ? QStringLiteral("Hide") : QStringLiteral("Show")), &QAction::triggered, this, [this, shown] {
+            basMorvanel::ShowingDynamicDurationBox = !shown;
+            if (!shown)
+                UpdateDynamicDuration();
+            if (onDynamicDurationWindow)
+                onDynamicDurationWindow(!shown);
+        });
+        connect(dd->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] {
+            if (onDynamicDurationSetup)
+                onDynamicDurationSetup();
+        });
     }
     Run(menu, popupHook, at);
 }

@@ -4,6 +4,7 @@
 #include "common/olecolor.h"
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "platform/dialogs/dialogs.h"
@@ -161,12 +162,25 @@ void DatabasePage::BuildControls()
         picCycledbDataColor = Swatch(frameCycledbGraphProperties, "picCycledbDataColor");
         picCycledbGraphColor = Swatch(frameCycledbGraphProperties, "picCycledbGraphColor");
         picCycledbGridColor = Swatch(frameCycledbGraphProperties, "picCycledbGridColor");
+        btnCycledbGraphPicture = new QPushButton(QStringLiteral(">>"), frameCycledbGraphProperties);
+        btnCycledbGraphPicture->setObjectName(QStringLiteral("btnCycledbGraphPicture"));
         const std::pair<const char*, QWidget*> rows[] = {
             {"Signal:", cmbCycledbSignal},           {"Description:", txtCycledbDataDescription},
             {"Data Color:", picCycledbDataColor},    {"Line Width:", txtCycledbDataLineWidth},
-            {"Graph Color:", picCycledbGraphColor},  {"Grid Color:", picCycledbGridColor},
+            {"Graph Color:", picCycledbGraphColor},  {"GraphPicture:", btnCycledbGraphPicture},
+            {"Grid Color:", picCycledbGridColor},
         };
-        for (int r = 0; r < 6; ++r) {
+        connect(btnCycledbGraphPicture, &QPushButton::clicked, this, [this] {
+            const QString path = basMorvanel::ShowFileDialog(true, basMorvanel::AppPath,
+                                                             QStringLiteral("Bitmap Files(*.bmp)|*.bmp"), 1, QStringLiteral("BMP"));
+            testdata::ControlInfo* r = StripChart();
+            if (path.isEmpty() || !r)
+                return;
+            r->TrackBackPicture = path;
+            doc_.SetChanged(true);
+            UpdateCycledbGraphProperties();
+        });
+        for (int r = 0; r < 7; ++r) {
             g->addWidget(new QLabel(QLatin1String(rows[r].first), frameCycledbGraphProperties), r, 0);
             g->addWidget(rows[r].second, r, 1);
         }
@@ -420,10 +434,20 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
             lvDatabase->setCurrentItem(row);
         return;
     }
-    if (basMorvanel::EnableValveTrainOverlay && lvDatabase->selectedItems().size() > 1) {
-        for (QTreeWidgetItem* s : lvDatabase->selectedItems())
-            if (s->text(4) == QLatin1String("Cycle"))
-                return;
+    if (basMorvanel::EnableValveTrainOverlay) {
+        const QList<QTreeWidgetItem*> selected = lvDatabase->selectedItems();
+        if (selected.size() > 1) {
+            if (!OverlayFilesSelected)
+                SetupForOverlays(true);
+            OverlayFilesSelected = true;
+            for (QTreeWidgetItem* s : selected)
+                if (s->text(4) == QLatin1String("Cycle"))
+                    return;  // a cycle file among several rows opens nothing
+        } else {
+            if (OverlayFilesSelected)
+                SetupForOverlays(false);
+            OverlayFilesSelected = false;
+        }
     }
     if (index == basMorvanel::DatabaseItemIndex)
         return;
@@ -437,6 +461,14 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     basMorvanel::LoadingControls = true;
     txtVTdbCheckInfoData->clear();
     basMorvanel::LoadingControls = false;
+}
+
+void DatabasePage::SetupForOverlays(bool on)
+{
+    frmDatabaseInfo->resize(frmDatabaseInfo->width(), common::TwipsToPixels(on ? 5000 : 2010));
+    lvdbCheckInfo->setEnabled(!on);
+    frameVTdbGraphProperties->setEnabled(!on);
+    txtVTdbCheckInfoData->setEnabled(!on);
 }
 
 // ---- Opening ----
@@ -553,8 +585,14 @@ void DatabasePage::CheckInfoRowClick(QTreeWidgetItem* item)
     }
     if (!item)
         return;
-    lvdbCheckInfo->setCurrentItem(item);
     DatabaseCheckInfoIndex = lvdbCheckInfo->indexOfTopLevelItem(item) + 1;
+    LoadCheckInfoEditor(item);
+}
+
+void DatabasePage::LoadCheckInfoEditor(QTreeWidgetItem* item)
+{
+    lvdbCheckInfo->setCurrentItem(item);
+    lvdbCheckInfo->scrollToItem(item);
     basMorvanel::LoadingControls = true;
     if (const testdata::CheckInfoField* f = FieldOfRow(item))
         txtVTdbCheckInfoData->setMaxLength(f->width);
@@ -592,16 +630,7 @@ void DatabasePage::CheckInfoKey(int key)
         to = row - 1;
     if (to == row || to < 0 || to >= rows)
         return;
-    QTreeWidgetItem* next = lvdbCheckInfo->topLevelItem(to);
-    lvdbCheckInfo->setCurrentItem(next);
-    lvdbCheckInfo->scrollToItem(next);
-    basMorvanel::LoadingControls = true;
-    if (const testdata::CheckInfoField* f = FieldOfRow(next))
-        txtVTdbCheckInfoData->setMaxLength(f->width);
-    txtVTdbCheckInfoData->setText(next->text(1));
-    basMorvanel::LoadingControls = false;
-    txtVTdbCheckInfoData->setFocus();
-    txtVTdbCheckInfoData->selectAll();
+    LoadCheckInfoEditor(lvdbCheckInfo->topLevelItem(to));
 }
 
 bool DatabasePage::eventFilter(QObject* watched, QEvent* e)

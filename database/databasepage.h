@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QComboBox;
 class QScrollBar;
+class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -52,6 +53,7 @@ public:
     QWidget* picCycledbDataColor;
     QWidget* picCycledbGraphColor;
     QWidget* picCycledbGridColor;
+    QPushButton* btnCycledbGraphPicture;
     QGroupBox* frameVTdbGraphProperties;
     QWidget* picVTdbBaselineColor;
     QWidget* picVTdbDataColor;
@@ -82,6 +84,9 @@ public:
     void LoadDatabaseInfo(const QString& folder);
     void ColumnClick(int column);  // 1-based
     void lvDatabaseItemClick(QTreeWidgetItem* item);
+    // Several rows selected with overlays enabled: the overlay settings on, else off.
+    void SetupForOverlays(bool on);
+    bool OverlayFilesSelected = false;
     int DatabaseSortColumn = 0;
     bool SortDescending = true;
     bool RightButtonDown = false;
@@ -115,6 +120,8 @@ public:
     int VTdbZoomPercent = 10;
     int LastVTdbRPM = 0;
     const testdata::RPM& StepAnalysis() const { return stepAnalysis_; }
+    // Recomputes the dynamic durations of the shown step at DynamicDurationLift.
+    void UpdateDynamicDuration();
     const testdata::DurationRows& DynamicDurationRows() const { return durations_; }
     std::array<float, testdata::kDurationLevels> DynamicDurationLift{};
 
@@ -142,6 +149,10 @@ public:
     // Hooks the shell or other subsystems give.
     std::function<void()> onPrintCycle;
     std::function<void()> onPrintValveTrain;
+    std::function<void()> onPrintSetup;
+    // The dynamic-duration window shown (true) or hidden, and its setup dialog.
+    std::function<void(bool)> onDynamicDurationWindow;
+    std::function<void()> onDynamicDurationSetup;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -153,10 +164,10 @@ private:
     void LayOutCycleView();
     void LayOutValveTrainView();
     void SortList();
+    void LoadCheckInfoEditor(QTreeWidgetItem* item);
     void AfterMoveOrDelete(const QString& path);
     void RefillVtProperties();
     void RefreshStepAnalysis();
-    void UpdateDynamicDuration();
     void EditColour(QWidget* swatch, int32_t& field);
     void ApplyWindow(display::Strip* chart, const database::Window& w);
     const testdata::ControlInfo* StripChart() const;

@@ -106,6 +106,14 @@ TEST_F(PageFixture, EditedFileIsRewrittenAfterTheQuestionBeforeAnotherOpens)
     EXPECT_EQ(vb::TrimFixed(back.checkInfo.TestNumber), "Renamed");
     EXPECT_EQ(back.data.At(1, 10), Lift(1, 10) + 1) << "the shift of the shown step is stored";
 
+    // Enter moves to the next row, Up on the first row stays.
+    page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+    page.CheckInfoKey(Qt::Key_Up);
+    EXPECT_EQ(page.lvdbCheckInfo->currentItem(), page.lvdbCheckInfo->topLevelItem(0));
+    page.CheckInfoKey(Qt::Key_Return);
+    EXPECT_EQ(page.txtVTdbCheckInfoData->text(), "Engine A");
+    EXPECT_EQ(page.txtVTdbCheckInfoData->maxLength(), 50);
+
     // A No keeps the file as it is.
     page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(1));
     page.CheckInfoTextChanged("Other");

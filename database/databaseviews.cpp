@@ -396,6 +396,10 @@ void DatabasePage::ChangeValveTrainZoomWindow(int index)
 
 void DatabasePage::ShowValveTrainToolBoxes(bool show)
 {
+    if (!show && frmDatabaseInfo->isVisible()) {
+        basMorvanel::DatabaseInfoLeft = static_cast<float>(common::PixelsToTwips(frmDatabaseInfo->x()));
+        basMorvanel::DatabaseInfoTop = static_cast<float>(common::PixelsToTwips(frmDatabaseInfo->y()));
+    }
     if (show)
         frmDatabaseInfo->move(common::TwipsToPixels(basMorvanel::DatabaseInfoLeft),
                               common::TwipsToPixels(basMorvanel::DatabaseInfoTop));
