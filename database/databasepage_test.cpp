@@ -1,4 +1,5 @@
 #include "database/databasepage.h"
+#include "database/databaseport.h"
 
 #include "core/basmorvanel.h"
 #include "common/vbtext.h"
@@ -180,4 +181,20 @@ TEST_F(PageFixture, CycleFileIsDrawnAndReadOut)
     EXPECT_EQ(page.lvdbCheckInfo->topLevelItem(0)->text(1), "T-17");
     page.UpdateStripValues(6.5);
     EXPECT_EQ(page.StrStripChartdb->CaptionLine(1).left(40), "Current Cycle: 2 Current Step: 2 Value: ");
+}
+
+TEST(DatabasePort, EnteringThePageListsTheLastFolderOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("V.VLT"), fixtures::ValveTrainFile(2, 1, 720, false, Lift)));
+    basMorvanel::DatabaseVersionNumber = 5;
+    basMorvanel::DatabaseLastDirectory = dir.path();
+    QWidget host;
+    DatabasePort port(&host);
+    port.EnterPage();
+    EXPECT_EQ(port.Page().lvDatabase->topLevelItemCount(), 1);
+    EXPECT_TRUE(port.Page().frmDatabaseInfo->isVisible());
+    port.UnloadWindows();
+    EXPECT_FALSE(port.Page().frmDatabaseInfo->isVisible());
+    EXPECT_EQ(port.DatabaseInfo(), nullptr) << "no valve-train view shown yet";
 }

@@ -1,8 +1,10 @@
 #include "database/databaseport.h"
 
 #include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
 #include "core/registrysettings.h"
 #include "database/databasepage.h"
+#include "platform/display/strip.h"
 
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -26,8 +28,14 @@ void DatabasePort::EnterPage()
             basMorvanel::DatabaseLastDirectory.isEmpty() ? basMorvanel::AppPath : basMorvanel::DatabaseLastDirectory;
         page_->ShowFolder(folder);
     }
-    page_->lvDatabase->clearSelection();
-    page_->lvdbCheckInfo->clear();
+    page_->lvDatabase->setSelectionMode(basMorvanel::EnableValveTrainOverlay ? QAbstractItemView::ExtendedSelection
+                                                                            : QAbstractItemView::SingleSelection);
+    if (page_->lvDatabase->topLevelItemCount() > 0) {
+        page_->lvDatabase->clearSelection();
+        page_->vtStripChartdb->Clear();
+    }
+    page_->ShowValveTrainToolBoxes(true);
+    basMorvanel::SetTopMost(page_->frmDatabaseInfo, true);
 }
 
 QWidget* DatabasePort::DatabaseInfo()
