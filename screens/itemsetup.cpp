@@ -148,6 +148,8 @@ void ApplyLabelLook(QLabel& label, uint32_t foreColor, uint32_t backColor, const
     pal.setColor(QPalette::Window, common::OleToQColor(backColor));
     label.setPalette(pal);
     label.setAutoFillBackground(true);
+    label.setProperty("ForeColor", foreColor);
+    label.setProperty("BackColor", backColor);
     QFont font(r.FontName.Trimmed());
     if (r.FontSize > 0) font.setPointSizeF(r.FontSize);
     font.setBold(r.FontBold);

@@ -49,6 +49,8 @@ QLabel* MakeLabel(Qt::Alignment align, const QString& caption) {
     pal.setColor(QPalette::WindowText, common::OleToQColor(common::SysButtonText));
     l->setPalette(pal);
     l->setAutoFillBackground(true);
+    l->setProperty("ForeColor", static_cast<uint>(common::SysButtonText));
+    l->setProperty("BackColor", static_cast<uint>(common::SysButtonFace));
     return l;
 }
 
@@ -212,9 +214,9 @@ ContainerDragSize* ScreenItems::LoadContainer(int i) {
     auto* c = new ContainerDragSize(design_);
     c->hide();
     c->setMinWidth(500);
-    c->setBoarderSize(10);
     c->setAppearance(ContainerDragSize::ThreeD);
     c->SetExtent(1515, 1485);
+    c->setBoarderSize(10);
     c->setProperty("Index", i);
     containers_[static_cast<size_t>(i)] = c;
     emit containerLoaded(i, c);

@@ -1,0 +1,310 @@
+#include "screens/additem.h"
+
+#include "screens/itemsetup.h"
+#include "screens/stripchartitem.h"
+
+#include "common/olecolor.h"
+#include "common/vbtext.h"
+#include "controls/plotvane/graph.h"
+#include "controls/tessaro/containerdragsize.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/display/car.h"
+#include "platform/display/gtprogress.h"
+#include "platform/display/numled.h"
+#include "platform/display/strip.h"
+
+#include <QLabel>
+
+namespace screens {
+
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+
+constexpr int32_t kYellow = 0x0000FFFF, kRed = 0x000000FF, kGreen = 0x0000FF00, kBlue = 0x00FF0000, kDarkRed = 0x80;
+
+// The two pictures a new light, button or toggle shows.
+std::pair<const char*, const char*> Pictures(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::Toggle: return {"ToggleL.bmp", "ToggleR.bmp"};
+    case ControlKind::PilotLight: return {"Lt1.bmp", "Lt2.bmp"};
+    case ControlKind::PilotLightSql: return {"SqLt1.bmp", "SqLt2.bmp"};
+    case ControlKind::PilotLight3D: return {"Pl1.bmp", "Pl2.bmp"};
+    default: return {"Pb1U.bmp", "Pb1D.bmp"};
+    }
+}
+
+void Bands(ControlInfo& r, int32_t low, int32_t lowAlarm, int32_t highAlarm, int32_t high) {
+    r.LowValue = low;
+    r.LowAlarm = lowAlarm;
+    r.HighAlarm = highAlarm;
+    r.HighValue = high;
+    r.LowAlarmAction = r.HighAlarmAction = 0;
+    r.Signal = r.Type = r.Voltage = 0;
+    r.Invert = 0;
+}
+
+int32_t Ole(const QWidget* w, const char* property) { return static_cast<int32_t>(w->property(property).toUInt()); }
+
+}  // namespace
+
+QString ItemAdder::PasteToolTip(const ControlInfo& r) {
+    const ControlKind kind = testdata::KindOf(r);
+    if (testdata::IsPictureKind(kind)) {
+        if (r.Signal < 6) return QStringLiteral("0");
+        return QStringLiteral("Channel: %1 - Low Value: %2 - Low Alarm: %3 - High Alarm: %4 - High Value: %5")
+            .arg(r.Signal - 6).arg(r.LowValue).arg(r.LowAlarm).arg(r.HighAlarm).arg(r.HighValue);
+    }
+    const QString name = r.Signal >= 0 && r.Signal <= 15 ? SignalToolTipName(r.Signal) : QString();
+    return (name.isEmpty() ? QString() : name + QStringLiteral(" - ")) + ValueToolTip(r);
+}
+
+void ItemAdder::DropKind(const QString& kindText, float x, float y) {
+    state_.ScreenSetupChanged = true;
+    const ControlKind kind = testdata::KindOf(kindText);
+    if ((kind == ControlKind::RPMGraph || kind == ControlKind::StripChart) && items_.ElementSlotUsed(kind, 1)) return;
+    paste_.PasteAvailable = false;
+    paste_.CopiedControlIndex = 0;
+    if (!AddControl(kindText, x, y))
+        dialogs::MsgBox(QStringLiteral("Error Load Control!"), dialogs::vbOKOnly + dialogs::vbCritical, dialogs::AppTitle());
+}
+
+void ItemAdder::Defaults(ControlKind kind, QWidget* w, ContainerDragSize* box, ControlInfo& r) {
+    const ScreenEnv& env = items_.Env();
+    switch (kind) {
+    case ControlKind::Car: {
+        auto& g = *qobject_cast<display::Car*>(w);
+        r.GaugeType = static_cast<int16_t>(g.GaugeType());
+        r.ShowWarning = g.ShowWarning();
+        r.ShowDanger = g.ShowDanger();
+        g.setCaptionIndex(0);
+        r.Description = g.Caption();
+        g.setCaptionIndex(1);
+        r.Unit = g.Caption();
+        r.BackColor = static_cast<int32_t>(g.BackColor());
+        Bands(r, g.ScaleMin(), g.WarningLimit(), g.DangerLimit(), g.ScaleMax());
+        r.Delta = vb::CInt(g.TickStep());
+        r.LowAlarmColor = kYellow;
+        r.NormalColor = kYellow;
+        r.HighAlarmColor = kRed;
+        break;
+    }
+    case ControlKind::Text: {
+        auto& l = *qobject_cast<QLabel*>(w);
+        r.Description = l.property("Tag").toString();
+        Bands(r, 0, 6, 8, 10);
+        r.LowAlarmColor = kYellow;
+        r.NormalColor = kGreen;
+        r.HighAlarmColor = kRed;
+        r.BackColor = Ole(&l, "BackColor");
+        r.ForeColor = Ole(&l, "ForeColor");
+        r.FontName = l.font().family();
+        r.FontSize = static_cast<float>(l.font().pointSizeF());
+        r.FontBold = l.font().bold();
+        r.FontItalic = l.font().italic();
+        break;
+    }
+    case ControlKind::Label: {
+        auto& l = *qobject_cast<QLabel*>(w);
+        r.Description = l.text();
+        r.FontName = l.font().family();
+        r.FontSize = static_cast<float>(l.font().pointSizeF());
+        r.ForeColor = Ole(&l, "ForeColor");
+        r.BackColor = Ole(&l, "BackColor");
+        r.FontBold = l.font().bold();
+        r.FontItalic = l.font().italic();
+        break;
+    }
+    case ControlKind::LCD: case ControlKind::LED: {
+        auto& n = *qobject_cast<display::NumLED*>(w);
+        r.Description = QStringLiteral("LCD");
+        Bands(r, 0, 8000, 9000, 10000);
+        r.LowAlarmColor = kGreen;
+        r.NormalColor = static_cast<int32_t>(n.OnColor());
+        r.HighAlarmColor = kRed;
+        r.BackColor = static_cast<int32_t>(n.BackColor());
+        break;
+    }
+    case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3: {
+        auto& b = *qobject_cast<display::GTProgress*>(w);
+        r.Description = QStringLiteral("Progress Bar");
+        Bands(r, 0, 3000, 7000, 10000);
+        r.LowAlarmColor = kYellow;
+        r.NormalColor = kBlue;
+        r.HighAlarmColor = kRed;
+        r.ForeColor = static_cast<int32_t>(b.BackColor());
+        r.FloodColor = static_cast<int32_t>(b.FloodColor());
+        r.Orientation = static_cast<int16_t>(b.Orientation());
+        r.Style = static_cast<int16_t>(b.Style());
+        r.Appearance = static_cast<int16_t>(b.Appearance());
+        r.PictureState1 = box->PictureState1().toString();
+        r.PictureState2 = box->PictureState2().toString();
+        break;
+    }
+    case ControlKind::RPMGraph: {
+        const int n = env.numberOfSteps;
+        r.NumDataSets = 1;
+        r.NumDataPoints = n;
+        r.DataSetNumber = 1;
+        r.BackColor = 0;
+        r.Appearance = 0;
+        r.Style = 1;
+        r.DataRevColor = 0xFFFFFF;
+        r.DataSetColor(1) = kRed;
+        r.DataSetLineWidth(1) = 1;
+        r.DataSetLineStyle(1) = 0;
+        r.DataSetStyle(1) = 0;
+        r.NumXGridLines = 9;
+        r.NumYGridLines = 9;
+        r.DataPointNumber = 1;
+        r.DrawXGrid = false;
+        r.DrawYGrid = true;
+        r.XGridColor = r.YGridColor = 0xFFFFFF;
+        r.XMin = 0;
+        r.XMax = n;
+        r.YMax = env.maxRPM;
+        r.YMin = 0;
+        auto& g = *qobject_cast<Graph*>(w);
+        ScreenEnv graphEnv = env;
+        SetupRPMGraphProperties(g, r, graphEnv);
+        g.setXmax(static_cast<float>(r.XMax));
+        g.setLoopGraph(env.numberOfCycles > 1);
+        break;
+    }
+    case ControlKind::StripChart: {
+        auto& frame = *qobject_cast<StripChartFrame*>(w);
+        display::Strip& c = *frame.Chart();
+        r.Description = c.Caption();
+        r.TrackYTicColor = r.TrackXTicColor = r.XGridColor = static_cast<int32_t>(c.GridColor());
+        r.TrackBackPicture = ImagePath(env, QStringLiteral("MorvanelStripChart.bmp"));
+        r.TrackXTics = static_cast<int16_t>(c.XTicPlacement());
+        r.TrackYTics = static_cast<int16_t>(c.YTicPlacement());
+        c.LoadBackgroundPicture(r.TrackBackPicture.Trimmed());
+        r.NumSignals = 1;
+        for (int j = 1; j <= 14; ++j) {
+            r.DataSetDescription(j) = QStringLiteral("Signal %1").arg(j);
+            r.DataSetSignal(j) = static_cast<int16_t>(j - 1);
+            r.DataSetColor(j) = kRed;
+            r.DataSetLineWidth(j) = 1;
+            r.DataSetHigh(j) = 10.0f;
+        }
+        break;
+    }
+    default:  // lights, buttons, toggles
+        r.Description = QStringLiteral("Control");
+        r.Signal = 0;
+        r.LowAlarmColor = kYellow;
+        r.NormalColor = kDarkRed;
+        r.HighAlarmColor = kRed;
+        r.LowAlarmColorOff = 0x00008080;
+        r.NormalColorOff = 0x00008000;
+        r.HighAlarmColorOff = kDarkRed;
+        r.AlarmWhen = 0;
+        r.OnColor = r.ButtonColor = kDarkRed;
+        r.Behavior0 = r.Behavior1 = r.Behavior2 = 0;
+        r.PictureState1 = box->PictureState1().toString();
+        r.PictureState2 = box->PictureState2().toString();
+        break;
+    }
+}
+
+void ItemAdder::PushSettings(ControlKind kind, QWidget* w, ContainerDragSize* box, const ControlInfo& r) {
+    switch (kind) {
+    case ControlKind::Car: SetupCarProperties(*qobject_cast<display::Car*>(w), r); break;
+    case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3:
+        SetupProgProperties(*qobject_cast<display::GTProgress*>(w), r);
+        break;
+    case ControlKind::LCD: case ControlKind::LED: SetupLCDProperties(*qobject_cast<display::NumLED*>(w), r); break;
+    case ControlKind::Text:
+        SetupTextProperties(*qobject_cast<QLabel*>(w), r);
+        qobject_cast<QLabel*>(w)->setText(QStringLiteral("0"));
+        break;
+    case ControlKind::Label: SetupLabelProperties(*qobject_cast<QLabel*>(w), r); break;
+    default:
+        if (testdata::IsPictureKind(kind)) {
+            box->setPictureState1(GetPictureFileName(r, 0, true, items_.Env()));
+            box->setPictureState2(r.PictureState2.Trimmed());
+        }
+        break;
+    }
+    if (kind == ControlKind::Label) return;
+    (testdata::IsPictureKind(kind) ? static_cast<QWidget*>(box) : w)->setToolTip(PasteToolTip(r));
+}
+
+void ItemAdder::CopyFromSource(ControlKind kind, QWidget* w, ContainerDragSize* box, int index) {
+    const int source = paste_.CopiedControlIndex;
+    if (source >= 1 && source <= state_.WorkingControls.Count()) state_.WorkingControls(index) = state_.WorkingControls(source);
+    PushSettings(kind, w, box, state_.WorkingControls(index));
+    if (ContainerDragSize* from = items_.Container(source)) {
+        box->setHeight(from->Height());
+        box->setWidth(from->Width());
+        box->setAppearance(from->Appearance());
+    }
+}
+
+bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
+    const ControlKind kind = testdata::KindOf(kindText);
+    if (kind == ControlKind::Unknown) return false;
+    if (state_.ControlCount + 1 > kMaxControls) return false;
+    if (items_.FreeContainerCount() == 0) return false;
+    if (testdata::HasDisplayElement(kind) && !items_.HasFreeElement(kind)) return false;
+
+    ++state_.ControlCount;
+    state_.NumberControls = state_.ControlCount;
+    const int i = items_.NextContainerIndex();
+    ContainerDragSize* box = items_.LoadContainer(i);
+    state_.WorkingControls.Resize(std::max(state_.ControlCount, i));
+    ControlInfo& r = state_.WorkingControls(i);
+    // Strip charts and RPM graphs have no copy: a pasted one gets the defaults of a dropped one.
+    const bool copy = Pasting() && kind != ControlKind::StripChart && kind != ControlKind::RPMGraph;
+    int c = 0;
+    QWidget* element = nullptr;
+    if (testdata::HasDisplayElement(kind)) {
+        c = items_.NextControlIndex(kind);
+        element = items_.LoadElement(kind, c);
+        if (copy) CopyFromSource(kind, element, box, i);
+        else Defaults(kind, element, box, r);
+        if (kind == ControlKind::StripChart) state_.StripChartOnScreen = true;
+        if (kind == ControlKind::RPMGraph) qobject_cast<Graph*>(element)->DrawGraph();
+        items_.PlaceElement(box, kind, c);
+        if (!Pasting()) {
+            const QSizeF proto = ScreenItems::PrototypeSize(kind);
+            const double hx = common::PixelsToTwips(box->HandleSize());
+            const double margin = 2 * hx + 2 * box->BoarderSize() + 40;
+            box->SetExtent(static_cast<float>(proto.width() + margin), static_cast<float>(proto.height() + margin));
+        }
+    } else {
+        const auto [first, second] = Pictures(kind);
+        box->setPicVisible(true);
+        box->setPictureState1(ImagePath(items_.Env(), QLatin1String(first)));
+        box->setPictureState2(ImagePath(items_.Env(), QLatin1String(second)));
+        if (kind == ControlKind::PushButton) box->setStateOfPicture(true);
+        if (copy) CopyFromSource(kind, nullptr, box, i);
+        else Defaults(kind, nullptr, box, r);
+    }
+    float left = x - box->Width() / 2;
+    float top = y - box->Height() / 2;
+    if (left < 0 || top < 0) {
+        left = x;
+        top = y;
+    }
+    box->Move(left, top);
+    box->show();
+    box->setProperty("Tag", testdata::KindText(kind));
+    box->setResizeChild(true);
+    box->raise();
+    ControlInfo& rec = state_.WorkingControls(i);
+    rec.ContainerInfoGood = true;
+    rec.Left = box->Left();
+    rec.Top = box->Top();
+    rec.Width = box->Width();
+    rec.Height = box->Height();
+    rec.ChildType = testdata::KindText(kind);
+    rec.ChildIndex = static_cast<int16_t>(c);
+    rec.ContainerIndex = static_cast<int16_t>(i);
+    rec.ContainerBorderStyle = static_cast<int16_t>(box->Appearance());
+    return true;
+}
+
+}  // namespace screens

@@ -1,0 +1,44 @@
+#pragma once
+// Adding screen items: a kind dropped from the tool box onto the design surface gets its kind's
+// default settings; a paste gets a copy of the item last cut or copied. Both go through AddControl,
+// which takes a container and a display element, fills the item's design record and places it.
+#include "screens/screenitems.h"
+#include "screens/screenstate.h"
+
+#include <QString>
+
+namespace screens {
+
+// The paste state the designer's Cut and Copy set.
+struct PasteState {
+    bool PasteAvailable = false;
+    QString CopiedControlType;
+    int CopiedControlIndex = 0;
+};
+
+class ItemAdder {
+public:
+    ItemAdder(ScreenState& state, ScreenItems& items, PasteState& paste) : state_(state), items_(items), paste_(paste) {}
+
+    // A kind dropped at (x, y) twips of the design surface: refused silently for a second strip chart
+    // or RPM graph; "Error Load Control!" when the item cannot be added. Marks the screen changed.
+    void DropKind(const QString& kind, float x, float y);
+    // Adds an item of the kind centred on (x, y); false when nothing was added. A failed add leaves
+    // nothing behind: the free container and element are found before anything is made.
+    bool AddControl(const QString& kind, float x, float y);
+
+    // The tooltip a pasted item gets.
+    static QString PasteToolTip(const testdata::ControlInfo& r);
+
+private:
+    bool Pasting() const { return paste_.PasteAvailable && paste_.CopiedControlIndex > 0; }
+    void Defaults(testdata::ControlKind kind, QWidget* element, ContainerDragSize* box, testdata::ControlInfo& r);
+    void PushSettings(testdata::ControlKind kind, QWidget* element, ContainerDragSize* box, const testdata::ControlInfo& r);
+    void CopyFromSource(testdata::ControlKind kind, QWidget* element, ContainerDragSize* box, int index);
+
+    ScreenState& state_;
+    ScreenItems& items_;
+    PasteState& paste_;
+};
+
+}  // namespace screens

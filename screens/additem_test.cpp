@@ -1,0 +1,175 @@
+#include "screens/additem.h"
+
+#include "screens/screencommands.h"
+
+#include "controls/tessaro/containerdragsize.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace screens;
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+struct Fixture {
+    Fixture() : items(state, &design, &cycle), adder(state, items, paste), commands(state, items) {
+        design.resize(1200, 900);
+        items.Env() = DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data"));
+        items.Env().numberOfSteps = 12;
+        items.Env().numberOfCycles = 2;
+        items.Env().maxRPM = 9000;
+        items.Env().cycleStepRPM = std::vector<int16_t>(12, 1000);
+    }
+    ScreenState state;
+    QWidget design, cycle;
+    ScreenItems items;
+    PasteState paste;
+    ItemAdder adder;
+    ScreenCommands commands;
+    dialogs::ScopedScriptedDialogs script;
+};
+}  // namespace
+
+TEST(AddItem, DropsAreSizedAndPlacedAroundThePoint) {
+    struct Case {
+        const char* kind;
+        float x, y;
+        float left, top, width, height;
+        int child;
+    };
+    const Case cases[] = {
+        {"Car", 3000, 2000, 1485, 792.5f, 3030, 2415, 1},
+        {"PilotLight", 1000, 1000, 242.5f, 257.5f, 1515, 1485, 0},
+        {"Car", 100, 100, 100, 100, 3030, 2415, 2},
+        {"LCD", 5000, 5000, 3905, 4565, 2190, 870, 1},
+        {"StripChart", 6000, 6000, 3285, 3900, 5430, 4200, 1},
+    };
+    Fixture f;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(f.adder.AddControl(QString::fromLatin1(c.kind), c.x, c.y)) << c.kind;
+        const int i = f.state.ControlCount;
+        const ControlInfo& r = f.state.WorkingControls(i);
+        EXPECT_FLOAT_EQ(r.Left, c.left) << c.kind;
+        EXPECT_FLOAT_EQ(r.Top, c.top) << c.kind;
+        EXPECT_FLOAT_EQ(r.Width, c.width) << c.kind;
+        EXPECT_FLOAT_EQ(r.Height, c.height) << c.kind;
+        EXPECT_EQ(r.ChildIndex, c.child) << c.kind;
+        EXPECT_EQ(r.ContainerIndex, i);
+        EXPECT_EQ(r.ChildType.Trimmed(), QLatin1String(c.kind));
+        EXPECT_EQ(r.ContainerBorderStyle, 2);
+        EXPECT_TRUE(r.ContainerInfoGood);
+    }
+    EXPECT_TRUE(f.items.Container(2)->PictureState1().toString().endsWith(QStringLiteral("/images/Lt1.bmp")));
+    EXPECT_EQ(f.state.NumberControls, 5);
+    EXPECT_TRUE(f.state.StripChartOnScreen);
+}
+
+TEST(AddItem, DefaultsOfDroppedKinds) {
+    Fixture f;
+    for (const char* kind : {"Prog2", "LED", "Text", "Label", "PushButton", "StripChart", "RPM Graph", "Car"})
+        ASSERT_TRUE(f.adder.AddControl(QString::fromLatin1(kind), 2000, 2000)) << kind;
+    const ControlInfo& bar = f.state.WorkingControls(1);
+    EXPECT_EQ(bar.Description.Trimmed(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(bar.LowAlarm, 3000);
+    EXPECT_EQ(bar.HighAlarm, 7000);
+    EXPECT_EQ(bar.NormalColor, 0x00FF0000);
+    EXPECT_EQ(bar.Style, 0);
+    EXPECT_EQ(bar.BackColor, 0);
+    EXPECT_EQ(bar.ForeColor, static_cast<int32_t>(0x8000000F));
+    const ControlInfo& led = f.state.WorkingControls(2);
+    EXPECT_EQ(led.Description.Trimmed(), QStringLiteral("LCD"));
+    EXPECT_EQ(led.LowAlarmColor, 0x0000FF00);
+    EXPECT_EQ(led.HighAlarm, 9000);
+    const ControlInfo& text = f.state.WorkingControls(3);
+    EXPECT_EQ(text.Description.Trimmed(), QStringLiteral("Text"));
+    EXPECT_EQ(text.HighValue, 10);
+    EXPECT_EQ(text.BackColor, static_cast<int32_t>(0x8000000F));
+    EXPECT_EQ(text.FontName.Trimmed(), QStringLiteral("Courier New"));
+    EXPECT_EQ(f.state.WorkingControls(4).Description.Trimmed(), QStringLiteral("10000"));
+    const ControlInfo& button = f.state.WorkingControls(5);
+    EXPECT_EQ(button.Description.Trimmed(), QStringLiteral("Control"));
+    EXPECT_EQ(button.OnColor, 0x80);
+    EXPECT_TRUE(button.PictureState2.Trimmed().endsWith(QStringLiteral("pb1d.bmp")));
+    const ControlInfo& strip = f.state.WorkingControls(6);
+    EXPECT_EQ(strip.DataSetDescription(14).Trimmed(), QStringLiteral("Signal 14"));
+    EXPECT_EQ(strip.DataSetSignal(14), 13);
+    EXPECT_EQ(strip.DataSetHigh(3), 10.0f);
+    EXPECT_EQ(strip.DataSetDescription(15).Raw(), QString(100, QChar(0)));  // untouched
+    const ControlInfo& graph = f.state.WorkingControls(7);
+    EXPECT_EQ(graph.XMax, 12);
+    EXPECT_EQ(graph.YMax, 9000);
+    EXPECT_EQ(graph.NumDataPoints, 12);
+    EXPECT_EQ(f.state.WorkingControls(8).Description.Trimmed(), QStringLiteral("RPM"));
+    EXPECT_EQ(f.state.WorkingControls(8).Unit.Trimmed(), QStringLiteral("x 100"));
+}
+
+TEST(AddItem, RefusedAddsLeaveNothingBehind) {
+    Fixture f;
+    for (int n = 0; n < 20; ++n) ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Label"), 1000, 1000));
+    f.adder.DropKind(QStringLiteral("Label"), 1000, 1000);
+    EXPECT_EQ(f.script.MessageTexts(), QStringList{QStringLiteral("Error Load Control!")});
+    EXPECT_EQ(f.script.MessageBoxes()[0].icon, QStringLiteral("critical"));
+    EXPECT_EQ(f.state.ControlCount, 20);
+    EXPECT_EQ(f.items.Container(21), nullptr);
+    EXPECT_FALSE(f.items.ContainerSlotUsed(21));
+
+    // A second RPM graph from the tool box is refused silently; the screen counts as changed.
+    f.adder.DropKind(QStringLiteral("RPM Graph"), 1000, 1000);
+    f.state.ScreenSetupChanged = false;
+    f.adder.DropKind(QStringLiteral("RPM Graph"), 1000, 1000);
+    EXPECT_TRUE(f.state.ScreenSetupChanged);
+    EXPECT_EQ(f.state.ControlCount, 21);
+
+    // The 401st add (deleted items counted) is refused.
+    while (f.state.ControlCount < kMaxControls) {
+        ASSERT_TRUE(f.adder.AddControl(QStringLiteral("PilotLight"), 1000, 1000));
+        f.commands.DeleteControl(f.state.ControlCount);
+    }
+    f.script.Clear();
+    f.adder.DropKind(QStringLiteral("Toggle"), 1000, 1000);
+    EXPECT_EQ(f.script.MessageTexts(), QStringList{QStringLiteral("Error Load Control!")});
+    EXPECT_EQ(f.state.ControlCount, kMaxControls);
+}
+
+TEST(AddItem, PastesCopyTheSourceRecordAndSize) {
+    Fixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 3000));
+    f.state.WorkingControls(1).GaugeType = 1;
+    f.state.WorkingControls(1).LowAlarm = 60;
+    f.state.WorkingControls(1).HighAlarm = 80;
+    f.state.WorkingControls(1).Signal = 3;
+    const ControlInfo src = f.state.WorkingControls(1);
+    f.items.Container(1)->setWidth(4000);
+    f.paste = {true, QStringLiteral("Car"), 1};
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 100, 100));
+    for (int i = 2; i <= 4; ++i) {
+        ControlInfo r = f.state.WorkingControls(i);
+        EXPECT_EQ(r.ChildIndex, i);
+        EXPECT_EQ(r.ContainerIndex, i);
+        EXPECT_FLOAT_EQ(r.Left, 100);
+        EXPECT_FLOAT_EQ(r.Width, 4000);
+        EXPECT_EQ(r.HighAlarm, 80);
+        r.ChildIndex = src.ChildIndex;
+        r.ContainerIndex = src.ContainerIndex;
+        r.Left = src.Left;
+        r.Top = src.Top;
+        r.Width = src.Width;
+        testdata::RecordWriter a, b;
+        testdata::WritePacked(a, r);
+        testdata::WritePacked(b, src);
+        int at = 0;
+        while (at < a.Size() && a.Data()[at] == b.Data()[at]) ++at;
+        EXPECT_EQ(at, a.Size()) << "record " << i << " differs at packed offset " << at;
+    }
+    EXPECT_TRUE(f.items.Element(ControlKind::Car, 2)->toolTip().startsWith(QStringLiteral("Channel: 3 - Low Value: ")));
+
+    // A cut item's record is pasted into a container of the created size.
+    f.paste = {true, QStringLiteral("Car"), 4};
+    f.commands.DeleteControl(4);
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 100, 100));
+    EXPECT_FLOAT_EQ(f.state.WorkingControls(4).Width, 1515);
+    EXPECT_EQ(f.state.WorkingControls(4).HighAlarm, 80);
+    EXPECT_TRUE(f.state.WorkingControls(4).ContainerInfoGood);
+}
