@@ -160,6 +160,28 @@ void StampCycleHeader(CycleInfo& info, const QDateTime& when)
     info.Time = vb::FixedText(DataFileTime(when), 8);
 }
 
+CycleFile CycleFileOfTest(CycleInfo& current, const CheckInfo& checkInfo, const std::vector<ControlInfo>& controls,
+                          int controlCount, const CycleSteps& steps, const CycleTestData& data, const QDateTime& when)
+{
+    current.NumberOfControls = static_cast<int16_t>(std::clamp(controlCount, 0, 32767));
+    StampCycleHeader(current, when);
+    CycleFile f;
+    f.info = current;
+    f.checkInfo = checkInfo;
+    f.controls.assign(controls.begin(), controls.begin() + std::min<size_t>(controls.size(), current.NumberOfControls));
+    const int n = std::max<int>(0, current.NumberOfSteps);
+    f.stepRPM.assign(n, 0);
+    f.collectData.assign(n, false);
+    for (int s = 1; s <= n; ++s) {
+        if (s < static_cast<int>(steps.RPM.size()))
+            f.stepRPM[s - 1] = steps.RPM[s];
+        if (s < static_cast<int>(steps.CollectData.size()))
+            f.collectData[s - 1] = steps.CollectData[s];
+    }
+    f.data = data;
+    return f;
+}
+
 bool CycleHeaderAccepted(const CycleInfo& info, float databaseVersionNumber)
 {
     return vb::TrimFixed(info.FileID).trimmed() == QLatin1String(kCycleFileID) &&

@@ -93,6 +93,12 @@ bool ReadCycleFile(const QString& path, CycleFile& out, QString* error);
 // Sets what a writer stamps into the header before writing: FileID, Version, Date and Time.
 void StampCycleHeader(CycleInfo& info, const QDateTime& when);
 
+// The file of a cycle test that has just ended: stamps current and sets its NumberOfControls to
+// controlCount (the run keeps both), takes the first controlCount items, the RPMs and collect flags
+// of steps 1..NumberOfSteps from steps (indexed from 1) and the data block.
+CycleFile CycleFileOfTest(CycleInfo& current, const CheckInfo& checkInfo, const std::vector<ControlInfo>& controls,
+                          int controlCount, const CycleSteps& steps, const CycleTestData& data, const QDateTime& when);
+
 // FileID "Morvanel Cycle" and a version that passes the test of the listing.
 bool CycleHeaderAccepted(const CycleInfo& info, float databaseVersionNumber);
 

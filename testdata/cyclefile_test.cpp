@@ -12,23 +12,28 @@ namespace {
 // An automatic test of 3 steps and 2 cycles on a screen with one strip chart, as the run leaves it.
 CycleFile AutomaticTest()
 {
-    CycleFile f;
-    f.info.NumberOfSteps = 3;
-    f.info.NumberOfCycles = 2;
-    f.info.NumberStepsComplete = 3;
-    f.info.CycleType = AutomaticStep;
-    f.info.NumberOfControls = 1;
-    StampCycleHeader(f.info, QDateTime(QDate(2026, 12, 14), QTime(7, 5, 9)));
+    CycleInfo current;
+    current.NumberOfSteps = 3;
+    current.NumberOfCycles = 2;
+    current.NumberStepsComplete = 3;
+    current.CycleType = AutomaticStep;
     ControlInfo chart;
     chart.ChildType = QStringLiteral("StripChart");
-    f.controls = {chart};
-    f.stepRPM = {1000, 2000, 3000};
-    f.collectData = {true, false, true};
-    EXPECT_TRUE(f.data.Dimension(3, 2));
+    CycleSteps steps;
+    steps.Resize(3);
+    steps.RPM = {0, 1000, 2000, 3000};
+    steps.CollectData = {false, true, false, true};
+    CycleTestData data;
+    EXPECT_TRUE(data.Dimension(3, 2));
     for (int s = 1; s <= 3; ++s) {
-        f.data.Set(9, s, 1, s);
-        f.data.Set(15, s, 1, 1000.0f * s);
+        data.Set(9, s, 1, s);
+        data.Set(15, s, 1, 1000.0f * s);
     }
+    // The screen list may hold more elements than the item count: exactly the count is stored.
+    const CycleFile f = CycleFileOfTest(current, CheckInfo(), {chart, ControlInfo()}, 1, steps, data,
+                                        QDateTime(QDate(2026, 12, 14), QTime(7, 5, 9)));
+    EXPECT_EQ(current.NumberOfControls, 1);
+    EXPECT_EQ(current.Date, "12-14-2026");
     return f;
 }
 }  // namespace
