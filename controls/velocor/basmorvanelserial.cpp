@@ -4,6 +4,7 @@
 #include "controls/velocor/telegram.h"
 
 #include "common/clock.h"
+#include "common/eventwait.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
 #include "platform/serial/seriallink.h"
@@ -45,7 +46,8 @@ QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, int le
     port.Output(telegram);
     int count = 0;
     for (;;) {
-        common::Wait(kAttemptMs, {}, &m.attemptFlag);
+        // The line is read when the attempt ends, so its bytes need not wake the wait.
+        common::WaitForEvents(kAttemptMs, {}, &m.attemptFlag, false);
         if (port.InBufferCount() >= length) {
             m.lastReply = port.Input();
             if (CheckReply(m.lastReply, length) == ReplyCheck::Ok) return m.lastReply;
@@ -109,7 +111,7 @@ void SerialDelay(float seconds) {
     // Inside an exchange's wait a delay returns at once, as inside another delay.
     if (Module().attemptFlag.busy) return;
     const qint64 ms = std::llround(static_cast<double>(seconds) * 1000.0);
-    common::Wait(ms, {}, &Module().delayFlag);
+    common::WaitForEvents(ms, {}, &Module().delayFlag);
 }
 
 bool ExchangeInProgress() { return Module().exchangeActive; }
