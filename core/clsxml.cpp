@@ -18,8 +18,36 @@ bool ValidName(const QString& name) {
     return !name.isEmpty() && re.match(name).hasMatch();
 }
 
+// A value as XML can hold it and its reader gives it back: characters XML 1.0 cannot hold are
+// dropped, line ends become the reader's "\n", and a value of blanks only (which the reader drops)
+// is empty. Without this a control character in a value made the whole saved file unreadable.
+QString XmlText(const QString& v) {
+    QString out;
+    out.reserve(v.size());
+    bool blank = true;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < v.size() && v[i + 1].isLowSurrogate()) {
+            out += c;
+            out += v[++i];
+            blank = false;
+            continue;
+        }
+        if (u == u'\r') {
+            out += QLatin1Char('\n');
+            if (i + 1 < v.size() && v[i + 1] == QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (c.isSurrogate() || (u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF) continue;
+        blank = blank && (u == u' ' || u == u'\t' || u == u'\n');
+        out += c;
+    }
+    return blank ? QString() : out;
+}
+
 QString Element(const QString& indent, const QString& name, const QString& value) {
-    return indent + QLatin1Char('<') + name + QLatin1Char('>') + value.toHtmlEscaped() + QStringLiteral("</") + name +
+    return indent + QLatin1Char('<') + name + QLatin1Char('>') + XmlText(value).toHtmlEscaped() + QStringLiteral("</") + name +
            QLatin1Char('>') + kCrLf;
 }
 
@@ -39,7 +67,8 @@ QDomElement clsXML::Find(const QString& group, const QString& parameter) const {
     return parameter.isEmpty() ? QDomElement() : g.firstChildElement(parameter);
 }
 
-bool clsXML::Store(const QString& value) {
+bool clsXML::Store(const QString& text) {
+    const QString value = XmlText(text);
     if (!open_ || !ValidName(Application) || !ValidName(Parameter)) return false;
     QDomElement root = doc_.documentElement();
     if (root.isNull() || root.tagName() != xMLRoot) return false;  // never append to a foreign root

@@ -223,6 +223,35 @@ TEST_F(XmlStoreTest, AFailedSaveIsReportedAndTheFileStays) {
     EXPECT_EQ(FileBytes(), before);
 }
 
+TEST_F(XmlStoreTest, ValuesXmlCannotHoldLeaveTheSavedFileReadable) {
+    // What the store keeps is what the saved file gives back; the rest of the file stays readable.
+    struct Case { QString written; QString kept; };
+    const Case cases[] = {
+        {QString::fromUtf8("a\x01" "b" "\x00" "c\x1f", 6), "abc"},
+        {"two\r\nlines\rend", "two\nlines\nend"},
+        {"  ", ""},
+        {" padded ", " padded "},
+        {QString(QChar(0xD800)) + "x" + QChar(0xFFFF), "x"},
+        {QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x94\xA7"), QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x94\xA7")},
+    };
+    for (const Case& c : cases) {
+        clsXML x;
+        Prepare(x);
+        x.OpenXmlFile();
+        x.Parameter = "Notes";
+        x.NewValue = c.written;
+        x.WriteXmlFile();
+        EXPECT_EQ(Read(x, "Notes"), c.kept);
+        ASSERT_TRUE(x.SaveXmlFile());
+        clsXML again;
+        Prepare(again);
+        again.OpenXmlFile();
+        ASSERT_TRUE(again.IsOpen()) << FileBytes().toHex().constData();
+        EXPECT_EQ(Read(again, "Notes", "missing"), c.kept.isEmpty() ? QString() : c.kept);
+    }
+    EXPECT_TRUE(script.MessageBoxes().isEmpty());
+}
+
 TEST_F(XmlStoreTest, AMissingFileIsCopiedFromItsTemplate) {
     const QString templ = dir.filePath("CCBackup.xml");
     QFile t(templ);
