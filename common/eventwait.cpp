@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
 
@@ -20,16 +21,10 @@ bool CanSleepInEventLoop() {
 
 WaitResult WaitForEvents(qint64 ms, const std::function<bool()>& done, WaitFlag* flag, bool wakeOnSockets) {
     if (!CanSleepInEventLoop()) return Wait(ms, done, flag);
-    if (flag) {
-        if (flag->busy) return WaitResult::Reentered;
-        flag->busy = true;
-    }
-    struct Release {
-        WaitFlag* f;
-        ~Release() {
-            if (f) f->busy = false;
-        }
-    } release{flag};
+    WaitFlag unshared;
+    WaitFlag& domain = flag ? *flag : unshared;
+    if (domain.busy) return WaitResult::Reentered;
+    const QScopedValueRollback<bool> busy(domain.busy, true);
     // Ends when the timer fires (or the clock says the time is up, whichever comes first).
     const qint64 start = TickCount();
     bool expired = false;
