@@ -86,9 +86,10 @@ void DatabasePage::ShowValveTrainMenu(QWidget*, QPoint at)
     QMenu* rpms = menu->addMenu(QStringLiteral("&Goto RPM"));
     for (int column = 1; column <= std::max(1, doc_.LastColumn()); ++column) {
         connect(rpms->addAction(QString::number(doc_.Rpm(column))), &QAction::triggered, this, [this, column] {
-            if (VTdbFileOpen())
-                dbScroll->setValue(column - 1);
-            ShowStep(column);
+            if (dbScroll->value() != column - 1)
+                dbScroll->setValue(column - 1);  // the scroll bar's change shows the step
+            else
+                ShowStep(column);
         });
     }
     menu->addSeparator();

@@ -198,3 +198,48 @@ TEST(DatabasePort, EnteringThePageListsTheLastFolderOnce)
     EXPECT_FALSE(port.Page().frmDatabaseInfo->isVisible());
     EXPECT_EQ(port.DatabaseInfo(), nullptr) << "no valve-train view shown yet";
 }
+
+TEST_F(PageFixture, CycleLabelsFollowDoubleClicksAndZoomRestores)
+{
+    testdata::CycleFile f;
+    ASSERT_TRUE(testdata::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    testdata::ControlInfo& r = f.controls[0];
+    r.NumSignals = 3;
+    const float ranges[3][2] = {{0, 10000}, {1000, 3000}, {0, 7}};
+    for (int k = 1; k <= 3; ++k) {
+        r.DataSetSignal(k) = 8;
+        r.DataSetLow(k) = ranges[k - 1][0];
+        r.DataSetHigh(k) = ranges[k - 1][1];
+        r.DataSetDescription(k) = QStringLiteral("set %1").arg(k);
+    }
+    ASSERT_TRUE(testdata::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    ASSERT_EQ(page.StrStripChartdb->NumChannels(), 3);
+    EXPECT_EQ(page.lblStripTicdb[5]->text(), "10000");
+    std::vector<int> channels;
+    for (int i = 0; i < 4; ++i) {
+        page.ChangeStripChartLabelsdb();
+        channels.push_back(page.CycledbStripChartChannel);
+        if (i == 0) {
+            QStringList texts;
+            for (QLabel* l : page.lblStripTicdb)
+                texts << l->text();
+            EXPECT_EQ(texts.join(','), "1000,1400,1800,2200,2600,3000");
+            EXPECT_EQ(page.StrStripChartdb->Caption(), "set 2");
+        }
+    }
+    EXPECT_EQ(channels, (std::vector<int>{2, 3, 1, 2}));
+
+    page.StrStripChartdb->setCursorX(3);
+    page.StrStripChartdb->setCursorY(2500);
+    const double left = page.StrStripChartdb->WindowLeft(), right = page.StrStripChartdb->WindowRight();
+    page.ChangeCycleZoomWindow(5);
+    EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowLeft(), 1);
+    EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowRight(), 5);
+    EXPECT_TRUE(page.lblStripTicdb[0]->isHidden());
+    page.ChangeCycleZoomWindow(1);
+    page.ChangeCycleZoomWindow(10);
+    EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowLeft(), std::round(left));
+    EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowRight(), std::round(right));
+    EXPECT_FALSE(page.lblStripTicdb[0]->isHidden());
+}
