@@ -1,0 +1,370 @@
+#include "screens/designer.h"
+
+#include "screens/stripchartitem.h"
+
+#include "common/olecolor.h"
+#include "common/vbinput.h"
+#include "controls/tessaro/containerdragsize.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+namespace screens {
+
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+const char* const kElementRoot = "screensElement";
+const char* const kKindMime = "application/x-morvanel-kind";
+
+int IndexOf(const QWidget* box) { return box ? box->property("Index").toInt() : 0; }
+QString TagOf(const QWidget* box) { return box ? box->property("Tag").toString() : QString(); }
+float Tw(double px) { return static_cast<float>(common::PixelsToTwips(px)); }
+}  // namespace
+
+Designer::Designer(ScreenState& state, ScreenItems& items, ScreenCommands& commands, ItemAdder& adder,
+                   PasteState& paste, QObject* parent)
+    : QObject(parent), state_(state), items_(items), commands_(commands), adder_(adder), paste_(paste) {
+    connect(&items_, &ScreenItems::containerLoaded, this, &Designer::Attach);
+    connect(&items_, &ScreenItems::elementLoaded, this,
+            [this](ControlKind kind, int c, QWidget* w) {
+                AttachElement(w);
+                if (kind == ControlKind::StripChart) {
+                    auto* frame = qobject_cast<StripChartFrame*>(w);
+                    connect(frame, &StripChartFrame::DblClick, this, [this, frame, c] {
+                        if (stepScale_) stepScale_(IndexOf(ContainerOf(frame)), c);
+                    });
+                }
+            });
+    if (QWidget* surface = items_.DesignSurface()) {
+        surface->setAcceptDrops(true);
+        surface->installEventFilter(this);
+    }
+    BuildMenus();
+}
+
+Designer::~Designer() {
+    delete contextMenu_;
+    delete fileMenu_;
+}
+
+void Designer::BuildMenus() {
+    contextMenu_ = new QMenu;
+    contextMenu_->addAction(QStringLiteral("Cu&t"), this, &Designer::Cut);
+    contextMenu_->addAction(QStringLiteral("&Copy"), this, &Designer::Copy);
+    pasteAction_ = contextMenu_->addAction(QStringLiteral("&Paste"), this, &Designer::Paste);
+    contextMenu_->addAction(QStringLiteral("&Delete"), this, &Designer::Delete);
+    contextMenu_->addSeparator();
+    borderMenu_ = contextMenu_->addMenu(QStringLiteral("&Border Style"));
+    const char* const borders[] = {"&None", "&Flat", "3&D"};
+    for (int b = 0; b < 3; ++b) {
+        borderActions_[static_cast<size_t>(b)] = borderMenu_->addAction(QLatin1String(borders[b]), this, [this, b] { SetBorder(b); });
+        borderActions_[static_cast<size_t>(b)]->setCheckable(true);
+    }
+    lockAction_ = contextMenu_->addAction(QStringLiteral("&Lock Control"), this, &Designer::ToggleLock);
+    contextMenu_->addSeparator();
+    contextMenu_->addAction(QStringLiteral("Prope&rties"), this, &Designer::Properties);
+
+    fileMenu_ = new QMenu;
+    const auto file = [this](const QString& caption, int index) {
+        fileMenu_->addAction(caption, this, [this, index] { emit fileCommand(index); });
+    };
+    file(QStringLiteral("&New Screen"), 0);
+    file(QStringLiteral("&Open Screen..."), 1);
+    fileMenu_->addSeparator();
+    file(QStringLiteral("&Save Screen"), 3);
+    file(QStringLiteral("Sav&e Screen As..."), 4);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(QStringLiteral("&Print..."));
+    file(QStringLiteral("Print Set&up..."), 7);
+    fileMenu_->addSeparator();
+    filePasteAction_ = fileMenu_->addAction(QStringLiteral("P&aste"), this, &Designer::Paste);
+    fileMenu_->addSeparator();
+    file(QStringLiteral("E&xit"), 11);
+}
+
+void Designer::Attach(int index, ContainerDragSize* box) {
+    connect(box, &ContainerDragSize::Resize, this, [this, box, index] {
+        if (state_.LoadingControls) return;
+        if (index <= state_.WorkingControls.Count()) {
+            state_.WorkingControls(index).Width = box->Width();
+            state_.WorkingControls(index).Height = box->Height();
+        }
+        ReadOut(box);
+    });
+    connect(box, &ContainerDragSize::ControlChanged, this, [this] {
+        if (!state_.LoadingControls) state_.ScreenSetupChanged = true;
+    });
+    connect(box, &ContainerDragSize::MouseDown, this, [this, box](short&, short&, float&, float&) {
+        ClearAllContainerFocus();
+        ReadOut(box);
+    });
+    connect(box, &ContainerDragSize::MouseUp, this,
+            [this, box](short& b, short& s, float& x, float& y) { Release(box, b, s, x, y); });
+    connect(box, &ContainerDragSize::PicMouseDown, this, [this, box](short& b, short&, float& x, float& y) {
+        if (!box->Locked()) {
+            ClearAllContainerFocus();
+            if (b == 1) {
+                dragging_ = true;
+                downX_ = x;
+                downY_ = y;
+                ReadOut(box);
+            }
+        }
+        SwitchPress(box, b, true);
+    });
+    connect(box, &ContainerDragSize::PicMouseMove, this,
+            [this, box](short& b, short& s, float& x, float& y) { MouseMove(box, b, s, x, y); });
+    connect(box, &ContainerDragSize::PicMouseUp, this, [this, box](short& b, short& s, float& x, float& y) {
+        Release(box, b, s, x, y);
+        SwitchPress(box, b, false);
+    });
+    connect(box, &ContainerDragSize::PicDblClick, this, [this, box] { SwitchDoubleClick(box); });
+    connect(box, &ContainerDragSize::KeyDown, this, [this](short& k, short& s) { KeyDown(k, s); });
+    connect(box, &ContainerDragSize::KeyUp, this, [this](short& k, short& s) {
+        if (formKeyHandler_) formKeyHandler_(k, s);
+    });
+}
+
+void Designer::AttachElement(QWidget* element) {
+    element->setProperty(kElementRoot, true);
+    element->installEventFilter(this);
+    for (QWidget* child : element->findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+ContainerDragSize* Designer::ContainerOf(QWidget* ctrl) const {
+    for (QWidget* w = ctrl; w; w = w->parentWidget())
+        if (auto* box = qobject_cast<ContainerDragSize*>(w)) return box;
+    return nullptr;
+}
+
+ContainerDragSize* Designer::SelectedContainer() const { return ContainerOf(selected_); }
+
+void Designer::ReadOut(QWidget* ctrl) {
+    if (ContainerDragSize* box = ContainerOf(ctrl); box && readOut_) readOut_(*box);
+}
+
+bool Designer::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    if (widget == items_.DesignSurface()) {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto* e = static_cast<QDragEnterEvent*>(event);
+            if (e->mimeData()->hasFormat(QLatin1String(kKindMime))) e->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* e = static_cast<QDropEvent*>(event);
+            const QString kind = QString::fromUtf8(e->mimeData()->data(QLatin1String(kKindMime)));
+            e->acceptProposedAction();
+            adder_.DropKind(kind, Tw(e->position().x()), Tw(e->position().y()));
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() == Qt::RightButton)
+                CheckPopUpMenu(2, common::VbShift(e->modifiers()), Tw(e->position().x()), Tw(e->position().y()), nullptr);
+            return false;
+        }
+        case QEvent::KeyPress: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            KeyDown(e->key() == Qt::Key_Delete ? 46 : (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z ? e->key() : 0),
+                    common::VbShift(e->modifiers()));
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
+    QWidget* root = widget;
+    while (root && !root->property(kElementRoot).toBool()) root = root->parentWidget();
+    if (!root) return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    const QPointF at = widget->mapTo(root, e->position().toPoint());
+    const short button = common::VbButtons(type == QEvent::MouseMove ? e->buttons() : Qt::MouseButtons(e->button()));
+    const short shift = common::VbShift(e->modifiers());
+    if (type == QEvent::MouseButtonPress) MouseDown(root, button, shift, Tw(at.x()), Tw(at.y()));
+    else if (type == QEvent::MouseMove) MouseMove(root, button, shift, Tw(at.x()), Tw(at.y()));
+    else MouseUp(root, button, shift, Tw(at.x()), Tw(at.y()));
+    return false;
+}
+
+void Designer::ClearAllContainerFocus() {
+    for (int i = 1; i <= state_.ControlCount && i <= kMaxControls; ++i)
+        if (ContainerDragSize* box = items_.Container(i)) box->setDraggable(false);
+}
+
+bool Designer::CanCopyControl() const {
+    for (int i = 1; i <= state_.ControlCount && i <= kMaxControls; ++i)
+        if (ContainerDragSize* box = items_.Container(i); box && box->Draggable()) return true;
+    return false;
+}
+
+void Designer::MouseDown(QWidget* ctrl, int button, int, float x, float y) {
+    ClearAllContainerFocus();
+    if (button == 1) {
+        dragging_ = true;
+        downX_ = x;
+        downY_ = y;
+        ReadOut(ctrl);
+    }
+}
+
+void Designer::MouseMove(QWidget* ctrl, int, int, float x, float y) {
+    ContainerDragSize* box = ContainerOf(ctrl);
+    if (!dragging_ || !box || box->Locked()) return;
+    const float dx = x - downX_, dy = y - downY_;
+    if (dx == 0 && dy == 0) return;
+    float left = box->Left() + dx, top = box->Top() + dy;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    if (QWidget* pane = box->parentWidget()) {
+        const float maxLeft = Tw(pane->width()) - box->Width();
+        const float maxTop = Tw(pane->height()) - box->Height();
+        if (maxLeft < left) left = maxLeft;
+        if (maxTop < top) top = maxTop;
+    }
+    box->Move(left, top);
+    state_.ScreenSetupChanged = true;
+    ReadOut(box);
+}
+
+void Designer::MouseUp(QWidget* ctrl, int button, int shift, float x, float y) { Release(ctrl, button, shift, x, y); }
+
+void Designer::Release(QWidget* ctrl, int button, int shift, float x, float y) {
+    dragging_ = false;
+    ContainerDragSize* box = ContainerOf(ctrl);
+    if (box && !box->Locked()) {
+        box->setDraggable(true);
+        const int i = IndexOf(box);
+        if (i >= 1 && i <= state_.WorkingControls.Count()) {
+            state_.WorkingControls(i).Left = box->Left();
+            state_.WorkingControls(i).Top = box->Top();
+        }
+        ReadOut(box);
+    }
+    if (!DesignShown()) return;
+    selected_ = ctrl;
+    if (ctrl) ctrl->raise();
+    if (button == 2) CheckPopUpMenu(button, shift, x, y, ctrl);
+}
+
+void Designer::CheckPopUpMenu(int button, int, float x, float y, QWidget* newControl) {
+    const int offset = menuOffset_ ? menuOffset_() : 0;
+    ContainerDragSize* box = ContainerOf(newControl);
+    QPointF at(offset + x, y - 20);
+    if (box && newControl == box) {
+        at = QPointF(x + box->Left() + offset + 100, y + box->Top() + 100);
+    } else if (box) {
+        float px = x, py = y;
+        if (TagOf(box).startsWith(QStringLiteral("Prog"))) {  // positions in pixels
+            px = static_cast<float>(qRound(x * common::TwipsPerPixel));
+            py = static_cast<float>(qRound(y * common::TwipsPerPixel));
+        }
+        at = QPointF(px + Tw(newControl->x()) + box->Left() + offset, py + Tw(newControl->y()) + box->Top());
+    }
+    lastMenuAt_ = at;
+    if (button != 2) return;
+    QWidget* window = items_.DesignSurface() ? items_.DesignSurface()->window() : nullptr;
+    const QPoint global = window ? window->mapToGlobal(QPoint(common::TwipsToPixels(at.x()), common::TwipsToPixels(at.y())))
+                                 : QPoint();
+    if (box) {
+        pasteAction_->setEnabled(paste_.PasteAvailable);
+        lockAction_->setText(box->Locked() ? QStringLiteral("Unlock Control") : QStringLiteral("Lock Control"));
+        for (int b = 0; b < 3; ++b) borderActions_[static_cast<size_t>(b)]->setChecked(b == box->Appearance());
+        contextMenu_->popup(global);
+    } else {
+        filePasteAction_->setEnabled(paste_.PasteAvailable);
+        fileMenu_->popup(global);
+    }
+}
+
+void Designer::Cut() {
+    ContainerDragSize* box = SelectedContainer();
+    if (!box || !CanDeleteControl()) return;
+    paste_.CopiedControlType = TagOf(box);
+    paste_.CopiedControlIndex = IndexOf(box);
+    Delete();
+    paste_.PasteAvailable = true;
+}
+
+void Designer::Copy() {
+    ContainerDragSize* box = SelectedContainer();
+    if (!box || !CanCopyControl()) return;
+    paste_.CopiedControlType = TagOf(box);
+    paste_.CopiedControlIndex = IndexOf(box);
+    paste_.PasteAvailable = true;
+}
+
+void Designer::Paste() { adder_.AddControl(paste_.CopiedControlType, 100, 100); }
+
+void Designer::Delete() {
+    ContainerDragSize* box = SelectedContainer();
+    if (!box || !CanDeleteControl()) return;
+    const int i = IndexOf(box);
+    selected_ = nullptr;
+    commands_.DeleteControl(i);
+}
+
+void Designer::ToggleLock() {
+    if (ContainerDragSize* box = SelectedContainer()) box->setLocked(!box->Locked());
+}
+
+void Designer::SetBorder(int appearance) {
+    ContainerDragSize* box = SelectedContainer();
+    if (!box) return;
+    box->setAppearance(appearance);
+    const int i = IndexOf(box);
+    if (i >= 1 && i <= state_.WorkingControls.Count()) state_.WorkingControls(i).ContainerBorderStyle = static_cast<int16_t>(appearance);
+    state_.ScreenSetupChanged = true;
+}
+
+void Designer::Properties() {
+    ContainerDragSize* box = SelectedContainer();
+    if (!box) return;
+    if (toolBoxShown_) toolBoxShown_(false);
+    editType_ = TagOf(box);
+    editIndex_ = IndexOf(box);
+    emit propertiesRequested(editType_, editIndex_);
+    if (toolBoxShown_) toolBoxShown_(true);
+}
+
+void Designer::KeyDown(int keyCode, int shift) {
+    if (!DesignShown()) return;
+    if (shift == 2) {
+        if (keyCode == 88) Cut();
+        else if (keyCode == 67) Copy();
+        else if (keyCode == 86 && paste_.PasteAvailable) Paste();
+    } else if (keyCode == 46) {
+        Delete();
+    }
+}
+
+const ControlInfo* Designer::LiveRecord(ContainerDragSize* box) const {
+    const int i = IndexOf(box);
+    return i >= 1 && i <= state_.ActiveControls.Count() ? &state_.ActiveControls(i) : nullptr;
+}
+
+void Designer::SwitchPress(ContainerDragSize* box, int button, bool down) {
+    if (!CycleShown() || button != 1) return;
+    const ControlInfo* r = LiveRecord(box);
+    if (!r || !testdata::IsSwitch(testdata::KindOf(*r)) || r->Behavior0 != 1) return;
+    box->setStateOfPicture(!down);
+}
+
+void Designer::SwitchDoubleClick(ContainerDragSize* box) {
+    if (!CycleShown()) return;
+    const ControlInfo* r = LiveRecord(box);
+    if (!r || !testdata::IsSwitch(testdata::KindOf(*r)) || r->Behavior0 != 0) return;
+    box->setStateOfPicture(!box->StateOfPicture());
+}
+
+}  // namespace screens

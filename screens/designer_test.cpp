@@ -1,0 +1,193 @@
+#include "screens/designer.h"
+
+#include "controls/tessaro/containerdragsize.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace screens;
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+struct Fixture {
+    Fixture()
+        : items(state, &design, &cycle), commands(state, items), adder(state, items, paste),
+          designer(state, items, commands, adder, paste) {
+        design.resize(800, 600);  // 12000 x 9000 twips
+        design.show();
+        items.Env() = DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data"));
+        designer.SetPageTests([this] { return onDesign; }, [this] { return !onDesign; });
+    }
+    ContainerDragSize* Box(int i) { return items.Container(i); }
+    // Drags the widget from `from` by (dx, dy) pixels with the left button.
+    static void Drag(QWidget* w, QPoint from, QPoint by) {
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        QTest::mouseMove(w, from + by);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, from + by);
+    }
+    ScreenState state;
+    QWidget design, cycle;
+    ScreenItems items;
+    ScreenCommands commands;
+    PasteState paste;
+    ItemAdder adder;
+    Designer designer;
+    bool onDesign = true;
+    dialogs::ScopedScriptedDialogs script;
+};
+}  // namespace
+
+TEST(Designer, DraggingMovesTheItemWithinThePaneAndRecordsOnRelease) {
+    struct Case {
+        const char* name;
+        QPoint by;        // pixels
+        float left, top;  // twips afterwards
+    };
+    // The car's container starts at 1485, 792.5, 3030 x 2415 twips.
+    const Case cases[] = {
+        {"a step", {20, 10}, 1785, 942.5f},
+        {"past the left and top", {-400, -400}, 0, 0},
+        {"past the right and bottom", {2000, 2000}, 12000 - 3030, 9000 - 2415},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 2000));
+        f.state.ScreenSetupChanged = false;
+        QWidget* gauge = f.items.Element(ControlKind::Car, 1);
+        QTest::mousePress(gauge, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseMove(gauge, QPoint(50, 50) + c.by);
+        EXPECT_FLOAT_EQ(f.state.WorkingControls(1).Left, 1485) << c.name;  // not before the release
+        QTest::mouseRelease(gauge, Qt::LeftButton, {}, QPoint(50, 50) + c.by);
+        EXPECT_FLOAT_EQ(f.Box(1)->Left(), c.left) << c.name;
+        EXPECT_FLOAT_EQ(f.Box(1)->Top(), c.top) << c.name;
+        EXPECT_FLOAT_EQ(f.state.WorkingControls(1).Left, c.left) << c.name;
+        EXPECT_FLOAT_EQ(f.state.WorkingControls(1).Top, c.top) << c.name;
+        EXPECT_TRUE(f.Box(1)->Draggable()) << c.name;
+        EXPECT_TRUE(f.state.ScreenSetupChanged) << c.name;
+        EXPECT_EQ(f.designer.SelectedControl(), gauge);
+    }
+}
+
+TEST(Designer, AZeroMoveAndAFramePressChangeNothing) {
+    Fixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("LCD"), 3000, 2000));
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Toggle"), 6000, 6000));
+    QWidget* led = f.items.Element(ControlKind::LCD, 1);
+    f.state.ScreenSetupChanged = false;
+    Fixture::Drag(led, {10, 10}, {0, 0});
+    EXPECT_FALSE(f.state.ScreenSetupChanged);
+    EXPECT_TRUE(f.Box(1)->Draggable());
+    // A press on the other item's frame clears every mark and does not move it; its release marks it.
+    const float left = f.Box(2)->Left();
+    QTest::mousePress(f.Box(2), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(f.Box(1)->Draggable());
+    QTest::mouseMove(f.Box(2), QPoint(40, 40));
+    QTest::mouseRelease(f.Box(2), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_FLOAT_EQ(f.Box(2)->Left(), left);
+    EXPECT_TRUE(f.Box(2)->Draggable());
+    EXPECT_EQ(f.designer.SelectedControl(), f.Box(2));
+}
+
+TEST(Designer, KeysCutCopyPasteAndDelete) {
+    struct Case {
+        int key, shift;
+        bool deletes;
+    };
+    const Case deletes[] = {{46, 0, true}, {46, 1, true}, {46, 3, true}, {46, 2, false}, {88, 3, false}};
+    for (const Case& c : deletes) {
+        Fixture f;
+        ASSERT_TRUE(f.adder.AddControl(QStringLiteral("PilotLight"), 3000, 3000));
+        Fixture::Drag(f.Box(1)->imgPicture(), {5, 5}, {0, 0});
+        f.designer.KeyDown(c.key, c.shift);
+        EXPECT_EQ(f.Box(1) == nullptr, c.deletes) << c.key << " " << c.shift;
+    }
+
+    Fixture f;
+    f.designer.KeyDown(86, 2);  // Ctrl+V before any copy
+    EXPECT_EQ(f.state.ControlCount, 0);
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("StripChart"), 4000, 4000));
+    Fixture::Drag(f.items.Element(ControlKind::StripChart, 1), {30, 30}, {0, 0});
+    f.designer.KeyDown(88, 2);  // Ctrl+X
+    EXPECT_EQ(f.Box(1), nullptr);
+    EXPECT_FALSE(f.state.StripChartOnScreen);
+    EXPECT_FALSE(f.state.WorkingControls(1).ContainerInfoGood);
+    EXPECT_EQ(f.state.ControlCount, 1);
+    EXPECT_EQ(f.designer.SelectedControl(), nullptr);
+    f.designer.KeyDown(86, 2);  // Ctrl+V: a strip chart of the created size at (100, 100)
+    ASSERT_NE(f.Box(1), nullptr);
+    EXPECT_FLOAT_EQ(f.Box(1)->Left(), 100);
+    EXPECT_FLOAT_EQ(f.Box(1)->Width(), 1515);
+    EXPECT_TRUE(f.state.StripChartOnScreen);
+    // After a drop from the tool box the paste is gone until the next cut or copy.
+    f.adder.DropKind(QStringLiteral("Label"), 3000, 3000);
+    f.designer.KeyDown(86, 2);
+    EXPECT_EQ(f.state.ControlCount, 3);
+    // The keys do nothing while the cycle page is on show.
+    f.onDesign = false;
+    f.designer.KeyDown(46, 0);
+    EXPECT_NE(f.Box(1), nullptr);
+}
+
+TEST(Designer, ContextMenuLockAndBorder) {
+    Fixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Prog1"), 3000, 3000));
+    QWidget* bar = f.items.Element(ControlKind::Prog1, 1);
+    QTest::mousePress(bar, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(5, 5));
+    QMenu* menu = f.designer.ContextMenu();
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    const auto action = [&](const QString& text) -> QAction* {
+        for (QAction* a : menu->actions()) if (a->text() == text) return a;
+        return nullptr;
+    };
+    ASSERT_NE(action(QStringLiteral("Lock Control")), nullptr);
+    EXPECT_FALSE(action(QStringLiteral("&Paste"))->isEnabled());
+    f.state.ScreenSetupChanged = false;
+    f.designer.ToggleLock();
+    EXPECT_TRUE(f.Box(1)->Locked());
+    EXPECT_FALSE(f.state.ScreenSetupChanged);
+    QTest::mousePress(bar, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(5, 5));
+    menu->hide();
+    EXPECT_EQ(action(QStringLiteral("Unlock Control"))->text(), QStringLiteral("Unlock Control"));
+    // A locked item is not dragged.
+    const float left = f.Box(1)->Left();
+    Fixture::Drag(bar, {5, 5}, {30, 30});
+    EXPECT_FLOAT_EQ(f.Box(1)->Left(), left);
+    f.designer.SetBorder(1);
+    EXPECT_EQ(f.Box(1)->Appearance(), 1);
+    EXPECT_EQ(f.state.WorkingControls(1).ContainerBorderStyle, 1);
+    EXPECT_TRUE(f.state.ScreenSetupChanged);
+    // A right click on the empty design surface opens the screen file menu.
+    QTest::mouseRelease(&f.design, Qt::RightButton, {}, QPoint(700, 500));
+    EXPECT_TRUE(f.designer.FileMenu()->isVisible());
+    f.designer.FileMenu()->hide();
+}
+
+TEST(Designer, SwitchesOnTheCyclePage) {
+    Fixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Toggle"), 3000, 3000));
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("PushButton"), 6000, 3000));
+    f.state.ActiveControls = f.state.WorkingControls;
+    f.state.ActiveControls(2).Behavior0 = 1;  // momentary
+    f.onDesign = false;
+    ContainerDragSize* toggle = f.Box(1);
+    ContainerDragSize* button = f.Box(2);
+    toggle->setLocked(true);
+    button->setLocked(true);
+    const bool before = toggle->StateOfPicture();
+    QTest::mouseDClick(toggle->imgPicture(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(toggle->StateOfPicture(), before);
+    QTest::mousePress(button->imgPicture(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(button->StateOfPicture());
+    QTest::mouseRelease(button->imgPicture(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(button->StateOfPicture());
+    // On the screen-setup page the same clicks only select.
+    f.onDesign = true;
+    QTest::mouseDClick(toggle->imgPicture(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_NE(toggle->StateOfPicture(), before);
+}
