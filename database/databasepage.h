@@ -3,6 +3,7 @@
 // views of the file open on the page with their graph properties, cursor read-out, zoom and
 // pop-up menus, the check-info list of the open file, and the file commands (save, export, move,
 // delete). The open file itself is a testdata::TestDocument owned by the page.
+#include "core/ports/printing.h"
 #include "database/chartmath.h"
 #include "testdata/testdocument.h"
 #include "testdata/valvetrainanalysis.h"
@@ -145,6 +146,11 @@ public:
     void CheckInfoTextChanged(const QString& text);
     void CheckInfoKey(int key);
     int DatabaseCheckInfoIndex = 0;
+
+    // What the printed reports read of the views, and the view locked while pages print.
+    ports::CycleView CycleViewForPrinting() const;
+    ports::ValveTrainView ValveTrainViewForPrinting();
+    void DisableValveTrainPopupMenu(bool disable);
 
     // Hooks the shell or other subsystems give.
     std::function<void()> onPrintCycle;

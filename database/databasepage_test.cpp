@@ -243,3 +243,31 @@ TEST_F(PageFixture, CycleLabelsFollowDoubleClicksAndZoomRestores)
     EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowRight(), std::round(right));
     EXPECT_FALSE(page.lblStripTicdb[0]->isHidden());
 }
+
+TEST_F(PageFixture, PrintGoesToThePrintingPortWithTheView)
+{
+    struct Recorder : ports::Printing {
+        int graphType = -1;
+        QStringList labels;
+        QString file;
+        void PrintValveTrain(const testdata::TestDocument& d, const ports::ValveTrainView& v) override
+        {
+            graphType = v.graphType;
+            labels = v.scaleLabels;
+            file = d.FileName();
+            v.lockView(true);
+        }
+    } recorder;
+    QWidget host;
+    DatabasePort port(&host);
+    port.SetPrinting([&] { return &recorder; });
+    DatabasePage& p = port.Page();
+    p.resize(900, 600);
+    p.ShowFolder(dir.path());
+    p.lvDatabaseItemClick(p.lvDatabase->findItems("V.VLT", Qt::MatchExactly, 5).value(0));
+    p.onPrintValveTrain();
+    EXPECT_EQ(recorder.file, dir.filePath("V.VLT"));
+    EXPECT_EQ(recorder.graphType, 0);
+    EXPECT_EQ(recorder.labels.value(9), "0.900");
+    EXPECT_FALSE(p.lvDatabase->isEnabled()) << "the view is locked while pages print";
+}

@@ -44,3 +44,20 @@ QWidget* DatabasePort::DatabaseInfo()
 }
 
 void DatabasePort::UnloadWindows() { page_->ShowValveTrainToolBoxes(false); }
+
+void DatabasePort::SetPrinting(std::function<ports::Printing*()> printing)
+{
+    DatabasePage* page = page_;
+    page->onPrintCycle = [page, printing] {
+        if (ports::Printing* p = printing())
+            p->PrintCycle(page->Document(), page->CycleViewForPrinting());
+    };
+    page->onPrintValveTrain = [page, printing] {
+        if (ports::Printing* p = printing())
+            p->PrintValveTrain(page->Document(), page->ValveTrainViewForPrinting());
+    };
+    page->onPrintSetup = [printing] {
+        if (ports::Printing* p = printing())
+            p->PrintSetup();
+    };
+}

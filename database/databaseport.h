@@ -2,6 +2,9 @@
 // The database subsystem as the shell sees it: the page placed in its host pane, the unsaved-change
 // question, entering the page and its read-out window.
 #include "core/ports/database.h"
+#include "core/ports/printing.h"
+
+#include <functional>
 
 class DatabasePage;
 class QWidget;
@@ -17,6 +20,8 @@ public:
     void UnloadWindows() override;
 
     DatabasePage& Page() { return *page_; }
+    // Where the page's "Print..." and "Print Set&up..." go (asked at each print).
+    void SetPrinting(std::function<ports::Printing*()> printing);
 
 private:
     DatabasePage* page_;

@@ -9,6 +9,8 @@
 #include "platform/display/strip.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QTreeWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -416,4 +418,39 @@ void DatabasePage::RefreshStepAnalysis()
 void DatabasePage::UpdateDynamicDuration()
 {
     durations_ = testdata::DynamicDurations(DynamicDurationLift, doc_.Working(), doc_.CurrentStep(), doc_.Scaling());
+}
+
+// ---- Printing ----
+
+ports::CycleView DatabasePage::CycleViewForPrinting() const
+{
+    ports::CycleView v;
+    v.stripChartChannel = std::clamp(CycledbStripChartChannel, 1, testdata::kDataSets);
+    for (QLabel* l : lblStripTicdb)
+        v.scaleLabels << l->text();
+    v.scrollPosition = dbScroll->value();
+    v.signalRange = [this](int cycle) { return FindCycledbSignalRange(cycle); };
+    return v;
+}
+
+ports::ValveTrainView DatabasePage::ValveTrainViewForPrinting()
+{
+    ports::ValveTrainView v;
+    v.graphType = VTdbGraphType;
+    for (QLabel* l : lblVTStripTicdb)
+        v.scaleLabels << l->text();
+    v.numberDegreesAverageLowest = basMorvanel::NumberDegreesAverageLowest;
+    v.showToolBoxes = [this](bool show) { ShowValveTrainToolBoxes(show); };
+    v.lockView = [this](bool lock) { DisableValveTrainPopupMenu(lock); };
+    return v;
+}
+
+void DatabasePage::DisableValveTrainPopupMenu(bool disable)
+{
+    for (QWidget* w : {static_cast<QWidget*>(lvDatabase), static_cast<QWidget*>(lvdbCheckInfo),
+                       static_cast<QWidget*>(frameVTdbGraphProperties), ValveTraindbpic})
+        w->setEnabled(!disable);
+    vtStripChartdb->setVisible(!disable);
+    for (QLabel* l : lblVTStripTicdb)
+        l->setVisible(!disable);
 }
