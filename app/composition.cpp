@@ -26,6 +26,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
     // ---- Test database (database/) -------------------------------------------------------------
     {
         auto& db = Make<DatabasePort>(window.picDatabase);
+        db.SetPrinting([&window] { return window.Ports().print; });
         window.Use(static_cast<ports::Database&>(db));
     }
     // ---- Test screens (screens/) ---------------------------------------------------------------
