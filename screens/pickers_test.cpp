@@ -1,0 +1,102 @@
+#include "screens/pickers.h"
+#include "screens/toolbox.h"
+
+#include "controls/tessaro/containerdragsize.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/car.h"
+
+#include <QFrame>
+#include <QLocale>
+#include <QLabel>
+#include <QPushButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace screens;
+
+TEST(Pickers, PaletteGivesThePositionChosen) {
+    dialogs::ScopedScriptedDialogs script;
+    frmColorPalette palette(DefaultPaletteEnv(QString()));
+    EXPECT_EQ(palette.picColor(14)->geometry().topLeft(), QPoint(38, 110));  // 570, 1650 twips
+    EXPECT_EQ(palette.picColor(13)->geometry().topLeft(), QPoint(2, 110));   // 30, 1650
+    struct Case {
+        const char* name;
+        std::function<void(frmColorPalette&)> act;
+        int expected;
+    };
+    const Case cases[] = {
+        {"OK without a click", [](frmColorPalette& p) { p.btnOk->click(); }, 0},
+        {"3, then 7, then OK", [](frmColorPalette& p) { p.SwatchClick(3); p.SwatchClick(7); p.btnOk->click(); }, 7},
+        {"a later OK without a click", [](frmColorPalette& p) { p.btnOk->click(); }, 0},
+        {"double-click on 12", [](frmColorPalette& p) { p.SwatchDblClick(12); }, 12},
+        {"click, then Cancel", [](frmColorPalette& p) { p.SwatchClick(2); p.btnCancel->click(); }, 0},
+    };
+    for (const Case& c : cases) {
+        script.QueueModal([&](QDialog& d) {
+            c.act(static_cast<frmColorPalette&>(d));
+            return d.result();
+        });
+        EXPECT_EQ(palette.Pick(), c.expected) << c.name;
+    }
+    palette.SwatchClick(3);
+    palette.SwatchClick(7);
+    for (int n = 1; n <= 14; ++n) EXPECT_EQ(palette.picColor(n)->frameShadow() == QFrame::Raised, n == 7) << n;
+}
+
+TEST(Pickers, GaugePickerMarksOneSample) {
+    dialogs::ScopedScriptedDialogs script;
+    frmCarGauges picker;
+    struct Case {
+        const char* name;
+        std::function<void(frmCarGauges&)> act;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Ok without a click", [](frmCarGauges& p) { p.btnOk->click(); }, -1},
+        {"0, then 4, then Ok", [](frmCarGauges& p) { p.SampleClick(0); p.SampleClick(4); p.btnOk->click(); }, 4},
+        {"2, then the close box", [](frmCarGauges& p) { p.SampleClick(2); p.close(); }, 2},
+        {"5, then Cancel", [](frmCarGauges& p) { p.SampleClick(5); p.btnCancel->click(); }, -1},
+        {"double-click on 1", [](frmCarGauges& p) { p.SampleDblClick(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        script.QueueModal([&](QDialog& d) {
+            c.act(static_cast<frmCarGauges&>(d));
+            return d.result();
+        });
+        EXPECT_EQ(picker.Pick(), c.expected) << c.name;
+    }
+    picker.SampleClick(0);
+    picker.SampleClick(4);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(picker.Car(k)->MarkStyle() != 0, k == 4) << k;
+    EXPECT_EQ(picker.Car(3)->CaptionAt(0), QString());
+    EXPECT_EQ(picker.Car(5)->GaugeType(), 5);
+}
+
+TEST(ToolBox, ReadOutsAndPictures) {
+    frmToolBox box(DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data")));
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("Tool box"));
+    EXPECT_EQ(box.lblToolLocation->text(), QStringLiteral("0, 0"));
+    EXPECT_EQ(box.lblToolSize->text(), QStringLiteral("0 x 0"));
+    QWidget surface;
+    ContainerDragSize c(&surface);
+    c.Move(1485, 795, 3030, 2415);
+    box.UpdateControlInfo(c);
+    EXPECT_EQ(box.lblToolLocation->text(), QStringLiteral("1485, 795"));
+    EXPECT_EQ(box.lblToolSize->text(), QStringLiteral("3030 x 2415"));
+    EXPECT_EQ(frmToolBox::ReadOutNumber(792.5f), QStringLiteral("792") + QLocale().decimalPoint() + QStringLiteral("5"));
+    QStringList tags;
+    for (int i = 0; i < frmToolBox::kKinds; ++i) {
+        tags << box.picControl(i)->property("Tag").toString();
+        EXPECT_FALSE(box.picControl(i)->pixmap().isNull()) << i;
+    }
+    EXPECT_EQ(tags, (QStringList{"Label", "LCD", "LED", "Car", "Text", "Prog3", "Prog1", "Prog2", "PilotLight",
+                                 "PilotLightSql", "PilotLight3D", "PushButton", "Toggle", "StripChart", "RPM Graph"}));
+    EXPECT_EQ(box.picControl(3)->toolTip(), QStringLiteral("Car Gauge"));
+    float left = -1, top = -1;
+    QObject::connect(&box, &frmToolBox::unloaded, [&](float l, float t) { left = l; top = t; });
+    box.move(40, 60);
+    box.show();
+    box.close();
+    EXPECT_FLOAT_EQ(left, 600);
+    EXPECT_FLOAT_EQ(top, 900);
+}

@@ -1,0 +1,144 @@
+#include "screens/toolbox.h"
+
+#include "screens/itemsetup.h"
+#include "screens/screenitems.h"
+
+#include "common/olecolor.h"
+#include "common/vbtext.h"
+#include "controls/tessaro/containerdragsize.h"
+#include "testdata/controlinfo.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace screens {
+
+namespace {
+int Px(double twips) { return common::TwipsToPixels(twips); }
+
+struct PictureRow {
+    int index;
+    int left, top;  // twips
+    const char* tag;
+    const char* tip;
+};
+const PictureRow kPictures[frmToolBox::kKinds] = {
+    {0, 45, 45, "Label", "Label"},
+    {13, 600, 45, "StripChart", "Strip Chart"},
+    {14, 1155, 45, "RPM Graph", "RPM Graph"},
+    {4, 45, 600, "Text", "Text"},
+    {1, 600, 600, "LCD", "LCD"},
+    {2, 1155, 600, "LED", "LED"},
+    {6, 45, 1155, "Prog1", "Flood Progress Bar"},
+    {7, 600, 1155, "Prog2", "Volume Progress Bar"},
+    {5, 1155, 1155, "Prog3", "Segmented Progress Bar"},
+    {10, 45, 1710, "PilotLight3D", "3D Pilot Light"},
+    {8, 600, 1710, "PilotLight", "Pilot Light"},
+    {9, 1155, 1710, "PilotLightSql", "Square Pilot Light"},
+    {12, 45, 2265, "Toggle", "Toggle Switch"},
+    {11, 600, 2265, "PushButton", "3D Push Button"},
+    {3, 1155, 2265, "Car", "Car Gauge"},
+};
+
+// A small picture of the kind: the kind's own element drawn small, or its first state picture.
+QPixmap Icon(const QString& tag, const ScreenEnv& env) {
+    const QSize size(Px(510) - 4, Px(510) - 4);
+    const testdata::ControlKind kind = testdata::KindOf(tag);
+    QPixmap pm(size);
+    pm.fill(Qt::white);
+    if (testdata::HasDisplayElement(kind)) {
+        ScreenState state;
+        QWidget host;
+        ScreenItems items(state, &host, &host);
+        QWidget* w = items.LoadElement(kind, 1);
+        if (w) {
+            w->resize(std::max(60, size.width() * 2), std::max(60, size.height() * 2));
+            const QPixmap big = w->grab();
+            pm = big.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    } else {
+        const char* first = kind == testdata::ControlKind::Toggle        ? "ToggleL.bmp"
+                            : kind == testdata::ControlKind::PilotLight    ? "Lt1.bmp"
+                            : kind == testdata::ControlKind::PilotLightSql ? "SqLt1.bmp"
+                            : kind == testdata::ControlKind::PilotLight3D  ? "Pl1.bmp"
+                                                                           : "Pb1U.bmp";
+        const QPixmap picture(ImagePath(env, QLatin1String(first)));
+        if (!picture.isNull()) pm = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return pm;
+}
+}  // namespace
+
+QString frmToolBox::KindMimeType() { return QStringLiteral("application/x-morvanel-kind"); }
+
+frmToolBox::frmToolBox(const ScreenEnv& env, QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    setWindowTitle(QStringLiteral("Tool box"));
+    setFixedSize(Px(1695), Px(3480));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, common::OleToQColor(common::SysButtonFace));
+    setPalette(pal);
+    for (const PictureRow& row : kPictures) {
+        auto* l = new QLabel(this);
+        l->setGeometry(Px(row.left), Px(row.top), Px(510), Px(510));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setProperty("Tag", QLatin1String(row.tag));
+        l->setToolTip(QLatin1String(row.tip));
+        l->setAlignment(Qt::AlignCenter);
+        l->setPixmap(Icon(QLatin1String(row.tag), env));
+        QPalette lp = l->palette();
+        lp.setColor(QPalette::Window, common::OleToQColor(common::SysWindowBackground));
+        lp.setColor(QPalette::WindowText, common::OleToQColor(common::SysWindowText));
+        l->setPalette(lp);
+        l->setAutoFillBackground(true);
+        l->installEventFilter(this);
+        pictures_[static_cast<size_t>(row.index)] = l;
+    }
+    lblToolSize = new QLabel(QStringLiteral("0 x 0"), this);
+    lblToolSize->setGeometry(Px(555), Px(2865), Px(1035), Px(225));
+    lblToolLocation = new QLabel(QStringLiteral("0, 0"), this);
+    lblToolLocation->setGeometry(Px(555), Px(3150), Px(1035), Px(225));
+    auto* sizeIcon = new QLabel(QStringLiteral("\u2194"), this);
+    sizeIcon->setGeometry(Px(105), Px(2790), Px(330), Px(330));
+    auto* locationIcon = new QLabel(QStringLiteral("\u271A"), this);
+    locationIcon->setGeometry(Px(105), Px(3075), Px(330), Px(330));
+}
+
+QString frmToolBox::ReadOutNumber(float v) {
+    QString t = vb::SingleText(v);
+    return t.replace(QLatin1Char('.'), QLocale().decimalPoint());
+}
+
+void frmToolBox::UpdateControlInfo(const ContainerDragSize& box) {
+    lblToolLocation->setText(ReadOutNumber(box.Left()) + QStringLiteral(", ") + ReadOutNumber(box.Top()));
+    lblToolSize->setText(ReadOutNumber(box.Width()) + QStringLiteral(" x ") + ReadOutNumber(box.Height()));
+}
+
+bool frmToolBox::eventFilter(QObject* watched, QEvent* event) {
+    auto* l = qobject_cast<QLabel*>(watched);
+    if (!l) return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+        auto* mime = new QMimeData;
+        mime->setData(KindMimeType(), l->property("Tag").toString().toUtf8());
+        auto* drag = new QDrag(l);
+        drag->setMimeData(mime);
+        if (!l->pixmap().isNull()) drag->setPixmap(l->pixmap());
+        drag->exec(Qt::CopyAction);
+        return true;
+    }
+    return false;
+}
+
+void frmToolBox::closeEvent(QCloseEvent* e) {
+    emit unloaded(static_cast<float>(common::PixelsToTwips(x())), static_cast<float>(common::PixelsToTwips(y())));
+    QWidget::closeEvent(e);
+}
+
+
+}  // namespace screens
