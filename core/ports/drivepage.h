@@ -1,6 +1,6 @@
 #pragma once
-// Port of the drive parameter page (drive/page/): the drive page's tree. The default does nothing;
-// the shell gives one that adds the six group captions.
+// Port of the drive parameter page (drive/page/): the drive page's tree and its visits. The defaults
+// do nothing; the shell gives one that adds the six group captions.
 class QTreeWidgetItem;
 
 namespace ports {
@@ -10,6 +10,8 @@ public:
     virtual ~DrivePage() = default;
     // Adds the six group nodes under the drive tree's root.
     virtual void LoadDriveFolders(QTreeWidgetItem* /*root*/) {}
+    // The page has been shown (after the working values were taken from the saved ones).
+    virtual void EnterPage() {}
 };
 
 }  // namespace ports

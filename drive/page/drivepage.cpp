@@ -1,0 +1,384 @@
+#include "drive/page/drivepage.h"
+
+#include "drive/page/drivevalueeditor.h"
+#include "drive/page/parametertexts.h"
+#include "drive/driveinfofile.h"
+#include "drive/driveparameters.h"
+
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/ports/printing.h"
+#include "core/registryinfo.h"
+#include "core/shell.h"
+#include "common/paths.h"
+#include "common/vberror.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/profile/profile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTextStream>
+#include <QTreeWidget>
+
+namespace drivepage {
+
+namespace {
+
+using basMorvanel::CurrentDriveParameters;
+using basMorvanel::SavedDriveParameters;
+
+const QString kFilter = QStringLiteral("Drive Parameter File (*.DPF)|*.DPF|All Files(*.*)|*.*");
+constexpr int kImageRole = Qt::UserRole;
+
+// Menu entries by index; "-" is a separator.
+constexpr const char* kMenuCaptions[17] = {
+    "&New Drive Parameters", "&Open Drive Parameters...", "-", "&Save Drive Parameters",
+    "Sav&e Drive Parameters As...", "-", "&Print...", "Print Set&up...", "-", "Upload Group", "Upload All Groups", "-",
+    "Download Group", "Download All Groups", "-", "Turn On Feedback", "Turn Off Feedback"};
+enum Menu {
+    kNew = 0, kOpen = 1, kSave = 3, kSaveAs = 4, kPrint = 6, kPrintSetup = 7, kUploadGroup = 9, kUploadAll = 10,
+    kDownloadGroup = 12, kDownloadAll = 13, kFeedbackOn = 15, kFeedbackOff = 16,
+};
+
+QIcon ImageOf(const QString& key) {
+    QStyle* style = QApplication::style();
+    if (key == QLatin1String("reg")) return style->standardIcon(QStyle::SP_ComputerIcon);
+    if (key == QLatin1String("open")) return style->standardIcon(QStyle::SP_DirOpenIcon);
+    if (key == QLatin1String("edit")) return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    return style->standardIcon(QStyle::SP_DirClosedIcon);
+}
+
+DriveParameters FactoryDefaults() {
+    DriveParameters p;
+    for (int row = 0; row < drive::kDriveParameterCount; ++row) p.StoreText(row, drive::DefaultText(row));
+    return p;
+}
+
+// A parameter file read without writing anything into it: a missing or empty key takes its default.
+// Raises common::VbError when a value does not fit its field.
+DriveParameters ReadParameterFile(const QString& file) {
+    DriveParameters p;
+    const QString path = profile::ProfilePath(file);
+    for (int g = 0; g < drive::kDriveGroupCount; ++g) {
+        for (int row : drive::GroupRows(g)) {
+            QString value;
+            profile::GetPrivateProfileString(drive::GroupSection(g), drive::KeyText(row), QString(), value, 256, path);
+            p.StoreText(row, value.isEmpty() ? drive::DefaultText(row) : value);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+DrivePage::DrivePage(core::Shell& shell, QWidget* pic, QTreeWidget* tree, QTreeWidget* list, drive::DriveLink& link,
+                     Hooks hooks, QObject* parent)
+    : QObject(parent), picDrive(pic), tvDrive(tree), lvDrive(list), shell_(shell), hooks_(std::move(hooks)),
+      transfer_(link, {[this] { return SelectedNodeText(); }, [this](const QString& tag) { LoadDriveInfo(tag); }}),
+      listObject_(list) {
+    txtDriveEdit = new QLineEdit;
+    txtDriveEdit->setObjectName(QStringLiteral("txtDriveEdit"));
+    cmbDriveEdit = new QComboBox;
+    cmbDriveEdit->setObjectName(QStringLiteral("cmbDriveEdit"));
+    cmbDriveEdit->setEditable(false);
+    comboObject_ = cmbDriveEdit.data();
+    editor_ = new DriveValueEditor(list, txtDriveEdit, cmbDriveEdit, this);
+    editor_->onCommit = [this] { CommitFromTextBox(); };
+    editor_->onEditLock = [this](bool on) { shell_.SetEditLock(on); };
+    BuildMenu();
+
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* node) {
+        if (node) tvDrive_NodeClick(node);
+    });
+    connect(tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) { tvDrive_Expand(node, true); });
+    connect(tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) { tvDrive_Expand(node, false); });
+    connect(list, &QTreeWidget::itemClicked, this, [this] { shell_.SetEditLock(false); });
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this] {
+        shell_.SetEditLock(true);
+        EditlvDriveEntry();
+    });
+    tree->viewport()->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+    list->installEventFilter(this);
+}
+
+DrivePage::~DrivePage() {
+    // The window's widgets may be gone already; only those still there are let go.
+    if (tvDrive) tvDrive->viewport()->removeEventFilter(this);
+    if (lvDrive) {
+        lvDrive->viewport()->removeEventFilter(this);
+        lvDrive->removeEventFilter(this);
+    }
+    delete mnuDriveInfo;
+}
+
+void DrivePage::BuildMenu() {
+    mnuDriveInfo = new QMenu;
+    mnuDriveInfo->setObjectName(QStringLiteral("mnuDriveInfo"));
+    for (int i = 0; i < 17; ++i) {
+        const QString caption = QString::fromLatin1(kMenuCaptions[i]);
+        QAction* a = caption == QLatin1String("-") ? mnuDriveInfo->addSeparator() : mnuDriveInfo->addAction(caption);
+        if (i == kFeedbackOn || i == kFeedbackOff) a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, i] { mnuDriveInfoFile_Click(i); });
+        mnuDriveInfoFile[i] = a;
+    }
+}
+
+// ---- Tree ----------------------------------------------------------------------------------------
+
+void DrivePage::LoadDriveFolders(QTreeWidgetItem* root) {
+    if (!root) return;
+    SetNodeImage(root, QStringLiteral("reg"));
+    for (int n = 1; n <= drive::kDriveGroupCount; ++n) {
+        auto* node = new QTreeWidgetItem(root, {drive::GroupCaption(n - 1)});
+        node->setData(0, Qt::UserRole + 1, QStringLiteral("ID%1").arg(n));
+        SetNodeImage(node, QStringLiteral("closed"));
+    }
+    root->setExpanded(true);
+}
+
+void DrivePage::EnterPage() {
+    // The visit emptied the list; it shows the selected node's rows again, so the list never sits
+    // empty under a selected node.
+    if (!tvDrive || !tvDrive->currentItem()) return;
+    const QString tag = tvDrive->currentItem()->text(0);
+    LoadDriveInfo(tag);
+    LastDriveNodeTag = tag;
+    LastDriveNodeIndex = static_cast<int16_t>(NodeIndex(tvDrive->currentItem()));
+}
+
+QString DrivePage::NodeImage(const QTreeWidgetItem* node) {
+    return node ? node->data(0, kImageRole).toString() : QString();
+}
+
+void DrivePage::SetNodeImage(QTreeWidgetItem* node, const QString& key) {
+    node->setData(0, kImageRole, key);
+    node->setIcon(0, ImageOf(key));
+}
+
+int DrivePage::NodeIndex(const QTreeWidgetItem* node) const {
+    if (!node || !tvDrive) return 0;
+    if (!node->parent()) return 1;
+    return node->parent()->indexOfChild(const_cast<QTreeWidgetItem*>(node)) + 2;
+}
+
+QString DrivePage::SelectedNodeText() const {
+    return tvDrive && tvDrive->currentItem() ? tvDrive->currentItem()->text(0) : QString();
+}
+
+void DrivePage::tvDrive_NodeClick(QTreeWidgetItem* node) {
+    if (!tvDrive || !node) return;
+    QTreeWidgetItem* root = tvDrive->topLevelItem(0);
+    if (LastDriveNodeIndex > 1 && root && root->child(LastDriveNodeIndex - 2))
+        SetNodeImage(root->child(LastDriveNodeIndex - 2), QStringLiteral("closed"));
+    const int index = NodeIndex(node);
+    if (index > 1) SetNodeImage(node, QStringLiteral("open"));
+    if (node->text(0) != LastDriveNodeTag) {
+        LoadDriveInfo(node->text(0));
+        LastDriveNodeTag = node->text(0);
+        LastDriveNodeIndex = static_cast<int16_t>(index);
+    }
+}
+
+void DrivePage::tvDrive_Expand(QTreeWidgetItem* node, bool expanded) {
+    if (NodeIndex(node) > 1) SetNodeImage(node, expanded ? QStringLiteral("open") : QStringLiteral("closed"));
+}
+
+// ---- Rows ----------------------------------------------------------------------------------------
+
+void DrivePage::LoadDriveInfo(const QString& sTag) {
+    DriveRowCount = 0;
+    if (sTag == kRootNodeText) {
+        for (int g = 0; g < drive::kDriveGroupCount; ++g) LoadGroupInfo(g, g == 0);
+        return;
+    }
+    const int group = drive::DriveTransfer::GroupOfNodeText(sTag);
+    if (group >= 0) LoadGroupInfo(group, true);
+}
+
+void DrivePage::LoadGroupInfo(int group, bool clearList) {
+    if (!lvDrive) return;
+    if (clearList) lvDrive->clear();
+    const QIcon icon = ImageOf(QStringLiteral("edit"));
+    QList<QTreeWidgetItem*> items;
+    for (const ParameterRow& r : GroupListRows(group, CurrentDriveParameters)) {
+        auto* item = new QTreeWidgetItem({r.name, r.value});
+        item->setData(0, Qt::UserRole, QStringLiteral("%1Sect").arg(DriveRowCount));
+        item->setIcon(0, icon);
+        items.append(item);
+        ++DriveRowCount;
+    }
+    lvDrive->addTopLevelItems(items);
+}
+
+// ---- Menu ----------------------------------------------------------------------------------------
+
+void DrivePage::ShowDriveFileMenu(QWidget* ctrl, const QPoint& pos) {
+    auto& a = mnuDriveInfoFile;
+    if (basMorvanel::DriveHookedUp) {
+        const bool on = hooks_.FeedBackOn ? hooks_.FeedBackOn() : false;
+        a[kFeedbackOn]->setChecked(on);
+        a[kFeedbackOff]->setChecked(!on);
+        if (lvDrive && lvDrive->topLevelItemCount() > 0) {
+            for (int i : {kUploadGroup, kUploadAll, kDownloadGroup, kDownloadAll}) a[i]->setEnabled(true);
+        } else {
+            a[kUploadGroup]->setEnabled(false);
+            a[kDownloadGroup]->setEnabled(false);
+        }
+    } else {
+        for (int i : {kUploadGroup, kUploadAll, kDownloadGroup, kDownloadAll}) a[i]->setEnabled(false);
+    }
+    const QPoint global = ctrl ? ctrl->mapToGlobal(pos) : pos;
+    if (hooks_.PopupMenu) hooks_.PopupMenu(*mnuDriveInfo, global);
+    else mnuDriveInfo->popup(global);
+}
+
+void DrivePage::mnuDriveInfoFile_Click(int index) {
+    try {
+        switch (index) {
+        case kNew: FileNewDriveParameters(); break;
+        case kOpen: FileOpenDriveParameters(); break;
+        case kSave: FileSaveDriveParameters(); break;
+        case kSaveAs: FileSaveDriveParametersAs(); break;
+        case kPrint: {
+            ports::Printing* printing = hooks_.Printing ? hooks_.Printing() : nullptr;
+            if (!printing || !lvDrive || !tvDrive) break;
+            ports::ListRows rows;
+            for (int i = 0; i < lvDrive->topLevelItemCount(); ++i)
+                rows.append({lvDrive->topLevelItem(i)->text(0), lvDrive->topLevelItem(i)->text(1)});
+            QStringList nodes;
+            if (QTreeWidgetItem* root = tvDrive->topLevelItem(0)) {
+                nodes << root->text(0);
+                for (int i = 0; i < root->childCount(); ++i) nodes << root->child(i)->text(0);
+            }
+            printing->PrintParameters(rows, SelectedNodeText(), nodes);
+            break;
+        }
+        case kPrintSetup:
+            if (ports::Printing* printing = hooks_.Printing ? hooks_.Printing() : nullptr) printing->PrintSetup();
+            break;
+        case kUploadGroup: transfer_.UploadGroupParameters(); break;
+        case kUploadAll: transfer_.UploadAllGroupParameters(); break;
+        case kDownloadGroup:
+        case kDownloadAll: {
+            // Answering No to the save question puts the saved values back: the list then shows them.
+            const DriveParameters before = CurrentDriveParameters;
+            if (index == kDownloadGroup) transfer_.DownloadGroupParameters();
+            else transfer_.DownloadAllGroupParameters();
+            if (!(CurrentDriveParameters == before)) LoadDriveInfo(SelectedNodeText());
+            break;
+        }
+        case kFeedbackOn:
+        case kFeedbackOff:
+            if (hooks_.SetFeedBackOn) hooks_.SetFeedBackOn(index == kFeedbackOn);
+            break;
+        default: break;
+        }
+    } catch (const std::exception&) {
+        // A command that fails ends where it failed; the program goes on.
+    }
+}
+
+// ---- File commands -------------------------------------------------------------------------------
+
+void DrivePage::FileNewDriveParameters() {
+    const QString file = basMorvanel::DriveParametersFile;
+    const int answer = dialogs::MsgBox(
+        QStringLiteral("Do you want to replace the drive parameters in\r\n%1\r\nwith the factory defaults?")
+            .arg(QDir::toNativeSeparators(file)),
+        dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, basMorvanel::AppTitle);
+    if (answer != dialogs::vbYes) return;
+    // The file is rewritten in place, never deleted: when it cannot be written it keeps its values.
+    const DriveParameters previous = SavedDriveParameters;
+    SavedDriveParameters = FactoryDefaults();
+    if (!basMorvanel::WriteDriveInfoFile(file)) {
+        SavedDriveParameters = previous;
+        return;
+    }
+    CurrentDriveParameters = SavedDriveParameters;
+    LoadDriveInfo(SelectedNodeText());
+    basMorvanel::DriveParamsChanged = true;
+}
+
+void DrivePage::FileOpenDriveParameters() {
+    const QString file = basMorvanel::ShowFileDialog(
+        true, common::JoinPath(basMorvanel::AppPath, QStringLiteral("\\Configurations")), kFilter, 1,
+        QStringLiteral("DPF"));
+    if (file.isEmpty() || !MorvanelDriveFile(file)) return;
+    // Read whole before anything changes; the file opened is only read.
+    const DriveParameters read = ReadParameterFile(file);
+    SavedDriveParameters = read;
+    CurrentDriveParameters = read;
+    LoadDriveInfo(SelectedNodeText());
+    basMorvanel::DriveParamsChanged = true;
+}
+
+void DrivePage::FileSaveDriveParameters() {
+    const DriveParameters previous = SavedDriveParameters;
+    SavedDriveParameters = CurrentDriveParameters;
+    if (!basMorvanel::WriteDriveInfoFile(basMorvanel::DriveParametersFile)) {
+        // Not written: the saved values stay those of the file, and the edits stay marked.
+        SavedDriveParameters = previous;
+        return;
+    }
+    basMorvanel::DriveParamsChanged = false;
+}
+
+void DrivePage::FileSaveDriveParametersAs() {
+    QString file;
+    if (!GetDriveFileToSave(file)) return;
+    // The values on the page go to the chosen file; the program's own file and the saved values stay.
+    const DriveParameters previous = SavedDriveParameters;
+    SavedDriveParameters = CurrentDriveParameters;
+    basMorvanel::WriteDriveInfoFile(file);
+    SavedDriveParameters = previous;
+}
+
+bool DrivePage::MorvanelDriveFile(const QString& sFileName) {
+    QFile f(common::ResolvePath(sFileName));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    f.readLine();
+    if (f.atEnd()) return false;
+    const QByteArray second = f.readLine();
+    return second.startsWith("001 Language=");
+}
+
+bool DrivePage::GetDriveFileToSave(QString& sFileName) {
+    sFileName.clear();
+    sFileName = basMorvanel::ShowFileDialog(
+        false, common::JoinPath(basMorvanel::AppPath, QStringLiteral("\\Configurations")), kFilter, 1,
+        QStringLiteral("DPF"));
+    return !sFileName.isEmpty();
+}
+
+// ---- Events of the tree and the list -------------------------------------------------------------
+
+bool DrivePage::eventFilter(QObject* watched, QEvent* event) {
+    if (!ListWhole()) return false;
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (tvDrive && watched == tvDrive->viewport()) ShowDriveFileMenu(tvDrive->viewport(), pos);
+        else if (watched == lvDrive->viewport()) ShowDriveFileMenu(lvDrive->viewport(), pos);
+        return false;
+    }
+    if (watched == lvDrive && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EditlvDriveEntry();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace drivepage

@@ -1,0 +1,130 @@
+#pragma once
+// The drive page: the group tree tvDrive, the parameter list lvDrive with its in-place editors
+// (text box for numbers, drop-down list for choices), and the pop-up menu with the parameter-file
+// commands, printing, the transfers to and from the drive and the drive's speed feedback. It shows and
+// edits basMorvanel::CurrentDriveParameters.
+#include "core/ports/drivepage.h"
+#include "drive/drivetransfer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPoint;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace core {
+class Shell;
+}
+namespace ports {
+class Printing;
+}
+
+namespace drivepage {
+
+class DriveValueEditor;
+
+class DrivePage : public QObject, public ports::DrivePage {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The drive's speed feedback: reading asks the drive for parameter 100, setting writes it.
+        std::function<bool()> FeedBackOn;
+        std::function<void(bool)> SetFeedBackOn;
+        // The printing port (the list's rows and the tree's texts go to PrintParameters).
+        std::function<ports::Printing*()> Printing;
+        // Shows the pop-up menu at a global position; by default QMenu::popup.
+        std::function<void(QMenu&, const QPoint&)> PopupMenu;
+    };
+
+    // Binds the window's drive pane, tree and list; transfers go over link.
+    DrivePage(core::Shell& shell, QWidget* picDrive, QTreeWidget* tvDrive, QTreeWidget* lvDrive, drive::DriveLink& link,
+              Hooks hooks, QObject* parent = nullptr);
+    ~DrivePage() override;
+
+    // ---- ports::DrivePage
+    void LoadDriveFolders(QTreeWidgetItem* root) override;
+    // A visit fills the list for the node selected in the tree.
+    void EnterPage() override;
+
+    // ---- Tree and rows
+    void tvDrive_NodeClick(QTreeWidgetItem* node);
+    void tvDrive_Expand(QTreeWidgetItem* node, bool expanded);
+    // Fills the list for a node text: one group, or all six under the root; any other text leaves it.
+    void LoadDriveInfo(const QString& sTag);
+    void LoadGroupInfo(int group, bool clearList);
+    QString SelectedNodeText() const;
+    // The image key of a tree node: "reg", "closed" or "open".
+    static QString NodeImage(const QTreeWidgetItem* node);
+
+    // ---- Menu and file commands
+    void ShowDriveFileMenu(QWidget* ctrl, const QPoint& pos);
+    void mnuDriveInfoFile_Click(int index);
+    void FileNewDriveParameters();
+    void FileOpenDriveParameters();
+    void FileSaveDriveParameters();
+    void FileSaveDriveParametersAs();
+    // True when the file's second line begins with "001 Language=".
+    static bool MorvanelDriveFile(const QString& sFileName);
+    bool GetDriveFileToSave(QString& sFileName);
+
+    // ---- In-place editing
+    void EditlvDriveEntry();
+    void SetupDriveList();
+    void LoadDriveParamListBox(const QString& sParam, QComboBox* cmbBox);
+    // Stores the value text of row EditListIndex into the parameter set.
+    void UpdateDriveInfo();
+    // Keys and focus loss of the two editors.
+    void EditorKey(int key, bool fromList);
+    void ListLostFocus();
+    int16_t EditListIndex() const;
+    bool KeyHandling() const { return keyHandling_; }
+
+    // ---- Controls and page fields
+    QPointer<QWidget> picDrive;
+    QPointer<QTreeWidget> tvDrive;
+    QPointer<QTreeWidget> lvDrive;
+    QPointer<QLineEdit> txtDriveEdit;
+    QPointer<QComboBox> cmbDriveEdit;
+    QMenu* mnuDriveInfo = nullptr;
+    std::array<QAction*, 17> mnuDriveInfoFile{};
+    QString LastDriveNodeTag;
+    int16_t LastDriveNodeIndex = 0;
+    int16_t DriveRowCount = 0;
+
+    drive::DriveTransfer& Transfer() { return transfer_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildMenu();
+    void CommitFromTextBox();
+    void CommitFromList();
+    void MoveOnTo(int row);
+    void SetNodeImage(QTreeWidgetItem* node, const QString& key);
+    int NodeIndex(const QTreeWidgetItem* node) const;
+    QTreeWidgetItem* SelectedRow() const;
+    bool ListWhole() const;
+
+    core::Shell& shell_;
+    Hooks hooks_;
+    drive::DriveTransfer transfer_;
+    DriveValueEditor* editor_ = nullptr;
+    QPointer<QObject> listObject_;
+    QPointer<QObject> comboObject_;
+    bool keyHandling_ = false;
+};
+
+}  // namespace drivepage

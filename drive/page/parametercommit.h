@@ -1,0 +1,30 @@
+#pragma once
+// The commit of an edited value text into the drive parameter record: the number is taken out of the
+// text (before the first blank of a numeric value, between "[" and "]" of a choice entry), checked
+// against the range of the parameter's field and stored converted to the field's type.
+#include "common/vberror.h"
+
+#include <QString>
+
+#include <optional>
+
+class DriveParameters;
+
+namespace drivepage {
+
+// Commits valueText into the field of the parameter whose three-digit number begins rowName, by the
+// group of that number. Returns the error that refused the text, and then nothing is stored:
+//   13 Type mismatch - the number text is no number (an empty one included);
+//    6 Overflow      - the number lies outside the field's range (the description names the range);
+//    5 Invalid procedure call or argument - a choice text without "]".
+// An empty value text of group 4, and a name that begins with no parameter, store nothing and give
+// no error.
+std::optional<common::VbError> CommitValueText(const QString& rowName, const QString& valueText,
+                                               DriveParameters& params);
+
+// The title of the box that reports a refused commit: "UpdateDriveGroup0" .. "UpdateDriveGroup5".
+QString CommitRoutineName(int group);
+// The box's text: "Error: ", the number, ". " and the description.
+QString CommitErrorText(const common::VbError& error);
+
+}  // namespace drivepage

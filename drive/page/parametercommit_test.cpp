@@ -1,0 +1,63 @@
+#include "drive/page/parametercommit.h"
+#include "drive/driveparameters.h"
+
+#include <gtest/gtest.h>
+
+using namespace drivepage;
+
+TEST(DriveParameterCommit, ValueTextsStoreByTheFieldsTypeOrAreRefusedWholly) {
+    const struct {
+        const char* name;
+        const char* text;
+        double expected;  // the field afterwards
+        int error;        // 0 none
+    } cases[] = {
+        {"329 Encoder Feedback Pulse/Rev.", "1024 Pulses/Rev.", 1024, 0},
+        {"329 Encoder Feedback Pulse/Rev.", "3 Pulses/Rev.", 3, 0},
+        {"108 Stator Resistor", "0.0397 ohm", static_cast<float>(0.0397), 0},
+        {"110 Motor Magnetizing, 0 RPM", "2.5 %", 2, 0},
+        {"110 Motor Magnetizing, 0 RPM", "3.5 %", 4, 0},
+        {"110 Motor Magnetizing, 0 RPM", "40000 %", 100, 6},
+        {"110 Motor Magnetizing, 0 RPM", "-7", -7, 0},
+        {"106 Rated Motor Speed", "40000 RPM", 40000, 0},
+        {"106 Rated Motor Speed", "3000000000 RPM", 3565, 6},
+        {"201 Minimum Frequency", "1E+39 Hz", 0, 6},
+        {"201 Minimum Frequency", "1.5e2 Hz", 150, 0},
+        {"007 LCP Copy", "[3] Download Size Indep.", 3, 0},
+        {"102 Motor Power", "[4500] 45 kW", 4500, 0},
+        {"010 Display Line 1.1", "[4] Frequency HZ", 4, 0},
+        {"007 LCP Copy", "[3 Download", 0, 5},
+        {"007 LCP Copy", "", 0, 5},
+        {"201 Minimum Frequency", " 5 Hz", 0, 13},
+        {"201 Minimum Frequency", "", 0, 13},
+        {"201 Minimum Frequency", "abc Hz", 0, 13},
+        {"201 Minimum Frequency", "5,5 Hz", 0, 13},
+        {"401 Brake Resistor, ohm", "", 5, 0},  // group 4 passes over an empty text
+        {"220 Nothing", "5", 0, 0},
+    };
+    for (const auto& c : cases) {
+        DriveParameters p;
+        p.SetByNumber(110, 100);
+        p.SetByNumber(106, 3565);
+        p.SetByNumber(401, 5);
+        p.SetByNumber(329, 60);  // a pulse count: typed as a number
+        const auto error = CommitValueText(QLatin1String(c.name), QLatin1String(c.text), p);
+        EXPECT_EQ(error ? error->Number() : 0, c.error) << c.name << " <- " << c.text;
+        const int number = QString::fromLatin1(c.name).left(3).toInt();
+        if (drive::RowOfNumber(number) >= 0) {
+            EXPECT_DOUBLE_EQ(p.ByNumber(number), c.expected) << c.name << " <- " << c.text;
+        }
+    }
+}
+
+TEST(DriveParameterCommit, ARefusalNamesTheRangeOfTheField) {
+    DriveParameters p;
+    const auto integer = CommitValueText(QStringLiteral("110 Motor Magnetizing, 0 RPM"), QStringLiteral("40000 %"), p);
+    ASSERT_TRUE(integer);
+    EXPECT_EQ(CommitErrorText(*integer),
+              QStringLiteral("Error: 6. Overflow: 110 Motor Magnetizing, 0 RPM takes values from -32768 to 32767"));
+    const auto single = CommitValueText(QStringLiteral("513 Bus Time Interval"), QStringLiteral("-1E+40 sec."), p);
+    ASSERT_TRUE(single);
+    EXPECT_TRUE(single->Description().endsWith(QLatin1String("from -3.402823E+38 to 3.402823E+38")));
+    EXPECT_EQ(CommitRoutineName(4), QStringLiteral("UpdateDriveGroup4"));
+}
