@@ -46,6 +46,31 @@ QString XmlText(const QString& v) {
     return blank ? QString() : out;
 }
 
+// Stray text beside elements (in a group, say) loses the blanks and line ends around it, which the
+// indented layout adds again on every save; so a saved file saves again to the same bytes.
+void TrimTextBesideElements(QDomNode node) {
+    bool hasElement = false;
+    for (QDomNode c = node.firstChild(); !c.isNull(); c = c.nextSibling()) {
+        if (c.isElement()) {
+            hasElement = true;
+            TrimTextBesideElements(c);
+        }
+    }
+    if (!hasElement) return;
+    for (QDomNode c = node.firstChild(); !c.isNull();) {
+        const QDomNode next = c.nextSibling();
+        if (c.isText() && !c.isCDATASection()) {
+            QDomText t = c.toText();
+            const QString trimmed = t.data().trimmed();
+            if (trimmed.isEmpty())
+                node.removeChild(c);
+            else
+                t.setData(trimmed);
+        }
+        c = next;
+    }
+}
+
 QString Element(const QString& indent, const QString& name, const QString& value) {
     return indent + QLatin1Char('<') + name + QLatin1Char('>') + XmlText(value).toHtmlEscaped() + QStringLiteral("</") + name +
            QLatin1Char('>') + kCrLf;
@@ -75,13 +100,10 @@ bool clsXML::Store(const QString& text) {
     QDomElement group = Find(Application, QString());
     if (group.isNull()) group = root.appendChild(doc_.createElement(Application)).toElement();
     QDomElement param = group.firstChildElement(Parameter);
-    if (param.isNull()) {
-        param = group.appendChild(doc_.createElement(Parameter)).toElement();
-        param.appendChild(doc_.createTextNode(value));
-        return true;
-    }
+    if (param.isNull()) param = group.appendChild(doc_.createElement(Parameter)).toElement();
     while (param.hasChildNodes()) param.removeChild(param.firstChild());
-    param.appendChild(doc_.createTextNode(value));
+    // An empty value is an empty element, as the file gives it back (no empty text node).
+    if (!value.isEmpty()) param.appendChild(doc_.createTextNode(value));
     return true;
 }
 
@@ -92,6 +114,7 @@ bool clsXML::Save() {
         if (n.isProcessingInstruction()) doc_.removeChild(n);
         n = next;
     }
+    TrimTextBesideElements(doc_.documentElement());
     QString text = doc_.toString(2);
     text.replace(QStringLiteral("\n"), kCrLf);
     return Write(text.toUtf8());

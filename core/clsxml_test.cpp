@@ -252,6 +252,28 @@ TEST_F(XmlStoreTest, ValuesXmlCannotHoldLeaveTheSavedFileReadable) {
     EXPECT_TRUE(script.MessageBoxes().isEmpty());
 }
 
+TEST_F(XmlStoreTest, ASavedFileSavesAgainToTheSameBytes) {
+    // An empty value, and stray text beside elements, which the indented layout used to grow.
+    WriteFile("<CycleConfigData>stray\r\n<CycleOptions>text beside <A>1</A> elements</CycleOptions>\r\n</CycleConfigData>");
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile();
+    x.Parameter = "Empty";
+    x.NewValue = "";
+    x.WriteXmlFile();
+    ASSERT_TRUE(x.SaveXmlFile());
+    const QByteArray once = FileBytes();
+    for (int i = 0; i < 2; ++i) {
+        clsXML again;
+        Prepare(again);
+        again.OpenXmlFile();
+        EXPECT_EQ(Read(again, "A"), "1");
+        EXPECT_EQ(Read(again, "Empty", "d"), "");
+        ASSERT_TRUE(again.SaveXmlFile());
+        EXPECT_EQ(FileBytes(), once);
+    }
+}
+
 TEST_F(XmlStoreTest, AMissingFileIsCopiedFromItsTemplate) {
     const QString templ = dir.filePath("CCBackup.xml");
     QFile t(templ);
