@@ -38,6 +38,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         hooks.DriveRPM = [link] { return link ? link->RPM() : QString(); };
         hooks.CurrentCycle = [&window] { return static_cast<int>(window.CurrentCycle); };
         hooks.CurrentStep = [&window] { return static_cast<int>(window.CurrentStep); };
+        hooks.FormKeyHandler = [&window](int keyCode, int shift) { window.FormKeyHandler(keyCode, shift); };
         auto& screens = Make<screens::TestScreen>(window, window.picScreenConfiguration, window.picCycle, *window.Scan,
                                                   std::move(hooks));
         window.Use(static_cast<ports::TestScreens&>(screens));

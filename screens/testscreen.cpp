@@ -1,6 +1,7 @@
 #include "screens/testscreen.h"
 
 #include "screens/itemsetup.h"
+#include "screens/toolbox.h"
 
 #include "common/clock.h"
 #include "common/olecolor.h"
@@ -14,9 +15,11 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
+#include "platform/dialogs/dialogs.h"
 #include "core/signalscan.h"
 
 #include <QLabel>
+#include <QPrinter>
 
 namespace screens {
 
@@ -126,6 +129,24 @@ TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycl
     items_->SetLog(log);
     commands_->SetLog(log);
     shell_.SetTimerHandler(core::ShellTimer::Flash, [this] { live_->FlashTick(); });
+    adder_ = std::make_unique<ItemAdder>(state_, *items_, paste_);
+    designer_ = std::make_unique<Designer>(state_, *items_, *commands_, *adder_, paste_);
+    designer_->SetPageTests([this] { return items_->DesignSurface() && items_->DesignSurface()->isVisible(); },
+                            [this] { return shell_.CurrentPage() == QLatin1String("Cycle"); });
+    designer_->SetFormKeyHandler(hooks_.FormKeyHandler);
+    designer_->SetReadOut([this](const ContainerDragSize& box) {
+        if (toolBox_) toolBox_->UpdateControlInfo(box);
+    });
+    designer_->SetToolBoxShown([this](bool shown) { ShowToolBox(shown); });
+    designer_->SetMenuOffset([this] {
+        QWidget* surface = items_->DesignSurface();
+        return surface ? static_cast<int>(common::PixelsToTwips(surface->mapTo(surface->window(), QPoint()).x())) : 0;
+    });
+    designer_->SetScaleStepper([this](int index, int child) {
+        charts_->ChangeStripChartLabels(index, child, shell_.CurrentPage() == QLatin1String("Cycle"));
+    });
+    connect(designer_.get(), &Designer::fileCommand, this, &TestScreen::FileCommand);
+    commands_->SetToolBoxShown([this](bool shown) { ShowToolBox(shown); });
     RefreshEnv();
 }
 
@@ -153,12 +174,66 @@ void TestScreen::SetupDesignScreen() {
 
 void TestScreen::SetupConfiguration() {
     RefreshEnv();
+    if (!toolBox_) {
+        toolBox_ = new frmToolBox(items_->Env(), shell_.Window());
+        toolBox_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(toolBox_, &frmToolBox::unloaded, this, [](float left, float top) {
+            basMorvanel::ToolBoxLeft = left;
+            basMorvanel::ToolBoxTop = top;
+        });
+    }
+    toolBox_->move(common::TwipsToPixels(basMorvanel::ToolBoxLeft), common::TwipsToPixels(basMorvanel::ToolBoxTop));
+    toolBox_->show();
+    toolBox_->raise();
     state_.LoadingControls = true;
     commands_->SetupConfiguration();
     state_.LoadingControls = false;
 }
 
-void TestScreen::TransferControls(bool passToCycle) { items_->TransferControls(passToCycle); }
+void TestScreen::ShowToolBox(bool shown) {
+    if (toolBox_) toolBox_->setVisible(shown);
+}
+
+void TestScreen::TransferControls(bool passToCycle) {
+    const bool loading = state_.LoadingControls;
+    state_.LoadingControls = true;
+    items_->TransferControls(passToCycle);
+    state_.LoadingControls = loading;
+}
+
+void TestScreen::SetupStripChart() {
+    RefreshEnv();
+    charts_->SetupStripChart();
+}
+
+void TestScreen::UpdateRPMGraphs(int steps, const std::vector<int16_t>& stepRPM, bool loop) {
+    charts_->UpdateRPMGraphs(steps, stepRPM, loop, basMorvanel::MaxRPM);
+}
+
+void TestScreen::UpdateControls(bool cycleStepsChanged, int steps, int cycles) {
+    if (charts_->UpdateControls(cycleStepsChanged, steps, cycles))
+        commands_->SaveControlScreen(commands_->DefaultScreenFile(), true);
+}
+
+void TestScreen::FileCommand(int index) {
+    RefreshEnv();
+    switch (index) {
+    case 0: commands_->NewScreen(); break;
+    case 1: commands_->FileOpenScreen(); break;
+    case 3: commands_->SaveScreen(); break;
+    case 4: commands_->SaveScreenAs(); break;
+    case 7: {
+        QPrinter printer;
+        dialogs::PrintSetup(printer);
+        break;
+    }
+    case 11:
+        commands_->CheckForChangesToScreen(basMorvanel::Exiting);
+        shell_.StartTimer(core::ShellTimer::UnloadForm);
+        break;
+    default: break;
+    }
+}
 
 void TestScreen::ResetCycleScreenValues() { charts_->ResetCycleScreenValues(); }
 
@@ -204,8 +279,10 @@ void TestScreen::UpdateCycleScreen() {
     if (basMorvanel::AnalogDriversReady) host_->CopyFlags(live_->Flags());
 }
 
-QWidget* TestScreen::ToolBox() { return nullptr; }
+QWidget* TestScreen::ToolBox() { return toolBox_; }
 
-void TestScreen::UnloadToolBox() {}
+void TestScreen::UnloadToolBox() {
+    if (toolBox_) toolBox_->close();
+}
 
 }  // namespace screens

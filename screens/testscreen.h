@@ -3,6 +3,8 @@
 // the cycle page, the screen file commands, the live display and the charts, behind the port the main
 // window calls.
 #include "core/ports/testscreens.h"
+#include "screens/additem.h"
+#include "screens/designer.h"
 #include "screens/livedisplay.h"
 #include "screens/screencharts.h"
 #include "screens/screencommands.h"
@@ -10,6 +12,7 @@
 #include "screens/screenstate.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -33,7 +36,11 @@ struct ScreenHooks {
     std::function<void(int32_t)> SetSecondsElapsed;
     // Adds the cycle options in force (steps, cycles, step RPMs) to the environment.
     std::function<void(ScreenEnv&)> CycleOptions;
+    // The main window's key handler (Esc stops a running test).
+    std::function<void(int, int)> FormKeyHandler;
 };
+
+class frmToolBox;
 
 class TestScreen : public QObject, public ports::TestScreens {
     Q_OBJECT
@@ -58,12 +65,18 @@ public:
     testdata::ControlArray* WorkingControls() override { return &state_.WorkingControls; }
     int ControlCount() const override { return state_.ControlCount; }
     bool StripChartOnScreen() const override { return state_.StripChartOnScreen; }
+    void SetupStripChart() override;
+    void UpdatelblTextElapsedCycleTime(int32_t seconds) override { live_->UpdatelblTextElapsedCycleTime(seconds); }
+    void UpdateRPMGraphs(int steps, const std::vector<int16_t>& stepRPM, bool loop) override;
+    void UpdateControls(bool cycleStepsChanged, int steps, int cycles) override;
 
     ScreenState& State() { return state_; }
     ScreenItems& Items() { return *items_; }
     ScreenCommands& Commands() { return *commands_; }
     LiveDisplay& Live() { return *live_; }
     ScreenCharts& Charts() { return *charts_; }
+    Designer& Design() { return *designer_; }
+    ItemAdder& Adder() { return *adder_; }
     // The environment refreshed from the program's state (data folder, palette, cycle options).
     void RefreshEnv();
 
@@ -81,6 +94,13 @@ private:
     std::unique_ptr<LiveDisplay> live_;
     std::unique_ptr<ScreenCharts> charts_;
     std::unique_ptr<Progress> progress_;
+    PasteState paste_;
+    std::unique_ptr<ItemAdder> adder_;
+    std::unique_ptr<Designer> designer_;
+    QPointer<frmToolBox> toolBox_;
+
+    void FileCommand(int index);
+    void ShowToolBox(bool shown);
 };
 
 }  // namespace screens

@@ -2,6 +2,8 @@
 // Port of the test screens (screens/): the current screen, the designer, the live display pass.
 // The defaults do nothing, but for the live display pass, whose default the shell gives.
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 class QWidget;
 namespace testdata {
@@ -34,6 +36,13 @@ public:
     virtual int ControlCount() const { return 0; }
     // The screen holds a strip chart (the cycle test collects data only then).
     virtual bool StripChartOnScreen() const { return false; }
+    // Around a cycle test: the strip chart emptied across the steps of the options in force, the
+    // elapsed-time texts of a real-time test, the RPM graph and the position items after the cycle
+    // options were saved (the screen is then written as it stands).
+    virtual void SetupStripChart() {}
+    virtual void UpdatelblTextElapsedCycleTime(int32_t /*seconds*/) {}
+    virtual void UpdateRPMGraphs(int /*steps*/, const std::vector<int16_t>& /*stepRPM*/, bool /*loop*/) {}
+    virtual void UpdateControls(bool /*cycleStepsChanged*/, int /*steps*/, int /*cycles*/) {}
 };
 
 }  // namespace ports
