@@ -1,0 +1,161 @@
+#include "testruns/configurations.h"
+
+#include "common/paths.h"
+#include "core/basmorvanel.h"
+#include "core/defaults.h"
+#include "core/ports/printing.h"
+#include "core/registryinfo.h"
+#include "core/shell.h"
+#include "platform/dialogs/dialogs.h"
+#include "testruns/cycleconfigfile.h"
+#include "testruns/cycleoptionspage.h"
+#include "testruns/valvetrainoptionspage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryFile>
+#include <cstdio>
+
+namespace testruns {
+
+namespace {
+const char* const kMenuCaptions[] = {"&New Options", "&Open Options...", "-", "&Save Options",
+                                     "Sav&e Options As...", "-", "&Print...", "Print Set&up...",
+                                     "-", "Select All...", "Unselect All...", "Invert Selection",
+                                     "-", "E&xit"};
+
+}  // namespace
+
+Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QObject(parent), ctx_(std::move(ctx))
+{
+    CycleOptionsContext c;
+    c.shell = ctx_.shell;
+    c.host = ctx_.cycleHost;
+    c.current = &cycle_;
+    c.fileContext = [this] { return FileContext(); };
+    c.ramps = &ramps_;
+    c.driveConnected = ctx_.driveConnected;
+    c.readParameter = ctx_.readParameter;
+    c.afterSave = ctx_.afterCycleSave;
+    c.optionsMenu = [this](QWidget* w, QPoint at) { ShowOptionsFileMenu(w, at); };
+    cyclePage_ = std::make_unique<CycleOptionsPage>(std::move(c));
+
+    ValveTrainOptionsContext v;
+    v.shell = ctx_.shell;
+    v.host = ctx_.valveTrainHost;
+    v.current = &valveTrain_;
+    v.optionsMenu = [this](QWidget* w, QPoint at) { ShowOptionsFileMenu(w, at); };
+    vtPage_ = std::make_unique<ValveTrainOptionsPage>(std::move(v));
+
+    // Both pages' operation buttons are cleared by a completed change-all on either page.
+    cyclePage_->onChangeAllDone = [this] { vtPage_->ClearChangeOptions(); };
+    vtPage_->onChangeAllDone = [this] { cyclePage_->ClearChangeOptions(); };
+
+    mnuOption = new QMenu(ctx_.cycleHost);
+    mnuOption->setObjectName(QStringLiteral("mnuOption"));
+    for (int i = 0; i < 14; ++i) {
+        QAction* a = QByteArray(kMenuCaptions[i]) == "-" ? mnuOption->addSeparator()
+                                                         : mnuOption->addAction(QString::fromLatin1(kMenuCaptions[i]));
+        if (QByteArray(kMenuCaptions[i]) != "-")
+            connect(a, &QAction::triggered, this, [this, i] { mnuOptionFile_Click(i); });
+        mnuOptionFile << a;
+    }
+}
+
+Configurations::~Configurations() = default;
+
+CycleFileContext Configurations::FileContext() const
+{
+    CycleFileContext c;
+    c.defaultRpm.assign(basMorvanel::DefaultCycleRPM.begin() + 1, basMorvanel::DefaultCycleRPM.end());
+    c.maxRPM = basMorvanel::MaxRPM;
+    c.templateFile = common::JoinPath(basMorvanel::AppPath, QStringLiteral("Configurations/CCBackup.xml"));
+    return c;
+}
+
+std::vector<int16_t> Configurations::DefaultValveTrainRpm() const
+{
+    return {basMorvanel::DefaultValveTrainRPM.begin() + 1, basMorvanel::DefaultValveTrainRPM.end()};
+}
+
+bool Configurations::CyclePageShown() const { return ctx_.cycleHost && ctx_.cycleHost->isVisible(); }
+
+void Configurations::Report(const QString& error)
+{
+    dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
+}
+
+bool Configurations::ReadCycleInfo(const QString& path)
+{
+    QString error;
+    const bool read = testruns::ReadCycleInfo(path, cycle_, FileContext(), &error) == CycleRead::Read;
+    if (!read && !error.isEmpty())
+        qWarning("%s", qPrintable(error));  // the store has shown "Error In XML File" already
+    return read;
+}
+
+bool Configurations::ReadValveTrainInformation(const QString& path)
+{
+    QString error;
+    const bool read = testdata::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), basMorvanel::MaxRPM,
+                                                          &error) == testdata::ConfigRead::Read;
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    if (!read && QFileInfo::exists(path))
+        qWarning("%s is not a valve-train configuration file; it was not read", qPrintable(path));
+    return read;
+}
+
+void Configurations::SetupCycleConfigurations(bool clearList) { cyclePage_->SetupCycleConfigurations(clearList); }
+void Configurations::SetupValveTrainConfigurations(bool clearList) { vtPage_->SetupValveTrainConfigurations(clearList); }
+
+void Configurations::CheckChangesCycleOptions()
+{
+    if (!cyclePage_->CycleOptionsChanged)
+        return;
+    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\nmade to the options?"),
+                                       dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
+    if (answer == dialogs::vbYes) {
+        cyclePage_->SaveCycleOptions();
+    } else {
+        ReadCycleInfo(basMorvanel::CycleConfigurationsFile);
+        if (!basMorvanel::Exiting)
+            cyclePage_->SetupCycleConfigurations(true);
+    }
+    cyclePage_->CycleOptionsChanged = false;
+}
+
+void Configurations::CheckChangesValveTrainOptions()
+{
+    if (!vtPage_->ValveTrainOptionsChanged)
+        return;
+    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\nmade to the options?"),
+                                       dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
+    if (answer == dialogs::vbYes) {
+        SaveValveTrainOptions();
+    } else {
+        ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile);
+        if (!basMorvanel::Exiting)
+            vtPage_->SetupValveTrainConfigurations(true);
+    }
+    vtPage_->ValveTrainOptionsChanged = false;
+}
+
+bool Configurations::SaveValveTrainOptions()
+{
+    vtPage_->UpdateValveTrainSignalData();
+    valveTrain_.info = vtPage_->Edit;
+    valveTrain_.stepRPM = vtPage_->VTdbRPM;
+    valveTrain_.stepRPM.resize(std::max<size_t>(1, std::min<size_t>(valveTrain_.stepRPM.size(), valveTrain_.info.NumberOfSteps + 1)));
+    QString error;
+    const bool ok = testdata::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain_,
+                                                         ctx_.valveTrainCheckInfo ? ctx_.valveTrainCheckInfo() : testdata::CheckInfo(),
+                                                         &error);
+    if (!ok)
+        Report(error);
+    vtPage_->ValveTrainOptionsChanged = false;
+    return ok;
+}
+
+}  // namespace testruns

@@ -1,0 +1,102 @@
+#pragma once
+// The configuration side of the test runs: the cycle and valve-train configurations in force, read at
+// start-up and written by the options pages; the two options pages; the options menu with its options
+// files ("*.MOF") and the unsaved-change checks the navigation bar runs.
+#include "core/ports/testruns.h"
+#include "testdata/cycleinfo.h"
+#include "testdata/valvetraininfo.h"
+#include "testruns/optionsfile.h"
+#include "testruns/rampcalculation.h"
+
+#include <QObject>
+#include <QPoint>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QAction;
+class QWidget;
+
+namespace core {
+class Shell;
+}
+namespace ports {
+struct CycleConfigurationListing;
+struct ValveTrainConfigurationListing;
+}
+
+namespace testruns {
+
+class CycleOptionsPage;
+class ValveTrainOptionsPage;
+struct CycleFileContext;
+
+struct ConfigurationsContext {
+    core::Shell* shell = nullptr;
+    QWidget* cycleHost = nullptr;       // picCycleConfiguration
+    QWidget* valveTrainHost = nullptr;  // picValveTrainConfiguration
+    // The drive: connected, and a parameter's value as text ("" when the read failed).
+    std::function<bool()> driveConnected;
+    RampCalculator::ParameterReader readParameter;
+    // After the cycle options were saved: the test screen follows the new steps.
+    std::function<void()> afterCycleSave;
+    // Printing of what the pages show, and the printer set-up.
+    std::function<void(const ports::CycleConfigurationListing&)> printCycle;
+    std::function<void(const ports::ValveTrainConfigurationListing&)> printValveTrain;
+    std::function<void()> printSetup;
+    // [Check Info] of a valve-train options file.
+    std::function<testdata::CheckInfo()> valveTrainCheckInfo;
+};
+
+class Configurations : public QObject, public ports::TestRuns {
+    Q_OBJECT
+public:
+    explicit Configurations(ConfigurationsContext ctx, QObject* parent = nullptr);
+    ~Configurations() override;
+
+    // ---- ports::TestRuns (the configuration members) ----
+    bool ReadCycleInfo(const QString& path) override;
+    bool ReadValveTrainInformation(const QString& path) override;
+    int CycleType() const override { return cycle_.info.CycleType; }
+    int NumberToAverage() const override { return cycle_.info.NumberToAverage; }
+    float TotalTravel() const override { return valveTrain_.info.TotalTravel; }
+    void SetupCycleConfigurations(bool clearList) override;
+    void SetupValveTrainConfigurations(bool clearList) override;
+    void CheckChangesCycleOptions() override;
+    void CheckChangesValveTrainOptions() override;
+
+    // The configurations in force.
+    testdata::CycleConfiguration& Cycle() { return cycle_; }
+    testdata::ValveTrainConfiguration& ValveTrain() { return valveTrain_; }
+    CycleOptionsPage& CyclePage() { return *cyclePage_; }
+    ValveTrainOptionsPage& ValveTrainPage() { return *vtPage_; }
+    RampCalculator& Ramps() { return ramps_; }
+
+    // The options menu.
+    QMenu* mnuOption;
+    QList<QAction*> mnuOptionFile;  // by index 0..13
+    void ShowOptionsFileMenu(QWidget* ctrl, const QPoint& pos);
+    void mnuOptionFile_Click(int index);
+    void FileOpenOptions();
+    bool GetOptionsFileToSave(QString& fileName);
+    // Valve-train "Save Options": the working copy becomes the options in force and is written.
+    bool SaveValveTrainOptions();
+
+    CycleFileContext FileContext() const;
+    std::vector<int16_t> DefaultValveTrainRpm() const;
+
+private:
+    bool CyclePageShown() const;
+    OptionsPage PageShown() const { return CyclePageShown() ? OptionsPage::Cycle : OptionsPage::ValveTrain; }
+    bool ConvertOldCycleConfigFile(const QString& file);
+    void Report(const QString& error);
+
+    ConfigurationsContext ctx_;
+    testdata::CycleConfiguration cycle_;
+    testdata::ValveTrainConfiguration valveTrain_;
+    RampCalculator ramps_;
+    std::unique_ptr<CycleOptionsPage> cyclePage_;
+    std::unique_ptr<ValveTrainOptionsPage> vtPage_;
+};
+
+}  // namespace testruns

@@ -1,0 +1,213 @@
+// The options menu of both options pages: new, open and save options files, print, the cycle page's
+// selection commands, exit.
+#include "testruns/configurations.h"
+
+#include "common/paths.h"
+#include "core/basmorvanel.h"
+#include "core/ports/printing.h"
+#include "core/registryinfo.h"
+#include "core/shell.h"
+#include "platform/dialogs/dialogs.h"
+#include "testdata/valvetraininfo.h"
+#include "testruns/cycleconfigfile.h"
+#include "testruns/cycleoptionspage.h"
+#include "testruns/valvetrainoptionspage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QUuid>
+#include <cstdio>
+
+namespace testruns {
+
+namespace {
+dialogs::FileRequest OptionsFileRequest()
+{
+    dialogs::FileRequest r;
+    r.folder = common::JoinPath(basMorvanel::AppPath, QStringLiteral("Configurations"));
+    r.filter = dialogs::QtFilter(QStringLiteral("Morvanel Options File (*.MOF)|*.MOF|All Files(*.*)|*.*"));
+    r.filterIndex = 1;
+    r.defaultExt = QStringLiteral("MOF");
+    return r;
+}
+
+// Saves a cycle configuration to a path whose present content is no cycle configuration (an older INI
+// form, another file chosen for Save As): the new file is made beside it and renamed over it, so the
+// old one stays whole when the save fails.
+bool SaveCycleReplacing(const QString& path, const testdata::CycleConfiguration& cfg, const CycleFileContext& ctx,
+                        QString* error)
+{
+    if (!QFileInfo::exists(path) || testdata::FirstLineContains(path, QStringLiteral("CycleConfigData")))
+        return SaveCycleInfo(path, cfg, ctx, error);
+    const QFileInfo target(path);
+    const QString working = target.absoluteDir().filePath(
+        QStringLiteral(".%1.%2").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(6)));
+    if (!SaveCycleInfo(working, cfg, ctx, error)) {
+        QFile::remove(working);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(working).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(working);
+        if (error)
+            *error = QStringLiteral("Cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void Configurations::ShowOptionsFileMenu(QWidget* ctrl, const QPoint& pos)
+{
+    const bool cycle = CyclePageShown();
+    for (int i = 8; i <= 11; ++i)
+        mnuOptionFile[i]->setVisible(cycle);
+    mnuOptionFile[12]->setVisible(true);
+    mnuOption->popup(ctrl ? ctrl->mapToGlobal(pos) : pos);
+}
+
+void Configurations::mnuOptionFile_Click(int index)
+{
+    const bool cycle = CyclePageShown();
+    switch (index) {
+    case 0:
+        if (cycle) {
+            cyclePage_->ClearCycleOptionScreen();
+            cyclePage_->CycleOptionsChanged = true;
+        } else {
+            vtPage_->ClearValveTrainOptionScreen();
+            vtPage_->ValveTrainOptionsChanged = true;
+        }
+        break;
+    case 1: FileOpenOptions(); break;
+    case 3:
+        if (cycle)
+            cyclePage_->SaveCycleOptions();
+        else
+            SaveValveTrainOptions();
+        break;
+    case 4: {
+        QString file;
+        if (!GetOptionsFileToSave(file))
+            break;
+        QString error;
+        bool ok = true;
+        if (cycle) {
+            cyclePage_->CalculateRampNumbers();
+            testdata::CycleConfiguration copy = cyclePage_->Edit;
+            copy.CycleInitialRamp = cycle_.CycleInitialRamp;
+            ok = SaveCycleReplacing(file, copy, FileContext(), &error);
+        } else {
+            vtPage_->UpdateValveTrainSignalData();
+            testdata::ValveTrainConfiguration copy;
+            copy.info = vtPage_->Edit;
+            copy.stepRPM = vtPage_->VTdbRPM;
+            copy.DynamicDurationLift = valveTrain_.DynamicDurationLift;
+            ok = testdata::WriteValveTrainInformation(file, copy,
+                                                      ctx_.valveTrainCheckInfo ? ctx_.valveTrainCheckInfo() : testdata::CheckInfo(),
+                                                      &error);
+            vtPage_->Edit = copy.info;  // the sample counts the writer worked out
+        }
+        if (!ok)
+            Report(error);
+        break;
+    }
+    case 6:
+        if (cycle && ctx_.printCycle)
+            ctx_.printCycle(cyclePage_->Listing());
+        else if (!cycle && ctx_.printValveTrain)
+            ctx_.printValveTrain(vtPage_->Listing());
+        break;
+    case 7:
+        if (ctx_.printSetup)
+            ctx_.printSetup();
+        break;
+    case 9:
+        if (cycle)
+            cyclePage_->SelectAllCycleConfiguration(true);
+        break;
+    case 10:
+        if (cycle)
+            cyclePage_->SelectAllCycleConfiguration(false);
+        break;
+    case 11:
+        if (cycle)
+            cyclePage_->InvertSelectionCycleConfiguration();
+        break;
+    case 13:
+        if (ctx_.shell)
+            ctx_.shell->Exit();
+        break;
+    default: break;
+    }
+}
+
+bool Configurations::GetOptionsFileToSave(QString& fileName)
+{
+    fileName = dialogs::SaveFile(OptionsFileRequest());
+    return !fileName.isEmpty();
+}
+
+void Configurations::FileOpenOptions()
+{
+    const OptionsPage page = PageShown();
+    const QString file = dialogs::OpenFile(OptionsFileRequest());
+    if (file.isEmpty())
+        return;
+    if (!MorvanelOptionsFile(file, page)) {
+        Report(NotAnOptionsFileMessage(page));
+        return;
+    }
+    if (page == OptionsPage::Cycle) {
+        if (testdata::FirstLineContains(file, QStringLiteral("Cycle Configurations")))
+            ConvertOldCycleConfigFile(file);
+        // Read into a copy first: a file that fails to read changes nothing in force.
+        testdata::CycleConfiguration read = cycle_;
+        QString error;
+        if (testruns::ReadCycleInfo(file, read, FileContext(), &error) != CycleRead::Read) {
+            if (error.isEmpty())
+                Report(NotAnOptionsFileMessage(page));
+            return;
+        }
+        cycle_ = read;
+        cyclePage_->SetupCycleConfigurations(true);
+        cyclePage_->CycleOptionsChanged = true;
+        return;
+    }
+    QString error;
+    testdata::ValveTrainConfiguration read = valveTrain_;
+    if (testdata::ReadValveTrainInformation(file, read, DefaultValveTrainRpm(), basMorvanel::MaxRPM, &error) !=
+        testdata::ConfigRead::Read) {
+        Report(NotAnOptionsFileMessage(page));
+        return;
+    }
+    valveTrain_ = read;
+    vtPage_->SetupValveTrainConfigurations(true);
+    vtPage_->ValveTrainOptionsChanged = true;
+}
+
+bool Configurations::ConvertOldCycleConfigFile(const QString& file)
+{
+    const QString text = QStringLiteral("The File:\n") + file + QStringLiteral("\n \nIs an old config file.  To use this file, Morvanel needs to\n"
+                                                                            "convert it to the new config file format. \n \nDo you wish to convert it?\n");
+    if (dialogs::MsgBox(text, dialogs::vbYesNo | dialogs::vbQuestion, dialogs::AppTitle()) != dialogs::vbYes)
+        return false;
+    testdata::CycleConfiguration old;
+    QString error;
+    testdata::OldReadCycleInformation(file, old, FileContext().defaultRpm, basMorvanel::MaxRPM, &error);
+    const testdata::CycleInfo edit = cyclePage_->Edit.info;
+    cyclePage_->Edit.info = old.info;
+    cyclePage_->Edit.info.Reserved = edit.Reserved;
+    cyclePage_->Edit.steps = old.steps;
+    cycle_.CycleInitialRamp = old.CycleInitialRamp;
+    testdata::CycleConfiguration converted = cyclePage_->Edit;
+    converted.CycleInitialRamp = old.CycleInitialRamp;
+    if (!SaveCycleReplacing(file, converted, FileContext(), &error)) {
+        Report(error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace testruns

@@ -1,0 +1,158 @@
+#include "testruns/cycleconfigfile.h"
+
+#include "common/paths.h"
+#include "core/clsxml.h"
+
+#include <QFileInfo>
+#include "testdata/valvetraininfo.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QSet>
+
+namespace testruns {
+
+using testdata::CycleConfiguration;
+using testdata::kCycleOptionValues;
+using testdata::kCycleStepValues;
+using testdata::RangeTop;
+
+namespace {
+// Saves the store once; false with *error naming the path when the file may not be replaced (a file
+// without write permission, a folder that cannot take the new file). The old file then stays whole.
+bool SaveStore(clsXML& xml, QString* error)
+{
+    const QString path = common::ResolvePath(xml.XmlFile);
+    const QFileInfo info(path);
+    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const bool writable = info.exists() ? (info.permissions() & kWrite) != 0 : QFileInfo(info.absolutePath()).isWritable();
+    if (!writable) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1").arg(path);
+        return false;
+    }
+    xml.SaveXmlFile();
+    return true;
+}
+
+const QString kRoot = QStringLiteral("CycleConfigData");
+
+// Reads one value through the store: its default created when missing, then the clamp.
+QString ReadValue(clsXML& xml, const char* group, const QString& name, const QString& def, double min, double max,
+                  bool clamp)
+{
+    xml.Application = QString::fromLatin1(group);
+    xml.Parameter = name;
+    xml.DefaultValue = def;
+    xml.UseMaxMin = clamp;
+    xml.MinValue = static_cast<float>(min);
+    xml.MaxValue = static_cast<float>(max);
+    return xml.ReadXmlFile().toString();
+}
+
+// The value elements a group of the file holds (a read-only look, for creating missing step values in
+// one save instead of one save each).
+QSet<QString> ElementsOf(const QString& file, const QString& group)
+{
+    QSet<QString> names;
+    QFile f(file);
+    QDomDocument doc;
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
+        return names;
+    for (QDomElement g = doc.documentElement().firstChildElement(group); !g.isNull(); g = g.nextSiblingElement(group))
+        for (QDomElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            names.insert(e.tagName());
+    return names;
+}
+
+void WriteValue(clsXML& xml, const char* group, const QString& name, const QString& value)
+{
+    xml.Application = QString::fromLatin1(group);
+    xml.Parameter = name;
+    xml.NewValue = value;
+    xml.WriteXmlFile();
+}
+}  // namespace
+
+CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error)
+{
+    if (!testdata::FirstLineContains(xmlFile, kRoot))
+        return CycleRead::NotRecognised;
+    clsXML xml;
+    xml.XmlFile = xmlFile;
+    xml.xMLRoot = kRoot;
+    xml.Application = QStringLiteral("CycleConfigurations");
+    xml.OpenXmlFile(ctx.templateFile);
+    if (!xml.IsOpen()) {
+        if (error)
+            *error = QStringLiteral("%1 is not a readable cycle configuration").arg(xmlFile);
+        return CycleRead::NotRecognised;
+    }
+    CycleConfiguration cfg = out;
+    for (const auto& v : kCycleOptionValues) {
+        const QString def = QString::fromLatin1(v.xmlDefault);
+        const bool clamp = v.top != RangeTop::None;
+        const double max = testdata::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
+        const QString text = ReadValue(xml, v.xmlGroup, QString::fromLatin1(v.xmlName), def, v.min, max, clamp);
+        if (!v.store(cfg, text))
+            v.store(cfg, clamp ? testdata::ClampText(def, v.min, max) : def);
+    }
+    const int count = cfg.info.NumberOfSteps;
+    // Missing step values are created with their defaults in one save, in the order single reads
+    // would create them; the reads below then find every element.
+    bool created = false;
+    for (const auto& v : kCycleStepValues) {
+        const QSet<QString> present = ElementsOf(xml.XmlFile, QString::fromLatin1(v.xmlGroup));
+        for (int n = 1; n <= count; ++n) {
+            const QString name = testdata::CycleStepXmlName(v, n);
+            if (present.contains(name))
+                continue;
+            WriteValue(xml, v.xmlGroup, name,
+                       v.def ? QString::fromLatin1(v.def) : testdata::CycleStepRpmDefault(n, count, ctx.defaultRpm));
+            created = true;
+        }
+    }
+    if (created) {
+        QString saveError;
+        if (!SaveStore(xml, &saveError) && error)
+            *error = saveError;
+        xml.OpenXmlFile();
+    }
+    cfg.steps.Resize(count);
+    for (int n = 1; n <= count; ++n) {
+        for (const auto& v : kCycleStepValues) {
+            const QString def = v.def ? QString::fromLatin1(v.def) : testdata::CycleStepRpmDefault(n, count, ctx.defaultRpm);
+            const double max = testdata::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
+            const QString text = ReadValue(xml, v.xmlGroup, testdata::CycleStepXmlName(v, n), def, v.min, max, true);
+            if (!v.store(cfg.steps, n, text))
+                v.store(cfg.steps, n, testdata::ClampText(def, v.min, max));
+        }
+    }
+    out = cfg;
+    return CycleRead::Read;
+}
+
+bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const CycleFileContext& ctx, QString* error)
+{
+    clsXML xml;
+    xml.XmlFile = xmlFile;
+    xml.xMLRoot = kRoot;
+    xml.Application = QStringLiteral("CycleConfigurations");
+    xml.Parameter.clear();
+    xml.UseMaxMin = false;
+    xml.OpenXmlFile(ctx.templateFile);
+    if (!xml.IsOpen()) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1").arg(xmlFile);
+        return false;
+    }
+    for (const auto& v : kCycleOptionValues)
+        WriteValue(xml, v.xmlGroup, QString::fromLatin1(v.xmlName), v.text(cfg));
+    const int count = std::min(static_cast<int>(cfg.info.NumberOfSteps), cfg.steps.Count());
+    for (int n = 1; n <= count; ++n)
+        for (const auto& v : kCycleStepValues)
+            WriteValue(xml, v.xmlGroup, testdata::CycleStepXmlName(v, n), v.text(cfg.steps, n));
+    return SaveStore(xml, error);
+}
+
+}  // namespace testruns

@@ -1,0 +1,165 @@
+#include "testruns/cycleconfigfile.h"
+
+#include "common/testing.h"
+#include "common/vbtext.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testruns;
+using testdata::CycleConfiguration;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+namespace {
+const std::vector<int16_t> kDefaultRpm = {8200, 8300, 8350, 8350, 7900, 7500, 7250, 7250, 7400, 7500, 7600,
+                                          7750, 7900, 8050, 8200, 8350, 8400, 8500, 8150, 7650, 7250, 7150,
+                                          7150, 7250, 7400, 7500, 7650, 7800, 7950, 8050, 8150};
+
+struct Files {
+    QTemporaryDir dir;
+    CycleFileContext ctx;
+    Files()
+    {
+        ctx.defaultRpm = kDefaultRpm;
+        ctx.maxRPM = 10000;
+        ctx.templateFile = dir.filePath("CCBackup.xml");
+        WriteBytes(ctx.templateFile, "<CycleConfigData>\r\n        <CycleConfigurations>\r\n        </CycleConfigurations>\r\n</CycleConfigData>\r\n");
+    }
+    QString Path(const char* name) const { return dir.filePath(name); }
+};
+
+QStringList GroupsOf(const QString& file)
+{
+    QFile f(file);
+    QDomDocument doc;
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
+        return {};
+    QStringList names;
+    for (QDomElement g = doc.documentElement().firstChildElement(); !g.isNull(); g = g.nextSiblingElement())
+        names << g.tagName();
+    return names;
+}
+
+QString Element(const QString& file, const QString& group, const QString& name)
+{
+    QFile f(file);
+    QDomDocument doc;
+    if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
+        return "<unreadable>";
+    const QDomElement e = doc.documentElement().firstChildElement(group).firstChildElement(name);
+    return e.isNull() ? QStringLiteral("<missing>") : e.text();
+}
+}  // namespace
+
+TEST(CycleConfigFile, ARootOnlyFileReadsTheDefaultsAndIsCompleteAfterwards)
+{
+    Files fx;
+    const QString file = fx.Path("Cycle Configurations.xml");
+    WriteBytes(file, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+    CycleConfiguration cfg;
+    ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read);
+    EXPECT_EQ(cfg.info.NumberOfSteps, 31);
+    EXPECT_EQ(cfg.info.Description, vb::FixedText("Obrenta", 50));
+    EXPECT_EQ(cfg.info.MaxNumberSteps, 50);
+    EXPECT_EQ(cfg.CycleInitialRamp, 5.f);
+    ASSERT_EQ(cfg.steps.Count(), 31);
+    for (int n = 1; n <= 31; ++n) {
+        EXPECT_EQ(cfg.steps.RPM[n], kDefaultRpm[n - 1]);
+        EXPECT_EQ(cfg.steps.Ramp[n], 0.f);
+        EXPECT_EQ(cfg.steps.RampNoFeedback[n], 0.f);
+        EXPECT_FALSE(cfg.steps.CollectData[n]);
+        EXPECT_EQ(cfg.steps.DwellTime[n], 1);
+    }
+    EXPECT_EQ(GroupsOf(file), (QStringList{"CycleConfigurations", "CycleOptions", "RPMStepInfoSet1", "RampStepInfoSet1",
+                                           "RampStepInfoSet1NoFeedback", "CollectDataInfoSet1", "DwellAtRPMDataInfoSet1"}));
+    EXPECT_EQ(Element(file, "RPMStepInfoSet1", "Step_31_RPM"), "8150");
+    EXPECT_EQ(Element(file, "CollectDataInfoSet1", "Step_31_CollectData"), "0");
+    // Read again: the same, and the file no longer changes.
+    const QByteArray complete = ReadBytes(file);
+    CycleConfiguration again;
+    ASSERT_EQ(ReadCycleInfo(file, again, fx.ctx), CycleRead::Read);
+    EXPECT_EQ(again, cfg);
+    EXPECT_EQ(ReadBytes(file), complete);
+}
+
+TEST(CycleConfigFile, RoundTripKeepsStepsBeyondTheCountAndOtherGroups)
+{
+    Files fx;
+    const QString file = fx.Path("opts.MOF");
+    CycleConfiguration cfg;
+    WriteBytes(file, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+    ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read);
+    cfg.info.Description = vb::FixedText("  Run A", 50);
+    cfg.info.NumberOfSteps = 5;
+    cfg.info.CycleType = testdata::RealTime;
+    cfg.info.DelayBeforeRead = 0.5f;
+    cfg.CycleInitialRamp = 2.5f;
+    cfg.steps.ResizeKeep(5);
+    cfg.steps.RPM[5] = 1234;
+    cfg.steps.Ramp[5] = -3.55f;
+    cfg.steps.CollectData[2] = true;
+    cfg.steps.DwellTime[3] = 200000;
+    QString error;
+    ASSERT_TRUE(SaveCycleInfo(file, cfg, fx.ctx, &error)) << error.toStdString();
+    EXPECT_EQ(Element(file, "CycleOptions", "Description"), "Run A");
+    EXPECT_EQ(Element(file, "CycleOptions", "DelayBeforeRead"), "0.5");
+    EXPECT_EQ(Element(file, "CollectDataInfoSet1", "Step_2_CollectData"), "True");
+    EXPECT_EQ(Element(file, "RampStepInfoSet1", "Step_5_Ramp"), "-3.55");
+    EXPECT_EQ(Element(file, "RPMStepInfoSet1", "Step_31_RPM"), "8150");  // steps 6..31 stay
+    CycleConfiguration back;
+    ASSERT_EQ(ReadCycleInfo(file, back, fx.ctx), CycleRead::Read);
+    cfg.info.Description = vb::FixedText("Run A", 50);
+    EXPECT_EQ(back, cfg);
+}
+
+TEST(CycleConfigFile, ClampsAndDefaultsOfDamagedValues)
+{
+    Files fx;
+    const QString file = fx.Path("damaged.xml");
+    WriteBytes(file,
+               "<CycleConfigData>\r\n<CycleConfigurations><MaxNumberSteps>40</MaxNumberSteps><RampUpTime>abc</RampUpTime>"
+               "</CycleConfigurations>\r\n<CycleOptions><NumberOfSteps>40</NumberOfSteps><StopMinute>99</StopMinute>"
+               "<NumberToAverage>-7</NumberToAverage></CycleOptions>\r\n"
+               "<CollectDataInfoSet1><Step_1_CollectData>-1</Step_1_CollectData><Step_2_CollectData>1</Step_2_CollectData>"
+               "</CollectDataInfoSet1>\r\n<DwellAtRPMDataInfoSet1><Step_1_DwellTime>0</Step_1_DwellTime></DwellAtRPMDataInfoSet1>\r\n"
+               "</CycleConfigData>\r\n");
+    CycleConfiguration cfg;
+    ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read);
+    EXPECT_EQ(cfg.info.RampUpTime, 10.f);  // not a number: the default
+    EXPECT_EQ(cfg.info.StopMinute, 40);
+    EXPECT_EQ(cfg.info.NumberToAverage, 0);
+    EXPECT_EQ(cfg.steps.RPM[1], 0);  // more than 31 steps: no table default
+    EXPECT_EQ(cfg.steps.RPM[2], 1);
+    EXPECT_TRUE(cfg.steps.CollectData[1]);
+    EXPECT_FALSE(cfg.steps.CollectData[2]);
+    EXPECT_EQ(cfg.steps.DwellTime[1], 1);
+    EXPECT_EQ(Element(file, "RPMStepInfoSet1", "Step_2_RPM"), "1");
+}
+
+TEST(CycleConfigFile, UnrecognisedFilesChangeNothing)
+{
+    Files fx;
+    dialogs::ScopedScriptedDialogs scripted;
+    CycleConfiguration cfg;
+    cfg.info.NumberOfSteps = 3;
+    const CycleConfiguration before = cfg;
+    for (const QByteArray& content : {QByteArray(), QByteArray("[Cycle Configurations]\r\n"),
+                                      QByteArray("<CycleConfigData>\r\n<CycleOptions><oops")}) {
+        const QString file = fx.Path("bad.xml");
+        WriteBytes(file, content);
+        EXPECT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::NotRecognised);
+        EXPECT_EQ(cfg, before);
+        EXPECT_EQ(ReadBytes(file), content);
+        // Nor is such a file saved over.
+        QString error;
+        if (!content.isEmpty() && content.startsWith('<')) {
+            EXPECT_FALSE(SaveCycleInfo(file, cfg, fx.ctx, &error));
+            EXPECT_EQ(ReadBytes(file), content);
+        }
+    }
+    EXPECT_EQ(ReadCycleInfo(fx.Path("missing.xml"), cfg, fx.ctx), CycleRead::NotRecognised);
+}

@@ -1,0 +1,402 @@
+#include "testruns/cycleoptionspage.h"
+
+#include "common/olecolor.h"
+#include "common/vbtext.h"
+#include "controls/plotvane/graph.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "platform/dialogs/dialogs.h"
+#include "testruns/optionspagekit.h"
+#include "testruns/steplistedit.h"
+#include "widgets/listvieweditor.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace testruns {
+
+using basMorvanel::LoadingControls;
+
+namespace {
+const char* const kModeCaptions[] = {"Manual Step", "Automatic Step", "Real Time"};
+const char* const kChangeCaptions[] = {"Multiply", "Divide", "Add", "Subtract"};
+}  // namespace
+
+CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent) : QObject(parent), ctx_(std::move(ctx))
+{
+    Build();
+    BuildSteps();
+}
+
+CycleOptionsPage::~CycleOptionsPage() = default;
+
+bool CycleOptionsPage::Loading() const { return LoadingControls; }
+
+void CycleOptionsPage::SetLock(bool on)
+{
+    if (ctx_.shell)
+        ctx_.shell->SetEditLock(on);
+}
+
+void CycleOptionsPage::Build()
+{
+    QWidget* p = ctx_.host;
+    MakeLabel(QStringLiteral("Test Description:"), p, TwipsRect(0, 90, 1350, 225), true);
+    txtCycleTestDescription = new QLineEdit(p);
+    txtCycleTestDescription->setObjectName(QStringLiteral("txtCycleTestDescription"));
+    txtCycleTestDescription->setGeometry(TwipsRect(1395, 45, 3120, 285));
+    MakeLabel(QStringLiteral("Number Of Steps:"), p, TwipsRect(0, 450, 1350, 225), true);
+    cmbCycleNumberSteps = new QComboBox(p);
+    cmbCycleNumberSteps->setObjectName(QStringLiteral("cmbCycleNumberSteps"));
+    cmbCycleNumberSteps->setGeometry(TwipsRect(1395, 390, 900, 315));
+    z1 = MakeLabel(QStringLiteral("Number Of Cycles:"), p, TwipsRect(2265, 450, 1350, 225), true);
+    cmbCycleNumberCycles = new QComboBox(p);
+    cmbCycleNumberCycles->setObjectName(QStringLiteral("cmbCycleNumberCycles"));
+    cmbCycleNumberCycles->setGeometry(TwipsRect(3630, 390, 900, 315));
+
+    frameCycleOption = new QGroupBox(QStringLiteral(" Cycle Options "), p);
+    frameCycleOption->setGeometry(TwipsRect(60, 735, 4440, 2025));
+    const QRect modePlaces[] = {TwipsRect(150, 300, 1395, 210), TwipsRect(1590, 300, 1440, 210),
+                                TwipsRect(3240, 300, 1050, 210)};
+    for (int i = 0; i < 3; ++i) {
+        optCycleCycleOption[i] = new QRadioButton(QString::fromLatin1(kModeCaptions[i]), frameCycleOption);
+        optCycleCycleOption[i]->setGeometry(modePlaces[i]);
+        connect(optCycleCycleOption[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                ModeClicked(i);
+        });
+    }
+    z2 = MakeLabel(QStringLiteral("Delay Before Read:"), frameCycleOption, TwipsRect(105, 615, 1590, 225), true);
+    cmbCycleDelayRead = new QComboBox(frameCycleOption);
+    cmbCycleDelayRead->setObjectName(QStringLiteral("cmbCycleDelayRead"));
+    cmbCycleDelayRead->setEditable(true);
+    cmbCycleDelayRead->setInsertPolicy(QComboBox::NoInsert);
+    cmbCycleDelayRead->setGeometry(TwipsRect(1755, 570, 900, 315));
+    z3 = MakeLabel(QStringLiteral("Number To Average:"), frameCycleOption, TwipsRect(105, 945, 1590, 225), true);
+    cmbCycleNumberAverage = new QComboBox(frameCycleOption);
+    cmbCycleNumberAverage->setObjectName(QStringLiteral("cmbCycleNumberAverage"));
+    cmbCycleNumberAverage->setGeometry(TwipsRect(1755, 915, 900, 315));
+    w = new QWidget(frameCycleOption);
+    w->setGeometry(TwipsRect(180, 1260, 4095, 720));
+    optStopTest[0] = new QRadioButton(QStringLiteral("Stop Test Every"), w);
+    optStopTest[0]->setGeometry(TwipsRect(0, 30, 1530, 210));
+    cmbCycleStopMin = new QComboBox(w);
+    cmbCycleStopMin->setObjectName(QStringLiteral("cmbCycleStopMin"));
+    cmbCycleStopMin->setGeometry(TwipsRect(1575, 0, 900, 315));
+    z44 = MakeLabel(QStringLiteral("Minutes"), w, TwipsRect(2535, 60, 735, 225), false);
+    optStopTest[1] = new QRadioButton(QStringLiteral("Stop Test Every"), w);
+    optStopTest[1]->setGeometry(TwipsRect(0, 345, 1530, 210));
+    cmbCycleStopCycles = new QComboBox(w);
+    cmbCycleStopCycles->setObjectName(QStringLiteral("cmbCycleStopCycles"));
+    cmbCycleStopCycles->setGeometry(TwipsRect(1575, 345, 900, 315));
+    z43 = MakeLabel(QStringLiteral("Cycles"), w, TwipsRect(2535, 405, 735, 225), false);
+    for (int i = 0; i < 2; ++i)
+        connect(optStopTest[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                StopStyleClicked(i);
+        });
+
+    FrameMath = new QGroupBox(QStringLiteral(" Edit RPMs "), p);
+    FrameMath->setGeometry(TwipsRect(60, 2805, 4440, 1740));
+    MakeLabel(QStringLiteral("Change All By:"), FrameMath, TwipsRect(120, 300, 1260, 240), true);
+    txtCycleChangeAll = new QLineEdit(FrameMath);
+    txtCycleChangeAll->setObjectName(QStringLiteral("txtCycleChangeAll"));
+    txtCycleChangeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
+    const QRect changePlaces[] = {TwipsRect(750, 630, 850, 240), TwipsRect(750, 930, 750, 240),
+                                  TwipsRect(2670, 630, 580, 240), TwipsRect(2670, 930, 900, 240)};
+    for (int i = 0; i < 4; ++i) {
+        optCycleChange[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), FrameMath);
+        optCycleChange[i]->setGeometry(changePlaces[i]);
+        optCycleChange[i]->setAutoExclusive(false);
+        connect(optCycleChange[i], &QRadioButton::clicked, this, [this, i] { ChangeAllClicked(i); });
+    }
+    btnCycleInsert = new QPushButton(QStringLiteral("&Insert RPM"), FrameMath);
+    btnCycleInsert->setGeometry(TwipsRect(465, 1290, 1305, 375));
+    btnCycleDelete = new QPushButton(QStringLiteral("&Delete RPM"), FrameMath);
+    btnCycleDelete->setGeometry(TwipsRect(2445, 1290, 1305, 375));
+    connect(btnCycleInsert, &QPushButton::clicked, this, &CycleOptionsPage::InsertClicked);
+    connect(btnCycleDelete, &QPushButton::clicked, this, &CycleOptionsPage::DeleteClicked);
+
+    CycleGraph = new Graph(p);
+    CycleGraph->setObjectName(QStringLiteral("CycleGraph"));
+    CycleGraph->setUserMode(true);
+    CycleGraph->setGeometry(TwipsRect(60, 4605, 4425, 885));
+
+    connect(txtCycleTestDescription, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (Loading())
+            return;
+        Edit.info.Description = vb::FixedText(t, 50);
+        MarkChanged();
+    });
+    OnClick(cmbCycleNumberSteps, [this] { CycleNumberStepsChanged(!InsertingCycleStep); });
+    OnClick(cmbCycleNumberCycles, [this] { CycleNumberCyclesChanged(); });
+    OnClick(cmbCycleDelayRead, [this] { CycleDelayReadChanged(true); });
+    connect(cmbCycleDelayRead->lineEdit(), &QLineEdit::textEdited, this, [this] { CycleDelayReadChanged(false); });
+    OnClick(cmbCycleNumberAverage, [this] { CycleNumberAverageChanged(); });
+    OnClick(cmbCycleStopMin, [this] {
+        if (Loading())
+            return;
+        Edit.info.StopMinute = static_cast<int16_t>(std::max(0, cmbCycleStopMin->currentIndex()));
+        MarkChanged();
+    });
+    OnClick(cmbCycleStopCycles, [this] {
+        if (Loading())
+            return;
+        Edit.info.StopCycle = static_cast<int16_t>(std::max(0, cmbCycleStopCycles->currentIndex()));
+        MarkChanged();
+    });
+    p->installEventFilter(this);
+}
+
+void CycleOptionsPage::SetupGraph(int n)
+{
+    SetupStepGraph(CycleGraph, n, Edit.steps.RPM, basMorvanel::MaxRPM, vb::Val(cmbCycleNumberCycles->currentText()) > 1);
+}
+
+void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
+{
+    LoadingControls = true;
+    CycleStepsChanged = false;
+    if (clearList) {
+        cmbCycleNumberSteps->clear();
+        cmbCycleNumberCycles->clear();
+        lvCycleRPMSteps->clear();
+    }
+    const testdata::CycleConfiguration& current = *ctx_.current;
+    Edit.info = current.info;
+    const int n = current.info.NumberOfSteps;
+    Edit.steps.Resize(n);
+    for (int i = 1; i <= std::min(n, current.steps.Count()); ++i) {
+        Edit.steps.RPM[i] = current.steps.RPM[i];
+        Edit.steps.Ramp[i] = current.steps.Ramp[i];
+        Edit.steps.RampNoFeedback[i] = current.steps.RampNoFeedback[i];
+        Edit.steps.CollectData[i] = current.steps.CollectData[i];
+        Edit.steps.DwellTime[i] = current.steps.DwellTime[i];
+    }
+    Edit.CycleInitialRamp = current.CycleInitialRamp;
+    txtCycleTestDescription->setText(vb::TrimFixed(Edit.info.Description).trimmed());
+    FillNumbers(cmbCycleNumberSteps, 1, Edit.info.MaxNumberSteps);
+    SelectNumber(cmbCycleNumberSteps, n);
+    FillNumbers(cmbCycleNumberCycles, 1, Edit.info.MaxNumberCycles);
+    SelectNumber(cmbCycleNumberCycles, Edit.info.NumberOfCycles);
+    const int mode = std::clamp<int>(Edit.info.CycleType, 0, 2);
+    optCycleCycleOption[mode]->setChecked(true);
+    const bool realTime = Edit.info.CycleType == testdata::RealTime;
+    for (QWidget* c : {static_cast<QWidget*>(cmbCycleDelayRead), static_cast<QWidget*>(cmbCycleNumberAverage),
+                       static_cast<QWidget*>(z2), static_cast<QWidget*>(z3)})
+        c->setEnabled(!realTime);
+    if (!realTime)
+        cmbCycleNumberCycles->setCurrentIndex(cmbCycleNumberCycles->count() > 0 ? 0 : -1);
+    cmbCycleNumberCycles->setEnabled(realTime);
+    z1->setEnabled(realTime);
+    FillNumbers(cmbCycleDelayRead, 0, 50);
+    SelectNumber(cmbCycleDelayRead, static_cast<long long>(vb::RoundHalfEven(Edit.info.DelayBeforeRead)));
+    FillNumbers(cmbCycleNumberAverage, 1, 100);
+    SelectNumber(cmbCycleNumberAverage, Edit.info.NumberToAverage);
+    FillNumbers(cmbCycleStopMin, 0, Edit.info.MaxNumberSteps);
+    SelectNumber(cmbCycleStopMin, Edit.info.StopMinute);
+    FillNumbers(cmbCycleStopCycles, 0, Edit.info.MaxNumberCycles);
+    SelectNumber(cmbCycleStopCycles, Edit.info.StopCycle);
+    optStopTest[std::clamp<int>(Edit.info.CycleStopStyle, 0, 1)]->setChecked(true);
+    StopStyleClicked(std::clamp<int>(Edit.info.CycleStopStyle, 0, 1));
+    const bool pause = basMorvanel::EnableExtraPauseCycleTest;
+    for (QWidget* c : {static_cast<QWidget*>(optStopTest[0]), static_cast<QWidget*>(optStopTest[1]),
+                       static_cast<QWidget*>(cmbCycleStopMin), static_cast<QWidget*>(cmbCycleStopCycles),
+                       static_cast<QWidget*>(z43), static_cast<QWidget*>(z44)})
+        c->setVisible(pause);
+    if (lvCycleRPMSteps->topLevelItemCount() == 0) {
+        FillRows();
+        SetupGraph(n);
+    }
+    CycleGraph->DrawGraph();
+    LoadingControls = false;
+}
+
+void CycleOptionsPage::ClearCycleOptionScreen()
+{
+    // The boxes' own handlers carry the new values into the working copy.
+    LoadingControls = false;
+    txtCycleTestDescription->setText(QStringLiteral("Morvanel Cycle Options"));
+    if (cmbCycleNumberSteps->findText(QStringLiteral("5")) >= 0) {
+        SelectNumber(cmbCycleNumberSteps, 5);
+    } else {
+        Edit.info.NumberOfSteps = 5;
+        MarkChanged();
+    }
+    if (cmbCycleNumberCycles->count() > 0)
+        cmbCycleNumberCycles->setCurrentIndex(0);
+    Edit.info.NumberOfCycles = 1;
+    optCycleCycleOption[0]->setChecked(true);
+    SelectNumber(cmbCycleDelayRead, 1);
+    SelectNumber(cmbCycleNumberAverage, 1);
+    SelectNumber(cmbCycleStopMin, 0);
+    SelectNumber(cmbCycleStopCycles, 0);
+    optStopTest[0]->setChecked(true);
+    Edit.info.DelayBeforeRead = 1;
+    Edit.info.NumberToAverage = 1;
+    Edit.info.StopMinute = 0;
+    Edit.info.StopCycle = 0;
+    Edit.info.CycleStopStyle = testdata::StopByMinutes;
+    Edit.info.CycleType = testdata::ManualStep;
+    Edit.steps.ResizeKeep(std::max(5, Edit.steps.Count()));
+    for (int i = 1; i <= 5; ++i) {
+        Edit.steps.RPM[i] = static_cast<int16_t>(1000 * i);
+        Edit.steps.DwellTime[i] = 1;
+        Edit.steps.CollectData[i] = false;
+    }
+    lvCycleRPMSteps->clear();
+    FillRows();
+    SetupGraph(5);
+}
+
+bool CycleOptionsPage::SaveCycleOptions()
+{
+    testdata::CycleConfiguration& current = *ctx_.current;
+    const float initialRamp = current.CycleInitialRamp;
+    current.info = Edit.info;
+    CalculateRampNumbers();
+    current.steps = Edit.steps;
+    current.CycleInitialRamp = initialRamp;
+    QString error;
+    const bool ok = SaveCycleInfo(basMorvanel::CycleConfigurationsFile, current,
+                                  ctx_.fileContext ? ctx_.fileContext() : CycleFileContext{}, &error);
+    if (!ok)
+        dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
+    CycleOptionsChanged = false;
+    if (ctx_.afterSave)
+        ctx_.afterSave();
+    return ok;
+}
+
+void CycleOptionsPage::CalculateRampNumbers()
+{
+    if (!ctx_.ramps)
+        return;
+    RampCalculator::Settings s{basMorvanel::MaxRPM, basMorvanel::MaxFrequency, basMorvanel::RatedMotorSpeed};
+    ctx_.ramps->CalculateRampNumbers(Edit.steps, Edit.info.NumberOfSteps, s,
+                                     ctx_.driveConnected && ctx_.driveConnected(), ctx_.readParameter);
+}
+
+void CycleOptionsPage::ModeClicked(int mode)
+{
+    if (Loading())
+        return;
+    MarkChanged();
+    Edit.info.CycleType = static_cast<int16_t>(mode);
+    const bool realTime = mode == testdata::RealTime;
+    for (QWidget* c : {static_cast<QWidget*>(cmbCycleDelayRead), static_cast<QWidget*>(cmbCycleNumberAverage),
+                       static_cast<QWidget*>(z2), static_cast<QWidget*>(z3)})
+        c->setEnabled(!realTime);
+    if (!realTime && cmbCycleNumberCycles->count() > 0) {
+        if (cmbCycleNumberCycles->currentIndex() == 0)
+            Edit.info.NumberOfCycles = 1;
+        cmbCycleNumberCycles->setCurrentIndex(0);
+    }
+    for (QWidget* c : {static_cast<QWidget*>(cmbCycleNumberCycles), static_cast<QWidget*>(z1),
+                       static_cast<QWidget*>(optStopTest[0]), static_cast<QWidget*>(optStopTest[1]),
+                       static_cast<QWidget*>(cmbCycleStopMin), static_cast<QWidget*>(cmbCycleStopCycles),
+                       static_cast<QWidget*>(z43), static_cast<QWidget*>(z44)})
+        c->setEnabled(realTime);
+}
+
+void CycleOptionsPage::StopStyleClicked(int style)
+{
+    if (!Loading()) {
+        MarkChanged();
+        Edit.info.CycleStopStyle = static_cast<int16_t>(style);
+    }
+    cmbCycleStopMin->setEnabled(style == 0);
+    z44->setEnabled(style == 0);
+    cmbCycleStopCycles->setEnabled(style == 1);
+    z43->setEnabled(style == 1);
+}
+
+void CycleOptionsPage::CycleDelayReadChanged(bool clickEvent)
+{
+    if (Loading())
+        return;
+    MarkChanged();
+    if (clickEvent) {
+        if (cmbCycleDelayRead->currentIndex() >= 0)
+            Edit.info.DelayBeforeRead = static_cast<float>(cmbCycleDelayRead->currentIndex());
+        return;
+    }
+    const float v = vb::ToSingle(vb::Val(cmbCycleDelayRead->currentText()));
+    if (v >= 0.01f)
+        Edit.info.DelayBeforeRead = v;
+}
+
+void CycleOptionsPage::CycleNumberAverageChanged()
+{
+    if (Loading())
+        return;
+    MarkChanged();
+    if (cmbCycleNumberAverage->currentIndex() >= 0)
+        Edit.info.NumberToAverage = static_cast<int16_t>(cmbCycleNumberAverage->currentIndex() + 1);
+}
+
+void CycleOptionsPage::CycleNumberCyclesChanged()
+{
+    if (Loading())
+        return;
+    MarkChanged();
+    CycleStepsChanged = true;
+    if (cmbCycleNumberCycles->currentIndex() >= 0)
+        Edit.info.NumberOfCycles = static_cast<int16_t>(cmbCycleNumberCycles->currentIndex() + 1);
+    CycleGraph->setLoopGraph(Edit.info.NumberOfCycles > 1);
+    CycleGraph->DrawGraph();
+}
+
+void CycleOptionsPage::CycleNumberStepsChanged(bool clickEvent)
+{
+    if (Loading())
+        return;
+    const int s = static_cast<int>(vb::Val(cmbCycleNumberSteps->currentText()));
+    if (s == Edit.info.NumberOfSteps)
+        return;
+    MarkChanged();
+    CycleStepsChanged = true;
+    const int old = Edit.info.NumberOfSteps;
+    const int count = clickEvent ? s : static_cast<int>(vb::RoundHalfEven(vb::Val(cmbCycleNumberSteps->currentText())));
+    if (count <= 0)
+        return;
+    Edit.info.NumberOfSteps = static_cast<int16_t>(count);
+    UpdateCycleRPM(count > old && !InsertingCycleStep, count, old);
+}
+
+void CycleOptionsPage::UpdateCycleRPM(bool useLastRPM, int numberSteps, int oldNumberSteps)
+{
+    ApplyStepCount(Edit.steps, numberSteps, oldNumberSteps, useLastRPM);
+    lvCycleRPMSteps->clear();
+    FillRows();
+    SetupGraph(Edit.info.NumberOfSteps);
+}
+
+QString CycleOptionsPage::StepCountText() const { return cmbCycleNumberSteps->currentText(); }
+
+void CycleOptionsPage::Layout()
+{
+    QWidget* p = ctx_.host;
+    const int L = cmbCycleNumberCycles->geometry().right() + 1 + common::TwipsToPixels(50);
+    lvCycleRPMSteps->setGeometry(L, common::TwipsToPixels(30), std::max(0, p->width() - L), p->height());
+    const bool seconds = basMorvanel::EnableCycleNumberSeconds;
+    QStringList headers{QStringLiteral("       Step"), QStringLiteral("RPM Set 1")};
+    if (seconds)
+        headers << QStringLiteral("Number Seconds");
+    lvCycleRPMSteps->setColumnCount(headers.size());
+    lvCycleRPMSteps->setHeaderLabels(headers);
+    for (int c = 0; c < headers.size(); ++c)
+        lvCycleRPMSteps->header()->resizeSection(c, lvCycleRPMSteps->width() / 4);
+    CycleGraph->resize(CycleGraph->width(), std::max(0, p->height() - CycleGraph->y() - common::TwipsToPixels(100)));
+}
+
+}  // namespace testruns

@@ -1,0 +1,142 @@
+#pragma once
+// The cycle options page: description, step and cycle counts, test mode, delay, averaging, the pause
+// rule of a real-time test, the step list (RPM, seconds, collect flag) edited in place, and the step
+// graph. It edits a working copy of the configuration in force; Save makes the copy the configuration
+// in force and writes the cycle configuration file.
+#include "testdata/cycleinfo.h"
+#include "testruns/cycleconfigfile.h"
+#include "testruns/rampcalculation.h"
+
+#include <QObject>
+#include <array>
+#include <functional>
+#include <memory>
+
+class Graph;
+class ListViewEditor;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QWidget;
+
+namespace core {
+class Shell;
+}
+namespace ports {
+struct CycleConfigurationListing;
+}
+
+namespace testruns {
+
+struct CycleOptionsContext {
+    core::Shell* shell = nullptr;
+    QWidget* host = nullptr;  // picCycleConfiguration
+    testdata::CycleConfiguration* current = nullptr;  // the configuration in force
+    // The file context (default RPMs, MaxRPM, template) and the ramp calculator with its drive reads.
+    std::function<CycleFileContext()> fileContext;
+    RampCalculator* ramps = nullptr;
+    std::function<bool()> driveConnected;
+    RampCalculator::ParameterReader readParameter;
+    // After a save: the test screen's RPM graph, strip chart and bound items follow the new steps.
+    std::function<void()> afterSave;
+    // The options menu at a control's position.
+    std::function<void(QWidget*, QPoint)> optionsMenu;
+};
+
+class CycleOptionsPage : public QObject {
+    Q_OBJECT
+public:
+    explicit CycleOptionsPage(CycleOptionsContext ctx, QObject* parent = nullptr);
+    ~CycleOptionsPage() override;
+
+    // Controls.
+    QLineEdit* txtCycleTestDescription;
+    QComboBox* cmbCycleNumberSteps;
+    QComboBox* cmbCycleNumberCycles;
+    QGroupBox* frameCycleOption;
+    std::array<QRadioButton*, 3> optCycleCycleOption{};
+    QComboBox* cmbCycleDelayRead;
+    QComboBox* cmbCycleNumberAverage;
+    QWidget* w;
+    std::array<QRadioButton*, 2> optStopTest{};
+    QComboBox* cmbCycleStopMin;
+    QComboBox* cmbCycleStopCycles;
+    QGroupBox* FrameMath;
+    QLineEdit* txtCycleChangeAll;
+    std::array<QRadioButton*, 4> optCycleChange{};
+    QPushButton* btnCycleInsert;
+    QPushButton* btnCycleDelete;
+    Graph* CycleGraph;
+    QTreeWidget* lvCycleRPMSteps;
+    QLineEdit* txtCycleRPM;
+    QLabel* z1;  // "Number Of Cycles:"
+    QLabel* z2;  // "Delay Before Read:"
+    QLabel* z3;  // "Number To Average:"
+    QLabel* z43;  // "Cycles"
+    QLabel* z44;  // "Minutes"
+
+    // The working copy and the page's flags.
+    testdata::CycleConfiguration Edit;
+    bool CycleOptionsChanged = false;
+    bool CycleStepsChanged = false;
+    bool InsertingCycleStep = false;
+    int16_t EditColumn = 0;
+
+    void SetupCycleConfigurations(bool clearList);
+    void ClearCycleOptionScreen();
+    // Makes the working copy the configuration in force and writes the file; false with a message
+    // naming the path when the file could not be written.
+    bool SaveCycleOptions();
+    void CycleDelayReadChanged(bool clickEvent);
+    void CycleNumberAverageChanged();
+    void CycleNumberCyclesChanged();
+    void CycleNumberStepsChanged(bool clickEvent);
+    void UpdateCycleRPM(bool useLastRPM, int numberSteps, int oldNumberSteps);
+    void ModeClicked(int mode);
+    void StopStyleClicked(int style);
+    void Layout();
+
+    // The step list.
+    void EditlvCycleRPMEntry(bool useCol3);
+    void ParseCyclelvRPM();
+    void SelectAllCycleConfiguration(bool state);
+    void InvertSelectionCycleConfiguration();
+    void InsertClicked();
+    void DeleteClicked();
+    void ChangeAllClicked(int operation);
+    void ListDoubleClick(int x);
+    void StepMarker(int point);
+    // Both ramp tables of the working copy from its RPMs.
+    void CalculateRampNumbers();
+
+    // Clears the four operation buttons; the other page's are cleared through onChangeAllDone.
+    void ClearChangeOptions();
+    std::function<void()> onChangeAllDone;
+
+    ListViewEditor& Editor() { return *editor_; }
+    // What the page shows, for the printed listing.
+    QString StepCountText() const;
+    ports::CycleConfigurationListing Listing() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void Build();
+    void BuildSteps();
+    void SetupGraph(int n);
+    void FillRows();
+    void CommitCell();
+    void SetLock(bool on);
+    bool Loading() const;
+    void MarkChanged() { CycleOptionsChanged = true; }
+
+    CycleOptionsContext ctx_;
+    std::unique_ptr<ListViewEditor> editor_;
+};
+
+}  // namespace testruns

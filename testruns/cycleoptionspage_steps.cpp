@@ -1,0 +1,260 @@
+// The cycle options page's step list: rows, check marks, the in-place editor, insert, delete and
+// change all.
+#include "testruns/cycleoptionspage.h"
+
+#include "common/vbtext.h"
+#include "controls/plotvane/graph.h"
+#include "core/basmorvanel.h"
+#include "core/ports/printing.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "platform/dialogs/dialogs.h"
+#include "testruns/optionspagekit.h"
+#include "testruns/steplistedit.h"
+#include "widgets/listvieweditor.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace testruns {
+
+using basMorvanel::LoadingControls;
+
+namespace {
+bool filling = false;  // rows being added: their check marks are not the operator's
+}
+
+void CycleOptionsPage::BuildSteps()
+{
+    lvCycleRPMSteps = new QTreeWidget(ctx_.host);
+    lvCycleRPMSteps->setObjectName(QStringLiteral("lvCycleRPMSteps"));
+    lvCycleRPMSteps->setRootIsDecorated(false);
+    lvCycleRPMSteps->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvCycleRPMSteps->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvCycleRPMSteps->setGeometry(TwipsRect(4545, 45, 2730, 5430));
+    lvCycleRPMSteps->installEventFilter(this);
+    txtCycleRPM = new QLineEdit;
+    txtCycleRPM->setObjectName(QStringLiteral("txtCycleRPM"));
+    editor_ = std::make_unique<ListViewEditor>(lvCycleRPMSteps, txtCycleRPM, this);
+    editor_->onEditLock = [this](bool on) { SetLock(on); };
+    editor_->onCommit = [this] { CommitCell(); };
+    Layout();
+
+    connect(lvCycleRPMSteps, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
+        if (filling || column != 0)
+            return;
+        const int i = lvCycleRPMSteps->indexOfTopLevelItem(row) + 1;
+        if (i < 1 || i > Edit.steps.Count())
+            return;
+        Edit.steps.CollectData[i] = row->checkState(0) == Qt::Checked;
+        if (!LoadingControls)
+            MarkChanged();
+    });
+    connect(lvCycleRPMSteps, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem*, int column) { ListDoubleClick(column); });
+    connect(lvCycleRPMSteps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
+        if (row)
+            StepMarker(lvCycleRPMSteps->indexOfTopLevelItem(row) + 1);
+    });
+
+    QList<QWidget*> menuControls{ctx_.host, frameCycleOption, FrameMath, CycleGraph, lvCycleRPMSteps,
+                                 btnCycleInsert, btnCycleDelete};
+    for (auto* o : optCycleCycleOption)
+        menuControls << o;
+    for (auto* o : optCycleChange)
+        menuControls << o;
+    OnRightRelease(this, menuControls, [this](QWidget* c, QPoint at) {
+        if (ctx_.optionsMenu)
+            ctx_.optionsMenu(c, at);
+    });
+}
+
+void CycleOptionsPage::FillRows()
+{
+    filling = true;
+    const int n = Edit.info.NumberOfSteps;
+    FillStepRows(lvCycleRPMSteps, std::min(n, Edit.steps.Count()), Edit.steps.RPM,
+                 basMorvanel::EnableCycleNumberSeconds ? &Edit.steps.DwellTime : nullptr);
+    for (int i = 1; i <= lvCycleRPMSteps->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(i - 1);
+        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+        row->setCheckState(0, Edit.steps.CollectData[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    filling = false;
+}
+
+void CycleOptionsPage::StepMarker(int point)
+{
+    CycleGraph->setDataPointsToDisplay(point);
+    CycleGraph->DrawGraph();
+}
+
+void CycleOptionsPage::ListDoubleClick(int column)
+{
+    if (column == 1) {
+        SetLock(true);
+        EditlvCycleRPMEntry(false);
+        EditColumn = 1;
+    } else if (column == 2 && basMorvanel::EnableCycleNumberSeconds) {
+        SetLock(true);
+        EditlvCycleRPMEntry(true);
+        EditColumn = 2;
+    }
+}
+
+void CycleOptionsPage::EditlvCycleRPMEntry(bool useCol3)
+{
+    editor_->Column = useCol3 ? 2 : 1;
+    editor_->Open();
+}
+
+void CycleOptionsPage::CommitCell()
+{
+    editor_->EditHasUnits = false;
+    const bool seconds = editor_->Column == 2;
+    QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(editor_->EditListIndex - 1);
+    const QString before = row ? row->text(2) : QString();
+    UpdateListViewText(lvCycleRPMSteps, txtCycleRPM, editor_->EditListIndex, true,
+                       seconds ? 200000 : basMorvanel::MaxRPM, static_cast<int16_t>(seconds ? 2 : 1));
+    if (seconds && row && vb::Val(row->text(2)) < 1) {
+        // A step of no seconds would make a timed dwell of nothing: refused, the cell keeps its value.
+        row->setText(2, before);
+        dialogs::MsgBox(QStringLiteral("The number of seconds must be 1 or more."), dialogs::vbCritical,
+                        dialogs::AppTitle());
+    }
+    ParseCyclelvRPM();
+    MarkChanged();
+}
+
+void CycleOptionsPage::ParseCyclelvRPM()
+{
+    const int n = std::min<int>(Edit.info.NumberOfSteps, lvCycleRPMSteps->topLevelItemCount());
+    Edit.steps.ResizeKeep(std::max(n, Edit.steps.Count()));
+    for (int i = 1; i <= n; ++i) {
+        QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(i - 1);
+        Edit.steps.RPM[i] = static_cast<int16_t>(std::clamp(vb::RoundHalfEven(vb::Val(row->text(1))), -32768.0, 32767.0));
+        if (basMorvanel::EnableCycleNumberSeconds)
+            Edit.steps.DwellTime[i] = static_cast<int32_t>(std::clamp(vb::RoundHalfEven(vb::Val(row->text(2))), 1.0, 200000.0));
+    }
+    SetStepGraphPoints(CycleGraph, n, Edit.steps.RPM);
+    CycleGraph->DrawGraph();
+    SetLock(false);
+}
+
+void CycleOptionsPage::SelectAllCycleConfiguration(bool state)
+{
+    for (int i = 1; i <= lvCycleRPMSteps->topLevelItemCount(); ++i)
+        lvCycleRPMSteps->topLevelItem(i - 1)->setCheckState(0, state ? Qt::Checked : Qt::Unchecked);
+    MarkChanged();
+}
+
+void CycleOptionsPage::InvertSelectionCycleConfiguration()
+{
+    for (int i = 1; i <= lvCycleRPMSteps->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(i - 1);
+        row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+    MarkChanged();
+}
+
+void CycleOptionsPage::InsertClicked()
+{
+    if (LoadingControls)
+        return;
+    QTreeWidgetItem* row = lvCycleRPMSteps->currentItem();
+    const int k = row ? lvCycleRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
+    const int n = Edit.info.NumberOfSteps;
+    // A step is inserted only while the count box has a next entry.
+    if (cmbCycleNumberSteps->currentIndex() + 1 >= cmbCycleNumberSteps->count() ||
+        !InsertStep(Edit.steps, k, n, testdata::kCycleMaxSteps))
+        return;
+    InsertingCycleStep = true;
+    cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() + 1);
+    lvCycleRPMSteps->setCurrentItem(lvCycleRPMSteps->topLevelItem(k - 1));
+    InsertingCycleStep = false;
+    MarkChanged();
+}
+
+void CycleOptionsPage::DeleteClicked()
+{
+    if (LoadingControls)
+        return;
+    QTreeWidgetItem* row = lvCycleRPMSteps->currentItem();
+    const int k = row ? lvCycleRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
+    // The last step is never deleted: the count box has no entry below 1.
+    if (cmbCycleNumberSteps->currentIndex() < 1 || !DeleteStep(Edit.steps, k, Edit.info.NumberOfSteps))
+        return;
+    cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() - 1);
+    if (k != 1) {
+        const int last = lvCycleRPMSteps->topLevelItemCount();
+        lvCycleRPMSteps->setCurrentItem(lvCycleRPMSteps->topLevelItem(std::min(k, last) - 1));
+    }
+    MarkChanged();
+}
+
+void CycleOptionsPage::ChangeAllClicked(int operation)
+{
+    if (LoadingControls || txtCycleChangeAll->text().isEmpty()) {
+        optCycleChange[operation]->setChecked(false);
+        return;
+    }
+    const float by = vb::ToSingle(vb::Val(txtCycleChangeAll->text()));
+    const int n = Edit.info.NumberOfSteps;
+    if (!ChangeAllRPMs(Edit.steps.RPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM)) {
+        dialogs::MsgBox(QStringLiteral("You can't do an all change with\nthe value of 0. Change the\nvalue and try again!\n"),
+                        dialogs::vbCritical, dialogs::AppTitle());
+    } else {
+        for (int i = 1; i <= std::min(n, lvCycleRPMSteps->topLevelItemCount()); ++i)
+            lvCycleRPMSteps->topLevelItem(i - 1)->setText(1, QString::number(Edit.steps.RPM[i]));
+        SetStepGraphPoints(CycleGraph, n, Edit.steps.RPM);
+        CycleGraph->DrawGraph();
+        ClearChangeOptions();
+        if (onChangeAllDone)
+            onChangeAllDone();
+    }
+    MarkChanged();
+    txtCycleChangeAll->setFocus();
+}
+
+void CycleOptionsPage::ClearChangeOptions()
+{
+    for (auto* o : optCycleChange)
+        o->setChecked(false);
+}
+
+ports::CycleConfigurationListing CycleOptionsPage::Listing() const
+{
+    ports::CycleConfigurationListing l;
+    l.description = txtCycleTestDescription->text();
+    l.numberOfSteps = cmbCycleNumberSteps->currentText();
+    l.numberOfCycles = cmbCycleNumberCycles->currentText();
+    l.delayBeforeRead = cmbCycleDelayRead->currentText();
+    l.numberToAverage = cmbCycleNumberAverage->currentText();
+    for (int i = 0; i < lvCycleRPMSteps->topLevelItemCount(); ++i)
+        l.steps.append({lvCycleRPMSteps->topLevelItem(i)->text(0), lvCycleRPMSteps->topLevelItem(i)->text(1)});
+    return l;
+}
+
+bool CycleOptionsPage::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == ctx_.host && e->type() == QEvent::Resize) {
+        Layout();
+    } else if (watched == lvCycleRPMSteps && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EditColumn = 1;
+            EditlvCycleRPMEntry(false);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+}  // namespace testruns

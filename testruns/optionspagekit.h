@@ -1,0 +1,40 @@
+#pragma once
+// Pieces both options pages use: the step graph set-up, the step list's rows, the "click" of a list box
+// (a change of its choice, by code or by the operator, and the operator choosing the item already
+// shown), places in twips, and the right-button hook to the options menu.
+#include <QComboBox>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class Graph;
+class QTreeWidget;
+class QWidget;
+class QLabel;
+
+namespace testruns {
+
+QRect TwipsRect(int left, int top, int width, int height);
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& place, bool rightAligned);
+
+// Calls `click` for every change of the box's choice and when the operator chooses the item shown.
+void OnClick(QComboBox* box, std::function<void()> click);
+// Fills an empty box with the numbers first..last; does nothing when the box has items.
+void FillNumbers(QComboBox* box, int first, int last);
+// Selects the item whose text is the number; no item when none has it.
+void SelectNumber(QComboBox* box, long long number);
+
+// The step graph: one red data set of n points (i, rpm[i]) on black, white grid, 0..maxRPM.
+void SetupStepGraph(Graph* graph, int n, const std::vector<int16_t>& rpm, int32_t maxRPM, bool loop);
+void SetStepGraphPoints(Graph* graph, int n, const std::vector<int16_t>& rpm);
+
+// Rows 1..n: the step number and its RPM (and seconds when given), keys "Sect", "Sect1", ...
+void FillStepRows(QTreeWidget* list, int n, const std::vector<int16_t>& rpm, const std::vector<int32_t>* seconds);
+
+// Installs a filter that calls menu(control, position) when the right button is released over one of
+// the controls (or its viewport).
+void OnRightRelease(QObject* owner, const QList<QWidget*>& controls, std::function<void(QWidget*, QPoint)> menu);
+
+}  // namespace testruns

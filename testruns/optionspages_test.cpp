@@ -1,0 +1,353 @@
+#include "testruns/configurations.h"
+
+#include "common/testing.h"
+#include "common/vbtext.h"
+#include "controls/plotvane/graph.h"
+#include "core/basmorvanel.h"
+#include "core/defaults.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "testruns/cycleconfigfile.h"
+#include "testruns/cycleoptionspage.h"
+#include "testruns/valvetrainoptionspage.h"
+#include "widgets/listvieweditor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace testruns;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+namespace {
+
+// Both options pages in a window, the configuration files in a temporary data folder.
+struct Pages {
+    QTemporaryDir dir;
+    QWidget window;
+    QWidget* cycleHost = new QWidget(&window);
+    QWidget* vtHost = new QWidget(&window);
+    dialogs::ScopedScriptedDialogs scripted;
+    std::unique_ptr<Configurations> cfg;
+
+    Pages()
+    {
+        basMorvanel::AppPath = dir.path();
+        QDir().mkpath(dir.filePath("Configurations"));
+        WriteBytes(dir.filePath("Configurations/CCBackup.xml"), "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+        basMorvanel::CycleConfigurationsFile = dir.filePath("Configurations/Cycle Configurations.xml");
+        basMorvanel::ValveTrainConfigurationsFile = dir.filePath("Configurations/ValveTrain Configurations.dat");
+        WriteBytes(basMorvanel::CycleConfigurationsFile, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+        WriteBytes(basMorvanel::ValveTrainConfigurationsFile, "[ValveTrain Configurations]\r\n");
+        basMorvanel::SetDefaultRPMSteps();
+        basMorvanel::MaxRPM = 10000;
+        basMorvanel::MaxFrequency = 75.1f;
+        basMorvanel::RatedMotorSpeed = 3550;
+        basMorvanel::EnableCycleNumberSeconds = true;
+        basMorvanel::EnableLaserVelocityFeatures = true;
+        basMorvanel::LoadingControls = false;
+        basMorvanel::Exiting = false;
+        window.resize(1000, 700);
+        cycleHost->setGeometry(0, 0, 1000, 700);
+        vtHost->setGeometry(0, 0, 1000, 700);
+        ConfigurationsContext ctx;
+        ctx.cycleHost = cycleHost;
+        ctx.valveTrainHost = vtHost;
+        ctx.driveConnected = [] { return false; };
+        cfg = std::make_unique<Configurations>(ctx);
+        EXPECT_TRUE(cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile));
+        EXPECT_TRUE(cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    void ShowCycle()
+    {
+        vtHost->hide();
+        cycleHost->show();
+        cfg->SetupCycleConfigurations(false);
+    }
+    void ShowValveTrain()
+    {
+        cycleHost->hide();
+        vtHost->show();
+        cfg->SetupValveTrainConfigurations(false);
+    }
+    CycleOptionsPage& cp() { return cfg->CyclePage(); }
+    ValveTrainOptionsPage& vp() { return cfg->ValveTrainPage(); }
+    QString CycleCell(int row, int col) { return cp().lvCycleRPMSteps->topLevelItem(row - 1)->text(col); }
+};
+
+}  // namespace
+
+TEST(CycleOptionsPage, NewOptionsThenSaveStoresFiveSteps)
+{
+    Pages fx;
+    fx.ShowCycle();
+    EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 31);
+    EXPECT_FALSE(fx.cp().CycleOptionsChanged);
+    fx.cfg->mnuOptionFile_Click(0);
+    EXPECT_TRUE(fx.cp().CycleOptionsChanged);
+    fx.cfg->mnuOptionFile_Click(3);
+    EXPECT_FALSE(fx.cp().CycleOptionsChanged);
+    const testdata::CycleConfiguration& c = fx.cfg->Cycle();
+    EXPECT_EQ(c.info.Description, vb::FixedText("Morvanel Cycle Options", 50));
+    EXPECT_EQ(c.info.NumberOfSteps, 5);
+    EXPECT_EQ(c.info.NumberOfCycles, 1);
+    EXPECT_EQ(c.info.CycleType, testdata::ManualStep);
+    EXPECT_EQ(c.info.DelayBeforeRead, 1.f);
+    EXPECT_EQ(c.info.NumberToAverage, 1);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(c.steps.RPM[i], 1000 * i);
+        EXPECT_EQ(c.steps.DwellTime[i], 1);
+        EXPECT_FALSE(c.steps.CollectData[i]);
+    }
+    EXPECT_FLOAT_EQ(c.steps.RampNoFeedback[2], 7.99f);  // ramps worked out before the save
+    EXPECT_FLOAT_EQ(c.steps.Ramp[1], -0.89f);
+    // The file holds them: read it back into a fresh configuration.
+    testdata::CycleConfiguration back;
+    ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, back, fx.cfg->FileContext()), CycleRead::Read);
+    EXPECT_EQ(back.info.NumberOfSteps, 5);
+    EXPECT_EQ(back.steps.RPM[5], 5000);
+}
+
+TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
+{
+    Pages fx;
+    fx.ShowCycle();
+    auto& p = fx.cp();
+    auto* lv = p.lvCycleRPMSteps;
+    lv->setCurrentItem(lv->topLevelItem(1));
+    QTest::keyClick(lv, Qt::Key_Return);  // Enter edits the RPM column
+    ASSERT_TRUE(p.Editor().IsOpen());
+    p.txtCycleRPM->setText("12000");
+    QTest::keyClick(p.txtCycleRPM, Qt::Key_Down);
+    EXPECT_EQ(fx.CycleCell(2, 1), "10000");
+    EXPECT_EQ(p.Edit.steps.RPM[2], 10000);
+    ASSERT_TRUE(p.Editor().IsOpen());  // on row 3 now
+    p.txtCycleRPM->setText("-5");
+    QTest::keyClick(p.txtCycleRPM, Qt::Key_Up);
+    EXPECT_EQ(p.Edit.steps.RPM[3], 1);
+    p.txtCycleRPM->setText("1500.5");
+    p.Editor().LostFocus();
+    EXPECT_EQ(p.Edit.steps.RPM[2], 1500);
+    EXPECT_TRUE(p.CycleOptionsChanged);
+    // The seconds column: above 200000 is held to it; 0 is refused with a message.
+    lv->setCurrentItem(lv->topLevelItem(0));
+    p.ListDoubleClick(2);
+    p.txtCycleRPM->setText("300000");
+    p.Editor().LostFocus();
+    EXPECT_EQ(p.Edit.steps.DwellTime[1], 200000);
+    p.ListDoubleClick(2);
+    p.txtCycleRPM->setText("0");
+    p.Editor().LostFocus();
+    EXPECT_EQ(p.Edit.steps.DwellTime[1], 200000);
+    EXPECT_EQ(fx.scripted.MessageTexts().size(), 1);
+    // The step column opens nothing.
+    p.ListDoubleClick(0);
+    EXPECT_FALSE(p.Editor().IsOpen());
+    // The configuration in force is untouched until a save.
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM[2], 8300);
+}
+
+TEST(CycleOptionsPage, InsertDeleteCountsAndCheckMarks)
+{
+    Pages fx;
+    fx.ShowCycle();
+    auto& p = fx.cp();
+    fx.cfg->mnuOptionFile_Click(0);  // five steps of 1000..5000
+    p.lvCycleRPMSteps->topLevelItem(4)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(p.Edit.steps.CollectData[5]);
+    // 5 -> 8 copies step 5, flag included.
+    p.cmbCycleNumberSteps->setCurrentIndex(7);
+    ASSERT_EQ(p.lvCycleRPMSteps->topLevelItemCount(), 8);
+    EXPECT_EQ(p.Edit.steps.RPM[8], 5000);
+    EXPECT_TRUE(p.Edit.steps.CollectData[7]);
+    // Insert after step 3: 6.. move down, row 3 stays selected.
+    p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(2));
+    p.btnCycleInsert->click();
+    EXPECT_EQ(p.Edit.info.NumberOfSteps, 9);
+    EXPECT_EQ(p.Edit.steps.RPM[4], 3000);
+    EXPECT_EQ(p.lvCycleRPMSteps->currentItem(), p.lvCycleRPMSteps->topLevelItem(2));
+    // Delete the last step.
+    p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(8));
+    p.btnCycleDelete->click();
+    EXPECT_EQ(p.Edit.info.NumberOfSteps, 8);
+    EXPECT_EQ(p.lvCycleRPMSteps->currentItem(), p.lvCycleRPMSteps->topLevelItem(7));
+    // Invert twice restores; unselect clears every flag.
+    EXPECT_FALSE(p.Edit.steps.CollectData[5]);  // old step 4, moved down by the insert
+    EXPECT_TRUE(p.Edit.steps.CollectData[6]);
+    fx.cfg->mnuOptionFile_Click(11);
+    EXPECT_TRUE(p.Edit.steps.CollectData[5]);
+    EXPECT_FALSE(p.Edit.steps.CollectData[6]);
+    fx.cfg->mnuOptionFile_Click(11);
+    EXPECT_FALSE(p.Edit.steps.CollectData[5]);
+    EXPECT_TRUE(p.Edit.steps.CollectData[6]);
+    fx.cfg->mnuOptionFile_Click(10);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_FALSE(p.Edit.steps.CollectData[i]);
+    // Change all: 0 is refused and the button stays; a change clears it.
+    p.txtCycleChangeAll->setText("0");
+    p.optCycleChange[0]->click();
+    EXPECT_TRUE(p.optCycleChange[0]->isChecked());
+    EXPECT_EQ(p.Edit.steps.RPM[1], 1000);
+    p.txtCycleChangeAll->setText("2");
+    p.optCycleChange[0]->click();
+    EXPECT_FALSE(p.optCycleChange[0]->isChecked());
+    EXPECT_EQ(p.Edit.steps.RPM[1], 2000);
+    EXPECT_EQ(fx.CycleCell(8, 1), "10000");
+}
+
+TEST(ValveTrainOptionsPage, NewOptionsThenSaveGivesTheListedValues)
+{
+    Pages fx;
+    fx.ShowValveTrain();
+    fx.cfg->mnuOptionFile_Click(0);
+    EXPECT_TRUE(fx.vp().ValveTrainOptionsChanged);
+    fx.cfg->mnuOptionFile_Click(3);
+    EXPECT_FALSE(fx.vp().ValveTrainOptionsChanged);
+    const testdata::ValveTrainConfiguration& v = fx.cfg->ValveTrain();
+    EXPECT_EQ(v.info.Description, vb::FixedText("Morvanel ValveTrain Options", 50));
+    EXPECT_EQ(v.info.NumberOfSteps, 5);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(v.stepRPM[i], 1000 * i);
+    EXPECT_EQ(v.info.RevsToCollect, 20);
+    EXPECT_EQ(v.info.DelayBeforeRead, 1.f);
+    EXPECT_EQ(v.info.BaselineWidth, 1);
+    EXPECT_EQ(v.info.DeltaLineWidth, 1);
+    EXPECT_EQ(v.info.DataLineWidth, 1);
+    EXPECT_EQ(v.info.SmoothingNumber, 0);
+    EXPECT_EQ(v.info.BaselineColor, 16711680);
+    EXPECT_EQ(v.info.DataLineColor, 255);
+    EXPECT_EQ(v.info.DeltaLineColor, 65535);
+    EXPECT_EQ(v.info.GraphBackColor, 0);
+    EXPECT_EQ(v.info.GridLineColor, -2147483637);
+    EXPECT_EQ(v.info.TotalTravel, 0.65f);
+    EXPECT_EQ(v.info.Signal, 1);
+    EXPECT_EQ(v.info.Type, testdata::Unipolar);
+    EXPECT_EQ(v.info.Voltage, 0);
+    EXPECT_FALSE(v.info.InvertSignal);
+    EXPECT_EQ(v.info.NumberOfSamplesToCollect, 17280);
+    const QByteArray file = ReadBytes(basMorvanel::ValveTrainConfigurationsFile);
+    EXPECT_TRUE(file.contains("Step 5 RPM=5000\r\n"));
+    EXPECT_FALSE(file.contains("Step 6 RPM"));
+    EXPECT_TRUE(file.contains("[Check Info]"));
+}
+
+TEST(ValveTrainOptionsPage, SignalSwitchKeepsBothSetsAndMarksNothing)
+{
+    Pages fx;
+    fx.ShowValveTrain();
+    auto& p = fx.vp();
+    EXPECT_TRUE(p.lstVTSignal->isEnabled());  // DoVelocity is true by default
+    p.txtVTTotalTravel->setText("1.5");
+    p.ValveTrainOptionsChanged = false;
+    p.lstVTSignal->setCurrentRow(1);
+    EXPECT_EQ(p.Edit.TotalTravel, 1.5f);
+    EXPECT_FALSE(p.ValveTrainOptionsChanged);
+    EXPECT_TRUE(p.txtVTLowLimit->isVisibleTo(fx.vtHost));
+    p.txtVTDataLineWidth->setText("0");  // not above 0: kept
+    p.cmbVTType->setCurrentIndex(1);
+    EXPECT_EQ(p.cmbVTVoltage->itemText(0), "-10 - 10 Volts");
+    p.lstVTSignal->setCurrentRow(0);
+    EXPECT_EQ(p.Edit.VelType, testdata::Bipolar);
+    EXPECT_EQ(p.Edit.VelDataLineWidth, 1);
+    EXPECT_EQ(p.txtVTTotalTravel->text(), "1.5");
+    // Displacement only: the list goes to Displacement and is disabled; saving stores DoVelocity false.
+    p.chkVTLaserOnly->click();
+    EXPECT_FALSE(p.lstVTSignal->isEnabled());
+    fx.cfg->mnuOptionFile_Click(3);
+    EXPECT_FALSE(fx.cfg->ValveTrain().info.DoVelocity);
+    // Smoothing box: 150 becomes 100.
+    p.txtVTSmooth->setText("150");
+    EXPECT_EQ(p.txtVTSmooth->text(), "100");
+    EXPECT_EQ(p.Edit.SmoothingNumber, 100);
+}
+
+TEST(ValveTrainOptionsPage, StepListEditAndCount)
+{
+    Pages fx;
+    fx.ShowValveTrain();
+    auto& p = fx.vp();
+    fx.cfg->mnuOptionFile_Click(0);
+    p.cmbVTNumberSteps->setCurrentIndex(7);  // 8 steps: 6..8 copy step 5
+    EXPECT_EQ(p.VTdbRPM[8], 5000);
+    auto* lv = p.lvVTRPMSteps;
+    lv->setCurrentItem(lv->topLevelItem(6));
+    QTest::keyClick(lv, Qt::Key_Return);
+    p.txtVTRPM->setText("1501.5");
+    QTest::keyClick(p.txtVTRPM, Qt::Key_Down);
+    EXPECT_EQ(p.VTdbRPM[7], 1502);
+    p.txtVTRPM->setText("4");
+    QTest::keyClick(p.txtVTRPM, Qt::Key_Return);  // the last row: stored, the editor closes
+    EXPECT_EQ(p.VTdbRPM[8], 4);
+    EXPECT_FALSE(p.Editor().IsOpen());
+    lv->setCurrentItem(lv->topLevelItem(1));
+    p.btnVTInsertRPM->click();
+    EXPECT_EQ(p.Edit.NumberOfSteps, 9);
+    EXPECT_EQ(p.VTdbRPM[3], 2000);
+    EXPECT_EQ(p.ValveTrainGraph->NumDataPoints(), 9);
+    // The count list ends at what the sample arrays hold.
+    EXPECT_EQ(p.cmbVTNumberSteps->count(), testdata::kValveTrainMaxSteps);
+}
+
+TEST(OptionsMenu, OpenChecksAndSaveAs)
+{
+    Pages fx;
+    fx.ShowCycle();
+    // A valve-train file on the cycle page is refused.
+    fx.scripted.QueueText(basMorvanel::ValveTrainConfigurationsFile);
+    fx.cfg->mnuOptionFile_Click(1);
+    EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{"Not a Cycle Options File!"});
+    // Save As leaves the flag and the options in force alone.
+    fx.cp().txtCycleTestDescription->setText("As file");
+    const QString mof = fx.dir.filePath("a.MOF");
+    fx.scripted.QueueText(mof);
+    fx.cfg->mnuOptionFile_Click(4);
+    EXPECT_TRUE(fx.cp().CycleOptionsChanged);
+    EXPECT_EQ(fx.cfg->Cycle().info.Description, vb::FixedText("Obrenta", 50));
+    // Open it: in force at once and marked changed; leaving with No reads the configuration file back.
+    fx.scripted.QueueText(mof);
+    fx.cfg->mnuOptionFile_Click(1);
+    EXPECT_EQ(fx.cfg->Cycle().info.Description, vb::FixedText("As file", 50));
+    EXPECT_TRUE(fx.cp().CycleOptionsChanged);
+    fx.scripted.QueueAnswer(dialogs::vbNo);
+    fx.cfg->CheckChangesCycleOptions();
+    EXPECT_EQ(fx.cfg->Cycle().info.Description, vb::FixedText("Obrenta", 50));
+    EXPECT_FALSE(fx.cp().CycleOptionsChanged);
+    // Nothing changed: no question.
+    fx.scripted.Clear();
+    fx.cfg->CheckChangesCycleOptions();
+    EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty());
+}
+
+TEST(OptionsMenu, AnOlderCycleFileIsConvertedInPlace)
+{
+    Pages fx;
+    fx.ShowCycle();
+    const QString old = fx.dir.filePath("old.MOF");
+    const QByteArray oldBytes = "[Cycle Configurations]\r\nCycleInitialRamp=3\r\n[Cycle Options]\r\nDescription=Old\r\nNumberOfSteps=2\r\n"
+                                "[RPM Step Info Set 1]\r\nStep 1 RPM=1000\r\nStep 2 RPM=2000\r\n";
+    WriteBytes(old, oldBytes);
+    fx.scripted.QueueText(old);
+    fx.scripted.QueueAnswer(dialogs::vbNo);
+    fx.cfg->mnuOptionFile_Click(1);
+    EXPECT_EQ(ReadBytes(old), oldBytes);  // declined: unchanged, and not read
+    fx.scripted.QueueText(old);
+    fx.scripted.QueueAnswer(dialogs::vbYes);
+    fx.cfg->mnuOptionFile_Click(1);
+    EXPECT_TRUE(ReadBytes(old).startsWith("<CycleConfigData>"));
+    EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, 2);
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM[2], 2000);
+    EXPECT_EQ(fx.cfg->Cycle().CycleInitialRamp, 3.f);
+    EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 2);
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The valve-train options page: description, step count and step list with its graph, revolutions,
+// dwell, the "Signal Options" frame (displacement and velocity signals), the graph properties and the
+// hidden test-type box. It edits a working copy (Edit with VTdbRPM) of the configuration in force.
+#include "testdata/valvetraininfo.h"
+
+#include <QObject>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Graph;
+class ListViewEditor;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QWidget;
+
+namespace core {
+class Shell;
+}
+namespace ports {
+struct ValveTrainConfigurationListing;
+}
+
+namespace testruns {
+
+struct ValveTrainOptionsContext {
+    core::Shell* shell = nullptr;
+    QWidget* host = nullptr;  // picValveTrainConfiguration
+    testdata::ValveTrainConfiguration* current = nullptr;
+    std::function<void(QWidget*, QPoint)> optionsMenu;
+};
+
+class ValveTrainOptionsPage : public QObject {
+    Q_OBJECT
+public:
+    explicit ValveTrainOptionsPage(ValveTrainOptionsContext ctx, QObject* parent = nullptr);
+    ~ValveTrainOptionsPage() override;
+
+    // Top rows.
+    QLineEdit* txtVTDescription;
+    QComboBox* cmbVTNumberSteps;
+    QComboBox* cmbVTRevsCollect;
+    QComboBox* cmbVTDwellAtRPM;
+    // Signal options.
+    QGroupBox* FrameVTOptions;
+    QListWidget* lstVTSignal;
+    QLineEdit* txtVTTotalTravel;
+    QLabel* lblTotalTravel;
+    QComboBox* cmbVTChannel;
+    QComboBox* cmbVTType;
+    QComboBox* cmbVTVoltage;
+    QComboBox* cmbVTInvertSignal;
+    QLineEdit* txtVTDataLineWidth;
+    QFrame* picVTDataColor;
+    QLineEdit* txtVTLowLimit;
+    QLineEdit* txtVTHighLimit;
+    QLabel* lblLowLimit;
+    QLabel* lblHighLimit;
+    QCheckBox* chkVTLaserOnly;
+    // Graph properties.
+    QGroupBox* FrameVTProperties;
+    QFrame* picVTBaselineColor;
+    QLineEdit* txtVTBaselineLineWidth;
+    QFrame* picVTDeltaColor;
+    QLineEdit* txtVTDeltaLineWidth;
+    QFrame* picVTGraphColor;
+    QFrame* picVTGridColor;
+    QLineEdit* txtVTSmooth;
+    // Edit RPMs.
+    QGroupBox* FrameVTMath;
+    QLineEdit* txtVTChangeAll;
+    std::array<QRadioButton*, 4> optVTChange{};
+    QPushButton* btnVTInsertRPM;
+    QPushButton* btnVTDeleteRPM;
+    Graph* ValveTrainGraph;
+    QTreeWidget* lvVTRPMSteps;
+    QLineEdit* txtVTRPM;
+    // Test type (hidden frame).
+    QGroupBox* FrameTestType;
+    std::array<QRadioButton*, 2> optVTConfigType{};
+    QComboBox* cmbVTSweepSec;
+    QCheckBox* chkRefreshGraph;
+
+    // The working copy: EditValveTrainInfo and VTdbRPM (index 0 no step).
+    testdata::ValveTrainInfo Edit;
+    std::vector<int16_t> VTdbRPM{0};
+    bool ValveTrainOptionsChanged = false;
+    int16_t VTSignalShown = 0;
+
+    void SetupValveTrainConfigurations(bool clearList);
+    void ClearValveTrainOptionScreen();
+    void VTDelayReadChanged();
+    void Layout();
+
+    // Signal options.
+    void LoadValveTrainSignalData(bool useTempValues);
+    void UpdateValveTrainSignalData();
+    void SignalSwitched(int item);
+    void LaserOnlyClicked();
+    void TypeClicked();
+
+    // Step list and graph.
+    void ValveTrainNumberStepsChanged(bool clickEvent);
+    void UpdateVTRPM(bool useLastRPM, int numberSteps, int oldNumberSteps);
+    void EditlvVTRPMEntry();
+    void ParseVTlvRPM();
+    void InsertClicked();
+    void DeleteClicked();
+    void ChangeAllClicked(int operation);
+    void StepMarker(int point);
+    void ClearChangeOptions();
+    std::function<void()> onChangeAllDone;
+
+    ListViewEditor& Editor() { return *editor_; }
+    ports::ValveTrainConfigurationListing Listing() const;
+    // A colour box's colour (OLE) as the page holds it.
+    static uint32_t BoxColor(const QFrame* box);
+    static void SetBoxColor(QFrame* box, uint32_t ole);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void Build();
+    void BuildSignal();
+    void BuildSteps();
+    void FillVoltages(int type);
+    void SetupGraph();
+    void FillRows();
+    void CommitCell();
+    void ChooseColor(QFrame* box, int32_t* field);
+    void SetLock(bool on);
+    void MarkChanged() { ValveTrainOptionsChanged = true; }
+
+    ValveTrainOptionsContext ctx_;
+    std::unique_ptr<ListViewEditor> editor_;
+};
+
+}  // namespace testruns

@@ -1,0 +1,227 @@
+// The valve-train options page's step list and step graph: the step count, the in-place RPM editor,
+// insert, delete and change all.
+#include "testruns/valvetrainoptionspage.h"
+
+#include "common/vbtext.h"
+#include "controls/plotvane/graph.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/shell.h"
+#include "platform/dialogs/dialogs.h"
+#include "testruns/optionspagekit.h"
+#include "testruns/steplistedit.h"
+#include "widgets/listvieweditor.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace testruns {
+
+using basMorvanel::LoadingControls;
+
+namespace {
+const char* const kChangeCaptions[] = {"Multiply", "Divide", "Add", "Subtract"};
+}
+
+void ValveTrainOptionsPage::BuildSteps()
+{
+    QWidget* p = ctx_.host;
+    FrameVTMath = new QGroupBox(QStringLiteral(" Edit RPMs "), p);
+    FrameVTMath->setGeometry(TwipsRect(75, 5085, 4440, 1425));
+    MakeLabel(QStringLiteral("Change All By:"), FrameVTMath, TwipsRect(120, 300, 1260, 240), true);
+    txtVTChangeAll = new QLineEdit(FrameVTMath);
+    txtVTChangeAll->setObjectName(QStringLiteral("txtVTChangeAll"));
+    txtVTChangeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
+    const QRect places[] = {TwipsRect(750, 600, 850, 240), TwipsRect(750, 870, 750, 240), TwipsRect(2670, 600, 580, 240),
+                            TwipsRect(2670, 870, 900, 240)};
+    for (int i = 0; i < 4; ++i) {
+        optVTChange[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), FrameVTMath);
+        optVTChange[i]->setGeometry(places[i]);
+        optVTChange[i]->setAutoExclusive(false);
+        connect(optVTChange[i], &QRadioButton::clicked, this, [this, i] { ChangeAllClicked(i); });
+    }
+    btnVTInsertRPM = new QPushButton(QStringLiteral("&Insert RPM"), FrameVTMath);
+    btnVTInsertRPM->setGeometry(TwipsRect(465, 1005, 1305, 375));
+    btnVTDeleteRPM = new QPushButton(QStringLiteral("&Delete RPM"), FrameVTMath);
+    btnVTDeleteRPM->setGeometry(TwipsRect(2445, 1005, 1305, 375));
+    connect(btnVTInsertRPM, &QPushButton::clicked, this, &ValveTrainOptionsPage::InsertClicked);
+    connect(btnVTDeleteRPM, &QPushButton::clicked, this, &ValveTrainOptionsPage::DeleteClicked);
+
+    ValveTrainGraph = new Graph(p);
+    ValveTrainGraph->setObjectName(QStringLiteral("ValveTrainGraph"));
+    ValveTrainGraph->setUserMode(true);
+    ValveTrainGraph->setGeometry(TwipsRect(75, 6570, 4425, 1185));
+
+    lvVTRPMSteps = new QTreeWidget(p);
+    lvVTRPMSteps->setObjectName(QStringLiteral("lvVTRPMSteps"));
+    lvVTRPMSteps->setRootIsDecorated(false);
+    lvVTRPMSteps->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvVTRPMSteps->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvVTRPMSteps->installEventFilter(this);
+    txtVTRPM = new QLineEdit;
+    txtVTRPM->setObjectName(QStringLiteral("txtVTRPM"));
+    editor_ = std::make_unique<ListViewEditor>(lvVTRPMSteps, txtVTRPM, this);
+    editor_->Column = 1;
+    editor_->onEditLock = [this](bool on) { SetLock(on); };
+    editor_->onCommit = [this] { CommitCell(); };
+    Layout();
+
+    OnClick(cmbVTNumberSteps, [this] { ValveTrainNumberStepsChanged(true); });
+    cmbVTNumberSteps->installEventFilter(this);
+    connect(lvVTRPMSteps, &QTreeWidget::itemDoubleClicked, this, [this] {
+        SetLock(true);
+        EditlvVTRPMEntry();
+    });
+    connect(lvVTRPMSteps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
+        if (row)
+            StepMarker(lvVTRPMSteps->indexOfTopLevelItem(row) + 1);
+    });
+    QList<QWidget*> menu{FrameVTMath, ValveTrainGraph, lvVTRPMSteps, btnVTInsertRPM, btnVTDeleteRPM};
+    for (auto* o : optVTChange)
+        menu << o;
+    OnRightRelease(this, menu, [this](QWidget* c, QPoint at) {
+        if (ctx_.optionsMenu)
+            ctx_.optionsMenu(c, at);
+    });
+}
+
+void ValveTrainOptionsPage::SetupGraph()
+{
+    SetupStepGraph(ValveTrainGraph, Edit.NumberOfSteps, VTdbRPM, basMorvanel::MaxRPM, false);
+}
+
+void ValveTrainOptionsPage::FillRows()
+{
+    FillStepRows(lvVTRPMSteps, std::min<int>(Edit.NumberOfSteps, static_cast<int>(VTdbRPM.size()) - 1), VTdbRPM, nullptr);
+}
+
+void ValveTrainOptionsPage::StepMarker(int point)
+{
+    ValveTrainGraph->setDataPointsToDisplay(point);
+    ValveTrainGraph->DrawGraph();
+}
+
+void ValveTrainOptionsPage::ValveTrainNumberStepsChanged(bool clickEvent)
+{
+    if (LoadingControls)
+        return;
+    MarkChanged();
+    const int old = Edit.NumberOfSteps;
+    const int count = static_cast<int>(vb::RoundHalfEven(vb::Val(cmbVTNumberSteps->currentText())));
+    if (!clickEvent && count < 1)
+        return;
+    if (count < 1)
+        return;
+    // Never more steps than the sample arrays hold.
+    const int capped = std::min(count, testdata::kValveTrainMaxSteps);
+    Edit.NumberOfSteps = static_cast<int16_t>(capped);
+    UpdateVTRPM(capped > old, capped, old);
+}
+
+void ValveTrainOptionsPage::UpdateVTRPM(bool useLastRPM, int numberSteps, int oldNumberSteps)
+{
+    if (useLastRPM) {
+        const int rows = lvVTRPMSteps->topLevelItemCount();
+        const int16_t last = rows > 0 ? static_cast<int16_t>(std::clamp(
+                                             vb::RoundHalfEven(vb::Val(lvVTRPMSteps->topLevelItem(rows - 1)->text(1))), -32768.0, 32767.0))
+                                      : 0;
+        if (static_cast<int>(VTdbRPM.size()) < numberSteps + 1)
+            VTdbRPM.resize(numberSteps + 1, 0);
+        for (int i = std::max(1, oldNumberSteps + 1); i <= numberSteps; ++i)
+            VTdbRPM[i] = last;
+    } else if (static_cast<int>(VTdbRPM.size()) < numberSteps + 1) {
+        VTdbRPM.resize(numberSteps + 1, 0);
+    }
+    lvVTRPMSteps->clear();
+    FillRows();
+    SetupGraph();
+}
+
+void ValveTrainOptionsPage::EditlvVTRPMEntry() { editor_->Open(); }
+
+void ValveTrainOptionsPage::CommitCell()
+{
+    editor_->EditHasUnits = false;
+    UpdateListViewText(lvVTRPMSteps, txtVTRPM, editor_->EditListIndex, true, basMorvanel::MaxRPM, 1);
+    ParseVTlvRPM();
+    MarkChanged();
+}
+
+void ValveTrainOptionsPage::ParseVTlvRPM()
+{
+    const int n = std::min<int>(Edit.NumberOfSteps, lvVTRPMSteps->topLevelItemCount());
+    if (static_cast<int>(VTdbRPM.size()) < n + 1)
+        VTdbRPM.resize(n + 1, 0);
+    for (int i = 1; i <= n; ++i)
+        VTdbRPM[i] = static_cast<int16_t>(
+            std::clamp(vb::RoundHalfEven(vb::Val(lvVTRPMSteps->topLevelItem(i - 1)->text(1))), -32768.0, 32767.0));
+    SetStepGraphPoints(ValveTrainGraph, n, VTdbRPM);
+    ValveTrainGraph->DrawGraph();
+    SetLock(false);
+}
+
+void ValveTrainOptionsPage::InsertClicked()
+{
+    if (LoadingControls)
+        return;
+    QTreeWidgetItem* row = lvVTRPMSteps->currentItem();
+    const int k = row ? lvVTRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
+    if (cmbVTNumberSteps->currentIndex() + 1 >= cmbVTNumberSteps->count() ||
+        !InsertStep(VTdbRPM, k, Edit.NumberOfSteps, testdata::kValveTrainMaxSteps))
+        return;
+    cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() + 1);
+    lvVTRPMSteps->setCurrentItem(lvVTRPMSteps->topLevelItem(k - 1));
+    MarkChanged();
+}
+
+void ValveTrainOptionsPage::DeleteClicked()
+{
+    if (LoadingControls)
+        return;
+    QTreeWidgetItem* row = lvVTRPMSteps->currentItem();
+    const int k = row ? lvVTRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
+    if (cmbVTNumberSteps->currentIndex() < 1 || !DeleteStep(VTdbRPM, k, Edit.NumberOfSteps))
+        return;
+    cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() - 1);
+    if (k != 1) {
+        const int last = lvVTRPMSteps->topLevelItemCount();
+        lvVTRPMSteps->setCurrentItem(lvVTRPMSteps->topLevelItem(std::min(k, last) - 1));
+    }
+    MarkChanged();
+}
+
+void ValveTrainOptionsPage::ClearChangeOptions()
+{
+    for (auto* o : optVTChange)
+        o->setChecked(false);
+}
+
+void ValveTrainOptionsPage::ChangeAllClicked(int operation)
+{
+    if (LoadingControls || txtVTChangeAll->text().isEmpty()) {
+        optVTChange[operation]->setChecked(false);
+        return;
+    }
+    const float by = vb::ToSingle(vb::Val(txtVTChangeAll->text()));
+    const int n = Edit.NumberOfSteps;
+    if (!ChangeAllRPMs(VTdbRPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM)) {
+        dialogs::MsgBox(QStringLiteral("You can't do an all change with\nthe value of 0. Change the\nvalue and try again!\n"),
+                        dialogs::vbCritical, dialogs::AppTitle());
+    } else {
+        for (int i = 1; i <= std::min(n, lvVTRPMSteps->topLevelItemCount()); ++i)
+            lvVTRPMSteps->topLevelItem(i - 1)->setText(1, QString::number(VTdbRPM[i]));
+        SetStepGraphPoints(ValveTrainGraph, n, VTdbRPM);
+        ValveTrainGraph->DrawGraph();
+        ClearChangeOptions();
+        if (onChangeAllDone)
+            onChangeAllDone();
+    }
+    MarkChanged();
+    txtVTChangeAll->setFocus();
+}
+
+}  // namespace testruns
