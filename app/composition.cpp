@@ -3,6 +3,8 @@
 #include "app/driveport.h"
 #include "app/frmmorvanel.h"
 #include "database/databaseport.h"
+#include "drive/drivecontrollink.h"
+#include "drive/page/drivepage.h"
 #include "controls/velocor/drivecontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printer.h"
@@ -22,6 +24,20 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return tree->currentItem() ? tree->currentItem()->text(0) : QString();
         });
         window.Use(static_cast<ports::DriveOperation&>(drive));
+    }
+    // ---- Drive page (drive/page/) ---------------------------------------------------------------
+    {
+        QPointer<DriveControl> control = window.Drive;
+        auto& link = Make<drive::DriveControlLink>(*window.Drive);
+        drivepage::DrivePage::Hooks hooks;
+        hooks.FeedBackOn = [control] { return control && control->FeedBackOn(); };
+        hooks.SetFeedBackOn = [control](bool on) {
+            if (control) control->setFeedBackOn(on);
+        };
+        hooks.Printing = [&window] { return window.Ports().print; };
+        auto& page = Make<drivepage::DrivePage>(window, window.picDrive, window.tvDrive, window.lvDrive, link,
+                                                std::move(hooks));
+        window.Use(static_cast<ports::DrivePage&>(page));
     }
     // ---- Test database (database/) -------------------------------------------------------------
     {

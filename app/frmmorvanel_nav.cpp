@@ -344,6 +344,7 @@ void frmMorvanel::EnterDrive() {
         ports_.drivePage->LoadDriveFolders(root);
         DriveTreeLoaded = true;
     }
+    ports_.drivePage->EnterPage();
 }
 
 void frmMorvanel::SetupOptions() {
