@@ -1,0 +1,422 @@
+// The drive page offscreen: the tree and its rows, in-place editing of numbers and choices with the
+// keys, the file commands, the menu and the transfers over a scripted drive link.
+#include "drive/page/drivepage.h"
+
+#include "core/basmorvanel.h"
+#include "core/ports/printing.h"
+#include "core/registryinfo.h"
+#include "core/shell.h"
+#include "controls/cordalis/cordalis.h"
+#include "drive/driveinfofile.h"
+#include "drive/driveparameters.h"
+#include "drive/fakedrivelink.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace basMorvanel;
+using drivepage::DrivePage;
+
+namespace {
+
+class FakeShell : public core::Shell {
+public:
+    void ArmStop() override {}
+    void StartStopSequence() override {}
+    void SetTestLock(bool) override {}
+    void SetEditLock(bool on) override { editLock = on; }
+    void StartTimer(core::ShellTimer) override {}
+    void StopTimer(core::ShellTimer) override {}
+    bool TimerActive(core::ShellTimer) const override { return false; }
+    void SetTimerHandler(core::ShellTimer, std::function<void()>) override {}
+    QString Caption() const override { return QString(); }
+    void SetCaption(const QString&) override {}
+    QString CurrentPage() const override { return QStringLiteral("Drive"); }
+    QWidget* PageHost(const QString&) const override { return nullptr; }
+    QWidget* Window() override { return nullptr; }
+    void Exit() override {}
+    bool editLock = false;
+};
+
+class RecordingPrinting : public ports::Printing {
+public:
+    void PrintParameters(const ports::ListRows& r, const QString& selected, const QStringList& n) override {
+        rows = r;
+        selectedNode = selected;
+        nodes = n;
+    }
+    ports::ListRows rows;
+    QString selectedNode;
+    QStringList nodes;
+};
+
+enum Menu { kNew = 0, kOpen = 1, kSave = 3, kSaveAs = 4, kPrint = 6, kPrintSetup = 7, kUploadGroup = 9, kUploadAll = 10,
+            kDownloadGroup = 12, kDownloadAll = 13, kFeedbackOn = 15, kFeedbackOff = 16 };
+
+class DrivePageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AppPath = dir.path();
+        QDir(dir.path()).mkpath(QStringLiteral("Configurations"));
+        DriveParametersFile = dir.filePath(QStringLiteral("Configurations/DriveParametersInfo.dat"));
+        DriveParamsIniControl = &ini;
+        // The program's file holding the factory values, written at once.
+        for (int row = 0; row < drive::kDriveParameterCount; ++row) SavedDriveParameters.StoreText(row, drive::DefaultText(row));
+        ASSERT_TRUE(WriteDriveInfoFile(DriveParametersFile));
+        CurrentDriveParameters = SavedDriveParameters;
+        DriveParamsChanged = false;
+        DriveHookedUp = false;
+
+        window.resize(1000, 700);
+        pic = new QWidget(&window);
+        pic->setGeometry(0, 0, 1000, 700);
+        tv = new QTreeWidget(pic);
+        tv->setHeaderHidden(true);
+        tv->setGeometry(0, 0, 300, 700);
+        lv = new QTreeWidget(pic);
+        lv->setColumnCount(2);
+        lv->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Data")});
+        lv->setGeometry(310, 0, 680, 690);
+        lv->header()->resizeSection(0, 300);
+
+        DrivePage::Hooks hooks;
+        hooks.FeedBackOn = [this] { return link.FeedBackOn(); };
+        hooks.SetFeedBackOn = [this](bool on) { feedbackSet << on; };
+        hooks.Printing = [this] { return &printing; };
+        hooks.PopupMenu = [this](QMenu&, const QPoint&) { ++menusShown; };
+        page = std::make_unique<DrivePage>(shell, pic, tv, lv, link, hooks);
+        // As the window builds the tree at the first visit.
+        auto* root = new QTreeWidgetItem(tv, {QStringLiteral("Danfoss VLT 5000")});
+        tv->setCurrentItem(root);
+        page->LoadDriveFolders(root);
+        page->EnterPage();
+
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override {
+        page.reset();
+        DriveParamsIniControl = nullptr;
+        DriveHookedUp = false;
+    }
+
+    void SelectNode(const QString& text) {
+        const auto found = tv->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        tv->setCurrentItem(found.first());
+    }
+    QTreeWidgetItem* Row(const char* number) const {
+        for (int i = 0; i < lv->topLevelItemCount(); ++i)
+            if (lv->topLevelItem(i)->text(0).startsWith(QLatin1String(number))) return lv->topLevelItem(i);
+        return nullptr;
+    }
+    QString Value(const char* number) const { return Row(number) ? Row(number)->text(1) : QStringLiteral("<none>"); }
+    void EditRow(const char* number) {
+        ASSERT_NE(Row(number), nullptr) << number;
+        lv->setCurrentItem(Row(number));
+        QTest::keyClick(lv, Qt::Key_Return);
+    }
+    QByteArray Bytes(const QString& path) const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    void WriteBytes(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    void Trigger(int index) { page->mnuDriveInfoFile[index]->trigger(); }
+    double Current(int number) const { return CurrentDriveParameters.ByNumber(number); }
+
+    QTemporaryDir dir;
+    Cordalis ini;
+    dialogs::ScopedScriptedDialogs boxes;
+    drive::FakeDriveLink link;
+    FakeShell shell;
+    RecordingPrinting printing;
+    QList<bool> feedbackSet;
+    int menusShown = 0;
+    QWidget window;
+    QWidget* pic = nullptr;
+    QTreeWidget* tv = nullptr;
+    QTreeWidget* lv = nullptr;
+    std::unique_ptr<DrivePage> page;
+};
+
+}  // namespace
+
+TEST_F(DrivePageTest, TreeNodesChooseTheRowsAndTheirImages) {
+    ASSERT_EQ(lv->topLevelItemCount(), 176);
+    const QTreeWidgetItem* root = tv->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 6);
+    EXPECT_EQ(root->child(5)->text(0), QStringLiteral("Group 5 Serial Communications"));
+    for (const auto& [row, key, name] : {std::tuple{0, "0Sect", "001 Language"}, std::tuple{19, "19Sect", "100 Configuration"},
+                                         std::tuple{113, "113Sect", "400 Brake Function"},
+                                         std::tuple{175, "175Sect", "514 Bus Time Interval Function"}}) {
+        EXPECT_EQ(lv->topLevelItem(row)->data(0, Qt::UserRole).toString(), QLatin1String(key));
+        EXPECT_EQ(lv->topLevelItem(row)->text(0), QLatin1String(name));
+    }
+    EXPECT_EQ(Value("105"), QStringLiteral("89 A"));
+    EXPECT_EQ(Value("108"), QStringLiteral(".0397 ohm"));
+    EXPECT_EQ(Value("329"), QStringLiteral("60 Pulses/Rev."));
+    EXPECT_EQ(Value("102"), QStringLiteral("[4500] 45 kW"));
+
+    SelectNode(QStringLiteral("Group 4 Special Functions"));
+    EXPECT_EQ(lv->topLevelItemCount(), 49);
+    EXPECT_EQ(page->DriveRowCount, 49);
+    EXPECT_EQ(DrivePage::NodeImage(root->child(4)), QStringLiteral("open"));
+    SelectNode(QStringLiteral("Group 1 Load & Motor"));
+    EXPECT_EQ(lv->topLevelItemCount(), 31);
+    EXPECT_EQ(DrivePage::NodeImage(root->child(4)), QStringLiteral("closed"));
+    EXPECT_EQ(DrivePage::NodeImage(root->child(1)), QStringLiteral("open"));
+    EXPECT_EQ(DrivePage::NodeImage(root), QStringLiteral("reg"));
+
+    // The node shown last does not reload: what the rows show stays.
+    Row("105")->setText(1, QStringLiteral("typed"));
+    page->tvDrive_NodeClick(tv->currentItem());
+    EXPECT_EQ(Value("105"), QStringLiteral("typed"));
+    // A visit of the page shows the selected node's rows again.
+    lv->clear();
+    page->EnterPage();
+    EXPECT_EQ(lv->topLevelItemCount(), 31);
+    EXPECT_EQ(Value("105"), QStringLiteral("89 A"));
+}
+
+TEST_F(DrivePageTest, NumberAndChoiceEditedInPlaceAreSavedAndReadBackAlike) {
+    SelectNode(QStringLiteral("Group 1 Load & Motor"));
+    QLineEdit* txt = page->txtDriveEdit;
+    QComboBox* cmb = page->cmbDriveEdit;
+
+    EditRow("105");
+    ASSERT_TRUE(txt->isVisible());
+    EXPECT_EQ(txt->text(), QStringLiteral("89"));
+    EXPECT_EQ(txt->selectedText(), QStringLiteral("89"));
+    EXPECT_FALSE(shell.editLock);  // Enter on the list opens without the hold
+    txt->setText(QStringLiteral("92.5"));
+    QTest::keyClick(txt, Qt::Key_Return);
+    EXPECT_EQ(Value("105"), QStringLiteral("92.5 A"));
+    EXPECT_FLOAT_EQ(static_cast<float>(Current(105)), 92.5f);
+    // ... and moves on to 106 with the text box there.
+    EXPECT_EQ(page->EditListIndex(), 7);
+    EXPECT_TRUE(txt->isVisible());
+    EXPECT_EQ(txt->text(), QStringLiteral("3565"));
+    EXPECT_TRUE(shell.editLock);
+
+    QTest::keyClick(txt, Qt::Key_Up);  // back to 105
+    EXPECT_EQ(txt->text(), QStringLiteral("92.5"));
+    QTest::keyClick(txt, Qt::Key_Up);  // 104 is a choice: the list opens on its entry
+    EXPECT_TRUE(txt->isHidden());
+    ASSERT_TRUE(cmb->isVisible());
+    EXPECT_EQ(cmb->count(), 2);
+    EXPECT_EQ(cmb->currentText(), QStringLiteral("[60] 60 Hz"));
+    cmb->setCurrentIndex(0);
+    QTest::keyClick(cmb, Qt::Key_Return);
+    EXPECT_EQ(Value("104"), QStringLiteral("[50] 50 Hz"));
+    EXPECT_EQ(Current(104), 50);
+    // On to 105, a number again: the list closes, the text box opens.
+    EXPECT_TRUE(cmb->isHidden());
+    EXPECT_TRUE(txt->isVisible());
+    EXPECT_EQ(txt->text(), QStringLiteral("92.5"));
+    txt->setText(QStringLiteral("91"));
+    lv->setFocus();  // leaving the box commits once and closes it
+    EXPECT_TRUE(txt->isHidden());
+    EXPECT_EQ(Value("105"), QStringLiteral("91 A"));
+    EXPECT_FALSE(shell.editLock);
+    EXPECT_TRUE(DriveParamsChanged);
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty());
+
+    Trigger(kSave);
+    EXPECT_FALSE(DriveParamsChanged);
+    const QString saved = QString::fromLatin1(Bytes(DriveParametersFile));
+    EXPECT_TRUE(saved.contains(QStringLiteral("104 Motor Frequency=50\r\n")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("105 Motor Current=91\r\n")));
+    const QString copy = dir.filePath(QStringLiteral("Configurations/copy.DPF"));
+    boxes.QueueText(copy);
+    Trigger(kSaveAs);
+
+    // Back to the factory values, then both files reopened show the edited texts again.
+    boxes.QueueAnswer(dialogs::vbYes);
+    Trigger(kNew);
+    EXPECT_EQ(Value("105"), QStringLiteral("89 A"));
+    EXPECT_EQ(Value("104"), QStringLiteral("[60] 60 Hz"));
+    boxes.QueueText(copy);
+    Trigger(kOpen);
+    EXPECT_EQ(Value("105"), QStringLiteral("91 A"));
+    EXPECT_EQ(Value("104"), QStringLiteral("[50] 50 Hz"));
+    WriteBytes(DriveParametersFile, saved.toLatin1());
+    ReadDriveInfoFile(DriveParametersFile);
+    EXPECT_EQ(SavedDriveParameters, CurrentDriveParameters);
+}
+
+TEST_F(DrivePageTest, NewAsksAndKeepsTheFileUnlessReplacingIsConfirmed) {
+    CurrentDriveParameters.SetByNumber(105, 50);
+    Trigger(kSave);
+    const QByteArray before = Bytes(DriveParametersFile);
+
+    boxes.QueueAnswer(dialogs::vbNo);
+    Trigger(kNew);
+    ASSERT_EQ(boxes.MessageBoxes().size(), 1);
+    EXPECT_EQ(boxes.MessageBoxes().first().icon, QStringLiteral("question"));
+    EXPECT_TRUE(boxes.MessageBoxes().first().text.contains(QStringLiteral("factory defaults")));
+    EXPECT_EQ(Bytes(DriveParametersFile), before);
+    EXPECT_EQ(Current(105), 50);
+    EXPECT_FALSE(DriveParamsChanged);
+
+    // A file that cannot be written keeps its values, and so do the saved ones.
+    ASSERT_EQ(chmod(QFile::encodeName(DriveParametersFile).constData(), 0444), 0);
+    if (!QFileInfo(DriveParametersFile).isWritable()) {
+        boxes.Clear();
+        boxes.QueueAnswer(dialogs::vbYes);
+        Trigger(kNew);
+        EXPECT_EQ(Bytes(DriveParametersFile), before);
+        EXPECT_EQ(SavedDriveParameters.ByNumber(105), 50);
+        EXPECT_EQ(boxes.MessageTexts().size(), 2);  // the question and the write failure
+    }
+    ASSERT_EQ(chmod(QFile::encodeName(DriveParametersFile).constData(), 0644), 0);
+
+    boxes.QueueAnswer(dialogs::vbYes);
+    Trigger(kNew);
+    EXPECT_TRUE(QString::fromLatin1(Bytes(DriveParametersFile)).contains(QStringLiteral("105 Motor Current=89\r\n")));
+    EXPECT_EQ(Value("105"), QStringLiteral("89 A"));
+    EXPECT_TRUE(DriveParamsChanged);
+}
+
+TEST_F(DrivePageTest, OpenReadsAParameterFileWithoutChangingIt) {
+    const QByteArray programFile = Bytes(DriveParametersFile);
+    const QString dpf = dir.filePath(QStringLiteral("part.DPF"));
+    const QByteArray partial = "[Group 0]\r\n001 Language=3\r\n[Group 1]\r\n105 Motor Current=12.5\r\n";
+    WriteBytes(dpf, partial);
+    boxes.QueueText(dpf);
+    Trigger(kOpen);
+    EXPECT_EQ(Bytes(dpf), partial);
+    EXPECT_EQ(Bytes(DriveParametersFile), programFile);
+    EXPECT_EQ(Value("001"), QStringLiteral("[3] Danish"));
+    EXPECT_EQ(Value("105"), QStringLiteral("12.5 A"));
+    EXPECT_EQ(Value("106"), QStringLiteral("3565 RPM"));  // missing keys: their defaults
+    EXPECT_EQ(SavedDriveParameters, CurrentDriveParameters);
+    EXPECT_TRUE(DriveParamsChanged);
+
+    // Not a parameter file, or a value that does not fit: nothing changes, nothing is said.
+    const DriveParameters held = CurrentDriveParameters;
+    DriveParamsChanged = false;
+    for (const QByteArray& bad : {QByteArray("[Group 0]\r\n001 Language = 3\r\n"), QByteArray("[Group 0]"),
+                                  QByteArray("[Group 0]\r\n001 Language=99999\r\n")}) {
+        WriteBytes(dpf, bad);
+        boxes.QueueText(dpf);
+        Trigger(kOpen);
+        EXPECT_EQ(Bytes(dpf), bad);
+        EXPECT_EQ(CurrentDriveParameters, held) << bad.constData();
+        EXPECT_FALSE(DriveParamsChanged);
+    }
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty());
+}
+
+TEST_F(DrivePageTest, SaveAsWritesTheValuesOnThePage) {
+    SelectNode(QStringLiteral("Group 1 Load & Motor"));
+    EditRow("105");
+    page->txtDriveEdit->setText(QStringLiteral("77"));
+    QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
+    lv->setFocus();
+    const QByteArray programFile = Bytes(DriveParametersFile);
+    const QString copy = dir.filePath(QStringLiteral("edited.DPF"));
+    boxes.QueueText(copy);
+    Trigger(kSaveAs);
+    EXPECT_TRUE(QString::fromLatin1(Bytes(copy)).startsWith(QStringLiteral("[Group 0]\r\n001 Language=")));
+    EXPECT_TRUE(QString::fromLatin1(Bytes(copy)).contains(QStringLiteral("105 Motor Current=77\r\n")));
+    EXPECT_EQ(Bytes(DriveParametersFile), programFile);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(105), 89);
+    EXPECT_TRUE(DriveParamsChanged);
+}
+
+TEST_F(DrivePageTest, EditsUnderTheRootAreStoredAndValuesOutOfRangeRefused) {
+    ASSERT_EQ(lv->topLevelItemCount(), 176);
+    EditRow("110");
+    page->txtDriveEdit->setText(QStringLiteral("40000"));
+    QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
+    ASSERT_EQ(boxes.MessageBoxes().size(), 1);
+    const dialogs::Record box = boxes.MessageBoxes().first();
+    EXPECT_EQ(box.text, QStringLiteral("Error: 6. Overflow: 110 Motor Magnetizing, 0 RPM takes values from -32768 to 32767"));
+    EXPECT_EQ(box.title, QStringLiteral("UpdateDriveGroup1"));
+    EXPECT_EQ(box.icon, QString());
+    EXPECT_EQ(Current(110), 100);
+    EXPECT_EQ(Value("110"), QStringLiteral("100 %"));
+
+    // The editor went on to 111; under the root each row is stored by its own group.
+    page->txtDriveEdit->setText(QStringLiteral("2.5"));
+    QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(static_cast<float>(Current(111)), 2.5f);
+    lv->setFocus();
+    EditRow("309");
+    page->txtDriveEdit->setText(QStringLiteral("-2.5"));
+    lv->setFocus();
+    EXPECT_FLOAT_EQ(static_cast<float>(Current(309)), -2.5f);
+    EXPECT_EQ(Value("309"), QStringLiteral("-2.5 Volt"));
+    EXPECT_EQ(boxes.MessageBoxes().size(), 1);
+}
+
+TEST_F(DrivePageTest, MenuStatesTransfersFeedbackAndPrint) {
+    auto& a = page->mnuDriveInfoFile;
+    page->ShowDriveFileMenu(lv, QPoint(10, 10));
+    EXPECT_EQ(menusShown, 1);
+    for (int i : {kUploadGroup, kUploadAll, kDownloadGroup, kDownloadAll}) EXPECT_FALSE(a[i]->isEnabled()) << i;
+    for (int i : {kNew, kOpen, kSave, kSaveAs, kPrint, kPrintSetup, kFeedbackOn, kFeedbackOff}) EXPECT_TRUE(a[i]->isEnabled()) << i;
+    EXPECT_FALSE(a[kFeedbackOn]->isChecked());
+    EXPECT_FALSE(a[kFeedbackOff]->isChecked());
+
+    DriveHookedUp = true;
+    link.connected = true;
+    link.store[QStringLiteral("100")] = QStringLiteral("1");
+    lv->clear();
+    page->ShowDriveFileMenu(lv, QPoint(10, 10));
+    EXPECT_FALSE(a[kUploadGroup]->isEnabled());
+    EXPECT_FALSE(a[kUploadAll]->isEnabled());  // as the showing before left it
+    EXPECT_TRUE(a[kFeedbackOn]->isChecked());
+    EXPECT_FALSE(a[kFeedbackOff]->isChecked());
+
+    SelectNode(QStringLiteral("Group 1 Load & Motor"));
+    link.store[QStringLiteral("100")] = QStringLiteral("0");
+    page->ShowDriveFileMenu(tv, QPoint(5, 5));
+    for (int i : {kUploadGroup, kUploadAll, kDownloadGroup, kDownloadAll}) EXPECT_TRUE(a[i]->isEnabled()) << i;
+    EXPECT_TRUE(a[kFeedbackOff]->isChecked());
+    Trigger(kFeedbackOn);
+    Trigger(kFeedbackOff);
+    EXPECT_EQ(feedbackSet, (QList<bool>{true, false}));
+
+    // Upload of the selected group fills the rows with the drive's values.
+    for (int row : drive::GroupRows(1))
+        link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = CurrentDriveParameters.ValueText(row);
+    link.store[QStringLiteral("105")] = QStringLiteral("55.5");
+    Trigger(kUploadGroup);
+    EXPECT_EQ(Value("105"), QStringLiteral("55.5 A"));
+    EXPECT_TRUE(DriveParamsChanged);
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty());
+
+    // Download after answering No: the saved values go and the rows show them.
+    boxes.QueueAnswer(dialogs::vbNo);
+    Trigger(kDownloadGroup);
+    EXPECT_EQ(link.store.value(QStringLiteral("105")), QStringLiteral("89"));
+    EXPECT_EQ(Value("105"), QStringLiteral("89 A"));
+
+    Trigger(kPrint);
+    EXPECT_EQ(printing.rows.size(), 31);
+    EXPECT_EQ(printing.rows.first(), (QPair<QString, QString>{QStringLiteral("100 Configuration"), Value("100")}));
+    EXPECT_EQ(printing.selectedNode, QStringLiteral("Group 1 Load & Motor"));
+    ASSERT_EQ(printing.nodes.size(), 7);
+    EXPECT_EQ(printing.nodes.first(), QStringLiteral("Danfoss VLT 5000"));
+}
