@@ -113,7 +113,8 @@ template <typename T>
 QString NameOf(T S::*field) {
     for (const Member& m : kMembers)
         if (const auto* f = std::get_if<T S::*>(&m.field); f && *f == field) return QString::fromLatin1(m.name);
-    Q_UNREACHABLE();
+    Q_ASSERT_X(false, "NameOf", "a link-state field without a row in kMembers");
+    return {};
 }
 
 void SetDefault(S& s, const Member& m) {
