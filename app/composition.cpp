@@ -2,6 +2,9 @@
 
 #include "app/driveport.h"
 #include "app/frmmorvanel.h"
+#include "checkinfo/checkinfosubsystem.h"
+#include "testruns/configurations.h"
+#include "app/settingspage.h"
 #include "database/databaseport.h"
 #include "drive/drivecontrollink.h"
 #include "drive/page/drivepage.h"
@@ -17,6 +20,7 @@
 // One block per subsystem: create it over what it needs (the shell is `window` as core::Shell&),
 // then hand the window its port with window.Use(...). Add a subsystem as a new block.
 Subsystems::Subsystems(frmMorvanel& window) {
+    testruns::Configurations* configurations = nullptr;  // the test runs' configuration side
     // ---- Drive operation (drive/) --------------------------------------------------------------
     {
         QTreeWidget* tree = window.tvDrive;
@@ -63,6 +67,56 @@ Subsystems::Subsystems(frmMorvanel& window) {
     {
         auto& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
         window.Use(static_cast<ports::Printing&>(printing));
+    }
+    // ---- Check info (checkinfo/) ---------------------------------------------------------------
+    {
+        checkinfo::CheckInfoPageContext ctx;
+        ctx.shell = &window;
+        ctx.host = window.picCheckInfo;
+        ctx.tree = window.tvCheckInfo;
+        ctx.valveTrain = [&window] { return window.CheckInfoValveTrain != 0; };
+        ctx.regFileLoaded = [&window] { return window.picRegistry && window.picRegistry->RegFileLoaded; };
+        ctx.print = [&window](const ports::ListRows& rows, const QString& selected, const QStringList& nodes) {
+            window.Ports().print->PrintCheckInfo(rows, selected, nodes);
+        };
+        ctx.printSetup = [&window] { window.Ports().print->PrintSetup(); };
+        auto& checks = Make<checkinfo::CheckInfoSubsystem>(std::move(ctx));
+        window.Use(static_cast<ports::CheckInfo&>(checks));
+    }
+    // ---- Test-run configurations and options pages (testruns/) -------------------------------------
+    {
+        testruns::ConfigurationsContext ctx;
+        ctx.shell = &window;
+        ctx.cycleHost = window.picCycleConfiguration;
+        ctx.valveTrainHost = window.picValveTrainConfiguration;
+        QPointer<DriveControl> link = window.Drive;
+        ctx.driveConnected = [link] { return link && link->driveConnected(); };
+        ctx.readParameter = [link](int parameter) {
+            if (!link)
+                return QString();
+            link->setParameter(QString::number(parameter));
+            link->ReadParameter();
+            return link->Value();
+        };
+        ctx.afterCycleSave = [&window](const testdata::CycleConfiguration& c, bool stepsChanged) {
+            ports::TestScreens& screens = *window.Ports().screens;
+            screens.UpdateRPMGraphs(c.info.NumberOfSteps, c.steps.RPM, c.info.NumberOfCycles > 1);
+            screens.SetupStripChart();
+            screens.UpdateControls(stepsChanged, c.info.NumberOfSteps, c.info.NumberOfCycles);
+        };
+        ctx.printCycle = [&window](const ports::CycleConfigurationListing& l) {
+            window.Ports().print->PrintCycleConfigurations(l);
+        };
+        ctx.printValveTrain = [&window](const ports::ValveTrainConfigurationListing& l) {
+            window.Ports().print->PrintValveTrainConfigurations(l);
+        };
+        ctx.printSetup = [&window] { window.Ports().print->PrintSetup(); };
+        ctx.valveTrainCheckInfo = [&window] {
+            const testdata::CheckInfo* r = window.Ports().checks->RecordOf(ports::CheckInfo::Record::ValveTrain);
+            return r ? *r : testdata::CheckInfo();
+        };
+        configurations = &Make<testruns::Configurations>(std::move(ctx));
+        window.Use(static_cast<ports::TestRuns&>(*configurations));
     }
 }
 

@@ -38,8 +38,8 @@ struct ConfigurationsContext {
     // The drive: connected, and a parameter's value as text ("" when the read failed).
     std::function<bool()> driveConnected;
     RampCalculator::ParameterReader readParameter;
-    // After the cycle options were saved: the test screen follows the new steps.
-    std::function<void()> afterCycleSave;
+    // After the cycle options were saved: the test screen follows the configuration in force.
+    std::function<void(const testdata::CycleConfiguration&, bool cycleStepsChanged)> afterCycleSave;
     // Printing of what the pages show, and the printer set-up.
     std::function<void(const ports::CycleConfigurationListing&)> printCycle;
     std::function<void(const ports::ValveTrainConfigurationListing&)> printValveTrain;

@@ -273,7 +273,7 @@ bool CycleOptionsPage::SaveCycleOptions()
         dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
     CycleOptionsChanged = false;
     if (ctx_.afterSave)
-        ctx_.afterSave();
+        ctx_.afterSave(current, CycleStepsChanged);
     return ok;
 }
 

@@ -41,8 +41,9 @@ struct CycleOptionsContext {
     RampCalculator* ramps = nullptr;
     std::function<bool()> driveConnected;
     RampCalculator::ParameterReader readParameter;
-    // After a save: the test screen's RPM graph, strip chart and bound items follow the new steps.
-    std::function<void()> afterSave;
+    // After a save: the test screen's RPM graph, strip chart and bound items follow the configuration
+    // now in force (told whether the step or cycle count changed since the page was filled).
+    std::function<void(const testdata::CycleConfiguration&, bool cycleStepsChanged)> afterSave;
     // The options menu at a control's position.
     std::function<void(QWidget*, QPoint)> optionsMenu;
 };
