@@ -13,6 +13,9 @@
 #include "platform/print/printer.h"
 #include "reports/printingservice.h"
 #include "screens/testscreen.h"
+#include "core/basanalogdriver.h"
+#include "core/signalscan.h"
+#include "testruns/testrunsubsystem.h"
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -117,6 +120,56 @@ Subsystems::Subsystems(frmMorvanel& window) {
         };
         configurations = &Make<testruns::Configurations>(std::move(ctx));
         window.Use(static_cast<ports::TestRuns&>(*configurations));
+    }
+    // ---- Test runs (testruns/) ------------------------------------------------------------------
+    {
+        auto& drive = Make<testruns::DriveControlRunDrive>(window.Drive);
+        auto op = [&window]() -> drive::DriveOperation* {
+            auto* p = dynamic_cast<DrivePort*>(window.Ports().drive);
+            return p ? &p->Operation() : nullptr;
+        };
+        testruns::RunHooks hooks;
+        hooks.InitializeDrive = [op](float up, float down) {
+            if (auto* o = op()) o->InitializeDrive(up, down);
+        };
+        hooks.OilPump = [op](bool on, float seconds) {
+            if (auto* o = op()) o->OilPump(on, seconds);
+        };
+        hooks.ReadAllSignals = [&window] { window.Scan->ReadAllSignals(); };
+        hooks.UpdateCycleScreen = [&window] { window.Ports().screens->UpdateCycleScreen(); };
+        hooks.ResetCycleScreenValues = [&window] { window.Ports().screens->ResetCycleScreenValues(); };
+        hooks.StripChartOnScreen = [&window] { return window.Ports().screens->StripChartOnScreen(); };
+        hooks.SetupStripChart = [&window] { window.Ports().screens->SetupStripChart(); };
+        hooks.UpdateElapsedTime = [&window](int32_t s) { window.Ports().screens->UpdatelblTextElapsedCycleTime(s); };
+        hooks.SetPosition = [&window](int cycle, int step) {
+            window.CurrentCycle = static_cast<int16_t>(cycle);
+            window.CurrentStep = static_cast<int16_t>(step);
+        };
+        hooks.ScreenItems = [&window] {
+            std::vector<testdata::ControlInfo> items;
+            const testdata::ControlArray* a = window.Ports().screens->ActiveControls();
+            const int n = window.Ports().screens->ControlCount();
+            for (int k = 1; a && k <= n && k <= a->Count(); ++k) items.push_back((*a)(k));
+            return items;
+        };
+        hooks.AlarmStopRequest = [&window] { return window.Scan->AlarmStopRequest; };
+        hooks.ClearAlarmStopRequest = [&window] { window.Scan->AlarmStopRequest = false; };
+        hooks.ShowSaveTestInfo = [&window](bool cycle) { return window.Ports().checks->ShowSaveTestInfo(cycle); };
+        hooks.CheckInfo = [&window](bool cycle) {
+            using R = ports::CheckInfo::Record;
+            const testdata::CheckInfo* r = window.Ports().checks->RecordOf(cycle ? R::Cycle : R::ValveTrain);
+            return r ? *r : testdata::CheckInfo{};
+        };
+        hooks.AcquireEncoderSamples = [](int32_t count, int16_t channel) {
+            basAnalogDriver::AcquireAnalogDMA(count, channel, channel, 1, 1);
+            const auto& s = basAnalogDriver::DMASamples;
+            return std::vector<int16_t>(s.begin(), s.begin() + std::min<size_t>(s.size(), static_cast<size_t>(std::max(0, count))));
+        };
+        hooks.ReadDigitalInputs = [] { basAnalogDriver::ReadDigitalInputs(); };
+        auto& runs = Make<testruns::TestRunSubsystem>(
+            window, drive, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
+            configurations);
+        window.Use(static_cast<ports::TestRuns&>(runs));
     }
 }
 

@@ -1,0 +1,120 @@
+#include "testrun_rig.h"
+
+#include "checkinfo/frmsavetestinfo.h"
+#include "common/clock.h"
+#include "controls/velocor/basmorvanelserial.h"
+#include "controls/velocor/telegram.h"
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "platform/display/gtgrouplist.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTextStream>
+#include <QThread>
+
+namespace {
+void CopyDir(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (fi.isDir()) CopyDir(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+    }
+}
+
+rigsim::RigOptions Options(const QString& dir) {
+    rigsim::RigOptions o;
+    o.logFile = dir + QStringLiteral("/telegrams.log");
+    return o;
+}
+}  // namespace
+
+TestRunRig::TestRunRig() : rig_(Options(dir_.path())) {}
+
+TestRunRig::~TestRunRig() {
+    delete window_;
+    subsystems_.reset();
+    rig_.Stop();
+    basMorvanelSerial::ResetLinkState();
+    qunsetenv("MORVANEL_COM1");
+}
+
+bool TestRunRig::Start(QString* error) {
+    using namespace basMorvanel;
+    CopyDir(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir_.path());
+    qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8() + "/.config");
+    qputenv("MORVANEL_RIG_SHM", QByteArray("/morvanel-runs-") + QByteArray::number(QCoreApplication::applicationPid()));
+    QFile reg(dir_.path() + QStringLiteral("/MORVANEL.REG"));
+    if (!reg.open(QIODevice::WriteOnly)) return false;
+    reg.write("[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n"
+              "StopRampTime=2\r\nOilPumpTimeOnDelay=0.2\r\nOilPumpTimeOffDelay=0.2\r\n");
+    reg.close();
+    if (!rig_.Start(error)) return false;
+    speed_ = std::make_unique<rigshm::RigShmPublisher>();
+    rigshm::RigShmPublisher* publisher = speed_.get();
+    rig_.SetSpeedListener([publisher](double rpm) { publisher->Publish(rpm); });
+    qputenv("MORVANEL_COM1", rig_.SlavePath().toLocal8Bit());
+    basMorvanelSerial::ResetLinkState();
+    AppPath = dir_.path();
+    TestStopped = TestRunning = StopRequested = Exiting = FormUnloading = TestPaused = false;
+    window_ = new frmMorvanel;
+    subsystems_ = std::make_unique<Subsystems>(*window_);
+    window_->Form_Load();
+    if (!window_->LoadCompleted) {
+        if (error) *error = QStringLiteral("the program did not load: ") + dialogs_.MessageTexts().join('|');
+        return false;
+    }
+    window_->show();
+    EnableEscapeKeyStop = true;
+    return true;
+}
+
+testruns::TestRunSubsystem& TestRunRig::Runs() {
+    return *dynamic_cast<testruns::TestRunSubsystem*>(window_->Ports().runs);
+}
+
+QString TestRunRig::DataPath(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }
+
+void TestRunRig::Click(const QString& caption) { window_->GTList->ClickItem(caption); }
+
+void TestRunRig::PressEscape() { window_->FormKeyHandler(27, 0); }
+
+bool TestRunRig::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+bool TestRunRig::TestLocked() const { return window_->GTList->TestLock(); }
+
+QList<qint64> TestRunRig::StopTelegramTimes() const {
+    const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0).toHex(' ');
+    QList<qint64> times;
+    QFile log(dir_.path() + QStringLiteral("/telegrams.log"));
+    if (!log.open(QIODevice::ReadOnly)) return times;
+    while (!log.atEnd()) {
+        const QByteArray line = log.readLine().trimmed();
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 3 || parts.at(1) != "RX") continue;
+        if (line.endsWith(stop)) times << parts.at(0).toLongLong();
+    }
+    return times;
+}
+
+void TestRunRig::AnswerSaveDialog(bool ok) {
+    dialogs_.QueueModal([ok](QDialog& d) {
+        auto* f = qobject_cast<checkinfo::frmSaveTestInfo*>(&d);
+        if (!f) return 0;
+        if (ok) f->btnOk_Click();
+        else f->btnCancel_Click();
+        return f->result();
+    });
+}

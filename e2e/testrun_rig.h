@@ -1,0 +1,47 @@
+#pragma once
+// The whole program in this process on the simulated rig: the main window with every subsystem over
+// a copy of the data folder, the drive on a pseudo-terminal (COM1) with its telegram log, the board
+// coupled to the motor speed, scripted dialogs, and the navigation bar clicked as an operator would.
+#include "app/composition.h"
+#include "app/frmmorvanel.h"
+#include "platform/dasshl32/rigshm.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "sim/ptyrig.h"
+#include "testruns/testrunsubsystem.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+class TestRunRig {
+public:
+    TestRunRig();
+    ~TestRunRig();
+
+    // Starts the rig and loads the program; false with a message when either does not come up.
+    bool Start(QString* error);
+    void Click(const QString& caption);
+    // Presses and releases Esc on the main window.
+    void PressEscape();
+    // Runs window events until done() holds; false after timeoutMs.
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+
+    frmMorvanel& Window() { return *window_; }
+    testruns::TestRunSubsystem& Runs();
+    rigsim::PtyRig& Rig() { return rig_; }
+    dialogs::ScriptedDialogs& Dialogs() { return dialogs_; }
+    QString DataPath(const QString& relative) const;
+    bool TestLocked() const;
+    // Stop telegrams received so far, with the rig time (ms) of each.
+    QList<qint64> StopTelegramTimes() const;
+    // Answers the save-test dialog with OK (true) or Cancel.
+    void AnswerSaveDialog(bool ok);
+
+private:
+    QTemporaryDir dir_;
+    rigsim::PtyRig rig_;
+    std::unique_ptr<rigshm::RigShmPublisher> speed_;
+    dialogs::ScopedScriptedDialogs dialogs_;
+    frmMorvanel* window_ = nullptr;
+    std::unique_ptr<Subsystems> subsystems_;
+};

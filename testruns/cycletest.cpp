@@ -1,0 +1,198 @@
+// The manual and automatic cycle tests: starters, the stepping pass, the speed step, and the data
+// array they fill.
+#include "testruns/testrunsubsystem.h"
+
+#include "common/clock.h"
+#include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "core/signalscan.h"
+#include "platform/dialogs/dialogs.h"
+#include "testruns/cycletoolbox.h"
+#include "testruns/valvetraintoolbox.h"
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+namespace {
+constexpr float kReferencePollSeconds = 0.2f;
+constexpr qint64 kDwellRefreshMs = 200;
+
+// The RPM of step i of the table, 0 outside it.
+int16_t StepRPM(const testdata::CycleSteps& steps, int i) {
+    return i >= 1 && i <= steps.Count() ? steps.RPM[static_cast<size_t>(i)] : 0;
+}
+}  // namespace
+
+void TestRunSubsystem::WaitUnlessStopped(float seconds) {
+    if (seconds <= 0 || drive_.StopDriveRequest()) return;
+    common::Wait(static_cast<qint64>(seconds * 1000.0f), [this] { return drive_.StopDriveRequest(); });
+}
+
+void TestRunSubsystem::WaitForReference() {
+    drive_.SetAtReference(false);
+    while (!drive_.AtReference() && !FormUnloading && !StopRequested) WaitUnlessStopped(kReferencePollSeconds);
+}
+
+bool TestRunSubsystem::DimensionCycleData() {
+    const auto& info = Cycle().info;
+    QString message;
+    if (!testdata::CheckCycleDataSize(info.NumberOfSteps, info.NumberOfCycles, &message) ||
+        !st_.CycleTestData.Dimension(info.NumberOfSteps, info.NumberOfCycles)) {
+        dialogs::MsgBox(message.isEmpty() ? QStringLiteral("The test data of this configuration cannot be kept.") : message,
+                        dialogs::vbCritical, AppTitle);
+        return false;
+    }
+    return true;
+}
+
+// A test that cannot be stored is refused before the drive moves: the start is undone.
+static void RefuseStart(core::Shell& shell) {
+    TestRunning = false;
+    TestStopped = true;
+    shell.SetTestLock(false);
+}
+
+void TestRunSubsystem::CycleManualTest() {
+    if (!drive_.DriveConnected()) return;
+    auto& info = Cycle().info;
+    info.NumberStepsComplete = 0;
+    info.NumberCyclesComplete = 0;
+    shell_.StopTimer(core::ShellTimer::CycleAnalog);
+    st_.StartingManualTest = true;
+    st_.CollectingCycleData = false;
+    if (hooks_.InitializeDrive) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (hooks_.SetupStripChart) hooks_.SetupStripChart();
+    drive_.SetRampUpValue(info.RampUpTime);
+    drive_.SetRampDownValue(info.RampDownTime);
+    drive_.SetHighPriorityRequest(true);
+    if (hooks_.OilPump) hooks_.OilPump(true, OilPumpTimeOnDelay);
+    st_.ManualRPMActive = false;
+    st_.CycleStepIndex = 1;
+    ChangeDriveSpeed();
+    if (cycleToolbox_) cycleToolbox_->InitializeToolBox();
+    st_.StartingManualTest = false;
+    shell_.StartTimer(core::ShellTimer::CycleAnalog);
+}
+
+void TestRunSubsystem::CycleAutoTest() {
+    if (!drive_.DriveConnected()) return;
+    auto& info = Cycle().info;
+    const bool collect = hooks_.StripChartOnScreen && hooks_.StripChartOnScreen();
+    if (collect && !DimensionCycleData()) {
+        RefuseStart(shell_);
+        return;
+    }
+    info.NumberStepsComplete = 0;
+    info.NumberCyclesComplete = 0;
+    if (hooks_.InitializeDrive) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    st_.StartingManualTest = false;
+    if (collect) {
+        st_.CollectingCycleData = true;
+        shell_.StopTimer(core::ShellTimer::CycleAnalog);
+    }
+    if (hooks_.SetupStripChart) hooks_.SetupStripChart();
+    drive_.SetRampUpValue(info.RampUpTime);
+    drive_.SetRampDownValue(info.RampDownTime);
+    if (hooks_.OilPump) hooks_.OilPump(true, OilPumpTimeOnDelay);
+    st_.CycleStepIndex = 1;
+    shell_.StartTimer(core::ShellTimer::ChangeRPM);
+}
+
+void TestRunSubsystem::ChangeDriveSpeed() {
+    if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
+    if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(true);
+    if (!drive_.DriveReady() && !ValveTrainOnlyNoDrive) return;
+    if (CyclePageShown() && !StopRequested) CycleChangeDriveSpeed();
+    else if (ValveTrainPageShown() && !StopRequested) NormalValveTrainChangeDriveSpeed();
+}
+
+void TestRunSubsystem::CycleChangeDriveSpeed() {
+    shell_.StopTimer(core::ShellTimer::ChangeRPM);
+    auto& info = Cycle().info;
+    const auto& steps = Cycle().steps;
+    const int pastLast = info.NumberOfSteps + 1;
+    if (st_.ManualRPMActive) {
+        drive_.SetRPM(QString::number(st_.ManualRPM));
+    } else if (st_.CycleStepIndex != pastLast) {
+        drive_.SetRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
+        if (hooks_.ShowRPMGraphStep) hooks_.ShowRPMGraphStep(st_.CycleStepIndex);
+    }
+    if (!StopRequested) {
+        drive_.ChangeRPM();
+        DriveCommanded = true;
+    }
+    drive_.SetHighPriorityRequest(false);
+    WaitForReference();
+    if (FormUnloading || StopRequested) return;
+
+    if (info.CycleType == testdata::ManualStep) {
+        if (cycleToolbox_) cycleToolbox_->StepReached();
+        return;
+    }
+    if (st_.CycleStepIndex == pastLast) {
+        TestRunning = false;
+        info.NumberCyclesComplete = 1;
+        shell_.StartTimer(core::ShellTimer::StopDrive);
+        return;
+    }
+    // Dwell, then read, refresh and store.
+    LapTimeBetweenRPMs = info.DelayBeforeRead;
+    const qint64 t0 = common::TickCount();
+    const qint64 limit = static_cast<qint64>(info.DelayBeforeRead * 1000.0f);
+    qint64 lastRefresh = t0 - kDwellRefreshMs;
+    common::Wait(limit + 1, [&] {
+        if (StopRequested) return true;
+        const qint64 now = common::TickCount();
+        if (now - lastRefresh >= kDwellRefreshMs && !toolboxRefreshBusy_ && cycleToolbox_) {
+            lastRefresh = now;
+            toolboxRefreshBusy_ = true;
+            cycleToolbox_->UpdateRPMDisplay();
+            toolboxRefreshBusy_ = false;
+        }
+        return false;
+    });
+    if (!StopRequested) {
+        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+        if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
+        if (hooks_.StripChartOnScreen && hooks_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
+    }
+    if (cycleToolbox_) cycleToolbox_->UpdateRPMDisplay();
+    NextCycleAutoRPM();
+    if (!StopRequested) shell_.StartTimer(core::ShellTimer::ChangeRPM);
+    if (st_.CycleStepIndex != pastLast) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
+}
+
+void TestRunSubsystem::NextCycleAutoRPM() {
+    if (st_.CycleStepIndex + 1 <= Cycle().info.NumberOfSteps + 1) ++st_.CycleStepIndex;
+}
+
+void TestRunSubsystem::ClearToolBoxAndTimer() {
+    if (CyclePageShown()) {
+        shell_.StopTimer(core::ShellTimer::ChangeRPM);
+        if (cycleToolbox_) cycleToolbox_->ResetToolBox();
+    } else if (ValveTrainPageShown()) {
+        shell_.StopTimer(core::ShellTimer::ChangeRPM);
+        if (vtToolbox_) vtToolbox_->ResetToolBox();
+    }
+}
+
+void TestRunSubsystem::UpdateCycleData(int cycle, int step) {
+    using namespace basAnalogDriver;
+    auto& d = st_.CycleTestData;
+    for (int v = 0; v < 8; ++v)
+        d.Set(v, step, cycle, v < static_cast<int>(AnalogValues.size()) ? AnalogValues[static_cast<size_t>(v)] : 0.0f);
+    d.Set(8, step, cycle, static_cast<float>(cycle));
+    d.Set(9, step, cycle, static_cast<float>(step));
+    d.Set(10, step, cycle, static_cast<float>(DriveSignalRPM));
+    d.Set(11, step, cycle, DriveSignalCurrent);
+    d.Set(12, step, cycle, DriveSignalHorsePower);
+    d.Set(13, step, cycle, DriveSignalVoltage);
+    d.Set(14, step, cycle, DriveSignalHeatSinkTemp);
+    d.Set(15, step, cycle, static_cast<float>(StepRPM(Cycle().steps, step)));
+}
+
+}  // namespace testruns

@@ -1,0 +1,78 @@
+// Storing a finished cycle test: the store rule, the save-test dialog and the cycle data file.
+#include "testruns/testrunsubsystem.h"
+
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "platform/dialogs/dialogs.h"
+#include "testdata/cyclefile.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+bool TestRunSubsystem::SaveCycleTest() {
+    if (hooks_.AlarmStopRequest && hooks_.AlarmStopRequest())
+        dialogs::MsgBox(QStringLiteral("Test STOPPED because of Alarm Action of a Control!"), dialogs::vbCritical, AppTitle);
+    const auto& info = Cycle().info;
+    const auto& steps = Cycle().steps;
+    if (info.CycleType == testdata::ManualStep) return false;
+    if (info.CycleType == testdata::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps) return false;
+    if (!(hooks_.StripChartOnScreen && hooks_.StripChartOnScreen())) return false;
+    bool anyCollected = false;
+    for (int i = 1; i <= info.NumberOfSteps && i <= steps.Count(); ++i)
+        anyCollected = anyCollected || steps.CollectData[static_cast<size_t>(i)];
+    if (!anyCollected) return false;
+    const bool save = hooks_.ShowSaveTestInfo && hooks_.ShowSaveTestInfo(true);
+    const bool written = save && SaveCycleFile();
+    ShowPosition(0, 0);
+    return written;
+}
+
+bool TestRunSubsystem::SaveCycleFile() {
+    saveError_.clear();
+    if (LastCycleDataDirectory.isEmpty() || TestFileName.isEmpty()) return false;
+    auto& info = Cycle().info;
+    const auto& steps = Cycle().steps;
+    testdata::CycleFile file;
+    std::vector<testdata::ControlInfo> items = hooks_.ScreenItems ? hooks_.ScreenItems() : std::vector<testdata::ControlInfo>{};
+    info.NumberOfControls = static_cast<int16_t>(items.size());
+    testdata::StampCycleHeader(info, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
+    file.info = info;
+    if (hooks_.CheckInfo) file.checkInfo = hooks_.CheckInfo(true);
+    file.controls = std::move(items);
+    for (int i = 1; i <= info.NumberOfSteps; ++i) {
+        const bool inside = i <= steps.Count();
+        file.stepRPM.push_back(inside ? steps.RPM[static_cast<size_t>(i)] : int16_t{0});
+        file.collectData.push_back(inside && steps.CollectData[static_cast<size_t>(i)]);
+    }
+    // The data block always has the header's shape: a test that collected nothing stores zeros.
+    if (st_.CycleTestData.Steps() == info.NumberOfSteps && st_.CycleTestData.Cycles() == info.NumberOfCycles)
+        file.data = st_.CycleTestData;
+    else
+        file.data.Dimension(info.NumberOfSteps, info.NumberOfCycles);
+    const QString path = QDir(LastCycleDataDirectory).filePath(TestFileName);
+    QString error;
+    if (!testdata::WriteCycleFile(path, file, &error)) {
+        ReportSaveFailure(error);
+        return false;
+    }
+    if (hooks_.ShowDataFolder) hooks_.ShowDataFolder(LastCycleDataDirectory);
+    return true;
+}
+
+void TestRunSubsystem::ReportSaveFailure(const QString& message) {
+    saveError_ = message;
+    dialogs::MsgBox(QStringLiteral("The test was not saved!") + QStringLiteral("\r\n") + message, dialogs::vbCritical,
+                    AppTitle);
+}
+
+void TestRunSubsystem::ShowPosition(int cycle, int step) {
+    st_.CurrentCycle = cycle;
+    st_.CurrentStep = step;
+    if (hooks_.SetPosition) hooks_.SetPosition(cycle, step);
+}
+
+}  // namespace testruns

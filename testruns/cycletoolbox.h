@@ -1,0 +1,58 @@
+#pragma once
+// The cycle tool box: a small window over the cycle page (manual and automatic modes) with Prev and
+// Next through the step table, a typed RPM, Stop, and the commanded and actual RPM read-outs.
+#include <QWidget>
+
+class QLineEdit;
+class QTimer;
+class QToolButton;
+namespace display {
+class NumLED;
+}
+
+namespace testruns {
+
+class TestRunSubsystem;
+
+class frmCycleToolbox : public QWidget {
+    Q_OBJECT
+public:
+    frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent = nullptr);
+    ~frmCycleToolbox() override;
+
+    void InitializeToolBox();
+    void NextRPM();
+    void PrevRPM();
+    void ResetToolBox();
+    void UpdateRPMDisplay();
+    void StopDriveFromToolBox();
+    void CycTBKeyHandler(int keyCode, int shift);
+    // The speed step reached its reference in the manual mode: the step controls come back.
+    void StepReached();
+    // The typed RPM: a change of the entry's text, and Enter.
+    void txtRPM_Change();
+    void txtRPM_Enter();
+
+    // The Prev button may be enabled again after the step.
+    bool EnableButton = false;
+
+    QToolButton* btnPrev = nullptr;
+    QToolButton* btnNext = nullptr;
+    QToolButton* btnStop = nullptr;
+    display::NumLED* ComRPM = nullptr;
+    display::NumLED* ActRPM = nullptr;
+    QLineEdit* txtRPM = nullptr;
+    QTimer* tmrRPM = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString StepText(int step) const;
+    TestRunSubsystem& runs_;
+    int stepsAtLoad_ = 0;
+    bool refreshing_ = false;
+    bool changing_ = false;
+};
+
+}  // namespace testruns

@@ -1,0 +1,69 @@
+#include "testruns/frmpausetest.h"
+
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace testruns {
+
+frmPauseTest::frmPauseTest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setObjectName(QStringLiteral("frmPauseTest"));
+    setWindowTitle(QStringLiteral("Pause Test Options..."));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    auto* pictures = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i) {
+        auto* pic = new QLabel(this);
+        pic->setObjectName(QStringLiteral("pic%1").arg(i));
+        pic->setFixedSize(64, 64);
+        pic->setStyleSheet(QStringLiteral("background: #c00000;"));
+        pictures->addWidget(pic);
+    }
+    layout->addLayout(pictures);
+    auto* buttons = new QHBoxLayout;
+    btnAbort = new QPushButton(QStringLiteral("Abort Test"), this);
+    btnContinue = new QPushButton(QStringLiteral("Continue"), this);
+    for (QPushButton* b : {btnAbort, btnContinue}) {
+        b->setFixedSize(81, 32);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    lblWarning = new QLabel(this);
+    QFont bold = lblWarning->font();
+    bold.setBold(true);
+    lblWarning->setFont(bold);
+    lblWarning->setWordWrap(true);
+    lblWarning->setText(QStringLiteral("WARNING...") + QStringLiteral("\r\n") +
+                        QStringLiteral("DePress The E-Stop PushButton and Remove Power To Drive Before Working On The "
+                                       "Morvanel or Engine."));
+    layout->addWidget(lblWarning);
+    connect(btnAbort, &QPushButton::clicked, this, [this] { Answer(3); });
+    connect(btnContinue, &QPushButton::clicked, this, [this] { Answer(1); });
+}
+
+void frmPauseTest::Prepare(int* answer, std::function<void()> onContinue, std::function<void()> onAbort) {
+    answer_ = answer;
+    onContinue_ = std::move(onContinue);
+    onAbort_ = std::move(onAbort);
+    if (answer_) *answer_ = 0;
+    if (onAbort_) onAbort_();  // the load clears the resume flag
+    btnAbort->setEnabled(false);
+    btnContinue->setEnabled(false);
+}
+
+void frmPauseTest::EnableButtons() {
+    btnAbort->setEnabled(true);
+    btnContinue->setEnabled(true);
+}
+
+void frmPauseTest::Answer(int value) {
+    if (answer_) *answer_ = value;
+    if (value == 1 && onContinue_) onContinue_();
+    if (value == 3 && onAbort_) onAbort_();
+    hide();
+}
+
+}  // namespace testruns

@@ -1,0 +1,196 @@
+// The real-time cycle run: every cycle of the step table in one loop, timed by the clock, with the
+// learned dwell and the pause every N minutes or N cycles.
+#include "testruns/testrunsubsystem.h"
+
+#include "common/clock.h"
+#include "common/vbtext.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+
+#include <cmath>
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+namespace {
+constexpr float kReferencePollSeconds = 0.2f;
+
+template <typename T>
+T At(const std::vector<T>& table, int i) {
+    return i >= 0 && i < static_cast<int>(table.size()) ? table[static_cast<size_t>(i)] : T{};
+}
+}  // namespace
+
+void TestRunSubsystem::CycleRealTimeTest() {
+    auto& info = Cycle().info;
+    const auto& steps = Cycle().steps;
+    const bool collect = hooks_.StripChartOnScreen && hooks_.StripChartOnScreen();
+    // A fresh test that could not be stored is refused before the pump or the drive moves.
+    if (!ResumingTest && collect) {
+        if (!DimensionCycleData()) {
+            TestRunning = false;
+            TestStopped = true;
+            shell_.SetTestLock(false);
+            return;
+        }
+    }
+    if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
+    if (hooks_.OilPump) hooks_.OilPump(true, OilPumpTimeOnDelay);
+    if (!drive_.DriveConnected()) return;
+    if (hooks_.InitializeDrive) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    const std::vector<float> ramps = DriveFeedbackOn ? steps.Ramp : steps.RampNoFeedback;
+    if (collect) {
+        st_.CollectingCycleData = true;
+        if (!ResumingTest && hooks_.SetupStripChart) hooks_.SetupStripChart();
+    } else if (!ResumingTest && hooks_.SetupStripChart) {
+        hooks_.SetupStripChart();
+    }
+    st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
+    if (!ResumingTest) {
+        st_.RealTimeStartCycle = 1;
+        st_.RealTimeStartStep = 1;
+        info.NumberStepsComplete = 0;
+        info.NumberCyclesComplete = 0;
+    }
+    float lastUp = 0;
+    float lastDown = 0;
+    const int cycles = info.NumberOfCycles;
+    for (int cycle = st_.RealTimeStartCycle; cycle <= cycles; ++cycle) {
+        st_.CycleStartTick = common::TickCount();
+        const int lastStep = info.NumberOfSteps;
+        for (int step = st_.RealTimeStartStep; step <= lastStep; ++step) {
+            ShowPosition(cycle, step);
+            if (!drive_.DriveReady() || TestPaused) {
+                // Held: the same step is tried again once the drive is free and the pause lifted.
+                --step;
+                common::DoEvents();
+                common::CurrentClock().Idle();
+                if (StopRequested) break;
+                continue;
+            }
+            drive_.SetRPM(QString::number(At(steps.RPM, step)));
+            const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;
+            if (firstStep) {
+                if (!StopRequested) {
+                    drive_.SetRampUpValue(Cycle().CycleInitialRamp);
+                    if (!StopRequested) {
+                        drive_.ChangeRPM();
+                        DriveCommanded = true;
+                    }
+                }
+                drive_.SetAtReference(false);
+                while (!drive_.AtReference() && !StopRequested && !FormUnloading) WaitUnlessStopped(kReferencePollSeconds);
+                const qint64 now = common::TickCount();
+                if (ResumingTest) {
+                    st_.PauseDuration = now - st_.PauseStartTick;
+                    st_.TestStartTick += st_.PauseDuration;
+                    st_.PauseCheckTick = now;
+                } else {
+                    st_.TestStartTick = now;
+                    st_.PauseCheckTick = now;
+                    if (hooks_.UpdateElapsedTime) hooks_.UpdateElapsedTime(0);
+                }
+                st_.ElapsedTimeRunning = true;
+                st_.CycleStartTick = now;
+            } else {
+                const float r = At(ramps, step);
+                if (r > 0 && r != lastUp) {
+                    drive_.SetRampUpValue(r);
+                    lastUp = r;
+                } else if (r < 0 && r != lastDown) {
+                    drive_.SetRampDownValue(-r);
+                    lastDown = r;
+                }
+                if (!StopRequested) {
+                    drive_.SetHighPriorityRequest(true);
+                    drive_.ChangeRPM();
+                    DriveCommanded = true;
+                }
+            }
+            drive_.SetHighPriorityRequest(false);
+            // Dwell.
+            const qint64 t0 = common::TickCount();
+            qint64 tRead = t0;
+            qint64 dwell = 0;
+            if (EnableCycleNumberSeconds) {
+                dwell = static_cast<qint64>(At(steps.DwellTime, step)) * 1000;
+            } else {
+                LapTimeBetweenRPMs = SavedRegistryInfo.LapTimeBetweenRPMs;
+                dwell = static_cast<qint64>(vb::RoundHalfEven(static_cast<double>(LapTimeBetweenRPMs) * 1000.0));
+            }
+            common::Wait(dwell + 1, [&] {
+                if (StopRequested) return true;
+                if (EnableCycleNumberSeconds) {
+                    const qint64 now = common::TickCount();
+                    if (now - tRead >= static_cast<qint64>(MilliSecBtwnReadSigForEnableCycleNumSec)) {
+                        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+                        if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
+                        tRead = common::TickCount();
+                    }
+                }
+                return false;
+            });
+            if (!EnableCycleNumberSeconds && !StopRequested) {
+                if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+                if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
+            }
+            if (collect && !StopRequested) UpdateCycleData(cycle, step);
+            info.NumberStepsComplete = static_cast<int16_t>(step);
+            if (hooks_.ShowRPMGraphStep) hooks_.ShowRPMGraphStep(step);
+            if (StopRequested) break;
+            if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
+            if (info.CycleStopStyle == testdata::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {
+                const qint64 s = (common::TickCount() - st_.PauseCheckTick) / 1000;
+                if (s / 60.0 >= info.StopMinute) PauseDrive();
+            }
+        }
+        if (!ResumingTest && !EnableCycleNumberSeconds && !StopRequested) {
+            st_.CycleDuration = common::TickCount() - st_.CycleStartTick;
+            ReCalculateDelayTime();
+        }
+        if (info.NumberStepsComplete == info.NumberOfSteps) info.NumberCyclesComplete = static_cast<int16_t>(cycle);
+        if (StopRequested) break;
+        if (info.CycleStopStyle == testdata::StopByCycles && EnableExtraPauseCycleTest && info.StopCycle > 0 &&
+            cycle % info.StopCycle == 0)
+            PauseDrive();
+    }
+    st_.RealTimeStartCycle = st_.CurrentCycle;
+    st_.RealTimeStartStep = st_.CurrentStep;
+    TestRunning = false;
+    shell_.StartTimer(core::ShellTimer::StopDrive);
+}
+
+void TestRunSubsystem::ReCalculateDelayTime() {
+    auto& t = st_.StepTimes;
+    const int n = static_cast<int>(t.size()) - 1;
+    if (n < 1) return;
+    const int c = st_.CurrentCycle;
+    const float T = static_cast<float>(st_.CycleDuration) / 1000.0f;
+    float sum = 0;
+    float average = 0;
+    if (c <= n) {
+        if (c < 1) return;
+        t[static_cast<size_t>(c)] = T;
+        for (int i = 1; i <= c; ++i) sum += t[static_cast<size_t>(i)];
+        if (c == n) {
+            sum += t[static_cast<size_t>(n)];
+            average = sum / static_cast<float>(n + 1);
+        } else {
+            average = sum / static_cast<float>(c);
+        }
+    } else {
+        for (int i = 1; i < n; ++i) t[static_cast<size_t>(i)] = t[static_cast<size_t>(i + 1)];
+        t[static_cast<size_t>(n)] = T;
+        for (int i = 1; i <= n; ++i) sum += t[static_cast<size_t>(i)];
+        sum += t[static_cast<size_t>(n)];
+        average = sum / static_cast<float>(n + 1);
+    }
+    if (average <= 0) return;
+    LapTimeBetweenRPMs = static_cast<float>(Cycle().info.NumberOfSteps) / average * LapTimeBetweenRPMs;
+    SavedRegistryInfo.LapTimeBetweenRPMs = LapTimeBetweenRPMs;
+}
+
+}  // namespace testruns

@@ -1,0 +1,165 @@
+#pragma once
+// Fakes for the test-run tests: a shell that records its timers and locks, a drive that answers as
+// scripted, and a fixture that installs the fake clock and the scripted dialogs.
+#include "common/clock.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "testruns/rundrive.h"
+#include "testruns/testrunsubsystem.h"
+
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace testruns::testing {
+
+class FakeShell : public core::Shell {
+public:
+    void ArmStop() override {
+        basMorvanel::TestRunning = false;
+        basMorvanel::StopRequested = true;
+        if (onArmStop) onArmStop();
+        StartTimer(core::ShellTimer::StopDrive);
+    }
+    void StartStopSequence() override { StartTimer(core::ShellTimer::StopDrive); }
+    void SetTestLock(bool on) override { testLock = on; }
+    void SetEditLock(bool on) override { editLock = on; }
+    void StartTimer(core::ShellTimer t) override { active[static_cast<size_t>(t)] = true; }
+    void StopTimer(core::ShellTimer t) override { active[static_cast<size_t>(t)] = false; }
+    bool TimerActive(core::ShellTimer t) const override { return active[static_cast<size_t>(t)]; }
+    void SetTimerHandler(core::ShellTimer t, std::function<void()> h) override { handlers[static_cast<size_t>(t)] = std::move(h); }
+    QString Caption() const override { return caption; }
+    void SetCaption(const QString& c) override { caption = c; }
+    QString CurrentPage() const override { return page; }
+    QWidget* PageHost(const QString&) const override { return nullptr; }
+    QWidget* Window() override { return nullptr; }
+    void Exit() override {}
+
+    // Runs one tick of an active timer with a handler; false when the timer is off.
+    bool Tick(core::ShellTimer t) {
+        if (!TimerActive(t) || !handlers[static_cast<size_t>(t)]) return false;
+        handlers[static_cast<size_t>(t)]();
+        return true;
+    }
+
+    std::array<bool, 6> active{};
+    std::array<std::function<void()>, 6> handlers{};
+    bool testLock = false;
+    bool editLock = false;
+    QString caption;
+    QString page = QStringLiteral("Cycle");
+    std::function<void()> onArmStop;
+};
+
+class FakeDrive : public RunDrive {
+public:
+    bool DriveConnected() override { return connected; }
+    bool DriveReady() override { return ready; }
+    void SetHighPriorityRequest(bool on) override { highPriority = on; }
+    bool StopDriveRequest() override { return stopRequest; }
+    void SetStopDriveRequest(bool on) override { stopRequest = on; }
+    void SetRPM(const QString& r) override { rpm = r; }
+    void ChangeRPM() override {
+        if (stopRequest) return;
+        commanded << rpm;
+        stopped = false;
+    }
+    bool AtReference() override { return atReference ? atReference() : true; }
+    void SetAtReference(bool) override {}
+    void StopDrive() override {
+        ++stopCommands;
+        stopped = false;
+        if (onStop) onStop();
+    }
+    bool Stopped() override { return stopped; }
+    bool NotResponding() override { return notResponding; }
+    void SetNotResponding(bool on) override { notResponding = on; }
+    void SetRampUpValue(float s) override { rampUps << s; }
+    void SetRampDownValue(float s) override { rampDowns << s; }
+    int32_t CurrentRPM() override { return rpm.toInt(); }
+    void WriteParameter(const QString& n, const QString& v) override { parameters << n + QLatin1Char('=') + v; }
+
+    bool connected = true;
+    bool ready = true;
+    bool highPriority = false;
+    bool stopRequest = false;
+    bool stopped = false;
+    bool notResponding = false;
+    QString rpm;
+    QStringList commanded;
+    int stopCommands = 0;
+    QList<float> rampUps;
+    QList<float> rampDowns;
+    QStringList parameters;
+    std::function<bool()> atReference;
+    std::function<void()> onStop;
+};
+
+// The shared flags and settings as a fresh program has them after Start on the cycle page.
+inline void ResetRunFlags() {
+    using namespace basMorvanel;
+    TestStopped = false;
+    TestRunning = true;
+    StopRequested = false;
+    TestPaused = false;
+    ResumingTest = false;
+    DriveCommanded = false;
+    FormUnloading = false;
+    StopCommandSent = false;
+    ClearToolBoxOnStop = true;
+    ValveTrainOnlyNoDrive = false;
+    AnalogDriversReady = false;
+    DriveFeedbackOn = true;
+    MillisecondsBeforeRetryStopDrive = 5000;
+    OilPumpTimeOnDelay = 0;
+    OilPumpTimeOffDelay = 3;
+    MaxFrequency = 75.1f;
+    StopRampTime = 10;
+    EnableExtraPauseCycleTest = false;
+    EnableCycleNumberSeconds = false;
+    NumToAvgForDwellBetweenRPMs = 4;
+    TestFileName.clear();
+}
+
+// One subsystem over the fakes, the fake clock and the scripted dialogs.
+struct RunsFixture {
+    RunsFixture() : scopedClock(clock) {
+        ResetRunFlags();
+        hooks.OilPump = [this](bool on, float seconds) {
+            const qint64 t0 = common::TickCount();
+            if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
+            pump << QStringLiteral("%1 %2").arg(on ? "on" : "off").arg(common::TickCount() - t0);
+        };
+    }
+    TestRunSubsystem& Make() {
+        runs = std::make_unique<TestRunSubsystem>(shell, drive, hooks);
+        return *runs;
+    }
+    // Runs stop passes, 50 ms apart on the fake clock, until the timer goes off; the passes run.
+    int RunStopSequence(int maxPasses = 2000) {
+        int passes = 0;
+        while (shell.TimerActive(core::ShellTimer::StopDrive) && passes < maxPasses) {
+            runs->StopDrive();
+            clock.Advance(50);
+            if (onPass) onPass(clock.NowMs());
+            ++passes;
+        }
+        return passes;
+    }
+
+    common::FakeClock clock{1000, 1};
+    common::ScopedClock scopedClock;
+    dialogs::ScopedScriptedDialogs dialogs;
+    FakeShell shell;
+    FakeDrive drive;
+    RunHooks hooks;
+    QStringList pump;
+    std::function<void(qint64)> onPass;
+    std::unique_ptr<TestRunSubsystem> runs;
+};
+
+}  // namespace testruns::testing

@@ -1,0 +1,107 @@
+// The stop sequence: one stop command, the wait for the drive's confirmation, the re-send after the
+// retry time, the drive that never answers, the pump run-on, and the pause with its dialog.
+#include "testruns/runs_testing.h"
+
+#include "testruns/frmpausetest.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace testruns;
+using namespace testruns::testing;
+using namespace basMorvanel;
+
+TEST(StopSequence, SendsOnceWaitsForTheDriveAndResendsOnlyAfterTheRetryTime) {
+    struct Case {
+        qint64 stopsAfterMs;  // the drive confirms this long after the first command
+        int expectedCommands;
+    };
+    // Retry time 5000 ms, passes every 50 ms: a re-send at the first pass past 5000 ms.
+    for (const Case c : {Case{3000, 1}, Case{7000, 2}, Case{12000, 3}}) {
+        RunsFixture f;
+        f.Make();
+        f.shell.testLock = true;
+        f.shell.ArmStop();
+        qint64 firstCommand = -1;
+        f.drive.onStop = [&] {
+            if (firstCommand < 0) firstCommand = f.clock.NowMs();
+        };
+        f.onPass = [&](qint64 now) {
+            if (firstCommand >= 0 && now - firstCommand >= c.stopsAfterMs) f.drive.stopped = true;
+        };
+        f.RunStopSequence();
+        EXPECT_EQ(f.drive.stopCommands, c.expectedCommands) << c.stopsAfterMs;
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        EXPECT_FALSE(f.shell.testLock);
+        EXPECT_TRUE(TestStopped);
+        EXPECT_FALSE(f.drive.stopRequest);
+        EXPECT_FALSE(DriveCommanded);
+    }
+}
+
+TEST(StopSequence, BusyDriveLinkDelaysTheCommandToTheNextFreePass) {
+    RunsFixture f;
+    f.Make();
+    f.drive.ready = false;
+    f.shell.ArmStop();
+    for (int i = 0; i < 5; ++i) f.runs->StopDrive();
+    EXPECT_EQ(f.drive.stopCommands, 0);
+    EXPECT_TRUE(f.drive.stopRequest);
+    f.drive.ready = true;
+    f.runs->StopDrive();
+    EXPECT_EQ(f.drive.stopCommands, 1);
+}
+
+TEST(StopSequence, DriveThatNeverAnswersEndsWithAMessageAndAnUnlockedBar) {
+    RunsFixture f;
+    f.Make();
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.notResponding = true; };
+    f.shell.ArmStop();
+    f.RunStopSequence();
+    EXPECT_EQ(f.drive.stopCommands, 2);
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    EXPECT_FALSE(f.shell.testLock);
+    EXPECT_TRUE(TestStopped);
+    ASSERT_EQ(f.dialogs.MessageBoxes().size(), 1);
+    EXPECT_EQ(f.dialogs.MessageBoxes().first().icon, "critical");
+    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("did not confirm the stop"));
+    // The motor may still turn: the pump is not switched off.
+    EXPECT_TRUE(f.pump.isEmpty());
+}
+
+TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
+    struct Case {
+        bool feedback;
+        qint64 expectedMs;
+    };
+    // 3 + 75.1 / 60 x 10 = 15.516 s without feedback; the off delay alone with it.
+    for (const Case c : {Case{false, 15517}, Case{true, 3000}}) {
+        RunsFixture f;
+        f.Make();
+        DriveFeedbackOn = c.feedback;
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.shell.ArmStop();
+        f.RunStopSequence();
+        ASSERT_EQ(f.pump.size(), 1);
+        const qint64 ms = f.pump.first().section(' ', 1).toLongLong();
+        EXPECT_NEAR(static_cast<double>(ms), static_cast<double>(c.expectedMs), 2.0) << f.pump.first().toStdString();
+        EXPECT_TRUE(f.pump.first().startsWith("off"));
+    }
+    EXPECT_NEAR(PumpRunOnSeconds(false, 3, 75.1f, 10), 15.5167f, 0.001f);
+}
+
+TEST(StopSequence, NoDriveModeEndsAtOnceWithoutPumpOrStopCommand) {
+    RunsFixture f;
+    f.Make();
+    ValveTrainOnlyNoDrive = true;
+    f.shell.page = QStringLiteral("Valve Train");
+    f.drive.stopRequest = true;
+    f.shell.ArmStop();
+    f.runs->StopDrive();
+    EXPECT_EQ(f.drive.stopCommands, 0);
+    EXPECT_TRUE(f.pump.isEmpty());
+    EXPECT_TRUE(TestStopped);
+    // The requester's stop request is left as it was.
+    EXPECT_TRUE(f.drive.stopRequest);
+}

@@ -1,0 +1,117 @@
+#include "testruns/testrunsubsystem.h"
+
+#include "common/olecolor.h"
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "testdata/valvetraininfo.h"
+#include "testruns/cycletoolbox.h"
+#include "testruns/frmpausetest.h"
+#include "testruns/valvetraintoolbox.h"
+#include "testruns/vttrace.h"
+
+#include <QWidget>
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+namespace {
+const QString kCyclePage = QStringLiteral("Cycle");
+const QString kValveTrainPage = QStringLiteral("Valve Train");
+}  // namespace
+
+TestRunSubsystem::TestRunSubsystem(core::Shell& shell, RunDrive& drive, RunHooks hooks, RunConfigs configs,
+                                   ports::TestRuns* configSide, QObject* parent)
+    : QObject(parent), shell_(shell), drive_(drive), hooks_(std::move(hooks)), configs_(configs), configSide_(configSide) {
+    if (!configs_.cycle) configs_.cycle = &ownCycle_;
+    if (!configs_.valveTrain) configs_.valveTrain = &ownValveTrain_;
+    shell_.SetTimerHandler(core::ShellTimer::ChangeRPM, [this] { ChangeDriveSpeed(); });
+    shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] { PausedTestTick(); });
+    trace_ = std::make_unique<VTTrace>(shell_.PageHost(kValveTrainPage));
+}
+
+// The window may be gone already: the tool windows it owned went with it.
+TestRunSubsystem::~TestRunSubsystem() { UnloadToolWindows(); }
+
+bool TestRunSubsystem::CyclePageShown() const { return shell_.CurrentPage() == kCyclePage; }
+bool TestRunSubsystem::ValveTrainPageShown() const { return shell_.CurrentPage() == kValveTrainPage; }
+
+// ---- Configuration members: the configuration side's, when there is one ----
+
+bool TestRunSubsystem::ReadCycleInfo(const QString& path) { return configSide_ && configSide_->ReadCycleInfo(path); }
+
+bool TestRunSubsystem::ReadValveTrainInformation(const QString& path) {
+    if (configSide_) return configSide_->ReadValveTrainInformation(path);
+    std::vector<int16_t> defaults;
+    return testdata::ReadValveTrainInformation(path, ValveTrain(), defaults, MaxRPM) == testdata::ConfigRead::Read;
+}
+
+int TestRunSubsystem::CycleType() const { return configs_.cycle->info.CycleType; }
+int TestRunSubsystem::NumberToAverage() const { return configs_.cycle->info.NumberToAverage; }
+float TestRunSubsystem::TotalTravel() const { return configs_.valveTrain->info.TotalTravel; }
+
+void TestRunSubsystem::SetupCycleConfigurations(bool clearList) {
+    if (configSide_) configSide_->SetupCycleConfigurations(clearList);
+}
+void TestRunSubsystem::SetupValveTrainConfigurations(bool clearList) {
+    if (configSide_) configSide_->SetupValveTrainConfigurations(clearList);
+}
+void TestRunSubsystem::CheckChangesCycleOptions() {
+    if (configSide_) configSide_->CheckChangesCycleOptions();
+}
+void TestRunSubsystem::CheckChangesValveTrainOptions() {
+    if (configSide_) configSide_->CheckChangesValveTrainOptions();
+}
+QWidget* TestRunSubsystem::DynamicDuration() { return configSide_ ? configSide_->DynamicDuration() : nullptr; }
+QWidget* TestRunSubsystem::DebugWindow() { return configSide_ ? configSide_->DebugWindow() : nullptr; }
+
+// ---- Tool windows ----
+
+QWidget* TestRunSubsystem::CycleToolbox() { return cycleToolbox_; }
+QWidget* TestRunSubsystem::ValveTrainToolbox() { return vtToolbox_; }
+QWidget* TestRunSubsystem::PauseTest() { return pause_; }
+
+void TestRunSubsystem::LoadCycleToolbox() {
+    if (!cycleToolbox_) cycleToolbox_ = new frmCycleToolbox(*this, shell_.Window());
+    cycleToolbox_->move(common::TwipsToPixels(CycleToolBoxLeft), common::TwipsToPixels(CycleToolBoxTop));
+    cycleToolbox_->show();
+    SetTopMost(cycleToolbox_, true);
+}
+
+void TestRunSubsystem::LoadValveTrainToolbox() {
+    if (!vtToolbox_) vtToolbox_ = new frmValveTrainToolbox(*this, shell_.Window());
+    vtToolbox_->move(common::TwipsToPixels(ValveTrainToolBoxLeft), common::TwipsToPixels(ValveTrainToolBoxTop));
+    vtToolbox_->show();
+    SetTopMost(vtToolbox_, true);
+}
+
+void TestRunSubsystem::UnloadToolWindows() {
+    delete cycleToolbox_;
+    delete vtToolbox_;
+    delete pause_;
+}
+
+// ---- Valve-train traces ----
+
+void TestRunSubsystem::LoadValveTrainProperties() { trace_->LoadValveTrainProperties(ValveTrain().info); }
+
+void TestRunSubsystem::UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float /*xMax*/) {
+    // The database page's labels are the database page's own.
+    if (!database) trace_->UpdateLiftLabels(delta, yMax);
+}
+
+void TestRunSubsystem::DrawValveTrainTrace(bool baselineTrace) {
+    const auto& p = st_.Processor;
+    trace_->DrawValveTrainTrace(baselineTrace, ValveTrain().info, p.BaselineDisplayTrace(), p.AveragedTrace(),
+                                p.BaselineSpan(), NumberDegreesAverageLowest, TravelScaleThreshold);
+}
+
+void TestRunSubsystem::DrawValveTrainTraceVelocity(bool baselineTrace) {
+    trace_->DrawValveTrainTraceVelocity(baselineTrace, ValveTrain().info, st_.ValveTrainVelocityData,
+                                        st_.ValveTrainStepIndex);
+}
+
+}  // namespace testruns

@@ -1,0 +1,139 @@
+#pragma once
+// The test runs behind the test-runs port: the cycle tests in their three modes, the valve-train
+// test, the stop sequence and the pause, the data files they store, the tool boxes and the live
+// valve-train traces. The configuration members of the port go to the configuration side when one
+// is given.
+#include "core/ports/testruns.h"
+#include "testruns/runcontext.h"
+#include "testruns/rundrive.h"
+#include "testruns/cycletoolbox.h"
+#include "testruns/frmpausetest.h"
+#include "testruns/valvetraintoolbox.h"
+#include "testruns/vttrace.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+namespace core {
+class Shell;
+}
+
+namespace testruns {
+
+class TestRunSubsystem : public QObject, public ports::TestRuns {
+    Q_OBJECT
+public:
+    // configSide: the port of the configurations (files, options pages); may be null. configs: the
+    // configurations in force; a null pointer is replaced by the subsystem's own copy.
+    TestRunSubsystem(core::Shell& shell, RunDrive& drive, RunHooks hooks, RunConfigs configs = {},
+                     ports::TestRuns* configSide = nullptr, QObject* parent = nullptr);
+    ~TestRunSubsystem() override;
+
+    // ---- ports::TestRuns ----
+    bool ReadCycleInfo(const QString& path) override;
+    bool ReadValveTrainInformation(const QString& path) override;
+    int CycleType() const override;
+    int NumberToAverage() const override;
+    float TotalTravel() const override;
+    void CycleManualTest() override;
+    void CycleAutoTest() override;
+    void CycleRealTimeTest() override;
+    void ValveTrainTest() override;
+    void PauseDrive() override;
+    void SetupCycleConfigurations(bool clearList) override;
+    void SetupValveTrainConfigurations(bool clearList) override;
+    void CheckChangesCycleOptions() override;
+    void CheckChangesValveTrainOptions() override;
+    void LoadValveTrainProperties() override;
+    void UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float xMax) override;
+    void UpdateValveTrainLabels(float, float) override {}
+    void StopDrive() override;
+    QWidget* CycleToolbox() override;
+    QWidget* ValveTrainToolbox() override;
+    QWidget* PauseTest() override;
+    QWidget* DynamicDuration() override;
+    QWidget* DebugWindow() override;
+    void LoadCycleToolbox() override;
+    void LoadValveTrainToolbox() override;
+    void UnloadToolWindows() override;
+
+    // ---- Cycle tests ----
+    // One tick of tmrChangeRPM: the next step of the test on the page shown.
+    void ChangeDriveSpeed();
+    void CycleChangeDriveSpeed();
+    void NextCycleAutoRPM();
+    void ClearToolBoxAndTimer();
+    // The 16 values of one step and cycle into the data array.
+    void UpdateCycleData(int cycle, int step);
+    // The real-time run's dwell correction from the last cycle's duration.
+    void ReCalculateDelayTime();
+    // Store rule, save dialog and file; true when a file was written.
+    bool SaveCycleTest();
+    bool SaveCycleFile();
+    // One tick of tmrPausedTest.
+    void PausedTestTick();
+
+    // ---- Valve-train test ----
+    void NormalValveTrainChangeDriveSpeed();
+    void CollectValveTrainData(bool useVelocityChannel);
+    void FindShiftValue();
+    bool SaveValveTrainFile();
+    void DrawValveTrainTrace(bool baselineTrace);
+    void DrawValveTrainTraceVelocity(bool baselineTrace);
+
+    // The state, configurations and windows (tests and the tool boxes).
+    RunState& State() { return st_; }
+    testdata::CycleConfiguration& Cycle() { return *configs_.cycle; }
+    testdata::ValveTrainConfiguration& ValveTrain() { return *configs_.valveTrain; }
+    core::Shell& Shell() { return shell_; }
+    RunDrive& Drive() { return drive_; }
+    frmCycleToolbox* CycleToolboxWindow() { return cycleToolbox_; }
+    frmValveTrainToolbox* ValveTrainToolboxWindow() { return vtToolbox_; }
+    frmPauseTest* PauseWindow() { return pause_; }
+    VTTrace* Trace() { return trace_.get(); }
+    // Whether the cycle or the valve-train test page is shown.
+    bool CyclePageShown() const;
+    bool ValveTrainPageShown() const;
+    // The last data-file write failed: its message (empty after a success).
+    const QString& LastSaveError() const { return saveError_; }
+
+private:
+    // The stop sequence's parts.
+    void DriveHasStopped(bool pumpOff);
+    void GiveUpStop();
+    float PumpRunOnSeconds() const;
+    void EndCyclePage(bool pumpOff);
+    void EndValveTrainPage(bool pumpOff);
+    // Waits seconds while window events run, ending early on the drive's stop request.
+    void WaitUnlessStopped(float seconds);
+    // Polls AtReference every 0.2 s until it reads true or a stop or unload is requested.
+    void WaitForReference();
+    // Dimensions the data array for the configuration in force; false (with a message) when it
+    // would be too large to keep.
+    bool DimensionCycleData();
+    void ShowPosition(int cycle, int step);
+    void ReportSaveFailure(const QString& message);
+
+    core::Shell& shell_;
+    RunDrive& drive_;
+    RunHooks hooks_;
+    RunConfigs configs_;
+    ports::TestRuns* configSide_;
+    testdata::CycleConfiguration ownCycle_;
+    testdata::ValveTrainConfiguration ownValveTrain_;
+    RunState st_;
+    QString saveError_;
+    bool stopBusy_ = false;
+    bool toolboxRefreshBusy_ = false;
+    QPointer<frmCycleToolbox> cycleToolbox_;
+    QPointer<frmValveTrainToolbox> vtToolbox_;
+    QPointer<frmPauseTest> pause_;
+    std::unique_ptr<VTTrace> trace_;
+};
+
+// Pump run-on after the drive stopped: the off delay, plus the stop ramp's time at full frequency
+// when the drive runs without speed feedback.
+float PumpRunOnSeconds(bool driveFeedbackOn, float offDelay, float maxFrequency, int16_t stopRampTime);
+
+}  // namespace testruns

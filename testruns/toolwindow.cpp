@@ -1,0 +1,51 @@
+#include "testruns/toolwindow.h"
+
+#include "common/olecolor.h"
+#include "platform/display/numled.h"
+#include "widgets/box.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+namespace testruns {
+
+void PlaceTwips(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(common::TwipsToPixels(left), common::TwipsToPixels(top), common::TwipsToPixels(width),
+                   common::TwipsToPixels(height));
+}
+
+QToolButton* MakeToolButton(QWidget* parent, const QString& caption, const QString& tip, int left, int top, int width,
+                            int height) {
+    auto* b = new QToolButton(parent);
+    b->setText(caption);
+    b->setToolTip(tip);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    PlaceTwips(b, left, top, width, height);
+    b->setEnabled(false);
+    return b;
+}
+
+display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QString& tip, int left, int top) {
+    auto* frame = new Box(parent);
+    PlaceTwips(frame, left, top, 1035, 735);
+    frame->setToolTip(tip);
+    auto* led = new display::NumLED(frame);
+    PlaceTwips(led, 105, 60, 825, 390);
+    led->setDigits(5);
+    auto* label = new QLabel(caption, frame);
+    label->setAlignment(Qt::AlignCenter);
+    QFont f(QStringLiteral("Courier New"));
+    f.setPointSizeF(9.75);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("background: #C0C0C0; color: black;"));
+    PlaceTwips(label, 105, 480, 825, 210);
+    return led;
+}
+
+void MakeToolWindow(QWidget* w, const QString& caption, int width, int height) {
+    w->setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    w->setWindowTitle(caption);
+    w->setFixedSize(common::TwipsToPixels(width), common::TwipsToPixels(height));
+}
+
+}  // namespace testruns

@@ -1,0 +1,23 @@
+#pragma once
+// Layout helpers shared by the tool boxes: places in twips, a captioned button, an LED read-out in a
+// framed box with its label below.
+#include <QString>
+
+class QWidget;
+class QToolButton;
+namespace display {
+class NumLED;
+}
+
+namespace testruns {
+
+// Sets a widget's geometry from twips.
+void PlaceTwips(QWidget* w, int left, int top, int width, int height);
+QToolButton* MakeToolButton(QWidget* parent, const QString& caption, const QString& tip, int left, int top, int width,
+                            int height);
+// A read-out in a frame at (left, top) of 1035 x 735 twips with its caption under the digits.
+display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QString& tip, int left, int top);
+// The tool window's look: a tool window that stays out of the task bar.
+void MakeToolWindow(QWidget* w, const QString& caption, int width, int height);
+
+}  // namespace testruns

@@ -1,0 +1,149 @@
+// The valve-train test: the starter, one step (speed, reference, collection), the encoder-clocked
+// collection and its processing, the baseline's range check and the valve-train data file.
+#include "testruns/testrunsubsystem.h"
+
+#include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "platform/dialogs/dialogs.h"
+#include "testdata/valvetrainfile.h"
+#include "testruns/valvetraintoolbox.h"
+#include "testruns/vttrace.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+namespace {
+constexpr float kReferencePollSeconds = 0.2f;
+constexpr int kMinimumSamples = 3600;
+
+testdata::SampleProcessor::Settings ProcessingOf(const testdata::ValveTrainInfo& info) {
+    testdata::SampleProcessor::Settings s;
+    s.encoderResolution = info.EncoderResolution;
+    s.pointsDrop = info.NumberPointsDrop;
+    s.cyclesToAverage = info.NumberCyclesToAverage;
+    s.smoothingNumber = info.SmoothingNumber;
+    s.type = info.Type;
+    s.invertSignal = info.InvertSignal;
+    return s;
+}
+
+int16_t StepRPM(const testdata::ValveTrainConfiguration& cfg, int i) {
+    return i >= 1 && i < static_cast<int>(cfg.stepRPM.size()) ? cfg.stepRPM[static_cast<size_t>(i)] : 0;
+}
+}  // namespace
+
+void TestRunSubsystem::ValveTrainTest() {
+    if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
+    auto& info = ValveTrain().info;
+    if (!ValveTrainOnlyNoDrive) {
+        drive_.WriteParameter(QStringLiteral("210"), QString::number(StopRampTime));
+        drive_.SetRampUpValue(info.RampUpTime);
+        drive_.SetRampDownValue(info.RampDownTime);
+        drive_.SetHighPriorityRequest(true);
+        if (hooks_.OilPump) hooks_.OilPump(true, OilPumpTimeOnDelay);
+    }
+    // A fresh test: no step done, no samples of an earlier test left in the columns.
+    info.NumberStepsComplete = 0;
+    st_.ValveTrainData.Clear();
+    st_.ValveTrainVelocityData.Clear();
+    st_.ValveTrainStepIndex = 1;
+    st_.Processor.StartBaseline();
+    st_.RangeCheckOn = true;
+    ChangeDriveSpeed();
+    DebugMessage(QStringLiteral("Changed Drive Speed"), 2);
+    if (vtToolbox_) vtToolbox_->InitializeToolBox();
+    DebugMessage(QStringLiteral("Initialize Tool box"), 2);
+}
+
+void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
+    DebugMessage(QStringLiteral("Start Change Speed"), 2);
+    shell_.StopTimer(core::ShellTimer::ChangeRPM);
+    auto& info = ValveTrain().info;
+    if (st_.ValveTrainStepIndex == info.NumberOfSteps + 1) return;
+    if (!ValveTrainOnlyNoDrive) {
+        drive_.SetRPM(QString::number(StepRPM(ValveTrain(), st_.ValveTrainStepIndex)));
+        drive_.ChangeRPM();
+        DriveCommanded = true;
+        DebugMessage(QStringLiteral("Changed RPM Value"), 2);
+        drive_.SetHighPriorityRequest(false);
+        drive_.SetAtReference(false);
+        while (!drive_.AtReference() && !StopRequested && !FormUnloading) WaitUnlessStopped(kReferencePollSeconds);
+        DebugMessage(QStringLiteral("Drive At reference"), 2);
+    }
+    if (FormUnloading || StopRequested) return;
+    CollectValveTrainData(false);
+    if (info.DoVelocity) CollectValveTrainData(true);
+    DebugMessage(QStringLiteral("Collected Data"), 2);
+    if (hooks_.ReadDigitalInputs) hooks_.ReadDigitalInputs();
+    DebugMessage(QStringLiteral("Read Digital Inputs"), 2);
+    if (vtToolbox_) vtToolbox_->StepReached();
+    DebugMessage(QStringLiteral("Enabled Tool Box"), 2);
+    info.NumberStepsComplete = static_cast<int16_t>(st_.ValveTrainStepIndex);
+}
+
+void TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
+    if (!AnalogDriversReady) return;
+    const auto& info = ValveTrain().info;
+    const int16_t channel = useVelocityChannel ? info.VelSignal : info.Signal;
+    const int32_t count = std::max<int32_t>(0, info.NumberOfSamplesToCollect);
+    const std::vector<int16_t> raw =
+        hooks_.AcquireEncoderSamples ? hooks_.AcquireEncoderSamples(count, channel) : std::vector<int16_t>{};
+    st_.AnalogValues.assign(static_cast<size_t>(count) + 1, 0.0f);
+    for (int32_t i = 0; i < count && i < static_cast<int32_t>(raw.size()); ++i)
+        st_.AnalogValues[static_cast<size_t>(i)] = testdata::CountFromRawWord(raw[static_cast<size_t>(i)]);
+    const bool goOn = !drive_.StopDriveRequest() || ValveTrainOnlyNoDrive;
+    const auto s = ProcessingOf(info);
+    if (count >= kMinimumSamples && goOn) {
+        st_.Processor.SetupAverages(st_.AnalogValues, count, s);
+        st_.Processor.CenterHighPoint(s, st_.ValveTrainStepIndex, st_.ValveTrainData,
+                                      useVelocityChannel ? st_.ValveTrainVelocityData : st_.ValveTrainData);
+    }
+    if (useVelocityChannel) return;
+    if (st_.ValveTrainStepIndex == 1 && count >= kMinimumSamples && st_.RangeCheckOn) FindShiftValue();
+    if (goOn) DrawValveTrainTrace(st_.ValveTrainStepIndex == 1);
+}
+
+void TestRunSubsystem::FindShiftValue() {
+    const auto s = ProcessingOf(ValveTrain().info);
+    if (!st_.Processor.LiveRangeSearchFails(s) || drive_.StopDriveRequest()) return;
+    const QString text = QStringLiteral("The Data Failed Range Checking! Do you wish") + QStringLiteral("\r") +
+                         QStringLiteral("to shut off Range Checking for this test?") + QStringLiteral("\r") +
+                         QStringLiteral(" It will be turned back on for the next test.");
+    if (dialogs::MsgBox(text, dialogs::vbYesNoCancel | dialogs::vbQuestion, AppTitle) == dialogs::vbYes)
+        st_.RangeCheckOn = false;
+}
+
+bool TestRunSubsystem::SaveValveTrainFile() {
+    saveError_.clear();
+    DebugMessage(QStringLiteral("Start Save ValveTrain"), 2);
+    if (LastValveTrainDataDirectory.isEmpty() || TestFileName.isEmpty()) {
+        DebugMessage(QStringLiteral("End Save ValveTrain"), 2);
+        return false;
+    }
+    const testdata::CheckInfo check = hooks_.CheckInfo ? hooks_.CheckInfo(false) : testdata::CheckInfo{};
+    testdata::ValveTrainFile file =
+        testdata::ValveTrainFileOfTest(ValveTrain().info, check, ValveTrain().stepRPM, st_.ValveTrainData,
+                                       st_.ValveTrainVelocityData, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
+    DebugMessage(QStringLiteral("2"), 2);
+    const QString path = QDir(LastValveTrainDataDirectory).filePath(TestFileName);
+    QString error;
+    const bool written = testdata::WriteValveTrainFile(path, file, &error);
+    DebugMessage(QStringLiteral("5"), 2);
+    if (written) {
+        if (hooks_.ShowDataFolder) hooks_.ShowDataFolder(LastValveTrainDataDirectory);
+    } else {
+        ReportSaveFailure(error);
+    }
+    DebugMessage(QStringLiteral("End Save ValveTrain"), 2);
+    return written;
+}
+
+}  // namespace testruns

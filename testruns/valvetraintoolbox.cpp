@@ -1,0 +1,178 @@
+#include "testruns/valvetraintoolbox.h"
+
+#include "common/olecolor.h"
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "platform/display/numled.h"
+#include "testruns/testrunsubsystem.h"
+#include "testruns/toolwindow.h"
+
+#include <QKeyEvent>
+#include <QToolButton>
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+namespace {
+const QString kShowVelocity = QStringLiteral("Show Velocity Trace");
+const QString kShowDisplacement = QStringLiteral("Show Displacement Trace");
+}  // namespace
+
+frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* parent) : QWidget(parent), runs_(runs) {
+    setObjectName(QStringLiteral("frmValveTrainToolbox"));
+    const bool laser = EnableLaserVelocityFeatures;
+    const bool extra = ShowValveTrainExtraInfo;
+    const int height = laser && extra ? 4140 : (laser || extra ? 3400 : 2265);
+    MakeToolWindow(this, QStringLiteral("ValveTrain Tool Box"), 2145, height);
+    btnPrev = MakeToolButton(this, QString(), QStringLiteral("Previous RPM"), 30, 30, 1035, 735);
+    btnNext = MakeToolButton(this, QString(), QStringLiteral("Next RPM"), 1080, 30, 1035, 735);
+    RPM = MakeReadout(this, QStringLiteral("RPM"), QStringLiteral("Current RPM"), 30, 765);
+    Baseline = MakeReadout(this, QStringLiteral("Base"), QStringLiteral("Baseline RPM"), 1080, 765);
+    btnCollectData = MakeToolButton(this, QStringLiteral("Collect Data"), QStringLiteral("Collect Data Again"), 30, 1500, 1035, 735);
+    btnStop = MakeToolButton(this, QStringLiteral("Stop"), QStringLiteral("Stop Current Test"), 1080, 1500, 1035, 735);
+    btnPrintRawData = MakeToolButton(this, QStringLiteral("Show/Update Raw Data"), QString(), 30, 2265, 2080, 735);
+    btnShowVelocity = MakeToolButton(this, kShowVelocity, QString(), 30, 3015, 2080, 735);
+    if (laser && !extra) {
+        PlaceTwips(btnShowVelocity, 30, 2265, 2080, 735);
+        PlaceTwips(btnPrintRawData, 30, 5000, 2080, 735);
+    }
+    connect(btnNext, &QToolButton::clicked, this, [this] { NextRPM(); });
+    connect(btnPrev, &QToolButton::clicked, this, [this] { PrevRPM(); });
+    connect(btnCollectData, &QToolButton::clicked, this, [this] { CollectData(); });
+    connect(btnStop, &QToolButton::clicked, this, [this] { StopDriveFromToolBox(); });
+    connect(btnShowVelocity, &QToolButton::clicked, this, [this] { ShowVelocity(); });
+    for (QWidget* w : std::initializer_list<QWidget*>{this, btnPrev, btnNext, btnCollectData, btnStop, RPM, Baseline})
+        w->installEventFilter(this);
+    // The load state.
+    RPM->setValue(0);
+    runs_.State().ValveTrainStepIndex = 1;
+    Baseline->setValue(StepText(1).toDouble());
+    btnNext->setText(StepText(1));
+    btnPrev->setText(QStringLiteral("0"));
+    ToolBoxNumberOfSteps = runs_.ValveTrain().info.NumberOfSteps;
+}
+
+frmValveTrainToolbox::~frmValveTrainToolbox() {
+    ValveTrainToolBoxLeft = static_cast<float>(x() * common::TwipsPerPixel);
+    ValveTrainToolBoxTop = static_cast<float>(y() * common::TwipsPerPixel);
+}
+
+QString frmValveTrainToolbox::StepText(int step) const {
+    const auto& rpm = runs_.ValveTrain().stepRPM;
+    return step >= 1 && step < static_cast<int>(rpm.size()) ? QString::number(rpm[static_cast<size_t>(step)]) : QString();
+}
+
+void frmValveTrainToolbox::SetStepButtons(bool on) {
+    btnNext->setEnabled(on);
+    btnPrev->setEnabled(on);
+    btnCollectData->setEnabled(on);
+}
+
+void frmValveTrainToolbox::InitializeToolBox() {
+    const int i = runs_.State().ValveTrainStepIndex;
+    const auto& info = runs_.ValveTrain().info;
+    RPM->setValue(StepText(i).toDouble());
+    Baseline->setValue(StepText(1).toDouble());
+    if (info.ConfigType != testdata::NormalTest) {
+        btnNext->setText(StepText(info.NumberOfSteps));
+        btnPrev->setText(QStringLiteral("0"));
+    } else {
+        btnNext->setText(StepText(i + 1));
+        btnPrev->setText(StepText(i));
+    }
+    btnNext->setEnabled(true);
+    btnStop->setEnabled(true);
+    btnCollectData->setEnabled(true);
+    btnPrintRawData->setEnabled(ShowValveTrainExtraInfo);
+    btnShowVelocity->setEnabled(EnableLaserVelocityFeatures);
+}
+
+void frmValveTrainToolbox::StepReached() {
+    if (EnableButton) btnPrev->setEnabled(true);
+    btnNext->setEnabled(true);
+    btnCollectData->setEnabled(true);
+}
+
+void frmValveTrainToolbox::NextRPM() {
+    auto& st = runs_.State();
+    if (st.ValveTrainStepIndex + 1 > ToolBoxNumberOfSteps) return;
+    SetStepButtons(false);
+    ++st.ValveTrainStepIndex;
+    if (runs_.ValveTrain().info.ConfigType != testdata::NormalTest) {
+        RPM->setValue(StepText(ToolBoxNumberOfSteps).toDouble());
+        btnNext->setText(StepText(ToolBoxNumberOfSteps));
+    } else {
+        RPM->setValue(StepText(st.ValveTrainStepIndex).toDouble());
+        if (st.ValveTrainStepIndex + 1 <= ToolBoxNumberOfSteps) btnNext->setText(StepText(st.ValveTrainStepIndex + 1));
+        btnPrev->setText(StepText(st.ValveTrainStepIndex - 1));
+        EnableButton = true;
+    }
+    runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
+}
+
+void frmValveTrainToolbox::PrevRPM() {
+    auto& st = runs_.State();
+    SetStepButtons(false);
+    if (st.ValveTrainStepIndex - 1 > 1) {
+        --st.ValveTrainStepIndex;
+        RPM->setValue(StepText(st.ValveTrainStepIndex).toDouble());
+        btnNext->setText(StepText(st.ValveTrainStepIndex + 1));
+        btnPrev->setText(StepText(st.ValveTrainStepIndex - 1));
+        EnableButton = true;
+    } else {
+        st.ValveTrainStepIndex = 1;
+        RPM->setValue(StepText(1).toDouble());
+        btnNext->setText(StepText(2));
+        btnPrev->setText(QStringLiteral("0"));
+        EnableButton = false;
+        st.Processor.StartBaseline();
+    }
+    runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
+}
+
+void frmValveTrainToolbox::CollectData() {
+    SetStepButtons(false);
+    auto& st = runs_.State();
+    if (st.ValveTrainStepIndex == 1) st.Processor.StartBaseline();
+    runs_.CollectValveTrainData(false);
+    if (runs_.ValveTrain().info.DoVelocity) runs_.CollectValveTrainData(true);
+    SetStepButtons(true);
+}
+
+void frmValveTrainToolbox::ResetToolBox() {
+    RPM->setValue(0);
+    Baseline->setValue(0);
+    runs_.State().ValveTrainStepIndex = 1;
+    btnNext->setText(StepText(1));
+    btnPrev->setText(QStringLiteral("0"));
+    for (QToolButton* b : {btnPrev, btnNext, btnCollectData, btnStop, btnPrintRawData, btnShowVelocity}) b->setEnabled(false);
+}
+
+void frmValveTrainToolbox::StopDriveFromToolBox() {
+    if ((runs_.Drive().DriveConnected() || ValveTrainOnlyNoDrive) && TestRunning) runs_.Shell().ArmStop();
+}
+
+void frmValveTrainToolbox::ShowVelocity() {
+    const bool baseline = runs_.State().ValveTrainStepIndex == 1;
+    if (btnShowVelocity->text() == kShowVelocity) {
+        btnShowVelocity->setText(kShowDisplacement);
+        runs_.DrawValveTrainTraceVelocity(baseline);
+    } else {
+        btnShowVelocity->setText(kShowVelocity);
+        runs_.DrawValveTrainTrace(baseline);
+    }
+}
+
+void frmValveTrainToolbox::VTTBKeyHandler(int keyCode, int /*shift*/) {
+    if (keyCode == 27 && EnableEscapeKeyStop) StopDriveFromToolBox();
+}
+
+bool frmValveTrainToolbox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        VTTBKeyHandler(27, 0);
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace testruns

@@ -1,0 +1,53 @@
+#pragma once
+// The valve-train tool box: a small window over the valve-train page with the step moves, Collect
+// Data, Stop, the raw-data and velocity buttons, and the current and baseline RPM read-outs.
+#include <QWidget>
+
+class QToolButton;
+namespace display {
+class NumLED;
+}
+
+namespace testruns {
+
+class TestRunSubsystem;
+
+class frmValveTrainToolbox : public QWidget {
+    Q_OBJECT
+public:
+    frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* parent = nullptr);
+    ~frmValveTrainToolbox() override;
+
+    void InitializeToolBox();
+    void NextRPM();
+    void PrevRPM();
+    void CollectData();
+    void ResetToolBox();
+    void StopDriveFromToolBox();
+    void ShowVelocity();
+    void VTTBKeyHandler(int keyCode, int shift);
+    // The step has run: Next and Collect Data come back, Prev when EnableButton.
+    void StepReached();
+
+    bool EnableButton = false;
+    int ToolBoxNumberOfSteps = 0;
+
+    QToolButton* btnPrev = nullptr;
+    QToolButton* btnNext = nullptr;
+    QToolButton* btnCollectData = nullptr;
+    QToolButton* btnStop = nullptr;
+    QToolButton* btnPrintRawData = nullptr;
+    QToolButton* btnShowVelocity = nullptr;
+    display::NumLED* RPM = nullptr;
+    display::NumLED* Baseline = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString StepText(int step) const;
+    void SetStepButtons(bool on);
+    TestRunSubsystem& runs_;
+};
+
+}  // namespace testruns

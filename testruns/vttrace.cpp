@@ -1,0 +1,196 @@
+#include "testruns/vttrace.h"
+
+#include "common/olecolor.h"
+#include "common/vbtext.h"
+#include "platform/display/strip.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace testruns {
+
+namespace {
+constexpr int kLabelCount = 10;
+constexpr double kTopValue = 5000;
+constexpr double kZeroAt = 500;
+constexpr double kLiftSpan = 4500;
+
+// The average of n rows from first, rounded down.
+float RowAverage(const testdata::Trace& t, int first, int n) {
+    double sum = 0;
+    for (int i = first; i < first + n; ++i) sum += t[static_cast<size_t>(std::clamp(i, 0, testdata::kDegreeRows - 1))];
+    return static_cast<float>(std::floor(sum / n));
+}
+}  // namespace
+
+VTTrace::VTTrace(QWidget* page) : page_(page) {
+    if (!page) return;
+    chart_ = new display::Strip(page);
+    chart_->setObjectName(QStringLiteral("vtStripChart"));
+    for (int k = 0; k < kLabelCount; ++k) {
+        auto* l = new QLabel(page);
+        l->setObjectName(QStringLiteral("lblVTStripTic%1").arg(k));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->resize(common::TwipsToPixels(510), common::TwipsToPixels(255));
+        labels_[static_cast<size_t>(k)] = l;
+    }
+    page->installEventFilter(this);
+    Layout();
+}
+
+VTTrace::~VTTrace() = default;
+
+bool VTTrace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == page_ && event->type() == QEvent::Resize) Layout();
+    return QObject::eventFilter(watched, event);
+}
+
+void VTTrace::Layout() {
+    if (!page_ || !chart_) return;
+    const double w = page_->width() * common::TwipsPerPixel;
+    const double h = page_->height() * common::TwipsPerPixel;
+    chart_->setGeometry(common::TwipsToPixels(555), 0, common::TwipsToPixels(std::max(0.0, w - 600)),
+                        common::TwipsToPixels(std::max(0.0, h - 50)));
+    chart_->setPlotLeft(0.01);
+    chart_->setPlotRight(0.99);
+    chart_->setPlotTop(0.02);
+    chart_->setPlotBottom(0.96);
+    const double ch = vb::RoundHalfEven(chart_->height() * common::TwipsPerPixel - 100.0);
+    const double top9 = 0.02 * ch - 60;
+    const double step = (0.96 * ch - top9) / 10.0;
+    for (int k = 0; k < kLabelCount; ++k)
+        labels_[static_cast<size_t>(k)]->move(common::TwipsToPixels(-15), common::TwipsToPixels(top9 + (9 - k) * step));
+}
+
+void VTTrace::SetLabelColours(uint32_t back, uint32_t grid) {
+    if (!page_) return;
+    const QColor b = common::OleToQColor(back);
+    const QColor g = common::OleToQColor(grid);
+    page_->setAutoFillBackground(true);
+    QPalette pp = page_->palette();
+    pp.setColor(QPalette::Window, b);
+    page_->setPalette(pp);
+    for (QLabel* l : labels_) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::Window, b);
+        p.setColor(QPalette::WindowText, g);
+        l->setAutoFillBackground(true);
+        l->setPalette(p);
+    }
+}
+
+void VTTrace::LoadValveTrainProperties(const testdata::ValveTrainInfo& info) {
+    if (!chart_) return;
+    chart_->setNumChannels(3);
+    const int32_t colours[3] = {info.BaselineColor, info.DataLineColor, info.DeltaLineColor};
+    const int16_t widths[3] = {info.BaselineWidth, info.DataLineWidth, info.DeltaLineWidth};
+    for (int t = 0; t < 3; ++t) {
+        chart_->setChannel(t);
+        chart_->setChannelColor(static_cast<uint32_t>(colours[t]));
+        chart_->setChannelLineWidth(widths[t]);
+    }
+    chart_->setPlotColor(static_cast<uint32_t>(info.GraphBackColor));
+    chart_->setBackColor(static_cast<uint32_t>(info.GraphBackColor));
+    chart_->setGridColor(static_cast<uint32_t>(info.GridLineColor));
+    chart_->setXTicColor(static_cast<uint32_t>(info.GridLineColor));
+    chart_->setYTicColor(static_cast<uint32_t>(info.GridLineColor));
+    SetLabelColours(static_cast<uint32_t>(info.GraphBackColor), static_cast<uint32_t>(info.GridLineColor));
+}
+
+void VTTrace::UpdateLiftLabels(bool delta, float yMax) {
+    const QStringList texts = testdata::LiftScaleLabels(delta, yMax);
+    for (int k = 0; k < kLabelCount && k < texts.size(); ++k)
+        if (labels_[static_cast<size_t>(k)]) labels_[static_cast<size_t>(k)]->setText(texts.at(k));
+}
+
+void VTTrace::UpdateVelocityLabels(float yMax) {
+    const QStringList texts = testdata::VelocityScaleLabels(false, yMax);
+    for (int k = 0; k < kLabelCount && k < texts.size(); ++k)
+        if (labels_[static_cast<size_t>(k)]) labels_[static_cast<size_t>(k)]->setText(texts.at(k));
+}
+
+void VTTrace::DrawValveTrainTrace(bool baselineTrace, const testdata::ValveTrainInfo& info,
+                                  const testdata::Trace& baselineDisplay, const testdata::Trace& averaged,
+                                  int16_t baselineSpan, int degreesAverageLowest, float travelScaleThreshold) {
+    if (chart_) {
+        chart_->setFullScaleLow(0);
+        chart_->setFullScaleHigh(kTopValue);
+    }
+    const float yMax = info.TotalTravel > travelScaleThreshold ? 1.6f : 0.9f;
+    if (baselineSpan == 0) return;
+    const float scale = (info.TotalTravel / yMax * static_cast<float>(kLiftSpan)) / static_cast<float>(baselineSpan);
+    const int last = testdata::BoundedResolution(info.EncoderResolution) - 1;
+    if (last < 0) return;
+    baselineMin_ = 4096;
+    stepMin_ = 4096;
+    for (int i = 0; i <= last; ++i) {
+        baselineMin_ = std::min(baselineMin_, static_cast<float>(baselineDisplay[static_cast<size_t>(i)]));
+        if (!baselineTrace) stepMin_ = std::min(stepMin_, static_cast<float>(averaged[static_cast<size_t>(i)]));
+    }
+    const int n = degreesAverageLowest;
+    if (n > 1 && last - n >= 0) {
+        baselineMin_ = std::min(RowAverage(baselineDisplay, 0, n), RowAverage(baselineDisplay, last - n, n));
+        if (!baselineTrace) stepMin_ = std::min(RowAverage(averaged, 0, n), RowAverage(averaged, last - n, n));
+    }
+    UpdateLiftLabels(false, yMax);
+    if (!chart_) return;
+    chart_->Clear();
+    chart_->setPointCapacity(10000);
+    const int traces = baselineTrace ? 1 : 2;
+    chart_->setNumChannels(traces);
+    for (int t = 0; t < traces; ++t) {
+        chart_->setChannel(t);
+        chart_->setChannelLineStyle(0);
+        chart_->setChannelLineWidth(t == 0 ? info.BaselineWidth : info.DataLineWidth);
+        chart_->setChannelColor(static_cast<uint32_t>(t == 0 ? info.BaselineColor : info.DataLineColor));
+        chart_->AddPoint(t, 0, 0);
+    }
+    for (int i = 0; i <= last; ++i) {
+        chart_->AddPoint(0, i + 1, (baselineDisplay[static_cast<size_t>(i)] - baselineMin_) * scale + kZeroAt);
+        if (!baselineTrace) chart_->AddPoint(1, i + 1, (averaged[static_cast<size_t>(i)] - baselineMin_) * scale + kZeroAt);
+    }
+    FinishDrawing();
+}
+
+void VTTrace::DrawValveTrainTraceVelocity(bool baselineTrace, const testdata::ValveTrainInfo& info,
+                                          const testdata::SampleArray& velocity, int stepIndex) {
+    UpdateVelocityLabels(info.VelHighLimit);
+    if (!chart_) return;
+    chart_->setFullScaleLow(info.VelLowLimit);
+    chart_->setFullScaleHigh(info.VelHighLimit);
+    const float r = info.VelHighLimit - info.VelLowLimit;
+    const int last = testdata::BoundedResolution(info.EncoderResolution) - 1;
+    chart_->Clear();
+    chart_->setPlotColor(static_cast<uint32_t>(info.GraphBackColor));
+    chart_->setBackColor(static_cast<uint32_t>(info.GraphBackColor));
+    chart_->setGridColor(static_cast<uint32_t>(info.GridLineColor));
+    SetLabelColours(static_cast<uint32_t>(info.GraphBackColor), static_cast<uint32_t>(info.GridLineColor));
+    chart_->setPointCapacity(10000);
+    const int traces = baselineTrace ? 1 : 2;
+    chart_->setNumChannels(traces);
+    for (int t = 0; t < traces; ++t) {
+        chart_->setChannel(t);
+        chart_->setChannelLineStyle(0);
+        chart_->setChannelColor(static_cast<uint32_t>(t == 0 ? info.BaselineColor : info.VelDataLineColor));
+        chart_->AddPoint(t, 0, 0);
+        chart_->setChannelLineWidth(t == 0 ? info.BaselineWidth : info.VelDataLineWidth);
+    }
+    for (int i = 0; i <= last; ++i) {
+        chart_->AddPoint(0, i + 1, velocity.At(0, i) / 4096.0 * r);
+        if (!baselineTrace) chart_->AddPoint(1, i + 1, velocity.At(stepIndex - 1, i) / 4096.0 * r);
+    }
+    FinishDrawing();
+}
+
+void VTTrace::FinishDrawing() {
+    chart_->setXMin(0);
+    chart_->setXMax(720);
+    chart_->setYDivisions(9);
+    chart_->setXDivisions(1);
+    chart_->Refresh();
+}
+
+}  // namespace testruns
