@@ -158,7 +158,7 @@ void CheckInfoPage::CheckChangesCheckInfo()
     if (!CheckInfoChanged)
         return;
     records_.Edit = PageRecord();
-    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\nmade to the Check Info?"),
+    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the Check Info?"),
                                        dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
     QString error;
     if (answer == dialogs::vbYes) {

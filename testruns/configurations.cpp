@@ -114,7 +114,7 @@ void Configurations::CheckChangesCycleOptions()
 {
     if (!cyclePage_->CycleOptionsChanged)
         return;
-    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\nmade to the options?"),
+    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the options?"),
                                        dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
     if (answer == dialogs::vbYes) {
         cyclePage_->SaveCycleOptions();
@@ -130,7 +130,7 @@ void Configurations::CheckChangesValveTrainOptions()
 {
     if (!vtPage_->ValveTrainOptionsChanged)
         return;
-    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\nmade to the options?"),
+    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the options?"),
                                        dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
     if (answer == dialogs::vbYes) {
         SaveValveTrainOptions();

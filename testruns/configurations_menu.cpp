@@ -189,8 +189,9 @@ void Configurations::FileOpenOptions()
 
 bool Configurations::ConvertOldCycleConfigFile(const QString& file)
 {
-    const QString text = QStringLiteral("The File:\n") + file + QStringLiteral("\n \nIs an old config file.  To use this file, Morvanel needs to\n"
-                                                                            "convert it to the new config file format. \n \nDo you wish to convert it?\n");
+    const QString text = QStringLiteral("The File:\r\n") + file +
+                         QStringLiteral("\r\n \r\nIs an old config file.  To use this file, Morvanel needs to\r\n"
+                                        "convert it to the new config file format. \r\n \r\nDo you wish to convert it?\r\n");
     if (dialogs::MsgBox(text, dialogs::vbYesNo | dialogs::vbQuestion, dialogs::AppTitle()) != dialogs::vbYes)
         return false;
     testdata::CycleConfiguration old;

@@ -208,7 +208,7 @@ void CycleOptionsPage::ChangeAllClicked(int operation)
     const float by = vb::ToSingle(vb::Val(txtCycleChangeAll->text()));
     const int n = Edit.info.NumberOfSteps;
     if (!ChangeAllRPMs(Edit.steps.RPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM)) {
-        dialogs::MsgBox(QStringLiteral("You can't do an all change with\nthe value of 0. Change the\nvalue and try again!\n"),
+        dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
                         dialogs::vbCritical, dialogs::AppTitle());
     } else {
         for (int i = 1; i <= std::min(n, lvCycleRPMSteps->topLevelItemCount()); ++i)

@@ -209,7 +209,7 @@ void ValveTrainOptionsPage::ChangeAllClicked(int operation)
     const float by = vb::ToSingle(vb::Val(txtVTChangeAll->text()));
     const int n = Edit.NumberOfSteps;
     if (!ChangeAllRPMs(VTdbRPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM)) {
-        dialogs::MsgBox(QStringLiteral("You can't do an all change with\nthe value of 0. Change the\nvalue and try again!\n"),
+        dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
                         dialogs::vbCritical, dialogs::AppTitle());
     } else {
         for (int i = 1; i <= std::min(n, lvVTRPMSteps->topLevelItemCount()); ++i)
