@@ -8,6 +8,12 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 
+#include "core/signalscan.h"
+#include "screens/testscreen.h"
+#include "testdata/cyclefile.h"
+
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -104,4 +110,54 @@ TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerEndsWithAMessageAndAnUnlockedBar) 
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 100000));
     EXPECT_FALSE(rig.TestLocked());
     EXPECT_TRUE(rig.Dialogs().MessageTexts().join('|').contains("did not confirm the stop"));
+}
+
+TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    auto& c = rig.Runs().Cycle();
+    c.info.NumberOfSteps = 3;
+    c.info.NumberOfCycles = 2;
+    c.info.CycleType = testdata::AutomaticStep;
+    c.info.DelayBeforeRead = 0.5f;
+    c.info.NumberToAverage = 1;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.steps.Resize(3);
+    const bool collect[] = {true, false, true};
+    for (int i = 1; i <= 3; ++i) {
+        c.steps.RPM[static_cast<size_t>(i)] = static_cast<int16_t>(1000 * i);
+        c.steps.CollectData[static_cast<size_t>(i)] = collect[i - 1];
+    }
+    rig.Click(QStringLiteral("Cycle"));
+    // A screen holding one strip chart.
+    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
+    ASSERT_NE(screens, nullptr);
+    screens->State().ActiveControls.Resize(1);
+    screens->State().ActiveControls(1).ChildType = testdata::KindText(testdata::ControlKind::StripChart);
+    screens->State().ControlCount = 1;
+    screens->State().NumberControls = 1;
+    screens->State().StripChartOnScreen = true;
+    rig.Window().Scan->DriveSignalRPMTurnedOn = true;
+    LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
+    QDir().mkpath(LastCycleDataDirectory);
+    rig.AnswerSaveDialog(true);
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    const QString path = QDir(LastCycleDataDirectory).filePath(files.first());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 638 + 1724 + 3836 + 6 + 6 + 64 * 4 * 3);
+    EXPECT_EQ(bytes.mid(638 + 1724 + 3836 + 6, 6).toHex(), "ffff0000ffff");
+    testdata::CycleFile stored;
+    ASSERT_TRUE(testdata::ReadCycleFile(path, stored, &error)) << error.toStdString();
+    for (int step = 1; step <= 3; ++step) {
+        EXPECT_EQ(stored.data.At(15, step, 1), 1000.0f * step);
+        EXPECT_NEAR(stored.data.At(10, step, 1), 1000.0f * step, 20.0f) << step;
+    }
+    EXPECT_FALSE(rig.TestLocked());
 }
