@@ -1,5 +1,7 @@
 // The test screens inside the program: a screen file with every kind of item read at start-up, built
 // on the design surface and moved to the cycle page, drawn offscreen to pictures.
+#include "screens_fixture.h"
+
 #include "app/composition.h"
 #include "app/frmmorvanel.h"
 #include "core/basanalogdriver.h"
@@ -20,15 +22,10 @@
 using testdata::ControlInfo;
 using testdata::ControlKind;
 
-namespace {
+using screens_e2e::CopyDir;
+using screens_e2e::WaitFor;
 
-void CopyDir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (fi.isDir()) CopyDir(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-    }
-}
+namespace {
 
 // One item of each of the 15 kinds, four to a row, all on channel 0.
 testdata::ControlArray EveryKind() {

@@ -1,6 +1,8 @@
 // The live test screen on the simulated rig: a gauge on an analog channel follows the board's signal,
 // and raising the signal into the alarm band switches the alarm output on and stops the running test
 // through the stop sequence.
+#include "screens_fixture.h"
+
 #include "app/composition.h"
 #include "app/frmmorvanel.h"
 #include "controls/velocor/basmorvanelserial.h"
@@ -27,26 +29,10 @@
 using testdata::ControlInfo;
 using testdata::ControlKind;
 
+using screens_e2e::CopyDir;
+using screens_e2e::WaitFor;
+
 namespace {
-
-void CopyDir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (fi.isDir()) CopyDir(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-    }
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // A gauge on channel 0 showing the count itself (0 to 4096) whose high band asks for output 2, and a
 // pilot light on channel 0 whose high band stops the test.

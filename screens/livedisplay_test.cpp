@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include "screens/screens_testing.h"
+
 using namespace screens;
 using testdata::ControlInfo;
 using testdata::ControlKind;
@@ -81,12 +83,7 @@ struct Fixture {
         items.Env() = DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data"));
         items.SetLog([](const QString&) {});
     }
-    void Build(const QList<ControlInfo>& records) {
-        state.ActiveControls.Resize(static_cast<int>(records.size()));
-        for (int i = 0; i < records.size(); ++i) state.ActiveControls(i + 1) = records[i];
-        state.NumberControls = static_cast<int>(records.size());
-        items.SetupDesignScreen();
-    }
+    void Build(const QList<ControlInfo>& records) { BuildScreen(state, items, records); }
     // A count that shows v on a 0..10000 bipolar item.
     static float CountFor(float v) { return v * 4096 / 10000; }
 

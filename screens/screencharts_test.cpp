@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include "screens/screens_testing.h"
+
 using namespace screens;
 using testdata::ControlInfo;
 using testdata::ControlKind;
@@ -32,13 +34,7 @@ ControlInfo Item(ControlKind kind, int child, int signal) {
 
 struct Fixture {
     Fixture() : items(state, &design, &cycle), charts(state, items) { items.SetLog([](const QString&) {}); }
-    void Build(const QList<ControlInfo>& records) {
-        state.ActiveControls.Resize(static_cast<int>(records.size()));
-        for (int i = 0; i < records.size(); ++i) state.ActiveControls(i + 1) = records[i];
-        state.NumberControls = static_cast<int>(records.size());
-        items.SetupDesignScreen();
-        state.WorkingControls = state.ActiveControls;
-    }
+    void Build(const QList<ControlInfo>& records) { BuildScreen(state, items, records); }
     ScreenState state;
     QWidget design, cycle;
     ScreenItems items;

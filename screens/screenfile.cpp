@@ -21,6 +21,7 @@ namespace screens {
 using testdata::ControlInfo;
 using testdata::ControlInfoField;
 using testdata::FixedField;
+using testdata::Overloaded;
 using testdata::SetArray;
 
 namespace {
@@ -68,13 +69,6 @@ const ControlInfoField& Field(const char* name) {
     Q_ASSERT(f);
     return *f;
 }
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // Numbers of the file as the record's types take them; nullopt when the text does not fit.
 std::optional<int16_t> ToInteger(const QString& t) {

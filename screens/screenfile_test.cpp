@@ -12,15 +12,9 @@ using testdata::ControlArray;
 using testdata::ControlInfo;
 using testdata::ControlInfoField;
 using testdata::ControlKind;
+using testdata::Overloaded;
 
 namespace {
-
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 // A record of the kind whose every persisted field holds a value of its own (no default), data sets
 // 1 to NumSignals + 1 included.

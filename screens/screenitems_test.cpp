@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "screens/screens_testing.h"
+
 using namespace screens;
 using testdata::ControlInfo;
 using testdata::ControlKind;
@@ -47,12 +49,7 @@ struct Fixture {
         items.Env().cycleStepRPM = {100, 200, 300, 400, 500};
         items.SetLog([this](const QString& s) { log << s; });
     }
-    void Build(const QList<ControlInfo>& records) {
-        state.ActiveControls.Resize(static_cast<int>(records.size()));
-        for (int i = 0; i < records.size(); ++i) state.ActiveControls(i + 1) = records[i];
-        state.NumberControls = static_cast<int>(records.size());
-        items.SetupDesignScreen();
-    }
+    void Build(const QList<ControlInfo>& records) { BuildScreen(state, items, records); }
     ScreenState state;
     QWidget design, cycle;
     ScreenItems items;

@@ -129,13 +129,6 @@ const std::array<ControlInfoField, kControlInfoFieldCount> kFields{{
 #undef FIELD
 #undef NOKEY
 
-template <class... Fs>
-struct Overloaded : Fs... {
-    using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
-
 }  // namespace
 
 const std::array<ControlInfoField, kControlInfoFieldCount>& ControlInfoFields() { return kFields; }

@@ -173,6 +173,14 @@ struct ControlInfoField {
     FieldRef ref;
 };
 
+// Visitors of a FieldRef: std::visit(Overloaded{[&](int16_t ControlInfo::*m) {...}, ...}, field.ref).
+template <class... Fs>
+struct Overloaded : Fs... {
+    using Fs::operator()...;
+};
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
+
 // The 90 fields in record order.
 const std::array<ControlInfoField, kControlInfoFieldCount>& ControlInfoFields();
 // The field of that name, or nullptr.
