@@ -11,9 +11,12 @@
 #include "core/signalscan.h"
 #include "screens/testscreen.h"
 #include "testdata/cyclefile.h"
+#include "testdata/valvetrainfile.h"
+#include "testruns/valvetraintoolbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -160,4 +163,58 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
         EXPECT_NEAR(stored.data.At(10, step, 1), 1000.0f * step, 20.0f) << step;
     }
     EXPECT_FALSE(rig.TestLocked());
+}
+
+TEST(TestRunE2E, ValveTrainTestOfTwoStepsIsStoredWithBounceGrowingWithSpeed) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    auto& vt = rig.Runs().ValveTrain();
+    vt.info.NumberOfSteps = 2;
+    vt.info.EncoderResolution = 720;
+    vt.info.RevsToCollect = 5;
+    vt.info.NumberPointsDrop = 1;
+    vt.info.Type = testdata::Bipolar;
+    vt.info.Signal = 0;
+    vt.info.DoVelocity = true;
+    vt.info.VelSignal = 1;
+    vt.info.TotalTravel = 0.5f;
+    vt.info.RampUpTime = 2;
+    vt.info.RampDownTime = 2;
+    testdata::ComputeSampleCounts(vt.info);
+    vt.stepRPM = {0, 1500, 4500};
+    LastValveTrainDataDirectory = rig.DataPath(QStringLiteral("vt data"));
+    QDir().mkpath(LastValveTrainDataDirectory);
+    rig.Click(QStringLiteral("Valve Train"));
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_EQ(vt.info.NumberStepsComplete, 1) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    ASSERT_NE(rig.Runs().ValveTrainToolboxWindow(), nullptr);
+    rig.Runs().ValveTrainToolboxWindow()->NextRPM();
+    ASSERT_TRUE(rig.WaitFor([&] { return vt.info.NumberStepsComplete == 2; }, 30000));
+    rig.AnswerSaveDialog(true);
+    rig.Click(QStringLiteral("Stop"));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
+    EXPECT_FALSE(rig.TestLocked());
+
+    const QStringList files = QDir(LastValveTrainDataDirectory).entryList({QStringLiteral("*.VLT")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    const QString path = QDir(LastValveTrainDataDirectory).filePath(files.first());
+    // K = 1: the baseline and step 2, displacement and velocity.
+    EXPECT_EQ(QFileInfo(path).size(), 672 + 1724 + 2 * (2 + 1) + 2 * 720 * 2 + 2 * 720 * 2);
+    testdata::ValveTrainFile stored;
+    ASSERT_TRUE(testdata::ReadValveTrainFile(path, stored, &error)) << error.toStdString();
+    EXPECT_EQ(stored.info.NumberStepsComplete, 1);
+    EXPECT_EQ(stored.rpm, (std::vector<int16_t>{1500, 4500, 0}));
+    // A lift curve: closed at the ends, the high point at mid-revolution about 1600 counts up.
+    const int zero = stored.data.At(0, 10);
+    EXPECT_NEAR(stored.data.At(0, 360) - zero, 1600, 100);
+    EXPECT_NEAR(stored.data.At(0, 700), zero, 50);
+    // After closing the faster step lifts again (bounce); the slower one stays closed.
+    auto bounce = [&](int column) {
+        int highest = 0;
+        for (int row = 505; row < 560; ++row) highest = std::max(highest, stored.data.At(column, row) - zero);
+        return highest;
+    };
+    EXPECT_LT(bounce(0), 30);
+    EXPECT_GT(bounce(1), bounce(0) + 50);
 }
