@@ -167,7 +167,6 @@ TEST(CycleTest, RealTimePauseByCyclesContinuesWhereItStoppedAndAbortStores) {
         EXPECT_FALSE(QFile::exists(f.FilePath()));
         ASSERT_NE(runs.PauseWindow(), nullptr);
         EXPECT_TRUE(runs.PauseWindow()->btnContinue->isEnabled());
-        EXPECT_TRUE(f.shell.testLock || true);
         if (abort) {
             runs.PauseWindow()->btnAbort->click();
             f.shell.Tick(core::ShellTimer::PausedTest);
