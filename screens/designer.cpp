@@ -5,6 +5,7 @@
 #include "common/olecolor.h"
 #include "common/vbinput.h"
 #include "controls/tessaro/containerdragsize.h"
+#include "platform/display/instrument.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -134,7 +135,18 @@ void Designer::Attach(int index, ContainerDragSize* box) {
 void Designer::AttachElement(QWidget* element) {
     element->setProperty(kElementRoot, true);
     element->installEventFilter(this);
-    for (QWidget* child : element->findChildren<QWidget*>()) child->installEventFilter(this);
+    QList<QWidget*> parts = element->findChildren<QWidget*>();
+    parts.prepend(element);
+    for (QWidget* part : parts) {
+        part->installEventFilter(this);
+        // Keys of the instruments: the designer's keys down, the window's key handler up (Esc).
+        if (auto* instrument = qobject_cast<display::Instrument*>(part)) {
+            connect(instrument, &display::Instrument::KeyDown, this, [this](short& k, short& s) { KeyDown(k, s); });
+            connect(instrument, &display::Instrument::KeyUp, this, [this](short& k, short& s) {
+                if (formKeyHandler_) formKeyHandler_(k, s);
+            });
+        }
+    }
 }
 
 ContainerDragSize* Designer::ContainerOf(QWidget* ctrl) const {

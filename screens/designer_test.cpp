@@ -125,6 +125,17 @@ TEST(Designer, KeysCutCopyPasteAndDelete) {
     f.adder.DropKind(QStringLiteral("Label"), 3000, 3000);
     f.designer.KeyDown(86, 2);
     EXPECT_EQ(f.state.ControlCount, 3);
+    // Keys on an instrument: Delete deletes, the key-up goes to the window's handler.
+    QList<int> keysUp;
+    f.designer.SetFormKeyHandler([&](int k, int) { keysUp << k; });
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 6000, 6000));
+    const int car = f.state.ControlCount;
+    QWidget* gauge = f.items.Element(ControlKind::Car, 1);
+    Fixture::Drag(gauge, {30, 30}, {0, 0});
+    QTest::keyClick(gauge, Qt::Key_Escape);
+    EXPECT_EQ(keysUp, QList<int>{27});
+    QTest::keyClick(gauge, Qt::Key_Delete);
+    EXPECT_EQ(f.Box(car), nullptr);
     // The keys do nothing while the cycle page is on show.
     f.onDesign = false;
     f.designer.KeyDown(46, 0);
