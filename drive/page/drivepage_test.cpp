@@ -262,6 +262,16 @@ TEST_F(DrivePageTest, NumberAndChoiceEditedInPlaceAreSavedAndReadBackAlike) {
     WriteBytes(DriveParametersFile, saved.toLatin1());
     ReadDriveInfoFile(DriveParametersFile);
     EXPECT_EQ(SavedDriveParameters, CurrentDriveParameters);
+
+    // A choice picked and left by the focus is committed once and the list closes.
+    EditRow("104");
+    ASSERT_TRUE(cmb->isVisible());
+    EXPECT_EQ(cmb->currentText(), QStringLiteral("[50] 50 Hz"));
+    cmb->setCurrentIndex(1);
+    lv->setFocus();
+    EXPECT_TRUE(cmb->isHidden());
+    EXPECT_EQ(Value("104"), QStringLiteral("[60] 60 Hz"));
+    EXPECT_EQ(Current(104), 60);
 }
 
 TEST_F(DrivePageTest, NewAsksAndKeepsTheFileUnlessReplacingIsConfirmed) {

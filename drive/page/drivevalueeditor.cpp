@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 
 namespace drivepage {
@@ -30,7 +31,10 @@ bool DriveValueEditor::eventFilter(QObject* watched, QEvent* e) {
         if (page_->KeyHandling()) return false;
         if (fromList) {
             // The list's own drop-down takes the focus only while it is open.
-            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) page_->ListLostFocus();
+            const auto* box = qobject_cast<QComboBox*>(watched);
+            const bool dropDown = static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason ||
+                                  (box && box->view() && box->view()->isVisible());
+            if (!dropDown) page_->ListLostFocus();
             return false;
         }
     }
