@@ -1,0 +1,23 @@
+// Screen files ("NumberControls" and one section per item) from any bytes: a screen the program
+// wrote reads back the same, and a second write changes no byte.
+#include "fuzz/roundtrip.h"
+
+#include "screens/screenfile.h"
+
+namespace {
+
+struct Screen {
+    testdata::ControlArray items;
+    int count = 0;
+    bool operator==(const Screen&) const = default;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzing::CheckInput<Screen>(
+        data, size, QStringLiteral("Screen.scr"),
+        [](const QString& path, Screen& s) { return screens::ReadControlsINI(path, s.items, s.count).replaced; },
+        [](const QString& path, const Screen& s) { return screens::WriteControlsINI(path, s.items, s.count); });
+    return 0;
+}
