@@ -24,7 +24,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QTextStream>
 #include <QTreeWidget>
 
 namespace drivepage {
