@@ -342,7 +342,22 @@ void ScreenItems::TransferControls(bool passToCycle) {
     }
 }
 
-bool ScreenItems::UnloadItem(int i) {
+namespace {
+// An item may be unloaded from inside one of its own event handlers (a key on a gauge that deletes
+// it): it is taken off the screen at once and freed once its events are done.
+void Unload(QWidget* w, bool now) {
+    if (now) {
+        delete w;
+        return;
+    }
+    w->hide();
+    w->deleteLater();
+}
+}  // namespace
+
+bool ScreenItems::UnloadItem(int i) { return UnloadItem(i, false); }
+
+bool ScreenItems::UnloadItem(int i, bool now) {
     ContainerDragSize* box = Container(i);
     if (!box) return false;
     const ControlKind kind = testdata::KindOf(box->property(kTagProperty).toString());
@@ -351,7 +366,9 @@ bool ScreenItems::UnloadItem(int i) {
         const int t = TableOf(kind);
         if (c >= 1 && c <= kMaxElements) {
             elementSlots_[static_cast<size_t>(t)][static_cast<size_t>(c - 1)] = false;
-            if (QWidget* w = elements_[static_cast<size_t>(t)][static_cast<size_t>(c)].data()) delete w;
+            auto& slot = elements_[static_cast<size_t>(t)][static_cast<size_t>(c)];
+            if (QWidget* w = slot.data()) Unload(w, now);
+            slot = nullptr;
         }
         if (kind == ControlKind::StripChart) {
             bool another = false;
@@ -359,15 +376,19 @@ bool ScreenItems::UnloadItem(int i) {
             state_.StripChartOnScreen = another;
         }
     }
-    delete box;
+    containers_[static_cast<size_t>(i)] = nullptr;
+    Unload(box, now);
     containerSlots_[static_cast<size_t>(i - 1)] = false;
     return true;
 }
 
 void ScreenItems::UnloadAll() {
-    for (int i = 1; i <= kMaxControls; ++i) UnloadItem(i);
+    for (int i = 1; i <= kMaxControls; ++i) UnloadItem(i, true);
     for (auto& table : elements_)
-        for (auto& e : table) delete e.data();
+        for (auto& e : table) {
+            delete e.data();
+            e = nullptr;
+        }
     for (auto& table : elementSlots_) table.fill(false);
     containerSlots_.fill(false);
 }

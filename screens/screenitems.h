@@ -66,8 +66,10 @@ public:
     // Puts a loaded element into its container at (0, 0) and records its number there.
     void PlaceElement(ContainerDragSize* container, testdata::ControlKind kind, int c);
     // Unloads container i and, when it holds one, its display element; frees both slots.
-    // Returns false when no container was loaded at i.
+    // Returns false when no container was loaded at i. The widgets leave the screen at once and are
+    // freed once their pending events are done (now: freed at once).
     bool UnloadItem(int i);
+    bool UnloadItem(int i, bool now);
     // Unloads every container and element.
     void UnloadAll();
 
