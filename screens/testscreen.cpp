@@ -19,6 +19,7 @@
 #include "core/signalscan.h"
 
 #include <QLabel>
+#include <QtDebug>
 #include <QPrinter>
 
 namespace screens {
@@ -125,7 +126,11 @@ TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycl
     charts_ = std::make_unique<ScreenCharts>(state_, *items_);
     progress_ = std::make_unique<Progress>();
     commands_->SetProgress(progress_.get());
-    const auto log = [](const QString& text) { basMorvanel::DebugMessage(text, 1); };
+    // Problems of a screen file or of its items: one line on the program's error output, and a trace.
+    const auto log = [](const QString& text) {
+        qWarning().noquote() << text;
+        basMorvanel::DebugMessage(text, 1);
+    };
     items_->SetLog(log);
     commands_->SetLog(log);
     shell_.SetTimerHandler(core::ShellTimer::Flash, [this] { live_->FlashTick(); });
