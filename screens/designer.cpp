@@ -44,6 +44,7 @@ Designer::Designer(ScreenState& state, ScreenItems& items, ScreenCommands& comma
             });
     if (QWidget* surface = items_.DesignSurface()) {
         surface->setAcceptDrops(true);
+        surface->setFocusPolicy(Qt::ClickFocus);  // the designer's keys on the empty surface
         surface->installEventFilter(this);
     }
     BuildMenus();
