@@ -66,6 +66,7 @@ protected:
         reg.close();
         basMorvanel::AppPath = dir.path();
         basMorvanel::SetupColorPalette();
+        basMorvanel::SetDefaultRPMSteps();
     }
     void TearDown() override
     {

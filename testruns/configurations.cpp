@@ -1,5 +1,6 @@
 #include "testruns/configurations.h"
 
+#include "common/atomicwrite.h"
 #include "common/paths.h"
 #include "core/basmorvanel.h"
 #include "core/defaults.h"
@@ -88,22 +89,34 @@ void Configurations::Report(const QString& error)
 
 bool Configurations::ReadCycleInfo(const QString& path)
 {
+    // A configuration file that is not there yet starts as an empty document: every value then takes
+    // its default and is written into it. (Left missing, the check info read next would make a file
+    // holding only its own group.)
+    if (!path.isEmpty() && !QFileInfo::exists(path))
+        common::WriteFileAtomically(path, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
     QString error;
     const bool read = testruns::ReadCycleInfo(path, cycle_, FileContext(), &error) == CycleRead::Read;
-    if (!read && !error.isEmpty())
-        qWarning("%s", qPrintable(error));  // the store has shown "Error In XML File" already
+    // A file that does not parse has been reported by the store ("Error In XML File"); any other
+    // file that is there but not recognised is reported here. Neither is written over.
+    if (!read && error.isEmpty() && QFileInfo::exists(path))
+        Report(QStringLiteral("%1 is not a cycle configuration file; the cycle options were not read.").arg(path));
     return read;
 }
 
 bool Configurations::ReadValveTrainInformation(const QString& path)
 {
+    // As for the cycle file: a missing file starts with its first section, so the defaults are read
+    // and written into it. (Left missing, the check info read next would make a file starting with
+    // [Check Info], which is never recognised as a configuration.)
+    if (!path.isEmpty() && !QFileInfo::exists(path))
+        common::WriteFileAtomically(path, "[ValveTrain Configurations]\r\n");
     QString error;
     const bool read = testdata::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), basMorvanel::MaxRPM,
                                                           &error) == testdata::ConfigRead::Read;
     if (!error.isEmpty())
-        qWarning("%s", qPrintable(error));
+        Report(error);  // the defaults could not be written back
     if (!read && QFileInfo::exists(path))
-        qWarning("%s is not a valve-train configuration file; it was not read", qPrintable(path));
+        Report(QStringLiteral("%1 is not a valve-train configuration file; the valve-train options were not read.").arg(path));
     return read;
 }
 

@@ -35,6 +35,7 @@ CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent) : Q
 {
     Build();
     BuildSteps();
+    UsePageFont(ctx_.host);
 }
 
 CycleOptionsPage::~CycleOptionsPage() = default;

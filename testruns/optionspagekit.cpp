@@ -28,6 +28,17 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& place, bool
     return l;
 }
 
+void UsePageFont(QWidget* host)
+{
+    if (!host)
+        return;
+    for (QWidget* w : host->findChildren<QWidget*>()) {
+        QFont f = w->font();
+        f.setPointSizeF(8);
+        w->setFont(f);
+    }
+}
+
 void OnClick(QComboBox* box, std::function<void()> click)
 {
     auto changed = std::make_shared<bool>(false);

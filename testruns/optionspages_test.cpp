@@ -351,3 +351,26 @@ TEST(OptionsMenu, AnOlderCycleFileIsConvertedInPlace)
     EXPECT_EQ(fx.cfg->Cycle().CycleInitialRamp, 3.f);
     EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 2);
 }
+
+TEST(Configurations, MissingConfigurationFilesStartWithTheirDefaults)
+{
+    Pages fx;
+    QFile::remove(basMorvanel::CycleConfigurationsFile);
+    QFile::remove(basMorvanel::ValveTrainConfigurationsFile);
+    fx.cfg->Cycle() = testdata::CycleConfiguration();
+    fx.cfg->ValveTrain() = testdata::ValveTrainConfiguration();
+    EXPECT_TRUE(fx.cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile));
+    EXPECT_TRUE(fx.cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
+    EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, 31);
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM[1], 8200);
+    EXPECT_EQ(fx.cfg->ValveTrain().info.NumberOfSteps, 27);
+    EXPECT_TRUE(ReadBytes(basMorvanel::ValveTrainConfigurationsFile).startsWith("[ValveTrain Configurations]\r\n"));
+    // A file that is there but empty is not recognised and stays as it is.
+    WriteBytes(basMorvanel::ValveTrainConfigurationsFile, "");
+    fx.scripted.Clear();
+    EXPECT_FALSE(fx.cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
+    EXPECT_EQ(ReadBytes(basMorvanel::ValveTrainConfigurationsFile), QByteArray());
+    EXPECT_EQ(fx.cfg->ValveTrain().info.NumberOfSteps, 27);
+    ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
+    EXPECT_TRUE(fx.scripted.MessageTexts().first().contains(basMorvanel::ValveTrainConfigurationsFile));
+}

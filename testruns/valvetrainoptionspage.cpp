@@ -51,6 +51,7 @@ ValveTrainOptionsPage::ValveTrainOptionsPage(ValveTrainOptionsContext ctx, QObje
     Build();
     BuildSignal();
     BuildSteps();
+    UsePageFont(ctx_.host);
 }
 
 ValveTrainOptionsPage::~ValveTrainOptionsPage() = default;

@@ -36,8 +36,8 @@ void ValveTrainOptionsPage::BuildSteps()
     txtVTChangeAll = new QLineEdit(FrameVTMath);
     txtVTChangeAll->setObjectName(QStringLiteral("txtVTChangeAll"));
     txtVTChangeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
-    const QRect places[] = {TwipsRect(750, 600, 850, 240), TwipsRect(750, 870, 750, 240), TwipsRect(2670, 600, 580, 240),
-                            TwipsRect(2670, 870, 900, 240)};
+    const QRect places[] = {TwipsRect(750, 555, 850, 225), TwipsRect(750, 795, 850, 225), TwipsRect(2670, 555, 900, 225),
+                            TwipsRect(2670, 795, 900, 225)};
     for (int i = 0; i < 4; ++i) {
         optVTChange[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), FrameVTMath);
         optVTChange[i]->setGeometry(places[i]);
@@ -45,9 +45,9 @@ void ValveTrainOptionsPage::BuildSteps()
         connect(optVTChange[i], &QRadioButton::clicked, this, [this, i] { ChangeAllClicked(i); });
     }
     btnVTInsertRPM = new QPushButton(QStringLiteral("&Insert RPM"), FrameVTMath);
-    btnVTInsertRPM->setGeometry(TwipsRect(465, 1005, 1305, 375));
+    btnVTInsertRPM->setGeometry(TwipsRect(465, 1050, 1305, 330));
     btnVTDeleteRPM = new QPushButton(QStringLiteral("&Delete RPM"), FrameVTMath);
-    btnVTDeleteRPM->setGeometry(TwipsRect(2445, 1005, 1305, 375));
+    btnVTDeleteRPM->setGeometry(TwipsRect(2445, 1050, 1305, 330));
     connect(btnVTInsertRPM, &QPushButton::clicked, this, &ValveTrainOptionsPage::InsertClicked);
     connect(btnVTDeleteRPM, &QPushButton::clicked, this, &ValveTrainOptionsPage::DeleteClicked);
 
