@@ -26,6 +26,12 @@ QMenu* ZoomMenu(QMenu* parent, const std::function<void(int)>& zoom)
     return m;
 }
 
+// Moving and deleting ask before they touch the file.
+bool Confirmed(const QString& question)
+{
+    return dialogs::MsgBox(question, dialogs::vbYesNo | dialogs::vbQuestion, dialogs::AppTitle()) == dialogs::vbYes;
+}
+
 void Run(QMenu* menu, const std::function<void(QMenu*)>& hook, QPoint at)
 {
     if (hook)
@@ -127,18 +133,10 @@ void DatabasePage::ShowValveTrainMenu(QWidget*, QPoint at)
     if (basMorvanel::EnableValveTrainDynamicDuration) {
         menu->addSeparator();
         QMenu* dd = menu->addMenu(QStringLiteral("Dynamic Duration"));
-        const bool shown = basMorvanel::ShowingDynamicDurationBox;
-        connect(dd->addAction(shown ? QStringLiteral("Hide") : QStringLiteral("Show")), &QAction::triggered, this, [this, shown] {
-            basMorvanel::ShowingDynamicDurationBox = !shown;
-            if (!shown)
-                UpdateDynamicDuration();
-            if (onDynamicDurationWindow)
-                onDynamicDurationWindow(!shown);
-        });
-        connect(dd->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] {
-            if (onDynamicDurationSetup)
-                onDynamicDurationSetup();
-        });
+        const bool shown = DynamicDurationShown;
+        connect(dd->addAction(shown ? QStringLiteral("Hide") : QStringLiteral("Show")), &QAction::triggered, this,
+                [this, shown] { ShowDynamicDuration(!shown); });
+        connect(dd->addAction(QStringLiteral("Edit")), &QAction::triggered, this, [this] { DynamicDurationSetup(); });
     }
     Run(menu, popupHook, at);
 }
@@ -208,6 +206,8 @@ void DatabasePage::MoveFileToFolder()
     const QString folder = basMorvanel::BrowseForDirectory(window(), QStringLiteral("Please select a folder."));
     if (folder.isEmpty())
         return;
+    if (!Confirmed(QStringLiteral("Are you sure you want to move \"%1\" to\r%2?").arg(QFileInfo(path).fileName(), folder)))
+        return;
     int32_t result = 0;
     basMorvanel::ShellFileOperation(path, QDir(folder).filePath(QFileInfo(path).fileName()), result, basMorvanel::FO_MOVE);
     AfterMoveOrDelete(path);
@@ -217,6 +217,8 @@ void DatabasePage::DeleteFile()
 {
     const QString path = doc_.FileName();
     if (path.isEmpty())
+        return;
+    if (!Confirmed(QStringLiteral("Are you sure you want to send \"%1\" to the trash?").arg(QFileInfo(path).fileName())))
         return;
     int32_t result = 0;
     basMorvanel::ShellFileOperation(path, QString(), result, basMorvanel::FO_DELETE);

@@ -1,6 +1,9 @@
 // The database page: controls and layout, the file list, opening a file, and the check-info list.
 #include "database/databasepage.h"
 
+#include "database/frmdebug.h"
+#include "database/frmdynamicduration.h"
+
 #include "common/olecolor.h"
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
@@ -67,6 +70,8 @@ DatabasePage::DatabasePage(QWidget* parent) : QWidget(parent)
 DatabasePage::~DatabasePage()
 {
     delete frmDatabaseInfo;
+    delete dynamicDuration_.data();
+    delete debug_.data();
 }
 
 void DatabasePage::BuildControls()
@@ -101,7 +106,7 @@ void DatabasePage::BuildControls()
     StrStripChartdb->setYDivisions(5);
     StrStripChartdb->SetCaptionLine(1, QStringLiteral("Current Cycle: 0 Current Step: 0 Value: 0"));
     StrStripChartdb->installEventFilter(this);
-    connect(StrStripChartdb, &display::Strip::CursorMoved, this, [this](double x) { UpdateStripValues(x); });
+    connect(StrStripChartdb, &display::Strip::CursorMoved, this, [this](double x) { CycleCursorMoved(x); });
     for (int i = 0; i < 6; ++i) {
         lblStripTicdb[i] = new QLabel(Cycledb);
         lblStripTicdb[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -354,9 +359,13 @@ void DatabasePage::LayOut()
     place(picVTCheckInfo, l.checkStrip);
     place(lvdbCheckInfo, l.checkList);
     place(dbScroll, l.scroll);
+    // The cycle view is laid out when its size changes, so the chart keeps a narrowing until then.
+    const QSize cycleBefore = Cycledb->size();
     Cycledb->setGeometry(0, 0, picGraphBox->width(), picGraphBox->height());
     ValveTraindb->setGeometry(0, 0, picGraphBox->width(), picGraphBox->height());
-    LayOutCycleView();
+    if (Cycledb->size() != cycleBefore || !cycleLaidOut_)
+        LayOutCycleView();
+    cycleLaidOut_ = true;
     LayOutValveTrainView();
     const int listWidth = lvDatabase->width() - 4;
     const double fractions[] = {0.29, 0.29, 0.13, 0.13, 0.13, 0.13};
@@ -454,10 +463,16 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     CheckForChangesToVTDatabase();
     basMorvanel::DatabaseItemIndex = index;
     const QString path = QDir(CurrentFolder()).filePath(item->data(0, Qt::UserRole).toString());
-    if (item->text(4) != QLatin1String("ValveTrain"))
+    const bool durations = basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox;
+    if (item->text(4) != QLatin1String("ValveTrain")) {
         OpenCycleFile(path);
-    else
+        if (durations && dynamicDuration_)
+            dynamicDuration_->hide();
+    } else {
         OpenValveTrainFile(path);
+        if (durations)
+            ShowDynamicDuration(true);
+    }
     basMorvanel::LoadingControls = true;
     txtVTdbCheckInfoData->clear();
     basMorvanel::LoadingControls = false;
@@ -537,6 +552,7 @@ void DatabasePage::OpenValveTrainFile(const QString& path)
     const double x = vtStripChartdb->CursorX();
     UpdateVTStripValues(x == 0 ? 360 : x, false);
     RefreshStepAnalysis();
+    OpenValveTrainDataWindow();
 }
 
 void DatabasePage::ChangeDatabaseToCycleScreen(bool cycle)
@@ -549,6 +565,8 @@ void DatabasePage::ChangeDatabaseToCycleScreen(bool cycle)
         frmDatabaseInfo->move(TwipsToPixels(basMorvanel::DatabaseInfoLeft), TwipsToPixels(basMorvanel::DatabaseInfoTop));
     }
     frmDatabaseInfo->setVisible(!cycle && isVisible());
+    if (ShowingValveTrainInfo())
+        debug_->setVisible(!cycle);
 }
 
 // ---- Check info of the open file ----

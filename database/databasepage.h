@@ -22,6 +22,8 @@ class QScrollBar;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class frmDebug;
+class frmDynamicDuration;
 
 namespace display {
 class FolderTreeview;
@@ -101,6 +103,10 @@ public:
     void NewDrawDatabaseFileCycle(bool updateCaptions);
     void ChangeStripChartLabelsdb();
     void UpdateStripValues(double x);
+    // The chart reports a new cursor x: the first report of the run narrows the chart by 20 twips
+    // (a resize of Cycledb gives it its full width again); every report refreshes the read-out.
+    void CycleCursorMoved(double x);
+    bool CycledbChartNarrowed = false;
     void UpdateCycledbGraphProperties();
     QString FindCycledbSignalRange(int cycle) const;
     void ChangeCycleZoomWindow(int index);
@@ -121,10 +127,34 @@ public:
     int VTdbZoomPercent = 10;
     int LastVTdbRPM = 0;
     const testdata::RPM& StepAnalysis() const { return stepAnalysis_; }
-    // Recomputes the dynamic durations of the shown step at DynamicDurationLift.
+
+    // ---- Tool windows of the valve-train view ----
+    // Dynamic durations: the window "Dynamic Durations..." and its setup dialog, offered when
+    // EnableValveTrainDynamicDuration is set.
+    using DurationLevels = std::array<float, testdata::kDurationLevels>;
+    // Where the eight lift levels live (the valve-train configuration in force); unset, the page
+    // keeps its own.
+    void SetDynamicDurationLevels(std::function<DurationLevels*()> where) { levelsOf_ = std::move(where); }
+    DurationLevels& DynamicDurationLift();
+    // Recomputes the dynamic durations of the shown step and shows them in the window when loaded.
     void UpdateDynamicDuration();
     const testdata::DurationRows& DynamicDurationRows() const { return durations_; }
-    std::array<float, testdata::kDurationLevels> DynamicDurationLift{};
+    // The submenu's first entry: shows the window (true) or closes it, and keeps the choice in
+    // ShowingDynamicDurationBox.
+    void ShowDynamicDuration(bool show);
+    // The submenu's first entry reads "Hide".
+    bool DynamicDurationShown = false;
+    // The submenu's "Edit": the setup dialog; "&Save" stores the levels in the configuration in force
+    // and in the valve-train configuration file, then recomputes.
+    void DynamicDurationSetup();
+    frmDynamicDuration* DynamicDurationWindow() const;
+    // The window "ValveTrain File Data" of the open valve-train file, opened with every valve-train
+    // file when ShowValveTrainExtraInfo is set.
+    void OpenValveTrainDataWindow();
+    frmDebug* ValveTrainDataWindow() const;
+    bool ShowingValveTrainInfo() const;
+    // Leaving the page: the read-out window hidden (its place kept), the other two closed.
+    void UnloadToolWindows();
 
     // ---- Menus and file commands ----
     void ShowCycleMenu(QWidget* control, QPoint at);
@@ -156,9 +186,6 @@ public:
     std::function<void()> onPrintCycle;
     std::function<void()> onPrintValveTrain;
     std::function<void()> onPrintSetup;
-    // The dynamic-duration window shown (true) or hidden, and its setup dialog.
-    std::function<void(bool)> onDynamicDurationWindow;
-    std::function<void()> onDynamicDurationSetup;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -183,7 +210,12 @@ private:
     testdata::TestDocument doc_;
     testdata::RPM stepAnalysis_;
     testdata::DurationRows durations_{};
+    DurationLevels ownLevels_{};
+    std::function<DurationLevels*()> levelsOf_;
+    QPointer<frmDynamicDuration> dynamicDuration_;
+    QPointer<frmDebug> debug_;
     database::Window cycleSaved_;
     bool settingScroll_ = false;
+    bool cycleLaidOut_ = false;
     QPointer<QMenu> lastMenu_;
 };

@@ -183,14 +183,14 @@ TEST_F(PageFixture, CycleFileIsDrawnAndReadOut)
     EXPECT_EQ(page.StrStripChartdb->CaptionLine(1).left(40), "Current Cycle: 2 Current Step: 2 Value: ");
 }
 
-TEST(DatabasePort, EnteringThePageListsTheLastFolderOnce)
+TEST(DatabasePort, EnteringThePageShowsTheReadOutWindow)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(fixtures::WriteFile(dir.filePath("V.VLT"), fixtures::ValveTrainFile(2, 1, 720, false, Lift)));
     basMorvanel::DatabaseVersionNumber = 5;
-    basMorvanel::DatabaseLastDirectory = dir.path();
     QWidget host;
     DatabasePort port(&host);
+    port.ShowDataFolder(dir.path());
     port.EnterPage();
     EXPECT_EQ(port.Page().lvDatabase->topLevelItemCount(), 1);
     EXPECT_TRUE(port.Page().frmDatabaseInfo->isVisible());

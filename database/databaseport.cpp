@@ -6,6 +6,7 @@
 #include "database/databasepage.h"
 #include "platform/display/strip.h"
 
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,12 +23,6 @@ void DatabasePort::CheckForChangesToVTDatabase() { page_->CheckForChangesToVTDat
 
 void DatabasePort::EnterPage()
 {
-    if (!folderSet_) {
-        folderSet_ = true;
-        const QString folder =
-            basMorvanel::DatabaseLastDirectory.isEmpty() ? basMorvanel::AppPath : basMorvanel::DatabaseLastDirectory;
-        page_->ShowFolder(folder);
-    }
     page_->lvDatabase->setSelectionMode(basMorvanel::EnableValveTrainOverlay ? QAbstractItemView::ExtendedSelection
                                                                             : QAbstractItemView::SingleSelection);
     if (page_->lvDatabase->topLevelItemCount() > 0) {
@@ -38,12 +33,35 @@ void DatabasePort::EnterPage()
     basMorvanel::SetTopMost(page_->frmDatabaseInfo, true);
 }
 
+void DatabasePort::ShowDataFolder(const QString& folder)
+{
+    if (startUp_)
+        startUp_->stop();
+    page_->ShowFolder(folder);
+}
+
+void DatabasePort::ShowLastFolderAfterStartUp(std::function<bool()> loadCompleted)
+{
+    if (!startUp_) {
+        startUp_ = new QTimer(page_);
+        startUp_->setInterval(50);
+    }
+    startUp_->disconnect();
+    QObject::connect(startUp_, &QTimer::timeout, page_, [this, loadCompleted = std::move(loadCompleted)] {
+        if (!loadCompleted || !loadCompleted())
+            return;
+        const QString& last = basMorvanel::DatabaseLastDirectory;
+        ShowDataFolder(last.isEmpty() ? basMorvanel::AppPath : last);
+    });
+    startUp_->start();
+}
+
 QWidget* DatabasePort::DatabaseInfo()
 {
     return page_->ValveTraindb->isVisibleTo(page_->picGraphBox) ? page_->frmDatabaseInfo : nullptr;
 }
 
-void DatabasePort::UnloadWindows() { page_->ShowValveTrainToolBoxes(false); }
+void DatabasePort::UnloadWindows() { page_->UnloadToolWindows(); }
 
 void DatabasePort::SetPrinting(std::function<ports::Printing*()> printing)
 {
@@ -60,4 +78,9 @@ void DatabasePort::SetPrinting(std::function<ports::Printing*()> printing)
         if (ports::Printing* p = printing())
             p->PrintSetup();
     };
+}
+
+void DatabasePort::SetDynamicDurationLevels(std::function<std::array<float, 8>*()> where)
+{
+    page_->SetDynamicDurationLevels(std::move(where));
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The database subsystem as the shell sees it: the page placed in its host pane, the unsaved-change
-// question, entering the page and its read-out window.
+// question, entering the page and its read-out window, and the folder the page lists.
 #include "core/ports/database.h"
 #include "core/ports/printing.h"
 
+#include <array>
 #include <functional>
 
 class DatabasePage;
+class QTimer;
 class QWidget;
 
 class DatabasePort : public ports::Database {
@@ -18,6 +20,16 @@ public:
     void EnterPage() override;
     QWidget* DatabaseInfo() override;
     void UnloadWindows() override;
+    void ShowDataFolder(const QString& folder) override;
+
+    // Points the folder tree at DatabaseLastDirectory (the program folder when empty) as soon as
+    // loadCompleted() reads true, checked while window events run; for a shell whose start-up does
+    // not call ShowDataFolder itself.
+    void ShowLastFolderAfterStartUp(std::function<bool()> loadCompleted);
+
+    // Where the page finds the eight dynamic-duration lift levels (the valve-train configuration in
+    // force); null or unset, the page keeps its own.
+    void SetDynamicDurationLevels(std::function<std::array<float, 8>*()> where);
 
     DatabasePage& Page() { return *page_; }
     // Where the page's "Print..." and "Print Set&up..." go (asked at each print).
@@ -25,5 +37,5 @@ public:
 
 private:
     DatabasePage* page_;
-    bool folderSet_ = false;
+    QTimer* startUp_ = nullptr;
 };

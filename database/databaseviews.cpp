@@ -266,7 +266,7 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
     }
     if (zoomed)
         ChangeValveTrainZoomWindow(VTdbZoomPercent);
-    if (basMorvanel::EnableValveTrainDynamicDuration)
+    if (basMorvanel::EnableValveTrainDynamicDuration && DynamicDurationShown)
         UpdateDynamicDuration();
     basMorvanel::LoadingControls = false;
 }
@@ -396,28 +396,11 @@ void DatabasePage::ChangeValveTrainZoomWindow(int index)
     ValveTraindb->setFocus();
 }
 
-void DatabasePage::ShowValveTrainToolBoxes(bool show)
-{
-    if (!show && frmDatabaseInfo->isVisible()) {
-        basMorvanel::DatabaseInfoLeft = static_cast<float>(common::PixelsToTwips(frmDatabaseInfo->x()));
-        basMorvanel::DatabaseInfoTop = static_cast<float>(common::PixelsToTwips(frmDatabaseInfo->y()));
-    }
-    if (show)
-        frmDatabaseInfo->move(common::TwipsToPixels(basMorvanel::DatabaseInfoLeft),
-                              common::TwipsToPixels(basMorvanel::DatabaseInfoTop));
-    frmDatabaseInfo->setVisible(show);
-}
-
 void DatabasePage::RefreshStepAnalysis()
 {
     const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
     stepAnalysis_.SetData(doc_.Working(), doc_.CurrentStep(), h.EncoderResolution, doc_.Scaling());
     stepAnalysis_.FindBumps();
-}
-
-void DatabasePage::UpdateDynamicDuration()
-{
-    durations_ = testdata::DynamicDurations(DynamicDurationLift, doc_.Working(), doc_.CurrentStep(), doc_.Scaling());
 }
 
 // ---- Printing ----

@@ -1,6 +1,8 @@
 #pragma once
-// Port of the test database (database/): its unsaved-change check and its page's windows. The
-// defaults do nothing.
+// Port of the test database (database/): its unsaved-change check, its page's windows and the folder
+// its page lists. The defaults do nothing.
+#include <QString>
+
 class QWidget;
 
 namespace ports {
@@ -13,6 +15,10 @@ public:
     virtual void EnterPage() {}
     virtual QWidget* DatabaseInfo() { return nullptr; }
     virtual void UnloadWindows() {}
+    // Points the page's folder tree at folder, which lists its data files: at the end of the start-up
+    // with the last folder used, and by the test runs after they wrote a data file into folder. The
+    // tree re-reads the folder on every call, also when it shows that folder already.
+    virtual void ShowDataFolder(const QString& /*folder*/) {}
 };
 
 }  // namespace ports

@@ -1,0 +1,346 @@
+#include "database/databasepage.h"
+#include "database/databaseport.h"
+#include "database/frmdebug.h"
+#include "database/frmdynamicduration.h"
+#include "database/frmdynamicdurationsetup.h"
+
+#include "common/olecolor.h"
+#include "common/vbtext.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/foldertreeview.h"
+#include "platform/display/strip.h"
+#include "platform/profile/profile.h"
+#include "testdata/datafolder_fixtures.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace testdata;
+
+namespace {
+// Baseline: 0 but 1000 at degree 360, so a count c reads as the lift c / 2000 (travel 0.5). Step 1
+// rises through 0.280 (56) and 0.330 (57) to 0.400 and falls through 0.330 (500) and 0.280 (501);
+// the later steps are the baseline.
+int Sample(int c, int d)
+{
+    if (c != 1)
+        return d == 360 ? 1000 : 0;
+    if (d < 56 || d > 501)
+        return 0;
+    if (d == 56 || d == 501)
+        return 560;
+    if (d == 57 || d == 500)
+        return 660;
+    return 800;
+}
+
+struct WindowsFixture : ::testing::Test {
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedDialogs dialogs;
+    DatabasePage page;
+    std::array<float, 8> levels{0.3f, 0.33f, 0.6f, 0, 0, 0, 0, 0};
+
+    void SetUp() override
+    {
+        basMorvanel::DatabaseVersionNumber = 5;
+        basMorvanel::VTdbFileOpen = false;
+        basMorvanel::DatabaseItemIndex = -1;
+        basMorvanel::NumberDegreesAverageLowest = 5;
+        basMorvanel::TravelScaleThreshold = 0.9f;
+        basMorvanel::EnableValveTrainDynamicDuration = true;
+        basMorvanel::ShowingDynamicDurationBox = true;
+        basMorvanel::ShowValveTrainExtraInfo = false;
+        basMorvanel::DynamicDurationLeft = 1500;
+        basMorvanel::DynamicDurationTop = 3000;
+        basMorvanel::ValveTrainConfigurationsFile = dir.filePath("ValveTrain Configurations.dat");
+        ASSERT_TRUE(fixtures::WriteFile(basMorvanel::ValveTrainConfigurationsFile,
+                                        "[ValveTrain Configurations]\r\nNumberOfSteps=4\r\n"));
+        page.SetDynamicDurationLevels([this] { return &levels; });
+        page.resize(950, 600);
+        ASSERT_TRUE(fixtures::WriteFile(dir.filePath("V.VLT"), fixtures::ValveTrainFile(4, 3, 720, false, Sample)));
+        ASSERT_TRUE(fixtures::WriteFile(dir.filePath("C.CYC"), fixtures::CycleFile(1, 4, 3)));
+        page.ShowFolder(dir.path());
+    }
+    void TearDown() override
+    {
+        basMorvanel::EnableValveTrainDynamicDuration = false;
+        basMorvanel::ShowingDynamicDurationBox = false;
+        basMorvanel::ShowValveTrainExtraInfo = false;
+    }
+    QTreeWidgetItem* Row(const QString& fileName)
+    {
+        const auto found = page.lvDatabase->findItems(fileName, Qt::MatchExactly, 5);
+        return found.value(0);
+    }
+    QMenu* DurationMenu()
+    {
+        QMenu* shown = nullptr;
+        page.popupHook = [&](QMenu* m) { shown = m; };
+        page.ShowValveTrainMenu(nullptr, QPoint());
+        for (QAction* a : shown ? shown->actions() : QList<QAction*>())
+            if (a->text() == "Dynamic Duration")
+                return a->menu();
+        return nullptr;
+    }
+    QStringList Row(const frmDynamicDuration& w, int k)
+    {
+        return {w.lblLift[k]->text(), w.LblOpen[k]->text(), w.lblClose[k]->text(), w.lblDelta[k]->text()};
+    }
+};
+}  // namespace
+
+TEST_F(WindowsFixture, DynamicDurationWindowShowsTheCrossingsOfTheShownStep)
+{
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    frmDynamicDuration* w = page.DynamicDurationWindow();
+    ASSERT_TRUE(w) << "both switches set: the window comes with a valve-train file";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Dynamic Durations...");
+    EXPECT_EQ(w->pos(), QPoint(100, 200));
+    const QStringList expected[] = {
+        {".300", "56.4", "500.6", "444.2"},  // crossed between samples
+        {".330", "57.0", "500.0", "443.0"},  // met exactly at a sample
+        {".600", "0", "0", "0.0"},           // above TotalTravel: not searched
+        {".000", "0", "0", "0.0"},           // 0: not searched
+    };
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(Row(*w, k), expected[k]) << "level " << k;
+
+    // Hide keeps the place the operator left it at; Show brings it back there.
+    QMenu* dd = DurationMenu();
+    ASSERT_TRUE(dd);
+    EXPECT_EQ(dd->actions().value(0)->text(), "Hide");
+    w->move(300, 250);
+    dd->actions().value(0)->trigger();
+    EXPECT_EQ(page.DynamicDurationWindow(), nullptr);
+    EXPECT_FALSE(basMorvanel::ShowingDynamicDurationBox);
+    EXPECT_FLOAT_EQ(basMorvanel::DynamicDurationLeft, 4500);
+    dd = DurationMenu();
+    EXPECT_EQ(dd->actions().value(0)->text(), "Show");
+    dd->actions().value(0)->trigger();
+    ASSERT_TRUE(page.DynamicDurationWindow());
+    EXPECT_EQ(page.DynamicDurationWindow()->pos(), QPoint(300, 250));
+    EXPECT_EQ(Row(*page.DynamicDurationWindow(), 0), expected[0]);
+
+    // A cycle file hides the window; the next valve-train file shows it again.
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    EXPECT_FALSE(page.DynamicDurationWindow()->isVisible());
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    EXPECT_TRUE(page.DynamicDurationWindow()->isVisible());
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+TEST_F(WindowsFixture, SetupDialogStoresTheLevelsInTheConfigurationAndItsFile)
+{
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    QStringList shownTexts;
+    dialogs.QueueModal([&](QDialog& d) {
+        auto& setup = static_cast<frmDynamicDurationSetup&>(d);
+        EXPECT_EQ(setup.windowTitle(), "Dynamic Duration Setup...");
+        for (QLineEdit* box : setup.txtLift)
+            shownTexts << box->text();
+        setup.txtLift[0]->setText("0.25");
+        setup.txtLift[2]->setText("1.25");
+        setup.txtLift[3]->setText("abc");
+        return int(QDialog::Accepted);
+    });
+    DurationMenu()->actions().value(1)->trigger();
+    EXPECT_EQ(shownTexts.mid(0, 4), (QStringList{".300", ".330", ".600", ".000"}));
+    EXPECT_FLOAT_EQ(levels[0], 0.25f);
+    EXPECT_FLOAT_EQ(levels[1], 0.33f);
+    EXPECT_FLOAT_EQ(levels[2], 1.25f);
+    EXPECT_FLOAT_EQ(levels[3], 0) << "a text without a number stores 0";
+
+    const QString file = basMorvanel::ValveTrainConfigurationsFile;
+    const std::pair<const char*, const char*> stored[] = {{"Duration 0", "0.25"}, {"Duration 1", "0.33"},
+                                                          {"Duration 2", "1.25"}, {"Duration 7", "0"}};
+    for (const auto& [key, value] : stored) {
+        QString text;
+        profile::GetPrivateProfileString("Dynamic Duration", key, "missing", text, 255, file);
+        EXPECT_EQ(text, value) << key;
+    }
+    QString steps;
+    profile::GetPrivateProfileString("ValveTrain Configurations", "NumberOfSteps", "", steps, 255, file);
+    EXPECT_EQ(steps, "4") << "the rest of the file stays";
+    EXPECT_EQ(page.DynamicDurationWindow()->lblLift[0]->text(), ".250") << "recomputed at once";
+
+    // Cancel changes nothing; the next opening shows the stored levels.
+    dialogs.QueueModal([&](QDialog& d) {
+        auto& setup = static_cast<frmDynamicDurationSetup&>(d);
+        EXPECT_EQ(setup.txtLift[0]->text(), ".250");
+        setup.txtLift[0]->setText("9");
+        return int(QDialog::Rejected);
+    });
+    page.DynamicDurationSetup();
+    EXPECT_FLOAT_EQ(levels[0], 0.25f);
+
+    // A file that cannot be written is reported; the levels in force still change.
+    basMorvanel::ValveTrainConfigurationsFile = dir.filePath("no such folder/ValveTrain Configurations.dat");
+    dialogs.QueueModal([](QDialog& d) {
+        static_cast<frmDynamicDurationSetup&>(d).txtLift[0]->setText(".5");
+        return int(QDialog::Accepted);
+    });
+    page.DynamicDurationSetup();
+    EXPECT_FLOAT_EQ(levels[0], 0.5f);
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith("The dynamic duration levels could not be written"));
+}
+
+TEST_F(WindowsFixture, ValveTrainFileDataWindowListsTheOpenFile)
+{
+    basMorvanel::EnableValveTrainDynamicDuration = false;
+    basMorvanel::ShowValveTrainExtraInfo = true;
+    basMorvanel::ValveTrainInfoLeft = 150;
+    basMorvanel::ValveTrainInfoTop = 300;
+    basMorvanel::ValveTrainInfoWidth = 1000;  // below the smallest size
+    basMorvanel::ValveTrainInfoHeight = 9000;
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    frmDebug* w = page.ValveTrainDataWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(page.ShowingValveTrainInfo());
+    EXPECT_EQ(w->windowTitle(), "ValveTrain File Data");
+    EXPECT_GE(w->width(), common::TwipsToPixels(5670)) << "a width below the smallest snaps back";
+    EXPECT_EQ(w->minimumHeight(), common::TwipsToPixels(7200));
+
+    const QStringList header = {"                 Version: 3.3       ", "                    Date: 01-02-2026",
+                                "                    Time: 08:09:10",
+                                "             Description: valve fixture" + QString(37, ' '),
+                                "           NumberOfSteps: 4", "     NumberStepsComplete: 3",
+                                "             TotalTravel: 0.5"};
+    for (int i = 0; i < header.size(); ++i)
+        EXPECT_EQ(w->lstDebugInfo->item(i)->text(), header[i]);
+    EXPECT_EQ(w->lstDebugInfo->count(), 11);
+
+    QTreeWidget* t = w->lvDebugInfo;
+    QStringList headings;
+    for (int c = 0; c < t->columnCount(); ++c)
+        headings << t->headerItem()->text(c);
+    EXPECT_EQ(headings, (QStringList{"Degree", "1000", "1500", "2000", "2500"}));
+    ASSERT_EQ(t->topLevelItemCount(), 720);
+    EXPECT_EQ(t->topLevelItem(719)->text(0), "719");
+    EXPECT_EQ(t->topLevelItem(57)->text(2), "660") << "raw counts first";
+    ASSERT_TRUE(w->RawMode());
+
+    // A double click shows lift values, another the counts again.
+    emit t->itemDoubleClicked(t->topLevelItem(0), 0);
+    EXPECT_FALSE(w->RawMode());
+    EXPECT_EQ(w->lvDebugInfo->topLevelItem(57)->text(2), "0.33");
+    EXPECT_EQ(w->lvDebugInfo->topLevelItem(360)->text(1), "0.5");
+    w->ToggleMode();
+    EXPECT_EQ(w->lvDebugInfo->topLevelItem(57)->text(2), "660");
+
+    // Headings sort by text: descending first, then ascending.
+    w->SortByColumn(0);
+    EXPECT_EQ(t->topLevelItem(0)->text(0), "99");
+    w->SortByColumn(0);
+    EXPECT_EQ((QStringList{t->topLevelItem(0)->text(0), t->topLevelItem(1)->text(0), t->topLevelItem(2)->text(0)}),
+              (QStringList{"0", "1", "10"}));
+
+    // A row click reads the view out at that degree itself.
+    QTreeWidgetItem* row = t->findItems("200", Qt::MatchExactly, 0).value(0);
+    ASSERT_TRUE(row);
+    emit t->itemClicked(row, 0);
+    EXPECT_EQ(page.lblDegreeData->text(), "200");
+
+    // The cycle view hides it, the valve-train view shows it; closing keeps its place.
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    EXPECT_FALSE(w->isVisible());
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    EXPECT_TRUE(w->isVisible());
+    w->move(40, 60);
+    w->close();
+    EXPECT_FALSE(page.ShowingValveTrainInfo());
+    EXPECT_FLOAT_EQ(basMorvanel::ValveTrainInfoLeft, 600);
+    EXPECT_FLOAT_EQ(basMorvanel::ValveTrainInfoWidth, common::PixelsToTwips(w->width()));
+}
+
+TEST_F(WindowsFixture, CycleChartNarrowsOnceAtItsFirstCursorEvent)
+{
+    page.show();
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    const int full = page.StrStripChartdb->width();
+    emit page.StrStripChartdb->CursorMoved(6.5);
+    EXPECT_EQ(page.StrStripChartdb->width(), common::TwipsToPixels(common::PixelsToTwips(full) - 20));
+    EXPECT_LT(page.StrStripChartdb->width(), full);
+    EXPECT_EQ(page.StrStripChartdb->CaptionLine(1).left(32), "Current Cycle: 2 Current Step: 2");
+    const int narrowed = page.StrStripChartdb->width();
+    emit page.StrStripChartdb->CursorMoved(3);
+    EXPECT_EQ(page.StrStripChartdb->width(), narrowed) << "only the first event of the run";
+    page.resize(950, 600);
+    EXPECT_EQ(page.StrStripChartdb->width(), narrowed) << "the view's size is unchanged";
+    page.resize(1000, 640);
+    page.resize(950, 600);
+    EXPECT_EQ(page.StrStripChartdb->width(), full) << "a resize of the view gives the full width back";
+}
+
+TEST_F(WindowsFixture, MoveAndDeleteAskFirstAndARefusalKeepsTheFile)
+{
+    QTemporaryDir other;
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+    page.CheckInfoTextChanged("edited");
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        const char* question;
+    } cases[] = {
+        {"move", [&] { dialogs.QueueText(other.path()); page.MoveFileToFolder(); },
+         "Are you sure you want to move \"V.VLT\" to\r"},
+        {"delete", [&] { page.DeleteFile(); }, "Are you sure you want to send \"V.VLT\" to the trash?"},
+    };
+    for (const Case& c : cases) {
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbNo);
+        c.command();
+        ASSERT_EQ(dialogs.MessageTexts().size(), 1) << c.name;
+        EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith(c.question)) << c.name;
+        EXPECT_EQ(dialogs.MessageBoxes()[0].style, dialogs::vbYesNo | dialogs::vbQuestion) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath("V.VLT"))) << c.name;
+        EXPECT_TRUE(page.VTdbFileOpen()) << c.name;
+        EXPECT_TRUE(page.DatabaseFileChanged()) << c.name;
+        EXPECT_TRUE(Row("V.VLT")) << c.name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(other.filePath("V.VLT")));
+}
+
+TEST(DatabasePortFolder, StartUpAndSavedTestsListTheirFolder)
+{
+    QTemporaryDir last, data;
+    ASSERT_TRUE(fixtures::WriteFile(last.filePath("A.VLT"), fixtures::ValveTrainFile(2, 1, 720, false, Sample)));
+    ASSERT_TRUE(fixtures::WriteFile(data.filePath("B.CYC"), fixtures::CycleFile(1, 4, 3)));
+    ASSERT_TRUE(fixtures::WriteFile(data.filePath("C.CYC"), fixtures::CycleFile(1, 4, 3)));
+    basMorvanel::DatabaseVersionNumber = 5;
+    basMorvanel::DatabaseLastDirectory = last.path();
+    QWidget host;
+    DatabasePort port(&host);
+    QTreeWidget* list = port.Page().lvDatabase;
+
+    bool loaded = false;
+    port.ShowLastFolderAfterStartUp([&] { return loaded; });
+    QTest::qWait(120);
+    EXPECT_EQ(list->topLevelItemCount(), 0) << "nothing before the start-up has ended";
+    loaded = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 1; }, 5000));
+    EXPECT_EQ(port.Page().tvDatabaseNew->FolderPath(), last.path());
+
+    port.EnterPage();
+    EXPECT_EQ(list->topLevelItemCount(), 1) << "entering the page lists nothing anew";
+
+    // A test run wrote a file into its data folder: the tree moves there, also to the folder it shows.
+    port.ShowDataFolder(data.path());
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    ASSERT_TRUE(fixtures::WriteFile(data.filePath("D.CYC"), fixtures::CycleFile(1, 4, 3)));
+    port.ShowDataFolder(data.path());
+    EXPECT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(basMorvanel::DatabaseLastDirectory, data.path()) << "written back at exit";
+}

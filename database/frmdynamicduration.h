@@ -1,0 +1,31 @@
+#pragma once
+// The "Dynamic Durations..." tool window: for each of the eight lift levels the opening, closing and
+// duration degrees of the step shown on the database page. It keeps its place in DynamicDurationLeft
+// and DynamicDurationTop whenever it is activated, deactivated, hidden or closed.
+#include "testdata/valvetrainanalysis.h"
+
+#include <QWidget>
+#include <array>
+
+class QLabel;
+
+class frmDynamicDuration : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmDynamicDuration(QWidget* parent = nullptr);
+
+    using Levels = std::array<float, testdata::kDurationLevels>;
+    std::array<QLabel*, testdata::kDurationLevels> lblLift{}, LblOpen{}, lblClose{}, lblDelta{};
+
+    // The levels formatted ".000", open, close and delta "0".
+    void ClearFields(const Levels& levels);
+    void ShowRows(const testdata::DurationRows& rows);
+    // Moves the window to the saved place.
+    void PlaceAtSavedPosition();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void KeepPosition();
+};

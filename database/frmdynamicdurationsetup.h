@@ -1,0 +1,22 @@
+#pragma once
+// The "Dynamic Duration Setup..." dialog: the eight lift levels, each in a box formatted ".000".
+// "&Save" accepts the dialog (Levels() then gives the typed numbers), "&Cancel" rejects it.
+#include "testdata/valvetrainanalysis.h"
+
+#include <QDialog>
+#include <array>
+
+class QLineEdit;
+
+class frmDynamicDurationSetup : public QDialog {
+    Q_OBJECT
+public:
+    using Levels = std::array<float, testdata::kDurationLevels>;
+    explicit frmDynamicDurationSetup(const Levels& levels, QWidget* parent = nullptr);
+
+    std::array<QLineEdit*, testdata::kDurationLevels> txtLift{};
+    // The number each box begins with, in single precision (0 when a box holds no number).
+    Levels TypedLevels() const;
+
+    static QString LevelText(float level);  // ".000": 0.3 gives ".300"
+};
