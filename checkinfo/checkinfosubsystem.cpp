@@ -4,6 +4,7 @@
 #include "checkinfo/frmsavetestinfo.h"
 #include "common/paths.h"
 #include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
@@ -13,9 +14,13 @@ namespace checkinfo {
 CheckInfoSubsystem::CheckInfoSubsystem(CheckInfoPageContext ctx)
     : ctx_(ctx), page_(std::make_unique<CheckInfoPage>(records_, std::move(ctx)))
 {
+    // The debug shortcut (Ctrl+F4) shows the dialog for the test whose page is shown.
+    basMorvanel::SetSaveTestInfoHook([this] {
+        ShowSaveTestInfo(!(ctx_.shell && ctx_.shell->CurrentPage() == QLatin1String("Valve Train")));
+    });
 }
 
-CheckInfoSubsystem::~CheckInfoSubsystem() = default;
+CheckInfoSubsystem::~CheckInfoSubsystem() { basMorvanel::SetSaveTestInfoHook({}); }
 
 testdata::CheckInfo& CheckInfoSubsystem::Of(Record r)
 {

@@ -2,6 +2,9 @@
 
 #include "common/paths.h"
 #include "core/clsxml.h"
+#include "core/frmsplashmessage.h"
+
+#include <QCoreApplication>
 
 #include <QFileInfo>
 
@@ -61,21 +64,40 @@ bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const test
                       const QString& templateFile, QString* error)
 {
     clsXML xml;
+    frmSplashMessage splash;
+    splash.setMessage(QStringLiteral("Saving Check Info Data..."));
+    splash.setProgressMax(10);
+    splash.setProgressMin(0);
+    splash.setProgressVisible(true);
+    splash.CenterSplashForm = true;
+    splash.ShowSplashMessage();
+    QCoreApplication::processEvents();
     xml.XmlFile = xmlFile;
     xml.xMLRoot = xmlRoot;
     xml.Application = kGroup;
     xml.OpenXmlFile(templateFile);
     if (!xml.IsOpen()) {
+        splash.UnloadSplashMessage();
         if (error)
             *error = QStringLiteral("Cannot write %1").arg(xmlFile);
         return false;
     }
+    // Ten progress steps over the 43 keys.
+    auto advance = [&splash](int keyNo) {
+        static const int steps[][2] = {{1, 1}, {2, 2}, {11, 2}, {19, 1}, {24, 1}, {34, 1}, {42, 2}};
+        for (const auto& s : steps)
+            if (s[0] == keyNo)
+                splash.setProgressDone(splash.ProgressDone() + s[1]);
+    };
     for (const auto& f : kCheckInfoFields) {
         xml.Parameter = QString::fromLatin1(f.key);
         xml.NewValue = testdata::FieldText(checkInfo, f);
         xml.WriteXmlFile();
+        advance(f.keyNo);
     }
-    return SaveStore(xml, error);
+    const bool saved = SaveStore(xml, error);
+    splash.UnloadSplashMessage();
+    return saved;
 }
 
 }  // namespace checkinfo

@@ -6,6 +6,7 @@
 #include "common/modal.h"
 #include "common/olecolor.h"
 #include "common/paths.h"
+#include "core/basmorvanel_helpers.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QCloseEvent>
@@ -43,11 +44,13 @@ frmSaveTestInfo::frmSaveTestInfo(SaveTestContext ctx, QWidget* parent) : QDialog
     common::CenterForm(this);
     if (ctx_.configRecord)
         EditCheckInfo = *ctx_.configRecord;
+    basMorvanel::DebugMessage(QStringLiteral("Asigned Check Information"), 4);
     // Setting a box runs its change handler, which stores the trimmed text back into the field.
     txtTestName->setText(testdata::FieldText(EditCheckInfo, *CheckInfoFieldByKey("TestNumber")));
     txtObjOfTest->setText(testdata::FieldText(EditCheckInfo, *CheckInfoFieldByKey("ObjectOfTest")));
     const QString folder = ctx_.dataDirectory ? *ctx_.dataDirectory : QString();
     TestFileName = NewFileName(ctx_.now(), folder, ctx_.SavingCycleTest);
+    basMorvanel::DebugMessage(QStringLiteral("New File Name"), 4);
     txtFileName->setText(TestFileName);
     QString comment = testdata::FieldText(EditCheckInfo, *CheckInfoFieldByKey("Comments"));
     comment.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -139,12 +142,15 @@ void frmSaveTestInfo::btnChangeDir_Click()
 
 void frmSaveTestInfo::btnOk_Click()
 {
+    basMorvanel::DebugMessage(QStringLiteral("Start Save Test Ok Pressed"), 2);
     const QString folder = txtDirectory->text();
     const QString resolved = folder.isEmpty() ? QString() : common::ResolvePath(folder);
     if (resolved.isEmpty() || !QFileInfo(resolved).isDir()) {
         dialogs::MsgBox(QStringLiteral("Not a Valid Data Directory"), dialogs::vbCritical, dialogs::AppTitle());
+        basMorvanel::DebugMessage(QStringLiteral("End Save Test Ok Pressed"), 2);
         return;
     }
+    basMorvanel::DebugMessage(ctx_.SavingCycleTest ? QStringLiteral("1 Cycle") : QStringLiteral("1 ValveTrain"), 2);
     QString error;
     const bool written = ctx_.SavingCycleTest
                              ? SaveCheckInfoXml(ctx_.configFile, QStringLiteral("CycleConfigData"), EditCheckInfo,
@@ -161,6 +167,7 @@ void frmSaveTestInfo::btnOk_Click()
     CheckFileName(TestFileName, date, time, folder, ctx_.SavingCycleTest);
     txtFileName->setText(TestFileName);
     SaveTestCancelled = false;
+    basMorvanel::DebugMessage(QStringLiteral("End Save Test Ok Pressed"), 2);
     accept();
 }
 

@@ -1,14 +1,19 @@
 #include "testruns/cycleconfigfile.h"
 
+#include "common/olecolor.h"
 #include "common/paths.h"
+#include "core/basmorvanel_helpers.h"
 #include "core/clsxml.h"
+#include "core/frmsplashmessage.h"
 
 #include <QFileInfo>
 #include "testdata/valvetraininfo.h"
 
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
 #include <QSet>
+#include <memory>
 
 namespace testruns {
 
@@ -76,6 +81,7 @@ void WriteValue(clsXML& xml, const char* group, const QString& name, const QStri
 
 CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error)
 {
+    basMorvanel::DebugMessage(QStringLiteral("Start ReadCycleInfo"), 1);
     if (!testdata::FirstLineContains(xmlFile, kRoot))
         return CycleRead::NotRecognised;
     clsXML xml;
@@ -88,6 +94,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
             *error = QStringLiteral("%1 is not a readable cycle configuration").arg(xmlFile);
         return CycleRead::NotRecognised;
     }
+    basMorvanel::DebugMessage(QStringLiteral("1"), 1);
     CycleConfiguration cfg = out;
     for (const auto& v : kCycleOptionValues) {
         const QString def = QString::fromLatin1(v.xmlDefault);
@@ -119,6 +126,18 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         xml.OpenXmlFile();
     }
     cfg.steps.Resize(count);
+    std::unique_ptr<frmSplashMessage> splash;
+    if (count > 200) {
+        splash = std::make_unique<frmSplashMessage>();
+        splash->setMessage(QStringLiteral("Loading Cycle Data..."));
+        splash->setProgressMin(0);
+        splash->setProgressMax(count);
+        splash->setProgressVisible(true);
+        splash->CenterSplashForm = false;
+        splash->move(common::TwipsToPixels(1500), common::TwipsToPixels(525));
+        splash->ShowSplashMessage();
+        QCoreApplication::processEvents();
+    }
     for (int n = 1; n <= count; ++n) {
         for (const auto& v : kCycleStepValues) {
             const QString def = v.def ? QString::fromLatin1(v.def) : testdata::CycleStepRpmDefault(n, count, ctx.defaultRpm);
@@ -127,13 +146,31 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
             if (!v.store(cfg.steps, n, text))
                 v.store(cfg.steps, n, testdata::ClampText(def, v.min, max));
         }
+        if (splash) {
+            splash->setProgressDone(n);
+            QCoreApplication::processEvents();
+        }
+    }
+    basMorvanel::DebugMessage(QStringLiteral("2"), 1);
+    if (splash) {
+        basMorvanel::DebugMessage(QStringLiteral("3"), 1);
+        splash->UnloadSplashMessage();
     }
     out = cfg;
+    basMorvanel::DebugMessage(QStringLiteral("4"), 1);
     return CycleRead::Read;
 }
 
 bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const CycleFileContext& ctx, QString* error)
 {
+    frmSplashMessage splash;
+    splash.setMessage(QStringLiteral("Saving Cycle Data..."));
+    splash.setProgressMin(0);
+    splash.setProgressMax(std::max<int>(0, cfg.info.NumberOfSteps));
+    splash.setProgressVisible(true);
+    splash.CenterSplashForm = true;
+    splash.ShowSplashMessage();
+    QCoreApplication::processEvents();
     clsXML xml;
     xml.XmlFile = xmlFile;
     xml.xMLRoot = kRoot;
@@ -149,10 +186,14 @@ bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const 
     for (const auto& v : kCycleOptionValues)
         WriteValue(xml, v.xmlGroup, QString::fromLatin1(v.xmlName), v.text(cfg));
     const int count = std::min(static_cast<int>(cfg.info.NumberOfSteps), cfg.steps.Count());
-    for (int n = 1; n <= count; ++n)
+    for (int n = 1; n <= count; ++n) {
         for (const auto& v : kCycleStepValues)
             WriteValue(xml, v.xmlGroup, testdata::CycleStepXmlName(v, n), v.text(cfg.steps, n));
-    return SaveStore(xml, error);
+        splash.setProgressDone(n);
+    }
+    const bool saved = SaveStore(xml, error);
+    splash.UnloadSplashMessage();
+    return saved;
 }
 
 }  // namespace testruns
