@@ -1,0 +1,170 @@
+#include "screens/properties/frmproperties.h"
+#include "screens/properties/gaugepage.h"
+#include "screens/properties/propertiestest_util.h"
+#include "screens/properties/stripchartpage.h"
+
+#include "platform/display/car.h"
+#include "platform/display/strip.h"
+#include "screens/stripchartitem.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <functional>
+
+using namespace screens::properties;
+using screens::StripChartFrame;
+using testdata::ControlKind;
+
+TEST(PropertiesDialog, OpensOnlyForAnItemThatExists) {
+    DialogFixture f;
+    const int car = f.Add(QStringLiteral("Car"));
+    const int light = f.Add(QStringLiteral("PilotLight"));
+    const int gone = f.Add(QStringLiteral("LCD"));
+    f.items.UnloadItem(gone);
+    struct Case {
+        const char* name;
+        QString kind;
+        int index;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"index 0", "Car", 0, false},
+        {"beyond the records", "Car", 99, false},
+        {"a kind text outside the table", "Gauge", car, false},
+        {"the kind of another item", "LCD", car, false},
+        {"an item whose container is gone", "LCD", gone, false},
+        {"a car gauge", "Car", car, true},
+        {"a pilot light", "PilotLight", light, true},
+    };
+    for (const Case& c : cases) {
+        frmProperties d(f.state, f.items);
+        EXPECT_EQ(d.LoadItem(c.kind, c.index), c.opens) << c.name;
+        EXPECT_EQ(d.Page() != nullptr, c.opens) << c.name;
+    }
+    frmProperties d(f.state, f.items);
+    ASSERT_TRUE(d.LoadItem(QStringLiteral("Car"), car));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Car Gauge Properties"));
+    EXPECT_FALSE(d.btnApply->isEnabled());
+    EXPECT_FALSE(d.PropertiesChanged());
+    EXPECT_EQ(d.picProperties[0]->x(), 14);  // 210 twips
+    EXPECT_LT(d.picProperties[1]->x(), -1000);
+    EXPECT_FALSE(d.btnOk->autoDefault() || d.btnCancel->autoDefault() || d.btnApply->autoDefault());
+}
+
+TEST(PropertiesDialog, ApplyWritesRecordAndItemWhileCancelAndTheCloseBoxWriteNothing) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("Car"));
+    struct Case {
+        const char* name;
+        std::function<void(frmProperties&)> close;
+        bool written;
+    };
+    const Case cases[] = {
+        {"Cancel", [](frmProperties& d) { d.btnCancel->click(); }, false},
+        {"the close box", [](frmProperties& d) { d.close(); }, false},
+        {"Esc", [](frmProperties& d) { d.reject(); }, false},
+        {"OK", [](frmProperties& d) { d.btnOk->click(); }, true},  // last: the item keeps what it shows
+    };
+    for (const Case& c : cases) {
+        f.Record(i).Description = QStringLiteral("Before");
+        f.state.ScreenSetupChanged = false;
+        frmProperties d(f.state, f.items);
+        ASSERT_TRUE(d.LoadItem(QStringLiteral("Car"), i));
+        f.script.QueueModal([&](QDialog& dialog) {
+            auto& p = static_cast<frmProperties&>(dialog);
+            p.PageAs<GaugePage>()->txtDescription->setText(QStringLiteral("After"));
+            EXPECT_TRUE(p.btnApply->isEnabled()) << c.name;
+            c.close(p);
+            return p.result();
+        });
+        d.ShowModal();
+        EXPECT_EQ(f.Record(i).Description.Trimmed(), c.written ? QStringLiteral("After") : QStringLiteral("Before")) << c.name;
+        EXPECT_EQ(f.state.ScreenSetupChanged, c.written) << c.name;
+        EXPECT_EQ(f.Live<display::Car>(ControlKind::Car, i)->CaptionAt(0) == QStringLiteral("After"), c.written) << c.name;
+        EXPECT_FALSE(d.tmrFlash->isActive() || d.tmrStripChart->isActive()) << c.name;
+    }
+}
+
+TEST(PropertiesDialog, ApplyKeepsTheDialogOpenAndWhatItWroteSurvivesCancel) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("Car"));
+    auto d = f.Open(QStringLiteral("Car"), i);
+    auto* page = d->PageAs<GaugePage>();
+    page->txtDescription->setText(QStringLiteral("Applied"));
+    d->btnApply->click();
+    EXPECT_FALSE(d->btnApply->isEnabled());
+    EXPECT_FALSE(d->PropertiesChanged());
+    page->txtDescription->setText(QStringLiteral("Dropped"));
+    d->btnCancel->click();
+    EXPECT_EQ(f.Record(i).Description.Trimmed(), QStringLiteral("Applied"));
+}
+
+TEST(PropertiesDialog, TabsMovePanelsAndCtrlTabCycles) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("PilotLight"));
+    auto d = f.Open(QStringLiteral("PilotLight"), i);
+    EXPECT_TRUE(d->tmrFlash->isActive());
+    for (int tab : {2, 1, 0}) {
+        d->tabsProperties->setCurrentIndex(tab);
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_EQ(d->picProperties[static_cast<size_t>(p)]->isEnabled(), p == tab);
+            EXPECT_EQ(d->picProperties[static_cast<size_t>(p)]->x() == 14, p == tab);
+        }
+        EXPECT_TRUE(d->tmrFlash->isActive());  // switching tabs leaves the timer running
+    }
+    // Only the strip chart has a Special page.
+    EXPECT_TRUE(d->picProperties[1]->findChildren<QWidget*>().isEmpty());
+}
+
+TEST(PropertiesDialog, EveryOpeningStartsAfresh) {
+    // The strip chart's scale labels stepped to data set 2 in one opening start on data set 1 in the next.
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("StripChart"));
+    f.Record(i).NumSignals = 2;
+    f.Record(i).DataSetDescription(2) = QStringLiteral("Second");
+    for (int opening = 0; opening < 2; ++opening) {
+        auto d = f.Open(QStringLiteral("StripChart"), i);
+        auto* page = d->PageAs<StripChartPage>();
+        EXPECT_EQ(page->StripLabelIndex, 1) << opening;
+        EXPECT_EQ(page->StripChartTime, 0) << opening;
+        emit page->picStripChart->DblClick();
+        EXPECT_EQ(page->StripChart()->Caption(), QStringLiteral("Second"));
+        page->StripTick();
+        d->btnCancel->click();
+    }
+}
+
+TEST(PreviewSlider, RangeNeverHasItsMinimumAboveItsMaximum) {
+    PreviewSlider s;
+    QList<QPair<int, int>> steps;
+    s.onRangeStep = [&](int lo, int hi) { steps << qMakePair(lo, hi); };
+    s.SetupSliderMinMax(20, 50);
+    EXPECT_EQ(steps, (QList<QPair<int, int>>{{0, 10}, {0, 10}, {0, 21}, {20, 21}, {20, 50}}));
+    steps.clear();
+    s.SetupSliderMinMax(50, 50);
+    EXPECT_TRUE(steps.isEmpty());
+    s.SetupSliderMinMax(-5.5, 2.5);  // halves go to the even neighbour
+    EXPECT_EQ(s.minimum(), -6);
+    EXPECT_EQ(s.maximum(), 2);
+}
+
+TEST(PreviewSlider, BestChangeSizes) {
+    struct Case {
+        int32_t max;
+        int32_t small, large;
+    };
+    for (const Case& c : {Case{100, 10, 20}, Case{1000, 100, 200}, Case{15, 10, 10}, Case{8, 1, 5}, Case{20000, 2000, 4000}}) {
+        const ChangeSizes s = BestChangeSizes(c.max);
+        EXPECT_EQ(s.small, c.small) << c.max;
+        EXPECT_EQ(s.large, c.large) << c.max;
+    }
+    PreviewSlider s;
+    s.SetupSliderMinMax(0, 20000);
+    s.FindBestChangeSize(s.maximum());
+    EXPECT_EQ(s.singleStep(), 2000);
+    EXPECT_EQ(s.pageStep(), 10000);
+}

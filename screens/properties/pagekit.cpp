@@ -1,0 +1,115 @@
+#include "screens/properties/pagekit.h"
+
+#include "common/olecolor.h"
+#include "common/vbconvert.h"
+#include "common/vberror.h"
+#include "common/vbtext.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <cmath>
+#include <limits>
+
+namespace screens::properties {
+
+namespace {
+int Px(double twips) { return common::TwipsToPixels(twips); }
+
+template <typename T>
+std::optional<T> Fit(double v) {
+    const double r = vb::RoundHalfEven(v);
+    if (!std::isfinite(r) || r < std::numeric_limits<T>::min() || r > std::numeric_limits<T>::max()) return std::nullopt;
+    return static_cast<T>(r);
+}
+}  // namespace
+
+void PlaceTwips(QWidget* w, double left, double top, double width, double height) {
+    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+QLabel* AddCaption(QWidget* parent, const QString& text, double left, double top, double width, double height) {
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlaceTwips(l, left, top, width, height);
+    return l;
+}
+
+QLineEdit* AddTextBox(QWidget* parent, double left, double top, double width, double height) {
+    auto* e = new QLineEdit(parent);
+    PlaceTwips(e, left, top, width, height);
+    return e;
+}
+
+QComboBox* AddList(QWidget* parent, const QStringList& items, double left, double top, double width, double height) {
+    auto* c = new QComboBox(parent);
+    c->addItems(items);
+    c->setCurrentIndex(-1);
+    PlaceTwips(c, left, top, width, height);
+    return c;
+}
+
+QPushButton* AddButton(QWidget* parent, const QString& caption, double left, double top, double width, double height) {
+    auto* b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    PlaceTwips(b, left, top, width, height);
+    return b;
+}
+
+void RefillList(QComboBox* list, const QStringList& items) {
+    list->clear();
+    list->addItems(items);
+    list->setCurrentIndex(0);
+}
+
+ColorBox::ColorBox(QWidget* parent, double left, double top, double size) : QFrame(parent) {
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    PlaceTwips(this, left, top, size, size);
+    SetColor(color_);
+}
+
+void ColorBox::SetColor(uint32_t ole) {
+    color_ = ole;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, common::OleToQColor(ole));
+    setPalette(pal);
+}
+
+void ColorBox::mousePressEvent(QMouseEvent* e) {
+    QFrame::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) emit clicked();
+}
+
+void ColorBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    QFrame::mouseDoubleClickEvent(e);
+    if (e->button() == Qt::LeftButton) emit doubleClicked();
+}
+
+std::optional<uint32_t> ChooseColour() {
+    uint32_t ole = 0;
+    if (!dialogs::ChooseColor(ole)) return std::nullopt;
+    return ole;
+}
+
+std::optional<int32_t> LeadingLong(const QString& text) { return Fit<int32_t>(vb::Val(text)); }
+
+std::optional<int16_t> LeadingInteger(const QString& text) { return Fit<int16_t>(vb::Val(text)); }
+
+std::optional<int32_t> WholeLong(const QString& text) {
+    try {
+        return Fit<int32_t>(vb::CDblText(text));
+    } catch (const common::VbError&) {
+        return std::nullopt;
+    }
+}
+
+QString InvalidValueMessage(const QString& field, const QString& text) {
+    return QStringLiteral("%1 \"%2\" is not a valid value.").arg(field, text);
+}
+
+}  // namespace screens::properties

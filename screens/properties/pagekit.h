@@ -1,0 +1,62 @@
+#pragma once
+// Building blocks of the properties pages: widgets placed in twips, colour boxes, and the number
+// conversions the pages share.
+#include <QFrame>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace screens::properties {
+
+// Moves and sizes a widget by twips within its parent.
+void PlaceTwips(QWidget* w, double left, double top, double width, double height);
+// A right-aligned caption.
+QLabel* AddCaption(QWidget* parent, const QString& text, double left, double top, double width, double height = 225);
+QLineEdit* AddTextBox(QWidget* parent, double left, double top, double width, double height = 285);
+// A drop-down list holding the texts; nothing selected.
+QComboBox* AddList(QWidget* parent, const QStringList& items, double left, double top, double width, double height = 315);
+QPushButton* AddButton(QWidget* parent, const QString& caption, double left, double top, double width, double height);
+// Refills a list with the texts and selects the first.
+void RefillList(QComboBox* list, const QStringList& items);
+
+// A small box showing a colour (an OLE colour) as its background; it reports clicks and double-clicks.
+class ColorBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit ColorBox(QWidget* parent, double left = 0, double top = 0, double size = 330);
+    uint32_t Color() const { return color_; }
+    void SetColor(uint32_t ole);
+
+signals:
+    void clicked();
+    void doubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    uint32_t color_ = 0xFFFFFF;
+};
+
+// The common colour dialog, no colour preset; the colour chosen, or nothing when cancelled.
+std::optional<uint32_t> ChooseColour();
+
+// The number a text begins with (0 when none), rounded half to even; nothing when it does not fit a Long.
+std::optional<int32_t> LeadingLong(const QString& text);
+// The whole text as a number (blanks around it allowed), rounded half to even to a Long; nothing when the
+// text is not a number or the number does not fit.
+std::optional<int32_t> WholeLong(const QString& text);
+// The number a text begins with, rounded half to even; nothing when it does not fit an Integer.
+std::optional<int16_t> LeadingInteger(const QString& text);
+// The message shown when a field holds a value Apply cannot store.
+QString InvalidValueMessage(const QString& field, const QString& text);
+
+}  // namespace screens::properties

@@ -1,0 +1,166 @@
+#include "screens/properties/rpmgraphpage.h"
+
+#include "screens/properties/pagekit.h"
+#include "screens/properties/previewslider.h"
+
+#include "screens/itemsetup.h"
+
+#include "common/vbtext.h"
+#include "controls/plotvane/graph.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace screens::properties {
+
+using testdata::ControlInfo;
+
+namespace {
+constexpr double kFieldLeft = 1305;
+QStringList YesNo() { return {QStringLiteral("Yes"), QStringLiteral("No")}; }
+}  // namespace
+
+void RPMGraphPage::Build(QWidget* general, QWidget*, QWidget* preview) {
+    picRPMGeneral = new QWidget(general);
+    PlaceTwips(picRPMGeneral, 60, 60, 5565, 3630);
+    QWidget* p = picRPMGeneral;
+    const auto caption = [p](const char* text, double top) { AddCaption(p, QLatin1String(text), 45, top + 30, 1215); };
+    caption("Description:", 15);
+    txtRPMDescription = AddTextBox(p, kFieldLeft, 15, 3525);
+    caption("Data Line Width:", 345);
+    txtDataLineWidth = AddTextBox(p, kFieldLeft, 345, 500);
+    caption("Back Color:", 690);
+    picRPMBackColor = new ColorBox(p, kFieldLeft, 690);
+    caption("Data Color:", 1035);
+    picRPMDataColor = new ColorBox(p, kFieldLeft, 1035);
+    caption("Data Rev Color:", 1380);
+    picRPMDataRevColor = new ColorBox(p, kFieldLeft, 1380);
+    caption("X Grid Color:", 1725);
+    picRPMXGridColor = new ColorBox(p, kFieldLeft, 1725);
+    caption("Show X Grid:", 2115);
+    cmbRPMShowXGrid = AddList(p, {}, kFieldLeft, 2115, 1110);
+    caption("Y Grid Color:", 2490);
+    picRPMYGridColor = new ColorBox(p, kFieldLeft, 2490);
+    caption("Show Y Grid:", 2880);
+    cmbRPMShowYGrid = AddList(p, {}, kFieldLeft, 2880, 1110);
+    graph = new Graph(preview);
+    graph->setLoopGraph(false);
+    PlaceTwips(graph, 60, 60, 4515, 3675);
+
+    connect(txtRPMDescription, &QLineEdit::textChanged, this, &RPMGraphPage::UpdateRPMGraph);
+    connect(txtDataLineWidth, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (vb::Val(t) >= 1) UpdateRPMGraph();
+    });
+    for (QComboBox* list : {cmbRPMShowXGrid, cmbRPMShowYGrid}) {
+        connect(list, &QComboBox::currentIndexChanged, this, &RPMGraphPage::UpdateRPMGraph);
+        list->addItems(YesNo());
+        list->setCurrentIndex(1);
+    }
+    for (ColorBox* box : {picRPMBackColor, picRPMDataColor, picRPMDataRevColor, picRPMXGridColor, picRPMYGridColor})
+        connect(box, &ColorBox::doubleClicked, this, [this, box] {
+            if (const auto colour = ChooseColour()) {
+                box->SetColor(*colour);
+                UpdateRPMGraph();
+            }
+        });
+}
+
+void RPMGraphPage::Load(const ControlInfo& r) {
+    txtRPMDescription->setText(r.Description.Trimmed().trimmed());
+    txtDataLineWidth->setText(QString::number(r.DataSetLineWidth(1)));
+    picRPMBackColor->SetColor(static_cast<uint32_t>(r.BackColor));
+    picRPMDataColor->SetColor(static_cast<uint32_t>(r.DataSetColor(1)));
+    picRPMXGridColor->SetColor(static_cast<uint32_t>(r.XGridColor));
+    picRPMYGridColor->SetColor(static_cast<uint32_t>(r.YGridColor));
+    picRPMDataRevColor->SetColor(static_cast<uint32_t>(r.DataRevColor));
+    cmbRPMShowXGrid->setCurrentIndex(r.DrawXGrid ? 0 : 1);
+    cmbRPMShowYGrid->setCurrentIndex(r.DrawYGrid ? 0 : 1);
+    Graph& g = *graph;
+    g.setDataSetNumber(1);
+    g.setBackColor(static_cast<uint32_t>(r.BackColor));
+    g.setAppearance(r.Appearance);
+    g.setStyle(r.Style);
+    g.setNumDataPoints(std::clamp<int32_t>(r.NumDataPoints, -32768, 32767));
+    g.setNumDataSets(r.NumDataSets);
+    g.setDataRevColor(static_cast<uint32_t>(r.DataRevColor));
+    g.setDataSetColor(static_cast<uint32_t>(r.DataSetColor(1)));
+    g.setDataSetLineWidth(r.DataSetLineWidth(1));
+    g.setDataSetLineStyle(r.DataSetLineStyle(1));
+    g.setDataSetStyle(r.DataSetStyle(1));
+    g.setDrawXGrid(r.DrawXGrid);
+    g.setDrawYGrid(r.DrawYGrid);
+    g.setNumXGridLines(r.NumXGridLines);
+    g.setNumYGridLines(r.NumYGridLines);
+    g.setXGridColor(static_cast<uint32_t>(r.XGridColor));
+    g.setYGridColor(static_cast<uint32_t>(r.YGridColor));
+    g.setYmin(static_cast<float>(r.YMin));
+    g.setXmin(static_cast<float>(r.XMin));
+    g.setYmax(static_cast<float>(r.YMax));
+    g.setXmax(static_cast<float>(r.XMax));
+    // Steps beyond the cycle in force plot at 0 RPM.
+    const int n = g.NumDataPoints();
+    for (int i = 1; i <= n; ++i) {
+        g.setDataPointNumber(i);
+        g.setXValue(static_cast<float>(i));
+        g.setYValue(frame_.Env().StepRPM(i));
+    }
+    g.setDataPointsToDisplay(0);
+    g.DrawGraph();
+    frame_.Slider().SetupSliderMinMax(0, n);
+    frame_.Slider().SetValueQuietly(0);
+}
+
+void RPMGraphPage::PutPage(Graph& g) const {
+    g.setDataSetNumber(1);
+    g.setBackColor(picRPMBackColor->Color());
+    g.setDataSetColor(picRPMDataColor->Color());
+    g.setDataRevColor(picRPMDataRevColor->Color());
+    g.setXGridColor(picRPMXGridColor->Color());
+    g.setYGridColor(picRPMYGridColor->Color());
+    g.setDataSetLineWidth(LeadingInteger(txtDataLineWidth->text()).value_or(1));
+    g.setDrawXGrid(cmbRPMShowXGrid->currentIndex() == 0);
+    g.setDrawYGrid(cmbRPMShowYGrid->currentIndex() == 0);
+    g.setNumXGridLines(g.NumDataPoints());
+    g.DrawGraph();
+}
+
+void RPMGraphPage::UpdateRPMGraph() {
+    if (!graph) return;
+    PutPage(*graph);
+    frame_.MarkChanged();
+}
+
+void RPMGraphPage::SliderScrolled(int v) {
+    graph->setDataPointsToDisplay(v);
+    graph->DrawGraph();
+}
+
+QString RPMGraphPage::Validate() const {
+    if (!LeadingInteger(txtDataLineWidth->text()))
+        return InvalidValueMessage(QStringLiteral("Data Line Width:"), txtDataLineWidth->text());
+    return QString();
+}
+
+void RPMGraphPage::Store(ControlInfo& r) const {
+    r.Description = txtRPMDescription->text();
+    r.DataSetNumber = 1;
+    r.BackColor = static_cast<int32_t>(picRPMBackColor->Color());
+    r.DataRevColor = static_cast<int32_t>(picRPMDataRevColor->Color());
+    r.DataSetColor(1) = static_cast<int32_t>(picRPMDataColor->Color());
+    r.DataSetLineWidth(1) = LeadingInteger(txtDataLineWidth->text()).value_or(r.DataSetLineWidth(1));
+    r.XGridColor = static_cast<int32_t>(picRPMXGridColor->Color());
+    r.YGridColor = static_cast<int32_t>(picRPMYGridColor->Color());
+    r.DrawXGrid = cmbRPMShowXGrid->currentIndex() == 0;
+    r.DrawYGrid = cmbRPMShowYGrid->currentIndex() == 0;
+    r.NumXGridLines = static_cast<int16_t>(std::clamp<int32_t>(r.NumDataPoints, -32768, 32767));
+}
+
+void RPMGraphPage::ApplyLive(const ControlInfo& r, const LiveItem& live) {
+    auto* g = qobject_cast<Graph*>(live.element);
+    if (!g) return;
+    ScreenEnv env = frame_.Env();
+    SetupRPMGraphProperties(*g, r, env);
+    PutPage(*g);
+}
+
+}  // namespace screens::properties
