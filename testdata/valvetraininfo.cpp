@@ -6,6 +6,7 @@
 #include "testdata/cycleinfo.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 namespace testdata {
@@ -213,6 +214,16 @@ bool FirstLineContains(const QString& file, const QString& text)
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return !line.isEmpty() && vb::FromCp1252(line).contains(text);
+}
+
+bool FileMayBeReplaced(const QString& file, QString* error)
+{
+    const QFileInfo info(file);
+    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const bool ok = info.exists() ? (info.permissions() & kWrite) != 0 : QFileInfo(info.absolutePath()).isWritable();
+    if (!ok && error)
+        *error = QStringLiteral("Cannot write %1").arg(file);
+    return ok;
 }
 
 ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,

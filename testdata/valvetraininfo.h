@@ -129,5 +129,8 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
 
 // Whether the first line of a file contains the text (false for a missing or empty file).
 bool FirstLineContains(const QString& file, const QString& text);
+// Whether a file may be replaced: an existing one needs a write permission, a new one a folder that
+// takes it. False with *error naming the path.
+bool FileMayBeReplaced(const QString& file, QString* error = nullptr);
 
 }  // namespace testdata

@@ -23,19 +23,12 @@ using testdata::kCycleStepValues;
 using testdata::RangeTop;
 
 namespace {
-// Saves the store once; false with *error naming the path when the file may not be replaced (a file
-// without write permission, a folder that cannot take the new file). The old file then stays whole.
+// Saves the store once; false with *error naming the path when the file may not be replaced. The old
+// file then stays whole.
 bool SaveStore(clsXML& xml, QString* error)
 {
-    const QString path = common::ResolvePath(xml.XmlFile);
-    const QFileInfo info(path);
-    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    const bool writable = info.exists() ? (info.permissions() & kWrite) != 0 : QFileInfo(info.absolutePath()).isWritable();
-    if (!writable) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1").arg(path);
+    if (!testdata::FileMayBeReplaced(common::ResolvePath(xml.XmlFile), error))
         return false;
-    }
     xml.SaveXmlFile();
     return true;
 }
