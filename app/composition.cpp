@@ -50,6 +50,13 @@ Subsystems::Subsystems(frmMorvanel& window) {
     {
         auto& db = Make<DatabasePort>(window.picDatabase);
         db.SetPrinting([&window] { return window.Ports().print; });
+        // The dynamic-duration levels are those of the valve-train configuration in force.
+        db.SetDynamicDurationLevels([&window]() -> std::array<float, 8>* {
+            auto* runs = dynamic_cast<testruns::TestRunSubsystem*>(window.Ports().runs);
+            return runs ? &runs->ValveTrain().DynamicDurationLift : nullptr;
+        });
+        // The folder tree lists the last folder once the start-up has run to its end.
+        db.ShowLastFolderAfterStartUp([&window] { return window.LoadCompleted; });
         window.Use(static_cast<ports::Database&>(db));
     }
     // ---- Test screens (screens/) ---------------------------------------------------------------
