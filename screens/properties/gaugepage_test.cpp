@@ -1,1 +1,259 @@
-#include <gtest/gtest.h>
+#include "screens/properties/gaugepage.h"
+#include "screens/properties/pagekit.h"
+#include "screens/properties/propertiestest_util.h"
+
+#include "screens/pickers.h"
+
+#include "platform/display/car.h"
+#include "platform/display/gtprogress.h"
+#include "platform/display/numled.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+using namespace screens::properties;
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+namespace {
+void SetBands(GaugePage& p, const char* low, const char* lowAlarm, const char* highAlarm, const char* high) {
+    p.txtLowValue->setText(QLatin1String(low));
+    p.txtLowAlarm->setText(QLatin1String(lowAlarm));
+    p.txtHighAlarm->setText(QLatin1String(highAlarm));
+    p.txtHighValue->setText(QLatin1String(high));
+}
+}  // namespace
+
+TEST(GaugePage, ApplyWritesEveryKindsRecordAndLiveItem) {
+    struct Case {
+        const char* kind;
+        std::function<void(DialogFixture&, int)> check;
+    };
+    const Case cases[] = {
+        {"Car",
+         [](DialogFixture& f, int i) {
+             const auto* car = f.Live<display::Car>(ControlKind::Car, i);
+             EXPECT_EQ(car->CaptionAt(0), QStringLiteral("Oil"));
+             EXPECT_EQ(car->CaptionAt(1), QStringLiteral("bar"));
+             EXPECT_EQ(car->ScaleMin(), -5);
+             EXPECT_EQ(car->ScaleMax(), 2500);
+             EXPECT_EQ(car->TickStep(), 250);
+             EXPECT_EQ(f.Record(i).Delta, 250);
+             EXPECT_EQ(f.Record(i).Unit.Trimmed(), QStringLiteral("bar"));
+         }},
+        {"LCD",
+         [](DialogFixture& f, int i) {
+             const auto* led = f.Live<display::NumLED>(ControlKind::LCD, i);
+             EXPECT_EQ(led->Digits(), 4);  // "2500"
+             EXPECT_EQ(led->OnColor(), 0x00FF00u);
+             // Fields the kind does not show are stored with the page's initial values.
+             EXPECT_EQ(f.Record(i).Unit.Trimmed(), QString());
+             EXPECT_EQ(f.Record(i).Delta, 0);
+             EXPECT_EQ(f.Record(i).Orientation, 0);
+         }},
+        {"Prog2",
+         [](DialogFixture& f, int i) {
+             const auto* bar = f.Live<display::GTProgress>(ControlKind::Prog2, i);
+             EXPECT_EQ(bar->Max(), 2500.0f);
+             EXPECT_EQ(bar->Min(), -5.0f);
+             EXPECT_EQ(bar->FloodColor(), 0x00FF00u);
+             EXPECT_EQ(bar->ForeColor(), 0x123456u);
+             EXPECT_EQ(f.Record(i).ForeColor, 0x123456);
+             EXPECT_EQ(f.Record(i).BackColor, 0x123456);
+         }},
+        {"Text",
+         [](DialogFixture& f, int i) {
+             const auto* label = f.Live<QLabel>(ControlKind::Text, i);
+             EXPECT_EQ(label->property("ForeColor").toUInt(), 0x00FF00u);
+             EXPECT_EQ(label->property("BackColor").toUInt(), 0x123456u);
+         }},
+    };
+    for (const Case& c : cases) {
+        DialogFixture f;
+        const int i = f.Add(QLatin1String(c.kind));
+        auto d = f.Open(QLatin1String(c.kind), i);
+        auto* p = d->PageAs<GaugePage>();
+        p->txtDescription->setText(QStringLiteral("Oil"));
+        if (p->txtUnit->isVisibleTo(p->picCarGeneral)) {
+            p->txtUnit->setText(QStringLiteral("bar"));
+            p->txtDelta->setText(QStringLiteral("250"));
+        }
+        p->cmbSignal->setCurrentIndex(3);
+        p->cmbType->setCurrentIndex(1);
+        p->cmbLowAlarm->setCurrentIndex(2);
+        SetBands(*p, "-5", "100", "2000", "2500");
+        p->picLow->SetColor(0x00FF00);
+        p->picBackColor->SetColor(0x123456);
+        ASSERT_TRUE(d->ApplyChanges()) << c.kind;
+        const ControlInfo& r = f.Record(i);
+        EXPECT_EQ(r.Description.Trimmed(), QStringLiteral("Oil")) << c.kind;
+        EXPECT_EQ(r.Signal, 3) << c.kind;
+        EXPECT_EQ(r.Type, 1) << c.kind;
+        EXPECT_EQ(r.Voltage, 0) << c.kind;
+        EXPECT_EQ(r.LowAlarmAction, 2) << c.kind;
+        EXPECT_EQ(std::vector<int32_t>({r.LowValue, r.LowAlarm, r.HighAlarm, r.HighValue}),
+                  std::vector<int32_t>({-5, 100, 2000, 2500})) << c.kind;
+        EXPECT_EQ(r.NormalColor, 0x00FF00) << c.kind;
+        EXPECT_EQ(f.items.Element(testdata::KindOf(QLatin1String(c.kind)), f.items.Container(i)->ChildIndex())->toolTip(),
+                  QStringLiteral("Channel: 3 - Low Value: -5 - Low Alarm: 100 - High Alarm: 2000 - High Value: 2500"))
+            << c.kind;
+        c.check(f, i);
+    }
+}
+
+TEST(GaugePage, AnInvalidValueBlocksApplyWithAMessageAndWritesNothing) {
+    struct Case {
+        const char* field;
+        std::function<QLineEdit*(GaugePage&)> box;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Low Value:", [](GaugePage& p) { return p.txtLowValue; }, "abc"},
+        {"Low Alarm:", [](GaugePage& p) { return p.txtLowAlarm; }, "12x"},
+        {"High Alarm:", [](GaugePage& p) { return p.txtHighAlarm; }, ""},
+        {"High Value:", [](GaugePage& p) { return p.txtHighValue; }, "3000000000"},
+        {"Delta:", [](GaugePage& p) { return p.txtDelta; }, "40000"},
+    };
+    for (const Case& c : cases) {
+        DialogFixture f;
+        const int i = f.Add(QStringLiteral("Car"));
+        const ControlInfo before = f.Record(i);
+        const QString caption = f.Live<display::Car>(ControlKind::Car, i)->CaptionAt(0);
+        auto d = f.Open(QStringLiteral("Car"), i);
+        auto* p = d->PageAs<GaugePage>();
+        p->txtDescription->setText(QStringLiteral("Changed"));
+        c.box(*p)->setText(QLatin1String(c.text));
+        f.script.Clear();
+        f.script.QueueModal([&](QDialog& dialog) {
+            static_cast<frmProperties&>(dialog).btnOk->click();
+            return dialog.result();
+        });
+        EXPECT_EQ(d->ShowModal(), QDialog::Rejected) << c.field;  // OK did not close it
+        EXPECT_EQ(f.script.MessageTexts(), QStringList{InvalidValueMessage(QLatin1String(c.field), QLatin1String(c.text))});
+        EXPECT_TRUE(f.Record(i) == before) << c.field;
+        EXPECT_FALSE(f.state.ScreenSetupChanged && f.Record(i).Description.Trimmed() == QStringLiteral("Changed"));
+        EXPECT_EQ(f.Live<display::Car>(ControlKind::Car, i)->CaptionAt(0), caption) << c.field;
+    }
+}
+
+TEST(GaugePage, CounterSignalsFixTheScaleAndDisableTheBands) {
+    struct Case {
+        const char* kind;
+        int signal;
+        int steps;
+        QStringList values;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"LCD", 8, 31, {"0", "8", "9", "10"}, "Cycle"},  // 10 cycles
+        {"Car", 9, 31, {"0", "24", "27", "31"}, "Step"},
+        {"Prog1", 9, 5, {"0", "4", "4", "5"}, "Step"},
+        {"Text", 16, 5, {"0", "0", "0", "0"}, "Elapsed Cycle Time"},
+    };
+    for (const Case& c : cases) {
+        DialogFixture f;
+        f.items.Env().numberOfSteps = c.steps;
+        const int i = f.Add(QLatin1String(c.kind));
+        auto d = f.Open(QLatin1String(c.kind), i);
+        auto* p = d->PageAs<GaugePage>();
+        p->cmbHighAlarm->setCurrentIndex(1);
+        p->cmbSignal->setCurrentIndex(c.signal);
+        EXPECT_EQ((QStringList{p->txtLowValue->text(), p->txtLowAlarm->text(), p->txtHighAlarm->text(),
+                               p->txtHighValue->text()}),
+                  c.values) << c.kind;
+        EXPECT_EQ(p->txtDescription->text(), QLatin1String(c.description)) << c.kind;
+        EXPECT_FALSE(p->txtLowValue->isEnabled()) << c.kind;
+        EXPECT_EQ(p->cmbHighAlarm->currentIndex(), 0) << c.kind;
+        EXPECT_EQ(p->picHigh->Color(), p->picLow->Color()) << c.kind;
+        EXPECT_TRUE(d->btnApply->isEnabled()) << c.kind;
+        // A channel enables the fields again and keeps the counter's texts.
+        p->cmbSignal->setCurrentIndex(2);
+        EXPECT_TRUE(p->txtLowValue->isEnabled()) << c.kind;
+        EXPECT_EQ(p->txtHighValue->text(), c.values.last()) << c.kind;
+    }
+    // A car applied on a counter: falling style without zones, the counter's scale and unit.
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("Car"));
+    auto d = f.Open(QStringLiteral("Car"), i);
+    d->PageAs<GaugePage>()->cmbSignal->setCurrentIndex(8);
+    ASSERT_TRUE(d->ApplyChanges());
+    const ControlInfo& r = f.Record(i);
+    EXPECT_EQ(r.GaugeType, 3);
+    EXPECT_FALSE(r.ShowWarning || r.ShowDanger);
+    EXPECT_EQ(r.HighValue, 10);
+    EXPECT_EQ(r.Unit.Trimmed(), QStringLiteral("Position"));
+}
+
+TEST(GaugePreview, TheSliderColoursReadoutsBarsAndLabelsByBand) {
+    DialogFixture f;
+    for (const char* kind : {"LCD", "Prog3", "Text"}) {
+        const int i = f.Add(QLatin1String(kind));
+        auto d = f.Open(QLatin1String(kind), i);
+        auto* p = d->PageAs<GaugePage>();
+        SetBands(*p, "5", "20", "80", "100");
+        p->picLow->SetColor(0x000001);
+        p->picAlarm->SetColor(0x000002);
+        p->picHigh->SetColor(0x000003);
+        const auto shown = [&]() -> uint32_t {
+            if (p->picLCD->isVisibleTo(p->picLCD->parentWidget())) return p->LCD->OnColor();
+            if (p->lblText->isVisibleTo(p->lblText->parentWidget())) return p->lblText->property("ForeColor").toUInt();
+            return p->Prog->FloodColor();
+        };
+        const struct {
+            int v;
+            uint32_t colour;
+        } steps[] = {{10, 1}, {20, 2}, {80, 3}, {3, 3}};  // below the low value: no change
+        const bool changed = d->PropertiesChanged();
+        for (const auto& s : steps) {
+            // The slider reports the operator's moves; 3 lies below its range, as when the limits were
+            // typed after it moved.
+            if (s.v >= d->PreviewValueSlider()->minimum()) d->PreviewValueSlider()->setValue(s.v);
+            else p->SliderScrolled(s.v);
+            EXPECT_EQ(shown(), s.colour) << kind << " " << s.v;
+        }
+        EXPECT_EQ(d->PropertiesChanged(), changed) << kind;  // moving the slider is no edit
+        if (QLatin1String(kind) == QLatin1String("Prog3")) {
+            d->PreviewValueSlider()->setValue(50);
+            EXPECT_EQ(p->Prog->Caption(), QStringLiteral("50%"));
+            p->cmbOrientation->setCurrentIndex(1);
+            EXPECT_EQ(p->picProg->geometry(), QRect(153, 7, 41, 233));  // 2300, 100, 615 x 3500 twips
+        }
+        if (QLatin1String(kind) == QLatin1String("Text")) EXPECT_EQ(p->lblText->text(), QStringLiteral("3"));  // the number, in the colour it had
+        EXPECT_EQ(d->PreviewValueSlider()->minimum(), 5) << kind;
+        EXPECT_EQ(d->PreviewValueSlider()->maximum(), 100) << kind;
+    }
+}
+
+TEST(GaugePreview, TheGaugeChooserSetsStyleZonesAndEntryZeroItsScale) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("Car"));
+    auto d = f.Open(QStringLiteral("Car"), i);
+    auto* p = d->PageAs<GaugePage>();
+    SetBands(*p, "10", "20", "30", "40");
+    d->btnApply->click();
+    const auto choose = [&](int entry) {
+        f.script.QueueModal([entry](QDialog& chooser) {
+            if (entry >= 0) static_cast<screens::frmCarGauges&>(chooser).SampleDblClick(entry);
+            else chooser.reject();
+            return chooser.result();
+        });
+        emit p->Car1->DblClick();
+    };
+    choose(-1);
+    EXPECT_FALSE(d->PropertiesChanged());
+    choose(4);
+    EXPECT_EQ(p->Car1->GaugeType(), 3);
+    EXPECT_EQ(p->txtHighValue->text(), QStringLiteral("40"));
+    EXPECT_TRUE(d->PropertiesChanged());
+    choose(0);
+    EXPECT_EQ(p->Car1->GaugeType(), 0);
+    EXPECT_EQ((std::vector<int>{p->Car1->ScaleMin(), p->Car1->WarningLimit(), p->Car1->DangerLimit(), p->Car1->ScaleMax()}),
+              (std::vector<int>{0, 80, 90, 100}));
+    EXPECT_EQ(p->Car1->TickStep(), 10);
+    choose(3);
+    EXPECT_TRUE(p->txtDescription->text().isEmpty());
+    EXPECT_FALSE(p->picLow->isVisibleTo(p->picCarGeneral) || p->picHigh->isVisibleTo(p->picCarGeneral));
+}
