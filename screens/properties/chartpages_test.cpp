@@ -1,1 +1,173 @@
-#include <gtest/gtest.h>
+#include "screens/properties/pagekit.h"
+#include "screens/properties/propertiestest_util.h"
+#include "screens/properties/rpmgraphpage.h"
+#include "screens/properties/stripchartpage.h"
+
+#include "screens/stripchartitem.h"
+
+#include "controls/plotvane/graph.h"
+#include "platform/display/strip.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace screens::properties;
+using screens::StripChartFrame;
+using testdata::ControlInfo;
+using testdata::ControlKind;
+
+TEST(RPMGraphPage, LoadsPreviewsAndApplies) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("RPM Graph"));
+    f.Record(i).DrawXGrid = true;
+    f.Record(i).DrawYGrid = false;
+    auto d = f.Open(QStringLiteral("RPM Graph"), i);
+    auto* p = d->PageAs<RPMGraphPage>();
+    EXPECT_EQ(p->cmbRPMShowXGrid->currentText(), QStringLiteral("Yes"));
+    EXPECT_EQ(p->cmbRPMShowYGrid->currentText(), QStringLiteral("No"));
+    // 12 points at X = 1 to 12 with the cycle's step RPMs; the slider from 0 to 12 at 0.
+    ASSERT_EQ(p->graph->NumDataPoints(), 12);
+    p->graph->setDataPointNumber(7);
+    EXPECT_EQ(p->graph->XValue(), 7.0f);
+    EXPECT_EQ(p->graph->YValue(), 3500.0f);
+    EXPECT_EQ(d->PreviewValueSlider()->minimum(), 0);
+    EXPECT_EQ(d->PreviewValueSlider()->maximum(), 12);
+    EXPECT_EQ(d->PreviewValueSlider()->value(), 0);
+    d->PreviewValueSlider()->setValue(5);
+    EXPECT_EQ(p->graph->DataPointsToDisplay(), 5);
+    // A width below 1 neither previews nor marks a change; 3 does both.
+    p->txtDataLineWidth->setText(QStringLiteral("0"));
+    EXPECT_FALSE(d->btnApply->isEnabled());
+    p->txtDataLineWidth->setText(QStringLiteral("3"));
+    EXPECT_TRUE(d->btnApply->isEnabled());
+    EXPECT_EQ(p->graph->DataSetLineWidth(), 3);
+    p->picRPMBackColor->SetColor(0x102030);
+    p->cmbRPMShowYGrid->setCurrentIndex(0);
+    p->txtRPMDescription->setText(QString(120, QLatin1Char('d')));
+    ASSERT_TRUE(d->ApplyChanges());
+    const ControlInfo& r = f.Record(i);
+    EXPECT_EQ(r.DataSetLineWidth(1), 3);
+    EXPECT_EQ(r.BackColor, 0x102030);
+    EXPECT_TRUE(r.DrawXGrid && r.DrawYGrid);
+    EXPECT_EQ(r.NumXGridLines, 12);
+    EXPECT_EQ(r.Description.Trimmed(), QString(100, QLatin1Char('d')));
+    Graph* live = f.Live<Graph>(ControlKind::RPMGraph, i);
+    EXPECT_EQ(live->BackColor(), 0x102030u);
+    EXPECT_TRUE(live->DrawYGrid());
+    EXPECT_EQ(live->NumXGridLines(), live->NumDataPoints());
+    // A width beyond an Integer is refused.
+    p->txtDataLineWidth->setText(QStringLiteral("70000"));
+    EXPECT_FALSE(d->ApplyChanges());
+    EXPECT_EQ(f.Record(i).DataSetLineWidth(1), 3);
+    EXPECT_EQ(f.script.MessageTexts().size(), 1);
+}
+
+TEST(StripChartPage, NewItemLoadsWithItsPictureAndFirstDataSet) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("StripChart"));
+    auto d = f.Open(QStringLiteral("StripChart"), i);
+    auto* p = d->PageAs<StripChartPage>();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Strip Chart Properties"));
+    EXPECT_TRUE(p->optTrack[1]->isChecked());
+    EXPECT_TRUE(p->lblTrackBackPicture->text().endsWith(QStringLiteral("MorvanelStripChart.bmp"), Qt::CaseInsensitive));
+    EXPECT_EQ(p->cmbNumSignals->currentText(), QStringLiteral("1"));
+    ASSERT_EQ(p->lstSCspcSigNum->count(), 1);
+    EXPECT_EQ(p->lstSCspcSigNum->item(0)->text(), QStringLiteral("Signal Number 1"));
+    EXPECT_FALSE(d->PreviewValueSlider()->isVisibleTo(d->picProperties[2]));
+    EXPECT_TRUE(d->tmrStripChart->isActive());
+    EXPECT_FALSE(d->btnApply->isEnabled());
+    // The preview's labels read as the live chart's do for the same scale.
+    const auto texts = StripChartFrame::ScaleTexts(0, 10);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(p->picStripChart->Tic(k)->text(), texts[static_cast<size_t>(k)]) << k;
+    EXPECT_EQ(texts, (std::array<QString, 6>{"0", "2", "4", "6", "8", "10"}));
+    p->txtSCspcLow->setText(QStringLiteral("100"));
+    p->txtSCspcHigh->setText(QStringLiteral("200"));
+    p->txtSCspcDescription->setText(QStringLiteral("Lift"));  // relabels
+    EXPECT_EQ(p->picStripChart->Tic(1)->text(), StripChartFrame::ScaleTexts(100, 200)[1]);
+    EXPECT_EQ(p->picStripChart->Tic(1)->text(), QStringLiteral("120"));
+    EXPECT_EQ(p->StripChart()->Caption(), QStringLiteral("Lift"));
+}
+
+TEST(StripChartPage, DataSetsComeAndGoWithTheNumberOfSignals) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("StripChart"));
+    auto d = f.Open(QStringLiteral("StripChart"), i);
+    auto* p = d->PageAs<StripChartPage>();
+    p->StripTick();
+    p->cmbNumSignals->setCurrentIndex(2);  // 3 signals
+    EXPECT_TRUE(p->StripChart()->Points(0).isEmpty());  // traces cleared
+    EXPECT_EQ(p->lstSCspcSigNum->count(), 3);
+    EXPECT_EQ(p->lstSCspcSigNum->currentRow(), -1);
+    EXPECT_EQ(p->SCspc.DataSetDescription(3).Trimmed(), QStringLiteral("Signal 3"));
+    EXPECT_EQ(p->SCspc.DataSetHigh(3), 10.0f);
+    // Before a row is chosen, edits go to the last data set.
+    p->txtSCspcLow->setText(QStringLiteral("2.5e1"));
+    EXPECT_EQ(p->SCspc.DataSetLow(3), 25.0f);
+    p->lstSCspcSigNum->setCurrentRow(1);
+    p->txtSCspcLineWidth->setText(QStringLiteral("2.5"));
+    EXPECT_EQ(p->SCspc.DataSetLineWidth(2), 2);
+    p->cmbSCspcType->setCurrentIndex(1);
+    EXPECT_EQ(p->cmbSCspcVoltage->count(), 2);
+    EXPECT_EQ(p->SCspc.DataSetType(2), 1);
+    p->cmbSCspcVoltage->setCurrentIndex(1);
+    // Showing another data set stores nothing.
+    p->lstSCspcSigNum->setCurrentRow(0);
+    EXPECT_EQ(p->cmbSCspcType->currentIndex(), 0);
+    EXPECT_EQ(p->SCspc.DataSetVoltage(2), 1);
+    p->lstSCspcSigNum->setCurrentRow(1);
+    EXPECT_EQ(p->cmbSCspcVoltage->currentText(), QStringLiteral("-5 - 5 Volts"));
+    // Three double-clicks step the labels through 2, 3, 1.
+    QStringList titles;
+    for (int k = 0; k < 3; ++k) {
+        emit p->picStripChart->DblClick();
+        titles << p->StripChart()->Caption();
+    }
+    EXPECT_EQ(titles, (QStringList{"Signal 2", "Signal 3", "Signal 1"}));
+    // Apply: three data sets and channels; data sets beyond keep their values in the record.
+    f.Record(i).DataSetDescription(5) = QStringLiteral("Fifth");
+    p->optTrack[0]->click();
+    p->picTrackBackColor->SetColor(0x00AA00);
+    p->picGridColor->SetColor(0x0000AA);
+    ASSERT_TRUE(d->ApplyChanges());
+    const ControlInfo& r = f.Record(i);
+    EXPECT_EQ(r.NumSignals, 3);
+    EXPECT_EQ(r.DataSetLow(3), 25.0f);
+    EXPECT_EQ(r.DataSetVoltage(2), 1);
+    EXPECT_EQ(r.DataSetDescription(5).Trimmed(), QStringLiteral("Fifth"));
+    EXPECT_TRUE(r.TrackBackPicture.Trimmed().isEmpty());
+    EXPECT_EQ(r.TrackBackColor, 0x00AA00);
+    EXPECT_EQ(std::vector<int32_t>({r.XGridColor, r.TrackXTicColor, r.TrackYTicColor}), std::vector<int32_t>(3, 0x0000AA));
+    auto* live = f.Live<StripChartFrame>(ControlKind::StripChart, i);
+    EXPECT_EQ(live->Chart()->NumChannels(), 3);
+    EXPECT_EQ(live->Chart()->BackColor(), 0x00AA00u);
+    EXPECT_FALSE(live->Chart()->HasBackgroundPicture());
+    EXPECT_EQ(live->Chart()->Caption(), QStringLiteral("Signal 1"));
+    EXPECT_EQ(live->Chart()->Points(2), (QList<QPointF>{QPointF(12, 0)}));
+}
+
+TEST(StripChartPage, PictureChoiceAndAnInvalidWidth) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("StripChart"));
+    const int32_t colour = f.Record(i).TrackBackColor;
+    auto d = f.Open(QStringLiteral("StripChart"), i);
+    auto* p = d->PageAs<StripChartPage>();
+    f.script.QueueText(QStringLiteral(MORVANEL_SOURCE_DIR "/data/images/Check.bmp"));
+    p->btnTrackPicture->click();
+    EXPECT_TRUE(p->lblTrackBackPicture->text().endsWith(QStringLiteral("Check.bmp")));
+    ASSERT_TRUE(d->ApplyChanges());
+    EXPECT_TRUE(f.Record(i).TrackBackPicture.Trimmed().endsWith(QStringLiteral("Check.bmp")));
+    EXPECT_EQ(f.Record(i).TrackBackColor, colour);
+    auto* live = f.Live<StripChartFrame>(ControlKind::StripChart, i);
+    EXPECT_TRUE(live->Chart()->HasBackgroundPicture());
+    EXPECT_EQ(live->Chart()->BackColor(), 0x8000000Bu);
+    p->txtSCspcLineWidth->setText(QStringLiteral("99999"));
+    const ControlInfo before = f.Record(i);
+    EXPECT_FALSE(d->ApplyChanges());
+    EXPECT_EQ(f.script.MessageTexts(), QStringList{InvalidValueMessage(QStringLiteral("Line Width:"), QStringLiteral("99999"))});
+    EXPECT_TRUE(f.Record(i) == before);
+}

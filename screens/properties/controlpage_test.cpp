@@ -1,1 +1,183 @@
-#include <gtest/gtest.h>
+#include "screens/properties/controlpage.h"
+#include "screens/properties/pagekit.h"
+#include "screens/properties/propertiestest_util.h"
+
+#include "screens/pickers.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace screens::properties;
+using testdata::ControlInfo;
+
+namespace {
+QString FileOf(const QString& path) { return QFileInfo(path).fileName(); }
+// Palette entry n chosen in the palette window.
+void QueuePalette(DialogFixture& f, int n) {
+    f.script.QueueModal([n](QDialog& d) {
+        static_cast<screens::frmColorPalette&>(d).SwatchDblClick(n);
+        return d.result();
+    });
+}
+}  // namespace
+
+TEST(ControlPage, PilotLightApplyByItsSignal) {
+    struct Case {
+        const char* name;
+        int signal;
+        QStringList limits;
+        std::vector<int32_t> stored;
+        QString tip;
+    };
+    const Case cases[] = {
+        {"input 2", 1, {"7", "20", "30", "40"}, {7, 1, 1, 1}, "0"},
+        {"channel 3", 9, {"0", "20", "30", "40"}, {0, 20, 30, 40},
+         "Channel: 3 - Low Value: 0 - Low Alarm: 20 - High Alarm: 30 - High Value: 40"},
+    };
+    for (const Case& c : cases) {
+        DialogFixture f;
+        const int i = f.Add(QStringLiteral("PilotLight"));
+        auto d = f.Open(QStringLiteral("PilotLight"), i);
+        auto* p = d->PageAs<ControlPage>();
+        p->cmbControlSignal->setCurrentIndex(c.signal);
+        const std::array<QLineEdit*, 4> boxes = {p->txtControlLowValue, p->txtControlLowAlarm, p->txtControlHighAlarm,
+                                                 p->txtControlHighValue};
+        for (size_t k = 0; k < 4; ++k) boxes[k]->setText(c.limits[static_cast<int>(k)]);
+        p->cmbBehavior[2]->setCurrentIndex(1);
+        QueuePalette(f, 4);
+        emit p->picControlLow->doubleClicked();
+        ASSERT_TRUE(d->ApplyChanges()) << c.name;
+        const ControlInfo& r = f.Record(i);
+        EXPECT_EQ((std::vector<int32_t>{r.LowValue, r.LowAlarm, r.HighAlarm, r.HighValue}), c.stored) << c.name;
+        EXPECT_EQ(r.Signal, c.signal) << c.name;
+        EXPECT_EQ(r.Behavior2, 1) << c.name;
+        EXPECT_EQ(r.NormalColor, f.items.Env().colorPalette[4]) << c.name;
+        EXPECT_EQ(FileOf(r.PictureState1.Trimmed()), QStringLiteral("Lt4.bmp")) << c.name;
+        EXPECT_EQ(f.items.Container(i)->toolTip(), c.tip) << c.name;
+        EXPECT_EQ(FileOf(f.items.Container(i)->PictureState1().toString()), QStringLiteral("Lt4.bmp")) << c.name;
+    }
+}
+
+TEST(ControlPage, ActionListsMarkTheItemChangedAndForeignColoursKeepTheStoredPicture) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("PilotLight3D"));
+    f.Record(i).LowAlarmColor = 0x123456;  // no palette entry
+    f.Record(i).PictureState2 = QStringLiteral("Kept.bmp");
+    auto d = f.Open(QStringLiteral("PilotLight3D"), i);
+    auto* p = d->PageAs<ControlPage>();
+    EXPECT_TRUE(p->ParseControlColor(1, false).isEmpty());
+    p->cmbControlAction[1]->setCurrentIndex(1);
+    EXPECT_TRUE(d->btnApply->isEnabled());
+    d->btnApply->click();
+    EXPECT_EQ(f.Record(i).AlarmAction1, 1);
+    EXPECT_EQ(f.Record(i).PictureState2.Trimmed(), QStringLiteral("Kept.bmp"));
+    EXPECT_FALSE(f.Record(i).PictureState1.Trimmed().isEmpty());
+}
+
+TEST(ControlPage, LayoutFollowsTheSignal) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("PilotLight"));
+    auto d = f.Open(QStringLiteral("PilotLight"), i);
+    auto* p = d->PageAs<ControlPage>();
+    p->cmbControlSignal->setCurrentIndex(8);  // channel 2
+    p->txtControlLowValue->setText(QStringLiteral("10"));
+    p->txtControlHighValue->setText(QStringLiteral("500"));
+    EXPECT_EQ(p->z[22]->text(), QStringLiteral("Low Value:"));
+    EXPECT_TRUE(p->txtControlHighAlarm->isVisibleTo(p->picControlGeneral));
+    EXPECT_EQ(d->PreviewValueSlider()->maximum(), 500);
+    p->cmbControlSignal->setCurrentIndex(4);  // output 2
+    EXPECT_EQ(p->z[22]->text(), QStringLiteral("Off Color:"));
+    EXPECT_EQ(p->z[24]->text(), QStringLiteral("On Color:"));
+    EXPECT_FALSE(p->txtControlHighAlarm->isVisibleTo(p->picControlGeneral));
+    EXPECT_FALSE(p->picControlAlarm->isVisibleTo(p->picControlGeneral));
+    EXPECT_EQ(d->PreviewValueSlider()->minimum(), 0);
+    EXPECT_EQ(d->PreviewValueSlider()->maximum(), 1);
+    p->cmbBehavior[1]->setCurrentIndex(1);
+    EXPECT_TRUE(p->picControlAlarmOff->isVisibleTo(p->picControlGeneral));
+    p->cmbBehavior[1]->setCurrentIndex(0);
+    EXPECT_FALSE(p->picControlAlarmOff->isVisibleTo(p->picControlGeneral));
+}
+
+TEST(ControlPage, PreviewFollowsTheSliderAndFlashes) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("PilotLight"));
+    auto d = f.Open(QStringLiteral("PilotLight"), i);
+    auto* p = d->PageAs<ControlPage>();
+    p->cmbControlSignal->setCurrentIndex(0);  // input 1
+    p->picControlLow->SetColor(static_cast<uint32_t>(f.items.Env().colorPalette[2]));
+    p->picControlHigh->SetColor(static_cast<uint32_t>(f.items.Env().colorPalette[5]));
+    p->picControlHighOff->SetColor(static_cast<uint32_t>(f.items.Env().colorPalette[6]));
+    p->cmbBehavior[2]->setCurrentIndex(1);
+    d->PreviewValueSlider()->setValue(1);
+    EXPECT_EQ(FileOf(p->PreviewPicture()), QStringLiteral("Lt5.bmp"));
+    QStringList flashes;
+    for (int t = 0; t < 3; ++t) {
+        p->FlashTick();
+        flashes << FileOf(p->PreviewPicture());
+    }
+    EXPECT_TRUE(flashes == (QStringList{"Lt6.bmp", "Lt5.bmp", "Lt6.bmp"}) || flashes == (QStringList{"Lt5.bmp", "Lt6.bmp", "Lt5.bmp"}))
+        << flashes.join(QLatin1Char(' ')).toStdString();
+    d->PreviewValueSlider()->setValue(0);
+    EXPECT_EQ(FileOf(p->PreviewPicture()), QStringLiteral("Lt2.bmp"));
+    // A channel-bound light below its low value shows no change.
+    p->cmbControlSignal->setCurrentIndex(6);
+    p->txtControlLowValue->setText(QStringLiteral("5"));
+    p->txtControlHighValue->setText(QStringLiteral("50"));
+    p->SliderScrolled(2);
+    EXPECT_EQ(FileOf(p->PreviewPicture()), QStringLiteral("Lt2.bmp"));
+}
+
+TEST(ControlPage, SwitchesStoreTheirPicture) {
+    struct Case {
+        const char* kind;
+        const char* applied;
+        const char* shownAt0;
+        const char* shownAt1;
+    };
+    const Case cases[] = {
+        {"PushButton", "pb4u.bmp", "pb4u.bmp", "pb7d.bmp"},
+        {"Toggle", "Togglel.bmp", "ToggleL.bmp", "ToggleR.bmp"},
+    };
+    for (const Case& c : cases) {
+        DialogFixture f;
+        const int i = f.Add(QLatin1String(c.kind));
+        auto d = f.Open(QLatin1String(c.kind), i);
+        auto* p = d->PageAs<ControlPage>();
+        EXPECT_EQ(p->cmbControlSignal->count(), 3) << c.kind;
+        p->picControlLow->SetColor(static_cast<uint32_t>(f.items.Env().colorPalette[4]));
+        p->picControlHigh->SetColor(static_cast<uint32_t>(f.items.Env().colorPalette[7]));
+        p->cmbControlSignal->setCurrentIndex(2);
+        p->cmbBehavior[0]->setCurrentIndex(1);
+        d->PreviewValueSlider()->setValue(1);
+        // Picture names are found without regard to letter case.
+        EXPECT_EQ(FileOf(p->PreviewPicture()).toLower(), QString::fromLatin1(c.shownAt1).toLower()) << c.kind;
+        d->PreviewValueSlider()->setValue(0);
+        EXPECT_EQ(FileOf(p->PreviewPicture()).toLower(), QString::fromLatin1(c.shownAt0).toLower()) << c.kind;
+        ASSERT_TRUE(d->ApplyChanges());
+        const ControlInfo& r = f.Record(i);
+        EXPECT_EQ(FileOf(r.PictureState1.Trimmed()).toLower(), QString::fromLatin1(c.applied).toLower()) << c.kind;
+        EXPECT_EQ(r.Signal, 2) << c.kind;
+        EXPECT_EQ(r.Behavior0, 1) << c.kind;
+        EXPECT_EQ(r.ButtonColor, f.items.Env().colorPalette[4]) << c.kind;
+        EXPECT_EQ(r.OnColor, f.items.Env().colorPalette[7]) << c.kind;
+    }
+}
+
+TEST(ControlPage, AnInvalidLimitBlocksApply) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("PilotLightSql"));
+    auto d = f.Open(QStringLiteral("PilotLightSql"), i);
+    auto* p = d->PageAs<ControlPage>();
+    p->cmbControlSignal->setCurrentIndex(7);
+    p->txtControlHighValue->setText(QStringLiteral("ten"));
+    const ControlInfo before = f.Record(i);
+    f.state.ScreenSetupChanged = false;
+    EXPECT_FALSE(d->ApplyChanges());
+    EXPECT_EQ(f.script.MessageTexts(), QStringList{InvalidValueMessage(QStringLiteral("High Value:"), QStringLiteral("ten"))});
+    EXPECT_TRUE(f.Record(i) == before);
+    EXPECT_FALSE(f.state.ScreenSetupChanged);
+    EXPECT_TRUE(d->btnApply->isEnabled());
+}
