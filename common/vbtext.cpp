@@ -2,7 +2,7 @@
 
 #include "vberror.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 #include <cfenv>
 #include <cmath>
@@ -246,7 +246,7 @@ QString Format(double v, const QString& pattern) {
     if (group && ip.size() > 3) {
         for (int i = ip.size() - 3; i > 0; i -= 3) ip.insert(i, QLatin1Char(','));
     }
-    const bool zero = !kept.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = std::none_of(kept.cbegin(), kept.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
     QString out = ip;
     // The point stays even with no decimals left, as the original prints Format(5, "#.##") as "5.".
     if (point >= 0) out += QLatin1Char('.') + fp;
