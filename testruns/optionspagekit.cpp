@@ -34,7 +34,8 @@ void UsePageFont(QWidget* host)
         return;
     for (QWidget* w : host->findChildren<QWidget*>()) {
         QFont f = w->font();
-        f.setPointSizeF(8);
+        // Labels a little smaller: their places were measured for a narrower face than ours.
+        f.setPointSizeF(qobject_cast<QLabel*>(w) ? 7.5 : 8);
         w->setFont(f);
     }
 }
