@@ -273,6 +273,18 @@ void DatabasePage::BuildControls()
             });
         }
         connect(txtVTdbSmooth, &QLineEdit::textChanged, this, [this](const QString& text) { SetSmoothing(text); });
+        picVTdbVelocityColor = Swatch(frameVTdbGraphProperties, "picVTdbVelocityColor");
+        txtVTdbVelocityLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbVelocityLineWidth");
+        txtVTdbVelocityLineWidth->setReadOnly(true);
+        lblVTdbVelocityRow = {new QLabel(QStringLiteral("Velocity:"), frameVTdbGraphProperties),
+                              new QLabel(QStringLiteral("Width:"), frameVTdbGraphProperties)};
+        g->addWidget(lblVTdbVelocityRow[0], 6, 0);
+        g->addWidget(picVTdbVelocityColor, 6, 1);
+        g->addWidget(lblVTdbVelocityRow[1], 6, 2);
+        g->addWidget(txtVTdbVelocityLineWidth, 6, 3);
+        for (QWidget* w : {picVTdbVelocityColor, static_cast<QWidget*>(txtVTdbVelocityLineWidth),
+                           static_cast<QWidget*>(lblVTdbVelocityRow[0]), static_cast<QWidget*>(lblVTdbVelocityRow[1])})
+            w->hide();
         auto* shiftLeft = new QPushButton(QStringLiteral("<"), frameVTdbGraphProperties);
         auto* shiftRight = new QPushButton(QStringLiteral(">"), frameVTdbGraphProperties);
         auto* shiftUp = new QPushButton(QStringLiteral("+"), frameVTdbGraphProperties);

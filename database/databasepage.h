@@ -67,6 +67,10 @@ public:
     QLineEdit* txtVTdbDataLineWidth;
     QLineEdit* txtVTdbDeltaLineWidth;
     QLineEdit* txtVTdbSmooth;
+    // The velocity row: shown for a file with velocity samples, its values shown only.
+    QWidget* picVTdbVelocityColor;
+    QLineEdit* txtVTdbVelocityLineWidth;
+    std::array<QLabel*, 2> lblVTdbVelocityRow{};
     QWidget* picVTCheckInfo;
     QLineEdit* txtVTdbCheckInfoData;
     QTreeWidget* lvdbCheckInfo;

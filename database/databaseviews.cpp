@@ -210,12 +210,22 @@ void DatabasePage::RefillVtProperties()
     for (const auto& [box, v] : boxes)
         if (box->text() != QString::number(v))
             box->setText(QString::number(v));
+    for (QWidget* w : {picVTdbVelocityColor, static_cast<QWidget*>(txtVTdbVelocityLineWidth),
+                       static_cast<QWidget*>(lblVTdbVelocityRow[0]), static_cast<QWidget*>(lblVTdbVelocityRow[1])})
+        w->setVisible(h.DoVelocity);
+    picVTdbVelocityColor->setPalette(QPalette(OleToQColor(h.VelDataLineColor)));
+    txtVTdbVelocityLineWidth->setText(QString::number(h.VelDataLineWidth));
 }
 
 void DatabasePage::NewDrawDatabaseFile(int graphType)
 {
     if (!doc_.ValveTrainOpen())
         return;
+    if (graphType == 3) {
+        // A redraw while the velocity graph is shown (a new step, an edit) draws the velocity graph.
+        DrawDatabaseFileVelocity();
+        return;
+    }
     const bool zoomed = VTdbZoomPercent != 10;
     const int keepZoom = VTdbZoomPercent;
     if (zoomed) {

@@ -344,3 +344,27 @@ TEST(DatabasePortFolder, StartUpAndSavedTestsListTheirFolder)
     EXPECT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(basMorvanel::DatabaseLastDirectory, data.path()) << "written back at exit";
 }
+
+TEST_F(WindowsFixture, VelocityFileShowsItsRowAndStaysOnTheVelocityGraphAcrossSteps)
+{
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("W.VLT"), fixtures::ValveTrainFile(4, 3, 720, true, Sample)));
+    page.LoadDatabaseInfo(dir.path());
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    EXPECT_TRUE(page.txtVTdbVelocityLineWidth->isHidden()) << "no velocity samples";
+    page.lvDatabaseItemClick(Row("W.VLT"));
+    EXPECT_FALSE(page.txtVTdbVelocityLineWidth->isHidden());
+    EXPECT_TRUE(page.txtVTdbVelocityLineWidth->isReadOnly());
+
+    QMenu* shown = nullptr;
+    page.popupHook = [&](QMenu* m) { shown = m; };
+    page.ShowValveTrainMenu(nullptr, QPoint());
+    ASSERT_TRUE(shown);
+    for (QAction* a : shown->actions())
+        if (a->text() == "Show Velocity Graph")
+            a->trigger();
+    ASSERT_EQ(page.VTdbGraphType, 3);
+    page.ShowStep(2);
+    EXPECT_EQ(page.vtStripChartdb->NumChannels(), 2) << "the velocity graph of the new step";
+    EXPECT_EQ(page.vtStripChartdb->Points(1).size(), 721);
+    EXPECT_DOUBLE_EQ(page.vtStripChartdb->FullScaleHigh(), 100);
+}
