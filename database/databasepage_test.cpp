@@ -194,9 +194,13 @@ TEST(DatabasePort, EnteringThePageShowsTheReadOutWindow)
     port.EnterPage();
     EXPECT_EQ(port.Page().lvDatabase->topLevelItemCount(), 1);
     EXPECT_TRUE(port.Page().frmDatabaseInfo->isVisible());
+    EXPECT_EQ(port.DatabaseInfo(), nullptr) << "no valve-train view shown yet";
+    port.Page().lvDatabaseItemClick(port.Page().lvDatabase->topLevelItem(0));
+    EXPECT_EQ(port.Page().lvdbCheckInfo->topLevelItemCount(), 43);
+    port.CheckForChangesToVTDatabase();
+    EXPECT_EQ(port.Page().lvdbCheckInfo->topLevelItemCount(), 0) << "a click on the bar empties the list";
     port.UnloadWindows();
     EXPECT_FALSE(port.Page().frmDatabaseInfo->isVisible());
-    EXPECT_EQ(port.DatabaseInfo(), nullptr) << "no valve-train view shown yet";
 }
 
 TEST_F(PageFixture, CycleLabelsFollowDoubleClicksAndZoomRestores)

@@ -19,7 +19,12 @@ DatabasePort::DatabasePort(QWidget* host) : page_(new DatabasePage(host))
     }
 }
 
-void DatabasePort::CheckForChangesToVTDatabase() { page_->CheckForChangesToVTDatabase(); }
+// The navigation bar's click: the check-info list is emptied before the question.
+void DatabasePort::CheckForChangesToVTDatabase()
+{
+    page_->lvdbCheckInfo->clear();
+    page_->CheckForChangesToVTDatabase();
+}
 
 void DatabasePort::EnterPage()
 {
