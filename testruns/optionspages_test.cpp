@@ -374,3 +374,43 @@ TEST(Configurations, MissingConfigurationFilesStartWithTheirDefaults)
     ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
     EXPECT_TRUE(fx.scripted.MessageTexts().first().contains(basMorvanel::ValveTrainConfigurationsFile));
 }
+
+TEST(CycleOptionsPage, BoxesAndModesReachTheWorkingCopy)
+{
+    Pages fx;
+    fx.ShowCycle();
+    auto& p = fx.cp();
+    // Typed delays: below 0.01 kept (but marked), 2.5 stored; the next fill shows entry "2".
+    p.cmbCycleDelayRead->lineEdit()->setText("0.005");
+    p.CycleDelayReadChanged(false);
+    EXPECT_EQ(p.Edit.info.DelayBeforeRead, 1.f);
+    EXPECT_TRUE(p.CycleOptionsChanged);
+    p.cmbCycleDelayRead->lineEdit()->setText("2.5");
+    p.CycleDelayReadChanged(false);
+    EXPECT_EQ(p.Edit.info.DelayBeforeRead, 2.5f);
+    p.cmbCycleDelayRead->setCurrentIndex(0);
+    EXPECT_EQ(p.Edit.info.DelayBeforeRead, 0.f);
+    // Real Time enables the cycles box; back to Automatic Step shows "1" and stores 1 cycle.
+    p.optCycleCycleOption[2]->setChecked(true);
+    EXPECT_TRUE(p.cmbCycleNumberCycles->isEnabled());
+    EXPECT_FALSE(p.cmbCycleDelayRead->isEnabled());
+    p.cmbCycleNumberCycles->setCurrentIndex(3);
+    EXPECT_EQ(p.Edit.info.NumberOfCycles, 4);
+    EXPECT_TRUE(p.CycleStepsChanged);
+    p.optCycleCycleOption[1]->setChecked(true);
+    EXPECT_EQ(p.Edit.info.CycleType, testdata::AutomaticStep);
+    EXPECT_EQ(p.cmbCycleNumberCycles->currentText(), "1");
+    EXPECT_EQ(p.Edit.info.NumberOfCycles, 1);
+    EXPECT_FALSE(p.cmbCycleNumberCycles->isEnabled());
+    // Choosing the step count already shown marks nothing.
+    p.CycleOptionsChanged = false;
+    p.cmbCycleNumberSteps->activated(p.cmbCycleNumberSteps->currentIndex());
+    EXPECT_FALSE(p.CycleOptionsChanged);
+    // A fill of a manual configuration with 5 cycles shows "1" but keeps 5.
+    fx.cfg->Cycle().info.NumberOfCycles = 5;
+    fx.cfg->Cycle().info.CycleType = testdata::ManualStep;
+    fx.cfg->SetupCycleConfigurations(true);
+    EXPECT_EQ(p.cmbCycleNumberCycles->currentText(), "1");
+    EXPECT_EQ(p.Edit.info.NumberOfCycles, 5);
+    EXPECT_FALSE(p.CycleOptionsChanged);
+}
