@@ -4,6 +4,7 @@
 #include "common/vbtext.h"
 #include "controls/plotvane/graph.h"
 #include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
 #include "core/ports/printing.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -397,6 +399,14 @@ bool ValveTrainOptionsPage::eventFilter(QObject* watched, QEvent* e)
             EditlvVTRPMEntry();
             return true;
         }
+    } else if (watched == txtVTDataLineWidth && e->type() == QEvent::KeyPress && basMorvanel::DebugLevel == 50) {
+        // The debug key hook: the key goes on to the program's shortcut handler (F-keys as 112..123,
+        // Ctrl as shift state 2).
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const int key = k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12 ? 112 + (k->key() - Qt::Key_F1) : k->key();
+        const int shift = (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0) |
+                          (k->modifiers() & Qt::AltModifier ? 4 : 0);
+        basMorvanel::ShortcutKeyHandler(static_cast<int16_t>(key), static_cast<int16_t>(shift));
     } else if (watched == cmbVTNumberSteps && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

@@ -80,6 +80,7 @@ void ValveTrainOptionsPage::BuildSignal()
     chkVTLaserOnly->setObjectName(QStringLiteral("chkVTLaserOnly"));
     chkVTLaserOnly->setGeometry(TwipsRect(150, 2385, 1500, 240));
 
+    txtVTDataLineWidth->installEventFilter(this);
     connect(lstVTSignal, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!LoadingControls && row >= 0)
             SignalSwitched(row);
