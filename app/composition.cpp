@@ -6,6 +6,7 @@
 #include "testruns/configurations.h"
 #include "app/settingspage.h"
 #include "database/databaseport.h"
+#include "database/frmdebug.h"
 #include "drive/drivecontrollink.h"
 #include "drive/page/drivepage.h"
 #include "controls/velocor/drivecontrol.h"
@@ -19,6 +20,27 @@
 
 #include <QPointer>
 #include <QTreeWidget>
+#include <memory>
+
+namespace {
+// The running valve-train test as the data window shows it: the options in force, one column per
+// configured step headed by its RPM, raw counts only.
+frmDebug::Source RunningValveTrainData(std::shared_ptr<testruns::TestRunSubsystem*> runsOf) {
+    return [runsOf] {
+        ValveTrainFileData d;
+        d.database = false;
+        testruns::TestRunSubsystem* runs = *runsOf;
+        if (!runs) return d;
+        const testdata::ValveTrainConfiguration& c = runs->ValveTrain();
+        d.info = c.info;
+        d.lastColumn = c.info.NumberOfSteps - 1;
+        for (int col = 0; col <= d.lastColumn; ++col)
+            d.columnRpm.push_back(col + 1 < static_cast<int>(c.stepRPM.size()) ? c.stepRPM[static_cast<size_t>(col + 1)] : 0);
+        d.raw = [runs](int column, int degree) { return runs->State().ValveTrainData.At(column, degree); };
+        return d;
+    };
+}
+}  // namespace
 
 // One block per subsystem: create it over what it needs (the shell is `window` as core::Shell&),
 // then hand the window its port with window.Use(...). Add a subsystem as a new block.
@@ -69,6 +91,10 @@ Subsystems::Subsystems(frmMorvanel& window) {
         hooks.CurrentCycle = [&window] { return static_cast<int>(window.CurrentCycle); };
         hooks.CurrentStep = [&window] { return static_cast<int>(window.CurrentStep); };
         hooks.FormKeyHandler = [&window](int keyCode, int shift) { window.FormKeyHandler(keyCode, shift); };
+        // The real-time run's elapsed time.
+        hooks.CycleType = [&window] { return window.Ports().runs->CycleType(); };
+        hooks.TestStartTick = [&window] { return window.Ports().runs->TestStartTick(); };
+        hooks.ElapsedTimeRunning = [&window] { return window.Ports().runs->ElapsedTimeRunning(); };
         auto& screens = Make<screens::TestScreen>(window, window.picScreenConfiguration, window.picCycle, *window.Scan,
                                                   std::move(hooks));
         window.Use(static_cast<ports::TestScreens&>(screens));
@@ -173,9 +199,25 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return std::vector<int16_t>(s.begin(), s.begin() + std::min<size_t>(s.size(), static_cast<size_t>(std::max(0, count))));
         };
         hooks.ReadDigitalInputs = [] { basAnalogDriver::ReadDigitalInputs(); };
+        hooks.ShowRPMGraphStep = [&window](int step) { window.Ports().screens->ShowRPMGraphStep(step); };
+        hooks.ShowDataFolder = [&window](const QString& folder) { window.Ports().db->ShowDataFolder(folder); };
+        // The valve-train data window over the running test's samples.
+        auto runsOf = std::make_shared<testruns::TestRunSubsystem*>(nullptr);
+        auto rawData = std::make_shared<QPointer<frmDebug>>();
+        hooks.ShowRawData = [&window, runsOf, rawData](bool open) -> QWidget* {
+            frmDebug* w = *rawData;
+            if (w && w->ShowingValveTrainInfo()) {
+                w->UpdateInfo(true);
+            } else if (open) {
+                if (!w) *rawData = w = new frmDebug(RunningValveTrainData(runsOf), &window);
+                w->Open();
+            }
+            return w;
+        };
         auto& runs = Make<testruns::TestRunSubsystem>(
             window, drive, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
             configurations);
+        *runsOf = &runs;
         window.Use(static_cast<ports::TestRuns&>(runs));
     }
 }

@@ -166,6 +166,7 @@ QTimer* frmMorvanel::TimerOf(core::ShellTimer timer) const {
 void frmMorvanel::StartTimer(core::ShellTimer timer) { TimerOf(timer)->start(); }
 void frmMorvanel::StopTimer(core::ShellTimer timer) { TimerOf(timer)->stop(); }
 bool frmMorvanel::TimerActive(core::ShellTimer timer) const { return TimerOf(timer)->isActive(); }
+void frmMorvanel::SetTimerInterval(core::ShellTimer timer, int ms) { TimerOf(timer)->setInterval(ms); }
 void frmMorvanel::SetTimerHandler(core::ShellTimer timer, std::function<void()> handler) {
     timerHandlers_[static_cast<size_t>(timer)] = std::move(handler);
 }

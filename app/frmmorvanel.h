@@ -55,6 +55,7 @@ public:
     void StopTimer(core::ShellTimer timer) override;
     bool TimerActive(core::ShellTimer timer) const override;
     void SetTimerHandler(core::ShellTimer timer, std::function<void()> handler) override;
+    void SetTimerInterval(core::ShellTimer timer, int ms) override;
     QString Caption() const override;
     void SetCaption(const QString& caption) override;
     QString CurrentPage() const override { return currentPage_; }

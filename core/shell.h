@@ -40,6 +40,8 @@ public:
     virtual void StopTimer(ShellTimer timer) = 0;
     virtual bool TimerActive(ShellTimer timer) const = 0;
     virtual void SetTimerHandler(ShellTimer timer, std::function<void()> handler) = 0;
+    // Changes a timer's interval (ms); it stays so until set again.
+    virtual void SetTimerInterval(ShellTimer /*timer*/, int /*ms*/) {}
 
     // The window's caption ("Morvanel - Test - Cycle").
     virtual QString Caption() const = 0;

@@ -56,6 +56,14 @@ void ScreenCharts::UpdateRPMGraphs(int n, const std::vector<int16_t>& stepRPM, b
     g->DrawGraph();
 }
 
+void ScreenCharts::ShowRPMGraphStep(int step) {
+    if (!items_.ElementSlotUsed(ControlKind::RPMGraph, 1)) return;
+    if (auto* g = items_.ElementAs<Graph>(ControlKind::RPMGraph, 1)) {
+        g->setDataPointsToDisplay(step);
+        g->DrawGraph();
+    }
+}
+
 void ScreenCharts::ResetCycleScreenValues() {
     if (state_.ActiveControls.Count() < state_.ControlCount) return;
     for (int k = 1; k <= state_.ControlCount; ++k) {

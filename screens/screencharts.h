@@ -19,6 +19,8 @@ public:
     void SetupStripChart();
     // Plots the step RPMs of the options being edited on the screen's RPM graph (child 1).
     void UpdateRPMGraphs(int numberOfSteps, const std::vector<int16_t>& stepRPM, bool loop, int32_t maxRPM);
+    // The RPM graph (child 1) drawn up to point `step`: the running test's progress.
+    void ShowRPMGraphStep(int step);
     // Every item back to zero ("000:00:00" for elapsed-time texts).
     void ResetCycleScreenValues();
     // Limits of items on the cycle or test position from the cycle's counts; true when records changed

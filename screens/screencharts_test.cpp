@@ -3,6 +3,7 @@
 #include "screens/itemsetup.h"
 #include "screens/stripchartitem.h"
 
+#include "controls/plotvane/graph.h"
 #include "platform/display/strip.h"
 
 #include <QLabel>
@@ -85,4 +86,17 @@ TEST(ScreenCharts, ResetZeroesTextsAsTheirSignalSays) {
     f.charts.ResetCycleScreenValues();
     EXPECT_EQ(f.items.ElementAs<QLabel>(ControlKind::Text, 1)->text(), QStringLiteral("000:00:00"));
     EXPECT_EQ(f.items.ElementAs<QLabel>(ControlKind::Text, 2)->text(), QStringLiteral("0"));
+}
+
+TEST(ScreenCharts, RunningTestMovesTheRPMGraphToItsStep) {
+    Fixture f;
+    f.charts.ShowRPMGraphStep(2);  // no RPM graph on the screen: nothing to move
+    f.Build({Item(ControlKind::RPMGraph, 1, 0)});
+    f.charts.UpdateRPMGraphs(3, {1000, 2000, 3000}, false, 10000);
+    auto* graph = f.items.ElementAs<Graph>(ControlKind::RPMGraph, 1);
+    ASSERT_NE(graph, nullptr);
+    f.charts.ShowRPMGraphStep(2);
+    EXPECT_EQ(graph->DataPointsToDisplay(), 2);
+    f.charts.ResetCycleScreenValues();
+    EXPECT_EQ(graph->DataPointsToDisplay(), 0);
 }

@@ -68,6 +68,7 @@ public:
     void SetupStripChart() override;
     void UpdatelblTextElapsedCycleTime(int32_t seconds) override { live_->UpdatelblTextElapsedCycleTime(seconds); }
     void UpdateRPMGraphs(int steps, const std::vector<int16_t>& stepRPM, bool loop) override;
+    void ShowRPMGraphStep(int step) override { charts_->ShowRPMGraphStep(step); }
     void UpdateControls(bool cycleStepsChanged, int steps, int cycles) override;
 
     ScreenState& State() { return state_; }

@@ -99,6 +99,8 @@ void TestRunSubsystem::CycleAutoTest() {
     drive_.SetRampDownValue(info.RampDownTime);
     if (hooks_.OilPump) hooks_.OilPump(true, OilPumpTimeOnDelay);
     st_.CycleStepIndex = 1;
+    // The steps follow each other at once; the interval stays so for later tests.
+    shell_.SetTimerInterval(core::ShellTimer::ChangeRPM, 1);
     shell_.StartTimer(core::ShellTimer::ChangeRPM);
 }
 

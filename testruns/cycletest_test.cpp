@@ -2,6 +2,7 @@
 // the failed and the repeated write, the real-time run's pause and the dwell correction.
 #include "testruns/runs_testing.h"
 
+#include "platform/dialogs/scripteddialogs.h"
 #include "core/basanalogdriver.h"
 #include "core/signalscan.h"
 #include "testdata/cyclefile.h"
@@ -16,6 +17,7 @@
 using namespace testruns;
 using namespace testruns::testing;
 using namespace basMorvanel;
+using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 
 namespace {
 
@@ -72,6 +74,7 @@ TEST(CycleTest, AutomaticTestIsStoredWithItsFlagsAndTheReadSpeeds) {
     runs.Cycle().info.NumberStepsComplete = 7;  // left by an earlier test
     runs.CycleAutoTest();
     EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 0);
+    EXPECT_EQ(f.shell.interval[static_cast<size_t>(core::ShellTimer::ChangeRPM)], 1);
     f.RunSteps();
     EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000", "3000", "3000"}));
     EXPECT_FALSE(TestRunning);

@@ -1,9 +1,13 @@
 #include "testruns/frmpausetest.h"
 
+#include "common/olecolor.h"
+#include "common/paths.h"
+#include "core/basmorvanel.h"
 
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,12 +18,15 @@ frmPauseTest::frmPauseTest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::C
     setWindowTitle(QStringLiteral("Pause Test Options..."));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
+    // Above each button its picture: stop over "Abort Test", start over "Continue".
     auto* pictures = new QHBoxLayout;
+    const char* files[] = {"\\images\\Stop.bmp", "\\images\\Start.bmp"};
     for (int i = 0; i < 2; ++i) {
         auto* pic = new QLabel(this);
         pic->setObjectName(QStringLiteral("pic%1").arg(i));
-        pic->setFixedSize(64, 64);
-        pic->setStyleSheet(QStringLiteral("background: #c00000;"));
+        pic->setFixedSize(common::TwipsToPixels(960), common::TwipsToPixels(960));
+        pic->setAlignment(Qt::AlignCenter);
+        pic->setPixmap(QPixmap(common::ResolvePath(basMorvanel::AppPath, QLatin1String(files[i]))));
         pictures->addWidget(pic);
     }
     layout->addLayout(pictures);
@@ -27,7 +34,7 @@ frmPauseTest::frmPauseTest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::C
     btnAbort = new QPushButton(QStringLiteral("Abort Test"), this);
     btnContinue = new QPushButton(QStringLiteral("Continue"), this);
     for (QPushButton* b : {btnAbort, btnContinue}) {
-        b->setFixedSize(81, 32);
+        b->setFixedSize(common::TwipsToPixels(1215), common::TwipsToPixels(480));
         buttons->addWidget(b);
     }
     layout->addLayout(buttons);

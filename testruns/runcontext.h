@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace testruns {
 
 // The neighbours' services; an unset hook does nothing or gives the stated default.
@@ -42,6 +44,9 @@ struct RunHooks {
     // when the acquisition did not complete), and the digital inputs.
     std::function<std::vector<int16_t>(int32_t count, int16_t channel)> AcquireEncoderSamples;
     std::function<void()> ReadDigitalInputs;
+    // The valve-train data window of the running test: refilled when it is shown, else opened and
+    // filled when `open` is true. Returns the window (nullptr when there is none).
+    std::function<QWidget*(bool open)> ShowRawData;
     // The database page's folder tree lists a new data file.
     std::function<void(const QString& folder)> ShowDataFolder;
     // The time stamped into a data file's header (default: now).

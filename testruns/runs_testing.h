@@ -1,12 +1,13 @@
 #pragma once
 // Fakes for the test-run tests: a shell that records its timers and locks, a drive that answers as
-// scripted, and a fixture that installs the fake clock and the scripted dialogs.
+// scripted, and a fixture that installs the fake clock and the scripted dialogs. The dialogs are a
+// parameter so that only the test files include their seam:
+//   using RunsFixture = testruns::testing::BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 #include "common/clock.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "testruns/rundrive.h"
 #include "testruns/testrunsubsystem.h"
 
@@ -32,10 +33,11 @@ public:
     void StopTimer(core::ShellTimer t) override { active[static_cast<size_t>(t)] = false; }
     bool TimerActive(core::ShellTimer t) const override { return active[static_cast<size_t>(t)]; }
     void SetTimerHandler(core::ShellTimer t, std::function<void()> h) override { handlers[static_cast<size_t>(t)] = std::move(h); }
+    void SetTimerInterval(core::ShellTimer t, int ms) override { interval[static_cast<size_t>(t)] = ms; }
     QString Caption() const override { return caption; }
     void SetCaption(const QString& c) override { caption = c; }
     QString CurrentPage() const override { return page; }
-    QWidget* PageHost(const QString&) const override { return nullptr; }
+    QWidget* PageHost(const QString&) const override { return pageHost; }
     QWidget* Window() override { return nullptr; }
     void Exit() override {}
 
@@ -48,10 +50,12 @@ public:
 
     std::array<bool, 6> active{};
     std::array<std::function<void()>, 6> handlers{};
+    std::array<int, 6> interval{250, 100, 50, 200, 500, 1};  // as the window loads them
     bool testLock = false;
     bool editLock = false;
     QString caption;
     QString page = QStringLiteral("Cycle");
+    QWidget* pageHost = nullptr;  // every page's panel
     std::function<void()> onArmStop;
 };
 
@@ -126,8 +130,9 @@ inline void ResetRunFlags() {
 }
 
 // One subsystem over the fakes, the fake clock and the scripted dialogs.
-struct RunsFixture {
-    RunsFixture() : scopedClock(clock) {
+template <class ScriptedDialogs>
+struct BasicRunsFixture {
+    BasicRunsFixture() : scopedClock(clock) {
         ResetRunFlags();
         hooks.OilPump = [this](bool on, float seconds) {
             const qint64 t0 = common::TickCount();
@@ -153,7 +158,7 @@ struct RunsFixture {
 
     common::FakeClock clock{1000, 1};
     common::ScopedClock scopedClock;
-    dialogs::ScopedScriptedDialogs dialogs;
+    ScriptedDialogs dialogs;
     FakeShell shell;
     FakeDrive drive;
     RunHooks hooks;

@@ -2,6 +2,7 @@
 // retry time, the drive that never answers, the pump run-on, and the pause with its dialog.
 #include "testruns/runs_testing.h"
 
+#include "platform/dialogs/scripteddialogs.h"
 #include "testruns/frmpausetest.h"
 
 #include <QPushButton>
@@ -10,6 +11,7 @@
 using namespace testruns;
 using namespace testruns::testing;
 using namespace basMorvanel;
+using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 
 TEST(StopSequence, SendsOnceWaitsForTheDriveAndResendsOnlyAfterTheRetryTime) {
     struct Case {

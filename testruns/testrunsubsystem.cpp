@@ -66,7 +66,10 @@ void TestRunSubsystem::CheckChangesValveTrainOptions() {
     if (configSide_) configSide_->CheckChangesValveTrainOptions();
 }
 QWidget* TestRunSubsystem::DynamicDuration() { return configSide_ ? configSide_->DynamicDuration() : nullptr; }
-QWidget* TestRunSubsystem::DebugWindow() { return configSide_ ? configSide_->DebugWindow() : nullptr; }
+QWidget* TestRunSubsystem::DebugWindow() {
+    if (rawData_) return rawData_;
+    return configSide_ ? configSide_->DebugWindow() : nullptr;
+}
 
 // ---- Tool windows ----
 
@@ -92,6 +95,11 @@ void TestRunSubsystem::UnloadToolWindows() {
     delete cycleToolbox_;
     delete vtToolbox_;
     delete pause_;
+    delete rawData_;
+}
+
+void TestRunSubsystem::ShowRawData() {
+    if (hooks_.ShowRawData) rawData_ = hooks_.ShowRawData(ShowValveTrainExtraInfo);
 }
 
 // ---- Valve-train traces ----

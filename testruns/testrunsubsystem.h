@@ -36,6 +36,8 @@ public:
     int CycleType() const override;
     int NumberToAverage() const override;
     float TotalTravel() const override;
+    int64_t TestStartTick() const override { return st_.TestStartTick; }
+    bool ElapsedTimeRunning() const override { return st_.ElapsedTimeRunning; }
     void CycleManualTest() override;
     void CycleAutoTest() override;
     void CycleRealTimeTest() override;
@@ -81,6 +83,8 @@ public:
     bool SaveValveTrainFile();
     void DrawValveTrainTrace(bool baselineTrace);
     void DrawValveTrainTraceVelocity(bool baselineTrace);
+    // The tool box's "Show/Update Raw Data": the data window opened or refilled.
+    void ShowRawData();
 
     // The state, configurations and windows (tests and the tool boxes).
     RunState& State() { return st_; }
@@ -129,6 +133,7 @@ private:
     QPointer<frmCycleToolbox> cycleToolbox_;
     QPointer<frmValveTrainToolbox> vtToolbox_;
     QPointer<frmPauseTest> pause_;
+    QPointer<QWidget> rawData_;
     std::unique_ptr<VTTrace> trace_;
 };
 

@@ -43,6 +43,7 @@ frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* pare
     connect(btnCollectData, &QToolButton::clicked, this, [this] { CollectData(); });
     connect(btnStop, &QToolButton::clicked, this, [this] { StopDriveFromToolBox(); });
     connect(btnShowVelocity, &QToolButton::clicked, this, [this] { ShowVelocity(); });
+    connect(btnPrintRawData, &QToolButton::clicked, this, [this] { runs_.ShowRawData(); });
     for (QWidget* w : std::initializer_list<QWidget*>{this, btnPrev, btnNext, btnCollectData, btnStop, RPM, Baseline})
         w->installEventFilter(this);
     // The load state.

@@ -3,6 +3,7 @@
 // sequence, tool windows. The defaults do nothing, but for the stop sequence, whose default the
 // shell gives.
 #include <QString>
+#include <cstdint>
 
 class QWidget;
 
@@ -17,6 +18,10 @@ public:
     virtual int CycleType() const { return 0; }
     virtual int NumberToAverage() const { return 1; }
     virtual float TotalTravel() const { return 0; }
+    // The elapsed time of a real-time cycle test: the tick it counts from (pauses excluded) and
+    // whether it counts.
+    virtual int64_t TestStartTick() const { return 0; }
+    virtual bool ElapsedTimeRunning() const { return false; }
     virtual void CycleManualTest() {}
     virtual void CycleAutoTest() {}
     virtual void CycleRealTimeTest() {}

@@ -42,6 +42,8 @@ public:
     virtual void SetupStripChart() {}
     virtual void UpdatelblTextElapsedCycleTime(int32_t /*seconds*/) {}
     virtual void UpdateRPMGraphs(int /*steps*/, const std::vector<int16_t>& /*stepRPM*/, bool /*loop*/) {}
+    // During a cycle test: the RPM graph shows its plot up to step `step` (nothing without one).
+    virtual void ShowRPMGraphStep(int /*step*/) {}
     virtual void UpdateControls(bool /*cycleStepsChanged*/, int /*steps*/, int /*cycles*/) {}
 };
 

@@ -1,0 +1,562 @@
+// The tool boxes of the cycle and valve-train tests (step moves, typed RPM, read-outs, stop and Esc,
+// the optional buttons), the valve-train trace with its scale labels, the velocity view, and the
+// pause dialog's pictures.
+#include "testruns/runs_testing.h"
+
+#include "platform/dialogs/scripteddialogs.h"
+
+#include "common/olecolor.h"
+#include "core/basanalogdriver.h"
+#include "platform/display/numled.h"
+#include "platform/display/strip.h"
+#include "testruns/cycletoolbox.h"
+#include "testruns/frmpausetest.h"
+#include "testruns/valvetraintoolbox.h"
+#include "testruns/vttrace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace testruns;
+using namespace testruns::testing;
+using namespace basMorvanel;
+using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
+
+namespace {
+
+void ThreeCycleSteps(testdata::CycleConfiguration& c) {
+    c.info.NumberOfSteps = 3;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = testdata::ManualStep;
+    c.steps.Resize(3);
+    for (int i = 1; i <= 3; ++i) c.steps.RPM[static_cast<size_t>(i)] = static_cast<int16_t>(1000 * i);
+}
+
+void ThreeValveTrainSteps(testdata::ValveTrainConfiguration& c) {
+    c.info.NumberOfSteps = 3;
+    c.info.ConfigType = testdata::NormalTest;
+    c.stepRPM = {0, 1000, 2000, 3000};
+}
+
+void ResetSwitches() {
+    EnableEscapeKeyStop = false;
+    ShowValveTrainExtraInfo = false;
+    EnableLaserVelocityFeatures = false;
+    MaxRPM = 10000;
+}
+
+void ReleaseEsc(QWidget* w) {
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+enum class Move { Next, Prev };
+
+// A cycle test of three steps with its tool box loaded.
+struct CycleToolboxFixture : RunsFixture {
+    CycleToolboxFixture() : runs((ResetSwitches(), Make())) {
+        ThreeCycleSteps(runs.Cycle());
+        runs.LoadCycleToolbox();
+        tb = runs.CycleToolboxWindow();
+    }
+    TestRunSubsystem& runs;
+    frmCycleToolbox* tb = nullptr;
+};
+
+}  // namespace
+
+TEST(CycleToolbox, StepMovesFollowTheTableAndWaitForTheDrive) {
+    CycleToolboxFixture f;
+    auto& runs = f.runs;
+    frmCycleToolbox* tb = f.tb;
+    ASSERT_NE(tb, nullptr);
+    EXPECT_EQ(tb->btnNext->text(), "1000");
+    EXPECT_EQ(tb->btnPrev->text(), "0");
+    for (QWidget* w : std::initializer_list<QWidget*>{tb->btnNext, tb->btnPrev, tb->btnStop, tb->txtRPM})
+        EXPECT_FALSE(w->isEnabled());
+
+    runs.CycleManualTest();
+    EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+    EXPECT_EQ(tb->btnPrev->text(), "1000");  // the start shows the current step under Prev
+    EXPECT_EQ(tb->btnNext->text(), "2000");
+    EXPECT_FALSE(tb->btnPrev->isEnabled());
+    EXPECT_TRUE(tb->btnNext->isEnabled());
+    EXPECT_TRUE(tb->btnStop->isEnabled());
+    EXPECT_TRUE(tb->txtRPM->isEnabled());
+
+    struct Case {
+        Move move;
+        int step;
+        const char* prev;
+        const char* next;
+        bool prevBackAfterStep;
+    };
+    const Case cases[] = {
+        {Move::Next, 2, "1000", "3000", true},
+        {Move::Next, 3, "2000", "3000", true},  // no step 4: Next keeps its caption
+        {Move::Prev, 2, "1000", "3000", true},
+        {Move::Prev, 1, "0", "2000", false},
+        {Move::Prev, 1, "0", "2000", false},  // at step 1 Prev sends step 1 again
+    };
+    for (const Case& c : cases) {
+        if (c.move == Move::Next) tb->btnNext->click();
+        else tb->PrevRPM();  // at step 1 the button is disabled
+        EXPECT_EQ(runs.State().CycleStepIndex, c.step);
+        EXPECT_EQ(tb->btnPrev->text(), c.prev);
+        EXPECT_EQ(tb->btnNext->text(), c.next);
+        EXPECT_EQ(tb->ComRPM->Value(), 1000.0 * c.step);
+        EXPECT_FALSE(tb->btnNext->isEnabled());
+        EXPECT_FALSE(tb->btnPrev->isEnabled());
+        ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+        EXPECT_EQ(f.drive.commanded.last(), QString::number(1000 * c.step));
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+        EXPECT_TRUE(tb->btnNext->isEnabled());
+        EXPECT_EQ(tb->btnPrev->isEnabled(), c.prevBackAfterStep) << c.step;
+    }
+    // Next at the last step does nothing.
+    for (int i = 0; i < 2; ++i) {
+        tb->btnNext->click();
+        f.shell.Tick(core::ShellTimer::ChangeRPM);
+    }
+    ASSERT_EQ(runs.State().CycleStepIndex, 3);
+    tb->NextRPM();
+    EXPECT_EQ(runs.State().CycleStepIndex, 3);
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+    EXPECT_TRUE(tb->btnNext->isEnabled());
+
+    tb->ResetToolBox();
+    EXPECT_EQ(runs.State().CycleStepIndex, 1);
+    EXPECT_EQ(tb->btnNext->text(), "1000");
+    EXPECT_EQ(tb->btnPrev->text(), "0");
+    EXPECT_FALSE(tb->btnStop->isEnabled());
+    EXPECT_FALSE(tb->tmrRPM->isActive());
+}
+
+TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
+    CycleToolboxFixture f;
+    auto& runs = f.runs;
+    frmCycleToolbox* tb = f.tb;
+    runs.CycleManualTest();
+
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int16_t manualRPM;
+    };
+    const Case cases[] = {
+        {"12000", "10000", 10000},
+        {"-5", "1", 1},
+        {"2500.5", "2500.5", 2500},  // halves round to even
+        {"abc", "abc", 2500},        // no number: the last value stays
+    };
+    for (const Case& c : cases) {
+        tb->txtRPM->setText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(tb->txtRPM->text(), c.shown) << c.typed;
+        EXPECT_EQ(runs.State().ManualRPM, c.manualRPM) << c.typed;
+    }
+    tb->txtRPM_Enter();
+    EXPECT_TRUE(runs.State().ManualRPMActive);
+    EXPECT_EQ(tb->ComRPM->Value(), 0.0);  // the number at the start of "abc"
+    EXPECT_FALSE(tb->txtRPM->isEnabled());
+    f.shell.Tick(core::ShellTimer::ChangeRPM);
+    EXPECT_EQ(f.drive.commanded.last(), "2500");
+    EXPECT_EQ(runs.State().CycleStepIndex, 1);
+
+    // The read-outs: the typed RPM while it is in use; the drive's speed only when it gives one.
+    tb->UpdateRPMDisplay();
+    EXPECT_EQ(tb->ComRPM->Value(), 2500.0);
+    f.drive.rpm = QStringLiteral("2497");
+    tb->UpdateRPMDisplay();
+    EXPECT_EQ(tb->ActRPM->Value(), 2497.0);
+    f.drive.rpm = QStringLiteral("0");
+    tb->UpdateRPMDisplay();
+    f.drive.ready = false;
+    f.drive.rpm = QStringLiteral("1234");
+    tb->UpdateRPMDisplay();
+    EXPECT_EQ(tb->ActRPM->Value(), 2497.0);
+    f.drive.ready = true;
+
+    // Next goes back to the table, from the step the typed RPM left as it was.
+    tb->NextRPM();
+    EXPECT_FALSE(runs.State().ManualRPMActive);
+    f.shell.Tick(core::ShellTimer::ChangeRPM);
+    EXPECT_EQ(f.drive.commanded.last(), "2000");
+}
+
+TEST(ToolBoxes, StopAndEscRequestTheStopOfARunningTestOnly) {
+    struct Case {
+        bool valveTrain;
+        bool connected;
+        bool noDriveMode;
+        bool running;
+        bool escSwitch;
+        bool byEsc;
+        bool stops;
+    };
+    const Case cases[] = {
+        {false, true, false, true, false, false, true},
+        {false, false, true, true, false, false, false},  // the cycle tool box needs the drive
+        {false, true, false, false, false, false, false},
+        {false, true, false, true, false, true, false},  // Esc with the switch off
+        {false, true, false, true, true, true, true},
+        {true, false, true, true, false, false, true},  // the valve-train one takes the no-drive mode
+        {true, false, false, true, false, false, false},
+        {true, true, false, true, false, true, false},
+        {true, true, false, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        ResetSwitches();
+        RunsFixture f;
+        auto& runs = f.Make();
+        ThreeCycleSteps(runs.Cycle());
+        ThreeValveTrainSteps(runs.ValveTrain());
+        EnableEscapeKeyStop = c.escSwitch;
+        QWidget* tb = nullptr;
+        if (c.valveTrain) {
+            runs.LoadValveTrainToolbox();
+            tb = runs.ValveTrainToolboxWindow();
+        } else {
+            runs.LoadCycleToolbox();
+            tb = runs.CycleToolboxWindow();
+        }
+        f.drive.connected = c.connected;
+        ValveTrainOnlyNoDrive = c.noDriveMode;
+        TestRunning = c.running;
+        if (c.byEsc) ReleaseEsc(tb);
+        else if (c.valveTrain) runs.ValveTrainToolboxWindow()->StopDriveFromToolBox();
+        else runs.CycleToolboxWindow()->StopDriveFromToolBox();
+        const int i = static_cast<int>(&c - cases);
+        EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.stops) << i;
+        EXPECT_EQ(StopRequested, c.stops) << i;
+        if (c.stops) {
+            EXPECT_FALSE(TestRunning) << i;
+        }
+    }
+    ResetRunFlags();
+}
+
+TEST(ValveTrainToolbox, SwitchesDecideItsHeightAndItsLowerButtons) {
+    struct Case {
+        bool laser;
+        bool extra;
+        int height;
+        int velocityTop;
+        int rawDataTop;
+    };
+    const Case cases[] = {
+        {false, false, 2265, 3015, 2265},
+        {true, true, 4140, 3015, 2265},
+        {true, false, 3400, 2265, 5000},  // the velocity button takes the raw-data button's place
+        {false, true, 3400, 3015, 2265},
+    };
+    for (const Case& c : cases) {
+        ResetSwitches();
+        RunsFixture f;
+        f.shell.page = QStringLiteral("Valve Train");
+        auto& runs = f.Make();
+        ThreeValveTrainSteps(runs.ValveTrain());
+        EnableLaserVelocityFeatures = c.laser;
+        ShowValveTrainExtraInfo = c.extra;
+        runs.LoadValveTrainToolbox();
+        frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+        EXPECT_EQ(tb->height(), common::TwipsToPixels(c.height));
+        EXPECT_EQ(tb->btnShowVelocity->y(), common::TwipsToPixels(c.velocityTop));
+        EXPECT_EQ(tb->btnPrintRawData->y(), common::TwipsToPixels(c.rawDataTop));
+        runs.ValveTrainTest();
+        EXPECT_EQ(tb->btnShowVelocity->isEnabled(), c.laser);
+        EXPECT_EQ(tb->btnPrintRawData->isEnabled(), c.extra);
+    }
+    ResetSwitches();
+}
+
+namespace {
+// A valve-train fixture whose board gives one revolution of a cam shape (720 positions, five
+// revolutions) raised by `offset` counts.
+struct CollectingFixture : RunsFixture {
+    int offset = 0;
+    CollectingFixture() {
+        ResetSwitches();
+        shell.page = QStringLiteral("Valve Train");
+        AnalogDriversReady = true;
+        hooks.AcquireEncoderSamples = [this](int32_t count, int16_t) {
+            std::vector<int16_t> raw(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i) {
+                const int deg = i % 720;
+                const int lift = deg < 360 ? deg * 5 : (720 - deg) * 5;
+                raw[static_cast<size_t>(i)] = static_cast<int16_t>((1000 + lift + offset) << 4);
+            }
+            return raw;
+        };
+    }
+    ~CollectingFixture() { AnalogDriversReady = false; }
+    TestRunSubsystem& MakeRuns() {
+        auto& runs = Make();
+        ThreeValveTrainSteps(runs.ValveTrain());
+        auto& info = runs.ValveTrain().info;
+        info.EncoderResolution = 720;
+        info.NumberOfSamplesToCollect = 3600;
+        info.NumberCyclesToAverage = 5;
+        info.Type = 1;
+        return runs;
+    }
+};
+}  // namespace
+
+TEST(ValveTrainToolbox, StepMovesAndCollectDataRetakeTheBaselineOnlyAtStepOne) {
+    CollectingFixture f;
+    auto& runs = f.MakeRuns();
+    runs.LoadValveTrainToolbox();
+    frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+    runs.ValveTrainTest();
+    EXPECT_EQ(tb->btnPrev->text(), "1000");  // the baseline RPM at the start
+    EXPECT_EQ(tb->btnNext->text(), "2000");
+    EXPECT_EQ(tb->RPM->Value(), 1000.0);
+    EXPECT_EQ(tb->Baseline->Value(), 1000.0);
+    EXPECT_FALSE(tb->btnPrev->isEnabled());
+    EXPECT_TRUE(tb->btnCollectData->isEnabled());
+    EXPECT_FALSE(runs.State().Processor.HighPointNotFound());
+
+    struct Case {
+        Move move;
+        int step;
+        const char* prev;
+        bool newBaseline;
+    };
+    const Case cases[] = {
+        {Move::Next, 2, "1000", false},
+        {Move::Next, 3, "2000", false},
+        {Move::Prev, 2, "1000", false},  // from step 3 the baseline stays
+        {Move::Prev, 1, "0", true},      // from step 2 a new baseline is taken
+    };
+    for (const Case& c : cases) {
+        if (c.move == Move::Next) tb->btnNext->click();
+        else tb->btnPrev->click();
+        EXPECT_EQ(runs.State().ValveTrainStepIndex, c.step);
+        EXPECT_EQ(tb->btnPrev->text(), c.prev);
+        EXPECT_EQ(tb->RPM->Value(), 1000.0 * c.step);
+        EXPECT_EQ(runs.State().Processor.HighPointNotFound(), c.newBaseline) << c.step;
+        EXPECT_FALSE(tb->btnCollectData->isEnabled());
+        ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+        EXPECT_EQ(f.drive.commanded.last(), QString::number(1000 * c.step));
+        EXPECT_EQ(runs.ValveTrain().info.NumberStepsComplete, c.step);
+        EXPECT_EQ(tb->btnPrev->isEnabled(), c.step > 1);
+    }
+
+    // Collect Data at step 2 replaces column 1 only; at step 1 it replaces the baseline.
+    tb->btnNext->click();
+    f.shell.Tick(core::ShellTimer::ChangeRPM);
+    const testdata::SampleArray before = runs.State().ValveTrainData;
+    f.offset = 40;
+    const int commands = static_cast<int>(f.drive.commanded.size());
+    tb->btnCollectData->click();
+    EXPECT_EQ(f.drive.commanded.size(), commands);  // no speed change
+    const auto& data = runs.State().ValveTrainData;
+    EXPECT_EQ(data.At(0, 360), before.At(0, 360));
+    EXPECT_EQ(data.At(1, 360), before.At(1, 360) + 40);
+    tb->btnPrev->click();
+    f.shell.Tick(core::ShellTimer::ChangeRPM);
+    EXPECT_EQ(runs.State().ValveTrainData.At(0, 360), before.At(0, 360) + 40);
+    tb->btnCollectData->click();
+    for (QToolButton* b : {tb->btnPrev, tb->btnNext, tb->btnCollectData}) EXPECT_TRUE(b->isEnabled());
+
+    // A sweep goes straight to the last step.
+    tb->ResetToolBox();
+    runs.ValveTrain().info.ConfigType = 1;
+    runs.ValveTrainTest();
+    EXPECT_EQ(tb->btnNext->text(), "3000");
+    EXPECT_EQ(tb->btnPrev->text(), "0");
+    tb->btnNext->click();
+    EXPECT_EQ(tb->RPM->Value(), 3000.0);
+}
+
+TEST(ValveTrainToolbox, RawDataButtonOpensTheDataWindowOnlyWithItsSwitch) {
+    for (const bool extra : {true, false}) {
+        ResetSwitches();
+        RunsFixture f;
+        QWidget window;
+        QList<bool> calls;
+        f.hooks.ShowRawData = [&](bool open) -> QWidget* {
+            calls << open;
+            return open ? &window : nullptr;
+        };
+        f.shell.page = QStringLiteral("Valve Train");
+        auto& runs = f.Make();
+        ThreeValveTrainSteps(runs.ValveTrain());
+        ShowValveTrainExtraInfo = extra;
+        runs.LoadValveTrainToolbox();
+        runs.ValveTrainTest();
+        runs.ValveTrainToolboxWindow()->btnPrintRawData->setEnabled(true);
+        runs.ValveTrainToolboxWindow()->btnPrintRawData->click();
+        EXPECT_EQ(calls, QList<bool>{extra});
+        EXPECT_EQ(runs.DebugWindow(), extra ? &window : nullptr);
+    }
+    ResetSwitches();
+}
+
+TEST(VTTrace, ScaleLabelsRunFromTheBottomLabelToTheTop) {
+    struct Case {
+        const char* scale;
+        float yMax;
+        QStringList expected;  // labels 0 to 9
+    };
+    const Case cases[] = {
+        {"lift", 1.6f, {"0.000", "0.178", "0.356", "0.533", "0.711", "0.889", "1.067", "1.244", "1.422", "1.600"}},
+        {"delta", 1.6f, {"-1.280", "-0.960", "-0.640", "-0.320", "0.000", "0.320", "0.640", "0.960", "1.280", "1.600"}},
+        {"velocity", 900.0f, {"0.000", "100.000", "200.000", "300.000", "400.000", "500.000", "600.000", "700.000",
+                              "800.000", "900.000"}},
+    };
+    QWidget page;
+    VTTrace trace(&page);
+    for (const Case& c : cases) {
+        const QString scale = QString::fromLatin1(c.scale);
+        if (scale == "velocity") trace.UpdateVelocityLabels(c.yMax);
+        else trace.UpdateLiftLabels(scale == "delta", c.yMax);
+        QStringList shown;
+        for (int k = 0; k < 10; ++k) shown << trace.Label(k)->text();
+        EXPECT_EQ(shown, c.expected) << c.scale;
+    }
+    // The labels stand left of the chart, label 9 at the top.
+    page.resize(800, 400);
+    trace.Layout();
+    EXPECT_LT(trace.Label(9)->y(), trace.Label(0)->y());
+    EXPECT_LT(trace.Label(0)->x(), trace.Chart()->x());
+}
+
+namespace {
+// A baseline: 1000 counts closed, open from row 180 to 540 with 1900 at row 360 (span 900); rows 0
+// to 4 read 1010 and rows 714 to 718 read 1020.
+testdata::Trace Baseline() {
+    testdata::Trace t{};
+    for (int i = 0; i < 720; ++i) t[static_cast<size_t>(i)] = static_cast<int16_t>(1000 + std::max(0, 180 - std::abs(i - 360)) * 5);
+    for (int i = 0; i < 5; ++i) t[static_cast<size_t>(i)] = 1010;
+    for (int i = 714; i < 719; ++i) t[static_cast<size_t>(i)] = 1020;
+    return t;
+}
+}  // namespace
+
+TEST(VTTrace, DisplacementIsDrawnFromTheBaselineZero) {
+    testdata::ValveTrainInfo info;
+    info.EncoderResolution = 720;
+    info.TotalTravel = 1.0f;  // above the threshold: 1.6 at the top
+    QWidget page;
+    page.resize(800, 400);
+    VTTrace trace(&page);
+    const testdata::Trace base = Baseline();
+    testdata::Trace step = base;
+    for (auto& v : step) v = static_cast<int16_t>(v - 50);  // closes 50 counts lower
+
+    struct Case {
+        int degreesAverageLowest;
+        float baselineZero;
+    };
+    for (const Case c : {Case{5, 1010}, Case{1, 1000}}) {
+        trace.DrawValveTrainTrace(true, info, base, step, 900, c.degreesAverageLowest, 0.9f);
+        EXPECT_EQ(trace.BaselineMinCount(), c.baselineZero);
+    }
+    const float scale = 1.0f / 1.6f * 4500.0f / 900.0f;
+    ASSERT_EQ(trace.Chart()->NumChannels(), 1);
+    const QList<QPointF> b = trace.Chart()->Points(0);
+    ASSERT_EQ(b.size(), 721);
+    EXPECT_EQ(b.first(), QPointF(0, 0));
+    EXPECT_EQ(b[361].x(), 361.0);
+    EXPECT_NEAR(b[361].y(), 500 + 900 * scale, 1e-3);  // full lift at 500 + 4500 x 1.0 / 1.6
+    EXPECT_EQ(b[100].y(), 500.0);
+    EXPECT_EQ(trace.Label(9)->text(), "1.600");
+    EXPECT_EQ(trace.Chart()->FullScaleHigh(), 5000.0);
+
+    trace.DrawValveTrainTrace(false, info, base, step, 900, 1, 0.9f);
+    ASSERT_EQ(trace.Chart()->NumChannels(), 2);
+    EXPECT_NEAR(trace.Chart()->Points(1)[100].y(), 500 - 50 * scale, 1e-3);  // below the baseline's zero
+    EXPECT_EQ(trace.StepMinCount(), 950.0f);
+
+    // Without a baseline span the chart keeps what it shows.
+    info.TotalTravel = 0.9f;
+    trace.DrawValveTrainTrace(true, info, step, step, 0, 1, 0.9f);
+    EXPECT_EQ(trace.Chart()->NumChannels(), 2);
+    EXPECT_EQ(trace.Label(9)->text(), "1.600");
+    trace.DrawValveTrainTrace(true, info, base, base, 900, 1, 0.9f);
+    EXPECT_EQ(trace.Label(9)->text(), "0.900");
+}
+
+TEST(ValveTrainToolbox, VelocityButtonSwitchesTheGraphAndItsScale) {
+    ResetSwitches();
+    RunsFixture f;
+    QWidget page;
+    page.resize(800, 400);
+    f.shell.pageHost = &page;
+    f.shell.page = QStringLiteral("Valve Train");
+    auto& runs = f.Make();
+    ThreeValveTrainSteps(runs.ValveTrain());
+    auto& info = runs.ValveTrain().info;
+    info.EncoderResolution = 720;
+    info.VelLowLimit = -500;
+    info.VelHighLimit = 500;
+    EnableLaserVelocityFeatures = true;
+    runs.LoadValveTrainToolbox();
+    runs.ValveTrainTest();
+    for (int d = 0; d < 720; ++d) {
+        runs.State().ValveTrainVelocityData.Set(0, d, 2048);
+        runs.State().ValveTrainVelocityData.Set(1, d, 1024);
+    }
+    frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+    display::Strip* chart = runs.Trace()->Chart();
+
+    struct Case {
+        int step;
+        const char* captionAfter;
+        double low, high;
+        int traces;
+    };
+    const Case cases[] = {
+        {1, "Show Displacement Trace", -500, 500, 1},
+        {1, "Show Velocity Trace", 0, 5000, 1},
+        {2, "Show Displacement Trace", -500, 500, 2},
+    };
+    for (const Case& c : cases) {
+        runs.State().ValveTrainStepIndex = c.step;
+        tb->btnShowVelocity->click();
+        EXPECT_EQ(tb->btnShowVelocity->text(), c.captionAfter);
+        EXPECT_EQ(chart->FullScaleLow(), c.low);
+        EXPECT_EQ(chart->FullScaleHigh(), c.high);
+        EXPECT_EQ(chart->NumChannels(), c.traces);
+    }
+    ASSERT_EQ(chart->NumChannels(), 2);
+    EXPECT_EQ(chart->Points(0)[10].y(), 2048 / 4096.0 * 1000);  // no offset: a count of 0 plots at 0
+    EXPECT_EQ(chart->Points(1)[10].y(), 1024 / 4096.0 * 1000);
+    EXPECT_EQ(runs.Trace()->Label(9)->text(), "500.000");
+    EXPECT_EQ(runs.Trace()->Label(0)->text(), "0.000");
+    ResetSwitches();
+}
+
+TEST(PauseDialog, PicturesComeFromTheImagesFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("images")));
+    const std::pair<const char*, Qt::GlobalColor> files[] = {{"Stop.bmp", Qt::red}, {"start.bmp", Qt::green}};
+    for (const auto& [name, colour] : files) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("images/") + QLatin1String(name)), "BMP"));
+    }
+    const QString appPath = AppPath;
+    AppPath = dir.path();
+    frmPauseTest dialog;
+    AppPath = appPath;
+    const QColor expected[] = {Qt::red, Qt::green};  // stop over "Abort Test", start over "Continue"
+    for (int i = 0; i < 2; ++i) {
+        auto* pic = dialog.findChild<QLabel*>(QStringLiteral("pic%1").arg(i));
+        ASSERT_NE(pic, nullptr);
+        const QPixmap shown = pic->pixmap();
+        ASSERT_FALSE(shown.isNull()) << i;
+        EXPECT_EQ(shown.toImage().pixelColor(0, 0), expected[i]) << i;
+        EXPECT_EQ(pic->width(), common::TwipsToPixels(960));
+    }
+}
