@@ -76,6 +76,7 @@ TEST(StripChartPage, NewItemLoadsWithItsPictureAndFirstDataSet) {
     EXPECT_TRUE(p->optTrack[1]->isChecked());
     EXPECT_TRUE(p->lblTrackBackPicture->text().endsWith(QStringLiteral("MorvanelStripChart.bmp"), Qt::CaseInsensitive));
     EXPECT_EQ(p->cmbNumSignals->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(p->cmbSCspcVoltage->currentText(), QStringLiteral("0-10 Volts"));
     ASSERT_EQ(p->lstSCspcSigNum->count(), 1);
     EXPECT_EQ(p->lstSCspcSigNum->item(0)->text(), QStringLiteral("Signal Number 1"));
     EXPECT_FALSE(d->PreviewValueSlider()->isVisibleTo(d->picProperties[2]));

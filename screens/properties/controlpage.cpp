@@ -91,7 +91,6 @@ void ControlPage::Build(QWidget* general, QWidget*, QWidget* preview) {
         cmbControlSignal->addItems(testdata::PilotLightSignalTexts());
         cmbControlSignal->setCurrentIndex(0);
         for (size_t k = 0; k < 3; ++k) RefillList(cmbBehavior[k], testdata::PilotLightBehaviorTexts());
-        RefillList(cmbControlType, testdata::SignalTypeTexts());
     }
     for (QComboBox* action : cmbControlAction) RefillList(action, testdata::AlarmActionTexts());
 
@@ -129,6 +128,7 @@ void ControlPage::Build(QWidget* general, QWidget*, QWidget* preview) {
         });
     for (int i = 0; i < 6; ++i)
         connect(Box(i), &ColorBox::doubleClicked, this, [this, i] { PickPaletteColour(Box(i)); });
+    if (IsLight()) RefillList(cmbControlType, testdata::SignalTypeTexts());  // fills the voltage list
 }
 
 void ControlPage::SetupButtonCombos() {

@@ -82,6 +82,7 @@ TEST(ControlPage, LayoutFollowsTheSignal) {
     const int i = f.Add(QStringLiteral("PilotLight"));
     auto d = f.Open(QStringLiteral("PilotLight"), i);
     auto* p = d->PageAs<ControlPage>();
+    EXPECT_EQ(p->cmbControlVoltage->currentText(), QStringLiteral("0-10 Volts"));
     p->cmbControlSignal->setCurrentIndex(8);  // channel 2
     p->txtControlLowValue->setText(QStringLiteral("10"));
     p->txtControlHighValue->setText(QStringLiteral("500"));

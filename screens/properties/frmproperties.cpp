@@ -53,6 +53,10 @@ frmProperties::frmProperties(ScreenState& state, ScreenItems& items, QWidget* pa
     : QDialog(parent), state_(state), items_(items) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(Px(6240), Px(5295));
+    // The layout is in twips for the classic 8-point dialog font.
+    QFont small(QStringLiteral("Arial"));
+    small.setPointSizeF(8);
+    setFont(small);
     tabsProperties = new QTabBar(this);
     tabsProperties->addTab(QStringLiteral("General"));
     tabsProperties->addTab(QStringLiteral("Special"));

@@ -24,7 +24,7 @@ using testdata::ControlKind;
 
 namespace {
 constexpr double kCaptionWidth = 1035, kField = 1095, kRow = 345;
-constexpr double kRight = 2670, kRightCaption = 1245, kRightField = 3960;
+constexpr double kRight = 2430, kRightCaption = 1605, kRightField = 4080;
 constexpr int kElapsed = 16, kCyclePosition = 8, kTestPosition = 9;
 
 bool IsCounter(int signal) { return signal == kCyclePosition || signal == kTestPosition || signal == kElapsed; }
@@ -81,17 +81,17 @@ void GaugePage::BuildPage(QWidget* general) {
     alarmPicture_ = picAlarm->pos();
     highPicture_ = picHigh->pos();
     caption(43, QStringLiteral("Unit:"), kRight, kRow, kRightCaption);
-    txtUnit = AddTextBox(p, kRightField, kRow, 1500);
+    txtUnit = AddTextBox(p, kRightField, kRow, 1380);
     caption(42, QStringLiteral("Delta:"), kRight, 2 * kRow, kRightCaption);
-    txtDelta = AddTextBox(p, kRightField, 2 * kRow, 1500);
+    txtDelta = AddTextBox(p, kRightField, 2 * kRow, 1380);
     caption(41, QStringLiteral("Orientation:"), kRight, 3 * kRow, kRightCaption);
-    cmbOrientation = AddList(p, {}, kRightField, 3 * kRow, 1500);
+    cmbOrientation = AddList(p, {}, kRightField, 3 * kRow, 1380);
     caption(8, QStringLiteral("Low Alarm Action:"), kRight, 4 * kRow, kRightCaption);
-    cmbLowAlarm = AddList(p, {}, kRightField, 4 * kRow, 1500);
+    cmbLowAlarm = AddList(p, {}, kRightField, 4 * kRow, 1380);
     caption(9, QStringLiteral("High Alarm Action:"), kRight, 5 * kRow, kRightCaption);
-    cmbHighAlarm = AddList(p, {}, kRightField, 5 * kRow, 1500);
+    cmbHighAlarm = AddList(p, {}, kRightField, 5 * kRow, 1380);
     caption(10, QStringLiteral("Invert Signal:"), kRight, 6 * kRow, kRightCaption);
-    cmbInvert = AddList(p, {}, kRightField, 6 * kRow, 1500);
+    cmbInvert = AddList(p, {}, kRightField, 6 * kRow, 1380);
     caption(11, QStringLiteral("Back Color:"), kRight, 7 * kRow, kRightCaption);
     picBackColor = new ColorBox(p, kRightField, 7 * kRow);
     lblTxtFontlbl = AddCaption(p, QStringLiteral("Font:"), 0, 8 * kRow + 90, kCaptionWidth);
@@ -102,6 +102,7 @@ void GaugePage::BuildPage(QWidget* general) {
     btnChangeTxtFont->setToolTip(QStringLiteral("Change Font"));
     z[41]->hide();
     cmbOrientation->hide();
+    for (ColorBox* box : {picLow, picAlarm, picHigh}) box->raise();
 }
 
 void GaugePage::Connect() {

@@ -29,7 +29,8 @@ void StripChartPage::Build(QWidget* general, QWidget* special, QWidget* preview)
     BuildGeneral(general);
     BuildSpecial(special);
     picStripChart = new StripChartFrame(preview);
-    PlaceTwips(picStripChart, 0, 0, 5190, 3930);
+    // Within the preview panel, so the lowest scale label shows.
+    PlaceTwips(picStripChart, 0, 0, 5190, 3780);
     connect(picStripChart, &StripChartFrame::DblClick, this, [this] { ChangeStripChartLabels(true); });
 
     RefillList(cmbXTic, testdata::TicPlacementTexts());
@@ -39,10 +40,10 @@ void StripChartPage::Build(QWidget* general, QWidget* special, QWidget* preview)
     for (int n = 1; n <= kMaxSignals; ++n) cmbNumSignals->addItem(QString::number(n));
     cmbNumSignals->setCurrentIndex(-1);
     RefillList(cmbSCspcSignal, testdata::StripSignalTexts());
-    RefillList(cmbSCspcType, testdata::SignalTypeTexts());
     RefillList(cmbSCspcInvert, testdata::YesNoTexts());
     RefillList(cmbSCspcLineType, testdata::StripLineStyleTexts());
     ConnectSpecial();
+    RefillList(cmbSCspcType, testdata::SignalTypeTexts());  // fills the voltage list
 }
 
 void StripChartPage::BuildGeneral(QWidget* general) {
