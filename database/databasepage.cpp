@@ -446,15 +446,15 @@ void DatabasePage::SortList()
 
 void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
 {
-    if (!item)
-        return;
-    const int index = lvDatabase->indexOfTopLevelItem(item) + 1;
     if (RightButtonDown) {
         QTreeWidgetItem* row = lvDatabase->topLevelItem(basMorvanel::DatabaseItemIndex <= 0 ? 0 : basMorvanel::DatabaseItemIndex - 1);
         if (row)
             lvDatabase->setCurrentItem(row);
         return;
     }
+    if (!item)
+        return;
+    const int index = lvDatabase->indexOfTopLevelItem(item) + 1;
     if (basMorvanel::EnableValveTrainOverlay) {
         const QList<QTreeWidgetItem*> selected = lvDatabase->selectedItems();
         if (selected.size() > 1) {
@@ -700,6 +700,12 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
         const bool cycleControl = w && (w == Cycledb || w == StrStripChartdb || w == frameCycledbGraphProperties ||
                                         std::find(lblStripTicdb.begin(), lblStripTicdb.end(), w) != lblStripTicdb.end());
         if (fromLists) {
+            // The list's own press selected the row under the mouse: the open file's row (or the row
+            // chosen last) is selected again, so the menu acts on the open file.
+            if (watched == lvDatabase->viewport())
+                lvDatabaseItemClick(lvDatabase->currentItem());
+            else
+                CheckInfoRowClick(lvdbCheckInfo->currentItem());
             if (ValveTraindb->isVisibleTo(picGraphBox))
                 ShowValveTrainMenu(w, at);
             else

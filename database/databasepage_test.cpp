@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -274,4 +275,23 @@ TEST_F(PageFixture, PrintGoesToThePrintingPortWithTheView)
     EXPECT_EQ(recorder.graphType, 0);
     EXPECT_EQ(recorder.labels.value(9), "0.900");
     EXPECT_FALSE(p.lvDatabase->isEnabled()) << "the view is locked while pages print";
+}
+
+TEST_F(PageFixture, RightClickOnAnotherRowKeepsTheOpenFileAndOpensItsMenu)
+{
+    page.show();
+    QTreeWidgetItem* open = Row("V.VLT");
+    QTreeWidgetItem* other = Row("C.CYC");
+    page.lvDatabaseItemClick(open);
+    QMenu* shown = nullptr;
+    page.popupHook = [&](QMenu* m) { shown = m; };
+    QWidget* viewport = page.lvDatabase->viewport();
+    const QPoint at = page.lvDatabase->visualItemRect(other).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    ASSERT_TRUE(shown) << "the valve-train menu of the open file";
+    EXPECT_TRUE(Find(shown, "&Goto RPM"));
+    EXPECT_EQ(page.lvDatabase->currentItem(), open);
+    EXPECT_TRUE(page.VTdbFileOpen());
+    EXPECT_FALSE(page.RightButtonDown);
 }
