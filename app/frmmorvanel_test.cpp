@@ -12,6 +12,8 @@
 #include "platform/serial/fakeseriallink.h"
 #include "platform/registry/registrystore.h"
 #include "platform/display/gtgrouplist.h"
+#include "testruns/rundrive.h"
+#include "testruns/testrunsubsystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,9 +64,11 @@ struct RecordingRuns : ports::TestRuns {
     void CycleRealTimeTest() override { calls->Add("CycleRealTimeTest"); }
     void ValveTrainTest() override { calls->Add("ValveTrainTest"); }
     void PauseDrive() override { calls->Add("PauseDrive"); }
-    // The stop sequence is the shell's own.
-    ports::TestRuns* shellRuns = nullptr;
-    void StopDrive() override { shellRuns->StopDrive(); }
+    // The stop sequence is the test runs' own.
+    ports::TestRuns* stopSequence = nullptr;
+    void StopDrive() override {
+        if (stopSequence) stopSequence->StopDrive();
+    }
 };
 struct RecordingChecks : ports::CheckInfo {
     Calls* calls;
@@ -97,7 +101,9 @@ protected:
     std::unique_ptr<frmMorvanel> Window() {
         auto f = std::make_unique<frmMorvanel>();
         f->Use(screens);
-        runs.shellRuns = f->DefaultPorts().runs;
+        runDrives.push_back(std::make_unique<testruns::DriveControlRunDrive>(f->Drive));
+        testRuns.push_back(std::make_unique<testruns::TestRunSubsystem>(*f, *runDrives.back(), testruns::RunHooks{}));
+        runs.stopSequence = testRuns.back().get();
         f->Use(runs);
         f->Use(checks);
         f->Use(db);
@@ -120,6 +126,9 @@ protected:
     RecordingChecks checks{&calls};
     RecordingDb db{&calls};
     RecordingDrive drive{&calls};
+    // The test runs behind each window made (kept to the end of the test).
+    std::vector<std::unique_ptr<testruns::DriveControlRunDrive>> runDrives;
+    std::vector<std::unique_ptr<testruns::TestRunSubsystem>> testRuns;
 };
 
 }  // namespace

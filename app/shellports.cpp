@@ -19,30 +19,6 @@ void frmMorvanel::ShellPorts::Screens::UpdateCycleScreen() {
     if (!stopping && (DriveCommanded || EnableOutputsWithDriveNotRunning)) f.Scan->UpdateOutputStates();
 }
 
-void frmMorvanel::ShellPorts::Runs::StopDrive() {
-    using namespace basMorvanel;
-    // A tick that comes while the stop command's own waits run is passed over.
-    if (busy) return;
-    busy = true;
-    struct Release {
-        bool& b;
-        ~Release() { b = false; }
-    } release{busy};
-    bool stopped = true;
-    if (f.Drive && f.Drive->driveConnected()) {
-        f.Drive->setStopDriveRequest(true);
-        f.Drive->StopDrive();
-        stopped = f.Drive->stopped();
-    }
-    if (!stopped) return;
-    f.StopTimer(core::ShellTimer::StopDrive);
-    DriveCommanded = false;
-    if (f.Drive) f.Drive->setStopDriveRequest(false);
-    f.Scan->AlarmStopRequest = false;
-    f.SetTestLock(false);
-    TestStopped = true;
-}
-
 void frmMorvanel::ShellPorts::DrivePage::LoadDriveFolders(QTreeWidgetItem* root) {
     for (int g = 0; g < drive::kDriveGroupCount; ++g) {
         auto* node = new QTreeWidgetItem(root, {drive::GroupCaption(g)});

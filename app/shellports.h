@@ -1,7 +1,7 @@
 #pragma once
 // The shell's defaults of the ports whose least behaviour touches the window: the live display pass
-// without screen items, the stop sequence without a test run, and the drive page's group nodes. The
-// other ports keep their do-nothing defaults.
+// without screen items and the drive page's group nodes. The other ports keep their do-nothing
+// defaults.
 #include "app/frmmorvanel.h"
 #include "core/ports/ports.h"
 
@@ -12,26 +12,19 @@ struct frmMorvanel::ShellPorts {
         void UpdateCycleScreen() override;
         frmMorvanel& f;
     };
-    // Sends the drive's stop command until the drive reports Stopped, then ends the test.
-    struct Runs : ports::TestRuns {
-        explicit Runs(frmMorvanel& f) : f(f) {}
-        void StopDrive() override;
-        frmMorvanel& f;
-        bool busy = false;
-    };
     // The six group captions of the drive parameters.
     struct DrivePage : ports::DrivePage {
         void LoadDriveFolders(QTreeWidgetItem* root) override;
     };
 
-    explicit ShellPorts(frmMorvanel& f) : screens(f), runs(f) {}
+    explicit ShellPorts(frmMorvanel& f) : screens(f) {}
     // Every port left unset points at a default.
     void Fill(ports::Ports& p);
 
     ports::DriveOperation drive;
     Screens screens;
     ports::CheckInfo checks;
-    Runs runs;
+    ports::TestRuns runs;
     ports::Database db;
     DrivePage drivePage;
     ports::Printing print;

@@ -1,7 +1,6 @@
 #pragma once
 // Port of the test runs (testruns/): configurations, starters, pause, options pages, the stop
-// sequence, tool windows. The defaults do nothing, but for the stop sequence, whose default the
-// shell gives.
+// sequence, tool windows. The defaults do nothing.
 #include <QString>
 #include <cstdint>
 
