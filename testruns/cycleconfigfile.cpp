@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
-#include <QSet>
+#include <QHash>
 #include <memory>
 
 namespace testruns {
@@ -48,19 +48,26 @@ QString ReadValue(clsXML& xml, const char* group, const QString& name, const QSt
     return xml.ReadXmlFile().toString();
 }
 
-// The value elements a group of the file holds (a read-only look, for creating missing step values in
-// one save instead of one save each).
-QSet<QString> ElementsOf(const QString& file, const QString& group)
+// The step values the file holds, by group and element name, as the store would find them (the first
+// group of a name, the first element of a name in it). One parse serves every step: the store's own
+// lookups scan a group for each value, which for thousands of steps takes many seconds.
+using StepValues = QHash<QString, QHash<QString, QString>>;
+StepValues StepValuesOf(const QString& file)
 {
-    QSet<QString> names;
+    StepValues values;
     QFile f(file);
     QDomDocument doc;
     if (!f.open(QIODevice::ReadOnly) || !doc.setContent(&f))
-        return names;
-    for (QDomElement g = doc.documentElement().firstChildElement(group); !g.isNull(); g = g.nextSiblingElement(group))
+        return values;
+    for (const auto& v : kCycleStepValues) {
+        const QString group = QString::fromLatin1(v.xmlGroup);
+        QHash<QString, QString>& names = values[group];
+        const QDomElement g = doc.documentElement().firstChildElement(group);
         for (QDomElement e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            names.insert(e.tagName());
-    return names;
+            if (!names.contains(e.tagName()))
+                names.insert(e.tagName(), e.text());
+    }
+    return values;
 }
 
 void WriteValue(clsXML& xml, const char* group, const QString& name, const QString& value)
@@ -99,16 +106,18 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
     }
     const int count = cfg.info.NumberOfSteps;
     // Missing step values are created with their defaults in one save, in the order single reads
-    // would create them; the reads below then find every element.
+    // would create them.
+    StepValues values = StepValuesOf(xml.XmlFile);
     bool created = false;
-    for (const auto& v : kCycleStepValues) {
-        const QSet<QString> present = ElementsOf(xml.XmlFile, QString::fromLatin1(v.xmlGroup));
-        for (int n = 1; n <= count; ++n) {
+    for (int n = 1; n <= count; ++n) {
+        for (const auto& v : kCycleStepValues) {
             const QString name = testdata::CycleStepXmlName(v, n);
-            if (present.contains(name))
+            QHash<QString, QString>& group = values[QString::fromLatin1(v.xmlGroup)];
+            if (group.contains(name))
                 continue;
-            WriteValue(xml, v.xmlGroup, name,
-                       v.def ? QString::fromLatin1(v.def) : testdata::CycleStepRpmDefault(n, count, ctx.defaultRpm));
+            const QString def = v.def ? QString::fromLatin1(v.def) : testdata::CycleStepRpmDefault(n, count, ctx.defaultRpm);
+            WriteValue(xml, v.xmlGroup, name, def);
+            group.insert(name, def);
             created = true;
         }
     }
@@ -116,7 +125,6 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         QString saveError;
         if (!SaveStore(xml, &saveError) && error)
             *error = saveError;
-        xml.OpenXmlFile();
     }
     cfg.steps.Resize(count);
     std::unique_ptr<frmSplashMessage> splash;
@@ -135,7 +143,8 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         for (const auto& v : kCycleStepValues) {
             const QString def = v.def ? QString::fromLatin1(v.def) : testdata::CycleStepRpmDefault(n, count, ctx.defaultRpm);
             const double max = testdata::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
-            const QString text = ReadValue(xml, v.xmlGroup, testdata::CycleStepXmlName(v, n), def, v.min, max, true);
+            const QString text = testdata::ClampText(
+                values.value(QString::fromLatin1(v.xmlGroup)).value(testdata::CycleStepXmlName(v, n)), v.min, max);
             if (!v.store(cfg.steps, n, text))
                 v.store(cfg.steps, n, testdata::ClampText(def, v.min, max));
         }

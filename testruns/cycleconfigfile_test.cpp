@@ -140,6 +140,20 @@ TEST(CycleConfigFile, ClampsAndDefaultsOfDamagedValues)
     EXPECT_EQ(Element(file, "RPMStepInfoSet1", "Step_2_RPM"), "1");
 }
 
+TEST(CycleConfigFile, NonsenseStepCountsTakeTheDefault)
+{
+    Files fx;
+    for (const char* count : {"-5", "0", "abc", "x5"}) {
+        const QString file = fx.Path("n.xml");
+        WriteBytes(file, QByteArray("<CycleConfigData>\r\n<CycleOptions><NumberOfSteps>") + count +
+                             "</NumberOfSteps></CycleOptions>\r\n</CycleConfigData>\r\n");
+        CycleConfiguration cfg;
+        ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read) << count;
+        EXPECT_EQ(cfg.info.NumberOfSteps, 31) << count;
+        EXPECT_EQ(cfg.steps.Count(), 31) << count;
+    }
+}
+
 TEST(CycleConfigFile, UnrecognisedFilesChangeNothing)
 {
     Files fx;
