@@ -2,6 +2,7 @@
 
 #include "common/olecolor.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -84,18 +85,18 @@ QPainterPath Outline(QPointF c, double r, bool half) {
 Car::Car(QWidget* parent) : Instrument(parent) {}
 
 void Car::setValue(double v) { Assign(value_, v, "Value"); }
-void Car::setGaugeType(int t) { Assign(gaugeType_, t, "GaugeType"); }
-void Car::setShowWarning(bool on) { Assign(showWarning_, on, "ShowWarning"); }
-void Car::setShowDanger(bool on) { Assign(showDanger_, on, "ShowDanger"); }
+void Car::setGaugeType(int t) { AssignFace(gaugeType_, t, "GaugeType"); }
+void Car::setShowWarning(bool on) { AssignFace(showWarning_, on, "ShowWarning"); }
+void Car::setShowDanger(bool on) { AssignFace(showDanger_, on, "ShowDanger"); }
 void Car::setCaptionIndex(int i) { Assign(captionIndex_, i, "CaptionIndex"); }
-void Car::setScaleMin(int v) { Assign(scaleMin_, v, "ScaleMin"); }
-void Car::setScaleMax(int v) { Assign(scaleMax_, v, "ScaleMax"); }
-void Car::setWarningLimit(int v) { Assign(warningLimit_, v, "WarningLimit"); }
-void Car::setDangerLimit(int v) { Assign(dangerLimit_, v, "DangerLimit"); }
-void Car::setWarningColor(uint32_t ole) { Assign(warningColor_, ole, "WarningColor"); }
-void Car::setDangerColor(uint32_t ole) { Assign(dangerColor_, ole, "DangerColor"); }
-void Car::setTickStep(double step) { Assign(tickStep_, step, "TickStep"); }
-void Car::setBackColor(uint32_t ole) { Assign(backColor_, ole, "BackColor"); }
+void Car::setScaleMin(int v) { AssignFace(scaleMin_, v, "ScaleMin"); }
+void Car::setScaleMax(int v) { AssignFace(scaleMax_, v, "ScaleMax"); }
+void Car::setWarningLimit(int v) { AssignFace(warningLimit_, v, "WarningLimit"); }
+void Car::setDangerLimit(int v) { AssignFace(dangerLimit_, v, "DangerLimit"); }
+void Car::setWarningColor(uint32_t ole) { AssignFace(warningColor_, ole, "WarningColor"); }
+void Car::setDangerColor(uint32_t ole) { AssignFace(dangerColor_, ole, "DangerColor"); }
+void Car::setTickStep(double step) { AssignFace(tickStep_, step, "TickStep"); }
+void Car::setBackColor(uint32_t ole) { AssignFace(backColor_, ole, "BackColor"); }
 void Car::setMarkStyle(int s) { Assign(markStyle_, s, "MarkStyle"); }
 void Car::setMarkWidth(int w) { Assign(markWidth_, w, "MarkWidth"); }
 
@@ -107,7 +108,7 @@ QString Car::CaptionAt(int slot) const {
 
 void Car::setCaption(const QString& text) {
     if (captionIndex_ != 0 && captionIndex_ != 1) return;
-    Assign(captions_[static_cast<size_t>(captionIndex_)], text, "Caption");
+    AssignFace(captions_[static_cast<size_t>(captionIndex_)], text, "Caption");
 }
 
 const GaugeFace& Car::FaceOf() const { return kFaces[gaugeType_ >= 0 && gaugeType_ < kGaugeTypes ? gaugeType_ : 0]; }
@@ -232,8 +233,7 @@ void Car::PaintNeedle(QPainter& p, QPointF c, double r) const {
     p.drawEllipse(c, r * 0.085, r * 0.085);
 }
 
-void Car::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void Car::PaintFace(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), common::OleToQColor(backColor_));
 
@@ -259,6 +259,35 @@ void Car::paintEvent(QPaintEvent*) {
     p.drawPath(Outline(c, fr, face.half));
 
     PaintScale(p, c, fr, face);
+}
+
+void Car::changeEvent(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::FontChange: case QEvent::PaletteChange: case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+        face_ = QPixmap();
+        break;
+    default:
+        break;
+    }
+    Instrument::changeEvent(e);
+}
+
+void Car::paintEvent(QPaintEvent*) {
+    if (width() <= 0 || height() <= 0) return;
+    const qreal dpr = devicePixelRatioF();
+    if (face_.isNull() || face_.size() != size() * dpr || face_.devicePixelRatio() != dpr) {
+        face_ = QPixmap(size() * dpr);
+        face_.setDevicePixelRatio(dpr);
+        QPainter fp(&face_);
+        PaintFace(fp);
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, face_);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const QPointF c = DialCentre();
+    const double fr = DialRadius() * 0.93;
     PaintNeedle(p, c, fr);
 
     // A faint reflection on the glass.

@@ -10,8 +10,12 @@
 // a dark half dial. Other types draw as type 0.
 //
 // The needle stops at the ends of the scale; Value reads back as set.
+//
+// The dial without its needle is drawn once into a picture kept until a property other than Value,
+// the size, the font or the palette changes; a new value draws only the needle and the glass over it.
 #include "platform/display/instrument.h"
 
+#include <QPixmap>
 #include <QString>
 #include <array>
 
@@ -103,10 +107,17 @@ signals:
 protected:
     void EmitPropertyChanged(const QString& member) override { emit propertyChanged(member); }
     void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // Assign for a property drawn on the dial: the kept dial is drawn anew.
+    template <typename T>
+    void AssignFace(T& field, const T& value, const char* member) {
+        if (Assign(field, value, member)) face_ = QPixmap();
+    }
     const GaugeFace& FaceOf() const;
     double TickSpacing() const;
+    void PaintFace(class QPainter& p) const;
     void PaintScale(class QPainter& p, QPointF c, double r, const GaugeFace& face) const;
     void PaintNeedle(class QPainter& p, QPointF c, double r) const;
 
@@ -126,6 +137,7 @@ private:
     uint32_t backColor_ = 0x8000000F;
     int markStyle_ = 0;
     int markWidth_ = 0;
+    QPixmap face_;  // the dial without the needle, null when it must be drawn anew
 };
 
 }  // namespace display

@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using display::Car;
@@ -117,4 +118,41 @@ TEST(Car, DrawnNeedleAndZonesSitWhereTheyBelong) {
     car.setMarkStyle(1);
     car.setMarkWidth(2);
     EXPECT_TRUE(Near(At(Render(car), QPointF(0, 120)), QColor(0x0A, 0x24, 0x6A), 10)) << "selection mark";
+}
+
+// The dial is kept between paints: a gauge drawn once and then changed looks exactly like a gauge
+// built with the changed settings.
+TEST(Car, KeptDialFollowsEveryChange) {
+    const auto setUp = [](Car& car) {
+        car.resize(180, 160);
+        car.setCaptionIndex(0);
+        car.setCaption("RPM");
+        car.setValue(40);
+    };
+    const std::pair<const char*, std::function<void(Car&)>> changes[] = {
+        {"value", [](Car& c) { c.setValue(75); }},
+        {"type", [](Car& c) { c.setGaugeType(4); }},
+        {"warning shown", [](Car& c) { c.setShowWarning(false); }},
+        {"danger shown", [](Car& c) { c.setShowDanger(false); }},
+        {"caption", [](Car& c) { c.setCaption("Oil"); }},
+        {"unit", [](Car& c) { c.setCaptionIndex(1); c.setCaption("bar"); }},
+        {"scale", [](Car& c) { c.setScaleMin(-50); c.setScaleMax(250); }},
+        {"limits", [](Car& c) { c.setWarningLimit(30); c.setDangerLimit(60); }},
+        {"zone colours", [](Car& c) { c.setWarningColor(0xFF0000); c.setDangerColor(0x00FF00); }},
+        {"tick step", [](Car& c) { c.setTickStep(25); }},
+        {"back colour", [](Car& c) { c.setBackColor(0x00FFFF); }},
+        {"mark", [](Car& c) { c.setMarkStyle(1); c.setMarkWidth(3); }},
+        {"size", [](Car& c) { c.resize(120, 200); }},
+        {"font", [](Car& c) { QFont f = c.font(); f.setFamily("Monospace"); f.setItalic(true); c.setFont(f); }},
+    };
+    for (const auto& [name, change] : changes) {
+        Car drawn;
+        setUp(drawn);
+        Render(drawn);
+        change(drawn);
+        Car fresh;
+        setUp(fresh);
+        change(fresh);
+        EXPECT_TRUE(Render(drawn) == Render(fresh)) << name;
+    }
 }

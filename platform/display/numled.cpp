@@ -3,6 +3,7 @@
 #include "common/olecolor.h"
 #include "platform/display/sevensegment.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -38,8 +39,12 @@ NumLED::NumLED(QWidget* parent) : Instrument(parent) {}
 
 void NumLED::setValue(double v) { Assign(value_, v, "Value"); }
 void NumLED::setOnColor(uint32_t ole) { Assign(onColor_, ole, "OnColor"); }
-void NumLED::setDigits(int n) { Assign(digits_, std::clamp(n, 1, kMaxDigits), "Digits"); }
-void NumLED::setBackColor(uint32_t ole) { Assign(backColor_, ole, "BackColor"); }
+void NumLED::setDigits(int n) {
+    if (Assign(digits_, std::clamp(n, 1, kMaxDigits), "Digits")) frame_ = QPixmap();
+}
+void NumLED::setBackColor(uint32_t ole) {
+    if (Assign(backColor_, ole, "BackColor")) frame_ = QPixmap();
+}
 
 QString NumLED::ShownText() const {
     QString s = FitNumber(value_, digits_);
@@ -55,11 +60,12 @@ QRectF NumLED::CellRect(int i) const {
 
 QSize NumLED::sizeHint() const { return QSize(22 * digits_ + 8, 42); }
 
-void NumLED::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+void NumLED::LayOut(qreal dpr) {
     const QColor back = common::OleToQColor(backColor_);
-    const QColor on = common::OleToQColor(onColor_);
+    frame_ = QPixmap(size() * dpr);
+    frame_.setDevicePixelRatio(dpr);
+    QPainter p(&frame_);
+    p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), back);
     // A sunken rim, as the glass of a display sits behind its bezel.
     p.setPen(QPen(back.darker(170), 1));
@@ -69,13 +75,63 @@ void NumLED::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(0.5, height() - 0.5), QPointF(width() - 0.5, height() - 0.5));
     p.drawLine(QPointF(width() - 0.5, 0.5), QPointF(width() - 0.5, height() - 0.5));
 
+    cells_.clear();
+    boxes_.clear();
+    if (dpr != std::floor(dpr)) return;
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    for (int i = 0; i < digits_; ++i) {
+        // One pixel more on each side for the smoothing of the edges.
+        const QRect box = SevenSegmentBounds(CellRect(i)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (!inside.contains(box) || (i > 0 && boxes_.back().right() >= box.left())) {
+            boxes_.clear();
+            return;
+        }
+        boxes_ << box;
+    }
+}
+
+const QPixmap& NumLED::CellPicture(int i, uint8_t lit, bool point, const QColor& on) {
+    const quint64 key = (quint64(on.rgb()) << 16) | (quint64(i) << 8) | (quint64(lit) << 1) | (point ? 1 : 0);
+    auto it = cells_.find(key);
+    if (it != cells_.end()) return *it;
+    // A few colours are in use at a time; a long run of others starts the store afresh.
+    if (cells_.size() >= 64 * digits_) cells_.clear();
+    const QRect box = boxes_[i];
+    const qreal dpr = frame_.devicePixelRatio();
+    const QColor back = common::OleToQColor(backColor_);
+    QPixmap picture(box.size() * dpr);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(back);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-box.topLeft());
+    DrawSevenSegment(p, CellRect(i), lit, point, on, back);
+    p.end();
+    return *cells_.insert(key, picture);
+}
+
+void NumLED::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::ApplicationPaletteChange) frame_ = QPixmap();
+    Instrument::changeEvent(e);
+}
+
+void NumLED::paintEvent(QPaintEvent*) {
+    if (width() <= 0 || height() <= 0) return;
+    const qreal dpr = devicePixelRatioF();
+    if (frame_.isNull() || frame_.size() != size() * dpr || frame_.devicePixelRatio() != dpr) LayOut(dpr);
+    QPainter p(this);
+    p.drawPixmap(0, 0, frame_);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor back = common::OleToQColor(backColor_);
+    const QColor on = common::OleToQColor(onColor_);
     const QString text = ShownText();
     int cell = 0;
     for (int i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);
         if (ch == QLatin1Char('.')) continue;
         const bool point = i + 1 < text.size() && text.at(i + 1) == QLatin1Char('.');
-        DrawSevenSegment(p, CellRect(cell), SegmentsOf(ch), point, on, back);
+        if (boxes_.isEmpty()) DrawSevenSegment(p, CellRect(cell), SegmentsOf(ch), point, on, back);
+        else p.drawPixmap(boxes_[cell].topLeft(), CellPicture(cell, SegmentsOf(ch), point, on));
         ++cell;
     }
 }

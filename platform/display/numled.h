@@ -3,9 +3,16 @@
 // The number stands right-aligned in Digits cells; a minus sign takes a cell, a decimal point does
 // not. A number that needs more cells than there are shows a dash in every cell. Unlit segments
 // show faintly, as on a real display.
+//
+// The frame and each cell's look (per character and colour) are drawn once and kept until the
+// size, the digit count or the background changes, so a new value only places kept pictures.
 #include "platform/display/instrument.h"
 
+#include <QHash>
+#include <QPixmap>
+#include <QRect>
 #include <QString>
+#include <QVector>
 
 namespace display {
 
@@ -45,12 +52,23 @@ signals:
 protected:
     void EmitPropertyChanged(const QString& member) override { emit propertyChanged(member); }
     void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // Draws the kept frame anew and works out each cell's pixel box.
+    void LayOut(qreal dpr);
+    // The kept picture of cell i's box showing `lit` segments (and the point) in colour `on`.
+    const QPixmap& CellPicture(int i, uint8_t lit, bool point, const QColor& on);
+
     double value_ = 0;
     uint32_t onColor_ = 0x0000FF;
     int digits_ = 4;
     uint32_t backColor_ = 0x000000;
+    QPixmap frame_;  // background and rim; null when the kept pictures must be drawn anew
+    // Pixel box of each cell's drawing; empty when boxes would share pixels with each other or the
+    // rim, or the pixel ratio is fractional (the cells are then drawn directly, as kept ones would differ).
+    QVector<QRect> boxes_;
+    QHash<quint64, QPixmap> cells_;
 };
 
 }  // namespace display

@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using display::NumLED;
@@ -69,4 +70,36 @@ TEST(NumLED, LitSegmentsShowTheDigit) {
     EXPECT_TRUE(Near(At(img, display::SegmentCentre(led.CellRect(0), 6)), green)) << "minus sign";
     EXPECT_FALSE(Near(At(img, display::SegmentCentre(led.CellRect(0), 0)), green));
     for (int s = 0; s < 7; ++s) EXPECT_TRUE(Near(At(img, display::SegmentCentre(led.CellRect(1), s)), green)) << s;
+}
+
+// Cells and frame are kept between paints: a readout drawn once and then changed looks exactly like
+// one built with the changed settings, whether its cells are kept pictures or drawn directly.
+TEST(NumLED, KeptPicturesFollowEveryChange) {
+    const auto setUp = [](NumLED& led) {
+        led.resize(150, 54);
+        led.setDigits(5);
+        led.setValue(-12.5);
+    };
+    const std::pair<const char*, std::function<void(NumLED&)>> changes[] = {
+        {"value", [](NumLED& l) { l.setValue(987); }},
+        {"colour", [](NumLED& l) { l.setOnColor(0x00FF00); }},
+        {"colour changed and back", [](NumLED& l) { l.setOnColor(0x00FF00); l.setOnColor(0x0000FF); }},
+        {"background", [](NumLED& l) { l.setBackColor(0x90C8B0); }},
+        {"digits", [](NumLED& l) { l.setDigits(3); l.setValue(42); }},
+        {"size", [](NumLED& l) { l.resize(97, 70); }},
+        {"crowded cells", [](NumLED& l) { l.setDigits(12); }},
+    };
+    for (const auto& [name, change] : changes) {
+        NumLED drawn;
+        setUp(drawn);
+        Render(drawn);
+        change(drawn);
+        Render(drawn);
+        drawn.setValue(drawn.Value() + 1);
+        NumLED fresh;
+        setUp(fresh);
+        change(fresh);
+        fresh.setValue(fresh.Value() + 1);
+        EXPECT_TRUE(Render(drawn) == Render(fresh)) << name;
+    }
 }

@@ -50,6 +50,10 @@ QPolygonF SegmentPolygon(const Geometry& g, int i) {
     return poly;
 }
 
+QPointF DecimalPoint(const Geometry& g, const QRectF& cell) {
+    return Lean(g, QPointF(g.digit.right() + cell.width() * 0.11, g.digit.bottom() - g.thick / 2));
+}
+
 }  // namespace
 
 uint8_t SegmentsOf(QChar ch) {
@@ -63,6 +67,14 @@ QPointF SegmentCentre(const QRectF& cell, int segmentIndex) {
     return Lean(g, CentreLine(g, std::clamp(segmentIndex, 0, 6)).center());
 }
 
+QRectF SevenSegmentBounds(const QRectF& cell) {
+    const Geometry g = GeometryOf(cell);
+    QRectF area;
+    for (int i = 0; i < 7; ++i) area |= SegmentPolygon(g, i).boundingRect();
+    const double radius = g.thick * 0.6;
+    return area | QRectF(DecimalPoint(g, cell) - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+}
+
 void DrawSevenSegment(QPainter& p, const QRectF& cell, uint8_t lit, bool point, const QColor& on, const QColor& back) {
     const Geometry g = GeometryOf(cell);
     QColor dim = back;
@@ -74,7 +86,7 @@ void DrawSevenSegment(QPainter& p, const QRectF& cell, uint8_t lit, bool point, 
         p.setBrush((lit >> i) & 1 ? on : dim);
         p.drawPolygon(SegmentPolygon(g, i));
     }
-    const QPointF dot = Lean(g, QPointF(g.digit.right() + cell.width() * 0.11, g.digit.bottom() - g.thick / 2));
+    const QPointF dot = DecimalPoint(g, cell);
     p.setBrush(point ? on : dim);
     p.drawEllipse(dot, g.thick * 0.6, g.thick * 0.6);
 }

@@ -19,6 +19,9 @@ uint8_t SegmentsOf(QChar ch);
 // The segment polygons' centre points within a cell, for probing drawn pictures.
 QPointF SegmentCentre(const QRectF& cell, int segmentIndex);
 
+// The area DrawSevenSegment may touch for a cell (segments and decimal point, lit or not).
+QRectF SevenSegmentBounds(const QRectF& cell);
+
 // Draws one cell: lit segments in `on`, unlit ones faintly, and the decimal point when asked.
 void DrawSevenSegment(QPainter& p, const QRectF& cell, uint8_t lit, bool point, const QColor& on, const QColor& back);
 
