@@ -14,6 +14,7 @@
 #include "platform/print/printer.h"
 #include "reports/printingservice.h"
 #include "screens/testscreen.h"
+#include "screens/properties/propertiesentry.h"
 #include "core/basanalogdriver.h"
 #include "core/signalscan.h"
 #include "testruns/testrunsubsystem.h"
@@ -98,6 +99,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         auto& screens = Make<screens::TestScreen>(window, window.picScreenConfiguration, window.picCycle, *window.Scan,
                                                   std::move(hooks));
         window.Use(static_cast<ports::TestScreens&>(screens));
+        screens::properties::ConnectPropertiesDialog(screens, window.Window());
     }
     // ---- Printing and reports (reports/) -------------------------------------------------------
     {
