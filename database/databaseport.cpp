@@ -52,12 +52,15 @@ void DatabasePort::ShowLastFolderAfterStartUp(std::function<bool()> loadComplete
         startUp_->setInterval(50);
     }
     startUp_->disconnect();
-    QObject::connect(startUp_, &QTimer::timeout, page_, [this, loadCompleted = std::move(loadCompleted)] {
-        if (!loadCompleted || !loadCompleted())
-            return;
-        const QString& last = basMorvanel::DatabaseLastDirectory;
-        ShowDataFolder(last.isEmpty() ? basMorvanel::AppPath : last);
-    });
+    // The timer and the page belong to the window, so the check needs nothing of the port.
+    QObject::connect(startUp_, &QTimer::timeout, page_,
+                     [page = page_, timer = startUp_, loadCompleted = std::move(loadCompleted)] {
+                         if (!loadCompleted || !loadCompleted())
+                             return;
+                         timer->stop();
+                         const QString& last = basMorvanel::DatabaseLastDirectory;
+                         page->ShowFolder(last.isEmpty() ? basMorvanel::AppPath : last);
+                     });
     startUp_->start();
 }
 
