@@ -75,37 +75,17 @@ void RPMGraphPage::Load(const ControlInfo& r) {
     picRPMDataRevColor->SetColor(static_cast<uint32_t>(r.DataRevColor));
     cmbRPMShowXGrid->setCurrentIndex(r.DrawXGrid ? 0 : 1);
     cmbRPMShowYGrid->setCurrentIndex(r.DrawYGrid ? 0 : 1);
+    // The preview as the screen sets up the item, over the record's own points (steps beyond the cycle in
+    // force plot at 0 RPM), its own x scale and no loop; every point drawn in the rev colour to begin with.
     Graph& g = *graph;
-    g.setDataSetNumber(1);
-    g.setBackColor(static_cast<uint32_t>(r.BackColor));
-    g.setAppearance(r.Appearance);
-    g.setStyle(r.Style);
-    g.setNumDataPoints(std::clamp<int32_t>(r.NumDataPoints, -32768, 32767));
-    g.setNumDataSets(r.NumDataSets);
-    g.setDataRevColor(static_cast<uint32_t>(r.DataRevColor));
-    g.setDataSetColor(static_cast<uint32_t>(r.DataSetColor(1)));
-    g.setDataSetLineWidth(r.DataSetLineWidth(1));
-    g.setDataSetLineStyle(r.DataSetLineStyle(1));
-    g.setDataSetStyle(r.DataSetStyle(1));
-    g.setDrawXGrid(r.DrawXGrid);
-    g.setDrawYGrid(r.DrawYGrid);
-    g.setNumXGridLines(r.NumXGridLines);
-    g.setNumYGridLines(r.NumYGridLines);
-    g.setXGridColor(static_cast<uint32_t>(r.XGridColor));
-    g.setYGridColor(static_cast<uint32_t>(r.YGridColor));
-    g.setYmin(static_cast<float>(r.YMin));
-    g.setXmin(static_cast<float>(r.XMin));
-    g.setYmax(static_cast<float>(r.YMax));
+    ScreenEnv env = frame_.Env();
+    env.numberOfSteps = std::clamp<int32_t>(r.NumDataPoints, -32768, 32767);
+    env.numberOfCycles = 0;
+    SetupRPMGraphProperties(g, r, env);
     g.setXmax(static_cast<float>(r.XMax));
-    // Steps beyond the cycle in force plot at 0 RPM.
-    const int n = g.NumDataPoints();
-    for (int i = 1; i <= n; ++i) {
-        g.setDataPointNumber(i);
-        g.setXValue(static_cast<float>(i));
-        g.setYValue(frame_.Env().StepRPM(i));
-    }
     g.setDataPointsToDisplay(0);
     g.DrawGraph();
+    const int n = g.NumDataPoints();
     frame_.Slider().SetupSliderMinMax(0, n);
     frame_.Slider().SetValueQuietly(0);
 }

@@ -23,6 +23,20 @@ using testdata::ControlInfo;
 namespace {
 constexpr int kMaxSignals = 14;
 QString Trim(const testdata::FixedField& f) { return f.Trimmed().trimmed(); }
+
+// The ten fields of data set k.
+void CopyDataSet(const ControlInfo& from, ControlInfo& to, int k) {
+    to.DataSetDescription(k) = from.DataSetDescription(k).Raw();
+    to.DataSetSignal(k) = from.DataSetSignal(k);
+    to.DataSetType(k) = from.DataSetType(k);
+    to.DataSetVoltage(k) = from.DataSetVoltage(k);
+    to.DataSetInvert(k) = from.DataSetInvert(k);
+    to.DataSetLow(k) = from.DataSetLow(k);
+    to.DataSetHigh(k) = from.DataSetHigh(k);
+    to.DataSetLineWidth(k) = from.DataSetLineWidth(k);
+    to.DataSetLineStyle(k) = from.DataSetLineStyle(k);
+    to.DataSetColor(k) = from.DataSetColor(k);
+}
 }  // namespace
 
 void StripChartPage::Build(QWidget* general, QWidget* special, QWidget* preview) {
@@ -228,18 +242,7 @@ void StripChartPage::Load(const ControlInfo& r) {
     cmbYTic->setCurrentIndex(r.TrackYTics);
     cmbNumSignals->setCurrentIndex(std::clamp<int>(r.NumSignals, 1, kMaxSignals) - 1);
     const int n = std::clamp<int>(r.NumSignals, 0, testdata::kDataSets);
-    for (int k = 1; k <= n; ++k) {
-        SCspc.DataSetDescription(k) = r.DataSetDescription(k).Raw();
-        SCspc.DataSetSignal(k) = r.DataSetSignal(k);
-        SCspc.DataSetType(k) = r.DataSetType(k);
-        SCspc.DataSetVoltage(k) = r.DataSetVoltage(k);
-        SCspc.DataSetInvert(k) = r.DataSetInvert(k);
-        SCspc.DataSetLow(k) = r.DataSetLow(k);
-        SCspc.DataSetHigh(k) = r.DataSetHigh(k);
-        SCspc.DataSetLineWidth(k) = r.DataSetLineWidth(k);
-        SCspc.DataSetLineStyle(k) = r.DataSetLineStyle(k);
-        SCspc.DataSetColor(k) = r.DataSetColor(k);
-    }
+    for (int k = 1; k <= n; ++k) CopyDataSet(r, SCspc, k);
     SCspcNumSignals = cmbNumSignals->currentIndex() + 1;
     ShowTexts(1);
     UpDateStripChartSpecial(1, true);
@@ -314,18 +317,7 @@ void StripChartPage::Store(ControlInfo& r) const {
     r.TrackXTics = static_cast<int16_t>(cmbXTic->currentIndex());
     r.TrackYTics = static_cast<int16_t>(cmbYTic->currentIndex());
     r.NumSignals = static_cast<int16_t>(cmbNumSignals->currentIndex() + 1);
-    for (int k = 1; k <= r.NumSignals; ++k) {
-        r.DataSetDescription(k) = SCspc.DataSetDescription(k).Raw();
-        r.DataSetSignal(k) = SCspc.DataSetSignal(k);
-        r.DataSetType(k) = SCspc.DataSetType(k);
-        r.DataSetVoltage(k) = SCspc.DataSetVoltage(k);
-        r.DataSetInvert(k) = SCspc.DataSetInvert(k);
-        r.DataSetLineStyle(k) = SCspc.DataSetLineStyle(k);
-        r.DataSetLow(k) = SCspc.DataSetLow(k);
-        r.DataSetHigh(k) = SCspc.DataSetHigh(k);
-        r.DataSetLineWidth(k) = SCspc.DataSetLineWidth(k);
-        r.DataSetColor(k) = SCspc.DataSetColor(k);
-    }
+    for (int k = 1; k <= r.NumSignals; ++k) CopyDataSet(SCspc, r, k);
 }
 
 }  // namespace screens::properties
