@@ -1,5 +1,6 @@
 #include "screens/properties/pagekit.h"
 #include "screens/properties/propertiestest_util.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "screens/properties/rpmgraphpage.h"
 #include "screens/properties/stripchartpage.h"
 
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 using namespace screens::properties;
+using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
 using screens::StripChartFrame;
 using testdata::ControlInfo;
 using testdata::ControlKind;

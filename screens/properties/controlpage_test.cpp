@@ -1,6 +1,7 @@
 #include "screens/properties/controlpage.h"
 #include "screens/properties/pagekit.h"
 #include "screens/properties/propertiestest_util.h"
+#include "platform/dialogs/scripteddialogs.h"
 
 #include "screens/pickers.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 
 using namespace screens::properties;
+using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
 using testdata::ControlInfo;
 
 namespace {

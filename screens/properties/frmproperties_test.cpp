@@ -1,6 +1,7 @@
 #include "screens/properties/frmproperties.h"
 #include "screens/properties/gaugepage.h"
 #include "screens/properties/propertiestest_util.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "screens/properties/stripchartpage.h"
 
 #include "platform/display/car.h"
@@ -16,6 +17,7 @@
 #include <functional>
 
 using namespace screens::properties;
+using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
 using screens::StripChartFrame;
 using testdata::ControlKind;
 

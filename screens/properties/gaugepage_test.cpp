@@ -1,6 +1,7 @@
 #include "screens/properties/gaugepage.h"
 #include "screens/properties/pagekit.h"
 #include "screens/properties/propertiestest_util.h"
+#include "platform/dialogs/scripteddialogs.h"
 
 #include "screens/pickers.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 
 using namespace screens::properties;
+using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
 using testdata::ControlInfo;
 using testdata::ControlKind;
 

@@ -2,6 +2,7 @@
 #include "screens/properties/labelpage.h"
 #include "screens/properties/pagekit.h"
 #include "screens/properties/propertiestest_util.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "screens/properties/stripchartpage.h"
 
 #include "platform/display/car.h"
@@ -16,6 +17,7 @@
 #include <QTabBar>
 
 using namespace screens::properties;
+using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
 using testdata::ControlInfo;
 using testdata::ControlKind;
 

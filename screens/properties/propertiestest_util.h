@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the properties dialog's tests: a design screen with items added as the tool box adds
-// them, and the dialog opened on one of them.
+// them, and the dialog opened on one of them. Script is the tests' scripted dialogs.
 #include "screens/properties/frmproperties.h"
 #include "screens/properties/previewslider.h"
 
@@ -10,7 +10,6 @@
 #include "screens/screenstate.h"
 
 #include "controls/tessaro/containerdragsize.h"
-#include "platform/dialogs/scripteddialogs.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -18,8 +17,9 @@
 
 namespace screens::properties {
 
-struct DialogFixture {
-    DialogFixture() : items(state, &design, &cycle), adder(state, items, paste) {
+template <typename Script>
+struct DialogFixtureOf {
+    DialogFixtureOf() : items(state, &design, &cycle), adder(state, items, paste) {
         design.resize(1200, 900);
         items.Env() = DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data"));
         items.Env().numberOfSteps = 12;
@@ -48,7 +48,7 @@ struct DialogFixture {
     ScreenItems items;
     PasteState paste;
     ItemAdder adder;
-    dialogs::ScopedScriptedDialogs script;
+    Script script;
 };
 
 }  // namespace screens::properties
