@@ -153,7 +153,7 @@ void LiveDisplay::UpdateBar(int, ControlInfo& r) {
     if (v < low) v = low;
     if (v > b->Max()) v = b->Max();
     if (v < b->Max() * 0.1f) v = low;
-    if (v == low) b->update();  // redrawn empty
+    // The bar redraws on every change of its value, down to empty; an unchanged one is left alone.
     b->setValue(static_cast<float>(vb::Val(Whole(v))));
     b->setCaption(QString());
     b->setToolTip(TwoPlaces(v));

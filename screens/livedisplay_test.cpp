@@ -9,7 +9,9 @@
 #include "platform/display/numled.h"
 #include "platform/display/strip.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "screens/screens_testing.h"
@@ -276,4 +278,66 @@ TEST(LiveDisplay, ElapsedTimeAndStopRequests) {
     f.host.stop = false;
     f.live.UpdateCycleScreen();
     EXPECT_TRUE(f.host.switched.isEmpty());
+}
+
+// Paints of the screen's widgets, counted while installed. Flush waits until a pending repaint of the
+// surface is done: it asks for one of a marker widget, which the window paints with every other part
+// waiting for it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* surface) : marker_(surface) {
+        marker_.setGeometry(surface->width() - 4, surface->height() - 4, 4, 4);
+        marker_.show();
+        for (QWidget* w : surface->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            if (o == &marker_) markerPainted_ = true;
+            else painted << o->metaObject()->className();
+        }
+        return false;
+    }
+    void Flush() {
+        markerPainted_ = false;
+        marker_.update();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return markerPainted_; }, 5000));
+    }
+    QStringList painted;
+
+private:
+    QWidget marker_;
+    bool markerPainted_ = false;
+};
+
+TEST(LiveDisplay, PassWithNothingNewRepaintsNothing) {
+    Fixture f;
+    QList<ControlInfo> records;
+    for (ControlKind kind : {ControlKind::Car, ControlKind::LCD, ControlKind::LED, ControlKind::Prog1,
+                             ControlKind::Prog3, ControlKind::Text}) {
+        records << Item(kind, 1);
+        records.back().Signal = 0;
+    }
+    ControlInfo light = Item(ControlKind::PilotLight, 0);
+    light.Signal = 6;
+    records << light;
+    for (int i = 0; i < records.size(); ++i) records[i].Left = static_cast<float>(i * 2100);
+    f.Build(records);
+    f.design.resize(1100, 300);
+    f.design.show();
+    f.host.commanded = true;
+    PaintCounter counter(&f.design);
+    for (float value : {500.0f, 7000.0f}) {  // an empty bar, then a filled one in the low alarm band
+        f.host.analog[0] = Fixture::CountFor(value);
+        f.live.UpdateCycleScreen();
+        counter.Flush();
+        counter.painted.clear();
+        f.live.UpdateCycleScreen();
+        counter.Flush();
+        EXPECT_TRUE(counter.painted.isEmpty()) << value << ": " << counter.painted.join(' ').toStdString();
+        f.host.analog[0] = Fixture::CountFor(value + 1000);
+        f.live.UpdateCycleScreen();
+        counter.Flush();
+        for (const char* kind : {"display::Car", "display::GTProgress", "display::NumLED", "QLabel"})
+            EXPECT_TRUE(counter.painted.contains(kind)) << value << " " << kind;
+    }
 }
