@@ -29,20 +29,23 @@ void QueuePalette(DialogFixture& f, int n) {
 TEST(ControlPage, PilotLightApplyByItsSignal) {
     struct Case {
         const char* name;
+        const char* kind;
+        const char* picture;
         int signal;
         QStringList limits;
         std::vector<int32_t> stored;
         QString tip;
     };
     const Case cases[] = {
-        {"input 2", 1, {"7", "20", "30", "40"}, {7, 1, 1, 1}, "0"},
-        {"channel 3", 9, {"0", "20", "30", "40"}, {0, 20, 30, 40},
+        {"input 2", "PilotLight", "Lt4.bmp", 1, {"7", "20", "30", "40"}, {7, 1, 1, 1}, "0"},
+        {"channel 3", "PilotLightSql", "SqLt4.bmp", 9, {"0", "20", "30", "40"}, {0, 20, 30, 40},
          "Channel: 3 - Low Value: 0 - Low Alarm: 20 - High Alarm: 30 - High Value: 40"},
+        {"output 3", "PilotLight3D", "Pl4.bmp", 5, {"-3", "x", "", "y"}, {-3, 1, 1, 1}, "0"},
     };
     for (const Case& c : cases) {
         DialogFixture f;
-        const int i = f.Add(QStringLiteral("PilotLight"));
-        auto d = f.Open(QStringLiteral("PilotLight"), i);
+        const int i = f.Add(QLatin1String(c.kind));
+        auto d = f.Open(QLatin1String(c.kind), i);
         auto* p = d->PageAs<ControlPage>();
         p->cmbControlSignal->setCurrentIndex(c.signal);
         const std::array<QLineEdit*, 4> boxes = {p->txtControlLowValue, p->txtControlLowAlarm, p->txtControlHighAlarm,
@@ -57,9 +60,9 @@ TEST(ControlPage, PilotLightApplyByItsSignal) {
         EXPECT_EQ(r.Signal, c.signal) << c.name;
         EXPECT_EQ(r.Behavior2, 1) << c.name;
         EXPECT_EQ(r.NormalColor, f.items.Env().colorPalette[4]) << c.name;
-        EXPECT_EQ(FileOf(r.PictureState1.Trimmed()), QStringLiteral("Lt4.bmp")) << c.name;
+        EXPECT_EQ(FileOf(r.PictureState1.Trimmed()), QLatin1String(c.picture)) << c.name;
         EXPECT_EQ(f.items.Container(i)->toolTip(), c.tip) << c.name;
-        EXPECT_EQ(FileOf(f.items.Container(i)->PictureState1().toString()), QStringLiteral("Lt4.bmp")) << c.name;
+        EXPECT_EQ(FileOf(f.items.Container(i)->PictureState1().toString()), QLatin1String(c.picture)) << c.name;
     }
 }
 

@@ -8,7 +8,9 @@
 #include "platform/display/strip.h"
 #include "screens/stripchartitem.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -118,6 +120,14 @@ TEST(PropertiesDialog, TabsMovePanelsAndCtrlTabCycles) {
         }
         EXPECT_TRUE(d->tmrFlash->isActive());  // switching tabs leaves the timer running
     }
+    // Ctrl+Tab steps to the next tab, from the last to the first; Ctrl+Shift+Tab does nothing.
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    d->tabsProperties->setCurrentIndex(2);
+    QTest::keyClick(d.get(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(d->tabsProperties->currentIndex(), 0);
+    QTest::keyClick(d.get(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(d->tabsProperties->currentIndex(), 0);
     // Only the strip chart has a Special page.
     EXPECT_TRUE(d->picProperties[1]->findChildren<QWidget*>().isEmpty());
 }

@@ -56,6 +56,12 @@ TEST(GaugePage, ApplyWritesEveryKindsRecordAndLiveItem) {
              EXPECT_EQ(f.Record(i).Delta, 0);
              EXPECT_EQ(f.Record(i).Orientation, 0);
          }},
+        {"LED",
+         [](DialogFixture& f, int i) {
+             const auto* led = f.Live<display::NumLED>(ControlKind::LED, i);
+             EXPECT_EQ(led->BackColor(), 0x123456u);
+             EXPECT_EQ(led->Digits(), 4);
+         }},
         {"Prog2",
          [](DialogFixture& f, int i) {
              const auto* bar = f.Live<display::GTProgress>(ControlKind::Prog2, i);
