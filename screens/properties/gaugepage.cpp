@@ -77,6 +77,7 @@ void GaugePage::BuildPage(QWidget* general) {
     picLow = new ColorBox(p, 2175, 4.5 * kRow);
     picAlarm = new ColorBox(p, 2175, 5.5 * kRow);
     picHigh = new ColorBox(p, 2175, 6.5 * kRow);
+    picAlarm->SetColor(common::SysWindowBackground);  // the design colour a car item stores
     lowPicture_ = picLow->pos();
     alarmPicture_ = picAlarm->pos();
     highPicture_ = picHigh->pos();
