@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <algorithm>
 #include <cmath>
 
@@ -75,7 +76,6 @@ void NumLED::LayOut(qreal dpr) {
     p.drawLine(QPointF(0.5, height() - 0.5), QPointF(width() - 0.5, height() - 0.5));
     p.drawLine(QPointF(width() - 0.5, 0.5), QPointF(width() - 0.5, height() - 0.5));
 
-    cells_.clear();
     boxes_.clear();
     if (dpr != std::floor(dpr)) return;
     const QRect inside = rect().adjusted(1, 1, -1, -1);
@@ -90,16 +90,17 @@ void NumLED::LayOut(qreal dpr) {
     }
 }
 
-const QPixmap& NumLED::CellPicture(int i, uint8_t lit, bool point, const QColor& on) {
-    const quint64 key = (quint64(on.rgb()) << 16) | (quint64(i) << 8) | (quint64(lit) << 1) | (point ? 1 : 0);
-    auto it = cells_.find(key);
-    if (it != cells_.end()) return *it;
-    // A few colours are in use at a time; a long run of others starts the store afresh.
-    if (cells_.size() >= 64 * digits_) cells_.clear();
-    const QRect box = boxes_[i];
+QPixmap NumLED::CellPicture(int i, uint8_t lit, bool point, const QColor& on) const {
+    // Readouts of one size and digit count share their cells' pictures.
     const qreal dpr = frame_.devicePixelRatio();
     const QColor back = common::OleToQColor(backColor_);
-    QPixmap picture(box.size() * dpr);
+    const QString key = QStringLiteral("NumLED %1x%2 %3 %4 %5 %6 %7 %8 %9")
+                            .arg(width()).arg(height()).arg(digits_).arg(i).arg(lit).arg(point)
+                            .arg(on.rgb()).arg(back.rgb()).arg(dpr);
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture)) return picture;
+    const QRect box = boxes_[i];
+    picture = QPixmap(box.size() * dpr);
     picture.setDevicePixelRatio(dpr);
     picture.fill(back);
     QPainter p(&picture);
@@ -107,7 +108,8 @@ const QPixmap& NumLED::CellPicture(int i, uint8_t lit, bool point, const QColor&
     p.translate(-box.topLeft());
     DrawSevenSegment(p, CellRect(i), lit, point, on, back);
     p.end();
-    return *cells_.insert(key, picture);
+    QPixmapCache::insert(key, picture);
+    return picture;
 }
 
 void NumLED::changeEvent(QEvent* e) {

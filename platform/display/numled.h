@@ -4,11 +4,11 @@
 // not. A number that needs more cells than there are shows a dash in every cell. Unlit segments
 // show faintly, as on a real display.
 //
-// The frame and each cell's look (per character and colour) are drawn once and kept until the
-// size, the digit count or the background changes, so a new value only places kept pictures.
+// The frame is drawn once and kept until the size, the digit count or the background changes, and
+// each cell's look (per character and colour) is kept in the shared picture cache, so a new value
+// only places kept pictures.
 #include "platform/display/instrument.h"
 
-#include <QHash>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -58,7 +58,7 @@ private:
     // Draws the kept frame anew and works out each cell's pixel box.
     void LayOut(qreal dpr);
     // The kept picture of cell i's box showing `lit` segments (and the point) in colour `on`.
-    const QPixmap& CellPicture(int i, uint8_t lit, bool point, const QColor& on);
+    QPixmap CellPicture(int i, uint8_t lit, bool point, const QColor& on) const;
 
     double value_ = 0;
     uint32_t onColor_ = 0x0000FF;
@@ -68,7 +68,6 @@ private:
     // Pixel box of each cell's drawing; empty when boxes would share pixels with each other or the
     // rim, or the pixel ratio is fractional (the cells are then drawn directly, as kept ones would differ).
     QVector<QRect> boxes_;
-    QHash<quint64, QPixmap> cells_;
 };
 
 }  // namespace display

@@ -3,6 +3,7 @@
 #include "platform/display/displaytest_util.h"
 #include "platform/display/sevensegment.h"
 
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <cmath>
 #include <functional>
@@ -73,7 +74,8 @@ TEST(NumLED, LitSegmentsShowTheDigit) {
 }
 
 // Cells and frame are kept between paints: a readout drawn once and then changed looks exactly like
-// one built with the changed settings, whether its cells are kept pictures or drawn directly.
+// one built with the changed settings and no kept pictures, whether its cells are kept pictures or
+// drawn directly.
 TEST(NumLED, KeptPicturesFollowEveryChange) {
     const auto setUp = [](NumLED& led) {
         led.resize(150, 54);
@@ -96,10 +98,12 @@ TEST(NumLED, KeptPicturesFollowEveryChange) {
         change(drawn);
         Render(drawn);
         drawn.setValue(drawn.Value() + 1);
+        const QImage kept = Render(drawn);
+        QPixmapCache::clear();
         NumLED fresh;
         setUp(fresh);
         change(fresh);
         fresh.setValue(fresh.Value() + 1);
-        EXPECT_TRUE(Render(drawn) == Render(fresh)) << name;
+        EXPECT_TRUE(kept == Render(fresh)) << name;
     }
 }
