@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.group != target.group || e.parameter != target.parameter) FUZZ_CHECK(Read(again, e) == e.value);
     FUZZ_CHECK(Read(again, target) == target.value);
     FUZZ_CHECK(again.SaveXmlFile());
-    FUZZ_CHECK(fuzzing::ReadFile(path) == saved);
+    fuzzing::CheckSameBytes(saved, fuzzing::ReadFile(path), "a second save changes the file");
     return 0;
 }

@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray once = EncodeCycleFile(file);
     CycleFile again;
     FUZZ_CHECK(DecodeCycleFile(once, again, &error));
-    FUZZ_CHECK(EncodeCycleFile(again) == once);
+    fuzzing::CheckSameBytes(once, EncodeCycleFile(again), "a second encoding changes the file");
     return 0;
 }

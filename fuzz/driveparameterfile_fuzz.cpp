@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SavedDriveParameters = {};
     ReadDriveInfoFile(path);
     FUZZ_CHECK(WriteDriveInfoFile(path));
-    FUZZ_CHECK(fuzzing::ReadFile(path) == saved);
+    fuzzing::CheckSameBytes(saved, fuzzing::ReadFile(path), "a second save changes the file");
     FUZZ_CHECK(boxes.MessageBoxes().isEmpty());
     return 0;
 }

@@ -21,6 +21,22 @@
 
 namespace fuzzing {
 
+// Stops the run when two byte blocks differ, showing both (as C-escaped text) for the finding.
+inline void CheckSameBytes(const QByteArray& first, const QByteArray& second, const char* what) {
+    if (first == second) return;
+    const auto show = [](const QByteArray& b) {
+        QByteArray out;
+        for (char c : b.left(4000)) {
+            const auto u = static_cast<unsigned char>(c);
+            out += (u >= 0x20 && u < 0x7F && u != '\\') || u == '\n' ? QByteArray(1, c) : "\\x" + QByteArray::number(u, 16);
+        }
+        return out;
+    };
+    std::fprintf(stderr, "fuzz property failed: %s\n--- first\n%s\n--- second\n%s\n", what, show(first).constData(),
+                 show(second).constData());
+    std::abort();
+}
+
 // Cuts the input into fields: each field runs up to the next 0xFF byte (or the end of the input).
 class Fields {
 public:

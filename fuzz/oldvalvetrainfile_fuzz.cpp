@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray once = EncodeValveTrainFile(converted);
     ValveTrainFile again;
     FUZZ_CHECK(DecodeValveTrainFile(once, again, &error));
-    FUZZ_CHECK(EncodeValveTrainFile(again) == once);
+    fuzzing::CheckSameBytes(once, EncodeValveTrainFile(again), "a second encoding changes the file");
     FUZZ_CHECK(again.data == converted.data);
     return 0;
 }

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Entry& e : seen) {
         const bool writable = !HasLineBreak(e.section) && !HasLineBreak(e.key) && !HasLineBreak(e.value);
         FUZZ_CHECK(WritePrivateProfileString(e.section, e.key, e.value, file) == writable);
-        FUZZ_CHECK(fuzzing::ReadFile(file) == original);
+        fuzzing::CheckSameBytes(original, fuzzing::ReadFile(file), "writing back a value as read changes the file");
     }
 
     Entry target = seen.isEmpty() ? Entry{QStringLiteral("Fuzz"), QStringLiteral("Key"), {}}
@@ -59,6 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!Same(e, target)) FUZZ_CHECK(Get(file, e.section, e.key) == e.value);
     const QByteArray written = fuzzing::ReadFile(file);
     FUZZ_CHECK(WritePrivateProfileString(target.section, target.key, value, file));
-    FUZZ_CHECK(fuzzing::ReadFile(file) == written);
+    fuzzing::CheckSameBytes(written, fuzzing::ReadFile(file), "a second write changes the file");
     return 0;
 }

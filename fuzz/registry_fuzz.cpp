@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (store.QueryValue(LocalMachine, key, name, &probe) == BadStore) {
         FUZZ_CHECK(store.SetValue(LocalMachine, key, name, value) == BadStore);
         FUZZ_CHECK(store.CreateKey(CurrentUser, key) == BadStore);
-        FUZZ_CHECK(fuzzing::ReadFile(path) == original);
+        fuzzing::CheckSameBytes(original, fuzzing::ReadFile(path), "a store that does not parse was changed");
         return 0;
     }
 
@@ -81,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(SameValue(back, value));
     const QByteArray written = fuzzing::ReadFile(path);
     FUZZ_CHECK(store.SetValue(LocalMachine, key, name, value) == Success);
-    FUZZ_CHECK(fuzzing::ReadFile(path) == written);
+    fuzzing::CheckSameBytes(written, fuzzing::ReadFile(path), "a second write changes the file");
     return 0;
 }

@@ -15,7 +15,7 @@ void CheckWrittenFileReadsBack(const QString& path, Read read, Write write) {
     Record second{};
     FUZZ_CHECK(read(path, second));  // what the program wrote, it reads
     FUZZ_CHECK(write(path, second));
-    FUZZ_CHECK(ReadFile(path) == once);
+    CheckSameBytes(once, ReadFile(path), "a second write of what was read back changes the file");
     Record third{};
     FUZZ_CHECK(read(path, third));
     FUZZ_CHECK(third == second);

@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadMorvanelRegistryFile(*ini, path);  // what the program wrote reads without an error
     FUZZ_CHECK(Texts(SavedRegistryInfo) == read);
     WriteMorvanelRegistryFile(*ini, path);
-    FUZZ_CHECK(fuzzing::ReadFile(path) == saved);
+    fuzzing::CheckSameBytes(saved, fuzzing::ReadFile(path), "a second save changes the file");
     return 0;
 }

@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(once.size() == ValveTrainFileSize(file.info));
     ValveTrainFile again;
     FUZZ_CHECK(DecodeValveTrainFile(once, again, &error));
-    FUZZ_CHECK(EncodeValveTrainFile(again) == once);
+    fuzzing::CheckSameBytes(once, EncodeValveTrainFile(again), "a second encoding changes the file");
     return 0;
 }
