@@ -1,6 +1,7 @@
 #pragma once
 // Mouse buttons and shift keys as the classic event arguments give them (1 left/shift, 2 right/control,
-// 4 middle/alt).
+// 4 middle/alt), and the classic key code of a key event.
+#include <QKeyEvent>
 #include <Qt>
 
 namespace common {
@@ -19,6 +20,29 @@ inline short VbShift(Qt::KeyboardModifiers m) {
     if (m & Qt::ControlModifier) v |= 2;
     if (m & Qt::AltModifier) v |= 4;
     return v;
+}
+
+// The classic key code of a key event: letters and digits as themselves, F1 to F16 as 112 to 127,
+// the keys of the table below by their codes, any other key by its native code's low byte.
+inline short VbKeyCode(const QKeyEvent* e) {
+    struct KeyRow {
+        int qtKey;
+        short code;
+    };
+    static constexpr KeyRow kKeys[] = {
+        {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},       {Qt::Key_Backtab, 9},   {Qt::Key_Return, 13},
+        {Qt::Key_Enter, 13},    {Qt::Key_Shift, 16},    {Qt::Key_Control, 17},  {Qt::Key_Alt, 18},
+        {Qt::Key_Pause, 19},    {Qt::Key_CapsLock, 20}, {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},
+        {Qt::Key_PageUp, 33},   {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},      {Qt::Key_Home, 36},
+        {Qt::Key_Left, 37},     {Qt::Key_Up, 38},       {Qt::Key_Right, 39},    {Qt::Key_Down, 40},
+        {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46},   {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145},
+    };
+    const int k = e->key();
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return static_cast<short>(k);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F16) return static_cast<short>(112 + (k - Qt::Key_F1));
+    for (const KeyRow& r : kKeys)
+        if (r.qtKey == k) return r.code;
+    return static_cast<short>(e->nativeVirtualKey() & 0xFF);
 }
 
 }  // namespace common

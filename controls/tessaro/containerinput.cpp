@@ -13,30 +13,6 @@ using namespace tessaro;
 
 namespace {
 
-
-
-struct KeyRow {
-    int qtKey;
-    short code;
-};
-// Key codes that differ from the Qt key number; letters and digits are the same in both.
-constexpr KeyRow kKeys[] = {
-    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9}, {Qt::Key_Backtab, 9}, {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},
-    {Qt::Key_Shift, 16}, {Qt::Key_Control, 17}, {Qt::Key_Alt, 18}, {Qt::Key_Pause, 19}, {Qt::Key_CapsLock, 20},
-    {Qt::Key_Escape, 27}, {Qt::Key_Space, 32}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
-    {Qt::Key_Home, 36}, {Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
-    {Qt::Key_Insert, 45}, {Qt::Key_Delete, 46}, {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145},
-};
-
-short KeyCode(const QKeyEvent* e) {
-    const int k = e->key();
-    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return static_cast<short>(k);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F16) return static_cast<short>(112 + (k - Qt::Key_F1));
-    for (const KeyRow& r : kKeys)
-        if (r.qtKey == k) return r.code;
-    return static_cast<short>(e->nativeVirtualKey() & 0xFF);
-}
-
 float Tw(qreal px) { return static_cast<float>(common::PixelsToTwips(px)); }
 
 // Errors never leave an event handler.
@@ -255,7 +231,7 @@ bool ContainerDragSize::PictureEvent(QEvent* e) {
 void ContainerDragSize::keyPressEvent(QKeyEvent* e) {
     Guarded("key down", [&] {
         QPointer<ContainerDragSize> self(this);
-        short code = KeyCode(e);
+        short code = common::VbKeyCode(e);
         short shift = common::VbShift(e->modifiers());
         emit KeyDown(code, shift);
         if (!self) return;
@@ -269,7 +245,7 @@ void ContainerDragSize::keyPressEvent(QKeyEvent* e) {
 
 void ContainerDragSize::keyReleaseEvent(QKeyEvent* e) {
     Guarded("key up", [&] {
-        short code = KeyCode(e);
+        short code = common::VbKeyCode(e);
         short shift = common::VbShift(e->modifiers());
         emit KeyUp(code, shift);
     });

@@ -50,7 +50,4 @@ private:
     bool pressedInside_ = false;
 };
 
-// The classic key code of a key event (letters and digits as themselves, arrows 37 to 40, ...).
-short ClassicKeyCode(const QKeyEvent* e);
-
 }  // namespace display
