@@ -212,21 +212,28 @@ QString DataSetKey(const char* field, int k) { return QLatin1String(field) + QLa
 
 ScreenReadResult ReadControlsINI(const QString& path, testdata::ControlArray& active, int& numberControls,
                                  ScreenFileProgress* progress) {
+    const auto trace = [progress](const char* point) {
+        if (progress) progress->Trace(QLatin1String(point));
+    };
+    trace("Start");
     ScreenReadResult result;
     IniSnapshot ini(path);
     SectionReader rd(ini, result);
     const int n = ReadCount(ini, result);
+    trace("1");
     if (n < 1) {
         numberControls = 0;
         ini.Flush();
         return result;
     }
     if (progress) progress->Show(QStringLiteral("Loading Control Screen Data..."), n, false);
+    trace("2");
     int m = 0;
     for (int i = 1; i <= n; ++i)
         if (GoodSection(rd, i)) ++m;
     testdata::ControlArray records;
     records.Resize(m);
+    trace("3");
     int j = 0;
     for (int i = 1; i <= n; ++i) {
         if (progress) progress->Step(i);
@@ -235,6 +242,7 @@ ScreenReadResult ReadControlsINI(const QString& path, testdata::ControlArray& ac
     }
     ini.Flush();
     if (progress) progress->Close();
+    trace("End");
     numberControls = m;
     if (m > 0) {
         active = std::move(records);

@@ -13,13 +13,15 @@ constexpr int kMaxControls = 400;
 // The highest NumSignals a record keeps: data sets 1 to NumSignals + 1 must stay within 20.
 constexpr int kMaxNumSignals = testdata::kDataSets - 1;
 
-// The progress window the reader and writer show; none in tests.
+// The progress window the reader and writer show, and the reader's trace points ("Start", "1", "2",
+// "3", "End"); none in tests.
 class ScreenFileProgress {
 public:
     virtual ~ScreenFileProgress() = default;
     virtual void Show(const QString& message, int max, bool centred) = 0;
     virtual void Step(int done) = 0;
     virtual void Close() = 0;
+    virtual void Trace(const QString& /*point*/) {}
 };
 
 struct ScreenReadResult {

@@ -230,3 +230,31 @@ TEST_F(ScreenFileTest, RecognisesScreenFilesByTheirSecondLine) {
     }
     EXPECT_FALSE(MorvanelControlFile(Path(QStringLiteral("missing.MSF"))));
 }
+
+// The progress window's calls and the trace points, in the order the reader makes them.
+class RecordingProgress : public ScreenFileProgress {
+public:
+    void Show(const QString& message, int max, bool centred) override {
+        calls << QStringLiteral("show %1 %2 %3").arg(message).arg(max).arg(centred);
+    }
+    void Step(int done) override { calls << QStringLiteral("step %1").arg(done); }
+    void Close() override { calls << QStringLiteral("close"); }
+    void Trace(const QString& point) override { calls << QStringLiteral("trace ") + point; }
+    QStringList calls;
+};
+
+TEST_F(ScreenFileTest, ReaderTracesItsStepsAroundTheProgressWindow) {
+    WriteText(QStringLiteral("a.dat"),
+              "[Controls Information]\r\nNumberControls=2\r\n"
+              "[Control 1]\r\nContainerInfoGood=False\r\n[Control 2]\r\nContainerInfoGood=True\r\n");
+    ControlArray screen;
+    int number = 0;
+    RecordingProgress progress;
+    ReadControlsINI(Path(QStringLiteral("a.dat")), screen, number, &progress);
+    EXPECT_EQ(progress.calls, (QStringList{"trace Start", "trace 1", "show Loading Control Screen Data... 2 0",
+                                           "trace 2", "trace 3", "step 1", "step 2", "close", "trace End"}));
+    // An empty screen ends after its count, with no window.
+    progress.calls.clear();
+    ReadControlsINI(Path(QStringLiteral("none.dat")), screen, number, &progress);
+    EXPECT_EQ(progress.calls, (QStringList{"trace Start", "trace 1"}));
+}

@@ -111,6 +111,7 @@ public:
         if (window_) window_->UnloadSplashMessage();
         window_.reset();
     }
+    void Trace(const QString& point) override { basMorvanel::DebugMessage(point, 1); }
 
 private:
     std::unique_ptr<frmSplashMessage> window_;
