@@ -2,6 +2,7 @@
 
 #include "screens/inisnapshot.h"
 
+#include "common/atomicwrite.h"
 #include "common/paths.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
@@ -14,7 +15,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 
 namespace screens {
 
@@ -283,7 +283,8 @@ bool WriteControlsINI(const QString& path, const testdata::ControlArray& active,
         }
         if (progress) progress->Step(i);
     }
-    // The new file is made beside the old one and replaces it whole, so a failed write loses nothing.
+    // The INI engine lays the new file out in a working copy; its bytes then replace the old file
+    // whole through the atomic writer, so a failed write loses nothing and a read-only file stays.
     const QString target = profile::ProfilePath(path);
     bool ok = !target.isEmpty();
     QString fresh;
@@ -296,8 +297,13 @@ bool WriteControlsINI(const QString& path, const testdata::ControlArray& active,
         QFile::remove(fresh);  // the INI engine creates it anew
     }
     ok = ok && profile::WritePrivateProfileStrings(writes, fresh);
-    ok = ok && std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) == 0;
-    if (!ok && !fresh.isEmpty()) QFile::remove(fresh);
+    if (ok) {
+        QFile made(fresh);
+        ok = made.open(QIODevice::ReadOnly);
+        const QByteArray bytes = made.readAll();
+        ok = ok && common::WriteFileAtomically(target, bytes);
+    }
+    if (!fresh.isEmpty()) QFile::remove(fresh);
     if (progress) progress->Close();
     return ok;
 }

@@ -112,6 +112,14 @@ TEST_F(ScreenFileTest, WriterLeavesNoOldKeyNoNulsAndMarksDeletedRecords) {
     EXPECT_TRUE(bytes.contains("\r\nChildType=LCD" + QByteArray(47, ' ') + "\r\n"));
     EXPECT_TRUE(bytes.endsWith("[Control 2]\r\nContainerInfoGood=False\r\n"));
     EXPECT_EQ(profile::ProfileKeys(QStringLiteral("Control 1"), Path(QStringLiteral("s.MSF"))).filter(QStringLiteral("DataSetColor")).size(), 1);
+
+    // A read-only screen file is not replaced, and no working copy stays behind.
+    const QByteArray before = testing_support::ReadBytes(Path(QStringLiteral("s.MSF")));
+    QFile::setPermissions(Path(QStringLiteral("s.MSF")), QFile::ReadOwner | QFile::ReadGroup);
+    EXPECT_FALSE(WriteControlsINI(Path(QStringLiteral("s.MSF")), screen, 1));
+    QFile::setPermissions(Path(QStringLiteral("s.MSF")), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(testing_support::ReadBytes(Path(QStringLiteral("s.MSF"))), before);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(ScreenFileTest, SkipsUnusedSectionsAndAddsMissingOnes) {
