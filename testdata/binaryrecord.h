@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 namespace testdata {
 
@@ -30,7 +31,8 @@ private:
 // detected once after the whole read instead of at every field.
 class RecordReader {
 public:
-    explicit RecordReader(const QByteArray& bytes, int offset = 0) : bytes_(bytes), pos_(offset) {}
+    // Keeps its own (shared) copy of the bytes, so a temporary block is safe to read from.
+    explicit RecordReader(QByteArray bytes, int offset = 0) : bytes_(std::move(bytes)), pos_(offset) {}
 
     int16_t Int16();
     int32_t Int32();
@@ -50,7 +52,7 @@ public:
 private:
     bool Take(int count, const char** at);
 
-    const QByteArray& bytes_;
+    QByteArray bytes_;
     int pos_ = 0;
     bool failed_ = false;
 };
