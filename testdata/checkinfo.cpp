@@ -128,6 +128,18 @@ QString CheckInfoDefault(const CheckInfoField& f, CheckInfoForm form, bool useDe
     return QString::fromLatin1(d);
 }
 
+namespace {
+QString TrimSpaces(const QString& s)
+{
+    int b = 0, e = static_cast<int>(s.size());
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+}  // namespace
+
 void SetField(CheckInfo& ci, const CheckInfoField& f, const QString& text)
 {
     ci.*f.member = vb::FixedText(text, f.width);
@@ -209,7 +221,9 @@ bool WriteCheckInfoIni(const QString& iniFile, const CheckInfo& ci, QString* err
     const QString section = QString::fromLatin1(kCheckInfoSection);
     QList<profile::ProfileWrite> writes;
     for (const auto& f : kCheckInfoFields)
-        writes.append({section, QString::fromLatin1(f.key), IniLineValue(FieldText(ci, f))});
+        // FieldText has no blank at either end; one made from a line break would be trimmed by the
+        // next read, so it is dropped here and a saved file saves again to the same bytes.
+        writes.append({section, QString::fromLatin1(f.key), TrimSpaces(IniLineValue(FieldText(ci, f)))});
     if (profile::WritePrivateProfileStrings(writes, iniFile))
         return true;
     if (error)

@@ -169,6 +169,22 @@ TEST(CheckInfoIni, RoundTripKeepsOtherSectionsAndTrimsValues)
     EXPECT_TRUE(iniForm);
 }
 
+TEST(CheckInfoIni, LineBreaksAtTheEndsSaveAgainToTheSameBytes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.CHK");
+    CheckInfo ci = Filled();
+    SetField(ci, *CheckInfoFieldByKey("Comments"), QStringLiteral("\rfirst\r\nsecond\n"));
+    ASSERT_TRUE(WriteCheckInfoIni(file, ci));
+    EXPECT_EQ(IniValue(file, "Comments"), "first second");
+    const QByteArray once = ReadBytes(file);
+
+    CheckInfo back;
+    ASSERT_TRUE(ReadCheckInfoIni(file, back, true));
+    ASSERT_TRUE(WriteCheckInfoIni(file, back));
+    EXPECT_EQ(ReadBytes(file), once);
+}
+
 TEST(CheckInfoIni, MissingOrEmptyKeysGainExactlyTheNonEmptyDefaults)
 {
     QTemporaryDir dir;
