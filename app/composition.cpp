@@ -86,8 +86,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
     {
         QPointer<DriveControl> link = window.Drive;
         screens::ScreenHooks hooks;
-        hooks.StopDriveRequest = [link] { return link && link->stopDriveRequest(); };
-        hooks.DriveConnected = [link] { return link && link->driveConnected(); };
+        hooks.StopDriveRequest = [link] { return link && link->StopDriveRequest(); };
+        hooks.DriveConnected = [link] { return link && link->DriveConnected(); };
         hooks.DriveRPM = [link] { return link ? link->RPM() : QString(); };
         hooks.CurrentCycle = [&window] { return static_cast<int>(window.CurrentCycle); };
         hooks.CurrentStep = [&window] { return static_cast<int>(window.CurrentStep); };
@@ -128,7 +128,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         ctx.cycleHost = window.picCycleConfiguration;
         ctx.valveTrainHost = window.picValveTrainConfiguration;
         QPointer<DriveControl> link = window.Drive;
-        ctx.driveConnected = [link] { return link && link->driveConnected(); };
+        ctx.driveConnected = [link] { return link && link->DriveConnected(); };
         ctx.readParameter = [link](int parameter) {
             if (!link)
                 return QString();

@@ -31,13 +31,13 @@ TEST(DrivePort, BindsTheWindowItIsMadeFor) {
 
     DriveType = "03";
     PortOf(*first).SetupDrive();
-    EXPECT_EQ(first->Drive->driveAddress(), "03");
+    EXPECT_EQ(first->Drive->DriveAddress(), "03");
     EXPECT_EQ(DriveParamsIniControl, first->CordalisCtl);
 
     DriveHookedUp = true;
     DriveType = "07";
     PortOf(*second).SetupDrive();
-    EXPECT_EQ(second->Drive->driveAddress(), "07");
+    EXPECT_EQ(second->Drive->DriveAddress(), "07");
     EXPECT_EQ(DriveParamsIniControl, second->CordalisCtl);
 
     first.reset();
@@ -45,7 +45,7 @@ TEST(DrivePort, BindsTheWindowItIsMadeFor) {
     DriveHookedUp = true;
     DriveType = "09";
     PortOf(*third).SetupDrive();
-    EXPECT_EQ(third->Drive->driveAddress(), "09");
+    EXPECT_EQ(third->Drive->DriveAddress(), "09");
     EXPECT_EQ(DriveParamsIniControl, third->CordalisCtl);
     EXPECT_EQ(boxes.MessageBoxes().size(), 3);  // one port box per set-up
 

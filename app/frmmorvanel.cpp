@@ -192,14 +192,14 @@ namespace {
 class DriveControlReadings : public DriveReadings {
 public:
     explicit DriveControlReadings(DriveControl* d) : d_(d) {}
-    bool StopDriveRequest() override { return d_->stopDriveRequest(); }
-    bool DriveConnected() override { return d_->driveConnected(); }
-    bool DriveReady() override { return d_->driveReady(); }
-    int32_t CurrentRPM() override { return d_->currentRPM(); }
-    float HorsePower() override { return d_->horsePower(); }
-    float Current() override { return d_->current(); }
-    float Voltage() override { return d_->voltage(); }
-    float HeatSinkTemp() override { return d_->heatSinkTemp(); }
+    bool StopDriveRequest() override { return d_->StopDriveRequest(); }
+    bool DriveConnected() override { return d_->DriveConnected(); }
+    bool DriveReady() override { return d_->DriveReady(); }
+    int32_t CurrentRPM() override { return d_->CurrentRPM(); }
+    float HorsePower() override { return d_->HorsePower(); }
+    float Current() override { return d_->Current(); }
+    float Voltage() override { return d_->Voltage(); }
+    float HeatSinkTemp() override { return d_->HeatSinkTemp(); }
 
 private:
     DriveControl* d_;

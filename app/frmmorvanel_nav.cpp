@@ -42,7 +42,7 @@ constexpr const char* kPictures[] = {
     "\\images\\Screens.bmp", "\\images\\dbCheck.bmp", "\\images\\printer.bmp", "\\images\\Drive.bmp",
     "\\images\\RegEdit.bmp", "\\images\\exit.bmp"};
 
-bool DriveConnected(frmMorvanel& f) { return f.Drive && f.Drive->driveConnected(); }
+bool DriveConnected(frmMorvanel& f) { return f.Drive && f.Drive->DriveConnected(); }
 }  // namespace
 
 void frmMorvanel::LoadGroupList(bool runningTest) {
@@ -165,7 +165,7 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
 // ---- Commands ------------------------------------------------------------------------------------
 
 void frmMorvanel::StartTest() {
-    const bool driveReady = DriveConnected(*this) && !Drive->stopDriveRequest();
+    const bool driveReady = DriveConnected(*this) && !Drive->StopDriveRequest();
     if (!TestStopped || !(ValveTrainOnlyNoDrive || driveReady)) return;
     if (picCycle->isVisible()) {
         TestStopped = false;

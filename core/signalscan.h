@@ -33,19 +33,19 @@ public:
     virtual float HeatSinkTemp() = 0;
 };
 
-// Binds a drive control by its property getters (DriveControl: currentRPM(), driveReady(), ...).
+// Binds a drive control by its property getters (DriveControl: CurrentRPM(), DriveReady(), ...).
 template <class Drive>
 class DriveReadingsOf : public DriveReadings {
 public:
     explicit DriveReadingsOf(Drive& d) : d_(d) {}
-    bool StopDriveRequest() override { return d_.stopDriveRequest(); }
-    bool DriveConnected() override { return d_.driveConnected(); }
-    bool DriveReady() override { return d_.driveReady(); }
-    int32_t CurrentRPM() override { return d_.currentRPM(); }
-    float HorsePower() override { return d_.horsePower(); }
-    float Current() override { return d_.current(); }
-    float Voltage() override { return d_.voltage(); }
-    float HeatSinkTemp() override { return d_.heatSinkTemp(); }
+    bool StopDriveRequest() override { return d_.StopDriveRequest(); }
+    bool DriveConnected() override { return d_.DriveConnected(); }
+    bool DriveReady() override { return d_.DriveReady(); }
+    int32_t CurrentRPM() override { return d_.CurrentRPM(); }
+    float HorsePower() override { return d_.HorsePower(); }
+    float Current() override { return d_.Current(); }
+    float Voltage() override { return d_.Voltage(); }
+    float HeatSinkTemp() override { return d_.HeatSinkTemp(); }
 
 private:
     Drive& d_;

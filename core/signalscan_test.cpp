@@ -203,14 +203,14 @@ TEST_F(Scan, SettingsDefaultToTheSettingsFileValues) {
 
 // DriveControl's getter names.
 struct GetterDrive {
-    bool stopDriveRequest() const { return false; }
-    bool driveConnected() const { return true; }
-    bool driveReady() const { return true; }
-    int currentRPM() const { return 2400; }
-    float horsePower() const { return 1.5f; }
-    float current() const { return 2.5f; }
-    float voltage() const { return 230.0f; }
-    float heatSinkTemp() const { return 80.0f; }
+    bool StopDriveRequest() const { return false; }
+    bool DriveConnected() const { return true; }
+    bool DriveReady() const { return true; }
+    int CurrentRPM() const { return 2400; }
+    float HorsePower() const { return 1.5f; }
+    float Current() const { return 2.5f; }
+    float Voltage() const { return 230.0f; }
+    float HeatSinkTemp() const { return 80.0f; }
 };
 
 TEST_F(Scan, ReadsThroughTheDriveControlGetters) {

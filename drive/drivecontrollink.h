@@ -13,18 +13,18 @@ public:
     void SetDriveType(int type) override { drive_.setDriveType(static_cast<DriveControl::DriveType>(type)); }
     void SetCommPort(const QString& port) override { drive_.setCommPort(port); }
     void SetDriveAddress(const QString& address) override { drive_.setDriveAddress(address); }
-    bool DriveConnected() const override { return drive_.driveConnected(); }
+    bool DriveConnected() const override { return drive_.DriveConnected(); }
     void SetDriveConnected(bool on) override { drive_.setDriveConnected(on); }
     void SetSpeedRPMdelta(float delta) override { drive_.setSpeedRPMdelta(delta); }
     void SetMaxRPM(int16_t rpm) override { drive_.setMaxRPM(rpm); }
     void SetRotateClockwise(bool on) override { drive_.setRotateClockwise(on); }
     bool OpenSerialPort() override { return drive_.OpenSerialPort(); }
-    bool FeedBackOn() override { return drive_.feedBackOn(); }
+    bool FeedBackOn() override { return drive_.FeedBackOn(); }
     void SetParameter(const QString& number) override { drive_.setParameter(number); }
     void SetWriteValue(const QString& value) override { drive_.setWriteValue(value); }
     QString WriteParameter() override { return drive_.WriteParameter(); }
     QString ReadParameter() override { return drive_.ReadParameter(); }
-    QString Value() const override { return drive_.value(); }
+    QString Value() const override { return drive_.Value(); }
     void SetRampUpValue(float seconds) override { drive_.setRampUpValue(seconds); }
     void SetRampDownValue(float seconds) override { drive_.setRampDownValue(seconds); }
 

@@ -73,7 +73,7 @@ TEST_F(SetupDriveTest, PortThatDoesNotOpenDropsTheDrive) {
     EXPECT_EQ(boxes.MessageBoxes()[0].title, AppTitle);
     EXPECT_EQ(splashUnloads, 1);
     EXPECT_FALSE(DriveHookedUp);
-    EXPECT_FALSE(control->driveConnected());
+    EXPECT_FALSE(control->DriveConnected());
     EXPECT_TRUE(link->Sent().empty());  // neither 100 nor 202 asked for
     EXPECT_FLOAT_EQ(MaxFrequency, 75.1f);
 }
@@ -83,7 +83,7 @@ TEST_F(SetupDriveTest, SilentDriveShowsFeedbackBoxThenIsDropped) {
     op->SetupDrive();
     EXPECT_EQ(BoxTexts(), QStringList({kFeedbackBox}));
     EXPECT_FALSE(DriveHookedUp);
-    EXPECT_FALSE(control->driveConnected());
+    EXPECT_FALSE(control->DriveConnected());
     EXPECT_FALSE(DriveFeedbackOn);
     EXPECT_FLOAT_EQ(MaxFrequency, 75.1f);
 }
@@ -94,7 +94,7 @@ TEST_F(SetupDriveTest, FeedbackOffKeepsTheDriveAndTakes202) {
     op->SetupDrive();
     EXPECT_EQ(BoxTexts(), QStringList({kFeedbackBox}));
     EXPECT_TRUE(DriveHookedUp);
-    EXPECT_TRUE(control->driveConnected());
+    EXPECT_TRUE(control->DriveConnected());
     EXPECT_FALSE(DriveFeedbackOn);
     EXPECT_FLOAT_EQ(MaxFrequency, 132.0f);
 }
@@ -109,8 +109,8 @@ TEST_F(SetupDriveTest, FeedbackOnTakes202WithoutABox) {
     EXPECT_TRUE(DriveHookedUp);
     EXPECT_TRUE(DriveFeedbackOn);
     EXPECT_FLOAT_EQ(MaxFrequency, 75.1f);
-    EXPECT_EQ(control->commPort(), "1");
-    EXPECT_EQ(control->driveAddress(), "01");
+    EXPECT_EQ(control->CommPort(), "1");
+    EXPECT_EQ(control->DriveAddress(), "01");
     EXPECT_EQ(control->driveType(), DriveControl::VLT_5000);
 }
 

@@ -125,7 +125,7 @@ TEST_F(DriveRigTest, SetupDriveOutcomes) {
     op->SetupDrive();
     EXPECT_TRUE(BoxTexts().isEmpty());
     EXPECT_TRUE(DriveHookedUp);
-    EXPECT_TRUE(control->driveConnected());
+    EXPECT_TRUE(control->DriveConnected());
     EXPECT_TRUE(DriveFeedbackOn);
     EXPECT_FLOAT_EQ(MaxFrequency, 132.0f);
 }
@@ -147,7 +147,7 @@ TEST_F(DriveRigTest, SetupDriveWithASilentDriveOrNoPort) {
     op->SetupDrive();
     EXPECT_EQ(BoxTexts(), QStringList({"Drive Feedback is turned off or drive\r\ncommunication is down."}));
     EXPECT_FALSE(DriveHookedUp);
-    EXPECT_FALSE(control->driveConnected());
+    EXPECT_FALSE(control->DriveConnected());
     EXPECT_FLOAT_EQ(MaxFrequency, 75.1f);
 
     boxes.Clear();

@@ -183,22 +183,6 @@ public:
     void setNotResponding(bool v);
     bool WriteVerified() const;
 
-    // The earlier lower-case getters, kept for callers outside the controls until they move to the
-    // member names above.
-    QString commPort() const { return CommPort(); }
-    QString driveAddress() const { return DriveAddress(); }
-    bool driveConnected() const { return DriveConnected(); }
-    QString value() const { return Value(); }
-    bool stopped() const { return Stopped(); }
-    bool feedBackOn() { return FeedBackOn(); }
-    int currentRPM() { return CurrentRPM(); }
-    float current() { return Current(); }
-    float heatSinkTemp() { return HeatSinkTemp(); }
-    float horsePower() { return HorsePower(); }
-    float voltage() { return Voltage(); }
-    bool driveReady() const { return DriveReady(); }
-    bool stopDriveRequest() const { return StopDriveRequest(); }
-
     // The constituent serial control.
     serial::SerialLink& SerialPort() { return *serialPort_; }
     // The stop watch: its timer, whether it runs, and one tick. With a manual watch the timer never
