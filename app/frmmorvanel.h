@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <QVector>
 #include <cstdint>
 #include <functional>
@@ -208,6 +209,12 @@ private:
     std::array<std::function<void()>, 6> timerHandlers_;
     DriveReadings* driveReadings_ = nullptr;
     void ShowSatellites(bool show);
+    // Places the window at the saved geometry and shows it (maximised when it was).
+    void PlaceWindow();
+    // After a failed load: the window placed and laid out, and an Exit on the bar.
+    void KeepAWayOut();
+    bool placed_ = false;
+    QStringList untrustedBackups_;  // backup names of data files that failed to load, or were not read
     bool unloaded_ = false;
     bool inLoad_ = false;
     bool registryRead_ = false;  // unload writes back only what was read

@@ -8,12 +8,15 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "app/settingspage.h"
+#include "app/startup.h"
 #include "core/signalscan.h"
+#include "common/atomicwrite.h"
 #include "common/paths.h"
 #include "common/vberror.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/vantrel/regedit.h"
 #include "controls/velocor/drivecontrol.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/display/gtgrouplist.h"
 
 #include <QCloseEvent>
@@ -50,6 +53,7 @@ void frmMorvanel::Form_Load() {
         QString operation;
         std::function<void()> action;
         QString trace;
+        QString reads;  // the backup name of the data file the step reads, if any
     };
     const QList<Step> steps = {
         {QString(),
@@ -71,22 +75,30 @@ void frmMorvanel::Form_Load() {
         {QStringLiteral("ReadRegistryInfo"),
          [this] {
              ReadRegistryInfo(*RegEditCtl);
+             ReadWindowState(*RegEditCtl);
              registryRead_ = true;
              StepTimes = QVector<float>(std::max<int>(0, NumToAvgForDwellBetweenRPMs) + 1, 0.0f);
          },
          QStringLiteral("ReadRegistryInfo")},
         {QStringLiteral("ReadMorvanelRegistryFile"),
          [this] {
+             const QString aside = SetDamagedSettingsFileAside(RegFileName);
+             if (!aside.isEmpty()) {
+                 // The defaults written now are no settings worth a backup.
+                 untrustedBackups_ << QStringLiteral("Morvanel.reg");
+                 UnloadSplash();
+                 dialogs::MsgBox(QStringLiteral("The settings file\r\n%1\r\ncould not be read. It was kept as\r\n%2\r\n"
+                                                "and a new settings file with the default settings was written.")
+                                     .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)),
+                                 dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+             }
              ReadMorvanelRegistryFile(*CordalisCtl, RegFileName);
              settingsRead_ = true;
          },
-         QStringLiteral("ReadMorvanelRegistryFile")},
+         QStringLiteral("ReadMorvanelRegistryFile"), QStringLiteral("Morvanel.reg")},
         {QString(),
          [this] {
-             const int left = std::max(0, PxOf(FormLeft)), top = std::max(0, PxOf(FormTop));
-             move(left, top);
-             resize(std::max(1, PxOf(FormWidth)), std::max(1, PxOf(FormHeight)));
-             show();
+             PlaceWindow();
              basAnalogDriver::AnalogConfigFile = common::JoinPath(AppPath, QStringLiteral("\\ANALOG.CFG"));
          },
          QString()},
@@ -97,7 +109,7 @@ void frmMorvanel::Form_Load() {
                  basAnalogDriver::InitializeAnalogDrivers(0);
              }
          },
-         QStringLiteral("InitializeAnalogDrivers")},
+         QStringLiteral("InitializeAnalogDrivers"), QStringLiteral("ANALOG.CFG")},
         {QString(),
          [] {
              // All four outputs off in one write, so no output is switched on for a moment.
@@ -113,7 +125,7 @@ void frmMorvanel::Form_Load() {
              DriveParametersFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\DriveParametersInfo.dat"));
              ports_.drive->ReadDriveInfoFile(DriveParametersFile);
          },
-         QStringLiteral("ReadDriveInfoFile")},
+         QStringLiteral("ReadDriveInfoFile"), QStringLiteral("DriveParametersInfo.dat")},
         {QStringLiteral("ReadCheckInformation"),
          [this] {
              CycleConfigurationsFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\Cycle Configurations.xml"));
@@ -131,12 +143,12 @@ void frmMorvanel::Form_Load() {
              Trace(QStringLiteral("ReadValveTrainInformation"));
              ports_.checks->ReadCheckInfoIni(ValveTrainConfigurationsFile, ports::CheckInfo::Record::ValveTrain);
          },
-         QStringLiteral("ReadCheckInformation")},
+         QStringLiteral("ReadCheckInformation"), QStringLiteral("ValveTrain Configurations.dat")},
         {QStringLiteral("ReadControlsINI"),
          [this] {
              ports_.screens->ReadControlsINI(common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat")));
          },
-         QStringLiteral("ReadControlsINI")},
+         QStringLiteral("ReadControlsINI"), QStringLiteral("Morvanel Controls Settings.dat")},
         {QStringLiteral("RegOpen"),
          [this] {
              picRegistry->RegFileName = RegFileName;
@@ -164,23 +176,51 @@ void frmMorvanel::Form_Load() {
          QString()},
     };
 
+    int done = 0;
     try {
         for (const Step& s : steps) {
             if (!s.operation.isEmpty()) mErrHandler->CurrentOperation = s.operation;
             s.action();
             if (!s.trace.isEmpty()) Trace(s.trace);
+            ++done;
         }
         TestStopped = true;
         LoadCompleted = true;
         Trace(QStringLiteral("End"));
         mErrHandler->Pop();
     } catch (const std::exception& e) {
+        // A file whose reading failed or never ran is no copy to back up over a good one.
+        for (int i = done; i < steps.size(); ++i)
+            if (!steps[i].reads.isEmpty()) untrustedBackups_ << steps[i].reads;
         if (mErrHandler) {
             ReportError(*mErrHandler, e);
             mErrHandler->Pop();
         }
+        KeepAWayOut();
     }
     inLoad_ = false;
+}
+
+void frmMorvanel::PlaceWindow() {
+    // The inner area is saved and restored (the frame around it is the window manager's), so the
+    // window keeps its size from run to run.
+    setGeometry(std::max(0, PxOf(FormLeft)), std::max(0, PxOf(FormTop)), std::max(1, PxOf(FormWidth)),
+                std::max(1, PxOf(FormHeight)));
+    if (FormWindowState == 2) showMaximized();
+    else show();
+    placed_ = true;
+}
+
+void frmMorvanel::KeepAWayOut() {
+    // After a failed load the window still shows, laid out, with an Exit on its bar.
+    if (!placed_) PlaceWindow();
+    if (!GTList->HasItem(QStringLiteral("Exit"))) {
+        GTList->AddGroup(QStringLiteral("Test"), 2, 0);
+        GTList->AddItem(QStringLiteral("Exit"), 14, 4);
+    }
+    GTList->SetTestLock(false);
+    GTList->show();
+    Form_Resize();
 }
 
 void frmMorvanel::tmrUnloadForm_Timer() {
@@ -226,10 +266,14 @@ void frmMorvanel::Form_Unload() {
         }
     };
     attempt([this] {
-        FormWidth = static_cast<int16_t>(std::clamp<double>(std::round(TwipsWidth()), -32768, 32767));
-        FormHeight = static_cast<int16_t>(std::clamp<double>(std::round(TwipsHeight()), -32768, 32767));
-        FormTop = static_cast<int16_t>(std::clamp<double>(std::round(TwipsTop()), -32768, 32767));
-        FormLeft = static_cast<int16_t>(std::clamp<double>(std::round(TwipsLeft()), -32768, 32767));
+        // The measure the load restores: the inner area in its normal (not maximised) state.
+        const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+        auto twips = [](int px) { return static_cast<int16_t>(std::clamp<double>(std::round(px * 15.0), -32768, 32767)); };
+        FormWidth = twips(g.width());
+        FormHeight = twips(g.height());
+        FormTop = twips(g.top());
+        FormLeft = twips(g.left());
+        FormWindowState = isMaximized() ? 2 : 0;
     });
     attempt([this] {
         ports_.screens->UnloadToolBox();
@@ -240,6 +284,7 @@ void frmMorvanel::Form_Unload() {
     attempt([this] {
         if (registryRead_) WriteRegistryInfo(*RegEditCtl);
         else WriteWindowGeometry(*RegEditCtl);
+        WriteWindowState(*RegEditCtl);
     });
     attempt([this] {
         if (settingsRead_) SaveLapTimeBetweenRPMs(*CordalisCtl, RegFileName);
@@ -249,7 +294,7 @@ void frmMorvanel::Form_Unload() {
         if (!Drive) return;
         bool connected = true;
         try {
-            connected = Drive->driveConnected();
+            connected = Drive->DriveConnected();
         } catch (...) {
         }
         if (!connected) return;
@@ -275,26 +320,43 @@ void frmMorvanel::SaveAllDataFiles() {
     for (const auto& f : files) {
         const QString source = common::ResolvePath(AppPath, QString::fromLatin1(f[0]));
         if (!QFileInfo(source).isFile()) continue;
-        const QString target = common::ResolvePath(backup, QString::fromLatin1(f[1]));
-        QFile::remove(target);
-        QFile::copy(source, target);
+        const QString name = QString::fromLatin1(f[1]);
+        const QString target = common::ResolvePath(backup, name);
+        // A file that failed to load never replaces the copy of a good one.
+        if (untrustedBackups_.contains(name) && QFileInfo::exists(target)) continue;
+        QFile source_(source);
+        if (!source_.open(QIODevice::ReadOnly)) continue;
+        common::WriteFileAtomically(target, source_.readAll());
     }
 }
 
 void frmMorvanel::ShowSatellites(bool show) {
-    auto apply = [show](QWidget* w, bool condition) {
-        if (!w || !condition) return;
-        if (show) {
-            SetTopMost(w, true);
-            w->show();
-        } else {
-            w->hide();
-        }
+    // Each window under its condition, in the order they come back; the valve-train data window and
+    // the database's windows come back on top.
+    struct Satellite {
+        QWidget* window;
+        bool condition;
+        bool topMost;
     };
-    apply(ports_.screens->ToolBox(), picConfiguration->isVisible());
-    apply(ports_.runs->ValveTrainToolbox(), picValveTrainBox->isVisible());
-    apply(ports_.runs->DebugWindow(), ports_.runs->DebugWindow() && ports_.runs->DebugWindow()->property("ShowingValveTrainInfo").toBool());
-    apply(ports_.runs->CycleToolbox(), picCycle->isVisible());
-    apply(ports_.runs->PauseTest(), picCycle->isVisible() && EnableExtraPauseCycleTest && TestPaused);
-    apply(ports_.db->DatabaseInfo(), picDatabase->isVisible());
+    QWidget* debug = ports_.runs->DebugWindow();
+    QWidget* info = ports_.db->DatabaseInfo();  // only while the Database page shows its valve-train view
+    const bool valveTrainView = info && picDatabase->isVisible();
+    const Satellite satellites[] = {
+        {ports_.screens->ToolBox(), picConfiguration->isVisible(), false},
+        {ports_.runs->ValveTrainToolbox(), picValveTrainBox->isVisible(), false},
+        {debug, debug && debug->property("ShowingValveTrainInfo").toBool(), true},
+        {ports_.runs->CycleToolbox(), picCycle->isVisible(), false},
+        {ports_.runs->PauseTest(), picCycle->isVisible() && EnableExtraPauseCycleTest && TestPaused, false},
+        {info, valveTrainView, true},
+        {ports_.runs->DynamicDuration(), valveTrainView && EnableValveTrainDynamicDuration && ShowingDynamicDurationBox, true},
+    };
+    for (const Satellite& s : satellites) {
+        if (!s.window || !s.condition) continue;
+        if (!show) {
+            s.window->hide();
+            continue;
+        }
+        if (s.topMost) SetTopMost(s.window, true);
+        s.window->show();
+    }
 }

@@ -51,6 +51,8 @@ struct RecordingScreens : ports::TestScreens {
     Calls* calls;
     explicit RecordingScreens(Calls* c) : calls(c) {}
     void CheckForChangesToScreen() override { calls->Add("screen"); }
+    QWidget* toolBox = nullptr;
+    QWidget* ToolBox() override { return toolBox; }
 };
 struct RecordingRuns : ports::TestRuns {
     Calls* calls;
@@ -69,6 +71,15 @@ struct RecordingRuns : ports::TestRuns {
     void StopDrive() override {
         if (stopSequence) stopSequence->StopDrive();
     }
+    // The tool windows, when a test gives them.
+    QWidget* cycleToolbox = nullptr;
+    QWidget* pauseTest = nullptr;
+    QWidget* dynamicDuration = nullptr;
+    QWidget* debugWindow = nullptr;
+    QWidget* CycleToolbox() override { return cycleToolbox; }
+    QWidget* PauseTest() override { return pauseTest; }
+    QWidget* DynamicDuration() override { return dynamicDuration; }
+    QWidget* DebugWindow() override { return debugWindow; }
 };
 struct RecordingChecks : ports::CheckInfo {
     Calls* calls;
@@ -79,6 +90,8 @@ struct RecordingDb : ports::Database {
     Calls* calls;
     explicit RecordingDb(Calls* c) : calls(c) {}
     void CheckForChangesToVTDatabase() override { calls->Add("file"); }
+    QWidget* databaseInfo = nullptr;
+    QWidget* DatabaseInfo() override { return databaseInfo; }
 };
 struct RecordingDrive : ports::DriveOperation {
     Calls* calls;
@@ -388,4 +401,226 @@ TEST_F(Shell, StopSequenceEndsTheTestAndFreesTheBar) {
     // Stop when no test runs does nothing.
     Click(*f, "Stop");
     EXPECT_FALSE(f->tmrStopDrive->isActive());
+}
+
+namespace {
+QString Registry(const QString& name) {
+    registry::Store store;
+    registry::Value v;
+    if (store.QueryValue(registry::LocalMachine, RegistrySettingsKey(), name, &v) != registry::Success) return QString();
+    return v.type == registry::REG_DWORD ? QString::number(v.number) : v.text;
+}
+QString Geometry() {
+    QStringList parts;
+    for (const char* name : {"FormLeft", "FormTop", "FormWidth", "FormHeight", "FormWindowState"})
+        parts << Registry(QString::fromLatin1(name));
+    return parts.join(',');
+}
+}  // namespace
+
+TEST_F(Shell, GeometryStaysTheSameOverLoadAndCloseCycles) {
+    QStringList seen;
+    for (int run = 0; run < 4; ++run) {
+        auto f = Load();
+        ASSERT_TRUE(f->LoadCompleted);
+        f->close();
+        seen << Geometry();
+    }
+    EXPECT_TRUE(seen.first().endsWith(",12000,9000,0")) << seen.first().toStdString();
+    EXPECT_EQ(seen, QStringList(4, seen.first())) << seen.join(' ').toStdString();
+
+    // A window moved and sized by the user comes back where it was left.
+    {
+        auto f = Load();
+        f->setGeometry(60, 40, 900, 640);
+        f->close();
+    }
+    const QString moved = Geometry();
+    EXPECT_EQ(moved, "900,600,13500,9600,0");
+    for (int run = 0; run < 2; ++run) {
+        auto f = Load();
+        EXPECT_EQ(f->geometry(), QRect(60, 40, 900, 640));
+        f->close();
+        EXPECT_EQ(Geometry(), moved);
+    }
+}
+
+TEST_F(Shell, MaximisedWindowReopensMaximisedWithItsNormalSizeKept) {
+    {
+        auto f = Load();
+        f->setGeometry(30, 30, 900, 640);
+        f->showMaximized();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f->isMaximized());
+        f->close();
+    }
+    EXPECT_EQ(Geometry(), "450,450,13500,9600,2");  // the normal size, not the screen's
+    {
+        auto f = Load();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f->isMaximized());
+        f->showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->geometry().size(), QSize(900, 640));
+        f->close();
+    }
+    EXPECT_EQ(Geometry(), "450,450,13500,9600,0");
+}
+
+TEST_F(Shell, SatellitesFollowMinimiseAndRestoreInTheirOrder) {
+    // Each tool window records when it is shown again, and whether it was on top then.
+    QStringList shown;
+    std::vector<std::unique_ptr<QWidget>> windows;
+    auto make = [&](const char* name) {
+        windows.push_back(std::make_unique<QWidget>());
+        QWidget* w = windows.back().get();
+        w->setObjectName(QString::fromLatin1(name));
+        w->show();
+        return w;
+    };
+    screens.toolBox = make("frmToolBox");
+    runs.debugWindow = make("frmDebug");
+    runs.debugWindow->setProperty("ShowingValveTrainInfo", true);
+    runs.cycleToolbox = make("frmCycleToolbox");
+    runs.pauseTest = make("frmPauseTest");
+    db.databaseInfo = make("frmDatabaseInfo");
+    runs.dynamicDuration = make("frmDynamicDuration");
+    struct ShowLog : QObject {
+        QStringList* log;
+        explicit ShowLog(QStringList* l) : log(l) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show) {
+                auto* w = static_cast<QWidget*>(o);
+                *log << w->objectName() + (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? "^" : "");
+            }
+            return false;
+        }
+    } logger(&shown);
+    for (auto& w : windows) w->installEventFilter(&logger);
+
+    struct Case {
+        const char* page;
+        QStringList hidden;  // by minimising, and shown again by restoring in this order
+    };
+    const Case cases[] = {
+        {"Database", {"frmDebug^", "frmDatabaseInfo^", "frmDynamicDuration^"}},
+        {"Cycle", {"frmDebug^", "frmCycleToolbox", "frmPauseTest"}},
+        {"Configuration", {"frmToolBox", "frmDebug^"}},
+    };
+    auto f = Load();
+    EnableValveTrainDynamicDuration = ShowingDynamicDurationBox = true;
+    EnableExtraPauseCycleTest = TestPaused = true;
+    for (const Case& c : cases) {
+        Click(*f, c.page);
+        for (auto& w : windows) w->show();
+        shown.clear();
+        f->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QStringList hidden;
+        for (auto& w : windows)
+            if (!w->isVisible()) hidden << w->objectName();
+        QStringList expectedHidden;
+        for (QString name : c.hidden) expectedHidden << name.remove('^');
+        std::sort(hidden.begin(), hidden.end());
+        std::sort(expectedHidden.begin(), expectedHidden.end());
+        EXPECT_EQ(hidden, expectedHidden) << c.page << ": " << hidden.join(' ').toStdString();
+
+        shown.clear();
+        f->setWindowState(Qt::WindowNoState);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, c.hidden) << c.page << ": " << shown.join(' ').toStdString();
+    }
+    EnableValveTrainDynamicDuration = ShowingDynamicDurationBox = false;
+    EnableExtraPauseCycleTest = TestPaused = false;
+    f->close();
+    screens.toolBox = runs.debugWindow = runs.cycleToolbox = runs.pauseTest = runs.dynamicDuration = nullptr;
+    db.databaseInfo = nullptr;
+}
+
+namespace {
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+}  // namespace
+
+TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
+    {
+        auto f = Load();  // a good run leaves its backup
+        f->close();
+    }
+    const QString settings = dir.path() + "/MORVANEL.REG";
+    const QString backup = dir.path() + "/Morvanel Backup/Morvanel.reg";
+    const QByteArray good = Bytes(backup);
+    ASSERT_TRUE(good.contains("[Configurations]"));
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool settingsFailed;
+    };
+    const Case cases[] = {
+        {"bad settings value", [&] { Put(settings, "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\n"); }, true},
+        {"missing picture",
+         [&] {
+             Put(settings, good);
+             QFile::remove(dir.path() + "/images/Drive.bmp");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        c.damage();
+        dialogs.Clear();
+        auto f = Window();
+        f->Form_Load();
+        EXPECT_FALSE(f->LoadCompleted) << c.what;
+        ASSERT_FALSE(dialogs.MessageBoxes().isEmpty()) << c.what;
+        // The window is placed and laid out, and its bar offers Exit.
+        EXPECT_TRUE(f->isVisible()) << c.what;
+        EXPECT_GE(f->TwipsWidth(), 12000) << c.what;
+        EXPECT_GT(f->GTList->height(), 0) << c.what;
+        ASSERT_TRUE(f->GTList->HasItem("Exit")) << c.what;
+        bool unloaded = false;
+        QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
+        EXPECT_TRUE(f->GTList->ClickItem("Exit")) << c.what;
+        common::Wait(2000, [&] { return unloaded; });
+        EXPECT_TRUE(unloaded) << c.what;
+        // A settings file that failed to load never replaces the good copy.
+        if (c.settingsFailed) EXPECT_EQ(Bytes(backup), good) << c.what;
+        else EXPECT_EQ(Bytes(backup), Bytes(settings)) << c.what;
+    }
+}
+
+TEST_F(Shell, UnreadableSettingsFileIsKeptAsideAndReplacedByACleanOne) {
+    {
+        auto f = Load();
+        f->close();
+    }
+    const QString settings = dir.path() + "/MORVANEL.REG";
+    const QString backup = dir.path() + "/Morvanel Backup/Morvanel.reg";
+    const QByteArray good = Bytes(backup);
+    const QByteArray damaged[] = {QByteArray("\x01\xff garbage\0\x7f", 13), QByteArray("[Other]\r\nMaxRPM=9000\r\n")};
+    int n = 0;
+    for (const QByteArray& bytes : damaged) {
+        Put(settings, bytes);
+        dialogs.Clear();
+        auto f = Load();
+        EXPECT_TRUE(f->LoadCompleted);
+        ASSERT_EQ(dialogs.MessageBoxes().size(), 1);
+        EXPECT_TRUE(dialogs.MessageBoxes().first().text.contains("could not be read"));
+        const QString aside = settings + (n++ == 0 ? ".damaged" : ".damaged2");
+        EXPECT_TRUE(dialogs.MessageBoxes().first().text.contains(QDir::toNativeSeparators(aside)));
+        EXPECT_EQ(Bytes(aside), bytes);
+        const QByteArray clean = Bytes(settings);
+        EXPECT_TRUE(clean.startsWith("[Configurations]\r\n")) << clean.constData();
+        EXPECT_FALSE(clean.contains("garbage"));
+        EXPECT_EQ(MaxRPM, 10000);
+        f->close();
+        EXPECT_EQ(Bytes(backup), good);  // the defaults do not replace the last good settings
+    }
 }

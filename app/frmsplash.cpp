@@ -90,10 +90,17 @@ void frmSplash::Form_Load() {
     lblProductName->setText(basMorvanel::AppTitle);
     lblPlatform->setText(QStringLiteral("Windows 95/98"));
     for (QLabel* l : {lblProductName, lblPlatform, lblVersion}) l->adjustSize();
-    lblProductName->move(Px(2505), Px(1620));
-    // Right-aligned labels keep their right edge at the given left + width of the design.
-    lblPlatform->move(Px(5565), Px(2820));
-    lblVersion->move(Px(5955), Px(3180));
+    // Every text stays inside the frame, whatever width the font gives it: the product name keeps its
+    // left unless it would run past the frame; the platform and the version end at one right edge.
+    const int frameLeft = Px(72 + 120), frameRight = Px(72 + 7080 - 150);
+    auto place = [&](QLabel* l, double left, double top, bool rightAligned) {
+        const int x = rightAligned ? frameRight - l->width() : std::min(Px(left), frameRight - l->width());
+        l->move(std::max(frameLeft, x), Px(top));
+        l->resize(std::min(l->width(), frameRight - l->x()), l->height());
+    };
+    place(lblProductName, 2505, 1620, false);
+    place(lblPlatform, 5565, 2820, true);
+    place(lblVersion, 5955, 3180, true);
     for (QLabel* img : imgSpin) {
         img->move(Px(250), Px(1020));
         img->hide();

@@ -9,6 +9,7 @@
 #include "controls/cordalis/cordalis.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -83,6 +84,9 @@ void ClampWorkingValues() {
             k.working);
     }
 }
+
+// Keys the program divides by: zero or less is refused on the page.
+bool MustBePositive(const SettingsKey& k) { return qstrcmp(k.key, "MaxFrequency") == 0; }
 
 const SettingsKey* FindKey(const QString& key) {
     const QString name = key.trimmed();
@@ -311,12 +315,20 @@ void SettingsPage::UpdateRegistryInfo() {
         // Only the settings' own section holds the settings; rows of other sections change no field.
         const SettingsKey* k = listedSection_ == kSettingsSection ? FindKey(key) : nullptr;
         if (k) {
+            QString refusal;
             try {
-                StoreField(EditRegistryInfo, *k, value);
+                RegistryInfo edited = EditRegistryInfo;
+                StoreField(edited, *k, value);
+                if (MustBePositive(*k) && vb::CDblText(value) <= 0)
+                    refusal = QStringLiteral("%1 must be greater than 0.").arg(key.trimmed());
+                else
+                    EditRegistryInfo = edited;
             } catch (const common::VbError&) {
+                refusal = QStringLiteral("\"%1\" is not a valid value for %2.").arg(value, key.trimmed());
+            }
+            if (!refusal.isEmpty()) {
                 item->setText(1, SettingsText(EditRegistryInfo, *k));  // the row shows the value kept
-                dialogs::MsgBox(QStringLiteral("\"%1\" is not a valid value for %2.").arg(value, key.trimmed()) +
-                                    QStringLiteral("\r\nThe previous value is kept."),
+                dialogs::MsgBox(refusal + QStringLiteral("\r\nThe previous value is kept."),
                                 dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
             }
         }
@@ -324,7 +336,7 @@ void SettingsPage::UpdateRegistryInfo() {
     SetEditLock(false);
 }
 
-void SettingsPage::SaveRegistryInfo() {
+bool SettingsPage::SaveRegistryInfo() {
     if (!ini_) {
         if (!ownIni_) {
             ownIni_ = new Cordalis(this);
@@ -333,10 +345,19 @@ void SettingsPage::SaveRegistryInfo() {
         ini_ = ownIni_;
     }
     SavedRegistryInfo = EditRegistryInfo;
-    WriteMorvanelRegistryFile(*ini_, RegFileName);
+    const bool written = WriteMorvanelRegistryFile(*ini_, RegFileName);
     // The file keeps the text as typed; the program works within the ranges.
     ClampWorkingValues();
+    if (!written) {
+        // The values stay in force for this run; the page keeps them as unsaved.
+        dialogs::MsgBox(QStringLiteral("The settings could not be saved to\r\n%1\r\n"
+                                       "The file or its folder may be read-only.")
+                            .arg(QDir::toNativeSeparators(RegFileName)),
+                        dialogs::vbOKOnly + dialogs::vbCritical, AppTitle);
+        return false;
+    }
     RegInfoChanged = false;
+    return true;
 }
 
 void SettingsPage::CheckChangesRegInfo() {

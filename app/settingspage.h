@@ -76,7 +76,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void SaveRegistryInfo();
+    // Writes the edit copy into the file; a failed write is reported and leaves the changes unsaved.
+    bool SaveRegistryInfo();
     void CommitEdit();
     void SetEditLock(bool on);
     void SetImage(QTreeWidgetItem* node, const QString& key);

@@ -326,3 +326,51 @@ TEST_F(SettingsPageTest, ColumnClickSortsTheRowsByThatColumn) {
     EXPECT_EQ(keys, sorted);
     EXPECT_EQ(keys.first(), QStringLiteral("AlarmStopTime"));
 }
+
+TEST_F(SettingsPageTest, ZeroMaxFrequencyIsRefusedWithAMessage) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    dialogs::ScopedScriptedDialogs script;
+    for (const char* typed : {"0", "-3", "0.0"}) {
+        script.Clear();
+        Type(QStringLiteral("MaxFrequency"), QString::fromLatin1(typed));
+        EXPECT_FLOAT_EQ(EditRegistryInfo.MaxFrequency, 75.1f) << typed;
+        ASSERT_EQ(script.MessageBoxes().size(), 1) << typed;
+        EXPECT_TRUE(script.MessageBoxes().first().text.contains(QStringLiteral("MaxFrequency"))) << typed;
+        EXPECT_EQ(page.lvRegistry->topLevelItem(7)->text(1), QStringLiteral("75.1")) << typed;
+    }
+    script.Clear();
+    Type(QStringLiteral("MaxFrequency"), QStringLiteral("60"));
+    EXPECT_FLOAT_EQ(EditRegistryInfo.MaxFrequency, 60.0f);
+    EXPECT_TRUE(script.MessageBoxes().isEmpty());
+}
+
+TEST_F(SettingsPageTest, SavingIntoAReadOnlyFileIsReported) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    Type(QStringLiteral("MaxRPM"), QStringLiteral("7000"));
+    const QByteArray before = ReadAll(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    dialogs::ScopedScriptedDialogs script;
+    script.QueueAnswer(dialogs::vbYes);  // save the changes when the page is left
+    page.CheckChangesRegInfo();
+    QStringList texts = script.MessageTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("could not be saved"))) << texts[1].toStdString();
+    EXPECT_EQ(script.MessageBoxes()[1].icon, QStringLiteral("critical"));
+    EXPECT_EQ(ReadAll(path), before);
+
+    // The menu's save reports it too, and the changes stay unsaved.
+    script.Clear();
+    page.RegInfoChanged = true;
+    page.mnuRegInfoFile_Click(3);
+    ASSERT_EQ(script.MessageBoxes().size(), 1);
+    EXPECT_TRUE(page.RegInfoChanged);
+
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    script.Clear();
+    page.mnuRegInfoFile_Click(3);
+    EXPECT_TRUE(script.MessageBoxes().isEmpty());
+    EXPECT_FALSE(page.RegInfoChanged);
+    EXPECT_TRUE(ReadAll(path).contains("\r\nMaxRPM=7000\r\n"));
+}

@@ -10,6 +10,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLockFile>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -29,30 +30,14 @@ QPointer<frmMorvanel>& Main_() {
 }
 
 int g_sigFd[2] = {-1, -1};
-void OnSigTerm(int) {
-    const char b = 1;
-    [[maybe_unused]] ssize_t n = ::write(g_sigFd[1], &b, 1);
+std::function<void(int)>& SignalHandler() {
+    static std::function<void(int)> handler;
+    return handler;
 }
 
-// SIGTERM is the end of the user's session: the run-once entry, then the normal unload.
-void WatchSessionEnd() {
-    if (g_sigFd[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) != 0) return;
-    auto* notifier = new QSocketNotifier(g_sigFd[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char b;
-        [[maybe_unused]] ssize_t n = ::read(g_sigFd[0], &b, 1);
-        if (frmMorvanel* f = Main_()) {
-            f->Form_QueryUnload(true);
-            f->close();
-        } else {
-            QCoreApplication::quit();
-        }
-    });
-    struct sigaction sa {};
-    sa.sa_handler = OnSigTerm;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
+void OnShutdownSignal(int signal) {
+    const char b = static_cast<char>(signal);
+    [[maybe_unused]] ssize_t n = ::write(g_sigFd[1], &b, 1);
 }
 
 void ShowSplashWindow() {
@@ -75,23 +60,65 @@ void ParseCommandLine(const QString& commandLine, bool& showSplash, int16_t& deb
     }
 }
 
+void WatchShutdownSignals(std::function<void(int)> onSignal) {
+    SignalHandler() = std::move(onSignal);
+    if (g_sigFd[0] >= 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) != 0) return;
+    auto* notifier = new QSocketNotifier(g_sigFd[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char b = 0;
+        if (::read(g_sigFd[0], &b, 1) != 1) return;
+        if (SignalHandler()) SignalHandler()(static_cast<unsigned char>(b));
+    });
+    struct sigaction sa {};
+    sa.sa_handler = OnShutdownSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+InstanceLock TakeInstanceLock(QLockFile& lock) {
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) return InstanceLock::Taken;
+    return lock.error() == QLockFile::LockFailedError ? InstanceLock::OtherInstance : InstanceLock::Failed;
+}
+
+bool CheckSingleInstance(QLockFile& lock, const QString& folder, int& exitCode) {
+    exitCode = 0;
+    switch (TakeInstanceLock(lock)) {
+        case InstanceLock::Taken:
+            return true;
+        case InstanceLock::OtherInstance:
+            return false;  // the running copy goes on; this one ends silently
+        case InstanceLock::Failed:
+            break;
+    }
+    dialogs::MsgBox(QStringLiteral("The program cannot start: it could not create its lock file in the data folder\r\n%1\r\n"
+                                   "Make sure the folder exists and can be written to.")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    dialogs::vbOKOnly + dialogs::vbCritical, AppTitle);
+    exitCode = 1;
+    return false;
+}
+
 void UnloadSplash() {
     if (Splash()) Splash()->close();
 }
 
 int Main(const QString& commandLine) {
     AppPath = QCoreApplication::applicationDirPath();
+    dialogs::SetAppTitle(AppTitle);
+    dialogs::InstallFromEnvironment();
     QLockFile instance(AppPath + QStringLiteral("/.morvanel.lock"));
-    instance.setStaleLockTime(0);
-    if (!instance.tryLock(0)) return 0;  // another instance runs in this data folder
+    int lockExit = 0;
+    if (!CheckSingleInstance(instance, AppPath, lockExit)) return lockExit;
 
     InDevelopmentMode = RunningInIDE();
     DebugLevel = 0;
     ShowSplash = !InDevelopmentMode;
     ParseCommandLine(commandLine, ShowSplash, DebugLevel);
     if (InDevelopmentMode) ShowSplash = false;
-    dialogs::SetAppTitle(AppTitle);
-    dialogs::InstallFromEnvironment();
 
     if (ShowSplash) {
         ShowSplashWindow();
@@ -104,7 +131,16 @@ int Main(const QString& commandLine) {
     auto* main = new frmMorvanel;
     Main_() = main;
     Subsystems subsystems(*main);
-    WatchSessionEnd();
+    // SIGTERM is the end of the user's session: the run-once entry, then the normal unload. SIGINT
+    // (Ctrl+C) closes the window as its close box does.
+    WatchShutdownSignals([](int signal) {
+        if (frmMorvanel* f = Main_()) {
+            if (signal == SIGTERM) f->Form_QueryUnload(true);
+            f->close();
+        } else {
+            QCoreApplication::quit();
+        }
+    });
     main->Form_Load();
     // Showing a window loads it and then shows it, also when its load handler ended early.
     if (Main_()) main->show();

@@ -2,6 +2,9 @@
 // The program's entry: single instance per data folder, command line, splash, the main window.
 #include <QString>
 #include <cstdint>
+#include <functional>
+
+class QLockFile;
 
 namespace basMorvanel {
 
@@ -9,8 +12,20 @@ namespace basMorvanel {
 // "/DEBUG:" + number: no splash and that trace level (clamped to 16 bits).
 void ParseCommandLine(const QString& commandLine, bool& showSplash, int16_t& debugLevel);
 
-// Runs the start-up and the program; returns the exit code (0 also when another instance runs).
+// Runs the start-up and the program; returns the exit code (0 also when another instance runs, 1 when
+// the instance lock cannot be made).
 int Main(const QString& commandLine);
+
+// The lock that keeps one copy of the program per data folder.
+enum class InstanceLock { Taken, OtherInstance, Failed };
+InstanceLock TakeInstanceLock(QLockFile& lock);
+// True when this copy may run. Another running copy ends this one silently (exit code 0); a lock that
+// cannot be made at all (a read-only or missing folder) is reported and gives exit code 1.
+bool CheckSingleInstance(QLockFile& lock, const QString& folder, int& exitCode);
+
+// SIGTERM and SIGINT reach onSignal (with the signal's number) from the event loop, never inside the
+// signal handler. A later call replaces the function.
+void WatchShutdownSignals(std::function<void(int)> onSignal);
 
 // Closes the splash window early (before a critical message box at start-up).
 void UnloadSplash();

@@ -2,7 +2,15 @@
 #include "core/basmorvanel.h"
 #include "app/frmsplash.h"
 #include "app/startup.h"
+#include "platform/dialogs/scripteddialogs.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 TEST(StartUp, CommandLineSwitches) {
@@ -37,4 +45,64 @@ TEST(StartUp, SplashSpinsElevenFramesOneAtATime) {
     EXPECT_EQ(splash.AnimationFrame(), 0);
     EXPECT_EQ(splash.VisibleFrameCount(), 1);
     EXPECT_EQ(frmSplash::VersionCaption(3, 3, 6), "Version 3.3.6");
+}
+
+TEST(StartUp, SplashTextsFitInsideTheWindow) {
+    basMorvanel::ShowSplash = true;
+    frmSplash splash;
+    splash.Form_Load();
+    int texts = 0;
+    for (QLabel* l : splash.findChildren<QLabel*>()) {
+        if (l->text().isEmpty()) continue;
+        ++texts;
+        EXPECT_TRUE(splash.rect().contains(l->geometry())) << l->text().toStdString();
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();  // nothing cut off
+    }
+    EXPECT_EQ(texts, 3);
+}
+
+TEST(StartUp, InstanceLockTellsAnotherCopyFromAFolderThatCannotHoldTheLock) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral(".morvanel.lock"));
+    QLockFile first(path);
+    EXPECT_EQ(basMorvanel::TakeInstanceLock(first), basMorvanel::InstanceLock::Taken);
+
+    dialogs::ScopedScriptedDialogs script;
+    struct Case {
+        QString lockPath;
+        bool runs;
+        int exitCode;
+        int messages;
+    };
+    const Case cases[] = {
+        {path, false, 0, 0},  // another copy holds it: this one ends silently
+        {dir.filePath(QStringLiteral("missing/.morvanel.lock")), false, 1, 1},  // no lock can be made
+        {dir.filePath(QStringLiteral("other.lock")), true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        script.Clear();
+        QLockFile lock(c.lockPath);
+        int exitCode = -1;
+        EXPECT_EQ(basMorvanel::CheckSingleInstance(lock, dir.path(), exitCode), c.runs) << c.lockPath.toStdString();
+        EXPECT_EQ(exitCode, c.exitCode) << c.lockPath.toStdString();
+        ASSERT_EQ(script.MessageBoxes().size(), c.messages) << c.lockPath.toStdString();
+        if (c.messages) EXPECT_TRUE(script.MessageBoxes().first().text.contains(QDir::toNativeSeparators(dir.path())));
+    }
+}
+
+TEST(StartUp, CtrlCAndTerminationReachTheEventLoop) {
+    QList<int> received;
+    basMorvanel::WatchShutdownSignals([&received](int signal) { received.append(signal); });
+    for (int signal : {SIGINT, SIGTERM}) {
+        received.clear();
+        ASSERT_EQ(::raise(signal), 0);
+        QElapsedTimer waited;
+        waited.start();
+        while (received.isEmpty() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(received, QList<int>{signal});
+    }
+    basMorvanel::WatchShutdownSignals({});
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
 }

@@ -3,6 +3,8 @@
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
 #include "common/aboutdialog.h"
+#include "common/atomicwrite.h"
+#include "core/frmsplashmessage.h"
 #include "common/clock.h"
 #include "common/olecolor.h"
 #include "common/paths.h"
@@ -17,7 +19,9 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QWidget>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace basMorvanel {
 
@@ -95,8 +99,14 @@ QString ShowFileDialog(bool open, const QString& initialFolder, const QString& f
     r.filter = dialogs::QtFilter(filter);
     r.filterIndex = filterIndex;
     r.defaultExt = defaultExt;
-    const QString chosen = open ? dialogs::OpenFile(r) : dialogs::SaveFile(r);
-    return chosen.trimmed();
+    QString chosen = (open ? dialogs::OpenFile(r) : dialogs::SaveFile(r)).trimmed();
+    // A name typed without an extension takes the default one when that names the file.
+    if (open && !chosen.isEmpty() && !defaultExt.isEmpty() && QFileInfo(chosen).suffix().isEmpty() &&
+        !QFileInfo::exists(chosen)) {
+        const QString withExt = chosen + QLatin1Char('.') + defaultExt;
+        if (QFileInfo::exists(common::ResolvePath(withExt))) chosen = common::ResolvePath(withExt);
+    }
+    return chosen;
 }
 
 QString FormatElapsedTime(int32_t seconds) {
@@ -130,17 +140,44 @@ bool FirstLineContains(const QString& path, const QString& text) {
     return !line.isEmpty() && QString::fromLatin1(line).contains(text, Qt::CaseSensitive);
 }
 
+namespace {
+constexpr int32_t kCancelled = 7;
+
+// The copy of a copy or move: the whole file, written through the checked atomic writer. On failure
+// returns the system's error number (or -1 when there is none).
+int CopyFileBytes(const QString& src, const QString& dst) {
+    QFile in(src);
+    errno = 0;
+    if (!in.open(QIODevice::ReadOnly)) return errno ? errno : -1;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) return errno ? errno : -1;
+    in.close();
+    errno = 0;
+    if (!common::WriteFileAtomically(dst, bytes)) return errno ? errno : -1;
+    return 0;
+}
+
+// A failure's result code: the system's error number, never the code of a cancel.
+int32_t FailureCode(int systemError) { return systemError > 0 && systemError != kCancelled ? systemError : 5; }
+
+void ReportFailure(int systemError) {
+    QString text = QStringLiteral("Operation Failed");
+    if (systemError > 0) text += QStringLiteral("\r\nSystem error %1: %2").arg(systemError).arg(QString::fromLocal8Bit(std::strerror(systemError)));
+    dialogs::MsgBox(text, dialogs::vbOKOnly, AppTitle);
+}
+}  // namespace
+
 void ShellFileOperation(const QString& source, const QString& target, int32_t& result, int32_t operation) {
-    constexpr int32_t kNotFound = 2, kFailed = 5, kCancelled = 7;
     const QString src = common::ResolvePath(source);
     QString dst = target.isEmpty() ? QString() : common::ResolvePath(target);
     if (!dst.isEmpty() && QFileInfo(dst).isDir()) dst = QDir(dst).filePath(QFileInfo(src).fileName());
     result = 0;
+    int systemError = 0;
     if (!QFileInfo::exists(src)) {
-        result = kNotFound;
+        systemError = ENOENT;
     } else if (operation == FO_DELETE) {
         if (!TrashAvailable() || !MoveToTrash(src)) {
-            result = kFailed;
+            result = FailureCode(0);
             dialogs::MsgBox(QStringLiteral("\"%1\" could not be moved to the trash, so it was not deleted.").arg(source),
                             dialogs::vbOKOnly, AppTitle);
             return;
@@ -148,29 +185,39 @@ void ShellFileOperation(const QString& source, const QString& target, int32_t& r
     } else if (operation == FO_COPY || operation == FO_MOVE) {
         if (QFileInfo::exists(dst)) {
             if (QFileInfo(dst).canonicalFilePath() == QFileInfo(src).canonicalFilePath()) {
-                result = kFailed;
+                systemError = -1;  // a file cannot be copied onto itself
             } else if (dialogs::MsgBox(QStringLiteral("This folder already contains a file named \"%1\".\r\n"
                                                       "Do you want to replace it?")
                                            .arg(QFileInfo(dst).fileName()),
                                        dialogs::vbYesNo | dialogs::vbQuestion, AppTitle) != dialogs::vbYes) {
                 result = kCancelled;
+                return;
             }
         }
-        if (result == 0) {
-            // The old target goes only once the new copy stands beside it.
-            const QString temp = dst + QStringLiteral(".morvanel-tmp");
-            QFile::remove(temp);
-            bool ok = QFile::copy(src, temp);
-            if (ok && QFileInfo::exists(dst)) ok = QFile::remove(dst);
-            ok = ok && QFile::rename(temp, dst);
-            if (!ok) QFile::remove(temp);
-            if (ok && operation == FO_MOVE) ok = QFile::remove(src);
-            if (!ok) result = kFailed;
+        if (systemError == 0) {
+            frmSplashMessage progress;
+            progress.setWindowTitle(QStringLiteral("Copying File..."));
+            progress.setMessage(QStringLiteral("Copying File..."));
+            progress.CenterSplashForm = true;
+            progress.setProgressMin(0);
+            progress.setProgressMax(2);
+            progress.ShowSplashMessage();
+            progress.setProgressDone(1);
+            systemError = CopyFileBytes(src, dst);
+            if (systemError == 0 && operation == FO_MOVE) {
+                errno = 0;
+                if (!QFile::remove(src)) systemError = errno ? errno : -1;
+            }
+            progress.setProgressDone(2);
+            progress.UnloadSplashMessage();
         }
     } else {
-        result = kFailed;
+        systemError = EINVAL;
     }
-    if (result != 0 && result != kCancelled) dialogs::MsgBox(QString::number(result), dialogs::vbOKOnly, AppTitle);
+    if (systemError != 0) {
+        result = FailureCode(systemError);
+        ReportFailure(systemError);
+    }
 }
 
 void WaitSeconds(float seconds) {

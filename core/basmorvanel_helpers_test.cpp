@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QWidget>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -112,6 +114,14 @@ TEST(HelpersTest, ShowFileDialogHandsTheSeamAQtFilterAndTheProgramFolder) {
     EXPECT_EQ(capture.last.title, "Save File");
     EXPECT_EQ(capture.last.folder, "/data");
     EXPECT_EQ(capture.last.filter, "A (*.X)");
+
+    // A name typed without its extension opens the file of the default extension.
+    QTemporaryDir dir;
+    Touch(dir.filePath("TEST.CHK"));
+    capture.answer = dir.filePath("TEST");
+    EXPECT_EQ(ShowFileDialog(true, dir.path(), "Morvanel Check Info File (*.CHK)|*.CHK", 1, "CHK"), dir.filePath("TEST.CHK"));
+    capture.answer = dir.filePath("OTHER");
+    EXPECT_EQ(ShowFileDialog(true, dir.path(), "Morvanel Check Info File (*.CHK)|*.CHK", 1, "CHK"), dir.filePath("OTHER"));
 }
 
 TEST(HelpersTest, BrowseForDirectoryGoesThroughTheSeam) {
@@ -163,9 +173,58 @@ TEST(HelpersTest, ShellCopyAndMove) {
 
     script.Clear();
     ShellFileOperation(dir.filePath("missing.txt"), dir.filePath("sub"), result, FO_COPY);
-    EXPECT_NE(result, 0);
+    EXPECT_EQ(result, ENOENT);
     ASSERT_EQ(script.MessageBoxes().size(), 1);
-    EXPECT_EQ(script.MessageBoxes()[0].text, QString::number(result));
+    EXPECT_TRUE(script.MessageBoxes()[0].text.startsWith("Operation Failed\r\nSystem error 2"))
+        << script.MessageBoxes()[0].text.toStdString();
+}
+
+TEST(HelpersTest, ShellCopyShowsItsProgressWindowAndReportsAFailureWithTheSystemError) {
+    dialogs::ScopedScriptedDialogs script;
+    QTemporaryDir dir;
+    Touch(dir.filePath("a.txt"), "data");
+    // Every window shown while the copy runs.
+    struct Shown : QObject {
+        QStringList titles;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+                titles << static_cast<QWidget*>(o)->windowTitle();
+            return false;
+        }
+    } shown;
+    qApp->installEventFilter(&shown);
+    struct Case {
+        const char* target;
+        int32_t operation;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"b.txt", FO_COPY, false},
+        {"c.txt", FO_MOVE, false},
+        {"no folder/c.txt", FO_COPY, true},
+    };
+    for (const Case& c : cases) {
+        shown.titles.clear();
+        script.Clear();
+        int32_t result = -1;
+        const QString source = dir.filePath(c.operation == FO_MOVE ? "b.txt" : "a.txt");
+        ShellFileOperation(source, dir.filePath(c.target), result, c.operation);
+        EXPECT_EQ(shown.titles, QStringList{"Copying File..."}) << c.target;
+        if (!c.fails) {
+            EXPECT_EQ(result, 0) << c.target;
+            EXPECT_EQ(Contents(dir.filePath(c.target)), "data") << c.target;
+            EXPECT_TRUE(script.MessageBoxes().isEmpty()) << c.target;
+            continue;
+        }
+        EXPECT_NE(result, 0) << c.target;
+        EXPECT_NE(result, 7) << c.target;
+        ASSERT_EQ(script.MessageBoxes().size(), 1) << c.target;
+        const QString text = script.MessageBoxes()[0].text;
+        EXPECT_TRUE(text.startsWith("Operation Failed")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("System error %1").arg(result))) << text.toStdString();
+    }
+    qApp->removeEventFilter(&shown);
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.txt")));  // moved
 }
 
 TEST(HelpersTest, ShellDeleteMovesToTheTrash) {

@@ -4,6 +4,11 @@
 #include "common/vberror.h"
 #include "common/vbtext.h"
 #include "controls/cordalis/cordalis.h"
+#include "platform/profile/profile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 
 #include <optional>
 
@@ -86,11 +91,12 @@ void Open(Cordalis& ini, const QString& path) {
     ini.setApplication(kSettingsSection);
 }
 
-void WriteKey(Cordalis& ini, const SettingsKey& k) {
+bool WriteKey(Cordalis& ini, const SettingsKey& k) {
     MakeWorking(k);
     ini.setParameter(QString::fromLatin1(k.key));
     ini.setNewValue(SettingsText(SavedRegistryInfo, k));
     ini.WriteIniFile();
+    return ini.LastWriteSucceeded();
 }
 
 }  // namespace
@@ -110,6 +116,22 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k) {
                 return QString::number(v);
         },
         k.field);
+}
+
+QString SetDamagedSettingsFileAside(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) return QString();
+    const QStringList sections = profile::ProfileSectionNames(path);
+    const bool readable = std::any_of(sections.begin(), sections.end(), [](const QString& s) {
+        return s.trimmed().compare(kSettingsSection, Qt::CaseInsensitive) == 0;
+    });
+    if (readable) return QString();
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".damaged") + QString::number(n);
+    if (!QFile::rename(path, aside))
+        throw common::VbError(70,  // permission denied
+                              QStringLiteral("The damaged settings file could not be moved aside: ") + path);
+    return aside;
 }
 
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
@@ -135,9 +157,11 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     if (firstError) throw *firstError;
 }
 
-void WriteMorvanelRegistryFile(Cordalis& ini, const QString& path) {
+bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     Open(ini, path);
-    for (const SettingsKey& k : kSettingsKeys) WriteKey(ini, k);
+    bool ok = true;
+    for (const SettingsKey& k : kSettingsKeys) ok = WriteKey(ini, k) && ok;
+    return ok;
 }
 
 void SaveLapTimeBetweenRPMs(Cordalis& ini, const QString& path) {

@@ -98,12 +98,19 @@ inline const QString kSettingsSection = QStringLiteral("Configurations");
 // A field's text form in the file.
 QString SettingsText(const RegistryInfo& info, const SettingsKey& k);
 
+// A settings file that exists but has no [Configurations] section (garbage, or some other file) cannot
+// be read: it is renamed beside itself ("MORVANEL.REG.damaged", or ".damaged2" and on when taken) so
+// that the read writes a clean file of defaults. Returns the damaged file's new path; empty when the
+// file is missing or holds the section. Raises common::VbError when the file cannot be moved aside.
+QString SetDamagedSettingsFileAside(const QString& path);
+
 // Reads all 28 keys into the working values and SavedRegistryInfo. A key whose text does not convert
 // takes its default; the other keys are still read, and then the first such error is raised
 // (common::VbError) for the caller's error path.
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path);
-// Writes all 28 keys from SavedRegistryInfo and makes each saved value the working value.
-void WriteMorvanelRegistryFile(Cordalis& ini, const QString& path);
+// Writes all 28 keys from SavedRegistryInfo and makes each saved value the working value. False when
+// a key could not be written (a read-only file or folder).
+bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path);
 // Writes LapTimeBetweenRPMs from SavedRegistryInfo and makes it the working value.
 void SaveLapTimeBetweenRPMs(Cordalis& ini, const QString& path);
 

@@ -143,4 +143,23 @@ void WriteRegistryInfo(RegEdit& reg) { WriteFirst(reg, std::size(kWriteOrder)); 
 
 void WriteWindowGeometry(RegEdit& reg) { WriteFirst(reg, 4); }
 
+namespace {
+const QString kWindowStateName = QStringLiteral("FormWindowState");
+}
+
+void ReadWindowState(RegEdit& reg) {
+    Open(reg);
+    reg.setDefaultValue(QStringLiteral("0"));
+    reg.setValueName(kWindowStateName);
+    reg.setReadRegistry(true);
+    FormWindowState = reg.LastError() == 0 && LeadingWhole(reg.ValueRead()) == 2 ? 2 : 0;
+}
+
+void WriteWindowState(RegEdit& reg) {
+    Open(reg);
+    reg.setValueToWrite(QVariant::fromValue(FormWindowState));
+    reg.setValueName(kWindowStateName);
+    reg.setWriteRegistry(true);
+}
+
 }  // namespace basMorvanel

@@ -14,6 +14,8 @@ inline int16_t FormWidth = 0;
 inline int16_t FormHeight = 0;
 inline int16_t FormTop = 0;
 inline int16_t FormLeft = 0;
+// 2 when the main window was maximised at unload (its size and place above are then the normal ones).
+inline int16_t FormWindowState = 0;
 inline float CycleToolBoxLeft = 0;
 inline float CycleToolBoxTop = 0;
 inline float DatabaseInfoLeft = 0;
@@ -84,5 +86,10 @@ void WriteRegistryInfo(RegEdit& reg);
 // Writes the window geometry alone (FormWidth, FormHeight, FormTop, FormLeft): the unload after a load
 // that never read the registry writes nothing else.
 void WriteWindowGeometry(RegEdit& reg);
+
+// The main window's state, kept beside the table's values as "FormWindowState" (0 normal, 2 maximised).
+// Its read never fails: anything but a number reads as 0.
+void ReadWindowState(RegEdit& reg);
+void WriteWindowState(RegEdit& reg);
 
 }  // namespace basMorvanel
