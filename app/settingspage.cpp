@@ -40,10 +40,7 @@ QString WithoutBreak(QString line) {
     return line;
 }
 
-// A text key's value: padded or cut to its width as the settings file's reader keeps it.
-QString TextField(const SettingsKey& k, const QString& text) {
-    return k.padded ? vb::FixedText(text, k.width) : text.left(k.width).trimmed();
-}
+QString TextField(const SettingsKey& k, const QString& text) { return SettingsTextField(k, text); }
 
 // Converts the text to the key's field type into `info`; raises common::VbError when it does not convert.
 void StoreField(RegistryInfo& info, const SettingsKey& k, const QString& text) {
@@ -237,7 +234,12 @@ void SettingsPage::LoadSectionInfo(const QString& section) {
         const int eq = body.indexOf(QLatin1Char('='));
         if (eq < 0) continue;  // not a key line
         ++row;
-        auto* item = new QTreeWidgetItem(lvRegistry, QStringList{body.left(eq), body.mid(eq + 1).trimmed()});
+        QString value = body.mid(eq + 1).trimmed();
+        // A settings text key shows the value the program reads from it.
+        if (section.compare(kSettingsSection, Qt::CaseInsensitive) == 0)
+            if (const SettingsKey* k = FindKey(body.left(eq)); k && std::holds_alternative<QString RegistryInfo::*>(k->field))
+                value = TextField(*k, value).trimmed();
+        auto* item = new QTreeWidgetItem(lvRegistry, QStringList{body.left(eq), value});
         item->setData(0, kKeyRole, QStringLiteral("Sect%1").arg(row));
         item->setData(0, kImageRole, QStringLiteral("edit"));
         item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));

@@ -374,3 +374,27 @@ TEST_F(SettingsPageTest, SavingIntoAReadOnlyFileIsReported) {
     EXPECT_FALSE(page.RegInfoChanged);
     EXPECT_TRUE(ReadAll(path).contains("\r\nMaxRPM=7000\r\n"));
 }
+
+TEST_F(SettingsPageTest, QuotedPaddingOfEarlierFilesIsReadWithoutItsQuotes) {
+    const QByteArray fresh = ReadAll(path);
+    for (const char* stored : {"DriveType=\"5 \"", "DriveType=\"5\"", "DriveType=5 "}) {
+        QByteArray file = fresh;
+        WriteAll(path, file.replace("\r\nDriveType=01\r\n", QByteArray("\r\n") + stored + "\r\n"));
+        ReadMorvanelRegistryFile(ini, path);
+        EXPECT_EQ(DriveType, QStringLiteral("5 ")) << stored;
+
+        SettingsPage shown;
+        shown.RegFileName = path;
+        shown.SetIni(&ini);
+        shown.RegOpen();
+        shown.RegLoadFolders();
+        shown.PreparePage();
+        shown.LoadSectionInfo(QStringLiteral("Configurations"));
+        EXPECT_EQ(shown.lvRegistry->topLevelItem(2)->text(1), QStringLiteral("5")) << stored;
+        shown.Editor().EditListIndex = 3;  // committed as shown
+        shown.UpdateRegistryInfo();
+        EXPECT_EQ(EditRegistryInfo.DriveType, QStringLiteral("5 ")) << stored;
+        shown.mnuRegInfoFile_Click(3);
+        EXPECT_TRUE(ReadAll(path).contains("\r\nDriveType=5 \r\n")) << stored;
+    }
+}

@@ -69,7 +69,7 @@ void StoreText(const SettingsKey& k, const QString& text) {
             else if constexpr (std::is_same_v<T, float>)
                 value = vb::CSngText(text);
             else
-                value = k.padded ? vb::FixedText(text, k.width) : text.left(k.width).trimmed();
+                value = SettingsTextField(k, text);
             SavedRegistryInfo.*field = value;
             *std::get<T*>(k.working) = value;
         },
@@ -100,6 +100,12 @@ bool WriteKey(Cordalis& ini, const SettingsKey& k) {
 }
 
 }  // namespace
+
+QString SettingsTextField(const SettingsKey& k, const QString& text) {
+    QString t = text;
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) t = t.mid(1, t.size() - 2);
+    return k.padded ? vb::FixedText(t, k.width) : t.left(k.width).trimmed();
+}
 
 QString SettingsText(const RegistryInfo& info, const SettingsKey& k) {
     return std::visit(
