@@ -94,7 +94,8 @@ void BuildFullScreen(benchmark::State& st) {
 }
 BENCHMARK(BuildFullScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The live pass alone (arg 0) and with the cycle page painted (arg 1).
+// The live pass alone (arg 0) and with the cycle page painted (arg 1). The scan runs every 250 ms;
+// the painted pass is meant to stay under 10 ms.
 void LivePass(benchmark::State& st) {
     QWidget design, cycle;
     design.resize(1920, 1200);
