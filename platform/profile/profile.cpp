@@ -176,14 +176,17 @@ public:
     }
 
     // Writes the document back, atomically; an unchanged document leaves the file alone.
-    bool Save(const QString& path) const {
+    bool Save(const QString& path, QString* error = nullptr) const {
         QByteArray data;
         data.reserve(original_.size() + 64);
         for (const Line& l : lines_) data += l.bytes + l.eol;
         if (existed_ && data == original_) return true;
         if (!existed_ && data.isEmpty()) return true;
-        return common::WriteFileAtomically(path, data);
+        if (saveObserver) saveObserver(path);
+        return common::WriteFileAtomically(path, data, error);
     }
+
+    static inline std::function<void(const QString&)> saveObserver;
 
 private:
     // Gives the line before `at` a line end, so that a line inserted at `at` starts on a line of its own.
@@ -196,21 +199,60 @@ private:
     bool existed_ = false;
 };
 
-// Loads the document a write will change; nullopt when the file cannot be written. A file without
-// any write permission is read-only for every user, as the read-only attribute is.
-std::optional<Document> LoadForWrite(const QString& path) {
-    if (path.isEmpty()) return std::nullopt;
+// A file without any write permission is read-only for every user, as the read-only attribute is.
+bool MayWrite(const QString& path) {
+    if (path.isEmpty()) return false;
     const QFileInfo fi(path);
     constexpr auto kWriteBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (fi.exists() && (!fi.isFile() || !fi.isWritable() || !(fi.permissions() & kWriteBits))) return std::nullopt;
+    return !fi.exists() || (fi.isFile() && fi.isWritable() && (fi.permissions() & kWriteBits));
+}
+
+// The files an open batch of this thread holds in memory, in the order first used.
+struct BatchState {
+    struct File {
+        QString path;
+        Document doc;
+        bool writable = false;
+        bool changed = false;
+    };
+    int depth = 0;
+    QList<File> files;
+
+    // The batch's copy of the file, read on first use; nullptr when it exists but cannot be read.
+    File* Get(const QString& path) {
+        for (File& f : files)
+            if (f.path == path) return &f;
+        auto doc = Document::Load(path);
+        if (!doc) return nullptr;
+        files.append({path, std::move(*doc), MayWrite(path), false});
+        return &files.last();
+    }
+};
+thread_local BatchState tBatch;
+
+// The document to read: the open batch's copy, or the file as it is now.
+std::optional<Document> LoadForRead(const QString& path) {
+    if (tBatch.depth > 0) {
+        if (const BatchState::File* f = tBatch.Get(path)) return f->doc;
+        return std::nullopt;
+    }
     return Document::Load(path);
 }
 
-// Loads the file, applies edit to it and saves it: one read, at most one replacement of the file.
+// Applies edit to the file: at once (one read, at most one replacement of the file), or to the open
+// batch's copy, saved when the batch ends.
 template <typename Edit>
 bool Change(const QString& file, Edit edit) {
     const QString path = ProfilePath(file);
-    auto doc = LoadForWrite(path);
+    if (!MayWrite(path)) return false;
+    if (tBatch.depth > 0) {
+        BatchState::File* f = tBatch.Get(path);
+        if (!f || !f->writable) return false;
+        edit(f->doc);
+        f->changed = true;
+        return true;
+    }
+    auto doc = Document::Load(path);
     if (!doc) return false;
     edit(*doc);
     return doc->Save(path);
@@ -229,7 +271,7 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
     QString text = def;
     const QString path = ProfilePath(file);
     if (!path.isEmpty()) {
-        if (const auto doc = Document::Load(path)) {
+        if (const auto doc = LoadForRead(path)) {
             if (const auto v = doc->Value(section, key)) text = *v;
         }
     }
@@ -268,15 +310,41 @@ bool WritePrivateProfileString(const QString& section, std::nullptr_t, std::null
 QStringList ProfileSectionNames(const QString& file) {
     const QString path = ProfilePath(file);
     if (path.isEmpty()) return {};
-    const auto doc = Document::Load(path);
+    const auto doc = LoadForRead(path);
     return doc ? doc->SectionNames() : QStringList();
 }
 
 QStringList ProfileKeys(const QString& section, const QString& file) {
     const QString path = ProfilePath(file);
     if (path.isEmpty()) return {};
-    const auto doc = Document::Load(path);
+    const auto doc = LoadForRead(path);
     return doc ? doc->Keys(section) : QStringList();
+}
+
+WriteBatch::WriteBatch() { ++tBatch.depth; }
+
+WriteBatch::~WriteBatch() {
+    if (open_) Commit();
+}
+
+bool WriteBatch::Commit(QString* error) {
+    if (!open_) return true;
+    open_ = false;
+    if (--tBatch.depth > 0) return true;
+    const QList<BatchState::File> files = std::move(tBatch.files);
+    tBatch.files.clear();
+    bool ok = true;
+    for (const BatchState::File& f : files) {
+        QString why;
+        if (!f.changed || f.doc.Save(f.path, &why)) continue;
+        if (error && ok) *error = why;
+        ok = false;
+    }
+    return ok;
+}
+
+void SetSaveObserver(std::function<void(const QString& path)> observer) {
+    Document::saveObserver = std::move(observer);
 }
 
 }  // namespace profile

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstddef>
+#include <functional>
 
 namespace profile {
 
@@ -52,5 +53,32 @@ QStringList ProfileKeys(const QString& section, const QString& file);
 // The file a path names: "\" taken as "/", letter case resolved against the disk. Empty when the
 // path is empty or relative.
 QString ProfilePath(const QString& file);
+
+// Coalesces the writes of one operation (a load that writes every missing default back): while a
+// batch is open, the calls of its thread work on one copy of each file in memory, read once, and the
+// batch's end saves each changed file once, through the checked atomic writer. Inside a batch a write
+// fails at once only when it could never be made (read-only file, line break); a save that fails at
+// the end leaves that file byte for byte as it was and is reported by Commit. Batches nest: an inner
+// batch joins the outer one, whose end saves. Files changed other than through these calls while a
+// batch is open are not seen by it.
+class WriteBatch {
+public:
+    WriteBatch();
+    // Saves as Commit does when Commit was not called (as when an error unwinds the operation); the
+    // outcome is then not reported.
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // Ends the batch. The outermost batch saves every file changed in it; false when one could not be
+    // saved, with the first failure's reason (naming the file) in *error when given.
+    bool Commit(QString* error = nullptr);
+
+private:
+    bool open_ = true;
+};
+
+// Test seam: told the path of every file replaced by a write, before the replacement.
+void SetSaveObserver(std::function<void(const QString& path)> observer);
 
 }  // namespace profile

@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace profile;
 
@@ -286,4 +289,76 @@ TEST_F(Profile, PropertyBagOverOneSection) {
     bag.WriteString("Text", "two\nlines", "");
     EXPECT_FALSE(bag.WritesSucceeded());
     EXPECT_FALSE(bag.Contains("Text"));
+}
+
+TEST_F(Profile, ABatchReadsEachFileOnceAndSavesEachChangedFileOnce) {
+    const QString other = dir.filePath("Other.ini");
+    const QString untouched = dir.filePath("Untouched.ini");
+    WriteBytes(untouched, "[S]\r\nk=1\r\n");
+    QStringList saves;
+    SetSaveObserver([&](const QString& path) { saves << QFileInfo(path).fileName(); });
+    {
+        WriteBatch batch;
+        ASSERT_TRUE(WritePrivateProfileString("Drive", "Ramp", "7", file));
+        ASSERT_TRUE(WritePrivateProfileString("New", "A", "1", file));
+        {
+            WriteBatch inner;  // joins the outer batch
+            ASSERT_TRUE(WritePrivateProfileString("New", "B", "2", file));
+            EXPECT_TRUE(inner.Commit());
+        }
+        ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", other));
+        ASSERT_TRUE(DeleteProfileKey("Configurations", "Empty", file));
+        // Reads inside the batch see its writes; nothing is on disk yet.
+        EXPECT_EQ(Get(file, "drive", "ramp"), "7");
+        EXPECT_EQ(ProfileKeys("New", file), (QStringList{"A", "B"}));
+        EXPECT_EQ(Get(untouched, "S", "k"), "1");
+        EXPECT_EQ(ReadBytes(file), kSample);
+        EXPECT_FALSE(QFile::exists(other));
+        EXPECT_TRUE(saves.isEmpty());
+        QString error;
+        EXPECT_TRUE(batch.Commit(&error)) << error.toStdString();
+    }
+    SetSaveObserver({});
+    EXPECT_EQ(saves, (QStringList{"Settings.ini", "Other.ini"}));
+    EXPECT_EQ(Get(file, "Drive", "Ramp"), "7");
+    EXPECT_EQ(Get(file, "New", "B"), "2");
+    EXPECT_EQ(Get(file, "Configurations", "Empty", "gone"), "gone");
+    EXPECT_EQ(ReadBytes(other), QByteArray("[S]\r\nk=v\r\n"));
+    // After the batch every call goes to the disk again.
+    WriteBytes(other, "[S]\r\nk=disk\r\n");
+    EXPECT_EQ(Get(other, "S", "k"), "disk");
+}
+
+TEST_F(Profile, ABatchSavesWhenAnErrorUnwindsIt) {
+    try {
+        WriteBatch batch;
+        ASSERT_TRUE(WritePrivateProfileString("Drive", "Ramp", "8", file));
+        throw std::runtime_error("overflow");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Get(file, "Drive", "Ramp"), "8");
+}
+
+TEST_F(Profile, ABatchThatCannotSaveReportsItAndLeavesTheFiles) {
+    // A read-only file fails at the write itself.
+    {
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
+        WriteBatch batch;
+        EXPECT_FALSE(WritePrivateProfileString("Drive", "Ramp", "9", file));
+        EXPECT_TRUE(batch.Commit());
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(ReadBytes(file), kSample);
+    }
+    // A full disk shows at the end of the batch: reported, naming the file, and the file stays.
+    const auto r = testing_support::CheckFullDiskWrite(
+        file,
+        [&] {
+            WriteBatch batch;
+            if (!WritePrivateProfileString("Appended", "Key", QString(300, 'v'), file)) return true;
+            QString error;  // a failure counts as reported only when it names the file
+            return batch.Commit(&error) || !error.contains("Settings.ini");
+        });
+    EXPECT_TRUE(r.ProbeSucceeded()) << r.Describe().toStdString();
+    EXPECT_TRUE(r.Held()) << r.Describe().toStdString();
+    EXPECT_EQ(ReadBytes(file), kSample);
 }

@@ -116,7 +116,7 @@ QString ValueText(const Value& v) {
 }
 
 // Success, or BadStore when the file exists but cannot be read or parsed.
-int32_t Load(const QString& path, Document& doc) {
+int32_t LoadFile(const QString& path, Document& doc) {
     doc.keys.clear();
     QFile f(path);
     if (!f.exists()) return Success;
@@ -143,7 +143,9 @@ int32_t Load(const QString& path, Document& doc) {
     return Success;
 }
 
-int32_t Save(const QString& path, const Document& doc) {
+std::function<void(const QString&)> gSaveObserver;
+
+int32_t SaveFile(const QString& path, const Document& doc, QString* error = nullptr) {
     QString text = QLatin1String(kHeader) + QLatin1Char('\n');
     for (const Key& k : doc.keys) {
         text += QLatin1Char('[') + k.path + QStringLiteral("]\n");
@@ -151,8 +153,67 @@ int32_t Save(const QString& path, const Document& doc) {
             text += QLatin1Char('"') + Escape(e.name) + QStringLiteral("\"=") +
                     (e.stored.isEmpty() ? ValueText(e.value) : e.stored) + QLatin1Char('\n');
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) return CannotWrite;
-    return common::WriteFileAtomically(path, text.toUtf8()) ? Success : CannotWrite;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        if (error) *error = path + QStringLiteral(": the folder cannot be made");
+        return CannotWrite;
+    }
+    if (gSaveObserver) gSaveObserver(path);
+    return common::WriteFileAtomically(path, text.toUtf8(), error) ? Success : CannotWrite;
+}
+
+// The store files an open batch of this thread holds in memory.
+struct BatchState {
+    struct File {
+        QString path;
+        Document doc;
+        bool changed = false;
+    };
+    int depth = 0;
+    QList<File> files;
+
+    File* Find(const QString& path) {
+        for (File& f : files)
+            if (f.path == path) return &f;
+        return nullptr;
+    }
+};
+thread_local BatchState tBatch;
+
+// A file that exists without write permission cannot be replaced (as the checked writer refuses it).
+bool MayReplace(const QString& path) {
+    const QFileInfo fi(path);
+    constexpr auto kWriteBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return !fi.exists() || (fi.isFile() && fi.isWritable() && (fi.permissions() & kWriteBits));
+}
+
+// The store as the open batch holds it, or as the file holds it now.
+int32_t Load(const QString& path, Document& doc) {
+    if (tBatch.depth == 0) return LoadFile(path, doc);
+    if (const BatchState::File* f = tBatch.Find(path)) {
+        doc = f->doc;
+        return Success;
+    }
+    if (const int32_t r = LoadFile(path, doc)) return r;
+    tBatch.files.append({path, doc, false});
+    return Success;
+}
+
+// Replaces the file, or the open batch's copy of it (saved when the batch ends).
+int32_t Save(const QString& path, const Document& doc) {
+    if (tBatch.depth == 0) return SaveFile(path, doc);
+    if (!MayReplace(path)) return CannotWrite;
+    BatchState::File* f = tBatch.Find(path);
+    if (!f) {
+        tBatch.files.append({path, doc, true});
+        return Success;
+    }
+    f->doc = doc;
+    f->changed = true;
+    return Success;
+}
+
+bool SameValue(const Value& a, const Value& b) {
+    return a.type == b.type && a.text == b.text && a.number == b.number && a.bytes == b.bytes;
 }
 
 Key* FindKey(Document& doc, const QString& path) {
@@ -237,6 +298,7 @@ int32_t Store::SetValue(uint32_t root, const QString& key, const QString& name, 
         k = &doc.keys.last();
     }
     if (Entry* e = FindEntry(*k, name)) {
+        if (SameValue(e->value, value)) return Success;  // the file already holds it
         e->value = value;
         e->stored.clear();
     } else {
@@ -259,5 +321,29 @@ int32_t Store::DeleteValue(uint32_t root, const QString& key, const QString& nam
     }
     return NotFound;
 }
+
+WriteBatch::WriteBatch() { ++tBatch.depth; }
+
+WriteBatch::~WriteBatch() {
+    if (open_) Commit();
+}
+
+bool WriteBatch::Commit(QString* error) {
+    if (!open_) return true;
+    open_ = false;
+    if (--tBatch.depth > 0) return true;
+    const QList<BatchState::File> files = std::move(tBatch.files);
+    tBatch.files.clear();
+    bool ok = true;
+    for (const BatchState::File& f : files) {
+        QString why;
+        if (!f.changed || SaveFile(f.path, f.doc, &why) == Success) continue;
+        if (error && ok) *error = why;
+        ok = false;
+    }
+    return ok;
+}
+
+void SetSaveObserver(std::function<void(const QString& path)> observer) { gSaveObserver = std::move(observer); }
 
 }  // namespace registry

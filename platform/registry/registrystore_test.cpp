@@ -177,3 +177,56 @@ TEST_F(RegistryStoreTest, AFullDiskOrAReadOnlyStoreFailsAndTheStoreStays) {
     QFile::setPermissions(Store::DefaultPath(), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(FileBytes(), before);
 }
+
+TEST_F(RegistryStoreTest, ABatchSavesTheStoreOnceAndASameValueNotAtAll) {
+    int saves = 0;
+    SetSaveObserver([&](const QString&) { ++saves; });
+    Store s;
+    {
+        WriteBatch batch;
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", QStringLiteral("V%1").arg(i), Sz(QString::number(i))), Success);
+        ASSERT_EQ(s.CreateKey(LocalMachine, "Software\\Empty"), Success);
+        ASSERT_EQ(s.DeleteValue(LocalMachine, "Software\\M", "V4"), Success);
+        Value v;
+        ASSERT_EQ(s.QueryValue(LocalMachine, "Software\\M", "v3", &v), Success);  // sees the batch
+        EXPECT_EQ(v.text, "3");
+        EXPECT_EQ(saves, 0);
+        EXPECT_FALSE(QFile::exists(Store::DefaultPath()));
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(FileBytes(), QByteArray("; Morvanel registry store\n[HKEY_LOCAL_MACHINE\\Software\\M]\n\"V0\"=sz:\"0\"\n"
+                                      "\"V1\"=sz:\"1\"\n\"V2\"=sz:\"2\"\n\"V3\"=sz:\"3\"\n[HKEY_LOCAL_MACHINE\\Software\\Empty]\n"));
+    // Values the store already holds: nothing to write.
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "v1", Sz("1")), Success);
+    {
+        WriteBatch batch;
+        ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "V2", Sz("2")), Success);
+    }
+    EXPECT_EQ(saves, 1);
+    SetSaveObserver({});
+}
+
+TEST_F(RegistryStoreTest, ABatchThatCannotSaveReportsItAndTheStoreStays) {
+    Store s;
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz("12000")), Success);
+    const QByteArray before = FileBytes();
+    const auto r = testing_support::CheckFullDiskWrite(Store::DefaultPath(), [&] {
+        WriteBatch batch;
+        if (s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz(QString(200, 'w'))) != Success) return true;
+        QString error;  // a failure counts as reported only when it names the store
+        return batch.Commit(&error) || !error.contains("registry.txt");
+    });
+    EXPECT_TRUE(r.ProbeSucceeded());
+    EXPECT_TRUE(r.Held()) << r.Describe().toStdString();
+    EXPECT_EQ(FileBytes(), before);
+
+    QFile::setPermissions(Store::DefaultPath(), QFile::ReadOwner);
+    {
+        WriteBatch batch;
+        EXPECT_EQ(s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz("1")), CannotWrite);
+    }
+    QFile::setPermissions(Store::DefaultPath(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(FileBytes(), before);
+}
