@@ -142,6 +142,8 @@ QString SetDamagedSettingsFileAside(const QString& path) {
 
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     Open(ini, path);
+    // The defaults written back for missing keys land in one save of the file.
+    profile::WriteBatch batch;
     std::optional<common::VbError> firstError;
     for (const SettingsKey& k : kSettingsKeys) {
         ini.setParameter(QString::fromLatin1(k.key));
@@ -160,14 +162,16 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
             StoreText(k, QString::fromLatin1(k.defaultText));
         }
     }
+    batch.Commit();
     if (firstError) throw *firstError;
 }
 
 bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     Open(ini, path);
+    profile::WriteBatch batch;  // the 28 keys in one save of the file
     bool ok = true;
     for (const SettingsKey& k : kSettingsKeys) ok = WriteKey(ini, k) && ok;
-    return ok;
+    return batch.Commit() && ok;
 }
 
 void SaveLapTimeBetweenRPMs(Cordalis& ini, const QString& path) {

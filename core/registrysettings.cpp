@@ -4,6 +4,7 @@
 #include "common/vbconvert.h"
 #include "common/vbtext.h"
 #include "controls/vantrel/regedit.h"
+#include "platform/registry/registrystore.h"
 
 #include <algorithm>
 
@@ -112,6 +113,8 @@ QString RegistryDefaultText(const RegistrySetting& s) {
 
 void ReadRegistryInfo(RegEdit& reg) {
     Open(reg);
+    // The defaults written back for missing values land in one save of the store.
+    registry::WriteBatch batch;
     for (const RegistrySetting& s : kRegistrySettings) {
         const QString def = RegistryDefaultText(s);
         reg.setDefaultValue(def);
@@ -128,6 +131,7 @@ void ReadRegistryInfo(RegEdit& reg) {
 namespace {
 void WriteFirst(RegEdit& reg, size_t count) {
     Open(reg);
+    registry::WriteBatch batch;  // one save of the store
     for (size_t i = 0; i < count && i < std::size(kWriteOrder); ++i) {
         const char* name = kWriteOrder[i];
         const RegistrySetting& s = Find(name);

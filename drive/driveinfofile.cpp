@@ -49,6 +49,7 @@ void ReportWriteFailure(const QString& file) {
 void ReadGroupInfo(int group, const QString& file) {
     Cordalis& ini = Ini();
     OpenSection(ini, group, file);
+    profile::WriteBatch batch;  // the defaults written back land in one save of the file
     for (int row : drive::GroupRows(group)) {
         ini.setParameter(drive::KeyText(row));
         ini.setDefaultValue(drive::DefaultText(row));
@@ -59,6 +60,7 @@ void ReadGroupInfo(int group, const QString& file) {
 void ReadDriveInfoFile(const QString& file) {
     // Read once at start-up: a working copy a killed save left beside the file goes first.
     common::RemoveStaleWorkingCopies(common::ResolvePath(file));
+    profile::WriteBatch batch;  // one save of the file for all six groups
     for (int g = 0; g < drive::kDriveGroupCount; ++g) ReadGroupInfo(g, file);
 }
 

@@ -7,7 +7,7 @@
 namespace basMorvanel {
 
 // Reads one section into the group's fields of SavedDriveParameters. A missing or empty key gives
-// its default, which is also written into the file. A number that does not fit its field raises
+// its default, which is also written into the file (all of a read's defaults in one save). A number that does not fit its field raises
 // common::VbError (Overflow); the fields read before it keep their new values.
 void ReadGroupInfo(int group, const QString& file);
 inline void ReadGroup0Info(const QString& file) { ReadGroupInfo(0, file); }

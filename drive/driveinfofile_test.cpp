@@ -6,6 +6,7 @@
 #include "controls/cordalis/cordalis.h"
 #include "drive/driveparameters.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/profile/profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,11 @@ protected:
 };
 
 TEST_F(DriveInfoFileTest, FileMadeFromNothingHoldsEveryDefaultInTableOrder) {
+    int saves = 0;
+    profile::SetSaveObserver([&](const QString&) { ++saves; });
     ReadDriveInfoFile(file);
+    profile::SetSaveObserver({});
+    EXPECT_EQ(saves, 1);  // every default in one save of the file
     const QStringList lines = Lines();
     ASSERT_EQ(lines.size(), 176 + 6);
     EXPECT_EQ(lines[0], "[Group 0]");
