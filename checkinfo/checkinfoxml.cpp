@@ -14,16 +14,6 @@ using testdata::CheckInfoForm;
 using testdata::kCheckInfoFields;
 
 namespace {
-// Saves the store once; false with *error naming the path when the file may not be replaced. The old
-// file then stays whole.
-bool SaveStore(clsXML& xml, QString* error)
-{
-    if (!testdata::FileMayBeReplaced(common::ResolvePath(xml.XmlFile), error))
-        return false;
-    xml.SaveXmlFile();
-    return true;
-}
-
 const QString kGroup = QStringLiteral("CheckInfo");
 
 QString CannotOpen(const QString& file) { return QStringLiteral("Cannot read the check info of %1").arg(file); }
@@ -88,7 +78,7 @@ bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const test
         xml.WriteXmlFile();
         advance(f.keyNo);
     }
-    const bool saved = SaveStore(xml, error);
+    const bool saved = xml.SaveXmlFile(error);
     splash.UnloadSplashMessage();
     return saved;
 }

@@ -191,6 +191,12 @@ bool clsXML::SaveXmlFile() {
     return Save();
 }
 
+bool clsXML::SaveXmlFile(QString* error) {
+    if (SaveXmlFile()) return true;
+    if (error) *error = lastError_;
+    return false;
+}
+
 QString clsXML::CreateNewCycleConfigFile() const {
     const QString g(3, QLatin1Char(' ')), v(5, QLatin1Char(' '));
     QString t = Open(QString(), QStringLiteral("CycleConfigData")) + Open(g, QStringLiteral("CycleOptions"));

@@ -36,6 +36,8 @@ public:
     // file could not be written (full disk, read-only file): the old file then stays byte for byte
     // and LastError() says why.
     Q_INVOKABLE bool SaveXmlFile();
+    // As SaveXmlFile, with the reason of a failure in *error (when given).
+    bool SaveXmlFile(QString* error);
 
     bool IsOpen() const { return open_; }
     // The reason the last write of the file failed; empty after a write that succeeded.

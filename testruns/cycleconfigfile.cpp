@@ -23,16 +23,6 @@ using testdata::kCycleStepValues;
 using testdata::RangeTop;
 
 namespace {
-// Saves the store once; false with *error naming the path when the file may not be replaced. The old
-// file then stays whole.
-bool SaveStore(clsXML& xml, QString* error)
-{
-    if (!testdata::FileMayBeReplaced(common::ResolvePath(xml.XmlFile), error))
-        return false;
-    xml.SaveXmlFile();
-    return true;
-}
-
 const QString kRoot = QStringLiteral("CycleConfigData");
 
 // Reads one value through the store: its default created when missing, then the clamp.
@@ -123,7 +113,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
     }
     if (created) {
         QString saveError;
-        if (!SaveStore(xml, &saveError) && error)
+        if (!xml.SaveXmlFile(&saveError) && error)
             *error = saveError;
     }
     cfg.steps.Resize(count);
@@ -193,7 +183,7 @@ bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const 
             WriteValue(xml, v.xmlGroup, testdata::CycleStepXmlName(v, n), v.text(cfg.steps, n));
         splash.setProgressDone(n);
     }
-    const bool saved = SaveStore(xml, error);
+    const bool saved = xml.SaveXmlFile(error);
     splash.UnloadSplashMessage();
     return saved;
 }
