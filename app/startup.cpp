@@ -114,6 +114,24 @@ int Main(const QString& commandLine) {
     int lockExit = 0;
     if (!CheckSingleInstance(instance, AppPath, lockExit)) return lockExit;
 
+    // SIGTERM is the end of the user's session: the run-once entry, then the normal unload. SIGINT
+    // (Ctrl+C) closes the window as its close box does. A signal that comes before the main window
+    // is up (or while it loads) is kept until the load has ended, so the shut-down runs in full.
+    static int pendingSignal = 0;
+    static bool windowUp = false;
+    pendingSignal = 0;
+    windowUp = false;
+    auto shutDown = [](int signal) {
+        frmMorvanel* f = Main_();
+        if (!f || !windowUp) {
+            pendingSignal = signal;
+            return;
+        }
+        if (signal == SIGTERM) f->Form_QueryUnload(true);
+        f->close();
+    };
+    WatchShutdownSignals(shutDown);
+
     InDevelopmentMode = RunningInIDE();
     DebugLevel = 0;
     ShowSplash = !InDevelopmentMode;
@@ -131,21 +149,13 @@ int Main(const QString& commandLine) {
     auto* main = new frmMorvanel;
     Main_() = main;
     Subsystems subsystems(*main);
-    // SIGTERM is the end of the user's session: the run-once entry, then the normal unload. SIGINT
-    // (Ctrl+C) closes the window as its close box does.
-    WatchShutdownSignals([](int signal) {
-        if (frmMorvanel* f = Main_()) {
-            if (signal == SIGTERM) f->Form_QueryUnload(true);
-            f->close();
-        } else {
-            QCoreApplication::quit();
-        }
-    });
     main->Form_Load();
     // Showing a window loads it and then shows it, also when its load handler ended early.
     if (Main_()) main->show();
+    windowUp = true;
+    if (pendingSignal && Main_()) shutDown(pendingSignal);
 
-    if (ShowSplash && Main_()) {
+    if (ShowSplash && Main_() && !main->IsUnloaded()) {
         ShowSplashWindow();
         WaitSeconds(3);
     }
