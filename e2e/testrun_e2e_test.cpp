@@ -1,6 +1,7 @@
 // Test runs of the whole program on the simulated rig: Start and Stop from the bar and by Esc, the
-// stop that the drive does not answer, the automatic cycle test stored as a cycle data file, and the
-// valve-train test stored as a valve-train data file.
+// stop that the drive does not answer, the automatic cycle test stored as a cycle data file and
+// listed on the database page, the elapsed time of a real-time test, and the valve-train test stored
+// as a valve-train data file.
 #include "testrun_rig.h"
 
 #include "controls/velocor/telegram.h"
@@ -9,6 +10,9 @@
 #include "core/registrysettings.h"
 
 #include "core/signalscan.h"
+#include "database/databasepage.h"
+#include "database/databaseport.h"
+#include "screens/screenfile.h"
 #include "screens/testscreen.h"
 #include "testdata/cyclefile.h"
 #include "testdata/valvetrainfile.h"
@@ -17,7 +21,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -163,6 +170,59 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
         EXPECT_NEAR(stored.data.At(10, step, 1), 1000.0f * step, 20.0f) << step;
     }
     EXPECT_FALSE(rig.TestLocked());
+    EXPECT_EQ(rig.Window().tmrChangeRPM->interval(), 1);  // the steps follow each other at once
+    // The database page lists the folder with the new file.
+    auto* db = dynamic_cast<DatabasePort*>(rig.Window().Ports().db);
+    ASSERT_NE(db, nullptr);
+    QTreeWidget* list = db->Page().lvDatabase;
+    EXPECT_TRUE(rig.WaitFor([&] { return !list->findItems(files.first(), Qt::MatchFixedString, 5).isEmpty(); }, 5000))
+        << list->topLevelItemCount();
+}
+
+TEST(TestRunE2E, RealTimeTestCountsItsElapsedTimeOnTheScreen) {
+    TestRunRig rig;
+    QString error;
+    // A screen with one elapsed-time text.
+    const auto screen = [](const QString& folder) {
+        testdata::ControlArray a;
+        a.Resize(1);
+        testdata::ControlInfo& r = a(1);
+        r.ContainerInfoGood = true;
+        r.ChildType = testdata::KindText(testdata::ControlKind::Text);
+        r.ChildIndex = 1;
+        r.Signal = 16;
+        r.Left = r.Top = 100;
+        r.Width = 2000;
+        r.Height = 500;
+        screens::WriteControlsINI(QDir(folder).filePath(QStringLiteral("Morvanel Controls Settings.dat")), a, 1);
+    };
+    ASSERT_TRUE(rig.Start(&error, screen)) << error.toStdString();
+    auto& c = rig.Runs().Cycle();
+    OneStepConfiguration(c, testdata::RealTime, 1000);
+    c.info.NumberOfSteps = 2;
+    c.steps.Resize(2);
+    c.steps.RPM[1] = 1000;
+    c.steps.RPM[2] = 1200;
+    c.CycleInitialRamp = 2;
+    SavedRegistryInfo.LapTimeBetweenRPMs = 1.5f;
+    rig.Click(QStringLiteral("Cycle"));
+    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
+    ASSERT_NE(screens, nullptr);
+    QLabel* elapsed = screens->Items().ElementAs<QLabel>(testdata::ControlKind::Text, 1);
+    ASSERT_NE(elapsed, nullptr);
+    // The run holds the window until it ends: what the text shows is sampled meanwhile.
+    QStringList shown;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        if (shown.isEmpty() || shown.last() != elapsed->text()) shown << elapsed->text();
+    });
+    sample.start(50);
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    sample.stop();
+    const QRegularExpression counted(QStringLiteral("^000:00:0[1-9]$"));
+    EXPECT_TRUE(shown.indexOf(counted) >= 0) << shown.join('|').toStdString();
+    EXPECT_EQ(elapsed->text(), "000:00:00");  // the stop resets the screen
 }
 
 TEST(TestRunE2E, ValveTrainTestOfTwoStepsIsStoredWithBounceGrowingWithSpeed) {

@@ -42,7 +42,7 @@ TestRunRig::~TestRunRig() {
     qunsetenv("MORVANEL_COM1");
 }
 
-bool TestRunRig::Start(QString* error) {
+bool TestRunRig::Start(QString* error, const std::function<void(const QString& dataFolder)>& prepare) {
     using namespace basMorvanel;
     CopyDir(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir_.path());
     qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8() + "/.config");
@@ -52,6 +52,7 @@ bool TestRunRig::Start(QString* error) {
     reg.write("[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n"
               "StopRampTime=2\r\nOilPumpTimeOnDelay=0.2\r\nOilPumpTimeOffDelay=0.2\r\n");
     reg.close();
+    if (prepare) prepare(dir_.path());
     if (!rig_.Start(error)) return false;
     speed_ = std::make_unique<rigshm::RigShmPublisher>();
     rigshm::RigShmPublisher* publisher = speed_.get();

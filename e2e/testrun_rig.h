@@ -19,7 +19,8 @@ public:
     ~TestRunRig();
 
     // Starts the rig and loads the program; false with a message when either does not come up.
-    bool Start(QString* error);
+    // prepare, when given, runs on the copied data folder before the program loads.
+    bool Start(QString* error, const std::function<void(const QString& dataFolder)>& prepare = {});
     void Click(const QString& caption);
     // Presses and releases Esc on the main window.
     void PressEscape();
