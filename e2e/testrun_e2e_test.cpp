@@ -1,7 +1,7 @@
 // Test runs of the whole program on the simulated rig: Start and Stop from the bar and by Esc, the
 // stop that the drive does not answer, the automatic cycle test stored as a cycle data file and
-// listed on the database page, the elapsed time of a real-time test, and the valve-train test stored
-// as a valve-train data file.
+// listed on the database page, the elapsed time of a real-time test, and the valve-train test with
+// its raw-data window, stored as a valve-train data file.
 #include "testrun_rig.h"
 
 #include "controls/velocor/telegram.h"
@@ -12,6 +12,7 @@
 #include "core/signalscan.h"
 #include "database/databasepage.h"
 #include "database/databaseport.h"
+#include "database/frmdebug.h"
 #include "screens/screenfile.h"
 #include "screens/testscreen.h"
 #include "testdata/cyclefile.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -251,6 +253,19 @@ TEST(TestRunE2E, ValveTrainTestOfTwoStepsIsStoredWithBounceGrowingWithSpeed) {
     ASSERT_NE(rig.Runs().ValveTrainToolboxWindow(), nullptr);
     rig.Runs().ValveTrainToolboxWindow()->NextRPM();
     ASSERT_TRUE(rig.WaitFor([&] { return vt.info.NumberStepsComplete == 2; }, 30000));
+    // The raw-data window lists the running test: one column per step, one row per degree.
+    ShowValveTrainExtraInfo = true;
+    rig.Runs().ValveTrainToolboxWindow()->btnPrintRawData->setEnabled(true);
+    rig.Runs().ValveTrainToolboxWindow()->btnPrintRawData->click();
+    ShowValveTrainExtraInfo = false;
+    auto* raw = qobject_cast<frmDebug*>(rig.Runs().DebugWindow());
+    ASSERT_NE(raw, nullptr);
+    EXPECT_TRUE(raw->isVisible());
+    ASSERT_EQ(raw->lvDebugInfo->columnCount(), 3);
+    EXPECT_EQ(raw->lvDebugInfo->headerItem()->text(2), "4500");
+    ASSERT_EQ(raw->lvDebugInfo->topLevelItemCount(), 720);
+    EXPECT_EQ(raw->lvDebugInfo->topLevelItem(360)->text(1),
+              QString::number(rig.Runs().State().ValveTrainData.At(0, 360)));
     rig.AnswerSaveDialog(true);
     rig.Click(QStringLiteral("Stop"));
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
