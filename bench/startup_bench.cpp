@@ -9,6 +9,7 @@ static void BM_StartUpOnSimulatedRig(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ProgramRun run;
+        run.SetPollInterval(1);
         if (!run.StartRig()) {
             state.SkipWithError("the rig simulator did not start");
             return;

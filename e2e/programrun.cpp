@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
+#include <sys/mman.h>
 
 namespace {
 // The program's tree: the program, its libraries and its data folder (test programs stay behind).
@@ -25,14 +27,26 @@ void CopyTree(const QString& from, const QString& to, bool all = false) {
     }
 }
 
-bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, int pollMs = 50) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
         if (cond()) return true;
-        QThread::msleep(50);
+        QThread::msleep(static_cast<unsigned long>(pollMs));
     }
     return cond();
+}
+
+const QString kShmPrefix = QStringLiteral("morvanel-e2e-");
+
+// Removes the rig blocks of test processes that are gone (killed before their runs ended).
+void RemoveStaleRigBlocks() {
+    for (const QString& name : QDir(QStringLiteral("/dev/shm")).entryList({kShmPrefix + QLatin1Char('*')}, QDir::Files)) {
+        bool ok = false;
+        const qint64 pid = name.mid(kShmPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            ::shm_unlink(QByteArray('/' + name.toLocal8Bit()).constData());
+    }
 }
 }  // namespace
 
@@ -44,7 +58,10 @@ ProgramRun::ProgramRun() {
     env_.insert(QStringLiteral("MORVANEL_DIALOG_SCRIPT"), Path(QStringLiteral("dialogs.script")));
     env_.insert(QStringLiteral("MORVANEL_DIALOG_LOG"), Path(QStringLiteral("dialogs.log")));
     env_.insert(QStringLiteral("MORVANEL_CAPTION_LOG"), Path(QStringLiteral("captions.log")));
-    env_.insert(QStringLiteral("MORVANEL_RIG_SHM"), QStringLiteral("/morvanel-e2e-%1").arg(QCoreApplication::applicationPid()));
+    static int runs = 0;
+    RemoveStaleRigBlocks();
+    shmName_ = QLatin1Char('/') + kShmPrefix + QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(runs++);
+    env_.insert(QStringLiteral("MORVANEL_RIG_SHM"), shmName_);
     env_.remove(QStringLiteral("MORVANEL_COM1"));
     WriteFile(QStringLiteral("dialogs.script"), QByteArray());
     process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -56,9 +73,17 @@ ProgramRun::~ProgramRun() {
         process_.waitForFinished(5000);
     }
     if (rig_) {
-        rig_->kill();
-        rig_->waitForFinished(5000);
+        // Asked to end, the rig removes its block itself; one that does not end in time is killed.
+        if (rig_->state() != QProcess::NotRunning) {
+            rig_->terminate();
+            if (!rig_->waitForFinished(2000)) {
+                rig_->kill();
+                rig_->waitForFinished(5000);
+            }
+        }
     }
+    // Whatever became of the rig, its block goes with the run.
+    ::shm_unlink(shmName_.toLocal8Bit().constData());
 }
 
 QString ProgramRun::Path(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }
@@ -86,10 +111,10 @@ bool ProgramRun::StartRig(const QStringList& extraArgs) {
     if (!rig_->waitForStarted(5000)) return false;
     QByteArray line;
     WaitUntil([&] {
-        rig_->waitForReadyRead(50);
+        rig_->waitForReadyRead(pollMs_);
         line += rig_->readAll();
         return line.contains('\n');
-    }, 10000);
+    }, 10000, 0);
     const QString pty = QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
     if (pty.isEmpty()) return false;
     env_.insert(QStringLiteral("MORVANEL_COM1"), pty);
@@ -116,7 +141,7 @@ int ProgramRun::RunSecondInstance(const QStringList& args, int timeoutMs) {
 }
 
 bool ProgramRun::WaitForCaption(const QString& caption, int timeoutMs) {
-    return WaitUntil([&] { return Captions().contains(caption); }, timeoutMs);
+    return WaitUntil([&] { return Captions().contains(caption); }, timeoutMs, pollMs_);
 }
 
 bool ProgramRun::WaitForTrace(const QString& text, int timeoutMs) {
@@ -127,7 +152,7 @@ bool ProgramRun::WaitForTrace(const QString& text, int timeoutMs) {
                 if (line.section(QLatin1Char('\t'), 3, 3) == text) return true;
             return false;
         },
-        timeoutMs);
+        timeoutMs, pollMs_);
 }
 
 bool ProgramRun::WaitForExit(int timeoutMs) { return process_.waitForFinished(timeoutMs); }

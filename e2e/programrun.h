@@ -1,6 +1,8 @@
 #pragma once
 // The built program run in a temporary copy of its tree, with its own registry store, scripted dialogs
-// and caption log; optionally against the rig simulator on a pseudo-terminal.
+// and caption log; optionally against the rig simulator on a pseudo-terminal. The rig's shared-memory
+// block is named for this run and removed when the run ends, also when the rig died or was killed;
+// blocks that earlier test processes left behind are removed when a run is made.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -22,6 +24,11 @@ public:
 
     // Starts the rig simulator and points COM1 at it. False when it does not come up.
     bool StartRig(const QStringList& extraArgs = {});
+    qint64 RigProcessId() const { return rig_ ? rig_->processId() : 0; }
+    // The name of the rig's shared-memory block ("/morvanel-e2e-<pid>-<n>").
+    QString RigShmName() const { return shmName_; }
+    // How often the waits below look at the logs (50 ms unless set).
+    void SetPollInterval(int ms) { pollMs_ = ms; }
 
     void Start(const QStringList& args);
     // A second instance in the same folder; returns its exit code, or -1 when it did not end in time.
@@ -45,4 +52,6 @@ private:
     QProcessEnvironment env_;
     QProcess process_;
     std::unique_ptr<QProcess> rig_;
+    QString shmName_;
+    int pollMs_ = 50;
 };
