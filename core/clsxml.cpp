@@ -83,6 +83,14 @@ QString Close(const QString& indent, const QString& name) { return indent + QStr
 
 clsXML::clsXML(QObject* parent) : QObject(parent) {}
 
+clsXML::~clsXML() { SaveCreatedDefaults(); }
+
+void clsXML::SaveCreatedDefaults() {
+    if (!createdUnsaved_) return;
+    createdUnsaved_ = false;
+    Save(openedFile_);
+}
+
 QDomElement clsXML::Find(const QString& group, const QString& parameter) const {
     const QDomElement root = doc_.documentElement();
     if (root.isNull() || root.tagName() != xMLRoot) return {};
@@ -107,7 +115,7 @@ bool clsXML::Store(const QString& text) {
     return true;
 }
 
-bool clsXML::Save() {
+bool clsXML::Save(const QString& file) {
     // No declaration, so line 1 starts with the root tag and line 2 holds the first group.
     for (QDomNode n = doc_.firstChild(); !n.isNull();) {
         const QDomNode next = n.nextSibling();
@@ -117,12 +125,12 @@ bool clsXML::Save() {
     TrimTextBesideElements(doc_.documentElement());
     QString text = doc_.toString(2);
     text.replace(QStringLiteral("\n"), kCrLf);
-    return Write(text.toUtf8());
+    return Write(text.toUtf8(), file);
 }
 
-bool clsXML::Write(const QByteArray& bytes) {
+bool clsXML::Write(const QByteArray& bytes, const QString& file) {
     lastError_.clear();
-    return common::WriteFileAtomically(common::ResolvePath(XmlFile), bytes, &lastError_);
+    return common::WriteFileAtomically(common::ResolvePath(file), bytes, &lastError_);
 }
 
 void clsXML::CreateXmlFile() {
@@ -134,11 +142,12 @@ void clsXML::CreateXmlFile() {
         text += Element(QString(16, QLatin1Char(' ')), Parameter, value);
     }
     text += Close(QString(8, QLatin1Char(' ')), Application) + Close(QString(), xMLRoot) + kCrLf;
-    Write(text.toUtf8());
+    Write(text.toUtf8(), XmlFile);
 }
 
 void clsXML::OpenXmlFile(const QString& DefaultNewFile) {
     if (XmlFile.isEmpty()) return;
+    SaveCreatedDefaults();
     doc_ = QDomDocument();
     open_ = false;
     const QString path = common::ResolvePath(XmlFile);
@@ -146,7 +155,7 @@ void clsXML::OpenXmlFile(const QString& DefaultNewFile) {
         const QString templ = DefaultNewFile.isEmpty() ? QString() : common::ResolvePath(DefaultNewFile);
         QFile source(templ);
         if (!templ.isEmpty() && source.open(QIODevice::ReadOnly))
-            Write(source.readAll());
+            Write(source.readAll(), XmlFile);
         else
             CreateXmlFile();
     }
@@ -158,6 +167,7 @@ void clsXML::OpenXmlFile(const QString& DefaultNewFile) {
     }
     doc_ = loaded;
     open_ = true;
+    openedFile_ = XmlFile;
 }
 
 QVariant clsXML::ReadXmlFile() {
@@ -166,7 +176,7 @@ QVariant clsXML::ReadXmlFile() {
     QString text;
     if (e.isNull()) {
         if (DefaultValue.isEmpty()) DefaultValue = QStringLiteral("Default");
-        if (Store(DefaultValue)) Save();
+        if (Store(DefaultValue)) createdUnsaved_ = true;
         e = Find(Application, Parameter);
         // A parameter that cannot be created (foreign root, invalid name) reads as its default.
         text = e.isNull() ? DefaultValue : e.text();
@@ -188,7 +198,8 @@ QVariant clsXML::WriteXmlFile() {
 bool clsXML::SaveXmlFile() {
     if (!open_) return true;
     open_ = false;
-    return Save();
+    createdUnsaved_ = false;
+    return Save(XmlFile);
 }
 
 bool clsXML::SaveXmlFile(QString* error) {

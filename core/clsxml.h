@@ -2,7 +2,8 @@
 // Named parameter values in an XML file, addressed root / group (Application) / parameter, with the
 // calling pattern of Cordalis: set the file, root and group, OpenXmlFile, then read with a default
 // and an optional clamp, or write, and SaveXmlFile at the end. A missing parameter is created with
-// its default and the file saved at once.
+// its default; the defaults a store creates are saved together, in one write of the file, when the
+// store is closed: by SaveXmlFile, by the next OpenXmlFile, or when the object ends.
 #include <QDomDocument>
 #include <QObject>
 #include <QString>
@@ -22,6 +23,8 @@ class clsXML : public QObject {
 
 public:
     explicit clsXML(QObject* parent = nullptr);
+    // Saves the defaults created since the file was opened, when any.
+    ~clsXML() override;
 
     Q_INVOKABLE QString CreateNewCycleConfigFile() const;
     Q_INVOKABLE QString CreateNewValveTrainConfigFile() const;
@@ -56,10 +59,13 @@ public:
 private:
     QDomElement Find(const QString& group, const QString& parameter) const;
     bool Store(const QString& value);
-    bool Save();
-    bool Write(const QByteArray& bytes);
+    bool Save(const QString& file);
+    bool Write(const QByteArray& bytes, const QString& file);
+    void SaveCreatedDefaults();
 
     QDomDocument doc_;
     bool open_ = false;
+    QString openedFile_;         // the file the document came from
+    bool createdUnsaved_ = false;  // defaults created and not yet in the file
     QString lastError_;
 };

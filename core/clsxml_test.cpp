@@ -60,18 +60,32 @@ TEST_F(XmlStoreTest, CreateXmlFileWritesTheOneEntry) {
     EXPECT_TRUE(FileBytes().contains("<A>0</A>"));
 }
 
-TEST_F(XmlStoreTest, AMissingEntryIsCreatedWithItsDefaultAndSavedAtOnce) {
-    clsXML x;
-    Prepare(x);
-    x.OpenXmlFile();
-    ASSERT_TRUE(x.IsOpen());
-    EXPECT_EQ(Read(x, "NumberOfCycles", "12"), "12");
+TEST_F(XmlStoreTest, MissingEntriesAreCreatedWithTheirDefaultsAndSavedTogetherWhenTheStoreCloses) {
+    {
+        clsXML x;
+        Prepare(x);
+        x.OpenXmlFile();
+        ASSERT_TRUE(x.IsOpen());
+        const QByteArray created = FileBytes();
+        EXPECT_EQ(Read(x, "NumberOfCycles", "12"), "12");
+        EXPECT_EQ(Read(x, "Description", ""), "Default");
+        EXPECT_EQ(x.DefaultValue, "Default");
+        EXPECT_EQ(Read(x, "NumberOfCycles", "99"), "12");  // the store holds what it created
+        EXPECT_EQ(FileBytes(), created);                     // one save, when the store closes
+        x.XmlFile = dir.filePath("elsewhere.xml");            // the save goes to the file that was opened
+    }
     const QByteArray onDisk = FileBytes();
     EXPECT_TRUE(onDisk.contains("<NumberOfCycles>12</NumberOfCycles>")) << onDisk.constData();
     EXPECT_TRUE(onDisk.startsWith("<CycleConfigData>"));
     EXPECT_TRUE(onDisk.split('\n')[1].contains("<CycleOptions>"));
-    EXPECT_EQ(Read(x, "Description", ""), "Default");
-    EXPECT_EQ(x.DefaultValue, "Default");
+    EXPECT_FALSE(QFile::exists(dir.filePath("elsewhere.xml")));
+    // Opened again (or saved), the same store first saves what it created.
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile();
+    EXPECT_EQ(Read(x, "StopCycle", "3"), "3");
+    x.OpenXmlFile();
+    EXPECT_TRUE(FileBytes().contains("<StopCycle>3</StopCycle>"));
     clsXML again;
     Prepare(again);
     again.OpenXmlFile();
@@ -184,7 +198,7 @@ TEST_F(XmlStoreTest, AFileThatDoesNotParseIsLeftUntouched) {
 TEST_F(XmlStoreTest, AFailedSaveIsReportedAndTheFileStays) {
     WriteFile("<CycleConfigData>\r\n<CycleOptions><NumberOfSteps>4</NumberOfSteps></CycleOptions>\r\n</CycleConfigData>\r\n");
     const QByteArray before = FileBytes();
-    // A full disk: a changed value saved, and a missing entry saved as it is read.
+    // A full disk: a changed value saved, and a created entry saved when the store closes.
     struct Case { const char* what; std::function<bool()> write; };
     const Case cases[] = {
         {"save", [&] {
@@ -200,7 +214,9 @@ TEST_F(XmlStoreTest, AFailedSaveIsReportedAndTheFileStays) {
              clsXML x;
              Prepare(x);
              x.OpenXmlFile();
-             return Read(x, "NumberOfCycles", "12") == "12" && x.LastError().isEmpty();
+             const bool read = Read(x, "NumberOfCycles", "12") == "12";
+             x.OpenXmlFile();  // closes the store: its created entries are saved first
+             return read && x.LastError().isEmpty();
          }},
     };
     for (const Case& c : cases) {
