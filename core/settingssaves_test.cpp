@@ -1,0 +1,92 @@
+// How often the settings file and the registry store are saved: a first read on an empty folder
+// leaves every default in each file with one save per file, a second read saves nothing, and a
+// write of all the values is one save whose failure is reported.
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+
+#include "common/fulldisk_testing.h"
+#include "controls/cordalis/cordalis.h"
+#include "controls/vantrel/regedit.h"
+#include "platform/profile/profile.h"
+#include "platform/registry/registrystore.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace basMorvanel;
+
+namespace {
+
+class SettingsSavesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
+        AppPath = dir.path();
+        settingsFile = dir.filePath(kSettingsFileName);
+        const auto count = [this](const QString& path) { ++saves[QFileInfo(path).fileName()]; };
+        profile::SetSaveObserver(count);
+        registry::SetSaveObserver(count);
+    }
+    void TearDown() override {
+        profile::SetSaveObserver({});
+        registry::SetSaveObserver({});
+    }
+    void ReadAll() {
+        ReadRegistryInfo(reg);
+        ReadMorvanelRegistryFile(ini, settingsFile);
+    }
+    int StoredValues() {
+        registry::Store store;
+        int n = 0;
+        for (const RegistrySetting& s : kRegistrySettings) {
+            registry::Value v;
+            if (store.QueryValue(registry::LocalMachine, RegistrySettingsKey(), QString::fromLatin1(s.name), &v) == 0 &&
+                v.text == RegistryDefaultText(s))
+                ++n;
+        }
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString settingsFile;
+    QMap<QString, int> saves;
+    RegEdit reg;
+    Cordalis ini;
+};
+
+}  // namespace
+
+TEST_F(SettingsSavesTest, AFirstReadSavesEachFileOnceWithEveryDefaultAndASecondReadNothing) {
+    ReadAll();
+    EXPECT_EQ(saves, (QMap<QString, int>{{"registry.txt", 1}, {"MORVANEL.REG", 1}}));
+    EXPECT_EQ(StoredValues(), 39);
+    for (const SettingsKey& k : kSettingsKeys)
+        EXPECT_EQ(profile::ProfileKeys(kSettingsSection, settingsFile).count(QString::fromLatin1(k.key)), 1) << k.key;
+
+    saves.clear();
+    ReadAll();
+    WriteRegistryInfo(reg);  // the values as read: the store holds them already
+    EXPECT_TRUE(saves.isEmpty()) << saves.firstKey().toStdString();
+
+    // Every value written at once: one save per file.
+    FormWidth = 9000;
+    FormLeft = 15;
+    WriteRegistryInfo(reg);
+    SavedRegistryInfo.MaxRPM = 8000;
+    SavedRegistryInfo.StopRampTime = 4;
+    EXPECT_TRUE(WriteMorvanelRegistryFile(ini, settingsFile));
+    EXPECT_EQ(saves, (QMap<QString, int>{{"registry.txt", 1}, {"MORVANEL.REG", 1}}));
+}
+
+TEST_F(SettingsSavesTest, AWriteOfAllSettingsThatCannotBeSavedIsReportedAndTheFileStays) {
+    ReadAll();
+    SavedRegistryInfo.MaxRPM = 8123;
+    SavedRegistryInfo.DriveType = QStringLiteral("02");
+    const auto r = testing_support::CheckFullDiskWrite(settingsFile, [&] { return WriteMorvanelRegistryFile(ini, settingsFile); });
+    EXPECT_TRUE(r.ProbeSucceeded()) << r.Describe().toStdString();
+    EXPECT_TRUE(r.Held()) << r.Describe().toStdString();
+}
