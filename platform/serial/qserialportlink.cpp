@@ -10,6 +10,11 @@ namespace {
 // How long one Output may take to reach the device before it is given up.
 constexpr int kWriteTimeoutMs = 1000;
 
+// Between pulls the port takes in at most this many bytes on its own; what arrives after stays in
+// the device until the next pull. A full buffer stops the port's read notifier, so a reply arriving
+// byte by byte during an exchange's wait wakes the event loop once or twice, not once per byte.
+constexpr qint64 kParkedBufferBytes = 1;
+
 QSerialPort::Parity ToParity(char p) {
     switch (p) {
     case 'E': return QSerialPort::EvenParity;
@@ -62,6 +67,7 @@ void QSerialPortLink::SetPortOpen(bool open) {
     serial_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop
                                         : (s.stopBits == 15 ? QSerialPort::OneAndHalfStop : QSerialPort::OneStop));
     serial_.setFlowControl(QSerialPort::NoFlowControl);
+    serial_.setReadBufferSize(kParkedBufferBytes);
     if (!serial_.open(QIODevice::ReadWrite)) {
         const auto err = serial_.error();
         serial_.clearError();
@@ -77,8 +83,10 @@ void QSerialPortLink::RequireOpen() const {
 
 // Moves whatever the device holds into the port's buffer, without waiting.
 void QSerialPortLink::Pull() {
+    serial_.setReadBufferSize(0);  // no limit while pulling
     while (serial_.waitForReadyRead(0)) {
     }
+    serial_.setReadBufferSize(kParkedBufferBytes);
 }
 
 int QSerialPortLink::InBufferCount() {

@@ -6,6 +6,8 @@
 #include "common/clock.h"
 #include "common/vberror.h"
 
+#include <QCoreApplication>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -119,6 +121,35 @@ TEST(QSerialPortLink, OpensAPseudoTerminalWithEvenParityAndPollsWithoutEvents) {
     link.SetPortOpen(false);
     EXPECT_FALSE(link.PortOpen());
     EXPECT_EQ(ErrorOf([&] { link.InBufferCount(); }), serial::PortNotOpen);
+    qunsetenv("MORVANEL_COM9");
+}
+
+TEST(QSerialPortLink, AReplyArrivingWhileEventsRunIsDeliveredWholeAndInOrder) {
+    // The port keeps only a little on its own between pulls; the rest waits in the device.
+    Pty pty;
+    qputenv("MORVANEL_COM9", pty.slave.toLocal8Bit());
+    serial::QSerialPortLink link;
+    link.SetCommPort(9);
+    link.SetSettings(QStringLiteral("9600,E,8,1"));
+    link.SetPortOpen(true);
+    QByteArray sent;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            const char c = static_cast<char>('A' + (i + round) % 26);
+            ASSERT_EQ(::write(pty.master, &c, 1), 1);
+            sent.append(c);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        int waiting = 0;
+        for (int i = 0; i < 200 && waiting < sent.size(); ++i) {
+            waiting = link.InBufferCount();
+            if (waiting < sent.size()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_EQ(waiting, sent.size());
+        EXPECT_EQ(link.Input(), sent);
+        sent.clear();
+    }
+    link.SetPortOpen(false);
     qunsetenv("MORVANEL_COM9");
 }
 
