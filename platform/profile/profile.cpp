@@ -120,6 +120,8 @@ public:
         return lines_[k].value;
     }
 
+    const QList<Line>& Lines() const { return lines_; }
+
     QStringList SectionNames() const {
         QStringList out;
         for (const Line& l : lines_)
@@ -199,6 +201,26 @@ private:
     bool existed_ = false;
 };
 
+// The name as the snapshot's index holds it: each character case-folded, as Same compares them.
+QString Fold(const QString& name) {
+    QString out = name;
+    bool pairs = false;
+    for (QChar& c : out) {
+        if (c.isSurrogate()) pairs = true;
+        else c = c.toCaseFolded();
+    }
+    if (!pairs) return out;
+    QList<uint> ucs4 = name.toUcs4();
+    for (uint& u : ucs4) u = QChar::toCaseFolded(u);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), ucs4.size());
+}
+
+// Places at most size - 1 characters of text in returned; their count.
+int Returned(const QString& text, QString& returned, int size) {
+    returned = size > 0 ? text.left(size - 1) : QString();
+    return static_cast<int>(returned.size());
+}
+
 // A file without any write permission is read-only for every user, as the read-only attribute is.
 bool MayWrite(const QString& path) {
     if (path.isEmpty()) return false;
@@ -275,8 +297,47 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
             if (const auto v = doc->Value(section, key)) text = *v;
         }
     }
-    returned = size > 0 ? text.left(size - 1) : QString();
-    return static_cast<int>(returned.size());
+    return Returned(text, returned, size);
+}
+
+ProfileSnapshot::ProfileSnapshot(const QString& file) {
+    const QString path = ProfilePath(file);
+    if (path.isEmpty()) return;
+    const auto doc = LoadForRead(path);
+    if (!doc) return;
+    // Only the first section of a name is looked at, and in it only the first key of a name.
+    QString section;
+    QHash<QString, QString> keys;
+    bool taken = false;  // the keys belong to the first section of its name
+    const auto close = [&] {
+        if (taken) sections_.insert(section, std::move(keys));
+        keys.clear();
+    };
+    for (const Line& l : doc->Lines()) {
+        if (l.kind == Kind::Section) {
+            close();
+            section = Fold(l.name);
+            taken = !sections_.contains(section);
+            if (taken) sections_.insert(section, {});  // a later header of the name is not taken
+        } else if (l.kind == Kind::Key && taken) {
+            const QString key = Fold(l.name);
+            if (!keys.contains(key)) keys.insert(key, l.value);
+        }
+    }
+    close();
+}
+
+std::optional<QString> ProfileSnapshot::Value(const QString& section, const QString& key) const {
+    const auto s = sections_.constFind(Fold(section));
+    if (s == sections_.constEnd()) return std::nullopt;
+    const auto k = s->constFind(Fold(key));
+    if (k == s->constEnd()) return std::nullopt;
+    return *k;
+}
+
+int ProfileSnapshot::GetString(const QString& section, const QString& key, const QString& def, QString& returned,
+                               int size) const {
+    return Returned(Value(section, key).value_or(def), returned, size);
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, const QString& value, const QString& file) {

@@ -9,11 +9,13 @@
 // A file without any write permission is read-only: every write to it fails.
 // A path that is empty or relative reads as a missing file and cannot be written. A section, key or
 // value holding CR or LF is refused: nothing is written and the write returns false.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace profile {
 
@@ -22,6 +24,22 @@ namespace profile {
 // returns their count.
 int GetPrivateProfileString(const QString& section, const QString& key, const QString& def, QString& returned,
                             int size, const QString& file);
+
+// A file read once, for readers that take many keys at a time: its lookups answer as
+// GetPrivateProfileString does for the file as it was when the snapshot was made (an open write
+// batch's copy, inside a batch). Later changes to the file are not seen.
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(const QString& file);
+
+    // The value of key in section; nullopt when the file, section or key is missing.
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+    // As GetPrivateProfileString over the snapshot.
+    int GetString(const QString& section, const QString& key, const QString& def, QString& returned, int size) const;
+
+private:
+    QHash<QString, QHash<QString, QString>> sections_;  // case-folded names, first of each name only
+};
 
 // Writes key=value into section, replacing the key's value in place, or adding the key at the end of
 // its section, or adding the section at the end of the file (the file is created when missing).

@@ -273,6 +273,81 @@ TEST_F(Profile, BackslashPathsResolveWithoutRegardToCase) {
     EXPECT_EQ(QDir(dir.filePath("Configurations")).entryList(QDir::Files), QStringList{"Drive.DPF"});
 }
 
+TEST_F(Profile, ASnapshotAnswersAsTheOneKeyReadsDo) {
+    const QString tricky = dir.filePath("Tricky.ini");
+    WriteBytes(tricky,
+               "Top=before any section\r\n"
+               "[Main]\r\n"
+               "Key=1\r\n"
+               "key=2\r\n"
+               "  Spaced Key  =  v  \r\n"
+               "Empty=\r\n"
+               "Eq=a=b\r\n"
+               "; Comment=no\r\n"
+               "NoEquals\r\n"
+               "CrOnly=x\ry=z\r\n"
+               "Trail=t\r\r\n"
+               "Lf=unix\n"
+               "\r\n"
+               "[ main ]\r\n"
+               "Key=3\r\n"
+               "Other=only in the second copy\r\n"
+               "[Gr\xF6\xDF" "e \xB5]\r\n"
+               "\xFF=y\r\n"
+               "[Empty Section]\r\n"
+               "[Unclosed\r\n"
+               "A=1\r\n"
+               "[Last]\r\n"
+               "End=no line end");
+    struct Case { QString section; QString key; QString expected; };
+    const Case cases[] = {
+        {"Main", "Key", "1"},                               // first of duplicate keys
+        {"MAIN", "KEY", "1"},
+        {"main", "spaced key", "  v  "},                    // name trimmed, value as the line holds it
+        {"Main", "Empty", ""},
+        {"Main", "Eq", "a=b"},
+        {"Main", "; Comment", "<def>"},
+        {"Main", "NoEquals", "<def>"},
+        {"Main", "CrOnly", "x\ry=z"},                       // a CR alone ends no line
+        {"Main", "y", "<def>"},
+        {"Main", "Trail", "t\r"},
+        {"Main", "Lf", "unix"},
+        {"Main", "Other", "<def>"},                         // later copies of a section are not looked at
+        {"Main", "Top", "<def>"},
+        {QString::fromUtf8("GRÖßE µ"), QString::fromUtf8("ÿ"), "y"},
+        {QString::fromUtf8("größe \u039C"), QString::fromUtf8("Ÿ"), "y"},  // Greek capital mu folds as the micro sign
+        {QString::fromUtf8("GROESSE µ"), QString::fromUtf8("ÿ"), "<def>"},
+        {"Empty Section", "Key", "<def>"},
+        {"unclosed", "a", "1"},
+        {"Last", "End", "no line end"},
+        {"Missing", "Key", "<def>"},
+        {"", "Top", "<def>"},
+    };
+    const ProfileSnapshot snapshot(tricky);
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.section + "/" + c.key).toStdString());
+        QString fromSnapshot;
+        snapshot.GetString(c.section, c.key, "<def>", fromSnapshot, 1000);
+        EXPECT_EQ(Get(tricky, c.section, c.key, "<def>"), c.expected);
+        EXPECT_EQ(fromSnapshot, c.expected);
+    }
+    QString cut;
+    EXPECT_EQ(snapshot.GetString("Last", "End", "", cut, 3), 2);
+    EXPECT_EQ(cut, "no");
+
+    // Made once: later changes to the file are not seen; inside a batch, the batch's copy is read.
+    ASSERT_TRUE(WritePrivateProfileString("Main", "Key", "changed", tricky));
+    EXPECT_EQ(snapshot.Value("Main", "Key"), QString("1"));
+    {
+        WriteBatch batch;
+        ASSERT_TRUE(WritePrivateProfileString("Main", "New", "in batch", tricky));
+        EXPECT_EQ(ProfileSnapshot(tricky).Value("main", "new"), QString("in batch"));
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_FALSE(ProfileSnapshot(dir.filePath("missing.ini")).Value("Main", "Key"));
+    EXPECT_FALSE(ProfileSnapshot("Tricky.ini").Value("Main", "Key"));  // relative path
+}
+
 TEST_F(Profile, PropertyBagOverOneSection) {
     IniPropertyBag bag(file, "Drive");
     EXPECT_TRUE(bag.Contains("ramp"));
