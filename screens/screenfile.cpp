@@ -98,6 +98,12 @@ std::optional<bool> ToBoolean(const QString& t) {
     }
 }
 
+// A text value as the field takes it: up to its first NUL, as a screen file holds a text field.
+QString UpToNul(const QString& t) {
+    const qsizetype nul = t.indexOf(QChar(0));
+    return nul < 0 ? t : t.left(nul);
+}
+
 // Stores text into element k (1 to 20; ignored for single fields); false when it does not fit.
 bool Store(ControlInfo& r, const ControlInfoField& f, int k, const QString& t) {
     return std::visit(
@@ -106,20 +112,24 @@ bool Store(ControlInfo& r, const ControlInfoField& f, int k, const QString& t) {
             [&](int32_t ControlInfo::*m) { auto v = ToLong(t); if (v) r.*m = *v; return v.has_value(); },
             [&](float ControlInfo::*m) { auto v = ToSingle(t); if (v) r.*m = *v; return v.has_value(); },
             [&](bool ControlInfo::*m) { auto v = ToBoolean(t); if (v) r.*m = *v; return v.has_value(); },
-            [&](FixedField ControlInfo::*m) { r.*m = t; return true; },
+            [&](FixedField ControlInfo::*m) { r.*m = UpToNul(t); return true; },
             [&](SetArray<int16_t> ControlInfo::*m) { auto v = ToInteger(t); if (v) (r.*m)(k) = *v; return v.has_value(); },
             [&](SetArray<int32_t> ControlInfo::*m) { auto v = ToLong(t); if (v) (r.*m)(k) = *v; return v.has_value(); },
             [&](SetArray<float> ControlInfo::*m) { auto v = ToSingle(t); if (v) (r.*m)(k) = *v; return v.has_value(); },
-            [&](SetArray<FixedField> ControlInfo::*m) { (r.*m)(k) = t; return true; },
+            [&](SetArray<FixedField> ControlInfo::*m) { (r.*m)(k) = UpToNul(t); return true; },
         },
         f.ref);
 }
 
-// Text fields may not carry line breaks into an INI line.
-QString OneLine(QString s) {
+// A text field as the file holds it: the text up to the first NUL, line breaks as blanks, padded with
+// blanks to the field's width as a read assigns it, so that what was written reads back and writes
+// again to the same bytes. A field never assigned (all NULs) writes nothing.
+QString FileValue(const FixedField& f) {
+    QString s = f.FileText();
+    if (s.isEmpty() && f.Raw().count(QChar(0)) == f.Width()) return s;
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s;
+    return s.leftJustified(f.Width(), QLatin1Char(' '));
 }
 
 QString Text(const ControlInfo& r, const ControlInfoField& f, int k) {
@@ -129,11 +139,11 @@ QString Text(const ControlInfo& r, const ControlInfoField& f, int k) {
             [&](int32_t ControlInfo::*m) { return QString::number(r.*m); },
             [&](float ControlInfo::*m) { return vb::SingleText(r.*m); },
             [&](bool ControlInfo::*m) { return vb::BoolText(r.*m); },
-            [&](FixedField ControlInfo::*m) { return OneLine((r.*m).FileText()); },
+            [&](FixedField ControlInfo::*m) { return FileValue(r.*m); },
             [&](SetArray<int16_t> ControlInfo::*m) { return QString::number((r.*m)(k)); },
             [&](SetArray<int32_t> ControlInfo::*m) { return QString::number((r.*m)(k)); },
             [&](SetArray<float> ControlInfo::*m) { return vb::SingleText((r.*m)(k)); },
-            [&](SetArray<FixedField> ControlInfo::*m) { return OneLine((r.*m)(k).FileText()); },
+            [&](SetArray<FixedField> ControlInfo::*m) { return FileValue((r.*m)(k)); },
         },
         f.ref);
 }
@@ -228,16 +238,17 @@ ScreenReadResult ReadControlsINI(const QString& path, testdata::ControlArray& ac
     }
     if (progress) progress->Show(QStringLiteral("Loading Control Screen Data..."), n, false);
     trace("2");
+    QList<bool> good(n + 1, false);
     int m = 0;
     for (int i = 1; i <= n; ++i)
-        if (GoodSection(rd, i)) ++m;
+        if ((good[i] = GoodSection(rd, i))) ++m;
     testdata::ControlArray records;
     records.Resize(m);
     trace("3");
     int j = 0;
     for (int i = 1; i <= n; ++i) {
         if (progress) progress->Step(i);
-        if (!GoodSection(rd, i)) continue;
+        if (!good[i]) continue;
         ReadRecord(rd, i, records(++j));
     }
     ini.Flush();

@@ -122,6 +122,59 @@ TEST_F(ScreenFileTest, WriterLeavesNoOldKeyNoNulsAndMarksDeletedRecords) {
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST_F(ScreenFileTest, AnyTextSavesAgainToTheSameBytes) {
+    // What a file's text value is written as once read: up to its first NUL, line breaks as blanks,
+    // padded to the field's width of 50.
+    struct Case {
+        const char* name;
+        QByteArray value;
+        QByteArray written;
+    };
+    const auto padded = [](QByteArray text) { return text + QByteArray(50 - text.size(), ' '); };
+    const Case cases[] = {
+        {"CR then NUL", QByteArray("Car\r\0", 5), padded("Car ")},
+        {"NUL inside", QByteArray("Car\0xyz", 7), padded("Car")},
+        {"NUL first", QByteArray("\0Car", 4), padded("")},
+        {"only NULs, wider than the field", QByteArray(60, '\0'), padded("")},
+        {"lone CR inside", "a\rb", padded("a b")},
+        {"blanks at both ends", "  lead and trail  ", padded("  lead and trail  ")},
+        {"longer than the field", QByteArray(60, 'x'), QByteArray(50, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(QStringLiteral("t.dat"), "[Controls Information]\r\nNumberControls=1\r\n"
+                                           "[Control 1]\r\nContainerInfoGood=True\r\nChildType=" + c.value + "\r\n");
+        QByteArray saves[2];
+        for (QByteArray& saved : saves) {
+            ControlArray screen;
+            int number = 0;
+            ReadControlsINI(Path(QStringLiteral("t.dat")), screen, number);
+            ASSERT_EQ(number, 1);
+            ASSERT_TRUE(WriteControlsINI(Path(QStringLiteral("t.dat")), screen, number));
+            saved = testing_support::ReadBytes(Path(QStringLiteral("t.dat")));
+        }
+        EXPECT_TRUE(saves[0].contains("\r\nChildType=" + c.written + "\r\n"));
+        EXPECT_FALSE(saves[0].contains('\0'));
+        EXPECT_EQ(saves[1], saves[0]);
+    }
+
+    // Fields set in memory: NUL-padded from a packed record, a line break, NULs inside.
+    ControlArray screen;
+    screen.Resize(1);
+    screen(1) = Distinct(ControlKind::LCD, 1, 1);
+    screen(1).ChildType.SetRaw(QStringLiteral("LCD"));
+    screen(1).Description = QStringLiteral("two\nlines");
+    screen(1).Unit.SetRaw(QString(QChar(0)) + QStringLiteral("V"));
+    ASSERT_TRUE(WriteControlsINI(Path(QStringLiteral("m.dat")), screen, 1));
+    const QByteArray first = testing_support::ReadBytes(Path(QStringLiteral("m.dat")));
+    EXPECT_TRUE(first.contains("\r\nChildType=LCD" + QByteArray(47, ' ') + "\r\n"));
+    EXPECT_TRUE(first.contains("\r\nUnit=" + QByteArray(10, ' ') + "\r\n"));
+    int number = 0;
+    ReadControlsINI(Path(QStringLiteral("m.dat")), screen, number);
+    ASSERT_TRUE(WriteControlsINI(Path(QStringLiteral("m.dat")), screen, number));
+    EXPECT_EQ(testing_support::ReadBytes(Path(QStringLiteral("m.dat"))), first);
+}
+
 TEST_F(ScreenFileTest, SkipsUnusedSectionsAndAddsMissingOnes) {
     WriteText(QStringLiteral("a.dat"),
               "[Controls Information]\r\nNumberControls=4\r\n"
