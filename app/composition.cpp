@@ -47,6 +47,8 @@ frmDebug::Source RunningValveTrainData(std::shared_ptr<testruns::TestRunSubsyste
 // then hand the window its port with window.Use(...). Add a subsystem as a new block.
 Subsystems::Subsystems(frmMorvanel& window) {
     testruns::Configurations* configurations = nullptr;  // the test runs' configuration side
+    // The same, for hooks made before it exists and called after this constructor has ended.
+    auto cycleInForce = std::make_shared<testruns::Configurations*>(nullptr);
     // ---- Drive operation (drive/) --------------------------------------------------------------
     {
         QTreeWidget* tree = window.tvDrive;
@@ -96,6 +98,14 @@ Subsystems::Subsystems(frmMorvanel& window) {
         hooks.CycleType = [&window] { return window.Ports().runs->CycleType(); };
         hooks.TestStartTick = [&window] { return window.Ports().runs->TestStartTick(); };
         hooks.ElapsedTimeRunning = [&window] { return window.Ports().runs->ElapsedTimeRunning(); };
+        // The cycle options in force, read at each call through the test-runs block's configurations.
+        hooks.CycleOptions = [cycleInForce](screens::ScreenEnv& env) {
+            if (!*cycleInForce) return;
+            const testdata::CycleConfiguration& cycle = (*cycleInForce)->Cycle();
+            env.numberOfSteps = cycle.info.NumberOfSteps;
+            env.numberOfCycles = cycle.info.NumberOfCycles;
+            env.cycleStepRPM.assign(cycle.steps.RPM.begin() + 1, cycle.steps.RPM.end());
+        };
         auto& screens = Make<screens::TestScreen>(window, window.picScreenConfiguration, window.picCycle, *window.Scan,
                                                   std::move(hooks));
         window.Use(static_cast<ports::TestScreens&>(screens));
@@ -154,6 +164,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return r ? *r : testdata::CheckInfo();
         };
         configurations = &Make<testruns::Configurations>(std::move(ctx));
+        *cycleInForce = configurations;
         window.Use(static_cast<ports::TestRuns&>(*configurations));
     }
     // ---- Test runs (testruns/) ------------------------------------------------------------------
