@@ -1,11 +1,12 @@
 #include "programrun.h"
 
+#include "platform/dasshl32/rigshm.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-#include <cerrno>
 #include <csignal>
 #include <sys/mman.h>
 
@@ -38,16 +39,6 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs, int pollMs = 50
 }
 
 const QString kShmPrefix = QStringLiteral("morvanel-e2e-");
-
-// Removes the rig blocks of test processes that are gone (killed before their runs ended).
-void RemoveStaleRigBlocks() {
-    for (const QString& name : QDir(QStringLiteral("/dev/shm")).entryList({kShmPrefix + QLatin1Char('*')}, QDir::Files)) {
-        bool ok = false;
-        const qint64 pid = name.mid(kShmPrefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-        if (ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            ::shm_unlink(QByteArray('/' + name.toLocal8Bit()).constData());
-    }
-}
 }  // namespace
 
 ProgramRun::ProgramRun() {
@@ -59,7 +50,7 @@ ProgramRun::ProgramRun() {
     env_.insert(QStringLiteral("MORVANEL_DIALOG_LOG"), Path(QStringLiteral("dialogs.log")));
     env_.insert(QStringLiteral("MORVANEL_CAPTION_LOG"), Path(QStringLiteral("captions.log")));
     static int runs = 0;
-    RemoveStaleRigBlocks();
+    rigshm::RemoveBlocksOfEndedProcesses(kShmPrefix.toStdString());  // left by killed test processes
     shmName_ = QLatin1Char('/') + kShmPrefix + QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(runs++);
     env_.insert(QStringLiteral("MORVANEL_RIG_SHM"), shmName_);
     env_.remove(QStringLiteral("MORVANEL_COM1"));

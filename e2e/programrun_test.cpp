@@ -41,17 +41,23 @@ TEST(ProgramRunHarness, BlocksOfTestProcessesThatAreGoneAreRemoved) {
     if (gone == 0) ::_exit(0);
     ASSERT_GT(gone, 0);
     ::waitpid(gone, nullptr, 0);
-    const QByteArray stale = "/morvanel-e2e-" + QByteArray::number(gone) + "-0";
-    const QByteArray live = "/morvanel-e2e-" + QByteArray::number(::getpid()) + "-999";
-    for (const QByteArray& n : {stale, live}) {
-        const int fd = ::shm_open(n.constData(), O_CREAT | O_RDWR, 0600);
+    const QByteArray goneId = QByteArray::number(gone);
+    struct Case { QByteArray name; bool removed; };
+    const Case cases[] = {
+        {"/morvanel-e2e-" + goneId + "-0", true},
+        {"/morvanel-e2e-" + goneId, true},
+        {"/morvanel-e2e-" + QByteArray::number(::getpid()) + "-999", false},  // this process's own
+        {"/morvanel-e2e-" + goneId + "x", false},                              // not a name of ours
+        {"/morvanel-other-" + goneId, false},
+    };
+    for (const Case& c : cases) {
+        const int fd = ::shm_open(c.name.constData(), O_CREAT | O_RDWR, 0600);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    {
-        ProgramRun run;
-        EXPECT_FALSE(BlockExists(QString::fromLatin1(stale)));
-        EXPECT_TRUE(BlockExists(QString::fromLatin1(live)));  // this process's own blocks stay
+    { ProgramRun run; }
+    for (const Case& c : cases) {
+        EXPECT_EQ(BlockExists(QString::fromLatin1(c.name)), !c.removed) << c.name.constData();
+        ::shm_unlink(c.name.constData());
     }
-    ::shm_unlink(live.constData());
 }

@@ -46,6 +46,7 @@ bool TestRunRig::Start(QString* error, const std::function<void(const QString& d
     using namespace basMorvanel;
     CopyDir(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir_.path());
     qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8() + "/.config");
+    rigshm::RemoveBlocksOfEndedProcesses("morvanel-runs-");  // left by killed test processes
     qputenv("MORVANEL_RIG_SHM", QByteArray("/morvanel-runs-") + QByteArray::number(QCoreApplication::applicationPid()));
     QFile reg(dir_.path() + QStringLiteral("/MORVANEL.REG"));
     if (!reg.open(QIODevice::WriteOnly)) return false;

@@ -5,7 +5,10 @@
 // and tests share it without a library.
 #include <atomic>
 #include <bit>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <sys/mman.h>
@@ -29,6 +32,11 @@ inline constexpr uint32_t kVersion = 1;
 
 // The block's name from the environment, always beginning with "/".
 inline std::string ShmName();
+
+// Removes the blocks named prefix + process id (optionally followed by "-" and more) whose process
+// has ended: what test processes that were killed left behind. prefix has no leading "/". Returns
+// the number removed.
+inline int RemoveBlocksOfEndedProcesses(const std::string& prefix);
 
 // Creates the block and publishes into it; removes it when destroyed.
 class RigShmPublisher {
@@ -74,6 +82,22 @@ inline std::string ShmName() {
     std::string name = (env && *env) ? env : "/morvanel-rig";
     if (name.front() != '/') name.insert(name.begin(), '/');
     return name;
+}
+
+inline int RemoveBlocksOfEndedProcesses(const std::string& prefix) {
+    DIR* dir = opendir("/dev/shm");
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+        if (pid <= 0 || end == name.c_str() + prefix.size() || (*end != '\0' && *end != '-')) continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH && shm_unlink(("/" + name).c_str()) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 inline RigShmPublisher::RigShmPublisher(std::string name) : name_(std::move(name)) {
