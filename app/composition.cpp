@@ -2,14 +2,15 @@
 
 #include "app/driveport.h"
 #include "app/frmmorvanel.h"
-#include "checkinfo/checkinfosubsystem.h"
-#include "testruns/configurations.h"
 #include "app/settingspage.h"
+#include "checkinfo/checkinfosubsystem.h"
+#include "controls/velocor/drivecontrol.h"
+#include "core/basanalogdriver.h"
+#include "core/signalscan.h"
 #include "database/databaseport.h"
 #include "database/frmdebug.h"
 #include "drive/drivecontrollink.h"
 #include "drive/page/drivepage.h"
-#include "controls/velocor/drivecontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printer.h"
 #include "reports/printingservice.h"
@@ -17,6 +18,7 @@
 #include "screens/properties/propertiesentry.h"
 #include "core/basanalogdriver.h"
 #include "core/signalscan.h"
+#include "testruns/configurations.h"
 #include "testruns/testrunsubsystem.h"
 
 #include <QPointer>
@@ -43,37 +45,42 @@ frmDebug::Source RunningValveTrainData(std::shared_ptr<testruns::TestRunSubsyste
 }
 }  // namespace
 
-// One block per subsystem: create it over what it needs (the shell is `window` as core::Shell&),
-// then hand the window its port with window.Use(...). Add a subsystem as a new block.
+// One block per subsystem: create it over what it needs, then hand the window its port with
+// window.Use(...). Add a subsystem as a new block at the end.
 Subsystems::Subsystems(frmMorvanel& window) {
     testruns::Configurations* configurations = nullptr;  // the test runs' configuration side
     // The same, for hooks made before it exists and called after this constructor has ended.
     auto cycleInForce = std::make_shared<testruns::Configurations*>(nullptr);
+    // What the subsystems share: the shell, the drive (speed, stop, parameters; never DriveControl's
+    // text properties) and the live signal scan.
+    [[maybe_unused]] core::Shell& shell = window;
+    [[maybe_unused]] drive::DriveLink& driveLink = Make<drive::DriveControlLink>(*window.Ui().Drive);
+    [[maybe_unused]] SignalScan& scan = window.SignalScanner();
+
     // ---- Drive operation (drive/) --------------------------------------------------------------
     {
-        QTreeWidget* tree = window.tvDrive;
-        auto& drive = Make<DrivePort>(*window.Drive, *window.CordalisCtl, [tree] {
+        QTreeWidget* tree = window.Ui().tvDrive;
+        auto& drive = Make<DrivePort>(*window.Ui().Drive, *window.Ui().CordalisCtl, [tree] {
             return tree->currentItem() ? tree->currentItem()->text(0) : QString();
         });
         window.Use(static_cast<ports::DriveOperation&>(drive));
     }
     // ---- Drive page (drive/page/) ---------------------------------------------------------------
     {
-        QPointer<DriveControl> control = window.Drive;
-        auto& link = Make<drive::DriveControlLink>(*window.Drive);
+        QPointer<DriveControl> control = window.Ui().Drive;
         drivepage::DrivePage::Hooks hooks;
         hooks.FeedBackOn = [control] { return control && control->FeedBackOn(); };
         hooks.SetFeedBackOn = [control](bool on) {
             if (control) control->setFeedBackOn(on);
         };
         hooks.Printing = [&window] { return window.Ports().print; };
-        auto& page = Make<drivepage::DrivePage>(window, window.picDrive, window.tvDrive, window.lvDrive, link,
+        auto& page = Make<drivepage::DrivePage>(shell, window.Ui().picDrive, window.Ui().tvDrive, window.Ui().lvDrive, driveLink,
                                                 std::move(hooks));
         window.Use(static_cast<ports::DrivePage&>(page));
     }
     // ---- Test database (database/) -------------------------------------------------------------
     {
-        auto& db = Make<DatabasePort>(window.picDatabase);
+        auto& db = Make<DatabasePort>(shell.PageHost(QStringLiteral("Database")));
         db.SetPrinting([&window] { return window.Ports().print; });
         // The dynamic-duration levels are those of the valve-train configuration in force.
         db.SetDynamicDurationLevels([&window]() -> std::array<float, 8>* {
@@ -81,18 +88,18 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return runs ? &runs->ValveTrain().DynamicDurationLift : nullptr;
         });
         // The folder tree lists the last folder once the start-up has run to its end.
-        db.ShowLastFolderAfterStartUp([&window] { return window.LoadCompleted; });
+        db.ShowLastFolderAfterStartUp([&window] { return window.Fields().LoadCompleted; });
         window.Use(static_cast<ports::Database&>(db));
     }
     // ---- Test screens (screens/) ---------------------------------------------------------------
     {
-        QPointer<DriveControl> link = window.Drive;
+        QPointer<DriveControl> link = window.Ui().Drive;
         screens::ScreenHooks hooks;
-        hooks.StopDriveRequest = [link] { return link && link->StopDriveRequest(); };
-        hooks.DriveConnected = [link] { return link && link->DriveConnected(); };
+        hooks.StopDriveRequest = [&driveLink] { return driveLink.StopDriveRequest(); };
+        hooks.DriveConnected = [&driveLink] { return driveLink.DriveConnected(); };
         hooks.DriveRPM = [link] { return link ? link->RPM() : QString(); };
-        hooks.CurrentCycle = [&window] { return static_cast<int>(window.CurrentCycle); };
-        hooks.CurrentStep = [&window] { return static_cast<int>(window.CurrentStep); };
+        hooks.CurrentCycle = [] { return static_cast<int>(basMorvanel::Form.CurrentCycle); };
+        hooks.CurrentStep = [] { return static_cast<int>(basMorvanel::Form.CurrentStep); };
         hooks.FormKeyHandler = [&window](int keyCode, int shift) { window.FormKeyHandler(keyCode, shift); };
         // The real-time run's elapsed time.
         hooks.CycleType = [&window] { return window.Ports().runs->CycleType(); };
@@ -106,7 +113,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
             env.numberOfCycles = cycle.info.NumberOfCycles;
             env.cycleStepRPM.assign(cycle.steps.RPM.begin() + 1, cycle.steps.RPM.end());
         };
-        auto& screens = Make<screens::TestScreen>(window, window.picScreenConfiguration, window.picCycle, *window.Scan,
+        auto& screens = Make<screens::TestScreen>(shell, window.Ui().picScreenConfiguration, window.Ui().picCycle, scan,
                                                   std::move(hooks));
         window.Use(static_cast<ports::TestScreens&>(screens));
         screens::properties::ConnectPropertiesDialog(screens, window.Window());
@@ -119,11 +126,11 @@ Subsystems::Subsystems(frmMorvanel& window) {
     // ---- Check info (checkinfo/) ---------------------------------------------------------------
     {
         checkinfo::CheckInfoPageContext ctx;
-        ctx.shell = &window;
-        ctx.host = window.picCheckInfo;
-        ctx.tree = window.tvCheckInfo;
-        ctx.valveTrain = [&window] { return window.CheckInfoValveTrain != 0; };
-        ctx.regFileLoaded = [&window] { return window.picRegistry && window.picRegistry->RegFileLoaded; };
+        ctx.shell = &shell;
+        ctx.host = shell.PageHost(QStringLiteral("Check Info"));
+        ctx.tree = window.Ui().tvCheckInfo;
+        ctx.valveTrain = [&window] { return window.Fields().CheckInfoValveTrain != 0; };
+        ctx.regFileLoaded = [&window] { return window.Ui().picRegistry && window.Ui().picRegistry->RegFileLoaded; };
         ctx.print = [&window](const ports::ListRows& rows, const QString& selected, const QStringList& nodes) {
             window.Ports().print->PrintCheckInfo(rows, selected, nodes);
         };
@@ -134,10 +141,10 @@ Subsystems::Subsystems(frmMorvanel& window) {
     // ---- Test-run configurations and options pages (testruns/) -------------------------------------
     {
         testruns::ConfigurationsContext ctx;
-        ctx.shell = &window;
-        ctx.cycleHost = window.picCycleConfiguration;
-        ctx.valveTrainHost = window.picValveTrainConfiguration;
-        QPointer<DriveControl> link = window.Drive;
+        ctx.shell = &shell;
+        ctx.cycleHost = window.Ui().picCycleConfiguration;
+        ctx.valveTrainHost = window.Ui().picValveTrainConfiguration;
+        QPointer<DriveControl> link = window.Ui().Drive;
         ctx.driveConnected = [link] { return link && link->DriveConnected(); };
         ctx.readParameter = [link](int parameter) {
             if (!link)
@@ -169,7 +176,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
     }
     // ---- Test runs (testruns/) ------------------------------------------------------------------
     {
-        auto& drive = Make<testruns::DriveControlRunDrive>(window.Drive);
+        auto& drive = Make<testruns::DriveControlRunDrive>(window.Ui().Drive);
         auto op = [&window]() -> drive::DriveOperation* {
             auto* p = dynamic_cast<DrivePort*>(window.Ports().drive);
             return p ? &p->Operation() : nullptr;
@@ -181,15 +188,15 @@ Subsystems::Subsystems(frmMorvanel& window) {
         hooks.OilPump = [op](bool on, float seconds) {
             if (auto* o = op()) o->OilPump(on, seconds);
         };
-        hooks.ReadAllSignals = [&window] { window.Scan->ReadAllSignals(); };
+        hooks.ReadAllSignals = [&scan] { scan.ReadAllSignals(); };
         hooks.UpdateCycleScreen = [&window] { window.Ports().screens->UpdateCycleScreen(); };
         hooks.ResetCycleScreenValues = [&window] { window.Ports().screens->ResetCycleScreenValues(); };
         hooks.StripChartOnScreen = [&window] { return window.Ports().screens->StripChartOnScreen(); };
         hooks.SetupStripChart = [&window] { window.Ports().screens->SetupStripChart(); };
         hooks.UpdateElapsedTime = [&window](int32_t s) { window.Ports().screens->UpdatelblTextElapsedCycleTime(s); };
-        hooks.SetPosition = [&window](int cycle, int step) {
-            window.CurrentCycle = static_cast<int16_t>(cycle);
-            window.CurrentStep = static_cast<int16_t>(step);
+        hooks.SetPosition = [](int cycle, int step) {
+            basMorvanel::Form.CurrentCycle = static_cast<int16_t>(cycle);
+            basMorvanel::Form.CurrentStep = static_cast<int16_t>(step);
         };
         hooks.ScreenItems = [&window] {
             std::vector<testdata::ControlInfo> items;
@@ -198,8 +205,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
             for (int k = 1; a && k <= n && k <= a->Count(); ++k) items.push_back((*a)(k));
             return items;
         };
-        hooks.AlarmStopRequest = [&window] { return window.Scan->AlarmStopRequest; };
-        hooks.ClearAlarmStopRequest = [&window] { window.Scan->AlarmStopRequest = false; };
+        hooks.AlarmStopRequest = [&scan] { return scan.AlarmStopRequest; };
+        hooks.ClearAlarmStopRequest = [&scan] { scan.AlarmStopRequest = false; };
         hooks.ShowSaveTestInfo = [&window](bool cycle) { return window.Ports().checks->ShowSaveTestInfo(cycle); };
         hooks.CheckInfo = [&window](bool cycle) {
             using R = ports::CheckInfo::Record;
@@ -228,7 +235,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return w;
         };
         auto& runs = Make<testruns::TestRunSubsystem>(
-            window, drive, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
+            shell, drive, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
             configurations);
         *runsOf = &runs;
         window.Use(static_cast<ports::TestRuns&>(runs));

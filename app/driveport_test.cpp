@@ -15,8 +15,8 @@ namespace {
 using namespace basMorvanel;
 
 DrivePort PortOf(frmMorvanel& f) {
-    QTreeWidget* tree = f.tvDrive;
-    return DrivePort(*f.Drive, *f.CordalisCtl, [tree] { return tree->currentItem() ? tree->currentItem()->text(0) : QString(); });
+    QTreeWidget* tree = f.Ui().tvDrive;
+    return DrivePort(*f.Ui().Drive, *f.Ui().CordalisCtl, [tree] { return tree->currentItem() ? tree->currentItem()->text(0) : QString(); });
 }
 
 // Each window's port sets up that window's drive link and binds its INI control, also when a later
@@ -31,22 +31,22 @@ TEST(DrivePort, BindsTheWindowItIsMadeFor) {
 
     DriveType = "03";
     PortOf(*first).SetupDrive();
-    EXPECT_EQ(first->Drive->DriveAddress(), "03");
-    EXPECT_EQ(DriveParamsIniControl, first->CordalisCtl);
+    EXPECT_EQ(first->Ui().Drive->DriveAddress(), "03");
+    EXPECT_EQ(DriveParamsIniControl, first->Ui().CordalisCtl);
 
     DriveHookedUp = true;
     DriveType = "07";
     PortOf(*second).SetupDrive();
-    EXPECT_EQ(second->Drive->DriveAddress(), "07");
-    EXPECT_EQ(DriveParamsIniControl, second->CordalisCtl);
+    EXPECT_EQ(second->Ui().Drive->DriveAddress(), "07");
+    EXPECT_EQ(DriveParamsIniControl, second->Ui().CordalisCtl);
 
     first.reset();
     auto third = std::make_unique<frmMorvanel>();
     DriveHookedUp = true;
     DriveType = "09";
     PortOf(*third).SetupDrive();
-    EXPECT_EQ(third->Drive->DriveAddress(), "09");
-    EXPECT_EQ(DriveParamsIniControl, third->CordalisCtl);
+    EXPECT_EQ(third->Ui().Drive->DriveAddress(), "09");
+    EXPECT_EQ(DriveParamsIniControl, third->Ui().CordalisCtl);
     EXPECT_EQ(boxes.MessageBoxes().size(), 3);  // one port box per set-up
 
     DriveParamsIniControl = nullptr;

@@ -24,8 +24,8 @@
 #include <cmath>
 
 namespace {
-constexpr double kTwips = common::TwipsPerPixel;
-int Px(double twips) { return static_cast<int>(std::lround(twips / kTwips)); }
+using common::PixelsToTwips;
+int Px(double twips) { return common::TwipsToPixels(twips); }
 
 QWidget* MakePane(QWidget* parent, const QString& name) {
     auto* w = new QWidget(parent);
@@ -101,12 +101,13 @@ void frmMorvanel::BuildPanes() {
     picRegistry = new SettingsPage(picOptions);
     picRegistry->hide();
     picRegistry->SetIni(CordalisCtl);
-    picRegistry->onEditLock = [this](bool on) { SetEditLock(on); };
-    picRegistry->onPrint = [this](const QList<QPair<QString, QString>>& rows) { ports_.print->PrintRegFileInfo(rows); };
-    picRegistry->onNewCheckInfo = [this] { ports_.checks->ClearCheckInfo(); };
-    picRegistry->onOpenCheckInfo = [this] { ports_.checks->FileOpenCheckInfo(); };
-    picRegistry->onExit = [this] { Exit(); };
-    picRegistry->onPrintSetup = [this] { ports_.print->PrintSetup(); };
+    connect(picRegistry, &SettingsPage::editLockChanged, this, &frmMorvanel::SetEditLock);
+    connect(picRegistry, &SettingsPage::printRequested, this,
+            [this](const QList<QPair<QString, QString>>& rows) { ports_.print->PrintRegFileInfo(rows); });
+    connect(picRegistry, &SettingsPage::newCheckInfoRequested, this, [this] { ports_.checks->ClearCheckInfo(); });
+    connect(picRegistry, &SettingsPage::openCheckInfoRequested, this, [this] { ports_.checks->FileOpenCheckInfo(); });
+    connect(picRegistry, &SettingsPage::exitRequested, this, &frmMorvanel::Exit);
+    connect(picRegistry, &SettingsPage::printSetupRequested, this, [this] { ports_.print->PrintSetup(); });
 
     picDrive = MakePane(picOptions, QStringLiteral("picDrive"));
     tvDrive = new QTreeWidget(picDrive);
@@ -187,27 +188,8 @@ QWidget* frmMorvanel::PageHost(const QString& page) const {
     return row ? row->host : nullptr;
 }
 
-namespace {
-// The drive's readings as the signal scan asks for them.
-class DriveControlReadings : public DriveReadings {
-public:
-    explicit DriveControlReadings(DriveControl* d) : d_(d) {}
-    bool StopDriveRequest() override { return d_->StopDriveRequest(); }
-    bool DriveConnected() override { return d_->DriveConnected(); }
-    bool DriveReady() override { return d_->DriveReady(); }
-    int32_t CurrentRPM() override { return d_->CurrentRPM(); }
-    float HorsePower() override { return d_->HorsePower(); }
-    float Current() override { return d_->Current(); }
-    float Voltage() override { return d_->Voltage(); }
-    float HeatSinkTemp() override { return d_->HeatSinkTemp(); }
-
-private:
-    DriveControl* d_;
-};
-}  // namespace
-
 void frmMorvanel::BuildScan() {
-    driveReadings_ = new DriveControlReadings(Drive);
+    driveReadings_ = new DriveReadingsOf<DriveControl>(*Drive);
     Scan = new SignalScan;
     Scan->Drive = driveReadings_;
     Scan->StartStopSequence = [this] { StartStopSequence(); };
@@ -236,10 +218,10 @@ void frmMorvanel::tmrCycleAnalog_Timer() {
     AnalogTimerIdle = true;
 }
 
-double frmMorvanel::TwipsLeft() const { return frameGeometry().left() * kTwips; }
-double frmMorvanel::TwipsTop() const { return frameGeometry().top() * kTwips; }
-double frmMorvanel::TwipsWidth() const { return frameGeometry().width() * kTwips; }
-double frmMorvanel::TwipsHeight() const { return frameGeometry().height() * kTwips; }
+double frmMorvanel::TwipsLeft() const { return PixelsToTwips(frameGeometry().left()); }
+double frmMorvanel::TwipsTop() const { return PixelsToTwips(frameGeometry().top()); }
+double frmMorvanel::TwipsWidth() const { return PixelsToTwips(frameGeometry().width()); }
+double frmMorvanel::TwipsHeight() const { return PixelsToTwips(frameGeometry().height()); }
 
 // ---- Layout --------------------------------------------------------------------------------------
 
@@ -272,7 +254,7 @@ void frmMorvanel::Form_Resize() {
     const double w = TwipsWidth();
     const double h = TwipsHeight();
     const double barLeft = 30, barTop = 30;
-    const double barWidth = GTList->width() * kTwips;
+    const double barWidth = PixelsToTwips(GTList->width());
     const double barHeight = h - 450;
     GTList->setGeometry(Px(barLeft), Px(barTop), Px(barWidth), std::max(0, Px(barHeight)));
     const QRect area(Px(barLeft + barWidth + 30), Px(barTop), std::max(0, Px(w - barLeft - barWidth - 170)),
@@ -286,9 +268,9 @@ void frmMorvanel::Form_Resize() {
 
 void frmMorvanel::PlaceLogo() {
     // Centred in the area right of the bar; the bar's own left offset is not counted.
-    const double barWidth = GTList->width() * kTwips;
-    const double left = std::floor(std::lround(barWidth + TwipsWidth()) / 2.0) - picMorvanelLogo->width() * kTwips / 2;
-    const double top = std::floor(std::lround(TwipsHeight()) / 2.0) - picMorvanelLogo->height() * kTwips / 2;
+    const double barWidth = PixelsToTwips(GTList->width());
+    const double left = std::floor(std::lround(barWidth + TwipsWidth()) / 2.0) - PixelsToTwips(picMorvanelLogo->width()) / 2;
+    const double top = std::floor(std::lround(TwipsHeight()) / 2.0) - PixelsToTwips(picMorvanelLogo->height()) / 2;
     picMorvanelLogo->move(Px(left), Px(top));
 }
 
@@ -302,8 +284,8 @@ void frmMorvanel::picTest_Resize() {
 }
 
 void frmMorvanel::picOptions_Resize() {
-    const double W = picOptions->width() * kTwips, H = picOptions->height() * kTwips;
-    const double T = picOptions->y() * kTwips;  // the area's own top, as the layout has always done
+    const double W = PixelsToTwips(picOptions->width()), H = PixelsToTwips(picOptions->height());
+    const double T = PixelsToTwips(picOptions->y());  // the area's own top, as the layout has always done
     const QRect pane(Px(30), Px(T), Px(W), Px(H));
     picDrive->setGeometry(pane);
     picRegistry->setGeometry(pane);

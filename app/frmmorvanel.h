@@ -28,62 +28,9 @@ namespace display {
 class GTGroupList;
 }
 
-class frmMorvanel : public QMainWindow, public core::Shell {
-    Q_OBJECT
-public:
-    explicit frmMorvanel(QWidget* parent = nullptr);
-    ~frmMorvanel() override;
-
-    // The neighbouring subsystems the window calls (app/composition.cpp hands them in before
-    // Form_Load). A port never handed in keeps the shell's default.
-    void Use(ports::DriveOperation& p) { ports_.drive = &p; }
-    void Use(ports::TestScreens& p) { ports_.screens = &p; }
-    void Use(ports::CheckInfo& p) { ports_.checks = &p; }
-    void Use(ports::TestRuns& p) { ports_.runs = &p; }
-    void Use(ports::Database& p) { ports_.db = &p; }
-    void Use(ports::DrivePage& p) { ports_.drivePage = &p; }
-    void Use(ports::Printing& p) { ports_.print = &p; }
-    const ports::Ports& Ports() const { return ports_; }
-    // The shell's own defaults, for a port that hands part of its work back to the shell.
-    ports::Ports DefaultPorts() const;
-
-    // core::Shell
-    void ArmStop() override;
-    void StartStopSequence() override;
-    void SetTestLock(bool on) override;
-    void SetEditLock(bool on) override;
-    void StartTimer(core::ShellTimer timer) override;
-    void StopTimer(core::ShellTimer timer) override;
-    bool TimerActive(core::ShellTimer timer) const override;
-    void SetTimerHandler(core::ShellTimer timer, std::function<void()> handler) override;
-    void SetTimerInterval(core::ShellTimer timer, int ms) override;
-    QString Caption() const override;
-    void SetCaption(const QString& caption) override;
-    QString CurrentPage() const override { return currentPage_; }
-    QWidget* PageHost(const QString& page) const override;
-    QWidget* Window() override { return this; }
-    void Exit() override;
-
-    // One row per item of the navigation bar. On a click the shell runs every row's leave, then
-    // every row's checkChanges (in table order; a page that is not shown has nothing to clear or
-    // ask), then the clicked row's enter.
-    struct PageRow {
-        enum class Kind {
-            TestPage,     // shown in the test area
-            OptionsPage,  // shown in the options area
-            TestCommand,  // Start, Pause, Stop: tool windows and timers stay
-            Command,      // Exit
-        };
-        QString caption;
-        Kind kind;
-        QWidget* host;  // the page's pane; nullptr for a command
-        std::function<void()> enter;
-        std::function<void()> leave;
-        std::function<void()> checkChanges;
-    };
-    const QList<PageRow>& PageTable() const { return pages_; }
-
-    // Controls hosted by the window.
+// The window's controls, panes and timers. The window holds them privately; others see them only
+// through frmMorvanel::Ui(), whose pointers cannot be re-seated.
+struct frmMorvanelParts {
     DriveControl* Drive = nullptr;
     Cordalis* CordalisCtl = nullptr;  // the window's INI value control
     RegEdit* RegEditCtl = nullptr;    // the window's registry value control
@@ -113,14 +60,13 @@ public:
     QTimer* tmrFlash = nullptr;        // 500 ms flashing items
     QTimer* tmrUnloadForm = nullptr;   // 1 ms deferred exit
 
-    // Fields.
+};
+
+// The window's own fields (the state of its navigation and start-up).
+struct frmMorvanelFields {
     CErrHandler* mErrHandler = nullptr;
     SignalScan* Scan = nullptr;
     QString RegFileName;
-    int16_t VTdbZoomPercent = 0;
-    QVector<float> StepTimes;
-    int16_t MaxControls = 0;
-    int16_t ControlCount = 0;
     int16_t NextConfigPage = 0;
     int16_t LastConfigPage = 0;
     int16_t CheckInfoValveTrain = 0;
@@ -132,8 +78,69 @@ public:
     bool DatabaseInfoShown = false;
     bool DynamicDurationShown = false;
     bool LoadCompleted = false;  // Form_Load ran to its end
-    int16_t CurrentCycle = 0;
-    int16_t CurrentStep = 0;
+};
+
+class frmMorvanel : public QMainWindow, public core::Shell, private frmMorvanelParts, private frmMorvanelFields {
+    Q_OBJECT
+public:
+    explicit frmMorvanel(QWidget* parent = nullptr);
+    ~frmMorvanel() override;
+
+    // The neighbouring subsystems the window calls (app/composition.cpp hands them in before
+    // Form_Load). A port never handed in keeps the shell's default.
+    void Use(ports::DriveOperation& p) { ports_.drive = &p; }
+    void Use(ports::TestScreens& p) { ports_.screens = &p; }
+    void Use(ports::CheckInfo& p) { ports_.checks = &p; }
+    void Use(ports::TestRuns& p) { ports_.runs = &p; }
+    void Use(ports::Database& p) { ports_.db = &p; }
+    void Use(ports::DrivePage& p) { ports_.drivePage = &p; }
+    void Use(ports::Printing& p) { ports_.print = &p; }
+    const ports::Ports& Ports() const { return ports_; }
+    // The shell's own defaults, for a port that hands part of its work back to the shell.
+    ports::Ports DefaultPorts() const;
+
+    // The controls and panes, and the window's fields, read-only.
+    const frmMorvanelParts& Ui() const { return *this; }
+    const frmMorvanelFields& Fields() const { return *this; }
+    // The live signal scan the window runs (tmrCycleAnalog).
+    SignalScan& SignalScanner() const { return *Scan; }
+
+    // core::Shell
+    void ArmStop() override;
+    void StartStopSequence() override;
+    void SetTestLock(bool on) override;
+    void SetEditLock(bool on) override;
+    void StartTimer(core::ShellTimer timer) override;
+    void StopTimer(core::ShellTimer timer) override;
+    bool TimerActive(core::ShellTimer timer) const override;
+    void SetTimerHandler(core::ShellTimer timer, std::function<void()> handler) override;
+    void SetTimerInterval(core::ShellTimer timer, int ms) override;
+    QString Caption() const override;
+    void SetCaption(const QString& caption) override;
+    QString CurrentPage() const override { return currentPage_; }
+    QWidget* PageHost(const QString& page) const override;
+    QWidget* Window() override { return this; }
+    CErrHandler* ErrorHandler() override { return mErrHandler; }
+    void Exit() override;
+
+    // One row per item of the navigation bar. On a click the shell runs every row's leave, then
+    // every row's checkChanges (in table order; a page that is not shown has nothing to clear or
+    // ask), then the clicked row's enter.
+    struct PageRow {
+        enum class Kind {
+            TestPage,     // shown in the test area
+            OptionsPage,  // shown in the options area
+            TestCommand,  // Start, Pause, Stop: tool windows and timers stay
+            Command,      // Exit
+        };
+        QString caption;
+        Kind kind;
+        QWidget* host;  // the page's pane; nullptr for a command
+        std::function<void()> enter;
+        std::function<void()> leave;
+        std::function<void()> checkChanges;
+    };
+    const QList<PageRow>& PageTable() const { return pages_; }
 
     // Start-up and shut-down.
     void Form_Load();

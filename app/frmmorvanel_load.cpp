@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "core/signalscan.h"
 #include "common/atomicwrite.h"
+#include "common/olecolor.h"
 #include "common/paths.h"
 #include "common/vberror.h"
 #include "controls/cordalis/cordalis.h"
@@ -39,7 +40,6 @@ void ReportError(CErrHandler& handler, const std::exception& e) {
     else handler.HandleError(51, QString::fromLocal8Bit(e.what()));  // internal error
 }
 
-int PxOf(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 }  // namespace
 
 void frmMorvanel::Form_Load() {
@@ -70,14 +70,14 @@ void frmMorvanel::Form_Load() {
          },
          QStringLiteral("Start")},
         {QString(),
-         [this] { VTdbZoomPercent = 10; },
+         [] { Form.VTdbZoomPercent = 10; },
          QString()},
         {QStringLiteral("ReadRegistryInfo"),
          [this] {
              ReadRegistryInfo(*RegEditCtl);
              ReadWindowState(*RegEditCtl);
              registryRead_ = true;
-             StepTimes = QVector<float>(std::max<int>(0, NumToAvgForDwellBetweenRPMs) + 1, 0.0f);
+             Form.StepTimes = QVector<float>(std::max<int>(0, NumToAvgForDwellBetweenRPMs) + 1, 0.0f);
          },
          QStringLiteral("ReadRegistryInfo")},
         {QStringLiteral("ReadMorvanelRegistryFile"),
@@ -161,7 +161,7 @@ void frmMorvanel::Form_Load() {
         {QString(), [this] { ports_.screens->SetupDesignScreen(); }, QStringLiteral("SetupDesignScreen")},
         {QString(),
          [this] {
-             MaxControls = 400;
+             Form.MaxControls = 400;
              NextConfigPage = 0;
              const QString logo = common::ResolvePath(AppPath, QStringLiteral("\\Images\\MorvanelStripChart.bmp"));
              QPixmap pm(logo);
@@ -204,8 +204,8 @@ void frmMorvanel::Form_Load() {
 void frmMorvanel::PlaceWindow() {
     // The inner area is saved and restored (the frame around it is the window manager's), so the
     // window keeps its size from run to run.
-    setGeometry(std::max(0, PxOf(FormLeft)), std::max(0, PxOf(FormTop)), std::max(1, PxOf(FormWidth)),
-                std::max(1, PxOf(FormHeight)));
+    setGeometry(std::max(0, common::TwipsToPixels(FormLeft)), std::max(0, common::TwipsToPixels(FormTop)), std::max(1, common::TwipsToPixels(FormWidth)),
+                std::max(1, common::TwipsToPixels(FormHeight)));
     if (FormWindowState == 2) showMaximized();
     else show();
     placed_ = true;

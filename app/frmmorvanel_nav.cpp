@@ -42,7 +42,7 @@ constexpr const char* kPictures[] = {
     "\\images\\Screens.bmp", "\\images\\dbCheck.bmp", "\\images\\printer.bmp", "\\images\\Drive.bmp",
     "\\images\\RegEdit.bmp", "\\images\\exit.bmp"};
 
-bool DriveConnected(frmMorvanel& f) { return f.Drive && f.Drive->DriveConnected(); }
+bool DriveConnected(frmMorvanel& f) { return f.Ui().Drive && f.Ui().Drive->DriveConnected(); }
 }  // namespace
 
 void frmMorvanel::LoadGroupList(bool runningTest) {

@@ -1,5 +1,6 @@
 // The main window's shell: start-up, navigation, questions, Start/Pause/Stop guards, Esc, layout.
 #include "app/frmmorvanel.h"
+#include "app/settingspage.h"
 
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
@@ -105,16 +106,15 @@ protected:
         ASSERT_TRUE(dir.isValid());
         CopyDir(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path());
         qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
+        ResetRunState();
         AppPath = dir.path();
         basMorvanelSerial::ResetLinkState();  // the drive link's state is shared by every instance
-        TestStopped = TestRunning = StopRequested = Exiting = FormUnloading = false;
-        ValveTrainOnlyNoDrive = false;
     }
     // A window whose neighbours record what they are asked.
     std::unique_ptr<frmMorvanel> Window() {
         auto f = std::make_unique<frmMorvanel>();
         f->Use(screens);
-        runDrives.push_back(std::make_unique<testruns::DriveControlRunDrive>(f->Drive));
+        runDrives.push_back(std::make_unique<testruns::DriveControlRunDrive>(f->Ui().Drive));
         testRuns.push_back(std::make_unique<testruns::TestRunSubsystem>(*f, *runDrives.back(), testruns::RunHooks{}));
         runs.stopSequence = testRuns.back().get();
         f->Use(runs);
@@ -129,7 +129,7 @@ protected:
         calls.list.clear();
         return f;
     }
-    void Click(frmMorvanel& f, const char* caption) { f.GTList->ClickItem(QString::fromLatin1(caption)); }
+    void Click(frmMorvanel& f, const char* caption) { f.Ui().GTList->ClickItem(QString::fromLatin1(caption)); }
 
     QTemporaryDir dir;
     dialogs::ScopedScriptedDialogs dialogs;
@@ -148,15 +148,15 @@ protected:
 
 TEST_F(Shell, LoadEndsWithTestStoppedAndTheBar) {
     auto f = Load();
-    EXPECT_TRUE(f->LoadCompleted);
+    EXPECT_TRUE(f->Fields().LoadCompleted);
     EXPECT_TRUE(TestStopped);
     EXPECT_EQ(f->windowTitle(), "Morvanel - Test");
-    EXPECT_EQ(f->GTList->ItemCaptions(),
+    EXPECT_EQ(f->Ui().GTList->ItemCaptions(),
               QStringList({"Cycle", "Valve Train", "Database", "Start", "Pause", "Stop", "Configuration", "Check Info", "Drive",
                            "Edit Reg", "Exit"}));
-    EXPECT_TRUE(f->picMorvanelLogo->isVisible());
-    EXPECT_FALSE(f->picTest->isVisible());
-    EXPECT_FALSE(f->picOptions->isVisible());
+    EXPECT_TRUE(f->Ui().picMorvanelLogo->isVisible());
+    EXPECT_FALSE(f->Ui().picTest->isVisible());
+    EXPECT_FALSE(f->Ui().picOptions->isVisible());
     EXPECT_TRUE(dialogs.MessageBoxes().isEmpty());
 }
 
@@ -173,11 +173,11 @@ TEST_F(Shell, PagesShowTheirCaptions) {
         Click(*f, item);
         EXPECT_EQ(f->windowTitle(), caption) << item;
     }
-    EXPECT_FALSE(f->picMorvanelLogo->isVisible());
-    EXPECT_TRUE(f->picOptions->isVisible());
-    EXPECT_FALSE(f->picTest->isVisible());
-    EXPECT_EQ(f->tvDrive->topLevelItemCount(), 1);
-    EXPECT_EQ(f->tvDrive->topLevelItem(0)->childCount(), 6);
+    EXPECT_FALSE(f->Ui().picMorvanelLogo->isVisible());
+    EXPECT_TRUE(f->Ui().picOptions->isVisible());
+    EXPECT_FALSE(f->Ui().picTest->isVisible());
+    EXPECT_EQ(f->Ui().tvDrive->topLevelItemCount(), 1);
+    EXPECT_EQ(f->Ui().tvDrive->topLevelItem(0)->childCount(), 6);
 }
 
 TEST_F(Shell, ConfigurationRotatesAndFollowsTheTestPage) {
@@ -212,7 +212,7 @@ TEST_F(Shell, ExitAsksInOrderThenUnloads) {
     Click(*f, "Exit");
     EXPECT_EQ(calls.list, QStringList({"screen", "cycle options", "valve-train options", "check info", "file", "parameters"}));
     EXPECT_TRUE(Exiting);
-    EXPECT_TRUE(f->tmrUnloadForm->isActive());
+    EXPECT_TRUE(f->Ui().tmrUnloadForm->isActive());
     bool unloaded = false;
     QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
     common::Wait(2000, [&] { return unloaded; });
@@ -238,7 +238,7 @@ TEST_F(Shell, StartNeedsTheTestPageAndADriveOrValveTrainOnly) {
     Click(*f, "Start");
     EXPECT_FALSE(TestStopped);
     EXPECT_TRUE(TestRunning);
-    EXPECT_TRUE(f->GTList->TestLock());
+    EXPECT_TRUE(f->Ui().GTList->TestLock());
     EXPECT_TRUE(calls.list.contains("ValveTrainTest"));
     // A second Start finds TestStopped cleared.
     calls.list.clear();
@@ -258,7 +258,7 @@ TEST_F(Shell, StopIsArmedBeforeAnyQuestion) {
     ASSERT_TRUE(TestRunning);
     bool armedAtFirstQuestion = false;
     calls.onCall = [&](const QString& c) {
-        if (c == "screen") armedAtFirstQuestion = f->tmrStopDrive->isActive() && StopRequested;
+        if (c == "screen") armedAtFirstQuestion = f->Ui().tmrStopDrive->isActive() && StopRequested;
     };
     Click(*f, "Stop");
     EXPECT_TRUE(armedAtFirstQuestion);
@@ -281,10 +281,10 @@ TEST_F(Shell, EscapeReleaseStopsARunningTestOnce) {
     QApplication::sendEvent(f.get(), &repeat);
     EXPECT_TRUE(TestRunning);  // holding the key down does nothing
 
-    QTest::keyRelease(f->GTList, Qt::Key_Escape);
+    QTest::keyRelease(f->Ui().GTList, Qt::Key_Escape);
     EXPECT_FALSE(TestRunning);
     EXPECT_TRUE(StopRequested);
-    EXPECT_TRUE(f->tmrStopDrive->isActive());
+    EXPECT_TRUE(f->Ui().tmrStopDrive->isActive());
 }
 
 TEST_F(Shell, ValveTrainOnlyBarHasNoCycleAndNoDrive) {
@@ -292,11 +292,10 @@ TEST_F(Shell, ValveTrainOnlyBarHasNoCycleAndNoDrive) {
     auto w = Window();
     frmMorvanel& f = *w;
     f.LoadGroupList(false);
-    EXPECT_FALSE(f.GTList->HasItem("Cycle"));
-    EXPECT_FALSE(f.GTList->HasItem("Drive"));
-    EXPECT_TRUE(f.GTList->HasItem("Valve Train"));
-    f.NextConfigPage = 0;
-    f.picTest->show();
+    EXPECT_FALSE(f.Ui().GTList->HasItem("Cycle"));
+    EXPECT_FALSE(f.Ui().GTList->HasItem("Drive"));
+    EXPECT_TRUE(f.Ui().GTList->HasItem("Valve Train"));
+    f.Ui().picTest->show();
     f.SetupTestScreen("Configuration");
     EXPECT_EQ(f.windowTitle(), "Morvanel - Test - Configuration - ValveTrain");
     f.SetupTestScreen("Configuration");
@@ -310,23 +309,23 @@ TEST_F(Shell, WindowKeepsItsMinimumSize) {
     EXPECT_GE(f->TwipsWidth(), 12000);
     EXPECT_GE(f->TwipsHeight(), 8700);
     // Navigation bar down the left edge, the areas beside it.
-    EXPECT_EQ(f->GTList->x(), 2);
-    EXPECT_EQ(f->picTest->geometry(), f->picOptions->geometry());
-    EXPECT_EQ(f->picTest->x(), f->GTList->x() + f->GTList->width() + 2);
+    EXPECT_EQ(f->Ui().GTList->x(), 2);
+    EXPECT_EQ(f->Ui().picTest->geometry(), f->Ui().picOptions->geometry());
+    EXPECT_EQ(f->Ui().picTest->x(), f->Ui().GTList->x() + f->Ui().GTList->width() + 2);
 }
 
 TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
     QFile::remove(dir.path() + "/images/exit.bmp");
     auto f = Window();
     f->Form_Load();
-    EXPECT_FALSE(f->LoadCompleted);
+    EXPECT_FALSE(f->Fields().LoadCompleted);
     EXPECT_FALSE(TestStopped);
     ASSERT_FALSE(dialogs.MessageBoxes().isEmpty());
     EXPECT_EQ(dialogs.MessageBoxes().last().icon, "critical");
     QFile log(dir.path() + "/Morvanel Error Log.txt");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Current Operation: RegOpen"));
-    f->tmrUnloadForm->start();
+    f->Ui().tmrUnloadForm->start();
     bool unloaded = false;
     QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
     common::Wait(2000, [&] { return unloaded; });
@@ -343,10 +342,10 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
     DriveControl::SetLinkFactory([link] { return link; });
     {
         auto f = Load();
-        f->Drive->setDriveConnected(true);
-        f->Drive->setCommPort("1");
-        f->Drive->setDriveAddress("01");
-        ASSERT_TRUE(f->Drive->OpenSerialPort());
+        f->Ui().Drive->setDriveConnected(true);
+        f->Ui().Drive->setCommPort("1");
+        f->Ui().Drive->setDriveAddress("01");
+        ASSERT_TRUE(f->Ui().Drive->OpenSerialPort());
         TestRunning = true;
         link->ClearSent();
         f->close();  // closing the window while a test runs
@@ -373,7 +372,7 @@ TEST_F(Shell, FailedRegistryReadWritesBackOnlyTheWindowGeometry) {
     {
         auto f = Window();
         f->Form_Load();
-        EXPECT_FALSE(f->LoadCompleted);
+        EXPECT_FALSE(f->Fields().LoadCompleted);
         ASSERT_FALSE(dialogs.MessageBoxes().isEmpty());
         EXPECT_TRUE(dialogs.MessageBoxes().last().text.contains("Current Operation: ReadRegistryInfo"));
         f->close();
@@ -390,17 +389,60 @@ TEST_F(Shell, StopSequenceEndsTheTestAndFreesTheBar) {
     ValveTrainOnlyNoDrive = true;
     Click(*f, "Valve Train");
     Click(*f, "Start");
-    ASSERT_TRUE(f->GTList->TestLock());
+    ASSERT_TRUE(f->Ui().GTList->TestLock());
     Click(*f, "Stop");
-    ASSERT_TRUE(f->tmrStopDrive->isActive());
+    ASSERT_TRUE(f->Ui().tmrStopDrive->isActive());
     common::Wait(3000, [&] { return TestStopped; });
     EXPECT_TRUE(TestStopped);
-    EXPECT_FALSE(f->tmrStopDrive->isActive());
-    EXPECT_FALSE(f->GTList->TestLock());
+    EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
+    EXPECT_FALSE(f->Ui().GTList->TestLock());
     EXPECT_FALSE(DriveCommanded);
     // Stop when no test runs does nothing.
     Click(*f, "Stop");
-    EXPECT_FALSE(f->tmrStopDrive->isActive());
+    EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
+}
+
+// The stop sequence on a connected drive sends the stop command once and then waits for the drive's
+// watch to report the motor at rest; a command on every tick would clear Stopped each time.
+TEST_F(Shell, StopSequenceOnADriveSendsTheStopOnceAndEndsWhenTheMotorRests) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    testdrive::ScriptedDrive driveAnswers;
+    driveAnswers.values[515] = 0;  // the stop is confirmed at once
+    driveAnswers.values[518] = 0;  // and the motor rests
+    auto link = std::make_shared<serial::FakeSerialLink>();
+    link->SetResponder([&](const QByteArray& t) { return driveAnswers.Answer(t); });
+    DriveControl::SetLinkFactory([link] { return link; });
+    {
+        auto f = Load();
+        DriveControl& drive = *f->Ui().Drive;
+        drive.SetManualStopWatch(true);
+        drive.setDriveConnected(true);
+        drive.setCommPort("1");
+        drive.setDriveAddress("01");
+        ASSERT_TRUE(drive.OpenSerialPort());
+        TestStopped = false;
+        TestRunning = DriveCommanded = true;
+        MillisecondsBeforeRetryStopDrive = 5000;
+        link->ClearSent();
+        f->ArmStop();
+        ports::TestRuns& shellRuns = *runs.stopSequence;
+        for (int tick = 0; tick < 60 && !TestStopped; ++tick) {
+            shellRuns.StopDrive();
+            clock.Advance(100);
+            drive.tmrStopDrive_Timer();
+        }
+        EXPECT_TRUE(TestStopped);
+        EXPECT_FALSE(DriveCommanded);
+        EXPECT_FALSE(drive.StopDriveRequest());
+        EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
+        int stops = 0;
+        for (const QByteArray& t : link->Sent())
+            if (t.size() == basMorvanelSerial::kShortLength) ++stops;
+        EXPECT_EQ(stops, 1);
+    }
+    DriveControl::SetLinkFactory(nullptr);
+    basMorvanelSerial::ResetLinkState();
 }
 
 namespace {
@@ -422,7 +464,7 @@ TEST_F(Shell, GeometryStaysTheSameOverLoadAndCloseCycles) {
     QStringList seen;
     for (int run = 0; run < 4; ++run) {
         auto f = Load();
-        ASSERT_TRUE(f->LoadCompleted);
+        ASSERT_TRUE(f->Fields().LoadCompleted);
         f->close();
         seen << Geometry();
     }
@@ -578,16 +620,16 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
         dialogs.Clear();
         auto f = Window();
         f->Form_Load();
-        EXPECT_FALSE(f->LoadCompleted) << c.what;
+        EXPECT_FALSE(f->Fields().LoadCompleted) << c.what;
         ASSERT_FALSE(dialogs.MessageBoxes().isEmpty()) << c.what;
         // The window is placed and laid out, and its bar offers Exit.
         EXPECT_TRUE(f->isVisible()) << c.what;
         EXPECT_GE(f->TwipsWidth(), 12000) << c.what;
-        EXPECT_GT(f->GTList->height(), 0) << c.what;
-        ASSERT_TRUE(f->GTList->HasItem("Exit")) << c.what;
+        EXPECT_GT(f->Ui().GTList->height(), 0) << c.what;
+        ASSERT_TRUE(f->Ui().GTList->HasItem("Exit")) << c.what;
         bool unloaded = false;
         QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
-        EXPECT_TRUE(f->GTList->ClickItem("Exit")) << c.what;
+        EXPECT_TRUE(f->Ui().GTList->ClickItem("Exit")) << c.what;
         common::Wait(2000, [&] { return unloaded; });
         EXPECT_TRUE(unloaded) << c.what;
         // A settings file that failed to load never replaces the good copy.
@@ -610,7 +652,7 @@ TEST_F(Shell, UnreadableSettingsFileIsKeptAsideAndReplacedByACleanOne) {
         Put(settings, bytes);
         dialogs.Clear();
         auto f = Load();
-        EXPECT_TRUE(f->LoadCompleted);
+        EXPECT_TRUE(f->Fields().LoadCompleted);
         ASSERT_EQ(dialogs.MessageBoxes().size(), 1);
         EXPECT_TRUE(dialogs.MessageBoxes().first().text.contains("could not be read"));
         const QString aside = settings + (n++ == 0 ? ".damaged" : ".damaged2");
@@ -623,4 +665,22 @@ TEST_F(Shell, UnreadableSettingsFileIsKeptAsideAndReplacedByACleanOne) {
         f->close();
         EXPECT_EQ(Bytes(backup), good);  // the defaults do not replace the last good settings
     }
+}
+
+// The page table names each page's pane and the page shown.
+TEST_F(Shell, PageTableGivesHostsAndTheCurrentPage) {
+    auto f = Load();
+    EXPECT_EQ(f->CurrentPage(), "");
+    const std::pair<const char*, QWidget*> hosts[] = {
+        {"Cycle", f->Ui().picCycle},       {"Valve Train", f->Ui().picValveTrainBox}, {"Configuration", f->Ui().picConfiguration},
+        {"Check Info", f->Ui().picCheckInfo}, {"Database", f->Ui().picDatabase},      {"Drive", f->Ui().picDrive},
+        {"Edit Reg", f->Ui().picRegistry}, {"Exit", nullptr},                       {"Nothing", nullptr},
+    };
+    for (const auto& [caption, host] : hosts) EXPECT_EQ(f->PageHost(caption), host) << caption;
+    Click(*f, "Database");
+    EXPECT_EQ(f->CurrentPage(), "Database");
+    Click(*f, "Pause");  // a command leaves the page as it is
+    EXPECT_EQ(f->CurrentPage(), "Database");
+    Click(*f, "Edit Reg");
+    EXPECT_EQ(f->CurrentPage(), "Edit Reg");
 }

@@ -13,7 +13,7 @@
 #include <cmath>
 
 namespace {
-constexpr int Px(double twips) { return static_cast<int>(twips / common::TwipsPerPixel + 0.5); }
+int Px(double twips) { return common::TwipsToPixels(twips); }
 
 // One picture of the spinning cam: a lobe turned by frame * 360/11 degrees.
 QPixmap SpinPicture(int frame) {

@@ -66,7 +66,8 @@ void ClampWorkingValues() {
     for (const SettingsKey& k : kSettingsKeys) {
         if (!k.ranged) continue;
         std::visit(
-            [&](auto* working) {
+            [&](auto field) {
+                auto* working = &(WorkingRegistryInfo.*field);
                 using T = std::remove_pointer_t<decltype(working)>;
                 if constexpr (std::is_same_v<T, QString>) {
                     const double v = vb::Val(*working);
@@ -78,7 +79,7 @@ void ClampWorkingValues() {
                     *working = static_cast<T>(std::clamp<double>(*working, k.min, k.max));
                 }
             },
-            k.working);
+            k.field);
     }
 }
 
@@ -167,7 +168,7 @@ void SettingsPage::SetImage(QTreeWidgetItem* node, const QString& key) {
 }
 
 void SettingsPage::SetEditLock(bool on) {
-    if (onEditLock) onEditLock(on);
+    emit editLockChanged(on);
 }
 
 // --- loading ------------------------------------------------------------------------------------
@@ -379,11 +380,11 @@ void SettingsPage::PreparePage() {
 void SettingsPage::mnuRegInfoFile_Click(int index) {
     switch (index) {
     case 0:
-        if (onNewCheckInfo) onNewCheckInfo();
+        emit newCheckInfoRequested();
         RegInfoChanged = true;
         break;
     case 1:
-        if (onOpenCheckInfo) onOpenCheckInfo();
+        emit openCheckInfoRequested();
         break;
     case 3:
         SaveRegistryInfo();
@@ -394,14 +395,14 @@ void SettingsPage::mnuRegInfoFile_Click(int index) {
             const QTreeWidgetItem* item = lvRegistry->topLevelItem(i);
             rows.append({item->text(0), item->text(1)});
         }
-        if (onPrint) onPrint(rows);
+        emit printRequested(rows);
         break;
     }
     case 7:
-        if (onPrintSetup) onPrintSetup();
+        emit printSetupRequested();
         break;
     case 11:
-        if (onExit) onExit();
+        emit exitRequested();
         break;
     default:
         break;
@@ -411,7 +412,7 @@ void SettingsPage::mnuRegInfoFile_Click(int index) {
 void SettingsPage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     // The main window's options layout in twips: the tree takes 0.3 of the width, the list the rest.
-    const double W = width() * double(common::TwipsPerPixel), H = height() * double(common::TwipsPerPixel);
+    const double W = common::PixelsToTwips(width()), H = common::PixelsToTwips(height());
     const auto px = [](double twips) { return std::max(0, common::TwipsToPixels(twips)); };
     const double treeLeft = -10, treeWidth = 0.3 * W;
     tvRegistry->setGeometry(common::TwipsToPixels(treeLeft), common::TwipsToPixels(-10), px(treeWidth), px(H - 80));

@@ -63,13 +63,14 @@ public:
 
     ListViewEditor& Editor() { return *editor_; }
 
-    // Hooks the main window wires.
-    std::function<void(bool)> onEditLock;  // the navigation bar's edit lock
-    std::function<void(const QList<QPair<QString, QString>>&)> onPrint;  // the rows the list shows
-    std::function<void()> onPrintSetup;
-    std::function<void()> onNewCheckInfo;
-    std::function<void()> onOpenCheckInfo;
-    std::function<void()> onExit;  // deferred exit, no questions
+signals:
+    // News for the main window.
+    void editLockChanged(bool on);  // the navigation bar's edit lock
+    void printRequested(const QList<QPair<QString, QString>>& rows);  // the rows the list shows
+    void printSetupRequested();
+    void newCheckInfoRequested();
+    void openCheckInfoRequested();
+    void exitRequested();  // deferred exit, no questions
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

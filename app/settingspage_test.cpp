@@ -171,7 +171,7 @@ TEST_F(SettingsPageTest, EnterOnTheLastRowAndUpOnTheFirstCloseTheEditor) {
     Open();
     page.NodeClick(Section(QStringLiteral("Configurations")));
     QList<bool> locks;
-    page.onEditLock = [&](bool on) { locks << on; };
+    QObject::connect(&page, &SettingsPage::editLockChanged, [&](bool on) { locks << on; });
 
     EditRow(QStringLiteral("RatedMotorSpeed"));
     Key(Qt::Key_Return);
@@ -259,9 +259,9 @@ TEST_F(SettingsPageTest, PopupMenuCommands) {
     page.NodeClick(Section(QStringLiteral("Configurations")));
     QList<QPair<QString, QString>> printed;
     int exits = 0, newInfo = 0;
-    page.onPrint = [&](const QList<QPair<QString, QString>>& rows) { printed = rows; };
-    page.onExit = [&] { ++exits; };
-    page.onNewCheckInfo = [&] { ++newInfo; };
+    QObject::connect(&page, &SettingsPage::printRequested, [&](const QList<QPair<QString, QString>>& rows) { printed = rows; });
+    QObject::connect(&page, &SettingsPage::exitRequested, [&] { ++exits; });
+    QObject::connect(&page, &SettingsPage::newCheckInfoRequested, [&] { ++newInfo; });
 
     page.mnuRegInfoFile_Click(6);
     ASSERT_EQ(printed.size(), 28);

@@ -3,7 +3,8 @@
 #
 # Floors from the ground up; a folder may include only its own headers and those of lower floors.
 # Controls are apart: no control includes another. Test seams are for tests only: the rig simulator
-# (sim/) and the scripted dialogs may be included by any *_test.cpp file and by no other file.
+# (sim/) and the scripted dialogs may be included by test files and test-support files (a file name
+# with "test" in it: foo_test.cpp, screens_testing.h, propertiestest_util.h), and by no other file.
 # e2e/, bench/, fuzz/ and sim/ themselves are not checked.
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not set")
@@ -70,7 +71,8 @@ foreach(src IN LISTS sources)
       continue()  # a header beside the file
     endif()
     if(header MATCHES "^sim/" OR header STREQUAL "platform/dialogs/scripteddialogs.h")
-      if(NOT src MATCHES "_test\\.cpp$" AND NOT folder STREQUAL "platform")
+      get_filename_component(name "${src}" NAME)
+      if(NOT name MATCHES "test" AND NOT folder STREQUAL "platform")
         list(APPEND violations "${src}: ${header} (a test seam, for tests only)")
       endif()
       continue()

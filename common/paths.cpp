@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace common {
 
 QString JoinPath(const QString& folder, const QString& sub) {
@@ -54,6 +56,41 @@ QString ResolvePath(const QString& path) {
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (p.startsWith(QLatin1Char('/'))) return ResolveFrom(QStringLiteral("/"), p.mid(1).split(QLatin1Char('/'), Qt::SkipEmptyParts));
     return ResolveFrom(QString(), p.split(QLatin1Char('/'), Qt::SkipEmptyParts));
+}
+
+bool DirectoryExists(const QString& path) {
+    if (path.isEmpty() || path == QLatin1String("..") || path == QLatin1String(".") || path == QLatin1String("\\"))
+        return false;
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+    return QFileInfo(ResolvePath(p)).isDir();
+}
+
+QString ParseDirectory(const QString& fileName) {
+    const int cut = std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/')));
+    return cut < 0 ? QString() : fileName.left(cut);
+}
+
+QString CheckFileExt(const QString& fileName, const QString& ext) {
+    if (fileName.toUpper().contains(ext.toUpper())) return fileName;
+    return fileName.left(std::max<qsizetype>(0, fileName.size() - 4)) + ext;
+}
+
+QString FindAppDirectory(const QString& folderPath) {
+    QString p = folderPath;
+    if (p.endsWith(QLatin1Char('\\'))) p.chop(1);
+    const int i = p.lastIndexOf(QLatin1Char('\\'));
+    return i < 0 ? p : p.mid(i + 1);
+}
+
+bool StripOneDirectory(QString& fullPath) {
+    if (fullPath.isEmpty() || !fullPath.contains(QLatin1Char('\\'))) return false;
+    QString p = fullPath;
+    if (p.endsWith(QLatin1Char('\\'))) p.chop(1);
+    const int i = p.lastIndexOf(QLatin1Char('\\'));
+    fullPath = i < 0 ? QString() : p.left(i);
+    return true;
 }
 
 }  // namespace common

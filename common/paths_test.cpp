@@ -39,3 +39,41 @@ TEST(Paths, ResolveFindsExistingNamesWithoutRegardToCase) {
     whole.replace('/', '\\');
     EXPECT_EQ(ResolvePath(whole), root + "/Configurations/DriveParametersInfo.dat");
 }
+
+TEST(Paths, AppDirectoryAndStrippedFolder) {
+    EXPECT_EQ(FindAppDirectory("C:\\Rig\\Bin"), "Bin");
+    EXPECT_EQ(FindAppDirectory("C:\\Rig\\Bin\\"), "Bin");
+    EXPECT_EQ(FindAppDirectory("Bin"), "Bin");
+    EXPECT_EQ(FindAppDirectory(""), "");
+    QString p = "C:\\Data\\Tests\\";
+    EXPECT_TRUE(StripOneDirectory(p));
+    EXPECT_EQ(p, "C:\\Data");
+    QString bare = "name";
+    EXPECT_FALSE(StripOneDirectory(bare));
+    EXPECT_EQ(bare, "name");
+}
+
+TEST(Paths, DirectoryExists) {
+    QTemporaryDir dir;
+    {
+        QFile f(dir.filePath("plain.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(DirectoryExists(""));
+    EXPECT_FALSE(DirectoryExists("."));
+    EXPECT_FALSE(DirectoryExists(".."));
+    EXPECT_FALSE(DirectoryExists("\\"));
+    EXPECT_TRUE(DirectoryExists(dir.path()));
+    EXPECT_TRUE(DirectoryExists(dir.path() + "/"));
+    EXPECT_FALSE(DirectoryExists(dir.filePath("plain.txt")));
+    EXPECT_FALSE(DirectoryExists(dir.filePath("missing")));
+}
+
+TEST(Paths, FolderPartAndExtension) {
+    EXPECT_EQ(ParseDirectory("C:\\Data\\Test.CYC"), "C:\\Data");
+    EXPECT_EQ(ParseDirectory("C:\\Test.CYC"), "C:");
+    EXPECT_EQ(ParseDirectory("/data/tests/Test.CYC"), "/data/tests");
+    EXPECT_EQ(CheckFileExt("TEST.CYC", ".CYC"), "TEST.CYC");
+    EXPECT_EQ(CheckFileExt("TEST.TXT", ".CYC"), "TEST.CYC");
+    EXPECT_EQ(CheckFileExt("test.cyc", ".CYC"), "test.cyc");
+}

@@ -15,25 +15,43 @@ namespace basAnalogDriver {
 inline constexpr int16_t kOutputOn = 0;
 inline constexpr int16_t kOutputOff = -1;
 
-// Board state (the open flag is basMorvanel::AnalogDriversReady).
-inline QString AnalogConfigFile;       // AppPath + "/ANALOG.CFG"; only the driver reads it
-inline int32_t DriverHandle = 0;
-inline int32_t DeviceHandle = 0;
-inline int32_t FrameHandle = 0;
-inline uint64_t BufferAddress = 0;     // opaque address id of the running acquisition's buffer
-inline int16_t BufferHandle = 0;
-inline int16_t AcquisitionStatus = 0;  // 1 while samples are being taken
-inline int32_t AcquisitionCount = 0;
-inline bool AcquisitionBusy = false;
+// Board state (the open flag is basMorvanel::AnalogDriversReady). DMASamples holds indexes 0..count
+// of the last acquisition (raw words); AnalogValues holds 12-bit counts, slots 0..7 the channels
+// after a scan.
+struct BoardState {
+    QString AnalogConfigFile;       // AppPath + "/ANALOG.CFG"; only the driver reads it
+    int32_t DriverHandle = 0;
+    int32_t DeviceHandle = 0;
+    int32_t FrameHandle = 0;
+    uint64_t BufferAddress = 0;     // opaque address id of the running acquisition's buffer
+    int16_t BufferHandle = 0;
+    int16_t AcquisitionStatus = 0;  // 1 while samples are being taken
+    int32_t AcquisitionCount = 0;
+    bool AcquisitionBusy = false;
+    std::vector<int16_t> DMASamples;
+    std::vector<float> AnalogValues = std::vector<float>(8, 0.0f);
+    int32_t SampleCount = 0;
+    std::array<bool, 4> DigitalInput{};  // True when the line reads 0
+    // Last state written per output: 0 on, any other value off. Outputs start off.
+    std::array<int16_t, 4> DigitalOutputState{kOutputOff, kOutputOff, kOutputOff, kOutputOff};
+};
+inline BoardState Board;
 
-// Samples and values. DMASamples holds indexes 0..count of the last acquisition (raw words);
-// AnalogValues holds 12-bit counts, slots 0..7 the channels after a scan.
-inline std::vector<int16_t> DMASamples;
-inline std::vector<float> AnalogValues = std::vector<float>(8, 0.0f);
-inline int32_t SampleCount = 0;
-inline std::array<bool, 4> DigitalInput{};  // True when the line reads 0
-// Last state written per output: 0 on, any other value off. Outputs start off.
-inline std::array<int16_t, 4> DigitalOutputState{kOutputOff, kOutputOff, kOutputOff, kOutputOff};
+// The fields under their own names.
+inline QString& AnalogConfigFile = Board.AnalogConfigFile;
+inline int32_t& DriverHandle = Board.DriverHandle;
+inline int32_t& DeviceHandle = Board.DeviceHandle;
+inline int32_t& FrameHandle = Board.FrameHandle;
+inline uint64_t& BufferAddress = Board.BufferAddress;
+inline int16_t& BufferHandle = Board.BufferHandle;
+inline int16_t& AcquisitionStatus = Board.AcquisitionStatus;
+inline int32_t& AcquisitionCount = Board.AcquisitionCount;
+inline bool& AcquisitionBusy = Board.AcquisitionBusy;
+inline std::vector<int16_t>& DMASamples = Board.DMASamples;
+inline std::vector<float>& AnalogValues = Board.AnalogValues;
+inline int32_t& SampleCount = Board.SampleCount;
+inline std::array<bool, 4>& DigitalInput = Board.DigitalInput;
+inline std::array<int16_t, 4>& DigitalOutputState = Board.DigitalOutputState;
 
 // What the board module needs from the rest of the program. Unset hooks do nothing / give the
 // default.

@@ -1,4 +1,5 @@
 #include "core/basanalogdriver.h"
+#include "core/basmorvanel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,13 +89,7 @@ protected:
     static void ResetModule() {
         bad::SetDriverLibrary("dasshl32");
         bad::BoardHooks = {};
-        basMorvanel::AnalogDriversReady = false;
-        basMorvanel::FormUnloading = false;
-        bad::AcquisitionBusy = false;
-        bad::DigitalOutputState.fill(bad::kOutputOff);
-        bad::DigitalInput.fill(false);
-        bad::AnalogValues.assign(8, 0.0f);
-        bad::DMASamples.clear();
+        basMorvanel::ResetRunState();
     }
     void Open() {
         bad::InitializeAnalogDrivers(0);

@@ -74,15 +74,6 @@ void DebugMessage(const QString& message, int32_t level) {
         CaptionHook()(message);
 }
 
-bool DirectoryExists(const QString& path) {
-    if (path.isEmpty() || path == QLatin1String("..") || path == QLatin1String(".") || path == QLatin1String("\\"))
-        return false;
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
-    return QFileInfo(common::ResolvePath(p)).isDir();
-}
-
 void SetSaveTestInfoHook(std::function<void()> hook) { SaveTestInfoHook() = std::move(hook); }
 
 void ShortcutKeyHandler(int16_t keyCode, int16_t shift) {
@@ -245,16 +236,6 @@ int16_t SetTopMost(QWidget* window, bool onTop) {
 bool RunningInIDE() { return false; }
 
 void CenterForm(QWidget* window) { common::CenterForm(window); }
-
-QString ParseDirectory(const QString& fileName) {
-    const int cut = std::max(fileName.lastIndexOf(QLatin1Char('\\')), fileName.lastIndexOf(QLatin1Char('/')));
-    return cut < 0 ? QString() : fileName.left(cut);
-}
-
-QString CheckFileExt(const QString& fileName, const QString& ext) {
-    if (fileName.toUpper().contains(ext.toUpper())) return fileName;
-    return fileName.left(std::max<qsizetype>(0, fileName.size() - 4)) + ext;
-}
 
 void MoveToolBox(QWidget* mainWindow, QWidget* toolWindow) {
     if (!mainWindow || !toolWindow) return;

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the program's windows: trace messages, file and folder dialogs, shell file
 // operations, window placement, elapsed-time text, first-line tests, waits and text-box lines.
+#include "common/paths.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,7 +18,7 @@ void SetCaptionHook(std::function<void(const QString&)> hook);
 // Shows the message when DebugLevel is 50, or equals a level from 1 to 5.
 void DebugMessage(const QString& message, int32_t level);
 
-bool DirectoryExists(const QString& path);
+using common::DirectoryExists;  // the path helpers of common/paths.h
 // Ctrl+F4 (shift 2, key 115) shows the save-test dialog through the hook set by its owner.
 void SetSaveTestInfoHook(std::function<void()> hook);
 void ShortcutKeyHandler(int16_t keyCode, int16_t shift);
@@ -52,10 +54,8 @@ int16_t SetTopMost(QWidget* window, bool onTop);
 bool RunningInIDE();
 void CenterForm(QWidget* window);
 
-// The folder part of a path: everything before the last separator.
-QString ParseDirectory(const QString& fileName);
-// Drops the last four characters and appends ext unless the upper-cased name already contains it.
-QString CheckFileExt(const QString& fileName, const QString& ext);
+using common::CheckFileExt;
+using common::ParseDirectory;
 // Moves a tool window to the main window's top right.
 void MoveToolBox(QWidget* mainWindow, QWidget* toolWindow);
 

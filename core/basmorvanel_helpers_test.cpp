@@ -85,19 +85,6 @@ TEST(HelpersTest, DebugMessageShowsOnlyAtTheMatchingLevel) {
     SetCaptionHook({});
 }
 
-TEST(HelpersTest, DirectoryExists) {
-    QTemporaryDir dir;
-    Touch(dir.filePath("plain.txt"));
-    EXPECT_FALSE(DirectoryExists(""));
-    EXPECT_FALSE(DirectoryExists("."));
-    EXPECT_FALSE(DirectoryExists(".."));
-    EXPECT_FALSE(DirectoryExists("\\"));
-    EXPECT_TRUE(DirectoryExists(dir.path()));
-    EXPECT_TRUE(DirectoryExists(dir.path() + "/"));
-    EXPECT_FALSE(DirectoryExists(dir.filePath("plain.txt")));
-    EXPECT_FALSE(DirectoryExists(dir.filePath("missing")));
-}
-
 TEST(HelpersTest, ShowFileDialogHandsTheSeamAQtFilterAndTheProgramFolder) {
     CapturingDialogs capture;
     AppPath = QStringLiteral("/opt/morvanel");
@@ -288,15 +275,6 @@ TEST(HelpersTest, TextBoxLines) {
     EXPECT_EQ(GetTextBoxLineCount(rich), 3);
     EXPECT_EQ(GetTextBoxLine(0, rich), "[Configurations]\r\n");
     EXPECT_EQ(GetTextBoxLine(2, rich), "last");
-}
-
-TEST(HelpersTest, PathsAndExtensions) {
-    EXPECT_EQ(ParseDirectory("C:\\Data\\Test.CYC"), "C:\\Data");
-    EXPECT_EQ(ParseDirectory("C:\\Test.CYC"), "C:");
-    EXPECT_EQ(ParseDirectory("/data/tests/Test.CYC"), "/data/tests");
-    EXPECT_EQ(CheckFileExt("TEST.CYC", ".CYC"), "TEST.CYC");
-    EXPECT_EQ(CheckFileExt("TEST.TXT", ".CYC"), "TEST.CYC");
-    EXPECT_EQ(CheckFileExt("test.cyc", ".CYC"), "test.cyc");
 }
 
 TEST(HelpersTest, SetTopMostKeepsTheWindowWhereItIs) {

@@ -28,23 +28,3 @@ int16_t DefaultCycleStepRPM(int step, int numberOfSteps) {
 int16_t DefaultValveTrainStepRPM(int step) { return (step >= 1 && step <= 27) ? DefaultValveTrainRPM[step] : 0; }
 
 }  // namespace basMorvanel
-
-namespace morvanelpaths {
-
-QString FindAppDirectory(const QString& folderPath) {
-    QString p = folderPath;
-    if (p.endsWith(QLatin1Char('\\'))) p.chop(1);
-    const int i = p.lastIndexOf(QLatin1Char('\\'));
-    return i < 0 ? p : p.mid(i + 1);
-}
-
-bool StripOneDirectory(QString& fullPath) {
-    if (fullPath.isEmpty() || !fullPath.contains(QLatin1Char('\\'))) return false;
-    QString p = fullPath;
-    if (p.endsWith(QLatin1Char('\\'))) p.chop(1);
-    const int i = p.lastIndexOf(QLatin1Char('\\'));
-    fullPath = i < 0 ? QString() : p.left(i);
-    return true;
-}
-
-}  // namespace morvanelpaths

@@ -1,6 +1,8 @@
 #pragma once
 // Built-in tables: default RPM steps of the cycle and valve-train configurations, the colour palette
 // of the screen-item editor; and two path functions of the main window.
+#include "common/paths.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -24,10 +26,8 @@ int16_t DefaultValveTrainStepRPM(int step);
 
 }  // namespace basMorvanel
 
+// The main window's two path functions (common/paths.h).
 namespace morvanelpaths {
-// The name of the program's folder: the path without one trailing "\", cut after its last "\".
-QString FindAppDirectory(const QString& folderPath);
-// Removes one trailing "\" and the last path element with its "\"; false (unchanged) for an empty
-// path or one without "\".
-bool StripOneDirectory(QString& fullPath);
+using common::FindAppDirectory;
+using common::StripOneDirectory;
 }  // namespace morvanelpaths

@@ -24,16 +24,3 @@ TEST(Defaults, StepTablesAndPalette) {
     EXPECT_EQ(ColorPalette[12], 16711935);
     EXPECT_EQ(ColorPalette[14], 8421504);
 }
-
-TEST(Defaults, PathFunctions) {
-    EXPECT_EQ(morvanelpaths::FindAppDirectory("C:\\Rig\\Bin"), "Bin");
-    EXPECT_EQ(morvanelpaths::FindAppDirectory("C:\\Rig\\Bin\\"), "Bin");
-    EXPECT_EQ(morvanelpaths::FindAppDirectory("Bin"), "Bin");
-    EXPECT_EQ(morvanelpaths::FindAppDirectory(""), "");
-    QString p = "C:\\Data\\Tests\\";
-    EXPECT_TRUE(morvanelpaths::StripOneDirectory(p));
-    EXPECT_EQ(p, "C:\\Data");
-    QString bare = "name";
-    EXPECT_FALSE(morvanelpaths::StripOneDirectory(bare));
-    EXPECT_EQ(bare, "name");
-}

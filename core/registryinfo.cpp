@@ -16,10 +16,10 @@ namespace basMorvanel {
 
 using R = RegistryInfo;
 
-#define KEY(name) #name, &R::name, &name
+#define KEY(name) #name, &R::name
 
 const SettingsKey kSettingsKeys[28] = {
-    // key, field, working,       default,     ranged, min,  max,   width, padded
+    // key, field,                 default,     ranged, min,  max,   width, padded
     {KEY(LoadAnalogDrivers), "0", false, 0, 0, 0, false},
     {KEY(LoadThermoDrivers), "0", false, 0, 0, 0, false},
     {KEY(DriveType), "01", true, 0, 99, 2, true},
@@ -54,8 +54,8 @@ const SettingsKey kSettingsKeys[28] = {
 
 namespace {
 
-// Converts the text to the field's type and stores it in the saved record and the working value.
-void StoreText(const SettingsKey& k, const QString& text) {
+// The text converted to the field's type, stored in the record.
+void StoreText(RegistryInfo& info, const SettingsKey& k, const QString& text) {
     std::visit(
         [&](auto field) {
             using T = std::remove_reference_t<decltype(SavedRegistryInfo.*field)>;
@@ -70,20 +70,20 @@ void StoreText(const SettingsKey& k, const QString& text) {
                 value = vb::CSngText(text);
             else
                 value = SettingsTextField(k, text);
-            SavedRegistryInfo.*field = value;
-            *std::get<T*>(k.working) = value;
+            info.*field = value;
         },
         k.field);
 }
 
 // Copies the saved field into the working value.
 void MakeWorking(const SettingsKey& k) {
-    std::visit(
-        [&](auto field) {
-            using T = std::remove_reference_t<decltype(SavedRegistryInfo.*field)>;
-            *std::get<T*>(k.working) = SavedRegistryInfo.*field;
-        },
-        k.field);
+    std::visit([&](auto field) { WorkingRegistryInfo.*field = SavedRegistryInfo.*field; }, k.field);
+}
+
+// The text stored in the saved record and the working value.
+void StoreRead(const SettingsKey& k, const QString& text) {
+    StoreText(SavedRegistryInfo, k, text);
+    MakeWorking(k);
 }
 
 void Open(Cordalis& ini, const QString& path) {
@@ -105,6 +105,12 @@ QString SettingsTextField(const SettingsKey& k, const QString& text) {
     QString t = text;
     if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) t = t.mid(1, t.size() - 2);
     return k.padded ? vb::FixedText(t, k.width) : t.left(k.width).trimmed();
+}
+
+RegistryInfo RegistryInfo::Defaults() {
+    RegistryInfo info;
+    for (const SettingsKey& k : kSettingsKeys) StoreText(info, k, QString::fromLatin1(k.defaultText));
+    return info;
 }
 
 QString SettingsText(const RegistryInfo& info, const SettingsKey& k) {
@@ -155,11 +161,11 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
         }
         const QString text = ini.ReadIniFile();
         try {
-            StoreText(k, text);
+            StoreRead(k, text);
         } catch (const common::VbError& e) {
             // Keep reading, so no later key is left without its value; the key itself takes its default.
             if (!firstError) firstError = e;
-            StoreText(k, QString::fromLatin1(k.defaultText));
+            StoreRead(k, QString::fromLatin1(k.defaultText));
         }
     }
     batch.Commit();

@@ -10,69 +10,75 @@ class Cordalis;
 namespace basMorvanel {
 
 struct RegistryInfo {
-    bool LoadAnalogDrivers = false;
-    bool LoadThermoDrivers = false;
-    QString DriveType = QStringLiteral("01");  // 2 characters
-    QString CommPort = QStringLiteral("1");    // port number 0 to 10
-    int16_t DriveDescription = 1;
-    bool DriveHookedUp = false;
-    int32_t MaxRPM = 10000;
-    float MaxFrequency = 75.1f;
-    float SpeedRPMDelta = 5;
-    float LapTimeBetweenRPMs = 0.9f;
-    float OilPumpTimeOffDelay = 3;
-    float OilPumpTimeOnDelay = 3;
-    bool ReverseDriveDirection = false;
-    int16_t StopRampTime = 10;
-    float EncoderPulseFailSeconds = 10000;
-    float AlarmStopTime = 2000;
-    float TurnOnTime1 = 0;
-    float TurnOnTime2 = 2000;
-    float TurnOnTime3 = 2000;
-    float TurnOffTime1 = 0;
-    float TurnOffTime2 = 2000;
-    float TurnOffTime3 = 2000;
-    bool EnableOutput1 = false;
-    int16_t NumberDegreesAverageLowest = 5;
-    int32_t VTdbBaselineColor = 16711680;
-    int32_t VTdbGridLineColor = 16777215;
-    float DriveStoppedElapsedTime = 2;
-    float RatedMotorSpeed = 3550;
+    bool LoadAnalogDrivers{};
+    bool LoadThermoDrivers{};
+    QString DriveType{};
+    QString CommPort{};
+    int16_t DriveDescription{};
+    bool DriveHookedUp{};
+    int32_t MaxRPM{};
+    float MaxFrequency{};
+    float SpeedRPMDelta{};
+    float LapTimeBetweenRPMs{};
+    float OilPumpTimeOffDelay{};
+    float OilPumpTimeOnDelay{};
+    bool ReverseDriveDirection{};
+    int16_t StopRampTime{};
+    float EncoderPulseFailSeconds{};
+    float AlarmStopTime{};
+    float TurnOnTime1{};
+    float TurnOnTime2{};
+    float TurnOnTime3{};
+    float TurnOffTime1{};
+    float TurnOffTime2{};
+    float TurnOffTime3{};
+    bool EnableOutput1{};
+    int16_t NumberDegreesAverageLowest{};
+    int32_t VTdbBaselineColor{};
+    int32_t VTdbGridLineColor{};
+    float DriveStoppedElapsedTime{};
+    float RatedMotorSpeed{};
+
+    // Every field at its key's default (kSettingsKeys).
+    static RegistryInfo Defaults();
+    bool operator==(const RegistryInfo&) const = default;
 };
 
-// The values as last read from or written to the file, and the settings page's edit copy.
-inline RegistryInfo SavedRegistryInfo;
-inline RegistryInfo EditRegistryInfo;
+// The values as last read from or written to the file, the settings page's edit copy, and the
+// working values the program uses. All start at the defaults.
+inline RegistryInfo SavedRegistryInfo = RegistryInfo::Defaults();
+inline RegistryInfo EditRegistryInfo = RegistryInfo::Defaults();
+inline RegistryInfo WorkingRegistryInfo = RegistryInfo::Defaults();
 
-// The working values the program uses, one per key; they start at the defaults.
-inline bool LoadAnalogDrivers = false;
-inline bool LoadThermoDrivers = false;
-inline QString DriveType = QStringLiteral("01");
-inline QString CommPort = QStringLiteral("1");
-inline int16_t DriveDescription = 1;
-inline bool DriveHookedUp = false;
-inline int32_t MaxRPM = 10000;
-inline float MaxFrequency = 75.1f;
-inline float SpeedRPMDelta = 5;
-inline float LapTimeBetweenRPMs = 0.9f;
-inline float OilPumpTimeOffDelay = 3;
-inline float OilPumpTimeOnDelay = 3;
-inline bool ReverseDriveDirection = false;
-inline int16_t StopRampTime = 10;
-inline float EncoderPulseFailSeconds = 10000;
-inline float AlarmStopTime = 2000;
-inline float TurnOnTime1 = 0;
-inline float TurnOnTime2 = 2000;
-inline float TurnOnTime3 = 2000;
-inline float TurnOffTime1 = 0;
-inline float TurnOffTime2 = 2000;
-inline float TurnOffTime3 = 2000;
-inline bool EnableOutput1 = false;
-inline int16_t NumberDegreesAverageLowest = 5;
-inline int32_t VTdbBaselineColor = 16711680;
-inline int32_t VTdbGridLineColor = 16777215;
-inline float DriveStoppedElapsedTime = 2;
-inline float RatedMotorSpeed = 3550;
+// The working values under their own names.
+inline bool& LoadAnalogDrivers = WorkingRegistryInfo.LoadAnalogDrivers;
+inline bool& LoadThermoDrivers = WorkingRegistryInfo.LoadThermoDrivers;
+inline QString& DriveType = WorkingRegistryInfo.DriveType;
+inline QString& CommPort = WorkingRegistryInfo.CommPort;
+inline int16_t& DriveDescription = WorkingRegistryInfo.DriveDescription;
+inline bool& DriveHookedUp = WorkingRegistryInfo.DriveHookedUp;
+inline int32_t& MaxRPM = WorkingRegistryInfo.MaxRPM;
+inline float& MaxFrequency = WorkingRegistryInfo.MaxFrequency;
+inline float& SpeedRPMDelta = WorkingRegistryInfo.SpeedRPMDelta;
+inline float& LapTimeBetweenRPMs = WorkingRegistryInfo.LapTimeBetweenRPMs;
+inline float& OilPumpTimeOffDelay = WorkingRegistryInfo.OilPumpTimeOffDelay;
+inline float& OilPumpTimeOnDelay = WorkingRegistryInfo.OilPumpTimeOnDelay;
+inline bool& ReverseDriveDirection = WorkingRegistryInfo.ReverseDriveDirection;
+inline int16_t& StopRampTime = WorkingRegistryInfo.StopRampTime;
+inline float& EncoderPulseFailSeconds = WorkingRegistryInfo.EncoderPulseFailSeconds;
+inline float& AlarmStopTime = WorkingRegistryInfo.AlarmStopTime;
+inline float& TurnOnTime1 = WorkingRegistryInfo.TurnOnTime1;
+inline float& TurnOnTime2 = WorkingRegistryInfo.TurnOnTime2;
+inline float& TurnOnTime3 = WorkingRegistryInfo.TurnOnTime3;
+inline float& TurnOffTime1 = WorkingRegistryInfo.TurnOffTime1;
+inline float& TurnOffTime2 = WorkingRegistryInfo.TurnOffTime2;
+inline float& TurnOffTime3 = WorkingRegistryInfo.TurnOffTime3;
+inline bool& EnableOutput1 = WorkingRegistryInfo.EnableOutput1;
+inline int16_t& NumberDegreesAverageLowest = WorkingRegistryInfo.NumberDegreesAverageLowest;
+inline int32_t& VTdbBaselineColor = WorkingRegistryInfo.VTdbBaselineColor;
+inline int32_t& VTdbGridLineColor = WorkingRegistryInfo.VTdbGridLineColor;
+inline float& DriveStoppedElapsedTime = WorkingRegistryInfo.DriveStoppedElapsedTime;
+inline float& RatedMotorSpeed = WorkingRegistryInfo.RatedMotorSpeed;
 
 // One key of the file.
 struct SettingsKey {
@@ -80,8 +86,7 @@ struct SettingsKey {
     std::variant<bool RegistryInfo::*, int16_t RegistryInfo::*, int32_t RegistryInfo::*, float RegistryInfo::*,
                  QString RegistryInfo::*>
         field;
-    std::variant<bool*, int16_t*, int32_t*, float*, QString*> working;
-    const char* defaultText;
+    const char* defaultText;  // the key's default, the only place it is written
     bool ranged;
     float min;
     float max;
@@ -108,7 +113,7 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k);
 // file is missing or holds the section. Raises common::VbError when the file cannot be moved aside.
 QString SetDamagedSettingsFileAside(const QString& path);
 
-// Reads all 28 keys into the working values and SavedRegistryInfo. A key whose text does not convert
+// Reads all 28 keys into SavedRegistryInfo and the working values. A key whose text does not convert
 // takes its default; the other keys are still read, and then the first such error is raised
 // (common::VbError) for the caller's error path.
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path);

@@ -1,5 +1,6 @@
 #include "core/registryinfo.h"
 
+#include "core/basmorvanel.h"
 #include "common/vberror.h"
 #include "controls/cordalis/cordalis.h"
 
@@ -17,9 +18,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(kSettingsFileName);
         SavedRegistryInfo = RegistryInfo{};
-        for (const SettingsKey& k : kSettingsKeys) {
-            std::visit([](auto* v) { *v = {}; }, k.working);  // show which keys a read sets
-        }
+        WorkingRegistryInfo = RegistryInfo{};  // shows which keys a read sets
     }
     void WriteFile(const QByteArray& text) {
         QFile f(path);
@@ -46,6 +45,31 @@ protected:
 };
 
 }  // namespace
+
+// The records start at the table's defaults, and the names reach the working record.
+TEST(SettingsRecord, StartsAtTheTableDefaults) {
+    const RegistryInfo d = RegistryInfo::Defaults();
+    EXPECT_FALSE(d.LoadAnalogDrivers);
+    EXPECT_EQ(d.DriveType, "01");
+    EXPECT_EQ(d.CommPort, "1");
+    EXPECT_EQ(d.DriveDescription, 1);
+    EXPECT_EQ(d.MaxRPM, 10000);
+    EXPECT_FLOAT_EQ(d.MaxFrequency, 75.1f);
+    EXPECT_FLOAT_EQ(d.LapTimeBetweenRPMs, 0.9f);
+    EXPECT_FALSE(d.ReverseDriveDirection);
+    EXPECT_EQ(d.StopRampTime, 10);
+    EXPECT_FLOAT_EQ(d.TurnOnTime1, 0);
+    EXPECT_FLOAT_EQ(d.TurnOffTime3, 2000);
+    EXPECT_EQ(d.VTdbBaselineColor, 16711680);
+    EXPECT_FLOAT_EQ(d.RatedMotorSpeed, 3550);
+
+    MaxRPM = 123;
+    EXPECT_EQ(WorkingRegistryInfo.MaxRPM, 123);
+    ResetRunState();
+    EXPECT_EQ(MaxRPM, 10000);
+    EXPECT_EQ(SavedRegistryInfo, d);
+    EXPECT_EQ(EditRegistryInfo, d);
+}
 
 TEST_F(SettingsFileTest, AMissingFileIsCreatedWithTheDefaultsInTableOrder) {
     ReadMorvanelRegistryFile(ini, path);

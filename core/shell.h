@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CErrHandler;
 class QWidget;
 
 namespace core {
@@ -54,6 +55,10 @@ public:
     virtual QWidget* PageHost(const QString& page) const = 0;
     // The window, as the parent of a page's dialogs and tool windows.
     virtual QWidget* Window() = 0;
+
+    // The program's error handler (Push/Pop of procedure names, HandleError); nullptr until the
+    // window's Form_Load made it.
+    virtual CErrHandler* ErrorHandler() { return nullptr; }
 
     // Ends the program as the bar's Exit does (the deferred unload).
     virtual void Exit() = 0;

@@ -12,11 +12,19 @@
 
 namespace basMorvanel {
 // Drive readings shown as signals 10 to 14, each kept at its last value above 0.
-inline int16_t DriveSignalRPM = 0;
-inline float DriveSignalCurrent = 0.0f;
-inline float DriveSignalHorsePower = 0.0f;
-inline float DriveSignalVoltage = 0.0f;
-inline float DriveSignalHeatSinkTemp = 0.0f;
+struct DriveSignalValues {
+    int16_t DriveSignalRPM = 0;
+    float DriveSignalCurrent = 0.0f;
+    float DriveSignalHorsePower = 0.0f;
+    float DriveSignalVoltage = 0.0f;
+    float DriveSignalHeatSinkTemp = 0.0f;
+};
+inline DriveSignalValues DriveSignals;
+inline int16_t& DriveSignalRPM = DriveSignals.DriveSignalRPM;
+inline float& DriveSignalCurrent = DriveSignals.DriveSignalCurrent;
+inline float& DriveSignalHorsePower = DriveSignals.DriveSignalHorsePower;
+inline float& DriveSignalVoltage = DriveSignals.DriveSignalVoltage;
+inline float& DriveSignalHeatSinkTemp = DriveSignals.DriveSignalHeatSinkTemp;
 }  // namespace basMorvanel
 
 // The drive control's members the scan reads.
@@ -33,7 +41,7 @@ public:
     virtual float HeatSinkTemp() = 0;
 };
 
-// Binds a drive control by its property getters (DriveControl: CurrentRPM(), DriveReady(), ...).
+// Binds a drive control by its member getters (DriveControl: CurrentRPM(), DriveReady(), ...).
 template <class Drive>
 class DriveReadingsOf : public DriveReadings {
 public:

@@ -50,23 +50,16 @@ protected:
         bad::BoardHooks = {};
         bad::BoardHooks.CycleType = [this] { return cycleType; };
         bad::BoardHooks.NumberToAverage = [this] { return numberToAverage; };
-        bad::DigitalOutputState.fill(bad::kOutputOff);
-        basMorvanel::AnalogDriversReady = false;
+        basMorvanel::ResetRunState();
         basMorvanel::TestRunning = true;
-        basMorvanel::StopRequested = false;
         basMorvanel::DriveCommanded = true;
-        basMorvanel::DriveSignalRPM = 0;
-        basMorvanel::DriveSignalCurrent = 0;
         scan.Drive = &drive;
         scan.Settings = [this] { return settings; };
         scan.StartStopSequence = [this] { ++stops; };
     }
     void TearDown() override {
         bad::BoardHooks = {};
-        basMorvanel::AnalogDriversReady = false;
-        basMorvanel::TestRunning = false;
-        basMorvanel::DriveCommanded = false;
-        bad::DigitalOutputState.fill(bad::kOutputOff);
+        basMorvanel::ResetRunState();
         Sim<decltype(&simdas_reset)>("simdas_reset")();
     }
     void OpenBoard() {

@@ -27,6 +27,16 @@ public:
     QString Value() const override { return drive_.Value(); }
     void SetRampUpValue(float seconds) override { drive_.setRampUpValue(seconds); }
     void SetRampDownValue(float seconds) override { drive_.setRampDownValue(seconds); }
+    void SetSpeed(int32_t rpm) override {
+        drive_.setRPM(QString::number(rpm));
+        drive_.ChangeRPM();
+    }
+    int32_t Speed() override { return drive_.CurrentRPM(); }
+    bool AtReference() override { return drive_.AtReference(); }
+    void Stop() override { drive_.StopDrive(); }
+    bool Stopped() const override { return drive_.Stopped(); }
+    bool StopDriveRequest() const override { return drive_.StopDriveRequest(); }
+    void SetStopDriveRequest(bool on) override { drive_.setStopDriveRequest(on); }
 
 private:
     DriveControl& drive_;

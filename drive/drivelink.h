@@ -1,6 +1,7 @@
 #pragma once
-// The members of the drive link control that the drive operation uses. The main window's DriveControl
-// is bound through DriveControlLink (drivecontrollink.h); tests may put a scripted link in its place.
+// The drive as every subsystem uses it: set-up, parameter exchange, speed and stop. The main window's
+// DriveControl is bound through DriveControlLink (drivecontrollink.h); tests may put a scripted link
+// in its place. Nobody outside drive/ needs DriveControl's text properties.
 #include <QString>
 #include <cstdint>
 
@@ -35,6 +36,19 @@ public:
     // Verified writes of parameters 207 and 208.
     virtual void SetRampUpValue(float seconds) = 0;
     virtual void SetRampDownValue(float seconds) = 0;
+
+    // Speed: sends the reference in RPM (the motor starts or changes speed); refused while a stop is
+    // requested. Speed() reads the motor's measured RPM from the drive.
+    virtual void SetSpeed(int32_t rpm) = 0;
+    virtual int32_t Speed() = 0;
+    // The measured speed is within SpeedRPMdelta of the reference (reads the drive).
+    virtual bool AtReference() = 0;
+    // Sends the stop command and starts the watch that reports Stopped once the motor has rested.
+    virtual void Stop() = 0;
+    virtual bool Stopped() const = 0;
+    // The stop request of a running stop sequence (speed changes are refused while it is set).
+    virtual bool StopDriveRequest() const = 0;
+    virtual void SetStopDriveRequest(bool on) = 0;
 };
 
 }  // namespace drive

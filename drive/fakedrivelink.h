@@ -40,6 +40,23 @@ public:
     void SetRampUpValue(float seconds) override { Log("ramp207=" + QString::number(seconds)); }
     void SetRampDownValue(float seconds) override { Log("ramp208=" + QString::number(seconds)); }
 
+    void SetSpeed(int32_t rpm) override {
+        if (stopRequest) return;
+        speed = rpm;
+        stopped = false;
+        Log("speed=" + QString::number(rpm));
+    }
+    int32_t Speed() override { return speed; }
+    bool AtReference() override { return atReference; }
+    void Stop() override {
+        speed = 0;
+        stopped = stopsAtOnce;
+        Log("stop");
+    }
+    bool Stopped() const override { return stopped; }
+    bool StopDriveRequest() const override { return stopRequest; }
+    void SetStopDriveRequest(bool on) override { stopRequest = on; }
+
     QString ReadText(const QString& number) const {
         if (readOverride.contains(number)) return readOverride.value(number);
         return silent ? QString() : store.value(number);
@@ -50,6 +67,8 @@ public:
     QString commPort = "0", driveAddress = "00", parameter, writeValue, value;
     bool connected = false, portOpens = true, clockwise = true, silent = false;
     float speedDelta = 5;
+    int32_t speed = 0;
+    bool atReference = false, stopped = false, stopsAtOnce = true, stopRequest = false;
     int16_t maxRPM = 20000;
     QMap<QString, QString> store, readOverride;
     QStringList log;

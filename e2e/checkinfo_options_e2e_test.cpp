@@ -85,13 +85,13 @@ protected:
         f.resize(1400, 1000);
         f.show();
         f.Form_Load();
-        ASSERT_TRUE(f.LoadCompleted);
+        ASSERT_TRUE(f.Fields().LoadCompleted);
         QApplication::setActiveWindow(&f);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
         work(f);
         for (int i = 0; i < 8; ++i)
             dialogs.QueueAnswer(dialogs::vbYes);
-        f.GTList->ClickItem(QStringLiteral("Exit"));
+        f.Ui().GTList->ClickItem(QStringLiteral("Exit"));
         ASSERT_TRUE(WaitFor([&] { return f.IsUnloaded(); }, 20000));
     }
     QTemporaryDir dir;
@@ -110,14 +110,14 @@ QTreeWidgetItem* Node(QTreeWidget* tree, const char* text)
 TEST_F(PagesOnTheRig, CheckInfoAndCycleOptionEditsSurviveARestart)
 {
     Run([&](frmMorvanel& f) {
-        f.GTList->ClickItem(QStringLiteral("Check Info"));
+        f.Ui().GTList->ClickItem(QStringLiteral("Check Info"));
         ASSERT_EQ(f.windowTitle(), QStringLiteral("Morvanel - Test - Check Info - Cycle"));
         auto* checks = dynamic_cast<checkinfo::CheckInfoSubsystem*>(f.Ports().checks);
         ASSERT_NE(checks, nullptr);
         auto& page = checks->Page();
-        QTreeWidgetItem* general = Node(f.tvCheckInfo, "General Information");
+        QTreeWidgetItem* general = Node(f.Ui().tvCheckInfo, "General Information");
         ASSERT_NE(general, nullptr);
-        f.tvCheckInfo->setCurrentItem(general);
+        f.Ui().tvCheckInfo->setCurrentItem(general);
         page.NodeClick(general);
         ASSERT_EQ(page.lvCheckInfo->topLevelItemCount(), 2);
         page.lvCheckInfo->setCurrentItem(page.lvCheckInfo->topLevelItem(0));
@@ -132,14 +132,14 @@ TEST_F(PagesOnTheRig, CheckInfoAndCycleOptionEditsSurviveARestart)
         // Leaving the page asks, Yes writes the cycle configuration's check info.
         dialogs.Clear();
         dialogs.QueueAnswer(dialogs::vbYes);
-        f.GTList->ClickItem(QStringLiteral("Configuration"));
+        f.Ui().GTList->ClickItem(QStringLiteral("Configuration"));
         EXPECT_TRUE(dialogs.MessageTexts().contains(QStringLiteral("Do you want to save the changes you\r\nmade to the Check Info?")));
         EXPECT_FALSE(page.CheckInfoChanged);
 
         // The cycle options page: the description typed and saved from the menu.
         ASSERT_EQ(f.windowTitle(), QStringLiteral("Morvanel - Test - Configuration - Cycle"));
-        auto* description = f.picCycleConfiguration->findChild<QLineEdit*>(QStringLiteral("txtCycleTestDescription"));
-        auto* menu = f.picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"));
+        auto* description = f.Ui().picCycleConfiguration->findChild<QLineEdit*>(QStringLiteral("txtCycleTestDescription"));
+        auto* menu = f.Ui().picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"));
         ASSERT_TRUE(description && menu);
         description->setText(QStringLiteral("Rig cycle"));
         menu->actions().at(3)->trigger();  // "&Save Options"
@@ -150,16 +150,16 @@ TEST_F(PagesOnTheRig, CheckInfoAndCycleOptionEditsSurviveARestart)
         ASSERT_NE(checks, nullptr);
         using R = ports::CheckInfo::Record;
         EXPECT_EQ(testdata::FieldText(*checks->RecordOf(R::Cycle), testdata::kCheckInfoFields[0]), QStringLiteral("Rig test 7"));
-        f.GTList->ClickItem(QStringLiteral("Check Info"));
+        f.Ui().GTList->ClickItem(QStringLiteral("Check Info"));
         auto& page = checks->Page();
-        QTreeWidgetItem* general = Node(f.tvCheckInfo, "General Information");
-        f.tvCheckInfo->setCurrentItem(general);
+        QTreeWidgetItem* general = Node(f.Ui().tvCheckInfo, "General Information");
+        f.Ui().tvCheckInfo->setCurrentItem(general);
         page.NodeClick(general);
         ASSERT_EQ(page.lvCheckInfo->topLevelItemCount(), 2);
         EXPECT_EQ(page.lvCheckInfo->topLevelItem(0)->text(1), QStringLiteral("Rig test 7"));
         EXPECT_EQ(page.lvCheckInfo->topLevelItem(1)->text(1), QStringLiteral("V8 head"));
-        f.GTList->ClickItem(QStringLiteral("Configuration"));
-        auto* description = f.picCycleConfiguration->findChild<QLineEdit*>(QStringLiteral("txtCycleTestDescription"));
+        f.Ui().GTList->ClickItem(QStringLiteral("Configuration"));
+        auto* description = f.Ui().picCycleConfiguration->findChild<QLineEdit*>(QStringLiteral("txtCycleTestDescription"));
         ASSERT_NE(description, nullptr);
         EXPECT_EQ(description->text(), QStringLiteral("Rig cycle"));
         EXPECT_EQ(f.Ports().runs->CycleType(), 0);

@@ -76,41 +76,41 @@ TEST_F(DrivePageOnTheRig, UploadShowsTheDrivesValuesAndAnEditedValueIsDownloaded
     f.resize(1400, 1000);
     f.show();
     f.Form_Load();
-    ASSERT_TRUE(f.LoadCompleted);
+    ASSERT_TRUE(f.Fields().LoadCompleted);
     ASSERT_TRUE(basMorvanel::DriveHookedUp) << dialogs.MessageTexts().join('|').toStdString();
     auto* page = dynamic_cast<drivepage::DrivePage*>(f.Ports().drivePage);
     ASSERT_NE(page, nullptr);
     QApplication::setActiveWindow(&f);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
 
-    f.GTList->ClickItem(QStringLiteral("Drive"));
+    f.Ui().GTList->ClickItem(QStringLiteral("Drive"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvanel - Options - Drive"));
-    ASSERT_EQ(f.lvDrive->topLevelItemCount(), 176);
-    EXPECT_EQ(RowValue(f.lvDrive, "105"), QStringLiteral("89 A"));
+    ASSERT_EQ(f.Ui().lvDrive->topLevelItemCount(), 176);
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "105"), QStringLiteral("89 A"));
 
     // The drive holds other values than the file: an upload of all groups brings them onto the page.
     rig.Model().SetRawValue(1, 2);
     rig.Model().SetRawValue(105, 7550);
     rig.Model().SetRawValue(202, 1000);
     page->mnuDriveInfoFile[kUploadAll]->trigger();
-    EXPECT_EQ(RowValue(f.lvDrive, "001"), QStringLiteral("[2] French"));
-    EXPECT_EQ(RowValue(f.lvDrive, "105"), QStringLiteral("75.5 A"));
-    EXPECT_EQ(RowValue(f.lvDrive, "202"), QStringLiteral("100 Hz"));
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "001"), QStringLiteral("[2] French"));
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "105"), QStringLiteral("75.5 A"));
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "202"), QStringLiteral("100 Hz"));
     EXPECT_TRUE(basMorvanel::DriveParamsChanged);
 
     // 202 edited in place under its group, then the group downloaded (the save question answered Yes).
-    const auto groups = f.tvDrive->findItems(QStringLiteral("Group 2 References & Limits"), Qt::MatchExactly | Qt::MatchRecursive);
+    const auto groups = f.Ui().tvDrive->findItems(QStringLiteral("Group 2 References & Limits"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(groups.size(), 1);
-    f.tvDrive->setCurrentItem(groups.first());
-    ASSERT_EQ(f.lvDrive->topLevelItemCount(), 33);
-    f.lvDrive->setCurrentItem(f.lvDrive->topLevelItem(2));
-    ASSERT_TRUE(f.lvDrive->currentItem()->text(0).startsWith(QLatin1String("202")));
-    QTest::keyClick(f.lvDrive, Qt::Key_Return);
+    f.Ui().tvDrive->setCurrentItem(groups.first());
+    ASSERT_EQ(f.Ui().lvDrive->topLevelItemCount(), 33);
+    f.Ui().lvDrive->setCurrentItem(f.Ui().lvDrive->topLevelItem(2));
+    ASSERT_TRUE(f.Ui().lvDrive->currentItem()->text(0).startsWith(QLatin1String("202")));
+    QTest::keyClick(f.Ui().lvDrive, Qt::Key_Return);
     ASSERT_TRUE(page->txtDriveEdit->isVisible());
     EXPECT_EQ(page->txtDriveEdit->text(), QStringLiteral("100"));
     page->txtDriveEdit->setText(QStringLiteral("90"));
-    f.lvDrive->setFocus();
-    EXPECT_EQ(RowValue(f.lvDrive, "202"), QStringLiteral("90 Hz"));
+    f.Ui().lvDrive->setFocus();
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "202"), QStringLiteral("90 Hz"));
 
     dialogs.Clear();
     dialogs.QueueAnswer(dialogs::vbYes);
@@ -125,6 +125,6 @@ TEST_F(DrivePageOnTheRig, UploadShowsTheDrivesValuesAndAnEditedValueIsDownloaded
     // Read back from the drive: the page shows what the drive now holds.
     basMorvanel::CurrentDriveParameters.SetByNumber(202, 0);
     page->mnuDriveInfoFile[kUploadGroup]->trigger();
-    EXPECT_EQ(RowValue(f.lvDrive, "202"), QStringLiteral("90 Hz"));
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "202"), QStringLiteral("90 Hz"));
     EXPECT_EQ(dialogs.MessageTexts().size(), 1);  // no reading or writing error
 }

@@ -106,8 +106,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         CopyDir(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path());
         qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
+        basMorvanel::ResetRunState();
         basMorvanel::AppPath = dir.path();
-        basMorvanel::TestStopped = basMorvanel::TestRunning = basMorvanel::Exiting = false;
         basMorvanel::SetupColorPalette();
     }
     QTemporaryDir dir;
@@ -125,7 +125,7 @@ TEST_F(ScreensInProgram, EveryKindOpensBuildsAndShowsOnBothSurfaces) {
     f.resize(1400, 1000);
     f.show();
     f.Form_Load();
-    ASSERT_TRUE(f.LoadCompleted);
+    ASSERT_TRUE(f.Fields().LoadCompleted);
     const ports::TestScreens& port = *f.Ports().screens;
     ASSERT_EQ(port.ControlCount(), testdata::kControlKindCount);
     EXPECT_TRUE(port.StripChartOnScreen());
@@ -147,18 +147,18 @@ TEST_F(ScreensInProgram, EveryKindOpensBuildsAndShowsOnBothSurfaces) {
         for (int i : {6, 7, 8}) EXPECT_GT(YellowShare(img, Inner(screen(i))), 0.4) << name.toStdString() << " bar " << i;
     };
 
-    f.GTList->ClickItem(QStringLiteral("Cycle"));
+    f.Ui().GTList->ClickItem(QStringLiteral("Cycle"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Morvanel - Test - Cycle"));
     // One live pass with channel 0 in the low alarm band (7090 of 10000), as the board would give it.
     basMorvanel::AnalogDriversReady = true;
     basAnalogDriver::AnalogValues[0] = 3500;
     f.Ports().screens->UpdateCycleScreen();
     basMorvanel::AnalogDriversReady = false;
-    grabAndCheck(f.picCycle, QStringLiteral("screens-cycle-page.png"), true);
+    grabAndCheck(f.Ui().picCycle, QStringLiteral("screens-cycle-page.png"), true);
 
     for (int i = 0; i < 3 && !f.windowTitle().endsWith(QStringLiteral("Screen Setup")); ++i)
-        f.GTList->ClickItem(QStringLiteral("Configuration"));
+        f.Ui().GTList->ClickItem(QStringLiteral("Configuration"));
     ASSERT_TRUE(f.windowTitle().endsWith(QStringLiteral("Screen Setup"))) << f.windowTitle().toStdString();
-    grabAndCheck(f.picScreenConfiguration, QStringLiteral("screens-design-surface.png"), false);
+    grabAndCheck(f.Ui().picScreenConfiguration, QStringLiteral("screens-design-surface.png"), false);
     EXPECT_TRUE(dialogs.MessageBoxes().isEmpty());
 }

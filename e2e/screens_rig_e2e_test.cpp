@@ -106,15 +106,15 @@ TEST(ScreensOnTheRig, GaugeFollowsTheSignalAndTheAlarmBandStopsTheTest) {
         auto window = std::make_unique<frmMorvanel>();
         auto subsystems = std::make_unique<Subsystems>(*window);
         window->Form_Load();
-        ASSERT_TRUE(window->LoadCompleted) << dialogs.MessageTexts().join('|').toStdString();
+        ASSERT_TRUE(window->Fields().LoadCompleted) << dialogs.MessageTexts().join('|').toStdString();
         ASSERT_TRUE(AnalogDriversReady);
         window->show();
         auto* screens = dynamic_cast<screens::TestScreen*>(window->Ports().screens);
         ASSERT_NE(screens, nullptr);
-        window->GTList->ClickItem(QStringLiteral("Cycle"));
+        window->Ui().GTList->ClickItem(QStringLiteral("Cycle"));
         auto* gauge = screens->Items().ElementAs<display::Car>(ControlKind::Car, 1);
         ASSERT_NE(gauge, nullptr);
-        EXPECT_EQ(gauge->parentWidget()->parentWidget(), window->picCycle);
+        EXPECT_EQ(gauge->parentWidget()->parentWidget(), window->Ui().picCycle);
 
         // The gauge follows the board's channel.
         for (int count : {1000, 2500, 1800}) {

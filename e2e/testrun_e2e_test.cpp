@@ -151,7 +151,7 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
     screens->State().ControlCount = 1;
     screens->State().NumberControls = 1;
     screens->State().StripChartOnScreen = true;
-    rig.Window().Scan->DriveSignalRPMTurnedOn = true;
+    rig.Window().SignalScanner().DriveSignalRPMTurnedOn = true;
     LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
     QDir().mkpath(LastCycleDataDirectory);
     rig.AnswerSaveDialog(true);
@@ -172,7 +172,7 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
         EXPECT_NEAR(stored.data.At(10, step, 1), 1000.0f * step, 20.0f) << step;
     }
     EXPECT_FALSE(rig.TestLocked());
-    EXPECT_EQ(rig.Window().tmrChangeRPM->interval(), 1);  // the steps follow each other at once
+    EXPECT_EQ(rig.Window().Ui().tmrChangeRPM->interval(), 1);  // the steps follow each other at once
     // The database page lists the folder with the new file.
     auto* db = dynamic_cast<DatabasePort*>(rig.Window().Ports().db);
     ASSERT_NE(db, nullptr);

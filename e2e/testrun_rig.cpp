@@ -65,7 +65,7 @@ bool TestRunRig::Start(QString* error, const std::function<void(const QString& d
     window_ = new frmMorvanel;
     subsystems_ = std::make_unique<Subsystems>(*window_);
     window_->Form_Load();
-    if (!window_->LoadCompleted) {
+    if (!window_->Fields().LoadCompleted) {
         if (error) *error = QStringLiteral("the program did not load: ") + dialogs_.MessageTexts().join('|');
         return false;
     }
@@ -80,7 +80,7 @@ testruns::TestRunSubsystem& TestRunRig::Runs() {
 
 QString TestRunRig::DataPath(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }
 
-void TestRunRig::Click(const QString& caption) { window_->GTList->ClickItem(caption); }
+void TestRunRig::Click(const QString& caption) { window_->Ui().GTList->ClickItem(caption); }
 
 void TestRunRig::PressEscape() { window_->FormKeyHandler(27, 0); }
 
@@ -95,7 +95,7 @@ bool TestRunRig::WaitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-bool TestRunRig::TestLocked() const { return window_->GTList->TestLock(); }
+bool TestRunRig::TestLocked() const { return window_->Ui().GTList->TestLock(); }
 
 QList<qint64> TestRunRig::StopTelegramTimes() const {
     const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0).toHex(' ');

@@ -1,0 +1,56 @@
+// The drive link's speed and stop members over a DriveControl on a scripted drive.
+#include "drive/drivecontrollink.h"
+
+#include "controls/velocor/testdrive.h"
+
+namespace {
+
+using basMorvanelSerial::LinkState;
+
+class ControlLink : public testdrive::DriveFixture {
+protected:
+    void SetUp() override {
+        DriveFixture::SetUp();
+        link = std::make_unique<drive::DriveControlLink>(*control);
+    }
+    std::unique_ptr<drive::DriveControlLink> link;
+};
+
+TEST_F(ControlLink, SpeedGoesOutUnlessAStopIsRequested) {
+    link->SetSpeed(1500);
+    EXPECT_EQ(SentCount(), 1);
+    EXPECT_EQ(control->RPM(), "1500");
+    EXPECT_FALSE(link->Stopped());
+
+    link->SetStopDriveRequest(true);
+    EXPECT_TRUE(link->StopDriveRequest());
+    EXPECT_TRUE(control->StopDriveRequest());
+    link->SetSpeed(2000);
+    EXPECT_EQ(SentCount(), 1);  // refused while the stop runs
+}
+
+TEST_F(ControlLink, MeasuredSpeedAndAtReference) {
+    drive.values[517] = 1498000;  // the drive gives thousandths
+    LinkState().FeedbackOn = true;
+    control->setSpeedRPMdelta(5);
+    link->SetSpeed(1500);
+    EXPECT_EQ(link->Speed(), 1498);
+    EXPECT_TRUE(link->AtReference());
+    drive.values[517] = 1400000;
+    EXPECT_FALSE(link->AtReference());
+}
+
+TEST_F(ControlLink, StopEndsInStoppedOnceTheMotorRests) {
+    drive.values[515] = 0;
+    drive.values[518] = 0;
+    link->Stop();
+    EXPECT_EQ(CountShort(0x063C), 1);
+    EXPECT_FALSE(link->Stopped());
+    for (int tick = 0; tick < 100 && control->StopWatchRunning(); ++tick) {
+        clock.Advance(50);
+        control->tmrStopDrive_Timer();
+    }
+    EXPECT_TRUE(link->Stopped());
+}
+
+}  // namespace
