@@ -18,6 +18,8 @@ public:
     // Text as Windows-1252, cut or padded to width bytes with fill.
     void Text(const QString& s, int width, char fill = ' ');
     void Bytes(const QByteArray& b) { bytes_.append(b); }
+    // Raw bytes of a fixed width (a reserved block): cut, or padded with NULs.
+    void Block(const QByteArray& b, int width) { bytes_.append(b.left(width).leftJustified(width, '\0')); }
     void Zeros(int count) { bytes_.append(QByteArray(count, '\0')); }
 
     int Size() const { return static_cast<int>(bytes_.size()); }
@@ -42,6 +44,8 @@ public:
     // width bytes of Windows-1252 text, as stored (padding kept).
     QString Text(int width);
     QByteArray Bytes(int count);
+    // width raw bytes; a short record gives them NUL-padded to width.
+    QByteArray Block(int width) { return Bytes(width).leftJustified(width, '\0'); }
     void Skip(int count);
 
     int Position() const { return pos_; }

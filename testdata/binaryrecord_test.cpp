@@ -40,3 +40,16 @@ TEST(BinaryRecord, ReadPastTheEndGivesZerosAndFails)
     negative.Skip(-1);
     EXPECT_TRUE(negative.Failed());
 }
+
+TEST(BinaryRecord, BlocksAreCutOrPaddedWithNuls)
+{
+    RecordWriter w;
+    w.Block("abcdef", 4);
+    w.Block("xy", 4);
+    EXPECT_EQ(w.Data(), QByteArray("abcdxy\0\0", 8));
+
+    RecordReader r(w.Data());
+    EXPECT_EQ(r.Block(4), QByteArray("abcd"));
+    EXPECT_EQ(r.Block(6), QByteArray(6, '\0'));  // past the end: failed, NUL block of its width
+    EXPECT_TRUE(r.Failed());
+}

@@ -167,14 +167,14 @@ void WritePacked(RecordWriter& w, const CheckInfo& ci)
 {
     for (const CheckInfoField* f : PackedOrder())
         w.Text(ci.*f->member, f->width, '\0');
-    w.Bytes(ci.Reserved.left(kCheckInfoReservedSize).leftJustified(kCheckInfoReservedSize, '\0'));
+    w.Block(ci.Reserved, kCheckInfoReservedSize);
 }
 
 void ReadPacked(RecordReader& r, CheckInfo& ci)
 {
     for (const CheckInfoField* f : PackedOrder())
         ci.*f->member = r.Text(f->width);
-    ci.Reserved = r.Bytes(kCheckInfoReservedSize).leftJustified(kCheckInfoReservedSize, '\0');
+    ci.Reserved = r.Block(kCheckInfoReservedSize);
 }
 
 static_assert(kReservedOffset + kCheckInfoReservedSize == kCheckInfoPackedSize);

@@ -39,7 +39,7 @@ void WritePacked(RecordWriter& w, const CycleInfo& c)
     w.Int16(c.StopMinute);
     w.Int16(c.StopCycle);
     w.Int16(c.CycleStopStyle);
-    w.Bytes(c.Reserved.left(kCycleInfoReservedSize).leftJustified(kCycleInfoReservedSize, '\0'));
+    w.Block(c.Reserved, kCycleInfoReservedSize);
 }
 
 void ReadPacked(RecordReader& r, CycleInfo& c)
@@ -64,7 +64,7 @@ void ReadPacked(RecordReader& r, CycleInfo& c)
     c.StopMinute = r.Int16();
     c.StopCycle = r.Int16();
     c.CycleStopStyle = r.Int16();
-    c.Reserved = r.Bytes(kCycleInfoReservedSize).leftJustified(kCycleInfoReservedSize, '\0');
+    c.Reserved = r.Block(kCycleInfoReservedSize);
 }
 
 void CycleSteps::Resize(int n)

@@ -65,7 +65,7 @@ void WritePacked(RecordWriter& w, const ValveTrainInfo& v)
     w.Int16(v.VelDataLineWidth);
     w.Single(v.VelLowLimit);
     w.Single(v.VelHighLimit);
-    w.Bytes(v.Reserved.left(kValveTrainInfoReservedSize).leftJustified(kValveTrainInfoReservedSize, '\0'));
+    w.Block(v.Reserved, kValveTrainInfoReservedSize);
 }
 
 void ReadPacked(RecordReader& r, ValveTrainInfo& v)
@@ -113,7 +113,7 @@ void ReadPacked(RecordReader& r, ValveTrainInfo& v)
     v.VelDataLineWidth = r.Int16();
     v.VelLowLimit = r.Single();
     v.VelHighLimit = r.Single();
-    v.Reserved = r.Bytes(kValveTrainInfoReservedSize).leftJustified(kValveTrainInfoReservedSize, '\0');
+    v.Reserved = r.Block(kValveTrainInfoReservedSize);
 }
 
 namespace {
