@@ -34,7 +34,7 @@ frmDebug::Source RunningValveTrainData(std::shared_ptr<testruns::TestRunSubsyste
         d.database = false;
         testruns::TestRunSubsystem* runs = *runsOf;
         if (!runs) return d;
-        const testdata::ValveTrainConfiguration& c = runs->ValveTrain();
+        const records::ValveTrainConfiguration& c = runs->ValveTrain();
         d.info = c.info;
         d.lastColumn = c.info.NumberOfSteps - 1;
         for (int col = 0; col <= d.lastColumn; ++col)
@@ -108,7 +108,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         // The cycle options in force, read at each call through the test-runs block's configurations.
         hooks.CycleOptions = [cycleInForce](screens::ScreenEnv& env) {
             if (!*cycleInForce) return;
-            const testdata::CycleConfiguration& cycle = (*cycleInForce)->Cycle();
+            const records::CycleConfiguration& cycle = (*cycleInForce)->Cycle();
             env.numberOfSteps = cycle.info.NumberOfSteps;
             env.numberOfCycles = cycle.info.NumberOfCycles;
             env.cycleStepRPM.assign(cycle.steps.RPM.begin() + 1, cycle.steps.RPM.end());
@@ -153,7 +153,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
             link->ReadParameter();
             return link->Value();
         };
-        ctx.afterCycleSave = [&window](const testdata::CycleConfiguration& c, bool stepsChanged) {
+        ctx.afterCycleSave = [&window](const records::CycleConfiguration& c, bool stepsChanged) {
             ports::TestScreens& screens = *window.Ports().screens;
             screens.UpdateRPMGraphs(c.info.NumberOfSteps, c.steps.RPM, c.info.NumberOfCycles > 1);
             screens.SetupStripChart();
@@ -167,8 +167,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
         };
         ctx.printSetup = [&window] { window.Ports().print->PrintSetup(); };
         ctx.valveTrainCheckInfo = [&window] {
-            const testdata::CheckInfo* r = window.Ports().checks->RecordOf(ports::CheckInfo::Record::ValveTrain);
-            return r ? *r : testdata::CheckInfo();
+            const records::CheckInfo* r = window.Ports().checks->RecordOf(ports::CheckInfo::Record::ValveTrain);
+            return r ? *r : records::CheckInfo();
         };
         configurations = &Make<testruns::Configurations>(std::move(ctx));
         *cycleInForce = configurations;
@@ -199,8 +199,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
             basMorvanel::Form.CurrentStep = static_cast<int16_t>(step);
         };
         hooks.ScreenItems = [&window] {
-            std::vector<testdata::ControlInfo> items;
-            const testdata::ControlArray* a = window.Ports().screens->ActiveControls();
+            std::vector<records::ControlInfo> items;
+            const records::ControlArray* a = window.Ports().screens->ActiveControls();
             const int n = window.Ports().screens->ControlCount();
             for (int k = 1; a && k <= n && k <= a->Count(); ++k) items.push_back((*a)(k));
             return items;
@@ -210,8 +210,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
         hooks.ShowSaveTestInfo = [&window](bool cycle) { return window.Ports().checks->ShowSaveTestInfo(cycle); };
         hooks.CheckInfo = [&window](bool cycle) {
             using R = ports::CheckInfo::Record;
-            const testdata::CheckInfo* r = window.Ports().checks->RecordOf(cycle ? R::Cycle : R::ValveTrain);
-            return r ? *r : testdata::CheckInfo{};
+            const records::CheckInfo* r = window.Ports().checks->RecordOf(cycle ? R::Cycle : R::ValveTrain);
+            return r ? *r : records::CheckInfo{};
         };
         hooks.AcquireEncoderSamples = [](int32_t count, int16_t channel) {
             basAnalogDriver::AcquireAnalogDMA(count, channel, channel, 1, 1);

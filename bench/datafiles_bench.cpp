@@ -1,14 +1,14 @@
 // Time of the valve-train sample processing (720 samples x 100 revolutions: drop, average, smooth,
 // centre) and of listing a data folder of 10 000 test-data files of mixed kinds (target: under 1 s).
-#include "testdata/datafolder.h"
-#include "testdata/datafolder_fixtures.h"
-#include "testdata/valvetrainanalysis.h"
+#include "records/datafolder.h"
+#include "records/datafolder_fixtures.h"
+#include "records/valvetrainanalysis.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
 
-using namespace testdata;
+using namespace records;
 
 namespace {
 

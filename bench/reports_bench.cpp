@@ -4,7 +4,7 @@
 #include "reports/listings.h"
 #include "reports/reportdata.h"
 #include "reports/reportrun.h"
-#include "testdata/datafolder_fixtures.h"
+#include "records/datafolder_fixtures.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -14,13 +14,13 @@ namespace {
 constexpr int kPages = 100;
 
 void BM_CycleReportToPdf(benchmark::State& state) {
-    testdata::CycleFile file;
+    records::CycleFile file;
     QString error;
-    if (!testdata::DecodeCycleFile(testdata::fixtures::CycleFile(1, 60, kPages), file, &error)) {
+    if (!records::DecodeCycleFile(records::fixtures::CycleFile(1, 60, kPages), file, &error)) {
         state.SkipWithError("fixture");
         return;
     }
-    testdata::ControlInfo& chart = file.controls.at(0);
+    records::ControlInfo& chart = file.controls.at(0);
     chart.NumSignals = 4;
     for (int v = 1; v <= 4; ++v) {
         chart.DataSetSignal(v) = static_cast<int16_t>(7 + v);  // drive readings

@@ -10,20 +10,20 @@
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 
 void FillFullScreen(screens::ScreenState& state) {
-    const int n = testdata::kControlKindCount * 20;
+    const int n = records::kControlKindCount * 20;
     state.ActiveControls.Resize(n);
     for (int i = 1; i <= n; ++i) {
         const auto kind = static_cast<ControlKind>((i - 1) / 20);
         ControlInfo& r = state.ActiveControls(i);
         r.ContainerInfoGood = true;
-        r.ChildType = testdata::KindText(kind);
-        r.ChildIndex = static_cast<int16_t>(testdata::HasDisplayElement(kind) ? (i - 1) % 20 + 1 : 0);
+        r.ChildType = records::KindText(kind);
+        r.ChildIndex = static_cast<int16_t>(records::HasDisplayElement(kind) ? (i - 1) % 20 + 1 : 0);
         r.ContainerBorderStyle = 2;
         r.Left = static_cast<float>(((i - 1) % 20) * 1500);
         r.Top = static_cast<float>(((i - 1) / 20) * 1100);

@@ -17,8 +17,8 @@
 
 namespace checkinfo {
 
-using testdata::CheckInfoCategory;
-using testdata::CheckInfoFieldByCaption;
+using records::CheckInfoCategory;
+using records::CheckInfoFieldByCaption;
 
 namespace {
 constexpr int kRootIndex = 1;
@@ -96,7 +96,7 @@ void CheckInfoPage::Build()
     txtCheckInfo1->installEventFilter(this);
     // The comment box holds at most the field's width (line breaks count).
     connect(txtCheckInfo1, &QPlainTextEdit::textChanged, this, [this] {
-        const int max = testdata::CheckInfoFieldByKey("Comments")->width;
+        const int max = records::CheckInfoFieldByKey("Comments")->width;
         const QString t = txtCheckInfo1->toPlainText();
         if (t.size() > max) {
             QSignalBlocker block(txtCheckInfo1);
@@ -152,7 +152,7 @@ void CheckInfoPage::Build()
 
 bool CheckInfoPage::ShowsValveTrain() const { return ctx_.valveTrain && ctx_.valveTrain(); }
 
-testdata::CheckInfo& CheckInfoPage::PageRecord() { return ShowsValveTrain() ? records_.VTdb : records_.Cycledb; }
+records::CheckInfo& CheckInfoPage::PageRecord() { return ShowsValveTrain() ? records_.VTdb : records_.Cycledb; }
 
 void CheckInfoPage::SetLock(bool on)
 {
@@ -169,7 +169,7 @@ void CheckInfoPage::LoadCheckInfoFolders()
         return;
     // The categories keep their order: the tree's sorting applies to its one root only.
     tvCheckInfo->setSortingEnabled(false);
-    for (const char* name : testdata::kCheckInfoCategoryNames) {
+    for (const char* name : records::kCheckInfoCategoryNames) {
         auto* node = new QTreeWidgetItem(root, {QString::fromLatin1(name)});
         node->setIcon(0, FolderIcon(false));
     }
@@ -195,7 +195,7 @@ void CheckInfoPage::NodeClick(QTreeWidgetItem* node)
 
 void CheckInfoPage::AddRows(CheckInfoCategory category)
 {
-    for (const testdata::CheckInfoField* f : testdata::CheckInfoFieldsOf(category)) {
+    for (const records::CheckInfoField* f : records::CheckInfoFieldsOf(category)) {
         auto* row = new QTreeWidgetItem(lvCheckInfo, {QString::fromLatin1(f->caption), FieldText(records_.Edit, *f)});
         row->setFlags(row->flags() & ~Qt::ItemIsEditable);
     }
@@ -206,8 +206,8 @@ void CheckInfoPage::LoadCheckInfo(const QString& nodeText)
     CheckInfoCommentsShown = false;
     records_.Edit = PageRecord();
     int category = -1;
-    for (int i = 0; i < static_cast<int>(testdata::kCheckInfoCategoryNames.size()); ++i)
-        if (nodeText == QLatin1String(testdata::kCheckInfoCategoryNames[i]))
+    for (int i = 0; i < static_cast<int>(records::kCheckInfoCategoryNames.size()); ++i)
+        if (nodeText == QLatin1String(records::kCheckInfoCategoryNames[i]))
             category = i;
     const bool root = nodeText == QLatin1String("Check Information");
     if (!root && category < 0)
@@ -287,15 +287,15 @@ void CheckInfoPage::UpdateCheckInfo()
     CheckInfoChanged = true;
     records_.Edit = PageRecord();
     if (QTreeWidgetItem* row = lvCheckInfo->topLevelItem(EditListIndex - 1))
-        if (const testdata::CheckInfoField* f = CheckInfoFieldByCaption(row->text(0)))
-            testdata::SetField(records_.Edit, *f, row->text(1));
+        if (const records::CheckInfoField* f = CheckInfoFieldByCaption(row->text(0)))
+            records::SetField(records_.Edit, *f, row->text(1));
     PageRecord() = records_.Edit;
     SetLock(false);
 }
 
 void CheckInfoPage::ClearCheckInfo()
 {
-    testdata::ClearFields(records_.Edit);
+    records::ClearFields(records_.Edit);
     PageRecord() = records_.Edit;
     LoadCheckInfo(SelectedNodeText());
 }
@@ -371,18 +371,18 @@ void SetupTextVTCheckInfoMaxLength(QTreeWidget* list, QLineEdit* textBox)
     QTreeWidgetItem* row = list ? list->currentItem() : nullptr;
     if (!row || !textBox)
         return;
-    if (const testdata::CheckInfoField* f = CheckInfoFieldByCaption(row->text(0)))
+    if (const records::CheckInfoField* f = CheckInfoFieldByCaption(row->text(0)))
         textBox->setMaxLength(f->width);
 }
 
-void UpdateCheckInfoList(QTreeWidget* list, const testdata::CheckInfo& record, int selectedIndex)
+void UpdateCheckInfoList(QTreeWidget* list, const records::CheckInfo& record, int selectedIndex)
 {
     if (!list)
         return;
-    const testdata::CheckInfo copy = record;
+    const records::CheckInfo copy = record;
     list->clear();
-    for (const auto& f : testdata::kCheckInfoFields)
-        new QTreeWidgetItem(list, {QString::fromLatin1(f.caption), testdata::FieldText(copy, f)});
+    for (const auto& f : records::kCheckInfoFields)
+        new QTreeWidgetItem(list, {QString::fromLatin1(f.caption), records::FieldText(copy, f)});
     if (selectedIndex >= 1)
         if (QTreeWidgetItem* row = list->topLevelItem(selectedIndex - 1)) {
             list->setCurrentItem(row);

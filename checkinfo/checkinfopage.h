@@ -3,7 +3,7 @@
 // chosen category's fields, edited in place (one line, or several for the comment), and its pop-up
 // file menu (New, Open, Save, Save As, Print, Print Setup, Exit). The page edits the page record
 // (Cycledb or VTdb); Save and the leaving check bring the configuration's record and file up to date.
-#include "testdata/checkinfo.h"
+#include "records/checkinfo.h"
 
 #include <QList>
 #include <QObject>
@@ -29,11 +29,11 @@ namespace checkinfo {
 
 // The five records, separate objects: editing one never changes another.
 struct CheckInfoRecords {
-    testdata::CheckInfo Cycle;       // CycleCheckInfo: the cycle test's, in force
-    testdata::CheckInfo ValveTrain;  // ValveTrainCheckInfo: the valve-train test's, in force
-    testdata::CheckInfo Cycledb;     // the page record while the page shows the cycle test
-    testdata::CheckInfo VTdb;        // the page record while the page shows the valve-train test
-    testdata::CheckInfo Edit;        // EditCheckInfo: the working copy
+    records::CheckInfo Cycle;       // CycleCheckInfo: the cycle test's, in force
+    records::CheckInfo ValveTrain;  // ValveTrainCheckInfo: the valve-train test's, in force
+    records::CheckInfo Cycledb;     // the page record while the page shows the cycle test
+    records::CheckInfo VTdb;        // the page record while the page shows the valve-train test
+    records::CheckInfo Edit;        // EditCheckInfo: the working copy
 };
 
 struct CheckInfoPageContext {
@@ -64,7 +64,7 @@ public:
     int16_t EditListIndex = 0;
 
     // The page record: VTdb while the page shows the valve-train test, else Cycledb.
-    testdata::CheckInfo& PageRecord();
+    records::CheckInfo& PageRecord();
     bool ShowsValveTrain() const;
 
     void LoadCheckInfoFolders();
@@ -86,8 +86,8 @@ public:
     void CheckChangesCheckInfo();
 
     // Reads and writes of the configuration's description (the form by test kind); false with *error.
-    bool WriteConfiguration(const testdata::CheckInfo& ci, QString* error);
-    bool ReadConfiguration(testdata::CheckInfo& ci, QString* error);
+    bool WriteConfiguration(const records::CheckInfo& ci, QString* error);
+    bool ReadConfiguration(records::CheckInfo& ci, QString* error);
 
     ListViewEditor& Editor() { return *editor_; }
     // The rows the list shows (caption, data).
@@ -98,7 +98,7 @@ protected:
 
 private:
     void Build();
-    void AddRows(testdata::CheckInfoCategory category);
+    void AddRows(records::CheckInfoCategory category);
     void CommitLine();
     void CommitComment();
     void SetLock(bool on);
@@ -119,6 +119,6 @@ void SetupTextVTCheckInfoMaxLength(QTreeWidget* list, QLineEdit* textBox);
 // Fills a report list (columns "Description" and "Data") with the 43 fields of a record in key order,
 // each row's caption and its text without leading and trailing blanks; selects row selectedIndex (from
 // 1) and scrolls to it when it is 1 or more.
-void UpdateCheckInfoList(QTreeWidget* list, const testdata::CheckInfo& record, int selectedIndex);
+void UpdateCheckInfoList(QTreeWidget* list, const records::CheckInfo& record, int selectedIndex);
 
 }  // namespace checkinfo

@@ -30,9 +30,9 @@ dialogs::FileRequest CheckInfoFileRequest()
 }
 
 // A description written in the form of the test shown: INI for the valve-train test, XML for the cycle test.
-bool WriteForm(bool valveTrain, const QString& file, const testdata::CheckInfo& ci, QString* error)
+bool WriteForm(bool valveTrain, const QString& file, const records::CheckInfo& ci, QString* error)
 {
-    return valveTrain ? testdata::WriteCheckInfoIni(file, ci, error)
+    return valveTrain ? records::WriteCheckInfoIni(file, ci, error)
                       : SaveCheckInfoXml(file, kRoot, ci, TemplateFile(), error);
 }
 }  // namespace
@@ -42,16 +42,16 @@ void CheckInfoPage::Report(const QString& error)
     dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
 }
 
-bool CheckInfoPage::WriteConfiguration(const testdata::CheckInfo& ci, QString* error)
+bool CheckInfoPage::WriteConfiguration(const records::CheckInfo& ci, QString* error)
 {
     return ShowsValveTrain() ? WriteForm(true, basMorvanel::ValveTrainConfigurationsFile, ci, error)
                              : WriteForm(false, basMorvanel::CycleConfigurationsFile, ci, error);
 }
 
-bool CheckInfoPage::ReadConfiguration(testdata::CheckInfo& ci, QString* error)
+bool CheckInfoPage::ReadConfiguration(records::CheckInfo& ci, QString* error)
 {
     return ShowsValveTrain()
-               ? testdata::ReadCheckInfoIni(basMorvanel::ValveTrainConfigurationsFile, ci, basMorvanel::UseDefaultCheckInfo, error)
+               ? records::ReadCheckInfoIni(basMorvanel::ValveTrainConfigurationsFile, ci, basMorvanel::UseDefaultCheckInfo, error)
                : ReadCheckInfoXml(basMorvanel::CycleConfigurationsFile, kRoot, ci, basMorvanel::UseDefaultCheckInfo, error);
 }
 
@@ -134,13 +134,13 @@ void CheckInfoPage::FileOpenCheckInfo()
     if (file.isEmpty())
         return;
     bool iniForm = false;
-    if (!testdata::MorvanelCheckInfoFile(file, &iniForm)) {
+    if (!records::MorvanelCheckInfoFile(file, &iniForm)) {
         Report(QStringLiteral("Not a Check Info File!"));
         return;
     }
-    testdata::CheckInfo read = records_.Edit;
+    records::CheckInfo read = records_.Edit;
     QString error;
-    const bool ok = iniForm ? testdata::ReadCheckInfoIni(file, read, basMorvanel::UseDefaultCheckInfo, &error)
+    const bool ok = iniForm ? records::ReadCheckInfoIni(file, read, basMorvanel::UseDefaultCheckInfo, &error)
                             : ReadCheckInfoXml(file, kRoot, read, basMorvanel::UseDefaultCheckInfo, &error);
     if (!ok && !iniForm) {
         // An XML file that does not parse: nothing is taken from it.

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace checkinfo;
-using namespace testdata;
+using namespace records;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 using R = ports::CheckInfo::Record;

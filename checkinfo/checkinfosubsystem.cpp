@@ -22,7 +22,7 @@ CheckInfoSubsystem::CheckInfoSubsystem(CheckInfoPageContext ctx)
 
 CheckInfoSubsystem::~CheckInfoSubsystem() { basMorvanel::SetSaveTestInfoHook({}); }
 
-testdata::CheckInfo& CheckInfoSubsystem::Of(Record r)
+records::CheckInfo& CheckInfoSubsystem::Of(Record r)
 {
     switch (r) {
     case Record::Cycle: return records_.Cycle;
@@ -34,7 +34,7 @@ testdata::CheckInfo& CheckInfoSubsystem::Of(Record r)
     return records_.Edit;
 }
 
-const testdata::CheckInfo* CheckInfoSubsystem::RecordOf(Record r) const
+const records::CheckInfo* CheckInfoSubsystem::RecordOf(Record r) const
 {
     return &const_cast<CheckInfoSubsystem*>(this)->Of(r);
 }
@@ -49,7 +49,7 @@ void CheckInfoSubsystem::ReadCheckInfoXml(const QString& path, const QString& ro
 void CheckInfoSubsystem::ReadCheckInfoIni(const QString& path, Record r)
 {
     QString error;
-    if (!testdata::ReadCheckInfoIni(path, Of(r), basMorvanel::UseDefaultCheckInfo, &error))
+    if (!records::ReadCheckInfoIni(path, Of(r), basMorvanel::UseDefaultCheckInfo, &error))
         qWarning("%s", qPrintable(error));
 }
 
@@ -76,7 +76,7 @@ bool CheckInfoSubsystem::ShowSaveTestInfo(bool cycleTest)
     return save;
 }
 
-void CheckInfoSubsystem::UpdateCheckInfoList(QTreeWidget* list, const testdata::CheckInfo& record, int selectedIndex)
+void CheckInfoSubsystem::UpdateCheckInfoList(QTreeWidget* list, const records::CheckInfo& record, int selectedIndex)
 {
     checkinfo::UpdateCheckInfoList(list, record, selectedIndex);
 }

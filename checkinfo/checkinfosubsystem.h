@@ -16,20 +16,20 @@ public:
     void ReadCheckInfoXml(const QString& path, const QString& root, Record r) override;
     void ReadCheckInfoIni(const QString& path, Record r) override;
     void CopyRecord(Record from, Record to) override;
-    const testdata::CheckInfo* RecordOf(Record r) const override;
+    const records::CheckInfo* RecordOf(Record r) const override;
     void ClearCheckInfoScreen() override;
     void CheckChangesCheckInfo() override;
     void LoadCheckInfoFolders() override;
     void ClearCheckInfo() override;
     void FileOpenCheckInfo() override;
     bool ShowSaveTestInfo(bool cycleTest) override;
-    void UpdateCheckInfoList(QTreeWidget* list, const testdata::CheckInfo& record, int selectedIndex) override;
+    void UpdateCheckInfoList(QTreeWidget* list, const records::CheckInfo& record, int selectedIndex) override;
 
     CheckInfoRecords& Records() { return records_; }
     CheckInfoPage& Page() { return *page_; }
 
 private:
-    testdata::CheckInfo& Of(Record r);
+    records::CheckInfo& Of(Record r);
     CheckInfoRecords records_;
     CheckInfoPageContext ctx_;
     std::unique_ptr<CheckInfoPage> page_;

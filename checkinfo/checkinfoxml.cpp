@@ -2,7 +2,7 @@
 
 #include "common/paths.h"
 #include "core/clsxml.h"
-#include "testdata/valvetraininfo.h"
+#include "records/valvetraininfo.h"
 #include "core/frmsplashmessage.h"
 
 #include <QCoreApplication>
@@ -10,8 +10,8 @@
 
 namespace checkinfo {
 
-using testdata::CheckInfoForm;
-using testdata::kCheckInfoFields;
+using records::CheckInfoForm;
+using records::kCheckInfoFields;
 
 namespace {
 const QString kGroup = QStringLiteral("CheckInfo");
@@ -19,7 +19,7 @@ const QString kGroup = QStringLiteral("CheckInfo");
 QString CannotOpen(const QString& file) { return QStringLiteral("Cannot read the check info of %1").arg(file); }
 }  // namespace
 
-bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, testdata::CheckInfo& checkInfo,
+bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, records::CheckInfo& checkInfo,
                       bool useDefaultCheckInfo, QString* error)
 {
     clsXML xml;
@@ -32,18 +32,18 @@ bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, testdata::
             *error = CannotOpen(xmlFile);
         return false;
     }
-    testdata::CheckInfo read = checkInfo;
+    records::CheckInfo read = checkInfo;
     xml.UseMaxMin = false;
     for (const auto& f : kCheckInfoFields) {
         xml.Parameter = QString::fromLatin1(f.key);
-        xml.DefaultValue = testdata::CheckInfoDefault(f, CheckInfoForm::Xml, useDefaultCheckInfo);
-        testdata::SetField(read, f, xml.ReadXmlFile().toString());
+        xml.DefaultValue = records::CheckInfoDefault(f, CheckInfoForm::Xml, useDefaultCheckInfo);
+        records::SetField(read, f, xml.ReadXmlFile().toString());
     }
     checkInfo = read;
     return true;
 }
 
-bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const testdata::CheckInfo& checkInfo,
+bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const records::CheckInfo& checkInfo,
                       const QString& templateFile, QString* error)
 {
     clsXML xml;
@@ -74,7 +74,7 @@ bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const test
     };
     for (const auto& f : kCheckInfoFields) {
         xml.Parameter = QString::fromLatin1(f.key);
-        xml.NewValue = testdata::FieldText(checkInfo, f);
+        xml.NewValue = records::FieldText(checkInfo, f);
         xml.WriteXmlFile();
         advance(f.keyNo);
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The XML form of the check info: group "CheckInfo" under the given root, one element per key, read
 // and written through the XML store.
-#include "testdata/checkinfo.h"
+#include "records/checkinfo.h"
 
 #include <QString>
 
@@ -10,13 +10,13 @@ namespace checkinfo {
 // Reads the 43 keys; a missing element is created with its XML default (the store saves the file at
 // once). False with *error when the file could not be opened or parsed: the record is then left as
 // it was and the file untouched.
-bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, testdata::CheckInfo& checkInfo,
+bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, records::CheckInfo& checkInfo,
                       bool useDefaultCheckInfo, QString* error = nullptr);
 
 // Writes the 43 keys (values without leading and trailing blanks) and saves the file once; a new
 // file starts from the template. False with *error naming the path when the file could not be
 // parsed or written; the old file then stays whole.
-bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const testdata::CheckInfo& checkInfo,
+bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const records::CheckInfo& checkInfo,
                       const QString& templateFile, QString* error = nullptr);
 
 }  // namespace checkinfo

@@ -20,7 +20,7 @@
 
 namespace checkinfo {
 
-using testdata::CheckInfoFieldByKey;
+using records::CheckInfoFieldByKey;
 
 namespace {
 QRect Twips(int left, int top, int width, int height)
@@ -46,13 +46,13 @@ frmSaveTestInfo::frmSaveTestInfo(SaveTestContext ctx, QWidget* parent) : QDialog
         EditCheckInfo = *ctx_.configRecord;
     basMorvanel::DebugMessage(QStringLiteral("Asigned Check Information"), 4);
     // Setting a box runs its change handler, which stores the trimmed text back into the field.
-    txtTestName->setText(testdata::FieldText(EditCheckInfo, *CheckInfoFieldByKey("TestNumber")));
-    txtObjOfTest->setText(testdata::FieldText(EditCheckInfo, *CheckInfoFieldByKey("ObjectOfTest")));
+    txtTestName->setText(records::FieldText(EditCheckInfo, *CheckInfoFieldByKey("TestNumber")));
+    txtObjOfTest->setText(records::FieldText(EditCheckInfo, *CheckInfoFieldByKey("ObjectOfTest")));
     const QString folder = ctx_.dataDirectory ? *ctx_.dataDirectory : QString();
     TestFileName = NewFileName(ctx_.now(), folder, ctx_.SavingCycleTest);
     basMorvanel::DebugMessage(QStringLiteral("New File Name"), 4);
     txtFileName->setText(TestFileName);
-    QString comment = testdata::FieldText(EditCheckInfo, *CheckInfoFieldByKey("Comments"));
+    QString comment = records::FieldText(EditCheckInfo, *CheckInfoFieldByKey("Comments"));
     comment.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     txtComments->setPlainText(comment);
     txtDirectory->setText(folder);
@@ -116,14 +116,14 @@ void frmSaveTestInfo::Build()
     btnCancel->setGeometry(Twips(5925, 705, 1125, 375));
 
     connect(txtTestName, &QLineEdit::textChanged, this,
-            [this](const QString& t) { testdata::SetField(EditCheckInfo, *CheckInfoFieldByKey("TestNumber"), t); });
+            [this](const QString& t) { records::SetField(EditCheckInfo, *CheckInfoFieldByKey("TestNumber"), t); });
     connect(txtObjOfTest, &QLineEdit::textChanged, this,
-            [this](const QString& t) { testdata::SetField(EditCheckInfo, *CheckInfoFieldByKey("ObjectOfTest"), t); });
+            [this](const QString& t) { records::SetField(EditCheckInfo, *CheckInfoFieldByKey("ObjectOfTest"), t); });
     connect(txtComments, &QPlainTextEdit::textChanged, this, [this] {
         // The record keeps CR LF line breaks, as the original text box gave them.
         QString t = txtComments->toPlainText();
         t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        testdata::SetField(EditCheckInfo, *CheckInfoFieldByKey("Comments"), t);
+        records::SetField(EditCheckInfo, *CheckInfoFieldByKey("Comments"), t);
     });
     connect(btnOk, &QPushButton::clicked, this, &frmSaveTestInfo::btnOk_Click);
     connect(btnCancel, &QPushButton::clicked, this, &frmSaveTestInfo::btnCancel_Click);
@@ -155,7 +155,7 @@ void frmSaveTestInfo::btnOk_Click()
     const bool written = ctx_.SavingCycleTest
                              ? SaveCheckInfoXml(ctx_.configFile, QStringLiteral("CycleConfigData"), EditCheckInfo,
                                                 ctx_.templateFile, &error)
-                             : testdata::WriteCheckInfoIni(ctx_.configFile, EditCheckInfo, &error);
+                             : records::WriteCheckInfoIni(ctx_.configFile, EditCheckInfo, &error);
     if (!written)
         dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
     // The record takes the description whatever the file did: the data file carries it.

@@ -3,7 +3,7 @@
 // the test name, object and comment of the test's check info, the data folder with a chooser and the
 // proposed file name. OK stores the check info in the configuration file and record and leaves the
 // name in TestFileName; Cancel (and the close box) leave everything as it was.
-#include "testdata/checkinfo.h"
+#include "records/checkinfo.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -18,7 +18,7 @@ namespace checkinfo {
 struct SaveTestContext {
     bool SavingCycleTest = true;
     // CycleCheckInfo or ValveTrainCheckInfo: read on load, replaced on OK.
-    testdata::CheckInfo* configRecord = nullptr;
+    records::CheckInfo* configRecord = nullptr;
     // LastCycleDataDirectory or LastValveTrainDataDirectory: replaced by the folder button at once.
     QString* dataDirectory = nullptr;
     // CycleConfigurationsFile (XML form) or ValveTrainConfigurationsFile (INI form).
@@ -42,7 +42,7 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 
-    testdata::CheckInfo EditCheckInfo;
+    records::CheckInfo EditCheckInfo;
     QString TestFileName;
     bool SaveTestCancelled = true;
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace checkinfo;
-using namespace testdata;
+using namespace records;
 using testing_support::ReadBytes;
 
 namespace {

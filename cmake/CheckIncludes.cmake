@@ -15,7 +15,7 @@ set(MORVANEL_FLOORS
   common 10
   platform 20
   controls 30
-  testdata 40
+  records 40
   widgets 40
   core 50
   reports 60
@@ -55,7 +55,7 @@ endfunction()
 
 set(violations "")
 set(sources "")
-foreach(top common platform controls testdata widgets core reports drive screens checkinfo testruns database app)
+foreach(top common platform controls records widgets core reports drive screens checkinfo testruns database app)
   file(GLOB_RECURSE found RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${top}/*.h" "${SOURCE_DIR}/${top}/*.cpp")
   list(APPEND sources ${found})
 endforeach()

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-using testdata::ControlInfo;
-using testdata::CycleFile;
+using records::ControlInfo;
+using records::CycleFile;
 
 namespace database {
 
@@ -30,7 +30,7 @@ PageLayout LayOutPage(double w, double h)
 }
 
 namespace {
-bool ValidSet(int k) { return k >= 1 && k <= testdata::kDataSets; }
+bool ValidSet(int k) { return k >= 1 && k <= records::kDataSets; }
 }  // namespace
 
 int SignalSlot(const ControlInfo& chart, int k)
@@ -79,7 +79,7 @@ float ShownValue(const ControlInfo& chart, int k, float r)
 
 std::vector<QList<QPointF>> CycleTraces(const CycleFile& file, const ControlInfo& chart)
 {
-    const int traces = std::clamp<int>(chart.NumSignals, 0, testdata::kDataSets);
+    const int traces = std::clamp<int>(chart.NumSignals, 0, records::kDataSets);
     std::vector<QList<QPointF>> out(traces, QList<QPointF>{QPointF(0, 0)});
     const int n = file.info.NumberOfSteps, k = file.info.NumberCyclesComplete;
     int x = 1;
@@ -163,7 +163,7 @@ Window CycleZoomWindow(int index, int steps, double cx, double cy)
     return Window{cx - steps * f, cx + steps * f, cy - h, cy + h};
 }
 
-LiftTraces ValveTrainLiftTraces(int kind, const testdata::ValveTrainInfo& hd, const testdata::SampleArray& working,
+LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, const records::SampleArray& working,
                                 int step, bool dataValid, int16_t liftCountSpan, float baselineMinCount,
                                 float travelScaleThreshold)
 {
@@ -177,7 +177,7 @@ LiftTraces ValveTrainLiftTraces(int kind, const testdata::ValveTrainInfo& hd, co
         return out;
     out.drawn = true;
     const float cs = fullScale / liftCountSpan;
-    const int last = testdata::BoundedResolution(hd.EncoderResolution) - 1;
+    const int last = records::BoundedResolution(hd.EncoderResolution) - 1;
     const int traces = kind == 0 ? 2 : kind == 1 ? 1 : 3;
     out.traces.assign(traces, {});
     for (int t = 0; t < traces; ++t) {
@@ -204,12 +204,12 @@ LiftTraces ValveTrainLiftTraces(int kind, const testdata::ValveTrainInfo& hd, co
     return out;
 }
 
-std::vector<QList<QPointF>> ValveTrainVelocityTraces(const testdata::ValveTrainInfo& hd,
-                                                     const testdata::SampleArray& velocity, int step)
+std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainInfo& hd,
+                                                     const records::SampleArray& velocity, int step)
 {
     const float span = hd.VelHighLimit - hd.VelLowLimit;
     std::vector<QList<QPointF>> out(2, QList<QPointF>{QPointF(0, 0)});
-    const int last = testdata::BoundedResolution(hd.EncoderResolution) - 1;
+    const int last = records::BoundedResolution(hd.EncoderResolution) - 1;
     for (int d = 0; d <= last; ++d) {
         out[0].append(QPointF(d + 1, velocity.At(0, d) / 4096.0f * span));
         out[1].append(QPointF(d + 1, velocity.At(step, d) / 4096.0f * span));

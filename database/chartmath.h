@@ -2,10 +2,10 @@
 // The arithmetic of the database page, apart from its widgets: the page layout in twips, the cycle
 // view's conversion of stored values, scale labels, read-out and zoom, and the valve-train view's
 // traces and zoom.
-#include "testdata/controlinfo.h"
-#include "testdata/cyclefile.h"
-#include "testdata/valvetrainanalysis.h"
-#include "testdata/valvetraininfo.h"
+#include "records/controlinfo.h"
+#include "records/cyclefile.h"
+#include "records/valvetrainanalysis.h"
+#include "records/valvetraininfo.h"
 
 #include <QList>
 #include <QPointF>
@@ -25,28 +25,28 @@ PageLayout LayOutPage(double width, double height);
 
 // ---- Cycle view ----
 // The stored slot of data set k (1..20) of a strip-chart record: 0..7 analog, 10..15 drive.
-int SignalSlot(const testdata::ControlInfo& chart, int k);
+int SignalSlot(const records::ControlInfo& chart, int k);
 bool IsAnalogSlot(int slot);
 // The engineering value of a raw count for data set k (Type, Voltage, DataSetLow/High).
-float EngineeringValue(const testdata::ControlInfo& chart, int k, float raw);
+float EngineeringValue(const records::ControlInfo& chart, int k, float raw);
 // Chart y (0..5000 full scale) of stored value r of data set k; false when the scale is empty.
-bool CyclePointY(const testdata::ControlInfo& chart, int k, float r, double* y);
+bool CyclePointY(const records::ControlInfo& chart, int k, float r, double* y);
 // The value the read-out and the range text show: an analog value rounded to two decimals.
-float ShownValue(const testdata::ControlInfo& chart, int k, float r);
+float ShownValue(const records::ControlInfo& chart, int k, float r);
 
 // Points of every trace (index t = data set t + 1): the start point (0, 0), then cycle c step s at
 // x = (c - 1) N + s for collected steps.
-std::vector<QList<QPointF>> CycleTraces(const testdata::CycleFile& file, const testdata::ControlInfo& chart);
+std::vector<QList<QPointF>> CycleTraces(const records::CycleFile& file, const records::ControlInfo& chart);
 
 // The six scale labels (bottom to top) of data set ch.
-QStringList CycleLabels(const testdata::ControlInfo& chart, int ch);
+QStringList CycleLabels(const records::ControlInfo& chart, int ch);
 
 // Cycle and step of chart position p with n steps per cycle.
 void CycleAndStep(int p, int n, int* cycle, int* step);
 // "Current Cycle: c Current Step: s Value: v" for chart position x and data set ch.
-QString CycleReadOut(const testdata::CycleFile& file, const testdata::ControlInfo& chart, int ch, double x, int* cursor);
+QString CycleReadOut(const records::CycleFile& file, const records::ControlInfo& chart, int ch, double x, int* cursor);
 // "min - max" of data set ch over every step of cycle c.
-QString CycleSignalRange(const testdata::CycleFile& file, const testdata::ControlInfo& chart, int ch, int cycle);
+QString CycleSignalRange(const records::CycleFile& file, const records::ControlInfo& chart, int ch, int cycle);
 
 struct Window {
     double left = 0, right = 0, bottom = 0, top = 0;
@@ -65,12 +65,12 @@ struct LiftTraces {
     std::vector<QList<QPointF>> traces;
 };
 // Traces of graph kind 0 (displacement), 1 (delta) or 2 (combined) for the shown step.
-LiftTraces ValveTrainLiftTraces(int kind, const testdata::ValveTrainInfo& header, const testdata::SampleArray& working,
+LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& header, const records::SampleArray& working,
                                 int step, bool dataValid, int16_t liftCountSpan, float baselineMinCount,
                                 float travelScaleThreshold);
 // Traces of the velocity graph.
-std::vector<QList<QPointF>> ValveTrainVelocityTraces(const testdata::ValveTrainInfo& header,
-                                                     const testdata::SampleArray& velocity, int step);
+std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainInfo& header,
+                                                     const records::SampleArray& velocity, int step);
 // The valve-train view's window for zoom index 0..10 round the cursor; velocity graphs use the
 // rounded velocity limits as their full range.
 Window ValveTrainZoomWindow(int index, bool velocity, float velLow, float velHigh, double cursorX, double cursorY);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace database;
-using testdata::ControlInfo;
+using records::ControlInfo;
 
 namespace {
 ControlInfo Chart(int signal, float low, float high, int type = 1, int voltage = 0)
@@ -73,7 +73,7 @@ TEST(ChartMath, CycleLabelsReadOutAndRange)
         EXPECT_EQ(s, step) << p;
     }
 
-    testdata::CycleFile f;
+    records::CycleFile f;
     f.info.NumberOfSteps = 3;
     f.info.NumberOfCycles = 2;
     f.info.NumberCyclesComplete = 2;
@@ -112,10 +112,10 @@ TEST(ChartMath, ZoomWindows)
 
 TEST(ChartMath, ValveTrainTracesFromTheZeroLevel)
 {
-    testdata::ValveTrainInfo h;
+    records::ValveTrainInfo h;
     h.TotalTravel = 0.45f;
     h.EncoderResolution = 4;
-    testdata::SampleArray a;
+    records::SampleArray a;
     const int base[4] = {100, 600, 1100, 100}, step[4] = {100, 500, 1000, 100};
     for (int d = 0; d < 4; ++d) {
         a.Set(0, d, static_cast<int16_t>(base[d]));

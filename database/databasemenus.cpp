@@ -48,7 +48,7 @@ void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
     delete lastMenu_;
     auto* menu = new QMenu(this);
     lastMenu_ = menu;
-    const testdata::CycleInfo& h = doc_.Cycle().info;
+    const records::CycleInfo& h = doc_.Cycle().info;
     const int n = h.NumberOfSteps;
     QMenu* cycles = menu->addMenu(QStringLiteral("Goto &Cycle"));
     for (int i = 0; i < std::max<int>(1, h.NumberCyclesComplete); ++i)
@@ -88,7 +88,7 @@ void DatabasePage::ShowValveTrainMenu(QWidget*, QPoint at)
     delete lastMenu_;
     auto* menu = new QMenu(this);
     lastMenu_ = menu;
-    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     QMenu* rpms = menu->addMenu(QStringLiteral("&Goto RPM"));
     for (int column = 1; column <= std::max(1, doc_.LastColumn()); ++column) {
         connect(rpms->addAction(QString::number(doc_.Rpm(column))), &QAction::triggered, this, [this, column] {
@@ -151,10 +151,10 @@ bool DatabasePage::SaveDatabaseFile()
     }
     const int row = basMorvanel::DatabaseItemIndex;
     if (row >= 1 && row <= lvDatabase->topLevelItemCount()) {
-        const testdata::CheckInfo& ci = doc_.CycleOpen() ? doc_.Cycle().checkInfo : doc_.ValveTrain().checkInfo;
+        const records::CheckInfo& ci = doc_.CycleOpen() ? doc_.Cycle().checkInfo : doc_.ValveTrain().checkInfo;
         QTreeWidgetItem* item = lvDatabase->topLevelItem(row - 1);
-        item->setText(0, testdata::FieldText(ci, *testdata::CheckInfoFieldByKey(QStringLiteral("TestNumber"))));
-        item->setText(1, testdata::FieldText(ci, *testdata::CheckInfoFieldByKey(QStringLiteral("ObjectOfTest"))));
+        item->setText(0, records::FieldText(ci, *records::CheckInfoFieldByKey(QStringLiteral("TestNumber"))));
+        item->setText(1, records::FieldText(ci, *records::CheckInfoFieldByKey(QStringLiteral("ObjectOfTest"))));
     }
     SortList();
     return true;

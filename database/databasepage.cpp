@@ -13,7 +13,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/foldertreeview.h"
 #include "platform/display/strip.h"
-#include "testdata/datafolder.h"
+#include "records/datafolder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -178,7 +178,7 @@ void DatabasePage::BuildControls()
         connect(btnCycledbGraphPicture, &QPushButton::clicked, this, [this] {
             const QString path = basMorvanel::ShowFileDialog(true, basMorvanel::AppPath,
                                                              QStringLiteral("Bitmap Files(*.bmp)|*.bmp"), 1, QStringLiteral("BMP"));
-            testdata::ControlInfo* r = StripChart();
+            records::ControlInfo* r = StripChart();
             if (path.isEmpty() || !r)
                 return;
             r->TrackBackPicture = path;
@@ -192,18 +192,18 @@ void DatabasePage::BuildControls()
         for (QWidget* w : {picCycledbDataColor, picCycledbGraphColor, picCycledbGridColor})
             w->installEventFilter(this);
         connect(cmbCycledbSignal, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-            const testdata::ControlInfo* r = StripChart();
+            const records::ControlInfo* r = StripChart();
             if (!CycledbFileOpen() || !r)
                 return;
             basMorvanel::LoadingControls = true;
-            CycledbSelectedChannel = std::clamp(index + 1, 1, testdata::kDataSets);
+            CycledbSelectedChannel = std::clamp(index + 1, 1, records::kDataSets);
             txtCycledbDataDescription->setText(r->DataSetDescription(CycledbSelectedChannel).Trimmed().trimmed());
             txtCycledbDataLineWidth->setText(QString::number(r->DataSetLineWidth(CycledbSelectedChannel)));
             picCycledbDataColor->setPalette(QPalette(common::OleToQColor(r->DataSetColor(CycledbSelectedChannel))));
             basMorvanel::LoadingControls = false;
         });
         connect(txtCycledbDataDescription, &QLineEdit::textChanged, this, [this](const QString& text) {
-            testdata::ControlInfo* r = StripChart();
+            records::ControlInfo* r = StripChart();
             if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r || text.isEmpty())
                 return;
             r->DataSetDescription(CycledbSelectedChannel) = text;
@@ -211,7 +211,7 @@ void DatabasePage::BuildControls()
             UpdateCycledbGraphProperties();
         });
         connect(txtCycledbDataLineWidth, &QLineEdit::textChanged, this, [this](const QString& text) {
-            testdata::ControlInfo* r = StripChart();
+            records::ControlInfo* r = StripChart();
             if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r)
                 return;
             const double v = vb::Val(text);
@@ -255,10 +255,10 @@ void DatabasePage::BuildControls()
             }
             ++r;
         }
-        const std::pair<QLineEdit*, int16_t testdata::ValveTrainInfo::*> widths[] = {
-            {txtVTdbBaselineLineWidth, &testdata::ValveTrainInfo::BaselineWidth},
-            {txtVTdbDataLineWidth, &testdata::ValveTrainInfo::DataLineWidth},
-            {txtVTdbDeltaLineWidth, &testdata::ValveTrainInfo::DeltaLineWidth},
+        const std::pair<QLineEdit*, int16_t records::ValveTrainInfo::*> widths[] = {
+            {txtVTdbBaselineLineWidth, &records::ValveTrainInfo::BaselineWidth},
+            {txtVTdbDataLineWidth, &records::ValveTrainInfo::DataLineWidth},
+            {txtVTdbDeltaLineWidth, &records::ValveTrainInfo::DeltaLineWidth},
         };
         for (const auto& [box, field] : widths) {
             connect(box, &QLineEdit::textChanged, this, [this, field = field](const QString& text) {
@@ -420,7 +420,7 @@ void DatabasePage::LoadDatabaseInfo(const QString& folder)
 {
     lvDatabase->clear();
     lvdbCheckInfo->clear();
-    for (const testdata::DataFileRow& row : testdata::ListDataFolder(folder, basMorvanel::DatabaseVersionNumber)) {
+    for (const records::DataFileRow& row : records::ListDataFolder(folder, basMorvanel::DatabaseVersionNumber)) {
         auto* item = new QTreeWidgetItem(lvDatabase, {row.description, row.objectOfTest, row.date, row.time,
                                                       row.fileType, row.fileName});
         item->setData(0, Qt::UserRole, row.fileName);
@@ -512,12 +512,12 @@ void DatabasePage::OpenCycleFile(const QString& path)
         return;
     }
     basMorvanel::VTdbFileOpen = false;
-    const testdata::ControlInfo* r = StripChart();
+    const records::ControlInfo* r = StripChart();
     if (!r)
         return;
     CycledbSelectedChannel = 1;
     NewDrawDatabaseFileCycle(true);
-    const QStringList labels = testdata::CycleScaleLabels(r->DataSetLow(1), r->DataSetHigh(1));
+    const QStringList labels = records::CycleScaleLabels(r->DataSetLow(1), r->DataSetHigh(1));
     for (int i = 0; i < 6; ++i) {
         lblStripTicdb[i]->setText(labels.value(i));
         QPalette p = lblStripTicdb[i]->palette();
@@ -532,7 +532,7 @@ void DatabasePage::OpenCycleFile(const QString& path)
     UpdateCheckInfoList();
     basMorvanel::LoadingControls = true;
     cmbCycledbSignal->clear();
-    for (int k = 1; k <= std::clamp<int>(r->NumSignals, 0, testdata::kDataSets); ++k)
+    for (int k = 1; k <= std::clamp<int>(r->NumSignals, 0, records::kDataSets); ++k)
         cmbCycledbSignal->addItem(QString::number(k));
     if (cmbCycledbSignal->count() > 0)
         cmbCycledbSignal->setCurrentIndex(CycledbSelectedChannel - 1);
@@ -586,12 +586,12 @@ void DatabasePage::ChangeDatabaseToCycleScreen(bool cycle)
 void DatabasePage::UpdateCheckInfoList()
 {
     lvdbCheckInfo->clear();
-    const testdata::CheckInfo* ci = doc_.CycleOpen() ? &doc_.Cycle().checkInfo
+    const records::CheckInfo* ci = doc_.CycleOpen() ? &doc_.Cycle().checkInfo
                                                      : doc_.ValveTrainOpen() ? &doc_.ValveTrain().checkInfo : nullptr;
     if (!ci)
         return;
-    for (const testdata::CheckInfoField& f : testdata::kCheckInfoFields) {
-        auto* item = new QTreeWidgetItem(lvdbCheckInfo, {QLatin1String(f.caption), testdata::FieldText(*ci, f)});
+    for (const records::CheckInfoField& f : records::kCheckInfoFields) {
+        auto* item = new QTreeWidgetItem(lvdbCheckInfo, {QLatin1String(f.caption), records::FieldText(*ci, f)});
         item->setData(0, Qt::UserRole, QStringLiteral("s%1").arg(f.keyNo));
     }
     if (DatabaseCheckInfoIndex > 0 && DatabaseCheckInfoIndex <= lvdbCheckInfo->topLevelItemCount())
@@ -599,9 +599,9 @@ void DatabasePage::UpdateCheckInfoList()
 }
 
 namespace {
-const testdata::CheckInfoField* FieldOfRow(QTreeWidgetItem* item)
+const records::CheckInfoField* FieldOfRow(QTreeWidgetItem* item)
 {
-    return item ? testdata::CheckInfoFieldByCaption(item->text(0)) : nullptr;
+    return item ? records::CheckInfoFieldByCaption(item->text(0)) : nullptr;
 }
 }  // namespace
 
@@ -624,7 +624,7 @@ void DatabasePage::LoadCheckInfoEditor(QTreeWidgetItem* item)
     lvdbCheckInfo->setCurrentItem(item);
     lvdbCheckInfo->scrollToItem(item);
     basMorvanel::LoadingControls = true;
-    if (const testdata::CheckInfoField* f = FieldOfRow(item))
+    if (const records::CheckInfoField* f = FieldOfRow(item))
         txtVTdbCheckInfoData->setMaxLength(f->width);
     txtVTdbCheckInfoData->setText(item->text(1));
     basMorvanel::LoadingControls = false;
@@ -638,11 +638,11 @@ void DatabasePage::CheckInfoTextChanged(const QString& text)
     if (basMorvanel::LoadingControls || lvdbCheckInfo->topLevelItemCount() == 0 || !item)
         return;
     item->setText(1, text);
-    testdata::CheckInfo* ci = Cycledb->isVisibleTo(picGraphBox) && doc_.CycleOpen() ? &doc_.Cycle().checkInfo
+    records::CheckInfo* ci = Cycledb->isVisibleTo(picGraphBox) && doc_.CycleOpen() ? &doc_.Cycle().checkInfo
                               : doc_.ValveTrainOpen()                               ? &doc_.ValveTrain().checkInfo
                                                                                     : nullptr;
-    if (const testdata::CheckInfoField* f = FieldOfRow(item); f && ci)
-        testdata::SetField(*ci, *f, text);
+    if (const records::CheckInfoField* f = FieldOfRow(item); f && ci)
+        records::SetField(*ci, *f, text);
     doc_.SetChanged(true);
 }
 
@@ -727,12 +727,12 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
         return true;
     }
     if (e->type() == QEvent::MouseButtonDblClick) {
-        const std::pair<QWidget*, int32_t testdata::ValveTrainInfo::*> vtSwatches[] = {
-            {picVTdbBaselineColor, &testdata::ValveTrainInfo::BaselineColor},
-            {picVTdbDataColor, &testdata::ValveTrainInfo::DataLineColor},
-            {picVTdbDeltaColor, &testdata::ValveTrainInfo::DeltaLineColor},
-            {picVTdbGraphColor, &testdata::ValveTrainInfo::GraphBackColor},
-            {picVTdbGridColor, &testdata::ValveTrainInfo::GridLineColor},
+        const std::pair<QWidget*, int32_t records::ValveTrainInfo::*> vtSwatches[] = {
+            {picVTdbBaselineColor, &records::ValveTrainInfo::BaselineColor},
+            {picVTdbDataColor, &records::ValveTrainInfo::DataLineColor},
+            {picVTdbDeltaColor, &records::ValveTrainInfo::DeltaLineColor},
+            {picVTdbGraphColor, &records::ValveTrainInfo::GraphBackColor},
+            {picVTdbGridColor, &records::ValveTrainInfo::GridLineColor},
         };
         for (const auto& [swatch, field] : vtSwatches) {
             if (watched == swatch && VTdbFileOpen() && !basMorvanel::LoadingControls) {
@@ -745,7 +745,7 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
                 return true;
             }
         }
-        testdata::ControlInfo* r = StripChart();
+        records::ControlInfo* r = StripChart();
         if (r && CycledbFileOpen() && !basMorvanel::LoadingControls) {
             if (watched == picCycledbDataColor) {
                 EditColour(picCycledbDataColor, r->DataSetColor(CycledbSelectedChannel));

@@ -2,11 +2,11 @@
 // The database page: the folder tree and the file list of stored tests, the cycle and valve-train
 // views of the file open on the page with their graph properties, cursor read-out, zoom and
 // pop-up menus, the check-info list of the open file, and the file commands (save, export, move,
-// delete). The open file itself is a testdata::TestDocument owned by the page.
+// delete). The open file itself is a records::TestDocument owned by the page.
 #include "core/ports/printing.h"
 #include "database/chartmath.h"
-#include "testdata/testdocument.h"
-#include "testdata/valvetrainanalysis.h"
+#include "records/testdocument.h"
+#include "records/valvetrainanalysis.h"
 
 #include <QPointer>
 #include <QMenu>
@@ -79,8 +79,8 @@ public:
     QLabel *lblDataBaseLineRPM, *lblDataRPM, *lblDegreeData, *lblDataData, *lblBaselineData, *lblDeltaData;
 
     // ---- The open file ----
-    testdata::TestDocument& Document() { return doc_; }
-    const testdata::TestDocument& Document() const { return doc_; }
+    records::TestDocument& Document() { return doc_; }
+    const records::TestDocument& Document() const { return doc_; }
     bool CycledbFileOpen() const;
     bool VTdbFileOpen() const;
     bool DatabaseFileChanged() const { return doc_.Changed(); }
@@ -130,19 +130,19 @@ public:
     int VTdbGraphType = 0;
     int VTdbZoomPercent = 10;
     int LastVTdbRPM = 0;
-    const testdata::RPM& StepAnalysis() const { return stepAnalysis_; }
+    const records::RPM& StepAnalysis() const { return stepAnalysis_; }
 
     // ---- Tool windows of the valve-train view ----
     // Dynamic durations: the window "Dynamic Durations..." and its setup dialog, offered when
     // EnableValveTrainDynamicDuration is set.
-    using DurationLevels = std::array<float, testdata::kDurationLevels>;
+    using DurationLevels = std::array<float, records::kDurationLevels>;
     // Where the eight lift levels live (the valve-train configuration in force); unset, the page
     // keeps its own.
     void SetDynamicDurationLevels(std::function<DurationLevels*()> where) { levelsOf_ = std::move(where); }
     DurationLevels& DynamicDurationLift();
     // Recomputes the dynamic durations of the shown step and shows them in the window when loaded.
     void UpdateDynamicDuration();
-    const testdata::DurationRows& DynamicDurationRows() const { return durations_; }
+    const records::DurationRows& DynamicDurationRows() const { return durations_; }
     // The submenu's first entry: shows the window (true) or closes it, and keeps the choice in
     // ShowingDynamicDurationBox.
     void ShowDynamicDuration(bool show);
@@ -207,13 +207,13 @@ private:
     void RefreshStepAnalysis();
     void EditColour(QWidget* swatch, int32_t& field);
     void ApplyWindow(display::Strip* chart, const database::Window& w);
-    const testdata::ControlInfo* StripChart() const;
-    testdata::ControlInfo* StripChart();
+    const records::ControlInfo* StripChart() const;
+    records::ControlInfo* StripChart();
     QString CurrentFolder() const;
 
-    testdata::TestDocument doc_;
-    testdata::RPM stepAnalysis_;
-    testdata::DurationRows durations_{};
+    records::TestDocument doc_;
+    records::RPM stepAnalysis_;
+    records::DurationRows durations_{};
     DurationLevels ownLevels_{};
     std::function<DurationLevels*()> levelsOf_;
     QPointer<frmDynamicDuration> dynamicDuration_;

@@ -7,7 +7,7 @@
 #include "core/registrysettings.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/strip.h"
-#include "testdata/datafolder_fixtures.h"
+#include "records/datafolder_fixtures.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +17,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-using namespace testdata;
+using namespace records;
 
 namespace {
 int Lift(int c, int d) { return 500 + 2000 * (360 - std::abs(360 - d)) / 360 - 10 * c; }
@@ -206,9 +206,9 @@ TEST(DatabasePort, EnteringThePageShowsTheReadOutWindow)
 
 TEST_F(PageFixture, CycleLabelsFollowDoubleClicksAndZoomRestores)
 {
-    testdata::CycleFile f;
-    ASSERT_TRUE(testdata::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
-    testdata::ControlInfo& r = f.controls[0];
+    records::CycleFile f;
+    ASSERT_TRUE(records::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    records::ControlInfo& r = f.controls[0];
     r.NumSignals = 3;
     const float ranges[3][2] = {{0, 10000}, {1000, 3000}, {0, 7}};
     for (int k = 1; k <= 3; ++k) {
@@ -217,7 +217,7 @@ TEST_F(PageFixture, CycleLabelsFollowDoubleClicksAndZoomRestores)
         r.DataSetHigh(k) = ranges[k - 1][1];
         r.DataSetDescription(k) = QStringLiteral("set %1").arg(k);
     }
-    ASSERT_TRUE(testdata::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    ASSERT_TRUE(records::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
     page.lvDatabaseItemClick(Row("C.CYC"));
     ASSERT_EQ(page.StrStripChartdb->NumChannels(), 3);
     EXPECT_EQ(page.lblStripTicdb[5]->text(), "10000");
@@ -255,7 +255,7 @@ TEST_F(PageFixture, PrintGoesToThePrintingPortWithTheView)
         int graphType = -1;
         QStringList labels;
         QString file;
-        void PrintValveTrain(const testdata::TestDocument& d, const ports::ValveTrainView& v) override
+        void PrintValveTrain(const records::TestDocument& d, const ports::ValveTrainView& v) override
         {
             graphType = v.graphType;
             labels = v.scaleLabels;

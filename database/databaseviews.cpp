@@ -42,13 +42,13 @@ void AddTraces(display::Strip* chart, const std::vector<QList<QPointF>>& traces)
 }
 }  // namespace
 
-const testdata::ControlInfo* DatabasePage::StripChart() const
+const records::ControlInfo* DatabasePage::StripChart() const
 {
     const int i = doc_.StripChartIndex();
     return doc_.CycleOpen() && i > 0 ? &doc_.Cycle().controls[i - 1] : nullptr;
 }
 
-testdata::ControlInfo* DatabasePage::StripChart()
+records::ControlInfo* DatabasePage::StripChart()
 {
     const int i = doc_.StripChartIndex();
     return doc_.CycleOpen() && i > 0 ? &doc_.Cycle().controls[i - 1] : nullptr;
@@ -63,11 +63,11 @@ void DatabasePage::ApplyWindow(display::Strip* chart, const database::Window& w)
 
 void DatabasePage::NewDrawDatabaseFileCycle(bool updateCaptions)
 {
-    const testdata::ControlInfo* r = StripChart();
+    const records::ControlInfo* r = StripChart();
     if (!r)
         return;
-    const testdata::CycleFile& f = doc_.Cycle();
-    const int ch = std::clamp(CycledbSelectedChannel, 1, testdata::kDataSets);
+    const records::CycleFile& f = doc_.Cycle();
+    const int ch = std::clamp(CycledbSelectedChannel, 1, records::kDataSets);
     if (updateCaptions) {
         StrStripChartdb->setCaption(r->DataSetDescription(ch).Trimmed().trimmed());
         StrStripChartdb->setCaptionColor(r->DataSetColor(ch));
@@ -76,7 +76,7 @@ void DatabasePage::NewDrawDatabaseFileCycle(bool updateCaptions)
     StrStripChartdb->setXTicPlacement(r->TrackXTics);
     StrStripChartdb->setYTicPlacement(r->TrackYTics);
     StrStripChartdb->Clear();
-    StrStripChartdb->setNumChannels(std::clamp<int>(r->NumSignals, 0, testdata::kDataSets));
+    StrStripChartdb->setNumChannels(std::clamp<int>(r->NumSignals, 0, records::kDataSets));
     StrStripChartdb->setXDivisions(std::max(1, static_cast<int>(f.info.NumberOfSteps)));
     UpdateCycledbGraphProperties();
     AddTraces(StrStripChartdb, database::CycleTraces(f, *r));
@@ -91,14 +91,14 @@ void DatabasePage::NewDrawDatabaseFileCycle(bool updateCaptions)
 
 void DatabasePage::UpdateCycledbGraphProperties()
 {
-    const testdata::ControlInfo* r = StripChart();
+    const records::ControlInfo* r = StripChart();
     if (!r)
         return;
     StrStripChartdb->setGridColor(r->XGridColor);
     StrStripChartdb->setXTicColor(r->XGridColor);
     StrStripChartdb->setYTicColor(r->XGridColor);
     if (CycledbSelectedChannel == CycledbStripChartChannel) {
-        const uint32_t c = r->DataSetColor(std::clamp(CycledbStripChartChannel, 1, testdata::kDataSets));
+        const uint32_t c = r->DataSetColor(std::clamp(CycledbStripChartChannel, 1, records::kDataSets));
         StrStripChartdb->setCaptionColor(c);
         StrStripChartdb->SetCaptionLineColor(1, c);
         for (QLabel* l : lblStripTicdb)
@@ -128,7 +128,7 @@ void DatabasePage::UpdateCycledbGraphProperties()
 
 void DatabasePage::ChangeStripChartLabelsdb()
 {
-    const testdata::ControlInfo* r = StripChart();
+    const records::ControlInfo* r = StripChart();
     if (CycledbStripChartChannel == 0 || !r)
         return;
     const int traces = std::max(1, StrStripChartdb->NumChannels());
@@ -146,10 +146,10 @@ void DatabasePage::ChangeStripChartLabelsdb()
 
 void DatabasePage::UpdateStripValues(double x)
 {
-    const testdata::ControlInfo* r = StripChart();
+    const records::ControlInfo* r = StripChart();
     if (!r)
         return;
-    const int ch = std::clamp(CycledbStripChartChannel, 1, testdata::kDataSets);
+    const int ch = std::clamp(CycledbStripChartChannel, 1, records::kDataSets);
     int cursor = 0;
     const QString text = database::CycleReadOut(doc_.Cycle(), *r, ch, x, &cursor);
     StrStripChartdb->setCursorX(cursor);
@@ -159,8 +159,8 @@ void DatabasePage::UpdateStripValues(double x)
 
 QString DatabasePage::FindCycledbSignalRange(int cycle) const
 {
-    const testdata::ControlInfo* r = StripChart();
-    return r ? database::CycleSignalRange(doc_.Cycle(), *r, std::clamp(CycledbStripChartChannel, 1, testdata::kDataSets), cycle)
+    const records::ControlInfo* r = StripChart();
+    return r ? database::CycleSignalRange(doc_.Cycle(), *r, std::clamp(CycledbStripChartChannel, 1, records::kDataSets), cycle)
              : QString();
 }
 
@@ -195,7 +195,7 @@ void DatabasePage::ChangeCycleZoomWindow(int index)
 
 void DatabasePage::RefillVtProperties()
 {
-    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     const std::pair<QWidget*, int32_t> swatches[] = {
         {picVTdbGraphColor, h.GraphBackColor}, {picVTdbGridColor, h.GridLineColor},
         {picVTdbBaselineColor, h.BaselineColor}, {picVTdbDataColor, h.DataLineColor},
@@ -235,7 +235,7 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
     vtStripChartdb->setFullScaleLow(0);
     vtStripChartdb->setFullScaleHigh(5000);
     basMorvanel::LoadingControls = true;
-    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     doc_.UpdateZeroLevels(basMorvanel::NumberDegreesAverageLowest);
     const database::LiftTraces lt =
         database::ValveTrainLiftTraces(graphType, h, doc_.Working(), doc_.CurrentStep(), doc_.DataValid(),
@@ -243,9 +243,9 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
     if (lt.drawn) {
         QStringList labels;
         if (graphType == 0 || graphType == 2)
-            labels = testdata::LiftScaleLabels(false, lt.yMax);
+            labels = records::LiftScaleLabels(false, lt.yMax);
         else if (graphType == 1)
-            labels = testdata::LiftScaleLabels(true, lt.deltaMax);
+            labels = records::LiftScaleLabels(true, lt.deltaMax);
         for (int k = 0; k < labels.size() && k < 10; ++k)
             lblVTStripTicdb[k]->setText(labels[k]);
         RefillVtProperties();
@@ -285,7 +285,7 @@ void DatabasePage::DrawDatabaseFileVelocity()
 {
     if (!doc_.ValveTrainOpen())
         return;
-    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     if (VTdbZoomPercent != 10) {
         const int keep = VTdbZoomPercent;
         ChangeValveTrainZoomWindow(10);
@@ -294,7 +294,7 @@ void DatabasePage::DrawDatabaseFileVelocity()
     basMorvanel::LoadingControls = true;
     vtStripChartdb->setFullScaleLow(h.VelLowLimit);
     vtStripChartdb->setFullScaleHigh(h.VelHighLimit);
-    const QStringList labels = testdata::VelocityScaleLabels(true, h.VelHighLimit);
+    const QStringList labels = records::VelocityScaleLabels(true, h.VelHighLimit);
     for (int k = 0; k < 10; ++k)
         lblVTStripTicdb[k]->setText(labels.value(k));
     RefillVtProperties();
@@ -321,7 +321,7 @@ void DatabasePage::DrawDatabaseFileVelocity()
 
 void DatabasePage::UpdateVTStripValues(double x, bool skipSubtraction)
 {
-    const testdata::ReadOut r = testdata::ComputeReadOut(x, skipSubtraction, doc_.Working(), doc_.CurrentStep(),
+    const records::ReadOut r = records::ComputeReadOut(x, skipSubtraction, doc_.Working(), doc_.CurrentStep(),
                                                          doc_.ValveTrain().rpm, doc_.Scaling());
     vtStripChartdb->setCursorX(r.cursorX);
     lblDegreeData->setText(r.degree);
@@ -332,7 +332,7 @@ void DatabasePage::UpdateVTStripValues(double x, bool skipSubtraction)
     }
     lblDataBaseLineRPM->setText(QString::number(r.baselineRpm));
     lblDataRPM->setText(QString::number(r.dataRpm));
-    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     SetTextColour(lblDataBaseLineRPM, h.BaselineColor);
     SetTextColour(lblBaselineData, h.BaselineColor);
     SetTextColour(lblDataRPM, h.DataLineColor);
@@ -396,7 +396,7 @@ void DatabasePage::SetSmoothing(const QString& text)
 
 void DatabasePage::ChangeValveTrainZoomWindow(int index)
 {
-    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     const database::Window w = database::ValveTrainZoomWindow(index, VTdbGraphType == 3, h.VelLowLimit, h.VelHighLimit,
                                                               vtStripChartdb->CursorX(), vtStripChartdb->CursorY());
     VTdbZoomPercent = index;
@@ -408,7 +408,7 @@ void DatabasePage::ChangeValveTrainZoomWindow(int index)
 
 void DatabasePage::RefreshStepAnalysis()
 {
-    const testdata::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     stepAnalysis_.SetData(doc_.Working(), doc_.CurrentStep(), h.EncoderResolution, doc_.Scaling());
     stepAnalysis_.FindBumps();
 }
@@ -418,7 +418,7 @@ void DatabasePage::RefreshStepAnalysis()
 ports::CycleView DatabasePage::CycleViewForPrinting() const
 {
     ports::CycleView v;
-    v.stripChartChannel = std::clamp(CycledbStripChartChannel, 1, testdata::kDataSets);
+    v.stripChartChannel = std::clamp(CycledbStripChartChannel, 1, records::kDataSets);
     for (QLabel* l : lblStripTicdb)
         v.scaleLabels << l->text();
     v.scrollPosition = dbScroll->value();

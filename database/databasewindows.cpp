@@ -14,7 +14,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/strip.h"
 #include "platform/profile/profile.h"
-#include "testdata/valvetraininfo.h"
+#include "records/valvetraininfo.h"
 
 #include <QLabel>
 
@@ -67,7 +67,7 @@ DatabasePage::DurationLevels& DatabasePage::DynamicDurationLift()
 
 void DatabasePage::UpdateDynamicDuration()
 {
-    durations_ = testdata::DynamicDurations(DynamicDurationLift(), doc_.Working(), doc_.CurrentStep(), doc_.Scaling());
+    durations_ = records::DynamicDurations(DynamicDurationLift(), doc_.Working(), doc_.CurrentStep(), doc_.Scaling());
     if (dynamicDuration_)
         dynamicDuration_->ShowRows(durations_);
 }
@@ -104,8 +104,8 @@ void DatabasePage::DynamicDurationSetup()
     const DurationLevels levels = dialog.TypedLevels();
     DynamicDurationLift() = levels;
     QList<profile::ProfileWrite> writes;
-    for (int i = 0; i < testdata::kDurationLevels; ++i)
-        writes.append({QString::fromLatin1(testdata::kDynamicDurationSection), QStringLiteral("Duration %1").arg(i),
+    for (int i = 0; i < records::kDurationLevels; ++i)
+        writes.append({QString::fromLatin1(records::kDynamicDurationSection), QStringLiteral("Duration %1").arg(i),
                        vb::SingleText(levels[i])});
     const QString file = basMorvanel::ValveTrainConfigurationsFile;
     if (!profile::WritePrivateProfileStrings(writes, file))
@@ -130,7 +130,7 @@ void DatabasePage::OpenValveTrainDataWindow()
             d.lastColumn = doc_.ValveTrainOpen() ? doc_.LastColumn() : -1;
             d.columnRpm = doc_.ValveTrain().rpm;
             d.raw = [this](int column, int degree) { return doc_.ValveTrain().data.At(column, degree); };
-            d.lift = [this](int column, int degree) { return testdata::LiftValue(doc_.Working().At(column, degree), doc_.Scaling()); };
+            d.lift = [this](int column, int degree) { return records::LiftValue(doc_.Working().At(column, degree), doc_.Scaling()); };
             return d;
         });
         debug_->onDegreeClicked = [this](double degree) {

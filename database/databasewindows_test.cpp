@@ -13,7 +13,7 @@
 #include "platform/display/foldertreeview.h"
 #include "platform/display/strip.h"
 #include "platform/profile/profile.h"
-#include "testdata/datafolder_fixtures.h"
+#include "records/datafolder_fixtures.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +24,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-using namespace testdata;
+using namespace records;
 
 namespace {
 // Baseline: 0 but 1000 at degree 360, so a count c reads as the lift c / 2000 (travel 0.5). Step 1

@@ -4,8 +4,8 @@
 #include "common/vbtext.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registrysettings.h"
-#include "testdata/datafolder.h"
-#include "testdata/valvetrainanalysis.h"
+#include "records/datafolder.h"
+#include "records/valvetrainanalysis.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -60,10 +60,10 @@ void frmDebug::UpdateInfo(bool infoTypeValveTrain)
     if (!infoTypeValveTrain)
         return;
     const ValveTrainFileData d = source_ ? source_() : ValveTrainFileData{};
-    const testdata::ValveTrainInfo& h = d.info;
+    const records::ValveTrainInfo& h = d.info;
     const QDateTime when = now ? now() : QDateTime::currentDateTime();
     const std::pair<const char*, QString> lines[] = {
-        {"Version", d.database ? FixedText(h.Version, 10) : testdata::ProgramVersionText()},
+        {"Version", d.database ? FixedText(h.Version, 10) : records::ProgramVersionText()},
         {"Date", d.database ? FixedText(h.Date, 10) : when.toString(QStringLiteral("MM-dd-yyyy"))},
         {"Time", d.database ? FixedText(h.Time, 8) : when.toString(QStringLiteral("h:mm:ss ap"))},
         {"Description", FixedText(h.Description, 50)},
@@ -86,8 +86,8 @@ void frmDebug::SetupDataHeaders()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ValveTrainFileData d = source_ ? source_() : ValveTrainFileData{};
-    const int last = std::clamp(d.lastColumn, -1, testdata::kStepColumns - 1);
-    const int rows = testdata::BoundedResolution(d.info.EncoderResolution);
+    const int last = std::clamp(d.lastColumn, -1, records::kStepColumns - 1);
+    const int rows = records::BoundedResolution(d.info.EncoderResolution);
     lvDebugInfo->clear();
     QStringList headings{QStringLiteral("Degree")};
     for (int c = 0; c <= last; ++c)

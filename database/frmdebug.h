@@ -2,7 +2,7 @@
 // The "ValveTrain File Data" window: the header values and every stored sample of valve-train data as
 // text, either of the file open on the database page or of the test being run. The table shows raw
 // counts or lift values (a double click switches); a click on a row hands its degree on.
-#include "testdata/valvetraininfo.h"
+#include "records/valvetraininfo.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -17,7 +17,7 @@ class QTreeWidgetItem;
 // What the window shows.
 struct ValveTrainFileData {
     bool database = true;  // the opened file (header texts as stored) or the running test
-    testdata::ValveTrainInfo info;
+    records::ValveTrainInfo info;
     int lastColumn = 0;                 // step columns 0..lastColumn
     std::vector<int16_t> columnRpm;     // heading of column c at index c
     std::function<int16_t(int column, int degree)> raw;

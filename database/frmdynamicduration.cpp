@@ -22,9 +22,9 @@ frmDynamicDuration::frmDynamicDuration(QWidget* parent)
         h->setFont(f);
         grid->addWidget(h, 0, c);
     }
-    std::array<QLabel*, testdata::kDurationLevels>* columns[] = {&lblLift, &LblOpen, &lblClose, &lblDelta};
+    std::array<QLabel*, records::kDurationLevels>* columns[] = {&lblLift, &LblOpen, &lblClose, &lblDelta};
     for (int c = 0; c < 4; ++c) {
-        for (int k = 0; k < testdata::kDurationLevels; ++k) {
+        for (int k = 0; k < records::kDurationLevels; ++k) {
             auto* l = new QLabel(this);
             l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             l->setMinimumWidth(common::TwipsToPixels(800));
@@ -38,12 +38,12 @@ frmDynamicDuration::frmDynamicDuration(QWidget* parent)
 
 void frmDynamicDuration::ClearFields(const Levels& levels)
 {
-    ShowRows(testdata::ClearedDurationRows(levels));
+    ShowRows(records::ClearedDurationRows(levels));
 }
 
-void frmDynamicDuration::ShowRows(const testdata::DurationRows& rows)
+void frmDynamicDuration::ShowRows(const records::DurationRows& rows)
 {
-    for (int k = 0; k < testdata::kDurationLevels; ++k) {
+    for (int k = 0; k < records::kDurationLevels; ++k) {
         lblLift[k]->setText(rows[k].lift);
         LblOpen[k]->setText(rows[k].open);
         lblClose[k]->setText(rows[k].close);

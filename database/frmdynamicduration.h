@@ -2,7 +2,7 @@
 // The "Dynamic Durations..." tool window: for each of the eight lift levels the opening, closing and
 // duration degrees of the step shown on the database page. It keeps its place in DynamicDurationLeft
 // and DynamicDurationTop whenever it is activated, deactivated, hidden or closed.
-#include "testdata/valvetrainanalysis.h"
+#include "records/valvetrainanalysis.h"
 
 #include <QWidget>
 #include <array>
@@ -14,12 +14,12 @@ class frmDynamicDuration : public QWidget {
 public:
     explicit frmDynamicDuration(QWidget* parent = nullptr);
 
-    using Levels = std::array<float, testdata::kDurationLevels>;
-    std::array<QLabel*, testdata::kDurationLevels> lblLift{}, LblOpen{}, lblClose{}, lblDelta{};
+    using Levels = std::array<float, records::kDurationLevels>;
+    std::array<QLabel*, records::kDurationLevels> lblLift{}, LblOpen{}, lblClose{}, lblDelta{};
 
     // The levels formatted ".000", open, close and delta "0".
     void ClearFields(const Levels& levels);
-    void ShowRows(const testdata::DurationRows& rows);
+    void ShowRows(const records::DurationRows& rows);
     // Moves the window to the saved place.
     void PlaceAtSavedPosition();
 

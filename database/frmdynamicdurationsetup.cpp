@@ -16,7 +16,7 @@ frmDynamicDurationSetup::frmDynamicDurationSetup(const Levels& levels, QWidget* 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Lift"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Value"), this), 0, 1);
-    for (int i = 0; i < testdata::kDurationLevels; ++i) {
+    for (int i = 0; i < records::kDurationLevels; ++i) {
         grid->addWidget(new QLabel(QString::number(i + 1), this), i + 1, 0);
         txtLift[i] = new QLineEdit(LevelText(levels[i]), this);
         txtLift[i]->setObjectName(QStringLiteral("txtLift%1").arg(i));
@@ -28,8 +28,8 @@ frmDynamicDurationSetup::frmDynamicDurationSetup(const Levels& levels, QWidget* 
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    grid->addWidget(save, testdata::kDurationLevels + 1, 0);
-    grid->addWidget(cancel, testdata::kDurationLevels + 1, 1);
+    grid->addWidget(save, records::kDurationLevels + 1, 0);
+    grid->addWidget(cancel, records::kDurationLevels + 1, 1);
     adjustSize();
     common::CenterForm(this);
 }
@@ -37,7 +37,7 @@ frmDynamicDurationSetup::frmDynamicDurationSetup(const Levels& levels, QWidget* 
 frmDynamicDurationSetup::Levels frmDynamicDurationSetup::TypedLevels() const
 {
     Levels out{};
-    for (int i = 0; i < testdata::kDurationLevels; ++i)
+    for (int i = 0; i < records::kDurationLevels; ++i)
         out[i] = vb::ToSingle(vb::Val(txtLift[i]->text()));
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The "Dynamic Duration Setup..." dialog: the eight lift levels, each in a box formatted ".000".
 // "&Save" accepts the dialog (Levels() then gives the typed numbers), "&Cancel" rejects it.
-#include "testdata/valvetrainanalysis.h"
+#include "records/valvetrainanalysis.h"
 
 #include <QDialog>
 #include <array>
@@ -11,10 +11,10 @@ class QLineEdit;
 class frmDynamicDurationSetup : public QDialog {
     Q_OBJECT
 public:
-    using Levels = std::array<float, testdata::kDurationLevels>;
+    using Levels = std::array<float, records::kDurationLevels>;
     explicit frmDynamicDurationSetup(const Levels& levels, QWidget* parent = nullptr);
 
-    std::array<QLineEdit*, testdata::kDurationLevels> txtLift{};
+    std::array<QLineEdit*, records::kDurationLevels> txtLift{};
     // The number each box begins with, in single precision (0 when a box holds no number).
     Levels TypedLevels() const;
 

@@ -149,7 +149,7 @@ TEST_F(PagesOnTheRig, CheckInfoAndCycleOptionEditsSurviveARestart)
         auto* checks = dynamic_cast<checkinfo::CheckInfoSubsystem*>(f.Ports().checks);
         ASSERT_NE(checks, nullptr);
         using R = ports::CheckInfo::Record;
-        EXPECT_EQ(testdata::FieldText(*checks->RecordOf(R::Cycle), testdata::kCheckInfoFields[0]), QStringLiteral("Rig test 7"));
+        EXPECT_EQ(records::FieldText(*checks->RecordOf(R::Cycle), records::kCheckInfoFields[0]), QStringLiteral("Rig test 7"));
         f.Ui().GTList->ClickItem(QStringLiteral("Check Info"));
         auto& page = checks->Page();
         QTreeWidgetItem* general = Node(f.Ui().tvCheckInfo, "General Information");

@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 using screens_e2e::CopyDir;
 using screens_e2e::WaitFor;
@@ -28,21 +28,21 @@ using screens_e2e::WaitFor;
 namespace {
 
 // One item of each of the 15 kinds, four to a row, all on channel 0.
-testdata::ControlArray EveryKind() {
-    testdata::ControlArray a;
-    a.Resize(testdata::kControlKindCount);
-    for (int i = 1; i <= testdata::kControlKindCount; ++i) {
+records::ControlArray EveryKind() {
+    records::ControlArray a;
+    a.Resize(records::kControlKindCount);
+    for (int i = 1; i <= records::kControlKindCount; ++i) {
         const auto kind = static_cast<ControlKind>(i - 1);
         ControlInfo& r = a(i);
         r.ContainerInfoGood = true;
-        r.ChildType = testdata::KindText(kind);
-        r.ChildIndex = static_cast<int16_t>(testdata::HasDisplayElement(kind) ? 1 : 0);
+        r.ChildType = records::KindText(kind);
+        r.ChildIndex = static_cast<int16_t>(records::HasDisplayElement(kind) ? 1 : 0);
         r.ContainerBorderStyle = 2;
         r.Left = static_cast<float>(((i - 1) % 4) * 2500 + 60);
         r.Top = static_cast<float>(((i - 1) / 4) * 2100 + 60);
         r.Width = 2400;
         r.Height = 2000;
-        r.Description = testdata::KindCaption(kind);
+        r.Description = records::KindCaption(kind);
         r.Unit = QStringLiteral("x 100");
         r.FontName = QStringLiteral("Liberation Sans");
         r.FontSize = 14;
@@ -117,7 +117,7 @@ protected:
 }  // namespace
 
 TEST_F(ScreensInProgram, EveryKindOpensBuildsAndShowsOnBothSurfaces) {
-    const testdata::ControlArray screen = EveryKind();
+    const records::ControlArray screen = EveryKind();
     ASSERT_TRUE(screens::WriteControlsINI(dir.filePath(QStringLiteral("Morvanel Controls Settings.dat")), screen, screen.Count()));
 
     frmMorvanel f;
@@ -127,7 +127,7 @@ TEST_F(ScreensInProgram, EveryKindOpensBuildsAndShowsOnBothSurfaces) {
     f.Form_Load();
     ASSERT_TRUE(f.Fields().LoadCompleted);
     const ports::TestScreens& port = *f.Ports().screens;
-    ASSERT_EQ(port.ControlCount(), testdata::kControlKindCount);
+    ASSERT_EQ(port.ControlCount(), records::kControlKindCount);
     EXPECT_TRUE(port.StripChartOnScreen());
 
     const auto grabAndCheck = [&](QWidget* surface, const QString& name, bool live) {

@@ -26,8 +26,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 using screens_e2e::CopyDir;
 using screens_e2e::WaitFor;
@@ -36,8 +36,8 @@ namespace {
 
 // A gauge on channel 0 showing the count itself (0 to 4096) whose high band asks for output 2, and a
 // pilot light on channel 0 whose high band stops the test.
-testdata::ControlArray AlarmScreen() {
-    testdata::ControlArray a;
+records::ControlArray AlarmScreen() {
+    records::ControlArray a;
     a.Resize(2);
     for (int i = 1; i <= 2; ++i) {
         ControlInfo& r = a(i);
@@ -82,7 +82,7 @@ TEST(ScreensOnTheRig, GaugeFollowsTheSignalAndTheAlarmBandStopsTheTest) {
     reg.write("[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n"
               "StopRampTime=2\r\nOilPumpTimeOnDelay=1\r\nOilPumpTimeOffDelay=1\r\nAlarmStopTime=1000\r\nTurnOnTime2=0\r\n");
     reg.close();
-    const testdata::ControlArray screen = AlarmScreen();
+    const records::ControlArray screen = AlarmScreen();
     ASSERT_TRUE(screens::WriteControlsINI(dir.filePath(QStringLiteral("Morvanel Controls Settings.dat")), screen, 2));
 
     rigsim::PtyRig rig;

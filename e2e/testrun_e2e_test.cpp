@@ -15,8 +15,8 @@
 #include "database/frmdebug.h"
 #include "screens/screenfile.h"
 #include "screens/testscreen.h"
-#include "testdata/cyclefile.h"
-#include "testdata/valvetrainfile.h"
+#include "records/cyclefile.h"
+#include "records/valvetrainfile.h"
 #include "testruns/valvetraintoolbox.h"
 
 #include <QDir>
@@ -33,7 +33,7 @@ using namespace basMorvanel;
 
 namespace {
 
-void OneStepConfiguration(testdata::CycleConfiguration& c, int16_t mode, int16_t rpm) {
+void OneStepConfiguration(records::CycleConfiguration& c, int16_t mode, int16_t rpm) {
     c.info.NumberOfSteps = 1;
     c.info.NumberOfCycles = 1;
     c.info.CycleType = mode;
@@ -50,7 +50,7 @@ TEST(TestRunE2E, StopAfterStartUnlocksTheBarWithOneStopCommandPerRetryPeriod) {
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    OneStepConfiguration(rig.Runs().Cycle(), testdata::ManualStep, 1500);
+    OneStepConfiguration(rig.Runs().Cycle(), records::ManualStep, 1500);
     rig.Click(QStringLiteral("Cycle"));
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.TestLocked());
@@ -75,7 +75,7 @@ TEST(TestRunE2E, EscDuringAStepSendsTheStopFirstAndRetriesUntilTheDriveConfirms)
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    OneStepConfiguration(rig.Runs().Cycle(), testdata::AutomaticStep, 3000);
+    OneStepConfiguration(rig.Runs().Cycle(), records::AutomaticStep, 3000);
     rig.Runs().Cycle().info.DelayBeforeRead = 30;  // a long dwell: Esc comes during the step
     MillisecondsBeforeRetryStopDrive = 1000;
     rig.Click(QStringLiteral("Cycle"));
@@ -111,7 +111,7 @@ TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerEndsWithAMessageAndAnUnlockedBar) 
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    OneStepConfiguration(rig.Runs().Cycle(), testdata::ManualStep, 1000);
+    OneStepConfiguration(rig.Runs().Cycle(), records::ManualStep, 1000);
     rig.Click(QStringLiteral("Cycle"));
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.TestLocked());
@@ -131,7 +131,7 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
     auto& c = rig.Runs().Cycle();
     c.info.NumberOfSteps = 3;
     c.info.NumberOfCycles = 2;
-    c.info.CycleType = testdata::AutomaticStep;
+    c.info.CycleType = records::AutomaticStep;
     c.info.DelayBeforeRead = 0.5f;
     c.info.NumberToAverage = 1;
     c.info.RampUpTime = 2;
@@ -147,7 +147,7 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
     auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
     ASSERT_NE(screens, nullptr);
     screens->State().ActiveControls.Resize(1);
-    screens->State().ActiveControls(1).ChildType = testdata::KindText(testdata::ControlKind::StripChart);
+    screens->State().ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
     screens->State().ControlCount = 1;
     screens->State().NumberControls = 1;
     screens->State().StripChartOnScreen = true;
@@ -165,8 +165,8 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
     const QByteArray bytes = file.readAll();
     ASSERT_EQ(bytes.size(), 638 + 1724 + 3836 + 6 + 6 + 64 * 4 * 3);
     EXPECT_EQ(bytes.mid(638 + 1724 + 3836 + 6, 6).toHex(), "ffff0000ffff");
-    testdata::CycleFile stored;
-    ASSERT_TRUE(testdata::ReadCycleFile(path, stored, &error)) << error.toStdString();
+    records::CycleFile stored;
+    ASSERT_TRUE(records::ReadCycleFile(path, stored, &error)) << error.toStdString();
     for (int step = 1; step <= 3; ++step) {
         EXPECT_EQ(stored.data.At(15, step, 1), 1000.0f * step);
         EXPECT_NEAR(stored.data.At(10, step, 1), 1000.0f * step, 20.0f) << step;
@@ -186,11 +186,11 @@ TEST(TestRunE2E, RealTimeTestCountsItsElapsedTimeOnTheScreen) {
     QString error;
     // A screen with one elapsed-time text.
     const auto screen = [](const QString& folder) {
-        testdata::ControlArray a;
+        records::ControlArray a;
         a.Resize(1);
-        testdata::ControlInfo& r = a(1);
+        records::ControlInfo& r = a(1);
         r.ContainerInfoGood = true;
-        r.ChildType = testdata::KindText(testdata::ControlKind::Text);
+        r.ChildType = records::KindText(records::ControlKind::Text);
         r.ChildIndex = 1;
         r.Signal = 16;
         r.Left = r.Top = 100;
@@ -200,7 +200,7 @@ TEST(TestRunE2E, RealTimeTestCountsItsElapsedTimeOnTheScreen) {
     };
     ASSERT_TRUE(rig.Start(&error, screen)) << error.toStdString();
     auto& c = rig.Runs().Cycle();
-    OneStepConfiguration(c, testdata::RealTime, 1000);
+    OneStepConfiguration(c, records::RealTime, 1000);
     c.info.NumberOfSteps = 2;
     c.steps.Resize(2);
     c.steps.RPM[1] = 1000;
@@ -210,7 +210,7 @@ TEST(TestRunE2E, RealTimeTestCountsItsElapsedTimeOnTheScreen) {
     rig.Click(QStringLiteral("Cycle"));
     auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
     ASSERT_NE(screens, nullptr);
-    QLabel* elapsed = screens->Items().ElementAs<QLabel>(testdata::ControlKind::Text, 1);
+    QLabel* elapsed = screens->Items().ElementAs<QLabel>(records::ControlKind::Text, 1);
     ASSERT_NE(elapsed, nullptr);
     // The run holds the window until it ends: what the text shows is sampled meanwhile.
     QStringList shown;
@@ -236,14 +236,14 @@ TEST(TestRunE2E, ValveTrainTestOfTwoStepsIsStoredWithBounceGrowingWithSpeed) {
     vt.info.EncoderResolution = 720;
     vt.info.RevsToCollect = 5;
     vt.info.NumberPointsDrop = 1;
-    vt.info.Type = testdata::Bipolar;
+    vt.info.Type = records::Bipolar;
     vt.info.Signal = 0;
     vt.info.DoVelocity = true;
     vt.info.VelSignal = 1;
     vt.info.TotalTravel = 0.5f;
     vt.info.RampUpTime = 2;
     vt.info.RampDownTime = 2;
-    testdata::ComputeSampleCounts(vt.info);
+    records::ComputeSampleCounts(vt.info);
     vt.stepRPM = {0, 1500, 4500};
     LastValveTrainDataDirectory = rig.DataPath(QStringLiteral("vt data"));
     QDir().mkpath(LastValveTrainDataDirectory);
@@ -276,8 +276,8 @@ TEST(TestRunE2E, ValveTrainTestOfTwoStepsIsStoredWithBounceGrowingWithSpeed) {
     const QString path = QDir(LastValveTrainDataDirectory).filePath(files.first());
     // K = 1: the baseline and step 2, displacement and velocity.
     EXPECT_EQ(QFileInfo(path).size(), 672 + 1724 + 2 * (2 + 1) + 2 * 720 * 2 + 2 * 720 * 2);
-    testdata::ValveTrainFile stored;
-    ASSERT_TRUE(testdata::ReadValveTrainFile(path, stored, &error)) << error.toStdString();
+    records::ValveTrainFile stored;
+    ASSERT_TRUE(records::ReadValveTrainFile(path, stored, &error)) << error.toStdString();
     EXPECT_EQ(stored.info.NumberStepsComplete, 1);
     EXPECT_EQ(stored.rpm, (std::vector<int16_t>{1500, 4500, 0}));
     // A lift curve: closed at the ends, the high point at mid-revolution about 1600 counts up.

@@ -4,16 +4,16 @@
 #include "fuzz/roundtrip.h"
 
 #include "checkinfo/checkinfoxml.h"
-#include "testdata/checkinfo.h"
+#include "records/checkinfo.h"
 
-using testdata::CheckInfo;
+using records::CheckInfo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::Application();
     fuzzing::CheckInput<CheckInfo>(
         data, size, QStringLiteral("Check.CHK"),
-        [](const QString& path, CheckInfo& ci) { return testdata::ReadCheckInfoIni(path, ci, false); },
-        [](const QString& path, const CheckInfo& ci) { return testdata::WriteCheckInfoIni(path, ci); });
+        [](const QString& path, CheckInfo& ci) { return records::ReadCheckInfoIni(path, ci, false); },
+        [](const QString& path, const CheckInfo& ci) { return records::WriteCheckInfoIni(path, ci); });
     const QString root = QStringLiteral("CycleConfigData");
     fuzzing::CheckInput<CheckInfo>(
         data, size, QStringLiteral("Check.xml"),

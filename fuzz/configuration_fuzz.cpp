@@ -3,29 +3,29 @@
 #include "fuzz/fuzzing_app.h"
 #include "fuzz/roundtrip.h"
 
-#include "testdata/valvetraininfo.h"
+#include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::Application();
     const std::vector<int16_t> rpm(32, 1000);
-    fuzzing::CheckInput<testdata::ValveTrainConfiguration>(
+    fuzzing::CheckInput<records::ValveTrainConfiguration>(
         data, size, QStringLiteral("Valve.cfg"),
-        [&](const QString& path, testdata::ValveTrainConfiguration& cfg) {
-            return testdata::ReadValveTrainInformation(path, cfg, rpm, 10000) == testdata::ConfigRead::Read;
+        [&](const QString& path, records::ValveTrainConfiguration& cfg) {
+            return records::ReadValveTrainInformation(path, cfg, rpm, 10000) == records::ConfigRead::Read;
         },
-        [](const QString& path, const testdata::ValveTrainConfiguration& cfg) {
-            testdata::ValveTrainConfiguration copy = cfg;
-            return testdata::WriteValveTrainInformation(path, copy, testdata::CheckInfo());
+        [](const QString& path, const records::ValveTrainConfiguration& cfg) {
+            records::ValveTrainConfiguration copy = cfg;
+            return records::WriteValveTrainInformation(path, copy, records::CheckInfo());
         });
     testruns::CycleFileContext ctx;
     ctx.defaultRpm = rpm;
     ctx.maxRPM = 10000;
-    fuzzing::CheckInput<testdata::CycleConfiguration>(
+    fuzzing::CheckInput<records::CycleConfiguration>(
         data, size, QStringLiteral("Cycle Configurations.xml"),
-        [&](const QString& path, testdata::CycleConfiguration& cfg) {
+        [&](const QString& path, records::CycleConfiguration& cfg) {
             return testruns::ReadCycleInfo(path, cfg, ctx) == testruns::CycleRead::Read;
         },
-        [&](const QString& path, const testdata::CycleConfiguration& cfg) { return testruns::SaveCycleInfo(path, cfg, ctx); });
+        [&](const QString& path, const records::CycleConfiguration& cfg) { return testruns::SaveCycleInfo(path, cfg, ctx); });
     return 0;
 }

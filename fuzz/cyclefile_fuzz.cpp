@@ -2,9 +2,9 @@
 // was; one that decodes encodes into a file that decodes again, and that second encoding changes no byte.
 #include "fuzz/fuzzing.h"
 
-#include "testdata/cyclefile.h"
+#include "records/cyclefile.h"
 
-using namespace testdata;
+using namespace records;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -2,9 +2,9 @@
 // that decodes, and whose second encoding changes no byte; the samples of every stored column survive.
 #include "fuzz/fuzzing.h"
 
-#include "testdata/oldvalvetrainfile.h"
+#include "records/oldvalvetrainfile.h"
 
-using namespace testdata;
+using namespace records;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -7,7 +7,7 @@
 namespace {
 
 struct Screen {
-    testdata::ControlArray items;
+    records::ControlArray items;
     int count = 0;
     bool operator==(const Screen&) const = default;
 };

@@ -10,7 +10,7 @@
 
 namespace reports {
 
-CycleReport CycleReportOf(const testdata::TestDocument& doc, const ports::CycleView& view, const QString& appTitle) {
+CycleReport CycleReportOf(const records::TestDocument& doc, const ports::CycleView& view, const QString& appTitle) {
     CycleReport r;
     r.appTitle = appTitle;
     r.file = doc.CycleOpen() ? &doc.Cycle() : nullptr;
@@ -22,10 +22,10 @@ CycleReport CycleReportOf(const testdata::TestDocument& doc, const ports::CycleV
     return r;
 }
 
-ValveTrainReport ValveTrainReportOf(const testdata::TestDocument& doc, const ports::ValveTrainView& view, const QString& appTitle) {
+ValveTrainReport ValveTrainReportOf(const records::TestDocument& doc, const ports::ValveTrainView& view, const QString& appTitle) {
     ValveTrainReport r;
     r.appTitle = appTitle;
-    const testdata::ValveTrainFile& file = doc.ValveTrain();
+    const records::ValveTrainFile& file = doc.ValveTrain();
     r.checkInfo = file.checkInfo;
     r.info = file.info;
     for (int c = 0; c <= doc.LastColumn(); ++c) r.rpm.push_back(doc.Rpm(c));
@@ -60,12 +60,12 @@ void PrintingService::PrintValveTrainConfigurations(const ports::ValveTrainConfi
     reports::PrintValveTrainConfigurations(printer_, c);
 }
 
-void PrintingService::PrintCycle(const testdata::TestDocument& doc, const ports::CycleView& view) {
+void PrintingService::PrintCycle(const records::TestDocument& doc, const ports::CycleView& view) {
     if (!doc.CycleOpen()) return;
     reports::PrintCycle(printer_, CycleReportOf(doc, view, appTitle_));
 }
 
-void PrintingService::PrintValveTrain(const testdata::TestDocument& doc, const ports::ValveTrainView& view) {
+void PrintingService::PrintValveTrain(const records::TestDocument& doc, const ports::ValveTrainView& view) {
     if (!doc.ValveTrainOpen()) return;
     reports::PrintValveTrain(printer_, ValveTrainReportOf(doc, view, appTitle_));
 }

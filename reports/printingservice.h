@@ -12,8 +12,8 @@ namespace reports {
 
 // Report data of the open test document as its view shows it; the document is read, never changed
 // (the zero-lift levels of the pages are found afresh for each page).
-CycleReport CycleReportOf(const testdata::TestDocument& doc, const ports::CycleView& view, const QString& appTitle);
-ValveTrainReport ValveTrainReportOf(const testdata::TestDocument& doc, const ports::ValveTrainView& view, const QString& appTitle);
+CycleReport CycleReportOf(const records::TestDocument& doc, const ports::CycleView& view, const QString& appTitle);
+ValveTrainReport ValveTrainReportOf(const records::TestDocument& doc, const ports::ValveTrainView& view, const QString& appTitle);
 
 class PrintingService : public ports::Printing {
 public:
@@ -24,8 +24,8 @@ public:
     void PrintParameters(const ports::ListRows& rows, const QString& selectedNode, const QStringList& nodes) override;
     void PrintCycleConfigurations(const ports::CycleConfigurationListing& c) override;
     void PrintValveTrainConfigurations(const ports::ValveTrainConfigurationListing& c) override;
-    void PrintCycle(const testdata::TestDocument& doc, const ports::CycleView& view) override;
-    void PrintValveTrain(const testdata::TestDocument& doc, const ports::ValveTrainView& view) override;
+    void PrintCycle(const records::TestDocument& doc, const ports::CycleView& view) override;
+    void PrintValveTrain(const records::TestDocument& doc, const ports::ValveTrainView& view) override;
     void PrintSetup() override;
 
 private:

@@ -4,7 +4,7 @@
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/print/pdftools_testing.h"
 #include "platform/print/printer.h"
-#include "testdata/datafolder_fixtures.h"
+#include "records/datafolder_fixtures.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,9 +43,9 @@ struct ServiceSetup {
 
 TEST(PrintingService, CycleFileOpenedFromDiskPrintsAPagePerCycle) {
     ServiceSetup s;
-    testdata::TestDocument doc;
+    records::TestDocument doc;
     QString error;
-    ASSERT_TRUE(doc.OpenCycleFile(s.Write("five.CYC", testdata::fixtures::CycleFile(1, 8, 5)), 3.3f, &error)) << error.toStdString();
+    ASSERT_TRUE(doc.OpenCycleFile(s.Write("five.CYC", records::fixtures::CycleFile(1, 8, 5)), 3.3f, &error)) << error.toStdString();
     s.service.PrintCycle(doc, ports::CycleView{});
     EXPECT_EQ(PdfPages(s.pdf), 5);
     EXPECT_TRUE(PdfText(s.pdf, 5).contains(QStringLiteral("Cycle: 5 of 5")));
@@ -57,12 +57,12 @@ TEST(PrintingService, ValveTrainReportLeavesTheDocumentsViewAsItWas) {
     const auto cam = [](int column, int degree) {
         return 900 + static_cast<int>(std::max(0.0, std::sin(degree / 720.0 * 6.2831853)) * (1200 + 10 * column));
     };
-    testdata::TestDocument doc;
+    records::TestDocument doc;
     QString error;
-    ASSERT_TRUE(doc.OpenValveTrainFile(s.Write("head.VLT", testdata::fixtures::ValveTrainFile(3, 3, 720, false, cam)), 0, &error))
+    ASSERT_TRUE(doc.OpenValveTrainFile(s.Write("head.VLT", records::fixtures::ValveTrainFile(3, 3, 720, false, cam)), 0, &error))
         << error.toStdString();
     doc.SetCurrentStep(2);
-    const testdata::ZeroLevels before = doc.UpdateZeroLevels(5);
+    const records::ZeroLevels before = doc.UpdateZeroLevels(5);
     ports::ValveTrainView view;
     view.numberDegreesAverageLowest = 1;  // other levels than the view's
     view.graphType = 2;
@@ -77,7 +77,7 @@ TEST(PrintingService, ValveTrainReportLeavesTheDocumentsViewAsItWas) {
 
 TEST(PrintingService, ReportsNeedAnOpenFileOfTheirKind) {
     ServiceSetup s;
-    testdata::TestDocument none;
+    records::TestDocument none;
     s.service.PrintCycle(none, {});
     s.service.PrintValveTrain(none, {});
     EXPECT_TRUE(s.scripted.Records().isEmpty());  // no dialog shown

@@ -2,7 +2,7 @@
 // Test fixtures of the report tests: a cycle file read from bytes laid out by the file layout, and a
 // valve-train test whose samples follow a cam-like lift curve.
 #include "reports/reportdata.h"
-#include "testdata/datafolder_fixtures.h"
+#include "records/datafolder_fixtures.h"
 
 #include <cmath>
 #include <memory>
@@ -11,11 +11,11 @@ namespace reports_testing {
 
 // A cycle file of `cycles` cycles and `steps` steps; its strip chart (item 1) draws signal 10 (RPM,
 // data-set signal 8) scaled 0..3000 in red.
-inline std::unique_ptr<testdata::CycleFile> CycleFixture(int steps, int cycles) {
-    auto file = std::make_unique<testdata::CycleFile>();
+inline std::unique_ptr<records::CycleFile> CycleFixture(int steps, int cycles) {
+    auto file = std::make_unique<records::CycleFile>();
     QString error;
-    if (!testdata::DecodeCycleFile(testdata::fixtures::CycleFile(1, steps, cycles), *file, &error)) return nullptr;
-    testdata::ControlInfo& chart = file->controls.at(0);
+    if (!records::DecodeCycleFile(records::fixtures::CycleFile(1, steps, cycles), *file, &error)) return nullptr;
+    records::ControlInfo& chart = file->controls.at(0);
     chart.NumSignals = 1;
     chart.DataSetSignal(1) = 8;
     chart.DataSetLow(1) = 0;
@@ -32,7 +32,7 @@ inline std::unique_ptr<testdata::CycleFile> CycleFixture(int steps, int cycles) 
     return file;
 }
 
-inline reports::CycleReport CycleReportOf(const testdata::CycleFile* file) {
+inline reports::CycleReport CycleReportOf(const records::CycleFile* file) {
     reports::CycleReport r;
     r.file = file;
     r.scaleLabels = {"0", "600", "1200", "1800", "2400", "3000"};
@@ -47,10 +47,10 @@ inline int LiftSample(int column, int degree) {
     return 1000 + static_cast<int>(lift * (1 + column * 0.01));
 }
 
-inline const testdata::SampleArray& Samples() {
-    static const testdata::SampleArray samples = [] {
-        testdata::SampleArray a;
-        for (int c = 0; c < testdata::kStepColumns; ++c)
+inline const records::SampleArray& Samples() {
+    static const records::SampleArray samples = [] {
+        records::SampleArray a;
+        for (int c = 0; c < records::kStepColumns; ++c)
             for (int d = 0; d < 720; ++d) a.Set(c, d, static_cast<int16_t>(LiftSample(c, d)));
         return a;
     }();

@@ -64,11 +64,11 @@ QList<BottomCell> ValveTrainBottomCells(const ValveTrainReport& r, int step) {
 
 QList<BottomCell> CycleBottomCells(const CycleReport& r, int cycle) {
     if (!r.file) return {};
-    const testdata::CycleInfo& info = r.file->info;
+    const records::CycleInfo& info = r.file->info;
     QString description;
     const int item = r.stripChartIndex - 1;
     if (item >= 0 && item < static_cast<int>(r.file->controls.size()) && r.stripChartChannel >= 1 &&
-        r.stripChartChannel <= testdata::kDataSets)
+        r.stripChartChannel <= records::kDataSets)
         description = r.file->controls[static_cast<size_t>(item)].DataSetDescription(r.stripChartChannel).Trimmed().trimmed();
     return {
         {1, 1, "Track: ", Clean(info.Description)},

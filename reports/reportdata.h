@@ -2,10 +2,10 @@
 // What a graphical test report is fed: the data file open on the database page and what the page
 // shows of it (scale labels, the step or cycle shown, the graph style), with the page's hooks. The
 // reports read these and write nothing back.
-#include "testdata/checkinfo.h"
-#include "testdata/cyclefile.h"
-#include "testdata/valvetrainanalysis.h"
-#include "testdata/valvetraininfo.h"
+#include "records/checkinfo.h"
+#include "records/cyclefile.h"
+#include "records/valvetrainanalysis.h"
+#include "records/valvetraininfo.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,7 @@ namespace reports {
 // A stored cycle test: one page per cycle.
 struct CycleReport {
     QString appTitle = QStringLiteral("Morvanel");
-    const testdata::CycleFile* file = nullptr;  // header, check info, items, collect flags, values
+    const records::CycleFile* file = nullptr;  // header, check info, items, collect flags, values
     int stripChartIndex = 1;                    // the strip-chart item of file->controls, 1-based
     int stripChartChannel = 1;                  // its channel that the page's scale labels show, 1..20
     QStringList scaleLabels;                    // the cycle view's six scale labels, bottom (0) to top (5)
@@ -29,11 +29,11 @@ struct CycleReport {
 // A stored valve-train test: one page per RPM step and one for the baseline.
 struct ValveTrainReport {
     QString appTitle = QStringLiteral("Morvanel");
-    testdata::CheckInfo checkInfo;
-    testdata::ValveTrainInfo info;  // the header, with the colours and widths the page shows
+    records::CheckInfo checkInfo;
+    records::ValveTrainInfo info;  // the header, with the colours and widths the page shows
     std::vector<int> rpm;           // RPM of each step column; element 0 the baseline's
     // The working samples as the page shows them (column 0 the baseline).
-    const testdata::SampleArray* samples = nullptr;
+    const records::SampleArray* samples = nullptr;
     int liftCountSpan = 0;               // raw-count span of full lift of the baseline
     int numberDegreesAverageLowest = 5;  // samples averaged at each end for the zero-lift level
     float travelScaleThreshold = 0.9f;

@@ -95,11 +95,11 @@ bool CycleGraphUnits(int signal, int type, int voltage, float lo, float hi, floa
 
 void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport& r, int cycle) {
     if (!r.file) return;
-    const testdata::CycleFile& file = *r.file;
+    const records::CycleFile& file = *r.file;
     const int item = r.stripChartIndex - 1;
     if (item < 0 || item >= static_cast<int>(file.controls.size())) return;
-    const testdata::ControlInfo& chart = file.controls[static_cast<size_t>(item)];
-    const int n = std::clamp<int>(chart.NumSignals, 0, testdata::kDataSets);
+    const records::ControlInfo& chart = file.controls[static_cast<size_t>(item)];
+    const int n = std::clamp<int>(chart.NumSignals, 0, records::kDataSets);
     std::vector<Pen> pens(static_cast<size_t>(n) + 1);
     for (Pen& pen : pens) pen.fromX = pen.toX = g.graphLeft, pen.fromY = pen.toY = g.graphBottom;
     const int steps = file.info.NumberOfSteps;
@@ -135,8 +135,8 @@ void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveT
     const double yMax = large ? 1.6 : 0.9;
     const double kd = large ? 10.5 : 5.05;
     const double f = 4500.0 * r.info.TotalTravel / yMax / r.liftCountSpan;
-    const testdata::ZeroLevels zero =
-        testdata::FindZeroLevels(*r.samples, step, r.info.EncoderResolution, r.numberDegreesAverageLowest);
+    const records::ZeroLevels zero =
+        records::FindZeroLevels(*r.samples, step, r.info.EncoderResolution, r.numberDegreesAverageLowest);
 
     std::vector<Pen> pens(4);
     for (int t = 1; t <= 3; ++t) {

@@ -3,7 +3,7 @@
 #include "common/olecolor.h"
 #include "common/vbtext.h"
 #include "platform/print/printer.h"
-#include "testdata/checkinfo.h"
+#include "records/checkinfo.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -11,7 +11,7 @@
 namespace reports {
 namespace {
 
-using testdata::CheckInfo;
+using records::CheckInfo;
 
 constexpr double kLeft = 10;
 constexpr double kTop = 460;

@@ -7,7 +7,7 @@
 namespace print {
 class Printer;
 }
-namespace testdata {
+namespace records {
 struct CheckInfo;
 }
 
@@ -34,7 +34,7 @@ PageGeometry NewPrintBox(print::Printer& p, const QString& title, bool fillBackg
 
 // The check information in the upper frame, then the comments in the comments box. Leaves the font
 // "Times New Roman" 12, not bold, black.
-void NewPrintTopText(print::Printer& p, const PageGeometry& g, const testdata::CheckInfo& ci);
+void NewPrintTopText(print::Printer& p, const PageGeometry& g, const records::CheckInfo& ci);
 void NewPrintComments(print::Printer& p, const PageGeometry& g, const QString& comments);
 
 // A single value as the top block prints it: trimmed, and cut to 27 characters and "..." when longer.

@@ -82,7 +82,7 @@ TEST(ReportPage, TopBlockValuesAndLabels) {
     EXPECT_EQ(TopBlockValue(QString(20, ' ')), QString());
 
     Captured c;
-    testdata::CheckInfo ci;
+    records::CheckInfo ci;
     ci.TestNumber = QStringLiteral("T-1042");
     ci.LiftInt = QStringLiteral(" 0.512      ");
     ci.Comments = QStringLiteral("first line\r\nsecond line");

@@ -44,7 +44,7 @@ bool PrintPages(print::Printer& p, const QString& title, const dialogs::PrintDia
 
 template <typename Report>
 void PrintPage(print::Printer& p, const Report& r, const QString& title, bool valveTrain, const QList<BottomCell>& cells,
-               const testdata::CheckInfo& ci, const std::function<void(const PageGeometry&)>& graph) {
+               const records::CheckInfo& ci, const std::function<void(const PageGeometry&)>& graph) {
     PageGeometry g = NewPrintBox(p, title, false, valveTrain);
     NewPrintTopText(p, g, ci);
     NewPrintBottomText(p, g, cells);

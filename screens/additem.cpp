@@ -17,8 +17,8 @@
 
 namespace screens {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 
@@ -50,8 +50,8 @@ int32_t Ole(const QWidget* w, const char* property) { return static_cast<int32_t
 }  // namespace
 
 QString ItemAdder::PasteToolTip(const ControlInfo& r) {
-    const ControlKind kind = testdata::KindOf(r);
-    if (testdata::IsPictureKind(kind)) {
+    const ControlKind kind = records::KindOf(r);
+    if (records::IsPictureKind(kind)) {
         if (r.Signal < 6) return QStringLiteral("0");
         return QStringLiteral("Channel: %1 - Low Value: %2 - Low Alarm: %3 - High Alarm: %4 - High Value: %5")
             .arg(r.Signal - 6).arg(r.LowValue).arg(r.LowAlarm).arg(r.HighAlarm).arg(r.HighValue);
@@ -62,7 +62,7 @@ QString ItemAdder::PasteToolTip(const ControlInfo& r) {
 
 void ItemAdder::DropKind(const QString& kindText, float x, float y) {
     state_.ScreenSetupChanged = true;
-    const ControlKind kind = testdata::KindOf(kindText);
+    const ControlKind kind = records::KindOf(kindText);
     if ((kind == ControlKind::RPMGraph || kind == ControlKind::StripChart) && items_.ElementSlotUsed(kind, 1)) return;
     paste_.PasteAvailable = false;
     paste_.CopiedControlIndex = 0;
@@ -222,14 +222,14 @@ void ItemAdder::PushSettings(ControlKind kind, QWidget* w, ContainerDragSize* bo
         break;
     case ControlKind::Label: SetupLabelProperties(*qobject_cast<QLabel*>(w), r); break;
     default:
-        if (testdata::IsPictureKind(kind)) {
+        if (records::IsPictureKind(kind)) {
             box->setPictureState1(GetPictureFileName(r, 0, true, items_.Env()));
             box->setPictureState2(r.PictureState2.Trimmed());
         }
         break;
     }
     if (kind == ControlKind::Label) return;
-    (testdata::IsPictureKind(kind) ? static_cast<QWidget*>(box) : w)->setToolTip(PasteToolTip(r));
+    (records::IsPictureKind(kind) ? static_cast<QWidget*>(box) : w)->setToolTip(PasteToolTip(r));
 }
 
 void ItemAdder::CopyFromSource(ControlKind kind, QWidget* w, ContainerDragSize* box, int index) {
@@ -244,11 +244,11 @@ void ItemAdder::CopyFromSource(ControlKind kind, QWidget* w, ContainerDragSize* 
 }
 
 bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
-    const ControlKind kind = testdata::KindOf(kindText);
+    const ControlKind kind = records::KindOf(kindText);
     if (kind == ControlKind::Unknown) return false;
     if (state_.ControlCount + 1 > kMaxControls) return false;
     if (items_.FreeContainerCount() == 0) return false;
-    if (testdata::HasDisplayElement(kind) && !items_.HasFreeElement(kind)) return false;
+    if (records::HasDisplayElement(kind) && !items_.HasFreeElement(kind)) return false;
 
     ++state_.ControlCount;
     state_.NumberControls = state_.ControlCount;
@@ -260,7 +260,7 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
     const bool copy = Pasting() && kind != ControlKind::StripChart && kind != ControlKind::RPMGraph;
     int c = 0;
     QWidget* element = nullptr;
-    if (testdata::HasDisplayElement(kind)) {
+    if (records::HasDisplayElement(kind)) {
         c = items_.NextControlIndex(kind);
         element = items_.LoadElement(kind, c);
         if (copy) CopyFromSource(kind, element, box, i);
@@ -291,7 +291,7 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
     }
     box->Move(left, top);
     box->show();
-    box->setProperty("Tag", testdata::KindText(kind));
+    box->setProperty("Tag", records::KindText(kind));
     box->setResizeChild(true);
     box->raise();
     ControlInfo& rec = state_.WorkingControls(i);
@@ -300,7 +300,7 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
     rec.Top = box->Top();
     rec.Width = box->Width();
     rec.Height = box->Height();
-    rec.ChildType = testdata::KindText(kind);
+    rec.ChildType = records::KindText(kind);
     rec.ChildIndex = static_cast<int16_t>(c);
     rec.ContainerIndex = static_cast<int16_t>(i);
     rec.ContainerBorderStyle = static_cast<int16_t>(box->Appearance());

@@ -28,13 +28,13 @@ public:
     bool AddControl(const QString& kind, float x, float y);
 
     // The tooltip a pasted item gets.
-    static QString PasteToolTip(const testdata::ControlInfo& r);
+    static QString PasteToolTip(const records::ControlInfo& r);
 
 private:
     bool Pasting() const { return paste_.PasteAvailable && paste_.CopiedControlIndex > 0; }
-    void Defaults(testdata::ControlKind kind, QWidget* element, ContainerDragSize* box, testdata::ControlInfo& r);
-    void PushSettings(testdata::ControlKind kind, QWidget* element, ContainerDragSize* box, const testdata::ControlInfo& r);
-    void CopyFromSource(testdata::ControlKind kind, QWidget* element, ContainerDragSize* box, int index);
+    void Defaults(records::ControlKind kind, QWidget* element, ContainerDragSize* box, records::ControlInfo& r);
+    void PushSettings(records::ControlKind kind, QWidget* element, ContainerDragSize* box, const records::ControlInfo& r);
+    void CopyFromSource(records::ControlKind kind, QWidget* element, ContainerDragSize* box, int index);
 
     ScreenState& state_;
     ScreenItems& items_;

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace screens;
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 struct Fixture {
@@ -156,9 +156,9 @@ TEST(AddItem, PastesCopyTheSourceRecordAndSize) {
         r.Left = src.Left;
         r.Top = src.Top;
         r.Width = src.Width;
-        testdata::RecordWriter a, b;
-        testdata::WritePacked(a, r);
-        testdata::WritePacked(b, src);
+        records::RecordWriter a, b;
+        records::WritePacked(a, r);
+        records::WritePacked(b, src);
         int at = 0;
         while (at < a.Size() && a.Data()[at] == b.Data()[at]) ++at;
         EXPECT_EQ(at, a.Size()) << "record " << i << " differs at packed offset " << at;

@@ -16,8 +16,8 @@
 
 namespace screens {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 const char* const kElementRoot = "screensElement";
@@ -369,14 +369,14 @@ const ControlInfo* Designer::LiveRecord(ContainerDragSize* box) const {
 void Designer::SwitchPress(ContainerDragSize* box, int button, bool down) {
     if (!CycleShown() || button != 1) return;
     const ControlInfo* r = LiveRecord(box);
-    if (!r || !testdata::IsSwitch(testdata::KindOf(*r)) || r->Behavior0 != 1) return;
+    if (!r || !records::IsSwitch(records::KindOf(*r)) || r->Behavior0 != 1) return;
     box->setStateOfPicture(!down);
 }
 
 void Designer::SwitchDoubleClick(ContainerDragSize* box) {
     if (!CycleShown()) return;
     const ControlInfo* r = LiveRecord(box);
-    if (!r || !testdata::IsSwitch(testdata::KindOf(*r)) || r->Behavior0 != 0) return;
+    if (!r || !records::IsSwitch(records::KindOf(*r)) || r->Behavior0 != 0) return;
     box->setStateOfPicture(!box->StateOfPicture());
 }
 

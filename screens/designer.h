@@ -88,7 +88,7 @@ private:
     void Release(QWidget* ctrl, int button, int shift, float x, float y);
     void SwitchPress(ContainerDragSize* box, int button, bool down);
     void SwitchDoubleClick(ContainerDragSize* box);
-    const testdata::ControlInfo* LiveRecord(ContainerDragSize* box) const;
+    const records::ControlInfo* LiveRecord(ContainerDragSize* box) const;
     void BuildMenus();
 
     ScreenState& state_;

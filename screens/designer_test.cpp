@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 using namespace screens;
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 struct Fixture {

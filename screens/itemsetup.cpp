@@ -11,8 +11,8 @@
 
 namespace screens {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 ScreenEnv DefaultPaletteEnv(const QString& appPath) {
     ScreenEnv env;
@@ -42,13 +42,13 @@ QString SignalToolTipName(int signal) {
 }
 
 QString ConfigToolTip(const ControlInfo& r) {
-    const ControlKind kind = testdata::KindOf(r);
+    const ControlKind kind = records::KindOf(r);
     const QString values = QStringLiteral("Low Value: %1 - Low Alarm: %2 - High Alarm: %3 - High Value: %4")
                                .arg(r.LowValue)
                                .arg(r.LowAlarm)
                                .arg(r.HighAlarm)
                                .arg(r.HighValue);
-    if (testdata::IsPilotLight(kind)) {
+    if (records::IsPilotLight(kind)) {
         if (r.Signal < 6) return QStringLiteral("0");
         return QStringLiteral("Channel: %1 - ").arg(r.Signal - 6) + values;
     }
@@ -78,10 +78,10 @@ QString GetPictureFileName(const ControlInfo& r, int colourState, bool buttonUp,
     case 5: colour = r.HighAlarmColorOff; break;
     default: break;
     }
-    const ControlKind kind = testdata::KindOf(r);
+    const ControlKind kind = records::KindOf(r);
     const QString kindText = r.ChildType.Trimmed();
     if (kind == ControlKind::Toggle) return ImagePath(env, QStringLiteral("Togglel.bmp"));
-    if (!testdata::IsPilotLight(kind) && kind != ControlKind::PushButton) return kindText;
+    if (!records::IsPilotLight(kind) && kind != ControlKind::PushButton) return kindText;
     int n = 0;
     for (int i = 1; i <= env.numberColors && i < static_cast<int>(env.colorPalette.size()); ++i) {
         if (env.colorPalette[static_cast<size_t>(i)] == colour) {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace screens;
-using testdata::ControlInfo;
+using records::ControlInfo;
 
 namespace {
 ControlInfo Record(const char* kind) {

@@ -16,8 +16,8 @@
 
 namespace screens {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 QString Whole(float v) { return vb::Format(v, QStringLiteral("0")); }
@@ -129,7 +129,7 @@ void LiveDisplay::UpdateGauge(int, ControlInfo& r) {
 }
 
 void LiveDisplay::UpdateReadout(int, ControlInfo& r) {
-    const ControlKind kind = testdata::KindOf(r);
+    const ControlKind kind = records::KindOf(r);
     auto* n = items_.ElementAs<display::NumLED>(kind, r.ChildIndex);
     if (!n) return;
     const float v = ItemValue(r, StartValue(kind, r.ChildIndex, r));
@@ -144,7 +144,7 @@ void LiveDisplay::UpdateReadout(int, ControlInfo& r) {
 }
 
 void LiveDisplay::UpdateBar(int, ControlInfo& r) {
-    const ControlKind kind = testdata::KindOf(r);
+    const ControlKind kind = records::KindOf(r);
     auto* b = items_.ElementAs<display::GTProgress>(kind, r.ChildIndex);
     if (!b) return;
     const float raw = ItemValue(r, StartValue(kind, r.ChildIndex, r));
@@ -213,7 +213,7 @@ void LiveDisplay::UpdatePilotLight(int k, ControlInfo& r) {
 
 void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {
     const int j = s + 1;
-    if (j < 1 || j > testdata::kDataSets) return;
+    if (j < 1 || j > records::kDataSets) return;
     auto* frame = items_.ElementAs<StripChartFrame>(ControlKind::StripChart, r.ChildIndex);
     if (!frame) return;
     int g = r.DataSetSignal(j);
@@ -264,7 +264,7 @@ void LiveDisplay::UpdateCycleScreen() {
     for (int k = 1; k <= count; ++k) {
         ControlInfo& r = state_.ActiveControls(k);
         if (r.ContainerInfoGood) {
-            switch (testdata::KindOf(r)) {
+            switch (records::KindOf(r)) {
             case ControlKind::Car: UpdateGauge(k, r); break;
             case ControlKind::LCD: case ControlKind::LED: UpdateReadout(k, r); break;
             case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3: UpdateBar(k, r); break;
@@ -273,7 +273,7 @@ void LiveDisplay::UpdateCycleScreen() {
                 UpdatePilotLight(k, r);
                 break;
             case ControlKind::StripChart:
-                for (int s = 0; s < std::min<int>(r.NumSignals, testdata::kDataSets); ++s) UpdateStripChart(r, s);
+                for (int s = 0; s < std::min<int>(r.NumSignals, records::kDataSets); ++s) UpdateStripChart(r, s);
                 break;
             case ControlKind::PushButton: case ControlKind::Toggle: UpdateSwitch(r); break;
             default: break;
@@ -296,7 +296,7 @@ void LiveDisplay::FlashTick() {
     const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());
     for (int k = 1; k <= count && k <= kMaxControls; ++k) {
         const ControlInfo& r = state_.ActiveControls(k);
-        if (!r.ContainerInfoGood || !testdata::IsPilotLight(testdata::KindOf(r))) continue;
+        if (!r.ContainerInfoGood || !records::IsPilotLight(records::KindOf(r))) continue;
         const float v = r.CurrentValue;
         int band = -1;
         if (v >= static_cast<float>(r.HighAlarm)) band = r.Behavior2 == 1 ? 2 : -1;
@@ -314,7 +314,7 @@ void LiveDisplay::UpdatelblTextElapsedCycleTime(int32_t seconds) {
     const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());
     for (int k = 1; k <= count; ++k) {
         const ControlInfo& r = state_.ActiveControls(k);
-        if (r.ContainerInfoGood && testdata::KindOf(r) == ControlKind::Text && r.Signal == 16)
+        if (r.ContainerInfoGood && records::KindOf(r) == ControlKind::Text && r.Signal == 16)
             if (auto* l = items_.ElementAs<QLabel>(ControlKind::Text, r.ChildIndex)) l->setText(basMorvanel::FormatElapsedTime(seconds));
         if (host_.StopDriveRequest()) break;
     }

@@ -68,23 +68,23 @@ public:
     bool PilotLightFlashOff(int k, int band) const;
 
     // The shown value of an analog count by the item's type and voltage range.
-    static float ShownValue(const testdata::ControlInfo& r, float count);
+    static float ShownValue(const records::ControlInfo& r, float count);
 
 private:
-    float ChannelValue(const testdata::ControlInfo& r, int channel);
-    float ItemValue(const testdata::ControlInfo& r, float start);
-    float StartValue(testdata::ControlKind kind, int c, const testdata::ControlInfo& r);
+    float ChannelValue(const records::ControlInfo& r, int channel);
+    float ItemValue(const records::ControlInfo& r, float start);
+    float StartValue(records::ControlKind kind, int c, const records::ControlInfo& r);
     void PerformAction(int action);
     // The band of v (0 normal, 1 low alarm, 2 high alarm), -1 below LowValue.
-    static int BandOf(const testdata::ControlInfo& r, float v);
-    void UpdateGauge(int k, testdata::ControlInfo& r);
-    void UpdateReadout(int k, testdata::ControlInfo& r);
-    void UpdateBar(int k, testdata::ControlInfo& r);
-    void UpdateText(int k, testdata::ControlInfo& r);
-    void UpdatePilotLight(int k, testdata::ControlInfo& r);
-    void UpdateStripChart(testdata::ControlInfo& r, int s);
-    void UpdateSwitch(testdata::ControlInfo& r);
-    void ShowPicture(int k, const testdata::ControlInfo& r, int colourState);
+    static int BandOf(const records::ControlInfo& r, float v);
+    void UpdateGauge(int k, records::ControlInfo& r);
+    void UpdateReadout(int k, records::ControlInfo& r);
+    void UpdateBar(int k, records::ControlInfo& r);
+    void UpdateText(int k, records::ControlInfo& r);
+    void UpdatePilotLight(int k, records::ControlInfo& r);
+    void UpdateStripChart(records::ControlInfo& r, int s);
+    void UpdateSwitch(records::ControlInfo& r);
+    void ShowPicture(int k, const records::ControlInfo& r, int colourState);
     void ResetLight(int index);
 
     ScreenState& state_;

@@ -17,8 +17,8 @@
 #include "screens/screens_testing.h"
 
 using namespace screens;
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 
@@ -61,7 +61,7 @@ public:
 ControlInfo Item(ControlKind kind, int child) {
     ControlInfo r;
     r.ContainerInfoGood = true;
-    r.ChildType = testdata::KindText(kind);
+    r.ChildType = records::KindText(kind);
     r.ChildIndex = static_cast<int16_t>(child);
     r.Width = 2000;
     r.Height = 1500;

@@ -13,8 +13,8 @@
 
 namespace screens {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 void ScreenCharts::SetupStripChart() {
     if (!state_.StripChartOnScreen) return;
@@ -69,7 +69,7 @@ void ScreenCharts::ResetCycleScreenValues() {
     for (int k = 1; k <= state_.ControlCount; ++k) {
         const ControlInfo& r = state_.ActiveControls(k);
         if (!r.ContainerInfoGood) continue;
-        const ControlKind kind = testdata::KindOf(r);
+        const ControlKind kind = records::KindOf(r);
         const int c = r.ChildIndex;
         switch (kind) {
         case ControlKind::Car:
@@ -103,7 +103,7 @@ bool ScreenCharts::UpdateControls(bool cycleStepsChanged, int numberOfSteps, int
     const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());
     for (int k = 1; k <= count; ++k) {
         ControlInfo& r = state_.ActiveControls(k);
-        const ControlKind kind = testdata::KindOf(r);
+        const ControlKind kind = records::KindOf(r);
         const bool shows = kind == ControlKind::LCD || kind == ControlKind::Car || kind == ControlKind::LED ||
                            kind == ControlKind::Prog1 || kind == ControlKind::Prog2 || kind == ControlKind::Prog3 ||
                            kind == ControlKind::Text;
@@ -132,13 +132,13 @@ int ScreenCharts::ScaleSet(int child) const {
 }
 
 void ScreenCharts::ChangeStripChartLabels(int controlIndex, int child, bool onCyclePage) {
-    const testdata::ControlArray& records = onCyclePage ? state_.ActiveControls : state_.WorkingControls;
+    const records::ControlArray& records = onCyclePage ? state_.ActiveControls : state_.WorkingControls;
     auto* frame = items_.ElementAs<StripChartFrame>(ControlKind::StripChart, child);
     if (!frame || controlIndex < 1 || controlIndex > records.Count() || child < 0 ||
         child >= static_cast<int>(scaleSet_.size()))
         return;
     const ControlInfo r = records(controlIndex);
-    const int count = std::min(frame->Chart()->NumChannels(), testdata::kDataSets);
+    const int count = std::min(frame->Chart()->NumChannels(), records::kDataSets);
     int d = scaleSet_[static_cast<size_t>(child)] + 1;
     if (d > count) d = 1;
     scaleSet_[static_cast<size_t>(child)] = d;

@@ -12,14 +12,14 @@
 #include "screens/screens_testing.h"
 
 using namespace screens;
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 ControlInfo Item(ControlKind kind, int child, int signal) {
     ControlInfo r;
     r.ContainerInfoGood = true;
-    r.ChildType = testdata::KindText(kind);
+    r.ChildType = records::KindText(kind);
     r.ChildIndex = static_cast<int16_t>(child);
     r.Width = 3000;
     r.Height = 2000;

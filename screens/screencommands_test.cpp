@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 using namespace screens;
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 
 ControlInfo Item(ControlKind kind, int child, float left) {
     ControlInfo r;
     r.ContainerInfoGood = true;
-    r.ChildType = testdata::KindText(kind);
+    r.ChildType = records::KindText(kind);
     r.ChildIndex = static_cast<int16_t>(child);
     r.Left = left;
     r.Top = 100;
@@ -35,7 +35,7 @@ protected:
     }
     // A screen file of gauges at the given left positions.
     QString WriteScreen(const QString& name, const QList<float>& lefts) {
-        testdata::ControlArray a;
+        records::ControlArray a;
         a.Resize(static_cast<int>(lefts.size()));
         for (int i = 0; i < lefts.size(); ++i) a(i + 1) = Item(ControlKind::LCD, i + 1, lefts[i]);
         const QString path = dir.filePath(name);
@@ -49,7 +49,7 @@ protected:
         commands.SetupConfiguration();
     }
     QList<float> Lefts(const QString& path) {
-        testdata::ControlArray a;
+        records::ControlArray a;
         int n = 0;
         ReadControlsINI(path, a, n);
         QList<float> out;

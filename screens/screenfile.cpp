@@ -18,11 +18,11 @@
 
 namespace screens {
 
-using testdata::ControlInfo;
-using testdata::ControlInfoField;
-using testdata::FixedField;
-using testdata::Overloaded;
-using testdata::SetArray;
+using records::ControlInfo;
+using records::ControlInfoField;
+using records::FixedField;
+using records::Overloaded;
+using records::SetArray;
 
 namespace {
 
@@ -65,7 +65,7 @@ const char* const kDataSetOrder[] = {
 };
 
 const ControlInfoField& Field(const char* name) {
-    const ControlInfoField* f = testdata::FindControlInfoField(QLatin1String(name));
+    const ControlInfoField* f = records::FindControlInfoField(QLatin1String(name));
     Q_ASSERT(f);
     return *f;
 }
@@ -220,7 +220,7 @@ QString ControlSection(int i) { return QStringLiteral("Control ") + QString::num
 
 QString DataSetKey(const char* field, int k) { return QLatin1String(field) + QLatin1Char(' ') + QString::number(k); }
 
-ScreenReadResult ReadControlsINI(const QString& path, testdata::ControlArray& active, int& numberControls,
+ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& active, int& numberControls,
                                  ScreenFileProgress* progress) {
     const auto trace = [progress](const char* point) {
         if (progress) progress->Trace(QLatin1String(point));
@@ -242,7 +242,7 @@ ScreenReadResult ReadControlsINI(const QString& path, testdata::ControlArray& ac
     int m = 0;
     for (int i = 1; i <= n; ++i)
         if ((good[i] = GoodSection(rd, i))) ++m;
-    testdata::ControlArray records;
+    records::ControlArray records;
     records.Resize(m);
     trace("3");
     int j = 0;
@@ -270,7 +270,7 @@ int ReadNumberControls(const QString& path) {
     return n;
 }
 
-bool WriteControlsINI(const QString& path, const testdata::ControlArray& active, int numberControls,
+bool WriteControlsINI(const QString& path, const records::ControlArray& active, int numberControls,
                       ScreenFileProgress* progress) {
     QList<profile::ProfileWrite> writes;
     writes.append({kHeaderSection, kNumberControls, QString::number(numberControls)});

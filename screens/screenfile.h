@@ -2,7 +2,7 @@
 // Screen files: one test screen in INI form, section [Controls Information] with NumberControls and one
 // section "Control n" per item record. ReadControlsINI fills the screen in use from a file,
 // WriteControlsINI writes it, MorvanelControlFile tells a screen file from any other file.
-#include "testdata/controlinfo.h"
+#include "records/controlinfo.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ namespace screens {
 // Containers of a screen: the pool that records are built into.
 constexpr int kMaxControls = 400;
 // The highest NumSignals a record keeps: data sets 1 to NumSignals + 1 must stay within 20.
-constexpr int kMaxNumSignals = testdata::kDataSets - 1;
+constexpr int kMaxNumSignals = records::kDataSets - 1;
 
 // The progress window the reader and writer show, and the reader's trace points ("Start", "1", "2",
 // "3", "End"); none in tests.
@@ -35,12 +35,12 @@ struct ScreenReadResult {
 // take their defaults and are added to the file. A value too large for its field (or a Boolean that
 // is no Boolean) takes the field's default and reading goes on. NumberControls is capped at
 // kMaxControls and NumSignals at kMaxNumSignals.
-ScreenReadResult ReadControlsINI(const QString& path, testdata::ControlArray& active, int& numberControls,
+ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& active, int& numberControls,
                                  ScreenFileProgress* progress = nullptr);
 
 // Writes records 1 to numberControls of `active` as a new file (no key of an old file stays). The old
 // file is replaced only once the new one is complete. False when the file could not be written.
-bool WriteControlsINI(const QString& path, const testdata::ControlArray& active, int numberControls,
+bool WriteControlsINI(const QString& path, const records::ControlArray& active, int numberControls,
                       ScreenFileProgress* progress = nullptr);
 
 // True when line 2 of the file begins with "NumberControls=" (letter case as written).

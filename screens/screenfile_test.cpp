@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 using namespace screens;
-using testdata::ControlArray;
-using testdata::ControlInfo;
-using testdata::ControlInfoField;
-using testdata::ControlKind;
-using testdata::Overloaded;
+using records::ControlArray;
+using records::ControlInfo;
+using records::ControlInfoField;
+using records::ControlKind;
+using records::Overloaded;
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace {
 ControlInfo Distinct(ControlKind kind, int seed, int numSignals) {
     ControlInfo r;
     int n = seed * 1000;
-    for (const ControlInfoField& f : testdata::ControlInfoFields()) {
+    for (const ControlInfoField& f : records::ControlInfoFields()) {
         if (!f.key) continue;
         ++n;
         std::visit(Overloaded{
@@ -29,24 +29,24 @@ ControlInfo Distinct(ControlKind kind, int seed, int numSignals) {
                        [&](int32_t ControlInfo::*m) { r.*m = -n * 1001; },
                        [&](float ControlInfo::*m) { r.*m = n + 0.25f; },
                        [&](bool ControlInfo::*m) { r.*m = (n % 2) == 0; },
-                       [&](testdata::FixedField ControlInfo::*m) { r.*m = QStringLiteral("t%1 x").arg(n); },
-                       [&](testdata::SetArray<int16_t> ControlInfo::*m) {
+                       [&](records::FixedField ControlInfo::*m) { r.*m = QStringLiteral("t%1 x").arg(n); },
+                       [&](records::SetArray<int16_t> ControlInfo::*m) {
                            for (int k = 1; k <= numSignals + 1; ++k) (r.*m)(k) = static_cast<int16_t>(n + k);
                        },
-                       [&](testdata::SetArray<int32_t> ControlInfo::*m) {
+                       [&](records::SetArray<int32_t> ControlInfo::*m) {
                            for (int k = 1; k <= numSignals + 1; ++k) (r.*m)(k) = n * 7 + k;
                        },
-                       [&](testdata::SetArray<float> ControlInfo::*m) {
+                       [&](records::SetArray<float> ControlInfo::*m) {
                            for (int k = 1; k <= numSignals + 1; ++k) (r.*m)(k) = n + k * 0.5f;
                        },
-                       [&](testdata::SetArray<testdata::FixedField> ControlInfo::*m) {
+                       [&](records::SetArray<records::FixedField> ControlInfo::*m) {
                            for (int k = 1; k <= numSignals + 1; ++k) (r.*m)(k) = QStringLiteral("Set %1").arg(k);
                        },
                    },
                    f.ref);
     }
     r.ContainerInfoGood = true;
-    r.ChildType = testdata::KindText(kind);
+    r.ChildType = records::KindText(kind);
     r.NumSignals = static_cast<int16_t>(numSignals);
     r.NormalColor = static_cast<int32_t>(0x80000004u);
     return r;
@@ -73,8 +73,8 @@ protected:
 
 TEST_F(ScreenFileTest, EveryKindRoundTripsEveryPersistedKey) {
     ControlArray screen;
-    screen.Resize(testdata::kControlKindCount);
-    for (int i = 1; i <= testdata::kControlKindCount; ++i) {
+    screen.Resize(records::kControlKindCount);
+    for (int i = 1; i <= records::kControlKindCount; ++i) {
         const auto kind = static_cast<ControlKind>(i - 1);
         screen(i) = Distinct(kind, i, kind == ControlKind::StripChart ? 13 : 1 + (i % 4));
     }
@@ -86,7 +86,7 @@ TEST_F(ScreenFileTest, EveryKindRoundTripsEveryPersistedKey) {
     const ScreenReadResult result = ReadControlsINI(Path(), back, number);
     EXPECT_TRUE(result.replaced);
     EXPECT_EQ(result.badValues, 0) << result.firstBadValue.toStdString();
-    ASSERT_EQ(number, testdata::kControlKindCount);
+    ASSERT_EQ(number, records::kControlKindCount);
     for (int i = 1; i <= number; ++i) EXPECT_TRUE(back(i) == screen(i)) << "record " << i;
 
     // Nothing was missing, so the read added nothing; a second write gives the same bytes.

@@ -17,8 +17,8 @@
 
 namespace screens {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 
@@ -253,7 +253,7 @@ void ScreenItems::SetupScreenAddControl(int index) {
     ControlInfo& r = state_.ActiveControls(index);
     if (!state_.RebuildingScreen) ++state_.ControlCount;
     r.ContainerIndex = static_cast<int16_t>(index);
-    const ControlKind kind = testdata::KindOf(r);
+    const ControlKind kind = records::KindOf(r);
     const QString kindText = r.ChildType.Trimmed();
     if (index > kMaxControls) {
         Log(QStringLiteral("Screen item %1 (%2) dropped: beyond the %3 containers").arg(index).arg(kindText).arg(kMaxControls));
@@ -263,7 +263,7 @@ void ScreenItems::SetupScreenAddControl(int index) {
     // A display element is taken once: a number outside the pool, or one already in use, gives the
     // item the lowest free element, and with none free the item is not built.
     int c = r.ChildIndex;
-    if (testdata::HasDisplayElement(kind)) {
+    if (records::HasDisplayElement(kind)) {
         const int t = TableOf(kind);
         const bool fits = c >= 1 && c <= kMaxElements && !elementSlots_[static_cast<size_t>(t)][static_cast<size_t>(c - 1)];
         if (fits) {
@@ -283,7 +283,7 @@ void ScreenItems::SetupScreenAddControl(int index) {
     containerSlots_[static_cast<size_t>(index - 1)] = true;
     ContainerDragSize* box = LoadContainer(index);
     Step([&] { box->setAppearance(r.ContainerBorderStyle); });
-    if (testdata::HasDisplayElement(kind)) {
+    if (records::HasDisplayElement(kind)) {
         QWidget* w = LoadElement(kind, c);
         Step([&] {
             switch (kind) {
@@ -304,7 +304,7 @@ void ScreenItems::SetupScreenAddControl(int index) {
             }
         });
         PlaceElement(box, kind, c);
-    } else if (testdata::IsPictureKind(kind)) {
+    } else if (records::IsPictureKind(kind)) {
         Step([&] {
             box->setPicVisible(true);
             box->setPictureState1(GetPictureFileName(r, 0, true, env_));
@@ -360,8 +360,8 @@ bool ScreenItems::UnloadItem(int i) { return UnloadItem(i, false); }
 bool ScreenItems::UnloadItem(int i, bool now) {
     ContainerDragSize* box = Container(i);
     if (!box) return false;
-    const ControlKind kind = testdata::KindOf(box->property(kTagProperty).toString());
-    if (testdata::HasDisplayElement(kind) && !box->PicVisible()) {
+    const ControlKind kind = records::KindOf(box->property(kTagProperty).toString());
+    if (records::HasDisplayElement(kind) && !box->PicVisible()) {
         const int c = box->ChildIndex();
         const int t = TableOf(kind);
         if (c >= 1 && c <= kMaxElements) {

@@ -5,7 +5,7 @@
 #include "screens/screenenv.h"
 #include "screens/screenfile.h"
 #include "screens/screenstate.h"
-#include "testdata/controlinfo.h"
+#include "records/controlinfo.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,18 +39,18 @@ public:
     // Container(i), i from 1 to kMaxControls; nullptr when not loaded.
     ContainerDragSize* Container(int i) const;
     // Element c of a kind's array (the frame for a strip chart); nullptr when not loaded.
-    QWidget* Element(testdata::ControlKind kind, int c) const;
+    QWidget* Element(records::ControlKind kind, int c) const;
     template <typename T>
-    T* ElementAs(testdata::ControlKind kind, int c) const { return qobject_cast<T*>(Element(kind, c)); }
+    T* ElementAs(records::ControlKind kind, int c) const { return qobject_cast<T*>(Element(kind, c)); }
 
     // In-use tables: container i, element c of a kind.
     bool ContainerSlotUsed(int i) const;
-    bool ElementSlotUsed(testdata::ControlKind kind, int c) const;
+    bool ElementSlotUsed(records::ControlKind kind, int c) const;
     // Lowest free container index / element number, marked used; 0 when none is free.
     int NextContainerIndex();
-    int NextControlIndex(testdata::ControlKind kind);
+    int NextControlIndex(records::ControlKind kind);
     int FreeContainerCount() const;
-    bool HasFreeElement(testdata::ControlKind kind) const;
+    bool HasFreeElement(records::ControlKind kind) const;
 
     // Builds record index of ActiveControls into Container(index).
     void SetupScreenAddControl(int index);
@@ -62,9 +62,9 @@ public:
 
     // Creates container i (hidden, on the design surface) and element c of a kind.
     ContainerDragSize* LoadContainer(int i);
-    QWidget* LoadElement(testdata::ControlKind kind, int c);
+    QWidget* LoadElement(records::ControlKind kind, int c);
     // Puts a loaded element into its container at (0, 0) and records its number there.
-    void PlaceElement(ContainerDragSize* container, testdata::ControlKind kind, int c);
+    void PlaceElement(ContainerDragSize* container, records::ControlKind kind, int c);
     // Unloads container i and, when it holds one, its display element; frees both slots.
     // Returns false when no container was loaded at i. The widgets leave the screen at once and are
     // freed once their pending events are done (now: freed at once).
@@ -74,15 +74,15 @@ public:
     void UnloadAll();
 
     // The element created first for each kind (its design size in twips, as the prototype's).
-    static QSizeF PrototypeSize(testdata::ControlKind kind);
+    static QSizeF PrototypeSize(records::ControlKind kind);
 
 signals:
     // A container or a display element was created (so the designer can take its events).
     void containerLoaded(int index, ContainerDragSize* container);
-    void elementLoaded(testdata::ControlKind kind, int c, QWidget* element);
+    void elementLoaded(records::ControlKind kind, int c, QWidget* element);
 
 private:
-    int TableOf(testdata::ControlKind kind) const;
+    int TableOf(records::ControlKind kind) const;
     void Log(const QString& text) const;
 
     ScreenState& state_;

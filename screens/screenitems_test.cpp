@@ -15,8 +15,8 @@
 #include "screens/screens_testing.h"
 
 using namespace screens;
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 
@@ -25,7 +25,7 @@ QString DataFolder() { return QStringLiteral(MORVANEL_SOURCE_DIR "/data"); }
 ControlInfo Item(ControlKind kind, int child, float left, float top) {
     ControlInfo r;
     r.ContainerInfoGood = true;
-    r.ChildType = testdata::KindText(kind);
+    r.ChildType = records::KindText(kind);
     r.ChildIndex = static_cast<int16_t>(child);
     r.ContainerBorderStyle = 2;
     r.Left = left;
@@ -61,19 +61,19 @@ struct Fixture {
 TEST(ScreenItems, EveryKindIsBuiltInItsContainer) {
     Fixture f;
     QList<ControlInfo> records;
-    for (int k = 0; k < testdata::kControlKindCount; ++k) {
+    for (int k = 0; k < records::kControlKindCount; ++k) {
         const auto kind = static_cast<ControlKind>(k);
-        records << Item(kind, testdata::HasDisplayElement(kind) ? 1 : 0, 100.0f * k, 50);
+        records << Item(kind, records::HasDisplayElement(kind) ? 1 : 0, 100.0f * k, 50);
     }
     f.Build(records);
-    EXPECT_EQ(f.state.ControlCount, testdata::kControlKindCount);
+    EXPECT_EQ(f.state.ControlCount, records::kControlKindCount);
     EXPECT_TRUE(f.state.StripChartOnScreen);
     EXPECT_TRUE(f.log.isEmpty()) << f.log.join(QLatin1Char('\n')).toStdString();
-    for (int i = 1; i <= testdata::kControlKindCount; ++i) {
+    for (int i = 1; i <= records::kControlKindCount; ++i) {
         const ControlInfo& r = f.state.ActiveControls(i);
         ContainerDragSize* box = f.items.Container(i);
         ASSERT_NE(box, nullptr) << i;
-        const ControlKind kind = testdata::KindOf(r);
+        const ControlKind kind = records::KindOf(r);
         EXPECT_EQ(r.ContainerIndex, i);
         EXPECT_EQ(box->parentWidget(), &f.design);
         EXPECT_FALSE(box->isHidden());
@@ -82,7 +82,7 @@ TEST(ScreenItems, EveryKindIsBuiltInItsContainer) {
         EXPECT_FLOAT_EQ(box->Left(), r.Left);
         EXPECT_FLOAT_EQ(box->Width(), 2000);
         EXPECT_TRUE(f.items.ContainerSlotUsed(i));
-        if (testdata::HasDisplayElement(kind)) {
+        if (records::HasDisplayElement(kind)) {
             QWidget* w = f.items.Element(kind, 1);
             ASSERT_NE(w, nullptr) << i;
             EXPECT_EQ(w->parentWidget(), box);

@@ -1,13 +1,13 @@
 #pragma once
 // The state of the test screen shared by its builder, its file commands, the designer and the live
 // display: the record arrays, the counts and the flags.
-#include "testdata/controlinfo.h"
+#include "records/controlinfo.h"
 
 namespace screens {
 
 struct ScreenState {
-    testdata::ControlArray ActiveControls;   // the screen in use
-    testdata::ControlArray WorkingControls;  // the designer's copy
+    records::ControlArray ActiveControls;   // the screen in use
+    records::ControlArray WorkingControls;  // the designer's copy
     int NumberControls = 0;                  // records of ActiveControls
     int ControlCount = 0;                    // records of the screen, deleted ones included
     bool StripChartOnScreen = false;

@@ -10,7 +10,7 @@
 
 namespace screens {
 
-using testdata::ControlInfo;
+using records::ControlInfo;
 
 namespace {
 constexpr double kTicWidth = 510, kTicHeight = 255;  // twips
@@ -98,7 +98,7 @@ void StripChartFrame::Setup(const ControlInfo& r, const ScreenEnv& env) {
     c.setXTicPlacement(r.TrackXTics);
     c.setYTicPlacement(r.TrackYTics);
     c.setNumChannels(r.NumSignals);
-    const int n = std::min(c.NumChannels(), testdata::kDataSets);
+    const int n = std::min(c.NumChannels(), records::kDataSets);
     for (int ch = 0; ch < n; ++ch) {
         c.setChannel(ch);
         c.setChannelLineStyle(r.DataSetLineStyle(ch + 1));

@@ -2,7 +2,7 @@
 // The frame of a strip-chart item: the chart and its six scale labels (lblStripTic0, the lowest, to
 // lblStripTic5, the highest) at the chart's left, laid out again at every size change.
 #include "screens/screenenv.h"
-#include "testdata/controlinfo.h"
+#include "records/controlinfo.h"
 
 #include <QWidget>
 #include <array>
@@ -23,9 +23,9 @@ public:
     QLabel* Tic(int i) const { return tics_.at(static_cast<size_t>(i)); }
 
     // Applies the record: channels, colours, ticks, background and the scale of data set 1.
-    void Setup(const testdata::ControlInfo& r, const ScreenEnv& env);
+    void Setup(const records::ControlInfo& r, const ScreenEnv& env);
     // The scale labels of data set d (1 to 20) of the record, in its colour; the chart's caption.
-    void ShowScale(const testdata::ControlInfo& r, int d);
+    void ShowScale(const records::ControlInfo& r, int d);
     // Prepares the chart for a test of `steps` steps: empty channels across the steps.
     void PrepareForTest(int steps);
 

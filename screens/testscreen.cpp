@@ -24,8 +24,8 @@
 
 namespace screens {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 template <typename T>
@@ -248,10 +248,10 @@ void TestScreen::SetupToolTipForConfig() {
     for (int k = 1; k <= state_.ControlCount; ++k) {
         const ControlInfo& r = state_.ActiveControls(k);
         if (!r.ContainerInfoGood) continue;
-        const ControlKind kind = testdata::KindOf(r);
+        const ControlKind kind = records::KindOf(r);
         const QString tip = ConfigToolTip(r);
         if (tip.isEmpty()) continue;
-        if (testdata::IsPilotLight(kind)) {
+        if (records::IsPilotLight(kind)) {
             if (ContainerDragSize* box = items_->Container(k)) box->setToolTip(tip);
         } else if (QWidget* w = items_->Element(kind, r.ChildIndex)) {
             w->setToolTip(tip);
@@ -271,7 +271,7 @@ void TestScreen::CheckSignals() {
         v.ChildType = r.ChildType.Trimmed();
         v.Signal = r.Signal;
         v.NumSignals = r.NumSignals;
-        for (int d = 1; d <= testdata::kDataSets; ++d) v.DataSetSignal[static_cast<size_t>(d)] = r.DataSetSignal(d);
+        for (int d = 1; d <= records::kDataSets; ++d) v.DataSetSignal[static_cast<size_t>(d)] = r.DataSetSignal(d);
         v.Behavior0 = r.Behavior0;
         v.Behavior1 = r.Behavior1;
         v.Behavior2 = r.Behavior2;

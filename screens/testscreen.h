@@ -61,8 +61,8 @@ public:
     void UpdateCycleScreen() override;
     QWidget* ToolBox() override;
     void UnloadToolBox() override;
-    testdata::ControlArray* ActiveControls() override { return &state_.ActiveControls; }
-    testdata::ControlArray* WorkingControls() override { return &state_.WorkingControls; }
+    records::ControlArray* ActiveControls() override { return &state_.ActiveControls; }
+    records::ControlArray* WorkingControls() override { return &state_.WorkingControls; }
     int ControlCount() const override { return state_.ControlCount; }
     bool StripChartOnScreen() const override { return state_.StripChartOnScreen; }
     void SetupStripChart() override;

@@ -6,7 +6,7 @@
 #include "common/olecolor.h"
 #include "common/vbtext.h"
 #include "controls/tessaro/containerdragsize.h"
-#include "testdata/controlinfo.h"
+#include "records/controlinfo.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -48,10 +48,10 @@ const PictureRow kPictures[frmToolBox::kKinds] = {
 // A small picture of the kind: the kind's own element drawn small, or its first state picture.
 QPixmap Icon(const QString& tag, const ScreenEnv& env) {
     const QSize size(Px(510) - 4, Px(510) - 4);
-    const testdata::ControlKind kind = testdata::KindOf(tag);
+    const records::ControlKind kind = records::KindOf(tag);
     QPixmap pm(size);
     pm.fill(Qt::white);
-    if (testdata::HasDisplayElement(kind)) {
+    if (records::HasDisplayElement(kind)) {
         ScreenState state;
         QWidget host;
         ScreenItems items(state, &host, &host);
@@ -62,10 +62,10 @@ QPixmap Icon(const QString& tag, const ScreenEnv& env) {
             pm = big.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     } else {
-        const char* first = kind == testdata::ControlKind::Toggle        ? "ToggleL.bmp"
-                            : kind == testdata::ControlKind::PilotLight    ? "Lt1.bmp"
-                            : kind == testdata::ControlKind::PilotLightSql ? "SqLt1.bmp"
-                            : kind == testdata::ControlKind::PilotLight3D  ? "Pl1.bmp"
+        const char* first = kind == records::ControlKind::Toggle        ? "ToggleL.bmp"
+                            : kind == records::ControlKind::PilotLight    ? "Lt1.bmp"
+                            : kind == records::ControlKind::PilotLightSql ? "SqLt1.bmp"
+                            : kind == records::ControlKind::PilotLight3D  ? "Pl1.bmp"
                                                                            : "Pb1U.bmp";
         const QPixmap picture(ImagePath(env, QLatin1String(first)));
         if (!picture.isNull()) pm = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -111,8 +111,8 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
     if (!path.isEmpty() && !QFileInfo::exists(path))
         common::WriteFileAtomically(path, "[ValveTrain Configurations]\r\n");
     QString error;
-    const bool read = testdata::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), basMorvanel::MaxRPM,
-                                                          &error) == testdata::ConfigRead::Read;
+    const bool read = records::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), basMorvanel::MaxRPM,
+                                                          &error) == records::ConfigRead::Read;
     if (!error.isEmpty())
         Report(error);  // the defaults could not be written back
     if (!read && QFileInfo::exists(path))
@@ -162,8 +162,8 @@ bool Configurations::SaveValveTrainOptions()
     valveTrain_.stepRPM = vtPage_->VTdbRPM;
     valveTrain_.stepRPM.resize(std::max<size_t>(1, std::min<size_t>(valveTrain_.stepRPM.size(), valveTrain_.info.NumberOfSteps + 1)));
     QString error;
-    const bool ok = testdata::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain_,
-                                                         ctx_.valveTrainCheckInfo ? ctx_.valveTrainCheckInfo() : testdata::CheckInfo(),
+    const bool ok = records::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain_,
+                                                         ctx_.valveTrainCheckInfo ? ctx_.valveTrainCheckInfo() : records::CheckInfo(),
                                                          &error);
     if (!ok)
         Report(error);

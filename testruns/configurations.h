@@ -3,8 +3,8 @@
 // start-up and written by the options pages; the two options pages; the options menu with its options
 // files ("*.MOF") and the unsaved-change checks the navigation bar runs.
 #include "core/ports/testruns.h"
-#include "testdata/cycleinfo.h"
-#include "testdata/valvetraininfo.h"
+#include "records/cycleinfo.h"
+#include "records/valvetraininfo.h"
 #include "testruns/optionsfile.h"
 #include "testruns/rampcalculation.h"
 
@@ -39,13 +39,13 @@ struct ConfigurationsContext {
     std::function<bool()> driveConnected;
     RampCalculator::ParameterReader readParameter;
     // After the cycle options were saved: the test screen follows the configuration in force.
-    std::function<void(const testdata::CycleConfiguration&, bool cycleStepsChanged)> afterCycleSave;
+    std::function<void(const records::CycleConfiguration&, bool cycleStepsChanged)> afterCycleSave;
     // Printing of what the pages show, and the printer set-up.
     std::function<void(const ports::CycleConfigurationListing&)> printCycle;
     std::function<void(const ports::ValveTrainConfigurationListing&)> printValveTrain;
     std::function<void()> printSetup;
     // [Check Info] of a valve-train options file.
-    std::function<testdata::CheckInfo()> valveTrainCheckInfo;
+    std::function<records::CheckInfo()> valveTrainCheckInfo;
 };
 
 class Configurations : public QObject, public ports::TestRuns {
@@ -66,8 +66,8 @@ public:
     void CheckChangesValveTrainOptions() override;
 
     // The configurations in force.
-    testdata::CycleConfiguration& Cycle() { return cycle_; }
-    testdata::ValveTrainConfiguration& ValveTrain() { return valveTrain_; }
+    records::CycleConfiguration& Cycle() { return cycle_; }
+    records::ValveTrainConfiguration& ValveTrain() { return valveTrain_; }
     CycleOptionsPage& CyclePage() { return *cyclePage_; }
     ValveTrainOptionsPage& ValveTrainPage() { return *vtPage_; }
     RampCalculator& Ramps() { return ramps_; }
@@ -92,8 +92,8 @@ private:
     void Report(const QString& error);
 
     ConfigurationsContext ctx_;
-    testdata::CycleConfiguration cycle_;
-    testdata::ValveTrainConfiguration valveTrain_;
+    records::CycleConfiguration cycle_;
+    records::ValveTrainConfiguration valveTrain_;
     RampCalculator ramps_;
     std::unique_ptr<CycleOptionsPage> cyclePage_;
     std::unique_ptr<ValveTrainOptionsPage> vtPage_;

@@ -8,7 +8,7 @@
 #include "core/registryinfo.h"
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
-#include "testdata/valvetraininfo.h"
+#include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
 #include "testruns/cycleoptionspage.h"
 #include "testruns/valvetrainoptionspage.h"
@@ -36,10 +36,10 @@ dialogs::FileRequest OptionsFileRequest()
 // Saves a cycle configuration to a path whose present content is no cycle configuration (an older INI
 // form, another file chosen for Save As): the new file is made beside it and renamed over it, so the
 // old one stays whole when the save fails.
-bool SaveCycleReplacing(const QString& path, const testdata::CycleConfiguration& cfg, const CycleFileContext& ctx,
+bool SaveCycleReplacing(const QString& path, const records::CycleConfiguration& cfg, const CycleFileContext& ctx,
                         QString* error)
 {
-    if (!QFileInfo::exists(path) || testdata::FirstLineContains(path, QStringLiteral("CycleConfigData")))
+    if (!QFileInfo::exists(path) || records::FirstLineContains(path, QStringLiteral("CycleConfigData")))
         return SaveCycleInfo(path, cfg, ctx, error);
     const QFileInfo target(path);
     const QString working = target.absoluteDir().filePath(
@@ -95,17 +95,17 @@ void Configurations::mnuOptionFile_Click(int index)
         bool ok = true;
         if (cycle) {
             cyclePage_->CalculateRampNumbers();
-            testdata::CycleConfiguration copy = cyclePage_->Edit;
+            records::CycleConfiguration copy = cyclePage_->Edit;
             copy.CycleInitialRamp = cycle_.CycleInitialRamp;
             ok = SaveCycleReplacing(file, copy, FileContext(), &error);
         } else {
             vtPage_->UpdateValveTrainSignalData();
-            testdata::ValveTrainConfiguration copy;
+            records::ValveTrainConfiguration copy;
             copy.info = vtPage_->Edit;
             copy.stepRPM = vtPage_->VTdbRPM;
             copy.DynamicDurationLift = valveTrain_.DynamicDurationLift;
-            ok = testdata::WriteValveTrainInformation(file, copy,
-                                                      ctx_.valveTrainCheckInfo ? ctx_.valveTrainCheckInfo() : testdata::CheckInfo(),
+            ok = records::WriteValveTrainInformation(file, copy,
+                                                      ctx_.valveTrainCheckInfo ? ctx_.valveTrainCheckInfo() : records::CheckInfo(),
                                                       &error);
             vtPage_->Edit = copy.info;  // the sample counts the writer worked out
         }
@@ -160,10 +160,10 @@ void Configurations::FileOpenOptions()
         return;
     }
     if (page == OptionsPage::Cycle) {
-        if (testdata::FirstLineContains(file, QStringLiteral("Cycle Configurations")))
+        if (records::FirstLineContains(file, QStringLiteral("Cycle Configurations")))
             ConvertOldCycleConfigFile(file);
         // Read into a copy first: a file that fails to read changes nothing in force.
-        testdata::CycleConfiguration read = cycle_;
+        records::CycleConfiguration read = cycle_;
         QString error;
         if (testruns::ReadCycleInfo(file, read, FileContext(), &error) != CycleRead::Read) {
             if (error.isEmpty())
@@ -176,9 +176,9 @@ void Configurations::FileOpenOptions()
         return;
     }
     QString error;
-    testdata::ValveTrainConfiguration read = valveTrain_;
-    if (testdata::ReadValveTrainInformation(file, read, DefaultValveTrainRpm(), basMorvanel::MaxRPM, &error) !=
-        testdata::ConfigRead::Read) {
+    records::ValveTrainConfiguration read = valveTrain_;
+    if (records::ReadValveTrainInformation(file, read, DefaultValveTrainRpm(), basMorvanel::MaxRPM, &error) !=
+        records::ConfigRead::Read) {
         Report(NotAnOptionsFileMessage(page));
         return;
     }
@@ -194,15 +194,15 @@ bool Configurations::ConvertOldCycleConfigFile(const QString& file)
                                         "convert it to the new config file format. \r\n \r\nDo you wish to convert it?\r\n");
     if (dialogs::MsgBox(text, dialogs::vbYesNo | dialogs::vbQuestion, dialogs::AppTitle()) != dialogs::vbYes)
         return false;
-    testdata::CycleConfiguration old;
+    records::CycleConfiguration old;
     QString error;
-    testdata::OldReadCycleInformation(file, old, FileContext().defaultRpm, basMorvanel::MaxRPM, &error);
-    const testdata::CycleInfo edit = cyclePage_->Edit.info;
+    records::OldReadCycleInformation(file, old, FileContext().defaultRpm, basMorvanel::MaxRPM, &error);
+    const records::CycleInfo edit = cyclePage_->Edit.info;
     cyclePage_->Edit.info = old.info;
     cyclePage_->Edit.info.Reserved = edit.Reserved;
     cyclePage_->Edit.steps = old.steps;
     cycle_.CycleInitialRamp = old.CycleInitialRamp;
-    testdata::CycleConfiguration converted = cyclePage_->Edit;
+    records::CycleConfiguration converted = cyclePage_->Edit;
     converted.CycleInitialRamp = old.CycleInitialRamp;
     if (!SaveCycleReplacing(file, converted, FileContext(), &error)) {
         Report(error);

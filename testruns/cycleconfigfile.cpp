@@ -7,7 +7,7 @@
 #include "core/frmsplashmessage.h"
 
 #include <QFileInfo>
-#include "testdata/valvetraininfo.h"
+#include "records/valvetraininfo.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -17,10 +17,10 @@
 
 namespace testruns {
 
-using testdata::CycleConfiguration;
-using testdata::kCycleOptionValues;
-using testdata::kCycleStepValues;
-using testdata::RangeTop;
+using records::CycleConfiguration;
+using records::kCycleOptionValues;
+using records::kCycleStepValues;
+using records::RangeTop;
 
 namespace {
 const QString kRoot = QStringLiteral("CycleConfigData");
@@ -72,7 +72,7 @@ void WriteValue(clsXML& xml, const char* group, const QString& name, const QStri
 CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error)
 {
     basMorvanel::DebugMessage(QStringLiteral("Start ReadCycleInfo"), 1);
-    if (!testdata::FirstLineContains(xmlFile, kRoot))
+    if (!records::FirstLineContains(xmlFile, kRoot))
         return CycleRead::NotRecognised;
     clsXML xml;
     xml.XmlFile = xmlFile;
@@ -89,10 +89,10 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
     for (const auto& v : kCycleOptionValues) {
         const QString def = QString::fromLatin1(v.xmlDefault);
         const bool clamp = v.top != RangeTop::None;
-        const double max = testdata::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
+        const double max = records::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
         const QString text = ReadValue(xml, v.xmlGroup, QString::fromLatin1(v.xmlName), def, v.min, max, clamp);
         if (!v.store(cfg, text))
-            v.store(cfg, clamp ? testdata::ClampText(def, v.min, max) : def);
+            v.store(cfg, clamp ? records::ClampText(def, v.min, max) : def);
     }
     const int count = cfg.info.NumberOfSteps;
     // Missing step values are created with their defaults in one save, in the order single reads
@@ -101,11 +101,11 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
     bool created = false;
     for (int n = 1; n <= count; ++n) {
         for (const auto& v : kCycleStepValues) {
-            const QString name = testdata::CycleStepXmlName(v, n);
+            const QString name = records::CycleStepXmlName(v, n);
             QHash<QString, QString>& group = values[QString::fromLatin1(v.xmlGroup)];
             if (group.contains(name))
                 continue;
-            const QString def = v.def ? QString::fromLatin1(v.def) : testdata::CycleStepRpmDefault(n, count, ctx.defaultRpm);
+            const QString def = v.def ? QString::fromLatin1(v.def) : records::CycleStepRpmDefault(n, count, ctx.defaultRpm);
             WriteValue(xml, v.xmlGroup, name, def);
             group.insert(name, def);
             created = true;
@@ -131,12 +131,12 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
     }
     for (int n = 1; n <= count; ++n) {
         for (const auto& v : kCycleStepValues) {
-            const QString def = v.def ? QString::fromLatin1(v.def) : testdata::CycleStepRpmDefault(n, count, ctx.defaultRpm);
-            const double max = testdata::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
-            const QString text = testdata::ClampText(
-                values.value(QString::fromLatin1(v.xmlGroup)).value(testdata::CycleStepXmlName(v, n)), v.min, max);
+            const QString def = v.def ? QString::fromLatin1(v.def) : records::CycleStepRpmDefault(n, count, ctx.defaultRpm);
+            const double max = records::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
+            const QString text = records::ClampText(
+                values.value(QString::fromLatin1(v.xmlGroup)).value(records::CycleStepXmlName(v, n)), v.min, max);
             if (!v.store(cfg.steps, n, text))
-                v.store(cfg.steps, n, testdata::ClampText(def, v.min, max));
+                v.store(cfg.steps, n, records::ClampText(def, v.min, max));
         }
         if (splash) {
             splash->setProgressDone(n);
@@ -180,7 +180,7 @@ bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const 
     const int count = std::min(static_cast<int>(cfg.info.NumberOfSteps), cfg.steps.Count());
     for (int n = 1; n <= count; ++n) {
         for (const auto& v : kCycleStepValues)
-            WriteValue(xml, v.xmlGroup, testdata::CycleStepXmlName(v, n), v.text(cfg.steps, n));
+            WriteValue(xml, v.xmlGroup, records::CycleStepXmlName(v, n), v.text(cfg.steps, n));
         splash.setProgressDone(n);
     }
     const bool saved = xml.SaveXmlFile(error);

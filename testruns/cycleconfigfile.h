@@ -1,7 +1,7 @@
 #pragma once
 // The cycle configuration file ("Cycle Configurations.xml" and cycle options files): read into a
 // configuration, saved from one, and the older INI form converted in place.
-#include "testdata/cycleinfo.h"
+#include "records/cycleinfo.h"
 
 #include <QString>
 #include <vector>
@@ -19,13 +19,13 @@ struct CycleFileContext {
 // ReadCycleInfo: a missing file, one whose first line does not hold "CycleConfigData" and one that does
 // not parse give NotRecognised (out unchanged, the file untouched, *error set for the last). Missing
 // values are created with their defaults; a value that is not a number takes its default.
-CycleRead ReadCycleInfo(const QString& xmlFile, testdata::CycleConfiguration& out, const CycleFileContext& ctx,
+CycleRead ReadCycleInfo(const QString& xmlFile, records::CycleConfiguration& out, const CycleFileContext& ctx,
                         QString* error = nullptr);
 
 // SaveCycleInfo: the record's options, the initial ramp and steps 1..NumberOfSteps of the tables, one
 // write of the whole file. False with *error naming the path when it could not be written or the
 // existing file does not parse (it is then left whole).
-bool SaveCycleInfo(const QString& xmlFile, const testdata::CycleConfiguration& cfg, const CycleFileContext& ctx,
+bool SaveCycleInfo(const QString& xmlFile, const records::CycleConfiguration& cfg, const CycleFileContext& ctx,
                    QString* error = nullptr);
 
 }  // namespace testruns

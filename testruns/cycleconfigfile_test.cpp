@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace testruns;
-using testdata::CycleConfiguration;
+using records::CycleConfiguration;
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 
@@ -95,7 +95,7 @@ TEST(CycleConfigFile, RoundTripKeepsStepsBeyondTheCountAndOtherGroups)
     ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read);
     cfg.info.Description = vb::FixedText("  Run A", 50);
     cfg.info.NumberOfSteps = 5;
-    cfg.info.CycleType = testdata::RealTime;
+    cfg.info.CycleType = records::RealTime;
     cfg.info.DelayBeforeRead = 0.5f;
     cfg.CycleInitialRamp = 2.5f;
     cfg.steps.ResizeKeep(5);

@@ -172,7 +172,7 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
         cmbCycleNumberCycles->clear();
         lvCycleRPMSteps->clear();
     }
-    const testdata::CycleConfiguration& current = *ctx_.current;
+    const records::CycleConfiguration& current = *ctx_.current;
     Edit.info = current.info;
     const int n = current.info.NumberOfSteps;
     Edit.steps.Resize(n);
@@ -191,7 +191,7 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
     SelectNumber(cmbCycleNumberCycles, Edit.info.NumberOfCycles);
     const int mode = std::clamp<int>(Edit.info.CycleType, 0, 2);
     optCycleCycleOption[mode]->setChecked(true);
-    const bool realTime = Edit.info.CycleType == testdata::RealTime;
+    const bool realTime = Edit.info.CycleType == records::RealTime;
     for (QWidget* c : {static_cast<QWidget*>(cmbCycleDelayRead), static_cast<QWidget*>(cmbCycleNumberAverage),
                        static_cast<QWidget*>(z2), static_cast<QWidget*>(z3)})
         c->setEnabled(!realTime);
@@ -246,8 +246,8 @@ void CycleOptionsPage::ClearCycleOptionScreen()
     Edit.info.NumberToAverage = 1;
     Edit.info.StopMinute = 0;
     Edit.info.StopCycle = 0;
-    Edit.info.CycleStopStyle = testdata::StopByMinutes;
-    Edit.info.CycleType = testdata::ManualStep;
+    Edit.info.CycleStopStyle = records::StopByMinutes;
+    Edit.info.CycleType = records::ManualStep;
     Edit.steps.ResizeKeep(std::max(5, Edit.steps.Count()));
     for (int i = 1; i <= 5; ++i) {
         Edit.steps.RPM[i] = static_cast<int16_t>(1000 * i);
@@ -261,7 +261,7 @@ void CycleOptionsPage::ClearCycleOptionScreen()
 
 bool CycleOptionsPage::SaveCycleOptions()
 {
-    testdata::CycleConfiguration& current = *ctx_.current;
+    records::CycleConfiguration& current = *ctx_.current;
     const float initialRamp = current.CycleInitialRamp;
     current.info = Edit.info;
     CalculateRampNumbers();
@@ -293,7 +293,7 @@ void CycleOptionsPage::ModeClicked(int mode)
         return;
     MarkChanged();
     Edit.info.CycleType = static_cast<int16_t>(mode);
-    const bool realTime = mode == testdata::RealTime;
+    const bool realTime = mode == records::RealTime;
     for (QWidget* c : {static_cast<QWidget*>(cmbCycleDelayRead), static_cast<QWidget*>(cmbCycleNumberAverage),
                        static_cast<QWidget*>(z2), static_cast<QWidget*>(z3)})
         c->setEnabled(!realTime);

@@ -3,7 +3,7 @@
 // rule of a real-time test, the step list (RPM, seconds, collect flag) edited in place, and the step
 // graph. It edits a working copy of the configuration in force; Save makes the copy the configuration
 // in force and writes the cycle configuration file.
-#include "testdata/cycleinfo.h"
+#include "records/cycleinfo.h"
 #include "testruns/cycleconfigfile.h"
 #include "testruns/rampcalculation.h"
 
@@ -35,7 +35,7 @@ namespace testruns {
 struct CycleOptionsContext {
     core::Shell* shell = nullptr;
     QWidget* host = nullptr;  // picCycleConfiguration
-    testdata::CycleConfiguration* current = nullptr;  // the configuration in force
+    records::CycleConfiguration* current = nullptr;  // the configuration in force
     // The file context (default RPMs, MaxRPM, template) and the ramp calculator with its drive reads.
     std::function<CycleFileContext()> fileContext;
     RampCalculator* ramps = nullptr;
@@ -43,7 +43,7 @@ struct CycleOptionsContext {
     RampCalculator::ParameterReader readParameter;
     // After a save: the test screen's RPM graph, strip chart and bound items follow the configuration
     // now in force (told whether the step or cycle count changed since the page was filled).
-    std::function<void(const testdata::CycleConfiguration&, bool cycleStepsChanged)> afterSave;
+    std::function<void(const records::CycleConfiguration&, bool cycleStepsChanged)> afterSave;
     // The options menu at a control's position.
     std::function<void(QWidget*, QPoint)> optionsMenu;
 };
@@ -81,7 +81,7 @@ public:
     QLabel* z44;  // "Minutes"
 
     // The working copy and the page's flags.
-    testdata::CycleConfiguration Edit;
+    records::CycleConfiguration Edit;
     bool CycleOptionsChanged = false;
     bool CycleStepsChanged = false;
     bool InsertingCycleStep = false;

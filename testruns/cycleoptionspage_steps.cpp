@@ -173,7 +173,7 @@ void CycleOptionsPage::InsertClicked()
     const int n = Edit.info.NumberOfSteps;
     // A step is inserted only while the count box has a next entry.
     if (cmbCycleNumberSteps->currentIndex() + 1 >= cmbCycleNumberSteps->count() ||
-        !InsertStep(Edit.steps, k, n, testdata::kCycleMaxSteps))
+        !InsertStep(Edit.steps, k, n, records::kCycleMaxSteps))
         return;
     InsertingCycleStep = true;
     cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() + 1);

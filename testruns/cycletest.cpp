@@ -22,7 +22,7 @@ constexpr float kReferencePollSeconds = 0.2f;
 constexpr qint64 kDwellRefreshMs = 200;
 
 // The RPM of step i of the table, 0 outside it.
-int16_t StepRPM(const testdata::CycleSteps& steps, int i) {
+int16_t StepRPM(const records::CycleSteps& steps, int i) {
     return i >= 1 && i <= steps.Count() ? steps.RPM[static_cast<size_t>(i)] : 0;
 }
 }  // namespace
@@ -40,7 +40,7 @@ void TestRunSubsystem::WaitForReference() {
 bool TestRunSubsystem::DimensionCycleData() {
     const auto& info = Cycle().info;
     QString message;
-    if (!testdata::CheckCycleDataSize(info.NumberOfSteps, info.NumberOfCycles, &message) ||
+    if (!records::CheckCycleDataSize(info.NumberOfSteps, info.NumberOfCycles, &message) ||
         !st_.CycleTestData.Dimension(info.NumberOfSteps, info.NumberOfCycles)) {
         dialogs::MsgBox(message.isEmpty() ? QStringLiteral("The test data of this configuration cannot be kept.") : message,
                         dialogs::vbCritical, AppTitle);
@@ -131,7 +131,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     WaitForReference();
     if (FormUnloading || StopRequested) return;
 
-    if (info.CycleType == testdata::ManualStep) {
+    if (info.CycleType == records::ManualStep) {
         if (cycleToolbox_) cycleToolbox_->StepReached();
         return;
     }

@@ -4,7 +4,7 @@
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
 #include "platform/dialogs/dialogs.h"
-#include "testdata/cyclefile.h"
+#include "records/cyclefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,8 +18,8 @@ bool TestRunSubsystem::SaveCycleTest() {
         dialogs::MsgBox(QStringLiteral("Test STOPPED because of Alarm Action of a Control!"), dialogs::vbCritical, AppTitle);
     const auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
-    if (info.CycleType == testdata::ManualStep) return false;
-    if (info.CycleType == testdata::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps) return false;
+    if (info.CycleType == records::ManualStep) return false;
+    if (info.CycleType == records::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps) return false;
     if (!(hooks_.StripChartOnScreen && hooks_.StripChartOnScreen())) return false;
     bool anyCollected = false;
     for (int i = 1; i <= info.NumberOfSteps && i <= steps.Count(); ++i)
@@ -36,10 +36,10 @@ bool TestRunSubsystem::SaveCycleFile() {
     if (LastCycleDataDirectory.isEmpty() || TestFileName.isEmpty()) return false;
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
-    testdata::CycleFile file;
-    std::vector<testdata::ControlInfo> items = hooks_.ScreenItems ? hooks_.ScreenItems() : std::vector<testdata::ControlInfo>{};
+    records::CycleFile file;
+    std::vector<records::ControlInfo> items = hooks_.ScreenItems ? hooks_.ScreenItems() : std::vector<records::ControlInfo>{};
     info.NumberOfControls = static_cast<int16_t>(items.size());
-    testdata::StampCycleHeader(info, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
+    records::StampCycleHeader(info, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
     file.info = info;
     if (hooks_.CheckInfo) file.checkInfo = hooks_.CheckInfo(true);
     file.controls = std::move(items);
@@ -55,7 +55,7 @@ bool TestRunSubsystem::SaveCycleFile() {
         file.data.Dimension(info.NumberOfSteps, info.NumberOfCycles);
     const QString path = QDir(LastCycleDataDirectory).filePath(TestFileName);
     QString error;
-    if (!testdata::WriteCycleFile(path, file, &error)) {
+    if (!records::WriteCycleFile(path, file, &error)) {
         ReportSaveFailure(error);
         return false;
     }

@@ -5,7 +5,7 @@
 #include "platform/dialogs/scripteddialogs.h"
 #include "core/basanalogdriver.h"
 #include "core/signalscan.h"
-#include "testdata/cyclefile.h"
+#include "records/cyclefile.h"
 #include "testruns/frmpausetest.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 namespace {
 
 // Steps 1000, 2000, 3000 RPM, collect flags True/False/True, 2 cycles.
-void ThreeStepConfiguration(testdata::CycleConfiguration& c, int16_t mode) {
+void ThreeStepConfiguration(records::CycleConfiguration& c, int16_t mode) {
     c.info.NumberOfSteps = 3;
     c.info.NumberOfCycles = 2;
     c.info.CycleType = mode;
@@ -42,7 +42,7 @@ struct CycleFixture : RunsFixture {
     int reads = 0;
     CycleFixture() {
         hooks.StripChartOnScreen = [] { return true; };
-        hooks.ScreenItems = [] { return std::vector<testdata::ControlInfo>(1); };
+        hooks.ScreenItems = [] { return std::vector<records::ControlInfo>(1); };
         hooks.ShowSaveTestInfo = [](bool) {
             TestFileName = QStringLiteral("TEST.CYC");
             return true;
@@ -70,7 +70,7 @@ struct CycleFixture : RunsFixture {
 TEST(CycleTest, AutomaticTestIsStoredWithItsFlagsAndTheReadSpeeds) {
     CycleFixture f;
     auto& runs = f.Make();
-    ThreeStepConfiguration(runs.Cycle(), testdata::AutomaticStep);
+    ThreeStepConfiguration(runs.Cycle(), records::AutomaticStep);
     runs.Cycle().info.NumberStepsComplete = 7;  // left by an earlier test
     runs.CycleAutoTest();
     EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 0);
@@ -88,9 +88,9 @@ TEST(CycleTest, AutomaticTestIsStoredWithItsFlagsAndTheReadSpeeds) {
     }();
     ASSERT_EQ(bytes.size(), 638 + 1724 + 3836 + 6 + 6 + 64 * 4 * 3);
     EXPECT_EQ(bytes.mid(638 + 1724 + 3836 + 6, 6).toHex(), "ffff0000ffff");
-    testdata::CycleFile file;
+    records::CycleFile file;
     QString error;
-    ASSERT_TRUE(testdata::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
+    ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
     EXPECT_EQ(file.info.NumberCyclesComplete, 1);
     EXPECT_EQ(file.info.NumberStepsComplete, 3);
     for (int step = 1; step <= 3; ++step) {
@@ -108,13 +108,13 @@ TEST(CycleTest, DataArrayTooLargeIsRefusedBeforeTheDriveMoves) {
     CycleFixture f;
     auto& runs = f.Make();
     f.shell.testLock = true;
-    for (const int16_t mode : {testdata::AutomaticStep, testdata::RealTime}) {
+    for (const int16_t mode : {records::AutomaticStep, records::RealTime}) {
         ResetRunFlags();
         runs.Cycle().info.CycleType = mode;
         runs.Cycle().info.NumberOfSteps = 10000;
         runs.Cycle().info.NumberOfCycles = 30000;
         runs.Cycle().steps.Resize(10000);
-        if (mode == testdata::AutomaticStep) runs.CycleAutoTest();
+        if (mode == records::AutomaticStep) runs.CycleAutoTest();
         else runs.CycleRealTimeTest();
         EXPECT_TRUE(f.drive.commanded.isEmpty());
         EXPECT_TRUE(f.drive.parameters.isEmpty());
@@ -130,7 +130,7 @@ TEST(CycleTest, DataArrayTooLargeIsRefusedBeforeTheDriveMoves) {
 TEST(CycleTest, RewriteReplacesTheWholeFileAndAFailedWriteIsReported) {
     CycleFixture f;
     auto& runs = f.Make();
-    ThreeStepConfiguration(runs.Cycle(), testdata::RealTime);
+    ThreeStepConfiguration(runs.Cycle(), records::RealTime);
     runs.State().CycleTestData.Dimension(3, 2);
     TestFileName = QStringLiteral("TEST.CYC");
     {
@@ -154,9 +154,9 @@ TEST(CycleTest, RealTimePauseByCyclesContinuesWhereItStoppedAndAbortStores) {
     for (const bool abort : {false, true}) {
         CycleFixture f;
         auto& runs = f.Make();
-        ThreeStepConfiguration(runs.Cycle(), testdata::RealTime);
+        ThreeStepConfiguration(runs.Cycle(), records::RealTime);
         runs.Cycle().info.NumberOfCycles = 3;
-        runs.Cycle().info.CycleStopStyle = testdata::StopByCycles;
+        runs.Cycle().info.CycleStopStyle = records::StopByCycles;
         runs.Cycle().info.StopCycle = 1;
         EnableExtraPauseCycleTest = true;
         SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
@@ -182,7 +182,7 @@ TEST(CycleTest, RealTimePauseByCyclesContinuesWhereItStoppedAndAbortStores) {
         // Continue: the run resumes at cycle 2, step 1, and pauses again after cycle 2.
         f.shell.Tick(core::ShellTimer::PausedTest);
         EXPECT_EQ(f.drive.commanded.mid(commandsBefore), (QStringList{"1000", "2000", "3000"}));
-        testdata::CycleTestData& d = runs.State().CycleTestData;
+        records::CycleTestData& d = runs.State().CycleTestData;
         EXPECT_EQ(d.At(15, 3, 1), 3000.0f);
         EXPECT_EQ(d.At(15, 3, 2), 3000.0f);
         EXPECT_EQ(d.At(15, 1, 3), 0.0f);

@@ -99,11 +99,11 @@ TEST(CycleOptionsPage, NewOptionsThenSaveStoresFiveSteps)
     EXPECT_TRUE(fx.cp().CycleOptionsChanged);
     fx.cfg->mnuOptionFile_Click(3);
     EXPECT_FALSE(fx.cp().CycleOptionsChanged);
-    const testdata::CycleConfiguration& c = fx.cfg->Cycle();
+    const records::CycleConfiguration& c = fx.cfg->Cycle();
     EXPECT_EQ(c.info.Description, vb::FixedText("Morvanel Cycle Options", 50));
     EXPECT_EQ(c.info.NumberOfSteps, 5);
     EXPECT_EQ(c.info.NumberOfCycles, 1);
-    EXPECT_EQ(c.info.CycleType, testdata::ManualStep);
+    EXPECT_EQ(c.info.CycleType, records::ManualStep);
     EXPECT_EQ(c.info.DelayBeforeRead, 1.f);
     EXPECT_EQ(c.info.NumberToAverage, 1);
     for (int i = 1; i <= 5; ++i) {
@@ -114,7 +114,7 @@ TEST(CycleOptionsPage, NewOptionsThenSaveStoresFiveSteps)
     EXPECT_FLOAT_EQ(c.steps.RampNoFeedback[2], 7.99f);  // ramps worked out before the save
     EXPECT_FLOAT_EQ(c.steps.Ramp[1], -0.89f);
     // The file holds them: read it back into a fresh configuration.
-    testdata::CycleConfiguration back;
+    records::CycleConfiguration back;
     ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, back, fx.cfg->FileContext()), CycleRead::Read);
     EXPECT_EQ(back.info.NumberOfSteps, 5);
     EXPECT_EQ(back.steps.RPM[5], 5000);
@@ -215,7 +215,7 @@ TEST(ValveTrainOptionsPage, NewOptionsThenSaveGivesTheListedValues)
     EXPECT_TRUE(fx.vp().ValveTrainOptionsChanged);
     fx.cfg->mnuOptionFile_Click(3);
     EXPECT_FALSE(fx.vp().ValveTrainOptionsChanged);
-    const testdata::ValveTrainConfiguration& v = fx.cfg->ValveTrain();
+    const records::ValveTrainConfiguration& v = fx.cfg->ValveTrain();
     EXPECT_EQ(v.info.Description, vb::FixedText("Morvanel ValveTrain Options", 50));
     EXPECT_EQ(v.info.NumberOfSteps, 5);
     for (int i = 1; i <= 5; ++i)
@@ -233,7 +233,7 @@ TEST(ValveTrainOptionsPage, NewOptionsThenSaveGivesTheListedValues)
     EXPECT_EQ(v.info.GridLineColor, -2147483637);
     EXPECT_EQ(v.info.TotalTravel, 0.65f);
     EXPECT_EQ(v.info.Signal, 1);
-    EXPECT_EQ(v.info.Type, testdata::Unipolar);
+    EXPECT_EQ(v.info.Type, records::Unipolar);
     EXPECT_EQ(v.info.Voltage, 0);
     EXPECT_FALSE(v.info.InvertSignal);
     EXPECT_EQ(v.info.NumberOfSamplesToCollect, 17280);
@@ -259,7 +259,7 @@ TEST(ValveTrainOptionsPage, SignalSwitchKeepsBothSetsAndMarksNothing)
     p.cmbVTType->setCurrentIndex(1);
     EXPECT_EQ(p.cmbVTVoltage->itemText(0), "-10 - 10 Volts");
     p.lstVTSignal->setCurrentRow(0);
-    EXPECT_EQ(p.Edit.VelType, testdata::Bipolar);
+    EXPECT_EQ(p.Edit.VelType, records::Bipolar);
     EXPECT_EQ(p.Edit.VelDataLineWidth, 1);
     EXPECT_EQ(p.txtVTTotalTravel->text(), "1.5");
     // Displacement only: the list goes to Displacement and is disabled; saving stores DoVelocity false.
@@ -297,7 +297,7 @@ TEST(ValveTrainOptionsPage, StepListEditAndCount)
     EXPECT_EQ(p.VTdbRPM[3], 2000);
     EXPECT_EQ(p.ValveTrainGraph->NumDataPoints(), 9);
     // The count list ends at what the sample arrays hold.
-    EXPECT_EQ(p.cmbVTNumberSteps->count(), testdata::kValveTrainMaxSteps);
+    EXPECT_EQ(p.cmbVTNumberSteps->count(), records::kValveTrainMaxSteps);
 }
 
 TEST(OptionsMenu, OpenChecksAndSaveAs)
@@ -357,8 +357,8 @@ TEST(Configurations, MissingConfigurationFilesStartWithTheirDefaults)
     Pages fx;
     QFile::remove(basMorvanel::CycleConfigurationsFile);
     QFile::remove(basMorvanel::ValveTrainConfigurationsFile);
-    fx.cfg->Cycle() = testdata::CycleConfiguration();
-    fx.cfg->ValveTrain() = testdata::ValveTrainConfiguration();
+    fx.cfg->Cycle() = records::CycleConfiguration();
+    fx.cfg->ValveTrain() = records::ValveTrainConfiguration();
     EXPECT_TRUE(fx.cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile));
     EXPECT_TRUE(fx.cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
     EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, 31);
@@ -398,7 +398,7 @@ TEST(CycleOptionsPage, BoxesAndModesReachTheWorkingCopy)
     EXPECT_EQ(p.Edit.info.NumberOfCycles, 4);
     EXPECT_TRUE(p.CycleStepsChanged);
     p.optCycleCycleOption[1]->setChecked(true);
-    EXPECT_EQ(p.Edit.info.CycleType, testdata::AutomaticStep);
+    EXPECT_EQ(p.Edit.info.CycleType, records::AutomaticStep);
     EXPECT_EQ(p.cmbCycleNumberCycles->currentText(), "1");
     EXPECT_EQ(p.Edit.info.NumberOfCycles, 1);
     EXPECT_FALSE(p.cmbCycleNumberCycles->isEnabled());
@@ -408,7 +408,7 @@ TEST(CycleOptionsPage, BoxesAndModesReachTheWorkingCopy)
     EXPECT_FALSE(p.CycleOptionsChanged);
     // A fill of a manual configuration with 5 cycles shows "1" but keeps 5.
     fx.cfg->Cycle().info.NumberOfCycles = 5;
-    fx.cfg->Cycle().info.CycleType = testdata::ManualStep;
+    fx.cfg->Cycle().info.CycleType = records::ManualStep;
     fx.cfg->SetupCycleConfigurations(true);
     EXPECT_EQ(p.cmbCycleNumberCycles->currentText(), "1");
     EXPECT_EQ(p.Edit.info.NumberOfCycles, 5);

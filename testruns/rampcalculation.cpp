@@ -16,7 +16,7 @@ int32_t Rounded(double v)
 }
 }  // namespace
 
-void CalculateRamps(testdata::CycleSteps& steps, int numberOfSteps, int32_t maxRPM, float driveMaxFrequency,
+void CalculateRamps(records::CycleSteps& steps, int numberOfSteps, int32_t maxRPM, float driveMaxFrequency,
                     int32_t driveRatedSpeed)
 {
     const int n = std::min(numberOfSteps, steps.Count());
@@ -36,7 +36,7 @@ void CalculateRamps(testdata::CycleSteps& steps, int numberOfSteps, int32_t maxR
     }
 }
 
-bool RampCalculator::CalculateRampNumbers(testdata::CycleSteps& steps, int numberOfSteps, const Settings& settings,
+bool RampCalculator::CalculateRampNumbers(records::CycleSteps& steps, int numberOfSteps, const Settings& settings,
                                           bool driveConnected, const ParameterReader& readParameter)
 {
     if (calculating_)

@@ -2,7 +2,7 @@
 // Ramp values of the cycle steps: for each step the speed change from the step before (the last step
 // before step 1) gives a ramp for a drive without feedback (MaxRPM / (max frequency / 60) / change)
 // and one with feedback (rated speed / change), signed as the change, rounded to two decimals.
-#include "testdata/cycleinfo.h"
+#include "records/cycleinfo.h"
 
 #include <QString>
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace testruns {
 
 // Fills Ramp and RampNoFeedback of steps 1..numberOfSteps (held to the table). A maximum frequency of
 // 0 or less gives no-feedback ramps of 0 instead of a division by zero.
-void CalculateRamps(testdata::CycleSteps& steps, int numberOfSteps, int32_t maxRPM, float driveMaxFrequency,
+void CalculateRamps(records::CycleSteps& steps, int numberOfSteps, int32_t maxRPM, float driveMaxFrequency,
                     int32_t driveRatedSpeed);
 
 // The drive constants in use, read from the drive once per run when it is connected.
@@ -27,7 +27,7 @@ public:
     using ParameterReader = std::function<QString(int parameter)>;
 
     // CalculateRampNumbers: returns false (tables untouched) when a calculation is already running.
-    bool CalculateRampNumbers(testdata::CycleSteps& steps, int numberOfSteps, const Settings& settings,
+    bool CalculateRampNumbers(records::CycleSteps& steps, int numberOfSteps, const Settings& settings,
                               bool driveConnected, const ParameterReader& readParameter);
 
     float DriveMaxFrequency() const { return driveMaxFrequency_; }

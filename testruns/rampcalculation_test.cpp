@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace testruns;
-using testdata::CycleSteps;
+using records::CycleSteps;
 
 namespace {
 CycleSteps Steps(std::initializer_list<int16_t> rpm)

@@ -142,7 +142,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
             if (hooks_.ShowRPMGraphStep) hooks_.ShowRPMGraphStep(step);
             if (StopRequested) break;
             if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
-            if (info.CycleStopStyle == testdata::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {
+            if (info.CycleStopStyle == records::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {
                 const qint64 s = (common::TickCount() - st_.PauseCheckTick) / 1000;
                 if (s / 60.0 >= info.StopMinute) PauseDrive();
             }
@@ -153,7 +153,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
         }
         if (info.NumberStepsComplete == info.NumberOfSteps) info.NumberCyclesComplete = static_cast<int16_t>(cycle);
         if (StopRequested) break;
-        if (info.CycleStopStyle == testdata::StopByCycles && EnableExtraPauseCycleTest && info.StopCycle > 0 &&
+        if (info.CycleStopStyle == records::StopByCycles && EnableExtraPauseCycleTest && info.StopCycle > 0 &&
             cycle % info.StopCycle == 0)
             PauseDrive();
     }

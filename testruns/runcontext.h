@@ -1,12 +1,12 @@
 #pragma once
 // What the test runs share: the neighbours' services they call (hooks set by the composition root),
 // the configurations in force, and the state of the run that lives between the steps of a test.
-#include "testdata/checkinfo.h"
-#include "testdata/controlinfo.h"
-#include "testdata/cyclefile.h"
-#include "testdata/cycleinfo.h"
-#include "testdata/valvetrainanalysis.h"
-#include "testdata/valvetraininfo.h"
+#include "records/checkinfo.h"
+#include "records/controlinfo.h"
+#include "records/cyclefile.h"
+#include "records/cycleinfo.h"
+#include "records/valvetrainanalysis.h"
+#include "records/valvetraininfo.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -33,13 +33,13 @@ struct RunHooks {
     std::function<void(int step)> ShowRPMGraphStep;     // the RPM graph's step marker, when one is on the screen
     std::function<void(int32_t seconds)> UpdateElapsedTime;
     std::function<void(int cycle, int step)> SetPosition;  // "Cycle Position" and "Test Position"
-    std::function<std::vector<testdata::ControlInfo>()> ScreenItems;  // items 1..ControlCount
+    std::function<std::vector<records::ControlInfo>()> ScreenItems;  // items 1..ControlCount
     // The alarm stop of a screen item (read by the save, cleared by the stop sequence).
     std::function<bool()> AlarmStopRequest;
     std::function<void()> ClearAlarmStopRequest;
     // Check info: the save-test dialog (true: save under basMorvanel::TestFileName) and the record.
     std::function<bool(bool cycleTest)> ShowSaveTestInfo;
-    std::function<testdata::CheckInfo(bool cycleTest)> CheckInfo;
+    std::function<records::CheckInfo(bool cycleTest)> CheckInfo;
     // Board: count samples of one channel clocked and triggered by the encoder (raw words; fewer
     // when the acquisition did not complete), and the digital inputs.
     std::function<std::vector<int16_t>(int32_t count, int16_t channel)> AcquireEncoderSamples;
@@ -55,8 +55,8 @@ struct RunHooks {
 
 // The configurations in force, owned by the configuration side (or by the subsystem itself).
 struct RunConfigs {
-    testdata::CycleConfiguration* cycle = nullptr;
-    testdata::ValveTrainConfiguration* valveTrain = nullptr;
+    records::CycleConfiguration* cycle = nullptr;
+    records::ValveTrainConfiguration* valveTrain = nullptr;
 };
 
 // State of the run between the steps of a test (ticks on the kit's 64-bit clock).
@@ -67,7 +67,7 @@ struct RunState {
     int16_t ManualRPM = 0;
     bool StartingManualTest = false;
     bool CollectingCycleData = false;
-    testdata::CycleTestData CycleTestData;
+    records::CycleTestData CycleTestData;
     int CurrentCycle = 0;
     int CurrentStep = 0;
     // Real-time run.
@@ -89,9 +89,9 @@ struct RunState {
     // Valve-train test.
     int ValveTrainStepIndex = 1;
     bool RangeCheckOn = true;
-    testdata::SampleArray ValveTrainData;
-    testdata::SampleArray ValveTrainVelocityData;
-    testdata::SampleProcessor Processor;
+    records::SampleArray ValveTrainData;
+    records::SampleArray ValveTrainVelocityData;
+    records::SampleProcessor Processor;
     std::vector<float> AnalogValues;  // the last collection's counts
 };
 

@@ -84,7 +84,7 @@ bool InsertStep(std::vector<int16_t>& rpm, int k, int n, int maxSteps)
     return true;
 }
 
-bool InsertStep(testdata::CycleSteps& s, int k, int n, int maxSteps)
+bool InsertStep(records::CycleSteps& s, int k, int n, int maxSteps)
 {
     if (k < 1 || k > n || n + 1 > maxSteps)
         return false;
@@ -108,7 +108,7 @@ bool DeleteStep(std::vector<int16_t>& rpm, int k, int n)
     return true;
 }
 
-bool DeleteStep(testdata::CycleSteps& s, int k, int n)
+bool DeleteStep(records::CycleSteps& s, int k, int n)
 {
     if (k < 1 || k > n || n <= 1)
         return false;
@@ -130,7 +130,7 @@ void ApplyStepCount(std::vector<int16_t>& rpm, int count, int oldCount, bool use
             rpm[i] = rpm[oldCount];
 }
 
-void ApplyStepCount(testdata::CycleSteps& s, int count, int oldCount, bool useLastRPM)
+void ApplyStepCount(records::CycleSteps& s, int count, int oldCount, bool useLastRPM)
 {
     if (useLastRPM) {
         s.ResizeKeep(count);  // exactly 1..count, as a fresh table would be

@@ -2,7 +2,7 @@
 // The step-table operations of both options pages: change every RPM by one operation, insert a copy
 // of a step after it, delete a step. Tables are indexed from 1 (entry 0 unused); n is the step count,
 // the table may be longer.
-#include "testdata/cycleinfo.h"
+#include "records/cycleinfo.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,15 +20,15 @@ bool ChangeAllRPMs(std::vector<int16_t>& rpm, int n, ChangeOp op, float by, int3
 // pass maxSteps. The cycle form moves RPM, seconds and collect flag together and clears both ramp
 // tables (they are recomputed before every save).
 bool InsertStep(std::vector<int16_t>& rpm, int k, int n, int maxSteps);
-bool InsertStep(testdata::CycleSteps& steps, int k, int n, int maxSteps);
+bool InsertStep(records::CycleSteps& steps, int k, int n, int maxSteps);
 // Delete step k; false when k is not a step or it is the last one left.
 bool DeleteStep(std::vector<int16_t>& rpm, int k, int n);
-bool DeleteStep(testdata::CycleSteps& steps, int k, int n);
+bool DeleteStep(records::CycleSteps& steps, int k, int n);
 
 // The step count applied: when growing with useLastRPM, steps old+1..new copy step old (the cycle
 // form its RPM, seconds and collect flag); the table grows to hold at least `count` steps.
 void ApplyStepCount(std::vector<int16_t>& rpm, int count, int oldCount, bool useLastRPM);
-void ApplyStepCount(testdata::CycleSteps& steps, int count, int oldCount, bool useLastRPM);
+void ApplyStepCount(records::CycleSteps& steps, int count, int oldCount, bool useLastRPM);
 
 // The value an edited RPM or seconds cell commits: the number the text begins with, below 0 made 1,
 // above maximum made maximum; and that value as the table stores it (whole, halves to even).

@@ -68,7 +68,7 @@ TEST(StepListEdit, InsertAndDeleteValveTrainSteps)
 
 TEST(StepListEdit, CycleStepsMoveTogetherAndRampsAreCleared)
 {
-    testdata::CycleSteps s;
+    records::CycleSteps s;
     s.Resize(3);
     s.RPM = {0, 100, 200, 300};
     s.DwellTime = {0, 1, 2, 3};
@@ -87,7 +87,7 @@ TEST(StepListEdit, CycleStepsMoveTogetherAndRampsAreCleared)
 
 TEST(StepListEdit, StepCountGrowsFromTheLastStep)
 {
-    testdata::CycleSteps s;
+    records::CycleSteps s;
     s.Resize(5);
     for (int i = 1; i <= 5; ++i) {
         s.RPM[i] = static_cast<int16_t>(1000 * i);

@@ -131,7 +131,7 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
 void TestRunSubsystem::PauseDrive() {
     if (CyclePageShown()) {
         const int mode = Cycle().info.CycleType;
-        if (EnableExtraPauseCycleTest && mode == testdata::RealTime) {
+        if (EnableExtraPauseCycleTest && mode == records::RealTime) {
             st_.PauseDuration = 0;
             st_.PauseStartTick = common::TickCount();
             if (!pause_) pause_ = new frmPauseTest(shell_.Window());
@@ -152,12 +152,12 @@ void TestRunSubsystem::PauseDrive() {
             return;
         }
         if (st_.StepPaused) {
-            if (mode == testdata::AutomaticStep) shell_.StartTimer(core::ShellTimer::ChangeRPM);
-            if (mode == testdata::RealTime) TestPaused = false;
+            if (mode == records::AutomaticStep) shell_.StartTimer(core::ShellTimer::ChangeRPM);
+            if (mode == records::RealTime) TestPaused = false;
             st_.StepPaused = false;
         } else {
-            if (mode == testdata::AutomaticStep) shell_.StopTimer(core::ShellTimer::ChangeRPM);
-            if (mode == testdata::RealTime) TestPaused = true;
+            if (mode == records::AutomaticStep) shell_.StopTimer(core::ShellTimer::ChangeRPM);
+            if (mode == records::RealTime) TestPaused = true;
             st_.StepPaused = true;
         }
     } else if (ValveTrainPageShown()) {

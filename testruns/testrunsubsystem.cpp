@@ -6,7 +6,7 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
-#include "testdata/valvetraininfo.h"
+#include "records/valvetraininfo.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/valvetraintoolbox.h"
@@ -46,7 +46,7 @@ bool TestRunSubsystem::ReadCycleInfo(const QString& path) { return configSide_ &
 bool TestRunSubsystem::ReadValveTrainInformation(const QString& path) {
     if (configSide_) return configSide_->ReadValveTrainInformation(path);
     std::vector<int16_t> defaults;
-    return testdata::ReadValveTrainInformation(path, ValveTrain(), defaults, MaxRPM) == testdata::ConfigRead::Read;
+    return records::ReadValveTrainInformation(path, ValveTrain(), defaults, MaxRPM) == records::ConfigRead::Read;
 }
 
 int TestRunSubsystem::CycleType() const { return configs_.cycle->info.CycleType; }

@@ -88,8 +88,8 @@ public:
 
     // The state, configurations and windows (tests and the tool boxes).
     RunState& State() { return st_; }
-    testdata::CycleConfiguration& Cycle() { return *configs_.cycle; }
-    testdata::ValveTrainConfiguration& ValveTrain() { return *configs_.valveTrain; }
+    records::CycleConfiguration& Cycle() { return *configs_.cycle; }
+    records::ValveTrainConfiguration& ValveTrain() { return *configs_.valveTrain; }
     core::Shell& Shell() { return shell_; }
     RunDrive& Drive() { return drive_; }
     frmCycleToolbox* CycleToolboxWindow() { return cycleToolbox_; }
@@ -124,8 +124,8 @@ private:
     RunHooks hooks_;
     RunConfigs configs_;
     ports::TestRuns* configSide_;
-    testdata::CycleConfiguration ownCycle_;
-    testdata::ValveTrainConfiguration ownValveTrain_;
+    records::CycleConfiguration ownCycle_;
+    records::ValveTrainConfiguration ownValveTrain_;
     RunState st_;
     QString saveError_;
     bool stopBusy_ = false;

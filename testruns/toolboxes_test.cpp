@@ -33,17 +33,17 @@ using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 
 namespace {
 
-void ThreeCycleSteps(testdata::CycleConfiguration& c) {
+void ThreeCycleSteps(records::CycleConfiguration& c) {
     c.info.NumberOfSteps = 3;
     c.info.NumberOfCycles = 1;
-    c.info.CycleType = testdata::ManualStep;
+    c.info.CycleType = records::ManualStep;
     c.steps.Resize(3);
     for (int i = 1; i <= 3; ++i) c.steps.RPM[static_cast<size_t>(i)] = static_cast<int16_t>(1000 * i);
 }
 
-void ThreeValveTrainSteps(testdata::ValveTrainConfiguration& c) {
+void ThreeValveTrainSteps(records::ValveTrainConfiguration& c) {
     c.info.NumberOfSteps = 3;
-    c.info.ConfigType = testdata::NormalTest;
+    c.info.ConfigType = records::NormalTest;
     c.stepRPM = {0, 1000, 2000, 3000};
 }
 
@@ -354,7 +354,7 @@ TEST(ValveTrainToolbox, StepMovesAndCollectDataRetakeTheBaselineOnlyAtStepOne) {
     // Collect Data at step 2 replaces column 1 only; at step 1 it replaces the baseline.
     tb->btnNext->click();
     f.shell.Tick(core::ShellTimer::ChangeRPM);
-    const testdata::SampleArray before = runs.State().ValveTrainData;
+    const records::SampleArray before = runs.State().ValveTrainData;
     f.offset = 40;
     const int commands = static_cast<int>(f.drive.commanded.size());
     tb->btnCollectData->click();
@@ -434,8 +434,8 @@ TEST(VTTrace, ScaleLabelsRunFromTheBottomLabelToTheTop) {
 namespace {
 // A baseline: 1000 counts closed, open from row 180 to 540 with 1900 at row 360 (span 900); rows 0
 // to 4 read 1010 and rows 714 to 718 read 1020.
-testdata::Trace Baseline() {
-    testdata::Trace t{};
+records::Trace Baseline() {
+    records::Trace t{};
     for (int i = 0; i < 720; ++i) t[static_cast<size_t>(i)] = static_cast<int16_t>(1000 + std::max(0, 180 - std::abs(i - 360)) * 5);
     for (int i = 0; i < 5; ++i) t[static_cast<size_t>(i)] = 1010;
     for (int i = 714; i < 719; ++i) t[static_cast<size_t>(i)] = 1020;
@@ -444,14 +444,14 @@ testdata::Trace Baseline() {
 }  // namespace
 
 TEST(VTTrace, DisplacementIsDrawnFromTheBaselineZero) {
-    testdata::ValveTrainInfo info;
+    records::ValveTrainInfo info;
     info.EncoderResolution = 720;
     info.TotalTravel = 1.0f;  // above the threshold: 1.6 at the top
     QWidget page;
     page.resize(800, 400);
     VTTrace trace(&page);
-    const testdata::Trace base = Baseline();
-    testdata::Trace step = base;
+    const records::Trace base = Baseline();
+    records::Trace step = base;
     for (auto& v : step) v = static_cast<int16_t>(v - 50);  // closes 50 counts lower
 
     struct Case {

@@ -233,15 +233,15 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
             c->clear();
         lvVTRPMSteps->clear();
     }
-    const testdata::ValveTrainConfiguration& current = *ctx_.current;
+    const records::ValveTrainConfiguration& current = *ctx_.current;
     Edit = current.info;
-    const int n = std::clamp<int>(Edit.NumberOfSteps, 0, testdata::kValveTrainMaxSteps);
+    const int n = std::clamp<int>(Edit.NumberOfSteps, 0, records::kValveTrainMaxSteps);
     VTdbRPM.assign(n + 1, 0);
     for (int i = 1; i <= n && i < static_cast<int>(current.stepRPM.size()); ++i)
         VTdbRPM[i] = current.stepRPM[i];
     txtVTDescription->setText(vb::TrimFixed(Edit.Description).trimmed());
     // The count list ends at what the sample arrays hold.
-    FillNumbers(cmbVTNumberSteps, 1, std::min<int>(Edit.MaxNumberSteps, testdata::kValveTrainMaxSteps));
+    FillNumbers(cmbVTNumberSteps, 1, std::min<int>(Edit.MaxNumberSteps, records::kValveTrainMaxSteps));
     SelectNumber(cmbVTNumberSteps, n);
     if (cmbVTChannel->count() == 0) {
         for (int k = 0; k <= 7; ++k)
@@ -280,8 +280,8 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
         optVTConfigType[std::clamp<int>(Edit.ConfigType, 0, 1)]->setChecked(true);
         FillNumbers(cmbVTSweepSec, 1, 50);
         SelectNumber(cmbVTSweepSec, Edit.SweepTime);
-        cmbVTSweepSec->setEnabled(Edit.ConfigType == testdata::SweepTest);
-        chkRefreshGraph->setEnabled(Edit.ConfigType == testdata::SweepTest);
+        cmbVTSweepSec->setEnabled(Edit.ConfigType == records::SweepTest);
+        chkRefreshGraph->setEnabled(Edit.ConfigType == records::SweepTest);
     } else {
         optVTConfigType[1]->setEnabled(false);
         optVTConfigType[0]->setChecked(true);

@@ -2,7 +2,7 @@
 // The valve-train options page: description, step count and step list with its graph, revolutions,
 // dwell, the "Signal Options" frame (displacement and velocity signals), the graph properties and the
 // hidden test-type box. It edits a working copy (Edit with VTdbRPM) of the configuration in force.
-#include "testdata/valvetraininfo.h"
+#include "records/valvetraininfo.h"
 
 #include <QObject>
 #include <array>
@@ -37,7 +37,7 @@ namespace testruns {
 struct ValveTrainOptionsContext {
     core::Shell* shell = nullptr;
     QWidget* host = nullptr;  // picValveTrainConfiguration
-    testdata::ValveTrainConfiguration* current = nullptr;
+    records::ValveTrainConfiguration* current = nullptr;
     std::function<void(QWidget*, QPoint)> optionsMenu;
 };
 
@@ -93,7 +93,7 @@ public:
     QCheckBox* chkRefreshGraph;
 
     // The working copy: EditValveTrainInfo and VTdbRPM (index 0 no step).
-    testdata::ValveTrainInfo Edit;
+    records::ValveTrainInfo Edit;
     std::vector<int16_t> VTdbRPM{0};
     bool ValveTrainOptionsChanged = false;
     int16_t VTSignalShown = 0;

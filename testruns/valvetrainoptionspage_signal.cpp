@@ -108,7 +108,7 @@ void ValveTrainOptionsPage::FillVoltages(int type)
     const bool loading = LoadingControls;
     LoadingControls = true;
     cmbVTVoltage->clear();
-    if (type == testdata::Bipolar)
+    if (type == records::Bipolar)
         for (const char* v : kBipolar)
             cmbVTVoltage->addItem(QString::fromLatin1(v));
     else
@@ -120,7 +120,7 @@ void ValveTrainOptionsPage::FillVoltages(int type)
 
 void ValveTrainOptionsPage::LoadValveTrainSignalData(bool useTempValues)
 {
-    const testdata::ValveTrainInfo& src = useTempValues ? Edit : ctx_.current->info;
+    const records::ValveTrainInfo& src = useTempValues ? Edit : ctx_.current->info;
     LoadingControls = true;
     chkVTLaserOnly->setChecked(!src.DoVelocity);
     const bool vel = VTSignalShown == 1;

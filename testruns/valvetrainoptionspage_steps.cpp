@@ -117,7 +117,7 @@ void ValveTrainOptionsPage::ValveTrainNumberStepsChanged(bool clickEvent)
     if (count < 1)
         return;
     // Never more steps than the sample arrays hold.
-    const int capped = std::min(count, testdata::kValveTrainMaxSteps);
+    const int capped = std::min(count, records::kValveTrainMaxSteps);
     Edit.NumberOfSteps = static_cast<int16_t>(capped);
     UpdateVTRPM(capped > old, capped, old);
 }
@@ -171,7 +171,7 @@ void ValveTrainOptionsPage::InsertClicked()
     QTreeWidgetItem* row = lvVTRPMSteps->currentItem();
     const int k = row ? lvVTRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
     if (cmbVTNumberSteps->currentIndex() + 1 >= cmbVTNumberSteps->count() ||
-        !InsertStep(VTdbRPM, k, Edit.NumberOfSteps, testdata::kValveTrainMaxSteps))
+        !InsertStep(VTdbRPM, k, Edit.NumberOfSteps, records::kValveTrainMaxSteps))
         return;
     cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() + 1);
     lvVTRPMSteps->setCurrentItem(lvVTRPMSteps->topLevelItem(k - 1));

@@ -9,7 +9,7 @@
 #include "core/registrysettings.h"
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
-#include "testdata/valvetrainfile.h"
+#include "records/valvetrainfile.h"
 #include "testruns/valvetraintoolbox.h"
 #include "testruns/vttrace.h"
 
@@ -24,8 +24,8 @@ namespace {
 constexpr float kReferencePollSeconds = 0.2f;
 constexpr int kMinimumSamples = 3600;
 
-testdata::SampleProcessor::Settings ProcessingOf(const testdata::ValveTrainInfo& info) {
-    testdata::SampleProcessor::Settings s;
+records::SampleProcessor::Settings ProcessingOf(const records::ValveTrainInfo& info) {
+    records::SampleProcessor::Settings s;
     s.encoderResolution = info.EncoderResolution;
     s.pointsDrop = info.NumberPointsDrop;
     s.cyclesToAverage = info.NumberCyclesToAverage;
@@ -35,7 +35,7 @@ testdata::SampleProcessor::Settings ProcessingOf(const testdata::ValveTrainInfo&
     return s;
 }
 
-int16_t StepRPM(const testdata::ValveTrainConfiguration& cfg, int i) {
+int16_t StepRPM(const records::ValveTrainConfiguration& cfg, int i) {
     return i >= 1 && i < static_cast<int>(cfg.stepRPM.size()) ? cfg.stepRPM[static_cast<size_t>(i)] : 0;
 }
 }  // namespace
@@ -98,7 +98,7 @@ void TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
         hooks_.AcquireEncoderSamples ? hooks_.AcquireEncoderSamples(count, channel) : std::vector<int16_t>{};
     st_.AnalogValues.assign(static_cast<size_t>(count) + 1, 0.0f);
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(raw.size()); ++i)
-        st_.AnalogValues[static_cast<size_t>(i)] = testdata::CountFromRawWord(raw[static_cast<size_t>(i)]);
+        st_.AnalogValues[static_cast<size_t>(i)] = records::CountFromRawWord(raw[static_cast<size_t>(i)]);
     const bool goOn = !drive_.StopDriveRequest() || ValveTrainOnlyNoDrive;
     const auto s = ProcessingOf(info);
     if (count >= kMinimumSamples && goOn) {
@@ -128,14 +128,14 @@ bool TestRunSubsystem::SaveValveTrainFile() {
         DebugMessage(QStringLiteral("End Save ValveTrain"), 2);
         return false;
     }
-    const testdata::CheckInfo check = hooks_.CheckInfo ? hooks_.CheckInfo(false) : testdata::CheckInfo{};
-    testdata::ValveTrainFile file =
-        testdata::ValveTrainFileOfTest(ValveTrain().info, check, ValveTrain().stepRPM, st_.ValveTrainData,
+    const records::CheckInfo check = hooks_.CheckInfo ? hooks_.CheckInfo(false) : records::CheckInfo{};
+    records::ValveTrainFile file =
+        records::ValveTrainFileOfTest(ValveTrain().info, check, ValveTrain().stepRPM, st_.ValveTrainData,
                                        st_.ValveTrainVelocityData, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
     DebugMessage(QStringLiteral("2"), 2);
     const QString path = QDir(LastValveTrainDataDirectory).filePath(TestFileName);
     QString error;
-    const bool written = testdata::WriteValveTrainFile(path, file, &error);
+    const bool written = records::WriteValveTrainFile(path, file, &error);
     DebugMessage(QStringLiteral("5"), 2);
     if (written) {
         if (hooks_.ShowDataFolder) hooks_.ShowDataFolder(LastValveTrainDataDirectory);

@@ -76,7 +76,7 @@ void frmValveTrainToolbox::InitializeToolBox() {
     const auto& info = runs_.ValveTrain().info;
     RPM->setValue(StepText(i).toDouble());
     Baseline->setValue(StepText(1).toDouble());
-    if (info.ConfigType != testdata::NormalTest) {
+    if (info.ConfigType != records::NormalTest) {
         btnNext->setText(StepText(info.NumberOfSteps));
         btnPrev->setText(QStringLiteral("0"));
     } else {
@@ -101,7 +101,7 @@ void frmValveTrainToolbox::NextRPM() {
     if (st.ValveTrainStepIndex + 1 > ToolBoxNumberOfSteps) return;
     SetStepButtons(false);
     ++st.ValveTrainStepIndex;
-    if (runs_.ValveTrain().info.ConfigType != testdata::NormalTest) {
+    if (runs_.ValveTrain().info.ConfigType != records::NormalTest) {
         RPM->setValue(StepText(ToolBoxNumberOfSteps).toDouble());
         btnNext->setText(StepText(ToolBoxNumberOfSteps));
     } else {

@@ -19,9 +19,9 @@ constexpr double kZeroAt = 500;
 constexpr double kLiftSpan = 4500;
 
 // The average of n rows from first, rounded down.
-float RowAverage(const testdata::Trace& t, int first, int n) {
+float RowAverage(const records::Trace& t, int first, int n) {
     double sum = 0;
-    for (int i = first; i < first + n; ++i) sum += t[static_cast<size_t>(std::clamp(i, 0, testdata::kDegreeRows - 1))];
+    for (int i = first; i < first + n; ++i) sum += t[static_cast<size_t>(std::clamp(i, 0, records::kDegreeRows - 1))];
     return static_cast<float>(std::floor(sum / n));
 }
 }  // namespace
@@ -82,7 +82,7 @@ void VTTrace::SetLabelColours(uint32_t back, uint32_t grid) {
     }
 }
 
-void VTTrace::LoadValveTrainProperties(const testdata::ValveTrainInfo& info) {
+void VTTrace::LoadValveTrainProperties(const records::ValveTrainInfo& info) {
     if (!chart_) return;
     chart_->setNumChannels(3);
     const int32_t colours[3] = {info.BaselineColor, info.DataLineColor, info.DeltaLineColor};
@@ -101,19 +101,19 @@ void VTTrace::LoadValveTrainProperties(const testdata::ValveTrainInfo& info) {
 }
 
 void VTTrace::UpdateLiftLabels(bool delta, float yMax) {
-    const QStringList texts = testdata::LiftScaleLabels(delta, yMax);
+    const QStringList texts = records::LiftScaleLabels(delta, yMax);
     for (int k = 0; k < kLabelCount && k < texts.size(); ++k)
         if (labels_[static_cast<size_t>(k)]) labels_[static_cast<size_t>(k)]->setText(texts.at(k));
 }
 
 void VTTrace::UpdateVelocityLabels(float yMax) {
-    const QStringList texts = testdata::VelocityScaleLabels(false, yMax);
+    const QStringList texts = records::VelocityScaleLabels(false, yMax);
     for (int k = 0; k < kLabelCount && k < texts.size(); ++k)
         if (labels_[static_cast<size_t>(k)]) labels_[static_cast<size_t>(k)]->setText(texts.at(k));
 }
 
-void VTTrace::DrawValveTrainTrace(bool baselineTrace, const testdata::ValveTrainInfo& info,
-                                  const testdata::Trace& baselineDisplay, const testdata::Trace& averaged,
+void VTTrace::DrawValveTrainTrace(bool baselineTrace, const records::ValveTrainInfo& info,
+                                  const records::Trace& baselineDisplay, const records::Trace& averaged,
                                   int16_t baselineSpan, int degreesAverageLowest, float travelScaleThreshold) {
     if (chart_) {
         chart_->setFullScaleLow(0);
@@ -122,7 +122,7 @@ void VTTrace::DrawValveTrainTrace(bool baselineTrace, const testdata::ValveTrain
     const float yMax = info.TotalTravel > travelScaleThreshold ? 1.6f : 0.9f;
     if (baselineSpan == 0) return;
     const float scale = (info.TotalTravel / yMax * static_cast<float>(kLiftSpan)) / static_cast<float>(baselineSpan);
-    const int last = testdata::BoundedResolution(info.EncoderResolution) - 1;
+    const int last = records::BoundedResolution(info.EncoderResolution) - 1;
     if (last < 0) return;
     baselineMin_ = 4096;
     stepMin_ = 4096;
@@ -155,14 +155,14 @@ void VTTrace::DrawValveTrainTrace(bool baselineTrace, const testdata::ValveTrain
     FinishDrawing();
 }
 
-void VTTrace::DrawValveTrainTraceVelocity(bool baselineTrace, const testdata::ValveTrainInfo& info,
-                                          const testdata::SampleArray& velocity, int stepIndex) {
+void VTTrace::DrawValveTrainTraceVelocity(bool baselineTrace, const records::ValveTrainInfo& info,
+                                          const records::SampleArray& velocity, int stepIndex) {
     UpdateVelocityLabels(info.VelHighLimit);
     if (!chart_) return;
     chart_->setFullScaleLow(info.VelLowLimit);
     chart_->setFullScaleHigh(info.VelHighLimit);
     const float r = info.VelHighLimit - info.VelLowLimit;
-    const int last = testdata::BoundedResolution(info.EncoderResolution) - 1;
+    const int last = records::BoundedResolution(info.EncoderResolution) - 1;
     chart_->Clear();
     chart_->setPlotColor(static_cast<uint32_t>(info.GraphBackColor));
     chart_->setBackColor(static_cast<uint32_t>(info.GraphBackColor));

@@ -1,8 +1,8 @@
 #pragma once
 // The valve-train page's live graph: the strip chart with the baseline and the step trace (or the
 // velocity traces), its ten scale labels, and its layout in the page.
-#include "testdata/valvetrainanalysis.h"
-#include "testdata/valvetraininfo.h"
+#include "records/valvetrainanalysis.h"
+#include "records/valvetraininfo.h"
 #include "platform/display/strip.h"
 
 #include <QObject>
@@ -22,15 +22,15 @@ public:
     ~VTTrace() override;
 
     // Traces and colours from the configuration.
-    void LoadValveTrainProperties(const testdata::ValveTrainInfo& info);
+    void LoadValveTrainProperties(const records::ValveTrainInfo& info);
     // Displacement: the baseline alone, or the baseline and the step, both from the baseline's zero.
     // Does nothing but set the range while the baseline has no span yet.
-    void DrawValveTrainTrace(bool baselineTrace, const testdata::ValveTrainInfo& info,
-                             const testdata::Trace& baselineDisplay, const testdata::Trace& averaged,
+    void DrawValveTrainTrace(bool baselineTrace, const records::ValveTrainInfo& info,
+                             const records::Trace& baselineDisplay, const records::Trace& averaged,
                              int16_t baselineSpan, int degreesAverageLowest, float travelScaleThreshold);
     // Velocity: column 0 and the current step's column of the velocity samples.
-    void DrawValveTrainTraceVelocity(bool baselineTrace, const testdata::ValveTrainInfo& info,
-                                     const testdata::SampleArray& velocity, int stepIndex);
+    void DrawValveTrainTraceVelocity(bool baselineTrace, const records::ValveTrainInfo& info,
+                                     const records::SampleArray& velocity, int stepIndex);
     // The ten labels of the live graph: a lift scale (ninths, or fifths for a delta) or a velocity one.
     void UpdateLiftLabels(bool delta, float yMax);
     void UpdateVelocityLabels(float yMax);

@@ -6,7 +6,7 @@
 
 class QTreeWidget;
 
-namespace testdata {
+namespace records {
 struct CheckInfo;
 }
 
@@ -21,7 +21,7 @@ public:
     // Copies one record into another (the navigation bar's record switches).
     virtual void CopyRecord(Record /*from*/, Record /*to*/) {}
     // A record, for the data file writers (nullptr while no subsystem provides them).
-    virtual const testdata::CheckInfo* RecordOf(Record) const { return nullptr; }
+    virtual const records::CheckInfo* RecordOf(Record) const { return nullptr; }
     virtual void ClearCheckInfoScreen() {}
     virtual void CheckChangesCheckInfo() {}
     virtual void LoadCheckInfoFolders() {}
@@ -32,7 +32,7 @@ public:
     virtual bool ShowSaveTestInfo(bool /*cycleTest*/) { return false; }
     // The database page's list of an opened test's check info: 43 rows in key order, row
     // selectedIndex (from 1) selected when it is 1 or more.
-    virtual void UpdateCheckInfoList(QTreeWidget* /*list*/, const testdata::CheckInfo& /*record*/,
+    virtual void UpdateCheckInfoList(QTreeWidget* /*list*/, const records::CheckInfo& /*record*/,
                                      int /*selectedIndex*/) {}
 };
 

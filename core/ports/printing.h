@@ -2,7 +2,7 @@
 // Port of printing and reports (reports/): every "Print..." of the pages. The pages hand over what
 // they show (list rows, tree texts, the options on screen, the open test document and its view);
 // printing reads it and writes nothing back. The default prints nothing.
-#include "testdata/testdocument.h"
+#include "records/testdocument.h"
 
 #include <QList>
 #include <QPair>
@@ -76,8 +76,8 @@ public:
     virtual void PrintValveTrainConfigurations(const ValveTrainConfigurationListing&) {}
 
     // The analysis reports of the test document open on the database page, through the print dialog.
-    virtual void PrintCycle(const testdata::TestDocument&, const CycleView&) {}
-    virtual void PrintValveTrain(const testdata::TestDocument&, const ValveTrainView&) {}
+    virtual void PrintCycle(const records::TestDocument&, const CycleView&) {}
+    virtual void PrintValveTrain(const records::TestDocument&, const ValveTrainView&) {}
 
     // "Print Setup...": the printer dialog; the printer chosen there serves every later print.
     virtual void PrintSetup() {}

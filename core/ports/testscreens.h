@@ -6,7 +6,7 @@
 #include <vector>
 
 class QWidget;
-namespace testdata {
+namespace records {
 class ControlArray;
 }
 
@@ -31,8 +31,8 @@ public:
     virtual void UnloadToolBox() {}
     // The screen in use (records 1 to ControlCount(); cycle data files store it) and the designer's
     // copy (the database page loads a data file's records into it); nullptr without screens.
-    virtual testdata::ControlArray* ActiveControls() { return nullptr; }
-    virtual testdata::ControlArray* WorkingControls() { return nullptr; }
+    virtual records::ControlArray* ActiveControls() { return nullptr; }
+    virtual records::ControlArray* WorkingControls() { return nullptr; }
     virtual int ControlCount() const { return 0; }
     // The screen holds a strip chart (the cycle test collects data only then).
     virtual bool StripChartOnScreen() const { return false; }

@@ -20,8 +20,8 @@
 using namespace screens::properties;
 using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
 using screens::StripChartFrame;
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 TEST(RPMGraphPage, LoadsPreviewsAndApplies) {
     DialogFixture f;

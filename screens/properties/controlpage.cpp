@@ -18,16 +18,16 @@
 
 namespace screens::properties {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 constexpr int kFlash = 1;
 QString Whole(const QString& text) { return QString::number(static_cast<int64_t>(vb::RoundHalfEven(vb::Val(text)))); }
 }  // namespace
 
-bool ControlPage::IsLight() const { return testdata::IsPilotLight(testdata::KindOf(frame_.Kind())); }
-bool ControlPage::IsSwitchKind() const { return testdata::IsSwitch(testdata::KindOf(frame_.Kind())); }
+bool ControlPage::IsLight() const { return records::IsPilotLight(records::KindOf(frame_.Kind())); }
+bool ControlPage::IsSwitchKind() const { return records::IsSwitch(records::KindOf(frame_.Kind())); }
 
 ColorBox* ControlPage::Box(int colorIndex) const {
     const std::array<ColorBox*, 6> boxes = {picControlLow,    picControlAlarm,    picControlHigh,
@@ -88,11 +88,11 @@ void ControlPage::Build(QWidget* general, QWidget*, QWidget* preview) {
     if (IsSwitchKind()) {
         SetupButtonCombos();
     } else {
-        cmbControlSignal->addItems(testdata::PilotLightSignalTexts());
+        cmbControlSignal->addItems(records::PilotLightSignalTexts());
         cmbControlSignal->setCurrentIndex(0);
-        for (size_t k = 0; k < 3; ++k) RefillList(cmbBehavior[k], testdata::PilotLightBehaviorTexts());
+        for (size_t k = 0; k < 3; ++k) RefillList(cmbBehavior[k], records::PilotLightBehaviorTexts());
     }
-    for (QComboBox* action : cmbControlAction) RefillList(action, testdata::AlarmActionTexts());
+    for (QComboBox* action : cmbControlAction) RefillList(action, records::AlarmActionTexts());
 
     // The handlers.
     for (size_t k = 0; k < 3; ++k) {
@@ -115,7 +115,7 @@ void ControlPage::Build(QWidget* general, QWidget*, QWidget* preview) {
     });
     connect(cmbControlType, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0) return;
-        RefillList(cmbControlVoltage, testdata::VoltageRangeTexts(i));
+        RefillList(cmbControlVoltage, records::VoltageRangeTexts(i));
         frame_.MarkChanged();
     });
     connect(cmbControlVoltage, &QComboBox::currentIndexChanged, this, [this] { frame_.MarkChanged(); });
@@ -128,7 +128,7 @@ void ControlPage::Build(QWidget* general, QWidget*, QWidget* preview) {
         });
     for (int i = 0; i < 6; ++i)
         connect(Box(i), &ColorBox::doubleClicked, this, [this, i] { PickPaletteColour(Box(i)); });
-    if (IsLight()) RefillList(cmbControlType, testdata::SignalTypeTexts());  // fills the voltage list
+    if (IsLight()) RefillList(cmbControlType, records::SignalTypeTexts());  // fills the voltage list
 }
 
 void ControlPage::SetupButtonCombos() {
@@ -141,7 +141,7 @@ void ControlPage::SetupButtonCombos() {
     for (QWidget* w : std::initializer_list<QWidget*>{cmbBehavior[1], z[32], cmbBehavior[2], z[34], z[48], z[57],
                                                       cmbControlAction[0], cmbControlAction[1], cmbControlAction[2]})
         w->hide();
-    if (testdata::KindOf(frame_.Kind()) == ControlKind::Toggle) {
+    if (records::KindOf(frame_.Kind()) == ControlKind::Toggle) {
         for (QWidget* w : std::initializer_list<QWidget*>{z[17], picControlLow, z[22], picControlHigh}) w->hide();
     } else {
         z[17]->setText(QStringLiteral("Off Color:"));
@@ -149,8 +149,8 @@ void ControlPage::SetupButtonCombos() {
         z[22]->setText(QStringLiteral("On Color:"));
         picControlHigh->move(txtControlLowValue->pos());
     }
-    cmbControlSignal->addItems(testdata::SwitchOutputTexts());
-    cmbBehavior[0]->addItems(testdata::SwitchBehaviorTexts());
+    cmbControlSignal->addItems(records::SwitchOutputTexts());
+    cmbBehavior[0]->addItems(records::SwitchBehaviorTexts());
     cmbBehavior[0]->resize(cmbBehavior[0]->width() + common::TwipsToPixels(200), cmbBehavior[0]->height());
     cmbBehavior[0]->setCurrentIndex(0);
 }
@@ -196,7 +196,7 @@ void ControlPage::Load(const ControlInfo& r) {
         cmbBehavior[0]->setCurrentIndex(r.Behavior0);
         picControlLow->SetColor(static_cast<uint32_t>(r.ButtonColor));
         picControlHigh->SetColor(static_cast<uint32_t>(r.OnColor));
-        if (testdata::KindOf(frame_.Kind()) == ControlKind::Toggle) ShowPicture(ImagePath(frame_.Env(), QStringLiteral("ToggleL.bmp")));
+        if (records::KindOf(frame_.Kind()) == ControlKind::Toggle) ShowPicture(ImagePath(frame_.Env(), QStringLiteral("ToggleL.bmp")));
         else ShowPicture(ParseControlColor(0, true));
         for (int i = 3; i < 6; ++i) Box(i)->hide();
         frame_.Slider().SetupSliderMinMax(0, 1);
@@ -279,7 +279,7 @@ void ControlPage::ChangeControlColor() {
 }
 
 void ControlPage::SliderScrolled(int v) {
-    if (testdata::KindOf(frame_.Kind()) == ControlKind::Toggle) {
+    if (records::KindOf(frame_.Kind()) == ControlKind::Toggle) {
         ShowPicture(ImagePath(frame_.Env(), v == 0 ? QStringLiteral("ToggleL.bmp") : QStringLiteral("ToggleR.bmp")));
         return;
     }
@@ -320,7 +320,7 @@ QString ControlPage::Validate() const {
     return QString();
 }
 
-void ControlPage::KeepPicture(testdata::FixedField& field, const QString& name) const {
+void ControlPage::KeepPicture(records::FixedField& field, const QString& name) const {
     // A colour outside the palette names no picture: the stored one stays.
     if (!name.isEmpty()) field = name;
 }

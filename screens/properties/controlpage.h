@@ -20,10 +20,10 @@ public:
     using KindPage::KindPage;
 
     void Build(QWidget* general, QWidget* special, QWidget* preview) override;
-    void Load(const testdata::ControlInfo& r) override;
+    void Load(const records::ControlInfo& r) override;
     QString Validate() const override;
-    void Store(testdata::ControlInfo& r) const override;
-    void ApplyLive(const testdata::ControlInfo& r, const LiveItem& live) override;
+    void Store(records::ControlInfo& r) const override;
+    void ApplyLive(const records::ControlInfo& r, const LiveItem& live) override;
     void SliderScrolled(int v) override;
     bool UsesFlashTimer() const override { return true; }
     void FlashTick() override;
@@ -73,7 +73,7 @@ private:
     void PickPaletteColour(ColorBox* box);
     // The band of the slider's value: 0 to 2, or -1 for none (or another signal item).
     int SliderBand();
-    void KeepPicture(testdata::FixedField& field, const QString& name) const;
+    void KeepPicture(records::FixedField& field, const QString& name) const;
 
     QString shown_;
 };

@@ -13,7 +13,7 @@
 
 using namespace screens::properties;
 using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
-using testdata::ControlInfo;
+using records::ControlInfo;
 
 namespace {
 QString FileOf(const QString& path) { return QFileInfo(path).fileName(); }

@@ -23,8 +23,8 @@
 
 namespace screens::properties {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 int Px(double twips) { return common::TwipsToPixels(twips); }
@@ -124,14 +124,14 @@ void frmProperties::SelectTab(int selected) {
 
 bool frmProperties::LoadItem(const QString& editControlType, int editControlIndex) {
     // Only an item that exists: its record, its container, and its display element where its kind has one.
-    const ControlKind kind = testdata::KindOf(editControlType);
+    const ControlKind kind = records::KindOf(editControlType);
     if (kind == ControlKind::Unknown || page_) return false;
     if (editControlIndex < 1 || editControlIndex > state_.WorkingControls.Count()) return false;
     const ControlInfo& record = state_.WorkingControls(editControlIndex);
-    if (testdata::KindOf(record) != kind) return false;
+    if (records::KindOf(record) != kind) return false;
     ContainerDragSize* box = items_.Container(editControlIndex);
     if (!box) return false;
-    if (testdata::HasDisplayElement(kind) && !items_.Element(kind, box->ChildIndex())) return false;
+    if (records::HasDisplayElement(kind) && !items_.Element(kind, box->ChildIndex())) return false;
 
     kind_ = editControlType;
     index_ = editControlIndex;
@@ -149,7 +149,7 @@ bool frmProperties::LoadItem(const QString& editControlType, int editControlInde
     changed_ = false;
     btnApply->setEnabled(false);
     loading_ = false;
-    setWindowTitle(testdata::KindCaption(kind) + QStringLiteral(" Properties"));
+    setWindowTitle(records::KindCaption(kind) + QStringLiteral(" Properties"));
     return true;
 }
 
@@ -169,8 +169,8 @@ void frmProperties::MarkChanged() {
 LiveItem frmProperties::FindLiveItem() const {
     LiveItem live;
     live.box = items_.Container(index_);
-    const ControlKind kind = testdata::KindOf(kind_);
-    if (live.box && testdata::HasDisplayElement(kind)) live.element = items_.Element(kind, live.box->ChildIndex());
+    const ControlKind kind = records::KindOf(kind_);
+    if (live.box && records::HasDisplayElement(kind)) live.element = items_.Element(kind, live.box->ChildIndex());
     return live;
 }
 

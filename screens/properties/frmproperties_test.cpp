@@ -21,7 +21,7 @@
 using namespace screens::properties;
 using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
 using screens::StripChartFrame;
-using testdata::ControlKind;
+using records::ControlKind;
 
 TEST(PropertiesDialog, OpensOnlyForAnItemThatExists) {
     DialogFixture f;

@@ -19,8 +19,8 @@
 
 namespace screens::properties {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 constexpr double kCaptionWidth = 1035, kField = 1095, kRow = 345;
@@ -32,7 +32,7 @@ bool IsBar(ControlKind k) { return k == ControlKind::Prog1 || k == ControlKind::
 QString Decimal(int32_t v) { return QString::number(v); }
 }  // namespace
 
-ControlKind GaugePage::KindNow() const { return testdata::KindOf(frame_.Kind()); }
+ControlKind GaugePage::KindNow() const { return records::KindOf(frame_.Kind()); }
 
 void GaugePage::Build(QWidget* general, QWidget*, QWidget* preview) {
     BuildPage(general);
@@ -40,14 +40,14 @@ void GaugePage::Build(QWidget* general, QWidget*, QWidget* preview) {
     Connect();
     // The lists, each on its first entry.
     const ControlKind kind = KindNow();
-    QStringList sources = testdata::SignalSourceTexts();
+    QStringList sources = records::SignalSourceTexts();
     if (kind != ControlKind::Text) sources.removeLast();
     RefillList(cmbSignal, sources);
-    RefillList(cmbType, testdata::SignalTypeTexts());
-    RefillList(cmbLowAlarm, testdata::AlarmActionTexts());
-    RefillList(cmbHighAlarm, testdata::AlarmActionTexts());
-    RefillList(cmbInvert, testdata::YesNoTexts());
-    RefillList(cmbOrientation, testdata::OrientationTexts());
+    RefillList(cmbType, records::SignalTypeTexts());
+    RefillList(cmbLowAlarm, records::AlarmActionTexts());
+    RefillList(cmbHighAlarm, records::AlarmActionTexts());
+    RefillList(cmbInvert, records::YesNoTexts());
+    RefillList(cmbOrientation, records::OrientationTexts());
 }
 
 void GaugePage::BuildPage(QWidget* general) {
@@ -123,7 +123,7 @@ void GaugePage::Connect() {
         });
     connect(cmbType, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0) return;
-        RefillList(cmbVoltage, testdata::VoltageRangeTexts(i));
+        RefillList(cmbVoltage, records::VoltageRangeTexts(i));
         frame_.MarkChanged();
     });
     for (QComboBox* plain : {cmbVoltage, cmbLowAlarm, cmbHighAlarm, cmbInvert})

@@ -28,11 +28,11 @@ public:
     using KindPage::KindPage;
 
     void Build(QWidget* general, QWidget* special, QWidget* preview) override;
-    void Load(const testdata::ControlInfo& r) override;
+    void Load(const records::ControlInfo& r) override;
     void AfterLoad() override;
     QString Validate() const override;
-    void Store(testdata::ControlInfo& r) const override;
-    void ApplyLive(const testdata::ControlInfo& r, const LiveItem& live) override;
+    void Store(records::ControlInfo& r) const override;
+    void ApplyLive(const records::ControlInfo& r, const LiveItem& live) override;
     void SliderScrolled(int v) override;
 
     // Enables or disables the scale and band fields (a counter signal fixes them).
@@ -91,7 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    testdata::ControlKind KindNow() const;
+    records::ControlKind KindNow() const;
     void BuildPage(QWidget* general);
     void BuildPreviews(QWidget* preview);
     void Connect();
@@ -103,7 +103,7 @@ private:
     // The band colour of v (picHigh, picAlarm, picLow), or nothing below the low value.
     const ColorBox* BandBox(double v) const;
     // A record holding the page as the previews show it (lenient numbers).
-    testdata::ControlInfo PreviewRecord() const;
+    records::ControlInfo PreviewRecord() const;
     int SliderTicks(bool largeFromSteps);
 
     QPoint lowPicture_, highPicture_, alarmPicture_;  // design positions (pixels)

@@ -17,8 +17,8 @@
 
 using namespace screens::properties;
 using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 void SetBands(GaugePage& p, const char* low, const char* lowAlarm, const char* highAlarm, const char* high) {
@@ -105,7 +105,7 @@ TEST(GaugePage, ApplyWritesEveryKindsRecordAndLiveItem) {
         EXPECT_EQ(std::vector<int32_t>({r.LowValue, r.LowAlarm, r.HighAlarm, r.HighValue}),
                   std::vector<int32_t>({-5, 100, 2000, 2500})) << c.kind;
         EXPECT_EQ(r.NormalColor, 0x00FF00) << c.kind;
-        EXPECT_EQ(f.items.Element(testdata::KindOf(QLatin1String(c.kind)), f.items.Container(i)->ChildIndex())->toolTip(),
+        EXPECT_EQ(f.items.Element(records::KindOf(QLatin1String(c.kind)), f.items.Container(i)->ChildIndex())->toolTip(),
                   QStringLiteral("Channel: 3 - Low Value: -5 - Low Alarm: 100 - High Alarm: 2000 - High Value: 2500"))
             << c.kind;
         c.check(f, i);

@@ -20,8 +20,8 @@
 
 namespace screens::properties {
 
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 namespace {
 int Px(double twips) { return common::TwipsToPixels(twips); }

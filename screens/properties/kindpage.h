@@ -2,7 +2,7 @@
 // One kind's share of the properties dialog: its pages and preview, how they are filled from the
 // item's record, how they check and store the edits, and how the item on the screen takes them.
 #include "screens/screenenv.h"
-#include "testdata/controlinfo.h"
+#include "records/controlinfo.h"
 
 #include <QObject>
 #include <QString>
@@ -48,13 +48,13 @@ public:
     // and fills its lists.
     virtual void Build(QWidget* general, QWidget* special, QWidget* preview) = 0;
     // Fills the page and the preview from the record (the frame holds the loading flag).
-    virtual void Load(const testdata::ControlInfo& r) = 0;
+    virtual void Load(const records::ControlInfo& r) = 0;
     // Empty when every field can be stored; else the message naming the first that cannot.
     virtual QString Validate() const { return QString(); }
     // Writes the page into the record; runs only after Validate found nothing.
-    virtual void Store(testdata::ControlInfo& r) const = 0;
+    virtual void Store(records::ControlInfo& r) const = 0;
     // Gives the live item the stored record.
-    virtual void ApplyLive(const testdata::ControlInfo& r, const LiveItem& live) = 0;
+    virtual void ApplyLive(const records::ControlInfo& r, const LiveItem& live) = 0;
     // The operator moved the preview slider.
     virtual void SliderScrolled(int /*v*/) {}
     // The dialog's timers: the flash timer (500 ms) and the strip-chart timer (1 ms).

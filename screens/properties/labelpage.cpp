@@ -15,7 +15,7 @@
 
 namespace screens::properties {
 
-using testdata::ControlInfo;
+using records::ControlInfo;
 
 QString FontSummary(const QString& name, float size, bool bold, bool italic) {
     QString s = name + QStringLiteral(", ") + vb::SingleText(size);

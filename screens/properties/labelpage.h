@@ -34,9 +34,9 @@ public:
     using KindPage::KindPage;
 
     void Build(QWidget* general, QWidget* special, QWidget* preview) override;
-    void Load(const testdata::ControlInfo& r) override;
-    void Store(testdata::ControlInfo& r) const override;
-    void ApplyLive(const testdata::ControlInfo& r, const LiveItem& live) override;
+    void Load(const records::ControlInfo& r) override;
+    void Store(records::ControlInfo& r) const override;
+    void ApplyLive(const records::ControlInfo& r, const LiveItem& live) override;
 
     // The sample brought up to date with the text, the font dialog's name and size and the colours.
     void UpdateLabel();

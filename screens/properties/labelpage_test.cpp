@@ -18,8 +18,8 @@
 
 using namespace screens::properties;
 using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
-using testdata::ControlInfo;
-using testdata::ControlKind;
+using records::ControlInfo;
+using records::ControlKind;
 
 TEST(LabelPage, LoadsEditsAndApplies) {
     DialogFixture f;

@@ -37,9 +37,9 @@ struct DialogFixtureOf {
         EXPECT_TRUE(d->LoadItem(kind, i)) << kind.toStdString();
         return d;
     }
-    testdata::ControlInfo& Record(int i) { return state.WorkingControls(i); }
+    records::ControlInfo& Record(int i) { return state.WorkingControls(i); }
     template <typename T>
-    T* Live(testdata::ControlKind kind, int i) {
+    T* Live(records::ControlKind kind, int i) {
         return items.ElementAs<T>(kind, items.Container(i)->ChildIndex());
     }
 

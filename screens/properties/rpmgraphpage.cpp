@@ -13,7 +13,7 @@
 
 namespace screens::properties {
 
-using testdata::ControlInfo;
+using records::ControlInfo;
 
 namespace {
 constexpr double kFieldLeft = 1305;

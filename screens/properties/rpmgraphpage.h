@@ -17,10 +17,10 @@ public:
     using KindPage::KindPage;
 
     void Build(QWidget* general, QWidget* special, QWidget* preview) override;
-    void Load(const testdata::ControlInfo& r) override;
+    void Load(const records::ControlInfo& r) override;
     QString Validate() const override;
-    void Store(testdata::ControlInfo& r) const override;
-    void ApplyLive(const testdata::ControlInfo& r, const LiveItem& live) override;
+    void Store(records::ControlInfo& r) const override;
+    void ApplyLive(const records::ControlInfo& r, const LiveItem& live) override;
     void SliderScrolled(int v) override;
 
     // The page onto the preview graph, and the change mark.

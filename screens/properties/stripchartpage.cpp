@@ -18,11 +18,11 @@
 
 namespace screens::properties {
 
-using testdata::ControlInfo;
+using records::ControlInfo;
 
 namespace {
 constexpr int kMaxSignals = 14;
-QString Trim(const testdata::FixedField& f) { return f.Trimmed().trimmed(); }
+QString Trim(const records::FixedField& f) { return f.Trimmed().trimmed(); }
 
 // The ten fields of data set k.
 void CopyDataSet(const ControlInfo& from, ControlInfo& to, int k) {
@@ -47,17 +47,17 @@ void StripChartPage::Build(QWidget* general, QWidget* special, QWidget* preview)
     PlaceTwips(picStripChart, 0, 0, 5190, 3780);
     connect(picStripChart, &StripChartFrame::DblClick, this, [this] { ChangeStripChartLabels(true); });
 
-    RefillList(cmbXTic, testdata::TicPlacementTexts());
+    RefillList(cmbXTic, records::TicPlacementTexts());
     cmbXTic->setCurrentIndex(1);
-    RefillList(cmbYTic, testdata::TicPlacementTexts());
+    RefillList(cmbYTic, records::TicPlacementTexts());
     cmbYTic->setCurrentIndex(1);
     for (int n = 1; n <= kMaxSignals; ++n) cmbNumSignals->addItem(QString::number(n));
     cmbNumSignals->setCurrentIndex(-1);
-    RefillList(cmbSCspcSignal, testdata::StripSignalTexts());
-    RefillList(cmbSCspcInvert, testdata::YesNoTexts());
-    RefillList(cmbSCspcLineType, testdata::StripLineStyleTexts());
+    RefillList(cmbSCspcSignal, records::StripSignalTexts());
+    RefillList(cmbSCspcInvert, records::YesNoTexts());
+    RefillList(cmbSCspcLineType, records::StripLineStyleTexts());
     ConnectSpecial();
-    RefillList(cmbSCspcType, testdata::SignalTypeTexts());  // fills the voltage list
+    RefillList(cmbSCspcType, records::SignalTypeTexts());  // fills the voltage list
 }
 
 void StripChartPage::BuildGeneral(QWidget* general) {
@@ -170,7 +170,7 @@ void StripChartPage::ConnectSpecial() {
     connect(lstSCspcSigNum, &QListWidget::currentRowChanged, this, [this] {
         if (!showing_) UpdateSCspcListInfo();
     });
-    const auto storeIndex = [this](QComboBox* list, testdata::SetArray<int16_t> ControlInfo::*field) {
+    const auto storeIndex = [this](QComboBox* list, records::SetArray<int16_t> ControlInfo::*field) {
         connect(list, &QComboBox::currentIndexChanged, this, [this, field](int pos) {
             if (!Editing() || pos < 0) return;
             (SCspc.*field)(SCspcSignalIndex) = static_cast<int16_t>(pos);
@@ -184,7 +184,7 @@ void StripChartPage::ConnectSpecial() {
     storeIndex(cmbSCspcLineType, &ControlInfo::DataSetLineStyle);
     // A new type offers its own ranges, the first selected (stored unless a data set is only being shown).
     connect(cmbSCspcType, &QComboBox::currentIndexChanged, this, [this](int pos) {
-        if (pos >= 0) RefillList(cmbSCspcVoltage, testdata::VoltageRangeTexts(pos));
+        if (pos >= 0) RefillList(cmbSCspcVoltage, records::VoltageRangeTexts(pos));
     });
     connect(cmbSCspcLineType, &QComboBox::currentIndexChanged, this, [this] {
         if (Editing()) UpDateStripChartSpecial(SCspcSignalIndex, false);
@@ -196,7 +196,7 @@ void StripChartPage::ConnectSpecial() {
         ChangeStripChartLabels(false);
         frame_.MarkChanged();
     });
-    const auto numberBox = [this](QLineEdit* box, testdata::SetArray<float> ControlInfo::*field) {
+    const auto numberBox = [this](QLineEdit* box, records::SetArray<float> ControlInfo::*field) {
         connect(box, &QLineEdit::textChanged, this, [this, field](const QString& t) {
             if (!Editing()) return;
             if (!t.isEmpty()) {
@@ -241,7 +241,7 @@ void StripChartPage::Load(const ControlInfo& r) {
     cmbXTic->setCurrentIndex(r.TrackXTics);
     cmbYTic->setCurrentIndex(r.TrackYTics);
     cmbNumSignals->setCurrentIndex(std::clamp<int>(r.NumSignals, 1, kMaxSignals) - 1);
-    const int n = std::clamp<int>(r.NumSignals, 0, testdata::kDataSets);
+    const int n = std::clamp<int>(r.NumSignals, 0, records::kDataSets);
     for (int k = 1; k <= n; ++k) CopyDataSet(r, SCspc, k);
     SCspcNumSignals = cmbNumSignals->currentIndex() + 1;
     ShowTexts(1);
@@ -279,7 +279,7 @@ void StripChartPage::UpdateSCspcListInfo() {
 
 void StripChartPage::LoadSCspcDefaults() {
     if (SCspcNumSignals >= SCspcSignalIndex) return;
-    for (int k = SCspcNumSignals + 1; k <= SCspcSignalIndex && k <= testdata::kDataSets; ++k) {
+    for (int k = SCspcNumSignals + 1; k <= SCspcSignalIndex && k <= records::kDataSets; ++k) {
         SCspc.DataSetDescription(k) = QStringLiteral("Signal %1").arg(k);
         SCspc.DataSetSignal(k) = 0;
         SCspc.DataSetType(k) = 0;

@@ -31,10 +31,10 @@ public:
     using KindPage::KindPage;
 
     void Build(QWidget* general, QWidget* special, QWidget* preview) override;
-    void Load(const testdata::ControlInfo& r) override;
+    void Load(const records::ControlInfo& r) override;
     QString Validate() const override;
-    void Store(testdata::ControlInfo& r) const override;
-    void ApplyLive(const testdata::ControlInfo& r, const LiveItem& live) override;
+    void Store(records::ControlInfo& r) const override;
+    void ApplyLive(const records::ControlInfo& r, const LiveItem& live) override;
     bool UsesStripTimer() const override { return true; }
     // One tick of the preview: a synthetic value appended to every channel.
     void StripTick() override;
@@ -81,7 +81,7 @@ public:
     display::Strip* StripChart() const;
 
     // The working copy: data sets 1 to 20 of a record (only the data-set fields are used).
-    testdata::ControlInfo SCspc;
+    records::ControlInfo SCspc;
     int SCspcSignalIndex = 0;
     int SCspcNumSignals = 0;
     int StripLabelIndex = 0;

@@ -19,7 +19,7 @@
 
 namespace screens::properties {
 
-using testdata::ControlInfo;
+using records::ControlInfo;
 
 namespace {
 constexpr uint32_t kInactiveBorder = 0x8000000B;
@@ -29,7 +29,7 @@ display::Strip* StripChartPage::StripChart() const { return picStripChart ? picS
 
 void StripChartPage::PutChannels(display::Strip& chart) const {
     chart.setNumChannels(cmbNumSignals->currentIndex() + 1);
-    const int n = std::min(chart.NumChannels(), testdata::kDataSets);
+    const int n = std::min(chart.NumChannels(), records::kDataSets);
     for (int c = 0; c < n; ++c) {
         chart.setChannel(c);
         chart.setChannelLineStyle(SCspc.DataSetLineStyle(c + 1));
@@ -65,7 +65,7 @@ void StripChartPage::UpDateStripChartSpecial(int i, bool clearList) {
             lstSCspcSigNum->addItem(QStringLiteral("Signal Number %1").arg(n));
         lstSCspcSigNum->setCurrentRow(-1);
     }
-    if (i >= 1 && i <= testdata::kDataSets) {
+    if (i >= 1 && i <= records::kDataSets) {
         cmbSCspcSignal->setCurrentIndex(SCspc.DataSetSignal(i));
         cmbSCspcType->setCurrentIndex(SCspc.DataSetType(i));
         cmbSCspcVoltage->setCurrentIndex(SCspc.DataSetVoltage(i));
@@ -88,7 +88,7 @@ void StripChartPage::UpdateStripChart() {
 
 void StripChartPage::ChangeStripChartLabels(bool changeLabel) {
     if (changeLabel) StripLabelIndex = StripLabelIndex + 1 <= StripChart()->NumChannels() ? StripLabelIndex + 1 : 1;
-    if (StripLabelIndex < 1 || StripLabelIndex > testdata::kDataSets) return;
+    if (StripLabelIndex < 1 || StripLabelIndex > records::kDataSets) return;
     // The scale as the live chart labels it.
     picStripChart->ShowScale(SCspc, StripLabelIndex);
 }

@@ -1,0 +1,270 @@
+#include "records/checkinfo.h"
+
+#include "common/vbtext.h"
+#include "platform/profile/profile.h"
+#include "records/binaryrecord.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace records {
+
+const char* const kCheckInfoSection = "Check Info";
+
+const std::array<const char*, 7> kCheckInfoCategoryNames = {
+    "General Information",       "Camshaft Information", "Valve Spring Information", "Rocker Arm Information",
+    "Cylinder Head Information", "Pushrod Information",  "Comments"};
+
+namespace {
+using C = CheckInfoCategory;
+// Text keys: the XML form has a default whatever the switch, the INI form none.
+#define TEXT_KEY(x) x, "", x, ""
+// Numeric keys: one default for both forms with the switch set; "1" (XML) or "" (INI) without it.
+#define NUM_KEY(x) x, x, "1", ""
+}  // namespace
+
+// clang-format off
+const std::array<CheckInfoField, kCheckInfoKeyCount> kCheckInfoFields = {{
+    {"TestNumber",           1, 50,    0, &CheckInfo::TestNumber,           "Test Number",                  C::General,      TEXT_KEY("Morvanel")},
+    {"ObjectOfTest",         2, 50,   50, &CheckInfo::ObjectOfTest,         "Object Of Test",               C::General,      TEXT_KEY("Test Engine")},
+    {"CamshaftNumber",       3, 30,  100, &CheckInfo::CamshaftNumber,       "Camshaft Number",              C::Camshaft,     TEXT_KEY("NP-20")},
+    {"DurationLashInt",      4, 20,  130, &CheckInfo::DurationLashInt,      "Intake Duration @ Lash",       C::Camshaft,     NUM_KEY("360")},
+    {"DurationLashExh",      5, 20,  150, &CheckInfo::DurationLashExh,      "Exhaust Duration @ Lash",      C::Camshaft,     NUM_KEY("360")},
+    {"Duration050Int",       6, 20,  170, &CheckInfo::Duration050Int,       "Intake Duration @ 050",        C::Camshaft,     NUM_KEY("380")},
+    {"Duration050Exh",       7, 20,  190, &CheckInfo::Duration050Exh,       "Exhaust Duration @ 050",       C::Camshaft,     NUM_KEY("380")},
+    {"LiftInt",              8, 20,  210, &CheckInfo::LiftInt,              "Intake Lift",                  C::Camshaft,     NUM_KEY("620")},
+    {"LiftExh",              9, 20,  230, &CheckInfo::LiftExh,              "Exhaust Lift",                 C::Camshaft,     NUM_KEY("620")},
+    {"LashInt",             10, 20,  250, &CheckInfo::LashInt,              "Intake Lash",                  C::Camshaft,     NUM_KEY("0.02")},
+    {"LashExh",             11, 20,  270, &CheckInfo::LashExh,              "Exhaust Lash",                 C::Camshaft,     NUM_KEY("0.02")},
+    {"ValveSpringNumber",   12, 30,  290, &CheckInfo::ValveSpringNumber,    "Valve Spring Number",          C::ValveSpring,  TEXT_KEY("NP-20")},
+    {"SpringRate",          13, 30, 1134, &CheckInfo::SpringRate,           "Valve Spring Rate",            C::ValveSpring,  NUM_KEY("500")},
+    {"InstalledHeightInt",  14, 20,  320, &CheckInfo::InstalledHeightInt,   "Intake Installed Height",      C::ValveSpring,  NUM_KEY("1.85")},
+    {"InstalledHeightExh",  15, 20,  340, &CheckInfo::InstalledHeightExh,   "Exhaust Installed Height",     C::ValveSpring,  NUM_KEY("1.85")},
+    {"InstalledPressureInt",16, 20,  360, &CheckInfo::InstalledPressureInt, "Intake Installed Pressure",    C::ValveSpring,  NUM_KEY("190")},
+    {"InstalledPressureExh",17, 20,  380, &CheckInfo::InstalledPressureExh, "Exhaust Installed Pressure",   C::ValveSpring,  NUM_KEY("190")},
+    {"OpenPressureInt",     18, 20,  400, &CheckInfo::OpenPressureInt,      "Intake Open Pressure",         C::ValveSpring,  NUM_KEY("350")},
+    {"OpenPressureExh",     19, 20,  420, &CheckInfo::OpenPressureExh,      "Exhaust Open Pressure",        C::ValveSpring,  NUM_KEY("350")},
+    {"RockerArms",          20, 30,  440, &CheckInfo::RockerArms,           "Rocker Arms",                  C::RockerArm,    TEXT_KEY("CORVEX")},
+    {"RockerStyle",         21, 30, 1104, &CheckInfo::RockerStyle,          "Rocker Style",                 C::RockerArm,    NUM_KEY("Standard")},
+    {"FulcrumLength",       22, 20, 1204, &CheckInfo::FulcrumLength,        "Fulcrum Length",               C::RockerArm,    NUM_KEY("1650")},
+    {"RatioInt",            23, 20,  470, &CheckInfo::RatioInt,             "Intake Ratio",                 C::RockerArm,    NUM_KEY("1.65")},
+    {"RatioExh",            24, 20,  490, &CheckInfo::RatioExh,             "Exhaust Ratio",                C::RockerArm,    NUM_KEY("1.65")},
+    {"CylinderHead",        25, 30,  510, &CheckInfo::CylinderHead,         "Cylinder Head",                C::CylinderHead, TEXT_KEY("HALVEN")},
+    {"ValveStemDiameter",   26, 20, 1164, &CheckInfo::ValveStemDiameter,    "Valve Stem Diameter",          C::CylinderHead, TEXT_KEY("1")},
+    {"Retainers",           27, 30,  540, &CheckInfo::Retainers,            "Retainers",                    C::CylinderHead, TEXT_KEY("CORVEX")},
+    {"Locks",               28, 30,  570, &CheckInfo::Locks,                "Locks",                        C::CylinderHead, TEXT_KEY("CORVEX")},
+    {"ValveDiameterInt",    29, 20,  600, &CheckInfo::ValveDiameterInt,     "Intake Valve Diameter",        C::CylinderHead, NUM_KEY("2.5")},
+    {"ValveDiameterExh",    30, 20,  620, &CheckInfo::ValveDiameterExh,     "Exhaust Valve Diameter",       C::CylinderHead, NUM_KEY("2.5")},
+    {"ValveLengthInt",      31, 20,  640, &CheckInfo::ValveLengthInt,       "Intake Valve Length",          C::CylinderHead, NUM_KEY("3.5")},
+    {"ValveLengthExh",      32, 20,  660, &CheckInfo::ValveLengthExh,       "Exhaust Valve Length",         C::CylinderHead, NUM_KEY("3.5")},
+    {"ValveWeightInt",      33, 20,  680, &CheckInfo::ValveWeightInt,       "Intake Valve Weight (grams)",  C::CylinderHead, NUM_KEY("250")},
+    {"ValveWeightExh",      34, 20,  700, &CheckInfo::ValveWeightExh,       "Exhaust Valve Weight (grams)", C::CylinderHead, NUM_KEY("250")},
+    {"PushRods",            35, 30,  720, &CheckInfo::PushRods,             "Pushrods",                     C::PushRod,      TEXT_KEY("VOSTRA 5/16")},
+    {"WallThickness",       36, 20, 1184, &CheckInfo::WallThickness,        "Wall Thickness",               C::PushRod,      NUM_KEY("80")},
+    {"DiameterInt",         37, 20,  750, &CheckInfo::DiameterInt,          "Intake Diameter",              C::PushRod,      NUM_KEY("0.375")},
+    {"DiameterExh",         38, 20,  770, &CheckInfo::DiameterExh,          "Exhaust Diameter",             C::PushRod,      NUM_KEY("0.375")},
+    {"LengthInt",           39, 20,  790, &CheckInfo::LengthInt,            "Intake Length",                C::PushRod,      NUM_KEY("8.65")},
+    {"LengthExh",           40, 20,  810, &CheckInfo::LengthExh,            "Exhaust Length",               C::PushRod,      NUM_KEY("8.65")},
+    {"PushRodWeightInt",    41, 20,  830, &CheckInfo::PushRodWeightInt,     "Intake Weight (grams)",        C::PushRod,      NUM_KEY("0")},
+    {"PushRodWeightExh",    42, 20,  850, &CheckInfo::PushRodWeightExh,     "Exhaust Weight (grams)",       C::PushRod,      NUM_KEY("0")},
+    {"Comments",            43, 234, 870, &CheckInfo::Comments,             "Comments",                     C::Comments,     TEXT_KEY("Comment")},
+}};
+// clang-format on
+#undef TEXT_KEY
+#undef NUM_KEY
+
+namespace {
+constexpr int kReservedOffset = 1224;
+
+// The fields in packed order (by offset).
+const std::array<const CheckInfoField*, kCheckInfoKeyCount>& PackedOrder()
+{
+    static const auto order = [] {
+        std::array<const CheckInfoField*, kCheckInfoKeyCount> o{};
+        for (int i = 0; i < kCheckInfoKeyCount; ++i)
+            o[i] = &kCheckInfoFields[i];
+        std::sort(o.begin(), o.end(), [](auto* a, auto* b) { return a->offset < b->offset; });
+        return o;
+    }();
+    return order;
+}
+}  // namespace
+
+CheckInfo::CheckInfo() : Reserved(kCheckInfoReservedSize, '\0')
+{
+    for (const auto& f : kCheckInfoFields)
+        this->*f.member = QString(f.width, QChar(0));
+}
+
+const CheckInfoField* CheckInfoFieldByKey(const QString& key)
+{
+    for (const auto& f : kCheckInfoFields)
+        if (key == QLatin1String(f.key))
+            return &f;
+    return nullptr;
+}
+
+const CheckInfoField* CheckInfoFieldByCaption(const QString& caption)
+{
+    for (const auto& f : kCheckInfoFields)
+        if (caption == QLatin1String(f.caption))
+            return &f;
+    return nullptr;
+}
+
+QList<const CheckInfoField*> CheckInfoFieldsOf(CheckInfoCategory category)
+{
+    QList<const CheckInfoField*> out;
+    for (const auto& f : kCheckInfoFields)
+        if (f.category == category)
+            out.append(&f);
+    return out;
+}
+
+QString CheckInfoDefault(const CheckInfoField& f, CheckInfoForm form, bool useDefaultCheckInfo)
+{
+    const char* d = form == CheckInfoForm::Xml ? (useDefaultCheckInfo ? f.xmlDefault : f.xmlCleared)
+                                               : (useDefaultCheckInfo ? f.iniDefault : f.iniCleared);
+    return QString::fromLatin1(d);
+}
+
+namespace {
+QString TrimSpaces(const QString& s)
+{
+    int b = 0, e = static_cast<int>(s.size());
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+}  // namespace
+
+void SetField(CheckInfo& ci, const CheckInfoField& f, const QString& text)
+{
+    ci.*f.member = vb::FixedText(text, f.width);
+}
+
+QString FieldText(const CheckInfo& ci, const CheckInfoField& f)
+{
+    const QString& s = ci.*f.member;
+    int b = 0, e = static_cast<int>(s.size());
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0); };
+    while (b < e && blank(s[b]))
+        ++b;
+    while (e > b && blank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+void ClearFields(CheckInfo& ci)
+{
+    for (const auto& f : kCheckInfoFields)
+        SetField(ci, f, QString());
+}
+
+void WritePacked(RecordWriter& w, const CheckInfo& ci)
+{
+    for (const CheckInfoField* f : PackedOrder())
+        w.Text(ci.*f->member, f->width, '\0');
+    w.Block(ci.Reserved, kCheckInfoReservedSize);
+}
+
+void ReadPacked(RecordReader& r, CheckInfo& ci)
+{
+    for (const CheckInfoField* f : PackedOrder())
+        ci.*f->member = r.Text(f->width);
+    ci.Reserved = r.Block(kCheckInfoReservedSize);
+}
+
+static_assert(kReservedOffset + kCheckInfoReservedSize == kCheckInfoPackedSize);
+
+QString IniValueReader::Read(const QString& section, const QString& key, const QString& def)
+{
+    QString value;
+    profile::GetPrivateProfileString(section, key, QString(), value, 1000, file_);
+    value = value.left(999);
+    if (value.isEmpty() && !def.isEmpty()) {
+        pending_.append({{section, key}, def});
+        value = def;
+    }
+    return value;
+}
+
+bool IniValueReader::Finish(QString* error)
+{
+    if (pending_.isEmpty())
+        return true;
+    QList<profile::ProfileWrite> writes;
+    for (const auto& p : pending_)
+        writes.append({p.first.first, p.first.second, p.second});
+    pending_.clear();
+    if (profile::WritePrivateProfileStrings(writes, file_))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write %1").arg(file_);
+    return false;
+}
+
+bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultCheckInfo, QString* error)
+{
+    const QString section = QString::fromLatin1(kCheckInfoSection);
+    IniValueReader reader(iniFile);
+    for (const auto& f : kCheckInfoFields)
+        SetField(ci, f, reader.Read(section, QString::fromLatin1(f.key),
+                                    CheckInfoDefault(f, CheckInfoForm::Ini, useDefaultCheckInfo)));
+    return reader.Finish(error);
+}
+
+bool WriteCheckInfoIni(const QString& iniFile, const CheckInfo& ci, QString* error)
+{
+    const QString section = QString::fromLatin1(kCheckInfoSection);
+    QList<profile::ProfileWrite> writes;
+    for (const auto& f : kCheckInfoFields)
+        // FieldText has no blank at either end; one made from a line break would be trimmed by the
+        // next read, so it is dropped here and a saved file saves again to the same bytes.
+        writes.append({section, QString::fromLatin1(f.key), TrimSpaces(IniLineValue(FieldText(ci, f)))});
+    if (profile::WritePrivateProfileStrings(writes, iniFile))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write %1").arg(iniFile);
+    return false;
+}
+
+QString IniLineValue(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return v;
+}
+
+bool MorvanelCheckInfoFile(const QString& fileName, bool* iniForm)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Two lines at most are needed; a huge first line is not read whole.
+    constexpr qint64 kMaxLine = 64 * 1024;
+    QByteArray first = file.readLine(kMaxLine);
+    if (first.isEmpty() || !first.endsWith('\n'))
+        return false;  // fewer than two lines
+    QByteArray second = file.readLine(kMaxLine);
+    if (second.isEmpty())
+        return false;
+    while (second.endsWith('\n') || second.endsWith('\r'))
+        second.chop(1);
+    const QString line2 = vb::FromCp1252(second);
+    if (line2.startsWith(QLatin1String("TestNumber="))) {
+        *iniForm = true;
+        return true;
+    }
+    if (line2.contains(QLatin1String("<CheckInfo>"))) {
+        *iniForm = false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace records

@@ -1,0 +1,58 @@
+#pragma once
+// What identifies a test-data file (kind texts, the program's version, the date and time stamps,
+// the version test) and the listing of a data folder: one row per accepted ".CYC" or ".VLT" file,
+// reading only the header bytes the row shows.
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace records {
+
+constexpr int kProgramMajorVersion = 3;
+constexpr int kProgramMinorVersion = 3;
+
+extern const char* const kCycleFileID;       // "Morvanel Cycle"
+extern const char* const kValveTrainFileID;  // "Morvanel ValveTrain"
+extern const char* const kOldValveTrainFileID;  // "Valve Train"
+
+// "3.3": major version, a point, minor version.
+QString ProgramVersionText();
+// The stamps a writer puts into a header: "mm-dd-yyyy" and "hh:mm:ss" (24-hour clock).
+QString DataFileDate(const QDateTime& when);
+QString DataFileTime(const QDateTime& when);
+
+// The version test of the listing and the opening: the leading number v of the trimmed text passes
+// when v >= 1 and v, in single precision, <= databaseVersionNumber.
+bool VersionAccepted(const QString& version, float databaseVersionNumber);
+
+// A header date as the list shows it: "yyyy-MM-dd" when the text reads as a date (month-day-year
+// with "-" or "/", or year-month-day), otherwise the trimmed text itself.
+QString ListDate(const QString& headerDate);
+
+// The whole content of a data file; false with a message naming the path when it cannot be read or
+// is larger than any data file can be (kDataFileLimitBytes).
+constexpr qint64 kDataFileLimitBytes = 512LL * 1024 * 1024;
+bool ReadDataFileBytes(const QString& path, QByteArray* bytes, QString* error);
+
+enum class DataFileKind { Cycle, ValveTrain, OldValveTrain };
+
+// One row of the file list.
+struct DataFileRow {
+    QString description;   // TestNumber, trimmed
+    QString objectOfTest;  // ObjectOfTest, trimmed
+    QString date;          // ListDate of the header date
+    QString time;          // header time, trimmed
+    QString fileType;      // "Cycle" or "ValveTrain"
+    QString fileName;      // the row's key
+    DataFileKind kind = DataFileKind::Cycle;
+};
+
+// The row of one file, or false when the file is no accepted data file (unknown ending, unreadable,
+// short header, wrong kind text, version outside the test). Only the first bytes of the file are read.
+bool ReadDataFileRow(const QString& folder, const QString& fileName, float databaseVersionNumber, DataFileRow* row);
+
+// Every accepted data file of folder (ordinary files only, hidden ones skipped), in the order the
+// file system gives; a folder that cannot be read gives an empty list.
+std::vector<DataFileRow> ListDataFolder(const QString& folder, float databaseVersionNumber);
+
+}  // namespace records

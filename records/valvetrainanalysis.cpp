@@ -1,0 +1,181 @@
+// Routines run on an opened valve-train data file: range search, smoothing, shifts, lift values, zero
+// levels, scale labels and the cursor read-out.
+#include "records/valvetrainanalysis.h"
+
+#include "common/vbtext.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace records {
+
+std::optional<float> LiftValue(float count, const LiftScaling& s)
+{
+    const float d = std::abs(static_cast<float>(s.maxLiftCount) - s.baselineMinCount);
+    if (d == 0)
+        return std::nullopt;
+    const float v = s.invertSignal ? (s.baselineMinCount - count) * s.totalTravel / d
+                                   : (count - s.baselineMinCount) * s.totalTravel / d;
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return static_cast<float>(vb::Val(vb::Format(v, QStringLiteral("0.000"))));
+}
+
+LiftCountRange FindShiftValue(const SampleArray& data, int n, bool invertSignal)
+{
+    n = BoundedResolution(n);
+    int high = 0, low = 4096;
+    for (int d = 0; d < n; ++d) {
+        high = std::max<int>(high, data.At(0, d));
+        low = std::min<int>(low, data.At(0, d));
+    }
+    LiftCountRange r;
+    r.maxLiftCount = static_cast<int16_t>(invertSignal ? low : high);
+    const int zero = invertSignal ? high : low;
+    r.liftCountSpan = static_cast<int16_t>(r.maxLiftCount - zero);
+    return r;
+}
+
+bool TestDataValid(const SampleArray& data, int n)
+{
+    n = BoundedResolution(n);
+    for (int d = 0; d < n; ++d)
+        if (data.At(1, d) != 0)
+            return true;
+    return false;
+}
+
+void SmoothDatabaseData(const SampleArray& original, SampleArray& working, int lastColumn, int n, int m)
+{
+    n = BoundedResolution(n);
+    lastColumn = std::min(lastColumn, kStepColumns - 1);
+    for (int c = 0; c <= lastColumn; ++c) {
+        Trace in{}, out{};
+        for (int d = 0; d < n; ++d)
+            in[d] = original.At(c, d);
+        SmoothCircular(in, n, m, out);
+        for (int d = 0; d < n; ++d)
+            working.Set(c, d, out[d]);
+    }
+}
+
+namespace {
+void TurnColumn(SampleArray& a, int column, int n, bool plus)
+{
+    if (plus) {
+        const int16_t kept = a.At(column, n - 1);
+        for (int i = n - 1; i >= 1; --i)
+            a.Set(column, i, a.At(column, i - 1));
+        a.Set(column, 0, kept);
+    } else {
+        const int16_t kept = a.At(column, 0);
+        for (int i = 0; i <= n - 2; ++i)
+            a.Set(column, i, a.At(column, i + 1));
+        a.Set(column, n - 1, kept);
+    }
+}
+
+void MoveColumn(SampleArray& a, int column, int n, float s)
+{
+    for (int d = 0; d < n; ++d) {
+        const float moved = static_cast<float>(a.At(column, d)) + s;
+        const double whole = vb::RoundHalfEven(moved);
+        a.Set(column, d, static_cast<int16_t>(std::clamp(whole, -32768.0, 32767.0)));
+    }
+}
+}  // namespace
+
+void ShiftDatabaseData(SampleArray& working, SampleArray& original, int column, int n, bool plus)
+{
+    n = BoundedResolution(n);
+    if (n == 0 || !SampleArray::Inside(column, 0))
+        return;
+    TurnColumn(working, column, n, plus);
+    TurnColumn(original, column, n, plus);
+}
+
+void ShiftDatabaseDataY(SampleArray& working, SampleArray& original, int column, int n, bool plus, float step)
+{
+    n = BoundedResolution(n);
+    if (!SampleArray::Inside(column, 0) || !std::isfinite(step))
+        return;
+    const float s = plus ? step : -step;
+    MoveColumn(working, column, n, s);
+    MoveColumn(original, column, n, s);
+}
+
+ZeroLevels FindZeroLevels(const SampleArray& data, int step, int n, int degreesAverageLowest)
+{
+    n = BoundedResolution(n);
+    ZeroLevels z;
+    const int last = n - 1;  // the last degree drawn
+    for (int d = 0; d <= last; ++d) {
+        z.baselineMinCount = std::min<float>(z.baselineMinCount, data.At(0, d));
+        z.stepMinCount = std::min<float>(z.stepMinCount, data.At(step, d));
+    }
+    const int k = degreesAverageLowest;
+    if (k <= 1 || n == 0)
+        return z;
+    // Int(sum / k) over the first k degrees and over degrees last-k .. last-1, each kept inside the
+    // revolution.
+    auto average = [&](int column, int from) {
+        double sum = 0;
+        for (int d = from; d < from + k; ++d)
+            if (d >= 0 && d < n)
+                sum += data.At(column, d);
+        return static_cast<float>(std::floor(sum / k));
+    };
+    z.baselineMinCount = std::min(average(0, 0), average(0, last - k));
+    z.stepMinCount = std::min(average(step, 0), average(step, last - k));
+    return z;
+}
+
+namespace {
+// Label 9 is the top, each lower label one step less; a rounding rest at the zero label reads 0.
+QStringList ScaleLabels(float top, float step, const QString& pattern)
+{
+    QStringList labels;
+    for (int k = 0; k < 10; ++k) {
+        double v = static_cast<double>(top) - (9 - k) * static_cast<double>(step);
+        if (std::abs(v) < std::abs(step) * 1e-4)
+            v = 0;
+        labels << vb::Format(v, pattern);
+    }
+    return labels;
+}
+}  // namespace
+
+QStringList LiftScaleLabels(bool delta, float yMax)
+{
+    return ScaleLabels(yMax, delta ? yMax / 5 : yMax / 9, QStringLiteral("0.000"));
+}
+
+QStringList VelocityScaleLabels(bool database, float yMax)
+{
+    return ScaleLabels(yMax, yMax / 9, database ? QStringLiteral("0") : QStringLiteral("0.000"));
+}
+
+ReadOut ComputeReadOut(double x, bool skipSubtraction, const SampleArray& working, int step,
+                       const std::vector<int16_t>& rpm, const LiftScaling& scaling)
+{
+    ReadOut r;
+    if (!(x > 0))
+        x = 1;
+    r.cursorX = static_cast<int>(std::clamp(std::floor(x), 1.0, 1e6));
+    r.degree = QString::number(r.cursorX);
+    const int degree = skipSubtraction ? r.cursorX : r.cursorX - 1;
+    const auto data = LiftValue(working.At(step, degree), scaling);
+    const auto base = LiftValue(working.At(0, degree), scaling);
+    if (data && base) {
+        r.data = vb::Format(*data, QStringLiteral("0.000"));
+        r.baseline = vb::Format(std::max(*base, 0.0f), QStringLiteral("0.000"));
+        r.delta = vb::Format(vb::Val(r.data) - vb::Val(r.baseline), QStringLiteral("0.000"));
+    }
+    if (!rpm.empty())
+        r.baselineRpm = rpm[0];
+    if (step >= 0 && step < static_cast<int>(rpm.size()))
+        r.dataRpm = rpm[step];
+    return r;
+}
+
+}  // namespace records

@@ -1,0 +1,394 @@
+#include "records/valvetrainanalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace records;
+
+namespace {
+Trace MakeTrace(int n, const std::function<int(int)>& f)
+{
+    Trace t{};
+    for (int i = 0; i < n; ++i)
+        t[i] = static_cast<int16_t>(f(i));
+    return t;
+}
+
+void FillColumn(SampleArray& a, int column, int n, const std::function<int(int)>& f)
+{
+    for (int d = 0; d < n; ++d)
+        a.Set(column, d, static_cast<int16_t>(f(d)));
+}
+
+// One revolution of samples per collection, so each degree's average is its own sample.
+std::vector<float> OneRevolution(const Trace& t, int n) { return std::vector<float>(t.begin(), t.begin() + n); }
+}  // namespace
+
+TEST(SampleAveraging, DropsHighestAndLowestPerDegreeThenDividesByRoundedRevolutions)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+        int n, drop;
+        float revolutions;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"no drop: plain sum / revolutions", {10, 30, 20, 30, 10}, 1, 0, 5, {20}},
+        {"first 30 and first 10 dropped: 60 / 3", {10, 30, 20, 30, 10}, 1, 1, 3, {20}},
+        {"all equal: two dropped per round", {7, 7, 7, 7}, 1, 1, 2, {7}},
+        {"two rounds", {1, 9, 5, 2, 8, 5}, 1, 2, 2, {5}},
+        {"degrees interleave by revolution", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 3, 0, 3, {3, 4, 5}},
+        {"sum and divisor rounded half to even", {30.5f, 31}, 1, 0, 2.5f, {31}},
+        {"integer division drops the remainder", {10, 10, 9}, 1, 0, 2, {14}},
+    };
+    for (const Case& c : cases) {
+        Trace avg{};
+        EXPECT_TRUE(AverageSamples(c.samples, static_cast<int>(c.samples.size()), c.n, c.drop, c.revolutions, avg))
+            << c.name;
+        for (size_t p = 0; p < c.expected.size(); ++p)
+            EXPECT_EQ(avg[p], c.expected[p]) << c.name << " degree " << p;
+    }
+    Trace avg{};
+    avg[0] = 99;
+    EXPECT_FALSE(AverageSamples({1, 2}, 2, 1, 0, 0.4f, avg)) << "revolutions rounding to 0 are refused";
+    EXPECT_EQ(avg[0], 0);
+}
+
+TEST(SampleAveraging, RawWordsBecomeTwelveBitCounts)
+{
+    const std::pair<int16_t, int16_t> cases[] = {
+        {(100 << 4) | 3, 100}, {8, 0}, {24, 2}, {40, 2}, {-16, 4095}, {0x7FF0, 2047},
+    };
+    for (auto [raw, count] : cases)
+        EXPECT_EQ(CountFromRawWord(raw), count) << raw;
+}
+
+TEST(SampleAveraging, CircularSmoothingTakesRowsRoundTheRevolution)
+{
+    const Trace ramp = MakeTrace(720, [](int i) { return i; });
+    Trace out{};
+    SmoothCircular(ramp, 720, 3, out);
+    EXPECT_EQ(out[0], 240);  // (719 + 0 + 1) / 3
+    EXPECT_EQ(out[5], 5);
+    EXPECT_EQ(out[719], 479);  // (718 + 719 + 0) / 3
+    SmoothCircular(ramp, 720, 2, out);
+    EXPECT_EQ(out[0], 359);  // (719 + 0) / 2 rounded down
+    EXPECT_EQ(out[5], 4);    // (4 + 5) / 2 rounded down
+    SmoothCircular(ramp, 720, 1, out);
+    EXPECT_EQ(out, ramp);
+    // Negative sums round down, and a window longer than the revolution stays inside it.
+    const Trace negative = MakeTrace(4, [](int i) { return i == 0 ? -3 : 0; });
+    SmoothCircular(negative, 4, 2, out);
+    EXPECT_EQ(out[0], -2);
+    SmoothCircular(negative, 4, 10, out);
+    EXPECT_EQ(out[0], -1);
+}
+
+namespace {
+struct TestRun {
+    SampleProcessor proc;
+    SampleProcessor::Settings s;
+    SampleArray data, velocity;
+
+    void Collect(const Trace& t, int step, bool vel = false)
+    {
+        ASSERT_TRUE(proc.SetupAverages(OneRevolution(t, s.encoderResolution), s.encoderResolution, s));
+        proc.CenterHighPoint(s, step, data, vel ? velocity : data);
+    }
+};
+
+Trace Peak(int at, int height = 3000, int floor = 100)
+{
+    return MakeTrace(720, [=](int i) { return i == at ? height : floor + (i % 7); });
+}
+}  // namespace
+
+TEST(SampleCentring, BaselineHighPointGoesToMidRevolutionAndTurnsEveryLaterCurve)
+{
+    TestRun r;
+    r.s.cyclesToAverage = 1;
+    r.proc.StartBaseline();
+    const Trace base = Peak(100);
+    r.Collect(base, 1);
+    EXPECT_EQ(r.proc.HighPointIndex(), 100);
+    EXPECT_FALSE(r.proc.HighPointNotFound());
+    for (int i = 0; i < 720; ++i)
+        ASSERT_EQ(r.data.At(0, (i + 260) % 720), base[i]) << i;
+    EXPECT_EQ(r.data.At(0, 360), 3000);
+
+    // Step 2 is turned by the baseline's 260 rows, whatever its own high point.
+    const Trace step2 = Peak(150);
+    r.Collect(step2, 2);
+    EXPECT_EQ(r.data.At(1, 410), 3000);
+    EXPECT_EQ(r.data.At(0, 360), 3000) << "the baseline column is untouched";
+
+    // The velocity collection of step 1 is a later collection and lands in velocity column 0.
+    r.Collect(Peak(100, 900), 1, true);
+    EXPECT_EQ(r.velocity.At(0, 360), 900);
+    EXPECT_EQ(r.data.At(0, 360), 3000);
+}
+
+TEST(SampleCentring, LaterHighPointFarFromMidRevolutionIsTurnedHalfARevolution)
+{
+    struct Case {
+        int peak, expectedRow;
+    };
+    const Case cases[] = {{601, 241}, {600, 600}, {119, 479}, {120, 120}};
+    for (const Case& c : cases) {
+        TestRun r;
+        r.proc.StartBaseline();
+        r.Collect(Peak(360), 1);  // already centred: curves are copied unchanged
+        r.Collect(Peak(c.peak), 2);
+        EXPECT_EQ(r.data.At(1, c.expectedRow), 3000) << "peak at " << c.peak;
+    }
+}
+
+TEST(SampleCentring, UnipolarCountsAreStoredAsTwiceTheirOffsetFromMidScale)
+{
+    TestRun r;
+    r.s.type = 0;
+    r.proc.StartBaseline();
+    r.Collect(MakeTrace(720, [](int i) { return i == 360 ? 4095 : 2048; }), 1);
+    EXPECT_EQ(r.data.At(0, 360), 4094);
+    EXPECT_EQ(r.data.At(0, 0), 0);
+    EXPECT_EQ(r.proc.BaselineDisplayTrace()[360], 4094);
+    r.Collect(MakeTrace(720, [](int i) { return i == 300 ? 4095 : 2048; }), 2);
+    EXPECT_EQ(r.data.At(1, 300), 4094);
+    EXPECT_EQ(r.data.At(1, 10), 0);
+}
+
+TEST(SampleCentring, StepsBeyondTheLastColumnStoreNothing)
+{
+    TestRun r;
+    r.proc.StartBaseline();
+    r.Collect(Peak(360), 1);
+    EXPECT_TRUE(r.proc.SetupAverages(OneRevolution(Peak(360), 720), 720, r.s));
+    EXPECT_FALSE(r.proc.CenterHighPoint(r.s, 82, r.data, r.data));
+    EXPECT_TRUE(r.proc.SetupAverages(OneRevolution(Peak(360), 720), 720, r.s));
+    EXPECT_TRUE(r.proc.CenterHighPoint(r.s, 81, r.data, r.data));
+    EXPECT_EQ(r.data.At(80, 360), 3000);
+}
+
+TEST(SampleCentring, LiveRangeCheckAsksBelowFiveHundredCountsUnlessInverted)
+{
+    struct Case {
+        int span;
+        bool invert, fails;
+    };
+    const Case cases[] = {{499, false, true}, {500, false, false}, {100, true, false}};
+    for (const Case& c : cases) {
+        TestRun r;
+        r.s.invertSignal = c.invert;
+        r.proc.StartBaseline();
+        r.Collect(MakeTrace(720, [&](int i) { return i == 360 ? 1000 + (c.invert ? -c.span : c.span) : 1000; }), 1);
+        EXPECT_EQ(r.proc.LiveRangeSearchFails(r.s), c.fails) << c.span;
+        EXPECT_EQ(r.proc.BaselineSpan(), c.invert ? -c.span : c.span);
+    }
+}
+
+TEST(DatabaseAnalysis, RangeSearchAndDataPresence)
+{
+    SampleArray a;
+    FillColumn(a, 0, 720, [](int d) { return d == 10 ? 3000 : (d == 20 ? 200 : 1000); });
+    const LiftCountRange plain = FindShiftValue(a, 720, false);
+    EXPECT_EQ(plain.maxLiftCount, 3000);
+    EXPECT_EQ(plain.liftCountSpan, 2800);
+    const LiftCountRange inverted = FindShiftValue(a, 720, true);
+    EXPECT_EQ(inverted.maxLiftCount, 200);
+    EXPECT_EQ(inverted.liftCountSpan, -2800);
+
+    EXPECT_FALSE(TestDataValid(a, 720)) << "the baseline alone is no step data";
+    a.Set(1, 719, 1);
+    EXPECT_TRUE(TestDataValid(a, 720));
+    EXPECT_FALSE(TestDataValid(a, 719)) << "rows past the resolution are not looked at";
+}
+
+TEST(DatabaseAnalysis, SmoothingRebuildsTheWorkingCopyFromTheOriginal)
+{
+    SampleArray original, working;
+    FillColumn(original, 0, 720, [](int d) { return d; });
+    FillColumn(original, 2, 720, [](int d) { return 2 * d; });
+    SmoothDatabaseData(original, working, 2, 720, 2);
+    EXPECT_EQ(working.At(0, 0), 359);
+    EXPECT_EQ(working.At(0, 5), 4);
+    EXPECT_EQ(working.At(2, 0), 719);
+    SmoothDatabaseData(original, working, 2, 720, 0);
+    EXPECT_EQ(working, original);
+}
+
+TEST(DatabaseAnalysis, ShiftsChangeBothCopiesAndUndoExactly)
+{
+    SampleArray original, working;
+    FillColumn(original, 1, 720, [](int d) { return d + 100; });
+    FillColumn(working, 1, 720, [](int d) { return d + 1; });
+    const SampleArray o0 = original, w0 = working;
+    ShiftDatabaseData(working, original, 1, 720, true);
+    EXPECT_EQ(original.At(1, 0), 819);
+    EXPECT_EQ(original.At(1, 1), 100);
+    EXPECT_EQ(working.At(1, 0), 720);
+    ShiftDatabaseData(working, original, 1, 720, false);
+    EXPECT_EQ(original, o0);
+    EXPECT_EQ(working, w0);
+
+    SampleArray a, b;
+    a.Set(1, 0, 100);
+    a.Set(1, 1, 101);
+    a.Set(1, 719, 32767);
+    a.Set(0, 0, 5);
+    ShiftDatabaseDataY(a, b, 1, 720, true, 0.5f);
+    EXPECT_EQ(a.At(1, 0), 100);  // 100.5 to even
+    EXPECT_EQ(a.At(1, 1), 102);  // 101.5 to even
+    EXPECT_EQ(a.At(1, 719), 32767) << "held to the 16-bit range";
+    EXPECT_EQ(b.At(1, 719), 0);  // 0.5 rounds to 0
+    EXPECT_EQ(a.At(0, 0), 5) << "other columns unchanged";
+    ShiftDatabaseDataY(a, b, 1, 720, false, 1);
+    EXPECT_EQ(a.At(1, 0), 99);
+    EXPECT_EQ(b.At(1, 719), -1);
+}
+
+TEST(DatabaseAnalysis, LiftValueScalesCountsBetweenZeroAndFullLift)
+{
+    LiftScaling s{100, 1100, 0.5f, false};
+    EXPECT_EQ(LiftValue(100, s), 0.0f);
+    EXPECT_EQ(LiftValue(1100, s), 0.5f);
+    EXPECT_EQ(LiftValue(600, s), 0.25f);
+    EXPECT_EQ(LiftValue(101, s), 0.001f) << "rounded to three decimals";
+    s.invertSignal = true;
+    EXPECT_EQ(LiftValue(1100, s), -0.5f);
+    s.maxLiftCount = 100;
+    EXPECT_FALSE(LiftValue(500, s).has_value());
+}
+
+TEST(DatabaseAnalysis, ZeroLevelsAreMinimaOrTheLowerEndAverage)
+{
+    SampleArray a;
+    FillColumn(a, 0, 720, [](int d) { return d < 5 ? 110 : (d >= 714 && d <= 718 ? 104 : (d == 300 ? 50 : 500)); });
+    FillColumn(a, 3, 720, [](int d) { return d == 719 ? 7 : 200; });
+    ZeroLevels z = FindZeroLevels(a, 3, 720, 1);
+    EXPECT_EQ(z.baselineMinCount, 50);
+    EXPECT_EQ(z.stepMinCount, 7);
+    z = FindZeroLevels(a, 3, 720, 5);
+    EXPECT_EQ(z.baselineMinCount, 104) << "degrees 714..718: the last degree is not averaged";
+    EXPECT_EQ(z.stepMinCount, 200);
+    z = FindZeroLevels(a, 3, 3, 100);  // more degrees than the revolution: stays inside it
+    EXPECT_EQ(z.baselineMinCount, 2);  // Int(220 / 100) over degrees 0 and 1
+}
+
+TEST(DatabaseAnalysis, ScaleLabelsAndReadOut)
+{
+    const QStringList lift = LiftScaleLabels(false, 0.9f);
+    EXPECT_EQ(lift.front(), "0.000");
+    EXPECT_EQ(lift[1], "0.100");
+    EXPECT_EQ(lift.back(), "0.900");
+    const QStringList delta = LiftScaleLabels(true, 0.2f);
+    EXPECT_EQ(delta[4], "0.000");
+    EXPECT_EQ(delta[0], "-0.160");
+    EXPECT_EQ(VelocityScaleLabels(true, 90).join(','), "0,10,20,30,40,50,60,70,80,90");
+    EXPECT_EQ(VelocityScaleLabels(false, 0.9f)[9], "0.900");
+
+    SampleArray a;
+    a.Set(0, 0, 50);    // below the zero count: a negative baseline lift
+    a.Set(2, 0, 223);
+    a.Set(0, 10, 200);
+    a.Set(2, 10, 223);
+    const LiftScaling s{100, 1100, 1.0f, false};
+    ReadOut r = ComputeReadOut(0, false, a, 2, {1000, 2000, 3000}, s);
+    EXPECT_EQ(r.cursorX, 1);
+    EXPECT_EQ(r.data, "0.123");
+    EXPECT_EQ(r.baseline, "0.000");
+    EXPECT_EQ(r.delta, "0.123");
+    EXPECT_EQ(r.baselineRpm, 1000);
+    EXPECT_EQ(r.dataRpm, 3000);
+    r = ComputeReadOut(10.7, true, a, 2, {1000, 2000, 3000}, s);
+    EXPECT_EQ(r.degree, "10");
+    EXPECT_EQ(r.delta, "0.023");  // 0.123 - 0.100 from the texts
+}
+
+namespace {
+// Lift = count / 1000 with zero at 0 and full lift 1.0 at 1000.
+const LiftScaling kMilli{0, 1000, 1.0f, false};
+
+SampleArray Triangle(int top = 500)
+{
+    SampleArray a;
+    FillColumn(a, 1, 720, [=](int d) { return d <= 360 ? d * top / 360 : (720 - d) * top / 360; });
+    return a;
+}
+}  // namespace
+
+TEST(DynamicDuration, OpeningAndClosingInterpolateBetweenBracketingSamples)
+{
+    SampleArray a = Triangle();
+    a.Set(1, 56, 280);
+    a.Set(1, 57, 330);
+    a.Set(1, 500, 330);
+    a.Set(1, 501, 280);
+    const DurationRows rows = DynamicDurations({0.3f, 0.1f, 0, 2.0f, 0.5f}, a, 1, kMilli);
+    EXPECT_EQ(rows[0].lift, ".300");
+    EXPECT_EQ(rows[0].open, "56.4");
+    EXPECT_EQ(rows[0].close, "500.6");
+    EXPECT_EQ(rows[0].delta, "444.2");
+    // The lower level opens earlier, closes later and lasts longer.
+    EXPECT_LT(rows[1].open.toDouble(), 56.4);
+    EXPECT_GT(rows[1].close.toDouble(), 500.6);
+    EXPECT_GT(rows[1].delta.toDouble(), 444.2);
+    for (int k : {2, 3, 5}) {  // 0, above the travel, and unused levels search nothing
+        EXPECT_EQ(rows[k].open, "0") << k;
+        EXPECT_EQ(rows[k].close, "0") << k;
+        EXPECT_EQ(rows[k].delta, "0.0") << k;
+    }
+    EXPECT_EQ(rows[3].lift, "2.000");
+    EXPECT_EQ(rows[4].open, "0") << "the top lies at 360, outside the rising range";
+    EXPECT_EQ(rows[4].close, "360.0") << "a sample equal to the level shows its degree";
+}
+
+TEST(DynamicDuration, EdgesOfTheSearchRangesStayInsideTheTrace)
+{
+    SampleArray a = Triangle();
+    a.Set(1, 57, 300);
+    FillColumn(a, 1, 720, [&](int d) { return d >= 360 ? 400 : a.At(1, d); });  // never falls back
+    DurationRows rows = DynamicDurations({0.3f}, a, 1, kMilli);
+    EXPECT_EQ(rows[0].open, "57.0");
+    EXPECT_EQ(rows[0].close, "0");
+    EXPECT_EQ(rows[0].delta, "-57.0");
+
+    // Already above the level at degree 0, already below it at degree 359.
+    SampleArray b;
+    FillColumn(b, 1, 720, [](int d) { return d < 300 ? 800 : 100; });
+    rows = DynamicDurations({0.5f}, b, 1, kMilli);
+    EXPECT_EQ(rows[0].open, "0.0");
+    EXPECT_EQ(rows[0].close, "360.0");
+
+    // No divisor: the rows stay as cleared.
+    rows = DynamicDurations({0.5f}, b, 1, LiftScaling{100, 100, 1, false});
+    EXPECT_EQ(rows[0].open, "0");
+    EXPECT_EQ(rows[0].delta, "0");
+}
+
+TEST(BounceSearch, FindsRegionsAboveTheThresholdAfterClosing)
+{
+    SampleArray a = Triangle(1000);  // lift 1.0 at 360, closes at 720 - 7 (threshold 0.02)
+    FillColumn(a, 2, 720, [&](int d) {
+        if (d >= 600)
+            return (d >= 620 && d <= 630) ? 40 : (d >= 650 && d < 655 ? 25 : 0);
+        return static_cast<int>(a.At(1, d) * 720 / 600 > 1000 ? 1000 : a.At(1, d));
+    });
+    RPM rpm;
+    rpm.SetData(a, 2, 720, kMilli);
+    ASSERT_EQ(rpm.Curve().size(), 720u);
+    rpm.FindBumps();
+    EXPECT_EQ(rpm.ClosingDegree(), 600);
+    ASSERT_EQ(rpm.Bumps().size(), 2u);
+    EXPECT_EQ(rpm.Bumps()[0].startDegree, 620);
+    EXPECT_EQ(rpm.Bumps()[0].endDegree, 630);
+    EXPECT_FLOAT_EQ(rpm.Bumps()[0].peakLift, 0.04f);
+    EXPECT_EQ(rpm.Bumps()[1].startDegree, 650);
+    EXPECT_EQ(rpm.Bumps()[1].endDegree, 654);
+
+    rpm.SetData(SampleArray(), 1, 720, kMilli);
+    rpm.FindBumps();
+    EXPECT_EQ(rpm.ClosingDegree(), -1);
+    EXPECT_TRUE(rpm.Bumps().empty());
+}

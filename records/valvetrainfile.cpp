@@ -1,0 +1,155 @@
+#include "records/valvetrainfile.h"
+
+#include "common/atomicwrite.h"
+#include "common/vbtext.h"
+#include "records/binaryrecord.h"
+#include "records/datafolder.h"
+
+namespace records {
+
+namespace {
+constexpr qint64 kRpmStart = kValveTrainInfoPackedSize + kCheckInfoPackedSize;  // 2396
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+qint64 SampleBlockBytes(const ValveTrainInfo& info)
+{
+    return 2LL * info.EncoderResolution * (static_cast<qint64>(info.NumberStepsComplete) + 1);
+}
+}  // namespace
+
+qint64 ValveTrainFileSize(const ValveTrainInfo& info)
+{
+    return kRpmStart + 2LL * (static_cast<qint64>(info.NumberOfSteps) + 1) +
+           SampleBlockBytes(info) * (info.DoVelocity ? 2 : 1);
+}
+
+QByteArray EncodeValveTrainFile(const ValveTrainFile& f)
+{
+    const int t = std::max<int>(0, f.info.NumberOfSteps);
+    const int k = std::max<int>(-1, f.info.NumberStepsComplete);
+    const int n = std::max<int>(0, f.info.EncoderResolution);
+    RecordWriter w;
+    WritePacked(w, f.info);
+    WritePacked(w, f.checkInfo);
+    for (int j = 0; j <= t; ++j)
+        w.Int16(j < static_cast<int>(f.rpm.size()) ? f.rpm[j] : 0);
+    auto block = [&](const SampleArray& a) {
+        for (int c = 0; c <= k; ++c)
+            for (int d = 0; d < n; ++d)
+                w.Int16(a.At(c, d));
+    };
+    block(f.data);
+    if (f.info.DoVelocity)
+        block(f.velocity);
+    return w.Data();
+}
+
+bool DecodeValveTrainFile(const QByteArray& bytes, ValveTrainFile& out, QString* error)
+{
+    if (bytes.size() < kRpmStart) {
+        SetError(error, QStringLiteral("The file is too short for a valve-train data file (%1 bytes).").arg(bytes.size()));
+        return false;
+    }
+    ValveTrainFile f;
+    RecordReader r(bytes);
+    ReadPacked(r, f.info);
+    ReadPacked(r, f.checkInfo);
+    const int t = f.info.NumberOfSteps, k = f.info.NumberStepsComplete, n = f.info.EncoderResolution;
+    if (t < 0 || k < 0 || n < 0) {
+        SetError(error, QStringLiteral("The file's header holds a negative count (steps %1, last column %2, "
+                                       "samples per revolution %3).")
+                            .arg(t)
+                            .arg(k)
+                            .arg(n));
+        return false;
+    }
+    if (k >= kStepColumns || n > kMaxEncoderResolution) {
+        SetError(error, QStringLiteral("The file holds %1 step columns of %2 samples; at most %3 columns of %4 "
+                                       "samples can be shown.")
+                            .arg(k + 1)
+                            .arg(n)
+                            .arg(kStepColumns)
+                            .arg(kMaxEncoderResolution));
+        return false;
+    }
+    const qint64 need = ValveTrainFileSize(f.info);
+    if (need > bytes.size()) {
+        SetError(error, QStringLiteral("The file is damaged: its header names %1 steps and %2 columns of %3 samples, "
+                                       "which need %4 bytes, but the file holds %5.")
+                            .arg(t)
+                            .arg(k + 1)
+                            .arg(n)
+                            .arg(need)
+                            .arg(bytes.size()));
+        return false;
+    }
+    f.rpm.resize(t + 1);
+    for (int16_t& rpm : f.rpm)
+        rpm = r.Int16();
+    auto block = [&](SampleArray& a) {
+        for (int c = 0; c <= k; ++c)
+            for (int d = 0; d < n; ++d)
+                a.Set(c, d, r.Int16());
+    };
+    block(f.data);
+    if (f.info.DoVelocity)
+        block(f.velocity);
+    if (r.Failed()) {
+        SetError(error, QStringLiteral("The file ends before its last block."));
+        return false;
+    }
+    out = std::move(f);
+    return true;
+}
+
+bool WriteValveTrainFile(const QString& path, const ValveTrainFile& file, QString* error)
+{
+    return common::WriteFileAtomically(path, EncodeValveTrainFile(file), error);
+}
+
+bool ReadValveTrainFile(const QString& path, ValveTrainFile& out, QString* error)
+{
+    QByteArray bytes;
+    if (!ReadDataFileBytes(path, &bytes, error))
+        return false;
+    QString why;
+    if (!DecodeValveTrainFile(bytes, out, &why)) {
+        SetError(error, QStringLiteral("\"%1\": %2").arg(path, why));
+        return false;
+    }
+    return true;
+}
+
+void StampValveTrainHeader(ValveTrainInfo& info, const QDateTime& when)
+{
+    info.FileID = vb::FixedText(QString::fromLatin1(kValveTrainFileID), 20);
+    info.Version = vb::FixedText(ProgramVersionText(), 10);
+    info.Date = vb::FixedText(DataFileDate(when), 10);
+    info.Time = vb::FixedText(DataFileTime(when), 8);
+}
+
+ValveTrainFile ValveTrainFileOfTest(ValveTrainInfo& current, const CheckInfo& checkInfo,
+                                    const std::vector<int16_t>& stepRPM, const SampleArray& data,
+                                    const SampleArray& velocity, const QDateTime& when)
+{
+    StampValveTrainHeader(current, when);
+    current.NumberStepsComplete = static_cast<int16_t>(current.NumberStepsComplete - 1);
+    ValveTrainFile f;
+    f.info = current;
+    f.checkInfo = checkInfo;
+    const int t = std::max<int>(0, current.NumberOfSteps);
+    f.rpm.assign(t + 1, 0);
+    for (int j = 0; j < t; ++j)
+        f.rpm[j] = j + 1 < static_cast<int>(stepRPM.size()) ? stepRPM[j + 1] : 0;
+    f.data = data;
+    if (current.DoVelocity)
+        f.velocity = velocity;
+    return f;
+}
+
+}  // namespace records

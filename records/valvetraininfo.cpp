@@ -1,0 +1,297 @@
+#include "records/valvetraininfo.h"
+
+#include "common/atomicwrite.h"
+#include "common/vbtext.h"
+#include "records/binaryrecord.h"
+#include "records/cycleinfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace records {
+
+const char* const kValveTrainStepSection = "RPM Step Info Set 1";
+const char* const kDynamicDurationSection = "Dynamic Duration";
+
+ValveTrainInfo::ValveTrainInfo()
+    : FileID(20, QChar(0)), Version(10, QChar(0)), Date(10, QChar(0)), Time(8, QChar(0)),
+      Description(50, QChar(0)), Reserved(kValveTrainInfoReservedSize, '\0')
+{
+}
+
+void WritePacked(RecordWriter& w, const ValveTrainInfo& v)
+{
+    w.Text(v.FileID, 20, '\0');
+    w.Text(v.Version, 10, '\0');
+    w.Text(v.Date, 10, '\0');
+    w.Text(v.Time, 8, '\0');
+    w.Text(v.Description, 50, '\0');
+    w.Int16(v.NumberOfSteps);
+    w.Int16(v.NumberStepsComplete);
+    w.Single(v.TotalTravel);
+    w.Int16(v.Signal);
+    w.Int16(v.Type);
+    w.Int16(v.Voltage);
+    w.Bool(v.InvertSignal);
+    w.Int16(v.RevsToCollect);
+    w.Single(v.DelayBeforeRead);
+    w.Single(v.RampUpTime);
+    w.Single(v.RampDownTime);
+    w.Int32(v.MaxNumberSteps);
+    w.Int32(v.NumberOfSamplesToCollect);
+    w.Int16(v.NumberPointsDrop);
+    w.Single(v.NumberCyclesToAverage);
+    w.Int16(v.SmoothingNumber);
+    w.Int16(v.EncoderResolution);
+    w.Int32(v.BaselineColor);
+    w.Int16(v.BaselineWidth);
+    w.Int32(v.DataLineColor);
+    w.Int16(v.DataLineWidth);
+    w.Int32(v.DeltaLineColor);
+    w.Int16(v.DeltaLineWidth);
+    w.Int32(v.GraphBackColor);
+    w.Int32(v.GridLineColor);
+    w.Int16(v.ConfigType);
+    w.Int16(v.SweepTime);
+    w.Int16(v.RefreshGraph);
+    w.Bool(v.DoVelocity);
+    w.Single(v.VelTotalTravel);
+    w.Int16(v.VelSignal);
+    w.Int16(v.VelType);
+    w.Int16(v.VelVoltage);
+    w.Bool(v.VelInvertSignal);
+    w.Int32(v.VelDataLineColor);
+    w.Int16(v.VelDataLineWidth);
+    w.Single(v.VelLowLimit);
+    w.Single(v.VelHighLimit);
+    w.Block(v.Reserved, kValveTrainInfoReservedSize);
+}
+
+void ReadPacked(RecordReader& r, ValveTrainInfo& v)
+{
+    v.FileID = r.Text(20);
+    v.Version = r.Text(10);
+    v.Date = r.Text(10);
+    v.Time = r.Text(8);
+    v.Description = r.Text(50);
+    v.NumberOfSteps = r.Int16();
+    v.NumberStepsComplete = r.Int16();
+    v.TotalTravel = r.Single();
+    v.Signal = r.Int16();
+    v.Type = r.Int16();
+    v.Voltage = r.Int16();
+    v.InvertSignal = r.Bool();
+    v.RevsToCollect = r.Int16();
+    v.DelayBeforeRead = r.Single();
+    v.RampUpTime = r.Single();
+    v.RampDownTime = r.Single();
+    v.MaxNumberSteps = r.Int32();
+    v.NumberOfSamplesToCollect = r.Int32();
+    v.NumberPointsDrop = r.Int16();
+    v.NumberCyclesToAverage = r.Single();
+    v.SmoothingNumber = r.Int16();
+    v.EncoderResolution = r.Int16();
+    v.BaselineColor = r.Int32();
+    v.BaselineWidth = r.Int16();
+    v.DataLineColor = r.Int32();
+    v.DataLineWidth = r.Int16();
+    v.DeltaLineColor = r.Int32();
+    v.DeltaLineWidth = r.Int16();
+    v.GraphBackColor = r.Int32();
+    v.GridLineColor = r.Int32();
+    v.ConfigType = r.Int16();
+    v.SweepTime = r.Int16();
+    v.RefreshGraph = r.Int16();
+    v.DoVelocity = r.Bool();
+    v.VelTotalTravel = r.Single();
+    v.VelSignal = r.Int16();
+    v.VelType = r.Int16();
+    v.VelVoltage = r.Int16();
+    v.VelInvertSignal = r.Bool();
+    v.VelDataLineColor = r.Int32();
+    v.VelDataLineWidth = r.Int16();
+    v.VelLowLimit = r.Single();
+    v.VelHighLimit = r.Single();
+    v.Reserved = r.Block(kValveTrainInfoReservedSize);
+}
+
+namespace {
+using V = ValveTrainInfo;
+constexpr double kNone = 0, kNo = -1;  // min above max: no clamp
+#define WHOLE(f) [](V& v, const QString& t) { return ParseWhole(t, v.f); }, [](const V& v) { return IntText(v.f); }
+#define SGL(f) [](V& v, const QString& t) { return ParseSingle(t, v.f); }, [](const V& v) { return SingleValueText(v.f); }
+#define BOOLEAN(f) [](V& v, const QString& t) { return ParseBool(t, v.f); }, [](const V& v) { return vb::BoolText(v.f); }
+const char* const kCfg = "ValveTrain Configurations";
+const char* const kOpt = "ValveTrain Options";
+}  // namespace
+
+// clang-format off
+const std::array<ValveTrainValue, 38> kValveTrainValues = {{
+    {kCfg, "RampUpTime",               "10",    0, 20,     SGL(RampUpTime)},
+    {kCfg, "RampDownTime",             "10",    0, 20,     SGL(RampDownTime)},
+    {kCfg, "MaxNumberSteps",           "500",   0, 32767,  WHOLE(MaxNumberSteps)},
+    {kCfg, "NumberOfSamplesToCollect", "3600",  0, 100000, WHOLE(NumberOfSamplesToCollect)},
+    {kCfg, "NumberPointsDrop",         "2",     0, 10,     WHOLE(NumberPointsDrop)},
+    {kCfg, "NumberCyclesToAverage",    "2",     kNone, kNo,
+        [](V& v, const QString& t) { return ParseSingle(t, v.NumberCyclesToAverage) && v.NumberCyclesToAverage >= 1; },
+        [](const V& v) { return SingleValueText(v.NumberCyclesToAverage); }},
+    {kCfg, "SmoothingNumber",          "0",     0, 40,     WHOLE(SmoothingNumber)},
+    {kCfg, "EncoderResolution",        "720",   0, 720,
+        [](V& v, const QString& t) { return ParseWhole(t, v.EncoderResolution) && v.EncoderResolution >= 1; },
+        [](const V& v) { return IntText(v.EncoderResolution); }},
+    {kCfg, "BaselineColor",            "16711680", kNone, kNo, WHOLE(BaselineColor)},
+    {kCfg, "BaselineWidth",            "1",     kNone, kNo, WHOLE(BaselineWidth)},
+    {kCfg, "DataLineColor",            "255",   kNone, kNo, WHOLE(DataLineColor)},
+    {kCfg, "DataLineWidth",            "2",     kNone, kNo, WHOLE(DataLineWidth)},
+    {kCfg, "DeltaLineColor",           "65535", kNone, kNo, WHOLE(DeltaLineColor)},
+    {kCfg, "DeltaLineWidth",           "1",     kNone, kNo, WHOLE(DeltaLineWidth)},
+    {kCfg, "GraphBackColor",           "0",     kNone, kNo, WHOLE(GraphBackColor)},
+    {kCfg, "GridLineColor",            "-2147483637", kNone, kNo, WHOLE(GridLineColor)},
+    {kOpt, "Description",              "Laser", kNone, kNo,
+        [](V& v, const QString& t) { v.Description = vb::FixedText(t, 50); return true; },
+        [](const V& v) { return vb::FixedText(vb::TrimFixed(v.Description), 50); }},
+    {kOpt, "NumberOfSteps",            "27",    0, 1000,
+        [](V& v, const QString& t) {
+            if (!ParseWhole(t, v.NumberOfSteps) || v.NumberOfSteps < 1) return false;
+            v.NumberOfSteps = std::min<int16_t>(v.NumberOfSteps, kValveTrainMaxSteps);
+            return true; },
+        [](const V& v) { return IntText(v.NumberOfSteps); }},
+    {kOpt, "TotalTravel",              "0.65",  0.45, 2,   SGL(TotalTravel)},
+    {kOpt, "Signal",                   "0",     0, 7,      WHOLE(Signal)},
+    {kOpt, "Type",                     "0",     0, 1,      WHOLE(Type)},
+    {kOpt, "Voltage",                  "0",     0, 2,      WHOLE(Voltage)},
+    {kOpt, "Invert Signal",            "0",     0, 1,      BOOLEAN(InvertSignal)},
+    {kOpt, "Revs To Collect",          "20",    0, 40,     WHOLE(RevsToCollect)},
+    {kOpt, "DelayBeforeRead",          "1",     0, 50,     SGL(DelayBeforeRead)},
+    {kOpt, "ConfigType",               "0",     kNone, kNo, WHOLE(ConfigType)},
+    {kOpt, "SweepTime",                "0",     kNone, kNo, WHOLE(SweepTime)},
+    {kOpt, "RefreshGraph",             "1",     kNone, kNo,
+        [](V& v, const QString& t) {
+            const double r = vb::RoundHalfEven(vb::Val(t));
+            if (!std::isfinite(r) || r < -32768 || r > 32767) return false;
+            v.RefreshGraph = static_cast<int16_t>(r);
+            return true; },
+        [](const V& v) { return IntText(v.RefreshGraph); }},
+    {kOpt, "DoVelocity",               "1",     kNone, kNo, BOOLEAN(DoVelocity)},
+    {kOpt, "VelLowLimit",              "0",     0, 50000,  SGL(VelLowLimit)},
+    {kOpt, "VelHighLimit",             "10",    10, 50000, SGL(VelHighLimit)},
+    {kOpt, "VelTotalTravel",           "0.65",  0.45, 2,   SGL(VelTotalTravel)},
+    {kOpt, "VelSignal",                "0",     0, 7,      WHOLE(VelSignal)},
+    {kOpt, "VelType",                  "0",     0, 1,      WHOLE(VelType)},
+    {kOpt, "VelVoltage",               "0",     0, 2,      WHOLE(VelVoltage)},
+    {kOpt, "Vel Invert Signal",        "0",     0, 1,      BOOLEAN(VelInvertSignal)},
+    {kOpt, "VelDataLineColor",         "65280", kNone, kNo, WHOLE(VelDataLineColor)},
+    {kOpt, "VelDataLineWidth",         "1",     kNone, kNo, WHOLE(VelDataLineWidth)},
+}};
+// clang-format on
+#undef WHOLE
+#undef SGL
+#undef BOOLEAN
+
+QString ValveTrainStepKey(int n) { return QStringLiteral("Step %1 RPM").arg(n); }
+
+void ComputeSampleCounts(ValveTrainInfo& v)
+{
+    // Formed in 32 bits: the ranges read allow up to 60 revolutions' worth, beyond 16 bits.
+    int32_t samples = 3600;
+    if (v.RevsToCollect != 1)
+        samples = std::max<int32_t>((2 * int32_t(v.NumberPointsDrop) + v.RevsToCollect) * 720, 3600);
+    v.NumberOfSamplesToCollect = samples;
+    if (v.EncoderResolution >= 1)
+        v.NumberCyclesToAverage =
+            static_cast<float>(double(samples) / v.EncoderResolution - 2.0 * v.NumberPointsDrop);
+}
+
+bool IsDefaultValveTrainFile(const QString& file) { return file.endsWith(QLatin1String("ValveTrain Configurations.dat")); }
+
+bool FirstLineContains(const QString& file, const QString& text)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray line = f.readLine(64 * 1024);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return !line.isEmpty() && vb::FromCp1252(line).contains(text);
+}
+
+bool FileMayBeReplaced(const QString& file, QString* error)
+{
+    const QFileInfo info(file);
+    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const bool ok = info.exists() ? (info.permissions() & kWrite) != 0 : QFileInfo(info.absolutePath()).isWritable();
+    if (!ok && error)
+        *error = QStringLiteral("Cannot write %1").arg(file);
+    return ok;
+}
+
+ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,
+                                     const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error)
+{
+    if (!FirstLineContains(file, QStringLiteral("ValveTrain Configurations")))
+        return ConfigRead::NotRecognised;
+    ValveTrainConfiguration cfg = out;
+    IniValueReader reader(file);
+    for (const auto& v : kValveTrainValues) {
+        const QString def = QString::fromLatin1(v.def);
+        QString text = reader.Read(QString::fromLatin1(v.section), QString::fromLatin1(v.key), def);
+        const bool clamp = v.min <= v.max;
+        if (clamp)
+            text = ClampText(text, v.min, v.max);
+        if (!v.store(cfg.info, text))
+            v.store(cfg.info, def);
+    }
+    cfg.info.NumberOfSamplesToCollect = std::max<int32_t>(cfg.info.NumberOfSamplesToCollect, 3600);
+
+    const int count = cfg.info.NumberOfSteps;
+    cfg.stepRPM.assign(count + 1, 0);
+    for (int n = 1; n <= count; ++n) {
+        const QString def = n <= static_cast<int>(defaultRpm.size()) ? IntText(defaultRpm[n - 1]) : QStringLiteral("0");
+        const QString text = ClampText(reader.Read(QString::fromLatin1(kValveTrainStepSection), ValveTrainStepKey(n), def), 0, maxRPM);
+        if (!ParseWhole(text, cfg.stepRPM[n]))
+            ParseWhole(ClampText(def, 0, maxRPM), cfg.stepRPM[n]);
+    }
+    if (IsDefaultValveTrainFile(file)) {
+        for (int k = 0; k < 8; ++k) {
+            const QString text = reader.Read(QString::fromLatin1(kDynamicDurationSection), QStringLiteral("Duration %1").arg(k), QStringLiteral("0"));
+            if (!ParseSingle(text, cfg.DynamicDurationLift[k]))
+                cfg.DynamicDurationLift[k] = 0;
+        }
+    }
+    out = cfg;
+    reader.Finish(error);
+    return ConfigRead::Read;
+}
+
+bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cfg, const CheckInfo& checkInfo,
+                                QString* error)
+{
+    ComputeSampleCounts(cfg.info);
+    QString text;
+    auto section = [&text](const QString& name) { text += QLatin1Char('[') + name + QStringLiteral("]\r\n"); };
+    auto line = [&text](const QString& key, const QString& value) {
+        text += key + QLatin1Char('=') + IniLineValue(value) + QStringLiteral("\r\n");
+    };
+    const char* current = nullptr;
+    for (const auto& v : kValveTrainValues) {
+        if (current != v.section)
+            section(QString::fromLatin1(current = v.section));
+        line(QString::fromLatin1(v.key), v.text(cfg.info));
+    }
+    section(QString::fromLatin1(kValveTrainStepSection));
+    const int count = std::min<int>(cfg.info.NumberOfSteps, static_cast<int>(cfg.stepRPM.size()) - 1);
+    for (int n = 1; n <= count; ++n)
+        line(ValveTrainStepKey(n), IntText(cfg.stepRPM[n]));
+    section(QString::fromLatin1(kCheckInfoSection));
+    for (const auto& f : kCheckInfoFields)
+        line(QString::fromLatin1(f.key), FieldText(checkInfo, f));
+    if (IsDefaultValveTrainFile(file)) {
+        section(QString::fromLatin1(kDynamicDurationSection));
+        for (int k = 0; k < 8; ++k)
+            line(QStringLiteral("Duration %1").arg(k), SingleValueText(cfg.DynamicDurationLift[k]));
+    }
+    return common::WriteFileAtomically(file, vb::ToCp1252(text), error);
+}
+
+}  // namespace records
