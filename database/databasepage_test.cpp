@@ -295,3 +295,46 @@ TEST_F(PageFixture, RightClickOnAnotherRowKeepsTheOpenFileAndOpensItsMenu)
     EXPECT_TRUE(page.VTdbFileOpen());
     EXPECT_FALSE(page.RightButtonDown);
 }
+
+TEST_F(PageFixture, NewlyOpenedFileStartsUnzoomedWithItsLabels)
+{
+    // Zoomed in one view, then a file of the other kind is opened.
+    struct Case {
+        const char* zoomedIn;
+        const char* opened;
+    };
+    const Case cases[] = {{"C.CYC", "V.VLT"}, {"V.VLT", "C.CYC"}, {"C.CYC", "V.VLT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zoomedIn) + " then " + c.opened);
+        page.lvDatabaseItemClick(Row(c.zoomedIn));
+        if (QString(c.zoomedIn) == "C.CYC") {
+            page.StrStripChartdb->setCursorX(2);
+            page.StrStripChartdb->setCursorY(2500);
+            page.ChangeCycleZoomWindow(3);
+        } else {
+            page.vtStripChartdb->setCursorX(360);
+            page.vtStripChartdb->setCursorY(2500);
+            page.ChangeValveTrainZoomWindow(3);
+        }
+        page.lvdbCheckInfo->clear();
+        page.lvDatabaseItemClick(Row(c.opened));
+        EXPECT_EQ(page.VTdbZoomPercent, 10);
+        if (QString(c.opened) == "C.CYC") {
+            ASSERT_TRUE(page.CycledbFileOpen());
+            EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowLeft(), 0);
+            EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowRight(), 4);
+            EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowBottom(), 0);
+            EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowTop(), 5000);
+            for (QLabel* l : page.lblStripTicdb)
+                EXPECT_FALSE(l->isHidden());
+        } else {
+            ASSERT_TRUE(page.VTdbFileOpen());
+            EXPECT_DOUBLE_EQ(page.vtStripChartdb->WindowLeft(), 0);
+            EXPECT_DOUBLE_EQ(page.vtStripChartdb->WindowRight(), 720);
+            EXPECT_DOUBLE_EQ(page.vtStripChartdb->WindowBottom(), 0);
+            EXPECT_DOUBLE_EQ(page.vtStripChartdb->WindowTop(), 5000);
+            for (QLabel* l : page.lblVTStripTicdb)
+                EXPECT_FALSE(l->isHidden());
+        }
+    }
+}

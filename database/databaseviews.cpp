@@ -191,6 +191,23 @@ void DatabasePage::ChangeCycleZoomWindow(int index)
     Cycledb->setFocus();
 }
 
+void DatabasePage::ResetZoomForNewFile()
+{
+    if (VTdbZoomPercent != 10) {
+        ApplyWindow(StrStripChartdb,
+                    database::Window{StrStripChartdb->WindowLeft(), StrStripChartdb->WindowRight(), 0, 5000});
+        const records::ValveTrainInfo& h = doc_.ValveTrain().info;
+        const bool velocity = doc_.ValveTrainOpen() && VTdbGraphType == 3;
+        ApplyWindow(vtStripChartdb, database::ValveTrainZoomWindow(10, velocity, h.VelLowLimit, h.VelHighLimit, 0, 0));
+    }
+    VTdbZoomPercent = 10;
+    cycleSaved_ = database::Window{};
+    for (QLabel* l : lblStripTicdb)
+        l->show();
+    for (QLabel* l : lblVTStripTicdb)
+        l->show();
+}
+
 // ---- Valve-train view ----
 
 void DatabasePage::RefillVtProperties()
