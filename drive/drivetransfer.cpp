@@ -101,6 +101,9 @@ void DriveTransfer::BeginProgress(int total) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     progress_ = new frmSplashMessage(QApplication::activeWindow());
     progress_->setAttribute(Qt::WA_DeleteOnClose);
+    // It only reports: the window the operator works in keeps the focus.
+    progress_->setAttribute(Qt::WA_ShowWithoutActivating);
+    progress_->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     progress_->CenterSplashForm = true;
     progress_->Progress->setTextVisible(true);
 }
@@ -111,7 +114,10 @@ void DriveTransfer::ShowText(const QString& text) {
         progress_->lblMessage->setText(text);
         progress_->lblMessage->adjustSize();
     } else {
+        QWidget* active = QApplication::activeWindow();
         progress_->ShowSplashMessage();
+        // Platforms that activate every window they show: the activation goes back after it.
+        if (active && active != progress_) active->activateWindow();
     }
 }
 
