@@ -127,7 +127,8 @@ void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport
     }
 }
 
-void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style) {
+void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style,
+                          bool fullPagePrint) {
     const int sampleCount = r.info.EncoderResolution - 1;
     // No samples or no lift span: nothing can be scaled, the area stays empty.
     if (!r.samples || sampleCount <= 0 || r.liftCountSpan == 0) return;
@@ -139,7 +140,7 @@ void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveT
         records::FindZeroLevels(*r.samples, step, r.info.EncoderResolution, r.numberDegreesAverageLowest);
 
     std::vector<Pen> pens(4);
-    for (int t = 1; t <= 3; ++t) {
+    for (int t = 1; t <= 3 && !fullPagePrint; ++t) {
         Pen& pen = pens[static_cast<size_t>(t)];
         pen.fromX = pen.toX = g.graphLeft;
         pen.fromY = pen.toY = t == 3 ? g.graphMiddle : g.graphBottom;

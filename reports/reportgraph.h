@@ -26,7 +26,9 @@ bool CycleGraphUnits(int signal, int type, int voltage, float lo, float hi, floa
 void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport& r, int cycle);
 
 // style: 1 displacement, 2 delta, 3 combined, 4 velocity. The zero-lift levels are found for the page
-// alone; nothing shared is written.
-void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style);
+// alone; nothing shared is written. Each trace starts from the graph's left edge (the delta trace at
+// its middle, the others at its bottom); fullPagePrint leaves the start points at the page's origin.
+void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style,
+                          bool fullPagePrint = false);
 
 }  // namespace reports
