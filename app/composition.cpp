@@ -101,6 +101,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         hooks.CurrentCycle = [] { return static_cast<int>(basMorvanel::Form.CurrentCycle); };
         hooks.CurrentStep = [] { return static_cast<int>(basMorvanel::Form.CurrentStep); };
         hooks.FormKeyHandler = [&window](int keyCode, int shift) { window.FormKeyHandler(keyCode, shift); };
+        hooks.PrintSetup = [&window] { window.Ports().print->PrintSetup(); };
         // The real-time run's elapsed time.
         hooks.CycleType = [&window] { return window.Ports().runs->CycleType(); };
         hooks.TestStartTick = [&window] { return window.Ports().runs->TestStartTick(); };

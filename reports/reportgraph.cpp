@@ -131,7 +131,8 @@ namespace {
 
 // The velocity style: the baseline's velocity and, on a step page, the step's, scaled over the
 // velocity limits as the database view shows them.
-void PrintValveTrainVelocity(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step) {
+void PrintValveTrainVelocity(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step,
+                             bool fullPagePrint) {
     const int sampleCount = records::BoundedResolution(r.info.EncoderResolution) - 1;
     const double low = r.info.VelLowLimit, span = static_cast<double>(r.info.VelHighLimit) - low;
     if (!r.velocity || sampleCount <= 0 || span == 0) return;
@@ -149,8 +150,10 @@ void PrintValveTrainVelocity(print::Printer& p, const PageGeometry& g, const Val
         const auto& t = traces[k];
         p.SetDrawWidth(PenWidth(t.width));
         Pen pen;
-        pen.toX = g.graphLeft;
-        pen.toY = yOf(t.column, 0);
+        if (!fullPagePrint) {
+            pen.toX = g.graphLeft;
+            pen.toY = yOf(t.column, 0);
+        }
         for (int q = 0; q <= sampleCount; ++q) {
             pen.Advance(g.graphLeft + g.graphWidth * q / sampleCount);
             pen.toY = yOf(t.column, q);
@@ -161,9 +164,10 @@ void PrintValveTrainVelocity(print::Printer& p, const PageGeometry& g, const Val
 
 }  // namespace
 
-void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style) {
+void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style,
+                          bool fullPagePrint) {
     if (style == 4) {
-        PrintValveTrainVelocity(p, g, r, step);
+        PrintValveTrainVelocity(p, g, r, step, fullPagePrint);
         return;
     }
     const int sampleCount = r.info.EncoderResolution - 1;
@@ -177,7 +181,7 @@ void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveT
         records::FindZeroLevels(*r.samples, step, r.info.EncoderResolution, r.numberDegreesAverageLowest);
 
     std::vector<Pen> pens(4);
-    for (int t = 1; t <= 3; ++t) {
+    for (int t = 1; t <= 3 && !fullPagePrint; ++t) {
         Pen& pen = pens[static_cast<size_t>(t)];
         pen.fromX = pen.toX = g.graphLeft;
         pen.fromY = pen.toY = t == 3 ? g.graphMiddle : g.graphBottom;

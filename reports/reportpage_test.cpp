@@ -259,6 +259,25 @@ TEST(ReportGraph, ValveTrainTracesByStyle) {
     EXPECT_EQ(c.Page().size(), frameOps);
 }
 
+TEST(ReportGraph, FullPagePrintLeavesTheStartPointsUnset) {
+    const QColor baseline(0, 0, 255), delta(255, 0, 0);
+    for (const bool full : {false, true}) {
+        Captured c;
+        PageGeometry g = NewPrintBox(c.printer, "t", false, true);
+        PrintValveTrainGraph(c.printer, g, ValveTrainFixture(3), 2, 3, full);
+        const auto lift = LinesIn(c.Page(), baseline);
+        const auto diff = LinesIn(c.Page(), delta);
+        ASSERT_EQ(lift.size(), 720u);
+        ASSERT_EQ(diff.size(), 720u);
+        // The first segment joins the start point to the first sample at the left edge.
+        EXPECT_DOUBLE_EQ(lift.front().x1, full ? 0 : g.graphLeft) << full;
+        EXPECT_DOUBLE_EQ(lift.front().y1, full ? 0 : g.graphBottom) << full;
+        EXPECT_DOUBLE_EQ(diff.front().y1, full ? 0 : g.graphMiddle) << full;
+        EXPECT_DOUBLE_EQ(lift.front().x2, g.graphLeft);
+        EXPECT_DOUBLE_EQ(lift[1].x1, g.graphLeft);  // from there on the same trace
+    }
+}
+
 TEST(ReportGraph, AreaThatCannotBeScaledIsLeftEmpty) {
     ValveTrainReport noSpan = ValveTrainFixture(2);
     noSpan.liftCountSpan = 0;

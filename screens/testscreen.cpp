@@ -15,12 +15,10 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
-#include "platform/dialogs/dialogs.h"
 #include "core/signalscan.h"
 
 #include <QLabel>
 #include <QtDebug>
-#include <QPrinter>
 
 namespace screens {
 
@@ -134,6 +132,10 @@ TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycl
     };
     items_->SetLog(log);
     commands_->SetLog(log);
+    // A message while the program starts shows once the splash is gone (the one the board's start-up uses).
+    commands_->SetBeforeMessage([] {
+        if (basAnalogDriver::BoardHooks.UnloadSplash) basAnalogDriver::BoardHooks.UnloadSplash();
+    });
     shell_.SetTimerHandler(core::ShellTimer::Flash, [this] { live_->FlashTick(); });
     adder_ = std::make_unique<ItemAdder>(state_, *items_, paste_);
     designer_ = std::make_unique<Designer>(state_, *items_, *commands_, *adder_, paste_);
@@ -228,11 +230,9 @@ void TestScreen::FileCommand(int index) {
     case 1: commands_->FileOpenScreen(); break;
     case 3: commands_->SaveScreen(); break;
     case 4: commands_->SaveScreenAs(); break;
-    case 7: {
-        QPrinter printer;
-        dialogs::PrintSetup(printer);
+    case 7:
+        if (hooks_.PrintSetup) hooks_.PrintSetup();
         break;
-    }
     case 11:
         commands_->CheckForChangesToScreen(basMorvanel::Exiting);
         shell_.StartTimer(core::ShellTimer::UnloadForm);

@@ -38,6 +38,8 @@ struct ScreenHooks {
     std::function<void(ScreenEnv&)> CycleOptions;
     // The main window's key handler (Esc stops a running test).
     std::function<void(int, int)> FormKeyHandler;
+    // The program's printer set-up ("Print Set&up..."): the printer chosen serves the later prints.
+    std::function<void()> PrintSetup;
 };
 
 class frmToolBox;

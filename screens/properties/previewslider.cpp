@@ -8,10 +8,10 @@ namespace screens::properties {
 namespace {
 int Whole(double v) { return static_cast<int>(vb::RoundHalfEven(v)); }
 
-// The least multiple of 10 that brings maxValue / step to at most limit.
+// The least multiple of 10 that brings maxValue / step, taken to the nearest whole number, to at most limit.
 int32_t LeastStep(int32_t maxValue, int limit) {
     int32_t step = 10;
-    while (static_cast<double>(maxValue) / step > limit) step += 10;
+    while (Whole(static_cast<double>(maxValue) / step) > limit) step += 10;
     return step;
 }
 }  // namespace
