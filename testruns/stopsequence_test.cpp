@@ -54,22 +54,37 @@ TEST(StopSequence, BusyDriveLinkDelaysTheCommandToTheNextFreePass) {
     EXPECT_EQ(f.drive.stopCommands, 1);
 }
 
-TEST(StopSequence, DriveThatNeverAnswersEndsWithAMessageAndAnUnlockedBar) {
+// A drive that leaves its stop unconfirmed gets the command again every retry period, without end;
+// the operator is told once, Start stays refused and Exit reachable; the drive's late answer ends it.
+TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     RunsFixture f;
     f.Make();
     f.shell.testLock = true;
+    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
     f.drive.onStop = [&] { f.drive.notResponding = true; };
     f.shell.ArmStop();
+    EXPECT_EQ(f.RunStopSequence(400), 400);  // 20 s: the sequence never gives up
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    EXPECT_GE(f.drive.stopCommands, 4);
+    EXPECT_LE(f.drive.stopCommands, 5);  // one per retry period, not one per pass
+    EXPECT_EQ(f.shell.caption, "Morvanel - Test - Cycle - Stopping the drive...");
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
+    EXPECT_FALSE(TestStopped);       // Start refused
+    EXPECT_TRUE(f.drive.stopRequest);
+    EXPECT_FALSE(f.shell.testLock);  // Exit reachable
+    EXPECT_TRUE(f.runs->StopUnconfirmed());
+    EXPECT_TRUE(f.pump.isEmpty());   // the motor may still turn: the pump stays on
+    // The drive answers at last.
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.drive.notResponding = false;
     f.RunStopSequence();
-    EXPECT_EQ(f.drive.stopCommands, 2);
-    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
-    EXPECT_FALSE(f.shell.testLock);
     EXPECT_TRUE(TestStopped);
-    ASSERT_EQ(f.dialogs.MessageBoxes().size(), 1);
-    EXPECT_EQ(f.dialogs.MessageBoxes().first().icon, "critical");
-    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("did not confirm the stop"));
-    // The motor may still turn: the pump is not switched off.
-    EXPECT_TRUE(f.pump.isEmpty());
+    EXPECT_FALSE(f.drive.stopRequest);
+    EXPECT_FALSE(f.runs->StopUnconfirmed());
+    EXPECT_EQ(f.shell.caption, "Morvanel - Test - Cycle");
+    EXPECT_EQ(f.pump.size(), 1);
+    EXPECT_EQ(f.dialogs.MessageTexts().size(), 1);
 }
 
 TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
