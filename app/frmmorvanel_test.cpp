@@ -365,6 +365,16 @@ TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
     EXPECT_TRUE(unloaded);
 }
 
+namespace {
+// The window's drive on the link the test installed.
+bool OpenDrive(frmMorvanel& f) {
+    f.Ui().Drive->setDriveConnected(true);
+    f.Ui().Drive->setCommPort("1");
+    f.Ui().Drive->setDriveAddress("01");
+    return f.Ui().Drive->OpenSerialPort();
+}
+}  // namespace
+
 TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
     common::FakeClock clock(1000, 5);
     common::ScopedClock scoped(clock);
@@ -375,10 +385,7 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
     DriveControl::SetLinkFactory([link] { return link; });
     {
         auto f = Load();
-        f->Ui().Drive->setDriveConnected(true);
-        f->Ui().Drive->setCommPort("1");
-        f->Ui().Drive->setDriveAddress("01");
-        ASSERT_TRUE(f->Ui().Drive->OpenSerialPort());
+        ASSERT_TRUE(OpenDrive(*f));
         TestRunning = true;
         link->ClearSent();
         f->close();  // closing the window while a test runs
@@ -395,10 +402,7 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
         // Closed while the drive leaves its stop unconfirmed: the stop goes once more, and the
         // operator is told that the pump stays on.
         auto f = Load();
-        f->Ui().Drive->setDriveConnected(true);
-        f->Ui().Drive->setCommPort("1");
-        f->Ui().Drive->setDriveAddress("01");
-        ASSERT_TRUE(f->Ui().Drive->OpenSerialPort());
+        ASSERT_TRUE(OpenDrive(*f));
         DriveCommanded = true;
         runs.unconfirmed = true;
         link->ClearSent();

@@ -50,6 +50,17 @@ void OneStepConfiguration(records::CycleConfiguration& c, int16_t mode, int16_t 
     c.steps.RPM[1] = rpm;
 }
 
+// A screen holding one strip chart, so that a cycle test collects and asks to be stored.
+void StripChartScreen(TestRunRig& rig) {
+    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
+    ASSERT_NE(screens, nullptr);
+    screens->State().ActiveControls.Resize(1);
+    screens->State().ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
+    screens->State().ControlCount = 1;
+    screens->State().NumberControls = 1;
+    screens->State().StripChartOnScreen = true;
+}
+
 }  // namespace
 
 TEST(TestRunE2E, StopAfterStartUnlocksTheBarWithOneStopCommandPerRetryPeriod) {
@@ -168,14 +179,7 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
         c.steps.CollectData[static_cast<size_t>(i)] = collect[i - 1];
     }
     rig.Click(QStringLiteral("Cycle"));
-    // A screen holding one strip chart.
-    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
-    ASSERT_NE(screens, nullptr);
-    screens->State().ActiveControls.Resize(1);
-    screens->State().ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
-    screens->State().ControlCount = 1;
-    screens->State().NumberControls = 1;
-    screens->State().StripChartOnScreen = true;
+    StripChartScreen(rig);
     rig.Window().SignalScanner().DriveSignalRPMTurnedOn = true;
     LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
     QDir().mkpath(LastCycleDataDirectory);
@@ -320,17 +324,6 @@ TEST(TestRunE2E, ValveTrainTestOfTwoStepsIsStoredWithBounceGrowingWithSpeed) {
 }
 
 namespace {
-// A screen holding one strip chart, so that a cycle test collects and asks to be stored.
-void StripChartScreen(TestRunRig& rig) {
-    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
-    ASSERT_NE(screens, nullptr);
-    screens->State().ActiveControls.Resize(1);
-    screens->State().ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
-    screens->State().ControlCount = 1;
-    screens->State().NumberControls = 1;
-    screens->State().StripChartOnScreen = true;
-}
-
 void ThreeStepRealTime(records::CycleConfiguration& c) {
     OneStepConfiguration(c, records::RealTime, 1000);
     c.info.NumberOfSteps = 3;
