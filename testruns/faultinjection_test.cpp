@@ -267,6 +267,11 @@ private:
     void Turn(qint64 now) {
         maxPolls_ = std::max(maxPolls_, drive_.polls);
         drive_.polls = 0;
+        // The bar stays locked until the test has ended (or the operator was told of the unconfirmed stop).
+        if (!shell_.testLock && !TestStopped && unconfirmedMessages_ == 0 && !closed_ && !unlockedEarly_) {
+            unlockedEarly_ = true;
+            failures_ << QStringLiteral("the bar unlocked before the test ended");
+        }
         if (drive_.StopSeen()) drive_.stopSeenLatched = true;
         if (closed_) return;
         for (Injection& i : injections_) {
@@ -374,13 +379,23 @@ private:
         for (auto t : {core::ShellTimer::ChangeRPM, core::ShellTimer::StopDrive, core::ShellTimer::PausedTest})
             if (shell_.TimerActive(t)) fail(QStringLiteral("timer %1 still runs").arg(static_cast<int>(t)));
         if (drive_.highPriority) fail(QStringLiteral("HighPriorityRequest left set"));
+        // One save question when there is something to store: a real-time test with its strip chart
+        // however it ended, an automatic test that reached its last step, a valve-train test past step 1.
+        int expected = 0;
+        switch (mode_) {
+            case Mode::Manual: break;
+            case Mode::Automatic: expected = runs_->Cycle().info.NumberStepsComplete >= 3 ? 1 : 0; break;
+            case Mode::RealTime:
+            case Mode::RealTimeExtraPause: expected = 1; break;
+            case Mode::ValveTrain:
+            case Mode::ValveTrainNoDrive: expected = runs_->ValveTrain().info.NumberStepsComplete > 1 ? 1 : 0; break;
+        }
+        if (saveQuestions_ != expected)
+            fail(QStringLiteral("%1 save questions where %2 were due").arg(saveQuestions_).arg(expected));
         if (mode_ == Mode::ValveTrainNoDrive) return;
         if (drive_.stopRequest) fail(QStringLiteral("the drive's stop request left set"));
         if (stops.isEmpty()) fail(QStringLiteral("no stop command"));
         if (pumpOff_ != 1) fail(QStringLiteral("the pump switched off %1 times").arg(pumpOff_));
-        // A real-time test with its strip chart asks once, however it ended.
-        const bool realTime = mode_ == Mode::RealTime || mode_ == Mode::RealTimeExtraPause;
-        if (realTime && saveQuestions_ != 1) fail(QStringLiteral("%1 save questions").arg(saveQuestions_));
     }
 
     Mode mode_;
@@ -398,6 +413,7 @@ private:
     qint64 lastNext_ = 0;
     qint64 lastOperatorStop_ = 0;
     bool closed_ = false;
+    bool unlockedEarly_ = false;
     qint64 closedAt_ = 0;
     int saveQuestions_ = 0;
     int pumpOn_ = 0;
@@ -413,7 +429,7 @@ private:
 TEST(FaultInjection, EveryModeEndsThroughOneStopWhateverHappensWhen) {
     const QByteArray only = qgetenv("MORVANEL_FAULT_SEED");
     const uint32_t first = only.isEmpty() ? 1 : only.toUInt();
-    const uint32_t last = only.isEmpty() ? 120 : first;
+    const uint32_t last = only.isEmpty() ? 150 : first;
     int failed = 0;
     for (Mode mode : {Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain,
                       Mode::ValveTrainNoDrive}) {

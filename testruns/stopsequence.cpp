@@ -115,7 +115,6 @@ bool TestRunSubsystem::StopPass() {
 }
 
 void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
-    stopPending_ = false;
     if (stoppingCaption_) {
         const QString caption = shell_.Caption();
         if (caption.endsWith(kStoppingCaption)) shell_.SetCaption(caption.chopped(kStoppingCaption.size()));
@@ -127,6 +126,7 @@ void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
         // A pass with no test in hand (the window's double-click, a board fault between tests).
         if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
         RunAtRest();
+        stopPending_ = false;
         return;
     }
     if (stopPage_ == QLatin1String("Cycle")) EndCyclePage(pumpOff);
@@ -137,6 +137,8 @@ void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
     }
     TestStopped = true;
     RunAtRest();
+    // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
+    stopPending_ = false;
 }
 
 void TestRunSubsystem::RunAtRest() {
@@ -272,11 +274,12 @@ bool TestRunSubsystem::StopPausedTest() {
     st_.PauseTestAnswer = 0;
     if (pause_) pause_->hide();
     if (stopPending_ || runDepth_ > 0 || shell_.TimerActive(core::ShellTimer::StopDrive)) {
-        // The drive is still stopping: the pause becomes a stop, which ends with the save question.
+        // The drive is still stopping: the pause becomes a stop, which ends with the save question
+        // (a sequence already ending stores the test instead of holding it).
         pauseWithStop_ = false;
         TestPaused = false;
         shell_.SetEditLock(false);
-        shell_.StartTimer(core::ShellTimer::StopDrive);
+        if (!stopBusy_) shell_.StartTimer(core::ShellTimer::StopDrive);
         return true;
     }
     AbortPausedTest();
