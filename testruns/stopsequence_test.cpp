@@ -122,3 +122,40 @@ TEST(StopSequence, NoDriveModeEndsAtOnceWithoutPumpOrStopCommand) {
     // The requester's stop request is left as it was.
     EXPECT_TRUE(f.drive.stopRequest);
 }
+
+// Stop while a paused real-time test's drive has stopped but its pump still runs on: the test is
+// stored once and the bar unlocked once the sequence has ended.
+TEST(StopSequence, StopDuringThePausedStopsPumpRunOnEndsTheTestOnce) {
+    RunsFixture f;
+    int questions = 0;
+    f.hooks.ShowSaveTestInfo = [&](bool) {
+        ++questions;
+        return false;
+    };
+    f.hooks.StripChartOnScreen = [] { return true; };
+    f.Make();
+    auto& c = f.runs->Cycle();
+    c.info.CycleType = records::RealTime;
+    c.info.NumberOfSteps = 1;
+    c.steps.Resize(1);
+    c.steps.CollectData[1] = true;
+    EnableExtraPauseCycleTest = true;
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.runs->PauseDrive();
+    ASSERT_TRUE(TestPaused);
+    bool stopped = false;
+    f.clock.onIdle = [&](qint64) {
+        if (stopped || f.pump.isEmpty() == false) return;
+        stopped = f.runs->StopPausedTest();  // inside the pump's run-on
+        EXPECT_TRUE(f.shell.testLock);
+    };
+    f.RunStopSequence();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(f.shell.testLock);
+    EXPECT_FALSE(f.shell.editLock);
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(TestPaused);
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+}
