@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
@@ -175,6 +176,20 @@ void frmMorvanel::SetTimerHandler(core::ShellTimer timer, std::function<void()> 
 void frmMorvanel::StartStopSequence() {
     if (Drive) Drive->setStopDriveRequest(true);
     tmrStopDrive->start();
+}
+
+void frmMorvanel::StopPass() {
+    try {
+        ports_.runs->StopDrive();
+    } catch (const std::exception&) {
+    }
+    // A stop asked that way is carried through, so Start is not refused for good.
+    if (Drive && Drive->StopDriveRequest()) tmrStopDrive->start();
+}
+
+void frmMorvanel::mouseDoubleClickEvent(QMouseEvent* e) {
+    QMainWindow::mouseDoubleClickEvent(e);
+    StopPass();
 }
 
 void frmMorvanel::SetTestLock(bool on) { GTList->SetTestLock(on); }
