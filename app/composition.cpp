@@ -1,5 +1,6 @@
 #include "app/composition.h"
 
+#include "app/cycletestport.h"
 #include "app/driveport.h"
 #include "app/frmmorvanel.h"
 #include "app/settingspage.h"
@@ -16,8 +17,6 @@
 #include "reports/printingservice.h"
 #include "screens/testscreen.h"
 #include "screens/properties/propertiesentry.h"
-#include "core/basanalogdriver.h"
-#include "core/signalscan.h"
 #include "testruns/configurations.h"
 #include "testruns/testrunsubsystem.h"
 
@@ -49,13 +48,15 @@ frmDebug::Source RunningValveTrainData(std::shared_ptr<testruns::TestRunSubsyste
 // window.Use(...). Add a subsystem as a new block at the end.
 Subsystems::Subsystems(frmMorvanel& window) {
     testruns::Configurations* configurations = nullptr;  // the test runs' configuration side
-    // The same, for hooks made before it exists and called after this constructor has ended.
-    auto cycleInForce = std::make_shared<testruns::Configurations*>(nullptr);
     // What the subsystems share: the shell, the drive (speed, stop, parameters; never DriveControl's
-    // text properties) and the live signal scan.
-    [[maybe_unused]] core::Shell& shell = window;
-    [[maybe_unused]] drive::DriveLink& driveLink = Make<drive::DriveControlLink>(*window.Ui().Drive);
-    [[maybe_unused]] SignalScan& scan = window.SignalScanner();
+    // text properties), the live signal scan and printing.
+    core::Shell& shell = window;
+    drive::DriveLink& driveLink = Make<drive::DriveControlLink>(*window.Ui().Drive);
+    SignalScan& scan = window.SignalScanner();
+    auto& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
+    window.Use(static_cast<ports::Printing&>(printing));
+    // The cycle test as the screens read it, bound to the test runs once they are made.
+    auto& cycleTest = Make<CycleTestPort>(window.Ports());
 
     // ---- Drive operation (drive/) --------------------------------------------------------------
     {
@@ -67,15 +68,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
     }
     // ---- Drive page (drive/page/) ---------------------------------------------------------------
     {
-        QPointer<DriveControl> control = window.Ui().Drive;
-        drivepage::DrivePage::Hooks hooks;
-        hooks.FeedBackOn = [control] { return control && control->FeedBackOn(); };
-        hooks.SetFeedBackOn = [control](bool on) {
-            if (control) control->setFeedBackOn(on);
-        };
-        hooks.Printing = [&window] { return window.Ports().print; };
-        auto& page = Make<drivepage::DrivePage>(shell, window.Ui().picDrive, window.Ui().tvDrive, window.Ui().lvDrive, driveLink,
-                                                std::move(hooks));
+        auto& page = Make<drivepage::DrivePage>(shell, window.Ui().picDrive, window.Ui().tvDrive, window.Ui().lvDrive,
+                                                driveLink, printing);
         window.Use(static_cast<ports::DrivePage&>(page));
     }
     // ---- Test database (database/) -------------------------------------------------------------
@@ -93,35 +87,10 @@ Subsystems::Subsystems(frmMorvanel& window) {
     }
     // ---- Test screens (screens/) ---------------------------------------------------------------
     {
-        QPointer<DriveControl> link = window.Ui().Drive;
-        screens::ScreenHooks hooks;
-        hooks.StopDriveRequest = [&driveLink] { return driveLink.StopDriveRequest(); };
-        hooks.DriveConnected = [&driveLink] { return driveLink.DriveConnected(); };
-        hooks.DriveRPM = [link] { return link ? link->RPM() : QString(); };
-        hooks.CurrentCycle = [] { return static_cast<int>(basMorvanel::Form.CurrentCycle); };
-        hooks.CurrentStep = [] { return static_cast<int>(basMorvanel::Form.CurrentStep); };
-        hooks.FormKeyHandler = [&window](int keyCode, int shift) { window.FormKeyHandler(keyCode, shift); };
-        // The real-time run's elapsed time.
-        hooks.CycleType = [&window] { return window.Ports().runs->CycleType(); };
-        hooks.TestStartTick = [&window] { return window.Ports().runs->TestStartTick(); };
-        hooks.ElapsedTimeRunning = [&window] { return window.Ports().runs->ElapsedTimeRunning(); };
-        // The cycle options in force, read at each call through the test-runs block's configurations.
-        hooks.CycleOptions = [cycleInForce](screens::ScreenEnv& env) {
-            if (!*cycleInForce) return;
-            const records::CycleConfiguration& cycle = (*cycleInForce)->Cycle();
-            env.numberOfSteps = cycle.info.NumberOfSteps;
-            env.numberOfCycles = cycle.info.NumberOfCycles;
-            env.cycleStepRPM.assign(cycle.steps.RPM.begin() + 1, cycle.steps.RPM.end());
-        };
         auto& screens = Make<screens::TestScreen>(shell, window.Ui().picScreenConfiguration, window.Ui().picCycle, scan,
-                                                  std::move(hooks));
+                                                  driveLink, cycleTest);
         window.Use(static_cast<ports::TestScreens&>(screens));
         screens::properties::ConnectPropertiesDialog(screens, window.Window());
-    }
-    // ---- Printing and reports (reports/) -------------------------------------------------------
-    {
-        auto& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
-        window.Use(static_cast<ports::Printing&>(printing));
     }
     // ---- Check info (checkinfo/) ---------------------------------------------------------------
     {
@@ -171,7 +140,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return r ? *r : records::CheckInfo();
         };
         configurations = &Make<testruns::Configurations>(std::move(ctx));
-        *cycleInForce = configurations;
+        cycleTest.Bind(*configurations);
         window.Use(static_cast<ports::TestRuns&>(*configurations));
     }
     // ---- Test runs (testruns/) ------------------------------------------------------------------

@@ -172,7 +172,7 @@ public:
     void tmrCycleAnalog_Timer();
 
     // Keyboard stop.
-    void FormKeyHandler(int keyCode, int shift);
+    void FormKeyHandler(int keyCode, int shift) override;
 
     // Geometry in twips (the window's outer size and position).
     double TwipsLeft() const;

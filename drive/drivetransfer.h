@@ -1,7 +1,7 @@
 #pragma once
 // Download of CurrentDriveParameters to the drive (each parameter read back at once) and upload from
 // the drive into CurrentDriveParameters, by group or all groups, from the drive page's menu.
-#include "drive/drivelink.h"
+#include "core/ports/drivelink.h"
 
 #include <QString>
 #include <functional>
