@@ -42,6 +42,7 @@ struct FakeShell : core::Shell {
     QWidget* Window() override { return nullptr; }
     CErrHandler* ErrorHandler() override { return nullptr; }
     void FormKeyHandler(int, int) override {}
+    void UnloadSplash() override {}
     void Exit() override { ++exits; }
 };
 

@@ -277,7 +277,8 @@ void TestScreen::CheckSignals() {
         v.Behavior2 = r.Behavior2;
     }
     scan_.CheckDriveSignalsTurnedOn(view, count);
-    scan_.CheckBehaviorTimer(view, count);
+    if (scan_.CheckBehaviorTimer(view, count)) shell_.StartTimer(core::ShellTimer::Flash);
+    else shell_.StopTimer(core::ShellTimer::Flash);
 }
 
 void TestScreen::UpdateCycleScreen() {

@@ -41,6 +41,7 @@ public:
     QWidget* Window() override { return nullptr; }
     CErrHandler* ErrorHandler() override { return nullptr; }
     void FormKeyHandler(int, int) override {}
+    void UnloadSplash() override {}
     void Exit() override {}
 
     // Runs one tick of an active timer with a handler; false when the timer is off.

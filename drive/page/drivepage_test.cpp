@@ -50,6 +50,7 @@ public:
     QWidget* Window() override { return nullptr; }
     CErrHandler* ErrorHandler() override { return nullptr; }
     void FormKeyHandler(int, int) override {}
+    void UnloadSplash() override {}
     void Exit() override {}
     bool editLock = false;
 };
