@@ -74,14 +74,15 @@ Subsystems::Subsystems(frmMorvanel& window) {
     }
     // ---- Test database (database/) -------------------------------------------------------------
     {
-        auto& db = Make<DatabasePort>(shell.PageHost(QStringLiteral("Database")));
-        db.SetPrinting([&window] { return window.Ports().print; });
-        // The dynamic-duration levels are those of the valve-train configuration in force.
+        auto& db = Make<DatabasePort>(shell.PageHost(QStringLiteral("Database")), &printing);
+        // The dynamic-duration levels are those of the valve-train configuration in force, which the
+        // page edits in place: a pointer into the test runs' record, which no port hands out.
         db.SetDynamicDurationLevels([&window]() -> std::array<float, 8>* {
             auto* runs = dynamic_cast<testruns::TestRunSubsystem*>(window.Ports().runs);
             return runs ? &runs->ValveTrain().DynamicDurationLift : nullptr;
         });
-        // The folder tree lists the last folder once the start-up has run to its end.
+        // The folder tree lists the last folder once the start-up has run to its end (the window's
+        // flag, polled while events run: the start-up announces no end).
         db.ShowLastFolderAfterStartUp([&window] { return window.Fields().LoadCompleted; });
         window.Use(static_cast<ports::Database&>(db));
     }
@@ -100,10 +101,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         ctx.tree = window.Ui().tvCheckInfo;
         ctx.valveTrain = [&window] { return window.Fields().CheckInfoValveTrain != 0; };
         ctx.regFileLoaded = [&window] { return window.Ui().picRegistry && window.Ui().picRegistry->RegFileLoaded; };
-        ctx.print = [&window](const ports::ListRows& rows, const QString& selected, const QStringList& nodes) {
-            window.Ports().print->PrintCheckInfo(rows, selected, nodes);
-        };
-        ctx.printSetup = [&window] { window.Ports().print->PrintSetup(); };
+        ctx.printing = &printing;
         auto& checks = Make<checkinfo::CheckInfoSubsystem>(std::move(ctx));
         window.Use(static_cast<ports::CheckInfo&>(checks));
     }
@@ -113,32 +111,10 @@ Subsystems::Subsystems(frmMorvanel& window) {
         ctx.shell = &shell;
         ctx.cycleHost = window.Ui().picCycleConfiguration;
         ctx.valveTrainHost = window.Ui().picValveTrainConfiguration;
-        QPointer<DriveControl> link = window.Ui().Drive;
-        ctx.driveConnected = [link] { return link && link->DriveConnected(); };
-        ctx.readParameter = [link](int parameter) {
-            if (!link)
-                return QString();
-            link->setParameter(QString::number(parameter));
-            link->ReadParameter();
-            return link->Value();
-        };
-        ctx.afterCycleSave = [&window](const records::CycleConfiguration& c, bool stepsChanged) {
-            ports::TestScreens& screens = *window.Ports().screens;
-            screens.UpdateRPMGraphs(c.info.NumberOfSteps, c.steps.RPM, c.info.NumberOfCycles > 1);
-            screens.SetupStripChart();
-            screens.UpdateControls(stepsChanged, c.info.NumberOfSteps, c.info.NumberOfCycles);
-        };
-        ctx.printCycle = [&window](const ports::CycleConfigurationListing& l) {
-            window.Ports().print->PrintCycleConfigurations(l);
-        };
-        ctx.printValveTrain = [&window](const ports::ValveTrainConfigurationListing& l) {
-            window.Ports().print->PrintValveTrainConfigurations(l);
-        };
-        ctx.printSetup = [&window] { window.Ports().print->PrintSetup(); };
-        ctx.valveTrainCheckInfo = [&window] {
-            const records::CheckInfo* r = window.Ports().checks->RecordOf(ports::CheckInfo::Record::ValveTrain);
-            return r ? *r : records::CheckInfo();
-        };
+        ctx.drive = &driveLink;
+        ctx.screens = window.Ports().screens;  // the screens made above
+        ctx.printing = &printing;
+        ctx.checks = window.Ports().checks;    // the check info made above
         configurations = &Make<testruns::Configurations>(std::move(ctx));
         cycleTest.Bind(*configurations);
         window.Use(static_cast<ports::TestRuns&>(*configurations));
