@@ -1,5 +1,6 @@
 #include "app/composition.h"
 
+#include "app/cycletestport.h"
 #include "app/driveport.h"
 #include "app/frmmorvanel.h"
 #include "app/settingspage.h"
@@ -16,8 +17,6 @@
 #include "reports/printingservice.h"
 #include "screens/testscreen.h"
 #include "screens/properties/propertiesentry.h"
-#include "core/basanalogdriver.h"
-#include "core/signalscan.h"
 #include "testruns/configurations.h"
 #include "testruns/testrunsubsystem.h"
 
@@ -49,13 +48,15 @@ frmDebug::Source RunningValveTrainData(std::shared_ptr<testruns::TestRunSubsyste
 // window.Use(...). Add a subsystem as a new block at the end.
 Subsystems::Subsystems(frmMorvanel& window) {
     testruns::Configurations* configurations = nullptr;  // the test runs' configuration side
-    // The same, for hooks made before it exists and called after this constructor has ended.
-    auto cycleInForce = std::make_shared<testruns::Configurations*>(nullptr);
     // What the subsystems share: the shell, the drive (speed, stop, parameters; never DriveControl's
-    // text properties) and the live signal scan.
-    [[maybe_unused]] core::Shell& shell = window;
-    [[maybe_unused]] drive::DriveLink& driveLink = Make<drive::DriveControlLink>(*window.Ui().Drive);
-    [[maybe_unused]] SignalScan& scan = window.SignalScanner();
+    // text properties), the live signal scan and printing.
+    core::Shell& shell = window;
+    drive::DriveLink& driveLink = Make<drive::DriveControlLink>(*window.Ui().Drive);
+    SignalScan& scan = window.SignalScanner();
+    auto& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
+    window.Use(static_cast<ports::Printing&>(printing));
+    // The cycle test as the screens read it, bound to the test runs once they are made.
+    auto& cycleTest = Make<CycleTestPort>(window.Ports());
 
     // ---- Drive operation (drive/) --------------------------------------------------------------
     {
@@ -67,62 +68,32 @@ Subsystems::Subsystems(frmMorvanel& window) {
     }
     // ---- Drive page (drive/page/) ---------------------------------------------------------------
     {
-        QPointer<DriveControl> control = window.Ui().Drive;
-        drivepage::DrivePage::Hooks hooks;
-        hooks.FeedBackOn = [control] { return control && control->FeedBackOn(); };
-        hooks.SetFeedBackOn = [control](bool on) {
-            if (control) control->setFeedBackOn(on);
-        };
-        hooks.Printing = [&window] { return window.Ports().print; };
-        auto& page = Make<drivepage::DrivePage>(shell, window.Ui().picDrive, window.Ui().tvDrive, window.Ui().lvDrive, driveLink,
-                                                std::move(hooks));
+        auto& page = Make<drivepage::DrivePage>(shell, window.Ui().picDrive, window.Ui().tvDrive, window.Ui().lvDrive,
+                                                driveLink, printing);
         window.Use(static_cast<ports::DrivePage&>(page));
     }
     // ---- Test database (database/) -------------------------------------------------------------
     {
-        auto& db = Make<DatabasePort>(shell.PageHost(QStringLiteral("Database")));
-        db.SetPrinting([&window] { return window.Ports().print; });
-        // The dynamic-duration levels are those of the valve-train configuration in force.
+        auto& db = Make<DatabasePort>(shell.PageHost(QStringLiteral("Database")), &printing);
+        // The dynamic-duration levels are those of the valve-train configuration in force, which the
+        // page edits in place: a pointer into the test runs' record, which no port hands out.
         db.SetDynamicDurationLevels([&window]() -> std::array<float, 8>* {
             auto* runs = dynamic_cast<testruns::TestRunSubsystem*>(window.Ports().runs);
             return runs ? &runs->ValveTrain().DynamicDurationLift : nullptr;
         });
-        // The folder tree lists the last folder once the start-up has run to its end.
+        // The folder tree lists the last folder once the start-up has run to its end (the window's
+        // flag, polled while events run: the start-up announces no end).
         db.ShowLastFolderAfterStartUp([&window] { return window.Fields().LoadCompleted; });
         window.Use(static_cast<ports::Database&>(db));
     }
     // ---- Test screens (screens/) ---------------------------------------------------------------
     {
-        QPointer<DriveControl> link = window.Ui().Drive;
-        screens::ScreenHooks hooks;
-        hooks.StopDriveRequest = [&driveLink] { return driveLink.StopDriveRequest(); };
-        hooks.DriveConnected = [&driveLink] { return driveLink.DriveConnected(); };
-        hooks.DriveRPM = [link] { return link ? link->RPM() : QString(); };
-        hooks.CurrentCycle = [] { return static_cast<int>(basMorvanel::Form.CurrentCycle); };
-        hooks.CurrentStep = [] { return static_cast<int>(basMorvanel::Form.CurrentStep); };
-        hooks.FormKeyHandler = [&window](int keyCode, int shift) { window.FormKeyHandler(keyCode, shift); };
-        hooks.PrintSetup = [&window] { window.Ports().print->PrintSetup(); };
-        // The real-time run's elapsed time.
-        hooks.CycleType = [&window] { return window.Ports().runs->CycleType(); };
-        hooks.TestStartTick = [&window] { return window.Ports().runs->TestStartTick(); };
-        hooks.ElapsedTimeRunning = [&window] { return window.Ports().runs->ElapsedTimeRunning(); };
-        // The cycle options in force, read at each call through the test-runs block's configurations.
-        hooks.CycleOptions = [cycleInForce](screens::ScreenEnv& env) {
-            if (!*cycleInForce) return;
-            const records::CycleConfiguration& cycle = (*cycleInForce)->Cycle();
-            env.numberOfSteps = cycle.info.NumberOfSteps;
-            env.numberOfCycles = cycle.info.NumberOfCycles;
-            env.cycleStepRPM.assign(cycle.steps.RPM.begin() + 1, cycle.steps.RPM.end());
-        };
         auto& screens = Make<screens::TestScreen>(shell, window.Ui().picScreenConfiguration, window.Ui().picCycle, scan,
-                                                  std::move(hooks));
+                                                  driveLink, cycleTest);
         window.Use(static_cast<ports::TestScreens&>(screens));
+        QObject::connect(&screens, &screens::TestScreen::printSetupRequested, &screens,
+                         [&printing] { printing.PrintSetup(); });
         screens::properties::ConnectPropertiesDialog(screens, window.Window());
-    }
-    // ---- Printing and reports (reports/) -------------------------------------------------------
-    {
-        auto& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
-        window.Use(static_cast<ports::Printing&>(printing));
     }
     // ---- Check info (checkinfo/) ---------------------------------------------------------------
     {
@@ -132,10 +103,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         ctx.tree = window.Ui().tvCheckInfo;
         ctx.valveTrain = [&window] { return window.Fields().CheckInfoValveTrain != 0; };
         ctx.regFileLoaded = [&window] { return window.Ui().picRegistry && window.Ui().picRegistry->RegFileLoaded; };
-        ctx.print = [&window](const ports::ListRows& rows, const QString& selected, const QStringList& nodes) {
-            window.Ports().print->PrintCheckInfo(rows, selected, nodes);
-        };
-        ctx.printSetup = [&window] { window.Ports().print->PrintSetup(); };
+        ctx.printing = &printing;
         auto& checks = Make<checkinfo::CheckInfoSubsystem>(std::move(ctx));
         window.Use(static_cast<ports::CheckInfo&>(checks));
     }
@@ -145,34 +113,12 @@ Subsystems::Subsystems(frmMorvanel& window) {
         ctx.shell = &shell;
         ctx.cycleHost = window.Ui().picCycleConfiguration;
         ctx.valveTrainHost = window.Ui().picValveTrainConfiguration;
-        QPointer<DriveControl> link = window.Ui().Drive;
-        ctx.driveConnected = [link] { return link && link->DriveConnected(); };
-        ctx.readParameter = [link](int parameter) {
-            if (!link)
-                return QString();
-            link->setParameter(QString::number(parameter));
-            link->ReadParameter();
-            return link->Value();
-        };
-        ctx.afterCycleSave = [&window](const records::CycleConfiguration& c, bool stepsChanged) {
-            ports::TestScreens& screens = *window.Ports().screens;
-            screens.UpdateRPMGraphs(c.info.NumberOfSteps, c.steps.RPM, c.info.NumberOfCycles > 1);
-            screens.SetupStripChart();
-            screens.UpdateControls(stepsChanged, c.info.NumberOfSteps, c.info.NumberOfCycles);
-        };
-        ctx.printCycle = [&window](const ports::CycleConfigurationListing& l) {
-            window.Ports().print->PrintCycleConfigurations(l);
-        };
-        ctx.printValveTrain = [&window](const ports::ValveTrainConfigurationListing& l) {
-            window.Ports().print->PrintValveTrainConfigurations(l);
-        };
-        ctx.printSetup = [&window] { window.Ports().print->PrintSetup(); };
-        ctx.valveTrainCheckInfo = [&window] {
-            const records::CheckInfo* r = window.Ports().checks->RecordOf(ports::CheckInfo::Record::ValveTrain);
-            return r ? *r : records::CheckInfo();
-        };
+        ctx.drive = &driveLink;
+        ctx.screens = window.Ports().screens;  // the screens made above
+        ctx.printing = &printing;
+        ctx.checks = window.Ports().checks;    // the check info made above
         configurations = &Make<testruns::Configurations>(std::move(ctx));
-        *cycleInForce = configurations;
+        cycleTest.Bind(*configurations);
         window.Use(static_cast<ports::TestRuns&>(*configurations));
     }
     // ---- Test runs (testruns/) ------------------------------------------------------------------

@@ -62,6 +62,8 @@ frmMorvanel::~frmMorvanel() {
     if (qApp) qApp->removeEventFilter(this);
     basMorvanel::SetCaptionHook({});
     basAnalogDriver::BoardHooks = {};
+    basAnalogDriver::BindShell(nullptr);
+    basAnalogDriver::BindTestRuns(nullptr);
     delete Scan;
     delete driveReadings_;
 }
@@ -192,6 +194,13 @@ void frmMorvanel::mouseDoubleClickEvent(QMouseEvent* e) {
     StopPass();
 }
 
+void frmMorvanel::Use(ports::TestRuns& p) {
+    ports_.runs = &p;
+    basAnalogDriver::BindTestRuns(&p);  // the board reads the options in force
+}
+
+void frmMorvanel::UnloadSplash() { basMorvanel::UnloadSplash(); }
+
 void frmMorvanel::SetTestLock(bool on) { GTList->SetTestLock(on); }
 void frmMorvanel::SetEditLock(bool on) { GTList->SetEditLock(on); }
 QString frmMorvanel::Caption() const { return windowTitle(); }
@@ -208,15 +217,9 @@ void frmMorvanel::BuildScan() {
     Scan = new SignalScan;
     Scan->Drive = driveReadings_;
     Scan->StartStopSequence = [this] { StartStopSequence(); };
-    Scan->SetFlashTimerEnabled = [this](bool on) {
-        if (on) tmrFlash->start();
-        else tmrFlash->stop();
-    };
-    basAnalogDriver::BoardHooks.DebugMessage = [](const QString& text, int level) { basMorvanel::DebugMessage(text, level); };
-    basAnalogDriver::BoardHooks.UnloadSplash = [] { basMorvanel::UnloadSplash(); };
     basAnalogDriver::BoardHooks.StartStopSequence = Scan->StartStopSequence;
-    basAnalogDriver::BoardHooks.CycleType = [this] { return static_cast<int16_t>(ports_.runs->CycleType()); };
-    basAnalogDriver::BoardHooks.NumberToAverage = [this] { return static_cast<int16_t>(ports_.runs->NumberToAverage()); };
+    basAnalogDriver::BindShell(this);
+    basAnalogDriver::BindTestRuns(ports_.runs);
     basMorvanel::SetCaptionHook([this](const QString& text) { setWindowTitle(text); });
 }
 

@@ -91,7 +91,7 @@ public:
     void Use(ports::DriveOperation& p) { ports_.drive = &p; }
     void Use(ports::TestScreens& p) { ports_.screens = &p; }
     void Use(ports::CheckInfo& p) { ports_.checks = &p; }
-    void Use(ports::TestRuns& p) { ports_.runs = &p; }
+    void Use(ports::TestRuns& p);
     void Use(ports::Database& p) { ports_.db = &p; }
     void Use(ports::DrivePage& p) { ports_.drivePage = &p; }
     void Use(ports::Printing& p) { ports_.print = &p; }
@@ -121,6 +121,7 @@ public:
     QWidget* PageHost(const QString& page) const override;
     QWidget* Window() override { return this; }
     CErrHandler* ErrorHandler() override { return mErrHandler; }
+    void UnloadSplash() override;
     void Exit() override;
 
     // One row per item of the navigation bar. On a click the shell runs every row's leave, then
@@ -172,7 +173,7 @@ public:
     void tmrCycleAnalog_Timer();
 
     // Keyboard stop.
-    void FormKeyHandler(int keyCode, int shift);
+    void FormKeyHandler(int keyCode, int shift) override;
     // Stop and Esc: the running or paused test ends (with its save question).
     void StopTestInHand();
     // A double-click on the window's own surface: one pass of the stop sequence, which then goes on

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/basanalogdriver.h"
+#include "core/ports/testruns.h"
 #include "core/signalscan.h"
 #include "common/clock.h"
 #include "controls/velocor/basmorvanelserial.h"
@@ -64,8 +65,17 @@ void ScanOnce(benchmark::State& state) {
         state.SkipWithError("simulated rig not available");
         return;
     }
-    basAnalogDriver::BoardHooks.CycleType = [] { return int16_t(1); };
-    basAnalogDriver::BoardHooks.NumberToAverage = [numberToAverage] { return numberToAverage; };
+    // The options in force: an automatic cycle averaging numberToAverage readings.
+    struct Options : ports::TestRuns {
+        int CycleType() const override { return 1; }
+        int NumberToAverage() const override { return n; }
+        int16_t n = 1;
+    } options;
+    options.n = numberToAverage;
+    basAnalogDriver::BindTestRuns(&options);
+    struct Unbind {
+        ~Unbind() { basAnalogDriver::BindTestRuns(nullptr); }
+    } unbind;
     if (!basMorvanel::AnalogDriversReady) basAnalogDriver::InitializeAnalogDrivers(0);
     if (!basMorvanel::AnalogDriversReady) {
         state.SkipWithError("board driver not found");

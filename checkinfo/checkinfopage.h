@@ -24,6 +24,9 @@ class ListViewEditor;
 namespace core {
 class Shell;
 }
+namespace ports {
+class Printing;
+}
 
 namespace checkinfo {
 
@@ -42,9 +45,9 @@ struct CheckInfoPageContext {
     QTreeWidget* tree = nullptr;    // tvCheckInfo, its root made by the window
     std::function<bool()> valveTrain;      // CheckInfoValveTrain
     std::function<bool()> regFileLoaded;   // the settings file was loaded at start-up
-    // The printing of the list: the rows shown, the selected node's text and every node's text.
-    std::function<void(const QList<QPair<QString, QString>>&, const QString&, const QStringList&)> print;
-    std::function<void()> printSetup;
+    // "Print..." of the list (the rows shown, the selected node's text and every node's text) and
+    // "Print Setup..."; nothing without one.
+    ports::Printing* printing = nullptr;
 };
 
 class CheckInfoPage : public QObject {

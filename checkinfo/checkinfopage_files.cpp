@@ -4,6 +4,7 @@
 #include "checkinfo/checkinfoxml.h"
 #include "common/paths.h"
 #include "core/basmorvanel.h"
+#include "core/ports/printing.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
@@ -72,7 +73,7 @@ void CheckInfoPage::mnuCheckInfoFile_Click(int index)
     case 3: SaveCheckInfo(); break;
     case 4: SaveCheckInfoAs(); break;
     case 6: {
-        if (!ctx_.print)
+        if (!ctx_.printing)
             break;
         QStringList nodes;
         if (QTreeWidgetItem* root = tvCheckInfo ? tvCheckInfo->topLevelItem(0) : nullptr) {
@@ -80,12 +81,12 @@ void CheckInfoPage::mnuCheckInfoFile_Click(int index)
             for (int i = 0; i < root->childCount(); ++i)
                 nodes << root->child(i)->text(0);
         }
-        ctx_.print(Rows(), SelectedNodeText(), nodes);
+        ctx_.printing->PrintCheckInfo(Rows(), SelectedNodeText(), nodes);
         break;
     }
     case 7:
-        if (ctx_.printSetup)
-            ctx_.printSetup();
+        if (ctx_.printing)
+            ctx_.printing->PrintSetup();
         break;
     case 11:
         // Unsaved changes are dropped: this exit asks nothing.

@@ -40,6 +40,9 @@ struct FakeShell : core::Shell {
     QString CurrentPage() const override { return {}; }
     QWidget* PageHost(const QString&) const override { return nullptr; }
     QWidget* Window() override { return nullptr; }
+    CErrHandler* ErrorHandler() override { return nullptr; }
+    void FormKeyHandler(int, int) override {}
+    void UnloadSplash() override {}
     void Exit() override { ++exits; }
 };
 

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <memory>
 
+#include "core/basmorvanel_helpers.h"
+#include "core/ports/testruns.h"
 #include "core/registryinfo.h"
+#include "core/shell.h"
 #include "common/clock.h"
 #include "common/vbtext.h"
 #include "platform/dasshl32/dasshl32.h"
@@ -117,8 +120,15 @@ bool Bind() {
     return false;
 }
 
-void Trace(const QString& message, int level) {
-    if (BoardHooks.DebugMessage) BoardHooks.DebugMessage(message, level);
+void Trace(const QString& message, int level) { basMorvanel::DebugMessage(message, level); }
+
+core::Shell*& BoundShell() {
+    static core::Shell* shell = nullptr;
+    return shell;
+}
+const ports::TestRuns*& BoundRuns() {
+    static const ports::TestRuns* runs = nullptr;
+    return runs;
 }
 
 void WriteOutputs() {
@@ -139,8 +149,13 @@ void SetDriverLibrary(const QString& nameOrPath) {
     Bound() = false;
 }
 
+void BindShell(core::Shell* shell) { BoundShell() = shell; }
+void BindTestRuns(const ports::TestRuns* runs) { BoundRuns() = runs; }
+int16_t CycleType() { return BoundRuns() ? static_cast<int16_t>(BoundRuns()->CycleType()) : 0; }
+int16_t NumberToAverage() { return BoundRuns() ? static_cast<int16_t>(BoundRuns()->NumberToAverage()) : 1; }
+
 int16_t EffectiveNumberToAverage() {
-    const int16_t n = BoardHooks.NumberToAverage ? BoardHooks.NumberToAverage() : 1;
+    const int16_t n = NumberToAverage();
     return std::clamp<int16_t>(n, 1, 4095);
 }
 
@@ -156,7 +171,7 @@ void InitializeAnalogDrivers(int16_t board) {
             return;
         }
     }
-    if (BoardHooks.UnloadSplash) BoardHooks.UnloadSplash();
+    if (BoundShell()) BoundShell()->UnloadSplash();
     dialogs::MsgBox(QStringLiteral("The Data Aquisition Board did not initialize correct!") + kCrLf + kCrLf +
                         QStringLiteral("Make sure that Interrupt 5 is not being used!") + kCrLf + kCrLf +
                         QStringLiteral("Make sure that DMA channel 1 is not being used!") + kCrLf + kCrLf +
@@ -273,8 +288,8 @@ void ReadAnalogChannels(int32_t count, int16_t startChannel, int16_t stopChannel
     SampleCount = count;
     AnalogValues.assign(static_cast<size_t>(count) + 1, 0.0f);
     for (int32_t i = 0; i < count; ++i) AnalogValues[static_cast<size_t>(i)] = static_cast<float>(RawToCount(DMASamples[static_cast<size_t>(i)]));
-    const int16_t cycleType = BoardHooks.CycleType ? BoardHooks.CycleType() : 0;
-    const int16_t average = BoardHooks.NumberToAverage ? BoardHooks.NumberToAverage() : 1;
+    const int16_t cycleType = CycleType();
+    const int16_t average = NumberToAverage();
     if (cycleType == 2 || average <= 1) return;
     const int16_t divisor = EffectiveNumberToAverage();
     for (int32_t k = 0; k < 8 && k < count; ++k) {

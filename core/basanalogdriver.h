@@ -9,6 +9,13 @@
 
 #include "core/basmorvanel.h"
 
+namespace core {
+class Shell;
+}
+namespace ports {
+class TestRuns;
+}
+
 namespace basAnalogDriver {
 
 // Values of the original's Boolean flags as stored in DigitalOutputState.
@@ -53,16 +60,22 @@ inline int32_t& SampleCount = Board.SampleCount;
 inline std::array<bool, 4>& DigitalInput = Board.DigitalInput;
 inline std::array<int16_t, 4>& DigitalOutputState = Board.DigitalOutputState;
 
-// What the board module needs from the rest of the program. Unset hooks do nothing / give the
-// default.
+// The neighbours the board reads, bound by the main window: the shell closes its start-up splash
+// before the board's failure box; the test runs give the options in force (cycle type, readings to
+// average). Unbound, no splash is closed and the board takes cycle type 0 and one reading.
+void BindShell(core::Shell* shell);
+void BindTestRuns(const ports::TestRuns* runs);
+// The options in force as bound: CycleType (2 real time) and NumberToAverage.
+int16_t CycleType();
+int16_t NumberToAverage();
+
+// Hooks left beside the bound neighbours.
 struct Hooks {
-    std::function<void(const QString& message, int level)> DebugMessage;
-    std::function<void()> UnloadSplash;
-    // Sets the drive's StopDriveRequest and enables the main window's tmrStopDrive.
+    // Sets the drive's StopDriveRequest and enables the main window's tmrStopDrive. A hook: it is the
+    // signal scan's own stop hook, handed on by the window, and moves with the run's stop sequence.
     std::function<void()> StartStopSequence;
-    std::function<float()> EncoderPulseFailSeconds;  // milliseconds; default the settings file's
-    std::function<int16_t()> CycleType;              // of the cycle configuration in force; default 0
-    std::function<int16_t()> NumberToAverage;        // default 1
+    // A test seam: the time-out of an acquisition in milliseconds; default the settings file's.
+    std::function<float()> EncoderPulseFailSeconds;
 };
 inline Hooks BoardHooks;
 

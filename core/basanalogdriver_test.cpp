@@ -1,5 +1,7 @@
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/neighbours_testing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,10 +79,10 @@ protected:
         sim.set_virtual_time(1, 1000);  // one board poll = one ms, as the fake clock's step
         bad::BoardHooks.StartStopSequence = [this] { ++stopSequences; };
         bad::BoardHooks.EncoderPulseFailSeconds = [] { return 50.0f; };
-        bad::BoardHooks.CycleType = [this] { return cycleType; };
-        bad::BoardHooks.NumberToAverage = [this] { return numberToAverage; };
-        bad::BoardHooks.DebugMessage = [this](const QString& m, int level) { traces << QString::number(level) + ":" + m; };
-        bad::BoardHooks.UnloadSplash = [this] { ++splashUnloads; };
+        bad::BindShell(&shell);
+        bad::BindTestRuns(&runs);
+        basMorvanel::DebugLevel = 1;
+        basMorvanel::SetCaptionHook([this](const QString& m) { traces << m; });
     }
     void TearDown() override {
         ResetModule();
@@ -89,6 +91,9 @@ protected:
     static void ResetModule() {
         bad::SetDriverLibrary("dasshl32");
         bad::BoardHooks = {};
+        bad::BindShell(nullptr);
+        bad::BindTestRuns(nullptr);
+        basMorvanel::SetCaptionHook({});
         basMorvanel::ResetRunState();
     }
     void Open() {
@@ -102,9 +107,11 @@ protected:
     common::ScopedClock scoped{clock};
     dialogs::ScopedScriptedDialogs boxes;
     int stopSequences = 0;
-    int splashUnloads = 0;
-    int16_t cycleType = 1;
-    int16_t numberToAverage = 1;
+    core::CountingShell shell;
+    core::OptionsInForce runs;
+    int& splashUnloads = shell.splashUnloads;
+    int16_t& cycleType = runs.cycleType;
+    int16_t& numberToAverage = runs.numberToAverage;
     QStringList traces;
 };
 
@@ -115,7 +122,7 @@ const QString kOpenFailure = QStringLiteral(
 TEST_F(BoardAccess, OpensTheBoardAndTracesTheStatuses) {
     bad::InitializeAnalogDrivers(0);
     EXPECT_TRUE(basMorvanel::AnalogDriversReady);
-    EXPECT_EQ(traces, QStringList({"1:OpenDriver:=0", "1:GetDevHandle:=0"}));
+    EXPECT_EQ(traces, QStringList({"OpenDriver:=0", "GetDevHandle:=0"}));
     EXPECT_TRUE(boxes.MessageBoxes().isEmpty());
     EXPECT_EQ(splashUnloads, 0);
 }

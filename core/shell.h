@@ -58,7 +58,14 @@ public:
 
     // The program's error handler (Push/Pop of procedure names, HandleError); nullptr until the
     // window's Form_Load made it.
-    virtual CErrHandler* ErrorHandler() { return nullptr; }
+    virtual CErrHandler* ErrorHandler() = 0;
+
+    // The window's key handling of a key a page's widget got (Esc stops a running test).
+    virtual void FormKeyHandler(int keyCode, int shift) = 0;
+
+    // Closes the start-up splash, so that a message box is not hidden under it (nothing once it is
+    // gone).
+    virtual void UnloadSplash() = 0;
 
     // Ends the program as the bar's Exit does (the deferred unload).
     virtual void Exit() = 0;

@@ -46,7 +46,7 @@ OutputSettings OutputSettings::FromSettingsFile() {
 
 void SignalScan::ReadAllSignals() {
     if (basMorvanel::AnalogDriversReady) {
-        const bool realTime = basAnalogDriver::BoardHooks.CycleType && basAnalogDriver::BoardHooks.CycleType() == 2;
+        const bool realTime = basAnalogDriver::CycleType() == 2;
         const int32_t count = realTime ? 8 : 8 * static_cast<int32_t>(basAnalogDriver::EffectiveNumberToAverage());
         basMorvanel::ReadAnalogChannels(count, 0, 7, 0, 0);
         basAnalogDriver::ReadDigitalInputs();

@@ -94,7 +94,6 @@ public:
     DriveReadings* Drive = nullptr;
     std::function<OutputSettings()> Settings;           // default OutputSettings::FromSettingsFile()
     std::function<void()> StartStopSequence;            // StopDriveRequest := True, tmrStopDrive on
-    std::function<void(bool)> SetFlashTimerEnabled;     // tmrFlash
 
     void ReadAllSignals();
     void ReadDriveSignals();
@@ -104,11 +103,12 @@ public:
     void CheckDriveSignalsTurnedOn(const Items& items, int count) {
         for (int i = 1; i <= count; ++i) SelectDriveSignals(View(items[i]));
     }
+    // True when one of items[1..count] flashes: the flash timer is then to run, else to stop.
     template <class Items>
-    void CheckBehaviorTimer(const Items& items, int count) {
+    bool CheckBehaviorTimer(const Items& items, int count) {
         bool flash = false;
         for (int i = 1; i <= count && !flash; ++i) flash = Flashes(View(items[i]));
-        if (SetFlashTimerEnabled) SetFlashTimerEnabled(flash);
+        return flash;
     }
     void UpdateOutputStates();
 

@@ -1,5 +1,6 @@
 #include "core/signalscan.h"
 
+#include "core/neighbours_testing.h"
 #include "core/registryinfo.h"
 
 #include <QCoreApplication>
@@ -48,8 +49,7 @@ protected:
         Sim<decltype(&simdas_set_virtual_time)>("simdas_set_virtual_time")(1, 1000);
         bad::SetDriverLibrary("dasshl32");
         bad::BoardHooks = {};
-        bad::BoardHooks.CycleType = [this] { return cycleType; };
-        bad::BoardHooks.NumberToAverage = [this] { return numberToAverage; };
+        bad::BindTestRuns(&runs);
         basMorvanel::ResetRunState();
         basMorvanel::TestRunning = true;
         basMorvanel::DriveCommanded = true;
@@ -59,6 +59,7 @@ protected:
     }
     void TearDown() override {
         bad::BoardHooks = {};
+        bad::BindTestRuns(nullptr);
         basMorvanel::ResetRunState();
         Sim<decltype(&simdas_reset)>("simdas_reset")();
     }
@@ -82,8 +83,9 @@ protected:
     SignalScan scan;
     OutputSettings settings;
     int stops = 0;
-    int16_t cycleType = 1;
-    int16_t numberToAverage = 1;
+    core::OptionsInForce runs;
+    int16_t& cycleType = runs.cycleType;
+    int16_t& numberToAverage = runs.numberToAverage;
 };
 
 TEST_F(Scan, HeldStopRequestStopsTheRunningTestOnceAfterTheHoldTime) {
@@ -249,16 +251,12 @@ TEST_F(Scan, SelectsTheDriveReadingsTheScreenShows) {
     EXPECT_FALSE(scan.DriveSignalVoltageTurnedOn);       // kind without a signal
     EXPECT_TRUE(scan.DriveSignalCurrentTurnedOn);        // never cleared
 
-    bool flash = true;
-    scan.SetFlashTimerEnabled = [&](bool on) { flash = on; };
     ScanItem flashing = item("Light", 0, false);
     flashing.Behavior1 = 1;
     items = {ScanItem{}, item("LED", 1), flashing};
-    scan.CheckBehaviorTimer(items, 2);
-    EXPECT_FALSE(flash);
+    EXPECT_FALSE(scan.CheckBehaviorTimer(items, 2));
     items[2].ContainerInfoGood = true;
-    scan.CheckBehaviorTimer(items, 2);
-    EXPECT_TRUE(flash);
+    EXPECT_TRUE(scan.CheckBehaviorTimer(items, 2));
 }
 
 TEST_F(Scan, DriveReadingsKeepTheirLastValueAboveZero) {

@@ -266,8 +266,7 @@ TEST_F(PageFixture, PrintGoesToThePrintingPortWithTheView)
         }
     } recorder;
     QWidget host;
-    DatabasePort port(&host);
-    port.SetPrinting([&] { return &recorder; });
+    DatabasePort port(&host, &recorder);
     DatabasePage& p = port.Page();
     p.resize(900, 600);
     p.ShowFolder(dir.path());

@@ -10,13 +10,21 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-DatabasePort::DatabasePort(QWidget* host) : page_(new DatabasePage(host))
+DatabasePort::DatabasePort(QWidget* host, ports::Printing* printing) : page_(new DatabasePage(host))
 {
     if (host) {
         auto* layout = new QVBoxLayout(host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(page_);
     }
+    if (!printing)
+        return;
+    DatabasePage* page = page_;
+    page->onPrintCycle = [page, printing] { printing->PrintCycle(page->Document(), page->CycleViewForPrinting()); };
+    page->onPrintValveTrain = [page, printing] {
+        printing->PrintValveTrain(page->Document(), page->ValveTrainViewForPrinting());
+    };
+    page->onPrintSetup = [printing] { printing->PrintSetup(); };
 }
 
 // The navigation bar's click: the check-info list is emptied before the question.
@@ -70,23 +78,6 @@ QWidget* DatabasePort::DatabaseInfo()
 }
 
 void DatabasePort::UnloadWindows() { page_->UnloadToolWindows(); }
-
-void DatabasePort::SetPrinting(std::function<ports::Printing*()> printing)
-{
-    DatabasePage* page = page_;
-    page->onPrintCycle = [page, printing] {
-        if (ports::Printing* p = printing())
-            p->PrintCycle(page->Document(), page->CycleViewForPrinting());
-    };
-    page->onPrintValveTrain = [page, printing] {
-        if (ports::Printing* p = printing())
-            p->PrintValveTrain(page->Document(), page->ValveTrainViewForPrinting());
-    };
-    page->onPrintSetup = [printing] {
-        if (ports::Printing* p = printing())
-            p->PrintSetup();
-    };
-}
 
 void DatabasePort::SetDynamicDurationLevels(std::function<std::array<float, 8>*()> where)
 {

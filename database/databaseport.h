@@ -13,8 +13,9 @@ class QWidget;
 
 class DatabasePort : public ports::Database {
 public:
-    // The page is made inside host (the shell's "Database" pane), filling it.
-    explicit DatabasePort(QWidget* host);
+    // The page is made inside host (the shell's "Database" pane), filling it. Its "Print..." and
+    // "Print Set&up..." go to printing (nothing without one).
+    explicit DatabasePort(QWidget* host, ports::Printing* printing = nullptr);
 
     void CheckForChangesToVTDatabase() override;
     void EnterPage() override;
@@ -32,8 +33,6 @@ public:
     void SetDynamicDurationLevels(std::function<std::array<float, 8>*()> where);
 
     DatabasePage& Page() { return *page_; }
-    // Where the page's "Print..." and "Print Set&up..." go (asked at each print).
-    void SetPrinting(std::function<ports::Printing*()> printing);
 
 private:
     DatabasePage* page_;

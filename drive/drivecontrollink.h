@@ -1,6 +1,6 @@
 #pragma once
 // The main window's DriveControl seen as the drive operation's DriveLink.
-#include "drive/drivelink.h"
+#include "core/ports/drivelink.h"
 
 #include "controls/velocor/drivecontrol.h"
 
@@ -20,6 +20,7 @@ public:
     void SetRotateClockwise(bool on) override { drive_.setRotateClockwise(on); }
     bool OpenSerialPort() override { return drive_.OpenSerialPort(); }
     bool FeedBackOn() override { return drive_.FeedBackOn(); }
+    void SetFeedBackOn(bool on) override { drive_.setFeedBackOn(on); }
     void SetParameter(const QString& number) override { drive_.setParameter(number); }
     void SetWriteValue(const QString& value) override { drive_.setWriteValue(value); }
     QString WriteParameter() override { return drive_.WriteParameter(); }
@@ -32,6 +33,7 @@ public:
         drive_.ChangeRPM();
     }
     int32_t Speed() override { return drive_.CurrentRPM(); }
+    QString ReferenceRPM() const override { return drive_.RPM(); }
     bool AtReference() override { return drive_.AtReference(); }
     void Stop() override { drive_.StopDrive(); }
     bool Stopped() const override { return drive_.Stopped(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's drive procedures: the drive link's set-up at start-up, the stop ramp and ramp
 // times written before a cycle test, the oil pump, and the drive page's transfer commands.
-#include "drive/drivelink.h"
+#include "core/ports/drivelink.h"
 #include "drive/drivetransfer.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Download of CurrentDriveParameters to the drive (each parameter read back at once) and upload from
 // the drive into CurrentDriveParameters, by group or all groups, from the drive page's menu. Each
 // command shows its group and parameter count in a progress window and ends it with the outcome.
-#include "drive/drivelink.h"
+#include "core/ports/drivelink.h"
 
 #include <QPointer>
 #include <QString>

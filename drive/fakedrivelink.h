@@ -1,7 +1,7 @@
 #pragma once
 // A scripted drive link for tests: a parameter store that echoes what was written, a log of every
 // exchange, and overrides for what a read returns.
-#include "drive/drivelink.h"
+#include "core/ports/drivelink.h"
 
 #include <QMap>
 #include <QStringList>
@@ -21,6 +21,7 @@ public:
     void SetRotateClockwise(bool on) override { clockwise = on; Log("clockwise"); }
     bool OpenSerialPort() override { Log("open"); return portOpens; }
     bool FeedBackOn() override { Log("feedback"); return ReadText("100") == "1"; }
+    void SetFeedBackOn(bool on) override { Log(on ? "feedback=on" : "feedback=off"); }
 
     void SetParameter(const QString& number) override { parameter = number; }
     void SetWriteValue(const QString& value) override { writeValue = value; }
@@ -47,6 +48,7 @@ public:
         Log("speed=" + QString::number(rpm));
     }
     int32_t Speed() override { return speed; }
+    QString ReferenceRPM() const override { return QString::number(speed); }
     bool AtReference() override { return atReference; }
     void Stop() override {
         speed = 0;

@@ -10,6 +10,8 @@
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/cerrhandler.h"
+#include "core/ports/cycletest.h"
+#include "core/ports/drivelink.h"
 #include "core/defaults.h"
 #include "core/frmsplashmessage.h"
 #include "core/registryinfo.h"
@@ -25,17 +27,12 @@ namespace screens {
 using records::ControlInfo;
 using records::ControlKind;
 
-namespace {
-template <typename T>
-T Call(const std::function<T()>& f, T fallback = T()) {
-    return f ? f() : fallback;
-}
-}  // namespace
-
-// The live display's view of the program: the board module, the settings and the signal scan.
+// The live display's view of the program: the board module, the settings, the signal scan, the drive
+// and the cycle test.
 class TestScreen::Host : public LiveHost {
 public:
-    Host(SignalScan& scan, const ScreenHooks& hooks) : scan_(scan), hooks_(hooks) {}
+    Host(SignalScan& scan, const drive::DriveLink& drive, const ports::CycleTest& cycleTest)
+        : scan_(scan), drive_(drive), cycleTest_(cycleTest) {}
     bool AnalogDriversReady() override { return basMorvanel::AnalogDriversReady; }
     float AnalogValue(int channel) override {
         const auto& v = basAnalogDriver::AnalogValues;
@@ -58,18 +55,16 @@ public:
     bool DriveCommanded() override { return basMorvanel::DriveCommanded; }
     bool EnableOutputsWithDriveNotRunning() override { return basMorvanel::EnableOutputsWithDriveNotRunning; }
     bool EnableOutput1() override { return basMorvanel::EnableOutput1; }
-    int CurrentCycle() override { return Call(hooks_.CurrentCycle, 0); }
-    int CurrentStep() override { return Call(hooks_.CurrentStep, 0); }
-    int CycleType() override { return Call(hooks_.CycleType, 0); }
-    bool StopDriveRequest() override { return Call(hooks_.StopDriveRequest, false); }
-    bool DriveConnected() override { return Call(hooks_.DriveConnected, false); }
-    QString DriveRPM() override { return Call(hooks_.DriveRPM, QString()); }
-    int64_t TestStartTick() override { return Call<int64_t>(hooks_.TestStartTick, 0); }
+    int CurrentCycle() override { return cycleTest_.CurrentCycle(); }
+    int CurrentStep() override { return cycleTest_.CurrentStep(); }
+    int CycleType() override { return cycleTest_.CycleType(); }
+    bool StopDriveRequest() override { return drive_.StopDriveRequest(); }
+    bool DriveConnected() override { return drive_.DriveConnected(); }
+    QString DriveRPM() override { return drive_.ReferenceRPM(); }
+    int64_t TestStartTick() override { return cycleTest_.TestStartTick(); }
     int64_t TickCount() override { return common::TickCount(); }
-    bool ElapsedTimeRunning() override { return Call(hooks_.ElapsedTimeRunning, false); }
-    void SetSecondsElapsed(int32_t s) override {
-        if (hooks_.SetSecondsElapsed) hooks_.SetSecondsElapsed(s);
-    }
+    bool ElapsedTimeRunning() override { return cycleTest_.ElapsedTimeRunning(); }
+    void SetSecondsElapsed(int32_t) override {}  // the seconds stay with the display
     void UpdateOutputStates(const PassFlags& f) override {
         CopyFlags(f);
         scan_.UpdateOutputStates();
@@ -86,7 +81,8 @@ public:
 
 private:
     SignalScan& scan_;
-    const ScreenHooks& hooks_;
+    const drive::DriveLink& drive_;
+    const ports::CycleTest& cycleTest_;
 };
 
 // The progress window of the screen-file reader and writer.
@@ -116,11 +112,11 @@ private:
 };
 
 TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycleSurface, SignalScan& scan,
-                       ScreenHooks hooks, QObject* parent)
-    : QObject(parent), shell_(shell), scan_(scan), hooks_(std::move(hooks)) {
+                       const drive::DriveLink& drive, const ports::CycleTest& cycleTest, QObject* parent)
+    : QObject(parent), shell_(shell), scan_(scan), drive_(drive), cycleTest_(cycleTest) {
     items_ = std::make_unique<ScreenItems>(state_, designSurface, cycleSurface);
     commands_ = std::make_unique<ScreenCommands>(state_, *items_);
-    host_ = std::make_unique<Host>(scan_, hooks_);
+    host_ = std::make_unique<Host>(scan_, drive_, cycleTest_);
     live_ = std::make_unique<LiveDisplay>(state_, *items_, *host_);
     charts_ = std::make_unique<ScreenCharts>(state_, *items_);
     progress_ = std::make_unique<Progress>();
@@ -133,15 +129,13 @@ TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycl
     items_->SetLog(log);
     commands_->SetLog(log);
     // A message while the program starts shows once the splash is gone (the one the board's start-up uses).
-    commands_->SetBeforeMessage([] {
-        if (basAnalogDriver::BoardHooks.UnloadSplash) basAnalogDriver::BoardHooks.UnloadSplash();
-    });
+    commands_->SetBeforeMessage([this] { shell_.UnloadSplash(); });
     shell_.SetTimerHandler(core::ShellTimer::Flash, [this] { live_->FlashTick(); });
     adder_ = std::make_unique<ItemAdder>(state_, *items_, paste_);
     designer_ = std::make_unique<Designer>(state_, *items_, *commands_, *adder_, paste_);
     designer_->SetPageTests([this] { return items_->DesignSurface() && items_->DesignSurface()->isVisible(); },
                             [this] { return shell_.CurrentPage() == QLatin1String("Cycle"); });
-    designer_->SetFormKeyHandler(hooks_.FormKeyHandler);
+    designer_->SetFormKeyHandler([this](int keyCode, int shift) { shell_.FormKeyHandler(keyCode, shift); });
     designer_->SetReadOut([this](const ContainerDragSize& box) {
         if (toolBox_) toolBox_->UpdateControlInfo(box);
     });
@@ -167,7 +161,11 @@ void TestScreen::RefreshEnv() {
     for (int i = 1; i <= env.numberColors; ++i)
         env.colorPalette[static_cast<size_t>(i)] = basMorvanel::ColorPalette[static_cast<size_t>(i)];
     env.maxRPM = basMorvanel::MaxRPM;
-    if (hooks_.CycleOptions) hooks_.CycleOptions(env);
+    if (const std::optional<ports::CycleOptions> options = cycleTest_.Options()) {
+        env.numberOfSteps = options->numberOfSteps;
+        env.numberOfCycles = options->numberOfCycles;
+        env.cycleStepRPM = options->stepRPM;
+    }
 }
 
 void TestScreen::ReadControlsINI(const QString& path) {
@@ -231,7 +229,7 @@ void TestScreen::FileCommand(int index) {
     case 3: commands_->SaveScreen(); break;
     case 4: commands_->SaveScreenAs(); break;
     case 7:
-        if (hooks_.PrintSetup) hooks_.PrintSetup();
+        emit printSetupRequested();
         break;
     case 11:
         commands_->CheckForChangesToScreen(basMorvanel::Exiting);
@@ -277,7 +275,8 @@ void TestScreen::CheckSignals() {
         v.Behavior2 = r.Behavior2;
     }
     scan_.CheckDriveSignalsTurnedOn(view, count);
-    scan_.CheckBehaviorTimer(view, count);
+    if (scan_.CheckBehaviorTimer(view, count)) shell_.StartTimer(core::ShellTimer::Flash);
+    else shell_.StopTimer(core::ShellTimer::Flash);
 }
 
 void TestScreen::UpdateCycleScreen() {

@@ -13,42 +13,30 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 class SignalScan;
 namespace core {
 class Shell;
 }
+namespace drive {
+class DriveLink;
+}
+namespace ports {
+class CycleTest;
+}
 
 namespace screens {
-
-// What the screens read of the drive link and of the test runs; unset hooks give 0 / false / "".
-struct ScreenHooks {
-    std::function<bool()> StopDriveRequest;
-    std::function<bool()> DriveConnected;
-    std::function<QString()> DriveRPM;
-    std::function<int()> CurrentCycle;
-    std::function<int()> CurrentStep;
-    std::function<int()> CycleType;
-    std::function<int64_t()> TestStartTick;
-    std::function<bool()> ElapsedTimeRunning;
-    std::function<void(int32_t)> SetSecondsElapsed;
-    // Adds the cycle options in force (steps, cycles, step RPMs) to the environment.
-    std::function<void(ScreenEnv&)> CycleOptions;
-    // The main window's key handler (Esc stops a running test).
-    std::function<void(int, int)> FormKeyHandler;
-    // The program's printer set-up ("Print Set&up..."): the printer chosen serves the later prints.
-    std::function<void()> PrintSetup;
-};
 
 class frmToolBox;
 
 class TestScreen : public QObject, public ports::TestScreens {
     Q_OBJECT
 public:
+    // The screens read the drive's stop request, connection and speed reference over drive, and the
+    // cycle options and the running test's position over cycleTest.
     TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycleSurface, SignalScan& scan,
-               ScreenHooks hooks, QObject* parent = nullptr);
+               const drive::DriveLink& drive, const ports::CycleTest& cycleTest, QObject* parent = nullptr);
     ~TestScreen() override;
 
     // ports::TestScreens
@@ -83,13 +71,18 @@ public:
     // The environment refreshed from the program's state (data folder, palette, cycle options).
     void RefreshEnv();
 
+signals:
+    // "Print Set&up..." of the screen menu: the program's printer set-up, whose choice serves later prints.
+    void printSetupRequested();
+
 private:
     class Host;
     class Progress;
 
     core::Shell& shell_;
     SignalScan& scan_;
-    ScreenHooks hooks_;
+    const drive::DriveLink& drive_;
+    const ports::CycleTest& cycleTest_;
     ScreenState state_;
     std::unique_ptr<ScreenItems> items_;
     std::unique_ptr<ScreenCommands> commands_;

@@ -4,7 +4,10 @@
 #include "common/paths.h"
 #include "core/basmorvanel.h"
 #include "core/defaults.h"
+#include "core/ports/checkinfo.h"
+#include "core/ports/drivelink.h"
 #include "core/ports/printing.h"
+#include "core/ports/testscreens.h"
 #include "core/registryinfo.h"
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
@@ -36,9 +39,21 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
     c.current = &cycle_;
     c.fileContext = [this] { return FileContext(); };
     c.ramps = &ramps_;
-    c.driveConnected = ctx_.driveConnected;
-    c.readParameter = ctx_.readParameter;
-    c.afterSave = ctx_.afterCycleSave;
+    if (drive::DriveLink* link = ctx_.drive) {
+        c.driveConnected = [link] { return link->DriveConnected(); };
+        c.readParameter = [link](int parameter) {
+            link->SetParameter(QString::number(parameter));
+            link->ReadParameter();
+            return link->Value();
+        };
+    }
+    if (ports::TestScreens* screens = ctx_.screens) {
+        c.afterSave = [screens](const records::CycleConfiguration& saved, bool stepsChanged) {
+            screens->UpdateRPMGraphs(saved.info.NumberOfSteps, saved.steps.RPM, saved.info.NumberOfCycles > 1);
+            screens->SetupStripChart();
+            screens->UpdateControls(stepsChanged, saved.info.NumberOfSteps, saved.info.NumberOfCycles);
+        };
+    }
     c.optionsMenu = [this](QWidget* w, QPoint at) { ShowOptionsFileMenu(w, at); };
     cyclePage_ = std::make_unique<CycleOptionsPage>(std::move(c));
 
@@ -62,6 +77,12 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
             connect(a, &QAction::triggered, this, [this, i] { mnuOptionFile_Click(i); });
         mnuOptionFile << a;
     }
+}
+
+records::CheckInfo Configurations::ValveTrainCheckInfo() const
+{
+    const records::CheckInfo* r = ctx_.checks ? ctx_.checks->RecordOf(ports::CheckInfo::Record::ValveTrain) : nullptr;
+    return r ? *r : records::CheckInfo();
 }
 
 Configurations::~Configurations() = default;
@@ -163,8 +184,7 @@ bool Configurations::SaveValveTrainOptions()
     valveTrain_.stepRPM.resize(std::max<size_t>(1, std::min<size_t>(valveTrain_.stepRPM.size(), valveTrain_.info.NumberOfSteps + 1)));
     QString error;
     const bool ok = records::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain_,
-                                                         ctx_.valveTrainCheckInfo ? ctx_.valveTrainCheckInfo() : records::CheckInfo(),
-                                                         &error);
+                                                         ValveTrainCheckInfo(), &error);
     if (!ok)
         Report(error);
     vtPage_->ValveTrainOptionsChanged = false;

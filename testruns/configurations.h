@@ -20,9 +20,13 @@ class QWidget;
 namespace core {
 class Shell;
 }
+namespace drive {
+class DriveLink;
+}
 namespace ports {
-struct CycleConfigurationListing;
-struct ValveTrainConfigurationListing;
+class CheckInfo;
+class Printing;
+class TestScreens;
 }
 
 namespace testruns {
@@ -35,17 +39,15 @@ struct ConfigurationsContext {
     core::Shell* shell = nullptr;
     QWidget* cycleHost = nullptr;       // picCycleConfiguration
     QWidget* valveTrainHost = nullptr;  // picValveTrainConfiguration
-    // The drive: connected, and a parameter's value as text ("" when the read failed).
-    std::function<bool()> driveConnected;
-    RampCalculator::ParameterReader readParameter;
-    // After the cycle options were saved: the test screen follows the configuration in force.
-    std::function<void(const records::CycleConfiguration&, bool cycleStepsChanged)> afterCycleSave;
-    // Printing of what the pages show, and the printer set-up.
-    std::function<void(const ports::CycleConfigurationListing&)> printCycle;
-    std::function<void(const ports::ValveTrainConfigurationListing&)> printValveTrain;
-    std::function<void()> printSetup;
-    // [Check Info] of a valve-train options file.
-    std::function<records::CheckInfo()> valveTrainCheckInfo;
+    // The neighbours; each may be absent (nullptr), and is then left out.
+    // The drive: whether it is connected, and the parameters the ramp numbers read.
+    drive::DriveLink* drive = nullptr;
+    // After the cycle options were saved, the test screen follows the configuration in force.
+    ports::TestScreens* screens = nullptr;
+    // "Print..." of what the pages show, and "Print Setup...".
+    ports::Printing* printing = nullptr;
+    // The valve-train check info, the [Check Info] of a valve-train options file.
+    ports::CheckInfo* checks = nullptr;
 };
 
 class Configurations : public QObject, public ports::TestRuns {
@@ -92,6 +94,8 @@ private:
     void Report(const QString& error);
 
     ConfigurationsContext ctx_;
+    // The valve-train check info of the check-info port; empty without one.
+    records::CheckInfo ValveTrainCheckInfo() const;
     records::CycleConfiguration cycle_;
     records::ValveTrainConfiguration valveTrain_;
     RampCalculator ramps_;

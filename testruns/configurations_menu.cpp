@@ -105,8 +105,7 @@ void Configurations::mnuOptionFile_Click(int index)
             copy.stepRPM = vtPage_->VTdbRPM;
             copy.DynamicDurationLift = valveTrain_.DynamicDurationLift;
             ok = records::WriteValveTrainInformation(file, copy,
-                                                      ctx_.valveTrainCheckInfo ? ctx_.valveTrainCheckInfo() : records::CheckInfo(),
-                                                      &error);
+                                                      ValveTrainCheckInfo(), &error);
             vtPage_->Edit = copy.info;  // the sample counts the writer worked out
         }
         if (!ok)
@@ -114,14 +113,14 @@ void Configurations::mnuOptionFile_Click(int index)
         break;
     }
     case 6:
-        if (cycle && ctx_.printCycle)
-            ctx_.printCycle(cyclePage_->Listing());
-        else if (!cycle && ctx_.printValveTrain)
-            ctx_.printValveTrain(vtPage_->Listing());
+        if (cycle && ctx_.printing)
+            ctx_.printing->PrintCycleConfigurations(cyclePage_->Listing());
+        else if (!cycle && ctx_.printing)
+            ctx_.printing->PrintValveTrainConfigurations(vtPage_->Listing());
         break;
     case 7:
-        if (ctx_.printSetup)
-            ctx_.printSetup();
+        if (ctx_.printing)
+            ctx_.printing->PrintSetup();
         break;
     case 9:
         if (cycle)

@@ -63,7 +63,6 @@ struct Pages {
         ConfigurationsContext ctx;
         ctx.cycleHost = cycleHost;
         ctx.valveTrainHost = vtHost;
-        ctx.driveConnected = [] { return false; };
         cfg = std::make_unique<Configurations>(ctx);
         EXPECT_TRUE(cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile));
         EXPECT_TRUE(cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));

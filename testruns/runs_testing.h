@@ -39,6 +39,9 @@ public:
     QString CurrentPage() const override { return page; }
     QWidget* PageHost(const QString&) const override { return pageHost; }
     QWidget* Window() override { return nullptr; }
+    CErrHandler* ErrorHandler() override { return nullptr; }
+    void FormKeyHandler(int, int) override {}
+    void UnloadSplash() override {}
     void Exit() override {}
 
     // Runs one tick of an active timer with a handler; false when the timer is off.

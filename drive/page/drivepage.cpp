@@ -78,8 +78,9 @@ DriveParameters ReadParameterFile(const QString& file) {
 }  // namespace
 
 DrivePage::DrivePage(core::Shell& shell, QWidget* pic, QTreeWidget* tree, QTreeWidget* list, drive::DriveLink& link,
-                     Hooks hooks, QObject* parent)
-    : QObject(parent), picDrive(pic), tvDrive(tree), lvDrive(list), shell_(shell), hooks_(std::move(hooks)),
+                     ports::Printing& printing, Hooks hooks, QObject* parent)
+    : QObject(parent), picDrive(pic), tvDrive(tree), lvDrive(list), shell_(shell), link_(link), printing_(printing),
+      hooks_(std::move(hooks)),
       transfer_(link, {[this] { return SelectedNodeText(); }, [this](const QString& tag) { LoadDriveInfo(tag); }}),
       listObject_(list) {
     txtDriveEdit = new QLineEdit;
@@ -225,7 +226,7 @@ void DrivePage::LoadGroupInfo(int group, bool clearList) {
 void DrivePage::ShowDriveFileMenu(QWidget* ctrl, const QPoint& pos) {
     auto& a = mnuDriveInfoFile;
     if (basMorvanel::DriveHookedUp) {
-        const bool on = hooks_.FeedBackOn ? hooks_.FeedBackOn() : false;
+        const bool on = link_.FeedBackOn();
         a[kFeedbackOn]->setChecked(on);
         a[kFeedbackOff]->setChecked(!on);
         if (lvDrive && lvDrive->topLevelItemCount() > 0) {
@@ -250,8 +251,7 @@ void DrivePage::mnuDriveInfoFile_Click(int index) {
         case kSave: FileSaveDriveParameters(); break;
         case kSaveAs: FileSaveDriveParametersAs(); break;
         case kPrint: {
-            ports::Printing* printing = hooks_.Printing ? hooks_.Printing() : nullptr;
-            if (!printing || !lvDrive || !tvDrive) break;
+            if (!lvDrive || !tvDrive) break;
             ports::ListRows rows;
             for (int i = 0; i < lvDrive->topLevelItemCount(); ++i)
                 rows.append({lvDrive->topLevelItem(i)->text(0), lvDrive->topLevelItem(i)->text(1)});
@@ -260,11 +260,11 @@ void DrivePage::mnuDriveInfoFile_Click(int index) {
                 nodes << root->text(0);
                 for (int i = 0; i < root->childCount(); ++i) nodes << root->child(i)->text(0);
             }
-            printing->PrintParameters(rows, SelectedNodeText(), nodes);
+            printing_.PrintParameters(rows, SelectedNodeText(), nodes);
             break;
         }
         case kPrintSetup:
-            if (ports::Printing* printing = hooks_.Printing ? hooks_.Printing() : nullptr) printing->PrintSetup();
+            printing_.PrintSetup();
             break;
         case kUploadGroup: transfer_.UploadGroupParameters(); break;
         case kUploadAll: transfer_.UploadAllGroupParameters(); break;
@@ -279,7 +279,7 @@ void DrivePage::mnuDriveInfoFile_Click(int index) {
         }
         case kFeedbackOn:
         case kFeedbackOff:
-            if (hooks_.SetFeedBackOn) hooks_.SetFeedBackOn(index == kFeedbackOn);
+            link_.SetFeedBackOn(index == kFeedbackOn);
             break;
         default: break;
         }

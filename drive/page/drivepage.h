@@ -38,19 +38,16 @@ class DriveValueEditor;
 class DrivePage : public QObject, public ports::DrivePage {
     Q_OBJECT
 public:
+    // A test seam: a test cannot click a real pop-up menu away.
     struct Hooks {
-        // The drive's speed feedback: reading asks the drive for parameter 100, setting writes it.
-        std::function<bool()> FeedBackOn;
-        std::function<void(bool)> SetFeedBackOn;
-        // The printing port (the list's rows and the tree's texts go to PrintParameters).
-        std::function<ports::Printing*()> Printing;
         // Shows the pop-up menu at a global position; by default QMenu::popup.
         std::function<void(QMenu&, const QPoint&)> PopupMenu;
     };
 
-    // Binds the window's drive pane, tree and list; transfers go over link.
+    // Binds the window's drive pane, tree and list; transfers and the speed feedback go over link,
+    // "Print" and "Print Setup..." to printing.
     DrivePage(core::Shell& shell, QWidget* picDrive, QTreeWidget* tvDrive, QTreeWidget* lvDrive, drive::DriveLink& link,
-              Hooks hooks, QObject* parent = nullptr);
+              ports::Printing& printing, Hooks hooks = {}, QObject* parent = nullptr);
     ~DrivePage() override;
 
     // ---- ports::DrivePage
@@ -121,6 +118,8 @@ private:
     bool ListWhole() const;
 
     core::Shell& shell_;
+    drive::DriveLink& link_;
+    ports::Printing& printing_;
     Hooks hooks_;
     drive::DriveTransfer transfer_;
     DriveValueEditor* editor_ = nullptr;

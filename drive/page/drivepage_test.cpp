@@ -48,6 +48,9 @@ public:
     QString CurrentPage() const override { return QStringLiteral("Drive"); }
     QWidget* PageHost(const QString&) const override { return nullptr; }
     QWidget* Window() override { return nullptr; }
+    CErrHandler* ErrorHandler() override { return nullptr; }
+    void FormKeyHandler(int, int) override {}
+    void UnloadSplash() override {}
     void Exit() override {}
     bool editLock = false;
 };
@@ -95,11 +98,8 @@ protected:
         lv->header()->resizeSection(0, 300);
 
         DrivePage::Hooks hooks;
-        hooks.FeedBackOn = [this] { return link.FeedBackOn(); };
-        hooks.SetFeedBackOn = [this](bool on) { feedbackSet << on; };
-        hooks.Printing = [this] { return &printing; };
         hooks.PopupMenu = [this](QMenu&, const QPoint&) { ++menusShown; };
-        page = std::make_unique<DrivePage>(shell, pic, tv, lv, link, hooks);
+        page = std::make_unique<DrivePage>(shell, pic, tv, lv, link, printing, hooks);
         // As the window builds the tree at the first visit.
         auto* root = new QTreeWidgetItem(tv, {QStringLiteral("Danfoss VLT 5000")});
         tv->setCurrentItem(root);
@@ -150,7 +150,6 @@ protected:
     drive::FakeDriveLink link;
     FakeShell shell;
     RecordingPrinting printing;
-    QList<bool> feedbackSet;
     int menusShown = 0;
     QWidget window;
     QWidget* pic = nullptr;
@@ -441,9 +440,10 @@ TEST_F(DrivePageTest, MenuStatesTransfersFeedbackAndPrint) {
     page->ShowDriveFileMenu(tv, QPoint(5, 5));
     for (int i : {kUploadGroup, kUploadAll, kDownloadGroup, kDownloadAll}) EXPECT_TRUE(a[i]->isEnabled()) << i;
     EXPECT_TRUE(a[kFeedbackOff]->isChecked());
+    link.log.clear();
     Trigger(kFeedbackOn);
     Trigger(kFeedbackOff);
-    EXPECT_EQ(feedbackSet, (QList<bool>{true, false}));
+    EXPECT_EQ(link.log, (QStringList{QStringLiteral("feedback=on"), QStringLiteral("feedback=off")}));
 
     // Upload of the selected group fills the rows with the drive's values.
     for (int row : drive::GroupRows(1))

@@ -1,7 +1,8 @@
 #pragma once
 // The drive as every subsystem uses it: set-up, parameter exchange, speed and stop. The main window's
-// DriveControl is bound through DriveControlLink (drivecontrollink.h); tests may put a scripted link
-// in its place. Nobody outside drive/ needs DriveControl's text properties.
+// DriveControl is bound through drive::DriveControlLink (drive/drivecontrollink.h); tests may put a
+// scripted link (drive/fakedrivelink.h) in its place. Nobody outside drive/ needs DriveControl's text
+// properties.
 #include <QString>
 #include <cstdint>
 
@@ -23,6 +24,8 @@ public:
     virtual bool OpenSerialPort() = 0;
     // Reads parameter 100: true when it is 1.
     virtual bool FeedBackOn() = 0;
+    // Switches the speed feedback (parameter 100 and those that go with it), verified.
+    virtual void SetFeedBackOn(bool on) = 0;
 
     // Parameter exchange: Parameter is a three-digit text, values are decimal texts.
     virtual void SetParameter(const QString& number) = 0;
@@ -41,6 +44,8 @@ public:
     // requested. Speed() reads the motor's measured RPM from the drive.
     virtual void SetSpeed(int32_t rpm) = 0;
     virtual int32_t Speed() = 0;
+    // The speed reference last set, as the drive holds it (decimal text; read without an exchange).
+    virtual QString ReferenceRPM() const = 0;
     // The measured speed is within SpeedRPMdelta of the reference (reads the drive).
     virtual bool AtReference() = 0;
     // Sends the stop command and starts the watch that reports Stopped once the motor has rested.
