@@ -116,6 +116,7 @@ void frmMorvanel::BuildPanes() {
     lvDrive = new QTreeWidget(picDrive);
     lvDrive->setObjectName(QStringLiteral("lvDrive"));
     lvDrive->setRootIsDecorated(false);
+    connect(lvDrive->model(), &QAbstractItemModel::rowsInserted, this, &frmMorvanel::SizeDriveColumns);
 
     picMorvanelLogo = new QLabel(c);
     picMorvanelLogo->setObjectName(QStringLiteral("picMorvanelLogo"));
@@ -266,6 +267,14 @@ void frmMorvanel::Form_Resize() {
     if (picMorvanelLogo->isVisible()) PlaceLogo();
 }
 
+QRect frmMorvanel::NavigationBarRect() const {
+    return QRect(GTList->mapToGlobal(QPoint(0, 0)), GTList->size());
+}
+
+QRect frmMorvanel::PageAreaRect() const {
+    return QRect(picTest->mapToGlobal(QPoint(0, 0)), picTest->size());
+}
+
 void frmMorvanel::PlaceLogo() {
     // Centred in the area right of the bar; the bar's own left offset is not counted.
     const double barWidth = PixelsToTwips(GTList->width());
@@ -295,8 +304,15 @@ void frmMorvanel::picOptions_Resize() {
     lvDrive->setGeometry(Px(L), 0, std::max(0, Px(W - L - 120)), std::max(0, Px(H - 110)));
     lvDrive->setColumnCount(2);
     lvDrive->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Data")});
-    lvDrive->header()->resizeSection(0, static_cast<int>(lvDrive->width() * 0.39));
-    lvDrive->header()->resizeSection(1, static_cast<int>(lvDrive->width() * 0.59));
+    SizeDriveColumns();
+}
+
+void frmMorvanel::SizeDriveColumns() {
+    // The parameter names whole (at least 0.39 of the list), the values in the rest of the list.
+    const int view = lvDrive->viewport()->width();
+    const int names = std::max(static_cast<int>(view * 0.39), static_cast<QAbstractItemView*>(lvDrive)->sizeHintForColumn(0));
+    lvDrive->header()->resizeSection(0, names);
+    lvDrive->header()->resizeSection(1, std::max(static_cast<int>(view * 0.2), view - names));
 }
 
 // ---- Keyboard stop -------------------------------------------------------------------------------

@@ -198,6 +198,7 @@ protected:
 private:
     void BuildControls();
     void LayOut();
+    void SizeListColumns();
     void LayOutCycleView();
     void LayOutValveTrainView();
     void SortList();

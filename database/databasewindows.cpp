@@ -8,6 +8,7 @@
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registrysettings.h"
+#include "core/toolplacement.h"
 #include "database/frmdebug.h"
 #include "database/frmdynamicduration.h"
 #include "database/frmdynamicdurationsetup.h"
@@ -31,7 +32,7 @@ void DatabasePage::ShowValveTrainToolBoxes(bool show)
         basMorvanel::DatabaseInfoTop = static_cast<float>(PixelsToTwips(frmDatabaseInfo->y()));
     }
     if (show)
-        frmDatabaseInfo->move(TwipsToPixels(basMorvanel::DatabaseInfoLeft), TwipsToPixels(basMorvanel::DatabaseInfoTop));
+        core::PlaceToolWindow(frmDatabaseInfo, this, basMorvanel::DatabaseInfoLeft, basMorvanel::DatabaseInfoTop);
     frmDatabaseInfo->setVisible(show);
     // The other two only while they are open: hiding keeps them, showing brings them back.
     if (dynamicDuration_ && basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox) {
