@@ -58,10 +58,8 @@ public:
 
 private:
     void Report(const QWidget* w, const QString& text, int need, int space, const QString& what = QStringLiteral("text")) {
-        const QString line = QStringLiteral("%1: %2 \"%3\": %4 %5 px, space %6 px")
-                                 .arg(windowName_, Name(w), text, what)
-                                 .arg(need)
-                                 .arg(space);
+        QString line = QStringLiteral("%1: %2 \"%3\": %4 %5 px").arg(windowName_, Name(w), text, what).arg(need);
+        if (space >= 0) line += QStringLiteral(", space %1 px").arg(space);
         if (!found_.contains(line)) found_.append(line);
     }
 
@@ -87,6 +85,27 @@ private:
             need = TextWidth(l->fontMetrics(), l->text(), l->buddy() != nullptr);
         }
         if (need > space) Report(l, l->text(), need, space);
+        else OverSibling(l, need);
+    }
+
+    // A text that fits its label but is drawn over a control beside it (a label wider than its place
+    // reaching under the next control).
+    void OverSibling(QLabel* l, int need) {
+        const QRect box = l->contentsRect();
+        const Qt::Alignment h = QStyle::visualAlignment(l->layoutDirection(), l->alignment()) & Qt::AlignHorizontal_Mask;
+        const int left = h & Qt::AlignRight ? box.right() + 1 - need : h & Qt::AlignHCenter ? box.center().x() - need / 2 : box.left();
+        const int lines = static_cast<int>(l->text().count(QLatin1Char('\n'))) + 1;
+        const int height = std::min(box.height(), l->fontMetrics().height() * lines);
+        const int top = l->alignment() & Qt::AlignTop ? box.top() : l->alignment() & Qt::AlignBottom ? box.bottom() + 1 - height : box.center().y() - height / 2;
+        const QRect text = QRect(left, top, need, height).translated(l->pos());
+        if (!l->parentWidget()) return;
+        for (QWidget* other : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == l || !other->isVisibleTo(window_) || other->isWindow() || qobject_cast<QLabel*>(other)) continue;
+            const QRect overlap = text.intersected(other->geometry());
+            // A pixel of glyph bearing is no overlap.
+            if (overlap.width() > 1 && overlap.height() > 1)
+                Report(l, l->text(), overlap.width(), -1, QStringLiteral("text over ") + Name(other) + QStringLiteral(" by"));
+        }
     }
 
     void Button(QAbstractButton* b, QStyle::SubElement contents) {

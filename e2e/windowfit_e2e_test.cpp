@@ -3,8 +3,16 @@
 #include "e2e/widgetfit.h"
 #include "e2e/windowtour.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,4 +76,50 @@ TEST(EveryWindow, NoToolWindowOpensOverTheNavigationBar) {
     for (const char* page : {"Cycle", "Valve Train", "Configuration - Screen Setup", "Database - ValveTrain file"})
         EXPECT_TRUE(t.pagesWithTools.contains(QLatin1String(page))) << page << " showed no tool window";
     EXPECT_TRUE(t.overBar.isEmpty()) << t.overBar.join(QLatin1Char('\n')).toStdString();
+}
+
+// The measure itself, on a small window with one fault of each kind and a control that fits.
+TEST(WidgetFit, NamesEachCutTextWithBothWidths) {
+    QWidget w;
+    w.resize(400, 300);
+    auto* cut = new QLabel(QStringLiteral("Number Of Cycles:"), &w);
+    cut->setGeometry(0, 0, 40, 16);
+    auto* fits = new QLabel(QStringLiteral("RPM:"), &w);
+    fits->setGeometry(0, 20, 80, 16);
+    auto* over = new QLabel(QStringLiteral("Graph Color:"), &w);
+    over->setGeometry(0, 40, 100, 16);  // left-aligned text runs under the box at 40
+    auto* box = new QWidget(&w);
+    box->setGeometry(40, 38, 20, 20);
+    auto* button = new QPushButton(QStringLiteral("Reverse Printout Order"), &w);
+    button->setGeometry(0, 70, 50, 24);
+    auto* check = new QCheckBox(QStringLiteral("Collate"), &w);
+    check->setGeometry(0, 100, 30, 20);
+    auto* list = new QTreeWidget(&w);
+    list->setGeometry(0, 130, 200, 100);
+    list->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Object Of Test")});
+    list->header()->setStretchLastSection(false);
+    list->setColumnWidth(0, 30);
+    list->setColumnWidth(1, 300);
+    auto* combo = new QComboBox(&w);
+    combo->addItems({QStringLiteral("UNIPOLAR"), QStringLiteral("BI")});
+    combo->setGeometry(210, 0, 50, 22);
+    auto* group = new QGroupBox(QStringLiteral("Signal Options"), &w);
+    group->setGeometry(210, 40, 30, 40);
+    w.show();
+    const QStringList found = widgetfit::Misfits(&w, QStringLiteral("Test window"));
+    const auto has = [&](const QString& part) {
+        return std::any_of(found.begin(), found.end(), [&](const QString& l) { return l.contains(part); });
+    };
+    const QString all = found.join(QLatin1Char('\n'));
+    EXPECT_TRUE(has(QStringLiteral("Test window: QLabel \"Number Of Cycles:\": text "))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("px, space 40 px"))) << all.toStdString();
+    EXPECT_FALSE(has(QStringLiteral("\"RPM:\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("\"Graph Color:\": text over QWidget"))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QPushButton \"Reverse Printout Order\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QCheckBox \"Collate\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QHeaderView \"Description\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QHeaderView \"Object Of Test\": column ends at"))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QComboBox \"UNIPOLAR\""))) << all.toStdString();
+    EXPECT_FALSE(has(QStringLiteral("QComboBox \"BI\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QGroupBox \"Signal Options\""))) << all.toStdString();
 }
