@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
@@ -26,6 +27,12 @@
 namespace {
 using common::PixelsToTwips;
 int Px(double twips) { return common::TwipsToPixels(twips); }
+
+// The width a tree needs to show its shown rows whole, with its frame and a vertical scroll bar.
+int TreeWidthNeeded(QTreeWidget* tree) {
+    return static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0) + 2 * tree->frameWidth() +
+           tree->verticalScrollBar()->sizeHint().width();
+}
 
 QWidget* MakePane(QWidget* parent, const QString& name) {
     auto* w = new QWidget(parent);
@@ -116,6 +123,8 @@ void frmMorvanel::BuildPanes() {
     lvDrive = new QTreeWidget(picDrive);
     lvDrive->setObjectName(QStringLiteral("lvDrive"));
     lvDrive->setRootIsDecorated(false);
+    connect(tvDrive->model(), &QAbstractItemModel::rowsInserted, this, &frmMorvanel::picOptions_Resize);
+    connect(tvDrive, &QTreeWidget::itemExpanded, this, &frmMorvanel::picOptions_Resize);
     connect(lvDrive->model(), &QAbstractItemModel::rowsInserted, this, &frmMorvanel::SizeDriveColumns);
 
     picMorvanelLogo = new QLabel(c);
@@ -298,7 +307,8 @@ void frmMorvanel::picOptions_Resize() {
     const QRect pane(Px(30), Px(T), Px(W), Px(H));
     picDrive->setGeometry(pane);
     picRegistry->setGeometry(pane);
-    const double treeW = 0.3 * W;
+    // 30 % of the area, or wider where a group's name needs it.
+    const double treeW = std::max(0.3 * W, PixelsToTwips(TreeWidthNeeded(tvDrive)));
     tvDrive->setGeometry(Px(-10), Px(-10), Px(treeW), std::max(0, Px(H - 80)));
     const double L = -10 + treeW + 30;
     lvDrive->setGeometry(Px(L), 0, std::max(0, Px(W - L - 120)), std::max(0, Px(H - 110)));

@@ -180,6 +180,9 @@ private:
         QStyleOptionViewItem opt;
         opt.initFrom(v);
         opt.font = v->font();
+        // As the view draws its rows: icons at the view's icon size.
+        const int small = v->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, v);
+        opt.decorationSize = v->iconSize().isValid() ? v->iconSize() : QSize(small, small);
         const std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
             for (int r = 0; r < m->rowCount(parent); ++r) {
                 // The last column of a list holds values (typed data), which run on to the list's edge.
@@ -190,7 +193,8 @@ private:
                     const QString text = idx.data().toString();
                     if (text.isEmpty()) continue;
                     int need = v->itemDelegateForIndex(idx)->sizeHint(opt, idx).width();
-                    int space = v->columnWidth(c);
+                    // A column wider than the list shows only its part inside the list.
+                    int space = std::min(v->columnWidth(c), v->viewport()->width() - v->columnViewportPosition(c));
                     if (c == 0) space -= v->indentation() * (depth + (v->rootIsDecorated() ? 1 : 0));
                     if (need > space) Report(v, text, need, space, QStringLiteral("row"));
                 }
