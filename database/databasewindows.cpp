@@ -37,7 +37,7 @@ void DatabasePage::ShowValveTrainToolBoxes(bool show)
     // The other two only while they are open: hiding keeps them, showing brings them back.
     if (dynamicDuration_ && basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox) {
         if (show)
-            dynamicDuration_->PlaceAtSavedPosition();
+            dynamicDuration_->PlaceAtSavedPosition(this);
         dynamicDuration_->setVisible(show);
     }
     if (ShowingValveTrainInfo())
@@ -88,7 +88,7 @@ void DatabasePage::ShowDynamicDuration(bool show)
         dynamicDuration_ = new frmDynamicDuration(nullptr);
         dynamicDuration_->ClearFields(DynamicDurationLift());
     }
-    dynamicDuration_->PlaceAtSavedPosition();
+    dynamicDuration_->PlaceAtSavedPosition(this);
     dynamicDuration_->show();
     basMorvanel::SetTopMost(dynamicDuration_, true);
     DynamicDurationShown = true;
@@ -139,7 +139,7 @@ void DatabasePage::OpenValveTrainDataWindow()
                 UpdateVTStripValues(degree, true);
         };
     }
-    debug_->Open();
+    debug_->Open(this);
 }
 
 // ---- Cycle chart ----

@@ -22,7 +22,7 @@ struct TourResult {
     QStringList stops;
     QStringList misfits;
     QStringList overBar;
-    QStringList pagesWithTools;
+    QStringList toolWindows;  // "<page> - <tool window caption>"
 };
 
 const TourResult& Tour() {
@@ -35,7 +35,7 @@ const TourResult& Tour() {
             for (QWidget* tool : stop.toolWindows) {
                 const QString name = stop.name + QStringLiteral(" - ") + tool->windowTitle();
                 r.misfits += widgetfit::Misfits(tool, name);
-                r.pagesWithTools.append(stop.name);
+                r.toolWindows.append(name);
                 const QRect frame = tool->frameGeometry();
                 if (frame.intersects(stop.bar) || frame.left() <= stop.bar.right())
                     r.overBar.append(QStringLiteral("%1: (%2, %3) %4 x %5, bar (%6, %7) %8 x %9")
@@ -73,8 +73,11 @@ TEST(EveryWindow, EveryTextFitsItsControl) {
 TEST(EveryWindow, NoToolWindowOpensOverTheNavigationBar) {
     const TourResult& t = Tour();
     ASSERT_TRUE(t.loaded);
-    for (const char* page : {"Cycle", "Valve Train", "Configuration - Screen Setup", "Database - ValveTrain file"})
-        EXPECT_TRUE(t.pagesWithTools.contains(QLatin1String(page))) << page << " showed no tool window";
+    for (const char* tool : {"Cycle - Cycle Tool Box", "Valve Train - ValveTrain Tool Box", "Configuration - Screen Setup - Tool box",
+                             "Database - Data Information...", "Database - ValveTrain file - Data Information...",
+                             "Database - ValveTrain file - Dynamic Durations...", "Database - ValveTrain file - ValveTrain File Data"})
+        EXPECT_TRUE(t.toolWindows.contains(QLatin1String(tool))) << tool << " was not shown; shown: "
+                                                                 << t.toolWindows.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(t.overBar.isEmpty()) << t.overBar.join(QLatin1Char('\n')).toStdString();
 }
 

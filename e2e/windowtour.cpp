@@ -1,5 +1,7 @@
 #include "e2e/windowtour.h"
 
+#include "e2e/screens_fixture.h"
+
 #include "app/composition.h"
 #include "app/frmmorvanel.h"
 #include "app/frmsplash.h"
@@ -11,8 +13,6 @@
 #include "core/registrysettings.h"
 #include "database/databasepage.h"
 #include "database/databaseport.h"
-#include "database/frmdebug.h"
-#include "database/frmdynamicduration.h"
 #include "database/frmdynamicdurationsetup.h"
 #include "platform/dialogs/frmprint.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -36,14 +36,6 @@
 namespace tour {
 
 namespace {
-
-void CopyDir(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (fi.isDir()) CopyDir(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-    }
-}
 
 void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -97,7 +89,6 @@ void VisitDialogs(frmMorvanel& main, const QString& dataDir, const std::function
     frmDynamicDurationSetup::Levels levels{};
     for (size_t k = 0; k < levels.size(); ++k) levels[k] = 0.05f * static_cast<float>(k + 1);
     VisitAlone(new frmDynamicDurationSetup(levels, &main), QStringLiteral("Dynamic Duration Setup"), visit);
-    VisitAlone(new frmDynamicDuration(&main), QStringLiteral("Dynamic Durations"), visit);
     VisitAlone(new common::AboutQuendoInc(QStringLiteral("Graph "), 1, 0, &main), QStringLiteral("About"), visit);
     VisitAlone(new frmSplash, QStringLiteral("Splash"), visit);
     VisitAlone(new frmSplashMessage, QStringLiteral("Splash Message"), visit);
@@ -128,7 +119,7 @@ void VisitDialogs(frmMorvanel& main, const QString& dataDir, const std::function
 
 bool Run(const QString& sourceDataDir, const QString& dataDir, const std::function<void(const Stop&)>& visit) {
     using namespace basMorvanel;
-    CopyDir(sourceDataDir, dataDir);
+    screens_e2e::CopyDir(sourceDataDir, dataDir);
     records::fixtures::WriteFile(dataDir + QStringLiteral("/C1460809.VLT"),
                         records::fixtures::ValveTrainFile(4, 3, 720, false, [](int c, int d) { return 2000 + (c + 1) * (d % 360); }));
     records::fixtures::WriteFile(dataDir + QStringLiteral("/C1461015.CYC"), records::fixtures::CycleFile(1, 4, 3, "3.3", "12-14-2026"));
@@ -145,6 +136,12 @@ bool Run(const QString& sourceDataDir, const QString& dataDir, const std::functi
     main.show();
     main.Form_Load();
     if (!main.Fields().LoadCompleted) return false;
+    // Every tool window on: the valve-train data window and the dynamic durations open with a file,
+    // the valve-train tool box gets its raw-data and velocity buttons.
+    ShowValveTrainExtraInfo = true;
+    EnableLaserVelocityFeatures = true;
+    EnableValveTrainDynamicDuration = true;
+    ShowingDynamicDurationBox = true;
     Settle();
 
     // A page's stop is named by the window's caption without "Morvanel - Test - " or "Morvanel - Options - ".

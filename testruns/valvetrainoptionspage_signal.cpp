@@ -78,7 +78,7 @@ void ValveTrainOptionsPage::BuildSignal()
     txtVTHighLimit->setGeometry(TwipsRect(3750, 2310, 600, 330));
     chkVTLaserOnly = new QCheckBox(QStringLiteral("Displacement Only"), f);
     chkVTLaserOnly->setObjectName(QStringLiteral("chkVTLaserOnly"));
-    chkVTLaserOnly->setGeometry(TwipsRect(150, 2385, 1500, 240));
+    chkVTLaserOnly->setGeometry(TwipsRect(150, 2385, 1710, 240));
 
     txtVTDataLineWidth->installEventFilter(this);
     connect(lstVTSignal, &QListWidget::currentRowChanged, this, [this](int row) {
