@@ -5,6 +5,8 @@
 #include "app/composition.h"
 #include "app/frmmorvanel.h"
 #include "app/frmsplash.h"
+#include "checkinfo/checkinfopage.h"
+#include "checkinfo/checkinfosubsystem.h"
 #include "checkinfo/frmsavetestinfo.h"
 #include "common/aboutdialog.h"
 #include "core/basmorvanel.h"
@@ -160,6 +162,18 @@ bool Run(const QString& sourceDataDir, const QString& dataDir, const std::functi
         tree->expandAll();
     });
     page(QStringLiteral("Check Info"), [&] { main.Ui().tvCheckInfo->expandAll(); });
+    // Each group of the check information with its rows.
+    if (auto* checks = dynamic_cast<checkinfo::CheckInfoSubsystem*>(main.Ports().checks)) {
+        QTreeWidget* tree = main.Ui().tvCheckInfo;
+        QTreeWidgetItem* root = tree->topLevelItemCount() ? tree->topLevelItem(0) : nullptr;
+        for (int i = 0; root && i < root->childCount(); ++i) {
+            tree->setCurrentItem(root->child(i));
+            checks->Page().NodeClick(root->child(i));
+            Settle();
+            visit(Stop{pageName() + QStringLiteral(" - ") + root->child(i)->text(0), &main, ShownToolWindows(&main),
+                       main.NavigationBarRect()});
+        }
+    }
     auto* db = dynamic_cast<DatabasePort*>(main.Ports().db);
     page(QStringLiteral("Database"), [&] {
         if (!db) return;
