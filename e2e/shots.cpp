@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
@@ -23,11 +26,14 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     int n = 0, misfits = 0;
-    const auto save = [&](QWidget* w, const QString& name) {
+    const auto fileFor = [&](const QString& name) {
         QString base = QStringLiteral("%1-%2").arg(++n, 2, 10, QLatin1Char('0')).arg(name);
         for (QChar& c : base)
             if (!c.isLetterOrNumber() && c != QLatin1Char('-')) c = QLatin1Char('_');
-        const QString file = QDir(out).filePath(base + QStringLiteral(".png"));
+        return QDir(out).filePath(base + QStringLiteral(".png"));
+    };
+    const auto save = [&](QWidget* w, const QString& name) {
+        const QString file = fileFor(name);
         w->grab().save(file);
         std::printf("%s\n", qPrintable(file));
         for (const QString& line : widgetfit::Misfits(w, name)) {
@@ -38,6 +44,11 @@ int main(int argc, char** argv) {
     const bool loaded = tour::Run(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path(), [&](const tour::Stop& stop) {
         save(stop.window, stop.name);
         for (QWidget* tool : stop.toolWindows) save(tool, stop.name + QStringLiteral(" - ") + tool->windowTitle());
+        // On a display (Xvfb), the whole screen too: where the tool windows stand beside the bar.
+        if (!stop.toolWindows.isEmpty() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            const QPixmap screen = stop.window->screen()->grabWindow(0);
+            if (!screen.isNull()) screen.save(fileFor(stop.name + QStringLiteral(" - screen")));
+        }
     });
     if (!loaded) {
         std::fprintf(stderr, "morvanel-shots: the program did not load\n");
