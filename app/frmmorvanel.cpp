@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
@@ -27,6 +28,12 @@
 namespace {
 using common::PixelsToTwips;
 int Px(double twips) { return common::TwipsToPixels(twips); }
+
+// The width a tree needs to show its shown rows whole, with its frame and a vertical scroll bar.
+int TreeWidthNeeded(QTreeWidget* tree) {
+    return static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(0) + 2 * tree->frameWidth() +
+           tree->verticalScrollBar()->sizeHint().width();
+}
 
 QWidget* MakePane(QWidget* parent, const QString& name) {
     auto* w = new QWidget(parent);
@@ -119,6 +126,9 @@ void frmMorvanel::BuildPanes() {
     lvDrive = new QTreeWidget(picDrive);
     lvDrive->setObjectName(QStringLiteral("lvDrive"));
     lvDrive->setRootIsDecorated(false);
+    connect(tvDrive->model(), &QAbstractItemModel::rowsInserted, this, &frmMorvanel::picOptions_Resize);
+    connect(tvDrive, &QTreeWidget::itemExpanded, this, &frmMorvanel::picOptions_Resize);
+    connect(lvDrive->model(), &QAbstractItemModel::rowsInserted, this, &frmMorvanel::SizeDriveColumns);
 
     picMorvanelLogo = new QLabel(c);
     picMorvanelLogo->setObjectName(QStringLiteral("picMorvanelLogo"));
@@ -284,6 +294,14 @@ void frmMorvanel::Form_Resize() {
     if (picMorvanelLogo->isVisible()) PlaceLogo();
 }
 
+QRect frmMorvanel::NavigationBarRect() const {
+    return QRect(GTList->mapToGlobal(QPoint(0, 0)), GTList->size());
+}
+
+QRect frmMorvanel::PageAreaRect() const {
+    return QRect(picTest->mapToGlobal(QPoint(0, 0)), picTest->size());
+}
+
 void frmMorvanel::PlaceLogo() {
     // Centred in the area right of the bar; the bar's own left offset is not counted.
     const double barWidth = PixelsToTwips(GTList->width());
@@ -307,14 +325,22 @@ void frmMorvanel::picOptions_Resize() {
     const QRect pane(Px(30), Px(T), Px(W), Px(H));
     picDrive->setGeometry(pane);
     picRegistry->setGeometry(pane);
-    const double treeW = 0.3 * W;
+    // 30 % of the area, or wider where a group's name needs it.
+    const double treeW = std::max(0.3 * W, PixelsToTwips(TreeWidthNeeded(tvDrive)));
     tvDrive->setGeometry(Px(-10), Px(-10), Px(treeW), std::max(0, Px(H - 80)));
     const double L = -10 + treeW + 30;
     lvDrive->setGeometry(Px(L), 0, std::max(0, Px(W - L - 120)), std::max(0, Px(H - 110)));
     lvDrive->setColumnCount(2);
     lvDrive->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Data")});
-    lvDrive->header()->resizeSection(0, static_cast<int>(lvDrive->width() * 0.39));
-    lvDrive->header()->resizeSection(1, static_cast<int>(lvDrive->width() * 0.59));
+    SizeDriveColumns();
+}
+
+void frmMorvanel::SizeDriveColumns() {
+    // The parameter names whole (at least 0.39 of the list), the values in the rest of the list.
+    const int view = lvDrive->viewport()->width();
+    const int names = std::max(static_cast<int>(view * 0.39), static_cast<QAbstractItemView*>(lvDrive)->sizeHintForColumn(0));
+    lvDrive->header()->resizeSection(0, names);
+    lvDrive->header()->resizeSection(1, std::max(static_cast<int>(view * 0.2), view - names));
 }
 
 // ---- Keyboard stop -------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // runs, the start-up sequence (Form_Load) and the shut-down (Form_Unload).
 #include "core/ports/ports.h"
 #include "core/shell.h"
+#include "core/toolplacement.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -80,7 +81,7 @@ struct frmMorvanelFields {
     bool LoadCompleted = false;  // Form_Load ran to its end
 };
 
-class frmMorvanel : public QMainWindow, public core::Shell, private frmMorvanelParts, private frmMorvanelFields {
+class frmMorvanel : public QMainWindow, public core::Shell, public core::ToolWindowHost, private frmMorvanelParts, private frmMorvanelFields {
     Q_OBJECT
 public:
     explicit frmMorvanel(QWidget* parent = nullptr);
@@ -120,6 +121,9 @@ public:
     QString CurrentPage() const override { return currentPage_; }
     QWidget* PageHost(const QString& page) const override;
     QWidget* Window() override { return this; }
+    // core::ToolWindowHost: the bar and the page area right of it, on the screen.
+    QRect NavigationBarRect() const override;
+    QRect PageAreaRect() const override;
     CErrHandler* ErrorHandler() override { return mErrHandler; }
     void UnloadSplash() override;
     void Exit() override;
@@ -167,6 +171,7 @@ public:
     void Form_Resize();
     void picTest_Resize();
     void picOptions_Resize();
+    void SizeDriveColumns();
     void PlaceLogo();
 
     // The 250 ms signal scan.

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "common/programfont.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Morvanel"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     QApplication::setQuitOnLastWindowClosed(false);
+    common::UseProgramFont();
     // The command line as one text, as the program reads its switches.
     const QStringList args = QApplication::arguments().mid(1);
     return basMorvanel::Main(args.join(QLatin1Char(' ')));

@@ -13,17 +13,19 @@ namespace database {
 PageLayout LayOutPage(double w, double h)
 {
     PageLayout l;
-    l.tree = QRectF(30, 30, w / 4, h / 4);
+    // The left column is a quarter of the page, but never narrower than its graph properties need.
+    const double left = std::max(w / 4, kLeftColumnMinWidth);
+    l.tree = QRectF(30, 30, left, h / 4);
     const double rightLeft = l.tree.left() + l.tree.width() + 60;
     l.rightSide = QRectF(rightLeft, 0, w - rightLeft - 30, h);
     const double rw = l.rightSide.width(), rh = l.rightSide.height();
     l.list = QRectF(30, 30, rw - 30, rh / 4);
     const double t = h / 4 + 60;
     l.graphBox = QRectF(30, t, rw - 30, rh - t - 40 - kScrollHeight);
-    l.vtFrame = QRectF(30, t, w / 4, kVtFrameHeight);
-    l.cycleFrame = QRectF(30, t, w / 4, kVtFrameHeight);
-    l.checkStrip = QRectF(30, t + kVtFrameHeight + 60, w / 4, kCheckStripHeight);
-    l.checkList = QRectF(30, t + kVtFrameHeight + 100 + kCheckStripHeight, w / 4,
+    l.vtFrame = QRectF(30, t, left, kVtFrameHeight);
+    l.cycleFrame = QRectF(30, t, left, kVtFrameHeight);
+    l.checkStrip = QRectF(30, t + kVtFrameHeight + 60, left, kCheckStripHeight);
+    l.checkList = QRectF(30, t + kVtFrameHeight + 100 + kCheckStripHeight, left,
                          (kScrollHeight + l.graphBox.height()) - kVtFrameHeight - 100 - kCheckStripHeight);
     l.scroll = QRectF(30, l.list.height() + 60 + l.graphBox.height() + 30, rw - 30, kScrollHeight);
     return l;

@@ -21,6 +21,7 @@ struct PageLayout {
     QRectF tree, rightSide, list, graphBox, vtFrame, cycleFrame, checkStrip, checkList, scroll;
 };
 constexpr double kVtFrameHeight = 2370, kCheckStripHeight = 330, kScrollHeight = 255;
+constexpr double kLeftColumnMinWidth = 3300;
 PageLayout LayOutPage(double width, double height);
 
 // ---- Cycle view ----

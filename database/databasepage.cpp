@@ -10,6 +10,7 @@
 #include "core/basmorvanel_helpers.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
+#include "core/toolplacement.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/foldertreeview.h"
 #include "platform/display/strip.h"
@@ -237,6 +238,9 @@ void DatabasePage::BuildControls()
         txtVTdbDataLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbDataLineWidth");
         txtVTdbDeltaLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbDeltaLineWidth");
         txtVTdbSmooth = Edit(frameVTdbGraphProperties, "txtVTdbSmooth");
+        g->setHorizontalSpacing(4);
+        for (QLineEdit* e : {txtVTdbBaselineLineWidth, txtVTdbDataLineWidth, txtVTdbDeltaLineWidth, txtVTdbSmooth})
+            e->setMaximumWidth(36);
         const std::tuple<const char*, QWidget*, const char*, QWidget*> rows[] = {
             {"Baseline:", picVTdbBaselineColor, "Width:", txtVTdbBaselineLineWidth},
             {"Data:", picVTdbDataColor, "Width:", txtVTdbDataLineWidth},
@@ -379,11 +383,31 @@ void DatabasePage::LayOut()
         LayOutCycleView();
     cycleLaidOut_ = true;
     LayOutValveTrainView();
-    const int listWidth = lvDatabase->width() - 4;
-    const double fractions[] = {0.29, 0.29, 0.13, 0.13, 0.13, 0.13};
-    for (int c = 0; c < 6; ++c)
-        lvDatabase->setColumnWidth(c, static_cast<int>(listWidth * fractions[c]));
-    lvdbCheckInfo->setColumnWidth(0, static_cast<int>(lvdbCheckInfo->width() * 0.65));
+    SizeListColumns();
+}
+
+void DatabasePage::SizeListColumns()
+{
+    // Date, time, kind and file name as wide as their widest text (a fixed fraction cut them off and
+    // pushed the file name out of the list); description and object of test share the rest.
+    const char* widest[] = {"2026-12-31", "23:59:59", "ValveTrain", "C1460809.VLT"};
+    const QFontMetrics fm(lvDatabase->font());
+    const int viewWidth = lvDatabase->viewport()->width();
+    int fixed = 0;
+    for (int c = 2; c < 6; ++c) {
+        const int w = std::max({fm.horizontalAdvance(QLatin1String(widest[c - 2])) + 12, lvDatabase->header()->sectionSizeHint(c),
+                                static_cast<QAbstractItemView*>(lvDatabase)->sizeHintForColumn(c)});
+        lvDatabase->setColumnWidth(c, w);
+        fixed += w;
+    }
+    const int shared = std::max(0, viewWidth - fixed) / 2;
+    lvDatabase->setColumnWidth(0, shared);
+    lvDatabase->setColumnWidth(1, shared);
+    // The check-info labels whole; the data takes what is left.
+    const int checkWidth = lvdbCheckInfo->viewport()->width();
+    const int labels = std::max(static_cast<int>(lvdbCheckInfo->width() * 0.65), static_cast<QAbstractItemView*>(lvdbCheckInfo)->sizeHintForColumn(0));
+    lvdbCheckInfo->setColumnWidth(0, labels);
+    lvdbCheckInfo->setColumnWidth(1, std::max(lvdbCheckInfo->header()->sectionSizeHint(1), checkWidth - labels));
 }
 
 void DatabasePage::LayOutCycleView()
@@ -427,6 +451,7 @@ void DatabasePage::LoadDatabaseInfo(const QString& folder)
     }
     lvDatabase->setAlternatingRowColors(lvDatabase->topLevelItemCount() > 0);
     lvDatabase->sortItems(2, Qt::DescendingOrder);
+    SizeListColumns();
 }
 
 void DatabasePage::ColumnClick(int column)
@@ -576,7 +601,7 @@ void DatabasePage::ChangeDatabaseToCycleScreen(bool cycle)
     frameCycledbGraphProperties->setVisible(cycle);
     frameVTdbGraphProperties->setVisible(!cycle);
     if (!cycle && !frmDatabaseInfo->isVisible() && isVisible()) {
-        frmDatabaseInfo->move(TwipsToPixels(basMorvanel::DatabaseInfoLeft), TwipsToPixels(basMorvanel::DatabaseInfoTop));
+        core::PlaceToolWindow(frmDatabaseInfo, this, basMorvanel::DatabaseInfoLeft, basMorvanel::DatabaseInfoTop);
     }
     frmDatabaseInfo->setVisible(!cycle && isVisible());
     if (ShowingValveTrainInfo())
@@ -598,6 +623,7 @@ void DatabasePage::UpdateCheckInfoList()
     }
     if (DatabaseCheckInfoIndex > 0 && DatabaseCheckInfoIndex <= lvdbCheckInfo->topLevelItemCount())
         lvdbCheckInfo->setCurrentItem(lvdbCheckInfo->topLevelItem(DatabaseCheckInfoIndex - 1));
+    SizeListColumns();
 }
 
 namespace {

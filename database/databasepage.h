@@ -200,6 +200,7 @@ protected:
 private:
     void BuildControls();
     void LayOut();
+    void SizeListColumns();
     void LayOutCycleView();
     void LayOutValveTrainView();
     void SortList();

@@ -8,6 +8,7 @@
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registrysettings.h"
+#include "core/toolplacement.h"
 #include "database/frmdebug.h"
 #include "database/frmdynamicduration.h"
 #include "database/frmdynamicdurationsetup.h"
@@ -31,12 +32,12 @@ void DatabasePage::ShowValveTrainToolBoxes(bool show)
         basMorvanel::DatabaseInfoTop = static_cast<float>(PixelsToTwips(frmDatabaseInfo->y()));
     }
     if (show)
-        frmDatabaseInfo->move(TwipsToPixels(basMorvanel::DatabaseInfoLeft), TwipsToPixels(basMorvanel::DatabaseInfoTop));
+        core::PlaceToolWindow(frmDatabaseInfo, this, basMorvanel::DatabaseInfoLeft, basMorvanel::DatabaseInfoTop);
     frmDatabaseInfo->setVisible(show);
     // The other two only while they are open: hiding keeps them, showing brings them back.
     if (dynamicDuration_ && basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox) {
         if (show)
-            dynamicDuration_->PlaceAtSavedPosition();
+            dynamicDuration_->PlaceAtSavedPosition(this);
         dynamicDuration_->setVisible(show);
     }
     if (ShowingValveTrainInfo())
@@ -87,7 +88,7 @@ void DatabasePage::ShowDynamicDuration(bool show)
         dynamicDuration_ = new frmDynamicDuration(nullptr);
         dynamicDuration_->ClearFields(DynamicDurationLift());
     }
-    dynamicDuration_->PlaceAtSavedPosition();
+    dynamicDuration_->PlaceAtSavedPosition(this);
     dynamicDuration_->show();
     basMorvanel::SetTopMost(dynamicDuration_, true);
     DynamicDurationShown = true;
@@ -138,7 +139,7 @@ void DatabasePage::OpenValveTrainDataWindow()
                 UpdateVTStripValues(degree, true);
         };
     }
-    debug_->Open();
+    debug_->Open(this);
 }
 
 // ---- Cycle chart ----

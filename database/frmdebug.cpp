@@ -4,6 +4,7 @@
 #include "common/vbtext.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registrysettings.h"
+#include "core/toolplacement.h"
 #include "records/datafolder.h"
 #include "records/valvetrainanalysis.h"
 
@@ -45,6 +46,8 @@ frmDebug::frmDebug(Source source, QWidget* parent)
     lvDebugInfo->setObjectName(QStringLiteral("lvDebugInfo"));
     lvDebugInfo->setRootIsDecorated(false);
     lvDebugInfo->setUniformRowHeights(true);
+    // One column per step: the table scrolls sideways, and shows that it does.
+    lvDebugInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lvDebugInfo->header()->setSectionsClickable(true);
     connect(lvDebugInfo->header(), &QHeaderView::sectionClicked, this, &frmDebug::SortByColumn);
     connect(lvDebugInfo, &QTreeWidget::itemDoubleClicked, this, [this] { ToggleMode(); });
@@ -126,11 +129,11 @@ void frmDebug::SortByColumn(int column)
     lvDebugInfo->sortItems(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void frmDebug::Open()
+void frmDebug::Open(const QWidget* owner)
 {
-    setGeometry(TwipsToPixels(basMorvanel::ValveTrainInfoLeft), TwipsToPixels(basMorvanel::ValveTrainInfoTop),
-                TwipsToPixels(std::max<double>(kMinWidth, basMorvanel::ValveTrainInfoWidth)),
-                TwipsToPixels(std::max<double>(kMinHeight, basMorvanel::ValveTrainInfoHeight)));
+    resize(TwipsToPixels(std::max<double>(kMinWidth, basMorvanel::ValveTrainInfoWidth)),
+           TwipsToPixels(std::max<double>(kMinHeight, basMorvanel::ValveTrainInfoHeight)));
+    core::PlaceToolWindow(this, owner ? owner : parentWidget(), basMorvanel::ValveTrainInfoLeft, basMorvanel::ValveTrainInfoTop);
     showing_ = true;
     basMorvanel::SetTopMost(this, true);
     UpdateInfo(true);

@@ -46,8 +46,9 @@ public:
     // click sorts descending).
     void SortByColumn(int column);
 
-    // Opens the window at the saved place and size, on top, filled; the window is then showing.
-    void Open();
+    // Opens the window at the saved place and size, on top, filled; the window is then showing. The
+    // place is kept off the navigation bar of owner's main window.
+    void Open(const QWidget* owner = nullptr);
     bool ShowingValveTrainInfo() const { return showing_; }
 
     // The clock behind the running test's date and time lines.

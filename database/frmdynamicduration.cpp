@@ -2,6 +2,7 @@
 
 #include "common/olecolor.h"
 #include "core/registrysettings.h"
+#include "core/toolplacement.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -51,9 +52,9 @@ void frmDynamicDuration::ShowRows(const records::DurationRows& rows)
     }
 }
 
-void frmDynamicDuration::PlaceAtSavedPosition()
+void frmDynamicDuration::PlaceAtSavedPosition(const QWidget* owner)
 {
-    move(common::TwipsToPixels(basMorvanel::DynamicDurationLeft), common::TwipsToPixels(basMorvanel::DynamicDurationTop));
+    core::PlaceToolWindow(this, owner, basMorvanel::DynamicDurationLeft, basMorvanel::DynamicDurationTop);
 }
 
 bool frmDynamicDuration::event(QEvent* e)

@@ -21,7 +21,7 @@ public:
     void ClearFields(const Levels& levels);
     void ShowRows(const records::DurationRows& rows);
     // Moves the window to the saved place.
-    void PlaceAtSavedPosition();
+    void PlaceAtSavedPosition(const QWidget* owner = nullptr);
 
 protected:
     bool event(QEvent* e) override;

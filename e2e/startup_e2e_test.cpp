@@ -93,7 +93,11 @@ TEST(ProgramE2E, BadSettingsValueEndsTheLoadAndExitStillCompletes) {
     ProgramRun run;
     run.WriteFile(QStringLiteral("MORVANEL.REG"), "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\n");
     run.Start({QStringLiteral("/NS")});
-    const auto logged = [&] { return run.Exists(QStringLiteral("Morvanel Error Log.txt")); };
+    // The error log is written before the message box is shown (and logged): wait for both.
+    const auto logged = [&] {
+        return run.Exists(QStringLiteral("Morvanel Error Log.txt")) &&
+               run.DialogLog().join('\n').contains("Current Operation: ReadMorvanelRegistryFile");
+    };
     for (int i = 0; i < 300 && !logged(); ++i) QThread::msleep(50);
     ASSERT_TRUE(logged()) << run.Diagnostics().toStdString();
     const QString log = QString::fromLatin1(run.ReadFile(QStringLiteral("Morvanel Error Log.txt")));

@@ -18,6 +18,7 @@
 #include "core/registrysettings.h"
 #include "core/shell.h"
 #include "core/signalscan.h"
+#include "core/toolplacement.h"
 
 #include <QLabel>
 #include <QtDebug>
@@ -188,7 +189,7 @@ void TestScreen::SetupConfiguration() {
             basMorvanel::ToolBoxTop = top;
         });
     }
-    toolBox_->move(common::TwipsToPixels(basMorvanel::ToolBoxLeft), common::TwipsToPixels(basMorvanel::ToolBoxTop));
+    core::PlaceToolWindow(toolBox_, shell_.Window(), basMorvanel::ToolBoxLeft, basMorvanel::ToolBoxTop);
     toolBox_->show();
     toolBox_->raise();
     state_.LoadingControls = true;

@@ -100,9 +100,11 @@ frmToolBox::frmToolBox(const ScreenEnv& env, QWidget* parent) : QWidget(parent, 
         pictures_[static_cast<size_t>(row.index)] = l;
     }
     lblToolSize = new QLabel(QStringLiteral("0 x 0"), this);
-    lblToolSize->setGeometry(Px(555), Px(2865), Px(1035), Px(225));
+    lblToolSize->setObjectName(QStringLiteral("lblToolSize"));
+    lblToolSize->setGeometry(Px(480), Px(2865), Px(1185), Px(225));
     lblToolLocation = new QLabel(QStringLiteral("0, 0"), this);
-    lblToolLocation->setGeometry(Px(555), Px(3150), Px(1035), Px(225));
+    lblToolLocation->setObjectName(QStringLiteral("lblToolLocation"));
+    lblToolLocation->setGeometry(Px(480), Px(3150), Px(1185), Px(225));
     auto* sizeIcon = new QLabel(QStringLiteral("\u2194"), this);
     sizeIcon->setGeometry(Px(105), Px(2790), Px(330), Px(330));
     auto* locationIcon = new QLabel(QStringLiteral("\u271A"), this);

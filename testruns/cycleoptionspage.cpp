@@ -35,7 +35,6 @@ CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent) : Q
 {
     Build();
     BuildSteps();
-    UsePageFont(ctx_.host);
 }
 
 CycleOptionsPage::~CycleOptionsPage() = default;
@@ -58,8 +57,8 @@ void CycleOptionsPage::Build()
     MakeLabel(QStringLiteral("Number Of Steps:"), p, TwipsRect(0, 450, 1350, 225), true);
     cmbCycleNumberSteps = new QComboBox(p);
     cmbCycleNumberSteps->setObjectName(QStringLiteral("cmbCycleNumberSteps"));
-    cmbCycleNumberSteps->setGeometry(TwipsRect(1395, 390, 900, 315));
-    z1 = MakeLabel(QStringLiteral("Number Of Cycles:"), p, TwipsRect(2265, 450, 1350, 225), true);
+    cmbCycleNumberSteps->setGeometry(TwipsRect(1395, 390, 780, 315));
+    z1 = MakeLabel(QStringLiteral("Number Of Cycles:"), p, TwipsRect(2190, 450, 1425, 225), true);
     cmbCycleNumberCycles = new QComboBox(p);
     cmbCycleNumberCycles->setObjectName(QStringLiteral("cmbCycleNumberCycles"));
     cmbCycleNumberCycles->setGeometry(TwipsRect(3630, 390, 900, 315));
@@ -112,8 +111,8 @@ void CycleOptionsPage::Build()
     txtCycleChangeAll = new QLineEdit(FrameMath);
     txtCycleChangeAll->setObjectName(QStringLiteral("txtCycleChangeAll"));
     txtCycleChangeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
-    const QRect changePlaces[] = {TwipsRect(750, 630, 850, 240), TwipsRect(750, 930, 750, 240),
-                                  TwipsRect(2670, 630, 580, 240), TwipsRect(2670, 930, 900, 240)};
+    const QRect changePlaces[] = {TwipsRect(750, 630, 1000, 240), TwipsRect(750, 930, 1000, 240),
+                                  TwipsRect(2670, 630, 1000, 240), TwipsRect(2670, 930, 1000, 240)};
     for (int i = 0; i < 4; ++i) {
         optCycleChange[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), FrameMath);
         optCycleChange[i]->setGeometry(changePlaces[i]);

@@ -28,18 +28,6 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& place, bool
     return l;
 }
 
-void UsePageFont(QWidget* host)
-{
-    if (!host)
-        return;
-    for (QWidget* w : host->findChildren<QWidget*>()) {
-        QFont f = w->font();
-        // Labels a little smaller: their places were measured for a narrower face than ours.
-        f.setPointSizeF(qobject_cast<QLabel*>(w) ? 7.5 : 8);
-        w->setFont(f);
-    }
-}
-
 void OnClick(QComboBox* box, std::function<void()> click)
 {
     auto changed = std::make_shared<bool>(false);

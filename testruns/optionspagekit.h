@@ -19,8 +19,6 @@ namespace testruns {
 QRect TwipsRect(int left, int top, int width, int height);
 QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& place, bool rightAligned);
 
-// The pages' controls are placed in twips for an 8-point face: every control under host gets it.
-void UsePageFont(QWidget* host);
 
 // Calls `click` for every change of the box's choice and when the operator chooses the item shown.
 void OnClick(QComboBox* box, std::function<void()> click);

@@ -6,6 +6,7 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
+#include "core/toolplacement.h"
 #include "records/valvetraininfo.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
@@ -79,14 +80,14 @@ QWidget* TestRunSubsystem::PauseTest() { return pause_; }
 
 void TestRunSubsystem::LoadCycleToolbox() {
     if (!cycleToolbox_) cycleToolbox_ = new frmCycleToolbox(*this, shell_.Window());
-    cycleToolbox_->move(common::TwipsToPixels(CycleToolBoxLeft), common::TwipsToPixels(CycleToolBoxTop));
+    core::PlaceToolWindow(cycleToolbox_, shell_.Window(), CycleToolBoxLeft, CycleToolBoxTop);
     cycleToolbox_->show();
     SetTopMost(cycleToolbox_, true);
 }
 
 void TestRunSubsystem::LoadValveTrainToolbox() {
     if (!vtToolbox_) vtToolbox_ = new frmValveTrainToolbox(*this, shell_.Window());
-    vtToolbox_->move(common::TwipsToPixels(ValveTrainToolBoxLeft), common::TwipsToPixels(ValveTrainToolBoxTop));
+    core::PlaceToolWindow(vtToolbox_, shell_.Window(), ValveTrainToolBoxLeft, ValveTrainToolBoxTop);
     vtToolbox_->show();
     SetTopMost(vtToolbox_, true);
 }

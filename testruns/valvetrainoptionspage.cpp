@@ -53,7 +53,6 @@ ValveTrainOptionsPage::ValveTrainOptionsPage(ValveTrainOptionsContext ctx, QObje
     Build();
     BuildSignal();
     BuildSteps();
-    UsePageFont(ctx_.host);
 }
 
 ValveTrainOptionsPage::~ValveTrainOptionsPage() = default;
@@ -106,10 +105,10 @@ void ValveTrainOptionsPage::Build()
     MakeLabel(QStringLiteral("Line Width:"), FrameVTProperties, TwipsRect(1700, 720, 900, 225), true);
     txtVTDeltaLineWidth = new QLineEdit(FrameVTProperties);
     txtVTDeltaLineWidth->setGeometry(TwipsRect(2640, 675, 450, 330));
-    MakeLabel(QStringLiteral("Graph Color:"), FrameVTProperties, TwipsRect(3100, 330, 900, 225), true);
-    picVTGraphColor = ColorBox(FrameVTProperties, TwipsRect(4050, 285, 330, 330), "picVTGraphColor");
-    MakeLabel(QStringLiteral("Grid Color:"), FrameVTProperties, TwipsRect(3100, 720, 900, 225), true);
-    picVTGridColor = ColorBox(FrameVTProperties, TwipsRect(4050, 675, 330, 330), "picVTGridColor");
+    MakeLabel(QStringLiteral("Graph Color:"), FrameVTProperties, TwipsRect(3100, 330, 960, 225), true);
+    picVTGraphColor = ColorBox(FrameVTProperties, TwipsRect(4080, 285, 330, 330), "picVTGraphColor");
+    MakeLabel(QStringLiteral("Grid Color:"), FrameVTProperties, TwipsRect(3100, 720, 960, 225), true);
+    picVTGridColor = ColorBox(FrameVTProperties, TwipsRect(4080, 675, 330, 330), "picVTGridColor");
     MakeLabel(QStringLiteral("# To Smooth:"), FrameVTProperties, TwipsRect(60, 1065, 1200, 225), true);
     txtVTSmooth = new QLineEdit(FrameVTProperties);
     txtVTSmooth->setObjectName(QStringLiteral("txtVTSmooth"));

@@ -41,22 +41,22 @@ void ValveTrainOptionsPage::BuildSignal()
     txtVTTotalTravel = new QLineEdit(f);
     txtVTTotalTravel->setObjectName(QStringLiteral("txtVTTotalTravel"));
     txtVTTotalTravel->setGeometry(TwipsRect(2700, 225, 1125, 315));
-    MakeLabel(QStringLiteral("Signal Channel:"), f, TwipsRect(1530, 630, 1125, 225), true);
+    MakeLabel(QStringLiteral("Signal Channel:"), f, TwipsRect(1500, 630, 1170, 225), true);
     cmbVTChannel = new QComboBox(f);
     cmbVTChannel->setObjectName(QStringLiteral("cmbVTChannel"));
-    cmbVTChannel->setGeometry(TwipsRect(2700, 585, 1125, 315));
+    cmbVTChannel->setGeometry(TwipsRect(2700, 585, 1350, 315));
     MakeLabel(QStringLiteral("Type:"), f, TwipsRect(1530, 990, 1125, 225), true);
     cmbVTType = new QComboBox(f);
     cmbVTType->setObjectName(QStringLiteral("cmbVTType"));
-    cmbVTType->setGeometry(TwipsRect(2700, 945, 1125, 315));
+    cmbVTType->setGeometry(TwipsRect(2700, 945, 1350, 315));
     MakeLabel(QStringLiteral("Voltage:"), f, TwipsRect(1530, 1320, 1125, 225), true);
     cmbVTVoltage = new QComboBox(f);
     cmbVTVoltage->setObjectName(QStringLiteral("cmbVTVoltage"));
-    cmbVTVoltage->setGeometry(TwipsRect(2700, 1275, 1125, 315));
+    cmbVTVoltage->setGeometry(TwipsRect(2700, 1275, 1350, 315));
     MakeLabel(QStringLiteral("Invert Signal:"), f, TwipsRect(1530, 1650, 1125, 225), true);
     cmbVTInvertSignal = new QComboBox(f);
     cmbVTInvertSignal->setObjectName(QStringLiteral("cmbVTInvertSignal"));
-    cmbVTInvertSignal->setGeometry(TwipsRect(2700, 1605, 1125, 315));
+    cmbVTInvertSignal->setGeometry(TwipsRect(2700, 1605, 1350, 315));
     MakeLabel(QStringLiteral("Line Width:"), f, TwipsRect(1530, 1995, 1125, 225), true);
     txtVTDataLineWidth = new QLineEdit(f);
     txtVTDataLineWidth->setObjectName(QStringLiteral("txtVTDataLineWidth"));
@@ -78,7 +78,7 @@ void ValveTrainOptionsPage::BuildSignal()
     txtVTHighLimit->setGeometry(TwipsRect(3750, 2310, 600, 330));
     chkVTLaserOnly = new QCheckBox(QStringLiteral("Displacement Only"), f);
     chkVTLaserOnly->setObjectName(QStringLiteral("chkVTLaserOnly"));
-    chkVTLaserOnly->setGeometry(TwipsRect(150, 2385, 1500, 240));
+    chkVTLaserOnly->setGeometry(TwipsRect(150, 2385, 1710, 240));
 
     txtVTDataLineWidth->installEventFilter(this);
     connect(lstVTSignal, &QListWidget::currentRowChanged, this, [this](int row) {

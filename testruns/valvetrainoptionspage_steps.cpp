@@ -36,8 +36,8 @@ void ValveTrainOptionsPage::BuildSteps()
     txtVTChangeAll = new QLineEdit(FrameVTMath);
     txtVTChangeAll->setObjectName(QStringLiteral("txtVTChangeAll"));
     txtVTChangeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
-    const QRect places[] = {TwipsRect(750, 555, 850, 225), TwipsRect(750, 795, 850, 225), TwipsRect(2670, 555, 900, 225),
-                            TwipsRect(2670, 795, 900, 225)};
+    const QRect places[] = {TwipsRect(750, 555, 1000, 225), TwipsRect(750, 795, 1000, 225), TwipsRect(2670, 555, 1000, 225),
+                            TwipsRect(2670, 795, 1000, 225)};
     for (int i = 0; i < 4; ++i) {
         optVTChange[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), FrameVTMath);
         optVTChange[i]->setGeometry(places[i]);

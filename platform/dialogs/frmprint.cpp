@@ -63,7 +63,7 @@ void frmPrint::BuildControls() {
     for (int i = 0; i < 5; ++i) {
         auto* l = new QLabel(QString::fromLatin1(captions[i]), framePrinter);
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        Place(l, 30, tops[i], 750, 255);
+        Place(l, 30, tops[i], 800, 255);
     }
     cmbPrinters = new QComboBox(framePrinter);
     cmbPrinters->setObjectName(QStringLiteral("cmbPrinters"));

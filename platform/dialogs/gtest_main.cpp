@@ -1,5 +1,6 @@
 // The one main of every test program: a QApplication, scripted dialogs, and a guard that fails the
 // test when a modal window appears that no script answered.
+#include "common/programfont.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ private:
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    common::UseProgramFont();
     ::testing::InitGoogleTest(&argc, argv);
     dialogs::ScopedScriptedDialogs scripted;
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalGuard);

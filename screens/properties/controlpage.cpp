@@ -71,8 +71,8 @@ void ControlPage::Build(QWidget* general, QWidget*, QWidget* preview) {
     const double rows[3] = {1560, 1935, 2325};
     const int behaviourCaptions[3] = {21, 32, 34};
     for (size_t k = 0; k < 3; ++k) {
-        caption(behaviourCaptions[k], "Behavior:", 2880, rows[k] + 60, 720);
-        cmbBehavior[k] = AddList(p, {}, 3615, rows[k], 705);
+        caption(behaviourCaptions[k], "Behavior:", 2820, rows[k] + 60, 720);
+        cmbBehavior[k] = AddList(p, {}, 3555, rows[k], 810);
         cmbControlAction[k] = AddList(p, {}, 4380, rows[k], 1200);
     }
     z[57] = new QLabel(QStringLiteral("Alarm"), p);
@@ -151,7 +151,7 @@ void ControlPage::SetupButtonCombos() {
     }
     cmbControlSignal->addItems(records::SwitchOutputTexts());
     cmbBehavior[0]->addItems(records::SwitchBehaviorTexts());
-    cmbBehavior[0]->resize(cmbBehavior[0]->width() + common::TwipsToPixels(200), cmbBehavior[0]->height());
+    cmbBehavior[0]->resize(common::TwipsToPixels(1275), cmbBehavior[0]->height());
     cmbBehavior[0]->setCurrentIndex(0);
 }
 

@@ -61,11 +61,11 @@ void GaugePage::BuildPage(QWidget* general) {
     caption(0, QStringLiteral("Description:"), 0, 0, kCaptionWidth);
     txtDescription = AddTextBox(p, kField, 0, 4395);
     caption(1, QStringLiteral("Signal:"), 0, kRow, kCaptionWidth);
-    cmbSignal = AddList(p, {}, kField, kRow, 1575);
+    cmbSignal = AddList(p, {}, kField, kRow, 2025);
     caption(2, QStringLiteral("Type:"), 0, 2 * kRow, kCaptionWidth);
-    cmbType = AddList(p, {}, kField, 2 * kRow, 1575);
+    cmbType = AddList(p, {}, kField, 2 * kRow, 2025);
     caption(3, QStringLiteral("Voltage:"), 0, 3 * kRow, kCaptionWidth);
-    cmbVoltage = AddList(p, {}, kField, 3 * kRow, 1575);
+    cmbVoltage = AddList(p, {}, kField, 3 * kRow, 2025);
     const QString limits[] = {QStringLiteral("Low Value:"), QStringLiteral("Low Alarm:"), QStringLiteral("High Alarm:"),
                               QStringLiteral("High Value:")};
     std::array<QLineEdit**, 4> boxes = {&txtLowValue, &txtLowAlarm, &txtHighAlarm, &txtHighValue};

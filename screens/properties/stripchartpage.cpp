@@ -103,6 +103,7 @@ void StripChartPage::BuildGeneral(QWidget* general) {
     });
     connect(optTrack[0], &QRadioButton::clicked, this, [this] {
         lblTrackBackPicture->clear();
+        lblTrackBackPicture->setToolTip(QString());
         UpdateStripChart();
     });
     connect(optTrack[1], &QRadioButton::clicked, this, &StripChartPage::UpdateStripChart);
@@ -127,6 +128,7 @@ void StripChartPage::ChooseTrackPicture() {
     const QString path = dialogs::OpenFile(request);
     if (path.isEmpty()) return;
     lblTrackBackPicture->setText(path);
+    lblTrackBackPicture->setToolTip(path);
     UpdateStripChart();
 }
 
@@ -151,9 +153,9 @@ void StripChartPage::BuildSpecial(QWidget* special) {
     caption("Voltage:", 1110);
     cmbSCspcVoltage = AddList(p, {}, 3255, 1110, 2025);
     caption("Invert Signal:", 1485);
-    cmbSCspcInvert = AddList(p, {}, 3255, 1485, 1020);
+    cmbSCspcInvert = AddList(p, {}, 3255, 1485, 1350);
     caption("Line Type:", 1860);
-    cmbSCspcLineType = AddList(p, {}, 3255, 1860, 1020);
+    cmbSCspcLineType = AddList(p, {}, 3255, 1860, 1350);
     caption("Low Value:", 2235);
     txtSCspcLow = AddTextBox(p, 3255, 2235, 1020);
     caption("High Value:", 2580);
@@ -237,6 +239,7 @@ void StripChartPage::Load(const ControlInfo& r) {
     const bool picture = !Trim(r.TrackBackPicture).isEmpty();
     optTrack[picture ? 1 : 0]->setChecked(true);
     lblTrackBackPicture->setText(Trim(r.TrackBackPicture));
+    lblTrackBackPicture->setToolTip(lblTrackBackPicture->text());
     picTrackBackColor->SetColor(static_cast<uint32_t>(r.TrackBackColor));
     cmbXTic->setCurrentIndex(r.TrackXTics);
     cmbYTic->setCurrentIndex(r.TrackYTics);

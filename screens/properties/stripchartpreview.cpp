@@ -79,7 +79,10 @@ void StripChartPage::UpDateStripChartSpecial(int i, bool clearList) {
 
 void StripChartPage::UpdateStripChart() {
     if (!picStripChart) return;
-    if (optTrack[0]->isChecked()) lblTrackBackPicture->clear();
+    if (optTrack[0]->isChecked()) {
+        lblTrackBackPicture->clear();
+        lblTrackBackPicture->setToolTip(QString());
+    }
     PutTrack(*StripChart(), optTrack[0]->isChecked(), picTrackBackColor->Color(), lblTrackBackPicture->text());
     StripChart()->setXTicPlacement(cmbXTic->currentIndex());
     StripChart()->setYTicPlacement(cmbYTic->currentIndex());

@@ -1,0 +1,69 @@
+#include "core/toolplacement.h"
+
+#include "common/olecolor.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QRect kScreen(0, 0, 1280, 1024);
+const QRect kBar(4, 30, 100, 700);
+const QRect kPages(106, 30, 700, 700);
+
+TEST(ToolWindowPosition, RememberedPlaceKeptOnScreenAndOffTheBar) {
+    struct Case {
+        const char* what;
+        QPoint wanted;
+        QRect bar, pages, screen;
+        QPoint expected;
+    };
+    const QSize tool(150, 180);
+    const Case cases[] = {
+        {"the first opening (0, 0) lies over the bar: to the page area's top left", {0, 0}, kBar, kPages, kScreen, {106, 30}},
+        {"over the bar lower down: right of it, same height", {50, 300}, kBar, kPages, kScreen, {106, 300}},
+        {"over the page area: where it was left", {400, 200}, kBar, kPages, kScreen, {400, 200}},
+        {"right of the main window: where it was left", {1000, 100}, kBar, kPages, kScreen, {1000, 100}},
+        {"past the screen's right and bottom: pulled back onto it", {1900, 1500}, kBar, kPages, kScreen, {1130, 844}},
+        {"left of and above the screen, onto it and then off the bar", {-500, -40}, kBar, kPages, kScreen, {106, 30}},
+        {"no main window: only kept on the screen", {-20, 2000}, QRect(), QRect(), kScreen, {0, 844}},
+        {"no page area given: just right of the bar", {10, 40}, kBar, QRect(), kScreen, {104, 40}},
+        {"a screen too narrow keeps it right of the bar", {0, 0}, kBar, kPages, QRect(0, 0, 200, 600), {104, 30}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::ToolWindowPosition(c.wanted, tool, c.bar, c.pages, c.screen), c.expected) << c.what;
+}
+
+// A main window with a bar down its left side.
+class HostWindow : public QWidget, public core::ToolWindowHost {
+public:
+    QWidget* bar = new QWidget(this);
+    QWidget* pages = new QWidget(this);
+    HostWindow() {
+        setGeometry(40, 40, 800, 600);
+        bar->setGeometry(2, 2, 100, 570);
+        pages->setGeometry(104, 2, 690, 570);
+    }
+    QRect NavigationBarRect() const override { return QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()); }
+    QRect PageAreaRect() const override { return QRect(pages->mapToGlobal(QPoint(0, 0)), pages->size()); }
+};
+
+TEST(PlaceToolWindow, FindsTheBarThroughThePageItBelongsTo) {
+    HostWindow main;
+    main.show();
+    QWidget tool(&main, Qt::Tool);
+    tool.resize(140, 160);
+    // Remembered at the screen's top left (twips), it opens in the page area instead.
+    core::PlaceToolWindow(&tool, main.pages, 0, 0);
+    const QRect bar = main.NavigationBarRect();
+    EXPECT_FALSE(QRect(tool.pos(), tool.size()).intersects(bar));
+    EXPECT_EQ(tool.pos(), main.PageAreaRect().topLeft());
+    // A place over the page area is kept.
+    const QPoint inside = main.PageAreaRect().topLeft() + QPoint(200, 100);
+    core::PlaceToolWindow(&tool, main.pages, common::PixelsToTwips(inside.x()), common::PixelsToTwips(inside.y()));
+    EXPECT_EQ(tool.pos(), inside);
+}
+
+}  // namespace

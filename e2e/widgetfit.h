@@ -1,0 +1,17 @@
+#pragma once
+// Texts that do not fit their controls: every shown label, button, check box, radio button, group box
+// title, list column header, tree row and tool button of a window, measured with the control's own
+// font against the space its style gives the text; and label texts drawn over a control beside them.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace widgetfit {
+
+// One line per text that does not fit: "<window>: <class> <objectName> \"<text>\": text W px, space S px"
+// (or "... text over <control> by N px").
+// Tab pages are looked at one by one.
+QStringList Misfits(QWidget* window, const QString& windowName);
+
+}  // namespace widgetfit

@@ -1,0 +1,128 @@
+// Every window of the program at the program's font: each text fits its control, and no tool window
+// opens over the navigation bar.
+#include "e2e/widgetfit.h"
+#include "e2e/windowtour.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QWidget>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TourResult {
+    bool loaded = false;
+    QStringList stops;
+    QStringList misfits;
+    QStringList overBar;
+    QStringList toolWindows;  // "<page> - <tool window caption>"
+};
+
+const TourResult& Tour() {
+    static const TourResult result = [] {
+        TourResult r;
+        QTemporaryDir dir;
+        r.loaded = tour::Run(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path(), [&](const tour::Stop& stop) {
+            r.stops.append(stop.name);
+            r.misfits += widgetfit::Misfits(stop.window, stop.name);
+            for (QWidget* tool : stop.toolWindows) {
+                const QString name = stop.name + QStringLiteral(" - ") + tool->windowTitle();
+                r.misfits += widgetfit::Misfits(tool, name);
+                r.toolWindows.append(name);
+                const QRect frame = tool->frameGeometry();
+                if (frame.intersects(stop.bar) || frame.left() <= stop.bar.right())
+                    r.overBar.append(QStringLiteral("%1: (%2, %3) %4 x %5, bar (%6, %7) %8 x %9")
+                                         .arg(name)
+                                         .arg(frame.x())
+                                         .arg(frame.y())
+                                         .arg(frame.width())
+                                         .arg(frame.height())
+                                         .arg(stop.bar.x())
+                                         .arg(stop.bar.y())
+                                         .arg(stop.bar.width())
+                                         .arg(stop.bar.height()));
+            }
+        });
+        r.misfits.removeDuplicates();
+        return r;
+    }();
+    return result;
+}
+
+}  // namespace
+
+TEST(EveryWindow, EveryTextFitsItsControl) {
+    const TourResult& t = Tour();
+    ASSERT_TRUE(t.loaded);
+    // The tour reached every page and dialog.
+    for (const char* stop : {"Cycle", "Valve Train", "Configuration - Cycle", "Configuration - ValveTrain",
+                             "Configuration - Screen Setup", "Check Info - Cycle", "Database - ValveTrain file",
+                             "Edit Registry", "Drive", "Save Test Information", "Print - Cycle", "Pause Test Options",
+                             "Properties - StripChart"})
+        EXPECT_TRUE(t.stops.contains(QLatin1String(stop))) << stop;
+    EXPECT_TRUE(t.misfits.isEmpty()) << t.misfits.size() << " texts do not fit:\n" << t.misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(EveryWindow, NoToolWindowOpensOverTheNavigationBar) {
+    const TourResult& t = Tour();
+    ASSERT_TRUE(t.loaded);
+    for (const char* tool : {"Cycle - Cycle Tool Box", "Valve Train - ValveTrain Tool Box", "Configuration - Screen Setup - Tool box",
+                             "Database - Data Information...", "Database - ValveTrain file - Data Information...",
+                             "Database - ValveTrain file - Dynamic Durations...", "Database - ValveTrain file - ValveTrain File Data"})
+        EXPECT_TRUE(t.toolWindows.contains(QLatin1String(tool))) << tool << " was not shown; shown: "
+                                                                 << t.toolWindows.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(t.overBar.isEmpty()) << t.overBar.join(QLatin1Char('\n')).toStdString();
+}
+
+// The measure itself, on a small window with one fault of each kind and a control that fits.
+TEST(WidgetFit, NamesEachCutTextWithBothWidths) {
+    QWidget w;
+    w.resize(400, 300);
+    auto* cut = new QLabel(QStringLiteral("Number Of Cycles:"), &w);
+    cut->setGeometry(0, 0, 40, 16);
+    auto* fits = new QLabel(QStringLiteral("RPM:"), &w);
+    fits->setGeometry(0, 20, 80, 16);
+    auto* over = new QLabel(QStringLiteral("Graph Color:"), &w);
+    over->setGeometry(0, 40, 100, 16);  // left-aligned text runs under the box at 40
+    auto* box = new QWidget(&w);
+    box->setGeometry(40, 38, 20, 20);
+    auto* button = new QPushButton(QStringLiteral("Reverse Printout Order"), &w);
+    button->setGeometry(0, 70, 50, 24);
+    auto* check = new QCheckBox(QStringLiteral("Collate"), &w);
+    check->setGeometry(0, 100, 30, 20);
+    auto* list = new QTreeWidget(&w);
+    list->setGeometry(0, 130, 200, 100);
+    list->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Object Of Test")});
+    list->header()->setStretchLastSection(false);
+    list->setColumnWidth(0, 30);
+    list->setColumnWidth(1, 300);
+    auto* combo = new QComboBox(&w);
+    combo->addItems({QStringLiteral("UNIPOLAR"), QStringLiteral("BI")});
+    combo->setGeometry(210, 0, 50, 22);
+    auto* group = new QGroupBox(QStringLiteral("Signal Options"), &w);
+    group->setGeometry(210, 40, 30, 40);
+    w.show();
+    const QStringList found = widgetfit::Misfits(&w, QStringLiteral("Test window"));
+    const auto has = [&](const QString& part) {
+        return std::any_of(found.begin(), found.end(), [&](const QString& l) { return l.contains(part); });
+    };
+    const QString all = found.join(QLatin1Char('\n'));
+    EXPECT_TRUE(has(QStringLiteral("Test window: QLabel \"Number Of Cycles:\": text "))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("px, space 40 px"))) << all.toStdString();
+    EXPECT_FALSE(has(QStringLiteral("\"RPM:\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("\"Graph Color:\": text over QWidget"))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QPushButton \"Reverse Printout Order\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QCheckBox \"Collate\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QHeaderView \"Description\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QHeaderView \"Object Of Test\": column ends at"))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QComboBox \"UNIPOLAR\""))) << all.toStdString();
+    EXPECT_FALSE(has(QStringLiteral("QComboBox \"BI\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QGroupBox \"Signal Options\""))) << all.toStdString();
+}
