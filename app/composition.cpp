@@ -146,13 +146,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         ctx.valveTrainHost = window.Ui().picValveTrainConfiguration;
         QPointer<DriveControl> link = window.Ui().Drive;
         ctx.driveConnected = [link] { return link && link->DriveConnected(); };
-        ctx.readParameter = [link](int parameter) {
-            if (!link)
-                return QString();
-            link->setParameter(QString::number(parameter));
-            link->ReadParameter();
-            return link->Value();
-        };
+        ctx.readParameter = [link](int parameter) { return testruns::ReadDriveParameter(link, parameter); };
         ctx.afterCycleSave = [&window](const records::CycleConfiguration& c, bool stepsChanged) {
             ports::TestScreens& screens = *window.Ports().screens;
             screens.UpdateRPMGraphs(c.info.NumberOfSteps, c.steps.RPM, c.info.NumberOfCycles > 1);
