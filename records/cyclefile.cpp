@@ -165,10 +165,11 @@ bool ReadCycleFile(QIODevice& in, CycleFile& out, QString* error)
     // The values in file order, a chunk at a time: the open holds the records and one chunk.
     const qint64 count = CycleDataBytes(n, c) / 4;
     for (qint64 done = 0; done < count && !failed;) {
-        RecordReader r(in.read(std::min(kReadChunkBytes, 4 * (count - done))));
-        if (r.Remaining() == 0)
+        const qint64 want = std::min(kReadChunkBytes, 4 * (count - done));
+        RecordReader r(in.read(want));
+        if (r.Remaining() != want)
             failed = true;
-        for (; r.Remaining() >= 4; ++done)
+        for (; r.Remaining() >= 4 && !failed; ++done)
             f.data.SetInFileOrder(static_cast<size_t>(done), r.Single());
     }
     if (failed) {
