@@ -10,7 +10,7 @@
 #include "core/signalscan.h"
 #include "database/databaseport.h"
 #include "database/frmdebug.h"
-#include "drive/drivecontrollink.h"
+#include "core/drivecontrollink.h"
 #include "drive/page/drivepage.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printer.h"

@@ -4,7 +4,7 @@
 #include "core/basmorvanel.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
-#include "drive/drivecontrollink.h"
+#include "core/drivecontrollink.h"
 #include "drive/drivetransfer.h"
 #include "drive/driveparameters.h"
 #include "platform/dialogs/scripteddialogs.h"

@@ -94,13 +94,20 @@ void CheckInfoPage::Build()
     txtCheckInfo1->setObjectName(QStringLiteral("txtCheckInfo1"));
     txtCheckInfo1->hide();
     txtCheckInfo1->installEventFilter(this);
-    // The comment box holds at most the field's width (line breaks count).
+    // The comment box holds at most the field's width as the record stores it: a line break is
+    // stored as CR LF and counts two.
     connect(txtCheckInfo1, &QPlainTextEdit::textChanged, this, [this] {
         const int max = records::CheckInfoFieldByKey("Comments")->width;
         const QString t = txtCheckInfo1->toPlainText();
-        if (t.size() > max) {
+        int fits = 0;
+        for (int stored = 0; fits < t.size(); ++fits) {
+            stored += t[fits] == QLatin1Char('\n') ? 2 : 1;
+            if (stored > max)
+                break;
+        }
+        if (fits < t.size()) {
             QSignalBlocker block(txtCheckInfo1);
-            txtCheckInfo1->setPlainText(t.left(max));
+            txtCheckInfo1->setPlainText(t.left(fits));
             txtCheckInfo1->moveCursor(QTextCursor::End);
         }
     });
@@ -263,8 +270,10 @@ void CheckInfoPage::CommitLine()
 {
     editor_->EditHasUnits = false;
     EditListIndex = editor_->EditListIndex;
+    // The row edited, taken before its new text may sort it elsewhere.
+    QTreeWidgetItem* row = lvCheckInfo->topLevelItem(EditListIndex - 1);
     UpdateListViewText(lvCheckInfo, txtCheckInfo0, EditListIndex, false, 0, 0);
-    UpdateCheckInfo();
+    UpdateCheckInfo(row);
 }
 
 void CheckInfoPage::CommitComment()
@@ -274,19 +283,22 @@ void CheckInfoPage::CommitComment()
     commentOpen_ = false;
     QString text = txtCheckInfo1->toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    if (QTreeWidgetItem* row = lvCheckInfo->topLevelItem(EditListIndex - 1))
+    QTreeWidgetItem* row = lvCheckInfo->topLevelItem(EditListIndex - 1);
+    if (row)
         row->setText(1, text);
     txtCheckInfo1->hide();
     if (ctx_.host && ctx_.host->isVisible())
         lvCheckInfo->setFocus();
-    UpdateCheckInfo();
+    UpdateCheckInfo(row);
 }
 
-void CheckInfoPage::UpdateCheckInfo()
+void CheckInfoPage::UpdateCheckInfo() { UpdateCheckInfo(lvCheckInfo->topLevelItem(EditListIndex - 1)); }
+
+void CheckInfoPage::UpdateCheckInfo(QTreeWidgetItem* row)
 {
     CheckInfoChanged = true;
     records_.Edit = PageRecord();
-    if (QTreeWidgetItem* row = lvCheckInfo->topLevelItem(EditListIndex - 1))
+    if (row)
         if (const records::CheckInfoField* f = CheckInfoFieldByCaption(row->text(0)))
             records::SetField(records_.Edit, *f, row->text(1));
     PageRecord() = records_.Edit;
@@ -382,22 +394,6 @@ void SetupTextVTCheckInfoMaxLength(QTreeWidget* list, QLineEdit* textBox)
         return;
     if (const records::CheckInfoField* f = CheckInfoFieldByCaption(row->text(0)))
         textBox->setMaxLength(f->width);
-}
-
-void UpdateCheckInfoList(QTreeWidget* list, const records::CheckInfo& record, int selectedIndex)
-{
-    if (!list)
-        return;
-    const records::CheckInfo copy = record;
-    list->clear();
-    for (const auto& f : records::kCheckInfoFields)
-        new QTreeWidgetItem(list, {QString::fromLatin1(f.caption), records::FieldText(copy, f)});
-    if (selectedIndex >= 1)
-        if (QTreeWidgetItem* row = list->topLevelItem(selectedIndex - 1)) {
-            list->setCurrentItem(row);
-            row->setSelected(true);
-            list->scrollToItem(row);
-        }
 }
 
 }  // namespace checkinfo

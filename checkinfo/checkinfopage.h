@@ -73,7 +73,9 @@ public:
     void LoadCheckInfoFolders();
     void LoadCheckInfo(const QString& nodeText);
     void EditlvCheckInfoEntry();
+    // Stores the "Data" text of row EditListIndex (or of the given row) into its field by caption.
     void UpdateCheckInfo();
+    void UpdateCheckInfo(QTreeWidgetItem* row);
     void ClearCheckInfo();
     void ClearCheckInfoScreen();
     void NodeClick(QTreeWidgetItem* node);
@@ -118,10 +120,5 @@ private:
 // The box's maximum length from the caption of the list's selected row: the width of that field; a
 // caption that is no field leaves it as it was.
 void SetupTextVTCheckInfoMaxLength(QTreeWidget* list, QLineEdit* textBox);
-
-// Fills a report list (columns "Description" and "Data") with the 43 fields of a record in key order,
-// each row's caption and its text without leading and trailing blanks; selects row selectedIndex (from
-// 1) and scrolls to it when it is 1 or more.
-void UpdateCheckInfoList(QTreeWidget* list, const records::CheckInfo& record, int selectedIndex);
 
 }  // namespace checkinfo

@@ -8,6 +8,7 @@
 #include "widgets/listvieweditor.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -180,12 +181,48 @@ TEST(CheckInfoPage, CommentEditorKeepsLineBreaksAndCommitsOnFocusLoss)
     QTest::keyClick(page.txtCheckInfo1, Qt::Key_Return);  // a new line, not a commit
     QTest::keyClicks(page.txtCheckInfo1, "two");
     EXPECT_TRUE(page.txtCheckInfo1->isVisible());
+    // The limit counts as the record stores: the line break is CR LF, two of the 234 characters.
     page.txtCheckInfo1->setPlainText(page.txtCheckInfo1->toPlainText() + QString(300, QLatin1Char('x')));
-    EXPECT_EQ(page.txtCheckInfo1->toPlainText().size(), 234);
+    const QString shown = page.txtCheckInfo1->toPlainText();
+    EXPECT_EQ(shown.size(), 233);
     page.lvCheckInfo->setFocus();
     QApplication::processEvents();
     EXPECT_FALSE(page.txtCheckInfo1->isVisible());
-    EXPECT_TRUE(fx.Field(R::VTdb, "Comments").startsWith("one\r\ntwo"));
+    const QString stored = fx.Field(R::VTdb, "Comments");
+    EXPECT_TRUE(stored.startsWith("one\r\ntwo"));
+    EXPECT_EQ(stored, QString(shown).replace("\n", "\r\n")) << "nothing typed is dropped";
+    EXPECT_EQ(stored.size(), 234);
+    // Several line breaks: the box stops where the stored form is full.
+    page.EditlvCheckInfoEntry();
+    page.txtCheckInfo1->setPlainText(QString("a\n").repeated(100));
+    EXPECT_EQ(page.txtCheckInfo1->toPlainText(), QString("a\n").repeated(78));
+}
+
+TEST(CheckInfoPage, SortedByDataAnEditGoesIntoItsOwnRowsField)
+{
+    PageFixture fx;
+    fx.Show(false, "Camshaft Information");
+    auto& page = fx.page();
+    auto* lv = page.lvCheckInfo;
+    auto edit = [&](QTreeWidgetItem* row, const char* text) {
+        lv->setCurrentItem(row);
+        page.EditlvCheckInfoEntry();
+        page.txtCheckInfo0->setText(text);
+        page.Editor().LostFocus();
+    };
+    edit(lv->topLevelItem(0), "a");  // Camshaft Number
+    edit(lv->topLevelItem(1), "c");  // Intake Duration @ Lash
+    edit(lv->topLevelItem(2), "e");  // Exhaust Duration @ Lash
+    emit lv->header()->sectionClicked(1);
+    QTreeWidgetItem* c = lv->findItems("c", Qt::MatchExactly, 1).value(0);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(lv->indexOfTopLevelItem(c), lv->topLevelItemCount() - 2) << "sorted by Data: a, c, e last";
+    edit(c, "z");
+    EXPECT_EQ(lv->indexOfTopLevelItem(c), lv->topLevelItemCount() - 1) << "the new text sorts last";
+    EXPECT_EQ(c->text(0), "Intake Duration @ Lash");
+    EXPECT_EQ(fx.Field(R::Cycledb, "DurationLashInt"), "z");
+    EXPECT_EQ(fx.Field(R::Cycledb, "DurationLashExh"), "e");
+    EXPECT_EQ(fx.Field(R::Cycledb, "CamshaftNumber"), "a");
 }
 
 TEST(CheckInfoPage, EscClosesEitherEditorAndKeepsTheRow)
@@ -294,20 +331,4 @@ TEST(CheckInfoPage, AFailedSaveIsReportedAndTheFileStaysWhole)
     EXPECT_TRUE(fx.scripted.MessageTexts().first().contains(basMorvanel::ValveTrainConfigurationsFile));
     EXPECT_TRUE(page.CheckInfoChanged);
     EXPECT_EQ(ReadBytes(basMorvanel::ValveTrainConfigurationsFile), old);
-}
-
-TEST(CheckInfoList, FortyThreeRowsInKeyOrderWithTheRowSelected)
-{
-    QTreeWidget list;
-    list.setColumnCount(2);
-    CheckInfo ci;
-    SetField(ci, *CheckInfoFieldByKey("SpringRate"), "  520 ");
-    UpdateCheckInfoList(&list, ci, 13);
-    ASSERT_EQ(list.topLevelItemCount(), 43);
-    EXPECT_EQ(list.topLevelItem(12)->text(0), "Valve Spring Rate");
-    EXPECT_EQ(list.topLevelItem(12)->text(1), "520");
-    EXPECT_EQ(list.topLevelItem(42)->text(0), "Comments");
-    EXPECT_EQ(list.currentItem(), list.topLevelItem(12));
-    UpdateCheckInfoList(&list, ci, 0);
-    EXPECT_EQ(list.topLevelItemCount(), 43);
 }

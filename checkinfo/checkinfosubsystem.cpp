@@ -76,9 +76,4 @@ bool CheckInfoSubsystem::ShowSaveTestInfo(bool cycleTest)
     return save;
 }
 
-void CheckInfoSubsystem::UpdateCheckInfoList(QTreeWidget* list, const records::CheckInfo& record, int selectedIndex)
-{
-    checkinfo::UpdateCheckInfoList(list, record, selectedIndex);
-}
-
 }  // namespace checkinfo

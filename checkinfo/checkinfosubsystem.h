@@ -23,7 +23,6 @@ public:
     void ClearCheckInfo() override;
     void FileOpenCheckInfo() override;
     bool ShowSaveTestInfo(bool cycleTest) override;
-    void UpdateCheckInfoList(QTreeWidget* list, const records::CheckInfo& record, int selectedIndex) override;
 
     CheckInfoRecords& Records() { return records_; }
     CheckInfoPage& Page() { return *page_; }

@@ -89,10 +89,14 @@ TEST(SaveTestDialog, CancelCloseBoxAndBadFolderChangeNothing)
     }
     {
         frmSaveTestInfo d(c);
+        d.show();
         d.txtDirectory->setText(fx.dir.filePath("gone"));
         d.btnOk->click();
         EXPECT_EQ(scripted.MessageTexts(), QStringList{"Not a Valid Data Directory"});
-        EXPECT_TRUE(d.isVisible() || d.result() != QDialog::Accepted);
+        // The dialog stays open for another folder, not accepted and nothing saved.
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(d.SaveTestCancelled) << "nothing is saved";
     }
     EXPECT_EQ(fx.record, before);
     EXPECT_FALSE(QFile::exists(c.configFile));

@@ -174,13 +174,7 @@ int32_t CLngText(const QString& text) { return CLng(NumberOfText(text)); }
 double Int(double v) { return std::floor(v); }
 double Fix(double v) { return std::trunc(v); }
 
-QString SingleText(float v, LeadingZero lz) {
-    // 7 digits, or more where 7 would not give back the same Single (large or tiny magnitudes).
-    QString s = GeneralText(static_cast<double>(v), 7, lz);
-    for (int digits = 8; digits <= 9 && std::isfinite(v) && static_cast<float>(Val(s)) != v; ++digits)
-        s = GeneralText(static_cast<double>(v), digits, lz);
-    return s;
-}
+QString SingleText(float v, LeadingZero lz) { return GeneralText(static_cast<double>(v), 7, lz); }
 QString DoubleText(double v, LeadingZero lz) { return GeneralText(v, 15, lz); }
 
 QString StrSingle(float v) {

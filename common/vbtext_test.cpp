@@ -123,9 +123,18 @@ TEST(VbText, SingleTextWithAndWithoutLeadingZero) {
         EXPECT_EQ(SingleText(c.v, LeadingZero::Without), c.without) << c.v;
         EXPECT_EQ(SingleText(c.v, LeadingZero::With), c.with) << c.v;
     }
-    // Far outside the program's range the text still converts back to the same Single.
-    for (float v : {1e7f, 12345678.f, 0.00001234f, -3e-8f, 3.4e38f})
-        EXPECT_EQ(ToSingle(Val(SingleText(v, LeadingZero::Without))), v) << v;
+    // Never more than 7 significant digits, even where 7 do not give back the same Single; ten
+    // million and more, and below 0.0001, in the exponent form.
+    const std::pair<float, const char*> seven[] = {
+        {12345678.f, "1.234568E+07"}, {1.0000001f, "1"},          {1e7f, "1E+07"},
+        {-3e-8f, "-3E-08"},           {0.00001234f, "1.234E-05"}, {3.4e38f, "3.4E+38"},
+        {1e8f, "1E+08"},              {1.2e7f, "1.2E+07"},        {0.0397f, ".0397"},
+        {127.6f, "127.6"},            {9999999.f, "9999999"},     {-0.25f, "-.25"},
+    };
+    for (const auto& [v, text] : seven)
+        EXPECT_EQ(SingleText(v, LeadingZero::Without), text) << v;
+    EXPECT_EQ(SingleText(0.0397f), "0.0397");
+    EXPECT_EQ(StrSingle(12345678.f), " 1.234568E+07");
 }
 
 TEST(VbText, DoubleTextAndStr) {

@@ -160,20 +160,21 @@ bool DatabasePage::SaveDatabaseFile()
     return true;
 }
 
-void DatabasePage::CheckForChangesToVTDatabase()
+bool DatabasePage::CheckForChangesToVTDatabase(bool restoreToolWindows)
 {
     if (!doc_.Changed())
-        return;
+        return true;
     ShowValveTrainToolBoxes(false);
     const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\rmade to the File?"),
                                        dialogs::vbYesNo | dialogs::vbQuestion, dialogs::AppTitle());
-    if (ValveTraindb->isVisibleTo(picGraphBox) && doc_.ValveTrainOpen() && isVisible())
+    if (restoreToolWindows && ValveTraindb->isVisibleTo(picGraphBox) && doc_.ValveTrainOpen() && isVisible())
         ShowValveTrainToolBoxes(true);
     if (answer == dialogs::vbYes) {
         if (!SaveDatabaseFile())
-            return;  // a failed save keeps the edits marked
+            return false;  // a failed save keeps the edits marked
     }
     doc_.SetChanged(false);
+    return true;
 }
 
 void DatabasePage::ExportData()

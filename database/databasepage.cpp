@@ -450,6 +450,8 @@ void DatabasePage::LoadDatabaseInfo(const QString& folder)
         item->setData(0, Qt::UserRole, row.fileName);
     }
     lvDatabase->setAlternatingRowColors(lvDatabase->topLevelItemCount() > 0);
+    // A new listing shows the list descending by date: the next header click flips from there.
+    SortDescending = true;
     lvDatabase->sortItems(2, Qt::DescendingOrder);
     SizeListColumns();
 }
@@ -497,22 +499,32 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     }
     if (index == basMorvanel::DatabaseItemIndex)
         return;
-    CheckForChangesToVTDatabase();
-    basMorvanel::DatabaseItemIndex = index;
+    // A failed save keeps the open file with its edits; a failed open leaves the page as it was.
     const QString path = QDir(CurrentFolder()).filePath(item->data(0, Qt::UserRole).toString());
+    const bool cycle = item->text(4) != QLatin1String("ValveTrain");
+    if (!CheckForChangesToVTDatabase() || !(cycle ? OpenCycleFile(path) : OpenValveTrainFile(path))) {
+        SelectOpenRow();
+        return;
+    }
+    basMorvanel::DatabaseItemIndex = index;
     const bool durations = basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox;
-    if (item->text(4) != QLatin1String("ValveTrain")) {
-        OpenCycleFile(path);
+    if (cycle) {
         if (durations && dynamicDuration_)
             dynamicDuration_->hide();
-    } else {
-        OpenValveTrainFile(path);
-        if (durations)
-            ShowDynamicDuration(true);
+    } else if (durations) {
+        ShowDynamicDuration(true);
     }
     basMorvanel::LoadingControls = true;
     txtVTdbCheckInfoData->clear();
     basMorvanel::LoadingControls = false;
+}
+
+void DatabasePage::SelectOpenRow()
+{
+    const int row = basMorvanel::DatabaseItemIndex;
+    lvDatabase->clearSelection();
+    if (row >= 1 && row <= lvDatabase->topLevelItemCount())
+        lvDatabase->setCurrentItem(lvDatabase->topLevelItem(row - 1));
 }
 
 void DatabasePage::SetupForOverlays(bool on)
@@ -528,19 +540,19 @@ void DatabasePage::SetupForOverlays(bool on)
 bool DatabasePage::CycledbFileOpen() const { return doc_.CycleOpen(); }
 bool DatabasePage::VTdbFileOpen() const { return doc_.ValveTrainOpen() && basMorvanel::VTdbFileOpen; }
 
-void DatabasePage::OpenCycleFile(const QString& path)
+bool DatabasePage::OpenCycleFile(const QString& path)
 {
-    ChangeDatabaseToCycleScreen(true);
     QString error;
     if (!doc_.OpenCycleFile(path, basMorvanel::DatabaseVersionNumber, &error)) {
         dialogs::MsgBox(error, dialogs::vbExclamation, dialogs::AppTitle());
-        return;
+        return false;
     }
+    ChangeDatabaseToCycleScreen(true);
     basMorvanel::VTdbFileOpen = false;
     ResetZoomForNewFile();
     const records::ControlInfo* r = StripChart();
     if (!r)
-        return;
+        return true;
     CycledbSelectedChannel = 1;
     NewDrawDatabaseFileCycle(true);
     const QStringList labels = records::CycleScaleLabels(r->DataSetLow(1), r->DataSetHigh(1));
@@ -565,16 +577,17 @@ void DatabasePage::OpenCycleFile(const QString& path)
     picCycledbGraphColor->setPalette(QPalette(common::OleToQColor(r->TrackBackColor)));
     picCycledbGridColor->setPalette(QPalette(common::OleToQColor(r->XGridColor)));
     basMorvanel::LoadingControls = false;
+    return true;
 }
 
-void DatabasePage::OpenValveTrainFile(const QString& path)
+bool DatabasePage::OpenValveTrainFile(const QString& path)
 {
-    ChangeDatabaseToCycleScreen(false);
     QString error;
     if (!doc_.OpenValveTrainFile(path, LastVTdbRPM, &error)) {
         dialogs::MsgBox(error, dialogs::vbExclamation, dialogs::AppTitle());
-        return;
+        return false;
     }
+    ChangeDatabaseToCycleScreen(false);
     basMorvanel::VTdbFileOpen = true;
     ResetZoomForNewFile();
     settingScroll_ = true;
@@ -592,6 +605,7 @@ void DatabasePage::OpenValveTrainFile(const QString& path)
     UpdateVTStripValues(x == 0 ? 360 : x, false);
     RefreshStepAnalysis();
     OpenValveTrainDataWindow();
+    return true;
 }
 
 void DatabasePage::ChangeDatabaseToCycleScreen(bool cycle)
@@ -666,9 +680,10 @@ void DatabasePage::CheckInfoTextChanged(const QString& text)
     if (basMorvanel::LoadingControls || lvdbCheckInfo->topLevelItemCount() == 0 || !item)
         return;
     item->setText(1, text);
-    records::CheckInfo* ci = Cycledb->isVisibleTo(picGraphBox) && doc_.CycleOpen() ? &doc_.Cycle().checkInfo
-                              : doc_.ValveTrainOpen()                               ? &doc_.ValveTrain().checkInfo
-                                                                                    : nullptr;
+    // The list shows the open file's own record.
+    records::CheckInfo* ci = doc_.CycleOpen()       ? &doc_.Cycle().checkInfo
+                              : doc_.ValveTrainOpen() ? &doc_.ValveTrain().checkInfo
+                                                      : nullptr;
     if (const records::CheckInfoField* f = FieldOfRow(item); f && ci)
         records::SetField(*ci, *f, text);
     doc_.SetChanged(true);

@@ -99,8 +99,9 @@ public:
     bool RightButtonDown = false;
 
     // ---- Opening ----
-    void OpenCycleFile(const QString& path);
-    void OpenValveTrainFile(const QString& path);
+    // False with a message when the file cannot be opened: the page then stays as it was.
+    bool OpenCycleFile(const QString& path);
+    bool OpenValveTrainFile(const QString& path);
     void ChangeDatabaseToCycleScreen(bool cycle);
     // A newly opened file shows both views unzoomed (100 %) with their scale labels.
     void ResetZoomForNewFile();
@@ -167,7 +168,10 @@ public:
     void ShowValveTrainMenu(QWidget* control, QPoint at);
     // The commands behind the menus.
     bool SaveDatabaseFile();
-    void CheckForChangesToVTDatabase();
+    // The question about unsaved edits of the open file; false when Yes was answered and the file
+    // could not be saved (the edits stay, marked). The tool windows come back after the question
+    // unless restoreToolWindows is false (the navigation bar has closed them).
+    bool CheckForChangesToVTDatabase(bool restoreToolWindows = true);
     void ExportData();
     void MoveFileToFolder();
     void DeleteFile();
@@ -204,6 +208,8 @@ private:
     void LayOutCycleView();
     void LayOutValveTrainView();
     void SortList();
+    // The open file's row selected again (none when the page remembers no row).
+    void SelectOpenRow();
     void LoadCheckInfoEditor(QTreeWidgetItem* item);
     void AfterMoveOrDelete(const QString& path);
     void RefillVtProperties();

@@ -11,6 +11,7 @@
 #include "records/datafolder_fixtures.h"
 #include "records/valvetrainfile.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -168,22 +169,152 @@ TEST_F(PageFixture, MovedFileLeavesTheListAndThePage)
 TEST_F(PageFixture, DamagedFileGivesAMessageAndKeepsTheOpenFile)
 {
     page.lvDatabaseItemClick(Row("V.VLT"));
+    const int openRow = basMorvanel::DatabaseItemIndex;
+    page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+    page.txtVTdbCheckInfoData->setText("Typed");
+    page.CheckInfoTextChanged("Typed");
     Put("C.CYC", fixtures::CycleFile(1, 4, 3).left(3000));
+    dialogs.QueueAnswer(dialogs::vbNo);
     page.lvDatabaseItemClick(Row("C.CYC"));
-    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
-    EXPECT_TRUE(dialogs.MessageTexts()[0].contains("C.CYC"));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 2);
+    EXPECT_TRUE(dialogs.MessageTexts()[1].contains("C.CYC"));
     EXPECT_TRUE(page.Document().ValveTrainOpen());
     EXPECT_EQ(page.Document().FileName(), dir.filePath("V.VLT"));
+    // The page as it was: its row, its view, its list and the editor's text.
+    EXPECT_EQ(basMorvanel::DatabaseItemIndex, openRow);
+    EXPECT_EQ(page.lvDatabase->currentItem(), Row("V.VLT"));
+    EXPECT_TRUE(page.ValveTraindb->isVisibleTo(page.picGraphBox));
+    EXPECT_FALSE(page.Cycledb->isVisibleTo(page.picGraphBox));
+    EXPECT_EQ(page.txtVTdbCheckInfoData->text(), "Typed");
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItem(0)->text(1), "Typed");
+    // A further edit reaches the open file's record, and the save names its own row.
+    page.CheckInfoTextChanged("Typed again");
+    EXPECT_EQ(vb::TrimFixed(page.Document().ValveTrain().checkInfo.TestNumber), "Typed again");
+    ASSERT_TRUE(page.SaveDatabaseFile());
+    EXPECT_EQ(Row("V.VLT")->text(0), "Typed again");
+    EXPECT_EQ(Row("C.CYC")->text(0), "T-17");
+}
+
+TEST_F(PageFixture, AFailedSaveKeepsTheFileOpenWithItsEdits)
+{
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    const int openRow = basMorvanel::DatabaseItemIndex;
+    page.ShiftCounts(true);
+    const QString path = dir.filePath("V.VLT");
+    const QFile::Permissions before = QFile::permissions(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ReadGroup));
+    dialogs.QueueAnswer(dialogs::vbYes);
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    QFile::setPermissions(path, before);
+    ASSERT_EQ(dialogs.MessageTexts().size(), 2);
+    EXPECT_TRUE(dialogs.MessageTexts()[1].startsWith("The file could not be saved."));
+    EXPECT_TRUE(page.VTdbFileOpen()) << "the other file is not opened";
+    EXPECT_FALSE(page.CycledbFileOpen());
+    EXPECT_TRUE(page.DatabaseFileChanged());
+    EXPECT_EQ(page.Document().ValveTrain().data.At(1, 10), Lift(1, 10) + 1) << "the edit is kept";
+    EXPECT_EQ(basMorvanel::DatabaseItemIndex, openRow);
+    EXPECT_EQ(page.lvDatabase->currentItem(), Row("V.VLT"));
+    // Writable again, the same click asks again and this time saves and opens.
+    dialogs.QueueAnswer(dialogs::vbYes);
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    EXPECT_TRUE(page.CycledbFileOpen());
+    ValveTrainFile back;
+    ASSERT_TRUE(ReadValveTrainFile(path, back, nullptr));
+    EXPECT_EQ(back.data.At(1, 10), Lift(1, 10) + 1);
+}
+
+TEST_F(PageFixture, ListingAFolderAgainSortsDescendingByDateAndResetsTheDirection)
+{
+    page.ColumnClick(3);  // the first click flips: ascending by date
+    EXPECT_EQ(page.lvDatabase->topLevelItem(0)->text(5), "V.VLT");
+    page.LoadDatabaseInfo(dir.path());
+    EXPECT_EQ(page.lvDatabase->topLevelItem(0)->text(5), "C.CYC") << "newest first again";
+    page.ColumnClick(3);  // flips the order the list shows: ascending
+    EXPECT_FALSE(page.SortDescending);
+    EXPECT_EQ(page.lvDatabase->topLevelItem(0)->text(5), "V.VLT");
+}
+
+TEST_F(PageFixture, CheckInfoListHoldsFortyThreeRowsAndSelectsTheRowChosenLast)
+{
+    ValveTrainFile f;
+    ASSERT_TRUE(ReadValveTrainFile(dir.filePath("V.VLT"), f, nullptr));
+    SetField(f.checkInfo, *CheckInfoFieldByKey("SpringRate"), "  520 ");
+    ASSERT_TRUE(WriteValveTrainFile(dir.filePath("V.VLT"), f, nullptr));
+    page.DatabaseCheckInfoIndex = 13;
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    QTreeWidget* list = page.lvdbCheckInfo;
+    ASSERT_EQ(list->topLevelItemCount(), 43);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Test Number");
+    EXPECT_EQ(list->topLevelItem(12)->text(0), "Valve Spring Rate");
+    EXPECT_EQ(list->topLevelItem(12)->text(1), "520");
+    EXPECT_EQ(list->topLevelItem(42)->text(0), "Comments");
+    EXPECT_EQ(list->topLevelItem(42)->text(1), "a comment");
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(12));
+}
+
+TEST_F(PageFixture, TheShownStepsBouncesAreFoundAndFollowAShift)
+{
+    // Column 2 closes near degree 517 and bounces from 560 to 570, highest at 565.
+    auto bouncing = [](int c, int d) {
+        if (c != 2)
+            return Lift(c, d);
+        if (d >= 200 && d <= 520)
+            return 500 + 2000 * (160 - std::abs(360 - d)) / 160;
+        if (d >= 560 && d <= 570)
+            return d == 565 ? 800 : 700;
+        return 500;
+    };
+    Put("B.VLT", fixtures::ValveTrainFile(4, 3, 720, false, bouncing));
+    page.LoadDatabaseInfo(dir.path());
+    page.lvDatabaseItemClick(Row("B.VLT"));
+    page.ShowStep(2);
+    const records::RPM& a = page.StepAnalysis();
+    EXPECT_GE(a.ClosingDegree(), 515);
+    EXPECT_LE(a.ClosingDegree(), 520);
+    ASSERT_EQ(a.Bumps().size(), 1u);
+    EXPECT_EQ(a.Bumps()[0].startDegree, 560);
+    EXPECT_EQ(a.Bumps()[0].endDegree, 570);
+    EXPECT_EQ(a.Bumps()[0].peakDegree, 565);
+    page.ShiftDegrees(true);
+    ASSERT_EQ(page.StepAnalysis().Bumps().size(), 1u);
+    EXPECT_EQ(page.StepAnalysis().Bumps()[0].startDegree, 561);
+    page.ShowStep(1);
+    EXPECT_TRUE(page.StepAnalysis().Bumps().empty()) << "the triangle of step 1 has no bounce";
 }
 
 TEST_F(PageFixture, CycleFileIsDrawnAndReadOut)
 {
+    // The strip chart draws the actual RPM (signal 8) and the commanded RPM (signal 13) from 0 to
+    // 200000; the fixture's value of step s, cycle c is v * 10000 + s * 100 + c.
+    records::CycleFile f;
+    ASSERT_TRUE(records::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    records::ControlInfo& r = f.controls[0];
+    r.NumSignals = 2;
+    const int16_t sets[2] = {8, 13};
+    for (int k = 1; k <= 2; ++k) {
+        r.DataSetSignal(k) = sets[k - 1];
+        r.DataSetLow(k) = 0;
+        r.DataSetHigh(k) = 200000;
+    }
+    ASSERT_TRUE(records::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
     page.lvDatabaseItemClick(Row("C.CYC"));
     ASSERT_TRUE(page.CycledbFileOpen());
-    EXPECT_EQ(page.StrStripChartdb->NumChannels(), 0) << "the fixture's strip chart has no signal set";
+    ASSERT_EQ(page.StrStripChartdb->NumChannels(), 2);
+    // 3 cycles of 4 steps; steps 1 and 3 are collected: a point at x 1, 3, 5, ... after the origin.
+    for (int ch = 0; ch < 2; ++ch) {  // the chart counts its channels from 0
+        const QList<QPointF> points = page.StrStripChartdb->Points(ch);
+        ASSERT_EQ(points.size(), 7) << ch;
+        EXPECT_EQ(points[0], QPointF(0, 0));
+        const int slot = ch == 0 ? 10 : 15;
+        for (int i = 1; i < 7; ++i) {
+            const int cycle = (i - 1) / 2 + 1, step = (i - 1) % 2 ? 3 : 1;
+            EXPECT_EQ(points[i].x(), 4 * (cycle - 1) + step) << ch << " " << i;
+            EXPECT_NEAR(points[i].y(), (slot * 10000.0 + step * 100 + cycle) / 200000 * 5000, 0.01) << ch << " " << i;
+        }
+    }
     EXPECT_EQ(page.lvdbCheckInfo->topLevelItem(0)->text(1), "T-17");
     page.UpdateStripValues(6.5);
-    EXPECT_EQ(page.StrStripChartdb->CaptionLine(1).left(40), "Current Cycle: 2 Current Step: 2 Value: ");
+    EXPECT_EQ(page.StrStripChartdb->CaptionLine(1), "Current Cycle: 2 Current Step: 2 Value: 100202");
 }
 
 TEST(DatabasePort, EnteringThePageShowsTheReadOutWindow)
@@ -204,6 +335,30 @@ TEST(DatabasePort, EnteringThePageShowsTheReadOutWindow)
     EXPECT_EQ(port.Page().lvdbCheckInfo->topLevelItemCount(), 0) << "a click on the bar empties the list";
     port.UnloadWindows();
     EXPECT_FALSE(port.Page().frmDatabaseInfo->isVisible());
+}
+
+TEST(DatabasePort, LeavingWithAnEditedFileLeavesTheReadOutWindowClosed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("V.VLT"), fixtures::ValveTrainFile(2, 1, 720, false, Lift)));
+    basMorvanel::DatabaseVersionNumber = 5;
+    dialogs::ScopedScriptedDialogs dialogs;
+    QWidget host;
+    host.resize(900, 600);
+    DatabasePort port(&host);
+    host.show();
+    port.ShowDataFolder(dir.path());
+    port.EnterPage();
+    port.Page().lvDatabaseItemClick(port.Page().lvDatabase->topLevelItem(0));
+    port.Page().ShiftCounts(true);
+    ASSERT_TRUE(port.Page().frmDatabaseInfo->isVisible());
+    // The navigation bar: the windows are unloaded, then the questions are asked.
+    port.UnloadWindows();
+    dialogs.QueueAnswer(dialogs::vbNo);
+    port.CheckForChangesToVTDatabase();
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\rmade to the File?"});
+    EXPECT_FALSE(port.Page().frmDatabaseInfo->isVisible()) << "not brought back over the next page";
+    EXPECT_FALSE(port.Page().DatabaseFileChanged());
 }
 
 TEST_F(PageFixture, CycleLabelsFollowDoubleClicksAndZoomRestores)

@@ -27,11 +27,12 @@ DatabasePort::DatabasePort(QWidget* host, ports::Printing* printing) : page_(new
     page->onPrintSetup = [printing] { printing->PrintSetup(); };
 }
 
-// The navigation bar's click: the check-info list is emptied before the question.
+// The navigation bar's click: the check-info list is emptied before the question, and the tool
+// windows the bar has closed stay closed after it (the next page is not covered).
 void DatabasePort::CheckForChangesToVTDatabase()
 {
     page_->lvdbCheckInfo->clear();
-    page_->CheckForChangesToVTDatabase();
+    page_->CheckForChangesToVTDatabase(false);
 }
 
 void DatabasePort::EnterPage()

@@ -1,5 +1,5 @@
 // The drive link's speed and stop members over a DriveControl on a scripted drive.
-#include "drive/drivecontrollink.h"
+#include "core/drivecontrollink.h"
 
 #include "controls/velocor/testdrive.h"
 

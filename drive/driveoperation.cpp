@@ -3,7 +3,7 @@
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
-#include "drive/drivecontrollink.h"
+#include "core/drivecontrollink.h"
 #include "drive/driveparameters.h"
 
 #include "common/clock.h"

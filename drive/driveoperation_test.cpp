@@ -4,7 +4,7 @@
 #include "core/registryinfo.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/velocor/testdrive.h"
-#include "drive/drivecontrollink.h"
+#include "core/drivecontrollink.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
 #include "platform/dialogs/scripteddialogs.h"

@@ -9,7 +9,7 @@
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/drivescaling.h"
-#include "drive/drivecontrollink.h"
+#include "core/drivecontrollink.h"
 #include "drive/driveparameters.h"
 #include "drive/drivetransfer.h"
 #include "platform/dialogs/scripteddialogs.h"

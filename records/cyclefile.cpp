@@ -5,6 +5,9 @@
 #include "records/binaryrecord.h"
 #include "records/datafolder.h"
 
+#include <QBuffer>
+#include <QFile>
+
 namespace records {
 
 namespace {
@@ -78,17 +81,12 @@ QByteArray EncodeCycleFile(const CycleFile& f)
     return w.Data();
 }
 
-bool DecodeCycleFile(const QByteArray& bytes, CycleFile& out, QString* error)
+namespace {
+// The header's counts against each other, the data limit and the file's size, before anything past
+// the header is read or allocated.
+bool CheckCycleHeader(const CycleInfo& h, qint64 fileSize, QString* error)
 {
-    if (bytes.size() < kBlocksStart) {
-        SetError(error, QStringLiteral("The file is too short for a cycle data file (%1 bytes).").arg(bytes.size()));
-        return false;
-    }
-    CycleFile f;
-    RecordReader r(bytes);
-    ReadPacked(r, f.info);
-    ReadPacked(r, f.checkInfo);
-    const int k = f.info.NumberOfControls, n = f.info.NumberOfSteps, c = f.info.NumberOfCycles;
+    const int k = h.NumberOfControls, n = h.NumberOfSteps, c = h.NumberOfCycles;
     if (k < 0 || n < 0 || c < 0) {
         SetError(error, QStringLiteral("The file's header holds a negative count (items %1, steps %2, cycles %3).")
                             .arg(k)
@@ -96,37 +94,85 @@ bool DecodeCycleFile(const QByteArray& bytes, CycleFile& out, QString* error)
                             .arg(c));
         return false;
     }
-    const qint64 need = CycleFileSize(f.info);
-    if (need > bytes.size()) {
+    if (h.NumberStepsComplete < 0 || h.NumberStepsComplete > n || h.NumberCyclesComplete < 0 ||
+        h.NumberCyclesComplete > c) {
+        SetError(error, QStringLiteral("The file is damaged: its header names %1 of %2 steps and %3 of %4 cycles "
+                                       "as complete.")
+                            .arg(h.NumberStepsComplete)
+                            .arg(n)
+                            .arg(h.NumberCyclesComplete)
+                            .arg(c));
+        return false;
+    }
+    if (!CheckCycleDataSize(n, c, nullptr)) {
+        SetError(error, QStringLiteral("The file's data block of %1 steps and %2 cycles is larger than a test may hold.")
+                            .arg(n)
+                            .arg(c));
+        return false;
+    }
+    const qint64 need = CycleFileSize(h);
+    if (need > fileSize) {
         SetError(error, QStringLiteral("The file is damaged: its header names %1 items, %2 steps and %3 cycles, "
                                        "which need %4 bytes, but the file holds %5.")
                             .arg(k)
                             .arg(n)
                             .arg(c)
                             .arg(need)
-                            .arg(bytes.size()));
+                            .arg(fileSize));
         return false;
     }
+    return true;
+}
+
+constexpr qint64 kReadChunkBytes = 1 << 20;
+}  // namespace
+
+bool ReadCycleFile(QIODevice& in, CycleFile& out, QString* error)
+{
+    const qint64 size = in.size();
+    CycleFile f;
+    {
+        RecordReader r(in.read(kBlocksStart));
+        if (r.Remaining() < kBlocksStart) {
+            SetError(error, QStringLiteral("The file is too short for a cycle data file (%1 bytes).").arg(size));
+            return false;
+        }
+        ReadPacked(r, f.info);
+        ReadPacked(r, f.checkInfo);
+    }
+    if (!CheckCycleHeader(f.info, size, error))
+        return false;
+    const int k = f.info.NumberOfControls, n = f.info.NumberOfSteps, c = f.info.NumberOfCycles;
+    bool failed = false;
     f.controls.resize(k);
-    for (ControlInfo& item : f.controls)
+    for (ControlInfo& item : f.controls) {
+        RecordReader r(in.read(kControlInfoPackedSize));
         ReadPacked(r, item);
-    f.stepRPM.resize(n);
-    for (int16_t& rpm : f.stepRPM)
-        rpm = r.Int16();
-    f.collectData.resize(n);
-    for (int s = 0; s < n; ++s)
-        f.collectData[s] = r.Bool();
-    if (!f.data.Dimension(n, c)) {
-        SetError(error, QStringLiteral("The file's data block of %1 steps and %2 cycles is larger than a test may hold.")
-                            .arg(n)
-                            .arg(c));
-        return false;
+        failed = failed || r.Failed();
     }
-    for (int v = 0; v < kCycleValues; ++v)
-        for (int s = 0; s <= n; ++s)
-            for (int cy = 0; cy <= c; ++cy)
-                f.data.Set(v, s, cy, r.Single());
-    if (r.Failed()) {
+    {
+        RecordReader r(in.read(4LL * n));
+        f.stepRPM.resize(n);
+        for (int16_t& rpm : f.stepRPM)
+            rpm = r.Int16();
+        f.collectData.resize(n);
+        for (int s = 0; s < n; ++s)
+            f.collectData[s] = r.Bool();
+        failed = failed || r.Failed();
+    }
+    if (!f.data.Dimension(n, c))
+        failed = true;
+    // The values in file order, a chunk at a time: the open holds the records and one chunk.
+    const qint64 count = CycleDataBytes(n, c) / 4;
+    for (qint64 done = 0; done < count && !failed;) {
+        const qint64 want = std::min(kReadChunkBytes, 4 * (count - done));
+        RecordReader r(in.read(want));
+        if (r.Remaining() != want)
+            failed = true;
+        for (; r.Remaining() >= 4 && !failed; ++done)
+            f.data.SetInFileOrder(static_cast<size_t>(done), r.Single());
+    }
+    if (failed) {
         SetError(error, QStringLiteral("The file ends before its last block."));
         return false;
     }
@@ -134,19 +180,36 @@ bool DecodeCycleFile(const QByteArray& bytes, CycleFile& out, QString* error)
     return true;
 }
 
+bool DecodeCycleFile(const QByteArray& bytes, CycleFile& out, QString* error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadCycleFile(buffer, out, error);
+}
+
 bool WriteCycleFile(const QString& path, const CycleFile& file, QString* error)
 {
     return common::WriteFileAtomically(path, EncodeCycleFile(file), error);
 }
 
+bool RewriteCycleFile(const QString& path, const CycleFile& file, QString* error)
+{
+    return RewriteDataFile(path, EncodeCycleFile(file), error);
+}
+
 bool ReadCycleFile(const QString& path, CycleFile& out, QString* error)
 {
-    QByteArray bytes;
-    if (!ReadDataFileBytes(path, &bytes, error))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError(error, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
         return false;
+    }
     QString why;
-    if (!DecodeCycleFile(bytes, out, &why)) {
-        SetError(error, QStringLiteral("\"%1\": %2").arg(path, why));
+    if (!ReadCycleFile(file, out, &why)) {
+        SetError(error, file.error() != QFileDevice::NoError
+                            ? QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString())
+                            : QStringLiteral("\"%1\": %2").arg(path, why));
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QIODevice>
 #include <cstdint>
 #include <vector>
 
@@ -49,6 +50,12 @@ public:
             values_[Index(v, step, cycle)] = x;
     }
     const std::vector<float>& Values() const { return values_; }
+    // The element at index in file order (the reader's fill); outside the block ignored.
+    void SetInFileOrder(size_t index, float x)
+    {
+        if (index < values_.size())
+            values_[index] = x;
+    }
     bool operator==(const CycleTestData&) const = default;
 
 private:
@@ -80,13 +87,20 @@ qint64 CycleFileSize(const CycleInfo& info);
 // the header's steps and cycles (missing entries written as defaults, zeros and false).
 QByteArray EncodeCycleFile(const CycleFile& file);
 
-// Reads a file's bytes. The header's counts are checked against the real size before anything is
-// allocated: a negative count, a file too short for its header or for the blocks the header names
-// gives false with a message, and out is left as it was. Bytes past the last block are ignored.
+// Reads a file from in (open for reading). The header is read first and its counts are checked
+// against each other (no more steps or cycles complete than the file has), the data limit and the
+// device's size before anything else is read or allocated: a negative or inconsistent count, a data
+// block over kCycleDataLimitBytes, or a file too short for its header or for the blocks the header
+// names gives false with a message, and out is left as it was. The values are read a chunk at a
+// time, so the open holds little more than the records. Bytes past the last block are not read.
+bool ReadCycleFile(QIODevice& in, CycleFile& out, QString* error);
+// The same from a file's bytes.
 bool DecodeCycleFile(const QByteArray& bytes, CycleFile& out, QString* error);
 
 // The whole file written through the atomic writer (a shorter file leaves no old tail).
 bool WriteCycleFile(const QString& path, const CycleFile& file, QString* error);
+// The open file rewritten from its records: the bytes past the last block stay (RewriteDataFile).
+bool RewriteCycleFile(const QString& path, const CycleFile& file, QString* error);
 // Reads the file at path; false with a message naming the path when it cannot be read or decoded.
 bool ReadCycleFile(const QString& path, CycleFile& out, QString* error);
 

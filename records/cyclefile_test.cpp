@@ -4,6 +4,7 @@
 #include "records/datafolder_fixtures.h"
 
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace records;
@@ -100,6 +101,9 @@ TEST(CycleFile, DamagedFilesGiveAMessageAndLeaveTheRecordsAlone)
         {"items too large", withCount(130, 20000)},
         {"negative steps", withCount(98, -1)},
         {"negative items", withCount(130, -5)},
+        {"more cycles complete than cycles", withCount(104, 3)},
+        {"negative cycles complete", withCount(104, -1)},
+        {"more steps complete than steps", withCount(100, 4)},
     };
     const CycleFile before = AutomaticTest();
     for (const Case& c : cases) {
@@ -155,4 +159,86 @@ TEST(CycleFile, RewritingAShorterFileLeavesNoOldTail)
     EXPECT_TRUE(error.contains("missing.CYC"));
     EXPECT_FALSE(WriteCycleFile(dir.filePath("no/such/folder/T.CYC"), small, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+namespace {
+// A device of a given size whose first bytes are a header and the rest zeros; counts what is read.
+class CountingDevice : public QIODevice {
+public:
+    CountingDevice(QByteArray head, qint64 size) : head_(std::move(head)), size_(size) {}
+    qint64 size() const override { return size_; }
+    bool isSequential() const override { return false; }
+    qint64 read_ = 0;
+    qint64 largestRequest_ = 0;
+
+protected:
+    qint64 readData(char* data, qint64 maxlen) override
+    {
+        largestRequest_ = std::max(largestRequest_, maxlen);
+        const qint64 at = pos(), n = std::max<qint64>(0, std::min(maxlen, size_ - at));
+        for (qint64 i = 0; i < n; ++i)
+            data[i] = at + i < head_.size() ? head_[at + i] : '\0';
+        read_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray head_;
+    qint64 size_;
+};
+
+QByteArray HeaderOf(int items, int steps, int cycles, int cyclesComplete)
+{
+    QByteArray b = fixtures::CycleFile(items, 0, 0).left(2362 + 3836 * items);
+    qToLittleEndian<int16_t>(static_cast<int16_t>(steps), b.data() + 98);
+    qToLittleEndian<int16_t>(0, b.data() + 100);
+    qToLittleEndian<int16_t>(static_cast<int16_t>(cycles), b.data() + 102);
+    qToLittleEndian<int16_t>(static_cast<int16_t>(cyclesComplete), b.data() + 104);
+    return b;
+}
+}  // namespace
+
+TEST(CycleFile, CraftedHeadersAreRefusedFromTheHeaderAlone)
+{
+    struct Case {
+        const char* name;
+        QByteArray head;
+        qint64 size;
+        const char* message;
+    };
+    const Case cases[] = {
+        // 32767 steps of one cycle fit 2.2 MB, but 32767 completed cycles would be drawn.
+        {"cycles complete past the cycles", HeaderOf(1, 32767, 0, 32767), 2362 + 3836 + 4 * 32767 + 64LL * 32768,
+         "32767 of 0 cycles"},
+        // A data block over the limit in a file as large as the header says: refused unread.
+        {"data block over the limit", HeaderOf(0, 10000, 32767, 1), 2362 + 40000 + 64LL * 10001 * 32768,
+         "larger than a test may hold"},
+    };
+    for (const Case& c : cases) {
+        CountingDevice device(c.head, c.size);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        CycleFile f;
+        QString error;
+        EXPECT_FALSE(ReadCycleFile(device, f, &error)) << c.name;
+        EXPECT_TRUE(error.contains(c.message)) << c.name << ": " << error.toStdString();
+        EXPECT_LE(device.read_, 2362) << c.name << ": only the header is read";
+        EXPECT_EQ(f, CycleFile()) << c.name;
+    }
+}
+
+TEST(CycleFile, ValuesAreReadAChunkAtATime)
+{
+    // 100 steps and 800 cycles: a data block of 5.2 MB, read in pieces of at most 1 MiB.
+    QByteArray head = HeaderOf(1, 100, 800, 800);
+    const qint64 size = 2362 + 3836 + 400 + 64LL * 101 * 801;
+    CountingDevice device(head, size + 5000);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    CycleFile f;
+    QString error;
+    ASSERT_TRUE(ReadCycleFile(device, f, &error)) << error.toStdString();
+    EXPECT_EQ(device.read_, size) << "nothing past the last block is read";
+    EXPECT_LE(device.largestRequest_, 1 << 20);
+    EXPECT_EQ(f.data.Values().size(), 16u * 101 * 801);
+    EXPECT_EQ(f.info.NumberCyclesComplete, 800);
 }

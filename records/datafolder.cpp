@@ -1,5 +1,6 @@
 #include "records/datafolder.h"
 
+#include "common/atomicwrite.h"
 #include "common/vbtext.h"
 #include "records/binaryrecord.h"
 
@@ -98,6 +99,33 @@ bool ReadDataFileBytes(const QString& path, QByteArray* bytes, QString* error)
         return false;
     }
     return true;
+}
+
+bool RewriteDataFile(const QString& path, const QByteArray& records, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    QByteArray bytes = records;
+    if (file.size() > records.size()) {
+        if (!file.seek(records.size())) {
+            if (error)
+                *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+            return false;
+        }
+        const QByteArray tail = file.readAll();
+        if (file.error() != QFileDevice::NoError || tail.size() != file.size() - records.size()) {
+            if (error)
+                *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+            return false;
+        }
+        bytes += tail;
+    }
+    file.close();
+    return common::WriteFileAtomically(path, bytes, error);
 }
 
 bool ReadDataFileRow(const QString& folder, const QString& fileName, float databaseVersionNumber, DataFileRow* row)

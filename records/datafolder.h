@@ -34,6 +34,11 @@ QString ListDate(const QString& headerDate);
 constexpr qint64 kDataFileLimitBytes = 512LL * 1024 * 1024;
 bool ReadDataFileBytes(const QString& path, QByteArray* bytes, QString* error);
 
+// Rewrites an open data file in place: records is the new content of its blocks from the first byte,
+// and every byte of the file past them stays as it was, so the file keeps its size. Written through
+// the atomic writer; false with a message naming the path when the file cannot be read or written.
+bool RewriteDataFile(const QString& path, const QByteArray& records, QString* error);
+
 enum class DataFileKind { Cycle, ValveTrain, OldValveTrain };
 
 // One row of the file list.

@@ -90,9 +90,9 @@ bool TestDocument::Save(QString* error)
 {
     bool ok = false;
     if (kind_ == Kind::Cycle)
-        ok = WriteCycleFile(fileName_, cycle_, error);
+        ok = RewriteCycleFile(fileName_, cycle_, error);
     else if (kind_ == Kind::ValveTrain)
-        ok = WriteValveTrainFile(fileName_, valveTrain_, error);
+        ok = RewriteValveTrainFile(fileName_, valveTrain_, error);
     else
         SetError(error, QStringLiteral("No data file is open."));
     if (ok)

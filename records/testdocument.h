@@ -37,8 +37,8 @@ public:
     // A failure leaves the document as it was (a converted file stays converted).
     bool OpenValveTrainFile(const QString& path, int lastRpm, QString* error, bool* converted = nullptr);
 
-    // Rewrites the open file from the records, the same records in the same order; clears Changed on
-    // success. False with a message (and Changed kept) when nothing is open or the file could not be
+    // Rewrites the open file from the records, the same records in the same order, keeping the bytes
+    // past them (the file keeps its size); clears Changed on success. False with a message (and Changed kept) when nothing is open or the file could not be
     // written.
     bool Save(QString* error);
 

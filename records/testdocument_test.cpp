@@ -166,6 +166,34 @@ TEST(TestDocument, CycleFileOpensAndRewrites)
     EXPECT_EQ(CycleScaleLabels(0, 10000).join(','), "0,1667,3334,5001,6668,10000");
 }
 
+TEST(TestDocument, RewriteKeepsTheBytesPastTheLastBlock)
+{
+    const QByteArray tail = QByteArray("kept by another program") + QByteArray(77, '\x5a');  // 100 bytes
+    const std::pair<const char*, QByteArray> files[] = {
+        {"T.CYC", fixtures::CycleFile(1, 3, 2) + tail},
+        {"T.VLT", fixtures::ValveTrainFile(3, 2, 720, true, Lift) + tail},
+    };
+    for (const auto& [name, bytes] : files) {
+        Folder folder;
+        const QString path = folder.Put(name, bytes);
+        TestDocument doc;
+        QString error;
+        ASSERT_TRUE(QByteArray(name).endsWith("CYC") ? doc.OpenCycleFile(path, 5, &error)
+                                                     : doc.OpenValveTrainFile(path, 0, &error))
+            << error.toStdString();
+        CheckInfo& ci = doc.CycleOpen() ? doc.Cycle().checkInfo : doc.ValveTrain().checkInfo;
+        ci.TestNumber = vb::FixedText("renamed", 50);
+        ASSERT_TRUE(doc.Save(&error)) << error.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray back = f.readAll();
+        EXPECT_EQ(back.size(), bytes.size()) << name;
+        EXPECT_EQ(back.right(tail.size()), tail) << name;
+        EXPECT_TRUE(back.contains("renamed")) << name;
+        EXPECT_EQ(back.mid(0, 600), bytes.mid(0, 600)) << name << ": the header as read";
+    }
+}
+
 TEST(TestDocument, ExportUsesTheZeroLevelOfTheCurrentSamples)
 {
     Folder folder;

@@ -112,6 +112,11 @@ bool WriteValveTrainFile(const QString& path, const ValveTrainFile& file, QStrin
     return common::WriteFileAtomically(path, EncodeValveTrainFile(file), error);
 }
 
+bool RewriteValveTrainFile(const QString& path, const ValveTrainFile& file, QString* error)
+{
+    return RewriteDataFile(path, EncodeValveTrainFile(file), error);
+}
+
 bool ReadValveTrainFile(const QString& path, ValveTrainFile& out, QString* error)
 {
     QByteArray bytes;

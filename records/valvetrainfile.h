@@ -38,6 +38,8 @@ QByteArray EncodeValveTrainFile(const ValveTrainFile& file);
 bool DecodeValveTrainFile(const QByteArray& bytes, ValveTrainFile& out, QString* error);
 
 bool WriteValveTrainFile(const QString& path, const ValveTrainFile& file, QString* error);
+// The open file rewritten from its records: the bytes past the last block stay (RewriteDataFile).
+bool RewriteValveTrainFile(const QString& path, const ValveTrainFile& file, QString* error);
 bool ReadValveTrainFile(const QString& path, ValveTrainFile& out, QString* error);
 
 // Sets what a writer stamps into the header: FileID, Version, Date and Time.

@@ -41,11 +41,7 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
     c.ramps = &ramps_;
     if (drive::DriveLink* link = ctx_.drive) {
         c.driveConnected = [link] { return link->DriveConnected(); };
-        c.readParameter = [link](int parameter) {
-            link->SetParameter(QString::number(parameter));
-            link->ReadParameter();
-            return link->Value();
-        };
+        c.readParameter = [link](int parameter) { return ReadDriveParameter(link, parameter); };
     }
     if (ports::TestScreens* screens = ctx_.screens) {
         c.afterSave = [screens](const records::CycleConfiguration& saved, bool stepsChanged) {

@@ -2,6 +2,7 @@
 
 #include "common/testing.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ TEST(OptionsFileKind, FirstItemDecides)
         QByteArray content;
         bool cycle, valveTrain;
     };
+    const QByteArray kBinary("\x00\x01\x02", 3);
+    ASSERT_EQ(kBinary.size(), 3);
     const Case cases[] = {
         {"<CycleConfigData>\r\n  <CycleConfigurations>\r\n", true, false},
         {"   <CycleConfigData>\n", true, false},
@@ -24,13 +27,15 @@ TEST(OptionsFileKind, FirstItemDecides)
         {"<cycleconfigdata>\r\n", false, false},
         {"[valvetrain configurations]\r\n", false, false},
         {"", false, false},
-        {"\x00\x01\x02", false, false},
+        {kBinary, false, false},
+        {QByteArray(1, '\0') + "<CycleConfigData>\r\n", false, false},
     };
     QTemporaryDir dir;
     int n = 0;
     for (const auto& c : cases) {
         const QString file = dir.filePath(QStringLiteral("f%1.MOF").arg(n++));
         ASSERT_TRUE(testing_support::WriteBytes(file, c.content));
+        ASSERT_EQ(QFileInfo(file).size(), c.content.size());
         EXPECT_EQ(MorvanelOptionsFile(file, OptionsPage::Cycle), c.cycle) << c.content.constData();
         EXPECT_EQ(MorvanelOptionsFile(file, OptionsPage::ValveTrain), c.valveTrain) << c.content.constData();
     }

@@ -139,6 +139,7 @@ TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
     p.txtCycleRPM->setText("1500.5");
     p.Editor().LostFocus();
     EXPECT_EQ(p.Edit.steps.RPM[2], 1500);
+    EXPECT_EQ(fx.CycleCell(2, 1), "1500.5");  // the cell shows what was stored as typed
     EXPECT_TRUE(p.CycleOptionsChanged);
     // The seconds column: above 200000 is held to it; 0 is refused with a message.
     lv->setCurrentItem(lv->topLevelItem(0));
@@ -272,6 +273,27 @@ TEST(ValveTrainOptionsPage, SignalSwitchKeepsBothSetsAndMarksNothing)
     EXPECT_EQ(p.Edit.SmoothingNumber, 100);
 }
 
+TEST(ValveTrainOptionsPage, NewOptionsFromVelocityStoresItsDefaultsAndShowsDisplacement)
+{
+    Pages fx;
+    fx.ShowValveTrain();
+    auto& p = fx.vp();
+    p.txtVTTotalTravel->setText("1.5");
+    p.lstVTSignal->setCurrentRow(1);
+    p.txtVTLowLimit->setText("-4");
+    fx.cfg->mnuOptionFile_Click(0);
+    EXPECT_EQ(p.lstVTSignal->currentRow(), 0);
+    EXPECT_EQ(p.VTSignalShown, 0);
+    EXPECT_TRUE(p.txtVTTotalTravel->isVisibleTo(fx.vtHost));
+    EXPECT_FALSE(p.txtVTLowLimit->isVisibleTo(fx.vtHost));
+    // The velocity fields took the defaults the controls held; displacement shows its own values.
+    EXPECT_EQ(p.Edit.VelTotalTravel, 0.65f);
+    EXPECT_EQ(p.Edit.VelSignal, 1);
+    EXPECT_EQ(p.Edit.VelLowLimit, 0.f);
+    EXPECT_EQ(p.Edit.VelHighLimit, 10.f);
+    EXPECT_EQ(p.txtVTTotalTravel->text(), "1.5");
+}
+
 TEST(ValveTrainOptionsPage, StepListEditAndCount)
 {
     Pages fx;
@@ -286,6 +308,7 @@ TEST(ValveTrainOptionsPage, StepListEditAndCount)
     p.txtVTRPM->setText("1501.5");
     QTest::keyClick(p.txtVTRPM, Qt::Key_Down);
     EXPECT_EQ(p.VTdbRPM[7], 1502);
+    EXPECT_EQ(lv->topLevelItem(6)->text(1), "1501.5");
     p.txtVTRPM->setText("4");
     QTest::keyClick(p.txtVTRPM, Qt::Key_Return);  // the last row: stored, the editor closes
     EXPECT_EQ(p.VTdbRPM[8], 4);

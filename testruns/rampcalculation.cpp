@@ -1,6 +1,8 @@
 #include "testruns/rampcalculation.h"
 
+#include "common/vberror.h"
 #include "common/vbtext.h"
+#include "core/ports/drivelink.h"
 
 #include <cmath>
 
@@ -66,6 +68,18 @@ bool RampCalculator::CalculateRampNumbers(records::CycleSteps& steps, int number
     CalculateRamps(steps, numberOfSteps, settings.MaxRPM, frequency, driveRatedSpeed_);
     calculating_ = false;
     return true;
+}
+
+QString ReadDriveParameter(drive::DriveLink* link, int parameter)
+{
+    if (!link)
+        return QString();
+    try {
+        link->SetParameter(QString::number(parameter));
+        return link->ReadParameter();
+    } catch (const common::VbError&) {
+        return QString();
+    }
 }
 
 }  // namespace testruns

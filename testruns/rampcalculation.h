@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <functional>
 
+namespace drive {
+class DriveLink;
+}
+
 namespace testruns {
 
 // Fills Ramp and RampNoFeedback of steps 1..numberOfSteps (held to the table). A maximum frequency of
@@ -42,5 +46,9 @@ private:
     bool ratedSpeedRead_ = false;
     bool calculating_ = false;
 };
+
+// One read of a drive parameter through the link: the text of this read only, "" when the read
+// failed (no answer, a busy or closed link, an error of the link), never the value of an earlier read.
+QString ReadDriveParameter(drive::DriveLink* link, int parameter);
 
 }  // namespace testruns

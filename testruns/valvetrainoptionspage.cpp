@@ -343,6 +343,9 @@ void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
     txtVTSmooth->setText(QStringLiteral("0"));
     Edit.SmoothingNumber = 0;
     SetupGraph();
+    // Back to the displacement signal; from the velocity signal the switch first stores the defaults
+    // the controls now hold into the velocity fields.
+    lstVTSignal->setCurrentRow(0);
     MarkChanged();
 }
 

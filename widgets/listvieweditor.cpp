@@ -16,7 +16,7 @@ void UpdateListViewText(QTreeWidget* list, QLineEdit* editor, int row, bool edit
             double v = vb::Val(editor->text());
             if (v < 0) v = 1;
             if (v > maximum) v = maximum;
-            item->setText(subItem, QString::number(vb::CLng(v)));
+            item->setText(subItem, vb::DoubleText(v));  // a fraction stays in the cell
         } else {
             item->setText(1, hasUnits ? editor->text() + units : editor->text());
         }

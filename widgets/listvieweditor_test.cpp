@@ -52,6 +52,7 @@ TEST(UpdateListViewText, RpmModeTakesTheLeadingNumberWithinItsLimits) {
     QLineEdit edit;
     const std::pair<const char*, const char*> cases[] = {
         {"-5", "1"}, {"12000", "10000"}, {"2500", "2500"}, {"abc", "0"}, {"3000 rpm", "3000"},
+        {"1500.5", "1500.5"}, {"0.25", "0.25"},
     };
     for (const auto& [text, expected] : cases) {
         edit.setText(QString::fromLatin1(text));

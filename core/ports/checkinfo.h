@@ -1,10 +1,7 @@
 #pragma once
 // Port of the check info (checkinfo/): readers, the page, its unsaved-change check and file commands,
-// the five records, the save-test dialog and the check-info list of an opened test. The defaults do
-// nothing.
+// the five records and the save-test dialog. The defaults do nothing.
 #include <QString>
-
-class QTreeWidget;
 
 namespace records {
 struct CheckInfo;
@@ -30,10 +27,6 @@ public:
     // The save-test dialog for a cycle or a valve-train test: true when the test is to be saved, its
     // file name (without folder) then in basMorvanel::TestFileName; false after Cancel.
     virtual bool ShowSaveTestInfo(bool /*cycleTest*/) { return false; }
-    // The database page's list of an opened test's check info: 43 rows in key order, row
-    // selectedIndex (from 1) selected when it is 1 or more.
-    virtual void UpdateCheckInfoList(QTreeWidget* /*list*/, const records::CheckInfo& /*record*/,
-                                     int /*selectedIndex*/) {}
 };
 
 }  // namespace ports

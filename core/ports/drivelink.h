@@ -1,6 +1,6 @@
 #pragma once
 // The drive as every subsystem uses it: set-up, parameter exchange, speed and stop. The main window's
-// DriveControl is bound through drive::DriveControlLink (drive/drivecontrollink.h); tests may put a
+// DriveControl is bound through drive::DriveControlLink (core/drivecontrollink.h); tests may put a
 // scripted link (drive/fakedrivelink.h) in its place. Nobody outside drive/ needs DriveControl's text
 // properties.
 #include <QString>
