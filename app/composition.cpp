@@ -53,8 +53,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
     core::Shell& shell = window;
     drive::DriveLink& driveLink = Make<drive::DriveControlLink>(*window.Ui().Drive);
     SignalScan& scan = window.SignalScanner();
-    auto& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
-    window.Use(static_cast<ports::Printing&>(printing));
+    ports::Printing& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
+    window.Use(printing);
     // The cycle test as the screens read it, bound to the test runs once they are made.
     auto& cycleTest = Make<CycleTestPort>(window.Ports());
 
