@@ -89,7 +89,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
     // ---- Test screens (screens/) ---------------------------------------------------------------
     {
         auto& screens = Make<screens::TestScreen>(shell, window.Ui().picScreenConfiguration, window.Ui().picCycle, scan,
-                                                  driveLink, cycleTest);
+                                                  driveLink, cycleTest, printing);
         window.Use(static_cast<ports::TestScreens&>(screens));
         screens::properties::ConnectPropertiesDialog(screens, window.Window());
     }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
@@ -185,6 +186,20 @@ void frmMorvanel::Use(ports::TestRuns& p) {
 }
 
 void frmMorvanel::UnloadSplash() { basMorvanel::UnloadSplash(); }
+
+void frmMorvanel::StopPass() {
+    try {
+        ports_.runs->StopDrive();
+    } catch (const std::exception&) {
+    }
+    // A stop asked that way is carried through, so Start is not refused for good.
+    if (Drive && Drive->StopDriveRequest()) tmrStopDrive->start();
+}
+
+void frmMorvanel::mouseDoubleClickEvent(QMouseEvent* e) {
+    QMainWindow::mouseDoubleClickEvent(e);
+    StopPass();
+}
 
 void frmMorvanel::SetTestLock(bool on) { GTList->SetTestLock(on); }
 void frmMorvanel::SetEditLock(bool on) { GTList->SetEditLock(on); }

@@ -176,6 +176,11 @@ public:
 
     // Keyboard stop.
     void FormKeyHandler(int keyCode, int shift) override;
+    // Stop and Esc: the running or paused test ends (with its save question).
+    void StopTestInHand();
+    // A double-click on the window's own surface: one pass of the stop sequence, which then goes on
+    // until the drive confirms.
+    void StopPass();
 
     // Geometry in twips (the window's outer size and position).
     double TwipsLeft() const;
@@ -190,6 +195,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

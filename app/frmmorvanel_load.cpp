@@ -300,7 +300,12 @@ void frmMorvanel::Form_Unload() {
         if (!connected) return;
         // A motor that was commanded is stopped before the line is closed; the outputs stay as they
         // are, so the oil pump keeps running while the motor slows.
+        const bool unconfirmed = ports_.runs->StopUnconfirmed();
         if (TestRunning || DriveCommanded || (LoadCompleted && !TestStopped)) Drive->StopDrive();
+        if (unconfirmed)
+            dialogs::MsgBox(QStringLiteral("The drive has not confirmed the stop. The stop command was sent once more;") +
+                                QStringLiteral("\r\n") + QStringLiteral("the oil pump is left on."),
+                            dialogs::vbExclamation, AppTitle);
         Drive->CloseSerialPort();
     });
     attempt([this] { SaveAllDataFiles(); });

@@ -117,9 +117,9 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
         VTdbFileOpen = false;
         DatabaseItemIndex = -1;
         // A stop is armed before any question about unsaved changes is asked.
-        const bool stopAllowed = S == QLatin1String("Stop") && TestRunning && (DriveConnected(*this) || ValveTrainOnlyNoDrive) &&
+        const bool stopAllowed = S == QLatin1String("Stop") && (DriveConnected(*this) || ValveTrainOnlyNoDrive) &&
                                  (picCycle->isVisible() || picValveTrainBox->isVisible());
-        if (stopAllowed) ArmStop();
+        if (stopAllowed) StopTestInHand();
         if (!testCommand) {
             ports_.runs->UnloadToolWindows();
             ports_.db->UnloadWindows();
@@ -383,6 +383,11 @@ void frmMorvanel::CheckChangesRegInfo() {
 void frmMorvanel::FormKeyHandler(int keyCode, int /*shift*/) {
     if (keyCode != 27 || !EnableEscapeKeyStop) return;
     if (!DriveConnected(*this) && !ValveTrainOnlyNoDrive) return;
-    if (!TestRunning) return;
-    ArmStop();
+    StopTestInHand();
+}
+
+void frmMorvanel::StopTestInHand() {
+    // A paused test ends as its "Abort Test" would; a running one through the stop sequence.
+    if (TestRunning) ArmStop();
+    else if (TestPaused) ports_.runs->StopPausedTest();
 }

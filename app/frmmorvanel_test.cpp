@@ -70,8 +70,16 @@ struct RecordingRuns : ports::TestRuns {
     // The stop sequence is the test runs' own.
     ports::TestRuns* stopSequence = nullptr;
     void StopDrive() override {
+        ++stopPasses;
         if (stopSequence) stopSequence->StopDrive();
     }
+    int stopPasses = 0;
+    bool StopPausedTest() override {
+        calls->Add("StopPausedTest");
+        return true;
+    }
+    bool unconfirmed = false;
+    bool StopUnconfirmed() const override { return unconfirmed; }
     // The tool windows, when a test gives them.
     QWidget* cycleToolbox = nullptr;
     QWidget* pauseTest = nullptr;
@@ -287,6 +295,31 @@ TEST_F(Shell, EscapeReleaseStopsARunningTestOnce) {
     EXPECT_TRUE(f->Ui().tmrStopDrive->isActive());
 }
 
+// Stop on the bar and Esc end a paused test too; a double-click on the window runs one stop pass,
+// and the stop it asked is carried through by the stop timer.
+TEST_F(Shell, StopAndEscEndAPausedTestAndADoubleClickRunsOneStopPass) {
+    auto f = Load();
+    ValveTrainOnlyNoDrive = true;
+    Click(*f, "Cycle");
+    TestPaused = true;  // a real-time test paused with its drive stopped
+    TestRunning = false;
+    Click(*f, "Stop");
+    EXPECT_EQ(calls.list.count("StopPausedTest"), 1);
+    EnableEscapeKeyStop = true;
+    QTest::keyRelease(f.get(), Qt::Key_Escape);
+    EXPECT_EQ(calls.list.count("StopPausedTest"), 2);
+    EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
+    TestPaused = false;
+
+    ValveTrainOnlyNoDrive = false;
+    TestStopped = true;
+    QTest::mouseDClick(f.get(), Qt::LeftButton);
+    EXPECT_EQ(runs.stopPasses, 1);
+    EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());
+    EXPECT_TRUE(f->Ui().tmrStopDrive->isActive());
+    f->Ui().tmrStopDrive->stop();
+}
+
 TEST_F(Shell, ValveTrainOnlyBarHasNoCycleAndNoDrive) {
     ValveTrainOnlyNoDrive = true;
     auto w = Window();
@@ -332,6 +365,16 @@ TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
     EXPECT_TRUE(unloaded);
 }
 
+namespace {
+// The window's drive on the link the test installed.
+bool OpenDrive(frmMorvanel& f) {
+    f.Ui().Drive->setDriveConnected(true);
+    f.Ui().Drive->setCommPort("1");
+    f.Ui().Drive->setDriveAddress("01");
+    return f.Ui().Drive->OpenSerialPort();
+}
+}  // namespace
+
 TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
     common::FakeClock clock(1000, 5);
     common::ScopedClock scoped(clock);
@@ -342,10 +385,7 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
     DriveControl::SetLinkFactory([link] { return link; });
     {
         auto f = Load();
-        f->Ui().Drive->setDriveConnected(true);
-        f->Ui().Drive->setCommPort("1");
-        f->Ui().Drive->setDriveAddress("01");
-        ASSERT_TRUE(f->Ui().Drive->OpenSerialPort());
+        ASSERT_TRUE(OpenDrive(*f));
         TestRunning = true;
         link->ClearSent();
         f->close();  // closing the window while a test runs
@@ -356,6 +396,21 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
         EXPECT_FALSE(link->PortOpen());
         // The oil pump and alarm outputs are left as they are.
         EXPECT_EQ(basAnalogDriver::DigitalOutputState[1], basAnalogDriver::kOutputOff);
+        EXPECT_FALSE(dialogs.MessageTexts().join('|').contains("the oil pump is left on"));
+    }
+    {
+        // Closed while the drive leaves its stop unconfirmed: the stop goes once more, and the
+        // operator is told that the pump stays on.
+        auto f = Load();
+        ASSERT_TRUE(OpenDrive(*f));
+        DriveCommanded = true;
+        runs.unconfirmed = true;
+        link->ClearSent();
+        f->close();
+        EXPECT_FALSE(link->Sent().isEmpty());
+        EXPECT_TRUE(dialogs.MessageTexts().join('|').contains("the oil pump is left on"));
+        runs.unconfirmed = false;
+        DriveCommanded = false;
     }
     DriveControl::SetLinkFactory(nullptr);
     basMorvanelSerial::ResetLinkState();

@@ -352,6 +352,15 @@ bool CheckInfoPage::eventFilter(QObject* watched, QEvent* e)
             EditlvCheckInfoEntry();
             return true;
         }
+    } else if (watched == txtCheckInfo1 && e->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape && commentOpen_) {
+        // Esc closes the comment box and keeps the comment as it was.
+        commentOpen_ = false;
+        txtCheckInfo1->hide();
+        if (ctx_.host && ctx_.host->isVisible())
+            lvCheckInfo->setFocus();
+        SetLock(false);
+        return true;
     } else if (watched == txtCheckInfo1 && e->type() == QEvent::FocusOut) {
         if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
             CommitComment();

@@ -166,6 +166,41 @@ TEST(CheckInfoPage, CommentEditorKeepsLineBreaksAndCommitsOnFocusLoss)
     EXPECT_TRUE(fx.Field(R::VTdb, "Comments").startsWith("one\r\ntwo"));
 }
 
+TEST(CheckInfoPage, EscClosesEitherEditorAndKeepsTheRow)
+{
+    PageFixture fx;
+    fx.Show(false, "Camshaft Information");
+    auto& page = fx.page();
+    auto* lv = page.lvCheckInfo;
+    lv->setCurrentItem(lv->topLevelItem(0));
+    fx.shell.editLock = true;
+    page.EditlvCheckInfoEntry();
+    ASSERT_TRUE(page.Editor().IsOpen());
+    page.txtCheckInfo0->setText("CAM-9");
+    QTest::keyClick(page.txtCheckInfo0, Qt::Key_Escape);
+    EXPECT_FALSE(page.Editor().IsOpen());
+    EXPECT_EQ(fx.Cell(0), "");
+    EXPECT_EQ(lv->currentItem(), lv->topLevelItem(0));
+    EXPECT_FALSE(fx.shell.editLock);
+    EXPECT_FALSE(page.CheckInfoChanged);
+    EXPECT_EQ(fx.Field(R::Cycledb, "CamshaftNumber"), "");
+
+    fx.Show(true, "Comments");
+    lv->setCurrentItem(lv->topLevelItem(0));
+    fx.shell.editLock = true;
+    page.EditlvCheckInfoEntry();
+    ASSERT_TRUE(page.txtCheckInfo1->isVisible());
+    page.txtCheckInfo1->setFocus();
+    QTest::keyClicks(page.txtCheckInfo1, "dropped");
+    QTest::keyClick(page.txtCheckInfo1, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(page.txtCheckInfo1->isVisible());
+    EXPECT_EQ(fx.Cell(0), "");
+    EXPECT_FALSE(fx.shell.editLock);
+    EXPECT_FALSE(page.CheckInfoChanged);
+    EXPECT_EQ(fx.Field(R::VTdb, "Comments"), "");
+}
+
 TEST(CheckInfoPage, SaveOpenAndTheLeavingCheck)
 {
     PageFixture fx;

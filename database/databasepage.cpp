@@ -512,6 +512,7 @@ void DatabasePage::OpenCycleFile(const QString& path)
         return;
     }
     basMorvanel::VTdbFileOpen = false;
+    ResetZoomForNewFile();
     const records::ControlInfo* r = StripChart();
     if (!r)
         return;
@@ -550,6 +551,7 @@ void DatabasePage::OpenValveTrainFile(const QString& path)
         return;
     }
     basMorvanel::VTdbFileOpen = true;
+    ResetZoomForNewFile();
     settingScroll_ = true;
     dbScroll->setRange(0, std::max(0, doc_.LastColumn() - 1));
     settingScroll_ = false;

@@ -102,6 +102,8 @@ public:
     void OpenCycleFile(const QString& path);
     void OpenValveTrainFile(const QString& path);
     void ChangeDatabaseToCycleScreen(bool cycle);
+    // A newly opened file shows both views unzoomed (100 %) with their scale labels.
+    void ResetZoomForNewFile();
 
     // ---- Cycle view ----
     void NewDrawDatabaseFileCycle(bool updateCaptions);

@@ -5,9 +5,11 @@
 #include "common/vbtext.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
+#include "common/olecolor.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/strip.h"
 #include "records/datafolder_fixtures.h"
+#include "records/valvetrainfile.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -293,4 +295,85 @@ TEST_F(PageFixture, RightClickOnAnotherRowKeepsTheOpenFileAndOpensItsMenu)
     EXPECT_EQ(page.lvDatabase->currentItem(), open);
     EXPECT_TRUE(page.VTdbFileOpen());
     EXPECT_FALSE(page.RightButtonDown);
+}
+
+TEST_F(PageFixture, NewlyOpenedFileStartsUnzoomedWithItsLabels)
+{
+    // Zoomed in one view, then a file of the other kind is opened.
+    struct Case {
+        const char* zoomedIn;
+        const char* opened;
+    };
+    const Case cases[] = {{"C.CYC", "V.VLT"}, {"V.VLT", "C.CYC"}, {"C.CYC", "V.VLT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zoomedIn) + " then " + c.opened);
+        page.lvDatabaseItemClick(Row(c.zoomedIn));
+        if (QString(c.zoomedIn) == "C.CYC") {
+            page.StrStripChartdb->setCursorX(2);
+            page.StrStripChartdb->setCursorY(2500);
+            page.ChangeCycleZoomWindow(3);
+        } else {
+            page.vtStripChartdb->setCursorX(360);
+            page.vtStripChartdb->setCursorY(2500);
+            page.ChangeValveTrainZoomWindow(3);
+        }
+        page.lvdbCheckInfo->clear();
+        page.lvDatabaseItemClick(Row(c.opened));
+        EXPECT_EQ(page.VTdbZoomPercent, 10);
+        if (QString(c.opened) == "C.CYC") {
+            ASSERT_TRUE(page.CycledbFileOpen());
+            EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowLeft(), 0);
+            EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowRight(), 4);
+            EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowBottom(), 0);
+            EXPECT_DOUBLE_EQ(page.StrStripChartdb->WindowTop(), 5000);
+            for (QLabel* l : page.lblStripTicdb)
+                EXPECT_FALSE(l->isHidden());
+        } else {
+            ASSERT_TRUE(page.VTdbFileOpen());
+            EXPECT_DOUBLE_EQ(page.vtStripChartdb->WindowLeft(), 0);
+            EXPECT_DOUBLE_EQ(page.vtStripChartdb->WindowRight(), 720);
+            EXPECT_DOUBLE_EQ(page.vtStripChartdb->WindowBottom(), 0);
+            EXPECT_DOUBLE_EQ(page.vtStripChartdb->WindowTop(), 5000);
+            for (QLabel* l : page.lblVTStripTicdb)
+                EXPECT_FALSE(l->isHidden());
+        }
+    }
+}
+
+TEST_F(PageFixture, ReadOutValuesKeepTheTraceColoursAndReadWell)
+{
+    auto luminance = [](const QColor& c) {
+        auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // Yellow delta on a black graph and on a white one; blue and red stay on the window's grey.
+    for (const int32_t graphBack : {0x000000, 0xFFFFFF}) {
+        SCOPED_TRACE(graphBack);
+        records::ValveTrainFile f;
+        ASSERT_TRUE(records::ReadValveTrainFile(dir.filePath("V.VLT"), f, nullptr));
+        f.info.BaselineColor = 0xFF0000;
+        f.info.DataLineColor = 0x0000FF;
+        f.info.DeltaLineColor = 0x00FFFF;
+        f.info.GraphBackColor = graphBack;
+        ASSERT_TRUE(records::WriteValveTrainFile(dir.filePath("V.VLT"), f, nullptr));
+        page.lvDatabaseItemClick(Row("C.CYC"));
+        page.lvDatabaseItemClick(Row("V.VLT"));
+        ASSERT_TRUE(page.VTdbFileOpen());
+        const QColor window = page.frmDatabaseInfo->palette().color(QPalette::Window);
+        const std::pair<QLabel*, int32_t> values[] = {{page.lblBaselineData, 0xFF0000}, {page.lblDataData, 0x0000FF},
+                                                      {page.lblDeltaData, 0x00FFFF}};
+        for (const auto& [label, colour] : values) {
+            const QColor text = label->palette().color(QPalette::WindowText);
+            const QColor back = label->autoFillBackground() ? label->palette().color(QPalette::Window) : window;
+            EXPECT_EQ(text, common::OleToQColor(colour)) << label->objectName().toStdString();
+            EXPECT_GE(contrast(text, back), 3.0) << text.name().toStdString() << " on " << back.name().toStdString();
+        }
+        EXPECT_FALSE(page.lblDataData->autoFillBackground()) << "red reads well on the window as it is";
+        if (graphBack == 0)
+            EXPECT_EQ(page.lblDeltaData->palette().color(QPalette::Window), QColor(Qt::black)) << "the graph's own background";
+    }
 }

@@ -9,12 +9,16 @@
 #include "platform/display/strip.h"
 
 #include <QComboBox>
+#include <QPalette>
 #include <QGroupBox>
 #include <QTreeWidget>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
 
 using common::OleToQColor;
 
@@ -32,6 +36,41 @@ void SetBackColour(QWidget* w, uint32_t ole)
     p.setColor(QPalette::Window, OleToQColor(ole));
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+// WCAG contrast ratio of two colours, 1 (same) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A read-out value in its trace's colour. Where that colour is hard to read on the window (yellow on
+// light grey), the value gets a background it reads well on: the graph's own background when that
+// serves, else black or white.
+void SetReadOutColour(QLabel* label, uint32_t ole, uint32_t graphBack)
+{
+    constexpr double kReadable = 3.0;  // enough for the bold values
+    const QColor text = OleToQColor(ole);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, text);
+    const QColor window = label->parentWidget() ? label->parentWidget()->palette().color(QPalette::Window)
+                                                : p.color(QPalette::Window);
+    const bool readable = Contrast(text, window) >= kReadable;
+    if (!readable) {
+        QColor back = OleToQColor(graphBack);
+        if (Contrast(text, back) < kReadable)
+            back = Contrast(text, Qt::black) >= Contrast(text, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+        p.setColor(QPalette::Window, back);
+    } else {
+        p.setColor(QPalette::Window, window);
+    }
+    label->setAutoFillBackground(!readable);
+    label->setPalette(p);
 }
 
 void AddTraces(display::Strip* chart, const std::vector<QList<QPointF>>& traces)
@@ -191,6 +230,23 @@ void DatabasePage::ChangeCycleZoomWindow(int index)
     Cycledb->setFocus();
 }
 
+void DatabasePage::ResetZoomForNewFile()
+{
+    if (VTdbZoomPercent != 10) {
+        ApplyWindow(StrStripChartdb,
+                    database::Window{StrStripChartdb->WindowLeft(), StrStripChartdb->WindowRight(), 0, 5000});
+        const records::ValveTrainInfo& h = doc_.ValveTrain().info;
+        const bool velocity = doc_.ValveTrainOpen() && VTdbGraphType == 3;
+        ApplyWindow(vtStripChartdb, database::ValveTrainZoomWindow(10, velocity, h.VelLowLimit, h.VelHighLimit, 0, 0));
+    }
+    VTdbZoomPercent = 10;
+    cycleSaved_ = database::Window{};
+    for (QLabel* l : lblStripTicdb)
+        l->show();
+    for (QLabel* l : lblVTStripTicdb)
+        l->show();
+}
+
 // ---- Valve-train view ----
 
 void DatabasePage::RefillVtProperties()
@@ -333,11 +389,12 @@ void DatabasePage::UpdateVTStripValues(double x, bool skipSubtraction)
     lblDataBaseLineRPM->setText(QString::number(r.baselineRpm));
     lblDataRPM->setText(QString::number(r.dataRpm));
     const records::ValveTrainInfo& h = doc_.ValveTrain().info;
-    SetTextColour(lblDataBaseLineRPM, h.BaselineColor);
-    SetTextColour(lblBaselineData, h.BaselineColor);
-    SetTextColour(lblDataRPM, h.DataLineColor);
-    SetTextColour(lblDataData, h.DataLineColor);
-    SetTextColour(lblDeltaData, h.DeltaLineColor);
+    const uint32_t back = static_cast<uint32_t>(h.GraphBackColor);
+    SetReadOutColour(lblDataBaseLineRPM, h.BaselineColor, back);
+    SetReadOutColour(lblBaselineData, h.BaselineColor, back);
+    SetReadOutColour(lblDataRPM, h.DataLineColor, back);
+    SetReadOutColour(lblDataData, h.DataLineColor, back);
+    SetReadOutColour(lblDeltaData, h.DeltaLineColor, back);
     LastVTdbRPM = r.dataRpm;
 }
 

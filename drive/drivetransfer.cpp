@@ -1,6 +1,7 @@
 #include "drive/drivetransfer.h"
 
 #include "core/basmorvanel.h"
+#include "core/frmsplashmessage.h"
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 
@@ -8,8 +9,11 @@
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
 
 #include <array>
 #include <cfloat>
@@ -88,29 +92,104 @@ QString DriveTransfer::Exchange(bool write) {
     }
 }
 
+frmSplashMessage* DriveTransfer::ProgressWindow() const { return progress_.data(); }
+
+void DriveTransfer::BeginProgress(int total) {
+    if (progress_) progress_->close();
+    total_ = total;
+    good_ = 0;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    progress_ = new frmSplashMessage(QApplication::activeWindow());
+    progress_->setAttribute(Qt::WA_DeleteOnClose);
+    // It only reports: the window the operator works in keeps the focus.
+    progress_->setAttribute(Qt::WA_ShowWithoutActivating);
+    progress_->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    progress_->CenterSplashForm = true;
+    progress_->Progress->setTextVisible(true);
+}
+
+void DriveTransfer::ShowText(const QString& text) {
+    progress_->setMessage(text);
+    if (progress_->isVisible()) {
+        progress_->lblMessage->setText(text);
+        progress_->lblMessage->adjustSize();
+    } else {
+        QWidget* active = QApplication::activeWindow();
+        progress_->ShowSplashMessage();
+        // Platforms that activate every window they show: the activation goes back after it.
+        if (active && active != progress_) active->activateWindow();
+    }
+}
+
+void DriveTransfer::ShowGroupProgress(bool write, int group, int done, int count) {
+    if (!progress_) return;
+    if (done == 0) {
+        progress_->Progress->setFormat(QStringLiteral("%v of %m"));
+        progress_->setProgressMin(0);
+        progress_->setProgressMax(count);
+        progress_->setProgressVisible(true);
+        ShowText((write ? QStringLiteral("Downloading Group %1...") : QStringLiteral("Uploading Group %1...")).arg(group));
+    }
+    progress_->setProgressDone(done);
+}
+
+void DriveTransfer::EndProgress(bool write, bool ok) {
+    if (!progress_) return;
+    if (total_ == 0) {  // no group selected: nothing was moved
+        progress_->close();
+        return;
+    }
+    QString text = QStringLiteral("Drive not connected.");
+    if (!link_.DriveConnected()) {
+        progress_->setProgressVisible(false);
+    } else {
+        text = (write ? QStringLiteral("Download") : QStringLiteral("Upload")) +
+               (ok ? QStringLiteral(" finished.") : QStringLiteral(" failed!"));
+        progress_->Progress->setFormat(write ? QStringLiteral("%v of %m written") : QStringLiteral("%v of %m read"));
+        progress_->setProgressMin(0);
+        progress_->setProgressMax(total_);
+        progress_->setProgressDone(good_);
+        progress_->setProgressVisible(true);
+    }
+    ShowText(text);
+    QTimer::singleShot(kOutcomeShownMs, progress_.data(), &QWidget::close);
+}
+
 void DriveTransfer::DownloadGroup(int group) {
     if (!link_.DriveConnected()) return;
-    for (int row : DownloadOrder(group)) {
+    const std::vector<int> rows = DownloadOrder(group);
+    int done = 0;
+    ShowGroupProgress(true, group, done, static_cast<int>(rows.size()));
+    for (int row : rows) {
         link_.SetParameter(NumberText(kDriveParameterTable[row].number));
         link_.SetWriteValue(basMorvanel::CurrentDriveParameters.ValueText(row));
         Exchange(true);
         std::this_thread::yield();
         const QString readBack = Exchange(false);
-        if (!ReadBackMatches(row, readBack)) writeOK_ = false;
+        if (ReadBackMatches(row, readBack))
+            ++good_;
+        else
+            writeOK_ = false;
+        ShowGroupProgress(true, group, ++done, static_cast<int>(rows.size()));
     }
 }
 
 void DriveTransfer::UploadGroup(int group) {
     if (!link_.DriveConnected()) return;
-    for (int row : GroupRows(group)) {
+    const std::vector<int> rows = GroupRows(group);
+    int done = 0;
+    ShowGroupProgress(false, group, done, static_cast<int>(rows.size()));
+    for (int row : rows) {
         link_.SetParameter(NumberText(kDriveParameterTable[row].number));
         const QString text = Exchange(false);
+        ShowGroupProgress(false, group, ++done, static_cast<int>(rows.size()));
         if (text.isEmpty()) {
             readOK_ = false;
             continue;
         }
         try {
             basMorvanel::CurrentDriveParameters.StoreText(row, text);
+            ++good_;
         } catch (const common::VbError&) {
             // A value outside its field's range counts as a failed read; the field keeps its value.
             readOK_ = false;
@@ -125,8 +204,10 @@ void DriveTransfer::DownloadAllGroupParameters() {
         WaitCursor cursor;
         basMorvanel::CheckForChangesToDriveDatabase();
         writeOK_ = true;
+        BeginProgress(kDriveParameterCount);
         for (int g : {1, 2, 3, 4, 5, 0}) DownloadGroup(g);
     }
+    EndProgress(true, writeOK_);
     if (!writeOK_) ShowCritical(QStringLiteral("Error Writing some Parameters!"));
 }
 
@@ -139,8 +220,10 @@ void DriveTransfer::DownloadGroupParameters() {
         const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
         writeOK_ = true;
         const int group = GroupOfNodeText(node);
+        BeginProgress(group >= 0 ? static_cast<int>(GroupRows(group).size()) : 0);
         if (group >= 0) DownloadGroup(group);
     }
+    EndProgress(true, writeOK_);
     if (!writeOK_) ShowCritical(QStringLiteral("Error Writing some Parameters!"));
 }
 
@@ -156,9 +239,11 @@ void DriveTransfer::UploadAllGroupParameters() {
     {
         WaitCursor cursor;
         readOK_ = true;
+        BeginProgress(kDriveParameterCount);
         for (int g = 0; g < kDriveGroupCount; ++g) UploadGroup(g);
         Rebuild();
     }
+    EndProgress(false, readOK_);
     if (!readOK_) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
 }
 
@@ -170,9 +255,11 @@ void DriveTransfer::UploadGroupParameters() {
         const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
         readOK_ = true;
         const int group = GroupOfNodeText(node);
+        BeginProgress(group >= 0 ? static_cast<int>(GroupRows(group).size()) : 0);
         if (group >= 0) UploadGroup(group);
         Rebuild();
     }
+    EndProgress(false, readOK_);
     if (!readOK_) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
 }
 

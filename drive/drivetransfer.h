@@ -1,11 +1,15 @@
 #pragma once
 // Download of CurrentDriveParameters to the drive (each parameter read back at once) and upload from
-// the drive into CurrentDriveParameters, by group or all groups, from the drive page's menu.
+// the drive into CurrentDriveParameters, by group or all groups, from the drive page's menu. Each
+// command shows its group and parameter count in a progress window and ends it with the outcome.
 #include "core/ports/drivelink.h"
 
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <vector>
+
+class frmSplashMessage;
 
 namespace drive {
 
@@ -34,6 +38,11 @@ public:
     bool DriveParamsWriteOK() const { return writeOK_; }
     bool DriveParamsReadOK() const { return readOK_; }
     bool Busy() const { return busy_; }
+    // The progress window of the last command; it stays a few seconds after the command with its
+    // outcome, and a click closes it. nullptr once closed.
+    frmSplashMessage* ProgressWindow() const;
+    // How long the outcome stays shown.
+    static constexpr int kOutcomeShownMs = 4000;
 
     // The group a tree node text selects ("Group 0 Operation & Display" ..), -1 for any other text.
     static int GroupOfNodeText(const QString& text);
@@ -43,12 +52,21 @@ public:
 private:
     QString Exchange(bool write);
     void Rebuild();
+    // The progress window: opened for a command moving `total` parameters, advanced per group and
+    // parameter, and left showing how many of them went right.
+    void BeginProgress(int total);
+    void ShowGroupProgress(bool write, int group, int done, int count);
+    void EndProgress(bool write, bool ok);
+    void ShowText(const QString& text);
 
     DriveLink& link_;
     Hooks hooks_;
     bool writeOK_ = true;
     bool readOK_ = true;
     bool busy_ = false;
+    QPointer<frmSplashMessage> progress_;
+    int total_ = 0;
+    int good_ = 0;
 };
 
 }  // namespace drive

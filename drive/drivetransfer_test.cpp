@@ -1,9 +1,13 @@
 #include "drive/drivetransfer.h"
 
 #include "core/basmorvanel.h"
+#include "core/frmsplashmessage.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
 #include "platform/dialogs/scripteddialogs.h"
+
+#include <QLabel>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +229,67 @@ TEST_F(DriveTransferTest, SecondTransferWhileOneRunsIsRefused) {
     link.log.clear();
     t.UploadAllGroupParameters();  // free again once the first ended
     EXPECT_EQ(link.log.size(), 176);  // the nested commands were refused again
+}
+
+// What the progress window shows: text and bar text, or "hidden".
+QString Shown(const DriveTransfer& t) {
+    const frmSplashMessage* w = t.ProgressWindow();
+    if (!w || !w->isVisible()) return QStringLiteral("hidden");
+    QString s = w->lblMessage->text();
+    if (w->Progress->isVisibleTo(w)) s += " | " + w->Progress->text();
+    return s;
+}
+
+TEST_F(DriveTransferTest, ProgressShowsGroupAndCountWhileRunningAndTheOutcomeAfter) {
+    struct Case {
+        void (DriveTransfer::*command)();
+        QString selected;
+        QString failingRead;  // a parameter whose read comes back empty
+        QString watched;      // what is shown while this parameter is read
+        QString during;
+        QString after;
+    };
+    const Case cases[] = {
+        {&DriveTransfer::DownloadAllGroupParameters, "Danfoss VLT 5000", "", "100", "Downloading Group 1... | 0 of 31",
+         "Download finished. | 176 of 176 written"},
+        {&DriveTransfer::DownloadAllGroupParameters, "Danfoss VLT 5000", "202", "002",
+         "Downloading Group 0... | 18 of 19", "Download failed! | 175 of 176 written"},
+        {&DriveTransfer::UploadAllGroupParameters, "Danfoss VLT 5000", "", "205", "Uploading Group 2... | 5 of 33",
+         "Upload finished. | 176 of 176 read"},
+        {&DriveTransfer::UploadGroupParameters, "Group 4 Special Functions", "401", "437",
+         "Uploading Group 4... | 35 of 49", "Upload failed! | 48 of 49 read"},
+        {&DriveTransfer::DownloadGroupParameters, "Group 5 Serial Communications", "", "514",
+         "Downloading Group 5... | 13 of 14", "Download finished. | 14 of 14 written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after.toStdString());
+        link.store.clear();
+        for (int row = 0; row < drive::kDriveParameterCount; ++row)
+            link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = drive::DefaultText(row);
+        link.readOverride.clear();
+        if (!c.failingRead.isEmpty()) link.readOverride[c.failingRead] = QString();
+        node = c.selected;
+        DriveTransfer t = Transfer();
+        QString during;
+        link.duringRead = [&](const QString& number) {
+            if (number == c.watched && during.isEmpty()) during = Shown(t);
+        };
+        (t.*c.command)();
+        EXPECT_EQ(during, c.during);
+        EXPECT_EQ(Shown(t), c.after);
+        if (t.ProgressWindow()) t.ProgressWindow()->close();
+    }
+}
+
+TEST_F(DriveTransferTest, ProgressSaysWhenTheDriveIsNotConnectedAndNothingForTheRootNode) {
+    DriveTransfer t = Transfer();
+    t.DownloadGroupParameters();  // the root node: nothing to move, nothing shown
+    EXPECT_EQ(Shown(t), "hidden");
+    link.connected = false;
+    t.UploadAllGroupParameters();
+    EXPECT_EQ(Shown(t), "Drive not connected.");
+    EXPECT_TRUE(Boxes().isEmpty());
+    t.ProgressWindow()->close();
 }
 
 }  // namespace

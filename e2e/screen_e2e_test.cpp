@@ -59,13 +59,13 @@ TEST(ProgramScreen, MainWindowUnderXvfbShowsTheBarAndTheLogo) {
     QImage img(png);
     ASSERT_FALSE(img.isNull());
 
-    // The navigation bar's dark strip down the left, and the logo's dark chart face with its traces.
+    // The navigation bar's dark strip down the left, and the logo's dark chart face with its grid.
     const int bar = CountNear(img, QRect(0, 0, 160, img.height()), QColor(0x40, 0x40, 0x48), 6);
     const int logoFace = CountNear(img, img.rect(), QColor(16, 24, 32), 4);
-    const int greenTrace = CountNear(img, img.rect(), QColor(80, 220, 120), 10);
+    const int gridLines = CountNear(img, img.rect(), QColor(36, 48, 58), 4);
     EXPECT_GT(bar, 5000) << png.toStdString();
     EXPECT_GT(logoFace, 20000) << png.toStdString();
-    EXPECT_GT(greenTrace, 100) << png.toStdString();
+    EXPECT_GT(gridLines, 3000) << png.toStdString();
 
     run.Terminate();
     EXPECT_TRUE(run.WaitForExit(20000));

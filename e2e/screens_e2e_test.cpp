@@ -9,12 +9,15 @@
 #include "core/defaults.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/gtgrouplist.h"
+#include "platform/print/printer.h"
 #include "screens/screenfile.h"
+#include "screens/testscreen.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -161,4 +164,40 @@ TEST_F(ScreensInProgram, EveryKindOpensBuildsAndShowsOnBothSurfaces) {
     ASSERT_TRUE(f.windowTitle().endsWith(QStringLiteral("Screen Setup"))) << f.windowTitle().toStdString();
     grabAndCheck(f.Ui().picScreenConfiguration, QStringLiteral("screens-design-surface.png"), false);
     EXPECT_TRUE(dialogs.MessageBoxes().isEmpty());
+}
+
+TEST_F(ScreensInProgram, PrintSetupOfTheScreenMenuServesTheNextPrint) {
+    // The printer dialog answered with the PDF printer writing to a chosen file.
+    class ChoosePdf : public dialogs::ScopedScriptedDialogs {
+    public:
+        explicit ChoosePdf(QString file) : file_(std::move(file)) {}
+        bool PrintSetup(QPrinter& printer) override {
+            ScriptedDialogs::PrintSetup(printer);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file_);
+            return true;
+        }
+
+    private:
+        QString file_;
+    };
+    print::Printer& printer = print::ThePrinter();
+    const print::PrinterInfo device = printer.Device();
+    const QString output = printer.OutputFile();
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+    {
+        frmMorvanel f;
+        Subsystems subsystems(f);
+        f.Form_Load();
+        ASSERT_TRUE(f.Fields().LoadCompleted);
+        auto* screens = dynamic_cast<screens::TestScreen*>(f.Ports().screens);
+        ASSERT_NE(screens, nullptr);
+        ChoosePdf choose(chosen);
+        emit screens->Design().fileCommand(7);  // "Print Set&up..."
+        EXPECT_EQ(choose.Records().size(), 1);
+        EXPECT_TRUE(printer.Device().pdf);
+        EXPECT_EQ(printer.OutputFile(), chosen);
+    }
+    printer.SetDevice(device);
+    printer.SetOutputFile(output);
 }

@@ -1,5 +1,6 @@
 // Test runs of the whole program on the simulated rig: Start and Stop from the bar and by Esc, the
-// stop that the drive does not answer, the automatic cycle test stored as a cycle data file and
+// stop that the drive does not answer, the pause after the last step or before a stop, Esc during the
+// oil pump's wait, the automatic cycle test stored as a cycle data file and
 // listed on the database page, the elapsed time of a real-time test, and the valve-train test with
 // its raw-data window, stored as a valve-train data file.
 #include "testrun_rig.h"
@@ -13,12 +14,17 @@
 #include "database/databasepage.h"
 #include "database/databaseport.h"
 #include "database/frmdebug.h"
+#include "drive/driveparameters.h"
+#include "drive/page/drivepage.h"
+#include "controls/velocor/drivecontrol.h"
 #include "screens/screenfile.h"
 #include "screens/testscreen.h"
 #include "records/cyclefile.h"
 #include "records/valvetrainfile.h"
 #include "testruns/valvetraintoolbox.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +48,17 @@ void OneStepConfiguration(records::CycleConfiguration& c, int16_t mode, int16_t 
     c.info.RampDownTime = 2;
     c.steps.Resize(1);
     c.steps.RPM[1] = rpm;
+}
+
+// A screen holding one strip chart, so that a cycle test collects and asks to be stored.
+void StripChartScreen(TestRunRig& rig) {
+    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
+    ASSERT_NE(screens, nullptr);
+    screens->State().ActiveControls.Resize(1);
+    screens->State().ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
+    screens->State().ControlCount = 1;
+    screens->State().NumberControls = 1;
+    screens->State().StripChartOnScreen = true;
 }
 
 }  // namespace
@@ -107,11 +124,14 @@ TEST(TestRunE2E, EscDuringAStepSendsTheStopFirstAndRetriesUntilTheDriveConfirms)
     for (int i = 1; i < stops.size(); ++i) EXPECT_GE(stops.at(i) - stops.at(i - 1), 1000);
 }
 
-TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerEndsWithAMessageAndAnUnlockedBar) {
+// The stop is retried for as long as the drive is silent; the operator is told once, Start is refused,
+// and Exit ends the program with one more stop command and the oil pump left on.
+TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerIsRetriedAndExitStillEndsTheProgram) {
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
     OneStepConfiguration(rig.Runs().Cycle(), records::ManualStep, 1000);
+    MillisecondsBeforeRetryStopDrive = 1000;
     rig.Click(QStringLiteral("Cycle"));
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.TestLocked());
@@ -119,9 +139,25 @@ TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerEndsWithAMessageAndAnUnlockedBar) 
     faults.silent = true;
     rig.Rig().Model().SetFaults(faults);
     rig.Click(QStringLiteral("Stop"));
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 100000));
+    const auto told = [&] { return rig.Dialogs().MessageTexts().join('|').contains("does not confirm the stop"); };
+    ASSERT_TRUE(rig.WaitFor(told, 30000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    EXPECT_TRUE(rig.Window().windowTitle().endsWith("Stopping the drive..."));
+    // The command keeps going out (a silent drive holds each command for the link's own re-sends).
+    const qsizetype stopsAtMessage = rig.StopTelegramTimes().size();
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsAtMessage; }, 5000));
+    EXPECT_EQ(rig.Dialogs().MessageTexts().filter("does not confirm the stop").size(), 1);
+    // Start refused, Exit reachable.
     EXPECT_FALSE(rig.TestLocked());
-    EXPECT_TRUE(rig.Dialogs().MessageTexts().join('|').contains("did not confirm the stop"));
+    rig.Click(QStringLiteral("Start"));
+    EXPECT_FALSE(TestStopped);
+    EXPECT_FALSE(TestRunning);
+    bool unloaded = false;
+    QObject::connect(&rig.Window(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    const int stopsBeforeExit = static_cast<int>(rig.StopTelegramTimes().size());
+    rig.Click(QStringLiteral("Exit"));
+    ASSERT_TRUE(rig.WaitFor([&] { return unloaded; }, 10000));
+    EXPECT_TRUE(rig.Dialogs().MessageTexts().join('|').contains("the oil pump is left on"));
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsBeforeExit; }, 3000));
 }
 
 TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
@@ -143,14 +179,7 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
         c.steps.CollectData[static_cast<size_t>(i)] = collect[i - 1];
     }
     rig.Click(QStringLiteral("Cycle"));
-    // A screen holding one strip chart.
-    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
-    ASSERT_NE(screens, nullptr);
-    screens->State().ActiveControls.Resize(1);
-    screens->State().ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
-    screens->State().ControlCount = 1;
-    screens->State().NumberControls = 1;
-    screens->State().StripChartOnScreen = true;
+    StripChartScreen(rig);
     rig.Window().SignalScanner().DriveSignalRPMTurnedOn = true;
     LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
     QDir().mkpath(LastCycleDataDirectory);
@@ -292,4 +321,91 @@ TEST(TestRunE2E, ValveTrainTestOfTwoStepsIsStoredWithBounceGrowingWithSpeed) {
     };
     EXPECT_LT(bounce(0), 30);
     EXPECT_GT(bounce(1), bounce(0) + 50);
+}
+
+namespace {
+void ThreeStepRealTime(records::CycleConfiguration& c) {
+    OneStepConfiguration(c, records::RealTime, 1000);
+    c.info.NumberOfSteps = 3;
+    c.steps.Resize(3);
+    for (int i = 1; i <= 3; ++i) {
+        c.steps.RPM[static_cast<size_t>(i)] = static_cast<int16_t>(500 * i);
+        c.steps.CollectData[static_cast<size_t>(i)] = true;
+    }
+    c.CycleInitialRamp = 2;
+    SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
+}
+}  // namespace
+
+// Pause right after the last step's stop command, and Pause then Stop during the run: both end with
+// the save question and an unlocked bar (the simple pause, "Enable Extra Pause Cycle Test" off).
+TEST(TestRunE2E, RealTimeTestPausedAfterItsLastStepOrPausedThenStoppedEndsWithTheSaveQuestion) {
+    for (const bool stopDuringTheRun : {false, true}) {
+        SCOPED_TRACE(stopDuringTheRun ? "paused then stopped" : "paused after the last step");
+        TestRunRig rig;
+        QString error;
+        ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+        EnableExtraPauseCycleTest = false;
+        ThreeStepRealTime(rig.Runs().Cycle());
+        rig.Click(QStringLiteral("Cycle"));
+        StripChartScreen(rig);
+        int questions = 0;
+        rig.Dialogs().QueueModal([&](QDialog& d) {
+            ++questions;
+            d.reject();
+            return 0;
+        });
+        QTimer operatorActs;
+        int acted = 0;
+        QObject::connect(&operatorActs, &QTimer::timeout, [&] {
+            if (!stopDuringTheRun || acted > 1 || rig.Rig().MotorRPM() < 900) return;
+            rig.Click(acted++ == 0 ? QStringLiteral("Pause") : QStringLiteral("Stop"));
+        });
+        operatorActs.start(300);
+        rig.Click(QStringLiteral("Start"));  // returns when the run has ended
+        if (!stopDuringTheRun) {
+            ASSERT_TRUE(rig.WaitFor([&] { return !rig.StopTelegramTimes().isEmpty(); }, 10000));
+            rig.Click(QStringLiteral("Pause"));
+        }
+        ASSERT_TRUE(rig.WaitFor([&] { return TestStopped && !rig.TestLocked(); }, 30000))
+            << rig.Dialogs().MessageTexts().join('|').toStdString();
+        operatorActs.stop();
+        EXPECT_EQ(questions, 1);
+        EXPECT_FALSE(TestPaused);
+        EXPECT_FALSE(rig.Window().Ui().tmrStopDrive->isActive());
+        // The readings show the motor at rest.
+        EXPECT_EQ(DriveSignalRPM, 0);
+        EXPECT_FALSE(rig.Window().windowTitle().endsWith("Stopping the drive..."));
+    }
+}
+
+// Esc while the automatic start waits on the oil pump: the stepping timer stays off and the drive
+// link takes parameter reads again, so an upload of one drive group succeeds.
+TEST(TestRunE2E, EscDuringTheOilPumpWaitLeavesTheDriveLinkFreeForAnUpload) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    OneStepConfiguration(rig.Runs().Cycle(), records::AutomaticStep, 1500);
+    OilPumpTimeOnDelay = 3;
+    rig.Click(QStringLiteral("Cycle"));
+    QTimer::singleShot(500, [&] { rig.PressEscape(); });
+    rig.Click(QStringLiteral("Start"));  // returns after the pump's wait, cut short by Esc
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 20000));
+    EXPECT_FALSE(rig.TestLocked());
+    EXPECT_FALSE(rig.Window().Ui().tmrChangeRPM->isActive());
+    EXPECT_FALSE(rig.Window().Ui().Drive->HighPriorityRequest());
+    EXPECT_LT(rig.Rig().MotorRPM(), 1);  // the step was never commanded
+    rig.Click(QStringLiteral("Drive"));
+    auto* page = dynamic_cast<drivepage::DrivePage*>(rig.Window().Ports().drivePage);
+    ASSERT_NE(page, nullptr);
+    const auto groups = rig.Window().Ui().tvDrive->findItems(QStringLiteral("Group 2 References & Limits"),
+                                                              Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(groups.isEmpty());
+    rig.Window().Ui().tvDrive->setCurrentItem(groups.first());
+    rig.Rig().Model().SetRawValue(202, 1000);
+    CurrentDriveParameters.SetByNumber(202, 0);
+    rig.Dialogs().Clear();
+    page->mnuDriveInfoFile[9]->trigger();  // upload the group selected
+    EXPECT_FLOAT_EQ(CurrentDriveParameters.Single(drive::RowOfNumber(202)), 100.0f);
+    EXPECT_TRUE(rig.Dialogs().MessageTexts().isEmpty()) << rig.Dialogs().MessageTexts().join('|').toStdString();
 }

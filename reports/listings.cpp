@@ -4,6 +4,7 @@
 #include "reports/listingheader.h"
 #include "reports/printjob.h"
 
+#include <QLocale>
 #include <functional>
 
 namespace reports {
@@ -143,6 +144,52 @@ bool PrintCycleConfigurations(print::Printer& p, const CycleConfigurationListing
 bool PrintValveTrainConfigurations(print::Printer& p, const ValveTrainConfigurationListing& c) {
     return PrintConfiguration(p, QString::fromLatin1(kValveTrainListingTitle), QString::fromLatin1(kValveTrainListingColumns),
                               OptionRows(c), c.steps, kValveTrainStepsPerColumn);
+}
+
+QString RawDataDateText(const QDateTime& now) {
+    const QLocale loc = QLocale::system();
+    const QDate date = now.date();
+    return loc.dayName(date.dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') +
+           loc.monthName(date.month(), QLocale::LongFormat) + QLatin1Char('-') +
+           QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')) + QLatin1Char('-') + QString::number(date.year()) +
+           QStringLiteral("     ") + HeaderTimeText(now.time());
+}
+
+bool PrintValveTrainRawData(print::Printer& p, const ports::ValveTrainRawData& d, const QString& appTitle,
+                            const QDateTime& now) {
+    PrintJob job(p, appTitle);
+    if (job.Refused()) return false;
+    const auto centred = [&p](const QString& text) {
+        p.SetCurrentX(p.Width() / 2 - p.TextWidth(text) / 2);
+        p.Print(text);
+    };
+    const double keptSize = p.FontSize();
+    p.Print();
+    p.Print();
+    p.SetFontName(QStringLiteral("Times New Roman"));
+    p.SetFontBold(true);
+    p.SetFontSize(26);
+    centred(appTitle);
+    p.SetFontSize(6);
+    p.Print();
+    p.SetFontSize(12);
+    centred(d.description.leftJustified(50));
+    p.SetFontSize(6);
+    p.Print();
+    p.SetFontSize(10);
+    centred(RawDataDateText(now));
+    p.SetFontSize(keptSize);
+    p.SetFontBold(false);
+    p.Print();
+    p.Print();
+    p.Print(QStringLiteral("Degree:    DATA"));
+    p.Print();
+    // The printer layer does not feed sheets by itself: a line that would pass the bottom starts the next.
+    for (size_t degree = 0; degree < d.samples.size(); ++degree) {
+        if (p.CurrentY() + p.TextHeight() > p.ScaleHeight()) p.NewPage();
+        p.Print(QString::number(degree) + QString(11, QLatin1Char(' ')) + QString::number(d.samples[degree]));
+    }
+    return job.Finish();
 }
 
 }  // namespace reports

@@ -58,4 +58,12 @@ ListingRows OptionRows(const ValveTrainConfigurationListing& c);
 bool PrintCycleConfigurations(print::Printer& p, const CycleConfigurationListing& c);
 bool PrintValveTrainConfigurations(print::Printer& p, const ValveTrainConfigurationListing& c);
 
+// The raw samples of a valve-train step: the application title, the options' description and the
+// date and time centred at the top, then "Degree:    DATA" and one line per degree ("12" + 11 blanks
+// + the sample), running on to further sheets as they fill. Returns true when the job was printed.
+bool PrintValveTrainRawData(print::Printer& p, const ports::ValveTrainRawData& d, const QString& appTitle,
+                            const QDateTime& now = QDateTime::currentDateTime());
+// "Monday December-14-2026     9:05 am" (names in the system's language).
+QString RawDataDateText(const QDateTime& now);
+
 }  // namespace reports

@@ -30,6 +30,7 @@ ValveTrainReport ValveTrainReportOf(const records::TestDocument& doc, const port
     r.info = file.info;
     for (int c = 0; c <= doc.LastColumn(); ++c) r.rpm.push_back(doc.Rpm(c));
     r.samples = &doc.Working();
+    if (file.info.DoVelocity) r.velocity = &doc.WorkingVelocity();
     r.liftCountSpan = doc.Range().liftCountSpan;
     r.numberDegreesAverageLowest = view.numberDegreesAverageLowest;
     r.currentStep = doc.CurrentStep();
@@ -72,6 +73,15 @@ void PrintingService::PrintValveTrain(const records::TestDocument& doc, const po
 
 void PrintingService::PrintSetup() {
     if (printer_.JobOpen() || PrintJob::Running()) return;  // the printer changes between jobs only
+    ChoosePrinter();
+}
+
+void PrintingService::PrintValveTrainRawData(const ports::ValveTrainRawData& data) {
+    if (PrintJob::RefuseIfRunning(printer_) || !ChoosePrinter()) return;
+    reports::PrintValveTrainRawData(printer_, data, appTitle_);
+}
+
+bool PrintingService::ChoosePrinter() {
     QPrinter qp;
     if (printer_.Device().pdf) {
         qp.setOutputFormat(QPrinter::PdfFormat);
@@ -79,15 +89,16 @@ void PrintingService::PrintSetup() {
     } else {
         qp.setPrinterName(printer_.DeviceName());
     }
-    if (!dialogs::PrintSetup(qp)) return;
+    if (!dialogs::PrintSetup(qp)) return false;
     const QList<print::PrinterInfo> all = print::InstalledPrinters();
     if (qp.outputFormat() == QPrinter::PdfFormat) {
         printer_.SetDevice(all.constLast());
         printer_.SetOutputFile(qp.outputFileName());
-        return;
+        return true;
     }
     for (const print::PrinterInfo& p : all)
         if (!p.pdf && p.deviceName == qp.printerName()) printer_.SetDevice(p);
+    return true;
 }
 
 }  // namespace reports

@@ -27,8 +27,12 @@ public:
     void PrintCycle(const records::TestDocument& doc, const ports::CycleView& view) override;
     void PrintValveTrain(const records::TestDocument& doc, const ports::ValveTrainView& view) override;
     void PrintSetup() override;
+    void PrintValveTrainRawData(const ports::ValveTrainRawData& data) override;
 
 private:
+    // The printer dialog over the program's printer; false when it was cancelled.
+    bool ChoosePrinter();
+
     print::Printer& printer_;
     QString appTitle_;
 };

@@ -5,9 +5,11 @@
 #include "platform/print/pdftools_testing.h"
 #include "platform/print/printer.h"
 #include "records/datafolder_fixtures.h"
+#include "reports/listings.h"
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -81,5 +83,40 @@ TEST(PrintingService, ReportsNeedAnOpenFileOfTheirKind) {
     s.service.PrintCycle(none, {});
     s.service.PrintValveTrain(none, {});
     EXPECT_TRUE(s.scripted.Records().isEmpty());  // no dialog shown
+    EXPECT_FALSE(QFile::exists(s.pdf));
+}
+
+TEST(PrintingService, ValveTrainRawDataPrintsADegreePerLineAfterThePrinterDialog) {
+    ServiceSetup s;
+    ports::ValveTrainRawData d;
+    d.description = QStringLiteral("Head 7 intake");
+    for (int degree = 0; degree < 720; ++degree) d.samples.push_back(1000 + 3 * degree);
+    s.service.PrintValveTrainRawData(d);
+    ASSERT_EQ(s.scripted.Records().size(), 1);
+    EXPECT_EQ(s.scripted.Records().first().kind, QStringLiteral("print"));
+    const int pages = PdfPages(s.pdf);
+    ASSERT_GT(pages, 1);  // the lines run on to further sheets
+    const QStringList first = PdfLines(s.pdf, 1);
+    ASSERT_GE(first.size(), 4);
+    EXPECT_EQ(first.at(0).trimmed(), QStringLiteral("Morvanel"));
+    EXPECT_EQ(first.at(1).trimmed(), QStringLiteral("Head 7 intake"));
+    EXPECT_EQ(first.at(2).simplified(), RawDataDateText(QDateTime::currentDateTime()).simplified());
+    EXPECT_EQ(first.at(3).simplified(), QStringLiteral("Degree: DATA"));
+    // Every degree once, in order, with its sample.
+    static const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+(\\d+)$"));
+    int next = 0;
+    for (int page = 1; page <= pages; ++page)
+        for (const QString& line : PdfLines(s.pdf, page)) {
+            const QRegularExpressionMatch m = row.match(line);
+            if (!m.hasMatch()) continue;
+            EXPECT_EQ(m.captured(1).toInt(), next) << line.toStdString();
+            EXPECT_EQ(m.captured(2).toInt(), 1000 + 3 * next) << line.toStdString();
+            ++next;
+        }
+    EXPECT_EQ(next, 720);
+    // A cancelled printer dialog prints nothing.
+    ASSERT_TRUE(QFile::remove(s.pdf));
+    s.scripted.QueueAnswer(dialogs::vbCancel);
+    s.service.PrintValveTrainRawData(d);
     EXPECT_FALSE(QFile::exists(s.pdf));
 }

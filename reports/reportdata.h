@@ -34,6 +34,8 @@ struct ValveTrainReport {
     std::vector<int> rpm;           // RPM of each step column; element 0 the baseline's
     // The working samples as the page shows them (column 0 the baseline).
     const records::SampleArray* samples = nullptr;
+    // The working velocity samples, for a file that holds them; nullptr otherwise.
+    const records::SampleArray* velocity = nullptr;
     int liftCountSpan = 0;               // raw-count span of full lift of the baseline
     int numberDegreesAverageLowest = 5;  // samples averaged at each end for the zero-lift level
     float travelScaleThreshold = 0.9f;

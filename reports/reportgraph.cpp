@@ -127,7 +127,49 @@ void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport
     }
 }
 
-void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style) {
+namespace {
+
+// The velocity style: the baseline's velocity and, on a step page, the step's, scaled over the
+// velocity limits as the database view shows them.
+void PrintValveTrainVelocity(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step,
+                             bool fullPagePrint) {
+    const int sampleCount = records::BoundedResolution(r.info.EncoderResolution) - 1;
+    const double low = r.info.VelLowLimit, span = static_cast<double>(r.info.VelHighLimit) - low;
+    if (!r.velocity || sampleCount <= 0 || span == 0) return;
+    auto yOf = [&](int column, int q) {
+        const double value = r.velocity->At(column, q) / 4096.0f * static_cast<float>(span);
+        return YOf(g, (value - low) / span * 5000);
+    };
+    const struct {
+        int column;
+        int32_t color;
+        int16_t width;
+    } traces[] = {{0, r.info.BaselineColor, r.info.BaselineWidth}, {step, r.info.VelDataLineColor, r.info.VelDataLineWidth}};
+    p.SetDrawStyle(0);
+    for (int k = 0; k < (step == 0 ? 1 : 2); ++k) {
+        const auto& t = traces[k];
+        p.SetDrawWidth(PenWidth(t.width));
+        Pen pen;
+        if (!fullPagePrint) {
+            pen.toX = g.graphLeft;
+            pen.toY = yOf(t.column, 0);
+        }
+        for (int q = 0; q <= sampleCount; ++q) {
+            pen.Advance(g.graphLeft + g.graphWidth * q / sampleCount);
+            pen.toY = yOf(t.column, q);
+            p.Line(pen.fromX, pen.fromY, pen.toX, pen.toY, static_cast<uint32_t>(t.color));
+        }
+    }
+}
+
+}  // namespace
+
+void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style,
+                          bool fullPagePrint) {
+    if (style == 4) {
+        PrintValveTrainVelocity(p, g, r, step, fullPagePrint);
+        return;
+    }
     const int sampleCount = r.info.EncoderResolution - 1;
     // No samples or no lift span: nothing can be scaled, the area stays empty.
     if (!r.samples || sampleCount <= 0 || r.liftCountSpan == 0) return;
@@ -139,7 +181,7 @@ void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveT
         records::FindZeroLevels(*r.samples, step, r.info.EncoderResolution, r.numberDegreesAverageLowest);
 
     std::vector<Pen> pens(4);
-    for (int t = 1; t <= 3; ++t) {
+    for (int t = 1; t <= 3 && !fullPagePrint; ++t) {
         Pen& pen = pens[static_cast<size_t>(t)];
         pen.fromX = pen.toX = g.graphLeft;
         pen.fromY = pen.toY = t == 3 ? g.graphMiddle : g.graphBottom;

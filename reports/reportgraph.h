@@ -25,8 +25,11 @@ void NewPrintVoltageLabels(print::Printer& p, const PageGeometry& g, const QStri
 bool CycleGraphUnits(int signal, int type, int voltage, float lo, float hi, float value, double* units);
 void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport& r, int cycle);
 
-// style: 1 displacement, 2 delta, 3 combined, 4 velocity. The zero-lift levels are found for the page
-// alone; nothing shared is written.
-void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style);
+// style: 1 displacement, 2 delta, 3 combined, 4 velocity (the baseline's and the step's velocity over
+// the velocity limits; nothing for a file without velocity samples). The zero-lift levels are found for the page
+// alone; nothing shared is written. Each trace starts from the graph's left edge (the delta trace at
+// its middle, the others at its bottom); fullPagePrint leaves the start points at the page's origin.
+void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step, int style,
+                          bool fullPagePrint = false);
 
 }  // namespace reports

@@ -200,29 +200,81 @@ TEST(ReportGraph, CycleStepWithoutValuesIsBridgedAtTheLastHeight) {
 }
 
 TEST(ReportGraph, ValveTrainTracesByStyle) {
-    const QColor baseline(0, 0, 255), data(0, 255, 0), delta(255, 0, 0);  // OLE &HFF0000 is blue
+    const QColor baseline(0, 0, 255), data(0, 255, 0), delta(255, 0, 0), velocity(255, 0, 255);  // OLE &HFF0000 is blue
+    // The velocity of column c: a ramp over the revolution, a little steeper with each step.
+    static const records::SampleArray velocitySamples = [] {
+        records::SampleArray a;
+        for (int c = 0; c < records::kStepColumns; ++c)
+            for (int d = 0; d < 720; ++d) a.Set(c, d, static_cast<int16_t>(d * (4 + c)));
+        return a;
+    }();
+    ValveTrainReport report = ValveTrainFixture(3);
+    report.velocity = &velocitySamples;
+    report.info.DoVelocity = true;
+    report.info.VelLowLimit = -10;
+    report.info.VelHighLimit = 30;
+    report.info.VelDataLineColor = 0xFF00FF;
+    report.info.VelDataLineWidth = 2;
     struct Case {
         int step, style;
-        bool b, d, x;
+        bool b, d, x, v;
     };
     const Case cases[] = {
-        {2, 1, true, true, false}, {2, 2, false, false, true}, {2, 3, true, true, true}, {2, 4, false, false, false},
-        {0, 1, true, false, false}, {0, 2, false, false, false}, {0, 3, true, false, false},
+        {2, 1, true, true, false, false}, {2, 2, false, false, true, false}, {2, 3, true, true, true, false},
+        {2, 4, true, false, false, true}, {0, 1, true, false, false, false}, {0, 2, false, false, false, false},
+        {0, 3, true, false, false, false}, {0, 4, true, false, false, false},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.step << "/" << k.style);
         Captured c;
         PageGeometry g = NewPrintBox(c.printer, "t", false, true);
-        PrintValveTrainGraph(c.printer, g, ValveTrainFixture(3), k.step, k.style);
+        PrintValveTrainGraph(c.printer, g, report, k.step, k.style);
         const print::Page& page = c.Page();
-        EXPECT_EQ(LinesIn(page, baseline).size(), k.b ? 720u : 0u) << k.step << "/" << k.style;
-        EXPECT_EQ(LinesIn(page, data).size(), k.d ? 720u : 0u) << k.step << "/" << k.style;
-        EXPECT_EQ(LinesIn(page, delta).size(), k.x ? 720u : 0u) << k.step << "/" << k.style;
-        if (k.b) {
+        EXPECT_EQ(LinesIn(page, baseline).size(), k.b ? 720u : 0u);
+        EXPECT_EQ(LinesIn(page, data).size(), k.d ? 720u : 0u);
+        EXPECT_EQ(LinesIn(page, delta).size(), k.x ? 720u : 0u);
+        EXPECT_EQ(LinesIn(page, velocity).size(), k.v ? 720u : 0u);
+        if (k.b && k.style != 4) {
             // The zero-lift level lies at 10 % of the height; equal columns put the delta on the middle.
             const auto lines = LinesIn(page, baseline);
             EXPECT_NEAR(lines.back().y2, g.graphBottom - 0.1 * g.graphHeight, 1e-6);
             EXPECT_DOUBLE_EQ(lines.back().x2, g.graphLeft + g.graphWidth);
         }
+        if (k.v) {
+            // Counts scale to 0..40 over the limits -10..30, as the view draws them: count 0 is a
+            // quarter up, and the step's last sample (719 x 6 counts) lies near the top.
+            const auto lines = LinesIn(page, velocity);
+            auto yOf = [&](double value) { return g.graphBottom - (value + 10) / 40 * g.graphHeight; };
+            EXPECT_NEAR(lines.front().y2, yOf(0), 1e-3);
+            EXPECT_NEAR(lines.back().y2, yOf(719 * 6 / 4096.0 * 40), 1e-3);
+            EXPECT_DOUBLE_EQ(lines.back().x2, g.graphLeft + g.graphWidth);
+            EXPECT_EQ(lines.front().width, 7 * print::kTwipsPerPrinterPixel);
+        }
+    }
+    // A file without velocity samples has nothing to draw in that style.
+    Captured c;
+    PageGeometry g = NewPrintBox(c.printer, "t", false, true);
+    const size_t frameOps = c.printer.CurrentPage().size();
+    PrintValveTrainGraph(c.printer, g, ValveTrainFixture(3), 2, 4);
+    EXPECT_EQ(c.Page().size(), frameOps);
+}
+
+TEST(ReportGraph, FullPagePrintLeavesTheStartPointsUnset) {
+    const QColor baseline(0, 0, 255), delta(255, 0, 0);
+    for (const bool full : {false, true}) {
+        Captured c;
+        PageGeometry g = NewPrintBox(c.printer, "t", false, true);
+        PrintValveTrainGraph(c.printer, g, ValveTrainFixture(3), 2, 3, full);
+        const auto lift = LinesIn(c.Page(), baseline);
+        const auto diff = LinesIn(c.Page(), delta);
+        ASSERT_EQ(lift.size(), 720u);
+        ASSERT_EQ(diff.size(), 720u);
+        // The first segment joins the start point to the first sample at the left edge.
+        EXPECT_DOUBLE_EQ(lift.front().x1, full ? 0 : g.graphLeft) << full;
+        EXPECT_DOUBLE_EQ(lift.front().y1, full ? 0 : g.graphBottom) << full;
+        EXPECT_DOUBLE_EQ(diff.front().y1, full ? 0 : g.graphMiddle) << full;
+        EXPECT_DOUBLE_EQ(lift.front().x2, g.graphLeft);
+        EXPECT_DOUBLE_EQ(lift[1].x1, g.graphLeft);  // from there on the same trace
     }
 }
 

@@ -172,11 +172,19 @@ bool Designer::eventFilter(QObject* watched, QEvent* event) {
             if (e->mimeData()->hasFormat(QLatin1String(kKindMime))) e->acceptProposedAction();
             return true;
         }
+        case QEvent::DragMove:
         case QEvent::Drop: {
+            // Only the surface itself takes a drop: one over an item (which reaches the surface, as the
+            // items take none) adds nothing.
             auto* e = static_cast<QDropEvent*>(event);
-            const QString kind = QString::fromUtf8(e->mimeData()->data(QLatin1String(kKindMime)));
+            if (!e->mimeData()->hasFormat(QLatin1String(kKindMime)) || ContainerOf(widget->childAt(e->position().toPoint()))) {
+                e->ignore();
+                return true;
+            }
             e->acceptProposedAction();
-            adder_.DropKind(kind, Tw(e->position().x()), Tw(e->position().y()));
+            if (event->type() == QEvent::Drop)
+                adder_.DropKind(QString::fromUtf8(e->mimeData()->data(QLatin1String(kKindMime))), Tw(e->position().x()),
+                                Tw(e->position().y()));
             return true;
         }
         case QEvent::MouseButtonRelease: {
@@ -277,12 +285,8 @@ void Designer::CheckPopUpMenu(int button, int, float x, float y, QWidget* newCon
     if (box && newControl == box) {
         at = QPointF(x + box->Left() + offset + 100, y + box->Top() + 100);
     } else if (box) {
-        float px = x, py = y;
-        if (TagOf(box).startsWith(QStringLiteral("Prog"))) {  // positions in pixels
-            px = static_cast<float>(qRound(x * common::TwipsPerPixel));
-            py = static_cast<float>(qRound(y * common::TwipsPerPixel));
-        }
-        at = QPointF(px + Tw(newControl->x()) + box->Left() + offset, py + Tw(newControl->y()) + box->Top());
+        // Every element's positions reach the designer in twips (the bars' too).
+        at = QPointF(x + Tw(newControl->x()) + box->Left() + offset, y + Tw(newControl->y()) + box->Top());
     }
     lastMenuAt_ = at;
     if (button != 2) return;

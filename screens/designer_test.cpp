@@ -1,9 +1,13 @@
 #include "screens/designer.h"
 
+#include "common/olecolor.h"
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -177,6 +181,48 @@ TEST(Designer, ContextMenuLockAndBorder) {
     QTest::mouseRelease(&f.design, Qt::RightButton, {}, QPoint(700, 500));
     EXPECT_TRUE(f.designer.FileMenu()->isVisible());
     f.designer.FileMenu()->hide();
+}
+
+TEST(Designer, ContextMenuOpensAtTheClick) {
+    // A right click 10 x 6 pixels into the element: the menu's place is the container's place plus the
+    // element's offset plus the click, in twips, whatever the kind.
+    for (const char* kind : {"Prog1", "Prog3", "LCD", "Car"}) {
+        Fixture f;
+        ASSERT_TRUE(f.adder.AddControl(QLatin1String(kind), 3000, 3000)) << kind;
+        QWidget* element = f.items.Element(records::KindOf(QLatin1String(kind)), 1);
+        ASSERT_NE(element, nullptr) << kind;
+        QTest::mousePress(element, Qt::RightButton, {}, QPoint(10, 6));
+        QTest::mouseRelease(element, Qt::RightButton, {}, QPoint(10, 6));
+        f.designer.ContextMenu()->hide();
+        const QPointF at = f.designer.LastMenuPosition();
+        EXPECT_FLOAT_EQ(at.x(), f.Box(1)->Left() + common::PixelsToTwips(element->x() + 10)) << kind;
+        EXPECT_FLOAT_EQ(at.y(), f.Box(1)->Top() + common::PixelsToTwips(element->y() + 6)) << kind;
+    }
+}
+
+TEST(Designer, DropAddsOnTheSurfaceOnlyNotOverAnItem) {
+    Fixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 3000));  // 1485, 792.5 to 4515, 3207.5 twips
+    f.state.ScreenSetupChanged = false;
+    // The drag as the surface receives it (a drop over an item reaches the surface, as items take none).
+    QObject& filter = f.designer;
+    const auto drop = [&](QPoint at) {
+        QMimeData data;
+        data.setData(QStringLiteral("application/x-morvanel-kind"), QByteArrayLiteral("Label"));
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        filter.eventFilter(&f.design, &move);
+        QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        filter.eventFilter(&f.design, &e);
+        return std::pair{move.isAccepted(), e.isAccepted()};
+    };
+    EXPECT_EQ(drop(QPoint(200, 150)), std::pair(false, false));  // over the gauge
+    EXPECT_EQ(f.state.ControlCount, 1);
+    EXPECT_EQ(f.Box(2), nullptr);
+    EXPECT_FALSE(f.state.ScreenSetupChanged);
+    EXPECT_EQ(drop(QPoint(600, 450)), std::pair(true, true));  // on the bare surface
+    EXPECT_EQ(f.state.ControlCount, 2);
+    ASSERT_NE(f.Box(2), nullptr);
+    EXPECT_EQ(f.Box(2)->property("Tag").toString(), QStringLiteral("Label"));
 }
 
 TEST(Designer, SwitchesOnTheCyclePage) {

@@ -167,3 +167,31 @@ TEST(StripChartItem, SetsUpWithoutAPictureItCannotRead) {
     EXPECT_EQ(frame.Tic(1)->text(), QStringLiteral("2200"));  // the rest of the set-up ran
     EXPECT_EQ(frame.Tic(5)->text(), QStringLiteral("7000"));
 }
+
+TEST(StripChartItem, TracesStartAtTheLastStepAndATestFillsThemAcrossTheSteps) {
+    ControlInfo r = Record("StripChart");
+    r.NumSignals = 2;
+    ScreenEnv env;
+    env.numberOfSteps = 6;
+    StripChartFrame frame;
+    frame.resize(400, 300);
+    display::Strip& chart = *frame.Chart();
+    frame.Setup(r, env);
+    // The set-up: one point per channel at (steps, 0); the chart keeps as many points as that made.
+    for (int ch = 0; ch < 2; ++ch) EXPECT_EQ(chart.Points(ch), (QList<QPointF>{QPointF(6, 0)})) << ch;
+    EXPECT_EQ(chart.PointCapacity(), 7);
+    EXPECT_EQ(chart.XMin(), 0);
+    EXPECT_EQ(chart.XMax(), 6);
+    // A test: the points (i, i) for i = 0 to steps on every channel, the chart keeping `steps` points;
+    // the test's first value comes in from the right.
+    frame.PrepareForTest(6);
+    QList<QPointF> fill;
+    for (int i = 0; i <= 6; ++i) fill << QPointF(i, i);
+    for (int ch = 0; ch < 2; ++ch) EXPECT_EQ(chart.Points(ch), fill) << ch;
+    EXPECT_EQ(chart.PointCapacity(), 6);
+    EXPECT_EQ(chart.WindowLeft(), 0);
+    EXPECT_EQ(chart.WindowRight(), 6);
+    chart.AddValue(0, 2500);
+    EXPECT_EQ(chart.Points(0).constLast(), QPointF(7, 2500));
+    EXPECT_EQ(chart.WindowRight(), 7);
+}

@@ -255,10 +255,11 @@ TEST(LiveDisplay, StripChartChannelsWithZeroSpan) {
     f.host.analog[0] = 300;
     f.live.UpdateCycleScreen();
     auto* chart = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1)->Chart();
-    ASSERT_EQ(chart->Points(0).size(), 1);
-    EXPECT_DOUBLE_EQ(chart->Points(0)[0].y(), 300);
-    ASSERT_EQ(chart->Points(1).size(), 1);
-    EXPECT_DOUBLE_EQ(chart->Points(1)[0].y(), 0);
+    // After the set-up's point at the last step, the pass's value.
+    ASSERT_EQ(chart->Points(0).size(), 2);
+    EXPECT_DOUBLE_EQ(chart->Points(0)[1].y(), 300);
+    ASSERT_EQ(chart->Points(1).size(), 2);
+    EXPECT_DOUBLE_EQ(chart->Points(1)[1].y(), 0);
 }
 
 TEST(LiveDisplay, ElapsedTimeAndStopRequests) {

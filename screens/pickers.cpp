@@ -1,5 +1,6 @@
 #include "screens/pickers.h"
 
+#include "common/aboutdialog.h"
 #include "common/modal.h"
 #include "common/olecolor.h"
 #include "platform/display/car.h"
@@ -49,6 +50,7 @@ int frmColorPalette::Pick() {
     selected_ = 0;
     lastClicked_ = 0;
     for (QFrame* s : swatches_) s->setFrameShape(QFrame::Box), s->setFrameShadow(QFrame::Plain);
+    common::CenterForm(this);
     common::ExecModal(*this);
     return selected_;
 }
@@ -89,7 +91,10 @@ frmCarGauges::frmCarGauges(QWidget* parent) : QDialog(parent) {
         box->setGeometry(Px(lefts[k % 3]), Px(k < 3 ? 30 : 1675), Px(1965), Px(1635));
         auto* car = new display::Car(box);
         car->setGeometry(Px(30), Px(15), Px(1905), Px(1590));
-        car->setGaugeType(k);
+        const GaugeSample& sample = kGaugeSamples[static_cast<size_t>(k)];
+        car->setGaugeType(sample.style);
+        car->setShowWarning(sample.warning);
+        car->setShowDanger(sample.danger);
         const QString title = k == 0 ? QStringLiteral("RPM") : k == 3 ? QString() : QStringLiteral("Description");
         const QString unit = k == 0 ? QStringLiteral("x 100") : k == 3 ? QString() : QStringLiteral("Unit");
         car->setCaptionIndex(0);
@@ -116,6 +121,7 @@ int frmCarGauges::Pick() {
         c->setMarkStyle(0);
         c->setMarkWidth(0);
     }
+    common::CenterForm(this);
     common::ExecModal(*this);
     return selected_;
 }

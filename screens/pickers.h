@@ -21,7 +21,8 @@ class frmColorPalette : public QDialog {
 public:
     explicit frmColorPalette(const ScreenEnv& env, QWidget* parent = nullptr);
 
-    // Shows the palette; the chosen palette position (1 to NumberColors), or 0 when none was chosen.
+    // Shows the palette centred in the work area; the chosen palette position (1 to NumberColors), or 0
+    // when none was chosen.
     int Pick();
     int SelectedColor() const { return selected_; }
 
@@ -42,12 +43,21 @@ private:
     int lastClicked_ = 0;
 };
 
+// What each sample of the gauge picker stands for: the gauge style, and whether the warning and
+// danger zones show. The caller applies the chosen sample's entry.
+struct GaugeSample {
+    int style;
+    bool warning, danger;
+};
+inline constexpr std::array<GaugeSample, 6> kGaugeSamples = {
+    {{0, true, true}, {3, false, true}, {0, false, true}, {0, false, false}, {3, true, true}, {0, true, true}}};
+
 class frmCarGauges : public QDialog {
     Q_OBJECT
 public:
     explicit frmCarGauges(QWidget* parent = nullptr);
 
-    // Shows the samples; the chosen style 0 to 5, or -1 when none was chosen.
+    // Shows the samples centred in the work area; the chosen sample 0 to 5, or -1 when none was chosen.
     int Pick();
     int SelectedCarGauge() const { return selected_; }
     display::Car* Car(int k) const { return cars_.at(static_cast<size_t>(k)); }

@@ -1,11 +1,13 @@
 #include "screens/pickers.h"
 #include "screens/toolbox.h"
 
+#include "common/aboutdialog.h"
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/car.h"
 
 #include <QFrame>
+#include <QScreen>
 #include <QLocale>
 #include <QLabel>
 #include <QPushButton>
@@ -69,7 +71,33 @@ TEST(Pickers, GaugePickerMarksOneSample) {
     picker.SampleClick(4);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(picker.Car(k)->MarkStyle() != 0, k == 4) << k;
     EXPECT_EQ(picker.Car(3)->CaptionAt(0), QString());
-    EXPECT_EQ(picker.Car(5)->GaugeType(), 5);
+    // Each sample shows the style and zones that its entry gives the caller.
+    const std::array<std::array<int, 3>, 6> looks = {{{0, 1, 1}, {3, 0, 1}, {0, 0, 1}, {0, 0, 0}, {3, 1, 1}, {0, 1, 1}}};
+    for (int k = 0; k < 6; ++k) {
+        const display::Car& car = *picker.Car(k);
+        EXPECT_EQ((std::array<int, 3>{car.GaugeType(), car.ShowWarning(), car.ShowDanger()}), looks[static_cast<size_t>(k)]) << k;
+    }
+}
+
+TEST(Pickers, BothOpenCentredInTheWorkArea) {
+    dialogs::ScopedScriptedDialogs script;
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 100);
+    frmColorPalette palette(DefaultPaletteEnv(QString()), &owner);
+    frmCarGauges picker(&owner);
+    for (QDialog* d : std::initializer_list<QDialog*>{&palette, &picker}) {
+        QPoint at(-1, -1), centred;
+        script.QueueModal([&](QDialog& shown) {
+            at = shown.pos();
+            const QRect area = shown.screen()->availableGeometry();
+            centred = common::CenteredPosition(area, shown.frameGeometry().width(), shown.frameGeometry().height());
+            return int(QDialog::Rejected);
+        });
+        if (d == &palette) palette.Pick();
+        else picker.Pick();
+        EXPECT_EQ(at, centred) << d->windowTitle().toStdString();
+        EXPECT_NE(at, QPoint(0, 0));
+    }
 }
 
 TEST(ToolBox, ReadOutsAndPictures) {

@@ -3,6 +3,10 @@
 #include "common/paths.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QDir>
+#include <array>
+#include <map>
+
 namespace screens {
 
 namespace {
@@ -35,13 +39,58 @@ QString ScreenCommands::DefaultScreenFile() const {
     return common::ResolvePath(items_.Env().appPath, QStringLiteral("\\Morvanel Controls Settings.dat"));
 }
 
-void ScreenCommands::ReadControlsINI(const QString& path) {
-    const ScreenReadResult result = screens::ReadControlsINI(path, state_.ActiveControls, state_.NumberControls, progress_);
+void ScreenCommands::ReadControlsINI(const QString& path, bool tell) {
+    ScreenReadResult result = screens::ReadControlsINI(path, state_.ActiveControls, state_.NumberControls, progress_);
     if (result.badValues > 0 && log_)
         log_(QStringLiteral("Screen file %1: %2 value(s) did not fit their field and took the default (first: %3)")
                  .arg(path)
                  .arg(result.badValues)
                  .arg(result.firstBadValue));
+    state_.HeldControls.clear();
+    if (result.replaced) HoldUnshownRecords();
+    for (records::ControlInfo& r : result.beyond) state_.HeldControls.push_back(std::move(r));
+    const int held = static_cast<int>(state_.HeldControls.size());
+    if (held == 0 || !tell) return;
+    if (beforeMessage_) beforeMessage_();
+    dialogs::MsgBox(QStringLiteral("%1 item(s) of the screen file\r%2\rcannot be shown: a screen has room for %3 items and "
+                                   "%4 of each kind with a display.\rThey are kept in the file when the screen is saved.")
+                        .arg(held)
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(kMaxControls)
+                        .arg(kMaxElements),
+                    dialogs::vbExclamation, dialogs::AppTitle());
+}
+
+void ScreenCommands::HoldUnshownRecords() {
+    // The build gives each item its own display element: the number it names when that one is free,
+    // else the lowest free one. An item that finds none left is held back, so that record k still
+    // describes Container(k).
+    std::map<records::ControlKind, std::array<bool, kMaxElements>> used;
+    records::ControlArray shown;
+    shown.Resize(state_.NumberControls);
+    int n = 0;
+    for (int k = 1; k <= state_.NumberControls; ++k) {
+        const records::ControlInfo& r = state_.ActiveControls(k);
+        const records::ControlKind kind = records::KindOf(r);
+        bool fits = true;
+        if (records::HasDisplayElement(kind)) {
+            std::array<bool, kMaxElements>& taken = used[kind];
+            int c = r.ChildIndex;
+            if (c < 1 || c > kMaxElements || taken[static_cast<size_t>(c - 1)]) {
+                c = 0;
+                for (int e = 1; e <= kMaxElements && c == 0; ++e)
+                    if (!taken[static_cast<size_t>(e - 1)]) c = e;
+            }
+            fits = c != 0;
+            if (fits) taken[static_cast<size_t>(c - 1)] = true;
+        }
+        if (fits) shown(++n) = r;
+        else state_.HeldControls.push_back(r);
+    }
+    if (n == state_.NumberControls) return;
+    shown.Resize(n);
+    state_.ActiveControls = std::move(shown);
+    state_.NumberControls = n;
 }
 
 void ScreenCommands::RemoveAllItems() {
@@ -56,6 +105,7 @@ void ScreenCommands::NewScreen() {
     ClearScreen();
     state_.ControlCount = 0;
     state_.NumberControls = 0;
+    state_.HeldControls.clear();
     state_.ScreenSetupChanged = false;
 }
 
@@ -88,8 +138,8 @@ void ScreenCommands::ResequenceControlInfo() {
     state_.ActiveControls = state_.WorkingControls;
 }
 
-void ScreenCommands::SaveControlScreen(const QString& file, bool useOriginalData) {
-    if (state_.ControlCount == 0) return;
+bool ScreenCommands::SaveControlScreen(const QString& file, bool useOriginalData) {
+    if (state_.ControlCount == 0) return true;
     if (!useOriginalData) {
         ResequenceControlInfo();
         if (state_.ControlsResequenced) {
@@ -106,9 +156,25 @@ void ScreenCommands::SaveControlScreen(const QString& file, bool useOriginalData
     } else {
         state_.ActiveControls.Resize(std::max(state_.ActiveControls.Count(), state_.ControlCount));
     }
-    WriteControlsINI(file, state_.ActiveControls, std::min(state_.NumberControls, state_.ActiveControls.Count()), progress_);
+    // The items the screen could not show follow its own, as they were read.
+    const int own = std::min(state_.NumberControls, state_.ActiveControls.Count());
+    const records::ControlArray* records = &state_.ActiveControls;
+    records::ControlArray withHeld;
+    if (!state_.HeldControls.empty()) {
+        withHeld = state_.ActiveControls;
+        withHeld.Resize(own + static_cast<int>(state_.HeldControls.size()));
+        for (size_t h = 0; h < state_.HeldControls.size(); ++h) withHeld(own + 1 + static_cast<int>(h)) = state_.HeldControls[h];
+        records = &withHeld;
+    }
+    QString error;
+    if (!WriteControlsINI(file, *records, own + static_cast<int>(state_.HeldControls.size()), progress_, &error)) {
+        // The screen stays marked as changed (and as opened), so leaving asks again and nothing is lost.
+        dialogs::MsgBox(QStringLiteral("The screen could not be saved.\r") + error, dialogs::vbCritical, dialogs::AppTitle());
+        return false;
+    }
     state_.ScreenFileOpened = false;
     state_.ScreenSetupChanged = false;
+    return true;
 }
 
 bool ScreenCommands::GetControlFileToSave(QString& fileName) {
@@ -132,7 +198,7 @@ void ScreenCommands::FileOpenScreen() {
             ClearScreen();
             state_.ControlCount = 0;
             state_.NumberControls = 0;
-            ReadControlsINI(name);
+            ReadControlsINI(name, true);
             state_.WorkingControls = state_.ActiveControls;
             state_.ControlCount = state_.NumberControls;
             FlagGuard loading(state_.LoadingControls);
@@ -151,7 +217,7 @@ void ScreenCommands::CheckForChangesToScreen(bool exiting) {
     const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the screen?"),
                                        dialogs::vbYesNo + dialogs::vbQuestion, dialogs::AppTitle());
     if (answer == dialogs::vbYes) {
-        SaveControlScreen(DefaultScreenFile(), false);
+        if (!SaveControlScreen(DefaultScreenFile(), false)) return;
     } else if (!exiting && !state_.OpeningScreenFile) {
         // Back to the saved screen: the default screen file read again, so the records, the counts
         // and the items on the surface agree (an empty file gives an empty screen).
@@ -159,7 +225,7 @@ void ScreenCommands::CheckForChangesToScreen(bool exiting) {
         FlagGuard loading(state_.LoadingControls);
         RemoveAllItems();
         FlagGuard rebuilding(state_.RebuildingScreen);
-        ReadControlsINI(DefaultScreenFile());
+        ReadControlsINI(DefaultScreenFile(), false);  // told when it was loaded
         if (saved == 0) state_.NumberControls = 0;
         state_.NumberControls = std::min(state_.NumberControls, state_.ActiveControls.Count());
         state_.WorkingControls = state_.ActiveControls;

@@ -24,12 +24,18 @@ public:
     // AppPath + "\Morvanel Controls Settings.dat".
     QString DefaultScreenFile() const;
 
-    // Reads a screen file into ActiveControls (the start-up step and the commands below).
-    void ReadControlsINI(const QString& path);
+    // Runs before the message about items that cannot be shown (the start-up closes its splash).
+    void SetBeforeMessage(std::function<void()> f) { beforeMessage_ = std::move(f); }
+
+    // Reads a screen file into ActiveControls (the start-up step and the commands below). Items that
+    // cannot be shown go to HeldControls; `tell`: the operator is told how many, once.
+    void ReadControlsINI(const QString& path, bool tell = true);
 
     void NewScreen();
     void FileOpenScreen();
-    void SaveControlScreen(const QString& file, bool useOriginalData);
+    // False when the file could not be written: the operator was told (the file and the reason) and
+    // the screen stays marked as changed.
+    bool SaveControlScreen(const QString& file, bool useOriginalData);
     void SaveScreen() { SaveControlScreen(DefaultScreenFile(), false); }
     void SaveScreenAs();
     bool GetControlFileToSave(QString& fileName);
@@ -43,6 +49,7 @@ public:
     void SetupConfiguration();
 
 private:
+    void HoldUnshownRecords();
     void RemoveAllItems();
     void BuildItems(int count);
     void ToolBox(bool shown) {
@@ -53,6 +60,7 @@ private:
     ScreenItems& items_;
     std::function<void(bool)> showToolBox_;
     std::function<void(const QString&)> log_;
+    std::function<void()> beforeMessage_;
     ScreenFileProgress* progress_ = nullptr;
 };
 

@@ -4,6 +4,8 @@
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -51,9 +53,10 @@ protected:
     QList<float> Lefts(const QString& path) {
         records::ControlArray a;
         int n = 0;
-        ReadControlsINI(path, a, n);
+        const ScreenReadResult read = ReadControlsINI(path, a, n);
         QList<float> out;
         for (int i = 1; i <= n; ++i) out << a(i).Left;
+        for (const ControlInfo& r : read.beyond) out << r.Left;
         return out;
     }
 
@@ -190,5 +193,127 @@ TEST_F(ScreenCommandsTest, DiscardAfterChangesKeepsCountsAndItemsInStep) {
         EXPECT_EQ(state.NumberControls, c.saved.size());
         EXPECT_FALSE(state.ScreenSetupChanged);
         for (int i = 1; i <= kMaxControls; ++i) EXPECT_EQ(items.Container(i) != nullptr, i <= c.saved.size()) << i;
+    }
+}
+
+TEST_F(ScreenCommandsTest, FailedSaveIsToldOnceAndKeepsTheScreenChanged) {
+    enum How { kSaveScreen, kSaveAs, kQuestionYes };
+    struct Case {
+        const char* name;
+        How how;
+        bool readOnlyDefault;  // else Save As into a folder that does not exist
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Save Screen over a read-only file", kSaveScreen, true, "Permission denied"},
+        {"Yes to the question, read-only file", kQuestionYes, true, "Permission denied"},
+        {"Save As into a missing folder", kSaveAs, false, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        items.UnloadAll();
+        state = ScreenState();
+        script.Clear();
+        const QString path = WriteScreen(QStringLiteral("Morvanel Controls Settings.dat"), {10, 20});
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        StartUp();
+        const QByteArray before = testing_support::ReadBytes(path);
+        commands.DeleteControl(1);
+        state.ScreenFileOpened = true;
+        if (c.readOnlyDefault) QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
+        const QString target = c.readOnlyDefault ? path : dir.filePath(QStringLiteral("none/Mine.MSF"));
+        switch (c.how) {
+        case kSaveScreen: commands.SaveScreen(); break;
+        case kSaveAs:
+            script.QueueText(target);
+            commands.SaveScreenAs();
+            break;
+        case kQuestionYes:
+            script.QueueAnswer(dialogs::vbYes);
+            commands.CheckForChangesToScreen();
+            break;
+        }
+        const QList<dialogs::Record> boxes = script.MessageBoxes();
+        const int told = c.how == kQuestionYes ? 2 : 1;  // the question, then the failure
+        ASSERT_EQ(boxes.size(), told);
+        EXPECT_EQ(boxes.last().icon, QStringLiteral("critical"));
+        EXPECT_TRUE(boxes.last().text.contains(target)) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QLatin1String(c.reason))) << boxes.last().text.toStdString();
+        EXPECT_TRUE(state.ScreenSetupChanged);
+        EXPECT_TRUE(state.ScreenFileOpened);
+        EXPECT_EQ(testing_support::ReadBytes(path), before);
+        EXPECT_FALSE(QFileInfo::exists(target) && !c.readOnlyDefault);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        // Once the file can be written the next save succeeds and clears the marks.
+        commands.SaveScreen();
+        EXPECT_FALSE(state.ScreenSetupChanged);
+        EXPECT_EQ(Lefts(path), (QList<float>{20}));
+    }
+}
+
+TEST_F(ScreenCommandsTest, ItemsThatCannotBeShownAreToldOnceAndKeptBySaves) {
+    struct Case {
+        const char* name;
+        QList<float> lefts;   // of the items in use, in file order
+        QList<float> shown;   // of the items on the screen, record by record
+        QList<float> saved;   // of the items a save writes, in order
+        int heldAfterSave;    // items held when the saved file is read again
+    };
+    QList<float> cars;
+    for (int i = 1; i <= 22; ++i) cars << static_cast<float>(i);
+    const Case cases[] = {
+        // 21 car gauges, then a readout: the 21st gauge finds no element.
+        {"a 21st car gauge", cars, cars.mid(0, 20) << 22, cars.mid(0, 20) << 22 << 21, 1},
+        // Sections 401 and 402 lie past the containers (sections 2 to 400 are not in use).
+        // Saved after the screen's one item, they fit the containers from then on.
+        {"two items past the 400 containers", {1, 401, 402}, {1}, {1, 401, 402}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        items.UnloadAll();
+        state = ScreenState();
+        script.Clear();
+        const QString path = commands.DefaultScreenFile();
+        if (c.lefts.size() == 22) {
+            records::ControlArray a;
+            a.Resize(22);
+            for (int i = 1; i <= 21; ++i) a(i) = Item(ControlKind::Car, i, static_cast<float>(i));
+            a(22) = Item(ControlKind::LCD, 1, 22);
+            ASSERT_TRUE(WriteControlsINI(path, a, a.Count()));
+        } else {
+            QByteArray text = "[Controls Information]\r\nNumberControls=402\r\n";
+            for (float left : c.lefts)
+                text += QStringLiteral("[Control %1]\r\nContainerInfoGood=True\r\nChildType=Toggle\r\nLeft=%1\r\n")
+                            .arg(static_cast<int>(left))
+                            .toLatin1();
+            ASSERT_TRUE(testing_support::WriteBytes(path, text));
+        }
+        StartUp();
+        ASSERT_EQ(script.MessageBoxes().size(), 1);
+        const int held = static_cast<int>(c.lefts.size() - c.shown.size());
+        EXPECT_TRUE(script.MessageTexts().first().startsWith(QStringLiteral("%1 item(s)").arg(held)));
+        EXPECT_EQ(state.NumberControls, c.shown.size());
+        EXPECT_EQ(state.ControlCount, c.shown.size());
+        // Record k describes Container(k): the readout after the held gauge sits in container 21.
+        QList<float> shown;
+        for (int k = 1; k <= state.NumberControls; ++k) {
+            shown << state.ActiveControls(k).Left;
+            EXPECT_NE(items.Container(k), nullptr) << k;
+        }
+        EXPECT_EQ(shown, c.shown);
+        // A save after a change, a discard, and a save again keep every item, the held ones last.
+        state.WorkingControls(1).Top = 500;
+        state.ScreenSetupChanged = true;
+        commands.SaveScreen();
+        EXPECT_EQ(Lefts(path), c.saved);
+        state.ScreenSetupChanged = true;
+        script.QueueAnswer(dialogs::vbNo);
+        commands.CheckForChangesToScreen();
+        EXPECT_EQ(script.MessageBoxes().size(), 2);  // the question only
+        EXPECT_EQ(state.HeldControls.size(), static_cast<size_t>(c.heldAfterSave));
+        EXPECT_EQ(state.ControlCount, c.saved.size() - c.heldAfterSave);
+        state.ScreenSetupChanged = true;
+        commands.SaveScreen();
+        EXPECT_EQ(Lefts(path), c.saved);
     }
 }

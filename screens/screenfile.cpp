@@ -8,6 +8,7 @@
 #include "common/vberror.h"
 #include "common/vbtext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -182,12 +183,12 @@ private:
     ScreenReadResult& result_;
 };
 
+// The count as written, clamped to 0 .. 30000 as it is read.
 int CountFromText(const QString& text) {
-    // The count is clamped to 0 .. 30000 as it is read, then held to the container pool.
     double v = vb::Val(text);
     if (!(v <= 30000)) v = 30000;
     if (v < 0) v = 0;
-    return std::min(static_cast<int>(vb::RoundHalfEven(v)), kMaxControls);
+    return static_cast<int>(vb::RoundHalfEven(v));
 }
 
 int ReadCount(IniSnapshot& ini, ScreenReadResult& result) {
@@ -229,7 +230,14 @@ ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& act
     ScreenReadResult result;
     IniSnapshot ini(path);
     SectionReader rd(ini, result);
-    const int n = ReadCount(ini, result);
+    const int written = ReadCount(ini, result);
+    const int n = std::min(written, kMaxControls);  // the sections the containers can hold
+    // Sections past the containers that the file holds in use are read as they are, to be kept.
+    for (int i = kMaxControls + 1; i <= written; ++i) {
+        const std::optional<QString> good = ini.Value(ControlSection(i), QStringLiteral("ContainerInfoGood"));
+        if (!good || !ToBoolean(*good).value_or(false)) continue;
+        ReadRecord(rd, i, result.beyond.emplace_back());
+    }
     trace("1");
     if (n < 1) {
         numberControls = 0;
@@ -265,13 +273,13 @@ ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& act
 int ReadNumberControls(const QString& path) {
     ScreenReadResult result;
     IniSnapshot ini(path);
-    const int n = ReadCount(ini, result);
+    const int n = std::min(ReadCount(ini, result), kMaxControls);
     ini.Flush();
     return n;
 }
 
 bool WriteControlsINI(const QString& path, const records::ControlArray& active, int numberControls,
-                      ScreenFileProgress* progress) {
+                      ScreenFileProgress* progress, QString* error) {
     QList<profile::ProfileWrite> writes;
     writes.append({kHeaderSection, kNumberControls, QString::number(numberControls)});
     if (progress) progress->Show(QStringLiteral("Saving Screen Data..."), numberControls, true);
@@ -296,26 +304,38 @@ bool WriteControlsINI(const QString& path, const records::ControlArray& active, 
     }
     // The INI engine lays the new file out in a working copy; its bytes then replace the old file
     // whole through the atomic writer, so a failed write loses nothing and a read-only file stays.
+    QString why;
+    const auto fail = [&](const QString& name, const QString& reason) {
+        why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reason);
+        return false;
+    };
     const QString target = profile::ProfilePath(path);
-    bool ok = !target.isEmpty();
+    bool ok = !target.isEmpty() || fail(path, QStringLiteral("Not a full path"));
     QString fresh;
     if (ok) {
         const QFileInfo info(target);
         QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        ok = tmp.open();
+        ok = tmp.open() || fail(target, tmp.errorString());
         fresh = tmp.fileName();
         tmp.close();
-        QFile::remove(fresh);  // the INI engine creates it anew
+        if (ok) QFile::remove(fresh);  // the INI engine creates it anew
     }
-    ok = ok && profile::WritePrivateProfileStrings(writes, fresh);
+    if (ok) {
+        // In a batch the working copy is saved at its end, which tells why it could not be.
+        profile::WriteBatch batch;
+        QString saved;
+        ok = profile::WritePrivateProfileStrings(writes, fresh) && batch.Commit(&saved);
+        if (!ok) fail(target, saved.startsWith(fresh + QStringLiteral(": ")) ? saved.mid(fresh.size() + 2) : saved);
+    }
     if (ok) {
         QFile made(fresh);
-        ok = made.open(QIODevice::ReadOnly);
+        ok = made.open(QIODevice::ReadOnly) || fail(target, made.errorString());
         const QByteArray bytes = made.readAll();
-        ok = ok && common::WriteFileAtomically(target, bytes);
+        if (ok && !common::WriteFileAtomically(target, bytes, &why)) ok = false;
     }
-    if (!fresh.isEmpty()) QFile::remove(fresh);
+    if (!fresh.isEmpty() && QFileInfo::exists(fresh)) QFile::remove(fresh);
     if (progress) progress->Close();
+    if (!ok && error) *error = why;
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include "records/controlinfo.h"
 
 #include <QString>
+#include <vector>
 
 namespace screens {
 
@@ -28,20 +29,24 @@ struct ScreenReadResult {
     bool replaced = false;     // the records were replaced (the file held at least one item)
     int badValues = 0;         // values that did not fit their field and took its default
     QString firstBadValue;     // "Control 3, LowValue=99999999999", for the log
+    // Items of the sections past the first kMaxControls, in file order: no container can show them.
+    std::vector<records::ControlInfo> beyond;
 };
 
 // Reads the file into `active` and sets numberControls. Records are replaced only when the file's
 // NumberControls is at least 1; sections whose ContainerInfoGood is false are skipped. Missing keys
 // take their defaults and are added to the file. A value too large for its field (or a Boolean that
-// is no Boolean) takes the field's default and reading goes on. NumberControls is capped at
-// kMaxControls and NumSignals at kMaxNumSignals.
+// is no Boolean) takes the field's default and reading goes on. Only the first kMaxControls sections
+// become records; items in use past them are read the same way into `beyond`.
+// NumSignals is capped at kMaxNumSignals.
 ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& active, int& numberControls,
                                  ScreenFileProgress* progress = nullptr);
 
 // Writes records 1 to numberControls of `active` as a new file (no key of an old file stays). The old
-// file is replaced only once the new one is complete. False when the file could not be written.
+// file is replaced only once the new one is complete. False when the file could not be written, with
+// the file and the system's reason in *error when given.
 bool WriteControlsINI(const QString& path, const records::ControlArray& active, int numberControls,
-                      ScreenFileProgress* progress = nullptr);
+                      ScreenFileProgress* progress = nullptr, QString* error = nullptr);
 
 // True when line 2 of the file begins with "NumberControls=" (letter case as written).
 bool MorvanelControlFile(const QString& fileName);

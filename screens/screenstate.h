@@ -3,11 +3,16 @@
 // display: the record arrays, the counts and the flags.
 #include "records/controlinfo.h"
 
+#include <vector>
+
 namespace screens {
 
 struct ScreenState {
     records::ControlArray ActiveControls;   // the screen in use
     records::ControlArray WorkingControls;  // the designer's copy
+    // Items of the screen file that could not be shown (past the containers, or of a kind with no
+    // element left): every save writes them after the screen's records, as they were read.
+    std::vector<records::ControlInfo> HeldControls;
     int NumberControls = 0;                  // records of ActiveControls
     int ControlCount = 0;                    // records of the screen, deleted ones included
     bool StripChartOnScreen = false;

@@ -97,8 +97,10 @@ void StripChartFrame::Setup(const ControlInfo& r, const ScreenEnv& env) {
     }
     c.setXTicPlacement(r.TrackXTics);
     c.setYTicPlacement(r.TrackYTics);
+    c.setPointPosition(0);
     c.setNumChannels(r.NumSignals);
     const int n = std::min(c.NumChannels(), records::kDataSets);
+    const int steps = env.numberOfSteps;
     for (int ch = 0; ch < n; ++ch) {
         c.setChannel(ch);
         c.setChannelLineStyle(r.DataSetLineStyle(ch + 1));
@@ -106,17 +108,29 @@ void StripChartFrame::Setup(const ControlInfo& r, const ScreenEnv& env) {
         c.setChannelColor(static_cast<uint32_t>(r.DataSetColor(ch + 1)));
         c.SetChannelLow(ch, r.DataSetLow(ch + 1));
         c.SetChannelHigh(ch, r.DataSetHigh(ch + 1));
+        c.AddPoint(ch, steps, 0);  // each trace starts at the last step: live values come in from the right
     }
-    PrepareForTest(env.numberOfSteps);
+    c.Refresh();
+    c.setPointCapacity(static_cast<int>(c.PointPosition()));
+    c.setXMax(steps);
+    c.setXMin(0);
     ShowScale(r, 1);
 }
 
 void StripChartFrame::PrepareForTest(int steps) {
-    chart_->Reset(0);
-    chart_->setPointPosition(0);
-    chart_->Refresh();
-    chart_->setXMax(steps);
-    chart_->setXMin(0);
+    display::Strip& c = *chart_;
+    c.Reset(0);
+    c.setYDivisions(5);
+    c.setXDivisions(4);
+    c.setPointPosition(0);
+    // Every trace filled across the steps at the bottom of the scale, so the test's values scroll in
+    // from the right.
+    for (int ch = 0; ch < c.NumChannels(); ++ch)
+        for (int i = 0; i <= steps; ++i) c.AddPoint(ch, i, i);
+    c.Refresh();
+    c.setPointCapacity(steps);
+    c.setXMax(steps);
+    c.setXMin(0);
 }
 
 void StripChartFrame::Layout() {

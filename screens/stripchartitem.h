@@ -26,7 +26,8 @@ public:
     void Setup(const records::ControlInfo& r, const ScreenEnv& env);
     // The scale labels of data set d (1 to 20) of the record, in its colour; the chart's caption.
     void ShowScale(const records::ControlInfo& r, int d);
-    // Prepares the chart for a test of `steps` steps: empty channels across the steps.
+    // Prepares the chart for a test of `steps` steps: every channel filled with the points (i, i) for
+    // i = 0 to steps, the chart keeping `steps` points, the horizontal range 0 to steps.
     void PrepareForTest(int steps);
 
     // The texts of the six labels for a scale from low to high, lowest first.

@@ -12,17 +12,16 @@
 #include "core/cerrhandler.h"
 #include "core/ports/cycletest.h"
 #include "core/ports/drivelink.h"
+#include "core/ports/printing.h"
 #include "core/defaults.h"
 #include "core/frmsplashmessage.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
-#include "platform/dialogs/dialogs.h"
 #include "core/signalscan.h"
 
 #include <QLabel>
 #include <QtDebug>
-#include <QPrinter>
 
 namespace screens {
 
@@ -114,8 +113,9 @@ private:
 };
 
 TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycleSurface, SignalScan& scan,
-                       const drive::DriveLink& drive, const ports::CycleTest& cycleTest, QObject* parent)
-    : QObject(parent), shell_(shell), scan_(scan), drive_(drive), cycleTest_(cycleTest) {
+                       const drive::DriveLink& drive, const ports::CycleTest& cycleTest, ports::Printing& printing,
+                       QObject* parent)
+    : QObject(parent), shell_(shell), scan_(scan), drive_(drive), cycleTest_(cycleTest), printing_(printing) {
     items_ = std::make_unique<ScreenItems>(state_, designSurface, cycleSurface);
     commands_ = std::make_unique<ScreenCommands>(state_, *items_);
     host_ = std::make_unique<Host>(scan_, drive_, cycleTest_);
@@ -130,6 +130,8 @@ TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycl
     };
     items_->SetLog(log);
     commands_->SetLog(log);
+    // A message while the program starts shows once the splash is gone.
+    commands_->SetBeforeMessage([this] { shell_.UnloadSplash(); });
     shell_.SetTimerHandler(core::ShellTimer::Flash, [this] { live_->FlashTick(); });
     adder_ = std::make_unique<ItemAdder>(state_, *items_, paste_);
     designer_ = std::make_unique<Designer>(state_, *items_, *commands_, *adder_, paste_);
@@ -228,11 +230,9 @@ void TestScreen::FileCommand(int index) {
     case 1: commands_->FileOpenScreen(); break;
     case 3: commands_->SaveScreen(); break;
     case 4: commands_->SaveScreenAs(); break;
-    case 7: {
-        QPrinter printer;
-        dialogs::PrintSetup(printer);
+    case 7:
+        printing_.PrintSetup();
         break;
-    }
     case 11:
         commands_->CheckForChangesToScreen(basMorvanel::Exiting);
         shell_.StartTimer(core::ShellTimer::UnloadForm);

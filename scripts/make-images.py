@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the program's bitmaps (navigation icons, lights, buttons, toggles, logo) into data/images."""
+"""Draws the program's bitmaps (navigation icons, lights, buttons, toggles, the grid picture) into data/images."""
 import math
 import os
 import struct
@@ -110,22 +110,15 @@ def lights(out):
 
 
 def logo(out):
+    # The start-up picture and the strip chart's default background: a plain, quiet grid, so that a
+    # live trace is the only thing drawn on it.
     w, h = 360, 220
     i = Img(w, h, (16, 24, 32))
-    for x in range(0, w, 30):
-        i.rect(x, 0, x + 1, h, (40, 60, 70))
-    for y in range(0, h, 22):
-        i.rect(0, y, w, y + 1, (40, 60, 70))
-    for k, col in enumerate(((80, 220, 120), (240, 200, 60), (90, 170, 255))):
-        prev = None
-        for x in range(w):
-            t = x / w * 2 * math.pi
-            lift = max(0.0, math.sin(t * 2 + k)) ** 3
-            y = h * (0.85 - 0.22 * k) - lift * 70 + math.sin(t * 9 + k) * 3
-            if prev:
-                for yy in range(int(min(prev, y)), int(max(prev, y)) + 2):
-                    i.set(x, yy, col)
-            prev = y
+    for k in range(11):
+        x = min(w - 1, k * w // 10)
+        i.rect(x, 0, x + 1, h, (36, 48, 58))
+        y = min(h - 1, k * h // 10)
+        i.rect(0, y, w, y + 1, (36, 48, 58))
     i.save(os.path.join(out, "MorvanelStripChart.bmp"))
 
 

@@ -3,6 +3,7 @@
 #include "testruns/testrunsubsystem.h"
 
 #include "common/clock.h"
+#include "common/eventwait.h"
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
@@ -13,12 +14,14 @@
 #include "testruns/cycletoolbox.h"
 #include "testruns/valvetraintoolbox.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace testruns {
 
 using namespace basMorvanel;
 
 namespace {
-constexpr float kReferencePollSeconds = 0.2f;
 constexpr qint64 kDwellRefreshMs = 200;
 
 // The RPM of step i of the table, 0 outside it.
@@ -27,14 +30,46 @@ int16_t StepRPM(const records::CycleSteps& steps, int i) {
 }
 }  // namespace
 
-void TestRunSubsystem::WaitUnlessStopped(float seconds) {
-    if (seconds <= 0 || drive_.StopDriveRequest()) return;
-    common::Wait(static_cast<qint64>(seconds * 1000.0f), [this] { return drive_.StopDriveRequest(); });
+void TestRunSubsystem::BeginRun() { stopAsked_ = false; }
+
+bool TestRunSubsystem::StopAsked() {
+    if (StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest())) stopAsked_ = true;
+    return stopAsked_;
 }
 
-void TestRunSubsystem::WaitForReference() {
+bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>& done, qint64 every, qint64 first,
+                                         const std::function<void()>& tick) {
+    const qint64 t0 = common::TickCount();
+    qint64 next = t0 + first;
+    const auto stopOrDone = [&] { return StopAsked() || (done && done()); };
+    while (!StopAsked()) {
+        if (done && done()) return true;
+        const qint64 now = common::TickCount();
+        if (now - t0 >= ms) return true;
+        if (tick && every > 0 && now >= next) {
+            tick();
+            next = common::TickCount() + every;
+            continue;
+        }
+        qint64 until = t0 + ms;
+        if (tick && every > 0) until = std::min(until, next);
+        common::WaitForEvents(std::max<qint64>(1, until - now), stopOrDone);
+    }
+    return false;
+}
+
+bool TestRunSubsystem::WaitForReference() {
     drive_.SetAtReference(false);
-    while (!drive_.AtReference() && !FormUnloading && !StopRequested) WaitUnlessStopped(kReferencePollSeconds);
+    for (;;) {
+        if (StopAsked()) return false;
+        if (drive_.AtReference()) return !StopAsked();
+        WaitUnlessStopped(kReferencePollMs);
+    }
+}
+
+bool TestRunSubsystem::PumpOnAndWait() {
+    if (hooks_.OilPump) hooks_.OilPump(true, 0);
+    return WaitUnlessStopped(static_cast<qint64>(std::ceil(OilPumpTimeOnDelay * 1000.0f)));
 }
 
 bool TestRunSubsystem::DimensionCycleData() {
@@ -58,28 +93,30 @@ static void RefuseStart(core::Shell& shell) {
 
 void TestRunSubsystem::CycleManualTest() {
     if (!drive_.DriveConnected()) return;
+    const RunScope scope(runDepth_);
+    BeginRun();
     auto& info = Cycle().info;
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
     shell_.StopTimer(core::ShellTimer::CycleAnalog);
     st_.StartingManualTest = true;
     st_.CollectingCycleData = false;
-    if (hooks_.InitializeDrive) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (hooks_.InitializeDrive && !StopAsked()) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     if (hooks_.SetupStripChart) hooks_.SetupStripChart();
-    drive_.SetRampUpValue(info.RampUpTime);
-    drive_.SetRampDownValue(info.RampDownTime);
-    drive_.SetHighPriorityRequest(true);
-    if (hooks_.OilPump) hooks_.OilPump(true, OilPumpTimeOnDelay);
+    SetRamps(info.RampUpTime, info.RampDownTime);
+    if (!StopAsked()) drive_.SetHighPriorityRequest(true);
     st_.ManualRPMActive = false;
     st_.CycleStepIndex = 1;
-    ChangeDriveSpeed();
-    if (cycleToolbox_) cycleToolbox_->InitializeToolBox();
+    if (PumpOnAndWait()) ChangeDriveSpeed();
+    if (cycleToolbox_ && !StopAsked()) cycleToolbox_->InitializeToolBox();
     st_.StartingManualTest = false;
     shell_.StartTimer(core::ShellTimer::CycleAnalog);
 }
 
 void TestRunSubsystem::CycleAutoTest() {
     if (!drive_.DriveConnected()) return;
+    const RunScope scope(runDepth_);
+    BeginRun();
     auto& info = Cycle().info;
     const bool collect = hooks_.StripChartOnScreen && hooks_.StripChartOnScreen();
     if (collect && !DimensionCycleData()) {
@@ -88,28 +125,39 @@ void TestRunSubsystem::CycleAutoTest() {
     }
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
-    if (hooks_.InitializeDrive) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (hooks_.InitializeDrive && !StopAsked()) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     st_.StartingManualTest = false;
     if (collect) {
         st_.CollectingCycleData = true;
         shell_.StopTimer(core::ShellTimer::CycleAnalog);
     }
     if (hooks_.SetupStripChart) hooks_.SetupStripChart();
-    drive_.SetRampUpValue(info.RampUpTime);
-    drive_.SetRampDownValue(info.RampDownTime);
-    if (hooks_.OilPump) hooks_.OilPump(true, OilPumpTimeOnDelay);
+    SetRamps(info.RampUpTime, info.RampDownTime);
     st_.CycleStepIndex = 1;
+    // A stop during the pump's wait leaves the stepping timer off.
+    if (!PumpOnAndWait()) return;
     // The steps follow each other at once; the interval stays so for later tests.
     shell_.SetTimerInterval(core::ShellTimer::ChangeRPM, 1);
     shell_.StartTimer(core::ShellTimer::ChangeRPM);
 }
 
+void TestRunSubsystem::SetRamps(float up, float down) {
+    if (!StopAsked()) drive_.SetRampUpValue(up);
+    if (!StopAsked()) drive_.SetRampDownValue(down);
+}
+
 void TestRunSubsystem::ChangeDriveSpeed() {
+    // After a stop was asked no step is taken and the stepping ends.
+    if (StopAsked()) {
+        shell_.StopTimer(core::ShellTimer::ChangeRPM);
+        return;
+    }
+    const RunScope scope(runDepth_);
     if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
     if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(true);
     if (!drive_.DriveReady() && !ValveTrainOnlyNoDrive) return;
-    if (CyclePageShown() && !StopRequested) CycleChangeDriveSpeed();
-    else if (ValveTrainPageShown() && !StopRequested) NormalValveTrainChangeDriveSpeed();
+    if (CyclePageShown() && !StopAsked()) CycleChangeDriveSpeed();
+    else if (ValveTrainPageShown() && !StopAsked()) NormalValveTrainChangeDriveSpeed();
 }
 
 void TestRunSubsystem::CycleChangeDriveSpeed() {
@@ -123,13 +171,12 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         drive_.SetRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
         if (hooks_.ShowRPMGraphStep) hooks_.ShowRPMGraphStep(st_.CycleStepIndex);
     }
-    if (!StopRequested) {
+    if (!StopAsked()) {
         drive_.ChangeRPM();
         DriveCommanded = true;
     }
     drive_.SetHighPriorityRequest(false);
-    WaitForReference();
-    if (FormUnloading || StopRequested) return;
+    if (!WaitForReference()) return;
 
     if (info.CycleType == records::ManualStep) {
         if (cycleToolbox_) cycleToolbox_->StepReached();
@@ -143,28 +190,21 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     }
     // Dwell, then read, refresh and store.
     LapTimeBetweenRPMs = info.DelayBeforeRead;
-    const qint64 t0 = common::TickCount();
     const qint64 limit = static_cast<qint64>(info.DelayBeforeRead * 1000.0f);
-    qint64 lastRefresh = t0 - kDwellRefreshMs;
-    common::Wait(limit + 1, [&] {
-        if (StopRequested) return true;
-        const qint64 now = common::TickCount();
-        if (now - lastRefresh >= kDwellRefreshMs && !toolboxRefreshBusy_ && cycleToolbox_) {
-            lastRefresh = now;
-            toolboxRefreshBusy_ = true;
-            cycleToolbox_->UpdateRPMDisplay();
-            toolboxRefreshBusy_ = false;
-        }
-        return false;
+    WaitUnlessStopped(limit + 1, {}, kDwellRefreshMs, 0, [this] {
+        if (toolboxRefreshBusy_ || !cycleToolbox_) return;
+        toolboxRefreshBusy_ = true;
+        cycleToolbox_->UpdateRPMDisplay();
+        toolboxRefreshBusy_ = false;
     });
-    if (!StopRequested) {
+    if (!StopAsked()) {
         if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
         if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
         if (hooks_.StripChartOnScreen && hooks_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
     }
     if (cycleToolbox_) cycleToolbox_->UpdateRPMDisplay();
     NextCycleAutoRPM();
-    if (!StopRequested) shell_.StartTimer(core::ShellTimer::ChangeRPM);
+    if (!StopAsked()) shell_.StartTimer(core::ShellTimer::ChangeRPM);
     if (st_.CycleStepIndex != pastLast) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
 }
 
@@ -173,6 +213,7 @@ void TestRunSubsystem::NextCycleAutoRPM() {
 }
 
 void TestRunSubsystem::ClearToolBoxAndTimer() {
+    shell_.StopTimer(core::ShellTimer::ChangeRPM);
     if (CyclePageShown()) {
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
         if (cycleToolbox_) cycleToolbox_->ResetToolBox();

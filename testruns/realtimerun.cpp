@@ -3,12 +3,14 @@
 #include "testruns/testrunsubsystem.h"
 
 #include "common/clock.h"
+#include "common/eventwait.h"
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace testruns {
@@ -16,7 +18,8 @@ namespace testruns {
 using namespace basMorvanel;
 
 namespace {
-constexpr float kReferencePollSeconds = 0.2f;
+// How long a held step waits before it looks at the drive and the pause again.
+constexpr qint64 kHeldPollMs = 50;
 
 template <typename T>
 T At(const std::vector<T>& table, int i) {
@@ -25,6 +28,8 @@ T At(const std::vector<T>& table, int i) {
 }  // namespace
 
 void TestRunSubsystem::CycleRealTimeTest() {
+    const RunScope scope(runDepth_);
+    BeginRun();
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
     const bool collect = hooks_.StripChartOnScreen && hooks_.StripChartOnScreen();
@@ -38,9 +43,14 @@ void TestRunSubsystem::CycleRealTimeTest() {
         }
     }
     if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
-    if (hooks_.OilPump) hooks_.OilPump(true, OilPumpTimeOnDelay);
+    // A stop during the pump's wait ends the run at once, through the stop sequence.
+    const bool pumpWaited = PumpOnAndWait();
     if (!drive_.DriveConnected()) return;
-    if (hooks_.InitializeDrive) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (!pumpWaited) {
+        EndRealTimeRun();
+        return;
+    }
+    if (hooks_.InitializeDrive && !StopAsked()) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     const std::vector<float> ramps = DriveFeedbackOn ? steps.Ramp : steps.RampNoFeedback;
     if (collect) {
         st_.CollectingCycleData = true;
@@ -66,23 +76,20 @@ void TestRunSubsystem::CycleRealTimeTest() {
             if (!drive_.DriveReady() || TestPaused) {
                 // Held: the same step is tried again once the drive is free and the pause lifted.
                 --step;
-                common::DoEvents();
-                common::CurrentClock().Idle();
-                if (StopRequested) break;
+                if (!WaitUnlessStopped(kHeldPollMs, [this] { return !TestPaused && drive_.DriveReady(); })) break;
                 continue;
             }
             drive_.SetRPM(QString::number(At(steps.RPM, step)));
             const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;
             if (firstStep) {
-                if (!StopRequested) {
+                if (!StopAsked()) {
                     drive_.SetRampUpValue(Cycle().CycleInitialRamp);
-                    if (!StopRequested) {
+                    if (!StopAsked()) {
                         drive_.ChangeRPM();
                         DriveCommanded = true;
                     }
                 }
-                drive_.SetAtReference(false);
-                while (!drive_.AtReference() && !StopRequested && !FormUnloading) WaitUnlessStopped(kReferencePollSeconds);
+                if (!WaitForReference()) break;
                 const qint64 now = common::TickCount();
                 if (ResumingTest) {
                     st_.PauseDuration = now - st_.PauseStartTick;
@@ -97,14 +104,15 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 st_.CycleStartTick = now;
             } else {
                 const float r = At(ramps, step);
-                if (r > 0 && r != lastUp) {
+                if (StopAsked()) {
+                } else if (r > 0 && r != lastUp) {
                     drive_.SetRampUpValue(r);
                     lastUp = r;
                 } else if (r < 0 && r != lastDown) {
                     drive_.SetRampDownValue(-r);
                     lastDown = r;
                 }
-                if (!StopRequested) {
+                if (!StopAsked()) {
                     drive_.SetHighPriorityRequest(true);
                     drive_.ChangeRPM();
                     DriveCommanded = true;
@@ -112,8 +120,6 @@ void TestRunSubsystem::CycleRealTimeTest() {
             }
             drive_.SetHighPriorityRequest(false);
             // Dwell.
-            const qint64 t0 = common::TickCount();
-            qint64 tRead = t0;
             qint64 dwell = 0;
             if (EnableCycleNumberSeconds) {
                 dwell = static_cast<qint64>(At(steps.DwellTime, step)) * 1000;
@@ -121,44 +127,44 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 LapTimeBetweenRPMs = SavedRegistryInfo.LapTimeBetweenRPMs;
                 dwell = static_cast<qint64>(vb::RoundHalfEven(static_cast<double>(LapTimeBetweenRPMs) * 1000.0));
             }
-            common::Wait(dwell + 1, [&] {
-                if (StopRequested) return true;
-                if (EnableCycleNumberSeconds) {
-                    const qint64 now = common::TickCount();
-                    if (now - tRead >= static_cast<qint64>(MilliSecBtwnReadSigForEnableCycleNumSec)) {
-                        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-                        if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
-                        tRead = common::TickCount();
-                    }
-                }
-                return false;
+            const qint64 readEvery = EnableCycleNumberSeconds
+                                         ? std::max<qint64>(1, static_cast<qint64>(MilliSecBtwnReadSigForEnableCycleNumSec))
+                                         : 0;
+            WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
+                if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+                if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
             });
-            if (!EnableCycleNumberSeconds && !StopRequested) {
+            if (!EnableCycleNumberSeconds && !StopAsked()) {
                 if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
                 if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
             }
-            if (collect && !StopRequested) UpdateCycleData(cycle, step);
+            if (collect && !StopAsked()) UpdateCycleData(cycle, step);
             info.NumberStepsComplete = static_cast<int16_t>(step);
             if (hooks_.ShowRPMGraphStep) hooks_.ShowRPMGraphStep(step);
-            if (StopRequested) break;
+            if (StopAsked()) break;
             if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
             if (info.CycleStopStyle == records::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {
                 const qint64 s = (common::TickCount() - st_.PauseCheckTick) / 1000;
                 if (s / 60.0 >= info.StopMinute) PauseDrive();
             }
         }
-        if (!ResumingTest && !EnableCycleNumberSeconds && !StopRequested) {
+        if (!ResumingTest && !EnableCycleNumberSeconds && !StopAsked()) {
             st_.CycleDuration = common::TickCount() - st_.CycleStartTick;
             ReCalculateDelayTime();
         }
         if (info.NumberStepsComplete == info.NumberOfSteps) info.NumberCyclesComplete = static_cast<int16_t>(cycle);
-        if (StopRequested) break;
+        if (StopAsked()) break;
         if (info.CycleStopStyle == records::StopByCycles && EnableExtraPauseCycleTest && info.StopCycle > 0 &&
             cycle % info.StopCycle == 0)
             PauseDrive();
     }
     st_.RealTimeStartCycle = st_.CurrentCycle;
     st_.RealTimeStartStep = st_.CurrentStep;
+    EndRealTimeRun();
+}
+
+// However the run ended, the stop sequence ends the test.
+void TestRunSubsystem::EndRealTimeRun() {
     TestRunning = false;
     shell_.StartTimer(core::ShellTimer::StopDrive);
 }

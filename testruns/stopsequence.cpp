@@ -7,6 +7,7 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
+#include "core/signalscan.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/frmpausetest.h"
 
@@ -15,8 +16,9 @@ namespace testruns {
 using namespace basMorvanel;
 
 namespace {
-// Stop commands in a row the drive may leave unconfirmed before the sequence gives up.
-constexpr int kUnansweredStopsBeforeGivingUp = 2;
+// Unanswered stop commands after which the operator is told that the drive does not confirm.
+constexpr int kUnansweredStopsBeforeMessage = 2;
+const QString kStoppingCaption = QStringLiteral(" - Stopping the drive...");
 }  // namespace
 
 float PumpRunOnSeconds(bool driveFeedbackOn, float offDelay, float maxFrequency, int16_t stopRampTime) {
@@ -31,76 +33,133 @@ float TestRunSubsystem::PumpRunOnSeconds() const {
 void TestRunSubsystem::StopDrive() {
     // A tick that comes while this pass waits on the drive or the pump is passed over.
     if (stopBusy_) return;
-    stopBusy_ = true;
-    struct Release {
-        bool& b;
-        ~Release() { b = false; }
-    } release{stopBusy_};
+    bool tellOperator = false;
+    {
+        stopBusy_ = true;
+        struct Release {
+            bool& b;
+            ~Release() { b = false; }
+        } release{stopBusy_};
+        tellOperator = StopPass();
+    }
+    // Told outside the pass, so that the passes go on retrying while the message is shown.
+    if (tellOperator)
+        dialogs::MsgBox(QStringLiteral("The drive does not confirm the stop command!") + QStringLiteral("\r\n") +
+                            QStringLiteral("The stop command keeps being sent; Start stays refused until the drive "
+                                           "confirms. Exit leaves the oil pump on."),
+                        dialogs::vbCritical, AppTitle);
+}
 
+void TestRunSubsystem::StopSequenceBegins() {
+    stopPending_ = true;
+    stopAsked_ = true;
+    TestRunning = false;
+    StopRequested = true;
+    st_.UnansweredStops = 0;
+    stopPage_ = shell_.CurrentPage();
+    if (!ValveTrainOnlyNoDrive && !stoppingCaption_) {
+        shell_.SetCaption(shell_.Caption() + kStoppingCaption);
+        stoppingCaption_ = true;
+    }
+}
+
+// One pass; true when the operator is to be told that the drive does not confirm the stop.
+bool TestRunSubsystem::StopPass() {
+    if (!stopPending_) StopSequenceBegins();
     if (ValveTrainOnlyNoDrive) {
         ClearToolBoxAndTimer();
+        if (runDepth_ > 0) return false;  // ends once the run has returned
         shell_.StopTimer(core::ShellTimer::StopDrive);
         DriveCommanded = false;
         DriveHasStopped(false);
-        return;
+        return false;
     }
     drive_.SetStopDriveRequest(true);
     if (ClearToolBoxOnStop) {
         ClearToolBoxAndTimer();
         ClearToolBoxOnStop = false;
     }
-    if (StopCommandSent) {
+    const int unansweredBefore = st_.UnansweredStops;
+    if (StopCommandSent || st_.UnansweredStops > 0) {
         if (drive_.Stopped()) {
+            // The run still on the stack returns first (its waits end on the stop); then the end.
+            if (runDepth_ > 0) return false;
             shell_.StopTimer(core::ShellTimer::StopDrive);
             DriveCommanded = false;
-            st_.UnansweredStops = 0;
             DriveHasStopped(true);
-            return;
+            return false;
         }
-        if (common::TickCount() - st_.StopSentTick > MillisecondsBeforeRetryStopDrive) StopCommandSent = false;
+        if (StopCommandSent &&
+            (drive_.NotResponding() || common::TickCount() - st_.StopSentTick > MillisecondsBeforeRetryStopDrive)) {
+            StopCommandSent = false;
+            ++st_.UnansweredStops;
+        }
     }
-    if (drive_.DriveReady() && !StopCommandSent) {
-        // Cleared before the command, so that a command the drive does not confirm is seen below.
+    // An unanswered command goes out again once the retry time has passed since the last one.
+    const bool due =
+        st_.UnansweredStops == 0 || common::TickCount() - st_.StopSentTick > MillisecondsBeforeRetryStopDrive;
+    if (drive_.DriveReady() && !StopCommandSent && due) {
+        // Cleared before the command, so that a command the drive does not confirm is seen.
         drive_.SetNotResponding(false);
         drive_.StopDrive();
         st_.StopSentTick = common::TickCount();
         StopCommandSent = true;
         st_.ElapsedTimeRunning = false;
     }
-    if (StopCommandSent && drive_.NotResponding()) {
-        StopCommandSent = false;
-        if (++st_.UnansweredStops >= kUnansweredStopsBeforeGivingUp) GiveUpStop();
+    if (unansweredBefore < kUnansweredStopsBeforeMessage && st_.UnansweredStops >= kUnansweredStopsBeforeMessage) {
+        // The motor may still turn: the pump stays on and Start refused, but Exit is reachable.
+        shell_.SetTestLock(false);
+        return true;
     }
-}
-
-// The drive does not answer the stop: the test ends with a message and an unlocked bar; the oil pump
-// stays on, since the motor may still turn.
-void TestRunSubsystem::GiveUpStop() {
-    shell_.StopTimer(core::ShellTimer::StopDrive);
-    st_.UnansweredStops = 0;
-    DriveCommanded = false;
-    dialogs::MsgBox(QStringLiteral("The drive did not confirm the stop command!") + QStringLiteral("\r\n") +
-                        QStringLiteral("The oil pump is left on. Check the drive before working on the rig."),
-                    dialogs::vbCritical, AppTitle);
-    DriveHasStopped(false);
+    return false;
 }
 
 void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
-    if (CyclePageShown()) EndCyclePage(pumpOff);
-    else if (ValveTrainPageShown()) EndValveTrainPage(pumpOff);
+    if (stoppingCaption_) {
+        const QString caption = shell_.Caption();
+        if (caption.endsWith(kStoppingCaption)) shell_.SetCaption(caption.chopped(kStoppingCaption.size()));
+        stoppingCaption_ = false;
+    }
+    // The motor is at rest: its speed reading says so.
+    if (pumpOff) DriveSignalRPM = 0;
+    if (TestStopped) {
+        // A pass with no test in hand (the window's double-click, a board fault between tests).
+        if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
+        RunAtRest();
+        stopPending_ = false;
+        return;
+    }
+    if (stopPage_ == QLatin1String("Cycle")) EndCyclePage(pumpOff);
+    else if (stopPage_ == QLatin1String("Valve Train")) EndValveTrainPage(pumpOff);
     else {
         drive_.SetStopDriveRequest(false);
         shell_.SetTestLock(false);
     }
     TestStopped = true;
+    RunAtRest();
+    // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
+    stopPending_ = false;
+}
+
+void TestRunSubsystem::RunAtRest() {
+    shell_.StopTimer(core::ShellTimer::ChangeRPM);
+    if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(false);
+    TestRunning = false;
+    st_.StepPaused = false;
+    if (!pauseWithStop_) TestPaused = false;
 }
 
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     if (pumpOff && hooks_.OilPump) hooks_.OilPump(false, PumpRunOnSeconds());
-    if (!TestPaused) SaveCycleTest();
+    // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
+    const bool paused = pauseWithStop_ && TestPaused;
+    if (!paused) {
+        TestPaused = false;
+        SaveCycleTest();
+    }
     drive_.SetStopDriveRequest(false);
     if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
-    if (TestPaused) {
+    if (paused) {
         if (pause_) pause_->EnableButtons();
         return;
     }
@@ -129,6 +188,8 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
 // ---- Pause ---------------------------------------------------------------------------------------
 
 void TestRunSubsystem::PauseDrive() {
+    // Only a test under way pauses: after its stop was asked, Pause does nothing.
+    if (!TestRunning || StopAsked()) return;
     if (CyclePageShown()) {
         const int mode = Cycle().info.CycleType;
         if (EnableExtraPauseCycleTest && mode == records::RealTime) {
@@ -143,6 +204,7 @@ void TestRunSubsystem::PauseDrive() {
             SetTopMost(pause_, true);
             pause_->show();
             shell_.SetEditLock(true);
+            pauseWithStop_ = true;
             TestRunning = false;
             TestPaused = true;
             StopRequested = true;
@@ -173,6 +235,7 @@ void TestRunSubsystem::PausedTestTick() {
         case 0: shell_.StartTimer(core::ShellTimer::PausedTest); break;
         case 1:
             st_.PauseTestAnswer = 0;
+            pauseWithStop_ = false;
             TestStopped = false;
             TestRunning = true;
             StopRequested = false;
@@ -184,18 +247,43 @@ void TestRunSubsystem::PausedTestTick() {
             break;
         case 3:
             st_.PauseTestAnswer = 0;
-            SaveCycleTest();
-            drive_.SetStopDriveRequest(false);
-            if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
-            if (hooks_.ResetCycleScreenValues) hooks_.ResetCycleScreenValues();
-            st_.CollectingCycleData = false;
-            if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);
-            shell_.SetEditLock(false);
-            shell_.SetTestLock(false);
-            TestPaused = false;
+            AbortPausedTest();
             break;
         default: break;
     }
+}
+
+// "Abort Test" of a paused test whose drive has stopped: stored, and the page reset as a stop would.
+void TestRunSubsystem::AbortPausedTest() {
+    pauseWithStop_ = false;
+    TestPaused = false;
+    SaveCycleTest();
+    drive_.SetStopDriveRequest(false);
+    if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
+    if (hooks_.ResetCycleScreenValues) hooks_.ResetCycleScreenValues();
+    st_.CollectingCycleData = false;
+    if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);
+    shell_.SetEditLock(false);
+    shell_.SetTestLock(false);
+    RunAtRest();
+}
+
+bool TestRunSubsystem::StopPausedTest() {
+    if (!pauseWithStop_ || !TestPaused) return false;
+    shell_.StopTimer(core::ShellTimer::PausedTest);
+    st_.PauseTestAnswer = 0;
+    if (pause_) pause_->hide();
+    if (stopPending_ || runDepth_ > 0 || shell_.TimerActive(core::ShellTimer::StopDrive)) {
+        // The drive is still stopping: the pause becomes a stop, which ends with the save question
+        // (a sequence already ending stores the test instead of holding it).
+        pauseWithStop_ = false;
+        TestPaused = false;
+        shell_.SetEditLock(false);
+        if (!stopBusy_) shell_.StartTimer(core::ShellTimer::StopDrive);
+        return true;
+    }
+    AbortPausedTest();
+    return true;
 }
 
 }  // namespace testruns

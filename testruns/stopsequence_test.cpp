@@ -54,22 +54,37 @@ TEST(StopSequence, BusyDriveLinkDelaysTheCommandToTheNextFreePass) {
     EXPECT_EQ(f.drive.stopCommands, 1);
 }
 
-TEST(StopSequence, DriveThatNeverAnswersEndsWithAMessageAndAnUnlockedBar) {
+// A drive that leaves its stop unconfirmed gets the command again every retry period, without end;
+// the operator is told once, Start stays refused and Exit reachable; the drive's late answer ends it.
+TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     RunsFixture f;
     f.Make();
     f.shell.testLock = true;
+    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
     f.drive.onStop = [&] { f.drive.notResponding = true; };
     f.shell.ArmStop();
+    EXPECT_EQ(f.RunStopSequence(400), 400);  // 20 s: the sequence never gives up
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    EXPECT_GE(f.drive.stopCommands, 4);
+    EXPECT_LE(f.drive.stopCommands, 5);  // one per retry period, not one per pass
+    EXPECT_EQ(f.shell.caption, "Morvanel - Test - Cycle - Stopping the drive...");
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
+    EXPECT_FALSE(TestStopped);       // Start refused
+    EXPECT_TRUE(f.drive.stopRequest);
+    EXPECT_FALSE(f.shell.testLock);  // Exit reachable
+    EXPECT_TRUE(f.runs->StopUnconfirmed());
+    EXPECT_TRUE(f.pump.isEmpty());   // the motor may still turn: the pump stays on
+    // The drive answers at last.
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.drive.notResponding = false;
     f.RunStopSequence();
-    EXPECT_EQ(f.drive.stopCommands, 2);
-    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
-    EXPECT_FALSE(f.shell.testLock);
     EXPECT_TRUE(TestStopped);
-    ASSERT_EQ(f.dialogs.MessageBoxes().size(), 1);
-    EXPECT_EQ(f.dialogs.MessageBoxes().first().icon, "critical");
-    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("did not confirm the stop"));
-    // The motor may still turn: the pump is not switched off.
-    EXPECT_TRUE(f.pump.isEmpty());
+    EXPECT_FALSE(f.drive.stopRequest);
+    EXPECT_FALSE(f.runs->StopUnconfirmed());
+    EXPECT_EQ(f.shell.caption, "Morvanel - Test - Cycle");
+    EXPECT_EQ(f.pump.size(), 1);
+    EXPECT_EQ(f.dialogs.MessageTexts().size(), 1);
 }
 
 TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
@@ -106,4 +121,41 @@ TEST(StopSequence, NoDriveModeEndsAtOnceWithoutPumpOrStopCommand) {
     EXPECT_TRUE(TestStopped);
     // The requester's stop request is left as it was.
     EXPECT_TRUE(f.drive.stopRequest);
+}
+
+// Stop while a paused real-time test's drive has stopped but its pump still runs on: the test is
+// stored once and the bar unlocked once the sequence has ended.
+TEST(StopSequence, StopDuringThePausedStopsPumpRunOnEndsTheTestOnce) {
+    RunsFixture f;
+    int questions = 0;
+    f.hooks.ShowSaveTestInfo = [&](bool) {
+        ++questions;
+        return false;
+    };
+    f.hooks.StripChartOnScreen = [] { return true; };
+    f.Make();
+    auto& c = f.runs->Cycle();
+    c.info.CycleType = records::RealTime;
+    c.info.NumberOfSteps = 1;
+    c.steps.Resize(1);
+    c.steps.CollectData[1] = true;
+    EnableExtraPauseCycleTest = true;
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.runs->PauseDrive();
+    ASSERT_TRUE(TestPaused);
+    bool stopped = false;
+    f.clock.onIdle = [&](qint64) {
+        if (stopped || f.pump.isEmpty() == false) return;
+        stopped = f.runs->StopPausedTest();  // inside the pump's run-on
+        EXPECT_TRUE(f.shell.testLock);
+    };
+    f.RunStopSequence();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(questions, 1);
+    EXPECT_FALSE(f.shell.testLock);
+    EXPECT_FALSE(f.shell.editLock);
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(TestPaused);
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
 }

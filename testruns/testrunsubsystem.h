@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace core {
@@ -51,6 +52,8 @@ public:
     void UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float xMax) override;
     void UpdateValveTrainLabels(float, float) override {}
     void StopDrive() override;
+    bool StopPausedTest() override;
+    bool StopUnconfirmed() const override { return stopPending_ && st_.UnansweredStops >= 2; }
     QWidget* CycleToolbox() override;
     QWidget* ValveTrainToolbox() override;
     QWidget* PauseTest() override;
@@ -101,18 +104,45 @@ public:
     bool ValveTrainPageShown() const;
     // The last data-file write failed: its message (empty after a success).
     const QString& LastSaveError() const { return saveError_; }
+    // A starter, a step or the real-time run is on the stack (waiting inside the event loop).
+    bool RunInProgress() const { return runDepth_ > 0; }
+    // Whether a stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop
+    // sequence, a board or drive fault, the window closing); once seen it holds until the next start.
+    bool StopAsked();
 
 private:
+    // Counts a run's frames on the stack: the stop sequence completes only once none is left.
+    struct RunScope {
+        explicit RunScope(int& depth) : d(depth) { ++d; }
+        ~RunScope() { --d; }
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+        int& d;
+    };
+    // A new test (or a resumed one) begins: no stop asked yet.
+    void BeginRun();
     // The stop sequence's parts.
+    bool StopPass();
+    void StopSequenceBegins();
     void DriveHasStopped(bool pumpOff);
-    void GiveUpStop();
     float PumpRunOnSeconds() const;
     void EndCyclePage(bool pumpOff);
     void EndValveTrainPage(bool pumpOff);
-    // Waits seconds while window events run, ending early on the drive's stop request.
-    void WaitUnlessStopped(float seconds);
-    // Polls AtReference every 0.2 s until it reads true or a stop or unload is requested.
-    void WaitForReference();
+    // Puts every timer and request flag of the run back at rest.
+    void RunAtRest();
+    void AbortPausedTest();
+    // Waits up to ms while window events run; false when a stop was asked (at once or meanwhile),
+    // true when the time passed or done() held. Every `every` ms (from `first`), tick() runs.
+    bool WaitUnlessStopped(qint64 ms, const std::function<bool()>& done = {}, qint64 every = 0, qint64 first = 0,
+                           const std::function<void()>& tick = {});
+    // Polls AtReference every 0.2 s until it reads true; false when a stop was asked meanwhile.
+    bool WaitForReference();
+    // Switches the oil pump on and waits its on-delay; false when a stop was asked meanwhile.
+    bool PumpOnAndWait();
+    // The ramp times written to the drive unless a stop was asked.
+    void SetRamps(float up, float down);
+    void EndRealTimeRun();
+    static constexpr qint64 kReferencePollMs = 200;
     // Dimensions the data array for the configuration in force; false (with a message) when it
     // would be too large to keep.
     bool DimensionCycleData();
@@ -129,6 +159,12 @@ private:
     RunState st_;
     QString saveError_;
     bool stopBusy_ = false;
+    bool stopAsked_ = false;
+    int runDepth_ = 0;
+    bool stopPending_ = false;       // a stop sequence is under way (first pass made, not ended)
+    bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
+    bool stoppingCaption_ = false;   // the caption shows the stop in progress
+    QString stopPage_;               // the page of the test the stop sequence ends
     bool toolboxRefreshBusy_ = false;
     QPointer<frmCycleToolbox> cycleToolbox_;
     QPointer<frmValveTrainToolbox> vtToolbox_;

@@ -487,6 +487,37 @@ TEST(VTTrace, DisplacementIsDrawnFromTheBaselineZero) {
     EXPECT_EQ(trace.Label(9)->text(), "0.900");
 }
 
+TEST(VTTrace, GridLinesStayInStepWithTheLabelsOnceDataArrives) {
+    records::ValveTrainInfo info;
+    info.EncoderResolution = 720;
+    info.TotalTravel = 0.5f;
+    info.VelHighLimit = 900;
+    records::SampleArray velocity;
+    QWidget page;
+    page.resize(800, 400);
+    VTTrace trace(&page);
+    const records::Trace base = Baseline();
+    // Each label's centre lies on a grid line of the chart: label k on line k + 1 from the bottom.
+    auto expectInStep = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const display::Strip* chart = trace.Chart();
+        ASSERT_EQ(chart->YDivisions(), 10);
+        const QRectF plot = chart->PlotRect();
+        for (int k = 0; k < 10; ++k) {
+            const double line = chart->y() + plot.top() + plot.height() * (9 - k) / 10;
+            const QRect label = trace.Label(k)->geometry();
+            EXPECT_NEAR(label.top() + label.height() / 2.0, line, 1.0) << "label " << k;
+        }
+    };
+    expectInStep("before data");
+    trace.DrawValveTrainTrace(true, info, base, base, 900, 5, 0.9f);
+    expectInStep("lift drawn");
+    trace.DrawValveTrainTraceVelocity(false, info, velocity, 1);
+    expectInStep("velocity drawn");
+    page.resize(1000, 640);
+    expectInStep("resized");
+}
+
 TEST(ValveTrainToolbox, VelocityButtonSwitchesTheGraphAndItsScale) {
     ResetSwitches();
     RunsFixture f;

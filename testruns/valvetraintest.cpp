@@ -21,7 +21,6 @@ namespace testruns {
 using namespace basMorvanel;
 
 namespace {
-constexpr float kReferencePollSeconds = 0.2f;
 constexpr int kMinimumSamples = 3600;
 
 records::SampleProcessor::Settings ProcessingOf(const records::ValveTrainInfo& info) {
@@ -42,13 +41,15 @@ int16_t StepRPM(const records::ValveTrainConfiguration& cfg, int i) {
 
 void TestRunSubsystem::ValveTrainTest() {
     if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
+    const RunScope scope(runDepth_);
+    BeginRun();
     auto& info = ValveTrain().info;
+    bool pumpWaited = true;
     if (!ValveTrainOnlyNoDrive) {
-        drive_.WriteParameter(QStringLiteral("210"), QString::number(StopRampTime));
-        drive_.SetRampUpValue(info.RampUpTime);
-        drive_.SetRampDownValue(info.RampDownTime);
-        drive_.SetHighPriorityRequest(true);
-        if (hooks_.OilPump) hooks_.OilPump(true, OilPumpTimeOnDelay);
+        if (!StopAsked()) drive_.WriteParameter(QStringLiteral("210"), QString::number(StopRampTime));
+        SetRamps(info.RampUpTime, info.RampDownTime);
+        if (!StopAsked()) drive_.SetHighPriorityRequest(true);
+        pumpWaited = PumpOnAndWait();
     }
     // A fresh test: no step done, no samples of an earlier test left in the columns.
     info.NumberStepsComplete = 0;
@@ -57,9 +58,9 @@ void TestRunSubsystem::ValveTrainTest() {
     st_.ValveTrainStepIndex = 1;
     st_.Processor.StartBaseline();
     st_.RangeCheckOn = true;
-    ChangeDriveSpeed();
+    if (pumpWaited) ChangeDriveSpeed();
     DebugMessage(QStringLiteral("Changed Drive Speed"), 2);
-    if (vtToolbox_) vtToolbox_->InitializeToolBox();
+    if (vtToolbox_ && !StopAsked()) vtToolbox_->InitializeToolBox();
     DebugMessage(QStringLiteral("Initialize Tool box"), 2);
 }
 
@@ -70,21 +71,21 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
     if (st_.ValveTrainStepIndex == info.NumberOfSteps + 1) return;
     if (!ValveTrainOnlyNoDrive) {
         drive_.SetRPM(QString::number(StepRPM(ValveTrain(), st_.ValveTrainStepIndex)));
+        if (StopAsked()) return;
         drive_.ChangeRPM();
         DriveCommanded = true;
         DebugMessage(QStringLiteral("Changed RPM Value"), 2);
         drive_.SetHighPriorityRequest(false);
-        drive_.SetAtReference(false);
-        while (!drive_.AtReference() && !StopRequested && !FormUnloading) WaitUnlessStopped(kReferencePollSeconds);
+        if (!WaitForReference()) return;
         DebugMessage(QStringLiteral("Drive At reference"), 2);
     }
-    if (FormUnloading || StopRequested) return;
+    if (StopAsked()) return;
     CollectValveTrainData(false);
-    if (info.DoVelocity) CollectValveTrainData(true);
+    if (info.DoVelocity && !StopAsked()) CollectValveTrainData(true);
     DebugMessage(QStringLiteral("Collected Data"), 2);
     if (hooks_.ReadDigitalInputs) hooks_.ReadDigitalInputs();
     DebugMessage(QStringLiteral("Read Digital Inputs"), 2);
-    if (vtToolbox_) vtToolbox_->StepReached();
+    if (vtToolbox_ && !StopAsked()) vtToolbox_->StepReached();
     DebugMessage(QStringLiteral("Enabled Tool Box"), 2);
     info.NumberStepsComplete = static_cast<int16_t>(st_.ValveTrainStepIndex);
 }

@@ -1,7 +1,6 @@
 #include "testruns/vttrace.h"
 
 #include "common/olecolor.h"
-#include "common/vbtext.h"
 #include "platform/display/strip.h"
 
 #include <QEvent>
@@ -14,6 +13,8 @@ namespace testruns {
 
 namespace {
 constexpr int kLabelCount = 10;
+// Horizontal grid divisions: one per label step, so the grid lines and the labels stay in step.
+constexpr int kGridDivisions = 10;
 constexpr double kTopValue = 5000;
 constexpr double kZeroAt = 500;
 constexpr double kLiftSpan = 4500;
@@ -58,11 +59,15 @@ void VTTrace::Layout() {
     chart_->setPlotRight(0.99);
     chart_->setPlotTop(0.02);
     chart_->setPlotBottom(0.96);
-    const double ch = vb::RoundHalfEven(chart_->height() * common::TwipsPerPixel - 100.0);
-    const double top9 = 0.02 * ch - 60;
-    const double step = (0.96 * ch - top9) / 10.0;
-    for (int k = 0; k < kLabelCount; ++k)
-        labels_[static_cast<size_t>(k)]->move(common::TwipsToPixels(-15), common::TwipsToPixels(top9 + (9 - k) * step));
+    chart_->setYDivisions(kGridDivisions);
+    // Label k stands on the grid line k + 1 from the bottom (label 9 on the top edge), each line a
+    // tenth of the full scale: 500 units of a lift graph.
+    const QRectF plot = chart_->PlotRect();
+    for (int k = 0; k < kLabelCount; ++k) {
+        QLabel* l = labels_[static_cast<size_t>(k)];
+        const double line = chart_->y() + plot.top() + plot.height() * (kLabelCount - 1 - k) / kGridDivisions;
+        l->move(common::TwipsToPixels(-15), static_cast<int>(std::lround(line - l->height() / 2.0)));
+    }
 }
 
 void VTTrace::SetLabelColours(uint32_t back, uint32_t grid) {
@@ -188,7 +193,7 @@ void VTTrace::DrawValveTrainTraceVelocity(bool baselineTrace, const records::Val
 void VTTrace::FinishDrawing() {
     chart_->setXMin(0);
     chart_->setXMax(720);
-    chart_->setYDivisions(9);
+    chart_->setYDivisions(kGridDivisions);
     chart_->setXDivisions(1);
     chart_->Refresh();
 }

@@ -111,10 +111,16 @@ void ListViewEditor::KeyDown(int key) {
         Commit();
         EditMovedOn = false;
         if (row > 1) MoveTo(row - 1);
+    } else if (key == Qt::Key_Escape) {
+        editor_->hide();
+        SetLock(false);
+        if (list_->isVisible()) list_->setFocus();
     }
     EditMovedOn = false;
     keyHandling_ = false;
 }
+
+void ListViewEditor::Cancel() { KeyDown(Qt::Key_Escape); }
 
 void ListViewEditor::LostFocus() {
     if (keyHandling_ || !IsOpen()) return;
@@ -136,7 +142,8 @@ bool ListViewEditor::eventFilter(QObject* watched, QEvent* e) {
     if (watched == editorObject_) {
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down || key == Qt::Key_Up) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down || key == Qt::Key_Up ||
+                key == Qt::Key_Escape) {
                 KeyDown(key);
                 return true;
             }

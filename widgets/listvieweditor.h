@@ -1,7 +1,7 @@
 #pragma once
 // The in-place list editor of every list page: a text box placed over a cell of a report list.
 // Enter or Down commits and moves to the next row, Up to the previous row, losing the focus commits;
-// there is no cancel. Each move commits exactly once.
+// Esc closes the editor without committing, leaving the row as it was. Each move commits exactly once.
 #include <QLineEdit>
 #include <QObject>
 #include <QPointer>
@@ -31,6 +31,8 @@ public:
     // The editor's keys and focus loss (also reached through its events).
     void KeyDown(int key);
     void LostFocus();
+    // Esc: hides the editor, commits nothing, clears the edit lock and gives the list the focus.
+    void Cancel();
     bool IsOpen() const;
 
     QTreeWidget* List() const { return list_; }

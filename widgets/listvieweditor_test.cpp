@@ -112,6 +112,29 @@ TEST_F(ListViewEditorTest, FocusLossCommitsOnceAndOtherKeysOnlyEdit) {
     EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral("typed"));
 }
 
+TEST_F(ListViewEditorTest, EscCancelsAndKeepsTheRowThenEnterCommitsAgain) {
+    OpenAt(2);
+    locks.clear();
+    edit->setText(QStringLiteral("typed"));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(editor.IsOpen());
+    EXPECT_TRUE(commits.isEmpty());
+    EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral("v2"));
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(1)) << "the row stays chosen";
+    EXPECT_EQ(locks, QList<bool>{false}) << "the bar is free again";
+    // The focus the hidden editor lost commits nothing afterwards either.
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(edit, &out);
+    EXPECT_TRUE(commits.isEmpty());
+
+    OpenAt(2);
+    EXPECT_EQ(edit->text(), QStringLiteral("v2"));
+    edit->setText(QStringLiteral("kept"));
+    Key(Qt::Key_Enter);
+    EXPECT_EQ(commits, QStringList{QStringLiteral("2:kept")});
+    EXPECT_EQ(list.topLevelItem(1)->text(1), QStringLiteral("kept"));
+}
+
 TEST_F(ListViewEditorTest, NothingSelectedOpensNothing) {
     list.setCurrentItem(nullptr);
     list.clearSelection();

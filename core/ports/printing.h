@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace ports {
 
@@ -60,6 +61,12 @@ struct ValveTrainView {
     std::function<void(bool lock)> lockView;       // locks the view while the pages print
 };
 
+// The raw samples of the current valve-train step.
+struct ValveTrainRawData {
+    QString description;        // Description of the valve-train options in force, all 50 characters
+    std::vector<int> samples;   // element d: the step's sample at degree d (0 to EncoderResolution - 1)
+};
+
 class Printing {
 public:
     virtual ~Printing() = default;
@@ -81,6 +88,10 @@ public:
 
     // "Print Setup...": the printer dialog; the printer chosen there serves every later print.
     virtual void PrintSetup() {}
+
+    // The raw samples of a valve-train step, one line per degree, after the printer dialog (nothing
+    // when it is cancelled). No command of the program offers it.
+    virtual void PrintValveTrainRawData(const ValveTrainRawData&) {}
 };
 
 }  // namespace ports

@@ -35,6 +35,11 @@ public:
     virtual void UpdateValveTrainLabels(float, float) {}
     // One tick of the stop sequence (tmrStopDrive).
     virtual void StopDrive() {}
+    // Stop or Esc while a real-time test is paused: it ends as "Abort Test" would (with its save
+    // question). False when no test is paused.
+    virtual bool StopPausedTest() { return false; }
+    // A stop sequence is under way whose stop command the drive has left unconfirmed twice.
+    virtual bool StopUnconfirmed() const { return false; }
     // Tool windows, when loaded.
     virtual QWidget* CycleToolbox() { return nullptr; }
     virtual QWidget* ValveTrainToolbox() { return nullptr; }

@@ -135,6 +135,16 @@ void DrivePage::EditorKey(int key, bool fromList) {
     keyHandling_ = false;
 }
 
+void DrivePage::CancelListEdit() {
+    if (!ListWhole() || keyHandling_ || cmbDriveEdit->isHidden()) return;
+    keyHandling_ = true;  // the focus the list loses as it hides commits nothing
+    cmbDriveEdit->hide();
+    editor_->EditMovedOn = false;
+    shell_.SetEditLock(false);
+    if (picDrive && picDrive->isVisible()) lvDrive->setFocus();
+    keyHandling_ = false;
+}
+
 void DrivePage::ListLostFocus() {
     if (!ListWhole() || cmbDriveEdit->isHidden()) return;
     if (editor_->EditMovedOn) editor_->EditMovedOn = false;

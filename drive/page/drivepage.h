@@ -85,6 +85,8 @@ public:
     // Keys and focus loss of the two editors.
     void EditorKey(int key, bool fromList);
     void ListLostFocus();
+    // Esc in the choice list: it closes, the row keeps its value.
+    void CancelListEdit();
     int16_t EditListIndex() const;
     bool KeyHandling() const { return keyHandling_; }
 

@@ -252,6 +252,43 @@ TEST_F(DrivePageTest, NumberAndChoiceEditedInPlaceAreSavedAndReadBackAlike) {
     EXPECT_EQ(Current(104), 60);
 }
 
+TEST_F(DrivePageTest, EscClosesEitherEditorAndKeepsTheRow) {
+    SelectNode(QStringLiteral("Group 1 Load & Motor"));
+    QLineEdit* txt = page->txtDriveEdit;
+    QComboBox* cmb = page->cmbDriveEdit;
+    const DriveParameters before = CurrentDriveParameters;
+
+    EditRow("105");
+    ASSERT_TRUE(txt->isVisible());
+    shell.editLock = true;
+    txt->setText(QStringLiteral("92.5"));
+    QTest::keyClick(txt, Qt::Key_Escape);
+    EXPECT_TRUE(txt->isHidden());
+    EXPECT_EQ(Value("105"), QStringLiteral("89 A"));
+    EXPECT_EQ(lv->currentItem(), Row("105"));
+    EXPECT_FALSE(shell.editLock);
+
+    EditRow("104");
+    ASSERT_TRUE(cmb->isVisible());
+    shell.editLock = true;
+    cmb->setCurrentIndex(0);
+    QTest::keyClick(cmb, Qt::Key_Escape);
+    EXPECT_TRUE(cmb->isHidden());
+    EXPECT_EQ(Value("104"), QStringLiteral("[60] 60 Hz"));
+    EXPECT_EQ(lv->currentItem(), Row("104"));
+    EXPECT_FALSE(shell.editLock);
+
+    EXPECT_EQ(CurrentDriveParameters, before);
+    EXPECT_FALSE(DriveParamsChanged);
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty());
+
+    // Enter still commits after a cancel.
+    EditRow("105");
+    txt->setText(QStringLiteral("90"));
+    QTest::keyClick(txt, Qt::Key_Return);
+    EXPECT_EQ(Value("105"), QStringLiteral("90 A"));
+}
+
 TEST_F(DrivePageTest, NewAsksAndKeepsTheFileUnlessReplacingIsConfirmed) {
     CurrentDriveParameters.SetByNumber(105, 50);
     Trigger(kSave);

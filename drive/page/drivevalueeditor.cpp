@@ -27,6 +27,10 @@ bool DriveValueEditor::eventFilter(QObject* watched, QEvent* e) {
             page_->EditorKey(key, fromList);
             return true;
         }
+        if (key == Qt::Key_Escape && fromList) {
+            page_->CancelListEdit();
+            return true;
+        }
     } else if (e->type() == QEvent::FocusOut) {
         if (page_->KeyHandling()) return false;
         if (fromList) {

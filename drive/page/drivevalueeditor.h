@@ -1,8 +1,8 @@
 #pragma once
 // The drive page's in-place editor: the program's list editor for the text box, with the page's
 // drop-down list beside it. Enter, Down and Up in either editor go to the page, which commits and
-// opens the editor the next row needs; focus changes made while the page handles a key belong to
-// that key and commit nothing.
+// opens the editor the next row needs; Esc closes either editor and commits nothing. Focus changes
+// made while the page handles a key belong to that key and commit nothing.
 #include "widgets/listvieweditor.h"
 
 #include <QPointer>

@@ -1,5 +1,8 @@
-// Renders each instrument to PNG files under the build folder, so their look can be checked by eye.
+// Renders each instrument to PNG files under the build folder, so their look can be checked by eye,
+// and probes the pixels that show whether each is drawn as set.
+#include "common/olecolor.h"
 #include "platform/display/car.h"
+#include "platform/display/displaytest_util.h"
 #include "platform/display/gtgrouplist.h"
 #include "platform/display/gtprogress.h"
 #include "platform/display/numled.h"
@@ -8,10 +11,12 @@
 #include <QDir>
 #include <QCoreApplication>
 #include <QPainter>
+#include <QSet>
 #include <QToolButton>
 #include <QWidget>
 #include <cmath>
 #include <array>
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -41,6 +46,28 @@ void SaveSheet(const QString& name, const QList<QWidget*>& widgets, int perRow) 
     EXPECT_TRUE(QFileInfo(path).size() > 0);
 }
 
+// The pixels of the image near an OLE colour, and where they lie.
+struct Found {
+    int count = 0;
+    double meanX = 0, meanY = 0;
+    int minX = INT_MAX, maxX = -1, minY = INT_MAX, maxY = -1;
+};
+Found FindNear(const QImage& img, uint32_t ole, int tolerance = 40, QRect area = QRect()) {
+    const QColor want = common::OleToQColor(ole);
+    const QRect r = area.isNull() ? img.rect() : area.intersected(img.rect());
+    Found f;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!displaytest::Near(img.pixelColor(x, y), want, tolerance)) continue;
+            ++f.count;
+            f.meanX += x, f.meanY += y;
+            f.minX = std::min(f.minX, x), f.maxX = std::max(f.maxX, x);
+            f.minY = std::min(f.minY, y), f.maxY = std::max(f.maxY, y);
+        }
+    if (f.count) f.meanX /= f.count, f.meanY /= f.count;
+    return f;
+}
+
 }  // namespace
 
 TEST(Snapshot, CarGaugeFaces) {
@@ -67,6 +94,25 @@ TEST(Snapshot, CarGaugeFaces) {
         gauges << car;
     }
     SaveSheet(QStringLiteral("car.png"), gauges, 3);
+    // Probes: both zones drawn, on the side of the dial their limits put them (rising faces on the
+    // right, falling ones on the left), the danger zone beyond the warning zone; the selection mark
+    // only round the marked gauge.
+    for (int type = 0; type < Car::kGaugeTypes; ++type) {
+        const QImage img = displaytest::Render(*gauges[type]);
+        const Found warning = FindNear(img, 0x00D7FF, 50);
+        const Found danger = FindNear(img, 0x0000E0, 50);
+        ASSERT_GT(warning.count, 40) << type;
+        ASSERT_GT(danger.count, 40) << type;
+        const double middle = img.width() / 2.0;
+        if (type < 3) {
+            EXPECT_GT(warning.meanX, middle) << type;
+        } else {
+            EXPECT_LT(warning.meanX, middle) << type;
+        }
+        EXPECT_GT(danger.meanY, warning.meanY) << type;  // 90 lies below 70, 20 below 40
+        const QColor background = img.pixelColor(2, img.height() / 2);
+        EXPECT_EQ(!displaytest::Near(img.pixelColor(img.width() / 2, 1), background, 20), type == 4) << type;
+    }
     qDeleteAll(gauges);
 }
 
@@ -88,6 +134,16 @@ TEST(Snapshot, NumericReadouts) {
         leds << led;
     }
     SaveSheet(QStringLiteral("numled.png"), leds, 3);
+    // Probes: the background fills the corners; lit segments in the digit colour, more of them for
+    // "1234" than for the four dashes that a value too large shows.
+    std::vector<int> lit;
+    for (size_t i = 0; i < std::size(looks); ++i) {
+        const QImage img = displaytest::Render(*leds[static_cast<qsizetype>(i)]);
+        EXPECT_TRUE(displaytest::Near(img.pixelColor(1, 1), common::OleToQColor(looks[i].back), 12)) << i;
+        lit.push_back(FindNear(img, looks[i].on, 30).count);
+        EXPECT_GT(lit.back(), 60) << i;
+    }
+    EXPECT_GT(lit[0], lit[3] * 2);  // "1234" against the four dashes of a value too large
     qDeleteAll(leds);
 }
 
@@ -105,6 +161,27 @@ TEST(Snapshot, ProgressBars) {
             bars << bar;
         }
     SaveSheet(QStringLiteral("gtprogress.png"), bars, 3);
+    // Probes: the flood runs from the left (horizontal) or the bottom (vertical) to the value's share
+    // of the bar, and no further.
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        auto* bar = static_cast<GTProgress*>(bars[i]);
+        const QImage img = displaytest::Render(*bar);
+        const bool vertical = bar->Orientation() == 1;
+        // A strip along the bar away from the caption: the lowest fifth of a horizontal bar, the
+        // middle of a vertical one.
+        const QRect strip = vertical ? QRect(img.width() / 2 - 2, 0, 5, img.height())
+                                     : QRect(0, img.height() * 3 / 4, img.width(), 3);
+        const Found flood = FindNear(img, bar->FloodColor(), 80, strip);
+        ASSERT_GT(flood.count, 10) << i;
+        const double share = bar->Value() / 100.0;
+        if (vertical) {
+            EXPECT_NEAR(1.0 - static_cast<double>(flood.minY) / img.height(), share, 0.06) << i;
+            EXPECT_GT(flood.maxY, img.height() * 0.9) << i;
+        } else {
+            EXPECT_NEAR(static_cast<double>(flood.maxX) / img.width(), share, 0.06) << i;
+            EXPECT_LT(flood.minX, img.width() * 0.1) << i;
+        }
+    }
     qDeleteAll(bars);
 }
 
@@ -151,6 +228,22 @@ TEST(Snapshot, StripCharts) {
         charts << s;
     }
     SaveSheet(QStringLiteral("strip.png"), charts, 1);
+    // Probes: every trace drawn in its colour inside the plot, which keeps its own colour where no
+    // trace runs (the top tenth of the scale), and the caption in its colour above the plot.
+    for (qsizetype look = 0; look < charts.size(); ++look) {
+        auto* s = static_cast<Strip*>(charts[look]);
+        const QImage img = displaytest::Render(*s);
+        const QRect plot = s->PlotRect().toRect();
+        for (int ch = 0; ch < s->NumChannels(); ++ch) {
+            s->setChannel(ch);
+            const Found trace = FindNear(img, s->ChannelColor(), 50, plot);
+            EXPECT_GT(trace.count, 60) << look << " channel " << ch;
+            EXPECT_GT(trace.maxX - trace.minX, plot.width() * 9 / 10) << look << " channel " << ch;
+        }
+        const QPoint clear(plot.left() + plot.width() * 2 / 5, plot.top() + plot.height() / 25);
+        EXPECT_TRUE(displaytest::Near(img.pixelColor(clear), common::OleToQColor(s->PlotColor()), 12)) << look;
+        EXPECT_GT(FindNear(img, s->CaptionColor(), 50, QRect(0, 0, img.width(), plot.top())).count, 10) << look;
+    }
     qDeleteAll(charts);
 }
 
@@ -169,4 +262,17 @@ TEST(Snapshot, NavigationBar) {
     buttons.at(3)->setAttribute(Qt::WA_UnderMouse, true);  // "Pause" hovered
     QList<QWidget*> sheet{&bar};
     SaveSheet(QStringLiteral("gtgrouplist.png"), sheet, 1);
+    // Probes: every button shows its picture (many colours), and the hovered one looks unlike the
+    // same button not hovered.
+    const auto colours = [](const QImage& img) {
+        QSet<QRgb> seen;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) seen.insert(img.pixel(x, y));
+        return seen.size();
+    };
+    ASSERT_EQ(buttons.size(), 6);
+    for (QToolButton* b : buttons) EXPECT_GT(colours(displaytest::Render(*b)), 8) << b->text().toStdString();
+    const QImage hovered = displaytest::Render(*buttons.at(3));
+    buttons.at(3)->setAttribute(Qt::WA_UnderMouse, false);
+    EXPECT_NE(hovered, displaytest::Render(*buttons.at(3)));
 }

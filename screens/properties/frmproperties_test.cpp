@@ -169,7 +169,9 @@ TEST(PreviewSlider, BestChangeSizes) {
         int32_t max;
         int32_t small, large;
     };
-    for (const Case& c : {Case{100, 10, 20}, Case{1000, 100, 200}, Case{15, 10, 10}, Case{8, 1, 5}, Case{20000, 2000, 4000}}) {
+    // The quotient is compared unrounded, so a maximum just past a round figure takes the next step.
+    for (const Case& c : {Case{100, 10, 20}, Case{1000, 100, 200}, Case{15, 10, 10}, Case{8, 1, 5}, Case{20000, 2000, 4000},
+                          Case{104, 20, 30}, Case{1050, 110, 210}, Case{1150, 120, 230}}) {
         const ChangeSizes s = BestChangeSizes(c.max);
         EXPECT_EQ(s.small, c.small) << c.max;
         EXPECT_EQ(s.large, c.large) << c.max;

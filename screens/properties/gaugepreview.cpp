@@ -178,13 +178,7 @@ void GaugePage::ChooseGaugeStyle() {
     frmCarGauges chooser(frame_.DialogWidget());
     const int entry = chooser.Pick();
     if (entry < 0 || entry > 5) return;
-    struct Entry {
-        int style;
-        bool warning, danger;
-    };
-    static const Entry kEntries[6] = {{0, true, true}, {3, false, true}, {0, false, true},
-                                      {0, false, false}, {3, true, true}, {0, true, true}};
-    const Entry& e = kEntries[entry];
+    const GaugeSample& e = kGaugeSamples[static_cast<size_t>(entry)];
     Car1->setGaugeType(e.style);
     Car1->setShowWarning(e.warning);
     Car1->setShowDanger(e.danger);

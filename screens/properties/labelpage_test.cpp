@@ -1,19 +1,28 @@
+#include "screens/properties/controlpage.h"
 #include "screens/properties/gaugepage.h"
 #include "screens/properties/labelpage.h"
 #include "screens/properties/pagekit.h"
 #include "screens/properties/propertiestest_util.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "screens/properties/rpmgraphpage.h"
 #include "screens/properties/stripchartpage.h"
 
+#include "common/olecolor.h"
+#include "controls/plotvane/graph.h"
 #include "platform/display/car.h"
+#include "platform/display/gtprogress.h"
+#include "platform/display/numled.h"
+#include "platform/display/strip.h"
 
 #include <QDir>
+#include <climits>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTabBar>
 
 using namespace screens::properties;
@@ -66,7 +75,38 @@ TEST(LabelPage, LoadsEditsAndApplies) {
 }
 
 namespace {
-// The dialog on each of its tabs, side by side, saved under the snapshot folder.
+// The pixels of a widget as drawn.
+QImage Drawn(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+int Colours(const QImage& img) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) seen.insert(img.pixel(x, y));
+    return static_cast<int>(seen.size());
+}
+
+// Pixels near the colour; the columns they span (first, last).
+struct Near {
+    int count = 0, first = INT_MAX, last = -1;
+};
+Near Find(const QImage& img, const QColor& want, int tolerance, QRect area = QRect()) {
+    const QRect r = area.isNull() ? img.rect() : area.intersected(img.rect());
+    Near n;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - want.red()) > tolerance || std::abs(c.green() - want.green()) > tolerance ||
+                std::abs(c.blue() - want.blue()) > tolerance)
+                continue;
+            ++n.count;
+            n.first = std::min(n.first, x);
+            n.last = std::max(n.last, x);
+        }
+    return n;
+}
+
+// The dialog on each of its tabs, side by side, saved under the snapshot folder. Each tab shows its own
+// panel: no two shots are alike.
 void SaveTabs(frmProperties& d, const QString& name) {
     d.show();
     QList<QImage> shots;
@@ -74,6 +114,9 @@ void SaveTabs(frmProperties& d, const QString& name) {
         d.tabsProperties->setCurrentIndex(tab);
         shots << d.grab().toImage();
     }
+    EXPECT_NE(shots[0], shots[1]) << name.toStdString();
+    EXPECT_NE(shots[1], shots[2]) << name.toStdString();
+    EXPECT_NE(shots[0], shots[2]) << name.toStdString();
     QImage sheet(shots[0].width() * 3 + 40, shots[0].height() + 20, QImage::Format_RGB32);
     sheet.fill(QColor(200, 200, 200));
     QPainter painter(&sheet);
@@ -97,6 +140,12 @@ TEST(PropertiesSnapshot, GaugePageWithItsPreview) {
     d->PreviewValueSlider()->setValue(85);
     EXPECT_EQ(p->Car1->Value(), 85);
     SaveTabs(*d, QStringLiteral("gauge_properties"));
+    // The preview gauge is drawn with its dial and zones: without the zones it looks otherwise.
+    const QImage gauge = Drawn(*p->Car1);
+    EXPECT_GT(Colours(gauge), 60);
+    p->Car1->setShowWarning(false);
+    p->Car1->setShowDanger(false);
+    EXPECT_NE(Drawn(*p->Car1), gauge);
     d->btnCancel->click();
 }
 
@@ -109,5 +158,40 @@ TEST(PropertiesSnapshot, EveryOtherPage) {
         if (auto* strip = d->PageAs<StripChartPage>())
             for (int t = 0; t < 200; ++t) strip->StripTick();
         SaveTabs(*d, QString::fromLatin1(kind).remove(QLatin1Char(' ')).toLower() + QStringLiteral("_properties"));
+        // The preview shows the value of the slider, half its range, as the kind draws it.
+        SCOPED_TRACE(kind);
+        if (auto* g = d->PageAs<GaugePage>()) {
+            if (g->LCD->isVisible()) {
+                EXPECT_GT(Find(Drawn(*g->LCD), common::OleToQColor(g->LCD->OnColor()), 40).count, 50);  // lit segments
+            } else if (g->Prog->isVisible()) {
+                // The flood runs along the bar to half its length.
+                const QImage bar = Drawn(*g->Prog);
+                const Near flood = Find(bar, common::OleToQColor(g->Prog->FloodColor()), 80,
+                                        QRect(0, bar.height() * 3 / 4, bar.width(), 3));
+                ASSERT_GT(flood.count, 0);
+                EXPECT_LT(flood.first, bar.width() / 10);
+                EXPECT_NEAR(static_cast<double>(flood.last) / bar.width(), 0.5, 0.08);
+            } else {
+                ASSERT_TRUE(g->lblText->isVisible());
+                EXPECT_EQ(g->lblText->text(), QString::number(d->PreviewValueSlider()->value()));
+                EXPECT_GT(Colours(Drawn(*g->lblText)), 2);  // the digits drawn
+            }
+        } else if (auto* l = d->PageAs<LabelPage>()) {
+            EXPECT_GT(Find(Drawn(*l->Label), common::OleToQColor(l->Label->property("ForeColor").toUInt()), 60).count, 10);
+        } else if (auto* c = d->PageAs<ControlPage>()) {
+            EXPECT_GT(Colours(Drawn(*c->imgControl)), 4);  // the light's or button's picture
+        } else if (auto* r = d->PageAs<RPMGraphPage>()) {
+            // The plot of the steps in the data colour, then in the colour of the steps not yet reached.
+            const QImage graph = Drawn(*r->graph);
+            EXPECT_GT(Find(graph, QColor(255, 0, 0), 60).count, 20);
+            EXPECT_GT(Find(graph, QColor(0, 0, 0), 20).count, graph.width() * graph.height() / 2);  // the black back
+        } else if (auto* strip = d->PageAs<StripChartPage>()) {
+            // The track's picture behind the plot, and the caption in the colour of its data set.
+            display::Strip& chart = *strip->StripChart();
+            const QImage img = Drawn(chart);
+            const QRect plot = chart.PlotRect().toRect();
+            EXPECT_GT(Colours(img.copy(plot)), 30);
+            EXPECT_GT(Find(img, common::OleToQColor(chart.CaptionColor()), 60, QRect(0, 0, img.width(), plot.top())).count, 10);
+        }
     }
 }

@@ -8,7 +8,8 @@ namespace screens::properties {
 namespace {
 int Whole(double v) { return static_cast<int>(vb::RoundHalfEven(v)); }
 
-// The least multiple of 10 that brings maxValue / step to at most limit.
+// The least multiple of 10 that brings maxValue / step to at most limit. The quotient is compared as it
+// stands: rounding it first would turn 1000 into 100 / 190 and 20000 into 1910 / 3640.
 int32_t LeastStep(int32_t maxValue, int limit) {
     int32_t step = 10;
     while (static_cast<double>(maxValue) / step > limit) step += 10;

@@ -115,12 +115,9 @@ void StripChartPage::StripTick() {
 void StripChartPage::ApplyLive(const ControlInfo& r, const LiveItem& live) {
     auto* frame = qobject_cast<StripChartFrame*>(live.element);
     if (!frame) return;
-    // The live chart set up from the record as the screen builds it, then one point per channel at the
-    // cycle's last step.
+    // The live chart set up from the record as the screen builds it (one point per channel at the
+    // cycle's last step).
     frame->Setup(r, frame_.Env());
-    display::Strip& chart = *frame->Chart();
-    const int steps = frame_.Env().numberOfSteps;
-    for (int c = 0; c < chart.NumChannels(); ++c) chart.AddPoint(c, steps, 0);
 }
 
 }  // namespace screens::properties
