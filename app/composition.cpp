@@ -53,8 +53,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
     core::Shell& shell = window;
     drive::DriveLink& driveLink = Make<drive::DriveControlLink>(*window.Ui().Drive);
     SignalScan& scan = window.SignalScanner();
-    auto& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
-    window.Use(static_cast<ports::Printing&>(printing));
+    ports::Printing& printing = Make<reports::PrintingService>(print::ThePrinter(), dialogs::AppTitle());
+    window.Use(printing);
     // The cycle test as the screens read it, bound to the test runs once they are made.
     auto& cycleTest = Make<CycleTestPort>(window.Ports());
 
@@ -89,10 +89,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
     // ---- Test screens (screens/) ---------------------------------------------------------------
     {
         auto& screens = Make<screens::TestScreen>(shell, window.Ui().picScreenConfiguration, window.Ui().picCycle, scan,
-                                                  driveLink, cycleTest);
+                                                  driveLink, cycleTest, printing);
         window.Use(static_cast<ports::TestScreens&>(screens));
-        QObject::connect(&screens, &screens::TestScreen::printSetupRequested, &screens,
-                         [&printing] { printing.PrintSetup(); });
         screens::properties::ConnectPropertiesDialog(screens, window.Window());
     }
     // ---- Check info (checkinfo/) ---------------------------------------------------------------

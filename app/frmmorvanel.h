@@ -79,6 +79,8 @@ struct frmMorvanelFields {
     bool DatabaseInfoShown = false;
     bool DynamicDurationShown = false;
     bool LoadCompleted = false;  // Form_Load ran to its end
+    bool ViewingDatabase = false;  // the Database page is shown
+    int16_t MaxControls = 0;       // the most items a screen holds
 };
 
 class frmMorvanel : public QMainWindow, public core::Shell, public core::ToolWindowHost, private frmMorvanelParts, private frmMorvanelFields {

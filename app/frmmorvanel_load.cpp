@@ -161,7 +161,7 @@ void frmMorvanel::Form_Load() {
         {QString(), [this] { ports_.screens->SetupDesignScreen(); }, QStringLiteral("SetupDesignScreen")},
         {QString(),
          [this] {
-             Form.MaxControls = 400;
+             MaxControls = 400;
              NextConfigPage = 0;
              const QString logo = common::ResolvePath(AppPath, QStringLiteral("\\Images\\MorvanelStripChart.bmp"));
              QPixmap pm(logo);

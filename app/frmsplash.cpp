@@ -1,5 +1,6 @@
 #include "app/frmsplash.h"
 
+#include "app/startup.h"
 #include "core/basmorvanel.h"
 #include "common/aboutdialog.h"
 #include "common/olecolor.h"

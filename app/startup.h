@@ -30,4 +30,9 @@ void WatchShutdownSignals(std::function<void(int)> onSignal);
 // Closes the splash window early (before a critical message box at start-up).
 void UnloadSplash();
 
+// The start-up's switches, set from the command line: started from a development environment, and
+// whether the splash shows (never in development).
+inline bool InDevelopmentMode = false;
+inline bool ShowSplash = true;
+
 }  // namespace basMorvanel

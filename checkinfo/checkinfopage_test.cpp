@@ -3,7 +3,7 @@
 #include "common/testing.h"
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
-#include "core/shell.h"
+#include "core/neighbours_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "widgets/listvieweditor.h"
 
@@ -25,32 +25,10 @@ using R = ports::CheckInfo::Record;
 
 namespace {
 
-struct FakeShell : core::Shell {
-    bool editLock = false;
-    int exits = 0;
-    void ArmStop() override {}
-    void StartStopSequence() override {}
-    void SetTestLock(bool) override {}
-    void SetEditLock(bool on) override { editLock = on; }
-    void StartTimer(core::ShellTimer) override {}
-    void StopTimer(core::ShellTimer) override {}
-    bool TimerActive(core::ShellTimer) const override { return false; }
-    void SetTimerHandler(core::ShellTimer, std::function<void()>) override {}
-    QString Caption() const override { return {}; }
-    void SetCaption(const QString&) override {}
-    QString CurrentPage() const override { return {}; }
-    QWidget* PageHost(const QString&) const override { return nullptr; }
-    QWidget* Window() override { return nullptr; }
-    CErrHandler* ErrorHandler() override { return nullptr; }
-    void FormKeyHandler(int, int) override {}
-    void UnloadSplash() override {}
-    void Exit() override { ++exits; }
-};
-
 // The page in a window of its own, with the configuration files in a temporary data folder.
 struct PageFixture {
     QTemporaryDir dir;
-    FakeShell shell;
+    core::FakeShell shell;
     QWidget host;
     QTreeWidget* tree = new QTreeWidget(&host);
     bool valveTrain = false;

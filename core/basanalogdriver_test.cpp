@@ -107,7 +107,7 @@ protected:
     common::ScopedClock scoped{clock};
     dialogs::ScopedScriptedDialogs boxes;
     int stopSequences = 0;
-    core::CountingShell shell;
+    core::FakeShell shell;
     core::OptionsInForce runs;
     int& splashUnloads = shell.splashUnloads;
     int16_t& cycleType = runs.cycleType;

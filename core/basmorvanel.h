@@ -9,11 +9,9 @@
 
 namespace basMorvanel {
 
-// Start-up.
+// Start-up: what every module reads (the start-up's own switches live in app/startup.h).
 struct StartupState {
     QString AppPath;  // the data folder, normally the program's folder
-    bool InDevelopmentMode = false;
-    bool ShowSplash = true;
     int16_t DebugLevel = 0;  // 0 off, 1 to 5 one level, 50 every level
 };
 
@@ -36,7 +34,6 @@ struct TestFlags {
 // Flags the pages share.
 struct PageFlags {
     float TravelScaleThreshold = 0;
-    bool ViewingDatabase = false;
     bool VTdbFileOpen = false;
     int32_t DatabaseItemIndex = -1;
     int16_t LastNodeIndex = 0;
@@ -58,7 +55,6 @@ struct FormFields {
     QVector<float> StepTimes;  // dwell times of the speed steps, 0..NumToAvgForDwellBetweenRPMs
     int16_t CurrentCycle = 0;
     int16_t CurrentStep = 0;
-    int16_t MaxControls = 0;
     int16_t ControlCount = 0;
     int16_t VTdbZoomPercent = 0;
 };
@@ -75,8 +71,6 @@ void ResetRunState();
 
 // The fields under their own names.
 inline QString& AppPath = Startup.AppPath;
-inline bool& InDevelopmentMode = Startup.InDevelopmentMode;
-inline bool& ShowSplash = Startup.ShowSplash;
 inline int16_t& DebugLevel = Startup.DebugLevel;
 
 inline bool& TestStopped = Test.TestStopped;
@@ -93,7 +87,6 @@ inline bool& StopCommandSent = Test.StopCommandSent;
 inline bool& ClearToolBoxOnStop = Test.ClearToolBoxOnStop;
 
 inline float& TravelScaleThreshold = Pages.TravelScaleThreshold;
-inline bool& ViewingDatabase = Pages.ViewingDatabase;
 inline bool& VTdbFileOpen = Pages.VTdbFileOpen;
 inline int32_t& DatabaseItemIndex = Pages.DatabaseItemIndex;
 inline int16_t& LastNodeIndex = Pages.LastNodeIndex;

@@ -1,32 +1,36 @@
 #pragma once
-// The neighbours of core's modules for their tests: a shell that does nothing but count the splash
-// closings (no pages, timers or window), and test runs that give set options in force.
+// Neighbours for the tests of the modules and pages: a shell without pages, timers or window that
+// keeps what it is told (edit lock, splash closings, exits), and test runs that give set options in
+// force.
 #include "core/ports/testruns.h"
 #include "core/shell.h"
 
 namespace core {
 
-class CountingShell : public Shell {
+class FakeShell : public Shell {
 public:
     void ArmStop() override {}
     void StartStopSequence() override {}
     void SetTestLock(bool) override {}
-    void SetEditLock(bool) override {}
+    void SetEditLock(bool on) override { editLock = on; }
     void StartTimer(ShellTimer) override {}
     void StopTimer(ShellTimer) override {}
     bool TimerActive(ShellTimer) const override { return false; }
     void SetTimerHandler(ShellTimer, std::function<void()>) override {}
     QString Caption() const override { return {}; }
     void SetCaption(const QString&) override {}
-    QString CurrentPage() const override { return {}; }
+    QString CurrentPage() const override { return page; }
     QWidget* PageHost(const QString&) const override { return nullptr; }
     QWidget* Window() override { return nullptr; }
     CErrHandler* ErrorHandler() override { return nullptr; }
     void FormKeyHandler(int, int) override {}
     void UnloadSplash() override { ++splashUnloads; }
-    void Exit() override {}
+    void Exit() override { ++exits; }
 
+    QString page;  // the page shown
+    bool editLock = false;
     int splashUnloads = 0;
+    int exits = 0;
 };
 
 class OptionsInForce : public ports::TestRuns {

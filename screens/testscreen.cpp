@@ -12,6 +12,7 @@
 #include "core/cerrhandler.h"
 #include "core/ports/cycletest.h"
 #include "core/ports/drivelink.h"
+#include "core/ports/printing.h"
 #include "core/defaults.h"
 #include "core/frmsplashmessage.h"
 #include "core/registryinfo.h"
@@ -113,8 +114,9 @@ private:
 };
 
 TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycleSurface, SignalScan& scan,
-                       const drive::DriveLink& drive, const ports::CycleTest& cycleTest, QObject* parent)
-    : QObject(parent), shell_(shell), scan_(scan), drive_(drive), cycleTest_(cycleTest) {
+                       const drive::DriveLink& drive, const ports::CycleTest& cycleTest, ports::Printing& printing,
+                       QObject* parent)
+    : QObject(parent), shell_(shell), scan_(scan), drive_(drive), cycleTest_(cycleTest), printing_(printing) {
     items_ = std::make_unique<ScreenItems>(state_, designSurface, cycleSurface);
     commands_ = std::make_unique<ScreenCommands>(state_, *items_);
     host_ = std::make_unique<Host>(scan_, drive_, cycleTest_);
@@ -129,7 +131,7 @@ TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycl
     };
     items_->SetLog(log);
     commands_->SetLog(log);
-    // A message while the program starts shows once the splash is gone (the one the board's start-up uses).
+    // A message while the program starts shows once the splash is gone.
     commands_->SetBeforeMessage([this] { shell_.UnloadSplash(); });
     shell_.SetTimerHandler(core::ShellTimer::Flash, [this] { live_->FlashTick(); });
     adder_ = std::make_unique<ItemAdder>(state_, *items_, paste_);
@@ -230,7 +232,7 @@ void TestScreen::FileCommand(int index) {
     case 3: commands_->SaveScreen(); break;
     case 4: commands_->SaveScreenAs(); break;
     case 7:
-        emit printSetupRequested();
+        printing_.PrintSetup();
         break;
     case 11:
         commands_->CheckForChangesToScreen(basMorvanel::Exiting);

@@ -24,6 +24,7 @@ class DriveLink;
 }
 namespace ports {
 class CycleTest;
+class Printing;
 }
 
 namespace screens {
@@ -34,9 +35,10 @@ class TestScreen : public QObject, public ports::TestScreens {
     Q_OBJECT
 public:
     // The screens read the drive's stop request, connection and speed reference over drive, and the
-    // cycle options and the running test's position over cycleTest.
+    // cycle options and the running test's position over cycleTest; "Print Set&up..." goes to printing.
     TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycleSurface, SignalScan& scan,
-               const drive::DriveLink& drive, const ports::CycleTest& cycleTest, QObject* parent = nullptr);
+               const drive::DriveLink& drive, const ports::CycleTest& cycleTest, ports::Printing& printing,
+               QObject* parent = nullptr);
     ~TestScreen() override;
 
     // ports::TestScreens
@@ -71,10 +73,6 @@ public:
     // The environment refreshed from the program's state (data folder, palette, cycle options).
     void RefreshEnv();
 
-signals:
-    // "Print Set&up..." of the screen menu: the program's printer set-up, whose choice serves later prints.
-    void printSetupRequested();
-
 private:
     class Host;
     class Progress;
@@ -83,6 +81,7 @@ private:
     SignalScan& scan_;
     const drive::DriveLink& drive_;
     const ports::CycleTest& cycleTest_;
+    ports::Printing& printing_;
     ScreenState state_;
     std::unique_ptr<ScreenItems> items_;
     std::unique_ptr<ScreenCommands> commands_;

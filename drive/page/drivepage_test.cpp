@@ -5,7 +5,7 @@
 #include "core/basmorvanel.h"
 #include "core/ports/printing.h"
 #include "core/registryinfo.h"
-#include "core/shell.h"
+#include "core/neighbours_testing.h"
 #include "controls/cordalis/cordalis.h"
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
@@ -33,28 +33,6 @@ using drivepage::DrivePage;
 
 namespace {
 
-class FakeShell : public core::Shell {
-public:
-    void ArmStop() override {}
-    void StartStopSequence() override {}
-    void SetTestLock(bool) override {}
-    void SetEditLock(bool on) override { editLock = on; }
-    void StartTimer(core::ShellTimer) override {}
-    void StopTimer(core::ShellTimer) override {}
-    bool TimerActive(core::ShellTimer) const override { return false; }
-    void SetTimerHandler(core::ShellTimer, std::function<void()>) override {}
-    QString Caption() const override { return QString(); }
-    void SetCaption(const QString&) override {}
-    QString CurrentPage() const override { return QStringLiteral("Drive"); }
-    QWidget* PageHost(const QString&) const override { return nullptr; }
-    QWidget* Window() override { return nullptr; }
-    CErrHandler* ErrorHandler() override { return nullptr; }
-    void FormKeyHandler(int, int) override {}
-    void UnloadSplash() override {}
-    void Exit() override {}
-    bool editLock = false;
-};
-
 class RecordingPrinting : public ports::Printing {
 public:
     void PrintParameters(const ports::ListRows& r, const QString& selected, const QStringList& n) override {
@@ -74,6 +52,7 @@ class DrivePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        shell.page = QStringLiteral("Drive");
         AppPath = dir.path();
         QDir(dir.path()).mkpath(QStringLiteral("Configurations"));
         DriveParametersFile = dir.filePath(QStringLiteral("Configurations/DriveParametersInfo.dat"));
@@ -148,7 +127,7 @@ protected:
     Cordalis ini;
     dialogs::ScopedScriptedDialogs boxes;
     drive::FakeDriveLink link;
-    FakeShell shell;
+    core::FakeShell shell;
     RecordingPrinting printing;
     int menusShown = 0;
     QWidget window;
