@@ -348,14 +348,13 @@ bool SettingsPage::SaveRegistryInfo() {
         ini_ = ownIni_;
     }
     SavedRegistryInfo = EditRegistryInfo;
-    const bool written = WriteMorvanelRegistryFile(*ini_, RegFileName);
+    QString error;
+    const bool written = WriteMorvanelRegistryFile(*ini_, RegFileName, &error);
     // The file keeps the text as typed; the program works within the ranges.
     ClampWorkingValues();
     if (!written) {
         // The values stay in force for this run; the page keeps them as unsaved.
-        dialogs::MsgBox(QStringLiteral("The settings could not be saved to\r\n%1\r\n"
-                                       "The file or its folder may be read-only.")
-                            .arg(QDir::toNativeSeparators(RegFileName)),
+        dialogs::MsgBox(QStringLiteral("The settings could not be saved.\r\n") + error,
                         dialogs::vbOKOnly + dialogs::vbCritical, AppTitle);
         return false;
     }

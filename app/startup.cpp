@@ -6,11 +6,14 @@
 #include "core/defaults.h"
 #include "app/frmsplash.h"
 #include "app/frmmorvanel.h"
+#include "common/atomicwrite.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/registry/registrystore.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -113,6 +116,8 @@ int Main(const QString& commandLine) {
     QLockFile instance(AppPath + QStringLiteral("/.morvanel.lock"));
     int lockExit = 0;
     if (!CheckSingleInstance(instance, AppPath, lockExit)) return lockExit;
+    // Working copies that saves killed half-way left in the data folders.
+    common::RemoveStaleWorkingCopiesUnder({AppPath, QFileInfo(registry::Store::DefaultPath()).absolutePath()});
 
     // SIGTERM is the end of the user's session: the run-once entry, then the normal unload. SIGINT
     // (Ctrl+C) closes the window as its close box does. A signal that comes before the main window

@@ -1,11 +1,16 @@
 #include "common/atomicwrite.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +20,46 @@ namespace common {
 namespace {
 
 constexpr int kSuffixLength = 6;
+
+// When this program started (the library is loaded at its start); copies older than it are stale.
+const QDateTime kProgramStart = QDateTime::currentDateTimeUtc();
+
+bool IsSuffixChar(QChar ch) {
+    const ushort c = ch.unicode();
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A working copy's name taken apart: the target's name and the writer's process id (0 for the
+// older form without one). False when the name is no working copy's.
+bool SplitWorkingCopyName(const QString& fileName, QString* target, qint64* pid) {
+    const qsizetype suffixDot = fileName.size() - kSuffixLength - 1;
+    if (suffixDot < 2 || !fileName.startsWith(QLatin1Char('.')) || fileName[suffixDot] != QLatin1Char('.')) return false;
+    for (qsizetype i = suffixDot + 1; i < fileName.size(); ++i)
+        if (!IsSuffixChar(fileName[i])) return false;
+    const QString head = fileName.mid(1, suffixDot - 1);  // name, or name + "." + process id
+    const qsizetype pidDot = head.lastIndexOf(QLatin1Char('.'));
+    bool isPid = false;
+    const qint64 n = pidDot > 0 ? head.mid(pidDot + 1).toLongLong(&isPid) : 0;
+    isPid = isPid && n > 0 && head.mid(pidDot + 1) == QString::number(n);
+    *target = isPid ? head.left(pidDot) : head;
+    *pid = isPid ? n : 0;
+    return !target->isEmpty();
+}
+
+// The folders this run has swept, so each is swept at its first write only.
+QMutex gSweptMutex;
+QSet<QString> gSwept;
+
+void SweepFolderOnce(const QString& folder) {
+    {
+        QMutexLocker lock(&gSweptMutex);
+        if (gSwept.contains(folder)) return;
+        gSwept.insert(folder);
+    }
+    QDir dir(folder);
+    for (const QString& entry : dir.entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System))
+        if (IsStaleWorkingCopy(dir.filePath(entry))) dir.remove(entry);
+}
 
 QString RandomSuffix() {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -53,14 +98,20 @@ void SyncFolder(const QByteArray& folder) {
 }  // namespace
 
 bool IsWorkingCopyName(const QString& fileName, const QString& targetName) {
-    const QString head = QLatin1Char('.') + targetName + QLatin1Char('.');
-    if (targetName.isEmpty() || fileName.size() != head.size() + kSuffixLength || !fileName.startsWith(head))
-        return false;
-    for (qsizetype i = head.size(); i < fileName.size(); ++i) {
-        const ushort c = fileName[i].unicode();
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-    }
-    return true;
+    QString target;
+    qint64 pid = 0;
+    if (targetName.isEmpty() || !SplitWorkingCopyName(fileName, &target, &pid)) return false;
+    // ".a.1.Xyz123" is also the older form's copy of "a.1".
+    return target == targetName || (pid > 0 && target + QLatin1Char('.') + QString::number(pid) == targetName);
+}
+
+bool IsStaleWorkingCopy(const QString& filePath) {
+    const QFileInfo info(filePath);
+    QString target;
+    qint64 pid = 0;
+    if (!info.isFile() || info.isSymLink() || !SplitWorkingCopyName(info.fileName(), &target, &pid)) return false;
+    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return true;
+    return pid != ::getpid() && info.lastModified().toUTC() < kProgramStart;
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
@@ -84,10 +135,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
             return fail(qt_error_string(EACCES));
     }
 
+    SweepFolderOnce(info.absolutePath());
     QByteArray copy;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        copy = folder + '/' + QFile::encodeName(QLatin1Char('.') + info.fileName() + QLatin1Char('.') + RandomSuffix());
+        copy = folder + '/' + QFile::encodeName(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
+                                                QString::number(::getpid()) + QLatin1Char('.') + RandomSuffix());
         fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) return fail(qt_error_string(errno));
     }
@@ -121,7 +174,22 @@ int RemoveStaleWorkingCopies(const QString& path) {
     const QStringList candidates = folder.entryList({QLatin1Char('.') + name + QStringLiteral(".*")},
                                                     QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : candidates)
-        if (IsWorkingCopyName(entry, name) && folder.remove(entry)) ++removed;
+        if (IsWorkingCopyName(entry, name) && IsStaleWorkingCopy(folder.filePath(entry)) && folder.remove(entry))
+            ++removed;
+    return removed;
+}
+
+int RemoveStaleWorkingCopiesUnder(const QStringList& folders) {
+    int removed = 0;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty()) continue;
+        QDirIterator it(folder, {QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (IsStaleWorkingCopy(file) && QFile::remove(file)) ++removed;
+        }
+    }
     return removed;
 }
 

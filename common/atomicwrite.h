@@ -5,6 +5,7 @@
 // was, and is reported. An existing file without write permission is never replaced.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace common {
 
@@ -14,12 +15,21 @@ namespace common {
 // path and the system's reason when the file could not be replaced.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// The name pattern of a working copy of path: "." + file name + "." + six characters, in its folder.
+// The name of a working copy of a file named targetName: "." + name + "." + the writer's process id +
+// "." + six letters or digits, in the file's folder. Copies that earlier builds made have no process
+// id (". + name + "." + six characters) and are recognised too.
 bool IsWorkingCopyName(const QString& fileName, const QString& targetName);
 
-// Removes working copies of path that an interrupted write left behind (the process was killed
-// between creating the copy and renaming it). Call at start-up, before anything writes the file.
-// Returns the number of copies removed.
+// A working copy an interrupted write left behind (its writer was killed between creating and
+// renaming it): a file with a working copy's name that is older than the running program, or whose
+// writer (the process id in its name) is gone. A copy a running writer is filling is never stale.
+bool IsStaleWorkingCopy(const QString& filePath);
+
+// Removes the stale working copies of path; returns how many.
 int RemoveStaleWorkingCopies(const QString& path);
+// Removes the stale working copies of any file in each folder and the folders below it; returns how
+// many. The program calls it once at start-up for its data folders. Every writer also sweeps its own
+// folder, once per program run, at its first write there.
+int RemoveStaleWorkingCopiesUnder(const QStringList& folders);
 
 }  // namespace common

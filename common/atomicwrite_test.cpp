@@ -3,13 +3,18 @@
 #include "common/fulldisk_testing.h"
 #include "common/testing.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::ReadBytes;
 using testing_support::WriteBytes;
@@ -103,15 +108,88 @@ TEST_F(AtomicWrite, AFullDiskIsReportedAndTheOldFileStays) {
     EXPECT_TRUE(reason.note.startsWith(file.toUtf8() + ": ")) << reason.note.toStdString();
 }
 
-TEST_F(AtomicWrite, StaleWorkingCopiesOfTheFileAreRemoved) {
-    const QStringList stale = {".Data.dat.AbC123", ".Data.dat.zzzzzz"};
+namespace {
+
+// Sets a file's modification time to an hour ago, before this test program started.
+void MakeOld(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+// The process id of a process that has ended.
+qint64 EndedProcess() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+}  // namespace
+
+TEST_F(AtomicWrite, StaleWorkingCopiesAreOldOrTheirWriterIsGone) {
+    const QString self = QString::number(::getpid());
+    const QString gone = QString::number(EndedProcess());
+    // Older than the program (either form), or written by a process that has ended.
+    const QStringList stale = {".Data.dat.AbC123", ".Data.dat." + gone + ".zzzzzz", ".Data.dat.1.AbC123"};
+    const QStringList oldOnes = {".Data.dat.AbC123", ".Data.dat.1.AbC123"};
+    // Not working copies, copies of this running program, and a fresh copy of the older form.
     const QStringList kept = {"Data.dat", ".Data.dat.AbC12", ".Data.dat.AbC1234", ".Data.dat.AbC-23", "Data.dat.AbC123",
-                              ".Other.dat.AbC123", ".Data.dat"};
+                              ".Other.dat.AbC123", ".Data.dat", ".Data.dat." + self + ".Fresh1", ".Data.dat.Fresh2"};
     for (const QString& name : stale + kept) ASSERT_TRUE(WriteBytes(dir.filePath(name), "x"));
+    for (const QString& name : oldOnes) MakeOld(dir.filePath(name));
+    const QString mine = ".Data.dat." + self + ".OldOne";  // this program's own, however old
+    ASSERT_TRUE(WriteBytes(dir.filePath(mine), "x"));
+    MakeOld(dir.filePath(mine));
+
     EXPECT_TRUE(common::IsWorkingCopyName(".Data.dat.AbC123", "Data.dat"));
-    EXPECT_EQ(common::RemoveStaleWorkingCopies(file), 2);
-    QStringList expected = kept;
+    EXPECT_TRUE(common::IsWorkingCopyName(".Data.dat.1.AbC123", "Data.dat"));
+    EXPECT_TRUE(common::IsWorkingCopyName(".Data.dat.1.AbC123", "Data.dat.1"));
+    EXPECT_EQ(common::RemoveStaleWorkingCopies(file), 3);
+    QStringList expected = kept + QStringList{mine};
     expected.sort();
     EXPECT_EQ(Files(), expected);
     EXPECT_EQ(common::RemoveStaleWorkingCopies(dir.filePath("Missing.dat")), 0);
+}
+
+TEST_F(AtomicWrite, TheStartSweepsEveryFolderBelowAndAWriterItsFolder) {
+    const QString gone = QString::number(EndedProcess());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Configurations/Sub"));
+    const QStringList copies = {".a.MOF." + gone + ".x1x2x3", "Configurations/.b.CYC." + gone + ".y1y2y3",
+                                "Configurations/Sub/.ValveTrain Configurations.dat." + gone + ".z1z2z3"};
+    for (const QString& name : copies) ASSERT_TRUE(WriteBytes(dir.filePath(name), "x"));
+    ASSERT_TRUE(WriteBytes(dir.filePath("Configurations/.keep.me"), "x"));
+    EXPECT_EQ(common::RemoveStaleWorkingCopiesUnder({dir.path(), QString()}), 3);
+    for (const QString& name : copies) EXPECT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("Configurations/.keep.me")));
+
+    // A writer's first write into a folder sweeps it.
+    QTemporaryDir other;
+    const QString left = other.filePath(".Old.dat." + gone + ".q1q2q3");
+    ASSERT_TRUE(WriteBytes(left, "x"));
+    ASSERT_TRUE(common::WriteFileAtomically(other.filePath("New.dat"), "new"));
+    EXPECT_FALSE(QFile::exists(left));
+}
+
+// A writer killed at random moments leaves copies behind; the next start removes every one, and the
+// file is always whole (the old or the new content).
+TEST_F(AtomicWrite, AWriterKilledAtRandomLeavesNothingAfterTheNextStart) {
+    const QByteArray a(200000, 'a'), b(300000, 'b');
+    ASSERT_TRUE(common::WriteFileAtomically(file, a));
+    for (int kill = 0; kill < 40; ++kill) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int n = 0;; ++n) common::WriteFileAtomically(file, n % 2 ? a : b);
+        }
+        ::usleep(static_cast<useconds_t>(QRandomGenerator::global()->bounded(1000, 20000)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const QByteArray now = ReadBytes(file);
+        ASSERT_TRUE(now == a || now == b);
+    }
+    common::RemoveStaleWorkingCopiesUnder({dir.path()});
+    EXPECT_EQ(Files(), QStringList{"Data.dat"});
 }

@@ -21,6 +21,13 @@ QString JoinPath(const QString& folder, const QString& sub) {
 
 namespace {
 QString ResolveFrom(QString base, const QStringList& parts) {
+    // A path that exists as given is its own answer (one look at the disk instead of one per part).
+    QString whole = base;
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".")) continue;
+        whole = whole.isEmpty() ? part : (whole.endsWith(QLatin1Char('/')) ? whole + part : whole + QLatin1Char('/') + part);
+    }
+    if (!whole.isEmpty() && QFileInfo::exists(whole)) return whole;
     bool exists = QFileInfo(base.isEmpty() ? QStringLiteral(".") : base).isDir();
     for (const QString& part : parts) {
         if (part.isEmpty() || part == QLatin1String(".")) continue;

@@ -133,41 +133,55 @@ bool clsXML::Write(const QByteArray& bytes, const QString& file) {
     return common::WriteFileAtomically(common::ResolvePath(file), bytes, &lastError_);
 }
 
-void clsXML::CreateXmlFile() {
-    if (Application.isEmpty() || xMLRoot.isEmpty()) return;
-    if (!ValidName(Application) || !ValidName(xMLRoot) || (!Parameter.isEmpty() && !ValidName(Parameter))) return;
+QString clsXML::NewFileText() const {
+    if (Application.isEmpty() || xMLRoot.isEmpty()) return QString();
+    if (!ValidName(Application) || !ValidName(xMLRoot) || (!Parameter.isEmpty() && !ValidName(Parameter))) return QString();
     QString text = Open(QString(), xMLRoot) + Open(QString(8, QLatin1Char(' ')), Application);
     if (!Parameter.isEmpty()) {
         const QString value = !DefaultValue.isEmpty() ? DefaultValue : !NewValue.isEmpty() ? NewValue : QStringLiteral("0");
         text += Element(QString(16, QLatin1Char(' ')), Parameter, value);
     }
-    text += Close(QString(8, QLatin1Char(' ')), Application) + Close(QString(), xMLRoot) + kCrLf;
-    Write(text.toUtf8(), XmlFile);
+    return text + Close(QString(8, QLatin1Char(' ')), Application) + Close(QString(), xMLRoot) + kCrLf;
 }
 
-void clsXML::OpenXmlFile(const QString& DefaultNewFile) {
+void clsXML::CreateXmlFile() {
+    const QString text = NewFileText();
+    if (!text.isEmpty()) Write(text.toUtf8(), XmlFile);
+}
+
+void clsXML::OpenXmlFile(const QString& DefaultNewFile) { OpenDocument(DefaultNewFile, false); }
+
+void clsXML::ReplaceXmlFile(const QString& DefaultNewFile) { OpenDocument(DefaultNewFile, true); }
+
+void clsXML::OpenDocument(const QString& DefaultNewFile, bool replace) {
     if (XmlFile.isEmpty()) return;
     SaveCreatedDefaults();
     doc_ = QDomDocument();
     open_ = false;
     const QString path = common::ResolvePath(XmlFile);
-    if (!QFile::exists(path)) {
+    QByteArray bytes;
+    const bool created = replace || !QFile::exists(path);
+    if (created) {
+        // A new file starts in memory, from the template or as the one entry CreateXmlFile writes, and
+        // is written by the store's save: a creation that fails leaves no file behind.
         const QString templ = DefaultNewFile.isEmpty() ? QString() : common::ResolvePath(DefaultNewFile);
         QFile source(templ);
-        if (!templ.isEmpty() && source.open(QIODevice::ReadOnly))
-            Write(source.readAll(), XmlFile);
-        else
-            CreateXmlFile();
+        bytes = !templ.isEmpty() && source.open(QIODevice::ReadOnly) ? source.readAll() : NewFileText().toUtf8();
+    } else {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
     }
-    QFile f(path);
     QDomDocument loaded;
-    if (!f.open(QIODevice::ReadOnly) || !loaded.setContent(&f)) {
+    if (bytes.isEmpty() || !loaded.setContent(bytes)) {
         dialogs::MsgBox(QStringLiteral("Error In XML File"), dialogs::vbOKOnly, dialogs::AppTitle());
         return;
     }
+    // Values are read as a save leaves them (text beside elements trimmed).
+    TrimTextBesideElements(loaded.documentElement());
     doc_ = loaded;
     open_ = true;
     openedFile_ = XmlFile;
+    createdUnsaved_ = created;
 }
 
 QVariant clsXML::ReadXmlFile() {

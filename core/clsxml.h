@@ -30,8 +30,13 @@ public:
     Q_INVOKABLE QString CreateNewValveTrainConfigFile() const;
     // Writes a new file holding the current root, group and parameter.
     Q_INVOKABLE void CreateXmlFile();
-    // Opens XmlFile, first copying the template (when given and present) or creating it when missing.
+    // Opens XmlFile. A missing file starts from the template (when given and present) or as the file
+    // CreateXmlFile makes, in memory: it is written by the store's save (SaveXmlFile, the next
+    // OpenXmlFile, or the end of the object), so a failed creation leaves no file.
     Q_INVOKABLE void OpenXmlFile(const QString& DefaultNewFile = QString());
+    // Opens XmlFile as a missing one, whatever it holds now (another kind of file): the save replaces
+    // it whole, and a failed save leaves it as it was.
+    void ReplaceXmlFile(const QString& DefaultNewFile = QString());
     Q_INVOKABLE QVariant ReadXmlFile();
     Q_INVOKABLE QVariant WriteXmlFile();
     // Writes the document back (through the checked atomic writer) and closes the store. Does nothing
@@ -57,6 +62,8 @@ public:
     float MaxValue = 0;
 
 private:
+    void OpenDocument(const QString& DefaultNewFile, bool replace);
+    QString NewFileText() const;
     QDomElement Find(const QString& group, const QString& parameter) const;
     bool Store(const QString& value);
     bool Save(const QString& file);
@@ -66,6 +73,6 @@ private:
     QDomDocument doc_;
     bool open_ = false;
     QString openedFile_;         // the file the document came from
-    bool createdUnsaved_ = false;  // defaults created and not yet in the file
+    bool createdUnsaved_ = false;  // defaults created (or the file itself) and not yet in the file
     QString lastError_;
 };

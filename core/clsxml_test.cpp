@@ -325,3 +325,48 @@ TEST_F(XmlStoreTest, DefaultDocuments) {
     EXPECT_TRUE(vt.endsWith("</RPMStepInfoSet1>\r\n</ValveTrainConfigData>"));
     EXPECT_TRUE(d.setContent(vt));
 }
+
+TEST_F(XmlStoreTest, AParameterHoldingElementsReadsAsItsSavedText) {
+    WriteFile("<CycleConfigData>\r\n<CycleOptions><A>\r\n  one <x>two</x>\r\n three </A><B>1</B></CycleOptions>\r\n</CycleConfigData>");
+    clsXML x;
+    Prepare(x);
+    x.OpenXmlFile();
+    const QString read = Read(x, "A");
+    EXPECT_EQ(read, "onetwothree");
+    x.Parameter = "B";
+    x.NewValue = "2";
+    x.WriteXmlFile();
+    ASSERT_TRUE(x.SaveXmlFile());
+    const QByteArray once = FileBytes();
+    clsXML again;
+    Prepare(again);
+    again.OpenXmlFile();
+    EXPECT_EQ(Read(again, "A"), read);
+    ASSERT_TRUE(again.SaveXmlFile());
+    EXPECT_EQ(FileBytes(), once);
+}
+
+TEST_F(XmlStoreTest, ANewFileIsMadeByItsSaveSoAFailedCreationLeavesNothing) {
+    const QString templ = dir.filePath("CCBackup.xml");
+    ASSERT_TRUE(testing_support::WriteBytes(templ, "<CycleConfigData>\r\n<CycleOptions/>\r\n</CycleConfigData>"));
+    const auto save = [&] {
+        clsXML x;
+        Prepare(x);
+        x.OpenXmlFile(templ);
+        x.Parameter = "Description";
+        x.NewValue = QString(300, 'd');
+        x.WriteXmlFile();
+        QString error;
+        const bool saved = x.SaveXmlFile(&error);
+        return std::make_pair(saved, error);
+    };
+    const auto r = testing_support::CheckFullDiskWrite(path, [&] { return save().first; }, [&] {
+        return (save().second + "|" + script.MessageTexts().join("|")).toUtf8();
+    });
+    EXPECT_TRUE(r.ProbeSucceeded());
+    EXPECT_TRUE(r.Held()) << r.Describe().toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    // The file and the system's reason, and no "Error In XML File" before it.
+    EXPECT_TRUE(r.limited.note.startsWith((path + ": ").toUtf8())) << r.limited.note.constData();
+    EXPECT_TRUE(r.limited.note.endsWith("|")) << r.limited.note.constData();
+}

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 #include <optional>
 
@@ -102,9 +103,20 @@ bool WriteKey(Cordalis& ini, const SettingsKey& k) {
 }  // namespace
 
 QString SettingsTextField(const SettingsKey& k, const QString& text) {
+    const auto quoted = [](const QString& t) {
+        return t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'));
+    };
+    // The value kept is the one its own saved text reads back as: quotes left by the cut are taken
+    // off again, and an unpadded value that ends up empty (saved so, it reads as missing) takes the
+    // key's default.
     QString t = text;
-    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) t = t.mid(1, t.size() - 2);
-    return k.padded ? vb::FixedText(t, k.width) : t.left(k.width).trimmed();
+    do {
+        if (quoted(t)) t = t.mid(1, t.size() - 2);
+        t = k.padded ? vb::FixedText(t, k.width) : t.left(k.width).trimmed();
+    } while (quoted(t));
+    if (t.isEmpty() && !k.padded && text != QLatin1String(k.defaultText))
+        return SettingsTextField(k, QString::fromLatin1(k.defaultText));
+    return t;
 }
 
 RegistryInfo RegistryInfo::Defaults() {
@@ -172,12 +184,16 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     if (firstError) throw *firstError;
 }
 
-bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path) {
+bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path, QString* error) {
     Open(ini, path);
     profile::WriteBatch batch;  // the 28 keys in one save of the file
     bool ok = true;
     for (const SettingsKey& k : kSettingsKeys) ok = WriteKey(ini, k) && ok;
-    return batch.Commit() && ok;
+    QString why;
+    const bool saved = batch.Commit(&why);
+    if (!ok && why.isEmpty()) why = QStringLiteral("%1: %2").arg(path, qt_error_string(EACCES));  // a read-only file
+    if (error) *error = why;
+    return saved && ok;
 }
 
 void SaveLapTimeBetweenRPMs(Cordalis& ini, const QString& path) {

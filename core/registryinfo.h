@@ -118,8 +118,9 @@ QString SetDamagedSettingsFileAside(const QString& path);
 // (common::VbError) for the caller's error path.
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path);
 // Writes all 28 keys from SavedRegistryInfo and makes each saved value the working value. False when
-// a key could not be written (a read-only file or folder).
-bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path);
+// a key could not be written (a read-only file or folder, a full disk), with *error naming the file
+// and the reason.
+bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path, QString* error = nullptr);
 // Writes LapTimeBetweenRPMs from SavedRegistryInfo and makes it the working value.
 void SaveLapTimeBetweenRPMs(Cordalis& ini, const QString& path);
 

@@ -165,3 +165,43 @@ TEST_F(SettingsFileTest, ShutDownRewritesOnlyTheLapTime) {
     EXPECT_FLOAT_EQ(LapTimeBetweenRPMs, 1.25f);
     EXPECT_EQ(Line("Other"), "x");
 }
+
+// A text key keeps the value its own saved text reads back as, so a save and a read change nothing.
+TEST_F(SettingsFileTest, TextKeysReadAsTheirSavedTextReadsBack) {
+    struct Case { QByteArray line; QString commPort; QString driveType; };
+    const Case cases[] = {
+        {"CommPort=\r\r\r1\r\nDriveType=\"\"5", "1", "  "},  // lone CRs; quotes left by the cut
+        {"CommPort=  \r\nDriveType=\"07\"", "1", "07"},      // blanks only: the default
+        {"CommPort=\"\"\"\"\r\nDriveType=\"\"\"\"", "1", "  "},
+        {"CommPort=3\r\nDriveType=4", "3", "4 "},
+    };
+    for (const Case& c : cases) {
+        WriteFile("[Configurations]\r\n" + c.line + "\r\n");
+        ReadMorvanelRegistryFile(ini, path);
+        EXPECT_EQ(SavedRegistryInfo.CommPort, c.commPort) << c.line.constData();
+        EXPECT_EQ(SavedRegistryInfo.DriveType, c.driveType) << c.line.constData();
+        const RegistryInfo read = SavedRegistryInfo;
+        QString error;
+        ASSERT_TRUE(WriteMorvanelRegistryFile(ini, path, &error)) << error.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        f.close();
+        SavedRegistryInfo = RegistryInfo{};
+        ReadMorvanelRegistryFile(ini, path);
+        EXPECT_EQ(SavedRegistryInfo, read) << c.line.constData();
+        ASSERT_TRUE(WriteMorvanelRegistryFile(ini, path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), saved) << c.line.constData();
+    }
+}
+
+TEST_F(SettingsFileTest, AFailedSaveNamesTheFileAndTheReason) {
+    ReadMorvanelRegistryFile(ini, path);
+    QFile::setPermissions(path, QFile::ReadOwner);
+    QString error;
+    EXPECT_FALSE(WriteMorvanelRegistryFile(ini, path, &error));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(error.startsWith(path + ": ")) << error.toStdString();
+    EXPECT_GT(error.size(), path.size() + 2);
+}

@@ -8,6 +8,7 @@
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/profile/profile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -273,12 +274,20 @@ TEST_F(DriveInfoFileTest, AFullDiskOrReadOnlyFileIsReportedAndTheFileStaysByteFo
 }
 
 TEST_F(DriveInfoFileTest, ReadingAtStartUpRemovesWorkingCopiesACrashLeftBehind) {
-    const QStringList stale = {".DriveParametersInfo.dat.a1B2c3", ".DriveParametersInfo.dat.XyZ789"};
+    // Copies whose writer has ended, or made before this program started.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const QStringList stale = {".DriveParametersInfo.dat." + QString::number(ended) + ".a1B2c3",
+                               ".DriveParametersInfo.dat.XyZ789"};
     const QStringList foreign = {".DriveParametersInfo.dat.toolong", "DriveParametersInfo.dat.a1B2c3", ".Other.dat.a1B2c3"};
     for (const QString& name : stale + foreign) {
         QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.write("[Group 0]\r\n433 To");
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(name.contains("XyZ") ? -3600 : 0),
+                      QFileDevice::FileModificationTime);
     }
     ReadDriveInfoFile(file);
     QStringList expected = foreign + QStringList{"DriveParametersInfo.dat"};

@@ -2,14 +2,19 @@
 // Shared pieces of the fuzz harnesses: a check that stops the run with a message (a failed property
 // is a finding, as a crash is), a reader that cuts the input into fields, and a scratch folder.
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #define FUZZ_CHECK(cond)                                                                     \
     do {                                                                                     \
@@ -73,11 +78,35 @@ inline void WriteFile(const QString& path, const QByteArray& bytes) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) std::abort();
 }
 
-// A folder for the harness's files, made once per run and removed at its end; in memory where the
-// system has a memory file system, since every write syncs.
+// Removes the scratch folders of harness runs that ended without removing theirs (an abort on a
+// finding): those whose harness (the process id in the name) is gone, and those of the older form
+// without a process id that nothing has touched for an hour.
+inline void RemoveStaleScratchFolders(const QString& parent) {
+    const QDir dir(parent);
+    const QFileInfoList folders = dir.entryInfoList({QStringLiteral("morvanel-fuzz-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        const QStringList parts = folder.fileName().split(QLatin1Char('-'));  // morvanel, fuzz, [pid,] XXXXXX
+        bool ok = false;
+        const qint64 pid = parts.size() == 4 ? parts[2].toLongLong(&ok) : 0;
+        const bool stale = ok ? pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH
+                              : parts.size() == 3 && folder.lastModified().secsTo(QDateTime::currentDateTime()) > 3600;
+        if (stale) QDir(folder.filePath()).removeRecursively();
+    }
+}
+
+// The template of this run's scratch folder, once the stale ones are gone.
+inline QString ScratchTemplate() {
+    const QString shm = QStringLiteral("/dev/shm");
+    if (!QDir(shm).exists()) return QString();
+    RemoveStaleScratchFolders(shm);
+    return QStringLiteral("%1/morvanel-fuzz-%2-XXXXXX").arg(shm).arg(::getpid());
+}
+
+// A folder for the harness's files, made once per run and removed at its end (or, after an abort,
+// at the next run's start); in memory where the system has a memory file system, since every write
+// syncs.
 inline const QString& ScratchFolder() {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/morvanel-fuzz-XXXXXX")
-                                                                      : QString());
+    static QTemporaryDir dir(ScratchTemplate());
     if (!dir.isValid()) std::abort();
     static const QString path = dir.path();
     return path;

@@ -129,14 +129,23 @@ QString CheckInfoDefault(const CheckInfoField& f, CheckInfoForm form, bool useDe
 }
 
 namespace {
-QString TrimSpaces(const QString& s)
+// The text without the blanks and NULs at either end (NUL padding counts as blank).
+QString TrimPadding(const QString& s)
 {
     int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] == QLatin1Char(' '))
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0); };
+    while (b < e && blank(s[b]))
         ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
+    while (e > b && blank(s[e - 1]))
         --e;
     return s.mid(b, e - b);
+}
+
+// A value as the INI form holds it: on one line, without padding at either end. The reader keeps this
+// form and the writer writes it, so a value read, saved and read again is the same.
+QString IniFieldText(const QString& value)
+{
+    return TrimPadding(IniLineValue(value));
 }
 }  // namespace
 
@@ -147,14 +156,7 @@ void SetField(CheckInfo& ci, const CheckInfoField& f, const QString& text)
 
 QString FieldText(const CheckInfo& ci, const CheckInfoField& f)
 {
-    const QString& s = ci.*f.member;
-    int b = 0, e = static_cast<int>(s.size());
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0); };
-    while (b < e && blank(s[b]))
-        ++b;
-    while (e > b && blank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
+    return TrimPadding(ci.*f.member);
 }
 
 void ClearFields(CheckInfo& ci)
@@ -179,13 +181,18 @@ void ReadPacked(RecordReader& r, CheckInfo& ci)
 
 static_assert(kReservedOffset + kCheckInfoReservedSize == kCheckInfoPackedSize);
 
+IniValueReader::IniValueReader(QString file) : file_(std::move(file)) {}
+
+IniValueReader::~IniValueReader() = default;
+
 QString IniValueReader::Read(const QString& section, const QString& key, const QString& def)
 {
+    if (!snapshot_)
+        snapshot_ = std::make_unique<profile::ProfileSnapshot>(file_);
     QString value;
-    profile::GetPrivateProfileString(section, key, QString(), value, 1000, file_);
-    value = value.left(999);
+    snapshot_->GetString(section, key, QString(), value, 1000);
     if (value.isEmpty() && !def.isEmpty()) {
-        pending_.append({{section, key}, def});
+        pending_.append({section, key, def});
         value = def;
     }
     return value;
@@ -195,15 +202,9 @@ bool IniValueReader::Finish(QString* error)
 {
     if (pending_.isEmpty())
         return true;
-    QList<profile::ProfileWrite> writes;
-    for (const auto& p : pending_)
-        writes.append({p.first.first, p.first.second, p.second});
+    const QList<profile::ProfileWrite> writes = std::move(pending_);
     pending_.clear();
-    if (profile::WritePrivateProfileStrings(writes, file_))
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot write %1").arg(file_);
-    return false;
+    return profile::WritePrivateProfileStrings(writes, file_, error);
 }
 
 bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultCheckInfo, QString* error)
@@ -211,8 +212,8 @@ bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultChec
     const QString section = QString::fromLatin1(kCheckInfoSection);
     IniValueReader reader(iniFile);
     for (const auto& f : kCheckInfoFields)
-        SetField(ci, f, reader.Read(section, QString::fromLatin1(f.key),
-                                    CheckInfoDefault(f, CheckInfoForm::Ini, useDefaultCheckInfo)));
+        SetField(ci, f, IniFieldText(reader.Read(section, QString::fromLatin1(f.key),
+                                                 CheckInfoDefault(f, CheckInfoForm::Ini, useDefaultCheckInfo))));
     return reader.Finish(error);
 }
 
@@ -221,14 +222,8 @@ bool WriteCheckInfoIni(const QString& iniFile, const CheckInfo& ci, QString* err
     const QString section = QString::fromLatin1(kCheckInfoSection);
     QList<profile::ProfileWrite> writes;
     for (const auto& f : kCheckInfoFields)
-        // FieldText has no blank at either end; one made from a line break would be trimmed by the
-        // next read, so it is dropped here and a saved file saves again to the same bytes.
-        writes.append({section, QString::fromLatin1(f.key), TrimSpaces(IniLineValue(FieldText(ci, f)))});
-    if (profile::WritePrivateProfileStrings(writes, iniFile))
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot write %1").arg(iniFile);
-    return false;
+        writes.append({section, QString::fromLatin1(f.key), IniFieldText(FieldText(ci, f))});
+    return profile::WritePrivateProfileStrings(writes, iniFile, error);
 }
 
 QString IniLineValue(const QString& value)

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include "platform/profile/profile.h"
 #include <array>
+#include <memory>
 #include <utility>
 
 namespace records {
@@ -88,18 +90,21 @@ bool WriteCheckInfoIni(const QString& iniFile, const CheckInfo& ci, QString* err
 QString IniLineValue(const QString& value);
 
 // Reads values of an INI file as the INI value control does: a missing or empty key gives the
-// default, and a non-empty default is written back into the file. The write-backs are gathered and
-// made as one atomic change by Finish(), which names the path in *error when it fails.
+// default, and a non-empty default is written back into the file. The file is read once, at the
+// first Read; the write-backs are gathered and made as one atomic change by Finish(), which names
+// the path and the reason in *error when it fails.
 class IniValueReader {
 public:
-    explicit IniValueReader(QString file) : file_(std::move(file)) {}
+    explicit IniValueReader(QString file);
+    ~IniValueReader();
     QString Read(const QString& section, const QString& key, const QString& def);
     bool Finish(QString* error = nullptr);
     const QString& File() const { return file_; }
 
 private:
     QString file_;
-    QList<QPair<QPair<QString, QString>, QString>> pending_;
+    std::unique_ptr<profile::ProfileSnapshot> snapshot_;
+    QList<profile::ProfileWrite> pending_;
 };
 
 // Kind test of a check-info file: line 2 beginning with "TestNumber=" is the INI form (*iniForm true),

@@ -268,3 +268,22 @@ TEST(CheckInfoKindTest, LineTwoDecides)
     EXPECT_FALSE(MorvanelCheckInfoFile(dir.filePath("missing.CHK"), &iniForm));
     EXPECT_TRUE(iniForm);
 }
+
+// NULs behind a line break: the reader keeps the value the writer writes, so a second save changes nothing.
+TEST(CheckInfoIni, NulsAndLineBreaksAtTheStartReadAsTheyAreSaved)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.CHK");
+    WriteBytes(file, QByteArray("[Check Info]\r\nTestNumber=\r\0\0abc\r\nCamshaftNumber=\0\r\0\r\n", 53));
+    CheckInfo first;
+    ASSERT_TRUE(ReadCheckInfoIni(file, first, false));
+    EXPECT_EQ(FieldText(first, *CheckInfoFieldByKey("TestNumber")), "abc");
+    EXPECT_EQ(FieldText(first, *CheckInfoFieldByKey("CamshaftNumber")), "");
+    ASSERT_TRUE(WriteCheckInfoIni(file, first));
+    const QByteArray once = ReadBytes(file);
+    CheckInfo second;
+    ASSERT_TRUE(ReadCheckInfoIni(file, second, false));
+    EXPECT_EQ(second, first);
+    ASSERT_TRUE(WriteCheckInfoIni(file, second));
+    EXPECT_EQ(ReadBytes(file), once);
+}

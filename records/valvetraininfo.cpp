@@ -122,6 +122,13 @@ constexpr double kNone = 0, kNo = -1;  // min above max: no clamp
 #define WHOLE(f) [](V& v, const QString& t) { return ParseWhole(t, v.f); }, [](const V& v) { return IntText(v.f); }
 #define SGL(f) [](V& v, const QString& t) { return ParseSingle(t, v.f); }, [](const V& v) { return SingleValueText(v.f); }
 #define BOOLEAN(f) [](V& v, const QString& t) { return ParseBool(t, v.f); }, [](const V& v) { return vb::BoolText(v.f); }
+// The description as the file holds it and reads it back: on one line, cut to its 50 characters,
+// without the blanks and NULs that end it, padded with blanks.
+QString DescriptionText(const QString& text)
+{
+    return vb::FixedText(vb::TrimFixed(IniLineValue(text).left(50)), 50);
+}
+
 const char* const kCfg = "ValveTrain Configurations";
 const char* const kOpt = "ValveTrain Options";
 }  // namespace
@@ -149,8 +156,8 @@ const std::array<ValveTrainValue, 38> kValveTrainValues = {{
     {kCfg, "GraphBackColor",           "0",     kNone, kNo, WHOLE(GraphBackColor)},
     {kCfg, "GridLineColor",            "-2147483637", kNone, kNo, WHOLE(GridLineColor)},
     {kOpt, "Description",              "Laser", kNone, kNo,
-        [](V& v, const QString& t) { v.Description = vb::FixedText(t, 50); return true; },
-        [](const V& v) { return vb::FixedText(vb::TrimFixed(v.Description), 50); }},
+        [](V& v, const QString& t) { v.Description = DescriptionText(t); return true; },
+        [](const V& v) { return DescriptionText(v.Description); }},
     {kOpt, "NumberOfSteps",            "27",    0, 1000,
         [](V& v, const QString& t) {
             if (!ParseWhole(t, v.NumberOfSteps) || v.NumberOfSteps < 1) return false;

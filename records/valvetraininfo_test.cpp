@@ -248,3 +248,22 @@ TEST(ValveTrainFile, UnrecognisedOrUnwritableFilesChangeNothing)
     EXPECT_TRUE(error.contains(ro));
     EXPECT_EQ(ReadBytes(ro), old);
 }
+
+// A description that ends in NULs before a line break: what is read is what the writer writes back.
+TEST(ValveTrainFile, ADescriptionWithNulsReadsAsItIsSaved)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.MOF");
+    for (const QByteArray& value : {QByteArray("\0\0\r", 3), QByteArray("a\0b", 3), QByteArray("\0x\0\r\0", 5)}) {
+        WriteBytes(file, "[ValveTrain Configurations]\r\n[ValveTrain Options]\r\nDescription=" + value + "\r\n");
+        ValveTrainConfiguration first;
+        ASSERT_EQ(ReadValveTrainInformation(file, first, DefaultRpm(), 10000), ConfigRead::Read);
+        ASSERT_TRUE(WriteValveTrainInformation(file, first, CheckInfo()));
+        const QByteArray once = ReadBytes(file);
+        ValveTrainConfiguration second;
+        ASSERT_EQ(ReadValveTrainInformation(file, second, DefaultRpm(), 10000), ConfigRead::Read);
+        EXPECT_EQ(second.info.Description, first.info.Description) << value.toHex().constData();
+        ASSERT_TRUE(WriteValveTrainInformation(file, second, CheckInfo()));
+        EXPECT_EQ(ReadBytes(file), once) << value.toHex().constData();
+    }
+}

@@ -109,10 +109,17 @@ bool Configurations::ReadCycleInfo(const QString& path)
     // A configuration file that is not there yet starts as an empty document: every value then takes
     // its default and is written into it. (Left missing, the check info read next would make a file
     // holding only its own group.)
-    if (!path.isEmpty() && !QFileInfo::exists(path))
-        common::WriteFileAtomically(path, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+    const bool created = !path.isEmpty() && !QFileInfo::exists(path) &&
+                         common::WriteFileAtomically(path, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
     QString error;
     const bool read = testruns::ReadCycleInfo(path, cycle_, FileContext(), &error) == CycleRead::Read;
+    if (read && !error.isEmpty()) {
+        // The defaults could not be written: a file made just now goes again, so a failed creation
+        // leaves nothing.
+        if (created)
+            QFile::remove(path);
+        Report(error);
+    }
     // A file that does not parse has been reported by the store ("Error In XML File"); any other
     // file that is there but not recognised is reported here. Neither is written over.
     if (!read && error.isEmpty() && QFileInfo::exists(path))
@@ -125,13 +132,16 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
     // As for the cycle file: a missing file starts with its first section, so the defaults are read
     // and written into it. (Left missing, the check info read next would make a file starting with
     // [Check Info], which is never recognised as a configuration.)
-    if (!path.isEmpty() && !QFileInfo::exists(path))
-        common::WriteFileAtomically(path, "[ValveTrain Configurations]\r\n");
+    const bool created = !path.isEmpty() && !QFileInfo::exists(path) &&
+                         common::WriteFileAtomically(path, "[ValveTrain Configurations]\r\n");
     QString error;
     const bool read = records::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), basMorvanel::MaxRPM,
                                                           &error) == records::ConfigRead::Read;
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        if (created)
+            QFile::remove(path);
         Report(error);  // the defaults could not be written back
+    }
     if (!read && QFileInfo::exists(path))
         Report(QStringLiteral("%1 is not a valve-train configuration file; the valve-train options were not read.").arg(path));
     return read;

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QUuid>
 #include <cstdio>
 
 namespace testruns {
@@ -33,28 +32,13 @@ dialogs::FileRequest OptionsFileRequest()
     return r;
 }
 
-// Saves a cycle configuration to a path whose present content is no cycle configuration (an older INI
-// form, another file chosen for Save As): the new file is made beside it and renamed over it, so the
-// old one stays whole when the save fails.
+// Saves a cycle configuration; a file there that is no cycle configuration (an older INI form,
+// another file chosen for Save As) is replaced whole, and stays whole when the save fails.
 bool SaveCycleReplacing(const QString& path, const records::CycleConfiguration& cfg, const CycleFileContext& ctx,
                         QString* error)
 {
-    if (!QFileInfo::exists(path) || records::FirstLineContains(path, QStringLiteral("CycleConfigData")))
-        return SaveCycleInfo(path, cfg, ctx, error);
-    const QFileInfo target(path);
-    const QString working = target.absoluteDir().filePath(
-        QStringLiteral(".%1.%2").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128).left(6)));
-    if (!SaveCycleInfo(working, cfg, ctx, error)) {
-        QFile::remove(working);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(working).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(working);
-        if (error)
-            *error = QStringLiteral("Cannot write %1").arg(path);
-        return false;
-    }
-    return true;
+    const bool otherKind = QFileInfo::exists(path) && !records::FirstLineContains(path, QStringLiteral("CycleConfigData"));
+    return SaveCycleInfo(path, cfg, ctx, error, otherKind ? CycleSave::Replace : CycleSave::Update);
 }
 }  // namespace
 

@@ -153,7 +153,8 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
     return CycleRead::Read;
 }
 
-bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const CycleFileContext& ctx, QString* error)
+bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const CycleFileContext& ctx, QString* error,
+                   CycleSave mode)
 {
     frmSplashMessage splash;
     splash.setMessage(QStringLiteral("Saving Cycle Data..."));
@@ -169,7 +170,10 @@ bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const 
     xml.Application = QStringLiteral("CycleConfigurations");
     xml.Parameter.clear();
     xml.UseMaxMin = false;
-    xml.OpenXmlFile(ctx.templateFile);
+    if (mode == CycleSave::Replace)
+        xml.ReplaceXmlFile(ctx.templateFile);
+    else
+        xml.OpenXmlFile(ctx.templateFile);
     if (!xml.IsOpen()) {
         if (error)
             *error = QStringLiteral("Cannot write %1").arg(xmlFile);

@@ -23,9 +23,11 @@ CycleRead ReadCycleInfo(const QString& xmlFile, records::CycleConfiguration& out
                         QString* error = nullptr);
 
 // SaveCycleInfo: the record's options, the initial ramp and steps 1..NumberOfSteps of the tables, one
-// write of the whole file. False with *error naming the path when it could not be written or the
-// existing file does not parse (it is then left whole).
+// write of the whole file. Replace starts from the template whatever the file holds (an older INI
+// form, another file chosen for Save As). False with *error naming the path and the reason when it
+// could not be written or the existing file does not parse (it is then left whole).
+enum class CycleSave { Update, Replace };
 bool SaveCycleInfo(const QString& xmlFile, const records::CycleConfiguration& cfg, const CycleFileContext& ctx,
-                   QString* error = nullptr);
+                   QString* error = nullptr, CycleSave mode = CycleSave::Update);
 
 }  // namespace testruns

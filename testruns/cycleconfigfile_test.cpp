@@ -4,6 +4,7 @@
 #include "common/vbtext.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
@@ -176,4 +177,34 @@ TEST(CycleConfigFile, UnrecognisedFilesChangeNothing)
         }
     }
     EXPECT_EQ(ReadCycleInfo(fx.Path("missing.xml"), cfg, fx.ctx), CycleRead::NotRecognised);
+}
+
+TEST(CycleConfigFile, AFailedSaveOfANewOrReplacedFileLeavesItAsItWasAndNamesIt)
+{
+    Files fx;
+    CycleConfiguration cfg;
+    cfg.info.NumberOfSteps = 3;
+    cfg.steps.ResizeKeep(3);
+    // An older INI form that cannot be replaced, and a new file in a folder that is not there.
+    const QString older = fx.Path("older.MOF");
+    const QByteArray oldBytes = "[Cycle Configurations]\r\nCycleInitialRamp=3\r\n";
+    WriteBytes(older, oldBytes);
+    QFile::setPermissions(older, QFile::ReadOwner);
+    const QString fresh = fx.Path("gone/new.MOF");
+    struct Case { QString path; CycleSave mode; };
+    for (const Case& c : {Case{older, CycleSave::Replace}, Case{fresh, CycleSave::Update}}) {
+        QString error;
+        EXPECT_FALSE(SaveCycleInfo(c.path, cfg, fx.ctx, &error, c.mode));
+        // The file the user chose (never a hidden working copy), and the system's reason.
+        EXPECT_TRUE(error.startsWith(c.path + ": ")) << error.toStdString();
+        EXPECT_GT(error.size(), c.path.size() + 2);
+    }
+    EXPECT_EQ(ReadBytes(older), oldBytes);
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);  // the template and older.MOF
+    QFile::setPermissions(older, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(SaveCycleInfo(older, cfg, fx.ctx, nullptr, CycleSave::Replace));
+    CycleConfiguration back;
+    ASSERT_EQ(ReadCycleInfo(older, back, fx.ctx), CycleRead::Read);
+    EXPECT_EQ(back.info.NumberOfSteps, 3);
 }

@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QList>
 
+#include <cerrno>
 #include <optional>
 
 namespace profile {
@@ -23,7 +25,9 @@ struct Line {
     QByteArray eol;    // "\r\n", "\n", or empty on an unterminated last line
     Kind kind = Kind::Other;
     QString name;      // section name or key name
+    QString folded;    // the name case-folded, as names are matched
     QString value;     // raw text after "=" for a key
+    bool blank = false;  // nothing but blanks
 };
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
@@ -35,173 +39,9 @@ QString TrimBlanks(const QString& s) {
     return s.mid(b, e - b);
 }
 
-bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 bool HasLineBreak(const QString& s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
 
-Line Classify(QByteArray bytes, QByteArray eol) {
-    Line l;
-    l.bytes = std::move(bytes);
-    l.eol = std::move(eol);
-    const QString text = vb::FromCp1252(l.bytes);
-    const QString t = TrimBlanks(text);
-    if (t.startsWith(QLatin1Char('['))) {
-        const int close = t.indexOf(QLatin1Char(']'));
-        l.kind = Kind::Section;
-        l.name = TrimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1));
-    } else if (!t.startsWith(QLatin1Char(';'))) {
-        const int eq = text.indexOf(QLatin1Char('='));
-        if (eq >= 0) {
-            l.kind = Kind::Key;
-            l.name = TrimBlanks(text.left(eq));
-            l.value = text.mid(eq + 1);
-        }
-    }
-    return l;
-}
-
-Line MakeLine(const QString& text) { return Classify(vb::ToCp1252(text), kCrLf); }
-
-// One INI file as lines, edited in memory and written back whole.
-class Document {
-public:
-    // Loads the file; a missing file gives an empty document. nullopt when the file exists but cannot be read.
-    static std::optional<Document> Load(const QString& path) {
-        Document d;
-        QFile f(path);
-        if (!f.exists()) return d;
-        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        d.original_ = f.readAll();
-        d.existed_ = true;
-        const QByteArray& data = d.original_;
-        qsizetype pos = 0;
-        while (pos < data.size()) {
-            const qsizetype nl = data.indexOf('\n', pos);
-            if (nl < 0) {
-                d.lines_.append(Classify(data.mid(pos), QByteArray()));
-                break;
-            }
-            QByteArray bytes = data.mid(pos, nl - pos);
-            QByteArray eol("\n");
-            if (bytes.endsWith('\r')) {
-                bytes.chop(1);
-                eol = kCrLf;
-            }
-            d.lines_.append(Classify(std::move(bytes), std::move(eol)));
-            pos = nl + 1;
-        }
-        return d;
-    }
-
-    // Index of the first header of the section, or -1.
-    int FindSection(const QString& section) const {
-        for (int i = 0; i < lines_.size(); ++i)
-            if (lines_[i].kind == Kind::Section && Same(lines_[i].name, section)) return i;
-        return -1;
-    }
-    // One past the last line of the section whose header is at `header`.
-    int SectionEnd(int header) const {
-        int i = header + 1;
-        while (i < lines_.size() && lines_[i].kind != Kind::Section) ++i;
-        return i;
-    }
-    int FindKey(int header, const QString& key) const {
-        const int end = SectionEnd(header);
-        for (int i = header + 1; i < end; ++i)
-            if (lines_[i].kind == Kind::Key && Same(lines_[i].name, key)) return i;
-        return -1;
-    }
-
-    std::optional<QString> Value(const QString& section, const QString& key) const {
-        const int s = FindSection(section);
-        if (s < 0) return std::nullopt;
-        const int k = FindKey(s, key);
-        if (k < 0) return std::nullopt;
-        return lines_[k].value;
-    }
-
-    const QList<Line>& Lines() const { return lines_; }
-
-    QStringList SectionNames() const {
-        QStringList out;
-        for (const Line& l : lines_)
-            if (l.kind == Kind::Section) out << l.name;
-        return out;
-    }
-
-    QStringList Keys(const QString& section) const {
-        QStringList out;
-        const int s = FindSection(section);
-        if (s < 0) return out;
-        const int end = SectionEnd(s);
-        for (int i = s + 1; i < end; ++i)
-            if (lines_[i].kind == Kind::Key) out << lines_[i].name;
-        return out;
-    }
-
-    void Set(const QString& section, const QString& key, const QString& value) {
-        const QString text = key + QLatin1Char('=') + value;
-        const int s = FindSection(section);
-        if (s < 0) {
-            Terminate(lines_.size());
-            lines_.append(MakeLine(QLatin1Char('[') + section + QLatin1Char(']')));
-            lines_.append(MakeLine(text));
-            return;
-        }
-        const int k = FindKey(s, key);
-        if (k >= 0) {
-            // Same key text as before, new value; the line keeps its own line end.
-            const QString old = vb::FromCp1252(lines_[k].bytes);
-            const QString replaced = old.left(old.indexOf(QLatin1Char('=')) + 1) + value;
-            Line l = Classify(vb::ToCp1252(replaced), lines_[k].eol.isEmpty() ? QByteArray() : lines_[k].eol);
-            lines_[k] = std::move(l);
-            return;
-        }
-        // After the last non-blank line of the section, so blank lines before the next section stay there.
-        int at = s + 1;
-        const int end = SectionEnd(s);
-        for (int i = s + 1; i < end; ++i)
-            if (!TrimBlanks(vb::FromCp1252(lines_[i].bytes)).isEmpty()) at = i + 1;
-        Terminate(at);
-        lines_.insert(at, MakeLine(text));
-    }
-
-    void RemoveKey(const QString& section, const QString& key) {
-        const int s = FindSection(section);
-        if (s < 0) return;
-        for (int k = FindKey(s, key); k >= 0; k = FindKey(s, key)) lines_.removeAt(k);
-    }
-
-    void RemoveSection(const QString& section) {
-        for (int s = FindSection(section); s >= 0; s = FindSection(section))
-            lines_.remove(s, SectionEnd(s) - s);
-    }
-
-    // Writes the document back, atomically; an unchanged document leaves the file alone.
-    bool Save(const QString& path, QString* error = nullptr) const {
-        QByteArray data;
-        data.reserve(original_.size() + 64);
-        for (const Line& l : lines_) data += l.bytes + l.eol;
-        if (existed_ && data == original_) return true;
-        if (!existed_ && data.isEmpty()) return true;
-        if (saveObserver) saveObserver(path);
-        return common::WriteFileAtomically(path, data, error);
-    }
-
-    static inline std::function<void(const QString&)> saveObserver;
-
-private:
-    // Gives the line before `at` a line end, so that a line inserted at `at` starts on a line of its own.
-    void Terminate(int at) {
-        if (at > 0 && lines_[at - 1].eol.isEmpty()) lines_[at - 1].eol = kCrLf;
-    }
-
-    QList<Line> lines_;
-    QByteArray original_;
-    bool existed_ = false;
-};
-
-// The name as the snapshot's index holds it: each character case-folded, as Same compares them.
+// A name as names are matched: each character case-folded (QString::compare's case-insensitive rule).
 QString Fold(const QString& name) {
     QString out = name;
     bool pairs = false;
@@ -214,6 +54,209 @@ QString Fold(const QString& name) {
     for (uint& u : ucs4) u = QChar::toCaseFolded(u);
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(ucs4.constData()), ucs4.size());
 }
+
+Line Classify(QByteArray bytes, QByteArray eol) {
+    Line l;
+    l.bytes = std::move(bytes);
+    l.eol = std::move(eol);
+    const QString text = vb::FromCp1252(l.bytes);
+    const QString t = TrimBlanks(text);
+    l.blank = t.isEmpty();
+    if (t.startsWith(QLatin1Char('['))) {
+        const int close = t.indexOf(QLatin1Char(']'));
+        l.kind = Kind::Section;
+        l.name = TrimBlanks(close < 0 ? t.mid(1) : t.mid(1, close - 1));
+    } else if (!t.startsWith(QLatin1Char(';'))) {
+        const int eq = text.indexOf(QLatin1Char('='));
+        if (eq >= 0) {
+            l.kind = Kind::Key;
+            l.name = TrimBlanks(text.left(eq));
+            l.value = text.mid(eq + 1);
+        }
+    }
+    if (l.kind != Kind::Other) l.folded = Fold(l.name);
+    return l;
+}
+
+Line MakeLine(const QString& text) { return Classify(vb::ToCp1252(text), kCrLf); }
+
+// A section header and the lines up to the next one; the lines before the first header form a
+// section without a header. Its keys are looked up through an index made at the first lookup.
+struct Section {
+    std::optional<Line> header;
+    QList<Line> lines;
+
+    // The line of the first key of a (folded) name, or -1.
+    int FindKey(const QString& folded) const {
+        if (!indexed_) {
+            keys_.clear();
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].kind == Kind::Key && !keys_.contains(lines[i].folded)) keys_.insert(lines[i].folded, i);
+            indexed_ = true;
+        }
+        return keys_.value(folded, -1);
+    }
+    // Adds a line after the last one that is not blank (blank lines before the next section stay there).
+    void AddKeyLine(Line line) {
+        qsizetype at = lines.size();
+        while (at > 0 && lines[at - 1].blank) --at;
+        Line* before = at > 0 ? &lines[at - 1] : &*header;
+        if (before->eol.isEmpty()) before->eol = kCrLf;
+        // Every key line lies before `at`: the index only gains the new key.
+        if (indexed_ && !keys_.contains(line.folded)) keys_.insert(line.folded, static_cast<int>(at));
+        lines.insert(at, std::move(line));
+    }
+    void Removed() { indexed_ = false; }
+
+    mutable QHash<QString, int> keys_;  // the index: first line of each folded key name
+    mutable bool indexed_ = false;
+};
+
+// One INI file as sections of lines, edited in memory and written back whole.
+class Document {
+public:
+    // Loads the file; a missing file gives an empty document. nullopt when the file exists but cannot be read.
+    static std::optional<Document> Load(const QString& path) {
+        Document d;
+        QFile f(path);
+        if (!f.exists()) return d;
+        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+        d.original_ = f.readAll();
+        d.existed_ = true;
+        // The same bytes give the same document: a file read again unchanged is not parsed again.
+        thread_local QString lastPath;
+        thread_local std::optional<Document> last;
+        if (last && lastPath == path && last->original_ == d.original_) return last;
+        const QByteArray& data = d.original_;
+        qsizetype pos = 0;
+        while (pos < data.size()) {
+            const qsizetype nl = data.indexOf('\n', pos);
+            if (nl < 0) {
+                d.Append(Classify(data.mid(pos), QByteArray()));
+                break;
+            }
+            QByteArray bytes = data.mid(pos, nl - pos);
+            QByteArray eol("\n");
+            if (bytes.endsWith('\r')) {
+                bytes.chop(1);
+                eol = kCrLf;
+            }
+            d.Append(Classify(std::move(bytes), std::move(eol)));
+            pos = nl + 1;
+        }
+        lastPath = path;
+        last = d;
+        return d;
+    }
+
+    const QList<Section>& Sections() const { return sections_; }
+
+    std::optional<QString> Value(const QString& section, const QString& key) const {
+        const int s = FindSection(Fold(section));
+        if (s < 0) return std::nullopt;
+        const int k = sections_[s].FindKey(Fold(key));
+        if (k < 0) return std::nullopt;
+        return sections_[s].lines[k].value;
+    }
+
+    QStringList SectionNames() const {
+        QStringList out;
+        for (const Section& s : sections_)
+            if (s.header) out << s.header->name;
+        return out;
+    }
+
+    QStringList Keys(const QString& section) const {
+        QStringList out;
+        const int s = FindSection(Fold(section));
+        if (s < 0) return out;
+        for (const Line& l : sections_[s].lines)
+            if (l.kind == Kind::Key) out << l.name;
+        return out;
+    }
+
+    void Set(const QString& section, const QString& key, const QString& value) {
+        const QString text = key + QLatin1Char('=') + value;
+        const int s = FindSection(Fold(section));
+        if (s < 0) {
+            // A new section at the end, on a line of its own.
+            for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+                Line* last = !it->lines.isEmpty() ? &it->lines.last() : it->header ? &*it->header : nullptr;
+                if (!last) continue;
+                if (last->eol.isEmpty()) last->eol = kCrLf;
+                break;
+            }
+            Append(MakeLine(QLatin1Char('[') + section + QLatin1Char(']')));
+            Append(MakeLine(text));
+            return;
+        }
+        Section& sec = sections_[s];
+        const int k = sec.FindKey(Fold(key));
+        if (k >= 0) {
+            // Same key text as before, new value; the line keeps its own line end.
+            Line& line = sec.lines[k];
+            const QString old = vb::FromCp1252(line.bytes);
+            const QString replaced = old.left(old.indexOf(QLatin1Char('=')) + 1) + value;
+            line = Classify(vb::ToCp1252(replaced), line.eol);
+            return;
+        }
+        sec.AddKeyLine(MakeLine(text));
+    }
+
+    void RemoveKey(const QString& section, const QString& key) {
+        const int s = FindSection(Fold(section));
+        if (s < 0) return;
+        const QString folded = Fold(key);
+        Section& sec = sections_[s];
+        sec.lines.removeIf([&](const Line& l) { return l.kind == Kind::Key && l.folded == folded; });
+        sec.Removed();
+    }
+
+    void RemoveSection(const QString& section) {
+        const QString folded = Fold(section);
+        sections_.removeIf([&](const Section& s) { return s.header && s.header->folded == folded; });
+        sectionIndex_.clear();
+        for (int i = 0; i < sections_.size(); ++i)
+            if (sections_[i].header && !sectionIndex_.contains(sections_[i].header->folded))
+                sectionIndex_.insert(sections_[i].header->folded, i);
+    }
+
+    // Writes the document back, atomically; an unchanged document leaves the file alone.
+    bool Save(const QString& path, QString* error = nullptr) const {
+        QByteArray data;
+        data.reserve(original_.size() + 64);
+        for (const Section& s : sections_) {
+            if (s.header) data += s.header->bytes + s.header->eol;
+            for (const Line& l : s.lines) data += l.bytes + l.eol;
+        }
+        if (existed_ && data == original_) return true;
+        if (!existed_ && data.isEmpty()) return true;
+        if (saveObserver) saveObserver(path);
+        return common::WriteFileAtomically(path, data, error);
+    }
+
+    static inline std::function<void(const QString&)> saveObserver;
+
+private:
+    // The first section of a (folded) name, or -1.
+    int FindSection(const QString& folded) const { return sectionIndex_.value(folded, -1); }
+
+    // Adds a line at the end: a header starts a new section.
+    void Append(Line line) {
+        if (line.kind == Kind::Section) {
+            if (!sectionIndex_.contains(line.folded)) sectionIndex_.insert(line.folded, static_cast<int>(sections_.size()));
+            sections_.append(Section{std::move(line), {}, {}, false});
+            return;
+        }
+        if (sections_.isEmpty()) sections_.append(Section{});
+        sections_.last().lines.append(std::move(line));
+    }
+
+    QList<Section> sections_;
+    QHash<QString, int> sectionIndex_;
+    QByteArray original_;
+    bool existed_ = false;
+};
 
 // Places at most size - 1 characters of text in returned; their count.
 int Returned(const QString& text, QString& returned, int size) {
@@ -239,6 +282,7 @@ struct BatchState {
     };
     int depth = 0;
     QList<File> files;
+    QHash<QString, QString> paths;  // the files named in the batch, resolved once each
 
     // The batch's copy of the file, read on first use; nullptr when it exists but cannot be read.
     File* Get(const QString& path) {
@@ -252,32 +296,56 @@ struct BatchState {
 };
 thread_local BatchState tBatch;
 
-// The document to read: the open batch's copy, or the file as it is now.
-std::optional<Document> LoadForRead(const QString& path) {
+// The file a path names. Inside a batch each name is resolved once: the batch's files change only
+// through it.
+QString BatchPath(const QString& file) {
+    if (tBatch.depth == 0) return ProfilePath(file);
+    const auto known = tBatch.paths.constFind(file);
+    if (known != tBatch.paths.constEnd()) return *known;
+    return *tBatch.paths.insert(file, ProfilePath(file));
+}
+
+// Calls read with the document to read (the open batch's copy, or the file as it is now); false
+// when the path is empty or the file cannot be read.
+template <typename Read>
+bool ReadDocument(const QString& file, Read read) {
+    const QString path = BatchPath(file);
+    if (path.isEmpty()) return false;
     if (tBatch.depth > 0) {
-        if (const BatchState::File* f = tBatch.Get(path)) return f->doc;
-        return std::nullopt;
+        const BatchState::File* f = tBatch.Get(path);
+        if (f) read(f->doc);
+        return f != nullptr;
     }
-    return Document::Load(path);
+    const auto doc = Document::Load(path);
+    if (doc) read(*doc);
+    return doc.has_value();
+}
+
+QString CannotWrite(const QString& path) {
+    return QStringLiteral("%1: %2").arg(path.isEmpty() ? QStringLiteral("(no file name)") : path, qt_error_string(EACCES));
 }
 
 // Applies edit to the file: at once (one read, at most one replacement of the file), or to the open
-// batch's copy, saved when the batch ends.
+// batch's copy, saved when the batch ends. A failure names the file and the reason in *error.
 template <typename Edit>
-bool Change(const QString& file, Edit edit) {
-    const QString path = ProfilePath(file);
-    if (!MayWrite(path)) return false;
+bool Change(const QString& file, Edit edit, QString* error = nullptr) {
+    const QString path = BatchPath(file);
+    const auto refuse = [&] {
+        if (error) *error = CannotWrite(path.isEmpty() ? file : path);
+        return false;
+    };
     if (tBatch.depth > 0) {
-        BatchState::File* f = tBatch.Get(path);
-        if (!f || !f->writable) return false;
+        BatchState::File* f = path.isEmpty() ? nullptr : tBatch.Get(path);
+        if (!f || !f->writable) return refuse();
         edit(f->doc);
         f->changed = true;
         return true;
     }
+    if (!MayWrite(path)) return refuse();
     auto doc = Document::Load(path);
-    if (!doc) return false;
+    if (!doc) return refuse();
     edit(*doc);
-    return doc->Save(path);
+    return doc->Save(path, error);
 }
 
 }  // namespace
@@ -291,40 +359,25 @@ QString ProfilePath(const QString& file) {
 int GetPrivateProfileString(const QString& section, const QString& key, const QString& def, QString& returned,
                             int size, const QString& file) {
     QString text = def;
-    const QString path = ProfilePath(file);
-    if (!path.isEmpty()) {
-        if (const auto doc = LoadForRead(path)) {
-            if (const auto v = doc->Value(section, key)) text = *v;
-        }
-    }
+    ReadDocument(file, [&](const Document& doc) {
+        if (const auto v = doc.Value(section, key)) text = *v;
+    });
     return Returned(text, returned, size);
 }
 
 ProfileSnapshot::ProfileSnapshot(const QString& file) {
-    const QString path = ProfilePath(file);
-    if (path.isEmpty()) return;
-    const auto doc = LoadForRead(path);
-    if (!doc) return;
+    ReadDocument(file, [this](const Document& doc) { Index(doc.Sections()); });
+}
+
+template <typename Sections>
+void ProfileSnapshot::Index(const Sections& sections) {
     // Only the first section of a name is looked at, and in it only the first key of a name.
-    QString section;
-    QHash<QString, QString> keys;
-    bool taken = false;  // the keys belong to the first section of its name
-    const auto close = [&] {
-        if (taken) sections_.insert(section, std::move(keys));
-        keys.clear();
-    };
-    for (const Line& l : doc->Lines()) {
-        if (l.kind == Kind::Section) {
-            close();
-            section = Fold(l.name);
-            taken = !sections_.contains(section);
-            if (taken) sections_.insert(section, {});  // a later header of the name is not taken
-        } else if (l.kind == Kind::Key && taken) {
-            const QString key = Fold(l.name);
-            if (!keys.contains(key)) keys.insert(key, l.value);
-        }
+    for (const Section& s : sections) {
+        if (!s.header || sections_.contains(s.header->folded)) continue;
+        QHash<QString, QString>& keys = sections_[s.header->folded];
+        for (const Line& l : s.lines)
+            if (l.kind == Kind::Key && !keys.contains(l.folded)) keys.insert(l.folded, l.value);
     }
-    close();
 }
 
 std::optional<QString> ProfileSnapshot::Value(const QString& section, const QString& key) const {
@@ -344,12 +397,19 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
     return WritePrivateProfileStrings({{section, key, value}}, file);
 }
 
-bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file) {
-    for (const ProfileWrite& w : writes)
-        if (HasLineBreak(w.section) || HasLineBreak(w.key) || HasLineBreak(w.value)) return false;
-    return Change(file, [&](Document& doc) {
-        for (const ProfileWrite& w : writes) doc.Set(w.section, w.key, w.value);
-    });
+bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file, QString* error) {
+    for (const ProfileWrite& w : writes) {
+        if (HasLineBreak(w.section) || HasLineBreak(w.key) || HasLineBreak(w.value)) {
+            if (error) *error = QStringLiteral("%1: a line break in a section, key or value").arg(file);
+            return false;
+        }
+    }
+    return Change(
+        file,
+        [&](Document& doc) {
+            for (const ProfileWrite& w : writes) doc.Set(w.section, w.key, w.value);
+        },
+        error);
 }
 
 bool DeleteProfileKey(const QString& section, const QString& key, const QString& file) {
@@ -369,17 +429,15 @@ bool WritePrivateProfileString(const QString& section, std::nullptr_t, std::null
 }
 
 QStringList ProfileSectionNames(const QString& file) {
-    const QString path = ProfilePath(file);
-    if (path.isEmpty()) return {};
-    const auto doc = LoadForRead(path);
-    return doc ? doc->SectionNames() : QStringList();
+    QStringList out;
+    ReadDocument(file, [&](const Document& doc) { out = doc.SectionNames(); });
+    return out;
 }
 
 QStringList ProfileKeys(const QString& section, const QString& file) {
-    const QString path = ProfilePath(file);
-    if (path.isEmpty()) return {};
-    const auto doc = LoadForRead(path);
-    return doc ? doc->Keys(section) : QStringList();
+    QStringList out;
+    ReadDocument(file, [&](const Document& doc) { out = doc.Keys(section); });
+    return out;
 }
 
 WriteBatch::WriteBatch() { ++tBatch.depth; }
@@ -394,6 +452,7 @@ bool WriteBatch::Commit(QString* error) {
     if (--tBatch.depth > 0) return true;
     const QList<BatchState::File> files = std::move(tBatch.files);
     tBatch.files.clear();
+    tBatch.paths.clear();
     bool ok = true;
     for (const BatchState::File& f : files) {
         QString why;

@@ -38,6 +38,9 @@ public:
     int GetString(const QString& section, const QString& key, const QString& def, QString& returned, int size) const;
 
 private:
+    template <typename Sections>
+    void Index(const Sections& sections);
+
     QHash<QString, QHash<QString, QString>> sections_;  // case-folded names, first of each name only
 };
 
@@ -49,13 +52,13 @@ bool WritePrivateProfileString(const QString& section, const QString& key, const
 
 // Several writes as one change: the file is read once, the writes are applied in order, and the
 // file is replaced once. All or nothing: false (and the file as it was) when one text holds a line
-// break or the file cannot be written.
+// break or the file cannot be written; *error (when given) then names the file and the reason.
 struct ProfileWrite {
     QString section;
     QString key;
     QString value;
 };
-bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file);
+bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString& file, QString* error = nullptr);
 // The classic null forms: a null value deletes the key, a null key and value delete the whole section.
 bool WritePrivateProfileString(const QString& section, const QString& key, std::nullptr_t value, const QString& file);
 bool WritePrivateProfileString(const QString& section, std::nullptr_t key, std::nullptr_t value, const QString& file);

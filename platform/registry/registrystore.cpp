@@ -149,9 +149,12 @@ int32_t SaveFile(const QString& path, const Document& doc, QString* error = null
     QString text = QLatin1String(kHeader) + QLatin1Char('\n');
     for (const Key& k : doc.keys) {
         text += QLatin1Char('[') + k.path + QStringLiteral("]\n");
-        for (const Entry& e : k.values)
+        for (const Entry& e : k.values) {
+            // A kept text that ends in CR gets a CR LF line end, so that reading takes off only that one.
+            const QLatin1String eol(e.stored.endsWith(QLatin1Char('\r')) ? "\r\n" : "\n");
             text += QLatin1Char('"') + Escape(e.name) + QStringLiteral("\"=") +
-                    (e.stored.isEmpty() ? ValueText(e.value) : e.stored) + QLatin1Char('\n');
+                    (e.stored.isEmpty() ? ValueText(e.value) : e.stored) + eol;
+        }
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         if (error) *error = path + QStringLiteral(": the folder cannot be made");

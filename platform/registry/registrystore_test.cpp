@@ -154,6 +154,23 @@ TEST_F(RegistryStoreTest, ValuesAChangeDoesNotTouchAreWrittenBackAsTheyWereRead)
     EXPECT_TRUE(FileBytes().contains("\"Sz1\"=sz:\"B\"\n"));
 }
 
+TEST_F(RegistryStoreTest, AValueLineEndingInCarriageReturnsKeepsThemWhenAnotherValueIsAdded) {
+    // The number's text ends in a CR the line end does not take: the file must keep it.
+    QDir().mkpath(dir.path() + "/morvanel");
+    ASSERT_TRUE(testing_support::WriteBytes(Store::DefaultPath(),
+                                            "[HKEY_LOCAL_MACHINE\\S]\n\"Last\"=dword:1\r\r"));
+    Store s;
+    ASSERT_EQ(s.SetValue(LocalMachine, "S", "Added", Sz("x")), Success);
+    const QByteArray once = FileBytes();
+    EXPECT_TRUE(once.contains("\"Last\"=dword:1\r\r\n")) << once.toHex().constData();
+    Value v;
+    ASSERT_EQ(s.QueryValue(LocalMachine, "S", "Last", &v), Success);
+    EXPECT_EQ(v.number, 1u);
+    ASSERT_EQ(s.SetValue(LocalMachine, "S", "Added", Sz("y")), Success);
+    ASSERT_EQ(s.SetValue(LocalMachine, "S", "Added", Sz("x")), Success);
+    EXPECT_EQ(FileBytes(), once);
+}
+
 TEST_F(RegistryStoreTest, AFullDiskOrAReadOnlyStoreFailsAndTheStoreStays) {
     Store s;
     ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "FormWidth", Sz("12000")), Success);
