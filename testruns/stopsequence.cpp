@@ -89,10 +89,12 @@ bool TestRunSubsystem::StopPass() {
             DriveHasStopped(true);
             return false;
         }
-        if (StopCommandSent &&
-            (drive_.NotResponding() || common::TickCount() - st_.StopSentTick > MillisecondsBeforeRetryStopDrive)) {
+        // A motor still ramping down gets the command again after the retry time; only a command the
+        // drive did not answer (or a watch that gave up) counts towards the message.
+        const bool unanswered = StopCommandSent && drive_.NotResponding();
+        if (unanswered || (StopCommandSent && common::TickCount() - st_.StopSentTick > MillisecondsBeforeRetryStopDrive)) {
             StopCommandSent = false;
-            ++st_.UnansweredStops;
+            if (unanswered) ++st_.UnansweredStops;
         }
     }
     // An unanswered command goes out again once the retry time has passed since the last one.

@@ -87,6 +87,24 @@ TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     EXPECT_EQ(f.dialogs.MessageTexts().size(), 1);
 }
 
+// A healthy drive whose motor takes three retry periods to come to rest: the command is sent again
+// while it ramps down, but nobody is told that the drive does not confirm, and the end is the usual one.
+TEST(StopSequence, SlowRampDownIsRetriedWithoutTheUnconfirmedMessage) {
+    RunsFixture f;
+    f.Make();
+    f.shell.testLock = true;
+    f.shell.ArmStop();
+    const qint64 restAt = f.clock.NowMs() + 3 * MillisecondsBeforeRetryStopDrive + 500;
+    f.onPass = [&](qint64 now) { f.drive.stopped = now >= restAt; };
+    f.RunStopSequence();
+    EXPECT_GE(f.drive.stopCommands, 3);
+    EXPECT_TRUE(f.dialogs.MessageTexts().filter("does not confirm").isEmpty());
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(f.runs->StopUnconfirmed());
+    EXPECT_FALSE(f.shell.testLock);
+    EXPECT_EQ(f.pump.size(), 1);
+}
+
 TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
     struct Case {
         bool feedback;
