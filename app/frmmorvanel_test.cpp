@@ -123,7 +123,7 @@ protected:
         auto f = std::make_unique<frmMorvanel>();
         f->Use(screens);
         runDrives.push_back(std::make_unique<testruns::DriveControlRunDrive>(f->Ui().Drive));
-        testRuns.push_back(std::make_unique<testruns::TestRunSubsystem>(*f, *runDrives.back(), testruns::RunHooks{}));
+        testRuns.push_back(std::make_unique<testruns::TestRunSubsystem>(*f, *runDrives.back(), testruns::RunPorts{}, testruns::RunHooks{}));
         runs.stopSequence = testRuns.back().get();
         f->Use(runs);
         f->Use(checks);

@@ -163,17 +163,17 @@ public:
         LapTimeBetweenRPMs = 0.3f;
         EnableExtraPauseCycleTest = mode == Mode::RealTimeExtraPause;
         ValveTrainOnlyNoDrive = mode == Mode::ValveTrainNoDrive;
-        hooks_.OilPump = [this](bool on, float seconds) {
+        driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
             (on ? pumpOn_ : pumpOff_)++;
         };
-        hooks_.StripChartOnScreen = [] { return true; };
-        hooks_.ShowSaveTestInfo = [this](bool) {
+        screens_.stripChart = true;
+        checks_.saveTest = [this](bool) {
             ++saveQuestions_;
             return false;
         };
         hooks_.ReadAllSignals = [this] { clock_.Advance(5); };  // a board read takes time, runs no events
-        runs_ = std::make_unique<TestRunSubsystem>(shell_, drive_, hooks_);
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, drive_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
         // As the window wires its stop timer.
         shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
         Configure();
@@ -405,6 +405,9 @@ private:
     SimDrive drive_;
     common::ScopedClock scoped_;
     WatchedDialogs dialogs_;
+    FakeDriveOperation driveOperation_;
+    FakeScreens screens_;
+    FakeChecks checks_;
     RunHooks hooks_;
     std::unique_ptr<TestRunSubsystem> runs_;
     std::vector<Injection> injections_;

@@ -1,6 +1,6 @@
 #pragma once
 // Fakes for the test-run tests: a shell that records its timers and locks, a drive that answers as
-// scripted, and a fixture that installs the fake clock and the scripted dialogs. The dialogs are a
+// scripted, the neighbours' ports with scripted answers, and a fixture that installs the fake clock and the scripted dialogs. The dialogs are a
 // parameter so that only the test files include their seam:
 //   using RunsFixture = testruns::testing::BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 #include "common/clock.h"
@@ -106,6 +106,36 @@ public:
     std::function<void()> onStop;
 };
 
+// The neighbours' ports as the runs reach them; each answer scripted, the rest the ports' defaults.
+class FakeDriveOperation : public ports::DriveOperation {
+public:
+    void OilPump(bool on, float seconds) override {
+        if (oilPump) oilPump(on, seconds);
+    }
+    std::function<void(bool on, float seconds)> oilPump;
+};
+
+class FakeScreens : public ports::TestScreens {
+public:
+    bool StripChartOnScreen() const override { return stripChart; }
+    records::ControlArray* ActiveControls() override { return &controls; }
+    int ControlCount() const override { return controls.Count(); }
+    bool stripChart = false;
+    records::ControlArray controls;  // the screen's items
+};
+
+class FakeChecks : public ports::CheckInfo {
+public:
+    bool ShowSaveTestInfo(bool cycleTest) override { return saveTest && saveTest(cycleTest); }
+    std::function<bool(bool cycleTest)> saveTest;
+};
+
+class FakeDatabase : public ports::Database {
+public:
+    void ShowDataFolder(const QString& folder) override { shownFolders << folder; }
+    QStringList shownFolders;
+};
+
 // The shared flags and settings as a fresh program has them after Start on the cycle page.
 inline void ResetRunFlags() {
     using namespace basMorvanel;
@@ -137,16 +167,17 @@ template <class ScriptedDialogs>
 struct BasicRunsFixture {
     BasicRunsFixture() : scopedClock(clock) {
         ResetRunFlags();
-        hooks.OilPump = [this](bool on, float seconds) {
+        driveOperation.oilPump = [this](bool on, float seconds) {
             const qint64 t0 = common::TickCount();
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
             pump << QStringLiteral("%1 %2").arg(on ? "on" : "off").arg(common::TickCount() - t0);
         };
     }
     TestRunSubsystem& Make() {
-        runs = std::make_unique<TestRunSubsystem>(shell, drive, hooks);
+        runs = std::make_unique<TestRunSubsystem>(shell, drive, Neighbours(), hooks);
         return *runs;
     }
+    RunPorts Neighbours() { return RunPorts{&driveOperation, &screens, &checks, &database}; }
     // Runs stop passes, 50 ms apart on the fake clock, until the timer goes off; the passes run.
     int RunStopSequence(int maxPasses = 2000) {
         int passes = 0;
@@ -164,6 +195,10 @@ struct BasicRunsFixture {
     ScriptedDialogs dialogs;
     FakeShell shell;
     FakeDrive drive;
+    FakeDriveOperation driveOperation;
+    FakeScreens screens;
+    FakeChecks checks;
+    FakeDatabase database;
     RunHooks hooks;
     QStringList pump;
     std::function<void(qint64)> onPass;

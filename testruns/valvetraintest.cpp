@@ -129,7 +129,7 @@ bool TestRunSubsystem::SaveValveTrainFile() {
         DebugMessage(QStringLiteral("End Save ValveTrain"), 2);
         return false;
     }
-    const records::CheckInfo check = hooks_.CheckInfo ? hooks_.CheckInfo(false) : records::CheckInfo{};
+    const records::CheckInfo check = CheckRecord(false);
     records::ValveTrainFile file =
         records::ValveTrainFileOfTest(ValveTrain().info, check, ValveTrain().stepRPM, st_.ValveTrainData,
                                        st_.ValveTrainVelocityData, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
@@ -139,7 +139,7 @@ bool TestRunSubsystem::SaveValveTrainFile() {
     const bool written = records::WriteValveTrainFile(path, file, &error);
     DebugMessage(QStringLiteral("5"), 2);
     if (written) {
-        if (hooks_.ShowDataFolder) hooks_.ShowDataFolder(LastValveTrainDataDirectory);
+        database_.ShowDataFolder(LastValveTrainDataDirectory);
     } else {
         ReportSaveFailure(error);
     }
