@@ -7,10 +7,11 @@
 #include "checkinfo/checkinfosubsystem.h"
 #include "controls/velocor/drivecontrol.h"
 #include "core/basanalogdriver.h"
+#include "core/drivecontrollink.h"
+#include "core/guardeddrivelink.h"
 #include "core/signalscan.h"
 #include "database/databaseport.h"
 #include "database/frmdebug.h"
-#include "core/drivecontrollink.h"
 #include "drive/page/drivepage.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printer.h"
@@ -121,7 +122,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
     }
     // ---- Test runs (testruns/) ------------------------------------------------------------------
     {
-        auto& drive = Make<testruns::DriveControlRunDrive>(window.Ui().Drive);
+        // The runs go on through a failure on the serial line: it counts as no answer.
+        auto& runsDrive = Make<drive::GuardedDriveLink>(driveLink);
         testruns::RunPorts neighbours;
         neighbours.driveOperation = window.Ports().drive;  // the ports made above
         neighbours.screens = window.Ports().screens;
@@ -158,7 +160,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return w;
         };
         auto& runs = Make<testruns::TestRunSubsystem>(
-            shell, drive, neighbours, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
+            shell, runsDrive, neighbours, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
             configurations);
         *runsOf = &runs;
         window.Use(static_cast<ports::TestRuns&>(runs));

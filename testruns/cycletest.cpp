@@ -166,9 +166,9 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     const auto& steps = Cycle().steps;
     const int pastLast = info.NumberOfSteps + 1;
     if (st_.ManualRPMActive) {
-        drive_.SetRPM(QString::number(st_.ManualRPM));
+        drive_.SetReferenceRPM(QString::number(st_.ManualRPM));
     } else if (st_.CycleStepIndex != pastLast) {
-        drive_.SetRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
+        drive_.SetReferenceRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
         screens_.ShowRPMGraphStep(st_.CycleStepIndex);
     }
     if (!StopAsked()) {

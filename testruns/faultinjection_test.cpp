@@ -91,7 +91,7 @@ public:
         ++polls;
         return !stopRequest && Answering() && referenceAt >= 0 && Now() >= referenceAt;
     }
-    void StopDrive() override {
+    void Stop() override {
         stopTimes << Now();
         answered << Answering();
         if (Answering()) {
@@ -101,11 +101,11 @@ public:
             unansweredAt = Now() + 300;
         }
     }
-    bool Stopped() override {
+    bool Stopped() const override {
         ++polls;
         return stoppedAt >= 0 && Now() >= stoppedAt;
     }
-    bool NotResponding() override {
+    bool NotResponding() const override {
         ++polls;
         return notResponding || (unansweredAt >= 0 && Now() >= unansweredAt);
     }
@@ -115,7 +115,10 @@ public:
     }
     void SetRampUpValue(float s) override { Write(QStringLiteral("ramp up %1").arg(s)); }
     void SetRampDownValue(float s) override { Write(QStringLiteral("ramp down %1").arg(s)); }
-    void WriteParameter(const QString& n, const QString& v) override { Write(n + QLatin1Char('=') + v); }
+    QString WriteParameter() override {
+        Write(parameter + QLatin1Char('=') + writeValue);
+        return QString();
+    }
     void Write(const QString& what) {
         if (stopSeenLatched) violations << what + QStringLiteral(" written after the stop");
     }
@@ -128,7 +131,7 @@ public:
     qint64 refusingUntil = -1;
     qint64 recoveredAt = -1;  // when the last silent or refusing spell ends
     bool stopSeenLatched = false;
-    int polls = 0;
+    mutable int polls = 0;  // the reads, counted also by the const ones
     QList<qint64> stopTimes;
     QList<bool> answered;
     QStringList violations;
@@ -318,7 +321,7 @@ private:
                 closedAt_ = now;
                 FormUnloading = true;
                 drive_.stopSeenLatched = true;
-                if (TestRunning || DriveCommanded || !TestStopped) drive_.StopDrive();
+                if (TestRunning || DriveCommanded || !TestStopped) drive_.Stop();
                 shell_.StopAll();
                 break;
         }

@@ -79,7 +79,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 if (!WaitUnlessStopped(kHeldPollMs, [this] { return !TestPaused && drive_.DriveReady(); })) break;
                 continue;
             }
-            drive_.SetRPM(QString::number(At(steps.RPM, step)));
+            drive_.SetReferenceRPM(QString::number(At(steps.RPM, step)));
             const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;
             if (firstStep) {
                 if (!StopAsked()) {

@@ -8,7 +8,7 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
-#include "testruns/rundrive.h"
+#include "core/ports/drivelink.h"
 #include "testruns/testrunsubsystem.h"
 
 #include <QStringList>
@@ -62,33 +62,57 @@ public:
     std::function<void()> onArmStop;
 };
 
-class FakeDrive : public RunDrive {
+class FakeDrive : public drive::DriveLink {
 public:
-    bool DriveConnected() override { return connected; }
+    // Set-up: nothing the runs use.
+    void SetDriveType(int) override {}
+    void SetCommPort(const QString&) override {}
+    void SetDriveAddress(const QString&) override {}
+    void SetDriveConnected(bool on) override { connected = on; }
+    void SetSpeedRPMdelta(float) override {}
+    void SetMaxRPM(int16_t) override {}
+    void SetRotateClockwise(bool) override {}
+    bool OpenSerialPort() override { return true; }
+    bool FeedBackOn() override { return true; }
+    void SetFeedBackOn(bool) override {}
+    QString ReadParameter() override { return QString(); }
+    QString Value() const override { return QString(); }
+
+    bool DriveConnected() const override { return connected; }
     bool DriveReady() override { return ready; }
     void SetHighPriorityRequest(bool on) override { highPriority = on; }
-    bool StopDriveRequest() override { return stopRequest; }
+    bool StopDriveRequest() const override { return stopRequest; }
     void SetStopDriveRequest(bool on) override { stopRequest = on; }
-    void SetRPM(const QString& r) override { rpm = r; }
+    void SetReferenceRPM(const QString& r) override { rpm = r; }
+    QString ReferenceRPM() const override { return rpm; }
     void ChangeRPM() override {
         if (stopRequest) return;
         commanded << rpm;
         stopped = false;
     }
+    void SetSpeed(int32_t r) override {
+        SetReferenceRPM(QString::number(r));
+        ChangeRPM();
+    }
     bool AtReference() override { return atReference ? atReference() : true; }
     void SetAtReference(bool) override {}
-    void StopDrive() override {
+    void Stop() override {
         ++stopCommands;
         stopped = false;
         if (onStop) onStop();
     }
-    bool Stopped() override { return stopped; }
-    bool NotResponding() override { return notResponding; }
+    bool Stopped() const override { return stopped; }
+    bool NotResponding() const override { return notResponding; }
     void SetNotResponding(bool on) override { notResponding = on; }
     void SetRampUpValue(float s) override { rampUps << s; }
     void SetRampDownValue(float s) override { rampDowns << s; }
-    int32_t CurrentRPM() override { return rpm.toInt(); }
-    void WriteParameter(const QString& n, const QString& v) override { parameters << n + QLatin1Char('=') + v; }
+    int32_t Speed() override { return rpm.toInt(); }
+    void SetParameter(const QString& n) override { parameter = n; }
+    void SetWriteValue(const QString& v) override { writeValue = v; }
+    QString WriteParameter() override {
+        parameters << parameter + QLatin1Char('=') + writeValue;
+        return QString();
+    }
 
     bool connected = true;
     bool ready = true;
@@ -101,7 +125,9 @@ public:
     int stopCommands = 0;
     QList<float> rampUps;
     QList<float> rampDowns;
-    QStringList parameters;
+    QString parameter;
+    QString writeValue;
+    QStringList parameters;  // "number=value" as written
     std::function<bool()> atReference;
     std::function<void()> onStop;
 };

@@ -101,7 +101,7 @@ bool TestRunSubsystem::StopPass() {
     if (drive_.DriveReady() && !StopCommandSent && due) {
         // Cleared before the command, so that a command the drive does not confirm is seen.
         drive_.SetNotResponding(false);
-        drive_.StopDrive();
+        drive_.Stop();
         st_.StopSentTick = common::TickCount();
         StopCommandSent = true;
         st_.ElapsedTimeRunning = false;

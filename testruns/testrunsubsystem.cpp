@@ -24,7 +24,7 @@ const QString kCyclePage = QStringLiteral("Cycle");
 const QString kValveTrainPage = QStringLiteral("Valve Train");
 }  // namespace
 
-TestRunSubsystem::TestRunSubsystem(core::Shell& shell, RunDrive& drive, RunPorts neighbours, RunHooks hooks,
+TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours, RunHooks hooks,
                                    RunConfigs configs, ports::TestRuns* configSide, QObject* parent)
     : QObject(parent),
       shell_(shell),

@@ -9,7 +9,7 @@
 #include "core/ports/testruns.h"
 #include "core/ports/testscreens.h"
 #include "testruns/runcontext.h"
-#include "testruns/rundrive.h"
+#include "core/ports/drivelink.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/valvetraintoolbox.h"
@@ -32,7 +32,7 @@ public:
     // neighbours: the ports of the drive operation, screens, check info and database (null ones do
     // nothing). configSide: the port of the configurations (files, options pages); may be null.
     // configs: the configurations in force; a null pointer is replaced by the subsystem's own copy.
-    TestRunSubsystem(core::Shell& shell, RunDrive& drive, RunPorts neighbours, RunHooks hooks, RunConfigs configs = {},
+    TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours, RunHooks hooks, RunConfigs configs = {},
                      ports::TestRuns* configSide = nullptr, QObject* parent = nullptr);
     ~TestRunSubsystem() override;
 
@@ -99,7 +99,7 @@ public:
     records::CycleConfiguration& Cycle() { return *configs_.cycle; }
     records::ValveTrainConfiguration& ValveTrain() { return *configs_.valveTrain; }
     core::Shell& Shell() { return shell_; }
-    RunDrive& Drive() { return drive_; }
+    drive::DriveLink& Drive() { return drive_; }
     frmCycleToolbox* CycleToolboxWindow() { return cycleToolbox_; }
     frmValveTrainToolbox* ValveTrainToolboxWindow() { return vtToolbox_; }
     frmPauseTest* PauseWindow() { return pause_; }
@@ -158,7 +158,7 @@ private:
     void ReportSaveFailure(const QString& message);
 
     core::Shell& shell_;
-    RunDrive& drive_;
+    drive::DriveLink& drive_;
     // The neighbours' ports, or these defaults where none was given.
     ports::DriveOperation noDriveOperation_;
     ports::TestScreens noScreens_;
