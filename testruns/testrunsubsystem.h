@@ -5,11 +5,11 @@
 // is given.
 #include "core/ports/checkinfo.h"
 #include "core/ports/database.h"
+#include "core/ports/drivelink.h"
 #include "core/ports/driveoperation.h"
 #include "core/ports/testruns.h"
 #include "core/ports/testscreens.h"
 #include "testruns/runcontext.h"
-#include "core/ports/drivelink.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/valvetraintoolbox.h"
@@ -32,8 +32,8 @@ public:
     // neighbours: the ports of the drive operation, screens, check info and database (null ones do
     // nothing). configSide: the port of the configurations (files, options pages); may be null.
     // configs: the configurations in force; a null pointer is replaced by the subsystem's own copy.
-    TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours, RunHooks hooks, RunConfigs configs = {},
-                     ports::TestRuns* configSide = nullptr, QObject* parent = nullptr);
+    TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours, RunHooks hooks,
+                     RunConfigs configs = {}, ports::TestRuns* configSide = nullptr, QObject* parent = nullptr);
     ~TestRunSubsystem() override;
 
     // ---- ports::TestRuns ----
