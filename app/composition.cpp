@@ -7,10 +7,11 @@
 #include "checkinfo/checkinfosubsystem.h"
 #include "controls/velocor/drivecontrol.h"
 #include "core/basanalogdriver.h"
+#include "core/drivecontrollink.h"
+#include "core/guardeddrivelink.h"
 #include "core/signalscan.h"
 #include "database/databaseport.h"
 #include "database/frmdebug.h"
-#include "core/drivecontrollink.h"
 #include "drive/page/drivepage.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printer.h"
@@ -121,52 +122,31 @@ Subsystems::Subsystems(frmMorvanel& window) {
     }
     // ---- Test runs (testruns/) ------------------------------------------------------------------
     {
-        auto& drive = Make<testruns::DriveControlRunDrive>(window.Ui().Drive);
-        auto op = [&window]() -> drive::DriveOperation* {
-            auto* p = dynamic_cast<DrivePort*>(window.Ports().drive);
-            return p ? &p->Operation() : nullptr;
-        };
+        // The runs go on through a failure on the serial line: it counts as no answer.
+        auto& runsDrive = Make<drive::GuardedDriveLink>(driveLink);
+        testruns::RunPorts neighbours;
+        neighbours.driveOperation = window.Ports().drive;  // the ports made above
+        neighbours.screens = window.Ports().screens;
+        neighbours.checks = window.Ports().checks;
+        neighbours.database = window.Ports().db;
+        // Hooks, where no port fits. The signal scan is the window's concrete scanner, not a
+        // subsystem with a port, and its reads are what the runs' tests script.
         testruns::RunHooks hooks;
-        hooks.InitializeDrive = [op](float up, float down) {
-            if (auto* o = op()) o->InitializeDrive(up, down);
-        };
-        hooks.OilPump = [op](bool on, float seconds) {
-            if (auto* o = op()) o->OilPump(on, seconds);
-        };
         hooks.ReadAllSignals = [&scan] { scan.ReadAllSignals(); };
-        hooks.UpdateCycleScreen = [&window] { window.Ports().screens->UpdateCycleScreen(); };
-        hooks.ResetCycleScreenValues = [&window] { window.Ports().screens->ResetCycleScreenValues(); };
-        hooks.StripChartOnScreen = [&window] { return window.Ports().screens->StripChartOnScreen(); };
-        hooks.SetupStripChart = [&window] { window.Ports().screens->SetupStripChart(); };
-        hooks.UpdateElapsedTime = [&window](int32_t s) { window.Ports().screens->UpdatelblTextElapsedCycleTime(s); };
-        hooks.SetPosition = [](int cycle, int step) {
-            basMorvanel::Form.CurrentCycle = static_cast<int16_t>(cycle);
-            basMorvanel::Form.CurrentStep = static_cast<int16_t>(step);
-        };
-        hooks.ScreenItems = [&window] {
-            std::vector<records::ControlInfo> items;
-            const records::ControlArray* a = window.Ports().screens->ActiveControls();
-            const int n = window.Ports().screens->ControlCount();
-            for (int k = 1; a && k <= n && k <= a->Count(); ++k) items.push_back((*a)(k));
-            return items;
-        };
+        // The scan's alarm flag, set by a screen item's alarm action, read and cleared by the runs.
         hooks.AlarmStopRequest = [&scan] { return scan.AlarmStopRequest; };
         hooks.ClearAlarmStopRequest = [&scan] { scan.AlarmStopRequest = false; };
-        hooks.ShowSaveTestInfo = [&window](bool cycle) { return window.Ports().checks->ShowSaveTestInfo(cycle); };
-        hooks.CheckInfo = [&window](bool cycle) {
-            using R = ports::CheckInfo::Record;
-            const records::CheckInfo* r = window.Ports().checks->RecordOf(cycle ? R::Cycle : R::ValveTrain);
-            return r ? *r : records::CheckInfo{};
-        };
+        // The board is the analog driver's free functions and its sample buffer, no object to pass:
+        // a test seam standing in for the encoder-clocked acquisition.
         hooks.AcquireEncoderSamples = [](int32_t count, int16_t channel) {
             basAnalogDriver::AcquireAnalogDMA(count, channel, channel, 1, 1);
             const auto& s = basAnalogDriver::DMASamples;
             return std::vector<int16_t>(s.begin(), s.begin() + std::min<size_t>(s.size(), static_cast<size_t>(std::max(0, count))));
         };
+        // The board's digital inputs (the analog driver's free function; a test seam as above).
         hooks.ReadDigitalInputs = [] { basAnalogDriver::ReadDigitalInputs(); };
-        hooks.ShowRPMGraphStep = [&window](int step) { window.Ports().screens->ShowRPMGraphStep(step); };
-        hooks.ShowDataFolder = [&window](const QString& folder) { window.Ports().db->ShowDataFolder(folder); };
-        // The valve-train data window over the running test's samples.
+        // The valve-train data window over the running test's samples: a window of database/, a
+        // floor the test runs do not reach, so the root opens it for them.
         auto runsOf = std::make_shared<testruns::TestRunSubsystem*>(nullptr);
         auto rawData = std::make_shared<QPointer<frmDebug>>();
         hooks.ShowRawData = [&window, runsOf, rawData](bool open) -> QWidget* {
@@ -180,7 +160,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
             return w;
         };
         auto& runs = Make<testruns::TestRunSubsystem>(
-            shell, drive, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
+            shell, runsDrive, neighbours, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
             configurations);
         *runsOf = &runs;
         window.Use(static_cast<ports::TestRuns&>(runs));

@@ -22,6 +22,8 @@ public:
     void ReadDriveInfoFile(const QString& path) override;
     void CheckForChangesToDriveDatabase() override;
     void CopySavedToCurrent() override;
+    void InitializeDrive(float rampUp, float rampDown) override { Operation().InitializeDrive(rampUp, rampDown); }
+    void OilPump(bool on, float seconds) override { Operation().OilPump(on, seconds); }
 
     // The operation over the drive link and INI control, made at its first use.
     drive::DriveOperation& Operation();

@@ -13,7 +13,8 @@
 #include "platform/serial/fakeseriallink.h"
 #include "platform/registry/registrystore.h"
 #include "platform/display/gtgrouplist.h"
-#include "testruns/rundrive.h"
+#include "core/drivecontrollink.h"
+#include "core/guardeddrivelink.h"
 #include "testruns/testrunsubsystem.h"
 
 #include <QDir>
@@ -122,8 +123,9 @@ protected:
     std::unique_ptr<frmMorvanel> Window() {
         auto f = std::make_unique<frmMorvanel>();
         f->Use(screens);
-        runDrives.push_back(std::make_unique<testruns::DriveControlRunDrive>(f->Ui().Drive));
-        testRuns.push_back(std::make_unique<testruns::TestRunSubsystem>(*f, *runDrives.back(), testruns::RunHooks{}));
+        controlLinks.push_back(std::make_unique<drive::DriveControlLink>(*f->Ui().Drive));
+        runDrives.push_back(std::make_unique<drive::GuardedDriveLink>(*controlLinks.back()));
+        testRuns.push_back(std::make_unique<testruns::TestRunSubsystem>(*f, *runDrives.back(), testruns::RunPorts{}, testruns::RunHooks{}));
         runs.stopSequence = testRuns.back().get();
         f->Use(runs);
         f->Use(checks);
@@ -148,7 +150,8 @@ protected:
     RecordingDb db{&calls};
     RecordingDrive drive{&calls};
     // The test runs behind each window made (kept to the end of the test).
-    std::vector<std::unique_ptr<testruns::DriveControlRunDrive>> runDrives;
+    std::vector<std::unique_ptr<drive::DriveControlLink>> controlLinks;
+    std::vector<std::unique_ptr<drive::GuardedDriveLink>> runDrives;
     std::vector<std::unique_ptr<testruns::TestRunSubsystem>> testRuns;
 };
 

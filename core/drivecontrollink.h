@@ -2,6 +2,7 @@
 // The main window's DriveControl seen as the drive operation's DriveLink.
 #include "core/ports/drivelink.h"
 
+#include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
 
 namespace drive {
@@ -33,10 +34,18 @@ public:
         drive_.ChangeRPM();
     }
     int32_t Speed() override { return drive_.CurrentRPM(); }
+    void SetReferenceRPM(const QString& rpm) override { drive_.setRPM(rpm); }
+    void ChangeRPM() override { drive_.ChangeRPM(); }
+    // The stop watch's polls hold the line too: a stop command given then would be dropped.
+    bool DriveReady() override { return drive_.DriveReady() && !basMorvanelSerial::ExchangeInProgress(); }
+    void SetHighPriorityRequest(bool on) override { drive_.setHighPriorityRequest(on); }
     QString ReferenceRPM() const override { return drive_.RPM(); }
     bool AtReference() override { return drive_.AtReference(); }
+    void SetAtReference(bool on) override { drive_.setAtReference(on); }
     void Stop() override { drive_.StopDrive(); }
     bool Stopped() const override { return drive_.Stopped(); }
+    bool NotResponding() const override { return drive_.NotResponding(); }
+    void SetNotResponding(bool on) override { drive_.setNotResponding(on); }
     bool StopDriveRequest() const override { return drive_.StopDriveRequest(); }
     void SetStopDriveRequest(bool on) override { drive_.setStopDriveRequest(on); }
 

@@ -1,5 +1,8 @@
-// The drive link's speed and stop members over a DriveControl on a scripted drive.
+// The drive link's speed and stop members over a DriveControl on a scripted drive, and the guard
+// the test runs put over it.
 #include "core/drivecontrollink.h"
+#include "core/guardeddrivelink.h"
+#include "drive/fakedrivelink.h"
 
 #include "controls/velocor/testdrive.h"
 
@@ -51,6 +54,42 @@ TEST_F(ControlLink, StopEndsInStoppedOnceTheMotorRests) {
         control->tmrStopDrive_Timer();
     }
     EXPECT_TRUE(link->Stopped());
+}
+
+
+// A link whose exchanges fail as the control's do on a value the serial line cannot carry.
+class FailingLink : public drive::FakeDriveLink {
+public:
+    [[noreturn]] static void Fail() { throw common::VbError::MakeOverflow(); }
+    void ChangeRPM() override { Fail(); }
+    bool AtReference() override { Fail(); }
+    int32_t Speed() override { Fail(); }
+    void Stop() override { Fail(); }
+    void SetRampUpValue(float) override { Fail(); }
+    void SetRampDownValue(float) override { Fail(); }
+    QString WriteParameter() override { Fail(); }
+};
+
+TEST(GuardedDriveLink, AFailedExchangeCountsAsNoAnswerAndTheRestPassesThrough) {
+    FailingLink failing;
+    drive::GuardedDriveLink link(failing);
+    EXPECT_NO_THROW(link.ChangeRPM());
+    EXPECT_NO_THROW(link.Stop());
+    EXPECT_NO_THROW(link.SetRampUpValue(2));
+    EXPECT_NO_THROW(link.SetRampDownValue(2));
+    EXPECT_FALSE(link.AtReference());
+    EXPECT_EQ(link.Speed(), 0);
+    EXPECT_TRUE(link.WriteParameter().isEmpty());
+
+    drive::FakeDriveLink fake;
+    drive::GuardedDriveLink through(fake);
+    through.SetReferenceRPM(QStringLiteral("1200"));
+    through.ChangeRPM();
+    EXPECT_EQ(fake.speed, 1200);
+    through.SetStopDriveRequest(true);
+    through.SetNotResponding(true);
+    EXPECT_TRUE(fake.stopRequest);
+    EXPECT_TRUE(through.NotResponding());
 }
 
 }  // namespace

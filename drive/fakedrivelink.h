@@ -48,14 +48,21 @@ public:
         Log("speed=" + QString::number(rpm));
     }
     int32_t Speed() override { return speed; }
+    void SetReferenceRPM(const QString& rpm) override { reference = rpm; }
+    void ChangeRPM() override { SetSpeed(reference.toInt()); }
+    bool DriveReady() override { return ready; }
+    void SetHighPriorityRequest(bool on) override { highPriority = on; }
     QString ReferenceRPM() const override { return QString::number(speed); }
     bool AtReference() override { return atReference; }
+    void SetAtReference(bool on) override { atReference = on; }
     void Stop() override {
         speed = 0;
         stopped = stopsAtOnce;
         Log("stop");
     }
     bool Stopped() const override { return stopped; }
+    bool NotResponding() const override { return notResponding; }
+    void SetNotResponding(bool on) override { notResponding = on; }
     bool StopDriveRequest() const override { return stopRequest; }
     void SetStopDriveRequest(bool on) override { stopRequest = on; }
 
@@ -66,11 +73,12 @@ public:
     void Log(const QString& s) { log << s; }
 
     int driveType = 1;
-    QString commPort = "0", driveAddress = "00", parameter, writeValue, value;
+    QString commPort = "0", driveAddress = "00", parameter, writeValue, value, reference;
     bool connected = false, portOpens = true, clockwise = true, silent = false;
     float speedDelta = 5;
     int32_t speed = 0;
     bool atReference = false, stopped = false, stopsAtOnce = true, stopRequest = false;
+    bool ready = true, highPriority = false, notResponding = false;
     int16_t maxRPM = 20000;
     QMap<QString, QString> store, readOverride;
     QStringList log;

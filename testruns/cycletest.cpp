@@ -68,7 +68,7 @@ bool TestRunSubsystem::WaitForReference() {
 }
 
 bool TestRunSubsystem::PumpOnAndWait() {
-    if (hooks_.OilPump) hooks_.OilPump(true, 0);
+    driveOperation_.OilPump(true, 0);
     return WaitUnlessStopped(static_cast<qint64>(std::ceil(OilPumpTimeOnDelay * 1000.0f)));
 }
 
@@ -101,8 +101,8 @@ void TestRunSubsystem::CycleManualTest() {
     shell_.StopTimer(core::ShellTimer::CycleAnalog);
     st_.StartingManualTest = true;
     st_.CollectingCycleData = false;
-    if (hooks_.InitializeDrive && !StopAsked()) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
-    if (hooks_.SetupStripChart) hooks_.SetupStripChart();
+    if (!StopAsked()) driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    screens_.SetupStripChart();
     SetRamps(info.RampUpTime, info.RampDownTime);
     if (!StopAsked()) drive_.SetHighPriorityRequest(true);
     st_.ManualRPMActive = false;
@@ -118,20 +118,20 @@ void TestRunSubsystem::CycleAutoTest() {
     const RunScope scope(runDepth_);
     BeginRun();
     auto& info = Cycle().info;
-    const bool collect = hooks_.StripChartOnScreen && hooks_.StripChartOnScreen();
+    const bool collect = screens_.StripChartOnScreen();
     if (collect && !DimensionCycleData()) {
         RefuseStart(shell_);
         return;
     }
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
-    if (hooks_.InitializeDrive && !StopAsked()) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (!StopAsked()) driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     st_.StartingManualTest = false;
     if (collect) {
         st_.CollectingCycleData = true;
         shell_.StopTimer(core::ShellTimer::CycleAnalog);
     }
-    if (hooks_.SetupStripChart) hooks_.SetupStripChart();
+    screens_.SetupStripChart();
     SetRamps(info.RampUpTime, info.RampDownTime);
     st_.CycleStepIndex = 1;
     // A stop during the pump's wait leaves the stepping timer off.
@@ -166,10 +166,10 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     const auto& steps = Cycle().steps;
     const int pastLast = info.NumberOfSteps + 1;
     if (st_.ManualRPMActive) {
-        drive_.SetRPM(QString::number(st_.ManualRPM));
+        drive_.SetReferenceRPM(QString::number(st_.ManualRPM));
     } else if (st_.CycleStepIndex != pastLast) {
-        drive_.SetRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
-        if (hooks_.ShowRPMGraphStep) hooks_.ShowRPMGraphStep(st_.CycleStepIndex);
+        drive_.SetReferenceRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
+        screens_.ShowRPMGraphStep(st_.CycleStepIndex);
     }
     if (!StopAsked()) {
         drive_.ChangeRPM();
@@ -199,8 +199,8 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     });
     if (!StopAsked()) {
         if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-        if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
-        if (hooks_.StripChartOnScreen && hooks_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
+        screens_.UpdateCycleScreen();
+        if (screens_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
     }
     if (cycleToolbox_) cycleToolbox_->UpdateRPMDisplay();
     NextCycleAutoRPM();

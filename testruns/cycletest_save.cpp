@@ -20,12 +20,12 @@ bool TestRunSubsystem::SaveCycleTest() {
     const auto& steps = Cycle().steps;
     if (info.CycleType == records::ManualStep) return false;
     if (info.CycleType == records::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps) return false;
-    if (!(hooks_.StripChartOnScreen && hooks_.StripChartOnScreen())) return false;
+    if (!screens_.StripChartOnScreen()) return false;
     bool anyCollected = false;
     for (int i = 1; i <= info.NumberOfSteps && i <= steps.Count(); ++i)
         anyCollected = anyCollected || steps.CollectData[static_cast<size_t>(i)];
     if (!anyCollected) return false;
-    const bool save = hooks_.ShowSaveTestInfo && hooks_.ShowSaveTestInfo(true);
+    const bool save = checks_.ShowSaveTestInfo(true);
     const bool written = save && SaveCycleFile();
     ShowPosition(0, 0);
     return written;
@@ -37,11 +37,14 @@ bool TestRunSubsystem::SaveCycleFile() {
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
     records::CycleFile file;
-    std::vector<records::ControlInfo> items = hooks_.ScreenItems ? hooks_.ScreenItems() : std::vector<records::ControlInfo>{};
+    // The screen in use: its items 1 to ControlCount.
+    std::vector<records::ControlInfo> items;
+    const records::ControlArray* a = screens_.ActiveControls();
+    for (int k = 1; a && k <= screens_.ControlCount() && k <= a->Count(); ++k) items.push_back((*a)(k));
     info.NumberOfControls = static_cast<int16_t>(items.size());
     records::StampCycleHeader(info, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
     file.info = info;
-    if (hooks_.CheckInfo) file.checkInfo = hooks_.CheckInfo(true);
+    file.checkInfo = CheckRecord(true);
     file.controls = std::move(items);
     for (int i = 1; i <= info.NumberOfSteps; ++i) {
         const bool inside = i <= steps.Count();
@@ -59,7 +62,7 @@ bool TestRunSubsystem::SaveCycleFile() {
         ReportSaveFailure(error);
         return false;
     }
-    if (hooks_.ShowDataFolder) hooks_.ShowDataFolder(LastCycleDataDirectory);
+    database_.ShowDataFolder(LastCycleDataDirectory);
     return true;
 }
 
@@ -72,7 +75,14 @@ void TestRunSubsystem::ReportSaveFailure(const QString& message) {
 void TestRunSubsystem::ShowPosition(int cycle, int step) {
     st_.CurrentCycle = cycle;
     st_.CurrentStep = step;
-    if (hooks_.SetPosition) hooks_.SetPosition(cycle, step);
+    Form.CurrentCycle = static_cast<int16_t>(cycle);
+    Form.CurrentStep = static_cast<int16_t>(step);
+}
+
+records::CheckInfo TestRunSubsystem::CheckRecord(bool cycleTest) const {
+    using R = ports::CheckInfo::Record;
+    const records::CheckInfo* r = checks_.RecordOf(cycleTest ? R::Cycle : R::ValveTrain);
+    return r ? *r : records::CheckInfo{};
 }
 
 }  // namespace testruns

@@ -41,9 +41,9 @@ struct CycleFixture : RunsFixture {
     QTemporaryDir folder;
     int reads = 0;
     CycleFixture() {
-        hooks.StripChartOnScreen = [] { return true; };
-        hooks.ScreenItems = [] { return std::vector<records::ControlInfo>(1); };
-        hooks.ShowSaveTestInfo = [](bool) {
+        screens.stripChart = true;
+        screens.controls.Resize(1);
+        checks.saveTest = [](bool) {
             TestFileName = QStringLiteral("TEST.CYC");
             return true;
         };
@@ -53,7 +53,6 @@ struct CycleFixture : RunsFixture {
             basAnalogDriver::AnalogValues[0] = static_cast<float>(++reads);
             DriveSignalRPM = static_cast<int16_t>(drive.rpm.toInt() - 3);
         };
-        hooks.ShowDataFolder = [this](const QString& f) { shownFolders << f; };
         LastCycleDataDirectory = folder.path();
     }
     QString FilePath() const { return QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")); }
@@ -62,7 +61,6 @@ struct CycleFixture : RunsFixture {
         for (int i = 0; i < 100 && shell.Tick(core::ShellTimer::ChangeRPM); ++i) {
         }
     }
-    QStringList shownFolders;
 };
 
 }  // namespace
@@ -99,7 +97,7 @@ TEST(CycleTest, AutomaticTestIsStoredWithItsFlagsAndTheReadSpeeds) {
         EXPECT_EQ(file.data.At(0, step, 1), static_cast<float>(step));
         EXPECT_EQ(file.data.At(15, step, 2), 0.0f);  // the automatic mode fills cycle 1 only
     }
-    EXPECT_EQ(f.shownFolders, QStringList{f.folder.path()});
+    EXPECT_EQ(f.database.shownFolders, QStringList{f.folder.path()});
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_TRUE(TestStopped);
 }
@@ -142,10 +140,10 @@ TEST(CycleTest, RewriteReplacesTheWholeFileAndAFailedWriteIsReported) {
     EXPECT_EQ(QFileInfo(f.FilePath()).size(), 6978);
 
     LastCycleDataDirectory = f.folder.path() + QStringLiteral("/gone");
-    f.shownFolders.clear();
+    f.database.shownFolders.clear();
     EXPECT_FALSE(runs.SaveCycleFile());
     EXPECT_FALSE(runs.LastSaveError().isEmpty());
-    EXPECT_TRUE(f.shownFolders.isEmpty());
+    EXPECT_TRUE(f.database.shownFolders.isEmpty());
     ASSERT_EQ(f.dialogs.MessageBoxes().size(), 1);
     EXPECT_TRUE(f.dialogs.MessageTexts().first().startsWith("The test was not saved!"));
 }

@@ -135,7 +135,7 @@ void frmCycleToolbox::UpdateRPMDisplay() {
     const auto& st = runs_.State();
     ComRPM->setValue(st.ManualRPMActive ? st.ManualRPM : StepText(st.CycleStepIndex).toDouble());
     if (runs_.Drive().DriveReady()) {
-        const int32_t rpm = runs_.Drive().CurrentRPM();
+        const int32_t rpm = runs_.Drive().Speed();
         if (rpm > 0) ActRPM->setValue(rpm);
     }
     refreshing_ = false;

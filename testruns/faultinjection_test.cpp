@@ -91,7 +91,7 @@ public:
         ++polls;
         return !stopRequest && Answering() && referenceAt >= 0 && Now() >= referenceAt;
     }
-    void StopDrive() override {
+    void Stop() override {
         stopTimes << Now();
         answered << Answering();
         if (Answering()) {
@@ -101,11 +101,11 @@ public:
             unansweredAt = Now() + 300;
         }
     }
-    bool Stopped() override {
+    bool Stopped() const override {
         ++polls;
         return stoppedAt >= 0 && Now() >= stoppedAt;
     }
-    bool NotResponding() override {
+    bool NotResponding() const override {
         ++polls;
         return notResponding || (unansweredAt >= 0 && Now() >= unansweredAt);
     }
@@ -115,7 +115,10 @@ public:
     }
     void SetRampUpValue(float s) override { Write(QStringLiteral("ramp up %1").arg(s)); }
     void SetRampDownValue(float s) override { Write(QStringLiteral("ramp down %1").arg(s)); }
-    void WriteParameter(const QString& n, const QString& v) override { Write(n + QLatin1Char('=') + v); }
+    QString WriteParameter() override {
+        Write(parameter + QLatin1Char('=') + writeValue);
+        return QString();
+    }
     void Write(const QString& what) {
         if (stopSeenLatched) violations << what + QStringLiteral(" written after the stop");
     }
@@ -128,7 +131,7 @@ public:
     qint64 refusingUntil = -1;
     qint64 recoveredAt = -1;  // when the last silent or refusing spell ends
     bool stopSeenLatched = false;
-    int polls = 0;
+    mutable int polls = 0;  // the reads, counted also by the const ones
     QList<qint64> stopTimes;
     QList<bool> answered;
     QStringList violations;
@@ -163,17 +166,17 @@ public:
         LapTimeBetweenRPMs = 0.3f;
         EnableExtraPauseCycleTest = mode == Mode::RealTimeExtraPause;
         ValveTrainOnlyNoDrive = mode == Mode::ValveTrainNoDrive;
-        hooks_.OilPump = [this](bool on, float seconds) {
+        driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
             (on ? pumpOn_ : pumpOff_)++;
         };
-        hooks_.StripChartOnScreen = [] { return true; };
-        hooks_.ShowSaveTestInfo = [this](bool) {
+        screens_.stripChart = true;
+        checks_.saveTest = [this](bool) {
             ++saveQuestions_;
             return false;
         };
         hooks_.ReadAllSignals = [this] { clock_.Advance(5); };  // a board read takes time, runs no events
-        runs_ = std::make_unique<TestRunSubsystem>(shell_, drive_, hooks_);
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, drive_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
         // As the window wires its stop timer.
         shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
         Configure();
@@ -318,7 +321,7 @@ private:
                 closedAt_ = now;
                 FormUnloading = true;
                 drive_.stopSeenLatched = true;
-                if (TestRunning || DriveCommanded || !TestStopped) drive_.StopDrive();
+                if (TestRunning || DriveCommanded || !TestStopped) drive_.Stop();
                 shell_.StopAll();
                 break;
         }
@@ -405,6 +408,9 @@ private:
     SimDrive drive_;
     common::ScopedClock scoped_;
     WatchedDialogs dialogs_;
+    FakeDriveOperation driveOperation_;
+    FakeScreens screens_;
+    FakeChecks checks_;
     RunHooks hooks_;
     std::unique_ptr<TestRunSubsystem> runs_;
     std::vector<Injection> injections_;

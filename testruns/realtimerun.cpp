@@ -32,7 +32,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
     BeginRun();
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
-    const bool collect = hooks_.StripChartOnScreen && hooks_.StripChartOnScreen();
+    const bool collect = screens_.StripChartOnScreen();
     // A fresh test that could not be stored is refused before the pump or the drive moves.
     if (!ResumingTest && collect) {
         if (!DimensionCycleData()) {
@@ -50,13 +50,13 @@ void TestRunSubsystem::CycleRealTimeTest() {
         EndRealTimeRun();
         return;
     }
-    if (hooks_.InitializeDrive && !StopAsked()) hooks_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (!StopAsked()) driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     const std::vector<float> ramps = DriveFeedbackOn ? steps.Ramp : steps.RampNoFeedback;
     if (collect) {
         st_.CollectingCycleData = true;
-        if (!ResumingTest && hooks_.SetupStripChart) hooks_.SetupStripChart();
-    } else if (!ResumingTest && hooks_.SetupStripChart) {
-        hooks_.SetupStripChart();
+        if (!ResumingTest) screens_.SetupStripChart();
+    } else if (!ResumingTest) {
+        screens_.SetupStripChart();
     }
     st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
     if (!ResumingTest) {
@@ -79,7 +79,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 if (!WaitUnlessStopped(kHeldPollMs, [this] { return !TestPaused && drive_.DriveReady(); })) break;
                 continue;
             }
-            drive_.SetRPM(QString::number(At(steps.RPM, step)));
+            drive_.SetReferenceRPM(QString::number(At(steps.RPM, step)));
             const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;
             if (firstStep) {
                 if (!StopAsked()) {
@@ -98,7 +98,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 } else {
                     st_.TestStartTick = now;
                     st_.PauseCheckTick = now;
-                    if (hooks_.UpdateElapsedTime) hooks_.UpdateElapsedTime(0);
+                    screens_.UpdatelblTextElapsedCycleTime(0);
                 }
                 st_.ElapsedTimeRunning = true;
                 st_.CycleStartTick = now;
@@ -132,15 +132,15 @@ void TestRunSubsystem::CycleRealTimeTest() {
                                          : 0;
             WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
                 if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-                if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
+                screens_.UpdateCycleScreen();
             });
             if (!EnableCycleNumberSeconds && !StopAsked()) {
                 if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-                if (hooks_.UpdateCycleScreen) hooks_.UpdateCycleScreen();
+                screens_.UpdateCycleScreen();
             }
             if (collect && !StopAsked()) UpdateCycleData(cycle, step);
             info.NumberStepsComplete = static_cast<int16_t>(step);
-            if (hooks_.ShowRPMGraphStep) hooks_.ShowRPMGraphStep(step);
+            screens_.ShowRPMGraphStep(step);
             if (StopAsked()) break;
             if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
             if (info.CycleStopStyle == records::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {

@@ -1,6 +1,7 @@
 #pragma once
-// What the test runs share: the neighbours' services they call (hooks set by the composition root),
-// the configurations in force, and the state of the run that lives between the steps of a test.
+// What the test runs share: the neighbours' ports, the few services no port carries (hooks set by the
+// composition root), the configurations in force, and the state of the run that lives between the
+// steps of a test.
 #include "records/checkinfo.h"
 #include "records/controlinfo.h"
 #include "records/cyclefile.h"
@@ -15,31 +16,34 @@
 #include <vector>
 
 class QWidget;
+namespace ports {
+class CheckInfo;
+class Database;
+class DriveOperation;
+class TestScreens;
+}  // namespace ports
 
 namespace testruns {
 
-// The neighbours' services; an unset hook does nothing or gives the stated default.
+// The neighbours' ports. A null port is replaced by the port's defaults (nothing done, false, none).
+struct RunPorts {
+    // Drive operation: the stop ramp and ramp times, the oil pump.
+    ports::DriveOperation* driveOperation = nullptr;
+    // The live display, the strip chart, the elapsed time, the RPM graph and the screen's items.
+    ports::TestScreens* screens = nullptr;
+    // The save-test dialog and the check-info records stored with a test.
+    ports::CheckInfo* checks = nullptr;
+    // The database page's folder tree, which lists a new data file.
+    ports::Database* database = nullptr;
+};
+
+// What no port carries; an unset hook does nothing or gives the stated default.
 struct RunHooks {
-    // Drive operation: stop ramp (parameter 210) and the ramp times; the oil pump on output 1, on then
-    // wait or wait then off (window events run during the wait).
-    std::function<void(float rampUp, float rampDown)> InitializeDrive;
-    std::function<void(bool on, float seconds)> OilPump;
-    // Signal scan and screen.
+    // The signal scan: one read of every signal, and the alarm stop of a screen item (read by the
+    // save, cleared by the stop sequence).
     std::function<void()> ReadAllSignals;
-    std::function<void()> UpdateCycleScreen;
-    std::function<void()> SetupStripChart;
-    std::function<void()> ResetCycleScreenValues;
-    std::function<bool()> StripChartOnScreen;           // default false
-    std::function<void(int step)> ShowRPMGraphStep;     // the RPM graph's step marker, when one is on the screen
-    std::function<void(int32_t seconds)> UpdateElapsedTime;
-    std::function<void(int cycle, int step)> SetPosition;  // "Cycle Position" and "Test Position"
-    std::function<std::vector<records::ControlInfo>()> ScreenItems;  // items 1..ControlCount
-    // The alarm stop of a screen item (read by the save, cleared by the stop sequence).
     std::function<bool()> AlarmStopRequest;
     std::function<void()> ClearAlarmStopRequest;
-    // Check info: the save-test dialog (true: save under basMorvanel::TestFileName) and the record.
-    std::function<bool(bool cycleTest)> ShowSaveTestInfo;
-    std::function<records::CheckInfo(bool cycleTest)> CheckInfo;
     // Board: count samples of one channel clocked and triggered by the encoder (raw words; fewer
     // when the acquisition did not complete), and the digital inputs.
     std::function<std::vector<int16_t>(int32_t count, int16_t channel)> AcquireEncoderSamples;
@@ -47,8 +51,6 @@ struct RunHooks {
     // The valve-train data window of the running test: refilled when it is shown, else opened and
     // filled when `open` is true. Returns the window (nullptr when there is none).
     std::function<QWidget*(bool open)> ShowRawData;
-    // The database page's folder tree lists a new data file.
-    std::function<void(const QString& folder)> ShowDataFolder;
     // The time stamped into a data file's header (default: now).
     std::function<QDateTime()> Now;
 };

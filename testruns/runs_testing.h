@@ -1,6 +1,6 @@
 #pragma once
 // Fakes for the test-run tests: a shell that records its timers and locks, a drive that answers as
-// scripted, and a fixture that installs the fake clock and the scripted dialogs. The dialogs are a
+// scripted, the neighbours' ports with scripted answers, and a fixture that installs the fake clock and the scripted dialogs. The dialogs are a
 // parameter so that only the test files include their seam:
 //   using RunsFixture = testruns::testing::BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 #include "common/clock.h"
@@ -8,7 +8,7 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
-#include "testruns/rundrive.h"
+#include "core/ports/drivelink.h"
 #include "testruns/testrunsubsystem.h"
 
 #include <QStringList>
@@ -62,33 +62,57 @@ public:
     std::function<void()> onArmStop;
 };
 
-class FakeDrive : public RunDrive {
+class FakeDrive : public drive::DriveLink {
 public:
-    bool DriveConnected() override { return connected; }
+    // Set-up: nothing the runs use.
+    void SetDriveType(int) override {}
+    void SetCommPort(const QString&) override {}
+    void SetDriveAddress(const QString&) override {}
+    void SetDriveConnected(bool on) override { connected = on; }
+    void SetSpeedRPMdelta(float) override {}
+    void SetMaxRPM(int16_t) override {}
+    void SetRotateClockwise(bool) override {}
+    bool OpenSerialPort() override { return true; }
+    bool FeedBackOn() override { return true; }
+    void SetFeedBackOn(bool) override {}
+    QString ReadParameter() override { return QString(); }
+    QString Value() const override { return QString(); }
+
+    bool DriveConnected() const override { return connected; }
     bool DriveReady() override { return ready; }
     void SetHighPriorityRequest(bool on) override { highPriority = on; }
-    bool StopDriveRequest() override { return stopRequest; }
+    bool StopDriveRequest() const override { return stopRequest; }
     void SetStopDriveRequest(bool on) override { stopRequest = on; }
-    void SetRPM(const QString& r) override { rpm = r; }
+    void SetReferenceRPM(const QString& r) override { rpm = r; }
+    QString ReferenceRPM() const override { return rpm; }
     void ChangeRPM() override {
         if (stopRequest) return;
         commanded << rpm;
         stopped = false;
     }
+    void SetSpeed(int32_t r) override {
+        SetReferenceRPM(QString::number(r));
+        ChangeRPM();
+    }
     bool AtReference() override { return atReference ? atReference() : true; }
     void SetAtReference(bool) override {}
-    void StopDrive() override {
+    void Stop() override {
         ++stopCommands;
         stopped = false;
         if (onStop) onStop();
     }
-    bool Stopped() override { return stopped; }
-    bool NotResponding() override { return notResponding; }
+    bool Stopped() const override { return stopped; }
+    bool NotResponding() const override { return notResponding; }
     void SetNotResponding(bool on) override { notResponding = on; }
     void SetRampUpValue(float s) override { rampUps << s; }
     void SetRampDownValue(float s) override { rampDowns << s; }
-    int32_t CurrentRPM() override { return rpm.toInt(); }
-    void WriteParameter(const QString& n, const QString& v) override { parameters << n + QLatin1Char('=') + v; }
+    int32_t Speed() override { return rpm.toInt(); }
+    void SetParameter(const QString& n) override { parameter = n; }
+    void SetWriteValue(const QString& v) override { writeValue = v; }
+    QString WriteParameter() override {
+        parameters << parameter + QLatin1Char('=') + writeValue;
+        return QString();
+    }
 
     bool connected = true;
     bool ready = true;
@@ -101,9 +125,41 @@ public:
     int stopCommands = 0;
     QList<float> rampUps;
     QList<float> rampDowns;
-    QStringList parameters;
+    QString parameter;
+    QString writeValue;
+    QStringList parameters;  // "number=value" as written
     std::function<bool()> atReference;
     std::function<void()> onStop;
+};
+
+// The neighbours' ports as the runs reach them; each answer scripted, the rest the ports' defaults.
+class FakeDriveOperation : public ports::DriveOperation {
+public:
+    void OilPump(bool on, float seconds) override {
+        if (oilPump) oilPump(on, seconds);
+    }
+    std::function<void(bool on, float seconds)> oilPump;
+};
+
+class FakeScreens : public ports::TestScreens {
+public:
+    bool StripChartOnScreen() const override { return stripChart; }
+    records::ControlArray* ActiveControls() override { return &controls; }
+    int ControlCount() const override { return controls.Count(); }
+    bool stripChart = false;
+    records::ControlArray controls;  // the screen's items
+};
+
+class FakeChecks : public ports::CheckInfo {
+public:
+    bool ShowSaveTestInfo(bool cycleTest) override { return saveTest && saveTest(cycleTest); }
+    std::function<bool(bool cycleTest)> saveTest;
+};
+
+class FakeDatabase : public ports::Database {
+public:
+    void ShowDataFolder(const QString& folder) override { shownFolders << folder; }
+    QStringList shownFolders;
 };
 
 // The shared flags and settings as a fresh program has them after Start on the cycle page.
@@ -137,16 +193,17 @@ template <class ScriptedDialogs>
 struct BasicRunsFixture {
     BasicRunsFixture() : scopedClock(clock) {
         ResetRunFlags();
-        hooks.OilPump = [this](bool on, float seconds) {
+        driveOperation.oilPump = [this](bool on, float seconds) {
             const qint64 t0 = common::TickCount();
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
             pump << QStringLiteral("%1 %2").arg(on ? "on" : "off").arg(common::TickCount() - t0);
         };
     }
     TestRunSubsystem& Make() {
-        runs = std::make_unique<TestRunSubsystem>(shell, drive, hooks);
+        runs = std::make_unique<TestRunSubsystem>(shell, drive, Neighbours(), hooks);
         return *runs;
     }
+    RunPorts Neighbours() { return RunPorts{&driveOperation, &screens, &checks, &database}; }
     // Runs stop passes, 50 ms apart on the fake clock, until the timer goes off; the passes run.
     int RunStopSequence(int maxPasses = 2000) {
         int passes = 0;
@@ -164,6 +221,10 @@ struct BasicRunsFixture {
     ScriptedDialogs dialogs;
     FakeShell shell;
     FakeDrive drive;
+    FakeDriveOperation driveOperation;
+    FakeScreens screens;
+    FakeChecks checks;
+    FakeDatabase database;
     RunHooks hooks;
     QStringList pump;
     std::function<void(qint64)> onPass;

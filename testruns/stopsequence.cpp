@@ -103,7 +103,7 @@ bool TestRunSubsystem::StopPass() {
     if (drive_.DriveReady() && !StopCommandSent && due) {
         // Cleared before the command, so that a command the drive does not confirm is seen.
         drive_.SetNotResponding(false);
-        drive_.StopDrive();
+        drive_.Stop();
         st_.StopSentTick = common::TickCount();
         StopCommandSent = true;
         st_.ElapsedTimeRunning = false;
@@ -152,7 +152,7 @@ void TestRunSubsystem::RunAtRest() {
 }
 
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
-    if (pumpOff && hooks_.OilPump) hooks_.OilPump(false, PumpRunOnSeconds());
+    if (pumpOff) driveOperation_.OilPump(false, PumpRunOnSeconds());
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
     const bool paused = pauseWithStop_ && TestPaused;
     if (!paused) {
@@ -165,7 +165,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
         if (pause_) pause_->EnableButtons();
         return;
     }
-    if (hooks_.ResetCycleScreenValues) hooks_.ResetCycleScreenValues();
+    screens_.ResetCycleScreenValues();
     st_.CollectingCycleData = false;
     if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);
     shell_.SetTestLock(false);
@@ -173,12 +173,12 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
 
 void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
     if (!ValveTrainOnlyNoDrive && pumpOff) {
-        if (hooks_.OilPump) hooks_.OilPump(false, PumpRunOnSeconds());
+        driveOperation_.OilPump(false, PumpRunOnSeconds());
         DebugMessage(QStringLiteral("Oil Pump Shut Off"), 5);
     }
     if (ValveTrain().info.NumberStepsComplete > 1) {
         DebugMessage(QStringLiteral("Before Save dialog"), 2);
-        const bool save = hooks_.ShowSaveTestInfo && hooks_.ShowSaveTestInfo(false);
+        const bool save = checks_.ShowSaveTestInfo(false);
         DebugMessage(QStringLiteral("End Save dialog"), 2);
         if (save) SaveValveTrainFile();
     }
@@ -262,7 +262,7 @@ void TestRunSubsystem::AbortPausedTest() {
     SaveCycleTest();
     drive_.SetStopDriveRequest(false);
     if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
-    if (hooks_.ResetCycleScreenValues) hooks_.ResetCycleScreenValues();
+    screens_.ResetCycleScreenValues();
     st_.CollectingCycleData = false;
     if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);
     shell_.SetEditLock(false);

@@ -146,11 +146,11 @@ TEST(StopSequence, NoDriveModeEndsAtOnceWithoutPumpOrStopCommand) {
 TEST(StopSequence, StopDuringThePausedStopsPumpRunOnEndsTheTestOnce) {
     RunsFixture f;
     int questions = 0;
-    f.hooks.ShowSaveTestInfo = [&](bool) {
+    f.checks.saveTest = [&](bool) {
         ++questions;
         return false;
     };
-    f.hooks.StripChartOnScreen = [] { return true; };
+    f.screens.stripChart = true;
     f.Make();
     auto& c = f.runs->Cycle();
     c.info.CycleType = records::RealTime;

@@ -24,9 +24,18 @@ const QString kCyclePage = QStringLiteral("Cycle");
 const QString kValveTrainPage = QStringLiteral("Valve Train");
 }  // namespace
 
-TestRunSubsystem::TestRunSubsystem(core::Shell& shell, RunDrive& drive, RunHooks hooks, RunConfigs configs,
-                                   ports::TestRuns* configSide, QObject* parent)
-    : QObject(parent), shell_(shell), drive_(drive), hooks_(std::move(hooks)), configs_(configs), configSide_(configSide) {
+TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours, RunHooks hooks,
+                                   RunConfigs configs, ports::TestRuns* configSide, QObject* parent)
+    : QObject(parent),
+      shell_(shell),
+      drive_(drive),
+      driveOperation_(neighbours.driveOperation ? *neighbours.driveOperation : noDriveOperation_),
+      screens_(neighbours.screens ? *neighbours.screens : noScreens_),
+      checks_(neighbours.checks ? *neighbours.checks : noChecks_),
+      database_(neighbours.database ? *neighbours.database : noDatabase_),
+      hooks_(std::move(hooks)),
+      configs_(configs),
+      configSide_(configSide) {
     if (!configs_.cycle) configs_.cycle = &ownCycle_;
     if (!configs_.valveTrain) configs_.valveTrain = &ownValveTrain_;
     shell_.SetTimerHandler(core::ShellTimer::ChangeRPM, [this] { ChangeDriveSpeed(); });

@@ -3,9 +3,13 @@
 // test, the stop sequence and the pause, the data files they store, the tool boxes and the live
 // valve-train traces. The configuration members of the port go to the configuration side when one
 // is given.
+#include "core/ports/checkinfo.h"
+#include "core/ports/database.h"
+#include "core/ports/drivelink.h"
+#include "core/ports/driveoperation.h"
 #include "core/ports/testruns.h"
+#include "core/ports/testscreens.h"
 #include "testruns/runcontext.h"
-#include "testruns/rundrive.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/valvetraintoolbox.h"
@@ -25,10 +29,11 @@ namespace testruns {
 class TestRunSubsystem : public QObject, public ports::TestRuns {
     Q_OBJECT
 public:
-    // configSide: the port of the configurations (files, options pages); may be null. configs: the
-    // configurations in force; a null pointer is replaced by the subsystem's own copy.
-    TestRunSubsystem(core::Shell& shell, RunDrive& drive, RunHooks hooks, RunConfigs configs = {},
-                     ports::TestRuns* configSide = nullptr, QObject* parent = nullptr);
+    // neighbours: the ports of the drive operation, screens, check info and database (null ones do
+    // nothing). configSide: the port of the configurations (files, options pages); may be null.
+    // configs: the configurations in force; a null pointer is replaced by the subsystem's own copy.
+    TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, RunPorts neighbours, RunHooks hooks,
+                     RunConfigs configs = {}, ports::TestRuns* configSide = nullptr, QObject* parent = nullptr);
     ~TestRunSubsystem() override;
 
     // ---- ports::TestRuns ----
@@ -94,7 +99,7 @@ public:
     records::CycleConfiguration& Cycle() { return *configs_.cycle; }
     records::ValveTrainConfiguration& ValveTrain() { return *configs_.valveTrain; }
     core::Shell& Shell() { return shell_; }
-    RunDrive& Drive() { return drive_; }
+    drive::DriveLink& Drive() { return drive_; }
     frmCycleToolbox* CycleToolboxWindow() { return cycleToolbox_; }
     frmValveTrainToolbox* ValveTrainToolboxWindow() { return vtToolbox_; }
     frmPauseTest* PauseWindow() { return pause_; }
@@ -146,11 +151,23 @@ private:
     // Dimensions the data array for the configuration in force; false (with a message) when it
     // would be too large to keep.
     bool DimensionCycleData();
+    // "Cycle Position" and "Test Position".
     void ShowPosition(int cycle, int step);
+    // The check-info record stored with a cycle or a valve-train test (empty when there is none).
+    records::CheckInfo CheckRecord(bool cycleTest) const;
     void ReportSaveFailure(const QString& message);
 
     core::Shell& shell_;
-    RunDrive& drive_;
+    drive::DriveLink& drive_;
+    // The neighbours' ports, or these defaults where none was given.
+    ports::DriveOperation noDriveOperation_;
+    ports::TestScreens noScreens_;
+    ports::CheckInfo noChecks_;
+    ports::Database noDatabase_;
+    ports::DriveOperation& driveOperation_;
+    ports::TestScreens& screens_;
+    ports::CheckInfo& checks_;
+    ports::Database& database_;
     RunHooks hooks_;
     RunConfigs configs_;
     ports::TestRuns* configSide_;

@@ -46,7 +46,11 @@ void TestRunSubsystem::ValveTrainTest() {
     auto& info = ValveTrain().info;
     bool pumpWaited = true;
     if (!ValveTrainOnlyNoDrive) {
-        if (!StopAsked()) drive_.WriteParameter(QStringLiteral("210"), QString::number(StopRampTime));
+        if (!StopAsked()) {
+            drive_.SetParameter(QStringLiteral("210"));
+            drive_.SetWriteValue(QString::number(StopRampTime));
+            drive_.WriteParameter();
+        }
         SetRamps(info.RampUpTime, info.RampDownTime);
         if (!StopAsked()) drive_.SetHighPriorityRequest(true);
         pumpWaited = PumpOnAndWait();
@@ -70,7 +74,7 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
     auto& info = ValveTrain().info;
     if (st_.ValveTrainStepIndex == info.NumberOfSteps + 1) return;
     if (!ValveTrainOnlyNoDrive) {
-        drive_.SetRPM(QString::number(StepRPM(ValveTrain(), st_.ValveTrainStepIndex)));
+        drive_.SetReferenceRPM(QString::number(StepRPM(ValveTrain(), st_.ValveTrainStepIndex)));
         if (StopAsked()) return;
         drive_.ChangeRPM();
         DriveCommanded = true;
@@ -129,7 +133,7 @@ bool TestRunSubsystem::SaveValveTrainFile() {
         DebugMessage(QStringLiteral("End Save ValveTrain"), 2);
         return false;
     }
-    const records::CheckInfo check = hooks_.CheckInfo ? hooks_.CheckInfo(false) : records::CheckInfo{};
+    const records::CheckInfo check = CheckRecord(false);
     records::ValveTrainFile file =
         records::ValveTrainFileOfTest(ValveTrain().info, check, ValveTrain().stepRPM, st_.ValveTrainData,
                                        st_.ValveTrainVelocityData, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
@@ -139,7 +143,7 @@ bool TestRunSubsystem::SaveValveTrainFile() {
     const bool written = records::WriteValveTrainFile(path, file, &error);
     DebugMessage(QStringLiteral("5"), 2);
     if (written) {
-        if (hooks_.ShowDataFolder) hooks_.ShowDataFolder(LastValveTrainDataDirectory);
+        database_.ShowDataFolder(LastValveTrainDataDirectory);
     } else {
         ReportSaveFailure(error);
     }

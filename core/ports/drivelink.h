@@ -44,13 +44,25 @@ public:
     // requested. Speed() reads the motor's measured RPM from the drive.
     virtual void SetSpeed(int32_t rpm) = 0;
     virtual int32_t Speed() = 0;
+    // SetSpeed in two halves, as the test runs step: the reference set without an exchange, then
+    // sent (refused while a stop is requested).
+    virtual void SetReferenceRPM(const QString& rpm) = 0;
+    virtual void ChangeRPM() = 0;
+    // The control is free and no exchange holds the serial line (a command given now is not dropped).
+    virtual bool DriveReady() = 0;
+    // The next command goes before the control's own polls.
+    virtual void SetHighPriorityRequest(bool on) = 0;
     // The speed reference last set, as the drive holds it (decimal text; read without an exchange).
     virtual QString ReferenceRPM() const = 0;
     // The measured speed is within SpeedRPMdelta of the reference (reads the drive).
     virtual bool AtReference() = 0;
+    virtual void SetAtReference(bool on) = 0;
     // Sends the stop command and starts the watch that reports Stopped once the motor has rested.
     virtual void Stop() = 0;
     virtual bool Stopped() const = 0;
+    // The stop watch found the drive silent after a stop command.
+    virtual bool NotResponding() const = 0;
+    virtual void SetNotResponding(bool on) = 0;
     // The stop request of a running stop sequence (speed changes are refused while it is set).
     virtual bool StopDriveRequest() const = 0;
     virtual void SetStopDriveRequest(bool on) = 0;

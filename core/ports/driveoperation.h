@@ -1,6 +1,6 @@
 #pragma once
 // Port of the drive operation (drive/): set-up at start-up, the parameter file, unsaved parameter
-// changes. The defaults do nothing.
+// changes, and what the test runs ask around a test. The defaults do nothing.
 #include <QString>
 
 namespace ports {
@@ -13,6 +13,10 @@ public:
     virtual void CheckForChangesToDriveDatabase() {}
     // CurrentDriveParameters = SavedDriveParameters (the drive page starts from the file values).
     virtual void CopySavedToCurrent() {}
+    // Stop ramp (parameter 210) and the ramp times before a test.
+    virtual void InitializeDrive(float /*rampUp*/, float /*rampDown*/) {}
+    // The oil pump on output 1: on then wait, or wait then off (window events run during the wait).
+    virtual void OilPump(bool /*on*/, float /*seconds*/) {}
 };
 
 }  // namespace ports

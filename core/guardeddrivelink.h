@@ -1,0 +1,68 @@
+#pragma once
+// A drive link for a caller that must not fail on the serial line (the test runs between their
+// steps): an exchange that raises a serial-line error counts as no answer (false, 0, empty) and the
+// caller goes on. Everything else passes to the link below.
+#include "common/vberror.h"
+#include "core/ports/drivelink.h"
+
+namespace drive {
+
+class GuardedDriveLink : public DriveLink {
+public:
+    explicit GuardedDriveLink(DriveLink& link) : link_(link) {}
+
+    void SetDriveType(int type) override { link_.SetDriveType(type); }
+    void SetCommPort(const QString& port) override { link_.SetCommPort(port); }
+    void SetDriveAddress(const QString& address) override { link_.SetDriveAddress(address); }
+    bool DriveConnected() const override { return link_.DriveConnected(); }
+    void SetDriveConnected(bool on) override { link_.SetDriveConnected(on); }
+    void SetSpeedRPMdelta(float delta) override { link_.SetSpeedRPMdelta(delta); }
+    void SetMaxRPM(int16_t rpm) override { link_.SetMaxRPM(rpm); }
+    void SetRotateClockwise(bool on) override { link_.SetRotateClockwise(on); }
+    bool OpenSerialPort() override { return Guard([&] { return link_.OpenSerialPort(); }, false); }
+    bool FeedBackOn() override { return Guard([&] { return link_.FeedBackOn(); }, false); }
+    void SetFeedBackOn(bool on) override { Guard([&] { link_.SetFeedBackOn(on); }); }
+    void SetParameter(const QString& number) override { link_.SetParameter(number); }
+    void SetWriteValue(const QString& value) override { link_.SetWriteValue(value); }
+    QString WriteParameter() override { return Guard([&] { return link_.WriteParameter(); }, QString()); }
+    QString ReadParameter() override { return Guard([&] { return link_.ReadParameter(); }, QString()); }
+    QString Value() const override { return link_.Value(); }
+    void SetRampUpValue(float seconds) override { Guard([&] { link_.SetRampUpValue(seconds); }); }
+    void SetRampDownValue(float seconds) override { Guard([&] { link_.SetRampDownValue(seconds); }); }
+    void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(rpm); }); }
+    int32_t Speed() override { return Guard([&] { return link_.Speed(); }, int32_t{0}); }
+    void SetReferenceRPM(const QString& rpm) override { Guard([&] { link_.SetReferenceRPM(rpm); }); }
+    void ChangeRPM() override { Guard([&] { link_.ChangeRPM(); }); }
+    bool DriveReady() override { return link_.DriveReady(); }
+    void SetHighPriorityRequest(bool on) override { link_.SetHighPriorityRequest(on); }
+    QString ReferenceRPM() const override { return link_.ReferenceRPM(); }
+    bool AtReference() override { return Guard([&] { return link_.AtReference(); }, false); }
+    void SetAtReference(bool on) override { link_.SetAtReference(on); }
+    void Stop() override { Guard([&] { link_.Stop(); }); }
+    bool Stopped() const override { return link_.Stopped(); }
+    bool NotResponding() const override { return link_.NotResponding(); }
+    void SetNotResponding(bool on) override { link_.SetNotResponding(on); }
+    bool StopDriveRequest() const override { return link_.StopDriveRequest(); }
+    void SetStopDriveRequest(bool on) override { link_.SetStopDriveRequest(on); }
+
+private:
+    template <typename F, typename T>
+    static T Guard(F&& f, T fallback) {
+        try {
+            return f();
+        } catch (const common::VbError&) {
+            return fallback;
+        }
+    }
+    template <typename F>
+    static void Guard(F&& f) {
+        try {
+            f();
+        } catch (const common::VbError&) {
+        }
+    }
+
+    DriveLink& link_;
+};
+
+}  // namespace drive
