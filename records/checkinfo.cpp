@@ -1,5 +1,6 @@
 #include "records/checkinfo.h"
 
+#include "common/readline.h"
 #include "common/vbtext.h"
 #include "platform/profile/profile.h"
 #include "records/binaryrecord.h"
@@ -242,10 +243,10 @@ bool MorvanelCheckInfoFile(const QString& fileName, bool* iniForm)
         return false;
     // Two lines at most are needed; a huge first line is not read whole.
     constexpr qint64 kMaxLine = 64 * 1024;
-    QByteArray first = file.readLine(kMaxLine);
+    QByteArray first = common::ReadLineAtMost(file, kMaxLine);
     if (first.isEmpty() || !first.endsWith('\n'))
         return false;  // fewer than two lines
-    QByteArray second = file.readLine(kMaxLine);
+    QByteArray second = common::ReadLineAtMost(file, kMaxLine);
     if (second.isEmpty())
         return false;
     while (second.endsWith('\n') || second.endsWith('\r'))

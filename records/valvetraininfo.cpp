@@ -1,6 +1,7 @@
 #include "records/valvetraininfo.h"
 
 #include "common/atomicwrite.h"
+#include "common/readline.h"
 #include "common/vbtext.h"
 #include "records/binaryrecord.h"
 #include "records/cycleinfo.h"
@@ -217,7 +218,7 @@ bool FirstLineContains(const QString& file, const QString& text)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    QByteArray line = f.readLine(64 * 1024);
+    QByteArray line = common::ReadLineAtMost(f, 64 * 1024);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return !line.isEmpty() && vb::FromCp1252(line).contains(text);

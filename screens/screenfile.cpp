@@ -10,9 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <QTextStream>
 
 #include <cfloat>
 #include <cmath>
@@ -280,60 +277,50 @@ int ReadNumberControls(const QString& path) {
 
 bool WriteControlsINI(const QString& path, const records::ControlArray& active, int numberControls,
                       ScreenFileProgress* progress, QString* error) {
-    QList<profile::ProfileWrite> writes;
-    writes.append({kHeaderSection, kNumberControls, QString::number(numberControls)});
+    // The new file is laid out whole, as the INI engine would write these keys into an empty file:
+    // sections in order, one "key=value" line each, CRLF line ends, no blank lines.
+    QString text;
+    const auto section = [&text](const QString& name) {
+        text += QLatin1Char('[');
+        text += name;
+        text += QStringLiteral("]\r\n");
+    };
+    const auto line = [&text](const auto& key, const QString& value) {
+        text += key;
+        text += QLatin1Char('=');
+        text += value;
+        text += QStringLiteral("\r\n");
+    };
+    section(kHeaderSection);
+    line(kNumberControls, QString::number(numberControls));
     if (progress) progress->Show(QStringLiteral("Saving Screen Data..."), numberControls, true);
     for (int i = 1; i <= numberControls && i <= active.Count(); ++i) {
         const ControlInfo& r = active(i);
-        const QString section = ControlSection(i);
+        section(ControlSection(i));
         if (!r.ContainerInfoGood) {
-            writes.append({section, QStringLiteral("ContainerInfoGood"), vb::BoolText(false)});
+            line(QLatin1String("ContainerInfoGood"), vb::BoolText(false));
         } else {
             for (const char* name : kWriteOrder) {
                 if (name[0] != '*') {
-                    writes.append({section, QLatin1String(name), Text(r, Field(name), 0)});
+                    line(QLatin1String(name), Text(r, Field(name), 0));
                     continue;
                 }
                 const int sets = std::clamp<int>(r.NumSignals, 0, kMaxNumSignals) + 1;
                 for (int k = 1; k <= sets; ++k)
-                    for (const char* set : kDataSetOrder)
-                        writes.append({section, DataSetKey(set, k), Text(r, Field(set), k)});
+                    for (const char* set : kDataSetOrder) line(DataSetKey(set, k), Text(r, Field(set), k));
             }
         }
         if (progress) progress->Step(i);
     }
-    // The INI engine lays the new file out in a working copy; its bytes then replace the old file
-    // whole through the atomic writer, so a failed write loses nothing and a read-only file stays.
+    // The bytes replace the old file whole through the atomic writer, so a failed write loses
+    // nothing and a read-only file stays.
     QString why;
-    const auto fail = [&](const QString& name, const QString& reason) {
-        why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(name), reason);
-        return false;
-    };
     const QString target = profile::ProfilePath(path);
-    bool ok = !target.isEmpty() || fail(path, QStringLiteral("Not a full path"));
-    QString fresh;
-    if (ok) {
-        const QFileInfo info(target);
-        QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        ok = tmp.open() || fail(target, tmp.errorString());
-        fresh = tmp.fileName();
-        tmp.close();
-        if (ok) QFile::remove(fresh);  // the INI engine creates it anew
-    }
-    if (ok) {
-        // In a batch the working copy is saved at its end, which tells why it could not be.
-        profile::WriteBatch batch;
-        QString saved;
-        ok = profile::WritePrivateProfileStrings(writes, fresh) && batch.Commit(&saved);
-        if (!ok) fail(target, saved.startsWith(fresh + QStringLiteral(": ")) ? saved.mid(fresh.size() + 2) : saved);
-    }
-    if (ok) {
-        QFile made(fresh);
-        ok = made.open(QIODevice::ReadOnly) || fail(target, made.errorString());
-        const QByteArray bytes = made.readAll();
-        if (ok && !common::WriteFileAtomically(target, bytes, &why)) ok = false;
-    }
-    if (!fresh.isEmpty() && QFileInfo::exists(fresh)) QFile::remove(fresh);
+    bool ok = false;
+    if (target.isEmpty())
+        why = QStringLiteral("%1: Not a full path").arg(QDir::toNativeSeparators(path));
+    else
+        ok = common::WriteFileAtomically(target, vb::ToCp1252(text), &why);
     if (progress) progress->Close();
     if (!ok && error) *error = why;
     return ok;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace screens;
 using records::ControlArray;
 using records::ControlInfo;
@@ -116,7 +118,11 @@ TEST_F(ScreenFileTest, WriterLeavesNoOldKeyNoNulsAndMarksDeletedRecords) {
     // A read-only screen file is not replaced, and no working copy stays behind.
     const QByteArray before = testing_support::ReadBytes(Path(QStringLiteral("s.MSF")));
     QFile::setPermissions(Path(QStringLiteral("s.MSF")), QFile::ReadOwner | QFile::ReadGroup);
-    EXPECT_FALSE(WriteControlsINI(Path(QStringLiteral("s.MSF")), screen, 1));
+    QString error;
+    EXPECT_FALSE(WriteControlsINI(Path(QStringLiteral("s.MSF")), screen, 1, nullptr, &error));
+    EXPECT_EQ(error, Path(QStringLiteral("s.MSF")) + QStringLiteral(": ") + qt_error_string(EACCES));
+    EXPECT_FALSE(WriteControlsINI(QStringLiteral("s.MSF"), screen, 1, nullptr, &error));
+    EXPECT_EQ(error, QStringLiteral("s.MSF: Not a full path"));
     QFile::setPermissions(Path(QStringLiteral("s.MSF")), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(testing_support::ReadBytes(Path(QStringLiteral("s.MSF"))), before);
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -319,3 +325,4 @@ TEST_F(ScreenFileTest, ReaderTracesItsStepsAroundTheProgressWindow) {
     ReadControlsINI(Path(QStringLiteral("none.dat")), screen, number, &progress);
     EXPECT_EQ(progress.calls, (QStringList{"trace Start", "trace 1"}));
 }
+

@@ -1,0 +1,25 @@
+#include "common/readline.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+TEST(ReadLineAtMost, ReadsAsReadLineWithTheSameCap) {
+    const QByteArray longLine = QByteArray(3000, 'x') + "\r\nnext\n";
+    struct Case {
+        QByteArray data;
+        qint64 cap;
+    };
+    const Case cases[] = {
+        {"", 100},           {"one\ntwo\n", 100},   {"no end", 100},  {"one\r\ntwo", 100},
+        {"abcdef\n", 3},     {"abc\ndef", 4},       {"\n\n", 100},    {longLine, 64 * 1024},
+        {longLine, 2500},    {longLine, 3001},      {longLine, 3002}, {QByteArray("a\0b\nc", 5), 100},
+    };
+    for (const Case& c : cases) {
+        QByteArray copy = c.data;
+        QBuffer mine(&copy), qt(&copy);
+        ASSERT_TRUE(mine.open(QIODevice::ReadOnly) && qt.open(QIODevice::ReadOnly));
+        for (int line = 0; line < 4; ++line)
+            EXPECT_EQ(common::ReadLineAtMost(mine, c.cap), qt.readLine(c.cap)) << c.data.left(20).constData() << " cap "
+                                                                               << c.cap << " line " << line;
+    }
+}
