@@ -1,5 +1,6 @@
 #include "testruns/optionsfile.h"
 
+#include "common/readline.h"
 #include "common/vbtext.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@ QString FirstItemOfFile(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    QByteArray line = f.readLine(64 * 1024);
+    QByteArray line = common::ReadLineAtMost(f, 64 * 1024);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     QString text = vb::FromCp1252(line);
