@@ -91,7 +91,9 @@ TEST(PrintingService, ValveTrainRawDataPrintsADegreePerLineAfterThePrinterDialog
     ports::ValveTrainRawData d;
     d.description = QStringLiteral("Head 7 intake");
     for (int degree = 0; degree < 720; ++degree) d.samples.push_back(1000 + 3 * degree);
+    const QString dateBefore = RawDataDateText(QDateTime::currentDateTime()).simplified();
     s.service.PrintValveTrainRawData(d);
+    const QString dateAfter = RawDataDateText(QDateTime::currentDateTime()).simplified();
     ASSERT_EQ(s.scripted.Records().size(), 1);
     EXPECT_EQ(s.scripted.Records().first().kind, QStringLiteral("print"));
     const int pages = PdfPages(s.pdf);
@@ -100,7 +102,9 @@ TEST(PrintingService, ValveTrainRawDataPrintsADegreePerLineAfterThePrinterDialog
     ASSERT_GE(first.size(), 4);
     EXPECT_EQ(first.at(0).trimmed(), QStringLiteral("Morvanel"));
     EXPECT_EQ(first.at(1).trimmed(), QStringLiteral("Head 7 intake"));
-    EXPECT_EQ(first.at(2).simplified(), RawDataDateText(QDateTime::currentDateTime()).simplified());
+    // The print's own time: a minute may turn while it runs.
+    const QString printed = first.at(2).simplified();
+    EXPECT_TRUE(printed == dateBefore || printed == dateAfter) << printed.toStdString();
     EXPECT_EQ(first.at(3).simplified(), QStringLiteral("Degree: DATA"));
     // Every degree once, in order, with its sample.
     static const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+(\\d+)$"));
