@@ -27,7 +27,7 @@
 
 namespace {
 using common::PixelsToTwips;
-int Px(double twips) { return common::TwipsToPixels(twips); }
+using common::Px;
 
 // The width a tree needs to show its shown rows whole, with its frame and a vertical scroll bar.
 int TreeWidthNeeded(QTreeWidget* tree) {

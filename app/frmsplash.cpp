@@ -14,7 +14,7 @@
 #include <cmath>
 
 namespace {
-int Px(double twips) { return common::TwipsToPixels(twips); }
+using common::Px;
 
 // One picture of the spinning cam: a lobe turned by frame * 360/11 degrees.
 QPixmap SpinPicture(int frame) {

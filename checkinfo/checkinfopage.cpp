@@ -23,7 +23,7 @@ using records::CheckInfoFieldByCaption;
 namespace {
 constexpr int kRootIndex = 1;
 
-int Px(double twips) { return common::TwipsToPixels(twips); }
+using common::Px;
 
 // The node of the tree by its index in the order added (1 = root, 2..8 the categories).
 QTreeWidgetItem* NodeAt(QTreeWidget* tree, int index)

@@ -8,6 +8,24 @@ function(morvanel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE morvanel_gtest_main ${T_LIBS} GTest::gtest GTest::gmock)
+  # moc runs only for a program whose files (or the headers of the same name) declare a QObject: most
+  # declare none.
+  set(needs_moc OFF)
+  foreach(src IN LISTS T_SOURCES)
+    get_filename_component(abs "${src}" ABSOLUTE)
+    string(REGEX REPLACE "\\.cpp$" ".h" header "${abs}")
+    foreach(file IN ITEMS "${abs}" "${header}")
+      if(EXISTS "${file}")
+        file(STRINGS "${file}" declares REGEX "Q_OBJECT|Q_GADGET" LIMIT_COUNT 1)
+        if(declares)
+          set(needs_moc ON)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  set_target_properties(${name} PROPERTIES AUTOMOC ${needs_moc})
+  # A fixture in an anonymous namespace is a base of its tests: harmless when the files compile as one.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -37,5 +37,7 @@ int TwipsToPixels(double twips);
 double PixelsToTwips(double pixels);
 QPointF TwipsToPixels(const QPointF& p);
 QRectF TwipsToPixels(const QRectF& r);
+// The short form layouts use.
+inline int Px(double twips) { return TwipsToPixels(twips); }
 
 }  // namespace common

@@ -246,6 +246,7 @@ bool IsPilotLight(ControlKind k) {
 }
 bool IsSwitch(ControlKind k) { return k == ControlKind::PushButton || k == ControlKind::Toggle; }
 bool IsPictureKind(ControlKind k) { return IsPilotLight(k) || IsSwitch(k); }
+bool IsProgressBar(ControlKind k) { return k == ControlKind::Prog1 || k == ControlKind::Prog2 || k == ControlKind::Prog3; }
 bool HasDisplayElement(ControlKind k) { return k != ControlKind::Unknown && !IsPictureKind(k); }
 
 QStringList AlarmActionTexts() { return {"NONE", "STOP", "OUTPUT 2", "OUTPUT 3"}; }

@@ -206,6 +206,7 @@ bool HasDisplayElement(ControlKind k);
 bool IsPilotLight(ControlKind k);
 bool IsSwitch(ControlKind k);  // PushButton, Toggle
 bool IsPictureKind(ControlKind k);
+bool IsProgressBar(ControlKind k);  // Prog1, Prog2, Prog3
 
 enum AlarmAction : int16_t { AlarmNone = 0, AlarmStop = 1, AlarmOutput2 = 2, AlarmOutput3 = 3 };
 

@@ -12,12 +12,6 @@ namespace records {
 
 namespace {
 constexpr qint64 kBlocksStart = kCycleInfoPackedSize + kCheckInfoPackedSize;  // 2362
-
-void SetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
 }  // namespace
 
 qint64 CycleDataBytes(int steps, int cycles)

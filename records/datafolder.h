@@ -29,6 +29,11 @@ bool VersionAccepted(const QString& version, float databaseVersionNumber);
 // with "-" or "/", or year-month-day), otherwise the trimmed text itself.
 QString ListDate(const QString& headerDate);
 
+// Puts text into *error when the caller asked for one.
+inline void SetError(QString* error, const QString& text) {
+    if (error) *error = text;
+}
+
 // The whole content of a data file; false with a message naming the path when it cannot be read or
 // is larger than any data file can be (kDataFileLimitBytes).
 constexpr qint64 kDataFileLimitBytes = 512LL * 1024 * 1024;

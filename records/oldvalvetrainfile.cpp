@@ -8,12 +8,6 @@
 namespace records {
 
 namespace {
-void SetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 // The CheckInfo counterparts of the numeric check values, by index (FileVersion has none).
 QString CheckInfo::*const kCheckValueFields[kOldCheckValues] = {
     &CheckInfo::DurationLashInt,      &CheckInfo::DurationLashExh,      &CheckInfo::Duration050Int,

@@ -9,14 +9,6 @@
 
 namespace records {
 
-namespace {
-void SetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-}  // namespace
-
 bool TestDocument::OpenCycleFile(const QString& path, float databaseVersionNumber, QString* error)
 {
     CycleFile file;

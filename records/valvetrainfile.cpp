@@ -10,12 +10,6 @@ namespace records {
 namespace {
 constexpr qint64 kRpmStart = kValveTrainInfoPackedSize + kCheckInfoPackedSize;  // 2396
 
-void SetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 qint64 SampleBlockBytes(const ValveTrainInfo& info)
 {
     return 2LL * info.EncoderResolution * (static_cast<qint64>(info.NumberStepsComplete) + 1);

@@ -38,13 +38,6 @@ ListingRows DriveRows(int onlyGroup = -1) {
     return rows;
 }
 
-struct PdfPrinter {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("listing.pdf"));
-    print::Printer printer{print::InstalledPrinters().constLast()};
-    PdfPrinter() { printer.SetOutputFile(path); }
-};
-
 int RowLines(const QStringList& lines) {
     static const QRegularExpression row(QStringLiteral("^\\s*\\d{3} Parameter \\d+\\s+\\d+ RPM$"));
     int n = 0;
@@ -55,7 +48,7 @@ int RowLines(const QStringList& lines) {
 }  // namespace
 
 TEST(Listings, DriveListingHasAPagePerGroupWithItsHeader) {
-    PdfPrinter pdf;
+    PdfFilePrinter pdf(QStringLiteral("listing.pdf"));
     ASSERT_TRUE(PrintParameters(pdf.printer, DriveRows(), DriveTree("Danfoss VLT 5000")));
     ASSERT_EQ(PdfPages(pdf.path), 6);
     const QStringList titles = DriveTree(QString()).nodes.mid(1);

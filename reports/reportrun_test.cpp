@@ -51,13 +51,6 @@ QList<int> CyclesOfPages(const QString& pdf) {
     return out;
 }
 
-struct PdfPrinter {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("report.pdf"));
-    print::Printer printer{print::InstalledPrinters().constLast()};
-    PdfPrinter() { printer.SetOutputFile(path); }
-};
-
 }  // namespace
 
 TEST(ReportRun, PagePlanFollowsCopiesCollateAndOrder) {
@@ -98,7 +91,7 @@ TEST(ReportRun, FiveCycleFileGivesFivePages) {
     dialogs::ScopedScriptedDialogs scripted;
     const auto file = CycleFixture(10, 5);
     ASSERT_TRUE(file);
-    PdfPrinter pdf;
+    PdfFilePrinter pdf(QStringLiteral("report.pdf"));
     QueueOk(scripted, {});
     ASSERT_TRUE(PrintCycle(pdf.printer, CycleReportOf(file.get())));
     EXPECT_EQ(PdfPages(pdf.path), 5);
@@ -122,7 +115,7 @@ TEST(ReportRun, CollatedReversedCopiesComeOutAsWholeSets) {
         {{true, 2, false, false}, {1, 1, 2, 2, 3, 3}},
     };
     for (const Case& c : cases) {
-        PdfPrinter pdf;
+        PdfFilePrinter pdf(QStringLiteral("report.pdf"));
         QueueOk(scripted, c.choice);
         ASSERT_TRUE(PrintCycle(pdf.printer, CycleReportOf(file.get())));
         EXPECT_EQ(CyclesOfPages(pdf.path), c.pages);

@@ -13,8 +13,8 @@ using records::ControlInfo;
 using records::ControlKind;
 
 namespace {
-struct Fixture {
-    Fixture() : items(state, &design, &cycle), adder(state, items, paste), commands(state, items) {
+struct AddItemFixture {
+    AddItemFixture() : items(state, &design, &cycle), adder(state, items, paste), commands(state, items) {
         design.resize(1200, 900);
         items.Env() = DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data"));
         items.Env().numberOfSteps = 12;
@@ -46,7 +46,7 @@ TEST(AddItem, DropsAreSizedAndPlacedAroundThePoint) {
         {"LCD", 5000, 5000, 3905, 4565, 2190, 870, 1},
         {"StripChart", 6000, 6000, 3285, 3900, 5430, 4200, 1},
     };
-    Fixture f;
+    AddItemFixture f;
     for (const Case& c : cases) {
         ASSERT_TRUE(f.adder.AddControl(QString::fromLatin1(c.kind), c.x, c.y)) << c.kind;
         const int i = f.state.ControlCount;
@@ -67,7 +67,7 @@ TEST(AddItem, DropsAreSizedAndPlacedAroundThePoint) {
 }
 
 TEST(AddItem, DefaultsOfDroppedKinds) {
-    Fixture f;
+    AddItemFixture f;
     for (const char* kind : {"Prog2", "LED", "Text", "Label", "PushButton", "StripChart", "RPM Graph", "Car"})
         ASSERT_TRUE(f.adder.AddControl(QString::fromLatin1(kind), 2000, 2000)) << kind;
     const ControlInfo& bar = f.state.WorkingControls(1);
@@ -106,7 +106,7 @@ TEST(AddItem, DefaultsOfDroppedKinds) {
 }
 
 TEST(AddItem, RefusedAddsLeaveNothingBehind) {
-    Fixture f;
+    AddItemFixture f;
     for (int n = 0; n < 20; ++n) ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Label"), 1000, 1000));
     f.adder.DropKind(QStringLiteral("Label"), 1000, 1000);
     EXPECT_EQ(f.script.MessageTexts(), QStringList{QStringLiteral("Error Load Control!")});
@@ -134,7 +134,7 @@ TEST(AddItem, RefusedAddsLeaveNothingBehind) {
 }
 
 TEST(AddItem, PastesCopyTheSourceRecordAndSize) {
-    Fixture f;
+    AddItemFixture f;
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 3000));
     f.state.WorkingControls(1).GaugeType = 1;
     f.state.WorkingControls(1).LowAlarm = 60;

@@ -16,8 +16,8 @@ using records::ControlInfo;
 using records::ControlKind;
 
 namespace {
-struct Fixture {
-    Fixture()
+struct DesignerFixture {
+    DesignerFixture()
         : items(state, &design, &cycle), commands(state, items), adder(state, items, paste),
           designer(state, items, commands, adder, paste) {
         design.resize(800, 600);  // 12000 x 9000 twips
@@ -57,7 +57,7 @@ TEST(Designer, DraggingMovesTheItemWithinThePaneAndRecordsOnRelease) {
         {"past the right and bottom", {2000, 2000}, 12000 - 3030, 9000 - 2415},
     };
     for (const Case& c : cases) {
-        Fixture f;
+        DesignerFixture f;
         ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 2000));
         f.state.ScreenSetupChanged = false;
         QWidget* gauge = f.items.Element(ControlKind::Car, 1);
@@ -76,12 +76,12 @@ TEST(Designer, DraggingMovesTheItemWithinThePaneAndRecordsOnRelease) {
 }
 
 TEST(Designer, AZeroMoveAndAFramePressChangeNothing) {
-    Fixture f;
+    DesignerFixture f;
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("LCD"), 3000, 2000));
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Toggle"), 6000, 6000));
     QWidget* led = f.items.Element(ControlKind::LCD, 1);
     f.state.ScreenSetupChanged = false;
-    Fixture::Drag(led, {10, 10}, {0, 0});
+    DesignerFixture::Drag(led, {10, 10}, {0, 0});
     EXPECT_FALSE(f.state.ScreenSetupChanged);
     EXPECT_TRUE(f.Box(1)->Draggable());
     // A press on the other item's frame clears every mark and does not move it; its release marks it.
@@ -102,18 +102,18 @@ TEST(Designer, KeysCutCopyPasteAndDelete) {
     };
     const Case deletes[] = {{46, 0, true}, {46, 1, true}, {46, 3, true}, {46, 2, false}, {88, 3, false}};
     for (const Case& c : deletes) {
-        Fixture f;
+        DesignerFixture f;
         ASSERT_TRUE(f.adder.AddControl(QStringLiteral("PilotLight"), 3000, 3000));
-        Fixture::Drag(f.Box(1)->imgPicture(), {5, 5}, {0, 0});
+        DesignerFixture::Drag(f.Box(1)->imgPicture(), {5, 5}, {0, 0});
         f.designer.KeyDown(c.key, c.shift);
         EXPECT_EQ(f.Box(1) == nullptr, c.deletes) << c.key << " " << c.shift;
     }
 
-    Fixture f;
+    DesignerFixture f;
     f.designer.KeyDown(86, 2);  // Ctrl+V before any copy
     EXPECT_EQ(f.state.ControlCount, 0);
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("StripChart"), 4000, 4000));
-    Fixture::Drag(f.items.Element(ControlKind::StripChart, 1), {30, 30}, {0, 0});
+    DesignerFixture::Drag(f.items.Element(ControlKind::StripChart, 1), {30, 30}, {0, 0});
     f.designer.KeyDown(88, 2);  // Ctrl+X
     EXPECT_EQ(f.Box(1), nullptr);
     EXPECT_FALSE(f.state.StripChartOnScreen);
@@ -135,7 +135,7 @@ TEST(Designer, KeysCutCopyPasteAndDelete) {
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 6000, 6000));
     const int car = f.state.ControlCount;
     QWidget* gauge = f.items.Element(ControlKind::Car, 1);
-    Fixture::Drag(gauge, {30, 30}, {0, 0});
+    DesignerFixture::Drag(gauge, {30, 30}, {0, 0});
     QTest::keyClick(gauge, Qt::Key_Escape);
     EXPECT_EQ(keysUp, QList<int>{27});
     QTest::keyClick(gauge, Qt::Key_Delete);
@@ -147,7 +147,7 @@ TEST(Designer, KeysCutCopyPasteAndDelete) {
 }
 
 TEST(Designer, ContextMenuLockAndBorder) {
-    Fixture f;
+    DesignerFixture f;
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Prog1"), 3000, 3000));
     QWidget* bar = f.items.Element(ControlKind::Prog1, 1);
     QTest::mousePress(bar, Qt::RightButton, {}, QPoint(5, 5));
@@ -171,7 +171,7 @@ TEST(Designer, ContextMenuLockAndBorder) {
     EXPECT_EQ(action(QStringLiteral("Unlock Control"))->text(), QStringLiteral("Unlock Control"));
     // A locked item is not dragged.
     const float left = f.Box(1)->Left();
-    Fixture::Drag(bar, {5, 5}, {30, 30});
+    DesignerFixture::Drag(bar, {5, 5}, {30, 30});
     EXPECT_FLOAT_EQ(f.Box(1)->Left(), left);
     f.designer.SetBorder(1);
     EXPECT_EQ(f.Box(1)->Appearance(), 1);
@@ -187,7 +187,7 @@ TEST(Designer, ContextMenuOpensAtTheClick) {
     // A right click 10 x 6 pixels into the element: the menu's place is the container's place plus the
     // element's offset plus the click, in twips, whatever the kind.
     for (const char* kind : {"Prog1", "Prog3", "LCD", "Car"}) {
-        Fixture f;
+        DesignerFixture f;
         ASSERT_TRUE(f.adder.AddControl(QLatin1String(kind), 3000, 3000)) << kind;
         QWidget* element = f.items.Element(records::KindOf(QLatin1String(kind)), 1);
         ASSERT_NE(element, nullptr) << kind;
@@ -201,7 +201,7 @@ TEST(Designer, ContextMenuOpensAtTheClick) {
 }
 
 TEST(Designer, DropAddsOnTheSurfaceOnlyNotOverAnItem) {
-    Fixture f;
+    DesignerFixture f;
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 3000));  // 1485, 792.5 to 4515, 3207.5 twips
     f.state.ScreenSetupChanged = false;
     // The drag as the surface receives it (a drop over an item reaches the surface, as items take none).
@@ -226,7 +226,7 @@ TEST(Designer, DropAddsOnTheSurfaceOnlyNotOverAnItem) {
 }
 
 TEST(Designer, SwitchesOnTheCyclePage) {
-    Fixture f;
+    DesignerFixture f;
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Toggle"), 3000, 3000));
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("PushButton"), 6000, 3000));
     f.state.ActiveControls = f.state.WorkingControls;

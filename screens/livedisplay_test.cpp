@@ -80,8 +80,8 @@ ControlInfo Item(ControlKind kind, int child) {
     return r;
 }
 
-struct Fixture {
-    Fixture() : items(state, &design, &cycle), live(state, items, host) {
+struct LiveDisplayFixture {
+    LiveDisplayFixture() : items(state, &design, &cycle), live(state, items, host) {
         items.Env() = DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data"));
         items.SetLog([](const QString&) {});
     }
@@ -119,7 +119,7 @@ TEST(LiveDisplay, BandsColourReadoutsAndRaiseTheirActions) {
     const Case cases[] = {
         {8000, 32768, false, true}, {6000, 65535, true, false}, {0, 255, false, false}, {7999, 65535, true, false},
     };
-    Fixture f;
+    LiveDisplayFixture f;
     ControlInfo lcd = Item(ControlKind::LCD, 1);
     lcd.LowAlarmAction = 1;
     lcd.HighAlarmAction = 2;
@@ -129,7 +129,7 @@ TEST(LiveDisplay, BandsColourReadoutsAndRaiseTheirActions) {
     f.host.commanded = true;
     auto* n = f.items.ElementAs<display::NumLED>(ControlKind::LCD, 1);
     for (const Case& c : cases) {
-        f.host.analog[0] = Fixture::CountFor(c.value);
+        f.host.analog[0] = LiveDisplayFixture::CountFor(c.value);
         f.live.UpdateCycleScreen();
         EXPECT_EQ(n->OnColor(), c.colour) << c.value;
         EXPECT_EQ(f.host.last.AlarmStopRequest, c.stop) << c.value;
@@ -144,12 +144,12 @@ TEST(LiveDisplay, BandsColourReadoutsAndRaiseTheirActions) {
 }
 
 TEST(LiveDisplay, ActionsNeedADrivenTestOrTheSwitch) {
-    Fixture f;
+    LiveDisplayFixture f;
     ControlInfo text = Item(ControlKind::Text, 1);
     text.LowAlarmAction = 1;
     text.HighAlarmAction = 2;
     f.Build({text});
-    f.host.analog[0] = Fixture::CountFor(9000);
+    f.host.analog[0] = LiveDisplayFixture::CountFor(9000);
     f.live.UpdateCycleScreen();
     EXPECT_EQ(f.host.outputPasses, 0);
     EXPECT_FALSE(f.live.Flags().Output2Request);
@@ -157,14 +157,14 @@ TEST(LiveDisplay, ActionsNeedADrivenTestOrTheSwitch) {
     f.live.UpdateCycleScreen();
     EXPECT_EQ(f.host.outputPasses, 1);
     EXPECT_TRUE(f.live.Flags().Output2Request);
-    f.host.analog[0] = Fixture::CountFor(7000);
+    f.host.analog[0] = LiveDisplayFixture::CountFor(7000);
     f.live.UpdateCycleScreen();
     EXPECT_FALSE(f.live.Flags().AlarmStopRequest);  // STOP only while the drive is commanded
     EXPECT_EQ(f.items.ElementAs<QLabel>(ControlKind::Text, 1)->text(), QStringLiteral("7000"));
 }
 
 TEST(LiveDisplay, BarsGaugesAndDriveSignals) {
-    Fixture f;
+    LiveDisplayFixture f;
     ControlInfo bar = Item(ControlKind::Prog1, 1);
     ControlInfo car = Item(ControlKind::Car, 1);
     car.Signal = 1;
@@ -174,8 +174,8 @@ TEST(LiveDisplay, BarsGaugesAndDriveSignals) {
     auto* b = f.items.ElementAs<display::GTProgress>(ControlKind::Prog1, 1);
     auto* g = f.items.ElementAs<display::Car>(ControlKind::Car, 1);
     auto* led = f.items.ElementAs<display::NumLED>(ControlKind::LED, 1);
-    f.host.analog[0] = Fixture::CountFor(900);  // below a tenth of the maximum: empty bar
-    f.host.analog[1] = Fixture::CountFor(12000);
+    f.host.analog[0] = LiveDisplayFixture::CountFor(900);  // below a tenth of the maximum: empty bar
+    f.host.analog[1] = LiveDisplayFixture::CountFor(12000);
     f.host.rpm = 1234;
     f.live.UpdateCycleScreen();
     EXPECT_EQ(b->Value(), 0);
@@ -188,13 +188,13 @@ TEST(LiveDisplay, BarsGaugesAndDriveSignals) {
     f.host.rpm = 0;
     f.live.UpdateCycleScreen();
     EXPECT_EQ(led->Value(), 1234);  // a reading of 0 keeps the last one
-    f.host.analog[1] = Fixture::CountFor(-500);
+    f.host.analog[1] = LiveDisplayFixture::CountFor(-500);
     f.live.UpdateCycleScreen();
     EXPECT_NEAR(g->Value(), -500, 1);  // no lower clamp
 }
 
 TEST(LiveDisplay, SwitchesDriveTheirOutputs) {
-    Fixture f;
+    LiveDisplayFixture f;
     ControlInfo b2 = Item(ControlKind::PushButton, 0);
     b2.Signal = 1;  // output 2
     ControlInfo b1 = Item(ControlKind::Toggle, 0);
@@ -216,7 +216,7 @@ TEST(LiveDisplay, SwitchesDriveTheirOutputs) {
 }
 
 TEST(LiveDisplay, PilotLightsFlashInAnyContainer) {
-    Fixture f;
+    LiveDisplayFixture f;
     QList<ControlInfo> records;
     for (int i = 1; i < 150; ++i) records << Item(ControlKind::Label, (i % 20) + 1);
     ControlInfo light = Item(ControlKind::PilotLight, 0);
@@ -227,7 +227,7 @@ TEST(LiveDisplay, PilotLightsFlashInAnyContainer) {
     f.state.ControlCount = 150;
     ContainerDragSize* box = f.items.Container(150);
     ASSERT_NE(box, nullptr);
-    f.host.analog[0] = Fixture::CountFor(9000);
+    f.host.analog[0] = LiveDisplayFixture::CountFor(9000);
     f.live.UpdateCycleScreen();
     EXPECT_TRUE(box->PictureState1().toString().endsWith(QStringLiteral("Lt2.bmp")));  // flashing band waits for the tick
     f.live.FlashTick();
@@ -244,7 +244,7 @@ TEST(LiveDisplay, PilotLightsFlashInAnyContainer) {
 }
 
 TEST(LiveDisplay, StripChartChannelsWithZeroSpan) {
-    Fixture f;
+    LiveDisplayFixture f;
     ControlInfo strip = Item(ControlKind::StripChart, 1);
     strip.NumSignals = 2;
     strip.DataSetSignal(1) = 0;  // channel 0, High = Low
@@ -263,7 +263,7 @@ TEST(LiveDisplay, StripChartChannelsWithZeroSpan) {
 }
 
 TEST(LiveDisplay, ElapsedTimeAndStopRequests) {
-    Fixture f;
+    LiveDisplayFixture f;
     ControlInfo t = Item(ControlKind::Text, 1);
     t.Signal = 16;
     f.Build({t, Item(ControlKind::Toggle, 0)});
@@ -311,7 +311,7 @@ private:
 };
 
 TEST(LiveDisplay, PassWithNothingNewRepaintsNothing) {
-    Fixture f;
+    LiveDisplayFixture f;
     QList<ControlInfo> records;
     for (ControlKind kind : {ControlKind::Car, ControlKind::LCD, ControlKind::LED, ControlKind::Prog1,
                              ControlKind::Prog3, ControlKind::Text}) {
@@ -328,14 +328,14 @@ TEST(LiveDisplay, PassWithNothingNewRepaintsNothing) {
     f.host.commanded = true;
     PaintCounter counter(&f.design);
     for (float value : {500.0f, 7000.0f}) {  // an empty bar, then a filled one in the low alarm band
-        f.host.analog[0] = Fixture::CountFor(value);
+        f.host.analog[0] = LiveDisplayFixture::CountFor(value);
         f.live.UpdateCycleScreen();
         counter.Flush();
         counter.painted.clear();
         f.live.UpdateCycleScreen();
         counter.Flush();
         EXPECT_TRUE(counter.painted.isEmpty()) << value << ": " << counter.painted.join(' ').toStdString();
-        f.host.analog[0] = Fixture::CountFor(value + 1000);
+        f.host.analog[0] = LiveDisplayFixture::CountFor(value + 1000);
         f.live.UpdateCycleScreen();
         counter.Flush();
         for (const char* kind : {"display::Car", "display::GTProgress", "display::NumLED", "QLabel"})

@@ -14,7 +14,7 @@
 namespace screens {
 
 namespace {
-int Px(double twips) { return common::TwipsToPixels(twips); }
+using common::Px;
 }  // namespace
 
 frmColorPalette::frmColorPalette(const ScreenEnv& env, QWidget* parent) : QDialog(parent) {

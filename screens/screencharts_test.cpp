@@ -33,8 +33,8 @@ ControlInfo Item(ControlKind kind, int child, int signal) {
     return r;
 }
 
-struct Fixture {
-    Fixture() : items(state, &design, &cycle), charts(state, items) { items.SetLog([](const QString&) {}); }
+struct ChartsFixture {
+    ChartsFixture() : items(state, &design, &cycle), charts(state, items) { items.SetLog([](const QString&) {}); }
     void Build(const QList<ControlInfo>& records) { BuildScreen(state, items, records); }
     ScreenState state;
     QWidget design, cycle;
@@ -49,7 +49,7 @@ TEST(ScreenCharts, PositionItemsTakeTheCycleCounts) {
     };
     const Case cases[] = {{10, 9, 8}, {5, 4, 4}, {1, 0, 0}};
     for (const Case& c : cases) {
-        Fixture f;
+        ChartsFixture f;
         f.Build({Item(ControlKind::LCD, 1, 9), Item(ControlKind::Car, 1, 8), Item(ControlKind::LED, 1, 3)});
         EXPECT_FALSE(f.charts.UpdateControls(false, c.n, 7));
         EXPECT_TRUE(f.charts.UpdateControls(true, c.n, 7));
@@ -63,7 +63,7 @@ TEST(ScreenCharts, PositionItemsTakeTheCycleCounts) {
 }
 
 TEST(ScreenCharts, ScaleLabelsStepThroughTheDataSetsAndWrap) {
-    Fixture f;
+    ChartsFixture f;
     f.Build({Item(ControlKind::StripChart, 1, 0)});
     auto* frame = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1);
     QStringList lows;
@@ -79,7 +79,7 @@ TEST(ScreenCharts, ScaleLabelsStepThroughTheDataSetsAndWrap) {
 }
 
 TEST(ScreenCharts, ResetZeroesTextsAsTheirSignalSays) {
-    Fixture f;
+    ChartsFixture f;
     f.Build({Item(ControlKind::Text, 1, 16), Item(ControlKind::Text, 2, 3)});
     f.items.ElementAs<QLabel>(ControlKind::Text, 1)->setText(QStringLiteral("001:00:00"));
     f.items.ElementAs<QLabel>(ControlKind::Text, 2)->setText(QStringLiteral("55"));
@@ -89,7 +89,7 @@ TEST(ScreenCharts, ResetZeroesTextsAsTheirSignalSays) {
 }
 
 TEST(ScreenCharts, RunningTestMovesTheRPMGraphToItsStep) {
-    Fixture f;
+    ChartsFixture f;
     f.charts.ShowRPMGraphStep(2);  // no RPM graph on the screen: nothing to move
     f.Build({Item(ControlKind::RPMGraph, 1, 0)});
     f.charts.UpdateRPMGraphs(3, {1000, 2000, 3000}, false, 10000);

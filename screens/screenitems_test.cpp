@@ -40,8 +40,8 @@ ControlInfo Item(ControlKind kind, int child, float left, float top) {
     return r;
 }
 
-struct Fixture {
-    Fixture() : items(state, &design, &cycle) {
+struct ItemsFixture {
+    ItemsFixture() : items(state, &design, &cycle) {
         design.resize(1200, 900);
         cycle.resize(1200, 900);
         items.Env() = DefaultPaletteEnv(DataFolder());
@@ -59,7 +59,7 @@ struct Fixture {
 }  // namespace
 
 TEST(ScreenItems, EveryKindIsBuiltInItsContainer) {
-    Fixture f;
+    ItemsFixture f;
     QList<ControlInfo> records;
     for (int k = 0; k < records::kControlKindCount; ++k) {
         const auto kind = static_cast<ControlKind>(k);
@@ -106,7 +106,7 @@ TEST(ScreenItems, EveryKindIsBuiltInItsContainer) {
 }
 
 TEST(ScreenItems, DisplayElementsAreNeverShared) {
-    Fixture f;
+    ItemsFixture f;
     QList<ControlInfo> records;
     for (int c = 1; c <= 20; ++c) records << Item(ControlKind::Car, c, 0, 0);
     records << Item(ControlKind::Car, 21, 0, 0);  // beyond the pool, and none free
@@ -126,7 +126,7 @@ TEST(ScreenItems, DisplayElementsAreNeverShared) {
 }
 
 TEST(ScreenItems, TransferUsesTheLiveRecordsAndLocksOnTheCyclePage) {
-    Fixture f;
+    ItemsFixture f;
     f.Build({Item(ControlKind::Car, 1, 300, 200), Item(ControlKind::Toggle, 0, 900, 200)});
     f.items.Container(1)->Move(15, 15);  // moved in the designer, not saved
     f.items.Container(2)->setLocked(true);
@@ -142,7 +142,7 @@ TEST(ScreenItems, TransferUsesTheLiveRecordsAndLocksOnTheCyclePage) {
 }
 
 TEST(ScreenItems, UnloadingFreesSlotsAndKeepsStripChartFlagWhileOneRemains) {
-    Fixture f;
+    ItemsFixture f;
     f.Build({Item(ControlKind::StripChart, 1, 0, 0), Item(ControlKind::StripChart, 2, 0, 0),
              Item(ControlKind::PilotLight, 0, 0, 0)});
     EXPECT_TRUE(f.items.UnloadItem(1));

@@ -17,7 +17,7 @@ constexpr double kTicWidth = 510, kTicHeight = 255;  // twips
 constexpr double kChartLeft = 555, kChartMargin = 600;
 constexpr uint32_t kInactiveBorder = 0x8000000B;
 
-int Px(double twips) { return common::TwipsToPixels(twips); }
+using common::Px;
 }  // namespace
 
 StripChartFrame::StripChartFrame(QWidget* parent) : QWidget(parent) {

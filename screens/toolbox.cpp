@@ -19,7 +19,7 @@
 namespace screens {
 
 namespace {
-int Px(double twips) { return common::TwipsToPixels(twips); }
+using common::Px;
 
 struct PictureRow {
     int index;

@@ -28,7 +28,6 @@ using basMorvanel::LoadingControls;
 
 namespace {
 const char* const kModeCaptions[] = {"Manual Step", "Automatic Step", "Real Time"};
-const char* const kChangeCaptions[] = {"Multiply", "Divide", "Add", "Subtract"};
 }  // namespace
 
 CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent) : QObject(parent), ctx_(std::move(ctx))

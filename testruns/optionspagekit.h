@@ -16,6 +16,9 @@ class QLabel;
 
 namespace testruns {
 
+// The captions of the step-change buttons, in the order of their indices.
+inline constexpr const char* kChangeCaptions[] = {"Multiply", "Divide", "Add", "Subtract"};
+
 QRect TwipsRect(int left, int top, int width, int height);
 QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& place, bool rightAligned);
 

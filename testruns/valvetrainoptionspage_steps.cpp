@@ -23,10 +23,6 @@ namespace testruns {
 
 using basMorvanel::LoadingControls;
 
-namespace {
-const char* const kChangeCaptions[] = {"Multiply", "Divide", "Add", "Subtract"};
-}
-
 void ValveTrainOptionsPage::BuildSteps()
 {
     QWidget* p = ctx_.host;

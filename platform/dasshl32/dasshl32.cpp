@@ -7,11 +7,10 @@
 #include "platform/dasshl32/simboard.h"
 #include "platform/dasshl32/simdas.h"
 
+using simdas::Board;
 using simdas::SimBoard;
 
 namespace {
-
-SimBoard& Board() { return SimBoard::Instance(); }
 
 std::string Args(std::initializer_list<long long> values) {
     std::string s = "(";

@@ -92,4 +92,7 @@ private:
     void TakeSample(Frame& f, int pos, int64_t rev, double rpm);
 };
 
+// The one board of the process.
+inline SimBoard& Board() { return SimBoard::Instance(); }
+
 }  // namespace simdas

@@ -5,10 +5,10 @@
 
 #include "platform/dasshl32/simboard.h"
 
+using simdas::Board;
 using simdas::SimBoard;
 
 namespace {
-SimBoard& Board() { return SimBoard::Instance(); }
 bool ValidChannel(int ch) { return ch >= 0 && ch < 8; }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 // Test helpers: what poppler's tools say of a PDF file (pdfinfo, pdftotext, pdftoppm).
+#include "platform/print/printer.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -49,5 +51,13 @@ inline QImage RenderPage(const QString& path, int page, int dpi) {
                                      QStringLiteral("-f"), n, QStringLiteral("-l"), n, QStringLiteral("-singlefile"), path, base});
     return QImage(base + QStringLiteral(".png"));
 }
+
+// The last installed printer (the PDF printer), printing into a file of the given name in a folder of its own.
+struct PdfFilePrinter {
+    explicit PdfFilePrinter(const QString& name) : path(dir.filePath(name)) { printer.SetOutputFile(path); }
+    QTemporaryDir dir;
+    QString path;
+    print::Printer printer{print::InstalledPrinters().constLast()};
+};
 
 }  // namespace print_testing

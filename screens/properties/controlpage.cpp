@@ -23,7 +23,6 @@ using records::ControlKind;
 
 namespace {
 constexpr int kFlash = 1;
-QString Whole(const QString& text) { return QString::number(static_cast<int64_t>(vb::RoundHalfEven(vb::Val(text)))); }
 }  // namespace
 
 bool ControlPage::IsLight() const { return records::IsPilotLight(records::KindOf(frame_.Kind())); }

@@ -27,7 +27,7 @@ using records::ControlInfo;
 using records::ControlKind;
 
 namespace {
-int Px(double twips) { return common::TwipsToPixels(twips); }
+using common::Px;
 
 constexpr double kPanelLeft = 210, kPanelTop = 480, kPanelWidth = 5685, kPanelHeight = 3780;
 constexpr double kAside = -20000;

@@ -28,7 +28,6 @@ constexpr double kRight = 2430, kRightCaption = 1605, kRightField = 4080;
 constexpr int kElapsed = 16, kCyclePosition = 8, kTestPosition = 9;
 
 bool IsCounter(int signal) { return signal == kCyclePosition || signal == kTestPosition || signal == kElapsed; }
-bool IsBar(ControlKind k) { return k == ControlKind::Prog1 || k == ControlKind::Prog2 || k == ControlKind::Prog3; }
 QString Decimal(int32_t v) { return QString::number(v); }
 }  // namespace
 
@@ -158,7 +157,7 @@ void GaugePage::RefreshPreview() {
     const ControlKind kind = KindNow();
     if (kind == ControlKind::Car) UpdateCarGauge();
     else if (kind == ControlKind::LCD || kind == ControlKind::LED) UpdateLCDGauge();
-    else if (IsBar(kind)) UpdateProgGauge();
+    else if (records::IsProgressBar(kind)) UpdateProgGauge();
     else if (kind == ControlKind::Text) UpdateTextGauge();
 }
 
@@ -267,7 +266,7 @@ void GaugePage::Load(const ControlInfo& r) {
         picBackColor->SetColor(static_cast<uint32_t>(r.BackColor));
         cmbOrientation->setCurrentIndex(r.Orientation);
         UpdateCarGauge();
-    } else if (IsBar(kind)) {
+    } else if (records::IsProgressBar(kind)) {
         z[11]->setText(QStringLiteral("Text Color:"));
         z[41]->show();
         cmbOrientation->show();
@@ -371,7 +370,7 @@ void GaugePage::ApplyLive(const ControlInfo& r, const LiveItem& live) {
         const int digits = led->Digits();
         SetupLCDProperties(*led, r);
         led->setDigits(txtHighValue->text().isEmpty() ? digits : static_cast<int>(txtHighValue->text().size()));
-    } else if (auto* bar = qobject_cast<display::GTProgress*>(live.element); bar && IsBar(kind)) {
+    } else if (auto* bar = qobject_cast<display::GTProgress*>(live.element); bar && records::IsProgressBar(kind)) {
         SetupProgProperties(*bar, r);
         bar->setForeColor(static_cast<uint32_t>(r.ForeColor));
         if (live.box) live.box->setResizeChild(true);

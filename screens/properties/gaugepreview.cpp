@@ -24,8 +24,7 @@ using records::ControlInfo;
 using records::ControlKind;
 
 namespace {
-int Px(double twips) { return common::TwipsToPixels(twips); }
-bool IsBar(ControlKind k) { return k == ControlKind::Prog1 || k == ControlKind::Prog2 || k == ControlKind::Prog3; }
+using common::Px;
 }  // namespace
 
 void GaugePage::BuildPreviews(QWidget* preview) {
@@ -58,7 +57,7 @@ void GaugePage::BuildPreviews(QWidget* preview) {
     picCar->setVisible(kind == ControlKind::Car);
     picLCD->setVisible(kind == ControlKind::LCD);
     picLED->setVisible(kind == ControlKind::LED);
-    picProg->setVisible(IsBar(kind));
+    picProg->setVisible(records::IsProgressBar(kind));
     lblText->setVisible(kind == ControlKind::Text);
 }
 
@@ -157,7 +156,7 @@ void GaugePage::SliderScrolled(int v) {
         display::NumLED* led = kind == ControlKind::LCD ? LCD : LED;
         led->setValue(v);
         if (const ColorBox* band = BandBox(led->Value())) led->setOnColor(band->Color());
-    } else if (IsBar(kind)) {
+    } else if (records::IsProgressBar(kind)) {
         Prog->setValue(static_cast<float>(v));
         // A bar without a maximum shows no share.
         Prog->setCaption(Prog->Max() == 0 ? QString()

@@ -17,7 +17,7 @@
 namespace screens::properties {
 
 namespace {
-int Px(double twips) { return common::TwipsToPixels(twips); }
+using common::Px;
 
 template <typename T>
 std::optional<T> Fit(double v) {
