@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -98,21 +99,27 @@ bool MayWrite(const QString& path) {
 struct BatchState {
     struct File {
         QString path;
-        ProfileDocument doc;
+        DocumentPtr read;                      // as read (shared with the read cache)
+        std::optional<ProfileDocument> edited;  // the batch's own copy, from the first change on
         bool writable = false;
-        bool changed = false;
+
+        const ProfileDocument& Doc() const { return edited ? *edited : *read; }
+        ProfileDocument& Edit() {
+            if (!edited) edited.emplace(*read);
+            return *edited;
+        }
     };
     int depth = 0;
     QList<File> files;
-    QHash<QString, QString> paths;  // the files named in the batch, resolved once each
+    QList<std::pair<QString, QString>> paths;  // the files named in the batch, resolved once each
 
     // The batch's copy of the file, read on first use; nullptr when it exists but cannot be read.
     File* Get(const QString& path) {
         for (File& f : files)
             if (f.path == path) return &f;
-        const DocumentPtr doc = Load(path);
+        DocumentPtr doc = Load(path);
         if (!doc) return nullptr;
-        files.append({path, *doc, MayWrite(path), false});
+        files.append({path, std::move(doc), std::nullopt, MayWrite(path)});
         return &files.last();
     }
 };
@@ -122,9 +129,10 @@ thread_local BatchState tBatch;
 // through it.
 QString BatchPath(const QString& file) {
     if (tBatch.depth == 0) return ProfilePath(file);
-    const auto known = tBatch.paths.constFind(file);
-    if (known != tBatch.paths.constEnd()) return *known;
-    return *tBatch.paths.insert(file, ProfilePath(file));
+    for (const auto& [name, path] : tBatch.paths)
+        if (name == file) return path;
+    tBatch.paths.append({file, ProfilePath(file)});
+    return tBatch.paths.last().second;
 }
 
 // Calls read with the document to read (the open batch's copy, or the file as it is now); false
@@ -135,7 +143,7 @@ bool ReadDocument(const QString& file, Read read) {
     if (path.isEmpty()) return false;
     if (tBatch.depth > 0) {
         const BatchState::File* f = tBatch.Get(path);
-        if (f) read(f->doc);
+        if (f) read(f->Doc());
         return f != nullptr;
     }
     const DocumentPtr doc = Load(path);
@@ -149,8 +157,11 @@ QString CannotWrite(const QString& path) {
 
 // Applies edit to the file: at once (one read, at most one replacement of the file), or to the open
 // batch's copy, saved when the batch ends. A failure names the file and the reason in *error.
-template <typename Edit>
-bool Change(const QString& file, Edit edit, QString* error = nullptr) {
+// Applies edit to the file: at once (one read, at most one replacement of the file), or to the open
+// batch's copy, saved when the batch ends. Nothing is copied or written when holds(document) tells
+// that the edit would change nothing. A failure names the file and the reason in *error.
+template <typename Edit, typename Holds>
+bool Change(const QString& file, Edit edit, Holds holds, QString* error = nullptr) {
     const QString path = BatchPath(file);
     const auto refuse = [&] {
         if (error) *error = CannotWrite(path.isEmpty() ? file : path);
@@ -159,13 +170,13 @@ bool Change(const QString& file, Edit edit, QString* error = nullptr) {
     if (tBatch.depth > 0) {
         BatchState::File* f = path.isEmpty() ? nullptr : tBatch.Get(path);
         if (!f || !f->writable) return refuse();
-        edit(f->doc);
-        f->changed = true;
+        if (!holds(f->Doc())) edit(f->Edit());
         return true;
     }
     if (!MayWrite(path)) return refuse();
     const DocumentPtr read = Load(path);
     if (!read) return refuse();
+    if (holds(*read)) return true;
     ProfileDocument doc = *read;
     edit(doc);
     return Save(doc, path, error);
@@ -217,7 +228,8 @@ ProfileSnapshot::ProfileSnapshot(const QString& file) {
         return;
     }
     // A batch's copy goes on changing: the snapshot takes its own.
-    if (const BatchState::File* f = tBatch.Get(path)) doc_ = std::make_shared<const ProfileDocument>(f->doc);
+    if (const BatchState::File* f = tBatch.Get(path))
+        doc_ = f->edited ? std::make_shared<const ProfileDocument>(*f->edited) : f->read;
 }
 
 ProfileSnapshot::~ProfileSnapshot() = default;
@@ -243,19 +255,23 @@ bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString
         }
     }
     return Change(
-        file,
-        [&](ProfileDocument& doc) {
-            for (const ProfileWrite& w : writes) doc.Set(w.section, w.key, w.value);
+        file, [&](ProfileDocument& doc) { for (const ProfileWrite& w : writes) doc.Set(w.section, w.key, w.value); },
+        [&](const ProfileDocument& doc) {
+            return std::all_of(writes.begin(), writes.end(),
+                               [&](const ProfileWrite& w) { return doc.Holds(w.section, w.key, w.value); });
         },
         error);
 }
 
 bool DeleteProfileKey(const QString& section, const QString& key, const QString& file) {
-    return Change(file, [&](ProfileDocument& doc) { doc.RemoveKey(section, key); });
+    return Change(
+        file, [&](ProfileDocument& doc) { doc.RemoveKey(section, key); },
+        [&](const ProfileDocument& doc) { return !doc.Value(section, key); });
 }
 
 bool DeleteProfileSection(const QString& section, const QString& file) {
-    return Change(file, [&](ProfileDocument& doc) { doc.RemoveSection(section); });
+    return Change(
+        file, [&](ProfileDocument& doc) { doc.RemoveSection(section); }, [](const ProfileDocument&) { return false; });
 }
 
 bool WritePrivateProfileString(const QString& section, const QString& key, std::nullptr_t, const QString& file) {
@@ -294,7 +310,7 @@ bool WriteBatch::Commit(QString* error) {
     bool ok = true;
     for (const BatchState::File& f : files) {
         QString why;
-        if (!f.changed || Save(f.doc, f.path, &why)) continue;
+        if (!f.edited || Save(*f.edited, f.path, &why)) continue;
         if (error && ok) *error = why;
         ok = false;
     }

@@ -212,6 +212,23 @@ QStringList ProfileDocument::Keys(const QString& section) const {
     return out;
 }
 
+bool ProfileDocument::HasValue(const Line& l, const QString& value) const {
+    const qsizetype n = l.size - l.valueBegin;
+    if (n != value.size()) return false;
+    const char* v = Data(l) + l.valueBegin;
+    const Cp1252& cp = Tables();
+    for (qsizetype i = 0; i < n; ++i)
+        if (cp.Encode(value[i].unicode()) != v[i]) return false;
+    return true;
+}
+
+bool ProfileDocument::Holds(const QString& section, const QString& key, const QString& value) const {
+    const qsizetype h = FindSection(Name(section));
+    if (h < 0) return false;
+    const qsizetype k = FindKey(lines_[h].section, Name(key));
+    return k >= 0 && HasValue(lines_[k], value);
+}
+
 void ProfileDocument::Set(const QString& section, const QString& key, const QString& value) {
     const qsizetype h = FindSection(Name(section));
     if (h < 0) {
@@ -226,14 +243,8 @@ void ProfileDocument::Set(const QString& section, const QString& key, const QStr
     if (k >= 0) {
         // Same key text as before, new value; the line keeps its own line end.
         const Line old = lines_[k];
-        const char* v = Data(old) + old.valueBegin;
-        const qsizetype n = old.size - old.valueBegin;
+        if (HasValue(old, value)) return;
         const Cp1252& cp = Tables();
-        if (n == value.size()) {
-            qsizetype i = 0;
-            while (i < n && cp.Encode(value[i].unicode()) == v[i]) ++i;
-            if (i == n) return;  // the same bytes
-        }
         const qsizetype at = edits_.size();
         const qsizetype size = old.valueBegin + value.size();
         ReserveEdits(size);

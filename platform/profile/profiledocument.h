@@ -36,6 +36,8 @@ public:
     QStringList SectionNames() const;
     QStringList Keys(const QString& section) const;
 
+    // Whether the key's value is the value already, so that Set would change nothing.
+    bool Holds(const QString& section, const QString& key, const QString& value) const;
     // Replaces the value of the key in place (the line keeps its own line end), or adds the key after
     // the section's last line that is not blank, or adds the section at the end of the file.
     void Set(const QString& section, const QString& key, const QString& value);
@@ -67,6 +69,8 @@ private:
     void Classify(Line& l) const;
     bool Matches(const Line& l, const Name& name) const;
     bool SameName(const Line& a, const Line& b) const;
+    // Whether a key line's value bytes are the value's.
+    bool HasValue(const Line& l, const QString& value) const;
 
     // A line of new text, its bytes appended to edits_.
     Line NewLine(std::initializer_list<QStringView> parts);
