@@ -172,6 +172,14 @@ TEST_F(Profile, SeveralWritesAreOneChange) {
     EXPECT_EQ(ReadBytes(file), before);
 }
 
+TEST_F(Profile, AKeyWrittenAfterACommentLikeKeyIsAKeyOfItsOwn) {
+    // A key text that makes a comment line is no key; the next write does not land in that line.
+    WriteBytes(file, "[S]\r\nk=0\r\n");
+    ASSERT_TRUE(WritePrivateProfileStrings({{"S", ";note", "x"}, {"S", "", "1"}}, file));
+    EXPECT_EQ(ReadBytes(file), QByteArray("[S]\r\nk=0\r\n;note=x\r\n=1\r\n"));
+    EXPECT_EQ(Get(file, "S", "", "<def>"), "1");
+}
+
 TEST_F(Profile, LineBreaksAreRefusedAndNothingIsWritten) {
     struct Case { QString section, key, value; };
     const Case cases[] = {
