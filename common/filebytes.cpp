@@ -20,9 +20,10 @@ qsizetype ReadSome(int fd, char* to, qsizetype size) {
 
 }  // namespace
 
-std::optional<QByteArray> ReadFileBytes(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+std::optional<QByteArray> ReadFileBytes(const QString& path) { return ReadNativeFileBytes(QFile::encodeName(path)); }
+
+std::optional<QByteArray> ReadNativeFileBytes(const QByteArray& nativePath) {
+    const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     struct Closer {
         int fd;
@@ -31,7 +32,8 @@ std::optional<QByteArray> ReadFileBytes(const QString& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
     QByteArray out;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) out.resize(static_cast<qsizetype>(st.st_size));
+    const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+    if (sized) out.resize(static_cast<qsizetype>(st.st_size));
     qsizetype got = 0;
     while (got < out.size()) {
         const qsizetype n = ReadSome(fd, out.data() + got, out.size() - got);
@@ -40,7 +42,8 @@ std::optional<QByteArray> ReadFileBytes(const QString& path) {
         got += n;
     }
     out.resize(got);
-    // A file longer than its size said (one growing, or one without a size): the rest in pieces.
+    if (sized) return out;
+    // A file without a size (as those of /proc): its bytes in pieces up to its end.
     char more[4096];
     for (;;) {
         const qsizetype n = ReadSome(fd, more, sizeof more);

@@ -10,5 +10,7 @@ namespace common {
 
 // Every byte of the file; nullopt when it cannot be opened (missing, a folder, no permission) or read.
 std::optional<QByteArray> ReadFileBytes(const QString& path);
+// The same for a path already in the system's encoding (QFile::encodeName).
+std::optional<QByteArray> ReadNativeFileBytes(const QByteArray& nativePath);
 
 }  // namespace common

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QList>
 
@@ -52,11 +51,28 @@ struct ReadCache {
     }
 };
 
+// The system's name of a path, kept for the few paths used last on this thread.
+const QByteArray& NativeName(const QString& path) {
+    thread_local std::array<std::pair<QString, QByteArray>, 4> names;
+    thread_local size_t next = 0;
+    for (const auto& [known, native] : names)
+        if (!native.isEmpty() && known == path) return native;
+    auto& slot = names[next];
+    next = (next + 1) % names.size();
+    slot = {path, QFile::encodeName(path)};
+    return slot.second;
+}
+
+bool Exists(const QByteArray& native) {
+    struct stat st {};
+    return ::stat(native.constData(), &st) == 0;
+}
+
 // The file as it is now; a missing file gives an empty document, nullptr when it exists but cannot be read.
 DocumentPtr Load(const QString& path) {
     static const DocumentPtr kMissing = std::make_shared<const ProfileDocument>();
-    std::optional<QByteArray> bytes = common::ReadFileBytes(path);
-    if (!bytes) return QFileInfo::exists(path) ? nullptr : kMissing;
+    std::optional<QByteArray> bytes = common::ReadNativeFileBytes(NativeName(path));
+    if (!bytes) return Exists(NativeName(path)) ? nullptr : kMissing;
     thread_local ReadCache cache;
     if (DocumentPtr known = cache.Find(path, *bytes)) return known;
     auto doc = std::make_shared<const ProfileDocument>(std::move(*bytes));
@@ -81,15 +97,10 @@ int Returned(const QString& text, QString& returned, int size) {
     return static_cast<int>(returned.size());
 }
 
-bool Exists(const QByteArray& native) {
-    struct stat st {};
-    return ::stat(native.constData(), &st) == 0;
-}
-
 // A file without any write permission is read-only for every user, as the read-only attribute is.
 bool MayWrite(const QString& path) {
     if (path.isEmpty()) return false;
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray& native = NativeName(path);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) return true;  // missing: it will be created
     return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) && ::access(native.constData(), W_OK) == 0;
