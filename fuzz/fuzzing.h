@@ -1,6 +1,8 @@
 #pragma once
 // Shared pieces of the fuzz harnesses: a check that stops the run with a message (a failed property
 // is a finding, as a crash is), a reader that cuts the input into fields, and a scratch folder.
+#include "common/filebytes.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
@@ -68,14 +70,12 @@ private:
     qsizetype pos_ = 0;
 };
 
-inline QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+inline QByteArray ReadFile(const QString& path) { return common::ReadFileBytes(path).value_or(QByteArray()); }
 
 inline void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) std::abort();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || f.write(bytes) != bytes.size())
+        std::abort();
 }
 
 // Removes the scratch folders of harness runs that ended without removing theirs (an abort on a

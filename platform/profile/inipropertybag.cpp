@@ -5,7 +5,7 @@
 namespace profile {
 
 bool IniPropertyBag::Contains(const QString& key) const {
-    return ProfileKeys(section_, file_).contains(key, Qt::CaseInsensitive);
+    return ProfileSnapshot(file_).Value(section_, key).has_value();
 }
 
 QString IniPropertyBag::RawValue(const QString& key) const {

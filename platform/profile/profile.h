@@ -9,15 +9,17 @@
 // A file without any write permission is read-only: every write to it fails.
 // A path that is empty or relative reads as a missing file and cannot be written. A section, key or
 // value holding CR or LF is refused: nothing is written and the write returns false.
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace profile {
+
+class ProfileDocument;
 
 // The value of key in section, or def when the file, section or key is missing (a key present
 // with nothing after "=" gives the empty text). At most size - 1 characters are placed in `returned`;
@@ -31,6 +33,7 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
 class ProfileSnapshot {
 public:
     explicit ProfileSnapshot(const QString& file);
+    ~ProfileSnapshot();
 
     // The value of key in section; nullopt when the file, section or key is missing.
     std::optional<QString> Value(const QString& section, const QString& key) const;
@@ -38,10 +41,7 @@ public:
     int GetString(const QString& section, const QString& key, const QString& def, QString& returned, int size) const;
 
 private:
-    template <typename Sections>
-    void Index(const Sections& sections);
-
-    QHash<QString, QHash<QString, QString>> sections_;  // case-folded names, first of each name only
+    std::shared_ptr<const ProfileDocument> doc_;  // null when the file is missing or unreadable
 };
 
 // Writes key=value into section, replacing the key's value in place, or adding the key at the end of
@@ -72,7 +72,8 @@ QStringList ProfileSectionNames(const QString& file);
 QStringList ProfileKeys(const QString& section, const QString& file);
 
 // The file a path names: "\" taken as "/", letter case resolved against the disk. Empty when the
-// path is empty or relative.
+// path is empty or relative. A path once resolved to a file is taken again while that file exists
+// (and, when its letter case was changed, while the path as given names nothing).
 QString ProfilePath(const QString& file);
 
 // Coalesces the writes of one operation (a load that writes every missing default back): while a

@@ -71,6 +71,29 @@ TEST_F(Profile, ReadsValuesWithoutRegardToCase) {
     EXPECT_EQ(Get(dir.filePath("missing.ini"), "A", "B", "d"), "d");
 }
 
+TEST_F(Profile, NamesMatchAcrossWindows1252LettersAndOnlyThere) {
+    WriteBytes(file, "[\xC4rger]\r\n\x8A" "ch=1\r\n");  // [Ärger] Šch=1
+    EXPECT_EQ(Get(file, QString::fromUtf8("ärger"), QString::fromUtf8("šCH"), "<def>"), "1");
+    // A name the code page cannot hold is written with "?" for the letter, so it is never found again.
+    ASSERT_TRUE(WritePrivateProfileString(QString::fromUtf8("ÄRGER"), QString::fromUtf8("Ω"), "2", file));
+    EXPECT_EQ(ReadBytes(file), QByteArray("[\xC4rger]\r\n\x8A" "ch=1\r\n?=2\r\n"));
+    EXPECT_EQ(Get(file, QString::fromUtf8("Ärger"), QString::fromUtf8("Ω"), "<def>"), "<def>");
+    EXPECT_EQ(Get(file, QString::fromUtf8("Ärger"), "?", "<def>"), "2");
+    EXPECT_EQ(Get(file, QString::fromUtf8("Ärger"), QString::fromUtf8("😀"), "<def>"), "<def>");
+}
+
+TEST_F(Profile, AFileRewrittenBetweenReadsIsReadAgain) {
+    // Same size, same name: what is read is what the file holds now.
+    WriteBytes(file, "[A]\r\nk=1\r\n");
+    EXPECT_EQ(Get(file, "A", "k"), "1");
+    WriteBytes(file, "[A]\r\nk=2\r\n");
+    EXPECT_EQ(Get(file, "A", "k"), "2");
+    ProfileSnapshot before(file);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "3", file));
+    EXPECT_EQ(before.Value("A", "k"), "2");
+    EXPECT_EQ(Get(file, "a", "K"), "3");
+}
+
 TEST_F(Profile, ReadCutsToBufferAndCountsCharacters) {
     const QString longValue(1200, QLatin1Char('x'));
     ASSERT_TRUE(WritePrivateProfileString("Long", "Key", longValue, file));
@@ -147,6 +170,14 @@ TEST_F(Profile, SeveralWritesAreOneChange) {
     const QByteArray before = ReadBytes(file);
     EXPECT_FALSE(WritePrivateProfileStrings({{"Drive", "Ramp", "5"}, {"Drive", "Bad", "a\nb"}}, file));
     EXPECT_EQ(ReadBytes(file), before);
+}
+
+TEST_F(Profile, AKeyWrittenAfterACommentLikeKeyIsAKeyOfItsOwn) {
+    // A key text that makes a comment line is no key; the next write does not land in that line.
+    WriteBytes(file, "[S]\r\nk=0\r\n");
+    ASSERT_TRUE(WritePrivateProfileStrings({{"S", ";note", "x"}, {"S", "", "1"}}, file));
+    EXPECT_EQ(ReadBytes(file), QByteArray("[S]\r\nk=0\r\n;note=x\r\n=1\r\n"));
+    EXPECT_EQ(Get(file, "S", "", "<def>"), "1");
 }
 
 TEST_F(Profile, LineBreaksAreRefusedAndNothingIsWritten) {
@@ -271,6 +302,23 @@ TEST_F(Profile, BackslashPathsResolveWithoutRegardToCase) {
     ASSERT_TRUE(WritePrivateProfileString("Group 0", "P002", "6", asGiven));
     EXPECT_EQ(ReadBytes(real), QByteArray("[Group 0]\r\nP001=5\r\nP002=6\r\n"));
     EXPECT_EQ(QDir(dir.filePath("Configurations")).entryList(QDir::Files), QStringList{"Drive.DPF"});
+}
+
+TEST_F(Profile, AResolvedPathFollowsFilesThatComeAndGo) {
+    const QString asGiven = QDir::toNativeSeparators(dir.path()) + "\\Drive.DPF";
+    const QString exact = dir.filePath("Drive.DPF");
+    const QString other = dir.filePath("DRIVE.dpf");
+    WriteBytes(other, "[G]\r\nk=other\r\n");
+    EXPECT_EQ(ProfilePath(asGiven), other);
+    EXPECT_EQ(Get(asGiven, "G", "k"), "other");
+    WriteBytes(exact, "[G]\r\nk=exact\r\n");  // the name as given now exists: it is the one
+    EXPECT_EQ(ProfilePath(asGiven), exact);
+    EXPECT_EQ(Get(asGiven, "G", "k"), "exact");
+    ASSERT_TRUE(QFile::remove(exact));
+    EXPECT_EQ(ProfilePath(asGiven), other);
+    ASSERT_TRUE(QFile::remove(other));
+    EXPECT_EQ(ProfilePath(asGiven), exact);  // nothing there: the name as given, to be created
+    EXPECT_EQ(Get(asGiven, "G", "k", "<def>"), "<def>");
 }
 
 TEST_F(Profile, ASnapshotAnswersAsTheOneKeyReadsDo) {

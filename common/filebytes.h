@@ -1,0 +1,16 @@
+#pragma once
+// A whole file read in one allocation of its size, straight from the system: QFile::readAll() on a
+// buffered file goes through a 16 KB read buffer for every file, however small.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace common {
+
+// Every byte of the file; nullopt when it cannot be opened (missing, a folder, no permission) or read.
+std::optional<QByteArray> ReadFileBytes(const QString& path);
+// The same for a path already in the system's encoding (QFile::encodeName).
+std::optional<QByteArray> ReadNativeFileBytes(const QByteArray& nativePath);
+
+}  // namespace common

@@ -1,0 +1,102 @@
+#pragma once
+// One INI file in memory, as the engine of profile.h reads and edits it. The file's bytes are kept
+// once and each line is a span of them; a changed or added line holds its bytes in a second buffer.
+// Names are matched without regard to case (QString's case folding) through an index of the first
+// section of each name and the first key of each name in every section, made when the bytes are
+// read, so a load makes a handful of allocations and a lookup none until its value is decoded.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+namespace profile {
+
+class ProfileDocument {
+public:
+    // An empty document, for a file that does not exist.
+    ProfileDocument() = default;
+    // The document of a file holding these bytes.
+    explicit ProfileDocument(QByteArray bytes);
+
+    bool Existed() const { return existed_; }
+    // The bytes the document was read from.
+    const QByteArray& Original() const { return original_; }
+    // Whether an edit may have changed the bytes (false: Bytes() is Original()).
+    bool Edited() const { return edited_; }
+    // The file's bytes as the document stands.
+    QByteArray Bytes() const;
+
+    // The raw text after "=" of the first key of a name in the first section of a name.
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+    // Section names in file order, and the keys of the first section of a name in file order.
+    QStringList SectionNames() const;
+    QStringList Keys(const QString& section) const;
+
+    // Whether the key's value is the value already, so that Set would change nothing.
+    bool Holds(const QString& section, const QString& key, const QString& value) const;
+    // Replaces the value of the key in place (the line keeps its own line end), or adds the key after
+    // the section's last line that is not blank, or adds the section at the end of the file.
+    void Set(const QString& section, const QString& key, const QString& value);
+    // Removes every line of the key in the first section of the name.
+    void RemoveKey(const QString& section, const QString& key);
+    // Removes every section of the name with its lines.
+    void RemoveSection(const QString& section);
+
+private:
+    enum class Kind : uint8_t { Other, Section, Key };
+    enum class Eol : uint8_t { None, Lf, CrLf };
+    struct Line {
+        qsizetype begin = 0;      // first byte, in original_ or (own) in edits_
+        qsizetype size = 0;       // without the line end
+        qsizetype nameBegin = 0;  // the section or key name, from begin
+        qsizetype nameSize = 0;
+        qsizetype valueBegin = 0;  // a key's value (after "="), from begin
+        int section = -1;          // the header this line belongs to, counted from 0 (a header: its own)
+        uint32_t hash = 0;         // of the case-folded name
+        Kind kind = Kind::Other;
+        Eol eol = Eol::None;
+        bool blank = false;  // nothing but blanks
+        bool own = false;
+    };
+    class Name;
+
+    const char* Data(const Line& l) const { return (l.own ? edits_ : original_).constData() + l.begin; }
+    QString Decode(const Line& l, qsizetype from, qsizetype size) const;
+    void Classify(Line& l) const;
+    bool Matches(const Line& l, const Name& name) const;
+    bool SameName(const Line& a, const Line& b) const;
+    // Whether a key line's value bytes are the value's.
+    bool HasValue(const Line& l, const QString& value) const;
+
+    // A line of new text, its bytes appended to edits_.
+    Line NewLine(std::initializer_list<QStringView> parts);
+    // Room in edits_ for more bytes, growing it by doubling.
+    void ReserveEdits(qsizetype more);
+    void Append(Line line);
+    // The end (one past the last line) of the section whose header is at h.
+    qsizetype SectionEnd(qsizetype h) const;
+    qsizetype FindSection(const Name& name) const;
+    qsizetype FindKey(int section, const Name& name) const;
+
+    // The index: open addressing over line positions.
+    void BuildIndex();
+    uint32_t Slot(const Line& l) const;
+    // Adds the line at pos unless a line of its name comes first.
+    void IndexLine(qsizetype pos);
+    void Renumber();
+
+    QByteArray original_;
+    QByteArray edits_;
+    std::vector<Line> lines_;
+    std::vector<int32_t> slots_;  // line positions, -1 free; a power of two long
+    qsizetype indexed_ = 0;       // entries in slots_
+    int sections_ = 0;            // header lines
+    bool existed_ = false;
+    bool edited_ = false;
+};
+
+}  // namespace profile
