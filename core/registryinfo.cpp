@@ -8,8 +8,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include <optional>
 
@@ -92,6 +94,22 @@ void Open(Cordalis& ini, const QString& path) {
     ini.setApplication(kSettingsSection);
 }
 
+// At most this many characters of a value are read, less one, as the control reads them.
+constexpr int kValueBufferSize = 1000;
+
+// A ranged key's text clamped as the control clamps it: the maximum first, the minimum last.
+QString Clamped(const QString& text, float min, float max) {
+    const auto number = [](const QString& t) { return vb::ToSingle(vb::Val(t)); };
+    QString t = text;
+    float v = number(t);
+    if (v > max) {
+        t = vb::SingleText(max, vb::LeadingZero::Without);
+        v = number(t);
+    }
+    if (v < min) t = vb::SingleText(min, vb::LeadingZero::Without);
+    return t;
+}
+
 bool WriteKey(Cordalis& ini, const SettingsKey& k) {
     MakeWorking(k);
     ini.setParameter(QString::fromLatin1(k.key));
@@ -160,18 +178,23 @@ QString SetDamagedSettingsFileAside(const QString& path) {
 
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     Open(ini, path);
-    // The defaults written back for missing keys land in one save of the file.
+    // The file is read once for all keys, and the defaults written back for missing keys land in one
+    // save of it. Each key is read as the control reads it: at most 999 characters; when empty, the
+    // default (written back); ranged keys clamped, the bound in the control's text form.
     profile::WriteBatch batch;
+    const profile::ProfileSnapshot file(path);
+    QList<profile::ProfileWrite> defaults;
+    defaults.reserve(std::size(kSettingsKeys));
     std::optional<common::VbError> firstError;
     for (const SettingsKey& k : kSettingsKeys) {
-        ini.setParameter(QString::fromLatin1(k.key));
-        ini.setDefaultValue(QString::fromLatin1(k.defaultText));
-        ini.setUseMaxMin(k.ranged);
-        if (k.ranged) {
-            ini.setMinValue(k.min);
-            ini.setMaxValue(k.max);
+        const QString key = QString::fromLatin1(k.key);
+        QString text;
+        file.GetString(kSettingsSection, key, QString(), text, kValueBufferSize);
+        if (text.isEmpty()) {
+            text = QString::fromLatin1(k.defaultText);
+            defaults.append({kSettingsSection, key, text});
         }
-        const QString text = ini.ReadIniFile();
+        if (k.ranged) text = Clamped(text, k.min, k.max);
         try {
             StoreRead(k, text);
         } catch (const common::VbError& e) {
@@ -180,15 +203,40 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
             StoreRead(k, QString::fromLatin1(k.defaultText));
         }
     }
+    if (!defaults.isEmpty()) profile::WritePrivateProfileStrings(defaults, path);
+    // The control is left as reading the last key key by key leaves it.
+    const SettingsKey& last = kSettingsKeys[std::size(kSettingsKeys) - 1];
+    ini.setParameter(QString::fromLatin1(last.key));
+    ini.setDefaultValue(QString::fromLatin1(last.defaultText));
+    ini.setUseMaxMin(last.ranged);
+    if (last.ranged) {
+        ini.setMinValue(last.min);
+        ini.setMaxValue(last.max);
+    }
     batch.Commit();
     if (firstError) throw *firstError;
 }
 
 bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path, QString* error) {
     Open(ini, path);
-    profile::WriteBatch batch;  // the 28 keys in one save of the file
+    // The 28 keys as one change of the file. A value holding a line break cannot be written: that key
+    // is left as the file has it and the write counts as failed.
+    QList<profile::ProfileWrite> writes;
+    writes.reserve(std::size(kSettingsKeys));
     bool ok = true;
-    for (const SettingsKey& k : kSettingsKeys) ok = WriteKey(ini, k) && ok;
+    for (const SettingsKey& k : kSettingsKeys) {
+        MakeWorking(k);
+        QString value = SettingsText(SavedRegistryInfo, k);
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+            ok = false;
+        else  // an empty text is an empty value, never the delete form
+            writes.append({kSettingsSection, QString::fromLatin1(k.key), value.isNull() ? QLatin1String("") : value});
+    }
+    const SettingsKey& last = kSettingsKeys[std::size(kSettingsKeys) - 1];
+    ini.setParameter(QString::fromLatin1(last.key));
+    ini.setNewValue(SettingsText(SavedRegistryInfo, last));
+    profile::WriteBatch batch;
+    ok = profile::WritePrivateProfileStrings(writes, path) && ok;
     QString why;
     const bool saved = batch.Commit(&why);
     if (!ok && why.isEmpty()) why = QStringLiteral("%1: %2").arg(path, qt_error_string(EACCES));  // a read-only file
