@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iterator>
 
@@ -93,6 +94,26 @@ void Open(Cordalis& ini, const QString& path) {
     ini.setIniFile(path);
     ini.setApplication(kSettingsSection);
 }
+
+// The keys' names and defaults as texts, made once.
+struct KeyTexts {
+    std::array<QString, std::size(kSettingsKeys)> names, defaults;
+    KeyTexts() {
+        for (size_t i = 0; i < std::size(kSettingsKeys); ++i) {
+            names[i] = QString::fromLatin1(kSettingsKeys[i].key);
+            defaults[i] = QString::fromLatin1(kSettingsKeys[i].defaultText);
+        }
+    }
+};
+
+const KeyTexts& Texts() {
+    static const KeyTexts texts;
+    return texts;
+}
+
+size_t IndexOf(const SettingsKey& k) { return static_cast<size_t>(&k - kSettingsKeys); }
+const QString& NameOf(const SettingsKey& k) { return Texts().names[IndexOf(k)]; }
+const QString& DefaultOf(const SettingsKey& k) { return Texts().defaults[IndexOf(k)]; }
 
 // At most this many characters of a value are read, less one, as the control reads them.
 constexpr int kValueBufferSize = 1000;
@@ -187,11 +208,11 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     defaults.reserve(std::size(kSettingsKeys));
     std::optional<common::VbError> firstError;
     for (const SettingsKey& k : kSettingsKeys) {
-        const QString key = QString::fromLatin1(k.key);
+        const QString& key = NameOf(k);
         QString text;
         file.GetString(kSettingsSection, key, QString(), text, kValueBufferSize);
         if (text.isEmpty()) {
-            text = QString::fromLatin1(k.defaultText);
+            text = DefaultOf(k);
             defaults.append({kSettingsSection, key, text});
         }
         if (k.ranged) text = Clamped(text, k.min, k.max);
@@ -200,14 +221,14 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
         } catch (const common::VbError& e) {
             // Keep reading, so no later key is left without its value; the key itself takes its default.
             if (!firstError) firstError = e;
-            StoreRead(k, QString::fromLatin1(k.defaultText));
+            StoreRead(k, DefaultOf(k));
         }
     }
     if (!defaults.isEmpty()) profile::WritePrivateProfileStrings(defaults, path);
     // The control is left as reading the last key key by key leaves it.
     const SettingsKey& last = kSettingsKeys[std::size(kSettingsKeys) - 1];
-    ini.setParameter(QString::fromLatin1(last.key));
-    ini.setDefaultValue(QString::fromLatin1(last.defaultText));
+    ini.setParameter(NameOf(last));
+    ini.setDefaultValue(DefaultOf(last));
     ini.setUseMaxMin(last.ranged);
     if (last.ranged) {
         ini.setMinValue(last.min);
@@ -230,10 +251,10 @@ bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path, QString* erro
         if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
             ok = false;
         else  // an empty text is an empty value, never the delete form
-            writes.append({kSettingsSection, QString::fromLatin1(k.key), value.isNull() ? QLatin1String("") : value});
+            writes.append({kSettingsSection, NameOf(k), value.isNull() ? QLatin1String("") : value});
     }
     const SettingsKey& last = kSettingsKeys[std::size(kSettingsKeys) - 1];
-    ini.setParameter(QString::fromLatin1(last.key));
+    ini.setParameter(NameOf(last));
     ini.setNewValue(SettingsText(SavedRegistryInfo, last));
     profile::WriteBatch batch;
     ok = profile::WritePrivateProfileStrings(writes, path) && ok;
