@@ -2,6 +2,9 @@
 
 #include "vberror.h"
 
+#include <QByteArrayView>
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 #include <cfenv>
@@ -96,39 +99,63 @@ char ToCp1252Char(QChar c) {
 }  // namespace
 
 double Val(const QString& text) {
-    QString s;
-    s.reserve(text.size());
-    for (QChar c : text)
-        if (!IsBlank(c)) s.append(c);
-    if (s.size() >= 2 && s[0] == QLatin1Char('&')) {
+    // Blanks count nowhere in the text: each step looks at the next character that is not blank.
+    const qsizetype n = text.size();
+    const auto next = [&](qsizetype i) {
+        while (i < n && IsBlank(text[i])) ++i;
+        return i;
+    };
+    qsizetype i = next(0);
+    if (i < n && text[i] == QLatin1Char('&') && next(i + 1) < n) {
+        QString s;
+        s.reserve(n);
+        for (QChar c : text)
+            if (!IsBlank(c)) s.append(c);
         const QChar k = s[1].toUpper();
         if (k == QLatin1Char('H')) return ParseRadix(s, 2, 16);
         if (k == QLatin1Char('O')) return ParseRadix(s, 2, 8);
         return 0;
     }
-    int i = 0;
-    QString num;
-    if (i < s.size() && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+'))) num.append(s[i++]);
+    // The number's characters, gathered without a heap allocation for any ordinary length.
+    QVarLengthArray<char, 64> num;
+    const auto digit = [&](qsizetype at) { return at < n && text[at].isDigit() && text[at].unicode() < 128; };
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        num.append(text[i].toLatin1());
+        i = next(i + 1);
+    }
     bool anyDigit = false;
-    while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) { num.append(s[i++]); anyDigit = true; }
-    if (i < s.size() && s[i] == QLatin1Char('.')) {
-        num.append(s[i++]);
-        while (i < s.size() && s[i].isDigit() && s[i].unicode() < 128) { num.append(s[i++]); anyDigit = true; }
+    for (; digit(i); i = next(i + 1)) {
+        num.append(text[i].toLatin1());
+        anyDigit = true;
+    }
+    if (i < n && text[i] == QLatin1Char('.')) {
+        num.append('.');
+        for (i = next(i + 1); digit(i); i = next(i + 1)) {
+            num.append(text[i].toLatin1());
+            anyDigit = true;
+        }
     }
     if (!anyDigit) return 0;
-    if (i < s.size()) {
-        const QChar e = s[i].toUpper();
+    if (i < n) {
+        const QChar e = text[i].toUpper();
         if (e == QLatin1Char('E') || e == QLatin1Char('D')) {
-            QString exp = QStringLiteral("e");
-            int j = i + 1;
-            if (j < s.size() && (s[j] == QLatin1Char('-') || s[j] == QLatin1Char('+'))) exp.append(s[j++]);
+            const qsizetype mantissa = num.size();
+            num.append('e');
+            qsizetype j = next(i + 1);
+            if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+'))) {
+                num.append(text[j].toLatin1());
+                j = next(j + 1);
+            }
             bool expDigit = false;
-            while (j < s.size() && s[j].isDigit() && s[j].unicode() < 128) { exp.append(s[j++]); expDigit = true; }
-            if (expDigit) num.append(exp);
+            for (; digit(j); j = next(j + 1)) {
+                num.append(text[j].toLatin1());
+                expDigit = true;
+            }
+            if (!expDigit) num.resize(mantissa);
         }
     }
     // Not strtod: it takes the decimal separator from the C locale.
-    return num.toLatin1().toDouble();
+    return QByteArrayView(num.constData(), num.size()).toDouble();
 }
 
 double RoundHalfEven(double v) {

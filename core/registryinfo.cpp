@@ -8,8 +8,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <iterator>
 
 #include <optional>
 
@@ -92,6 +95,42 @@ void Open(Cordalis& ini, const QString& path) {
     ini.setApplication(kSettingsSection);
 }
 
+// The keys' names and defaults as texts, made once.
+struct KeyTexts {
+    std::array<QString, std::size(kSettingsKeys)> names, defaults;
+    KeyTexts() {
+        for (size_t i = 0; i < std::size(kSettingsKeys); ++i) {
+            names[i] = QString::fromLatin1(kSettingsKeys[i].key);
+            defaults[i] = QString::fromLatin1(kSettingsKeys[i].defaultText);
+        }
+    }
+};
+
+const KeyTexts& Texts() {
+    static const KeyTexts texts;
+    return texts;
+}
+
+size_t IndexOf(const SettingsKey& k) { return static_cast<size_t>(&k - kSettingsKeys); }
+const QString& NameOf(const SettingsKey& k) { return Texts().names[IndexOf(k)]; }
+const QString& DefaultOf(const SettingsKey& k) { return Texts().defaults[IndexOf(k)]; }
+
+// At most this many characters of a value are read, less one, as the control reads them.
+constexpr int kValueBufferSize = 1000;
+
+// A ranged key's text clamped as the control clamps it: the maximum first, the minimum last.
+QString Clamped(const QString& text, float min, float max) {
+    const auto number = [](const QString& t) { return vb::ToSingle(vb::Val(t)); };
+    QString t = text;
+    float v = number(t);
+    if (v > max) {
+        t = vb::SingleText(max, vb::LeadingZero::Without);
+        v = number(t);
+    }
+    if (v < min) t = vb::SingleText(min, vb::LeadingZero::Without);
+    return t;
+}
+
 bool WriteKey(Cordalis& ini, const SettingsKey& k) {
     MakeWorking(k);
     ini.setParameter(QString::fromLatin1(k.key));
@@ -160,25 +199,40 @@ QString SetDamagedSettingsFileAside(const QString& path) {
 
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     Open(ini, path);
-    // The defaults written back for missing keys land in one save of the file.
+    // The file is read once for all keys, and the defaults written back for missing keys land in one
+    // save of it. Each key is read as the control reads it: at most 999 characters; when empty, the
+    // default (written back); ranged keys clamped, the bound in the control's text form.
     profile::WriteBatch batch;
+    const profile::ProfileSnapshot file(path);
+    QList<profile::ProfileWrite> defaults;
+    defaults.reserve(std::size(kSettingsKeys));
     std::optional<common::VbError> firstError;
     for (const SettingsKey& k : kSettingsKeys) {
-        ini.setParameter(QString::fromLatin1(k.key));
-        ini.setDefaultValue(QString::fromLatin1(k.defaultText));
-        ini.setUseMaxMin(k.ranged);
-        if (k.ranged) {
-            ini.setMinValue(k.min);
-            ini.setMaxValue(k.max);
+        const QString& key = NameOf(k);
+        QString text;
+        file.GetString(kSettingsSection, key, QString(), text, kValueBufferSize);
+        if (text.isEmpty()) {
+            text = DefaultOf(k);
+            defaults.append({kSettingsSection, key, text});
         }
-        const QString text = ini.ReadIniFile();
+        if (k.ranged) text = Clamped(text, k.min, k.max);
         try {
             StoreRead(k, text);
         } catch (const common::VbError& e) {
             // Keep reading, so no later key is left without its value; the key itself takes its default.
             if (!firstError) firstError = e;
-            StoreRead(k, QString::fromLatin1(k.defaultText));
+            StoreRead(k, DefaultOf(k));
         }
+    }
+    if (!defaults.isEmpty()) profile::WritePrivateProfileStrings(defaults, path);
+    // The control is left as reading the last key key by key leaves it.
+    const SettingsKey& last = kSettingsKeys[std::size(kSettingsKeys) - 1];
+    ini.setParameter(NameOf(last));
+    ini.setDefaultValue(DefaultOf(last));
+    ini.setUseMaxMin(last.ranged);
+    if (last.ranged) {
+        ini.setMinValue(last.min);
+        ini.setMaxValue(last.max);
     }
     batch.Commit();
     if (firstError) throw *firstError;
@@ -186,9 +240,24 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
 
 bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path, QString* error) {
     Open(ini, path);
-    profile::WriteBatch batch;  // the 28 keys in one save of the file
+    // The 28 keys as one change of the file. A value holding a line break cannot be written: that key
+    // is left as the file has it and the write counts as failed.
+    QList<profile::ProfileWrite> writes;
+    writes.reserve(std::size(kSettingsKeys));
     bool ok = true;
-    for (const SettingsKey& k : kSettingsKeys) ok = WriteKey(ini, k) && ok;
+    for (const SettingsKey& k : kSettingsKeys) {
+        MakeWorking(k);
+        QString value = SettingsText(SavedRegistryInfo, k);
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+            ok = false;
+        else  // an empty text is an empty value, never the delete form
+            writes.append({kSettingsSection, NameOf(k), value.isNull() ? QLatin1String("") : value});
+    }
+    const SettingsKey& last = kSettingsKeys[std::size(kSettingsKeys) - 1];
+    ini.setParameter(NameOf(last));
+    ini.setNewValue(SettingsText(SavedRegistryInfo, last));
+    profile::WriteBatch batch;
+    ok = profile::WritePrivateProfileStrings(writes, path) && ok;
     QString why;
     const bool saved = batch.Commit(&why);
     if (!ok && why.isEmpty()) why = QStringLiteral("%1: %2").arg(path, qt_error_string(EACCES));  // a read-only file

@@ -33,10 +33,54 @@ void OpenSection(Cordalis& ini, int group, const QString& file) {
 // file is read once and replaced once through the checked atomic writer.
 bool WriteGroups(int first, int last, const QString& file) {
     QList<profile::ProfileWrite> writes;
+    writes.reserve(drive::kDriveParameterCount);
     for (int g = first; g <= last; ++g)
         for (int row : drive::GroupRows(g))
             writes.append({drive::GroupSection(g), drive::KeyText(row), SavedDriveParameters.ValueText(row)});
     return profile::WritePrivateProfileStrings(writes, file);
+}
+
+// At most this many characters of a value are read, less one, as the control reads them.
+constexpr int kValueBufferSize = 1000;
+
+// Reads groups first..last into SavedDriveParameters from one read of the file, each key as the
+// control reads it without a clamp: a missing or empty key gives its default, which is written back.
+// The defaults land in one save of the file, also when an overflow stops the read; the control is
+// left as reading key by key leaves it.
+void ReadGroups(int first, int last, const QString& file) {
+    Cordalis& ini = Ini();
+    profile::WriteBatch batch;  // the snapshot and the defaults share the one read of the file
+    const profile::ProfileSnapshot snapshot(file);
+    QList<profile::ProfileWrite> defaults;
+    int group = first;
+    int row = -1;
+    const auto settle = [&] {
+        if (!defaults.isEmpty()) profile::WritePrivateProfileStrings(defaults, file);
+        OpenSection(ini, group, file);
+        if (row < 0) return;
+        ini.setParameter(drive::KeyText(row));
+        ini.setDefaultValue(drive::DefaultText(row));
+    };
+    try {
+        for (group = first; group <= last; ++group) {
+            const QString& section = drive::GroupSection(group);
+            for (const int r : drive::GroupRows(group)) {
+                row = r;
+                QString text;
+                snapshot.GetString(section, drive::KeyText(row), QString(), text, kValueBufferSize);
+                if (text.isEmpty()) {
+                    text = drive::DefaultText(row);
+                    defaults.append({section, drive::KeyText(row), text});
+                }
+                SavedDriveParameters.StoreText(row, text);
+            }
+        }
+    } catch (...) {
+        settle();
+        throw;
+    }
+    group = last;
+    settle();
 }
 
 void ReportWriteFailure(const QString& file) {
@@ -47,21 +91,14 @@ void ReportWriteFailure(const QString& file) {
 }  // namespace
 
 void ReadGroupInfo(int group, const QString& file) {
-    Cordalis& ini = Ini();
-    OpenSection(ini, group, file);
-    profile::WriteBatch batch;  // the defaults written back land in one save of the file
-    for (int row : drive::GroupRows(group)) {
-        ini.setParameter(drive::KeyText(row));
-        ini.setDefaultValue(drive::DefaultText(row));
-        SavedDriveParameters.StoreText(row, ini.ReadIniFile());
-    }
+    drive::GroupRows(group);  // a group outside 0 .. 5 is a subscript error
+    ReadGroups(group, group, file);
 }
 
 void ReadDriveInfoFile(const QString& file) {
     // Read once at start-up: a working copy a killed save left beside the file goes first.
     common::RemoveStaleWorkingCopies(common::ResolvePath(file));
-    profile::WriteBatch batch;  // one save of the file for all six groups
-    for (int g = 0; g < drive::kDriveGroupCount; ++g) ReadGroupInfo(g, file);
+    ReadGroups(0, drive::kDriveGroupCount - 1, file);
 }
 
 bool WriteGroupInfo(int group, const QString& file) { return WriteGroups(group, group, file); }

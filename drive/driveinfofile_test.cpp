@@ -178,6 +178,13 @@ TEST_F(DriveInfoFileTest, OverflowStopsTheReaderAfterTheFieldsBeforeIt) {
     EXPECT_EQ(SavedDriveParameters.ByNumber(102), 0);
     EXPECT_EQ(SavedDriveParameters.ByNumber(103), 99);
     EXPECT_EQ(SavedDriveParameters.ByNumber(202), 11);
+    // The defaults of the missing keys read before the overflow are written back; none after it.
+    const QStringList lines = Lines();
+    EXPECT_EQ(Value(lines, QStringLiteral("002 Operation Site")), "0");
+    EXPECT_EQ(Value(lines, QStringLiteral("100 Configuration")), "1");
+    EXPECT_EQ(Value(lines, QStringLiteral("102 Motor Power")), "40000");
+    EXPECT_EQ(Value(lines, QStringLiteral("103 Motor Voltage")), "<missing>");
+    EXPECT_EQ(Value(lines, QStringLiteral("201 Minimum Frequency")), "<missing>");
 }
 
 TEST_F(DriveInfoFileTest, SaveQuestionYesNoAndUnchanged) {

@@ -202,6 +202,24 @@ const GroupIndex& Groups() {
     return index;
 }
 
+// The texts the parameter files use, made once.
+struct FileTexts {
+    std::array<QString, kDriveGroupCount> sections;
+    std::array<QString, kDriveParameterCount> keys, defaults;
+    FileTexts() {
+        for (int g = 0; g < kDriveGroupCount; ++g) sections[g] = QStringLiteral("Group %1").arg(g);
+        for (int r = 0; r < kDriveParameterCount; ++r) {
+            keys[r] = QString::fromLatin1(kDriveParameterTable[r].key);
+            defaults[r] = QString::fromLatin1(kDriveParameterTable[r].defaultText);
+        }
+    }
+};
+
+const FileTexts& Texts() {
+    static const FileTexts texts;
+    return texts;
+}
+
 }  // namespace
 
 int RowOfNumber(int number) {
@@ -221,7 +239,10 @@ const std::vector<int>& GroupRows(int group) {
     return Groups().rows[group];
 }
 
-QString GroupSection(int group) { return QStringLiteral("Group %1").arg(group); }
+const QString& GroupSection(int group) {
+    if (group < 0 || group >= kDriveGroupCount) throw common::VbError::MakeSubscript();
+    return Texts().sections[static_cast<size_t>(group)];
+}
 
 QString GroupCaption(int group) {
     static const std::array<const char*, kDriveGroupCount> captions = {
@@ -234,9 +255,9 @@ QString GroupCaption(int group) {
 
 QString NumberText(int number) { return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0')); }
 
-QString KeyText(int row) { return QString::fromLatin1(kDriveParameterTable[row].key); }
+const QString& KeyText(int row) { return Texts().keys.at(static_cast<size_t>(row)); }
 
-QString DefaultText(int row) { return QString::fromLatin1(kDriveParameterTable[row].defaultText); }
+const QString& DefaultText(int row) { return Texts().defaults.at(static_cast<size_t>(row)); }
 
 double FieldNumber(ParType type, double number) {
     switch (type) {

@@ -34,14 +34,15 @@ int RowOfNumber(int number);
 int RowOfField(std::string_view field);
 // Rows of one group in table order (rising number). Subscript error outside 0 .. 5.
 const std::vector<int>& GroupRows(int group);
-// "Group 0" .. "Group 5".
-QString GroupSection(int group);
+// "Group 0" .. "Group 5" (Subscript error outside 0 .. 5).
+const QString& GroupSection(int group);
 // The group's caption in the drive page's tree ("Group 0 Operation & Display" ..); empty outside 0 .. 5.
 QString GroupCaption(int group);
 // Three digits with leading zeros: "001", "514".
 QString NumberText(int number);
-QString KeyText(int row);
-QString DefaultText(int row);
+// The file key and the default of a row, made once.
+const QString& KeyText(int row);
+const QString& DefaultText(int row);
 // A number as the field of that type holds it: Integer and Long rounded half to even (Overflow error
 // outside the type), Single in single precision (Overflow beyond its range).
 double FieldNumber(ParType type, double number);

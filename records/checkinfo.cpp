@@ -188,8 +188,10 @@ IniValueReader::~IniValueReader() = default;
 
 QString IniValueReader::Read(const QString& section, const QString& key, const QString& def)
 {
-    if (!snapshot_)
+    if (!snapshot_) {
+        batch_.emplace();
         snapshot_ = std::make_unique<profile::ProfileSnapshot>(file_);
+    }
     QString value;
     snapshot_->GetString(section, key, QString(), value, 1000);
     if (value.isEmpty() && !def.isEmpty()) {
@@ -201,29 +203,59 @@ QString IniValueReader::Read(const QString& section, const QString& key, const Q
 
 bool IniValueReader::Finish(QString* error)
 {
-    if (pending_.isEmpty())
-        return true;
-    const QList<profile::ProfileWrite> writes = std::move(pending_);
-    pending_.clear();
-    return profile::WritePrivateProfileStrings(writes, file_, error);
+    bool ok = true;
+    if (!pending_.isEmpty()) {
+        const QList<profile::ProfileWrite> writes = std::move(pending_);
+        pending_.clear();
+        ok = profile::WritePrivateProfileStrings(writes, file_, error);
+    }
+    if (!batch_)
+        return ok;
+    QString why;
+    const bool saved = batch_->Commit(&why);
+    batch_.reset();
+    if (ok && !saved && error)
+        *error = why;
+    return ok && saved;
 }
+
+namespace {
+// The INI form's section and keys (index keyNo - 1), made once.
+struct IniNames {
+    QString section = QString::fromLatin1(kCheckInfoSection);
+    std::array<QString, kCheckInfoKeyCount> keys;
+    IniNames()
+    {
+        for (const auto& f : kCheckInfoFields)
+            keys[static_cast<size_t>(f.keyNo - 1)] = QString::fromLatin1(f.key);
+    }
+    const QString& Key(const CheckInfoField& f) const { return keys[static_cast<size_t>(f.keyNo - 1)]; }
+};
+
+const IniNames& Ini()
+{
+    static const IniNames names;
+    return names;
+}
+}  // namespace
 
 bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultCheckInfo, QString* error)
 {
-    const QString section = QString::fromLatin1(kCheckInfoSection);
+    const IniNames& ini = Ini();
     IniValueReader reader(iniFile);
     for (const auto& f : kCheckInfoFields)
-        SetField(ci, f, IniFieldText(reader.Read(section, QString::fromLatin1(f.key),
+        SetField(ci, f, IniFieldText(reader.Read(ini.section, ini.Key(f),
                                                  CheckInfoDefault(f, CheckInfoForm::Ini, useDefaultCheckInfo))));
     return reader.Finish(error);
 }
 
 bool WriteCheckInfoIni(const QString& iniFile, const CheckInfo& ci, QString* error)
 {
-    const QString section = QString::fromLatin1(kCheckInfoSection);
+    const IniNames& ini = Ini();
     QList<profile::ProfileWrite> writes;
+    writes.reserve(kCheckInfoKeyCount);
     for (const auto& f : kCheckInfoFields)
-        writes.append({section, QString::fromLatin1(f.key), IniFieldText(FieldText(ci, f))});
+        writes.append({ini.section, ini.Key(f), IniFieldText(FieldText(ci, f))});
     return profile::WritePrivateProfileStrings(writes, iniFile, error);
 }
 

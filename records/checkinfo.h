@@ -10,6 +10,7 @@
 #include "platform/profile/profile.h"
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace records {
@@ -92,7 +93,8 @@ QString IniLineValue(const QString& value);
 // Reads values of an INI file as the INI value control does: a missing or empty key gives the
 // default, and a non-empty default is written back into the file. The file is read once, at the
 // first Read; the write-backs are gathered and made as one atomic change by Finish(), which names
-// the path and the reason in *error when it fails.
+// the path and the reason in *error when it fails. From the first Read to Finish a profile write
+// batch is open, so the write-backs change the copy already read instead of reading the file again.
 class IniValueReader {
 public:
     explicit IniValueReader(QString file);
@@ -103,6 +105,7 @@ public:
 
 private:
     QString file_;
+    std::optional<profile::WriteBatch> batch_;
     std::unique_ptr<profile::ProfileSnapshot> snapshot_;
     QList<profile::ProfileWrite> pending_;
 };

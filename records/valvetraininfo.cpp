@@ -241,9 +241,13 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
         return ConfigRead::NotRecognised;
     ValveTrainConfiguration cfg = out;
     IniValueReader reader(file);
+    const char* current = nullptr;
+    QString section;
     for (const auto& v : kValveTrainValues) {
+        if (current != v.section)
+            section = QString::fromLatin1(current = v.section);
         const QString def = QString::fromLatin1(v.def);
-        QString text = reader.Read(QString::fromLatin1(v.section), QString::fromLatin1(v.key), def);
+        QString text = reader.Read(section, QString::fromLatin1(v.key), def);
         const bool clamp = v.min <= v.max;
         if (clamp)
             text = ClampText(text, v.min, v.max);
@@ -254,9 +258,10 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
 
     const int count = cfg.info.NumberOfSteps;
     cfg.stepRPM.assign(count + 1, 0);
+    const QString stepSection = QString::fromLatin1(kValveTrainStepSection);
     for (int n = 1; n <= count; ++n) {
         const QString def = n <= static_cast<int>(defaultRpm.size()) ? IntText(defaultRpm[n - 1]) : QStringLiteral("0");
-        const QString text = ClampText(reader.Read(QString::fromLatin1(kValveTrainStepSection), ValveTrainStepKey(n), def), 0, maxRPM);
+        const QString text = ClampText(reader.Read(stepSection, ValveTrainStepKey(n), def), 0, maxRPM);
         if (!ParseWhole(text, cfg.stepRPM[n]))
             ParseWhole(ClampText(def, 0, maxRPM), cfg.stepRPM[n]);
     }
@@ -276,26 +281,35 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
                                 QString* error)
 {
     ComputeSampleCounts(cfg.info);
+    // The file laid out whole, appended piece by piece into one text.
     QString text;
-    auto section = [&text](const QString& name) { text += QLatin1Char('[') + name + QStringLiteral("]\r\n"); };
-    auto line = [&text](const QString& key, const QString& value) {
-        text += key + QLatin1Char('=') + IniLineValue(value) + QStringLiteral("\r\n");
+    text.reserve(8192);
+    auto section = [&text](const char* name) {
+        text += QLatin1Char('[');
+        text += QLatin1String(name);
+        text += QLatin1String("]\r\n");
+    };
+    auto line = [&text](const auto& key, const QString& value) {
+        text += key;
+        text += QLatin1Char('=');
+        text += IniLineValue(value);
+        text += QLatin1String("\r\n");
     };
     const char* current = nullptr;
     for (const auto& v : kValveTrainValues) {
         if (current != v.section)
-            section(QString::fromLatin1(current = v.section));
-        line(QString::fromLatin1(v.key), v.text(cfg.info));
+            section(current = v.section);
+        line(QLatin1String(v.key), v.text(cfg.info));
     }
-    section(QString::fromLatin1(kValveTrainStepSection));
+    section(kValveTrainStepSection);
     const int count = std::min<int>(cfg.info.NumberOfSteps, static_cast<int>(cfg.stepRPM.size()) - 1);
     for (int n = 1; n <= count; ++n)
         line(ValveTrainStepKey(n), IntText(cfg.stepRPM[n]));
-    section(QString::fromLatin1(kCheckInfoSection));
+    section(kCheckInfoSection);
     for (const auto& f : kCheckInfoFields)
-        line(QString::fromLatin1(f.key), FieldText(checkInfo, f));
+        line(QLatin1String(f.key), FieldText(checkInfo, f));
     if (IsDefaultValveTrainFile(file)) {
-        section(QString::fromLatin1(kDynamicDurationSection));
+        section(kDynamicDurationSection);
         for (int k = 0; k < 8; ++k)
             line(QStringLiteral("Duration %1").arg(k), SingleValueText(cfg.DynamicDurationLift[k]));
     }

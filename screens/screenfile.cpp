@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace screens {
 
@@ -153,6 +156,50 @@ QString DefaultOf(const ControlInfoField& f, int k) {
     return f.defPlusSet ? QLatin1String(f.def) + QString::number(k) : QLatin1String(f.def);
 }
 
+// One key of a section: its field, the element it stands for (0 for a single field), its key and its
+// default as the file holds them.
+struct PlannedKey {
+    const ControlInfoField* field;
+    int k;
+    QString key;
+    QString def;
+};
+
+PlannedKey Plan(const char* name, int k) {
+    const ControlInfoField& f = Field(name);
+    return {&f, k, KeyOf(f, k), DefaultOf(f, k)};
+}
+
+// The keys of a section in the reader's and the writer's order, made once: the single fields before
+// and after the data-set groups, and the eleven keys of each data-set group 1 to kDataSets.
+struct SectionPlan {
+    std::vector<PlannedKey> before, after;
+    std::array<std::vector<PlannedKey>, records::kDataSets + 1> sets;
+
+    template <size_t N>
+    explicit SectionPlan(const char* const (&order)[N]) {
+        std::vector<PlannedKey>* part = &before;
+        for (const char* name : order) {
+            if (name[0] == '*')
+                part = &after;
+            else
+                part->push_back(Plan(name, 0));
+        }
+        for (int k = 1; k <= records::kDataSets; ++k)
+            for (const char* set : kDataSetOrder) sets[static_cast<size_t>(k)].push_back(Plan(set, k));
+    }
+};
+
+const SectionPlan& ReadPlan() {
+    static const SectionPlan plan(kReadOrder);
+    return plan;
+}
+
+const SectionPlan& WritePlan() {
+    static const SectionPlan plan(kWriteOrder);
+    return plan;
+}
+
 // Reads keys of one section the way the INI-value control does: a missing or empty value gives the
 // default, which is written back when it is not empty.
 class SectionReader {
@@ -166,13 +213,11 @@ public:
         return def;
     }
 
-    void Read(const QString& section, ControlInfo& r, const ControlInfoField& f, int k) {
-        const QString key = KeyOf(f, k);
-        const QString def = DefaultOf(f, k);
-        const QString text = Raw(section, key, def);
-        if (Store(r, f, k, text)) return;
-        Store(r, f, k, def);
-        if (result_.badValues++ == 0) result_.firstBadValue = section + QStringLiteral(", ") + key + QLatin1Char('=') + text;
+    void Read(const QString& section, ControlInfo& r, const PlannedKey& p) {
+        const QString text = Raw(section, p.key, p.def);
+        if (Store(r, *p.field, p.k, text)) return;
+        Store(r, *p.field, p.k, p.def);
+        if (result_.badValues++ == 0) result_.firstBadValue = section + QStringLiteral(", ") + p.key + QLatin1Char('=') + text;
     }
 
 private:
@@ -200,16 +245,13 @@ bool GoodSection(SectionReader& rd, int i) {
 
 void ReadRecord(SectionReader& rd, int i, ControlInfo& r) {
     const QString section = ControlSection(i);
+    const SectionPlan& plan = ReadPlan();
     r.ContainerInfoGood = true;
-    for (const char* name : kReadOrder) {
-        if (name[0] != '*') {
-            rd.Read(section, r, Field(name), 0);
-            continue;
-        }
-        r.NumSignals = static_cast<int16_t>(std::clamp<int>(r.NumSignals, 1, kMaxNumSignals));
-        for (int k = 1; k <= r.NumSignals + 1; ++k)
-            for (const char* set : kDataSetOrder) rd.Read(section, r, Field(set), k);
-    }
+    for (const PlannedKey& p : plan.before) rd.Read(section, r, p);
+    r.NumSignals = static_cast<int16_t>(std::clamp<int>(r.NumSignals, 1, kMaxNumSignals));
+    for (int k = 1; k <= r.NumSignals + 1; ++k)
+        for (const PlannedKey& p : plan.sets[static_cast<size_t>(k)]) rd.Read(section, r, p);
+    for (const PlannedKey& p : plan.after) rd.Read(section, r, p);
 }
 
 }  // namespace
@@ -300,15 +342,12 @@ bool WriteControlsINI(const QString& path, const records::ControlArray& active, 
         if (!r.ContainerInfoGood) {
             line(QLatin1String("ContainerInfoGood"), vb::BoolText(false));
         } else {
-            for (const char* name : kWriteOrder) {
-                if (name[0] != '*') {
-                    line(QLatin1String(name), Text(r, Field(name), 0));
-                    continue;
-                }
-                const int sets = std::clamp<int>(r.NumSignals, 0, kMaxNumSignals) + 1;
-                for (int k = 1; k <= sets; ++k)
-                    for (const char* set : kDataSetOrder) line(DataSetKey(set, k), Text(r, Field(set), k));
-            }
+            const SectionPlan& plan = WritePlan();
+            for (const PlannedKey& p : plan.before) line(p.key, Text(r, *p.field, 0));
+            const int sets = std::clamp<int>(r.NumSignals, 0, kMaxNumSignals) + 1;
+            for (int k = 1; k <= sets; ++k)
+                for (const PlannedKey& p : plan.sets[static_cast<size_t>(k)]) line(p.key, Text(r, *p.field, k));
+            for (const PlannedKey& p : plan.after) line(p.key, Text(r, *p.field, 0));
         }
         if (progress) progress->Step(i);
     }
