@@ -14,7 +14,6 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 namespace screens {
