@@ -169,13 +169,16 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 int RemoveStaleWorkingCopies(const QString& path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
-    QDir folder = info.absoluteDir();
+    const QString prefix = QLatin1Char('.') + name + QLatin1Char('.');
     int removed = 0;
-    const QStringList candidates = folder.entryList({QLatin1Char('.') + name + QStringLiteral(".*")},
-                                                    QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : candidates)
-        if (IsWorkingCopyName(entry, name) && IsStaleWorkingCopy(folder.filePath(entry)) && folder.remove(entry))
+    // A plain listing: a name filter would build a regular expression on every call.
+    QDirIterator it(info.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString entry = it.fileName();
+        if (entry.startsWith(prefix) && IsWorkingCopyName(entry, name) && IsStaleWorkingCopy(file) && QFile::remove(file))
             ++removed;
+    }
     return removed;
 }
 
