@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString error;
     if (!DecodeValveTrainFile(bytes, file, &error)) {
         FUZZ_CHECK(!error.isEmpty());
-        FUZZ_CHECK(file == ValveTrainFile{});
+        static const ValveTrainFile untouched;
+        FUZZ_CHECK(file == untouched);
         return 0;
     }
     const QByteArray once = EncodeValveTrainFile(file);

@@ -90,8 +90,8 @@ bool DecodeOldValveTrainFile(const QByteArray& bytes, OldValveTrainInfo& info, S
     for (int c = 0; c <= last; ++c)
         for (int d = 0; d < points; ++d)
             s.Set(c, d, r.Int16());
-    info = o;
-    samples = s;
+    info = std::move(o);
+    samples = std::move(s);
     return true;
 }
 

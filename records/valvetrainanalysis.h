@@ -22,7 +22,8 @@ constexpr int kRangeCheckSpan = 500;        // a baseline span below this fails 
 // give 0 and writes outside it are ignored.
 class SampleArray {
 public:
-    SampleArray() : values_(kStepColumns * kDegreeRows, 0) {}
+    // Copied from a zero block: one block copy instead of an element-by-element fill.
+    SampleArray() : values_(Zeros().begin(), Zeros().end()) {}
 
     static bool Inside(int column, int degree)
     {
@@ -41,6 +42,12 @@ public:
     bool operator==(const SampleArray& o) const { return values_ == o.values_; }
 
 private:
+    static const std::array<int16_t, kStepColumns * kDegreeRows>& Zeros()
+    {
+        static const std::array<int16_t, kStepColumns * kDegreeRows> zeros{};
+        return zeros;
+    }
+
     std::vector<int16_t> values_;
 };
 

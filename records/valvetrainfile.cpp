@@ -49,11 +49,11 @@ bool DecodeValveTrainFile(const QByteArray& bytes, ValveTrainFile& out, QString*
         SetError(error, QStringLiteral("The file is too short for a valve-train data file (%1 bytes).").arg(bytes.size()));
         return false;
     }
-    ValveTrainFile f;
+    // The header is checked before the record with its two sample arrays is built.
+    ValveTrainInfo info;
     RecordReader r(bytes);
-    ReadPacked(r, f.info);
-    ReadPacked(r, f.checkInfo);
-    const int t = f.info.NumberOfSteps, k = f.info.NumberStepsComplete, n = f.info.EncoderResolution;
+    ReadPacked(r, info);
+    const int t = info.NumberOfSteps, k = info.NumberStepsComplete, n = info.EncoderResolution;
     if (t < 0 || k < 0 || n < 0) {
         SetError(error, QStringLiteral("The file's header holds a negative count (steps %1, last column %2, "
                                        "samples per revolution %3).")
@@ -71,7 +71,7 @@ bool DecodeValveTrainFile(const QByteArray& bytes, ValveTrainFile& out, QString*
                             .arg(kMaxEncoderResolution));
         return false;
     }
-    const qint64 need = ValveTrainFileSize(f.info);
+    const qint64 need = ValveTrainFileSize(info);
     if (need > bytes.size()) {
         SetError(error, QStringLiteral("The file is damaged: its header names %1 steps and %2 columns of %3 samples, "
                                        "which need %4 bytes, but the file holds %5.")
@@ -82,6 +82,9 @@ bool DecodeValveTrainFile(const QByteArray& bytes, ValveTrainFile& out, QString*
                             .arg(bytes.size()));
         return false;
     }
+    ValveTrainFile f;
+    f.info = std::move(info);
+    ReadPacked(r, f.checkInfo);
     f.rpm.resize(t + 1);
     for (int16_t& rpm : f.rpm)
         rpm = r.Int16();
