@@ -22,6 +22,8 @@ public:
     void Block(const QByteArray& b, int width) { bytes_.append(b.left(width).leftJustified(width, '\0')); }
     void Zeros(int count) { bytes_.append(QByteArray(count, '\0')); }
 
+    // Room for size bytes in all, so a record of known size is built without regrowing.
+    void Reserve(int size) { bytes_.reserve(size); }
     int Size() const { return static_cast<int>(bytes_.size()); }
     const QByteArray& Data() const { return bytes_; }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,8 +24,24 @@ constexpr int kRangeCheckSpan = 500;        // a baseline span below this fails 
 // give 0 and writes outside it are ignored.
 class SampleArray {
 public:
-    // Copied from a zero block: one block copy instead of an element-by-element fill.
-    SampleArray() : values_(Zeros().begin(), Zeros().end()) {}
+    // Zeroed and copied as whole blocks (memset and memcpy), never element by element.
+    SampleArray() : values_(new int16_t[kCells]()) {}
+    SampleArray(const SampleArray& o) : values_(new int16_t[kCells]) { std::memcpy(values_.get(), o.values_.get(), kBytes); }
+    SampleArray(SampleArray&&) noexcept = default;
+    SampleArray& operator=(const SampleArray& o)
+    {
+        if (this != &o) {
+            if (!values_)
+                values_.reset(new int16_t[kCells]);
+            std::memcpy(values_.get(), o.values_.get(), kBytes);
+        }
+        return *this;
+    }
+    SampleArray& operator=(SampleArray&& o) noexcept
+    {
+        values_.swap(o.values_);
+        return *this;
+    }
 
     static bool Inside(int column, int degree)
     {
@@ -38,17 +56,14 @@ public:
         if (Inside(column, degree))
             values_[degree * kStepColumns + column] = v;
     }
-    void Clear() { std::fill(values_.begin(), values_.end(), 0); }
-    bool operator==(const SampleArray& o) const { return values_ == o.values_; }
+    void Clear() { std::memset(values_.get(), 0, kBytes); }
+    bool operator==(const SampleArray& o) const { return std::memcmp(values_.get(), o.values_.get(), kBytes) == 0; }
 
 private:
-    static const std::array<int16_t, kStepColumns * kDegreeRows>& Zeros()
-    {
-        static const std::array<int16_t, kStepColumns * kDegreeRows> zeros{};
-        return zeros;
-    }
+    static constexpr int kCells = kStepColumns * kDegreeRows;
+    static constexpr size_t kBytes = sizeof(int16_t) * kCells;
 
-    std::vector<int16_t> values_;
+    std::unique_ptr<int16_t[]> values_;
 };
 
 // One revolution of per-degree counts (rows 0..720).

@@ -28,6 +28,7 @@ QByteArray EncodeValveTrainFile(const ValveTrainFile& f)
     const int k = std::max<int>(-1, f.info.NumberStepsComplete);
     const int n = std::max<int>(0, f.info.EncoderResolution);
     RecordWriter w;
+    w.Reserve(static_cast<int>(kRpmStart + 2LL * (t + 1) + 2LL * n * (k + 1) * (f.info.DoVelocity ? 2 : 1)));
     WritePacked(w, f.info);
     WritePacked(w, f.checkInfo);
     for (int j = 0; j <= t; ++j)
