@@ -15,9 +15,17 @@ const char* const kValveTrainStepSection = "RPM Step Info Set 1";
 const char* const kDynamicDurationSection = "Dynamic Duration";
 
 ValveTrainInfo::ValveTrainInfo()
-    : FileID(20, QChar(0)), Version(10, QChar(0)), Date(10, QChar(0)), Time(8, QChar(0)),
-      Description(50, QChar(0)), Reserved(kValveTrainInfoReservedSize, '\0')
 {
+    // The texts of a record never assigned, made once and shared until one is changed.
+    static const QString id(20, QChar(0)), version(10, QChar(0)), date(10, QChar(0)), time(8, QChar(0)),
+        description(50, QChar(0));
+    static const QByteArray reserved(kValveTrainInfoReservedSize, '\0');
+    FileID = id;
+    Version = version;
+    Date = date;
+    Time = time;
+    Description = description;
+    Reserved = reserved;
 }
 
 void WritePacked(RecordWriter& w, const ValveTrainInfo& v)
@@ -322,11 +330,25 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
         text += QLatin1String(name);
         text += QLatin1String("]\r\n");
     };
-    auto line = [&text](const auto& key, const QString& value) {
+    // A value is appended on one line (as IniLineValue gives it), without a copy when it holds no line break.
+    auto line = [&text](const auto& key, QStringView value) {
         text += key;
         text += QLatin1Char('=');
-        text += IniLineValue(value);
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+            text += IniLineValue(value.toString());
+        else
+            text += value;
         text += QLatin1String("\r\n");
+    };
+    // A check-info field as FieldText gives it, as a view of the field.
+    auto fieldText = [](const QString& field) {
+        auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0); };
+        qsizetype b = 0, e = field.size();
+        while (b < e && blank(field[b]))
+            ++b;
+        while (e > b && blank(field[e - 1]))
+            --e;
+        return QStringView(field).sliced(b, e - b);
     };
     const char* current = nullptr;
     for (const auto& v : kValveTrainValues) {
@@ -340,7 +362,7 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
         line(names.StepKey(n), IntText(cfg.stepRPM[n]));
     section(kCheckInfoSection);
     for (const auto& f : kCheckInfoFields)
-        line(QLatin1String(f.key), FieldText(checkInfo, f));
+        line(QLatin1String(f.key), fieldText(checkInfo.*f.member));
     if (IsDefaultValveTrainFile(file)) {
         section(kDynamicDurationSection);
         for (int k = 0; k < 8; ++k)
