@@ -1,6 +1,12 @@
 #include "common/readline.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace common {
 
@@ -15,6 +21,44 @@ QByteArray ReadLineAtMost(QIODevice& device, qint64 maxSize) {
         line.append(chunk, n);
     }
     return line;
+}
+
+QList<QByteArray> ReadFirstLines(const QString& path, int count, qint64 maxSize) {
+    QList<QByteArray> lines;
+    if (count <= 0)
+        return lines;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return lines;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    char chunk[1024];
+    qint64 size = 0, pos = 0;
+    QByteArray line;
+    while (lines.size() < count) {
+        if (pos == size) {
+            do
+                size = ::read(fd, chunk, sizeof chunk);
+            while (size < 0 && errno == EINTR);
+            pos = 0;
+            if (size <= 0)
+                break;  // the end, or a folder or an error: what was read stands
+        }
+        const void* nl = std::memchr(chunk + pos, '\n', static_cast<size_t>(size - pos));
+        qint64 end = nl ? static_cast<const char*>(nl) - chunk + 1 : size;
+        end = std::min(end, pos + (maxSize - 1 - line.size()));
+        line.append(chunk + pos, end - pos);
+        pos = end;
+        if (line.endsWith('\n') || line.size() >= maxSize - 1) {
+            lines.append(line);
+            line.clear();
+        }
+    }
+    if (lines.size() < count && !line.isEmpty())
+        lines.append(line);
+    return lines;
 }
 
 }  // namespace common

@@ -299,18 +299,18 @@ QString TrimFixed(const QString& s) {
 }
 
 QByteArray ToCp1252(const QString& s) {
-    QByteArray out;
-    out.reserve(s.size());
-    for (QChar c : s) out.append(ToCp1252Char(c));
+    QByteArray out(s.size(), Qt::Uninitialized);
+    char* to = out.data();
+    for (QChar c : s) *to++ = ToCp1252Char(c);
     return out;
 }
 
 QString FromCp1252(const QByteArray& bytes) {
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* to = out.data();
     for (char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
-        out.append(b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b));
+        *to++ = b >= 0x80 && b < 0xA0 ? QChar(kCp1252High[b - 0x80]) : QChar(b);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "core/clsxml.h"
 
 #include "common/atomicwrite.h"
+#include "common/filebytes.h"
 #include "common/paths.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
@@ -168,8 +169,7 @@ void clsXML::OpenDocument(const QString& DefaultNewFile, bool replace) {
         QFile source(templ);
         bytes = !templ.isEmpty() && source.open(QIODevice::ReadOnly) ? source.readAll() : NewFileText().toUtf8();
     } else {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+        bytes = common::ReadFileBytes(path).value_or(QByteArray());
     }
     QDomDocument loaded;
     if (bytes.isEmpty() || !loaded.setContent(bytes)) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 #define FUZZ_CHECK(cond)                                                                     \
@@ -73,9 +74,16 @@ private:
 inline QByteArray ReadFile(const QString& path) { return common::ReadFileBytes(path).value_or(QByteArray()); }
 
 inline void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || f.write(bytes) != bytes.size())
-        std::abort();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) std::abort();
+        done += n;
+    }
+    ::close(fd);
 }
 
 // Removes the scratch folders of harness runs that ended without removing theirs (an abort on a

@@ -5,7 +5,6 @@
 #include "platform/profile/profile.h"
 #include "records/binaryrecord.h"
 
-#include <QFile>
 #include <algorithm>
 
 namespace records {
@@ -91,10 +90,35 @@ const std::array<const CheckInfoField*, kCheckInfoKeyCount>& PackedOrder()
 }
 }  // namespace
 
-CheckInfo::CheckInfo() : Reserved(kCheckInfoReservedSize, '\0')
+namespace {
+// A record never assigned, made once: a new record shares its texts until one is changed.
+// Also each field set to the empty text (all blanks), shared in the same way.
+struct BlankCheckInfo {
+    QByteArray reserved = QByteArray(kCheckInfoReservedSize, '\0');
+    std::array<QString, kCheckInfoKeyCount> fields;
+    std::array<QString, kCheckInfoKeyCount> blanks;
+    BlankCheckInfo()
+    {
+        for (const auto& f : kCheckInfoFields) {
+            fields[static_cast<size_t>(f.keyNo - 1)] = QString(f.width, QChar(0));
+            blanks[static_cast<size_t>(f.keyNo - 1)] = vb::FixedText(QString(), f.width);
+        }
+    }
+};
+
+const BlankCheckInfo& Blank()
 {
+    static const BlankCheckInfo blank;
+    return blank;
+}
+}  // namespace
+
+CheckInfo::CheckInfo()
+{
+    const BlankCheckInfo& blank = Blank();
+    Reserved = blank.reserved;
     for (const auto& f : kCheckInfoFields)
-        this->*f.member = QString(f.width, QChar(0));
+        this->*f.member = blank.fields[static_cast<size_t>(f.keyNo - 1)];
 }
 
 const CheckInfoField* CheckInfoFieldByKey(const QString& key)
@@ -152,7 +176,7 @@ QString IniFieldText(const QString& value)
 
 void SetField(CheckInfo& ci, const CheckInfoField& f, const QString& text)
 {
-    ci.*f.member = vb::FixedText(text, f.width);
+    ci.*f.member = text.isEmpty() ? Blank().blanks[static_cast<size_t>(f.keyNo - 1)] : vb::FixedText(text, f.width);
 }
 
 QString FieldText(const CheckInfo& ci, const CheckInfoField& f)
@@ -224,12 +248,22 @@ namespace {
 struct IniNames {
     QString section = QString::fromLatin1(kCheckInfoSection);
     std::array<QString, kCheckInfoKeyCount> keys;
+    std::array<QString, kCheckInfoKeyCount> defaults;  // with UseDefaultCheckInfo set
+    std::array<QString, kCheckInfoKeyCount> cleared;   // and cleared
     IniNames()
     {
-        for (const auto& f : kCheckInfoFields)
-            keys[static_cast<size_t>(f.keyNo - 1)] = QString::fromLatin1(f.key);
+        for (const auto& f : kCheckInfoFields) {
+            const auto i = static_cast<size_t>(f.keyNo - 1);
+            keys[i] = QString::fromLatin1(f.key);
+            defaults[i] = CheckInfoDefault(f, CheckInfoForm::Ini, true);
+            cleared[i] = CheckInfoDefault(f, CheckInfoForm::Ini, false);
+        }
     }
     const QString& Key(const CheckInfoField& f) const { return keys[static_cast<size_t>(f.keyNo - 1)]; }
+    const QString& Default(const CheckInfoField& f, bool useDefaultCheckInfo) const
+    {
+        return (useDefaultCheckInfo ? defaults : cleared)[static_cast<size_t>(f.keyNo - 1)];
+    }
 };
 
 const IniNames& Ini()
@@ -244,8 +278,7 @@ bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultChec
     const IniNames& ini = Ini();
     IniValueReader reader(iniFile);
     for (const auto& f : kCheckInfoFields)
-        SetField(ci, f, IniFieldText(reader.Read(ini.section, ini.Key(f),
-                                                 CheckInfoDefault(f, CheckInfoForm::Ini, useDefaultCheckInfo))));
+        SetField(ci, f, IniFieldText(reader.Read(ini.section, ini.Key(f), ini.Default(f, useDefaultCheckInfo))));
     return reader.Finish(error);
 }
 
@@ -270,17 +303,11 @@ QString IniLineValue(const QString& value)
 
 bool MorvanelCheckInfoFile(const QString& fileName, bool* iniForm)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     // Two lines at most are needed; a huge first line is not read whole.
-    constexpr qint64 kMaxLine = 64 * 1024;
-    QByteArray first = common::ReadLineAtMost(file, kMaxLine);
-    if (first.isEmpty() || !first.endsWith('\n'))
+    const QList<QByteArray> lines = common::ReadFirstLines(fileName, 2, 64 * 1024);
+    if (lines.size() < 2 || !lines[0].endsWith('\n'))
         return false;  // fewer than two lines
-    QByteArray second = common::ReadLineAtMost(file, kMaxLine);
-    if (second.isEmpty())
-        return false;
+    QByteArray second = lines[1];
     while (second.endsWith('\n') || second.endsWith('\r'))
         second.chop(1);
     const QString line2 = vb::FromCp1252(second);

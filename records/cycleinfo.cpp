@@ -217,9 +217,12 @@ QString ClampText(const QString& text, double min, double max)
 {
     // As the stores do: compared in single precision, bounds written as their single text.
     QString t = text;
-    if (vb::ToSingle(vb::Val(t)) > vb::ToSingle(max))
+    auto value = vb::ToSingle(vb::Val(t));
+    if (value > vb::ToSingle(max)) {
         t = vb::SingleText(vb::ToSingle(max), vb::LeadingZero::Without);
-    if (vb::ToSingle(vb::Val(t)) < vb::ToSingle(min))
+        value = vb::ToSingle(vb::Val(t));
+    }
+    if (value < vb::ToSingle(min))
         t = vb::SingleText(vb::ToSingle(min), vb::LeadingZero::Without);
     return t;
 }

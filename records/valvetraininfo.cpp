@@ -6,7 +6,6 @@
 #include "records/binaryrecord.h"
 #include "records/cycleinfo.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -16,9 +15,17 @@ const char* const kValveTrainStepSection = "RPM Step Info Set 1";
 const char* const kDynamicDurationSection = "Dynamic Duration";
 
 ValveTrainInfo::ValveTrainInfo()
-    : FileID(20, QChar(0)), Version(10, QChar(0)), Date(10, QChar(0)), Time(8, QChar(0)),
-      Description(50, QChar(0)), Reserved(kValveTrainInfoReservedSize, '\0')
 {
+    // The texts of a record never assigned, made once and shared until one is changed.
+    static const QString id(20, QChar(0)), version(10, QChar(0)), date(10, QChar(0)), time(8, QChar(0)),
+        description(50, QChar(0));
+    static const QByteArray reserved(kValveTrainInfoReservedSize, '\0');
+    FileID = id;
+    Version = version;
+    Date = date;
+    Time = time;
+    Description = description;
+    Reserved = reserved;
 }
 
 void WritePacked(RecordWriter& w, const ValveTrainInfo& v)
@@ -199,6 +206,42 @@ const std::array<ValveTrainValue, 38> kValveTrainValues = {{
 
 QString ValveTrainStepKey(int n) { return QStringLiteral("Step %1 RPM").arg(n); }
 
+namespace {
+// The file's names and defaults as texts, made once.
+struct ValveTrainNames {
+    std::array<QString, kValveTrainValues.size()> sections, keys, defaults;
+    std::array<QString, kValveTrainMaxSteps + 1> stepKeys;  // index n: step n
+    QString stepSection = QString::fromLatin1(kValveTrainStepSection);
+    QString checkInfoSection = QString::fromLatin1(kCheckInfoSection);
+    QString durationSection = QString::fromLatin1(kDynamicDurationSection);
+    std::array<QString, 8> durationKeys;
+    ValveTrainNames()
+    {
+        for (size_t i = 0; i < kValveTrainValues.size(); ++i) {
+            const ValveTrainValue& v = kValveTrainValues[i];
+            sections[i] = i > 0 && kValveTrainValues[i - 1].section == v.section ? sections[i - 1]
+                                                                                 : QString::fromLatin1(v.section);
+            keys[i] = QString::fromLatin1(v.key);
+            defaults[i] = QString::fromLatin1(v.def);
+        }
+        for (int n = 1; n <= kValveTrainMaxSteps; ++n)
+            stepKeys[static_cast<size_t>(n)] = ValveTrainStepKey(n);
+        for (int k = 0; k < 8; ++k)
+            durationKeys[static_cast<size_t>(k)] = QStringLiteral("Duration %1").arg(k);
+    }
+    QString StepKey(int n) const
+    {
+        return n >= 1 && n <= kValveTrainMaxSteps ? stepKeys[static_cast<size_t>(n)] : ValveTrainStepKey(n);
+    }
+};
+
+const ValveTrainNames& Names()
+{
+    static const ValveTrainNames names;
+    return names;
+}
+}  // namespace
+
 void ComputeSampleCounts(ValveTrainInfo& v)
 {
     // Formed in 32 bits: the ranges read allow up to 60 revolutions' worth, beyond 16 bits.
@@ -215,10 +258,10 @@ bool IsDefaultValveTrainFile(const QString& file) { return file.endsWith(QLatin1
 
 bool FirstLineContains(const QString& file, const QString& text)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const QList<QByteArray> lines = common::ReadFirstLines(file, 1, 64 * 1024);
+    if (lines.isEmpty())
         return false;
-    QByteArray line = common::ReadLineAtMost(f, 64 * 1024);
+    QByteArray line = lines.front();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return !line.isEmpty() && vb::FromCp1252(line).contains(text);
@@ -239,15 +282,13 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
 {
     if (!FirstLineContains(file, QStringLiteral("ValveTrain Configurations")))
         return ConfigRead::NotRecognised;
+    const ValveTrainNames& names = Names();
     ValveTrainConfiguration cfg = out;
     IniValueReader reader(file);
-    const char* current = nullptr;
-    QString section;
-    for (const auto& v : kValveTrainValues) {
-        if (current != v.section)
-            section = QString::fromLatin1(current = v.section);
-        const QString def = QString::fromLatin1(v.def);
-        QString text = reader.Read(section, QString::fromLatin1(v.key), def);
+    for (size_t i = 0; i < kValveTrainValues.size(); ++i) {
+        const ValveTrainValue& v = kValveTrainValues[i];
+        const QString& def = names.defaults[i];
+        QString text = reader.Read(names.sections[i], names.keys[i], def);
         const bool clamp = v.min <= v.max;
         if (clamp)
             text = ClampText(text, v.min, v.max);
@@ -258,16 +299,15 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
 
     const int count = cfg.info.NumberOfSteps;
     cfg.stepRPM.assign(count + 1, 0);
-    const QString stepSection = QString::fromLatin1(kValveTrainStepSection);
     for (int n = 1; n <= count; ++n) {
         const QString def = n <= static_cast<int>(defaultRpm.size()) ? IntText(defaultRpm[n - 1]) : QStringLiteral("0");
-        const QString text = ClampText(reader.Read(stepSection, ValveTrainStepKey(n), def), 0, maxRPM);
+        const QString text = ClampText(reader.Read(names.stepSection, names.StepKey(n), def), 0, maxRPM);
         if (!ParseWhole(text, cfg.stepRPM[n]))
             ParseWhole(ClampText(def, 0, maxRPM), cfg.stepRPM[n]);
     }
     if (IsDefaultValveTrainFile(file)) {
         for (int k = 0; k < 8; ++k) {
-            const QString text = reader.Read(QString::fromLatin1(kDynamicDurationSection), QStringLiteral("Duration %1").arg(k), QStringLiteral("0"));
+            const QString text = reader.Read(names.durationSection, names.durationKeys[static_cast<size_t>(k)], QStringLiteral("0"));
             if (!ParseSingle(text, cfg.DynamicDurationLift[k]))
                 cfg.DynamicDurationLift[k] = 0;
         }
@@ -281,6 +321,7 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
                                 QString* error)
 {
     ComputeSampleCounts(cfg.info);
+    const ValveTrainNames& names = Names();
     // The file laid out whole, appended piece by piece into one text.
     QString text;
     text.reserve(8192);
@@ -289,11 +330,25 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
         text += QLatin1String(name);
         text += QLatin1String("]\r\n");
     };
-    auto line = [&text](const auto& key, const QString& value) {
+    // A value is appended on one line (as IniLineValue gives it), without a copy when it holds no line break.
+    auto line = [&text](const auto& key, QStringView value) {
         text += key;
         text += QLatin1Char('=');
-        text += IniLineValue(value);
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')))
+            text += IniLineValue(value.toString());
+        else
+            text += value;
         text += QLatin1String("\r\n");
+    };
+    // A check-info field as FieldText gives it, as a view of the field.
+    auto fieldText = [](const QString& field) {
+        auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(0); };
+        qsizetype b = 0, e = field.size();
+        while (b < e && blank(field[b]))
+            ++b;
+        while (e > b && blank(field[e - 1]))
+            --e;
+        return QStringView(field).sliced(b, e - b);
     };
     const char* current = nullptr;
     for (const auto& v : kValveTrainValues) {
@@ -304,14 +359,14 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
     section(kValveTrainStepSection);
     const int count = std::min<int>(cfg.info.NumberOfSteps, static_cast<int>(cfg.stepRPM.size()) - 1);
     for (int n = 1; n <= count; ++n)
-        line(ValveTrainStepKey(n), IntText(cfg.stepRPM[n]));
+        line(names.StepKey(n), IntText(cfg.stepRPM[n]));
     section(kCheckInfoSection);
     for (const auto& f : kCheckInfoFields)
-        line(QLatin1String(f.key), FieldText(checkInfo, f));
+        line(QLatin1String(f.key), fieldText(checkInfo.*f.member));
     if (IsDefaultValveTrainFile(file)) {
         section(kDynamicDurationSection);
         for (int k = 0; k < 8; ++k)
-            line(QStringLiteral("Duration %1").arg(k), SingleValueText(cfg.DynamicDurationLift[k]));
+            line(names.durationKeys[static_cast<size_t>(k)], SingleValueText(cfg.DynamicDurationLift[k]));
     }
     return common::WriteFileAtomically(file, vb::ToCp1252(text), error);
 }

@@ -3,16 +3,15 @@
 #include "common/readline.h"
 #include "common/vbtext.h"
 
-#include <QFile>
 
 namespace testruns {
 
 QString FirstItemOfFile(const QString& fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    const QList<QByteArray> lines = common::ReadFirstLines(fileName, 1, 64 * 1024);
+    if (lines.isEmpty())
         return QString();
-    QByteArray line = common::ReadLineAtMost(f, 64 * 1024);
+    QByteArray line = lines.front();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     QString text = vb::FromCp1252(line);
