@@ -46,9 +46,11 @@ bool SplitWorkingCopyName(const QString& fileName, QString* target, qint64* pid)
     return !target->isEmpty();
 }
 
-// The folders this run has swept, so each is swept at its first write only.
+// The folders this run has swept, so each is swept at its first write only, and the files whose
+// copies were removed by RemoveStaleWorkingCopiesOnce.
 QMutex gSweptMutex;
 QSet<QString> gSwept;
+QSet<QString> gSweptFiles;
 
 void SweepFolderOnce(const QString& folder) {
     {
@@ -180,6 +182,16 @@ int RemoveStaleWorkingCopies(const QString& path) {
             ++removed;
     }
     return removed;
+}
+
+int RemoveStaleWorkingCopiesOnce(const QString& path) {
+    {
+        QMutexLocker lock(&gSweptMutex);
+        if (gSweptFiles.contains(path)) return 0;
+        if (gSwept.contains(QFileInfo(path).absolutePath())) return 0;
+        gSweptFiles.insert(path);
+    }
+    return RemoveStaleWorkingCopies(path);
 }
 
 int RemoveStaleWorkingCopiesUnder(const QStringList& folders) {

@@ -27,6 +27,9 @@ bool IsStaleWorkingCopy(const QString& filePath);
 
 // Removes the stale working copies of path; returns how many.
 int RemoveStaleWorkingCopies(const QString& path);
+// The same, once per program run: nothing is looked at when this run removed the copies of path
+// already, or a writer of this run swept its folder.
+int RemoveStaleWorkingCopiesOnce(const QString& path);
 // Removes the stale working copies of any file in each folder and the folders below it; returns how
 // many. The program calls it once at start-up for its data folders. Every writer also sweeps its own
 // folder, once per program run, at its first write there.

@@ -23,35 +23,40 @@ qsizetype ReadSome(int fd, char* to, qsizetype size) {
 std::optional<QByteArray> ReadFileBytes(const QString& path) { return ReadNativeFileBytes(QFile::encodeName(path)); }
 
 std::optional<QByteArray> ReadNativeFileBytes(const QByteArray& nativePath) {
+    QByteArray out;
+    if (!ReadNativeFileBytesInto(nativePath, out)) return std::nullopt;
+    return out;
+}
+
+bool ReadNativeFileBytesInto(const QByteArray& nativePath, QByteArray& out) {
     const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return false;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-    QByteArray out;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
     const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
-    if (sized) out.resize(static_cast<qsizetype>(st.st_size));
+    out.resize(sized ? static_cast<qsizetype>(st.st_size) : 0);
     qsizetype got = 0;
     while (got < out.size()) {
         const qsizetype n = ReadSome(fd, out.data() + got, out.size() - got);
-        if (n < 0) return std::nullopt;
+        if (n < 0) return false;
         if (n == 0) break;  // shorter than its size said
         got += n;
     }
     out.resize(got);
-    if (sized) return out;
+    if (sized) return true;
     // A file without a size (as those of /proc): its bytes in pieces up to its end.
     char more[4096];
     for (;;) {
         const qsizetype n = ReadSome(fd, more, sizeof more);
-        if (n < 0) return std::nullopt;
+        if (n < 0) return false;
         if (n == 0) break;
         out.append(more, n);
     }
-    return out;
+    return true;
 }
 
 }  // namespace common

@@ -12,5 +12,8 @@ namespace common {
 std::optional<QByteArray> ReadFileBytes(const QString& path);
 // The same for a path already in the system's encoding (QFile::encodeName).
 std::optional<QByteArray> ReadNativeFileBytes(const QByteArray& nativePath);
+// The same into out, whose room is used again when it holds the bytes (a caller that reads the same
+// file often allocates nothing); false, and out unspecified, when the file cannot be read.
+bool ReadNativeFileBytesInto(const QByteArray& nativePath, QByteArray& out);
 
 }  // namespace common

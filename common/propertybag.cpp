@@ -13,17 +13,22 @@ bool IsNumber(const QString& t) {
 }
 }  // namespace
 
-QString PropertyBag::ReadString(const QString& key, const QString& def) const {
-    return Contains(key) ? RawValue(key) : def;
+std::optional<QString> PropertyBag::Find(const QString& key) const {
+    if (!Contains(key)) return std::nullopt;
+    return RawValue(key);
 }
 
+QString PropertyBag::ReadString(const QString& key, const QString& def) const { return Find(key).value_or(def); }
+
 bool PropertyBag::ReadBool(const QString& key, bool def) const {
-    return Contains(key) ? vb::TextToBool(RawValue(key), def) : def;
+    const std::optional<QString> raw = Find(key);
+    return raw ? vb::TextToBool(*raw, def) : def;
 }
 
 int32_t PropertyBag::ReadLong(const QString& key, int32_t def) const {
-    if (!Contains(key)) return def;
-    const QString t = RawValue(key).trimmed();
+    const std::optional<QString> raw = Find(key);
+    if (!raw) return def;
+    const QString t = raw->trimmed();
     if (!IsNumber(t) && !t.startsWith(QLatin1Char('&'))) return def;
     const double v = vb::RoundHalfEven(vb::Val(t));
     if (v < -2147483648.0 || v > 2147483647.0) return def;
@@ -37,18 +42,21 @@ int16_t PropertyBag::ReadInt(const QString& key, int16_t def) const {
 }
 
 float PropertyBag::ReadSingle(const QString& key, float def) const {
-    if (!Contains(key) || !IsNumber(RawValue(key))) return def;
-    return static_cast<float>(vb::Val(RawValue(key)));
+    const std::optional<QString> raw = Find(key);
+    if (!raw || !IsNumber(*raw)) return def;
+    return static_cast<float>(vb::Val(*raw));
 }
 
 double PropertyBag::ReadDouble(const QString& key, double def) const {
-    if (!Contains(key) || !IsNumber(RawValue(key))) return def;
-    return vb::Val(RawValue(key));
+    const std::optional<QString> raw = Find(key);
+    if (!raw || !IsNumber(*raw)) return def;
+    return vb::Val(*raw);
 }
 
 uint32_t PropertyBag::ReadColor(const QString& key, uint32_t def) const {
-    if (!Contains(key)) return def;
-    const QString t = RawValue(key).trimmed();
+    const std::optional<QString> raw = Find(key);
+    if (!raw) return def;
+    const QString t = raw->trimmed();
     bool ok = false;
     const qlonglong v = t.toLongLong(&ok);
     if (ok) return static_cast<uint32_t>(v);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace common {
 
 class PropertyBag {
@@ -30,7 +32,9 @@ public:
     void WriteDouble(const QString& key, double v, double def);
     void WriteColor(const QString& key, uint32_t v, uint32_t def);
 
-    // The raw store.
+    // The raw store. Find gives the stored text of a key, or nullopt when it is missing: one look-up
+    // where Contains and RawValue take two (a store may do it faster).
+    virtual std::optional<QString> Find(const QString& key) const;
     virtual bool Contains(const QString& key) const = 0;
     virtual QString RawValue(const QString& key) const = 0;  // stored text form
     virtual void SetRawValue(const QString& key, const QString& text) = 0;
@@ -40,6 +44,10 @@ public:
 // In memory, keys matched without regard to case.
 class MemoryPropertyBag : public PropertyBag {
 public:
+    std::optional<QString> Find(const QString& key) const override {
+        const auto it = values_.constFind(key.toLower());
+        return it == values_.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
     bool Contains(const QString& key) const override { return values_.contains(key.toLower()); }
     QString RawValue(const QString& key) const override { return values_.value(key.toLower()); }
     void SetRawValue(const QString& key, const QString& text) override { values_.insert(key.toLower(), text); }

@@ -52,6 +52,7 @@ void ReadGroups(int first, int last, const QString& file) {
     profile::WriteBatch batch;  // the snapshot and the defaults share the one read of the file
     const profile::ProfileSnapshot snapshot(file);
     QList<profile::ProfileWrite> defaults;
+    defaults.reserve(drive::kDriveParameterCount);
     int group = first;
     int row = -1;
     const auto settle = [&] {
@@ -97,7 +98,8 @@ void ReadGroupInfo(int group, const QString& file) {
 
 void ReadDriveInfoFile(const QString& file) {
     // Read once at start-up: a working copy a killed save left beside the file goes first.
-    common::RemoveStaleWorkingCopies(common::ResolvePath(file));
+    const QString path = profile::ProfilePath(file);  // resolved once per file on this thread
+    common::RemoveStaleWorkingCopiesOnce(path.isEmpty() ? common::ResolvePath(file) : path);
     ReadGroups(0, drive::kDriveGroupCount - 1, file);
 }
 

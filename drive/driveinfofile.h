@@ -17,7 +17,7 @@ inline void ReadGroup3Info(const QString& file) { ReadGroupInfo(3, file); }
 inline void ReadGroup4Info(const QString& file) { ReadGroupInfo(4, file); }
 inline void ReadGroup5Info(const QString& file) { ReadGroupInfo(5, file); }
 // Groups 0 to 5 in order. Read at start-up, so it first removes working copies of the file that a
-// save cut short by a crash left beside it.
+// save cut short by a crash left beside it (once per run: not again when this run swept them).
 void ReadDriveInfoFile(const QString& file);
 
 // Writes the group's fields of SavedDriveParameters into its section, as one atomic change of the

@@ -8,6 +8,7 @@ class IniPropertyBag : public common::PropertyBag {
 public:
     IniPropertyBag(QString file, QString section) : file_(std::move(file)), section_(std::move(section)) {}
 
+    std::optional<QString> Find(const QString& key) const override;  // one read of the file
     bool Contains(const QString& key) const override;
     QString RawValue(const QString& key) const override;
     void SetRawValue(const QString& key, const QString& text) override;

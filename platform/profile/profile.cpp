@@ -17,6 +17,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace profile {
 namespace {
@@ -51,6 +52,8 @@ struct ReadCache {
     }
 };
 
+thread_local ReadCache tReadCache;
+
 // The system's name of a path, kept for the few paths used last on this thread.
 const QByteArray& NativeName(const QString& path) {
     thread_local std::array<std::pair<QString, QByteArray>, 4> names;
@@ -71,24 +74,31 @@ bool Exists(const QByteArray& native) {
 // The file as it is now; a missing file gives an empty document, nullptr when it exists but cannot be read.
 DocumentPtr Load(const QString& path) {
     static const DocumentPtr kMissing = std::make_shared<const ProfileDocument>();
-    std::optional<QByteArray> bytes = common::ReadNativeFileBytes(NativeName(path));
-    if (!bytes) return Exists(NativeName(path)) ? nullptr : kMissing;
-    thread_local ReadCache cache;
-    if (DocumentPtr known = cache.Find(path, *bytes)) return known;
-    auto doc = std::make_shared<const ProfileDocument>(std::move(*bytes));
-    cache.Keep(path, doc);
+    // The bytes go to a buffer used again for every read: a file that reads as before allocates nothing.
+    thread_local QByteArray bytes;
+    if (!common::ReadNativeFileBytesInto(NativeName(path), bytes)) return Exists(NativeName(path)) ? nullptr : kMissing;
+    if (DocumentPtr known = tReadCache.Find(path, bytes)) return known;
+    auto doc = std::make_shared<const ProfileDocument>(std::exchange(bytes, QByteArray()));
+    tReadCache.Keep(path, doc);
     return doc;
 }
 
 std::function<void(const QString&)> saveObserver;
 
 // Writes the document back, atomically; a document whose bytes are the file's leaves the file alone.
-bool Save(const ProfileDocument& doc, const QString& path, QString* error = nullptr) {
+// The document saved becomes the read cache's document of the file: reading what was just written
+// does not parse it again.
+bool Save(ProfileDocument&& doc, const QString& path, QString* error = nullptr) {
     if (!doc.Edited()) return true;
-    const QByteArray data = doc.Bytes();
+    QByteArray data = doc.Bytes();
     if (doc.Existed() ? data == doc.Original() : data.isEmpty()) return true;
     if (saveObserver) saveObserver(path);
-    return common::WriteFileAtomically(path, data, error);
+    if (!common::WriteFileAtomically(path, data, error)) return false;
+    if (doc.Rebasable()) {
+        doc.Rebase(std::move(data));
+        tReadCache.Keep(path, std::make_shared<const ProfileDocument>(std::move(doc)));
+    }
+    return true;
 }
 
 // Places at most size - 1 characters of text in returned; their count.
@@ -167,8 +177,6 @@ QString CannotWrite(const QString& path) {
 }
 
 // Applies edit to the file: at once (one read, at most one replacement of the file), or to the open
-// batch's copy, saved when the batch ends. A failure names the file and the reason in *error.
-// Applies edit to the file: at once (one read, at most one replacement of the file), or to the open
 // batch's copy, saved when the batch ends. Nothing is copied or written when holds(document) tells
 // that the edit would change nothing. A failure names the file and the reason in *error.
 template <typename Edit, typename Holds>
@@ -190,7 +198,7 @@ bool Change(const QString& file, Edit edit, Holds holds, QString* error = nullpt
     if (holds(*read)) return true;
     ProfileDocument doc = *read;
     edit(doc);
-    return Save(doc, path, error);
+    return Save(std::move(doc), path, error);
 }
 
 }  // namespace
@@ -315,13 +323,13 @@ bool WriteBatch::Commit(QString* error) {
     if (!open_) return true;
     open_ = false;
     if (--tBatch.depth > 0) return true;
-    const QList<BatchState::File> files = std::move(tBatch.files);
+    QList<BatchState::File> files = std::move(tBatch.files);
     tBatch.files.clear();
     tBatch.paths.clear();
     bool ok = true;
-    for (const BatchState::File& f : files) {
+    for (BatchState::File& f : files) {
         QString why;
-        if (!f.edited || Save(*f.edited, f.path, &why)) continue;
+        if (!f.edited || Save(std::move(*f.edited), f.path, &why)) continue;
         if (error && ok) *error = why;
         ok = false;
     }

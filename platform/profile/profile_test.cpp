@@ -485,3 +485,37 @@ TEST_F(Profile, ABatchThatCannotSaveReportsItAndLeavesTheFiles) {
     EXPECT_TRUE(r.Held()) << r.Describe().toStdString();
     EXPECT_EQ(ReadBytes(file), kSample);
 }
+
+// A file just written is read from the document that wrote it: every read must answer as a read of
+// the same bytes from disk does, also where a written text parses other than it was written.
+TEST_F(Profile, AFileJustWrittenReadsAsTheSameBytesReadFromDisk) {
+    const auto everything = [](const QString& path) {
+        QStringList out;
+        for (const QString& section : ProfileSectionNames(path)) {
+            out << "[" + section + "]";
+            for (const QString& key : ProfileKeys(section, path)) out << key + "=" + Get(path, section, key, "(none)");
+        }
+        return out.join('\n').toStdString();
+    };
+    const QList<QList<ProfileWrite>> cases = {
+        {{"Drive", "[Hidden", "1"}},                       // a key that reads as a header
+        {{"Drive", "a=b", "c"}},                           // a key holding "="
+        {{"New]x", "k", "v"}},                             // a section name cut at "]"
+        {{"Configurations", "Fresh", "1"}},                // a key inserted before the sections after it
+        {{"Drive", "Ramp", "3"}, {"Later", " k ", "x"}},   // a value replaced, a padded key in a new section
+        {{"configurations", ";c", "1"}, {"Drive", "[Drive]", "2"}, {"Drive", "After", "3"}},
+    };
+    for (const QList<ProfileWrite>& writes : cases) {
+        WriteBytes(file, kSample);
+        ASSERT_TRUE(WritePrivateProfileStrings(writes, file));
+        const QString copy = dir.filePath("Copy.ini");
+        QFile::remove(copy);
+        WriteBytes(copy, ReadBytes(file));
+        EXPECT_EQ(everything(file), everything(copy)) << writes.first().key.toStdString();
+        // And once more after a second change of the file written.
+        ASSERT_TRUE(WritePrivateProfileString("Drive", "Second", "x", file));
+        QFile::remove(copy);
+        WriteBytes(copy, ReadBytes(file));
+        EXPECT_EQ(everything(file), everything(copy)) << writes.first().key.toStdString();
+    }
+}

@@ -2,8 +2,9 @@
 
 #include "common/vbtext.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace profile {
@@ -11,8 +12,9 @@ namespace {
 
 // Windows-1252 as the file's bytes are read: each byte's UTF-16 unit and that unit case-folded.
 struct Cp1252 {
-    std::array<char16_t, 256> decode{};
-    std::array<char16_t, 256> fold{};
+    // Plain arrays: every read of a name goes through them, also in unoptimised builds.
+    char16_t decode[256]{};
+    char16_t fold[256]{};
 
     Cp1252() {
         QByteArray all(256, Qt::Uninitialized);
@@ -59,22 +61,30 @@ uint32_t SlotOf(bool header, int section, uint32_t hash) {
 // no Windows-1252 text folds to one.
 class ProfileDocument::Name {
 public:
-    explicit Name(QStringView text) : text_(text) {
-        for (QChar c : text) {
+    explicit Name(QStringView text) {
+        folded_.resize(text.size());
+        const char16_t* fold = Tables().fold;
+        const QChar* in = text.data();
+        char16_t* out = folded_.data();
+        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+            const QChar c = in[i];
             if (c.isSurrogate()) {
                 matchable_ = false;
                 return;
             }
-            hash_ = HashStep(hash_, c.toCaseFolded().unicode());
+            // ASCII from the table (the same units there), the rest as QChar folds it.
+            const char16_t u = c.unicode() < 0x80 ? fold[c.unicode()] : c.toCaseFolded().unicode();
+            out[i] = u;
+            hash_ = HashStep(hash_, u);
         }
     }
     bool Matchable() const { return matchable_; }
     uint32_t Hash() const { return hash_; }
-    qsizetype Size() const { return text_.size(); }
-    char16_t Folded(qsizetype i) const { return text_[i].toCaseFolded().unicode(); }
+    qsizetype Size() const { return folded_.size(); }
+    const char16_t* Folded() const { return folded_.constData(); }
 
 private:
-    QStringView text_;
+    QVarLengthArray<char16_t, 64> folded_;
     uint32_t hash_ = kHashStart;
     bool matchable_ = true;
 };
@@ -137,7 +147,7 @@ void ProfileDocument::Classify(Line& l) const {
     while (ne > nb && IsBlank(p[ne - 1])) --ne;
     l.nameBegin = nb;
     l.nameSize = ne - nb;
-    const auto& fold = Tables().fold;
+    const char16_t* fold = Tables().fold;
     uint32_t h = kHashStart;
     for (qsizetype i = nb; i < ne; ++i) h = HashStep(h, fold[static_cast<unsigned char>(p[i])]);
     l.hash = h;
@@ -145,7 +155,7 @@ void ProfileDocument::Classify(Line& l) const {
 
 QString ProfileDocument::Decode(const Line& l, qsizetype from, qsizetype size) const {
     QString out(size, Qt::Uninitialized);
-    const auto& decode = Tables().decode;
+    const char16_t* decode = Tables().decode;
     const char* p = Data(l) + from;
     QChar* o = out.data();
     for (qsizetype i = 0; i < size; ++i) o[i] = QChar(decode[static_cast<unsigned char>(p[i])]);
@@ -154,16 +164,17 @@ QString ProfileDocument::Decode(const Line& l, qsizetype from, qsizetype size) c
 
 bool ProfileDocument::Matches(const Line& l, const Name& name) const {
     if (!name.Matchable() || l.hash != name.Hash() || l.nameSize != name.Size()) return false;
-    const auto& fold = Tables().fold;
+    const char16_t* fold = Tables().fold;
     const char* p = Data(l) + l.nameBegin;
+    const char16_t* folded = name.Folded();
     for (qsizetype i = 0; i < l.nameSize; ++i)
-        if (fold[static_cast<unsigned char>(p[i])] != name.Folded(i)) return false;
+        if (fold[static_cast<unsigned char>(p[i])] != folded[i]) return false;
     return true;
 }
 
 bool ProfileDocument::SameName(const Line& a, const Line& b) const {
     if (a.hash != b.hash || a.nameSize != b.nameSize) return false;
-    const auto& fold = Tables().fold;
+    const char16_t* fold = Tables().fold;
     const char* pa = Data(a) + a.nameBegin;
     const char* pb = Data(b) + b.nameBegin;
     for (qsizetype i = 0; i < a.nameSize; ++i)
@@ -216,9 +227,10 @@ bool ProfileDocument::HasValue(const Line& l, const QString& value) const {
     const qsizetype n = l.size - l.valueBegin;
     if (n != value.size()) return false;
     const char* v = Data(l) + l.valueBegin;
+    const QChar* in = value.constData();
     const Cp1252& cp = Tables();
     for (qsizetype i = 0; i < n; ++i)
-        if (cp.Encode(value[i].unicode()) != v[i]) return false;
+        if (cp.Encode(in[i].unicode()) != v[i]) return false;
     return true;
 }
 
@@ -265,12 +277,16 @@ void ProfileDocument::Set(const QString& section, const QString& key, const QStr
     while (at > h + 1 && lines_[at - 1].blank) --at;
     Line line = NewLine({key, u"=", value});
     // A key text that reads as a header stands as a plain line of the section until the file is read again.
-    if (line.kind == Kind::Section) line.kind = Kind::Other;
+    if (line.kind == Kind::Section) {
+        line.kind = Kind::Other;
+        reread_ = true;
+    }
     line.section = lines_[h].section;
     if (lines_[at - 1].eol == Eol::None) lines_[at - 1].eol = Eol::CrLf;
+    if (at < static_cast<qsizetype>(lines_.size()))
+        for (int32_t& s : slots_)
+            if (s >= at) ++s;
     lines_.insert(lines_.begin() + at, line);
-    for (int32_t& s : slots_)
-        if (s >= at) ++s;
     IndexLine(at);
     edited_ = true;
 }
@@ -303,6 +319,20 @@ void ProfileDocument::RemoveSection(const QString& section) {
     edited_ = true;
     Renumber();
     BuildIndex();
+}
+
+void ProfileDocument::Rebase(QByteArray bytes) {
+    original_ = std::move(bytes);
+    edits_ = QByteArray();
+    qsizetype pos = 0;
+    for (Line& l : lines_) {
+        l.begin = pos;
+        l.own = false;
+        pos += l.size + static_cast<qsizetype>(l.eol);
+    }
+    Q_ASSERT(pos == original_.size());
+    existed_ = true;
+    edited_ = false;
 }
 
 ProfileDocument::Line ProfileDocument::NewLine(std::initializer_list<QStringView> parts) {

@@ -46,6 +46,13 @@ public:
     // Removes every section of the name with its lines.
     void RemoveSection(const QString& section);
 
+    // Whether the document, once its bytes are saved, reads as a fresh read of those bytes would
+    // (false after a key was added whose text reads as a header).
+    bool Rebasable() const { return !reread_; }
+    // Takes the document's own bytes (Bytes(), as saved) as the bytes it was read from, so that it
+    // stands for the file it was saved to without parsing the file again. Only when Rebasable().
+    void Rebase(QByteArray bytes);
+
 private:
     enum class Kind : uint8_t { Other, Section, Key };
     enum class Eol : uint8_t { None, Lf, CrLf };
@@ -97,6 +104,7 @@ private:
     int sections_ = 0;            // header lines
     bool existed_ = false;
     bool edited_ = false;
+    bool reread_ = false;  // a line stands other than a read of its bytes would take it
 };
 
 }  // namespace profile
