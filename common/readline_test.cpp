@@ -5,18 +5,28 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-TEST(ReadLineAtMost, ReadsAsReadLineWithTheSameCap) {
+namespace {
+
+struct LineCase {
+    QByteArray data;
+    qint64 cap;
+};
+
+// Lines of every shape: empty, unterminated, CR LF, longer than the cap, around a 1 KB block, NULs.
+QList<LineCase> LineCases() {
     const QByteArray longLine = QByteArray(3000, 'x') + "\r\nnext\n";
-    struct Case {
-        QByteArray data;
-        qint64 cap;
+    return {
+        {"", 100},           {"one\ntwo\n", 100}, {"no end", 100},        {"one\r\ntwo", 100},
+        {"abcdef\n", 3},     {"abc\ndef", 4},      {"\n\n", 100},          {longLine, 64 * 1024},
+        {longLine, 2500},    {longLine, 1025},    {longLine, 3001},       {longLine, 3002},
+        {QByteArray("a\0b\nc", 5), 100},
     };
-    const Case cases[] = {
-        {"", 100},           {"one\ntwo\n", 100},   {"no end", 100},  {"one\r\ntwo", 100},
-        {"abcdef\n", 3},     {"abc\ndef", 4},       {"\n\n", 100},    {longLine, 64 * 1024},
-        {longLine, 2500},    {longLine, 3001},      {longLine, 3002}, {QByteArray("a\0b\nc", 5), 100},
-    };
-    for (const Case& c : cases) {
+}
+
+}  // namespace
+
+TEST(ReadLineAtMost, ReadsAsReadLineWithTheSameCap) {
+    for (const LineCase& c : LineCases()) {
         QByteArray copy = c.data;
         QBuffer mine(&copy), qt(&copy);
         ASSERT_TRUE(mine.open(QIODevice::ReadOnly) && qt.open(QIODevice::ReadOnly));
@@ -30,17 +40,7 @@ TEST(ReadFirstLines, GivesTheLinesReadLineAtMostGives) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("f"));
-    const QByteArray longLine = QByteArray(3000, 'x') + "\r\nnext\n";
-    struct Case {
-        QByteArray data;
-        qint64 cap;
-    };
-    const Case cases[] = {
-        {"", 100},        {"one\ntwo\n", 100}, {"no end", 100},    {"one\r\ntwo", 100},
-        {"abcdef\n", 3},  {"\n\n", 100},       {longLine, 64 * 1024}, {longLine, 2500},
-        {longLine, 1025}, {longLine, 3002},   {QByteArray("a\0b\nc", 5), 100},
-    };
-    for (const Case& c : cases) {
+    for (const LineCase& c : LineCases()) {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(c.data);
