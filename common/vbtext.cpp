@@ -101,12 +101,13 @@ char ToCp1252Char(QChar c) {
 double Val(const QString& text) {
     // Blanks count nowhere in the text: each step looks at the next character that is not blank.
     const qsizetype n = text.size();
+    const QChar* const chars = text.constData();
     const auto next = [&](qsizetype i) {
-        while (i < n && IsBlank(text[i])) ++i;
+        while (i < n && IsBlank(chars[i])) ++i;
         return i;
     };
     qsizetype i = next(0);
-    if (i < n && text[i] == QLatin1Char('&') && next(i + 1) < n) {
+    if (i < n && chars[i] == QLatin1Char('&') && next(i + 1) < n) {
         QString s;
         s.reserve(n);
         for (QChar c : text)
@@ -118,37 +119,37 @@ double Val(const QString& text) {
     }
     // The number's characters, gathered without a heap allocation for any ordinary length.
     QVarLengthArray<char, 64> num;
-    const auto digit = [&](qsizetype at) { return at < n && text[at].isDigit() && text[at].unicode() < 128; };
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        num.append(text[i].toLatin1());
+    const auto digit = [&](qsizetype at) { return at < n && chars[at].isDigit() && chars[at].unicode() < 128; };
+    if (i < n && (chars[i] == QLatin1Char('-') || chars[i] == QLatin1Char('+'))) {
+        num.append(chars[i].toLatin1());
         i = next(i + 1);
     }
     bool anyDigit = false;
     for (; digit(i); i = next(i + 1)) {
-        num.append(text[i].toLatin1());
+        num.append(chars[i].toLatin1());
         anyDigit = true;
     }
-    if (i < n && text[i] == QLatin1Char('.')) {
+    if (i < n && chars[i] == QLatin1Char('.')) {
         num.append('.');
         for (i = next(i + 1); digit(i); i = next(i + 1)) {
-            num.append(text[i].toLatin1());
+            num.append(chars[i].toLatin1());
             anyDigit = true;
         }
     }
     if (!anyDigit) return 0;
     if (i < n) {
-        const QChar e = text[i].toUpper();
+        const QChar e = chars[i].toUpper();
         if (e == QLatin1Char('E') || e == QLatin1Char('D')) {
             const qsizetype mantissa = num.size();
             num.append('e');
             qsizetype j = next(i + 1);
-            if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+'))) {
-                num.append(text[j].toLatin1());
+            if (j < n && (chars[j] == QLatin1Char('-') || chars[j] == QLatin1Char('+'))) {
+                num.append(chars[j].toLatin1());
                 j = next(j + 1);
             }
             bool expDigit = false;
             for (; digit(j); j = next(j + 1)) {
-                num.append(text[j].toLatin1());
+                num.append(chars[j].toLatin1());
                 expDigit = true;
             }
             if (!expDigit) num.resize(mantissa);

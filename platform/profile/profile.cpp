@@ -178,7 +178,8 @@ QString CannotWrite(const QString& path) {
 
 // Applies edit to the file: at once (one read, at most one replacement of the file), or to the open
 // batch's copy, saved when the batch ends. Nothing is copied or written when holds(document) tells
-// that the edit would change nothing. A failure names the file and the reason in *error.
+// that the edit would change nothing; otherwise edit gets a copy of the document holds was asked
+// about. A failure names the file and the reason in *error.
 template <typename Edit, typename Holds>
 bool Change(const QString& file, Edit edit, Holds holds, QString* error = nullptr) {
     const QString path = BatchPath(file);
@@ -273,11 +274,15 @@ bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString
             return false;
         }
     }
+    // The writes the document holds already, up to the first it does not, change nothing: the edit
+    // starts at that one.
+    auto first = writes.begin();
     return Change(
-        file, [&](ProfileDocument& doc) { for (const ProfileWrite& w : writes) doc.Set(w.section, w.key, w.value); },
+        file, [&](ProfileDocument& doc) { for (auto w = first; w != writes.end(); ++w) doc.Set(w->section, w->key, w->value); },
         [&](const ProfileDocument& doc) {
-            return std::all_of(writes.begin(), writes.end(),
-                               [&](const ProfileWrite& w) { return doc.Holds(w.section, w.key, w.value); });
+            first = std::find_if_not(writes.begin(), writes.end(),
+                                     [&](const ProfileWrite& w) { return doc.Holds(w.section, w.key, w.value); });
+            return first == writes.end();
         },
         error);
 }

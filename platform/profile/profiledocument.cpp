@@ -2,7 +2,9 @@
 
 #include "common/vbtext.h"
 
-#include <QVarLengthArray>
+#include <QHash>
+
+#include <vector>
 
 #include <algorithm>
 #include <cstring>
@@ -58,14 +60,49 @@ uint32_t SlotOf(bool header, int section, uint32_t hash) {
 }  // namespace
 
 // A name asked for, matched case-folded as QString folds it. A name holding a surrogate never matches:
-// no Windows-1252 text folds to one.
+// no Windows-1252 text folds to one. The same few names are asked for again and again (every key of
+// a file, on every read and write), so each is folded once per thread and then only looked up.
 class ProfileDocument::Name {
 public:
-    explicit Name(QStringView text) {
+    Name() = default;
+    explicit Name(const QString& text) {
+        // Two slots per hash of the text, the newer name first: a name met again is found at one of
+        // them unless two newer names of its hash took both.
+        struct Known {
+            QString text;
+            Name name;
+        };
+        thread_local std::vector<Known> known(2048);
+        const size_t at = (qHash(text) & (known.size() / 2 - 1)) * 2;
+        for (size_t i = at; i < at + 2; ++i) {
+            if (known[i].name.Known() && known[i].text == text) {
+                *this = known[i].name;
+                return;
+            }
+        }
+        Fold(text);
+        known_ = true;
+        known[at + 1] = std::move(known[at]);
+        known[at] = {text, *this};
+    }
+    bool Matchable() const { return matchable_; }
+    bool Known() const { return known_; }
+    uint32_t Hash() const { return hash_; }
+    qsizetype Size() const { return folded_.size(); }
+    const char16_t* Folded() const { return reinterpret_cast<const char16_t*>(folded_.constData()); }
+    // The text's own bytes when each of its units has one (empty otherwise): a name written as it is
+    // asked for matches by these alone.
+    const QByteArray& Bytes() const { return bytes_; }
+
+private:
+    void Fold(const QString& text) {
         folded_.resize(text.size());
-        const char16_t* fold = Tables().fold;
-        const QChar* in = text.data();
-        char16_t* out = folded_.data();
+        bytes_.resize(text.size());
+        const Cp1252& cp = Tables();
+        const QChar* in = text.constData();
+        QChar* out = folded_.data();
+        char* bytes = bytes_.data();
+        bool encodable = true;
         for (qsizetype i = 0, n = text.size(); i < n; ++i) {
             const QChar c = in[i];
             if (c.isSurrogate()) {
@@ -73,20 +110,20 @@ public:
                 return;
             }
             // ASCII from the table (the same units there), the rest as QChar folds it.
-            const char16_t u = c.unicode() < 0x80 ? fold[c.unicode()] : c.toCaseFolded().unicode();
-            out[i] = u;
+            const char16_t u = c.unicode() < 0x80 ? cp.fold[c.unicode()] : c.toCaseFolded().unicode();
+            out[i] = QChar(u);
             hash_ = HashStep(hash_, u);
+            bytes[i] = cp.Encode(c.unicode());
+            encodable = encodable && cp.decode[static_cast<unsigned char>(bytes[i])] == c.unicode();
         }
+        if (!encodable) bytes_.clear();
     }
-    bool Matchable() const { return matchable_; }
-    uint32_t Hash() const { return hash_; }
-    qsizetype Size() const { return folded_.size(); }
-    const char16_t* Folded() const { return folded_.constData(); }
 
-private:
-    QVarLengthArray<char16_t, 64> folded_;
+    QString folded_;
+    QByteArray bytes_;
     uint32_t hash_ = kHashStart;
     bool matchable_ = true;
+    bool known_ = false;  // folded from a text (not a free slot)
 };
 
 ProfileDocument::ProfileDocument(QByteArray bytes) : original_(std::move(bytes)), existed_(true) {
@@ -164,8 +201,10 @@ QString ProfileDocument::Decode(const Line& l, qsizetype from, qsizetype size) c
 
 bool ProfileDocument::Matches(const Line& l, const Name& name) const {
     if (!name.Matchable() || l.hash != name.Hash() || l.nameSize != name.Size()) return false;
-    const char16_t* fold = Tables().fold;
     const char* p = Data(l) + l.nameBegin;
+    if (name.Bytes().size() == l.nameSize && std::memcmp(p, name.Bytes().constData(), static_cast<size_t>(l.nameSize)) == 0)
+        return true;
+    const char16_t* fold = Tables().fold;
     const char16_t* folded = name.Folded();
     for (qsizetype i = 0; i < l.nameSize; ++i)
         if (fold[static_cast<unsigned char>(p[i])] != folded[i]) return false;
