@@ -63,12 +63,20 @@ void SweepFolderOnce(const QString& folder) {
         if (IsStaleWorkingCopy(dir.filePath(entry))) dir.remove(entry);
 }
 
-QString RandomSuffix() {
+// Appends the random end of a working copy's name.
+void AppendRandomSuffix(QByteArray& name) {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString s;
-    for (int i = 0; i < kSuffixLength; ++i)
-        s += QLatin1Char(kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)]);
-    return s;
+    for (int i = 0; i < kSuffixLength; ++i) name += kChars[QRandomGenerator::global()->bounded(int(sizeof kChars) - 1)];
+}
+
+// The file a write replaces, made absolute; a link stands for its target (one level).
+QString TargetOf(const QString& path) {
+    struct stat link {};
+    if (QDir::isAbsolutePath(path) && !(::lstat(QFile::encodeName(path).constData(), &link) == 0 && S_ISLNK(link.st_mode)))
+        return path;
+    QFileInfo info(path);
+    if (info.isSymLink()) info = QFileInfo(info.symLinkTarget());
+    return info.absoluteFilePath();
 }
 
 // Writes all of data to fd; false with errno set on failure (a write that takes nothing counts as a full disk).
@@ -123,10 +131,13 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     };
     if (path.isEmpty()) return fail(QStringLiteral("No file name"));
 
-    QFileInfo info(path);
-    if (info.isSymLink()) info = QFileInfo(info.symLinkTarget());
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QString targetPath = TargetOf(path);
+    const qsizetype slash = targetPath.lastIndexOf(QLatin1Char('/'));
+    const QString folderPath = slash > 0 ? targetPath.left(slash) : QStringLiteral("/");
+    const QByteArray target = QFile::encodeName(targetPath);
+    const QByteArray folder = QFile::encodeName(folderPath);
+    // ".<name>.<process id>.", the start of every working copy's name
+    const QByteArray copyStart = folder + "/." + QFile::encodeName(targetPath.mid(slash + 1)) + '.' + QByteArray::number(::getpid()) + '.';
 
     struct stat old {};
     const bool exists = ::stat(target.constData(), &old) == 0;
@@ -137,12 +148,12 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
             return fail(qt_error_string(EACCES));
     }
 
-    SweepFolderOnce(info.absolutePath());
+    SweepFolderOnce(folderPath);
     QByteArray copy;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        copy = folder + '/' + QFile::encodeName(QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
-                                                QString::number(::getpid()) + QLatin1Char('.') + RandomSuffix());
+        copy = copyStart;
+        AppendRandomSuffix(copy);
         fd = ::open(copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST) return fail(qt_error_string(errno));
     }

@@ -71,12 +71,17 @@ bool Exists(const QByteArray& native) {
     return ::stat(native.constData(), &st) == 0;
 }
 
+// The document of every missing file: an empty one.
+const DocumentPtr& MissingDocument() {
+    static const DocumentPtr missing = std::make_shared<const ProfileDocument>();
+    return missing;
+}
+
 // The file as it is now; a missing file gives an empty document, nullptr when it exists but cannot be read.
 DocumentPtr Load(const QString& path) {
-    static const DocumentPtr kMissing = std::make_shared<const ProfileDocument>();
     // The bytes go to a buffer used again for every read: a file that reads as before allocates nothing.
     thread_local QByteArray bytes;
-    if (!common::ReadNativeFileBytesInto(NativeName(path), bytes)) return Exists(NativeName(path)) ? nullptr : kMissing;
+    if (!common::ReadNativeFileBytesInto(NativeName(path), bytes)) return Exists(NativeName(path)) ? nullptr : MissingDocument();
     if (DocumentPtr known = tReadCache.Find(path, bytes)) return known;
     auto doc = std::make_shared<const ProfileDocument>(std::exchange(bytes, QByteArray()));
     tReadCache.Keep(path, doc);
@@ -115,6 +120,15 @@ bool MayWrite(const QString& path) {
     if (::stat(native.constData(), &st) != 0) return true;  // missing: it will be created
     return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) && ::access(native.constData(), W_OK) == 0;
 }
+
+// Files resolved on this thread: the answer, and the path as common::ResolvePath first tries it (the
+// parts joined, without empty and "." ones), both as the system names them.
+struct KnownPath {
+    QString resolved;
+    QByteArray found;
+    QByteArray given;
+};
+thread_local QHash<QString, KnownPath> tKnownPaths;
 
 // The files an open batch of this thread holds in memory, in the order first used.
 struct BatchState {
@@ -156,20 +170,33 @@ QString BatchPath(const QString& file) {
     return tBatch.paths.last().second;
 }
 
+// The file a path names as it is now, read outside a batch (nullptr when the path is empty or the
+// file cannot be read). A file found before under the very name given is read without first looking
+// whether it is still there: the read tells, and a file gone is looked for again.
+DocumentPtr ReadNow(const QString& file) {
+    const auto it = tKnownPaths.constFind(file);
+    if (it != tKnownPaths.constEnd() && it->given == it->found) {
+        const QString known = it->resolved;
+        DocumentPtr doc = Load(known);
+        if (doc != MissingDocument()) return doc;
+    }
+    const QString path = ProfilePath(file);
+    return path.isEmpty() ? nullptr : Load(path);
+}
+
 // Calls read with the document to read (the open batch's copy, or the file as it is now); false
 // when the path is empty or the file cannot be read.
 template <typename Read>
 bool ReadDocument(const QString& file, Read read) {
-    const QString path = BatchPath(file);
-    if (path.isEmpty()) return false;
-    if (tBatch.depth > 0) {
-        const BatchState::File* f = tBatch.Get(path);
-        if (f) read(f->Doc());
-        return f != nullptr;
+    if (tBatch.depth == 0) {
+        const DocumentPtr doc = ReadNow(file);
+        if (doc) read(*doc);
+        return doc != nullptr;
     }
-    const DocumentPtr doc = Load(path);
-    if (doc) read(*doc);
-    return doc != nullptr;
+    const QString path = BatchPath(file);
+    const BatchState::File* f = path.isEmpty() ? nullptr : tBatch.Get(path);
+    if (f) read(f->Doc());
+    return f != nullptr;
 }
 
 QString CannotWrite(const QString& path) {
@@ -206,27 +233,19 @@ bool Change(const QString& file, Edit edit, Holds holds, QString* error = nullpt
 
 QString ProfilePath(const QString& file) {
     if (file.isEmpty()) return QString();
-    // Files resolved on this thread: the answer, and the path as common::ResolvePath first tries it
-    // (the parts joined, without empty and "." ones), both as the system names them.
-    struct Known {
-        QString resolved;
-        QByteArray found;
-        QByteArray given;
-    };
-    thread_local QHash<QString, Known> known;
-    const auto it = known.constFind(file);
-    if (it != known.constEnd()) {
+    const auto it = tKnownPaths.constFind(file);
+    if (it != tKnownPaths.constEnd()) {
         if (Exists(it->found) && (it->given == it->found || !Exists(it->given))) return it->resolved;
-        known.erase(it);
+        tKnownPaths.erase(it);
     }
     const QString p = common::ResolvePath(file);
     if (!QDir::isAbsolutePath(p)) return QString();
     const QByteArray found = QFile::encodeName(p);
     if (Exists(found)) {
-        if (known.size() >= 64) known.clear();
+        if (tKnownPaths.size() >= 64) tKnownPaths.clear();
         QStringList parts = QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         parts.removeAll(QStringLiteral("."));
-        known.insert(file, {p, found, QFile::encodeName(QLatin1Char('/') + parts.join(QLatin1Char('/')))});
+        tKnownPaths.insert(file, {p, found, QFile::encodeName(QLatin1Char('/') + parts.join(QLatin1Char('/')))});
     }
     return p;
 }
@@ -241,12 +260,12 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
 }
 
 ProfileSnapshot::ProfileSnapshot(const QString& file) {
-    const QString path = BatchPath(file);
-    if (path.isEmpty()) return;
     if (tBatch.depth == 0) {
-        doc_ = Load(path);  // shared with the read cache: documents read are never changed
+        doc_ = ReadNow(file);  // shared with the read cache: documents read are never changed
         return;
     }
+    const QString path = BatchPath(file);
+    if (path.isEmpty()) return;
     // A batch's copy goes on changing: the snapshot takes its own.
     if (const BatchState::File* f = tBatch.Get(path))
         doc_ = f->edited ? std::make_shared<const ProfileDocument>(*f->edited) : f->read;
