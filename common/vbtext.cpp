@@ -119,7 +119,7 @@ double Val(const QString& text) {
     }
     // The number's characters, gathered without a heap allocation for any ordinary length.
     QVarLengthArray<char, 64> num;
-    const auto digit = [&](qsizetype at) { return at < n && chars[at].isDigit() && chars[at].unicode() < 128; };
+    const auto digit = [&](qsizetype at) { return at < n && chars[at].unicode() >= u'0' && chars[at].unicode() <= u'9'; };
     if (i < n && (chars[i] == QLatin1Char('-') || chars[i] == QLatin1Char('+'))) {
         num.append(chars[i].toLatin1());
         i = next(i + 1);

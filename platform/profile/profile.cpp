@@ -170,6 +170,22 @@ QString BatchPath(const QString& file) {
     return tBatch.paths.last().second;
 }
 
+// The position of the section asked for last, found again only when another section is asked for.
+struct SectionCursor {
+    QString section;
+    qsizetype at = -1;
+    bool known = false;
+
+    qsizetype Of(const ProfileDocument& doc, const QString& name) {
+        if (!known || name != section) {
+            section = name;
+            at = doc.SectionAt(name);
+            known = true;
+        }
+        return at;
+    }
+};
+
 // The file a path names as it is now, read outside a batch (nullptr when the path is empty or the
 // file cannot be read). A file found before under the very name given is read without first looking
 // whether it is still there: the read tells, and a file gone is looked for again.
@@ -274,7 +290,14 @@ ProfileSnapshot::ProfileSnapshot(const QString& file) {
 ProfileSnapshot::~ProfileSnapshot() = default;
 
 std::optional<QString> ProfileSnapshot::Value(const QString& section, const QString& key) const {
-    return doc_ ? doc_->Value(section, key) : std::nullopt;
+    if (!doc_) return std::nullopt;
+    // The document does not change: the section asked for last keeps its place.
+    if (!lastSectionKnown_ || section != lastSection_) {
+        lastSection_ = section;
+        lastSectionAt_ = doc_->SectionAt(section);
+        lastSectionKnown_ = true;
+    }
+    return doc_->Value(lastSectionAt_, key);
 }
 
 int ProfileSnapshot::GetString(const QString& section, const QString& key, const QString& def, QString& returned,
@@ -294,13 +317,23 @@ bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString
         }
     }
     // The writes the document holds already, up to the first it does not, change nothing: the edit
-    // starts at that one.
+    // starts at that one. A run of writes to one section looks the section up once.
     auto first = writes.begin();
     return Change(
-        file, [&](ProfileDocument& doc) { for (auto w = first; w != writes.end(); ++w) doc.Set(w->section, w->key, w->value); },
+        file,
+        [&](ProfileDocument& doc) {
+            SectionCursor at;
+            for (auto w = first; w != writes.end(); ++w) {
+                const qsizetype h = at.Of(doc, w->section);
+                doc.Set(h, w->section, w->key, w->value);
+                if (h < 0) at = {};  // the section was added
+            }
+        },
         [&](const ProfileDocument& doc) {
-            first = std::find_if_not(writes.begin(), writes.end(),
-                                     [&](const ProfileWrite& w) { return doc.Holds(w.section, w.key, w.value); });
+            SectionCursor at;
+            first = std::find_if_not(writes.begin(), writes.end(), [&](const ProfileWrite& w) {
+                return doc.Holds(at.Of(doc, w.section), w.key, w.value);
+            });
             return first == writes.end();
         },
         error);

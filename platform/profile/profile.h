@@ -29,7 +29,8 @@ int GetPrivateProfileString(const QString& section, const QString& key, const QS
 
 // A file read once, for readers that take many keys at a time: its lookups answer as
 // GetPrivateProfileString does for the file as it was when the snapshot was made (an open write
-// batch's copy, inside a batch). Later changes to the file are not seen.
+// batch's copy, inside a batch). Later changes to the file are not seen. A snapshot belongs to one
+// thread: it remembers where the section asked for last is.
 class ProfileSnapshot {
 public:
     explicit ProfileSnapshot(const QString& file);
@@ -42,6 +43,9 @@ public:
 
 private:
     std::shared_ptr<const ProfileDocument> doc_;  // null when the file is missing or unreadable
+    mutable QString lastSection_;  // the section asked for last, and where it is in doc_
+    mutable qsizetype lastSectionAt_ = -1;
+    mutable bool lastSectionKnown_ = false;
 };
 
 // Writes key=value into section, replacing the key's value in place, or adding the key at the end of

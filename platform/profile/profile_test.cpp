@@ -172,6 +172,33 @@ TEST_F(Profile, SeveralWritesAreOneChange) {
     EXPECT_EQ(ReadBytes(file), before);
 }
 
+TEST_F(Profile, WritesAsOneChangeLandAsTheSameWritesOneByOne) {
+    // Runs of writes to one section, new keys that move the later sections down, sections met again
+    // in another letter case, sections added on the way, and values the file holds already.
+    const QStringList sections = {"Configurations", "DRIVE", "drive", "New", "new", "Other"};
+    const QStringList keys = {"CommPort", "Ramp", "ramp", "Title", "Empty", "K1", "k1", "K2"};
+    const QStringList values = {"1", "2.5", "x", ""};
+    uint32_t seed = 7;
+    const auto next = [&seed](qsizetype n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<qsizetype>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    const QString single = dir.filePath("single.ini");
+    for (int round = 0; round < 200; ++round) {
+        QList<ProfileWrite> writes;
+        QString section = sections[next(sections.size())];
+        for (qsizetype n = 1 + next(12); n > 0; --n) {
+            if (next(3) == 0) section = sections[next(sections.size())];
+            writes.append({section, keys[next(keys.size())], values[next(values.size())]});
+        }
+        const QByteArray start = ReadBytes(file);
+        WriteBytes(single, start);
+        for (const ProfileWrite& w : writes) ASSERT_TRUE(WritePrivateProfileString(w.section, w.key, w.value, single));
+        ASSERT_TRUE(WritePrivateProfileStrings(writes, file));
+        ASSERT_EQ(ReadBytes(file), ReadBytes(single)) << "round " << round;
+    }
+}
+
 TEST_F(Profile, AKeyWrittenAfterACommentLikeKeyIsAKeyOfItsOwn) {
     // A key text that makes a comment line is no key; the next write does not land in that line.
     WriteBytes(file, "[S]\r\nk=0\r\n");

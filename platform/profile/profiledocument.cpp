@@ -235,8 +235,9 @@ QByteArray ProfileDocument::Bytes() const {
     return out;
 }
 
-std::optional<QString> ProfileDocument::Value(const QString& section, const QString& key) const {
-    const qsizetype h = FindSection(Name(section));
+qsizetype ProfileDocument::SectionAt(const QString& section) const { return FindSection(Name(section)); }
+
+std::optional<QString> ProfileDocument::Value(qsizetype h, const QString& key) const {
     if (h < 0) return std::nullopt;
     const qsizetype k = FindKey(lines_[h].section, Name(key));
     if (k < 0) return std::nullopt;
@@ -273,15 +274,13 @@ bool ProfileDocument::HasValue(const Line& l, const QString& value) const {
     return true;
 }
 
-bool ProfileDocument::Holds(const QString& section, const QString& key, const QString& value) const {
-    const qsizetype h = FindSection(Name(section));
+bool ProfileDocument::Holds(qsizetype h, const QString& key, const QString& value) const {
     if (h < 0) return false;
     const qsizetype k = FindKey(lines_[h].section, Name(key));
     return k >= 0 && HasValue(lines_[k], value);
 }
 
-void ProfileDocument::Set(const QString& section, const QString& key, const QString& value) {
-    const qsizetype h = FindSection(Name(section));
+void ProfileDocument::Set(qsizetype h, const QString& section, const QString& key, const QString& value) {
     if (h < 0) {
         // A new section at the end, on a line of its own.
         if (!lines_.empty() && lines_.back().eol == Eol::None) lines_.back().eol = Eol::CrLf;

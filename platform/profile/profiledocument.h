@@ -30,17 +30,28 @@ public:
     // The file's bytes as the document stands.
     QByteArray Bytes() const;
 
+    // Where the first section of a name starts (-1 when there is none). Many keys of one section are
+    // read and written through it with one lookup of the section: the position stays while keys are
+    // read, set or added in that section.
+    qsizetype SectionAt(const QString& section) const;
+
     // The raw text after "=" of the first key of a name in the first section of a name.
-    std::optional<QString> Value(const QString& section, const QString& key) const;
+    std::optional<QString> Value(const QString& section, const QString& key) const { return Value(SectionAt(section), key); }
+    std::optional<QString> Value(qsizetype sectionAt, const QString& key) const;
     // Section names in file order, and the keys of the first section of a name in file order.
     QStringList SectionNames() const;
     QStringList Keys(const QString& section) const;
 
     // Whether the key's value is the value already, so that Set would change nothing.
-    bool Holds(const QString& section, const QString& key, const QString& value) const;
+    bool Holds(const QString& section, const QString& key, const QString& value) const {
+        return Holds(SectionAt(section), key, value);
+    }
+    bool Holds(qsizetype sectionAt, const QString& key, const QString& value) const;
     // Replaces the value of the key in place (the line keeps its own line end), or adds the key after
     // the section's last line that is not blank, or adds the section at the end of the file.
-    void Set(const QString& section, const QString& key, const QString& value);
+    void Set(const QString& section, const QString& key, const QString& value) { Set(SectionAt(section), section, key, value); }
+    // The same with the section's position as SectionAt(section) gives it now.
+    void Set(qsizetype sectionAt, const QString& section, const QString& key, const QString& value);
     // Removes every line of the key in the first section of the name.
     void RemoveKey(const QString& section, const QString& key);
     // Removes every section of the name with its lines.
