@@ -322,11 +322,14 @@ bool WritePrivateProfileStrings(const QList<ProfileWrite>& writes, const QString
     return Change(
         file,
         [&](ProfileDocument& doc) {
-            SectionCursor at;
-            for (auto w = first; w != writes.end(); ++w) {
-                const qsizetype h = at.Of(doc, w->section);
-                doc.Set(h, w->section, w->key, w->value);
-                if (h < 0) at = {};  // the section was added
+            // Each run of writes to one section as one edit of it.
+            const ProfileWrite* w = writes.constData() + (first - writes.begin());
+            const ProfileWrite* const end = writes.constData() + writes.size();
+            while (w != end) {
+                const ProfileWrite* run = w + 1;
+                while (run != end && run->section == w->section) ++run;
+                doc.SetKeys(doc.SectionAt(w->section), w, run);
+                w = run;
             }
         },
         [&](const ProfileDocument& doc) {

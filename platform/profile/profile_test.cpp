@@ -176,7 +176,7 @@ TEST_F(Profile, WritesAsOneChangeLandAsTheSameWritesOneByOne) {
     // Runs of writes to one section, new keys that move the later sections down, sections met again
     // in another letter case, sections added on the way, and values the file holds already.
     const QStringList sections = {"Configurations", "DRIVE", "drive", "New", "new", "Other"};
-    const QStringList keys = {"CommPort", "Ramp", "ramp", "Title", "Empty", "K1", "k1", "K2"};
+    const QStringList keys = {"CommPort", "Ramp", "ramp", "Title", "Empty", "K1", "k1", "K2", ";c"};
     const QStringList values = {"1", "2.5", "x", ""};
     uint32_t seed = 7;
     const auto next = [&seed](qsizetype n) {

@@ -1,5 +1,7 @@
 #include "platform/profile/profiledocument.h"
 
+#include "platform/profile/profile.h"
+
 #include "common/vbtext.h"
 
 #include <QHash>
@@ -29,7 +31,7 @@ struct Cp1252 {
     }
     // The byte of a unit, as vb::ToCp1252 gives it ("?" for a unit the code page does not have).
     char Encode(char16_t u) const {
-        if (u < 0x100 && decode[u] == u) return static_cast<char>(u);
+        if (u < 0x80 || (u < 0x100 && decode[u] == u)) return static_cast<char>(u);
         for (int b = 0x80; b < 0xA0; ++b)
             if (decode[b] == u) return static_cast<char>(b);
         return '?';
@@ -281,51 +283,75 @@ bool ProfileDocument::Holds(qsizetype h, const QString& key, const QString& valu
 }
 
 void ProfileDocument::Set(qsizetype h, const QString& section, const QString& key, const QString& value) {
+    const ProfileWrite write{section, key, value};
+    SetKeys(h, &write, &write + 1);
+}
+
+void ProfileDocument::SetKeys(qsizetype h, const ProfileWrite* first, const ProfileWrite* last) {
+    if (first == last) return;
     if (h < 0) {
-        // A new section at the end, on a line of its own.
+        // A new section at the end, on a line of its own, with the first key; the rest go into it.
         if (!lines_.empty() && lines_.back().eol == Eol::None) lines_.back().eol = Eol::CrLf;
-        Append(NewLine({u"[", section, u"]"}));
-        Append(NewLine({key, u"=", value}));
+        Append(NewLine({u"[", first->section, u"]"}));
+        Append(NewLine({first->key, u"=", first->value}));
         edited_ = true;
-        return;
+        h = static_cast<qsizetype>(lines_.size()) - 2;
+        ++first;
     }
-    const qsizetype k = FindKey(lines_[h].section, Name(key));
-    if (k >= 0) {
-        // Same key text as before, new value; the line keeps its own line end.
-        const Line old = lines_[k];
-        if (HasValue(old, value)) return;
-        const Cp1252& cp = Tables();
-        const qsizetype at = edits_.size();
-        const qsizetype size = old.valueBegin + value.size();
-        ReserveEdits(size);
-        edits_.append(Data(old), old.valueBegin);  // reserved: Data(old) stays where it is
-        edits_.resize(at + size);
-        char* out = edits_.data() + at + old.valueBegin;
-        for (QChar c : value) *out++ = cp.Encode(c.unicode());
-        Line& line = lines_[k];
-        line.begin = at;
-        line.size = size;
-        line.own = true;
-        edited_ = true;
-        return;
+    const int section = lines_[h].section;
+    // Keys the section does not have yet, in the order written: they go in together at the end.
+    std::vector<Line> added;
+    for (; first != last; ++first) {
+        const Name name(first->key);
+        const qsizetype k = FindKey(section, name);
+        if (k >= 0) {
+            SetValue(lines_[k], first->value);
+            continue;
+        }
+        const auto same = std::find_if(added.begin(), added.end(),
+                                       [&](const Line& l) { return l.kind == Kind::Key && Matches(l, name); });
+        if (same != added.end()) {
+            SetValue(*same, first->value);
+            continue;
+        }
+        Line line = NewLine({first->key, u"=", first->value});
+        // A key text that reads as a header stands as a plain line of the section until the file is read again.
+        if (line.kind == Kind::Section) {
+            line.kind = Kind::Other;
+            reread_ = true;
+        }
+        line.section = section;
+        added.push_back(line);
     }
-    // A new key after the section's last line that is not blank (blank lines before the next section
-    // stay there).
+    if (added.empty()) return;
+    // After the section's last line that is not blank (blank lines before the next section stay there).
     qsizetype at = SectionEnd(h);
     while (at > h + 1 && lines_[at - 1].blank) --at;
-    Line line = NewLine({key, u"=", value});
-    // A key text that reads as a header stands as a plain line of the section until the file is read again.
-    if (line.kind == Kind::Section) {
-        line.kind = Kind::Other;
-        reread_ = true;
-    }
-    line.section = lines_[h].section;
     if (lines_[at - 1].eol == Eol::None) lines_[at - 1].eol = Eol::CrLf;
+    const auto count = static_cast<int32_t>(added.size());
     if (at < static_cast<qsizetype>(lines_.size()))
-        for (int32_t& s : slots_)
-            if (s >= at) ++s;
-    lines_.insert(lines_.begin() + at, line);
-    IndexLine(at);
+        for (int32_t *s = slots_.data(), *end = s + slots_.size(); s != end; ++s)
+            if (*s >= at) *s += count;
+    lines_.insert(lines_.begin() + at, added.begin(), added.end());
+    for (qsizetype i = at; i < at + count; ++i) IndexLine(i);
+    edited_ = true;
+}
+
+void ProfileDocument::SetValue(Line& line, const QString& value) {
+    // Same key text as before, new value; the line keeps its own line end.
+    const Line old = line;
+    if (HasValue(old, value)) return;
+    const Cp1252& cp = Tables();
+    const qsizetype at = edits_.size();
+    const qsizetype size = old.valueBegin + value.size();
+    ReserveEdits(size);
+    edits_.append(Data(old), old.valueBegin);  // reserved: Data(old) stays where it is
+    edits_.resize(at + size);
+    char* out = edits_.data() + at + old.valueBegin;
+    for (const QChar *c = value.constData(), *end = c + value.size(); c != end; ++c) *out++ = cp.Encode(c->unicode());
+    line.begin = at;
+    line.size = size;
+    line.own = true;
     edited_ = true;
 }
 
@@ -382,7 +408,7 @@ ProfileDocument::Line ProfileDocument::NewLine(std::initializer_list<QStringView
     char* out = edits_.data() + at;
     const Cp1252& cp = Tables();
     for (QStringView p : parts)
-        for (QChar c : p) *out++ = cp.Encode(c.unicode());
+        for (const QChar *c = p.data(), *end = c + p.size(); c != end; ++c) *out++ = cp.Encode(c->unicode());
     Line l;
     l.begin = at;
     l.size = size;

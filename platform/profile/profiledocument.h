@@ -15,6 +15,8 @@
 
 namespace profile {
 
+struct ProfileWrite;
+
 class ProfileDocument {
 public:
     // An empty document, for a file that does not exist.
@@ -52,6 +54,9 @@ public:
     void Set(const QString& section, const QString& key, const QString& value) { Set(SectionAt(section), section, key, value); }
     // The same with the section's position as SectionAt(section) gives it now.
     void Set(qsizetype sectionAt, const QString& section, const QString& key, const QString& value);
+    // Writes first..last, all to the section at sectionAt (as SectionAt gives it now), as Set on each
+    // in turn would; the keys the section does not have yet go in together.
+    void SetKeys(qsizetype sectionAt, const ProfileWrite* first, const ProfileWrite* last);
     // Removes every line of the key in the first section of the name.
     void RemoveKey(const QString& section, const QString& key);
     // Removes every section of the name with its lines.
@@ -89,6 +94,8 @@ private:
     bool SameName(const Line& a, const Line& b) const;
     // Whether a key line's value bytes are the value's.
     bool HasValue(const Line& l, const QString& value) const;
+    // Gives a key line this value, its key text and line end as they are.
+    void SetValue(Line& line, const QString& value);
 
     // A line of new text, its bytes appended to edits_.
     Line NewLine(std::initializer_list<QStringView> parts);
