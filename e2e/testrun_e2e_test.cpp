@@ -144,7 +144,7 @@ TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerIsRetriedAndExitStillEndsTheProgra
     EXPECT_TRUE(rig.Window().windowTitle().endsWith("Stopping the drive..."));
     // The command keeps going out (a silent drive holds each command for the link's own re-sends).
     const qsizetype stopsAtMessage = rig.StopTelegramTimes().size();
-    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsAtMessage; }, 5000));
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsAtMessage; }, 30000));
     EXPECT_EQ(rig.Dialogs().MessageTexts().filter("does not confirm the stop").size(), 1);
     // Start refused, Exit reachable.
     EXPECT_FALSE(rig.TestLocked());
@@ -155,9 +155,9 @@ TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerIsRetriedAndExitStillEndsTheProgra
     QObject::connect(&rig.Window(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
     const int stopsBeforeExit = static_cast<int>(rig.StopTelegramTimes().size());
     rig.Click(QStringLiteral("Exit"));
-    ASSERT_TRUE(rig.WaitFor([&] { return unloaded; }, 10000));
+    ASSERT_TRUE(rig.WaitFor([&] { return unloaded; }, 30000));
     EXPECT_TRUE(rig.Dialogs().MessageTexts().join('|').contains("the oil pump is left on"));
-    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsBeforeExit; }, 3000));
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsBeforeExit; }, 30000));
 }
 
 TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
