@@ -1,12 +1,11 @@
 #include "common/readline.h"
 
+#include "common/filebytes.h"
+
 #include <QFile>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace common {
 
@@ -27,21 +26,15 @@ QList<QByteArray> ReadFirstLines(const QString& path, int count, qint64 maxSize)
     QList<QByteArray> lines;
     if (count <= 0)
         return lines;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    ReadOnlyFile file(QFile::encodeName(path));
+    if (!file.IsOpen())
         return lines;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     char chunk[1024];
     qint64 size = 0, pos = 0;
     QByteArray line;
     while (lines.size() < count) {
         if (pos == size) {
-            do
-                size = ::read(fd, chunk, sizeof chunk);
-            while (size < 0 && errno == EINTR);
+            size = file.Read(chunk, sizeof chunk);
             pos = 0;
             if (size <= 0)
                 break;  // the end, or a folder or an error: what was read stands
