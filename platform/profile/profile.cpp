@@ -170,22 +170,6 @@ QString BatchPath(const QString& file) {
     return tBatch.paths.last().second;
 }
 
-// The position of the section asked for last, found again only when another section is asked for.
-struct SectionCursor {
-    QString section;
-    qsizetype at = -1;
-    bool known = false;
-
-    qsizetype Of(const ProfileDocument& doc, const QString& name) {
-        if (!known || name != section) {
-            section = name;
-            at = doc.SectionAt(name);
-            known = true;
-        }
-        return at;
-    }
-};
-
 // The file a path names as it is now, read outside a batch (nullptr when the path is empty or the
 // file cannot be read). A file found before under the very name given is read without first looking
 // whether it is still there: the read tells, and a file gone is looked for again.
@@ -247,6 +231,15 @@ bool Change(const QString& file, Edit edit, Holds holds, QString* error = nullpt
 
 }  // namespace
 
+qsizetype SectionCursor::Of(const ProfileDocument& doc, const QString& section) {
+    if (!known_ || section != section_) {
+        section_ = section;
+        at_ = doc.SectionAt(section);
+        known_ = true;
+    }
+    return at_;
+}
+
 QString ProfilePath(const QString& file) {
     if (file.isEmpty()) return QString();
     const auto it = tKnownPaths.constFind(file);
@@ -290,14 +283,7 @@ ProfileSnapshot::ProfileSnapshot(const QString& file) {
 ProfileSnapshot::~ProfileSnapshot() = default;
 
 std::optional<QString> ProfileSnapshot::Value(const QString& section, const QString& key) const {
-    if (!doc_) return std::nullopt;
-    // The document does not change: the section asked for last keeps its place.
-    if (!lastSectionKnown_ || section != lastSection_) {
-        lastSection_ = section;
-        lastSectionAt_ = doc_->SectionAt(section);
-        lastSectionKnown_ = true;
-    }
-    return doc_->Value(lastSectionAt_, key);
+    return doc_ ? doc_->Value(section_.Of(*doc_, section), key) : std::nullopt;
 }
 
 int ProfileSnapshot::GetString(const QString& section, const QString& key, const QString& def, QString& returned,

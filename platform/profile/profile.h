@@ -21,6 +21,19 @@ namespace profile {
 
 class ProfileDocument;
 
+// Where in a document the section asked for last starts: a run of lookups in one section finds the
+// section once. Valid while the document's sections stay where they are (keys may be read, set and
+// added in the section).
+class SectionCursor {
+public:
+    qsizetype Of(const ProfileDocument& doc, const QString& section);
+
+private:
+    QString section_;
+    qsizetype at_ = -1;
+    bool known_ = false;
+};
+
 // The value of key in section, or def when the file, section or key is missing (a key present
 // with nothing after "=" gives the empty text). At most size - 1 characters are placed in `returned`;
 // returns their count.
@@ -43,9 +56,7 @@ public:
 
 private:
     std::shared_ptr<const ProfileDocument> doc_;  // null when the file is missing or unreadable
-    mutable QString lastSection_;  // the section asked for last, and where it is in doc_
-    mutable qsizetype lastSectionAt_ = -1;
-    mutable bool lastSectionKnown_ = false;
+    mutable SectionCursor section_;                // doc_ does not change
 };
 
 // Writes key=value into section, replacing the key's value in place, or adding the key at the end of

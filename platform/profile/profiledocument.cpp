@@ -6,10 +6,9 @@
 
 #include <QHash>
 
-#include <vector>
-
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace profile {
 namespace {
@@ -280,11 +279,6 @@ bool ProfileDocument::Holds(qsizetype h, const QString& key, const QString& valu
     if (h < 0) return false;
     const qsizetype k = FindKey(lines_[h].section, Name(key));
     return k >= 0 && HasValue(lines_[k], value);
-}
-
-void ProfileDocument::Set(qsizetype h, const QString& section, const QString& key, const QString& value) {
-    const ProfileWrite write{section, key, value};
-    SetKeys(h, &write, &write + 1);
 }
 
 void ProfileDocument::SetKeys(qsizetype h, const ProfileWrite* first, const ProfileWrite* last) {

@@ -44,18 +44,13 @@ public:
     QStringList SectionNames() const;
     QStringList Keys(const QString& section) const;
 
-    // Whether the key's value is the value already, so that Set would change nothing.
-    bool Holds(const QString& section, const QString& key, const QString& value) const {
-        return Holds(SectionAt(section), key, value);
-    }
+    // Whether the key of the section at sectionAt holds the value already, so that setting it would
+    // change nothing.
     bool Holds(qsizetype sectionAt, const QString& key, const QString& value) const;
-    // Replaces the value of the key in place (the line keeps its own line end), or adds the key after
-    // the section's last line that is not blank, or adds the section at the end of the file.
-    void Set(const QString& section, const QString& key, const QString& value) { Set(SectionAt(section), section, key, value); }
-    // The same with the section's position as SectionAt(section) gives it now.
-    void Set(qsizetype sectionAt, const QString& section, const QString& key, const QString& value);
-    // Writes first..last, all to the section at sectionAt (as SectionAt gives it now), as Set on each
-    // in turn would; the keys the section does not have yet go in together.
+    // Writes first..last, all to one section, at sectionAt as SectionAt gives it now, in turn: a key's
+    // value is replaced in place (the line keeps its own line end); the keys the section does not have
+    // yet go in together after its last line that is not blank; a missing section is added at the end
+    // of the file.
     void SetKeys(qsizetype sectionAt, const ProfileWrite* first, const ProfileWrite* last);
     // Removes every line of the key in the first section of the name.
     void RemoveKey(const QString& section, const QString& key);
