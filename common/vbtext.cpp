@@ -159,6 +159,19 @@ double Val(const QString& text) {
     return QByteArrayView(num.constData(), num.size()).toDouble();
 }
 
+QString ClampText(const QString& text, double min, double max) {
+    // As the stores do: compared in single precision, bounds written as their single text.
+    QString t = text;
+    auto value = ToSingle(Val(t));
+    if (value > ToSingle(max)) {
+        t = SingleText(ToSingle(max), LeadingZero::Without);
+        value = ToSingle(Val(t));
+    }
+    if (value < ToSingle(min))
+        t = SingleText(ToSingle(min), LeadingZero::Without);
+    return t;
+}
+
 double RoundHalfEven(double v) {
     const int old = std::fegetround();
     std::fesetround(FE_TONEAREST);

@@ -32,6 +32,10 @@ enum class LeadingZero { Without, With };
 // A Single as text: at most 7 significant digits, no trailing zeros, "." separator, "-" for negatives,
 // no sign for positives. Without a leading zero (".45", "-.5") or with it ("0.45").
 QString SingleText(float v, LeadingZero lz = LeadingZero::With);
+// The clamp of the INI and XML stores: a text whose leading number (as a Single) is above max becomes
+// max's text (SingleText without a leading zero), then one below min becomes min's text; otherwise the
+// text stands. With min above max, min wins.
+QString ClampText(const QString& text, double min, double max);
 // A Double as text with at most 15 significant digits (33 * 3.3 gives "108.9").
 QString DoubleText(double v, LeadingZero lz = LeadingZero::With);
 // Str(): the text form with a leading blank for non-negative numbers (" 5", "-5", " .5").

@@ -139,6 +139,16 @@ TEST(VbText, SingleTextWithAndWithoutLeadingZero) {
     EXPECT_EQ(StrSingle(12345678.f), " 1.234568E+07");
 }
 
+TEST(VbText, ClampTextTakesTheMaximumFirstAndTheMinimumLast) {
+    using vb::ClampText;
+    EXPECT_EQ(ClampText("25", 0, 20), "20");
+    EXPECT_EQ(ClampText("-3", 0, 20), "0");
+    EXPECT_EQ(ClampText("abc", 1, 20), "1");
+    EXPECT_EQ(ClampText("5abc", 0, 20), "5abc");
+    EXPECT_EQ(ClampText("0.5", 0, 20), "0.5");
+    EXPECT_EQ(ClampText("1", -1, 0), "0");
+}
+
 TEST(VbText, DoubleTextAndStr) {
     EXPECT_EQ(DoubleText(33 * 3.3), "108.9");
     EXPECT_EQ(DoubleText(1.0 / 3), "0.333333333333333");

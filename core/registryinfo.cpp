@@ -118,19 +118,6 @@ const QString& DefaultOf(const SettingsKey& k) { return Texts().defaults[IndexOf
 // At most this many characters of a value are read, less one, as the control reads them.
 constexpr int kValueBufferSize = 1000;
 
-// A ranged key's text clamped as the control clamps it: the maximum first, the minimum last.
-QString Clamped(const QString& text, float min, float max) {
-    const auto number = [](const QString& t) { return vb::ToSingle(vb::Val(t)); };
-    QString t = text;
-    float v = number(t);
-    if (v > max) {
-        t = vb::SingleText(max, vb::LeadingZero::Without);
-        v = number(t);
-    }
-    if (v < min) t = vb::SingleText(min, vb::LeadingZero::Without);
-    return t;
-}
-
 bool WriteKey(Cordalis& ini, const SettingsKey& k) {
     MakeWorking(k);
     ini.setParameter(QString::fromLatin1(k.key));
@@ -215,7 +202,7 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
             text = DefaultOf(k);
             defaults.append({kSettingsSection, key, text});
         }
-        if (k.ranged) text = Clamped(text, k.min, k.max);
+        if (k.ranged) text = vb::ClampText(text, k.min, k.max);
         try {
             StoreRead(k, text);
         } catch (const common::VbError& e) {

@@ -213,20 +213,6 @@ double RangeMax(RangeTop top, double fixedMax, const CycleInfo& soFar, int maxRP
     return std::numeric_limits<double>::infinity();
 }
 
-QString ClampText(const QString& text, double min, double max)
-{
-    // As the stores do: compared in single precision, bounds written as their single text.
-    QString t = text;
-    auto value = vb::ToSingle(vb::Val(t));
-    if (value > vb::ToSingle(max)) {
-        t = vb::SingleText(vb::ToSingle(max), vb::LeadingZero::Without);
-        value = vb::ToSingle(vb::Val(t));
-    }
-    if (value < vb::ToSingle(min))
-        t = vb::SingleText(vb::ToSingle(min), vb::LeadingZero::Without);
-    return t;
-}
-
 QString CycleStepRpmDefault(int n, int numberOfSteps, const std::vector<int16_t>& defaultRpm)
 {
     const int tableSize = static_cast<int>(defaultRpm.size());
@@ -246,9 +232,9 @@ bool OldReadCycleInformation(const QString& iniFile, CycleConfiguration& out, co
         // The older form allows at most 1000 steps.
         const double max = QByteArray(v.iniKey) == "NumberOfSteps" ? 1000 : RangeMax(v.top, v.max, out.info, maxRPM);
         if (clamp)
-            text = ClampText(text, v.min, max);
+            text = vb::ClampText(text, v.min, max);
         if (!v.store(out, text))
-            v.store(out, clamp ? ClampText(def, v.min, max) : def);
+            v.store(out, clamp ? vb::ClampText(def, v.min, max) : def);
     }
     const int count = out.info.NumberOfSteps;
     out.steps.Resize(count);
@@ -256,9 +242,9 @@ bool OldReadCycleInformation(const QString& iniFile, CycleConfiguration& out, co
         for (const auto& v : kCycleStepValues) {
             const QString def = v.def ? QString::fromLatin1(v.def) : CycleStepRpmDefault(n, count, defaultRpm);
             const double max = RangeMax(v.top, v.max, out.info, maxRPM);
-            QString text = ClampText(reader.Read(QString::fromLatin1(v.iniSection), CycleStepIniKey(v, n), def), v.min, max);
+            QString text = vb::ClampText(reader.Read(QString::fromLatin1(v.iniSection), CycleStepIniKey(v, n), def), v.min, max);
             if (!v.store(out.steps, n, text))
-                v.store(out.steps, n, ClampText(def, v.min, max));
+                v.store(out.steps, n, vb::ClampText(def, v.min, max));
         }
     }
     return reader.Finish(error);

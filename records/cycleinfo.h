@@ -124,10 +124,6 @@ QString CycleStepIniKey(const CycleStepValue& v, int n);
 // The range of a value for the configuration read so far (maxRPM for RangeTop::MaxRPM).
 double RangeMax(RangeTop top, double fixedMax, const CycleInfo& soFar, int maxRPM);
 
-// The clamp of the INI and XML stores: a text whose leading number is above max becomes max's
-// text, then one below min becomes min's text; otherwise the text stands.
-QString ClampText(const QString& text, double min, double max);
-
 // The default RPM of step n: the n-th entry of defaultRpm (entry 0 = step 1) while the
 // configuration has at most as many steps as the table; otherwise "0" for step 1 and "1" after
 // (the default of the value read just before).

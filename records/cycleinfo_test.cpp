@@ -73,14 +73,8 @@ TEST(CycleInfoPacked, GoldenOffsetsAndRoundTrip)
     EXPECT_EQ(z.Data(), QByteArray(kCycleInfoPackedSize, '\0'));
 }
 
-TEST(CycleInfoValues, ClampAndStepDefaults)
+TEST(CycleInfoValues, StepDefaultsAndNames)
 {
-    EXPECT_EQ(ClampText("25", 0, 20), "20");
-    EXPECT_EQ(ClampText("-3", 0, 20), "0");
-    EXPECT_EQ(ClampText("abc", 1, 20), "1");
-    EXPECT_EQ(ClampText("5abc", 0, 20), "5abc");
-    EXPECT_EQ(ClampText("0.5", 0, 20), "0.5");
-    EXPECT_EQ(ClampText("1", -1, 0), "0");
     EXPECT_EQ(CycleStepRpmDefault(1, 31, kDefaultRpm), "8200");
     EXPECT_EQ(CycleStepRpmDefault(31, 31, kDefaultRpm), "8150");
     EXPECT_EQ(CycleStepRpmDefault(1, 40, kDefaultRpm), "0");

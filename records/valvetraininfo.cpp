@@ -291,7 +291,7 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
         QString text = reader.Read(names.sections[i], names.keys[i], def);
         const bool clamp = v.min <= v.max;
         if (clamp)
-            text = ClampText(text, v.min, v.max);
+            text = vb::ClampText(text, v.min, v.max);
         if (!v.store(cfg.info, text))
             v.store(cfg.info, def);
     }
@@ -301,9 +301,9 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
     cfg.stepRPM.assign(count + 1, 0);
     for (int n = 1; n <= count; ++n) {
         const QString def = n <= static_cast<int>(defaultRpm.size()) ? IntText(defaultRpm[n - 1]) : QStringLiteral("0");
-        const QString text = ClampText(reader.Read(names.stepSection, names.StepKey(n), def), 0, maxRPM);
+        const QString text = vb::ClampText(reader.Read(names.stepSection, names.StepKey(n), def), 0, maxRPM);
         if (!ParseWhole(text, cfg.stepRPM[n]))
-            ParseWhole(ClampText(def, 0, maxRPM), cfg.stepRPM[n]);
+            ParseWhole(vb::ClampText(def, 0, maxRPM), cfg.stepRPM[n]);
     }
     if (IsDefaultValveTrainFile(file)) {
         for (int k = 0; k < 8; ++k) {

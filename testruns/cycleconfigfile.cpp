@@ -92,7 +92,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         const double max = records::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
         const QString text = ReadValue(xml, v.xmlGroup, QString::fromLatin1(v.xmlName), def, v.min, max, clamp);
         if (!v.store(cfg, text))
-            v.store(cfg, clamp ? records::ClampText(def, v.min, max) : def);
+            v.store(cfg, clamp ? vb::ClampText(def, v.min, max) : def);
     }
     const int count = cfg.info.NumberOfSteps;
     // Missing step values are created with their defaults in one save, in the order single reads
@@ -133,10 +133,10 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         for (const auto& v : kCycleStepValues) {
             const QString def = v.def ? QString::fromLatin1(v.def) : records::CycleStepRpmDefault(n, count, ctx.defaultRpm);
             const double max = records::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
-            const QString text = records::ClampText(
+            const QString text = vb::ClampText(
                 values.value(QString::fromLatin1(v.xmlGroup)).value(records::CycleStepXmlName(v, n)), v.min, max);
             if (!v.store(cfg.steps, n, text))
-                v.store(cfg.steps, n, records::ClampText(def, v.min, max));
+                v.store(cfg.steps, n, vb::ClampText(def, v.min, max));
         }
         if (splash) {
             splash->setProgressDone(n);

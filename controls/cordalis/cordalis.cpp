@@ -32,11 +32,6 @@ constexpr const char* kNewValueMember = "NewValue";
 constexpr const char* kMinValueMember = "MinValue";
 constexpr const char* kMaxValueMember = "MaxValue";
 
-// A bound as the read returns it: 7 significant digits, no leading zero (".45").
-QString BoundText(float v) { return vb::SingleText(v, vb::LeadingZero::Without); }
-
-float NumberOf(const QString& text) { return vb::ToSingle(vb::Val(text)); }
-
 }  // namespace
 
 Cordalis::Cordalis(QWidget* parent)
@@ -79,11 +74,7 @@ QString Cordalis::ReadIniFile() {
         Write(defaultValue_);
         text = defaultValue_;
     }
-    if (useMaxMin_) {
-        // Maximum first, minimum last: with the minimum above the maximum the minimum wins.
-        if (NumberOf(text) > maxValue_) text = BoundText(maxValue_);
-        if (NumberOf(text) < minValue_) text = BoundText(minValue_);
-    }
+    if (useMaxMin_) text = vb::ClampText(text, minValue_, maxValue_);
     return text;
 }
 
