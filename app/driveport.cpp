@@ -26,9 +26,9 @@ void DrivePort::ReadDriveInfoFile(const QString& path) {
     basMorvanel::ReadDriveInfoFile(path);
 }
 
-void DrivePort::CheckForChangesToDriveDatabase() {
+bool DrivePort::CheckForChangesToDriveDatabase() {
     Operation();
-    basMorvanel::CheckForChangesToDriveDatabase();
+    return basMorvanel::CheckForChangesToDriveDatabase();
 }
 
 void DrivePort::CopySavedToCurrent() { basMorvanel::CurrentDriveParameters = basMorvanel::SavedDriveParameters; }

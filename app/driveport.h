@@ -20,7 +20,7 @@ public:
 
     void SetupDrive() override;
     void ReadDriveInfoFile(const QString& path) override;
-    void CheckForChangesToDriveDatabase() override;
+    bool CheckForChangesToDriveDatabase() override;
     void CopySavedToCurrent() override;
     void InitializeDrive(float rampUp, float rampDown) override { Operation().InitializeDrive(rampUp, rampDown); }
     void OilPump(bool on, float seconds) override { Operation().OilPump(on, seconds); }

@@ -130,9 +130,10 @@ public:
     void UnloadSplash() override;
     void Exit() override;
 
-    // One row per item of the navigation bar. On a click the shell runs every row's leave, then
-    // every row's checkChanges (in table order; a page that is not shown has nothing to clear or
-    // ask), then the clicked row's enter.
+    // One row per item of the navigation bar. On a click the shell runs every row's checkChanges
+    // (in table order; a page that is not shown has nothing to ask), then every row's leave, then
+    // the clicked row's enter. A checkChanges that gives false (a save failed) ends the click there:
+    // the page stays as it is and the item does not act.
     struct PageRow {
         enum class Kind {
             TestPage,     // shown in the test area
@@ -145,7 +146,7 @@ public:
         QWidget* host;  // the page's pane; nullptr for a command
         std::function<void()> enter;
         std::function<void()> leave;
-        std::function<void()> checkChanges;
+        std::function<bool()> checkChanges;
     };
     const QList<PageRow>& PageTable() const { return pages_; }
 
@@ -167,7 +168,7 @@ public:
     void SetupOptions();
     void SetupTest();
     void ClearMainWindows();
-    void CheckChangesRegInfo();
+    bool CheckChangesRegInfo();
 
     // Layout.
     void Form_Resize();

@@ -83,18 +83,17 @@ void frmMorvanel::BuildPageTable() {
         {QStringLiteral("Valve Train"), K::TestPage, picValveTrainBox, [this] { EnterValveTrain(); }, {}, {}},
         {QStringLiteral("Configuration"), K::TestPage, picConfiguration, [this] { EnterConfiguration(); }, {},
          [this] {
-             ports_.screens->CheckForChangesToScreen();
-             ports_.runs->CheckChangesCycleOptions();
-             ports_.runs->CheckChangesValveTrainOptions();
+             return ports_.screens->CheckForChangesToScreen() && ports_.runs->CheckChangesCycleOptions() &&
+                    ports_.runs->CheckChangesValveTrainOptions();
          }},
         {QStringLiteral("Check Info"), K::TestPage, picCheckInfo, [this] { EnterCheckInfo(); },
-         [this] { ports_.checks->ClearCheckInfoScreen(); }, [this] { ports_.checks->CheckChangesCheckInfo(); }},
+         [this] { ports_.checks->ClearCheckInfoScreen(); }, [this] { return ports_.checks->CheckChangesCheckInfo(); }},
         {QStringLiteral("Edit Reg"), K::OptionsPage, picRegistry, [this] { EnterEditReg(); }, {},
-         [this] { CheckChangesRegInfo(); }},
+         [this] { return CheckChangesRegInfo(); }},
         {QStringLiteral("Database"), K::TestPage, picDatabase, [this] { EnterDatabase(); }, {},
-         [this] { ports_.db->CheckForChangesToVTDatabase(); }},
+         [this] { return ports_.db->CheckForChangesToVTDatabase(); }},
         {QStringLiteral("Drive"), K::OptionsPage, picDrive, [this] { EnterDrive(); }, {},
-         [this] { ports_.drive->CheckForChangesToDriveDatabase(); }},
+         [this] { return ports_.drive->CheckForChangesToDriveDatabase(); }},
         {QStringLiteral("Start"), K::TestCommand, nullptr, [this] { StartTest(); }, {}, {}},
         {QStringLiteral("Pause"), K::TestCommand, nullptr, [this] { PauseTest(); }, {}, {}},
         {QStringLiteral("Stop"), K::TestCommand, nullptr, {}, {}, {}},  // armed before the questions
@@ -112,20 +111,29 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
     try {
         const PageRow* row = FindPage(S);
         const bool testCommand = row && row->kind == PageRow::Kind::TestCommand;
-        picMorvanelLogo->hide();
-        ports_.screens->UnloadToolBox();
-        VTdbFileOpen = false;
-        DatabaseItemIndex = -1;
         // A stop is armed before any question about unsaved changes is asked.
         const bool stopAllowed = S == QLatin1String("Stop") && (DriveConnected(*this) || ValveTrainOnlyNoDrive) &&
                                  (picCycle->isVisible() || picValveTrainBox->isVisible());
         if (stopAllowed) StopTestInHand();
+        const bool exit = S == QLatin1String("Exit");
+        if (exit) Exiting = true;
+        // The questions come before the page is cleared up: a save that fails keeps the page as it
+        // is, with its edits and tool windows, and the item does not act.
+        for (const PageRow& r : pages_) {
+            if (r.checkChanges && !r.checkChanges()) {
+                if (exit) Exiting = false;
+                return;
+            }
+        }
+        picMorvanelLogo->hide();
+        ports_.screens->UnloadToolBox();
+        VTdbFileOpen = false;
+        DatabaseItemIndex = -1;
         if (!testCommand) {
             ports_.runs->UnloadToolWindows();
             ports_.db->UnloadWindows();
             tmrCycleAnalog->stop();
             tmrFlash->stop();
-            if (S == QLatin1String("Exit")) Exiting = true;
             if (!Exiting && !ValveTrainOnlyNoDrive) {
                 ports_.screens->ResetCycleScreenValues();
                 ports_.screens->SetupToolTipForConfig();
@@ -133,8 +141,6 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
         }
         for (const PageRow& r : pages_)
             if (r.leave) r.leave();
-        for (const PageRow& r : pages_)
-            if (r.checkChanges) r.checkChanges();
         if (!row) return;
 
         switch (row->kind) {
@@ -376,9 +382,7 @@ void frmMorvanel::ClearMainWindows() {
     picOptions->hide();
 }
 
-void frmMorvanel::CheckChangesRegInfo() {
-    if (picRegistry) picRegistry->CheckChangesRegInfo();
-}
+bool frmMorvanel::CheckChangesRegInfo() { return !picRegistry || picRegistry->CheckChangesRegInfo(); }
 
 void frmMorvanel::FormKeyHandler(int keyCode, int /*shift*/) {
     if (keyCode != 27 || !EnableEscapeKeyStop) return;

@@ -47,12 +47,18 @@ struct Calls {
         list << c;
         if (onCall) onCall(c);
     }
+    // A save question: recorded, and its save fails when the question is in `failing`.
+    QStringList failing;
+    bool Ask(const QString& c) {
+        Add(c);
+        return !failing.contains(c);
+    }
 };
 
 struct RecordingScreens : ports::TestScreens {
     Calls* calls;
     explicit RecordingScreens(Calls* c) : calls(c) {}
-    void CheckForChangesToScreen() override { calls->Add("screen"); }
+    bool CheckForChangesToScreen() override { return calls->Ask("screen"); }
     QWidget* toolBox = nullptr;
     QWidget* ToolBox() override { return toolBox; }
 };
@@ -61,8 +67,8 @@ struct RecordingRuns : ports::TestRuns {
     int cycleType = 0;
     explicit RecordingRuns(Calls* c) : calls(c) {}
     int CycleType() const override { return cycleType; }
-    void CheckChangesCycleOptions() override { calls->Add("cycle options"); }
-    void CheckChangesValveTrainOptions() override { calls->Add("valve-train options"); }
+    bool CheckChangesCycleOptions() override { return calls->Ask("cycle options"); }
+    bool CheckChangesValveTrainOptions() override { return calls->Ask("valve-train options"); }
     void CycleManualTest() override { calls->Add("CycleManualTest"); }
     void CycleAutoTest() override { calls->Add("CycleAutoTest"); }
     void CycleRealTimeTest() override { calls->Add("CycleRealTimeTest"); }
@@ -94,19 +100,19 @@ struct RecordingRuns : ports::TestRuns {
 struct RecordingChecks : ports::CheckInfo {
     Calls* calls;
     explicit RecordingChecks(Calls* c) : calls(c) {}
-    void CheckChangesCheckInfo() override { calls->Add("check info"); }
+    bool CheckChangesCheckInfo() override { return calls->Ask("check info"); }
 };
 struct RecordingDb : ports::Database {
     Calls* calls;
     explicit RecordingDb(Calls* c) : calls(c) {}
-    void CheckForChangesToVTDatabase() override { calls->Add("file"); }
+    bool CheckForChangesToVTDatabase() override { return calls->Ask("file"); }
     QWidget* databaseInfo = nullptr;
     QWidget* DatabaseInfo() override { return databaseInfo; }
 };
 struct RecordingDrive : ports::DriveOperation {
     Calls* calls;
     explicit RecordingDrive(Calls* c) : calls(c) {}
-    void CheckForChangesToDriveDatabase() override { calls->Add("parameters"); }
+    bool CheckForChangesToDriveDatabase() override { return calls->Ask("parameters"); }
 };
 
 class Shell : public ::testing::Test {
@@ -229,6 +235,36 @@ TEST_F(Shell, ExitAsksInOrderThenUnloads) {
     common::Wait(2000, [&] { return unloaded; });
     EXPECT_TRUE(unloaded);
     EXPECT_TRUE(FormUnloading);
+}
+
+TEST_F(Shell, AFailedSaveEndsTheClickWherePageAndWindowsStay) {
+    auto f = Load();
+    Click(*f, "Database");
+    const QString title = f->windowTitle();
+    VTdbFileOpen = true;
+    DatabaseItemIndex = 2;
+    for (const char* item : {"Edit Reg", "Start", "Exit"}) {
+        SCOPED_TRACE(item);
+        calls.list.clear();
+        calls.failing = {"file"};
+        Click(*f, item);
+        // The questions up to the failed one; none after it.
+        EXPECT_EQ(calls.list, QStringList({"screen", "cycle options", "valve-train options", "check info", "file"}));
+        EXPECT_EQ(f->windowTitle(), title);
+        EXPECT_TRUE(VTdbFileOpen);
+        EXPECT_EQ(DatabaseItemIndex, 2);
+        EXPECT_FALSE(Exiting);
+        EXPECT_FALSE(f->Ui().tmrUnloadForm->isActive());
+        EXPECT_TRUE(TestStopped);
+    }
+    // Once the save works the click goes ahead.
+    calls.failing.clear();
+    calls.list.clear();
+    Click(*f, "Edit Reg");
+    EXPECT_EQ(calls.list.size(), 6);
+    EXPECT_EQ(f->windowTitle(), "Morvanel - Options - Edit Registry");
+    EXPECT_FALSE(VTdbFileOpen);
+    EXPECT_EQ(DatabaseItemIndex, -1);
 }
 
 TEST_F(Shell, StartNeedsTheTestPageAndADriveOrValveTrainOnly) {

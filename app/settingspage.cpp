@@ -2,6 +2,7 @@
 
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
+#include "core/savequestion.h"
 #include "common/olecolor.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
@@ -362,13 +363,12 @@ bool SettingsPage::SaveRegistryInfo() {
     return true;
 }
 
-void SettingsPage::CheckChangesRegInfo() {
-    if (!RegInfoChanged) return;
-    const int answer = dialogs::MsgBox(
-        QStringLiteral("Do you want to save the changes you\r\nmade to the Registry?"),
-        dialogs::vbYesNo + dialogs::vbQuestion, AppTitle);
-    if (answer == dialogs::vbYes) SaveRegistryInfo();
-    RegInfoChanged = false;
+bool SettingsPage::CheckChangesRegInfo() {
+    if (!RegInfoChanged) return true;
+    const core::SaveAnswer answer =
+        core::AskToSave({QStringLiteral("Registry"), [this] { return SaveRegistryInfo(); }, Exiting, {}});
+    if (core::Settled(answer)) RegInfoChanged = false;
+    return core::GoesAhead(answer);
 }
 
 void SettingsPage::PreparePage() {

@@ -49,7 +49,9 @@ public:
     void LoadSectionInfo(const QString& section);
     void EditlvRegistryEntry();
     void UpdateRegistryInfo();
-    void CheckChangesRegInfo();
+    // The save question of unsaved settings; false when the save failed (the values stay marked as
+    // unsaved and the action that asked stops).
+    bool CheckChangesRegInfo();
     void ShowRegInfoFileMenu(QWidget* control, int shift, int x, int y);
     // Each showing of the page: the edit copy is refilled from the saved values.
     void PreparePage();

@@ -88,7 +88,8 @@ public:
     bool GetCheckInfoFileToSave(QString& fileName);
     void SaveCheckInfo();
     void SaveCheckInfoAs();
-    void CheckChangesCheckInfo();
+    // The save question on leaving; false when the save failed (the edits stay, still marked).
+    bool CheckChangesCheckInfo();
 
     // Reads and writes of the configuration's description (the form by test kind); false with *error.
     bool WriteConfiguration(const records::CheckInfo& ci, QString* error);

@@ -6,6 +6,7 @@
 #include "core/basmorvanel.h"
 #include "core/ports/printing.h"
 #include "core/registrysettings.h"
+#include "core/savequestion.h"
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -154,23 +155,28 @@ void CheckInfoPage::FileOpenCheckInfo()
     CheckInfoChanged = true;
 }
 
-void CheckInfoPage::CheckChangesCheckInfo()
+bool CheckInfoPage::CheckChangesCheckInfo()
 {
     if (!CheckInfoChanged)
-        return;
+        return true;
     records_.Edit = PageRecord();
-    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the Check Info?"),
-                                       dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
-    QString error;
-    if (answer == dialogs::vbYes) {
-        if (!WriteConfiguration(records_.Edit, &error))
-            Report(error);
-    } else if (!basMorvanel::Exiting) {
+    const core::SaveAnswer answer = core::AskToSave({QStringLiteral("Check Info"), [this] {
+        QString error;
+        if (WriteConfiguration(records_.Edit, &error))
+            return true;
+        Report(error);
+        return false;
+    }, basMorvanel::Exiting, {}});
+    if (answer == core::SaveAnswer::Discarded && !basMorvanel::Exiting) {
+        QString error;
         if (!ReadConfiguration(records_.Edit, &error))
             Report(error);
     }
+    if (!core::Settled(answer))
+        return core::GoesAhead(answer);  // not written: the page keeps its edits, still marked
     (ShowsValveTrain() ? records_.ValveTrain : records_.Cycle) = records_.Edit;
     CheckInfoChanged = false;
+    return true;
 }
 
 }  // namespace checkinfo

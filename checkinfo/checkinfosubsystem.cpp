@@ -16,7 +16,7 @@ CheckInfoSubsystem::CheckInfoSubsystem(CheckInfoPageContext ctx)
 {
     // The debug shortcut (Ctrl+F4) shows the dialog for the test whose page is shown.
     basMorvanel::SetSaveTestInfoHook([this] {
-        ShowSaveTestInfo(!(ctx_.shell && ctx_.shell->CurrentPage() == QLatin1String("Valve Train")));
+        ShowSaveTestDialog(!(ctx_.shell && ctx_.shell->CurrentPage() == QLatin1String("Valve Train")), false);
     });
 }
 
@@ -56,15 +56,18 @@ void CheckInfoSubsystem::ReadCheckInfoIni(const QString& path, Record r)
 void CheckInfoSubsystem::CopyRecord(Record from, Record to) { Of(to) = Of(from); }
 
 void CheckInfoSubsystem::ClearCheckInfoScreen() { page_->ClearCheckInfoScreen(); }
-void CheckInfoSubsystem::CheckChangesCheckInfo() { page_->CheckChangesCheckInfo(); }
+bool CheckInfoSubsystem::CheckChangesCheckInfo() { return page_->CheckChangesCheckInfo(); }
 void CheckInfoSubsystem::LoadCheckInfoFolders() { page_->LoadCheckInfoFolders(); }
 void CheckInfoSubsystem::ClearCheckInfo() { page_->ClearCheckInfo(); }
 void CheckInfoSubsystem::FileOpenCheckInfo() { page_->FileOpenCheckInfo(); }
 
-bool CheckInfoSubsystem::ShowSaveTestInfo(bool cycleTest)
+bool CheckInfoSubsystem::ShowSaveTestInfo(bool cycleTest) { return ShowSaveTestDialog(cycleTest, true); }
+
+bool CheckInfoSubsystem::ShowSaveTestDialog(bool cycleTest, bool collectedData)
 {
     SaveTestContext c;
     c.SavingCycleTest = cycleTest;
+    c.collectedData = collectedData;
     c.configRecord = cycleTest ? &records_.Cycle : &records_.ValveTrain;
     c.dataDirectory = cycleTest ? &basMorvanel::LastCycleDataDirectory : &basMorvanel::LastValveTrainDataDirectory;
     c.configFile = cycleTest ? basMorvanel::CycleConfigurationsFile : basMorvanel::ValveTrainConfigurationsFile;

@@ -18,10 +18,11 @@ public:
     void CopyRecord(Record from, Record to) override;
     const records::CheckInfo* RecordOf(Record r) const override;
     void ClearCheckInfoScreen() override;
-    void CheckChangesCheckInfo() override;
+    bool CheckChangesCheckInfo() override;
     void LoadCheckInfoFolders() override;
     void ClearCheckInfo() override;
     void FileOpenCheckInfo() override;
+    // The save-test dialog after a test run, whose data cancelling would discard.
     bool ShowSaveTestInfo(bool cycleTest) override;
 
     CheckInfoRecords& Records() { return records_; }
@@ -29,6 +30,7 @@ public:
 
 private:
     records::CheckInfo& Of(Record r);
+    bool ShowSaveTestDialog(bool cycleTest, bool collectedData);
     CheckInfoRecords records_;
     CheckInfoPageContext ctx_;
     std::unique_ptr<CheckInfoPage> page_;

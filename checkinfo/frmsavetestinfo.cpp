@@ -173,13 +173,20 @@ void frmSaveTestInfo::btnOk_Click()
 
 void frmSaveTestInfo::btnCancel_Click()
 {
+    // Collected data goes only when the operator says so: a second Esc after the one that stopped
+    // the test must not throw the test away.
+    if (ctx_.collectedData &&
+        dialogs::MsgBox(QStringLiteral("Discard this test's data?"),
+                        dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, dialogs::AppTitle()) != dialogs::vbYes)
+        return;
     SaveTestCancelled = true;
     QDialog::reject();
 }
 
 void frmSaveTestInfo::reject()
 {
-    // Esc and the close box count as Cancel.
+    // Esc and the close box (QDialog::closeEvent rejects, and keeps the window when it stays) count
+    // as Cancel.
     btnCancel_Click();
 }
 

@@ -2,7 +2,8 @@
 // "Save Test Information": names and describes a finished test before its data file is written. Shows
 // the test name, object and comment of the test's check info, the data folder with a chooser and the
 // proposed file name. OK stores the check info in the configuration file and record and leaves the
-// name in TestFileName; Cancel (and the close box) leave everything as it was.
+// name in TestFileName; Cancel (and Esc and the close box) leave everything as it was, once the
+// operator has agreed to discard a test that collected data.
 #include "records/checkinfo.h"
 
 #include <QDateTime>
@@ -25,6 +26,8 @@ struct SaveTestContext {
     QString configFile;
     // The XML form's template ("\Configurations\CIBackup.xml").
     QString templateFile;
+    // The test collected data: Cancel, Esc and the close box ask before it is discarded.
+    bool collectedData = false;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace checkinfo;
@@ -125,4 +127,60 @@ TEST(SaveTestDialog, FolderButtonChangesTheDataFolderAtOnce)
     EXPECT_EQ(d.txtDirectory->text(), other);
     d.btnCancel->click();
     EXPECT_EQ(fx.folder, other);  // stays chosen after Cancel
+}
+
+TEST(SaveTestDialog, ATestWithDataIsDiscardedOnlyWhenTheOperatorSaysSo)
+{
+    // Esc (also a second one right after the Esc that stopped the test), Cancel and the close box.
+    const std::pair<const char*, std::function<void(frmSaveTestInfo&)>> ways[] = {
+        {"Esc", [](frmSaveTestInfo& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"Cancel", [](frmSaveTestInfo& d) { d.btnCancel->click(); }},
+        {"close box", [](frmSaveTestInfo& d) { d.close(); }},
+    };
+    for (const int answer : {dialogs::vbNo, dialogs::vbYes}) {
+        for (const auto& [way, cancel] : ways) {
+            SCOPED_TRACE(testing::Message() << way << " " << answer);
+            Fixture fx;
+            dialogs::ScopedScriptedDialogs scripted;
+            SaveTestContext c = fx.Context(true);
+            c.collectedData = true;
+            frmSaveTestInfo d(c);
+            d.show();
+            d.txtTestName->setText("typed");
+            scripted.QueueAnswer(answer);
+            cancel(d);
+            ASSERT_EQ(scripted.MessageBoxes().size(), 1);
+            EXPECT_EQ(scripted.MessageBoxes()[0].text, QStringLiteral("Discard this test's data?"));
+            EXPECT_EQ(scripted.MessageBoxes()[0].style, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
+            if (answer == dialogs::vbYes) {
+                EXPECT_FALSE(d.isVisible());
+                EXPECT_TRUE(d.SaveTestCancelled);
+                continue;
+            }
+            EXPECT_TRUE(d.isVisible()) << "No keeps the dialog and the test";
+            EXPECT_EQ(d.txtTestName->text(), "typed");
+            // Then OK still saves the test.
+            d.btnOk->click();
+            EXPECT_FALSE(d.SaveTestCancelled);
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        }
+    }
+    // Through the modal form: the close box asked, No, then Yes.
+    Fixture fx;
+    dialogs::ScopedScriptedDialogs scripted;
+    SaveTestContext c = fx.Context(true);
+    c.collectedData = true;
+    scripted.QueueModal([&](QDialog& d) {
+        d.show();
+        scripted.QueueAnswer(dialogs::vbNo);
+        d.close();
+        EXPECT_TRUE(d.isVisible());
+        scripted.QueueAnswer(dialogs::vbYes);
+        d.close();
+        return 0;
+    });
+    QString name = "unchanged";
+    EXPECT_FALSE(ShowSaveTestInfo(c, &name));
+    EXPECT_EQ(scripted.MessageTexts(), QStringList({"Discard this test's data?", "Discard this test's data?"}));
+    EXPECT_EQ(name, "unchanged");
 }

@@ -140,4 +140,32 @@ inline FullDiskCheck CheckFullDiskWrite(const QString& path, const std::function
     return out;
 }
 
+// A full disk for this process while the object lives: the soft file-size limit at 0, so every write
+// into a file fails with EFBIG (SIGXFSZ ignored), whoever runs as. Pipes (the test's output) are no
+// files and are not limited. For a test that looks at the program's state after a failed save,
+// which a write in a child process cannot show.
+class ScopedFullDisk {
+public:
+    ScopedFullDisk() {
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        active_ = ::getrlimit(RLIMIT_FSIZE, &previous_) == 0;
+        if (!active_) return;
+        rlimit lim = previous_;
+        lim.rlim_cur = 0;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &lim) == 0;
+    }
+    ~ScopedFullDisk() {
+        if (active_) ::setrlimit(RLIMIT_FSIZE, &previous_);
+        ::signal(SIGXFSZ, previousHandler_);
+    }
+    ScopedFullDisk(const ScopedFullDisk&) = delete;
+    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    rlimit previous_{};
+    bool active_ = false;
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
 }  // namespace testing_support

@@ -6,6 +6,7 @@
 #include "core/basmorvanel_helpers.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
+#include "core/savequestion.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/foldertreeview.h"
 #include "platform/display/strip.h"
@@ -146,7 +147,7 @@ bool DatabasePage::SaveDatabaseFile()
     QString error;
     if (!doc_.Save(&error)) {
         // The edits stay in memory and the file stays marked as changed.
-        dialogs::MsgBox(QStringLiteral("The file could not be saved.\r") + error, dialogs::vbCritical, dialogs::AppTitle());
+        dialogs::MsgBox(QStringLiteral("The file could not be saved.\r\n") + error, dialogs::vbCritical, dialogs::AppTitle());
         return false;
     }
     const int row = basMorvanel::DatabaseItemIndex;
@@ -165,16 +166,21 @@ bool DatabasePage::CheckForChangesToVTDatabase(bool restoreToolWindows)
     if (!doc_.Changed())
         return true;
     ShowValveTrainToolBoxes(false);
-    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\rmade to the File?"),
-                                       dialogs::vbYesNo | dialogs::vbQuestion, dialogs::AppTitle());
-    if (restoreToolWindows && ValveTraindb->isVisibleTo(picGraphBox) && doc_.ValveTrainOpen() && isVisible())
-        ShowValveTrainToolBoxes(true);
-    if (answer == dialogs::vbYes) {
-        if (!SaveDatabaseFile())
-            return false;  // a failed save keeps the edits marked
-    }
-    doc_.SetChanged(false);
-    return true;
+    const auto showToolWindows = [this] {
+        if (ValveTraindb->isVisibleTo(picGraphBox) && doc_.ValveTrainOpen() && isVisible())
+            ShowValveTrainToolBoxes(true);
+    };
+    const core::SaveAnswer answer = core::AskToSave({QStringLiteral("File"), [this] { return SaveDatabaseFile(); },
+                                                     basMorvanel::Exiting, [&] {
+                                                         if (restoreToolWindows)
+                                                             showToolWindows();
+                                                     }});
+    // A failed save keeps the file open with its edits marked, and the page as it was.
+    if (answer == core::SaveAnswer::Failed && !restoreToolWindows)
+        showToolWindows();
+    if (core::Settled(answer))
+        doc_.SetChanged(false);
+    return core::GoesAhead(answer);
 }
 
 void DatabasePage::ExportData()

@@ -169,8 +169,9 @@ public:
     // The commands behind the menus.
     bool SaveDatabaseFile();
     // The question about unsaved edits of the open file; false when Yes was answered and the file
-    // could not be saved (the edits stay, marked). The tool windows come back after the question
-    // unless restoreToolWindows is false (the navigation bar has closed them).
+    // could not be saved (the edits stay, marked, and the action that asked stops). The tool windows
+    // come back after the question unless restoreToolWindows is false (the navigation bar closes
+    // them next), and after a failed save.
     bool CheckForChangesToVTDatabase(bool restoreToolWindows = true);
     void ExportData();
     void MoveFileToFolder();

@@ -101,7 +101,7 @@ TEST_F(PageFixture, EditedFileIsRewrittenAfterTheQuestionBeforeAnotherOpens)
 
     dialogs.QueueAnswer(dialogs::vbYes);
     page.lvDatabaseItemClick(Row("C.CYC"));
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\rmade to the File?"});
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File?"});
     EXPECT_TRUE(page.CycledbFileOpen());
     EXPECT_EQ(Row("V.VLT")->text(0), "Renamed");
 
@@ -356,7 +356,7 @@ TEST(DatabasePort, LeavingWithAnEditedFileLeavesTheReadOutWindowClosed)
     port.UnloadWindows();
     dialogs.QueueAnswer(dialogs::vbNo);
     port.CheckForChangesToVTDatabase();
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\rmade to the File?"});
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File?"});
     EXPECT_FALSE(port.Page().frmDatabaseInfo->isVisible()) << "not brought back over the next page";
     EXPECT_FALSE(port.Page().DatabaseFileChanged());
 }

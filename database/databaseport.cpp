@@ -27,12 +27,14 @@ DatabasePort::DatabasePort(QWidget* host, ports::Printing* printing) : page_(new
     page->onPrintSetup = [printing] { printing->PrintSetup(); };
 }
 
-// The navigation bar's click: the check-info list is emptied before the question, and the tool
-// windows the bar has closed stay closed after it (the next page is not covered).
-void DatabasePort::CheckForChangesToVTDatabase()
+// The navigation bar's click: the tool windows stay hidden after the question (the bar closes them
+// next) and the check-info list is emptied, unless the save failed and the page stays.
+bool DatabasePort::CheckForChangesToVTDatabase()
 {
+    if (!page_->CheckForChangesToVTDatabase(false))
+        return false;
     page_->lvdbCheckInfo->clear();
-    page_->CheckForChangesToVTDatabase(false);
+    return true;
 }
 
 void DatabasePort::EnterPage()

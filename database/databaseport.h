@@ -17,7 +17,7 @@ public:
     // "Print Set&up..." go to printing (nothing without one).
     explicit DatabasePort(QWidget* host, ports::Printing* printing = nullptr);
 
-    void CheckForChangesToVTDatabase() override;
+    bool CheckForChangesToVTDatabase() override;
     void EnterPage() override;
     QWidget* DatabaseInfo() override;
     void UnloadWindows() override;

@@ -1,6 +1,7 @@
 #include "drive/driveinfofile.h"
 
 #include "core/basmorvanel.h"
+#include "core/savequestion.h"
 #include "drive/driveparameters.h"
 
 #include "common/atomicwrite.h"
@@ -111,21 +112,18 @@ bool WriteDriveInfoFile(const QString& file) {
     return ok;
 }
 
-void CheckForChangesToDriveDatabase() {
-    if (!DriveParamsChanged) return;
-    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the Parameters?"),
-                                       dialogs::vbYesNo + dialogs::vbQuestion, AppTitle);
-    if (answer == dialogs::vbYes) {
+bool CheckForChangesToDriveDatabase() {
+    if (!DriveParamsChanged) return true;
+    const core::SaveAnswer answer = core::AskToSave({QStringLiteral("Parameters"), [] {
         const DriveParameters previous = SavedDriveParameters;
         SavedDriveParameters = CurrentDriveParameters;
-        if (!WriteDriveInfoFile(DriveParametersFile)) {
-            SavedDriveParameters = previous;
-            return;
-        }
-    } else {
-        CurrentDriveParameters = SavedDriveParameters;
-    }
-    DriveParamsChanged = false;
+        if (WriteDriveInfoFile(DriveParametersFile)) return true;
+        SavedDriveParameters = previous;
+        return false;
+    }, Exiting, {}});
+    if (answer == core::SaveAnswer::Discarded) CurrentDriveParameters = SavedDriveParameters;
+    if (core::Settled(answer)) DriveParamsChanged = false;
+    return core::GoesAhead(answer);
 }
 
 }  // namespace basMorvanel

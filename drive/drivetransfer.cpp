@@ -202,7 +202,7 @@ void DriveTransfer::DownloadAllGroupParameters() {
     BusyGuard busy(busy_);
     {
         WaitCursor cursor;
-        basMorvanel::CheckForChangesToDriveDatabase();
+        if (!basMorvanel::CheckForChangesToDriveDatabase()) return;  // the edits could not be saved
         writeOK_ = true;
         BeginProgress(kDriveParameterCount);
         for (int g : {1, 2, 3, 4, 5, 0}) DownloadGroup(g);
@@ -216,7 +216,7 @@ void DriveTransfer::DownloadGroupParameters() {
     BusyGuard busy(busy_);
     {
         WaitCursor cursor;
-        basMorvanel::CheckForChangesToDriveDatabase();
+        if (!basMorvanel::CheckForChangesToDriveDatabase()) return;
         const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
         writeOK_ = true;
         const int group = GroupOfNodeText(node);

@@ -29,7 +29,8 @@ public:
     void UploadGroup(int group);
 
     // The menu commands. Each ends with at most one error box. A command asked for while another
-    // transfer runs (its waits process events) is refused and does nothing.
+    // transfer runs (its waits process events) is refused and does nothing. A download first asks
+    // about unsaved parameter edits and sends nothing when they could not be saved.
     void DownloadAllGroupParameters();
     void DownloadGroupParameters();
     void UploadAllGroupParameters();

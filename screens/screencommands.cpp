@@ -1,6 +1,7 @@
 #include "screens/screencommands.h"
 
 #include "common/paths.h"
+#include "core/savequestion.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ void ScreenCommands::BuildItems(int count) {
 }
 
 void ScreenCommands::NewScreen() {
-    ClearScreen();
+    if (!ClearScreen()) return;
     state_.ControlCount = 0;
     state_.NumberControls = 0;
     state_.HeldControls.clear();
@@ -115,10 +116,11 @@ void ScreenCommands::DeleteControl(int i) {
     state_.ScreenSetupChanged = true;
 }
 
-void ScreenCommands::ClearScreen() {
-    CheckForChangesToScreen();
+bool ScreenCommands::ClearScreen() {
+    if (!CheckForChangesToScreen()) return false;
     for (int i = 1; i <= state_.ControlCount; ++i)
         if (items_.Container(i)) DeleteControl(i);
+    return true;
 }
 
 void ScreenCommands::ResequenceControlInfo() {
@@ -169,7 +171,7 @@ bool ScreenCommands::SaveControlScreen(const QString& file, bool useOriginalData
     QString error;
     if (!WriteControlsINI(file, *records, own + static_cast<int>(state_.HeldControls.size()), progress_, &error)) {
         // The screen stays marked as changed (and as opened), so leaving asks again and nothing is lost.
-        dialogs::MsgBox(QStringLiteral("The screen could not be saved.\r") + error, dialogs::vbCritical, dialogs::AppTitle());
+        dialogs::MsgBox(QStringLiteral("The screen could not be saved.\r\n") + error, dialogs::vbCritical, dialogs::AppTitle());
         return false;
     }
     state_.ScreenFileOpened = false;
@@ -195,7 +197,10 @@ void ScreenCommands::FileOpenScreen() {
     if (!name.isEmpty() && MorvanelControlFile(name)) {
         {
             FlagGuard opening(state_.OpeningScreenFile);
-            ClearScreen();
+            if (!ClearScreen()) {
+                ToolBox(true);
+                return;
+            }
             state_.ControlCount = 0;
             state_.NumberControls = 0;
             ReadControlsINI(name, true);
@@ -212,13 +217,11 @@ void ScreenCommands::FileOpenScreen() {
     ToolBox(true);
 }
 
-void ScreenCommands::CheckForChangesToScreen(bool exiting) {
-    if (!state_.ScreenSetupChanged) return;
-    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the screen?"),
-                                       dialogs::vbYesNo + dialogs::vbQuestion, dialogs::AppTitle());
-    if (answer == dialogs::vbYes) {
-        if (!SaveControlScreen(DefaultScreenFile(), false)) return;
-    } else if (!exiting && !state_.OpeningScreenFile) {
+bool ScreenCommands::CheckForChangesToScreen(bool exiting) {
+    if (!state_.ScreenSetupChanged) return true;
+    const core::SaveAnswer answer = core::AskToSave(
+        {QStringLiteral("screen"), [this] { return SaveControlScreen(DefaultScreenFile(), false); }, exiting, {}});
+    if (answer == core::SaveAnswer::Discarded && !exiting && !state_.OpeningScreenFile) {
         // Back to the saved screen: the default screen file read again, so the records, the counts
         // and the items on the surface agree (an empty file gives an empty screen).
         const int saved = ReadNumberControls(DefaultScreenFile());
@@ -233,7 +236,8 @@ void ScreenCommands::CheckForChangesToScreen(bool exiting) {
         state_.ControlCount = state_.NumberControls;
         state_.ScreenFileOpened = false;
     }
-    state_.ScreenSetupChanged = false;
+    if (core::Settled(answer)) state_.ScreenSetupChanged = false;
+    return core::GoesAhead(answer);
 }
 
 void ScreenCommands::SetupConfiguration() {

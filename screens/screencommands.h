@@ -40,9 +40,11 @@ public:
     void SaveScreenAs();
     bool GetControlFileToSave(QString& fileName);
     void ResequenceControlInfo();
-    // exiting: the program is ending (a "No" then rebuilds nothing).
-    void CheckForChangesToScreen(bool exiting = false);
-    void ClearScreen();
+    // exiting: the program is ending (a "No" then rebuilds nothing). False when the save failed: the
+    // screen stays as it is, still marked as changed, and the action that asked stops.
+    bool CheckForChangesToScreen(bool exiting = false);
+    // The save question, then every item off the surface; false (nothing removed) when the save failed.
+    bool ClearScreen();
     // Removes item i from the surface and marks its design record not in use.
     void DeleteControl(int i);
     // Opens the screen-setup page: every item onto the design surface with a fresh designer's copy.

@@ -235,8 +235,7 @@ void TestScreen::FileCommand(int index) {
         printing_.PrintSetup();
         break;
     case 11:
-        commands_->CheckForChangesToScreen(basMorvanel::Exiting);
-        shell_.StartTimer(core::ShellTimer::UnloadForm);
+        if (commands_->CheckForChangesToScreen(true)) shell_.StartTimer(core::ShellTimer::UnloadForm);
         break;
     default: break;
     }
@@ -260,7 +259,7 @@ void TestScreen::SetupToolTipForConfig() {
     }
 }
 
-void TestScreen::CheckForChangesToScreen() { commands_->CheckForChangesToScreen(basMorvanel::Exiting); }
+bool TestScreen::CheckForChangesToScreen() { return commands_->CheckForChangesToScreen(basMorvanel::Exiting); }
 
 void TestScreen::CheckSignals() {
     std::vector<ScanItem> view(static_cast<size_t>(state_.ControlCount) + 1);

@@ -48,7 +48,7 @@ public:
     void TransferControls(bool passToCycle) override;
     void ResetCycleScreenValues() override;
     void SetupToolTipForConfig() override;
-    void CheckForChangesToScreen() override;
+    bool CheckForChangesToScreen() override;
     void CheckSignals() override;
     void UpdateCycleScreen() override;
     QWidget* ToolBox() override;

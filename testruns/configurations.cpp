@@ -3,6 +3,7 @@
 #include "common/atomicwrite.h"
 #include "common/paths.h"
 #include "core/basmorvanel.h"
+#include "core/savequestion.h"
 #include "core/defaults.h"
 #include "core/ports/checkinfo.h"
 #include "core/ports/drivelink.h"
@@ -150,36 +151,35 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
 void Configurations::SetupCycleConfigurations(bool clearList) { cyclePage_->SetupCycleConfigurations(clearList); }
 void Configurations::SetupValveTrainConfigurations(bool clearList) { vtPage_->SetupValveTrainConfigurations(clearList); }
 
-void Configurations::CheckChangesCycleOptions()
+bool Configurations::CheckChangesOptions(bool& changed, const std::function<bool()>& save,
+                                         const std::function<void()>& reread)
 {
-    if (!cyclePage_->CycleOptionsChanged)
-        return;
-    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the options?"),
-                                       dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
-    if (answer == dialogs::vbYes) {
-        cyclePage_->SaveCycleOptions();
-    } else {
+    if (!changed)
+        return true;
+    const core::SaveAnswer answer = core::AskToSave({QStringLiteral("options"), save, basMorvanel::Exiting, {}});
+    if (answer == core::SaveAnswer::Discarded)
+        reread();
+    if (core::Settled(answer))
+        changed = false;
+    return core::GoesAhead(answer);
+}
+
+bool Configurations::CheckChangesCycleOptions()
+{
+    return CheckChangesOptions(cyclePage_->CycleOptionsChanged, [this] { return cyclePage_->SaveCycleOptions(); }, [this] {
         ReadCycleInfo(basMorvanel::CycleConfigurationsFile);
         if (!basMorvanel::Exiting)
             cyclePage_->SetupCycleConfigurations(true);
-    }
-    cyclePage_->CycleOptionsChanged = false;
+    });
 }
 
-void Configurations::CheckChangesValveTrainOptions()
+bool Configurations::CheckChangesValveTrainOptions()
 {
-    if (!vtPage_->ValveTrainOptionsChanged)
-        return;
-    const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the options?"),
-                                       dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
-    if (answer == dialogs::vbYes) {
-        SaveValveTrainOptions();
-    } else {
+    return CheckChangesOptions(vtPage_->ValveTrainOptionsChanged, [this] { return SaveValveTrainOptions(); }, [this] {
         ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile);
         if (!basMorvanel::Exiting)
             vtPage_->SetupValveTrainConfigurations(true);
-    }
-    vtPage_->ValveTrainOptionsChanged = false;
+    });
 }
 
 bool Configurations::SaveValveTrainOptions()
@@ -192,8 +192,9 @@ bool Configurations::SaveValveTrainOptions()
     const bool ok = records::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain_,
                                                          ValveTrainCheckInfo(), &error);
     if (!ok)
-        Report(error);
-    vtPage_->ValveTrainOptionsChanged = false;
+        Report(error);  // the edits stay marked as unsaved
+    else
+        vtPage_->ValveTrainOptionsChanged = false;
     return ok;
 }
 

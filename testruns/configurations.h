@@ -64,8 +64,8 @@ public:
     float TotalTravel() const override { return valveTrain_.info.TotalTravel; }
     void SetupCycleConfigurations(bool clearList) override;
     void SetupValveTrainConfigurations(bool clearList) override;
-    void CheckChangesCycleOptions() override;
-    void CheckChangesValveTrainOptions() override;
+    bool CheckChangesCycleOptions() override;
+    bool CheckChangesValveTrainOptions() override;
 
     // The configurations in force.
     records::CycleConfiguration& Cycle() { return cycle_; }
@@ -92,6 +92,8 @@ private:
     OptionsPage PageShown() const { return CyclePageShown() ? OptionsPage::Cycle : OptionsPage::ValveTrain; }
     bool ConvertOldCycleConfigFile(const QString& file);
     void Report(const QString& error);
+    // The options' save question: save() on Yes, reread() on No; false when the save failed.
+    bool CheckChangesOptions(bool& changed, const std::function<bool()>& save, const std::function<void()>& reread);
 
     ConfigurationsContext ctx_;
     // The valve-train check info of the check-info port; empty without one.

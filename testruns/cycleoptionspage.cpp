@@ -269,8 +269,9 @@ bool CycleOptionsPage::SaveCycleOptions()
     const bool ok = SaveCycleInfo(basMorvanel::CycleConfigurationsFile, current,
                                   ctx_.fileContext ? ctx_.fileContext() : CycleFileContext{}, &error);
     if (!ok)
-        dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
-    CycleOptionsChanged = false;
+        dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());  // the edits stay marked as unsaved
+    else
+        CycleOptionsChanged = false;
     if (ctx_.afterSave)
         ctx_.afterSave(current, CycleStepsChanged);
     return ok;

@@ -90,7 +90,7 @@ public:
     void SetupCycleConfigurations(bool clearList);
     void ClearCycleOptionScreen();
     // Makes the working copy the configuration in force and writes the file; false with a message
-    // naming the path when the file could not be written.
+    // naming the path when the file could not be written (the edits then stay marked as unsaved).
     bool SaveCycleOptions();
     void CycleDelayReadChanged(bool clickEvent);
     void CycleNumberAverageChanged();

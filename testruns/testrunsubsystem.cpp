@@ -69,11 +69,11 @@ void TestRunSubsystem::SetupCycleConfigurations(bool clearList) {
 void TestRunSubsystem::SetupValveTrainConfigurations(bool clearList) {
     if (configSide_) configSide_->SetupValveTrainConfigurations(clearList);
 }
-void TestRunSubsystem::CheckChangesCycleOptions() {
-    if (configSide_) configSide_->CheckChangesCycleOptions();
+bool TestRunSubsystem::CheckChangesCycleOptions() {
+    return !configSide_ || configSide_->CheckChangesCycleOptions();
 }
-void TestRunSubsystem::CheckChangesValveTrainOptions() {
-    if (configSide_) configSide_->CheckChangesValveTrainOptions();
+bool TestRunSubsystem::CheckChangesValveTrainOptions() {
+    return !configSide_ || configSide_->CheckChangesValveTrainOptions();
 }
 QWidget* TestRunSubsystem::DynamicDuration() { return configSide_ ? configSide_->DynamicDuration() : nullptr; }
 QWidget* TestRunSubsystem::DebugWindow() {

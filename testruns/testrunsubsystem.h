@@ -51,8 +51,8 @@ public:
     void PauseDrive() override;
     void SetupCycleConfigurations(bool clearList) override;
     void SetupValveTrainConfigurations(bool clearList) override;
-    void CheckChangesCycleOptions() override;
-    void CheckChangesValveTrainOptions() override;
+    bool CheckChangesCycleOptions() override;
+    bool CheckChangesValveTrainOptions() override;
     void LoadValveTrainProperties() override;
     void UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float xMax) override;
     void UpdateValveTrainLabels(float, float) override {}

@@ -20,7 +20,8 @@ public:
     // A record, for the data file writers (nullptr while no subsystem provides them).
     virtual const records::CheckInfo* RecordOf(Record) const { return nullptr; }
     virtual void ClearCheckInfoScreen() {}
-    virtual void CheckChangesCheckInfo() {}
+    // The check info's save question; false when the save failed (the action that asked stops).
+    virtual bool CheckChangesCheckInfo() { return true; }
     virtual void LoadCheckInfoFolders() {}
     virtual void ClearCheckInfo() {}
     virtual void FileOpenCheckInfo() {}

@@ -10,7 +10,8 @@ namespace ports {
 class Database {
 public:
     virtual ~Database() = default;
-    virtual void CheckForChangesToVTDatabase() {}
+    // The save question of the open data file; false when a save failed (the action that asked stops).
+    virtual bool CheckForChangesToVTDatabase() { return true; }
     // Entering the Database page: deselect the file list, clear the graph, show the cursor window.
     virtual void EnterPage() {}
     virtual QWidget* DatabaseInfo() { return nullptr; }

@@ -10,7 +10,8 @@ public:
     virtual ~DriveOperation() = default;
     virtual void SetupDrive() {}
     virtual void ReadDriveInfoFile(const QString& /*path*/) {}
-    virtual void CheckForChangesToDriveDatabase() {}
+    // The parameters' save question; false when the save failed (the action that asked stops).
+    virtual bool CheckForChangesToDriveDatabase() { return true; }
     // CurrentDriveParameters = SavedDriveParameters (the drive page starts from the file values).
     virtual void CopySavedToCurrent() {}
     // Stop ramp (parameter 210) and the ramp times before a test.

@@ -28,8 +28,9 @@ public:
     virtual void PauseDrive() {}
     virtual void SetupCycleConfigurations(bool /*clearList*/) {}
     virtual void SetupValveTrainConfigurations(bool /*clearList*/) {}
-    virtual void CheckChangesCycleOptions() {}
-    virtual void CheckChangesValveTrainOptions() {}
+    // The save questions of the options; false when a save failed (the action that asked stops).
+    virtual bool CheckChangesCycleOptions() { return true; }
+    virtual bool CheckChangesValveTrainOptions() { return true; }
     virtual void LoadValveTrainProperties() {}
     virtual void UpdateVTStripChartsLabels(bool /*delta*/, bool /*database*/, float /*yMax*/, float /*xMax*/) {}
     virtual void UpdateValveTrainLabels(float, float) {}

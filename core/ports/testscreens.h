@@ -21,7 +21,8 @@ public:
     virtual void TransferControls(bool /*passToCycle*/) {}
     virtual void ResetCycleScreenValues() {}
     virtual void SetupToolTipForConfig() {}
-    virtual void CheckForChangesToScreen() {}
+    // The screen's save question; false when the save failed (the action that asked stops).
+    virtual bool CheckForChangesToScreen() { return true; }
     // CheckDriveSignalsTurnedOn and CheckBehaviorTimer of the signal scan over the screen's items.
     virtual void CheckSignals() {}
     // One live display pass; sets the signal scan's request flags.

@@ -1,0 +1,36 @@
+#pragma once
+// The one rule of every "Do you want to save the changes you / made to the ...?" question: a save
+// that fails stops the action that asked (New, Open, a page change, a download, Exit), so the edits
+// stay where they are, still marked as changed, and the next such action asks again. At the exit the
+// operator may leave anyway, told that the changes will be lost.
+#include <QString>
+
+#include <functional>
+
+namespace core {
+
+enum class SaveAnswer {
+    Saved,       // Yes, and the save worked
+    Discarded,   // No: the caller drops the edits
+    Failed,      // Yes, and the save failed: the action that asked stops
+    LeftAnyway,  // at the exit, the save failed and the operator chose to leave without it
+};
+
+struct SaveQuestion {
+    QString subject;              // "screen", "Parameters", "File", ...: "made to the <subject>?"
+    std::function<bool()> save;   // true when written; on failure it has told the operator why
+    bool exiting = false;         // the action is the program's exit
+    std::function<void()> afterQuestion;  // runs once the question is answered, before the save
+};
+
+// Asks the question (Yes/No, question icon, the application title) and saves on Yes. Ask it only
+// when there are changes.
+SaveAnswer AskToSave(const SaveQuestion& q);
+
+// The action that asked goes ahead.
+inline bool GoesAhead(SaveAnswer a) { return a != SaveAnswer::Failed; }
+// The changes are settled (saved or dropped): their mark may be cleared. A failed save keeps it, also
+// when the operator leaves anyway, so that an exit he then stops asks again.
+inline bool Settled(SaveAnswer a) { return a == SaveAnswer::Saved || a == SaveAnswer::Discarded; }
+
+}  // namespace core

@@ -1,0 +1,55 @@
+#include "core/savequestion.h"
+
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+using core::SaveAnswer;
+
+TEST(SaveQuestion, TheAnswerTheSaveAndTheExitDecideWhetherTheActionGoesAhead) {
+    struct Case {
+        int answer;
+        bool saved;
+        bool exiting;
+        int leave;  // the answer to "Exit anyway?" when it is asked
+        SaveAnswer expected;
+        int boxes;
+    };
+    const Case cases[] = {
+        {dialogs::vbYes, true, false, 0, SaveAnswer::Saved, 1},
+        {dialogs::vbYes, true, true, 0, SaveAnswer::Saved, 1},
+        {dialogs::vbNo, false, false, 0, SaveAnswer::Discarded, 1},
+        {dialogs::vbNo, false, true, 0, SaveAnswer::Discarded, 1},
+        {dialogs::vbYes, false, false, 0, SaveAnswer::Failed, 1},
+        {dialogs::vbYes, false, true, dialogs::vbNo, SaveAnswer::Failed, 2},
+        {dialogs::vbYes, false, true, dialogs::vbYes, SaveAnswer::LeftAnyway, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " saved " << c.saved << " exiting " << c.exiting << " leave " << c.leave);
+        dialogs::ScopedScriptedDialogs script;
+        script.QueueAnswer(c.answer);
+        if (c.leave) script.QueueAnswer(c.leave);
+        int saves = 0, after = 0;
+        const SaveAnswer got = core::AskToSave({QStringLiteral("screen"),
+                                                [&] {
+                                                    ++saves;
+                                                    EXPECT_EQ(after, 1) << "the save runs after the question's follow-up";
+                                                    return c.saved;
+                                                },
+                                                c.exiting, [&] { ++after; }});
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(saves, c.answer == dialogs::vbYes ? 1 : 0);
+        EXPECT_EQ(after, 1);
+        const auto boxes = script.MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Do you want to save the changes you\r\nmade to the screen?"));
+        EXPECT_EQ(boxes[0].style, dialogs::vbYesNo + dialogs::vbQuestion);
+        if (c.boxes == 2) {
+            EXPECT_EQ(boxes[1].text, QStringLiteral("The changes you made to the screen could not be saved.\r\n"
+                                                    "Exit anyway? The changes will be lost."));
+            EXPECT_EQ(boxes[1].style, dialogs::vbYesNo + dialogs::vbExclamation + dialogs::vbDefaultButton2);
+        }
+        EXPECT_EQ(core::GoesAhead(got), got != SaveAnswer::Failed);
+        EXPECT_EQ(core::Settled(got), got == SaveAnswer::Saved || got == SaveAnswer::Discarded);
+    }
+}
