@@ -1,6 +1,8 @@
 #include "drive/drivetransfer.h"
 
 #include "core/basmorvanel.h"
+#include "common/fulldisk_testing.h"
+#include "controls/cordalis/cordalis.h"
 #include "core/frmsplashmessage.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
@@ -8,6 +10,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +272,7 @@ TEST_F(DriveTransferTest, ProgressShowsGroupAndCountWhileRunningAndTheOutcomeAft
         link.readOverride.clear();
         if (!c.failingRead.isEmpty()) link.readOverride[c.failingRead] = QString();
         node = c.selected;
+        DriveParamsChanged = false;  // an upload marks the values changed: no save question here
         DriveTransfer t = Transfer();
         QString during;
         link.duringRead = [&](const QString& number) {
@@ -290,6 +294,32 @@ TEST_F(DriveTransferTest, ProgressSaysWhenTheDriveIsNotConnectedAndNothingForThe
     EXPECT_EQ(Shown(t), "Drive not connected.");
     EXPECT_TRUE(Boxes().isEmpty());
     t.ProgressWindow()->close();
+}
+
+TEST_F(DriveTransferTest, AFailedSaveOfTheEditsSendsNothing) {
+    QTemporaryDir dir;
+    Cordalis ini;
+    DriveParamsIniControl = &ini;
+    DriveParametersFile = dir.filePath(QStringLiteral("DriveParametersInfo.dat"));
+    CurrentDriveParameters.SetByNumber(202, 60);
+    node = QStringLiteral("Group 5 Serial Communications");
+    for (auto command : {&DriveTransfer::DownloadAllGroupParameters, &DriveTransfer::DownloadGroupParameters}) {
+        DriveParamsChanged = true;
+        boxes.Clear();
+        boxes.QueueAnswer(dialogs::vbYes);
+        DriveTransfer t = Transfer();
+        {
+            testing_support::ScopedFullDisk full;
+            (t.*command)();
+        }
+        EXPECT_TRUE(link.log.isEmpty()) << link.log.join(' ').toStdString();
+        ASSERT_EQ(Boxes().size(), 2);
+        EXPECT_EQ(Boxes()[1].icon, "critical");
+        EXPECT_TRUE(DriveParamsChanged);
+        EXPECT_EQ(CurrentDriveParameters.ByNumber(202), 60);
+        EXPECT_NE(SavedDriveParameters.ByNumber(202), 60);
+    }
+    DriveParamsIniControl = nullptr;
 }
 
 }  // namespace
