@@ -61,6 +61,7 @@ TEST(ChartMath, CycleLabelsReadOutAndRange)
     const std::pair<std::pair<float, float>, const char*> labels[] = {
         {{0, 10000}, "0,2000,4000,6000,8000,10000"}, {{1000, 3000}, "1000,1400,1800,2200,2600,3000"},
         {{0, 7}, "0,1,2,3,4,7"}, {{0, 12.5f}, "0,2,4,6,8,12.5"},
+        {{0, 1e20f}, "0,2E+19,4E+19,6E+19,8E+19,1E+20"},
     };
     for (const auto& [range, text] : labels)
         EXPECT_EQ(CycleLabels(Chart(0, range.first, range.second), 1).join(','), text);
