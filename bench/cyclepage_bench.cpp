@@ -6,6 +6,7 @@
 
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
+#include "core/registrysettings.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/strip.h"
 #include "records/cyclefile.h"
