@@ -1,17 +1,20 @@
 // Peak memory of the database page with the largest cycle file a test may hold: 127 steps x 32 767
 // cycles (a 256 MB data block) drawn in 20 traces. One pass opens it, draws the first and the last
 // cycle and rewrites it in place. peak_per_file_MB is the peak resident memory the pass added, per
-// megabyte of file (target: 1.2 at most).
+// megabyte of file (target: 1.2 at most). Then the same file moved to another folder and back.
 #include "database/databasepage.h"
 
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
 #include "core/registrysettings.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/strip.h"
 #include "records/cyclefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -99,5 +102,33 @@ void BM_LargestCycleFileOnThePage(benchmark::State& state) {
     state.counters["peak_per_file_MB"] = peakMB / fileMB;
 }
 BENCHMARK(BM_LargestCycleFileOnThePage)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// "Move File To Folder" of the same file to another folder and back: the peak the moves added per
+// megabyte of file (target: near 0, a small buffer).
+void BM_MoveLargestCycleFile(benchmark::State& state) {
+    const QString path = LargestCycleFile();
+    QTemporaryDir other;
+    if (path.isEmpty() || !other.isValid()) {
+        state.SkipWithError("no file to move");
+        return;
+    }
+    const double fileMB = double(QFile(path).size()) / (1 << 20);
+    dialogs::ScopedScriptedDialogs dialogs;
+    double peakMB = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        const long base = StatusKilobytes("VmRSS");
+        int32_t result = 0;
+        const QString moved = QDir(other.path()).filePath(QFileInfo(path).fileName());
+        basMorvanel::ShellFileOperation(path, moved, result, basMorvanel::FO_MOVE);
+        if (result == 0) basMorvanel::ShellFileOperation(moved, path, result, basMorvanel::FO_MOVE);
+        if (result != 0) state.SkipWithError("the move failed");
+        peakMB = (StatusKilobytes("VmHWM") - base) / 1024.0;
+    }
+    state.counters["file_MB"] = fileMB;
+    state.counters["peak_MB"] = peakMB;
+    state.counters["peak_per_file_MB"] = peakMB / fileMB;
+}
+BENCHMARK(BM_MoveLargestCycleFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cmath>
 
@@ -103,10 +104,13 @@ TEST(StripChartPage, ScaleLabelsReadAsNumbersForEveryValueTheFieldsHold) {
     const int i = f.Add(QStringLiteral("StripChart"));
     auto d = f.Open(QStringLiteral("StripChart"), i);
     auto* p = d->PageAs<StripChartPage>();
+    // Each label a plain number of a Single's range: digits, a point, an exponent.
+    const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?(E[+-]\\d+)?$"));
     const auto readable = [&] {
         for (int k = 0; k < 6; ++k) {
             const QString t = p->picStripChart->Tic(k)->text();
-            if (!std::isfinite(vb::Val(t)) || t.contains(QStringLiteral("9223372036854775808"))) return t;
+            const double v = vb::Val(t);
+            if (!number.match(t).hasMatch() || !std::isfinite(v) || std::abs(v) > 3.5e38) return t;
         }
         return QString();
     };
