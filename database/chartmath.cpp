@@ -107,14 +107,6 @@ QList<QPointF> CycleTrace(const CycleFile& file, const ControlInfo& chart, int t
     return out;
 }
 
-std::vector<QList<QPointF>> CycleTraces(const CycleFile& file, const ControlInfo& chart)
-{
-    std::vector<QList<QPointF>> out(std::clamp<int>(chart.NumSignals, 0, records::kDataSets));
-    for (int t = 0; t < static_cast<int>(out.size()); ++t)
-        out[t] = CycleTrace(file, chart, t);
-    return out;
-}
-
 QStringList CycleLabels(const ControlInfo& chart, int ch)
 {
     if (!ValidSet(ch))

@@ -42,8 +42,6 @@ float ShownValue(const records::ControlInfo& chart, int k, float r);
 QList<QPointF> CycleTrace(const records::CycleFile& file, const records::ControlInfo& chart, int t,
                           double fromX = std::numeric_limits<double>::lowest(),
                           double toX = std::numeric_limits<double>::max());
-// Every point of every trace.
-std::vector<QList<QPointF>> CycleTraces(const records::CycleFile& file, const records::ControlInfo& chart);
 
 // The six scale labels (bottom to top) of data set ch.
 QStringList CycleLabels(const records::ControlInfo& chart, int ch);

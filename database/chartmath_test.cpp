@@ -88,12 +88,17 @@ TEST(ChartMath, CycleLabelsReadOutAndRange)
     EXPECT_EQ(cursor, 3);
     EXPECT_EQ(CycleSignalRange(f, chart, 1, 1), "0 - 24.41") << "every step counts, collected or not";
 
-    const auto traces = CycleTraces(f, chart);
-    ASSERT_EQ(traces.size(), 1u);
-    QList<double> xs;
-    for (const QPointF& p : traces[0])
-        xs << p.x();
-    EXPECT_EQ(xs, (QList<double>{0, 1, 3, 4, 6})) << "step 2 leaves a gap in every cycle";
+    const auto xs = [&](int t, double from, double to) {
+        QList<double> out;
+        for (const QPointF& p : CycleTrace(f, chart, t, from, to))
+            out << p.x();
+        return out;
+    };
+    EXPECT_EQ(xs(0, -1, 100), (QList<double>{0, 1, 3, 4, 6})) << "step 2 leaves a gap in every cycle";
+    EXPECT_EQ(xs(0, 3.5, 6), (QList<double>{4, 6})) << "the points of a window";
+    EXPECT_EQ(xs(0, -5, 0.5), (QList<double>{0}));
+    EXPECT_EQ(xs(0, 6.5, 1e9), QList<double>{});
+    EXPECT_EQ(xs(1, -1, 100), QList<double>{}) << "a trace the chart does not have";
 }
 
 TEST(ChartMath, ZoomWindows)
