@@ -125,6 +125,10 @@ bool IsStaleWorkingCopy(const QString& filePath) {
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    return WriteFileAtomically(path, [&](const AtomicSink& write) { return write(bytes.constData(), bytes.size()); }, error);
+}
+
+bool WriteFileAtomically(const QString& path, const std::function<bool(const AtomicSink&)>& fill, QString* error) {
     auto fail = [&](const QString& why) {
         if (error) *error = QStringLiteral("%1: %2").arg(path, why);
         return false;
@@ -169,7 +173,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon();
         if (old.st_uid != ::geteuid()) (void)!::fchown(fd, old.st_uid, old.st_gid);  // kept when we may
     }
-    if (!WriteAll(fd, bytes.constData(), bytes.size())) return abandon();
+    if (!fill([&](const char* data, qint64 size) { return WriteAll(fd, data, size); })) return abandon();
     if (::fdatasync(fd) != 0) return abandon();
     const int closed = ::close(fd);
     fd = -1;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace common {
 
@@ -14,6 +15,11 @@ namespace common {
 // the file it names is replaced. Returns false and sets *error (when given) to a text naming the
 // path and the system's reason when the file could not be replaced.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// The same with the content handed over a piece at a time: fill passes each piece to the sink it is
+// given (false once a write failed) and returns false to give up, which leaves the old file as it was.
+using AtomicSink = std::function<bool(const char* data, qint64 size)>;
+bool WriteFileAtomically(const QString& path, const std::function<bool(const AtomicSink&)>& fill,
+                         QString* error = nullptr);
 
 // The name of a working copy of a file named targetName: "." + name + "." + the writer's process id +
 // "." + six letters or digits, in the file's folder. Copies that earlier builds made have no process

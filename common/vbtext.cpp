@@ -218,6 +218,12 @@ double Fix(double v) { return std::trunc(v); }
 QString SingleText(float v, LeadingZero lz) { return GeneralText(static_cast<double>(v), 7, lz); }
 QString DoubleText(double v, LeadingZero lz) { return GeneralText(v, 15, lz); }
 
+QString WholeText(double v) {
+    constexpr double kLimit = 9.2e18;  // inside qint64 with room to spare
+    if (std::isfinite(v) && std::abs(v) < kLimit) return QString::number(static_cast<qint64>(v));
+    if (std::abs(v) <= std::numeric_limits<float>::max()) return SingleText(static_cast<float>(v));
+    return DoubleText(v);
+}
 QString StrSingle(float v) {
     const QString s = SingleText(v, LeadingZero::Without);
     return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;

@@ -38,6 +38,9 @@ QString SingleText(float v, LeadingZero lz = LeadingZero::With);
 QString ClampText(const QString& text, double min, double max);
 // A Double as text with at most 15 significant digits (33 * 3.3 gives "108.9").
 QString DoubleText(double v, LeadingZero lz = LeadingZero::With);
+// A whole number as decimal digits ("1667", "-3"); one beyond a 64-bit integer as a Single's text
+// ("2.04E+38"), so a scale label never shows a wrapped or undefined value.
+QString WholeText(double v);
 // Str(): the text form with a leading blank for non-negative numbers (" 5", "-5", " .5").
 QString StrSingle(float v);
 QString StrDouble(double v);

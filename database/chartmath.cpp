@@ -3,6 +3,7 @@
 #include "common/vbtext.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using records::ControlInfo;
@@ -79,22 +80,28 @@ float ShownValue(const ControlInfo& chart, int k, float r)
     return static_cast<float>(vb::Val(vb::Format(EngineeringValue(chart, k, r), QStringLiteral("0.00"))));
 }
 
-std::vector<QList<QPointF>> CycleTraces(const CycleFile& file, const ControlInfo& chart)
+QList<QPointF> CycleTrace(const CycleFile& file, const ControlInfo& chart, int t, double fromX, double toX)
 {
-    const int traces = std::clamp<int>(chart.NumSignals, 0, records::kDataSets);
-    std::vector<QList<QPointF>> out(traces, QList<QPointF>{QPointF(0, 0)});
+    QList<QPointF> out;
+    if (t < 0 || t >= std::clamp<int>(chart.NumSignals, 0, records::kDataSets))
+        return out;
+    if (fromX <= 0 && toX >= 0)
+        out.append(QPointF(0, 0));
     const int n = file.info.NumberOfSteps, k = file.info.NumberCyclesComplete;
-    int x = 1;
-    for (int c = 1; c <= k; ++c) {
+    if (n <= 0 || k <= 0 || toX < 1 || fromX > double(n) * k)
+        return out;
+    // Only the cycles that reach into [fromX, toX] are read.
+    const int first = static_cast<int>(std::max(1.0, std::floor((std::max(fromX, 1.0) - 1) / n) + 1));
+    const int last = static_cast<int>(std::min<double>(k, std::floor((std::min(toX, double(n) * k) - 1) / n) + 1));
+    const int slot = SignalSlot(chart, t + 1);
+    for (int c = first; c <= last; ++c) {
         for (int s = 1; s <= n; ++s) {
+            const double x = double(c - 1) * n + s;
             const bool collected = s - 1 < static_cast<int>(file.collectData.size()) && file.collectData[s - 1];
-            for (int t = 0; t < traces && collected; ++t) {
-                const int slot = SignalSlot(chart, t + 1);
-                double y;
-                if (file.data.Inside(slot, s, c) && CyclePointY(chart, t + 1, file.data.At(slot, s, c), &y))
-                    out[t].append(QPointF(x, y));
-            }
-            ++x;
+            double y;
+            if (collected && x >= fromX && x <= toX && file.data.Inside(slot, s, c) &&
+                CyclePointY(chart, t + 1, file.data.At(slot, s, c), &y))
+                out.append(QPointF(x, y));
         }
     }
     return out;
@@ -105,11 +112,11 @@ QStringList CycleLabels(const ControlInfo& chart, int ch)
     if (!ValidSet(ch))
         return {};
     const float low = chart.DataSetLow(ch), high = chart.DataSetHigh(ch);
-    const long long step = static_cast<long long>(vb::RoundHalfEven((static_cast<double>(high) - low) / 5));
-    const long long base = static_cast<long long>(vb::RoundHalfEven(low));
+    const double step = vb::RoundHalfEven((static_cast<double>(high) - low) / 5);
+    const double base = vb::RoundHalfEven(low);
     QStringList labels{vb::SingleText(low)};
     for (int j = 1; j <= 4; ++j)
-        labels << QString::number(base + j * step);
+        labels << vb::WholeText(base + j * step);
     labels << vb::SingleText(high);
     return labels;
 }
@@ -130,7 +137,8 @@ void CycleAndStep(int p, int n, int* cycle, int* step)
 
 QString CycleReadOut(const CycleFile& file, const ControlInfo& chart, int ch, double x, int* cursor)
 {
-    const int p = static_cast<int>(std::clamp(std::floor(x), -32768.0, 32767.0));
+    // A long test has more positions than 16 bits count (N x K up to about 4.2 million).
+    const int p = static_cast<int>(std::clamp(std::floor(x), double(INT_MIN), double(INT_MAX)));
     if (cursor)
         *cursor = p;
     int cycle, step;

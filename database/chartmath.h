@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 namespace database {
@@ -35,9 +36,12 @@ bool CyclePointY(const records::ControlInfo& chart, int k, float r, double* y);
 // The value the read-out and the range text show: an analog value rounded to two decimals.
 float ShownValue(const records::ControlInfo& chart, int k, float r);
 
-// Points of every trace (index t = data set t + 1): the start point (0, 0), then cycle c step s at
-// x = (c - 1) N + s for collected steps.
-std::vector<QList<QPointF>> CycleTraces(const records::CycleFile& file, const records::ControlInfo& chart);
+// Points of trace t (data set t + 1) with x from fromX to toX: the start point (0, 0), then cycle c
+// step s at x = (c - 1) N + s for collected steps. Only the cycles in the range are read, so a view
+// draws straight from the file's values.
+QList<QPointF> CycleTrace(const records::CycleFile& file, const records::ControlInfo& chart, int t,
+                          double fromX = std::numeric_limits<double>::lowest(),
+                          double toX = std::numeric_limits<double>::max());
 
 // The six scale labels (bottom to top) of data set ch.
 QStringList CycleLabels(const records::ControlInfo& chart, int ch);

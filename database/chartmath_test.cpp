@@ -61,6 +61,7 @@ TEST(ChartMath, CycleLabelsReadOutAndRange)
     const std::pair<std::pair<float, float>, const char*> labels[] = {
         {{0, 10000}, "0,2000,4000,6000,8000,10000"}, {{1000, 3000}, "1000,1400,1800,2200,2600,3000"},
         {{0, 7}, "0,1,2,3,4,7"}, {{0, 12.5f}, "0,2,4,6,8,12.5"},
+        {{0, 1e20f}, "0,2E+19,4E+19,6E+19,8E+19,1E+20"},
     };
     for (const auto& [range, text] : labels)
         EXPECT_EQ(CycleLabels(Chart(0, range.first, range.second), 1).join(','), text);
@@ -87,12 +88,17 @@ TEST(ChartMath, CycleLabelsReadOutAndRange)
     EXPECT_EQ(cursor, 3);
     EXPECT_EQ(CycleSignalRange(f, chart, 1, 1), "0 - 24.41") << "every step counts, collected or not";
 
-    const auto traces = CycleTraces(f, chart);
-    ASSERT_EQ(traces.size(), 1u);
-    QList<double> xs;
-    for (const QPointF& p : traces[0])
-        xs << p.x();
-    EXPECT_EQ(xs, (QList<double>{0, 1, 3, 4, 6})) << "step 2 leaves a gap in every cycle";
+    const auto xs = [&](int t, double from, double to) {
+        QList<double> out;
+        for (const QPointF& p : CycleTrace(f, chart, t, from, to))
+            out << p.x();
+        return out;
+    };
+    EXPECT_EQ(xs(0, -1, 100), (QList<double>{0, 1, 3, 4, 6})) << "step 2 leaves a gap in every cycle";
+    EXPECT_EQ(xs(0, 3.5, 6), (QList<double>{4, 6})) << "the points of a window";
+    EXPECT_EQ(xs(0, -5, 0.5), (QList<double>{0}));
+    EXPECT_EQ(xs(0, 6.5, 1e9), QList<double>{});
+    EXPECT_EQ(xs(1, -1, 100), QList<double>{}) << "a trace the chart does not have";
 }
 
 TEST(ChartMath, ZoomWindows)

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTreeWidget>
 
@@ -42,9 +43,18 @@ void Run(QMenu* menu, const std::function<void(QMenu*)>& hook, QPoint at)
 }
 }  // namespace
 
+void DatabasePage::PrintReport(const std::function<void()>& print)
+{
+    if (!print || reportPrinting_)
+        return;
+    // The report reads the open file while it lets events run: nothing may replace it meanwhile.
+    const QScopedValueRollback<bool> busy(reportPrinting_, true);
+    print();
+}
+
 void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
 {
-    if (!CycledbFileOpen())
+    if (!CycledbFileOpen() || reportPrinting_)
         return;
     delete lastMenu_;
     auto* menu = new QMenu(this);
@@ -65,8 +75,7 @@ void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
     ZoomMenu(menu, [this](int i) { ChangeCycleZoomWindow(i); });
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("&Print...")), &QAction::triggered, this, [this] {
-        if (onPrintCycle)
-            onPrintCycle();
+        PrintReport(onPrintCycle);
     });
     connect(menu->addAction(QStringLiteral("Print Set&up...")), &QAction::triggered, this, [this] {
         if (onPrintSetup)
@@ -84,7 +93,7 @@ void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
 
 void DatabasePage::ShowValveTrainMenu(QWidget*, QPoint at)
 {
-    if (!VTdbFileOpen())
+    if (!VTdbFileOpen() || reportPrinting_)
         return;
     delete lastMenu_;
     auto* menu = new QMenu(this);
@@ -122,8 +131,7 @@ void DatabasePage::ShowValveTrainMenu(QWidget*, QPoint at)
     ZoomMenu(menu, [this](int i) { ChangeValveTrainZoomWindow(i); });
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("&Print...")), &QAction::triggered, this, [this] {
-        if (onPrintValveTrain)
-            onPrintValveTrain();
+        PrintReport(onPrintValveTrain);
     });
     menu->addSeparator();
     connect(menu->addAction(QStringLiteral("&Save")), &QAction::triggered, this, [this] { SaveDatabaseFile(); });

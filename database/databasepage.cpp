@@ -59,6 +59,13 @@ QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringList& he
     l->setUniformRowHeights(true);
     return l;
 }
+
+// A stored test that ended before its first cycle was complete has nothing to draw; say so.
+void SayIfNoCompletedCycle(const records::CycleInfo& h)
+{
+    if (h.NumberCyclesComplete <= 0)
+        dialogs::MsgBox(QStringLiteral("This test holds no completed cycle."), dialogs::vbInformation, dialogs::AppTitle());
+}
 }  // namespace
 
 DatabasePage::DatabasePage(QWidget* parent) : QWidget(parent)
@@ -450,9 +457,11 @@ void DatabasePage::LoadDatabaseInfo(const QString& folder)
         item->setData(0, Qt::UserRole, row.fileName);
     }
     lvDatabase->setAlternatingRowColors(lvDatabase->topLevelItemCount() > 0);
-    // A new listing shows the list descending by date: the next header click flips from there.
+    // A new listing shows the list descending by date: the next header click flips from there, and
+    // a save sorts the rows again in the order shown.
+    DatabaseSortColumn = 3;
     SortDescending = true;
-    lvDatabase->sortItems(2, Qt::DescendingOrder);
+    SortList();
     SizeListColumns();
 }
 
@@ -481,6 +490,12 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     }
     if (!item)
         return;
+    if (reportPrinting_) {
+        dialogs::MsgBox(QStringLiteral("A report of the open file is printing.\rOpen another file when it has finished."),
+                        dialogs::vbExclamation, dialogs::AppTitle());
+        SelectOpenRow();
+        return;
+    }
     const int index = lvDatabase->indexOfTopLevelItem(item) + 1;
     if (basMorvanel::EnableValveTrainOverlay) {
         const QList<QTreeWidgetItem*> selected = lvDatabase->selectedItems();
@@ -551,8 +566,10 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     basMorvanel::VTdbFileOpen = false;
     ResetZoomForNewFile();
     const records::ControlInfo* r = StripChart();
-    if (!r)
+    if (!r) {
+        SayIfNoCompletedCycle(doc_.Cycle().info);
         return true;
+    }
     CycledbSelectedChannel = 1;
     NewDrawDatabaseFileCycle(true);
     const QStringList labels = records::CycleScaleLabels(r->DataSetLow(1), r->DataSetHigh(1));
@@ -577,6 +594,7 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     picCycledbGraphColor->setPalette(QPalette(common::OleToQColor(r->TrackBackColor)));
     picCycledbGridColor->setPalette(QPalette(common::OleToQColor(r->XGridColor)));
     basMorvanel::LoadingControls = false;
+    SayIfNoCompletedCycle(doc_.Cycle().info);
     return true;
 }
 

@@ -197,6 +197,8 @@ public:
     std::function<void()> onPrintCycle;
     std::function<void()> onPrintValveTrain;
     std::function<void()> onPrintSetup;
+    // A report of the open file is printing: the file stays open and its menus stay shut until it ends.
+    bool ReportPrinting() const { return reportPrinting_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -220,6 +222,7 @@ private:
     const records::ControlInfo* StripChart() const;
     records::ControlInfo* StripChart();
     QString CurrentFolder() const;
+    void PrintReport(const std::function<void()>& print);
 
     records::TestDocument doc_;
     records::RPM stepAnalysis_;
@@ -232,4 +235,5 @@ private:
     bool settingScroll_ = false;
     bool cycleLaidOut_ = false;
     QPointer<QMenu> lastMenu_;
+    bool reportPrinting_ = false;
 };

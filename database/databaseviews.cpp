@@ -118,7 +118,12 @@ void DatabasePage::NewDrawDatabaseFileCycle(bool updateCaptions)
     StrStripChartdb->setNumChannels(std::clamp<int>(r->NumSignals, 0, records::kDataSets));
     StrStripChartdb->setXDivisions(std::max(1, static_cast<int>(f.info.NumberOfSteps)));
     UpdateCycledbGraphProperties();
-    AddTraces(StrStripChartdb, database::CycleTraces(f, *r));
+    // Every point of every trace, made from the open file's values for the part in view: any cycle
+    // can be paged to, and a long test is not held a second time as points.
+    StrStripChartdb->SetPointSource([this](int t, double from, double to) {
+        const records::ControlInfo* chart = StripChart();
+        return chart ? database::CycleTrace(doc_.Cycle(), *chart, t, from, to) : QList<QPointF>();
+    });
     CycledbStripChartChannel = 1;
     const int n = f.info.NumberOfSteps, k = f.info.NumberCyclesComplete;
     const double bottom = StrStripChartdb->WindowBottom(), top = StrStripChartdb->WindowTop();

@@ -26,6 +26,8 @@ public:
     void Reserve(int size) { bytes_.reserve(size); }
     int Size() const { return static_cast<int>(bytes_.size()); }
     const QByteArray& Data() const { return bytes_; }
+    // Empties the record (its room stays), so one writer can fill piece after piece.
+    void Clear() { bytes_.resize(0); }
 
 private:
     QByteArray bytes_;

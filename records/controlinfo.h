@@ -50,6 +50,8 @@ private:
 };
 
 constexpr int kDataSets = 20;
+// The items a test screen may hold.
+constexpr int kMaxScreenItems = 400;
 
 struct ControlInfo {
     int16_t Appearance = 0;

@@ -54,7 +54,7 @@ qint64 CycleFileSize(const CycleInfo& info)
     return kBlocksStart + kControlInfoPackedSize * k + 4 * n + CycleDataBytes(info.NumberOfSteps, info.NumberOfCycles);
 }
 
-QByteArray EncodeCycleFile(const CycleFile& f)
+bool WriteCycleRecords(const CycleFile& f, const common::AtomicSink& write)
 {
     const int k = std::max<int>(0, f.info.NumberOfControls);
     const int n = std::max<int>(0, f.info.NumberOfSteps);
@@ -68,11 +68,34 @@ QByteArray EncodeCycleFile(const CycleFile& f)
         w.Int16(s < static_cast<int>(f.stepRPM.size()) ? f.stepRPM[s] : 0);
     for (int s = 0; s < n; ++s)
         w.Bool(s < static_cast<int>(f.collectData.size()) && f.collectData[s]);
+    if (!write(w.Data().constData(), w.Size()))
+        return false;
+    // The data block a chunk at a time.
+    constexpr int kChunk = 1 << 20;
+    w.Clear();
+    w.Reserve(kChunk);
     for (int v = 0; v < kCycleValues; ++v)
         for (int s = 0; s <= n; ++s)
-            for (int cy = 0; cy <= c; ++cy)
+            for (int cy = 0; cy <= c; ++cy) {
                 w.Single(f.data.At(v, s, cy));
-    return w.Data();
+                if (w.Size() >= kChunk) {
+                    if (!write(w.Data().constData(), w.Size()))
+                        return false;
+                    w.Clear();
+                }
+            }
+    return write(w.Data().constData(), w.Size());
+}
+
+QByteArray EncodeCycleFile(const CycleFile& f)
+{
+    QByteArray bytes;
+    bytes.reserve(CycleFileSize(f.info));
+    WriteCycleRecords(f, [&](const char* data, qint64 size) {
+        bytes.append(data, size);
+        return true;
+    });
+    return bytes;
 }
 
 namespace {
@@ -96,6 +119,12 @@ bool CheckCycleHeader(const CycleInfo& h, qint64 fileSize, QString* error)
                             .arg(n)
                             .arg(h.NumberCyclesComplete)
                             .arg(c));
+        return false;
+    }
+    if (k > kMaxScreenItems) {
+        SetError(error, QStringLiteral("The file names %1 screen items; a test screen holds at most %2.")
+                            .arg(k)
+                            .arg(kMaxScreenItems));
         return false;
     }
     if (!CheckCycleDataSize(n, c, nullptr)) {
@@ -184,12 +213,14 @@ bool DecodeCycleFile(const QByteArray& bytes, CycleFile& out, QString* error)
 
 bool WriteCycleFile(const QString& path, const CycleFile& file, QString* error)
 {
-    return common::WriteFileAtomically(path, EncodeCycleFile(file), error);
+    return common::WriteFileAtomically(
+        path, [&](const common::AtomicSink& write) { return WriteCycleRecords(file, write); }, error);
 }
 
 bool RewriteCycleFile(const QString& path, const CycleFile& file, QString* error)
 {
-    return RewriteDataFile(path, EncodeCycleFile(file), error);
+    return RewriteDataFile(
+        path, [&](const common::AtomicSink& write) { return WriteCycleRecords(file, write); }, error);
 }
 
 bool ReadCycleFile(const QString& path, CycleFile& out, QString* error)

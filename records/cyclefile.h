@@ -4,6 +4,7 @@
 // counts stored: every block size comes from the header (K = NumberOfControls, N = NumberOfSteps,
 // C = NumberOfCycles):
 //   638 + 1724 + 3836 K + 2 N + 2 N + 64 (N + 1)(C + 1) bytes.
+#include "common/atomicwrite.h"
 #include "records/checkinfo.h"
 #include "records/controlinfo.h"
 #include "records/cycleinfo.h"
@@ -86,6 +87,9 @@ qint64 CycleFileSize(const CycleInfo& info);
 // The file's bytes from the header's counts: exactly K items, N RPMs, N flags and the data block of
 // the header's steps and cycles (missing entries written as defaults, zeros and false).
 QByteArray EncodeCycleFile(const CycleFile& file);
+// The same bytes handed to write a piece at a time (the data block in chunks of 1 MiB); false once a
+// write fails.
+bool WriteCycleRecords(const CycleFile& file, const common::AtomicSink& write);
 
 // Reads a file from in (open for reading). The header is read first and its counts are checked
 // against each other (no more steps or cycles complete than the file has), the data limit and the

@@ -197,6 +197,13 @@ QByteArray HeaderOf(int items, int steps, int cycles, int cyclesComplete)
     qToLittleEndian<int16_t>(static_cast<int16_t>(cyclesComplete), b.data() + 104);
     return b;
 }
+
+QByteArray ItemsOf(int items)
+{
+    QByteArray b = HeaderOf(0, 0, 0, 0);
+    qToLittleEndian<int16_t>(static_cast<int16_t>(items), b.data() + 130);
+    return b;
+}
 }  // namespace
 
 TEST(CycleFile, CraftedHeadersAreRefusedFromTheHeaderAlone)
@@ -214,6 +221,8 @@ TEST(CycleFile, CraftedHeadersAreRefusedFromTheHeaderAlone)
         // A data block over the limit in a file as large as the header says: refused unread.
         {"data block over the limit", HeaderOf(0, 10000, 32767, 1), 2362 + 40000 + 64LL * 10001 * 32768,
          "larger than a test may hold"},
+        // More screen items than a screen holds: refused before any item is read.
+        {"items past a screen", ItemsOf(32767), 2362 + 3836LL * 32767 + 64, "32767 screen items"},
     };
     for (const Case& c : cases) {
         CountingDevice device(c.head, c.size);

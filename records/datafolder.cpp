@@ -103,29 +103,51 @@ bool ReadDataFileBytes(const QString& path, QByteArray* bytes, QString* error)
 
 bool RewriteDataFile(const QString& path, const QByteArray& records, QString* error)
 {
+    return RewriteDataFile(path, [&](const common::AtomicSink& write) { return write(records.constData(), records.size()); },
+                           error);
+}
+
+bool RewriteDataFile(const QString& path, const std::function<bool(const common::AtomicSink&)>& records,
+                     QString* error)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString());
+        SetError(error, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
         return false;
     }
-    QByteArray bytes = records;
-    if (file.size() > records.size()) {
-        if (!file.seek(records.size())) {
-            if (error)
-                *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-            return false;
-        }
-        const QByteArray tail = file.readAll();
-        if (file.error() != QFileDevice::NoError || tail.size() != file.size() - records.size()) {
-            if (error)
-                *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-            return false;
-        }
-        bytes += tail;
-    }
-    file.close();
-    return common::WriteFileAtomically(path, bytes, error);
+    constexpr qint64 kCopyChunk = 1 << 20;
+    bool readFailed = false;
+    const bool written = common::WriteFileAtomically(
+        path,
+        [&](const common::AtomicSink& write) {
+            qint64 at = 0;
+            if (!records([&](const char* data, qint64 size) {
+                    at += size;
+                    return write(data, size);
+                }))
+                return false;
+            // The bytes past the records stay, a chunk at a time.
+            if (file.size() <= at)
+                return true;
+            if (!file.seek(at)) {
+                readFailed = true;
+                return false;
+            }
+            QByteArray chunk(kCopyChunk, Qt::Uninitialized);
+            for (qint64 n; (n = file.read(chunk.data(), chunk.size())) != 0;) {
+                if (n < 0) {
+                    readFailed = true;
+                    return false;
+                }
+                if (!write(chunk.constData(), n))
+                    return false;
+            }
+            return true;
+        },
+        error);
+    if (readFailed)
+        SetError(error, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
+    return written;
 }
 
 bool ReadDataFileRow(const QString& folder, const QString& fileName, float databaseVersionNumber, DataFileRow* row)

@@ -2,6 +2,8 @@
 // What identifies a test-data file (kind texts, the program's version, the date and time stamps,
 // the version test) and the listing of a data folder: one row per accepted ".CYC" or ".VLT" file,
 // reading only the header bytes the row shows.
+#include "common/atomicwrite.h"
+
 #include <QDateTime>
 #include <QString>
 #include <vector>
@@ -43,6 +45,10 @@ bool ReadDataFileBytes(const QString& path, QByteArray* bytes, QString* error);
 // and every byte of the file past them stays as it was, so the file keeps its size. Written through
 // the atomic writer; false with a message naming the path when the file cannot be read or written.
 bool RewriteDataFile(const QString& path, const QByteArray& records, QString* error);
+// The same with the records handed to the sink a piece at a time; the bytes past them are copied
+// through a small buffer, so a rewrite holds no copy of the file.
+bool RewriteDataFile(const QString& path, const std::function<bool(const common::AtomicSink&)>& records,
+                     QString* error);
 
 enum class DataFileKind { Cycle, ValveTrain, OldValveTrain };
 

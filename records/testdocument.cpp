@@ -167,7 +167,7 @@ QStringList CycleScaleLabels(float low, float high)
     const double step = vb::RoundHalfEven((static_cast<double>(high) - low) / 6);
     QStringList labels{vb::SingleText(low)};
     for (int k = 1; k <= 4; ++k)
-        labels << QString::number(static_cast<long long>(k * step));
+        labels << vb::WholeText(k * step);
     labels << vb::SingleText(high);
     return labels;
 }

@@ -164,6 +164,7 @@ TEST(TestDocument, CycleFileOpensAndRewrites)
     EXPECT_EQ(QFileInfo(path).size(), bytes.size());
 
     EXPECT_EQ(CycleScaleLabels(0, 10000).join(','), "0,1667,3334,5001,6668,10000");
+    EXPECT_EQ(CycleScaleLabels(0, 6e19f).join(','), "0,1E+19,2E+19,3E+19,4E+19,6E+19");
 }
 
 TEST(TestDocument, RewriteKeepsTheBytesPastTheLastBlock)

@@ -5,6 +5,9 @@
 #include "records/binaryrecord.h"
 #include "records/datafolder.h"
 
+#include <QFile>
+#include <algorithm>
+
 namespace records {
 
 namespace {
@@ -115,14 +118,32 @@ bool RewriteValveTrainFile(const QString& path, const ValveTrainFile& file, QStr
     return RewriteDataFile(path, EncodeValveTrainFile(file), error);
 }
 
+bool ReadValveTrainFile(QIODevice& in, ValveTrainFile& out, QString* error)
+{
+    // The header names the record's size; whatever its counts, no record is larger than kLargest.
+    constexpr qint64 kLargest = kRpmStart + 2LL * (32767 + 1) + 2LL * 2 * kMaxEncoderResolution * kStepColumns;
+    QByteArray bytes = in.read(kValveTrainInfoPackedSize);
+    ValveTrainInfo info;
+    RecordReader r(bytes);
+    ReadPacked(r, info);
+    const qint64 need = r.Failed() ? 0 : std::clamp<qint64>(ValveTrainFileSize(info), 0, kLargest);
+    if (need > bytes.size())
+        bytes += in.read(need - bytes.size());
+    return DecodeValveTrainFile(bytes, out, error);
+}
+
 bool ReadValveTrainFile(const QString& path, ValveTrainFile& out, QString* error)
 {
-    QByteArray bytes;
-    if (!ReadDataFileBytes(path, &bytes, error))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError(error, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
         return false;
+    }
     QString why;
-    if (!DecodeValveTrainFile(bytes, out, &why)) {
-        SetError(error, QStringLiteral("\"%1\": %2").arg(path, why));
+    if (!ReadValveTrainFile(file, out, &why)) {
+        SetError(error, file.error() != QFileDevice::NoError
+                            ? QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString())
+                            : QStringLiteral("\"%1\": %2").arg(path, why));
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -40,6 +41,9 @@ bool DecodeValveTrainFile(const QByteArray& bytes, ValveTrainFile& out, QString*
 bool WriteValveTrainFile(const QString& path, const ValveTrainFile& file, QString* error);
 // The open file rewritten from its records: the bytes past the last block stay (RewriteDataFile).
 bool RewriteValveTrainFile(const QString& path, const ValveTrainFile& file, QString* error);
+// Reads a file from in (open for reading): the header first, then only the blocks it names, so bytes
+// past the last block are never read. Checked as DecodeValveTrainFile.
+bool ReadValveTrainFile(QIODevice& in, ValveTrainFile& out, QString* error);
 bool ReadValveTrainFile(const QString& path, ValveTrainFile& out, QString* error);
 
 // Sets what a writer stamps into the header: FileID, Version, Date and Time.

@@ -3,6 +3,7 @@
 #include "common/vbtext.h"
 #include "records/datafolder_fixtures.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -125,4 +126,42 @@ TEST(ValveTrainFile, RewritingAShorterFileLeavesNoOldTail)
     ValveTrainFile back;
     ASSERT_TRUE(ReadValveTrainFile(path, back, &error));
     EXPECT_EQ(back, small);
+}
+
+TEST(ValveTrainFile, ReadingTakesTheRecordAndNoMore)
+{
+    // A device that counts what is read from it.
+    struct Counting : QBuffer {
+        qint64 read_ = 0;
+        qint64 readData(char* data, qint64 maxlen) override
+        {
+            const qint64 got = QBuffer::readData(data, maxlen);
+            read_ += std::max<qint64>(0, got);
+            return got;
+        }
+    };
+    const ValveTrainFile stored = TwoStepTest(true);
+    const QByteArray record = EncodeValveTrainFile(stored);
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"the record alone", record},
+        {"4 MB after the record", record + QByteArray(4 << 20, 'x')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        Counting in;
+        in.setData(bytes);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        ValveTrainFile f;
+        QString error;
+        ASSERT_TRUE(ReadValveTrainFile(in, f, &error)) << name << ": " << error.toStdString();
+        EXPECT_EQ(f, stored) << name;
+        EXPECT_EQ(in.read_, record.size()) << name;
+    }
+    // A file shorter than its header says is refused after reading what there is.
+    Counting in;
+    in.setData(record.left(record.size() - 2));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    ValveTrainFile f;
+    QString error;
+    EXPECT_FALSE(ReadValveTrainFile(in, f, &error));
+    EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
 }

@@ -139,6 +139,9 @@ TEST(StripChartItem, ScaleLabelsStepByAFifthOfTheSpan) {
         {1000, 7000, {"1000", "2200", "3400", "4600", "5800", "7000"}},
         {1, 3.5f, {"1", "1", "1", "1", "1", "3.5"}},  // a span of 2.5 gives step 0
         {2.5f, 5, {"2.5", "2", "2", "2", "2", "5"}},
+        // Beyond a 64-bit integer the steps read as numbers, not as a wrapped integer.
+        {0, 1e20f, {"0", "2E+19", "4E+19", "6E+19", "8E+19", "1E+20"}},
+        {-3.4e38f, 3.4e38f, {"-3.4E+38", "-2.04E+38", "-6.8E+37", "6.8E+37", "2.04E+38", "3.4E+38"}},
     };
     for (const Case& c : cases) {
         const auto texts = StripChartFrame::ScaleTexts(c.low, c.high);

@@ -10,7 +10,7 @@
 namespace screens {
 
 // Containers of a screen: the pool that records are built into.
-constexpr int kMaxControls = 400;
+constexpr int kMaxControls = records::kMaxScreenItems;
 // The highest NumSignals a record keeps: data sets 1 to NumSignals + 1 must stay within 20.
 constexpr int kMaxNumSignals = records::kDataSets - 1;
 

@@ -47,7 +47,7 @@ std::array<QString, 6> StripChartFrame::ScaleTexts(float low, float high) {
     const double base = vb::RoundHalfEven(low);
     std::array<QString, 6> out;
     out[0] = vb::SingleText(low);
-    for (int i = 1; i <= 4; ++i) out[static_cast<size_t>(i)] = QString::number(static_cast<qint64>(base + i * step));
+    for (int i = 1; i <= 4; ++i) out[static_cast<size_t>(i)] = vb::WholeText(base + i * step);
     out[5] = vb::SingleText(high);
     return out;
 }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace display {
 namespace {
@@ -97,16 +98,26 @@ void Strip::AddPoint(int ch, double x, double y) {
 
 QList<QPointF> Strip::Points(int ch) const {
     QList<QPointF> out;
-    if (const StripChannel* c = data_.At(ch)) out = QList<QPointF>(c->points.begin(), c->points.end());
+    if (source_ && data_.Has(ch))
+        out = source_(ch, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    else if (const StripChannel* c = data_.At(ch))
+        out = QList<QPointF>(c->points.begin(), c->points.end());
     return out;
 }
 
+void Strip::SetPointSource(PointSource source) {
+    source_ = std::move(source);
+    update();
+}
+
 void Strip::Clear() {
+    source_ = nullptr;
     data_.ClearPoints();
     Changed("PointPosition");
 }
 
 void Strip::Reset(int) {
+    source_ = nullptr;
     data_.ClearPoints();
     ShowWholeExtent();
     Changed("PointPosition");

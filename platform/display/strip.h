@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace display {
 
@@ -88,7 +89,14 @@ public:
     Q_INVOKABLE void AddPoint(int ch, double x, double y);
     // The points a channel holds, oldest first (empty for a channel that does not exist).
     QList<QPointF> Points(int ch) const;
-    // Removes every point; the look and the scales stay.
+    // Points made on demand instead of held: source(ch, from, to) gives the points of channel ch with
+    // x from `from` to `to`, in rising x. While a source is set, Points and the drawing ask it (the
+    // drawing for the window and as much again on either side) and points added are not shown. Clear
+    // and Reset drop it.
+    using PointSource = std::function<QList<QPointF>(int ch, double from, double to)>;
+    void SetPointSource(PointSource source);
+    bool HasPointSource() const { return bool(source_); }
+    // Removes every point (and the point source); the look and the scales stay.
     Q_INVOKABLE void Clear();
     // Removes every point and shows the whole horizontal extent again.
     Q_INVOKABLE void Reset(int how = 0);
@@ -219,6 +227,7 @@ private:
     void PaintCursor(class QPainter& p, const QRectF& plot) const;
 
     StripData data_;
+    PointSource source_;
     int channel_ = 0;
     double fullLow_ = 0, fullHigh_ = 0;
     double xMin_ = 0, xMax_ = 100;

@@ -87,18 +87,17 @@ void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
     p.save();
     p.setClipRect(plot);
     const double wl = std::min(window_.left, window_.right), wr = std::max(window_.left, window_.right);
-    for (int ch = 0; ch < data_.ChannelCount(); ++ch) {
-        const StripChannel& c = *data_.At(ch);
-        if (c.points.empty()) continue;
+    const auto paint = [&](const StripChannel& c, const auto& points, bool ascending) {
+        if (points.empty()) return;
         // The points in view plus one on each side, so the line runs to the edges.
-        size_t from = 0, to = c.points.size();
-        if (c.ascending) {
-            const auto lo = std::lower_bound(c.points.begin(), c.points.end(), wl,
+        size_t from = 0, to = size_t(points.size());
+        if (ascending) {
+            const auto lo = std::lower_bound(points.begin(), points.end(), wl,
                                              [](const QPointF& pt, double x) { return pt.x() < x; });
-            const auto hi = std::upper_bound(c.points.begin(), c.points.end(), wr,
+            const auto hi = std::upper_bound(points.begin(), points.end(), wr,
                                              [](double x, const QPointF& pt) { return x < pt.x(); });
-            from = size_t(std::max<ptrdiff_t>(0, (lo - c.points.begin()) - 1));
-            to = size_t(std::min<ptrdiff_t>(ptrdiff_t(c.points.size()), (hi - c.points.begin()) + 1));
+            from = size_t(std::max<ptrdiff_t>(0, (lo - points.begin()) - 1));
+            to = size_t(std::min<ptrdiff_t>(ptrdiff_t(points.size()), (hi - points.begin()) + 1));
         }
         // Pixel = a * value + b along each axis.
         const double ax = plot.width() / (window_.right - window_.left), bx = plot.left() - window_.left * ax;
@@ -113,11 +112,11 @@ void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
         double sum = 0;
         ThinLine thin(int(std::min<size_t>(to - from, size_t(4 * plot.width() + 8))));
         for (size_t i = start; i < to; ++i) {
-            sum += c.points[i].y();
-            if (i >= start + n) sum -= c.points[i - n].y();
+            sum += points[i].y();
+            if (i >= start + n) sum -= points[i - n].y();
             if (i < from) continue;
             const size_t used = std::min(n, i - start + 1);
-            thin.Add(QPointF(ax * c.points[i].x() + bx, ay * (sum / double(used)) + by));
+            thin.Add(QPointF(ax * points[i].x() + bx, ay * (sum / double(used)) + by));
         }
         const QPolygonF line = thin.Take();
         QPen pen(common::OleToQColor(c.color), std::max(1, c.lineWidth), LineStyle(c.lineStyle), Qt::FlatCap,
@@ -130,6 +129,16 @@ void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
             p.drawPoint(line.first());
         else
             p.drawPolyline(line);
+    };
+    for (int ch = 0; ch < data_.ChannelCount(); ++ch) {
+        const StripChannel& c = *data_.At(ch);
+        if (source_) {
+            // As much again on either side of the window, so lines run to the edges across gaps.
+            const double margin = std::max(1.0, wr - wl) + std::max(0, smoothing_);
+            paint(c, source_(ch, wl - margin, wr + margin), true);
+        } else {
+            paint(c, c.points, c.ascending);
+        }
     }
     p.restore();
 }

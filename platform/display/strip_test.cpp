@@ -7,6 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using display::Strip;
 using namespace displaytest;
 
@@ -221,4 +223,41 @@ TEST(Strip, DoubleClickCursorAndFocusEvents) {
     QFocusEvent in(QEvent::FocusIn);
     QApplication::sendEvent(&s, &in);
     EXPECT_EQ(focus.count(), 1);
+}
+
+// A chart whose points are made on demand draws what the same points held would draw, and asks only
+// for the window and its margins.
+TEST(Strip, PointSourceDrawsAsHeldPointsFromTheWindowAlone) {
+    constexpr int kLast = 20000;
+    const auto y = [](int x) { return double(x % 7) * 10; };
+    Strip held, made;
+    QList<std::pair<double, double>> asked;
+    for (Strip* s : {&held, &made}) {
+        s->resize(300, 200);
+        s->setNumChannels(1);
+        s->setFullScaleLow(0);
+        s->setFullScaleHigh(100);
+        s->setXMin(0);
+        s->setXMax(kLast);
+        s->SetWindow(15000.5, 15010.5, 0, 100);
+    }
+    held.setPointCapacity(kLast + 1);
+    for (int x = 0; x <= kLast; ++x) held.AddPoint(0, x, y(x));
+    made.SetPointSource([&](int ch, double from, double to) {
+        asked << std::make_pair(from, to);
+        QList<QPointF> out;
+        for (int x = std::max(0, int(std::ceil(from))); ch == 0 && x <= std::min<double>(kLast, to); ++x) out << QPointF(x, y(x));
+        return out;
+    });
+    EXPECT_EQ(made.grab().toImage(), held.grab().toImage());
+    ASSERT_FALSE(asked.isEmpty());
+    for (const auto& [from, to] : asked) {
+        EXPECT_GE(from, 14980);
+        EXPECT_LE(to, 15030);
+    }
+    EXPECT_EQ(made.Points(0).size(), kLast + 1) << "every point can be had";
+    EXPECT_TRUE(made.Points(1).isEmpty());
+    made.Clear();
+    EXPECT_FALSE(made.HasPointSource());
+    EXPECT_TRUE(made.Points(0).isEmpty());
 }

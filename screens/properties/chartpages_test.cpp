@@ -5,6 +5,7 @@
 #include "screens/properties/stripchartpage.h"
 
 #include "screens/stripchartitem.h"
+#include "common/vbtext.h"
 
 #include "controls/plotvane/graph.h"
 #include "platform/display/strip.h"
@@ -15,7 +16,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <cmath>
 
 using namespace screens::properties;
 using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
@@ -94,6 +97,36 @@ TEST(StripChartPage, NewItemLoadsWithItsPictureAndFirstDataSet) {
     EXPECT_EQ(p->picStripChart->Tic(1)->text(), StripChartFrame::ScaleTexts(100, 200)[1]);
     EXPECT_EQ(p->picStripChart->Tic(1)->text(), QStringLiteral("120"));
     EXPECT_EQ(p->StripChart()->Caption(), QStringLiteral("Lift"));
+}
+
+TEST(StripChartPage, ScaleLabelsReadAsNumbersForEveryValueTheFieldsHold) {
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("StripChart"));
+    auto d = f.Open(QStringLiteral("StripChart"), i);
+    auto* p = d->PageAs<StripChartPage>();
+    // Each label a plain number of a Single's range: digits, a point, an exponent.
+    const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?(E[+-]\\d+)?$"));
+    const auto readable = [&] {
+        for (int k = 0; k < 6; ++k) {
+            const QString t = p->picStripChart->Tic(k)->text();
+            const double v = vb::Val(t);
+            if (!number.match(t).hasMatch() || !std::isfinite(v) || std::abs(v) > 3.5e38) return t;
+        }
+        return QString();
+    };
+    p->txtSCspcLow->setText(QStringLiteral("-3.4E+38"));
+    p->txtSCspcHigh->setText(QStringLiteral("3.4E+38"));
+    p->txtSCspcDescription->setText(QStringLiteral("Wide"));  // relabels
+    EXPECT_EQ(readable(), QString());
+    EXPECT_EQ(p->picStripChart->Tic(4)->text(), QStringLiteral("2.04E+38"));
+    // A value beyond a Single is not taken into the chart, and Apply names the field.
+    p->txtSCspcHigh->setText(QStringLiteral("1E+39"));
+    p->txtSCspcDescription->setText(QStringLiteral("Wider"));
+    EXPECT_EQ(readable(), QString());
+    EXPECT_EQ(p->picStripChart->Tic(5)->text(), QStringLiteral("3.4E+38"));
+    EXPECT_FALSE(d->ApplyChanges());
+    ASSERT_EQ(f.script.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.script.MessageTexts()[0].contains(QStringLiteral("High Value:")));
 }
 
 TEST(StripChartPage, DataSetsComeAndGoWithTheNumberOfSignals) {

@@ -23,6 +23,8 @@ using records::ControlInfo;
 namespace {
 constexpr int kMaxSignals = 14;
 QString Trim(const records::FixedField& f) { return f.Trimmed().trimmed(); }
+// A finite value a Single holds.
+bool SingleHolds(double v) { return std::isfinite(v) && std::abs(v) <= std::numeric_limits<float>::max(); }
 
 // The ten fields of data set k.
 void CopyDataSet(const ControlInfo& from, ControlInfo& to, int k) {
@@ -201,8 +203,10 @@ void StripChartPage::ConnectSpecial() {
     const auto numberBox = [this](QLineEdit* box, records::SetArray<float> ControlInfo::*field) {
         connect(box, &QLineEdit::textChanged, this, [this, field](const QString& t) {
             if (!Editing()) return;
-            if (!t.isEmpty()) {
-                (SCspc.*field)(SCspcSignalIndex) = static_cast<float>(vb::Val(t));
+            // A value no Single holds is not stored (the chart could not scale or label it); Apply
+            // then names the field.
+            if (const double v = vb::Val(t); !t.isEmpty() && SingleHolds(v)) {
+                (SCspc.*field)(SCspcSignalIndex) = static_cast<float>(v);
                 UpDateStripChartSpecial(SCspcSignalIndex, false);
             }
             frame_.MarkChanged();
@@ -300,8 +304,7 @@ QString StripChartPage::Validate() const {
     if (!LeadingInteger(txtSCspcLineWidth->text()))
         return InvalidValueMessage(QStringLiteral("Line Width:"), txtSCspcLineWidth->text());
     for (const auto& [box, name] : {std::pair<QLineEdit*, const char*>{txtSCspcLow, "Low Value:"}, {txtSCspcHigh, "High Value:"}}) {
-        const double v = vb::Val(box->text());
-        if (!std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max())
+        if (!SingleHolds(vb::Val(box->text())))
             return InvalidValueMessage(QLatin1String(name), box->text());
     }
     if (cmbNumSignals->currentIndex() < 0) return InvalidValueMessage(QStringLiteral("Num Signals:"), QString());

@@ -1,0 +1,177 @@
+// The database page with long stored tests, empty ones, and the list and reports around them.
+#include "database/databasepage.h"
+
+#include "common/vbtext.h"
+#include "core/basmorvanel.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/strip.h"
+#include "records/cyclefile.h"
+#include "records/datafolder_fixtures.h"
+
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace records;
+
+namespace {
+struct StoredTests : ::testing::Test {
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedDialogs dialogs;
+    DatabasePage page;
+
+    void SetUp() override
+    {
+        basMorvanel::DatabaseVersionNumber = 5;
+        basMorvanel::VTdbFileOpen = false;
+        basMorvanel::DatabaseItemIndex = -1;
+        page.resize(950, 600);
+    }
+    QTreeWidgetItem* Row(const QString& fileName)
+    {
+        for (int i = 0; i < page.lvDatabase->topLevelItemCount(); ++i)
+            if (page.lvDatabase->topLevelItem(i)->text(5) == fileName)
+                return page.lvDatabase->topLevelItem(i);
+        return nullptr;
+    }
+};
+
+// A cycle test of n steps, `cycles` dimensioned and `complete` of them done, stored through the
+// writer. Trace 1 shows the RPM (y = r / 100), trace 2 analog channel 0 (y = r x 5000 / 4096).
+CycleFile CycleTest(int n, int cycles, int complete)
+{
+    CycleFile f;
+    StampCycleHeader(f.info, QDateTime(QDate(2026, 12, 1), QTime(8, 0)));
+    f.info.Version = vb::FixedText(QStringLiteral("3.3"), 10);
+    f.info.NumberOfSteps = f.info.NumberStepsComplete = static_cast<int16_t>(n);
+    f.info.NumberOfCycles = static_cast<int16_t>(cycles);
+    f.info.NumberCyclesComplete = static_cast<int16_t>(complete);
+    f.info.NumberOfControls = 1;
+    ControlInfo chart;
+    chart.ChildType = QStringLiteral("StripChart");
+    chart.NumSignals = 2;
+    chart.Type = 1;
+    chart.DataSetSignal(1) = 8;
+    chart.DataSetLow(1) = 0;
+    chart.DataSetHigh(1) = 500000;
+    chart.DataSetSignal(2) = 0;
+    chart.DataSetLow(2) = 0;
+    chart.DataSetHigh(2) = 4096;
+    f.controls = {chart};
+    f.stepRPM.assign(n, 1000);
+    f.collectData.assign(n, true);
+    EXPECT_TRUE(f.data.Dimension(n, cycles));
+    for (int c = 1; c <= complete; ++c)
+        for (int s = 1; s <= n; ++s) {
+            f.data.Set(10, s, c, 100.0f * c + s);
+            f.data.Set(0, s, c, float((c + s) % 4096));
+        }
+    return f;
+}
+}  // namespace
+
+TEST_F(StoredTests, EveryCycleOfALongTestCanBePagedToAndReadOut)
+{
+    constexpr int n = 20, k = 10000;
+    QString error;
+    ASSERT_TRUE(WriteCycleFile(dir.filePath("LONG.CYC"), CycleTest(n, k, k), &error)) << error.toStdString();
+    page.ShowFolder(dir.path());
+    ASSERT_TRUE(Row("LONG.CYC"));
+    page.lvDatabaseItemClick(Row("LONG.CYC"));
+    ASSERT_TRUE(page.CycledbFileOpen());
+    display::Strip* chart = page.StrStripChartdb;
+    ASSERT_EQ(chart->NumChannels(), 2);
+    for (const int cycle : {1, 5000, 10000}) {
+        SCOPED_TRACE(cycle);
+        page.dbScroll->setValue(n * (cycle - 1));
+        const double left = chart->WindowLeft(), right = chart->WindowRight();
+        EXPECT_LE(left, n * (cycle - 1) + 1);
+        EXPECT_GE(right, n * cycle);
+        for (int t = 0; t < 2; ++t) {
+            QList<QPointF> shown;
+            for (const QPointF& p : chart->Points(t))
+                if (p.x() > n * (cycle - 1) && p.x() <= n * cycle)
+                    shown << p;
+            ASSERT_EQ(shown.size(), n) << "trace " << t;
+            for (int s = 1; s <= n; ++s) {
+                const double y = t == 0 ? (100.0 * cycle + s) / 100 : ((cycle + s) % 4096) * 5000.0 / 4096;
+                EXPECT_EQ(shown[s - 1].x(), n * (cycle - 1) + s);
+                EXPECT_NEAR(shown[s - 1].y(), y, 0.01) << "trace " << t << " step " << s;
+            }
+        }
+        page.UpdateStripValues(n * (cycle - 1) + 3);
+        EXPECT_TRUE(chart->CaptionLine(1).startsWith(QStringLiteral("Current Cycle: %1 Current Step: 3 Value: %2")
+                                                         .arg(cycle)
+                                                         .arg(100 * cycle + 3)))
+            << chart->CaptionLine(1).toStdString();
+    }
+}
+
+TEST_F(StoredTests, ATestWithNoCompletedCycleSaysSo)
+{
+    ASSERT_TRUE(WriteCycleFile(dir.filePath("EMPTY.CYC"), CycleTest(4, 3, 0), nullptr));
+    ASSERT_TRUE(WriteCycleFile(dir.filePath("DONE.CYC"), CycleTest(4, 3, 1), nullptr));
+    page.ShowFolder(dir.path());
+    page.lvDatabaseItemClick(Row("DONE.CYC"));
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+    page.lvDatabaseItemClick(Row("EMPTY.CYC"));
+    EXPECT_TRUE(page.CycledbFileOpen()) << "its check info is still there to read";
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"This test holds no completed cycle."});
+}
+
+TEST_F(StoredTests, ASaveKeepsTheListInTheOrderItShows)
+{
+    // By date the cycle file (11-30-2026) comes first, by description descending the valve-train
+    // file ("VT-3" after "T-17").
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("C.CYC"), fixtures::CycleFile(1, 4, 3, "3.3", "11-30-2026")));
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("V.VLT"),
+                                    fixtures::ValveTrainFile(4, 3, 720, false, [](int, int d) { return 500 + d; })));
+    page.ShowFolder(dir.path());
+    page.ColumnClick(1);
+    if (!page.SortDescending)
+        page.ColumnClick(1);
+    ASSERT_EQ(page.lvDatabase->topLevelItem(0)->text(5), "V.VLT") << "descending by description";
+    page.LoadDatabaseInfo(dir.path());  // another listing shows the rows by date
+    ASSERT_EQ(page.lvDatabase->topLevelItem(0)->text(5), "C.CYC");
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    ASSERT_TRUE(page.SaveDatabaseFile());
+    EXPECT_EQ(page.lvDatabase->topLevelItem(0)->text(5), "C.CYC") << "still by date";
+    EXPECT_EQ(page.lvDatabase->topLevelItem(1)->text(5), "V.VLT");
+}
+
+TEST_F(StoredTests, AReportPrintsFromTheFileOpenWhenItStarted)
+{
+    ASSERT_TRUE(WriteCycleFile(dir.filePath("A.CYC"), CycleTest(4, 3, 3), nullptr));
+    ASSERT_TRUE(WriteCycleFile(dir.filePath("B.CYC"), CycleTest(5, 2, 2), nullptr));
+    page.ShowFolder(dir.path());
+    page.lvDatabaseItemClick(Row("A.CYC"));
+    ASSERT_TRUE(page.Document().FileName().endsWith("A.CYC"));
+    // The report lets events run between its pages; a click on another row comes in meanwhile.
+    QString printedFrom;
+    bool menuShown = false;
+    page.popupHook = [&](QMenu*) { menuShown = true; };
+    page.onPrintCycle = [&] {
+        EXPECT_TRUE(page.ReportPrinting());
+        page.lvDatabaseItemClick(Row("B.CYC"));
+        menuShown = false;
+        page.ShowCycleMenu(nullptr, QPoint());
+        EXPECT_FALSE(menuShown) << "no file command while the report prints";
+        printedFrom = page.Document().FileName();
+    };
+    page.ShowCycleMenu(nullptr, QPoint());
+    ASSERT_TRUE(menuShown);
+    QMenu* menu = page.LastMenu();
+    QAction* print = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QLatin1String("&Print..."))
+            print = a;
+    ASSERT_TRUE(print);
+    print->trigger();
+    EXPECT_TRUE(printedFrom.endsWith("A.CYC"));
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{"A report of the open file is printing.\rOpen another file when it has finished."});
+    EXPECT_FALSE(page.ReportPrinting());
+    page.lvDatabaseItemClick(Row("B.CYC"));
+    EXPECT_TRUE(page.Document().FileName().endsWith("B.CYC")) << "once printed, another file opens";
+}
