@@ -172,7 +172,8 @@ void Configurations::CheckChangesValveTrainOptions()
         return;
     const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the options?"),
                                        dialogs::vbQuestion | dialogs::vbYesNo, dialogs::AppTitle());
-    if (answer == dialogs::vbYes) {
+    // Options that cannot be stored as they are go back to the file's, as for No.
+    if (answer == dialogs::vbYes && vtPage_->CheckRevolutionsToAverage(vtPage_->Edit)) {
         SaveValveTrainOptions();
     } else {
         ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile);
@@ -185,6 +186,8 @@ void Configurations::CheckChangesValveTrainOptions()
 bool Configurations::SaveValveTrainOptions()
 {
     vtPage_->UpdateValveTrainSignalData();
+    if (!vtPage_->CheckRevolutionsToAverage(vtPage_->Edit))
+        return false;  // nothing stored or put in force; the page keeps the edit
     valveTrain_.info = vtPage_->Edit;
     valveTrain_.stepRPM = vtPage_->VTdbRPM;
     valveTrain_.stepRPM.resize(std::max<size_t>(1, std::min<size_t>(valveTrain_.stepRPM.size(), valveTrain_.info.NumberOfSteps + 1)));
