@@ -54,6 +54,7 @@ TEST(Dialogs, ModalWindowsGoThroughTheScript) {
 
 TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
+    Provider* scripted = &CurrentProvider();
     SetProvider(nullptr);  // real boxes, which wait for a button
     // A box still up after 10 s is closed, so nothing hangs; the test then fails.
     bool closedByGuard = false;
@@ -79,4 +80,5 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     for (const auto& [style, answer] : later) EXPECT_EQ(MsgBox("Later", style), answer) << style;
     EXPECT_FALSE(closedByGuard);
     SetSessionEnding(false);
+    SetProvider(scripted);
 }
