@@ -5,7 +5,6 @@
 #include "controls/plotvane/graph.h"
 
 #include <QAbstractScrollArea>
-#include <algorithm>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace testruns {
 
