@@ -121,7 +121,8 @@ int Main(const QString& commandLine) {
 
     // SIGTERM is the end of the user's session: the run-once entry, then the normal unload. SIGINT
     // (Ctrl+C) closes the window as its close box does. A signal that comes before the main window
-    // is up (or while it loads) is kept until the load has ended, so the shut-down runs in full.
+    // is up (or while it loads) is kept until the load has ended, so the shut-down runs in full; a
+    // SIGTERM then also ends the start-up's message boxes, so the load cannot wait on one.
     static int pendingSignal = 0;
     static bool windowUp = false;
     pendingSignal = 0;
@@ -130,6 +131,7 @@ int Main(const QString& commandLine) {
         frmMorvanel* f = Main_();
         if (!f || !windowUp) {
             pendingSignal = signal;
+            if (signal == SIGTERM) dialogs::SetSessionEnding(true);
             return;
         }
         if (signal == SIGTERM) f->Form_QueryUnload(true);

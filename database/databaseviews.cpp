@@ -386,11 +386,9 @@ void DatabasePage::UpdateVTStripValues(double x, bool skipSubtraction)
                                                          doc_.ValveTrain().rpm, doc_.Scaling());
     vtStripChartdb->setCursorX(r.cursorX);
     lblDegreeData->setText(r.degree);
-    if (!r.data.isEmpty()) {
-        lblDataData->setText(r.data);
-        lblBaselineData->setText(r.baseline);
-        lblDeltaData->setText(r.delta);
-    }
+    lblDataData->setText(r.data);
+    lblBaselineData->setText(r.baseline);
+    lblDeltaData->setText(r.delta);
     lblDataBaseLineRPM->setText(QString::number(r.baselineRpm));
     lblDataRPM->setText(QString::number(r.dataRpm));
     const records::ValveTrainInfo& h = doc_.ValveTrain().info;

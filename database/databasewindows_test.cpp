@@ -139,6 +139,30 @@ TEST_F(WindowsFixture, DynamicDurationWindowShowsTheCrossingsOfTheShownStep)
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 }
 
+TEST_F(WindowsFixture, AFileWithoutLiftRangeLeavesNoFiguresOfTheFileBefore)
+{
+    // Every sample at one count: the lift has no divisor.
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("Flat.VLT"),
+                                    fixtures::ValveTrainFile(4, 3, 720, false, [](int, int) { return 500; })));
+    page.ShowFolder(dir.path());
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    frmDynamicDuration* w = page.DynamicDurationWindow();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(Row(*w, 0), (QStringList{".300", "56.4", "500.6", "444.2"}));
+    page.UpdateVTStripValues(100, false);
+    ASSERT_EQ(page.lblDataData->text(), "0.400");
+
+    page.lvDatabaseItemClick(Row("Flat.VLT"));
+    ASSERT_TRUE(page.VTdbFileOpen());
+    EXPECT_EQ(page.Document().FileName(), dir.filePath("Flat.VLT"));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(Row(*w, k).mid(1), (QStringList{"0", "0", "0"})) << "level " << k;
+    page.UpdateVTStripValues(100, false);
+    for (QLabel* l : {page.lblDataData, page.lblBaselineData, page.lblDeltaData})
+        EXPECT_EQ(l->text(), "0.000") << l->objectName().toStdString();
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
 TEST_F(WindowsFixture, SetupDialogStoresTheLevelsInTheConfigurationAndItsFile)
 {
     page.lvDatabaseItemClick(Row("V.VLT"));

@@ -111,3 +111,25 @@ TEST(ProgramE2E, BadSettingsValueEndsTheLoadAndExitStillCompletes) {
     EXPECT_FALSE(settings.contains("=0\r\nMaxFrequency")) << settings.toStdString();
     EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/Morvanel.reg")));
 }
+
+TEST(ProgramE2E, SigtermEndsAStartUpMessageAndTheSession) {
+    ProgramRun run;
+    // Real message boxes, which wait for a button: the one about the damaged settings file stays up.
+    run.SetEnv(QStringLiteral("MORVANEL_DIALOG_SCRIPT"), QString());
+    run.WriteFile(QStringLiteral("MORVANEL.REG"), QByteArray("\x01\xff garbage\0\x7f", 13));
+    run.Start({QStringLiteral("/NS")});
+    // The file is set aside just before the message shows.
+    for (int i = 0; i < 600 && !run.Exists(QStringLiteral("MORVANEL.REG.damaged")); ++i) QThread::msleep(50);
+    ASSERT_TRUE(run.Exists(QStringLiteral("MORVANEL.REG.damaged"))) << run.Diagnostics().toStdString();
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForExit(kExitMs)) << "the message kept the program up";
+    EXPECT_EQ(run.ExitCode(), 0);
+    // The session's end ran in full: the run-once entry and the backups of the unload.
+    registry::Store store(run.ConfigHome() + QStringLiteral("/morvanel/") + QFileInfo(registry::Store::DefaultPath()).fileName());
+    registry::Value runOnce;
+    EXPECT_EQ(store.QueryValue(registry::CurrentUser, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce"),
+                               QStringLiteral("Morvanel"), &runOnce),
+              registry::Success);
+    EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/ANALOG.CFG")));
+    EXPECT_TRUE(QString::fromLatin1(run.ReadFile(QStringLiteral("MORVANEL.REG"))).startsWith("[Configurations]\r\n"));
+}

@@ -164,13 +164,12 @@ ReadOut ComputeReadOut(double x, bool skipSubtraction, const SampleArray& workin
     r.cursorX = static_cast<int>(std::clamp(std::floor(x), 1.0, 1e6));
     r.degree = QString::number(r.cursorX);
     const int degree = skipSubtraction ? r.cursorX : r.cursorX - 1;
-    const auto data = LiftValue(working.At(step, degree), scaling);
-    const auto base = LiftValue(working.At(0, degree), scaling);
-    if (data && base) {
-        r.data = vb::Format(*data, QStringLiteral("0.000"));
-        r.baseline = vb::Format(std::max(*base, 0.0f), QStringLiteral("0.000"));
-        r.delta = vb::Format(vb::Val(r.data) - vb::Val(r.baseline), QStringLiteral("0.000"));
-    }
+    // Without a divisor every lift reads 0, so nothing of an earlier file stays shown.
+    const float data = LiftValue(working.At(step, degree), scaling).value_or(0.0f);
+    const float base = LiftValue(working.At(0, degree), scaling).value_or(0.0f);
+    r.data = vb::Format(data, QStringLiteral("0.000"));
+    r.baseline = vb::Format(std::max(base, 0.0f), QStringLiteral("0.000"));
+    r.delta = vb::Format(vb::Val(r.data) - vb::Val(r.baseline), QStringLiteral("0.000"));
     if (!rpm.empty())
         r.baselineRpm = rpm[0];
     if (step >= 0 && step < static_cast<int>(rpm.size()))

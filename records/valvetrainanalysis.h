@@ -198,8 +198,8 @@ ZeroLevels FindZeroLevels(const SampleArray& data, int step, int n, int degreesA
 QStringList LiftScaleLabels(bool delta, float yMax);
 QStringList VelocityScaleLabels(bool database, float yMax);
 
-// The cursor read-out of the database view at chart position x. The three lift texts are empty when
-// the lift has no divisor (the labels then keep what they show).
+// The cursor read-out of the database view at chart position x. The three lift texts read 0.000 when
+// the lift has no divisor.
 struct ReadOut {
     int cursorX = 1;        // the chart cursor, x at or below 0 taken as 1, rounded down
     QString degree;         // the cursor x as text

@@ -254,6 +254,13 @@ void ComputeSampleCounts(ValveTrainInfo& v)
             static_cast<float>(double(samples) / v.EncoderResolution - 2.0 * v.NumberPointsDrop);
 }
 
+bool LeavesRevolutionsToAverage(const ValveTrainInfo& info)
+{
+    ValveTrainInfo counted = info;
+    ComputeSampleCounts(counted);
+    return counted.NumberCyclesToAverage >= 1;
+}
+
 bool IsDefaultValveTrainFile(const QString& file) { return file.endsWith(QLatin1String("ValveTrain Configurations.dat")); }
 
 bool FirstLineContains(const QString& file, const QString& text)

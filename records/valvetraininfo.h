@@ -106,6 +106,9 @@ QString ValveTrainStepKey(int n);                  // "Step " n " RPM"
 // (2 x NumberPointsDrop + RevsToCollect) x 720 raised to 3600; NumberCyclesToAverage =
 // samples / EncoderResolution - 2 x NumberPointsDrop (unchanged while EncoderResolution is below 1).
 void ComputeSampleCounts(ValveTrainInfo& info);
+// Whether the derived sample counts leave at least one revolution to average per degree (the reader
+// refuses a NumberCyclesToAverage below 1): RevsToCollect 1 with NumberPointsDrop 3 leaves none.
+bool LeavesRevolutionsToAverage(const ValveTrainInfo& info);
 
 // Whether the path names the configuration file at its default place (the only file holding
 // [Dynamic Duration]).

@@ -13,7 +13,7 @@ namespace reports {
 CycleReport CycleReportOf(const records::TestDocument& doc, const ports::CycleView& view, const QString& appTitle) {
     CycleReport r;
     r.appTitle = appTitle;
-    r.file = doc.CycleOpen() ? &doc.Cycle() : nullptr;
+    r.file = &doc.Cycle();  // whether there is a report to print is the service's to decide
     r.stripChartIndex = doc.StripChartIndex();
     r.stripChartChannel = view.stripChartChannel;
     r.scaleLabels = view.scaleLabels;

@@ -79,9 +79,16 @@ TEST(PrintingService, ValveTrainReportLeavesTheDocumentsViewAsItWas) {
 
 TEST(PrintingService, ReportsNeedAnOpenFileOfTheirKind) {
     ServiceSetup s;
-    records::TestDocument none;
-    s.service.PrintCycle(none, {});
-    s.service.PrintValveTrain(none, {});
+    records::TestDocument none, cycle, valveTrain;
+    QString error;
+    ASSERT_TRUE(cycle.OpenCycleFile(s.Write("one.CYC", records::fixtures::CycleFile(1, 4, 2)), 3.3f, &error)) << error.toStdString();
+    ASSERT_TRUE(valveTrain.OpenValveTrainFile(s.Write("one.VLT", records::fixtures::ValveTrainFile(2, 2, 720, false,
+                                                                                                   [](int, int d) { return d; })),
+                                              0, &error))
+        << error.toStdString();
+    // A document without the report's kind of file still holds that kind's (empty) records.
+    for (const records::TestDocument* doc : {&none, &valveTrain}) s.service.PrintCycle(*doc, {});
+    for (const records::TestDocument* doc : {&none, &cycle}) s.service.PrintValveTrain(*doc, {});
     EXPECT_TRUE(s.scripted.Records().isEmpty());  // no dialog shown
     EXPECT_FALSE(QFile::exists(s.pdf));
 }

@@ -4,6 +4,8 @@
 #include "screens/stripchartitem.h"
 
 #include "controls/plotvane/graph.h"
+#include "platform/display/car.h"
+#include "platform/display/gtprogress.h"
 #include "platform/display/strip.h"
 
 #include <QLabel>
@@ -48,17 +50,49 @@ TEST(ScreenCharts, PositionItemsTakeTheCycleCounts) {
         int n, highAlarm, lowAlarm;
     };
     const Case cases[] = {{10, 9, 8}, {5, 4, 4}, {1, 0, 0}};
+    constexpr int kCycles = 7, kCyclesHigh = 6, kCyclesLow = 5;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
         ChartsFixture f;
-        f.Build({Item(ControlKind::LCD, 1, 9), Item(ControlKind::Car, 1, 8), Item(ControlKind::LED, 1, 3)});
-        EXPECT_FALSE(f.charts.UpdateControls(false, c.n, 7));
-        EXPECT_TRUE(f.charts.UpdateControls(true, c.n, 7));
+        ControlInfo falling = Item(ControlKind::Car, 2, 9);
+        falling.GaugeType = 3;  // zones that fall to the start of the scale
+        QList<ControlInfo> records{Item(ControlKind::LCD, 1, 9), Item(ControlKind::Car, 1, 8), Item(ControlKind::LED, 1, 3),
+                                   falling, Item(ControlKind::Prog1, 1, 9)};
+        for (ControlInfo& r : records) {  // scales the update has to replace
+            r.LowValue = 2;
+            r.HighValue = 50;
+            r.LowAlarm = 20;
+            r.HighAlarm = 40;
+        }
+        f.Build(records);
+        EXPECT_FALSE(f.charts.UpdateControls(false, c.n, kCycles));
+        EXPECT_TRUE(f.charts.UpdateControls(true, c.n, kCycles));
         const ControlInfo& lcd = f.state.ActiveControls(1);
         EXPECT_EQ(lcd.HighValue, c.n);
         EXPECT_EQ(lcd.HighAlarm, c.highAlarm);
         EXPECT_EQ(lcd.LowAlarm, c.lowAlarm);
-        EXPECT_EQ(f.state.ActiveControls(2).HighValue, 7);         // cycle position: the cycle count
-        EXPECT_EQ(f.state.ActiveControls(3).HighValue, 0);         // other signals untouched
+        EXPECT_EQ(lcd.LowValue, 0);
+        EXPECT_EQ(f.state.ActiveControls(2).HighValue, kCycles);  // cycle position: the cycle count
+        EXPECT_EQ(f.state.ActiveControls(3).HighValue, 50);       // other signals untouched
+
+        // The widgets take the same scale: a rising gauge warns from the low alarm, a falling one
+        // from the high alarm.
+        const auto* rising = f.items.ElementAs<display::Car>(ControlKind::Car, 1);
+        ASSERT_NE(rising, nullptr);
+        EXPECT_EQ(rising->ScaleMin(), 0);
+        EXPECT_EQ(rising->ScaleMax(), kCycles);
+        EXPECT_EQ(rising->WarningLimit(), kCyclesLow);
+        EXPECT_EQ(rising->DangerLimit(), kCyclesHigh);
+        const auto* fallingGauge = f.items.ElementAs<display::Car>(ControlKind::Car, 2);
+        ASSERT_NE(fallingGauge, nullptr);
+        EXPECT_EQ(fallingGauge->ScaleMin(), 0);
+        EXPECT_EQ(fallingGauge->ScaleMax(), c.n);
+        EXPECT_EQ(fallingGauge->WarningLimit(), c.highAlarm);
+        EXPECT_EQ(fallingGauge->DangerLimit(), c.lowAlarm);
+        const auto* bar = f.items.ElementAs<display::GTProgress>(ControlKind::Prog1, 1);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->Min(), 0.f);
+        EXPECT_EQ(bar->Max(), static_cast<float>(c.n));
     }
 }
 

@@ -185,6 +185,8 @@ bool Configurations::CheckChangesValveTrainOptions()
 bool Configurations::SaveValveTrainOptions()
 {
     vtPage_->UpdateValveTrainSignalData();
+    if (!vtPage_->CheckRevolutionsToAverage(vtPage_->Edit))
+        return false;  // nothing stored or put in force; the page keeps the edit
     valveTrain_.info = vtPage_->Edit;
     valveTrain_.stepRPM = vtPage_->VTdbRPM;
     valveTrain_.stepRPM.resize(std::max<size_t>(1, std::min<size_t>(valveTrain_.stepRPM.size(), valveTrain_.info.NumberOfSteps + 1)));

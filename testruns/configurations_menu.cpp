@@ -73,7 +73,7 @@ void Configurations::mnuOptionFile_Click(int index)
         break;
     case 4: {
         QString file;
-        if (!GetOptionsFileToSave(file))
+        if ((!cycle && !vtPage_->CheckRevolutionsToAverage(vtPage_->Edit)) || !GetOptionsFileToSave(file))
             break;
         QString error;
         bool ok = true;

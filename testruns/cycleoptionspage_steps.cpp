@@ -59,10 +59,7 @@ void CycleOptionsPage::BuildSteps()
     });
     connect(lvCycleRPMSteps, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int column) { ListDoubleClick(column); });
-    connect(lvCycleRPMSteps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
-        if (row)
-            StepMarker(lvCycleRPMSteps->indexOfTopLevelItem(row) + 1);
-    });
+    OnStepMarker(lvCycleRPMSteps, [this](int point) { StepMarker(point); });
 
     QList<QWidget*> menuControls{ctx_.host, frameCycleOption, FrameMath, CycleGraph, lvCycleRPMSteps,
                                  btnCycleInsert, btnCycleDelete};

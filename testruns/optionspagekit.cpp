@@ -1,15 +1,18 @@
 #include "testruns/optionspagekit.h"
 
 #include "common/olecolor.h"
+#include "common/vbtext.h"
 #include "controls/plotvane/graph.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace testruns {
 
@@ -112,6 +115,40 @@ void FillStepRows(QTreeWidget* list, int n, const std::vector<int16_t>& rpm, con
         rows << row;
     }
     list->addTopLevelItems(rows);
+}
+
+namespace {
+class StepKeyFilter : public QObject {
+public:
+    StepKeyFilter(QTreeWidget* list, std::function<void(int)> mark) : QObject(list), list_(list), mark_(std::move(mark)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        const QTreeWidgetItem* row = list_->currentItem();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && row) {
+            const double number = std::clamp(vb::RoundHalfEven(vb::Val(row->text(0))), -32767.0, 32766.0);
+            mark_(static_cast<int>(number) + (key == Qt::Key_Up ? -1 : 1));
+        }
+        return false;  // the list moves on as usual
+    }
+
+private:
+    QTreeWidget* list_;
+    std::function<void(int)> mark_;
+};
+}  // namespace
+
+void OnStepMarker(QTreeWidget* list, std::function<void(int)> mark)
+{
+    QObject::connect(list, &QTreeWidget::currentItemChanged, list, [list, mark](QTreeWidgetItem* row) {
+        if (row)
+            mark(list->indexOfTopLevelItem(row) + 1);
+    });
+    list->installEventFilter(new StepKeyFilter(list, std::move(mark)));
 }
 
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces both options pages use: the step graph set-up, the step list's rows, the "click" of a list box
+// Pieces both options pages use: the step graph set-up, the step list's rows and marker, the "click" of a list box
 // (a change of its choice, by code or by the operator, and the operator choosing the item already
 // shown), places in twips, and the right-button hook to the options menu.
 #include <QComboBox>
@@ -36,6 +36,11 @@ void SetStepGraphPoints(Graph* graph, int n, const std::vector<int16_t>& rpm);
 
 // Rows 1..n: the step number and its RPM (and seconds when given), keys "Sect", "Sect1", ...
 void FillStepRows(QTreeWidget* list, int n, const std::vector<int16_t>& rpm, const std::vector<int32_t>* seconds);
+
+// The step marker of a step list: mark(point) with the number of the row that becomes current; Up and
+// Down give the current row's number - 1 or + 1 before the list moves, so at the first and the last
+// row the marker becomes 0 or n + 1.
+void OnStepMarker(QTreeWidget* list, std::function<void(int)> mark);
 
 // Installs a filter that calls menu(control, position) when the right button is released over one of
 // the controls (or its viewport).

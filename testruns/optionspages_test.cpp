@@ -322,6 +322,103 @@ TEST(ValveTrainOptionsPage, StepListEditAndCount)
     EXPECT_EQ(p.cmbVTNumberSteps->count(), records::kValveTrainMaxSteps);
 }
 
+TEST(ValveTrainOptionsPage, RevolutionsThatLeaveNothingToAverageAreRefused)
+{
+    Pages fx;
+    WriteBytes(basMorvanel::ValveTrainConfigurationsFile,
+               "[ValveTrain Configurations]\r\nRevsToCollect=20\r\nNumberPointsDrop=3\r\nEncoderResolution=720\r\n");
+    ASSERT_TRUE(fx.cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
+    fx.ShowValveTrain();
+    auto& p = fx.vp();
+    ASSERT_EQ(p.Edit.NumberPointsDrop, 3);
+    ASSERT_EQ(p.cmbVTRevsCollect->currentText(), "20");
+    const QStringList refusal{"Revs To Collect 1 with NumberPointsDrop 3\r\nleaves no revolution to average.\r\n"
+                              "Choose more revolutions to collect."};
+
+    // One revolution keeps 5 samples a degree, fewer than the 6 dropped: the choice goes back.
+    p.cmbVTRevsCollect->setCurrentIndex(0);
+    EXPECT_EQ(fx.scripted.MessageTexts(), refusal);
+    EXPECT_EQ(p.cmbVTRevsCollect->currentText(), "20");
+    EXPECT_EQ(p.Edit.RevsToCollect, 20);
+    fx.scripted.Clear();
+
+    // Two revolutions leave 2 to average: stored and in force alike, and read back so.
+    p.cmbVTRevsCollect->setCurrentIndex(1);
+    EXPECT_EQ(p.Edit.RevsToCollect, 2);
+    fx.cfg->mnuOptionFile_Click(3);
+    EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty());
+    EXPECT_EQ(fx.cfg->ValveTrain().info.NumberCyclesToAverage, 2.f);
+    EXPECT_TRUE(ReadBytes(basMorvanel::ValveTrainConfigurationsFile).contains("\r\nNumberCyclesToAverage=2\r\n"));
+    ASSERT_TRUE(fx.cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
+    EXPECT_EQ(fx.cfg->ValveTrain().info.NumberCyclesToAverage, 2.f);
+
+    // Options that came from elsewhere with one revolution (a file opened by hand) are not saved:
+    // neither the file nor the options in force change, and the edit stays marked.
+    const QByteArray stored = ReadBytes(basMorvanel::ValveTrainConfigurationsFile);
+    p.Edit.RevsToCollect = 1;
+    p.ValveTrainOptionsChanged = true;
+    fx.cfg->mnuOptionFile_Click(3);
+    EXPECT_EQ(fx.scripted.MessageTexts(), refusal);
+    EXPECT_EQ(ReadBytes(basMorvanel::ValveTrainConfigurationsFile), stored);
+    EXPECT_EQ(fx.cfg->ValveTrain().info.RevsToCollect, 2);
+    EXPECT_EQ(fx.cfg->ValveTrain().info.NumberCyclesToAverage, 2.f);
+    EXPECT_TRUE(p.ValveTrainOptionsChanged);
+    // Nor saved under another name: no file is asked for.
+    fx.scripted.Clear();
+    fx.cfg->mnuOptionFile_Click(4);
+    EXPECT_EQ(fx.scripted.MessageTexts(), refusal);
+    EXPECT_EQ(fx.scripted.Records().size(), 1);
+    // Leaving the page with them and Yes: the save is refused, so the page stays with the edit marked.
+    fx.scripted.Clear();
+    fx.scripted.QueueAnswer(dialogs::vbYes);
+    EXPECT_FALSE(fx.cfg->CheckChangesValveTrainOptions());
+    EXPECT_EQ(fx.scripted.MessageTexts().value(1), refusal.first());
+    EXPECT_EQ(ReadBytes(basMorvanel::ValveTrainConfigurationsFile), stored);
+    EXPECT_EQ(p.Edit.RevsToCollect, 1);
+    EXPECT_TRUE(p.ValveTrainOptionsChanged);
+    // No takes back the file's options.
+    fx.scripted.Clear();
+    fx.scripted.QueueAnswer(dialogs::vbNo);
+    EXPECT_TRUE(fx.cfg->CheckChangesValveTrainOptions());
+    EXPECT_EQ(p.Edit.RevsToCollect, 2);
+}
+
+TEST(OptionsPages, StepMarkerFollowsTheSelectedRowAndPassesTheEnds)
+{
+    Pages fx;
+    for (const bool valveTrain : {false, true}) {
+        SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
+        if (valveTrain)
+            fx.ShowValveTrain();
+        else
+            fx.ShowCycle();
+        fx.cfg->mnuOptionFile_Click(0);
+        QTreeWidget* lv = valveTrain ? fx.vp().lvVTRPMSteps : fx.cp().lvCycleRPMSteps;
+        const Graph* graph = valveTrain ? fx.vp().ValveTrainGraph : fx.cp().CycleGraph;
+        const int n = lv->topLevelItemCount();
+        ASSERT_GE(n, 3);
+        lv->setFocus();
+        lv->setCurrentItem(lv->topLevelItem(2));
+        EXPECT_EQ(graph->DataPointsToDisplay(), 3);
+        lv->setCurrentItem(lv->topLevelItem(0));
+        EXPECT_EQ(graph->DataPointsToDisplay(), 1);
+        QTest::keyClick(lv, Qt::Key_Up);  // no row above the first: the whole trace past the marker
+        EXPECT_EQ(graph->DataPointsToDisplay(), 0);
+        EXPECT_EQ(lv->currentItem(), lv->topLevelItem(0));
+        QTest::keyClick(lv, Qt::Key_Down);
+        EXPECT_EQ(graph->DataPointsToDisplay(), 2);
+        EXPECT_EQ(lv->currentItem(), lv->topLevelItem(1));
+        lv->setCurrentItem(lv->topLevelItem(n - 1));
+        EXPECT_EQ(graph->DataPointsToDisplay(), n);
+        QTest::keyClick(lv, Qt::Key_Down);  // no row below the last: every point before the marker
+        EXPECT_EQ(graph->DataPointsToDisplay(), n + 1);
+        EXPECT_EQ(lv->currentItem(), lv->topLevelItem(n - 1));
+        QTest::keyClick(lv, Qt::Key_Up);
+        EXPECT_EQ(graph->DataPointsToDisplay(), n - 1);
+        EXPECT_EQ(lv->currentItem(), lv->topLevelItem(n - 2));
+    }
+}
+
 TEST(OptionsMenu, OpenChecksAndSaveAs)
 {
     Pages fx;

@@ -136,7 +136,14 @@ void ValveTrainOptionsPage::Build()
     OnClick(cmbVTRevsCollect, [this] {
         if (LoadingControls || cmbVTRevsCollect->currentIndex() < 0)
             return;
-        Edit.RevsToCollect = static_cast<int16_t>(cmbVTRevsCollect->currentIndex() + 1);
+        records::ValveTrainInfo chosen = Edit;
+        chosen.RevsToCollect = static_cast<int16_t>(cmbVTRevsCollect->currentIndex() + 1);
+        if (!CheckRevolutionsToAverage(chosen)) {
+            const QSignalBlocker block(cmbVTRevsCollect);
+            SelectNumber(cmbVTRevsCollect, Edit.RevsToCollect);
+            return;
+        }
+        Edit.RevsToCollect = chosen.RevsToCollect;
         MarkChanged();
     });
     OnClick(cmbVTDwellAtRPM, [this] { VTDelayReadChanged(); });
@@ -378,6 +385,18 @@ void ValveTrainOptionsPage::Layout()
     lvVTRPMSteps->setHeaderLabels({QStringLiteral("  Step"), QStringLiteral("RPM Set 1")});
     lvVTRPMSteps->header()->resizeSection(0, lvVTRPMSteps->width() / 4);
     lvVTRPMSteps->header()->resizeSection(1, lvVTRPMSteps->width() / 4);
+}
+
+bool ValveTrainOptionsPage::CheckRevolutionsToAverage(const records::ValveTrainInfo& info)
+{
+    if (records::LeavesRevolutionsToAverage(info))
+        return true;
+    dialogs::MsgBox(QStringLiteral("Revs To Collect %1 with NumberPointsDrop %2\r\nleaves no revolution to average.\r\n"
+                                   "Choose more revolutions to collect.")
+                        .arg(info.RevsToCollect)
+                        .arg(info.NumberPointsDrop),
+                    dialogs::vbExclamation, dialogs::AppTitle());
+    return false;
 }
 
 bool ValveTrainOptionsPage::eventFilter(QObject* watched, QEvent* e)

@@ -102,6 +102,9 @@ public:
     void ClearValveTrainOptionScreen();
     void VTDelayReadChanged();
     void Layout();
+    // Whether the options leave a revolution to average once NumberPointsDrop samples are dropped;
+    // when not, tells the operator. The revolutions box and the saves refuse options that fail it.
+    static bool CheckRevolutionsToAverage(const records::ValveTrainInfo& info);
 
     // Signal options.
     void LoadValveTrainSignalData(bool useTempValues);

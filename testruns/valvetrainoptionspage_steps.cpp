@@ -72,10 +72,7 @@ void ValveTrainOptionsPage::BuildSteps()
         SetLock(true);
         EditlvVTRPMEntry();
     });
-    connect(lvVTRPMSteps, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* row) {
-        if (row)
-            StepMarker(lvVTRPMSteps->indexOfTopLevelItem(row) + 1);
-    });
+    OnStepMarker(lvVTRPMSteps, [this](int point) { StepMarker(point); });
     QList<QWidget*> menu{FrameVTMath, ValveTrainGraph, lvVTRPMSteps, btnVTInsertRPM, btnVTDeleteRPM};
     for (auto* o : optVTChange)
         menu << o;

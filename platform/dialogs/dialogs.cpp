@@ -44,10 +44,7 @@ public:
         box.exec();
         for (const auto& b : buttons)
             if (box.clickedButton() == b.first) return b.second;
-        // Closed without a button: the cancelling answer when there is one.
-        for (const auto& b : buttons)
-            if (b.second == vbCancel || b.second == vbNo) return b.second;
-        return buttons.first().second;
+        return ClosedAnswer(style);
     }
     QString OpenFile(const FileRequest& r) override {
         QString selected = FilterAt(r);
@@ -104,6 +101,11 @@ QString& TitleSlot() {
     return t;
 }
 
+bool& EndingSlot() {
+    static bool ending = false;
+    return ending;
+}
+
 Provider& DefaultProvider() {
     static std::unique_ptr<Provider> def;
     if (!def) {
@@ -121,7 +123,26 @@ Provider& CurrentProvider() { return Slot() ? *Slot() : DefaultProvider(); }
 void SetAppTitle(const QString& title) { TitleSlot() = title; }
 QString AppTitle() { return TitleSlot(); }
 
+void SetSessionEnding(bool ending) {
+    EndingSlot() = ending;
+    if (!ending) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) d->reject();
+}
+
+bool SessionEnding() { return EndingSlot(); }
+
+int ClosedAnswer(int style) {
+    switch (style & 0x7) {
+        case vbOKCancel: case vbYesNoCancel: case vbRetryCancel: return vbCancel;
+        case vbAbortRetryIgnore: return vbAbort;
+        case vbYesNo: return vbNo;
+        default: return vbOK;
+    }
+}
+
 int MsgBox(const QString& prompt, int style, const QString& title) {
+    if (SessionEnding()) return ClosedAnswer(style);
     return CurrentProvider().MsgBox(prompt, style, title.isEmpty() ? AppTitle() : title);
 }
 QString OpenFile(const FileRequest& r) { return CurrentProvider().OpenFile(r); }

@@ -3,7 +3,10 @@
 
 #include "common/modal.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace dialogs;
@@ -47,4 +50,35 @@ TEST(Dialogs, ModalWindowsGoThroughTheScript) {
     ASSERT_EQ(s.Records().size(), 2);
     EXPECT_EQ(s.Records()[0].kind, "modal");
     EXPECT_EQ(s.Records()[0].title, "Pause");
+}
+
+TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
+    if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
+    Provider* scripted = &CurrentProvider();
+    SetProvider(nullptr);  // real boxes, which wait for a button
+    // A box still up after 10 s is closed, so nothing hangs; the test then fails.
+    bool closedByGuard = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                closedByGuard = true;
+                box->done(0);
+            }
+    });
+    guard.start(10000);
+    QDialog other;
+    QTimer::singleShot(0, [&] {
+        other.open();  // a modal window up at the same time
+        SetSessionEnding(true);
+    });
+    EXPECT_EQ(MsgBox("The settings file could not be read.", vbYesNo + vbExclamation), vbNo);
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_EQ(other.result(), QDialog::Rejected);
+    EXPECT_TRUE(SessionEnding());
+    const std::pair<int, int> later[] = {{vbOKOnly + vbCritical, vbOK}, {vbAbortRetryIgnore, vbAbort}, {vbYesNoCancel, vbCancel}};
+    for (const auto& [style, answer] : later) EXPECT_EQ(MsgBox("Later", style), answer) << style;
+    EXPECT_FALSE(closedByGuard);
+    SetSessionEnding(false);
+    SetProvider(scripted);
 }
