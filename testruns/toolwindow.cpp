@@ -48,4 +48,29 @@ void MakeToolWindow(QWidget* w, const QString& caption, int width, int height) {
     w->setFixedSize(common::TwipsToPixels(width), common::TwipsToPixels(height));
 }
 
+void ShowToolWindowPaused(QWidget* w, bool paused) {
+    auto* strip = w->findChild<QLabel*>(QStringLiteral("lblPaused"), Qt::FindDirectChildrenOnly);
+    if (!strip) {
+        if (!paused) return;
+        strip = new QLabel(QStringLiteral("PAUSED"), w);
+        strip->setObjectName(QStringLiteral("lblPaused"));
+        strip->setAlignment(Qt::AlignCenter);
+        strip->setStyleSheet(QStringLiteral("QLabel { background: #FFD800; color: black; font-weight: bold; padding: 3px; }"));
+        strip->hide();
+    }
+    if (strip->isVisibleTo(w) == paused) return;
+    const QString title = w->windowTitle();
+    if (paused) {
+        const int height = strip->sizeHint().height();
+        strip->setGeometry(0, w->height(), w->width(), height);
+        w->setFixedHeight(w->height() + height);
+        strip->show();
+        if (!title.endsWith(kPausedCaption)) w->setWindowTitle(title + kPausedCaption);
+    } else {
+        strip->hide();
+        w->setFixedHeight(w->height() - strip->height());
+        if (title.endsWith(kPausedCaption)) w->setWindowTitle(title.chopped(kPausedCaption.size()));
+    }
+}
+
 }  // namespace testruns
