@@ -38,7 +38,7 @@ display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QStr
     f.setPointSizeF(9.75);
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("background: #C0C0C0; color: black;"));
-    PlaceTwips(label, 105, 480, 825, 210);
+    PlaceTwips(label, 105, 480, 825, 225);
     return led;
 }
 
