@@ -102,7 +102,7 @@ TEST_F(DriveTransferTest, ManyMismatchesGiveOneBox) {
     int nonZero = 0;
     for (int row = 0; row < drive::kDriveParameterCount; ++row) nonZero += CurrentDriveParameters.Value(row) != 0;
     ASSERT_GT(nonZero, 8);
-    EXPECT_EQ(t.NotWritten().size(), nonZero);
+    ASSERT_EQ(t.NotWritten().size(), nonZero);
     EXPECT_TRUE(Boxes()[0].text.startsWith("Error Writing some Parameters!\n\nNot written:\n" + t.NotWritten().first() + "\n"));
     EXPECT_TRUE(Boxes()[0].text.endsWith(QStringLiteral("\nand %1 more").arg(nonZero - 8)));
     EXPECT_EQ(Boxes()[0].icon, "critical");
