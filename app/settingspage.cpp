@@ -320,9 +320,17 @@ void SettingsPage::UpdateRegistryInfo() {
         const SettingsKey* k = listedSection_ == kSettingsSection ? FindKey(key) : nullptr;
         if (k) {
             QString refusal;
+            bool clamped = false;
             try {
                 RegistryInfo edited = EditRegistryInfo;
                 StoreField(edited, *k, value);
+                // A value outside the key's range is stored as the bound the program would use.
+                if (k->ranged) {
+                    const QString stored = SettingsText(edited, *k);
+                    const QString inRange = vb::ClampText(stored, k->min, k->max);
+                    clamped = inRange != stored;
+                    if (clamped) StoreField(edited, *k, inRange);
+                }
                 if (MustBePositive(*k) && vb::CDblText(value) <= 0)
                     refusal = QStringLiteral("%1 must be greater than 0.").arg(key.trimmed());
                 else
@@ -330,9 +338,15 @@ void SettingsPage::UpdateRegistryInfo() {
             } catch (const common::VbError&) {
                 refusal = QStringLiteral("\"%1\" is not a valid value for %2.").arg(value, key.trimmed());
             }
+            if (!refusal.isEmpty() || clamped)
+                item->setText(1, SettingsText(EditRegistryInfo, *k));  // the row shows the value in force
             if (!refusal.isEmpty()) {
-                item->setText(1, SettingsText(EditRegistryInfo, *k));  // the row shows the value kept
                 dialogs::MsgBox(refusal + QStringLiteral("\r\nThe previous value is kept."),
+                                dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+            } else if (clamped) {
+                dialogs::MsgBox(QStringLiteral("%1 takes values from %2 to %3.\r\n%4 is used.")
+                                    .arg(key.trimmed(), vb::SingleText(k->min), vb::SingleText(k->max),
+                                         SettingsText(EditRegistryInfo, *k)),
                                 dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
             }
         }

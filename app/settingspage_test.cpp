@@ -123,9 +123,10 @@ TEST_F(SettingsPageTest, FreshFileListsItsSettingsInFileOrder) {
 TEST_F(SettingsPageTest, EditEnterAndSaveWritesTheFileAndClampsTheWorkingValue) {
     Open();
     page.NodeClick(Section(QStringLiteral("Configurations")));
+    dialogs::ScopedScriptedDialogs script;
     Type(QStringLiteral("MaxRPM"), QStringLiteral("45000"));
     EXPECT_TRUE(page.RegInfoChanged);
-    EXPECT_EQ(EditRegistryInfo.MaxRPM, 45000);
+    EXPECT_EQ(EditRegistryInfo.MaxRPM, 30000);  // the value in force
     EXPECT_TRUE(page.Editor().IsOpen());  // moved on to MaxFrequency
     page.txtRegEdit->setText(QStringLiteral("123.5"));
     Key(Qt::Key_Return);
@@ -137,11 +138,46 @@ TEST_F(SettingsPageTest, EditEnterAndSaveWritesTheFileAndClampsTheWorkingValue) 
     page.mnuRegInfoFile_Click(3);
     EXPECT_FALSE(page.RegInfoChanged);
     const QByteArray file = ReadAll(path);
-    EXPECT_TRUE(file.contains("MaxRPM=45000\r\n"));
+    EXPECT_TRUE(file.contains("MaxRPM=30000\r\n"));
     EXPECT_TRUE(file.contains("MaxFrequency=123.5\r\n"));
-    EXPECT_EQ(SavedRegistryInfo.MaxRPM, 45000);
+    EXPECT_EQ(SavedRegistryInfo.MaxRPM, 30000);
     EXPECT_EQ(MaxRPM, 30000);  // the working value stays within its range
     EXPECT_FLOAT_EQ(MaxFrequency, 123.5f);
+}
+
+TEST_F(SettingsPageTest, AValueOutsideItsRangeShowsTheValueInForce) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    dialogs::ScopedScriptedDialogs script;
+    const struct {
+        const char* key;
+        const char* typed;
+        const char* shown;
+        const char* message;  // empty: none
+    } cases[] = {
+        {"SpeedRPMDelta", "-5", "0", "SpeedRPMDelta takes values from 0 to 100.\r\n0 is used."},
+        {"StopRampTime", "500", "100", "StopRampTime takes values from 1 to 100.\r\n100 is used."},
+        {"StopRampTime", "0", "1", "StopRampTime takes values from 1 to 100.\r\n1 is used."},
+        {"StopRampTime", "100", "100", ""},
+        {"SpeedRPMDelta", "7.5", "7.5", ""},
+    };
+    auto row = [&](const char* key) {
+        for (int i = 0; i < page.lvRegistry->topLevelItemCount(); ++i)
+            if (page.lvRegistry->topLevelItem(i)->text(0) == QLatin1String(key)) return page.lvRegistry->topLevelItem(i);
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    for (const auto& c : cases) {
+        script.Clear();
+        Type(QLatin1String(c.key), QLatin1String(c.typed));
+        ASSERT_TRUE(row(c.key));
+        EXPECT_EQ(row(c.key)->text(1), QLatin1String(c.shown)) << c.key << " <- " << c.typed;
+        const QStringList expected = *c.message ? QStringList{QLatin1String(c.message)} : QStringList{};
+        EXPECT_EQ(script.MessageTexts(), expected) << c.key << " <- " << c.typed;
+    }
+    page.mnuRegInfoFile_Click(3);
+    EXPECT_EQ(StopRampTime, 100);
+    EXPECT_FLOAT_EQ(SpeedRPMDelta, 7.5f);
+    EXPECT_TRUE(ReadAll(path).contains("StopRampTime=100\r\n"));
 }
 
 TEST_F(SettingsPageTest, UnchangedCommitStillAsksAndNoLeavesTheFileAlone) {

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -70,6 +71,12 @@ CheckInfoPage::~CheckInfoPage() = default;
 
 void CheckInfoPage::Build()
 {
+    lblCheckInfoRecord = new QLabel(ctx_.host);
+    lblCheckInfoRecord->setObjectName(QStringLiteral("lblCheckInfoRecord"));
+    QFont bold = lblCheckInfoRecord->font();
+    bold.setBold(true);
+    lblCheckInfoRecord->setFont(bold);
+    lblCheckInfoRecord->setText(RecordText());
     lvCheckInfo = new QTreeWidget(ctx_.host);
     lvCheckInfo->setObjectName(QStringLiteral("lvCheckInfo"));
     lvCheckInfo->setRootIsDecorated(false);
@@ -211,6 +218,7 @@ void CheckInfoPage::AddRows(CheckInfoCategory category)
 void CheckInfoPage::LoadCheckInfo(const QString& nodeText)
 {
     CheckInfoCommentsShown = false;
+    ShowRecordText();
     records_.Edit = PageRecord();
     int category = -1;
     for (int i = 0; i < static_cast<int>(records::kCheckInfoCategoryNames.size()); ++i)
@@ -312,6 +320,14 @@ void CheckInfoPage::ClearCheckInfo()
     LoadCheckInfo(SelectedNodeText());
 }
 
+QString CheckInfoPage::RecordText() const
+{
+    return ShowsValveTrain() ? QStringLiteral("Check Info of the ValveTrain Test")
+                             : QStringLiteral("Check Info of the Cycle Test");
+}
+
+void CheckInfoPage::ShowRecordText() { lblCheckInfoRecord->setText(RecordText()); }
+
 void CheckInfoPage::ClearCheckInfoScreen()
 {
     using basMorvanel::LastNodeIndex;
@@ -338,7 +354,11 @@ void CheckInfoPage::Layout()
         tvCheckInfo->setGeometry(Px(20), Px(20), Px(0.3 * W), Px(H));
     const double L = common::PixelsToTwips(tvCheckInfo ? tvCheckInfo->geometry().right() + 1 : 0) + 30;
     const double listW = std::max(0.0, W - L - 20);
-    lvCheckInfo->setGeometry(Px(L), Px(20), Px(listW), Px(std::max(0.0, H - 30)));
+    // The record's label over the list, the list below it.
+    const int labelHeight = lblCheckInfoRecord->fontMetrics().height() + 4;
+    lblCheckInfoRecord->setGeometry(Px(L), Px(20), Px(listW), labelHeight);
+    const int listTop = Px(20) + labelHeight + 2;
+    lvCheckInfo->setGeometry(Px(L), listTop, Px(listW), std::max(0, Px(std::max(0.0, H - 10)) - listTop));
     lvCheckInfo->header()->resizeSection(0, Px(0.39 * listW));
     lvCheckInfo->header()->resizeSection(1, Px(0.59 * listW));
 }
@@ -355,6 +375,8 @@ bool CheckInfoPage::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ctx_.host && e->type() == QEvent::Resize) {
         Layout();
+    } else if (watched == ctx_.host && e->type() == QEvent::Show) {
+        ShowRecordText();  // each entry of the page may show the other test's record
     } else if (watched == txtCheckInfo0 && e->type() == QEvent::Show) {
         // Every opening, also a key move to another row, limits the box to that row's field.
         SetupTextVTCheckInfoMaxLength(lvCheckInfo, txtCheckInfo0);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QMenu;
 class QLineEdit;
 class QPlainTextEdit;
@@ -61,6 +62,8 @@ public:
     QLineEdit* txtCheckInfo0;       // one line
     QPlainTextEdit* txtCheckInfo1;  // several lines, for the comment
     QMenu* mnuCheckInfo;
+    // Above the list: the test whose record the page shows.
+    QLabel* lblCheckInfoRecord;
 
     bool CheckInfoChanged = false;
     bool CheckInfoCommentsShown = false;
@@ -69,6 +72,9 @@ public:
     // The page record: VTdb while the page shows the valve-train test, else Cycledb.
     records::CheckInfo& PageRecord();
     bool ShowsValveTrain() const;
+    // "Check Info of the Cycle Test" or "Check Info of the ValveTrain Test", by the page record.
+    QString RecordText() const;
+    void ShowRecordText();
 
     void LoadCheckInfoFolders();
     void LoadCheckInfo(const QString& nodeText);

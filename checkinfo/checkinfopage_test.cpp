@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -309,4 +310,23 @@ TEST(CheckInfoPage, AFailedSaveIsReportedAndTheFileStaysWhole)
     EXPECT_TRUE(fx.scripted.MessageTexts().first().contains(basMorvanel::ValveTrainConfigurationsFile));
     EXPECT_TRUE(page.CheckInfoChanged);
     EXPECT_EQ(ReadBytes(basMorvanel::ValveTrainConfigurationsFile), old);
+}
+
+TEST(CheckInfoPage, ThePageSaysWhichTestsRecordItShows)
+{
+    PageFixture fx;
+    QLabel* label = fx.page().lblCheckInfoRecord;
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "Check Info of the Cycle Test");
+    EXPECT_TRUE(label->isVisible());
+    // The navigation bar hides the page, switches the record and shows the page again.
+    for (bool vt : {true, false, true}) {
+        fx.host.hide();
+        fx.valveTrain = vt;
+        fx.host.show();
+        EXPECT_EQ(label->text(), vt ? "Check Info of the ValveTrain Test" : "Check Info of the Cycle Test");
+    }
+    // Above the list, clear of it.
+    EXPECT_LE(label->geometry().bottom(), fx.page().lvCheckInfo->geometry().top());
+    EXPECT_GE(label->height(), label->sizeHint().height());
 }

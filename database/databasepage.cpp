@@ -168,6 +168,7 @@ void DatabasePage::BuildControls()
     frameCycledbGraphProperties->installEventFilter(this);
     {
         auto* g = new QGridLayout(frameCycledbGraphProperties);
+        g->setVerticalSpacing(1);  // seven rows in the frame's height, each text whole
         cmbCycledbSignal = new QComboBox(frameCycledbGraphProperties);
         txtCycledbDataDescription = Edit(frameCycledbGraphProperties, "txtCycledbDataDescription");
         txtCycledbDataDescription->setMaxLength(100);

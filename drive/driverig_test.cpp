@@ -177,7 +177,8 @@ TEST_F(DriveRigTest, DownloadAndUploadOneGroup) {
     EXPECT_EQ(writes.first(), 200);
     EXPECT_FALSE(writes.contains(220));
     EXPECT_EQ(Distinct(RigRequests(rig, 1)), writes);  // each write read back
-    EXPECT_EQ(BoxTexts(), QStringList({"Error Writing some Parameters!"}));
+    // The drive keeps 201 at its own resolution: the read-back differs and names it.
+    EXPECT_EQ(BoxTexts(), QStringList({"Error Writing some Parameters!\n\nNot written:\n201 Minimum Frequency"}));
 
     boxes.Clear();
     rig.Model().SetRawValue(202, 1000);

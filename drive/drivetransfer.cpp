@@ -166,10 +166,12 @@ void DriveTransfer::DownloadGroup(int group) {
         Exchange(true);
         std::this_thread::yield();
         const QString readBack = Exchange(false);
-        if (ReadBackMatches(row, readBack))
+        if (ReadBackMatches(row, readBack)) {
             ++good_;
-        else
+        } else {
             writeOK_ = false;
+            notWritten_ << KeyText(row);
+        }
         ShowGroupProgress(true, group, ++done, static_cast<int>(rows.size()));
     }
 }
@@ -197,18 +199,36 @@ void DriveTransfer::UploadGroup(int group) {
     }
 }
 
+bool DriveTransfer::BeginDownload() {
+    if (!basMorvanel::CheckForChangesToDriveDatabase()) return false;  // the edits could not be saved
+    writeOK_ = true;
+    notWritten_.clear();
+    return true;
+}
+
+// One box for the whole command, naming the parameters that did not go in (the first few of a long list).
+void DriveTransfer::EndDownload() {
+    EndProgress(true, writeOK_);
+    if (writeOK_) return;
+    constexpr int kNamed = 8;
+    QString text = QStringLiteral("Error Writing some Parameters!");
+    if (!notWritten_.isEmpty()) {
+        text += QStringLiteral("\n\nNot written:\n") + notWritten_.mid(0, kNamed).join(QLatin1Char('\n'));
+        if (notWritten_.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(notWritten_.size() - kNamed);
+    }
+    ShowCritical(text);
+}
+
 void DriveTransfer::DownloadAllGroupParameters() {
     if (busy_) return;
     BusyGuard busy(busy_);
     {
         WaitCursor cursor;
-        if (!basMorvanel::CheckForChangesToDriveDatabase()) return;  // the edits could not be saved
-        writeOK_ = true;
+        if (!BeginDownload()) return;
         BeginProgress(kDriveParameterCount);
         for (int g : {1, 2, 3, 4, 5, 0}) DownloadGroup(g);
     }
-    EndProgress(true, writeOK_);
-    if (!writeOK_) ShowCritical(QStringLiteral("Error Writing some Parameters!"));
+    EndDownload();
 }
 
 void DriveTransfer::DownloadGroupParameters() {
@@ -216,15 +236,13 @@ void DriveTransfer::DownloadGroupParameters() {
     BusyGuard busy(busy_);
     {
         WaitCursor cursor;
-        if (!basMorvanel::CheckForChangesToDriveDatabase()) return;
+        if (!BeginDownload()) return;
         const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
-        writeOK_ = true;
         const int group = GroupOfNodeText(node);
         BeginProgress(group >= 0 ? static_cast<int>(GroupRows(group).size()) : 0);
         if (group >= 0) DownloadGroup(group);
     }
-    EndProgress(true, writeOK_);
-    if (!writeOK_) ShowCritical(QStringLiteral("Error Writing some Parameters!"));
+    EndDownload();
 }
 
 void DriveTransfer::Rebuild() {

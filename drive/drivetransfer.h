@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     void UploadGroupParameters();
 
     bool DriveParamsWriteOK() const { return writeOK_; }
+    // The file keys of the parameters the last download did not get into the drive (the drive refused
+    // the value with an error reply, or read back another one).
+    const QStringList& NotWritten() const { return notWritten_; }
     bool DriveParamsReadOK() const { return readOK_; }
     bool Busy() const { return busy_; }
     // The progress window of the last command; it stays a few seconds after the command with its
@@ -59,10 +63,13 @@ private:
     void ShowGroupProgress(bool write, int group, int done, int count);
     void EndProgress(bool write, bool ok);
     void ShowText(const QString& text);
+    bool BeginDownload();  // false when the edits could not be saved first
+    void EndDownload();
 
     DriveLink& link_;
     Hooks hooks_;
     bool writeOK_ = true;
+    QStringList notWritten_;
     bool readOK_ = true;
     bool busy_ = false;
     QPointer<frmSplashMessage> progress_;

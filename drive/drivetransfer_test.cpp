@@ -101,7 +101,13 @@ TEST_F(DriveTransferTest, ManyMismatchesGiveOneBox) {
     t.DownloadAllGroupParameters();
     EXPECT_EQ(Writes(link.log).size(), 176);
     ASSERT_EQ(Boxes().size(), 1);
-    EXPECT_EQ(Boxes()[0].text, "Error Writing some Parameters!");
+    // A silent drive reads back nothing, which matches only the fields that hold 0.
+    int nonZero = 0;
+    for (int row = 0; row < drive::kDriveParameterCount; ++row) nonZero += CurrentDriveParameters.Value(row) != 0;
+    ASSERT_GT(nonZero, 8);
+    ASSERT_EQ(t.NotWritten().size(), nonZero);
+    EXPECT_TRUE(Boxes()[0].text.startsWith("Error Writing some Parameters!\n\nNot written:\n" + t.NotWritten().first() + "\n"));
+    EXPECT_TRUE(Boxes()[0].text.endsWith(QStringLiteral("\nand %1 more").arg(nonZero - 8)));
     EXPECT_EQ(Boxes()[0].icon, "critical");
     EXPECT_EQ(Boxes()[0].title, AppTitle);
 }
@@ -283,6 +289,36 @@ TEST_F(DriveTransferTest, ProgressShowsGroupAndCountWhileRunningAndTheOutcomeAft
         EXPECT_EQ(Shown(t), c.after);
         if (t.ProgressWindow()) t.ProgressWindow()->close();
     }
+}
+
+TEST_F(DriveTransferTest, AValueTheDriveRefusesIsNamedAndNotCountedAsWritten) {
+    for (int row = 0; row < drive::kDriveParameterCount; ++row)
+        link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = drive::DefaultText(row);
+    link.refuses = [](const QString& number, const QString& value) {
+        return number.startsWith('2') && value.startsWith('-');
+    };
+    CurrentDriveParameters.SetByNumber(208, -2);
+    CurrentDriveParameters.SetByNumber(209, 99999);
+    node = "Group 2 References & Limits";
+    DriveTransfer t = Transfer();
+    t.DownloadGroupParameters();
+    EXPECT_EQ(link.store.value("208"), drive::DefaultText(drive::RowOfNumber(208)));
+    EXPECT_EQ(link.store.value("209"), "99999");
+    EXPECT_FALSE(t.DriveParamsWriteOK());
+    EXPECT_EQ(t.NotWritten(), QStringList{"208 Ramp-down Time 1"});
+    EXPECT_EQ(Shown(t), "Download failed! | 32 of 33 written");
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_EQ(Boxes()[0].text, "Error Writing some Parameters!\n\nNot written:\n208 Ramp-down Time 1");
+    t.ProgressWindow()->close();
+
+    // The next download starts a new list.
+    boxes.Clear();
+    CurrentDriveParameters.SetByNumber(208, 3);
+    t.DownloadGroupParameters();
+    EXPECT_TRUE(t.NotWritten().isEmpty());
+    EXPECT_EQ(Shown(t), "Download finished. | 33 of 33 written");
+    EXPECT_TRUE(Boxes().isEmpty());
+    t.ProgressWindow()->close();
 }
 
 TEST_F(DriveTransferTest, ProgressSaysWhenTheDriveIsNotConnectedAndNothingForTheRootNode) {

@@ -27,6 +27,7 @@ public:
     void SetWriteValue(const QString& value) override { writeValue = value; }
     QString WriteParameter() override {
         Log("W" + parameter + "=" + writeValue);
+        if (refuses && refuses(parameter, writeValue)) return QString();  // an error reply: the store keeps its value
         store[parameter] = writeValue;
         return QString();
     }
@@ -83,6 +84,8 @@ public:
     QMap<QString, QString> store, readOverride;
     QStringList log;
     std::function<void(const QString&)> duringRead;
+    // Values the drive answers with an error reply (number, value text).
+    std::function<bool(const QString&, const QString&)> refuses;
 };
 
 }  // namespace drive

@@ -128,3 +128,45 @@ TEST_F(DrivePageOnTheRig, UploadShowsTheDrivesValuesAndAnEditedValueIsDownloaded
     EXPECT_EQ(RowValue(f.Ui().lvDrive, "202"), QStringLiteral("90 Hz"));
     EXPECT_EQ(dialogs.MessageTexts().size(), 1);  // no reading or writing error
 }
+
+// A negative ramp time: refused on the page before any download; one that reaches a download all the
+// same (from a parameter file) is refused by the drive, named, and not counted as written.
+TEST_F(DrivePageOnTheRig, ANegativeRampTimeNeverReachesTheDrive) {
+    frmMorvanel f;
+    Subsystems subsystems(f);
+    f.resize(1400, 1000);
+    f.show();
+    f.Form_Load();
+    ASSERT_TRUE(f.Fields().LoadCompleted);
+    auto* page = dynamic_cast<drivepage::DrivePage*>(f.Ports().drivePage);
+    ASSERT_NE(page, nullptr);
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Ui().GTList->ClickItem(QStringLiteral("Drive"));
+    const auto groups = f.Ui().tvDrive->findItems(QStringLiteral("Group 2 References & Limits"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(groups.size(), 1);
+    f.Ui().tvDrive->setCurrentItem(groups.first());
+    const int32_t held = rig.Model().RawValue(208);
+    const QString shown = RowValue(f.Ui().lvDrive, "208");
+
+    const auto rows = f.Ui().lvDrive->findItems(QStringLiteral("208 Ramp-down Time 1"), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    f.Ui().lvDrive->setCurrentItem(rows.first());
+    QTest::keyClick(f.Ui().lvDrive, Qt::Key_Return);
+    ASSERT_TRUE(page->txtDriveEdit->isVisible());
+    dialogs.Clear();
+    page->txtDriveEdit->setText(QStringLiteral("-2"));
+    f.Ui().lvDrive->setFocus();
+    EXPECT_EQ(dialogs.MessageTexts(),
+              QStringList{QStringLiteral("Error: 6. Overflow: 208 Ramp-down Time 1 takes no value below 0 sec.")});
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "208"), shown);
+
+    basMorvanel::CurrentDriveParameters.SetByNumber(208, -2);
+    basMorvanel::DriveParamsChanged = false;
+    dialogs.Clear();
+    page->mnuDriveInfoFile[kDownloadGroup]->trigger();
+    EXPECT_EQ(rig.Model().RawValue(208), held);
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+    EXPECT_EQ(dialogs.MessageTexts().first(),
+              QStringLiteral("Error Writing some Parameters!\n\nNot written:\n208 Ramp-down Time 1"));
+}

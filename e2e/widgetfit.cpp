@@ -29,6 +29,13 @@ int TextWidth(const QFontMetrics& fm, QString text, bool mnemonic) {
     return w;
 }
 
+// The height a text of one or more lines takes in the font, from the top of its first line's
+// ascent to the bottom of its last line's descenders.
+int TextHeight(const QFontMetrics& fm, const QString& text) {
+    const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+    return fm.ascent() + fm.descent() + (lines - 1) * fm.lineSpacing();
+}
+
 QString Name(const QWidget* w) {
     QString n = QString::fromLatin1(w->metaObject()->className());
     if (!w->objectName().isEmpty()) n += QLatin1Char(' ') + w->objectName();
@@ -86,6 +93,9 @@ private:
         }
         if (need > space) Report(l, l->text(), need, space);
         else OverSibling(l, need);
+        const int needHeight = rich ? 0 : TextHeight(l->fontMetrics(), l->text());
+        const int spaceHeight = l->contentsRect().height() - 2 * l->margin();
+        if (needHeight > spaceHeight) Report(l, l->text(), needHeight, spaceHeight, QStringLiteral("text height"));
     }
 
     // A text that fits its label but is drawn over a control beside it (a label wider than its place
@@ -115,10 +125,13 @@ private:
         opt.text = b->text();
         opt.icon = b->icon();
         opt.iconSize = b->iconSize();
-        const int space = b->style()->subElementRect(contents, &opt, b).width();
+        const QRect box = b->style()->subElementRect(contents, &opt, b);
+        const int space = box.width();
         int need = TextWidth(b->fontMetrics(), b->text(), true);
         if (!b->icon().isNull()) need += b->iconSize().width() + 4;
         if (need > space) Report(b, b->text(), need, space);
+        const int needHeight = TextHeight(b->fontMetrics(), b->text());
+        if (needHeight > box.height()) Report(b, b->text(), needHeight, box.height(), QStringLiteral("text height"));
     }
 
     void Tool(QToolButton* t) {
@@ -127,6 +140,11 @@ private:
         const int space = t->width() - 2 * frame;
         const int need = TextWidth(t->fontMetrics(), t->text(), true);
         if (need > space) Report(t, t->text(), need, space);
+        // Its text under its picture, or alone: what the style asks for the two, against the height
+        // the button was given.
+        const bool under = t->toolButtonStyle() == Qt::ToolButtonTextUnderIcon && !t->icon().isNull();
+        const int needHeight = under ? t->sizeHint().height() : TextHeight(t->fontMetrics(), t->text()) + 2 * frame;
+        if (needHeight > t->height()) Report(t, t->text(), needHeight, t->height(), QStringLiteral("text height"));
     }
 
     void Group(QGroupBox* g) {

@@ -1,7 +1,8 @@
 #pragma once
 // Texts that do not fit their controls: every shown label, button, check box, radio button, group box
 // title, list column header, tree row and tool button of a window, measured with the control's own
-// font against the space its style gives the text; and label texts drawn over a control beside them.
+// font against the space its style gives the text, in width and (labels, buttons, tool buttons) in
+// height down to the descenders; and label texts drawn over a control beside them.
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,7 @@ class QWidget;
 namespace widgetfit {
 
 // One line per text that does not fit: "<window>: <class> <objectName> \"<text>\": text W px, space S px"
-// (or "... text over <control> by N px").
+// (or "... text height H px, space S px", "... text over <control> by N px").
 // Tab pages are looked at one by one.
 QStringList Misfits(QWidget* window, const QString& windowName);
 

@@ -15,6 +15,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace screens {
 
 using records::ControlInfo;
@@ -189,6 +191,8 @@ void ItemAdder::Defaults(ControlKind kind, QWidget* w, ContainerDragSize* box, C
             r.DataSetLineWidth(j) = 1;
             r.DataSetHigh(j) = 10.0f;
         }
+        // As the saved screen builds it: scale labels and the title of data set 1.
+        frame.Setup(r, env);
         break;
     }
     default:  // lights, buttons, toggles
@@ -288,6 +292,13 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
     if (left < 0 || top < 0) {
         left = x;
         top = y;
+    }
+    // The item stays on the design surface: one dropped near its right or bottom edge is moved in.
+    if (const QWidget* surface = items_.DesignSurface(); surface && surface->width() > 0 && surface->height() > 0) {
+        const float maxLeft = static_cast<float>(common::PixelsToTwips(surface->width())) - box->Width();
+        const float maxTop = static_cast<float>(common::PixelsToTwips(surface->height())) - box->Height();
+        left = std::max(0.0f, std::min(left, maxLeft));
+        top = std::max(0.0f, std::min(top, maxTop));
     }
     box->Move(left, top);
     box->show();

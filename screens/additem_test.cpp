@@ -1,9 +1,12 @@
 #include "screens/additem.h"
 
 #include "screens/screencommands.h"
+#include "screens/screens_testing.h"
+#include "screens/stripchartitem.h"
 
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/strip.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -172,4 +175,49 @@ TEST(AddItem, PastesCopyTheSourceRecordAndSize) {
     EXPECT_FLOAT_EQ(f.state.WorkingControls(4).Width, 1515);
     EXPECT_EQ(f.state.WorkingControls(4).HighAlarm, 80);
     EXPECT_TRUE(f.state.WorkingControls(4).ContainerInfoGood);
+}
+
+TEST(AddItem, ADroppedStripChartShowsWhatTheReopenedScreenShows) {
+    AddItemFixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("StripChart"), 6000, 6000));
+    auto* dropped = qobject_cast<StripChartFrame*>(f.items.Element(ControlKind::StripChart, 1));
+    ASSERT_TRUE(dropped);
+
+    // The same record saved and built again on another surface.
+    AddItemFixture reopened;
+    BuildScreen(reopened.state, reopened.items, {f.state.WorkingControls(1)});
+    auto* built = qobject_cast<StripChartFrame*>(reopened.items.Element(ControlKind::StripChart, 1));
+    ASSERT_TRUE(built);
+
+    EXPECT_EQ(dropped->Chart()->Caption(), QStringLiteral("Signal 1"));
+    EXPECT_EQ(dropped->Chart()->Caption(), built->Chart()->Caption());
+    EXPECT_EQ(dropped->Chart()->CaptionColor(), built->Chart()->CaptionColor());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(dropped->Tic(i)->text().isEmpty()) << i;
+        EXPECT_EQ(dropped->Tic(i)->text(), built->Tic(i)->text()) << i;
+    }
+    EXPECT_EQ(dropped->Tic(5)->text(), QStringLiteral("10"));
+}
+
+TEST(AddItem, ItemsDroppedNearAnEdgeStayOnTheDesignSurface) {
+    // The surface is 1200 x 900 px: 18000 x 13500 twips.
+    struct Case {
+        const char* kind;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"Car", 17900, 13400},      {"StripChart", 17000, 6000}, {"LCD", 6000, 13490},
+        {"PilotLight", 17990, 50}, {"Label", 18000, 13500},     {"StripChart", 100, 13000},
+    };
+    for (const Case& c : cases) {
+        AddItemFixture f;
+        ASSERT_TRUE(f.adder.AddControl(QString::fromLatin1(c.kind), c.x, c.y)) << c.kind;
+        const ControlInfo& r = f.state.WorkingControls(1);
+        EXPECT_GE(r.Left, 0) << c.kind;
+        EXPECT_GE(r.Top, 0) << c.kind;
+        EXPECT_LE(r.Left + r.Width, 18000) << c.kind << " at " << c.x;
+        EXPECT_LE(r.Top + r.Height, 13500) << c.kind << " at " << c.y;
+        const QRect placed = f.items.Container(1)->geometry();
+        EXPECT_TRUE(f.design.rect().contains(placed)) << c.kind;
+    }
 }

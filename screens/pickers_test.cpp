@@ -7,6 +7,7 @@
 #include "platform/display/car.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QScreen>
 #include <QLocale>
 #include <QLabel>
@@ -127,4 +128,18 @@ TEST(ToolBox, ReadOutsAndPictures) {
     box.close();
     EXPECT_FLOAT_EQ(left, 600);
     EXPECT_FLOAT_EQ(top, 900);
+}
+
+// The label's picture shows its "10000" whole: no glyph reaches the picture's right edge.
+TEST(ToolBox, TheLabelPictureShowsItsTextWhole) {
+    frmToolBox box(DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data")));
+    const QImage picture = box.picControl(0)->pixmap().toImage();
+    ASSERT_FALSE(picture.isNull());
+    int dark = 0;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y) dark += qGray(picture.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 10);  // the text is there
+    for (int x = picture.width() - 2; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            EXPECT_GE(qGray(picture.pixel(x, y)), 160) << x << ", " << y;
 }

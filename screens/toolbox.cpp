@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 
 namespace screens {
@@ -57,9 +58,16 @@ QPixmap Icon(const QString& tag, const ScreenEnv& env) {
         ScreenItems items(state, &host, &host);
         QWidget* w = items.LoadElement(kind, 1);
         if (w) {
-            w->resize(std::max(60, size.width() * 2), std::max(60, size.height() * 2));
+            // Drawn at twice the picture's size, or wider where its content needs it ("10000" of a
+            // label), and scaled down whole into the middle of the picture.
+            const int side = std::max(60, size.width() * 2);
+            const QSize hint = w->sizeHint();
+            constexpr int kMargin = 6;  // keeps the last glyph off the picture's edge
+            w->resize(std::max(side, hint.width() + kMargin), std::max(side, hint.height()));
             const QPixmap big = w->grab();
-            pm = big.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QPixmap small = big.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            QPainter painter(&pm);
+            painter.drawPixmap((size.width() - small.width()) / 2, (size.height() - small.height()) / 2, small);
         }
     } else {
         const char* first = kind == records::ControlKind::Toggle        ? "ToggleL.bmp"

@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kFirstReading = 515;
 constexpr int kLastReading = 537;
+constexpr int kFirstRampTime = 207;  // 207 .. 212: ramp times, seconds
+constexpr int kLastRampTime = 212;
 constexpr uint16_t kRunBit = 0x0040;    // 0: ramp to stop
 constexpr uint16_t kRamp2Bit = 0x0200;  // second ramp pair
 constexpr uint16_t kValidBit = 0x0400;  // data valid
@@ -184,7 +186,10 @@ QByteArray DriveModel::LongReplyLocked(const QByteArray& t) {
         const int32_t v = static_cast<int32_t>((static_cast<uint32_t>(Byte(t, 7)) << 24) |
                                                (static_cast<uint32_t>(Byte(t, 8)) << 16) |
                                                (static_cast<uint32_t>(Byte(t, 9)) << 8) | Byte(t, 10));
-        if (store_.contains(pnu)) {
+        if (pnu >= kFirstRampTime && pnu <= kLastRampTime && v < 0) {
+            responsePke = 0x7000 | pnu;
+            value = 2;  // 2: lower or upper limit exceeded; the store keeps its value
+        } else if (store_.contains(pnu)) {
             store_[pnu] = v;
             value = v;
             responsePke = 0x2000 | pnu;

@@ -52,6 +52,21 @@ TEST(DriveModel, AnswersReadsWritesAndRefusesUnknownParameters) {
     EXPECT_TRUE(m.Handle(damaged, 0).isEmpty());
 }
 
+TEST(DriveModel, ANegativeRampTimeIsAnsweredWithAnErrorReply) {
+    for (int p : {207, 208, 209, 210, 211, 212}) {
+        DriveModel m;
+        const int32_t before = m.RawValue(p);
+        const QByteArray r = m.Handle(Write(p, -200), 0);
+        EXPECT_EQ(CheckReply(r, kLongLength), ReplyCheck::ErrorResponse) << p;
+        EXPECT_EQ(DecodeValue(r), 2) << p;  // limit exceeded
+        EXPECT_EQ(m.RawValue(p), before) << p;
+        EXPECT_EQ(CheckReply(m.Handle(Write(p, 0), 0), kLongLength), ReplyCheck::Ok) << p;
+    }
+    DriveModel m;  // other parameters take negative values
+    EXPECT_EQ(CheckReply(m.Handle(Write(309, -250), 0), kLongLength), ReplyCheck::Ok);
+    EXPECT_EQ(m.RawValue(309), -250);
+}
+
 TEST(DriveModel, MotorRampsByItsRampTimesAndStopsByTheStopRamp) {
     DriveModel m;
     m.SetRawValue(207, 200);  // 2 s for 100 %

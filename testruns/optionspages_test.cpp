@@ -273,6 +273,56 @@ TEST(ValveTrainOptionsPage, SignalSwitchKeepsBothSetsAndMarksNothing)
     EXPECT_EQ(p.Edit.SmoothingNumber, 100);
 }
 
+TEST(ValveTrainOptionsPage, LineWidthBoxesTakeOnlyWidthsAGraphDraws)
+{
+    Pages fx;
+    fx.ShowValveTrain();
+    auto& p = fx.vp();
+    const QString message = "Line Width takes a whole number of pixels from 1 to 10.";
+    struct Box {
+        QLineEdit* box;
+        int16_t* field;
+    };
+    const Box boxes[] = {{p.txtVTBaselineLineWidth, &p.Edit.BaselineWidth},
+                         {p.txtVTDeltaLineWidth, &p.Edit.DeltaLineWidth},
+                         {p.txtVTDataLineWidth, &p.Edit.DataLineWidth}};
+    const struct {
+        const char* text;
+        int stored;  // 0: refused, the field keeps 3
+    } cases[] = {{"abc", 0}, {"-3", 0}, {"9999", 0}, {"0", 0},  {"11", 0}, {"", 0},
+                 {"2.5", 0}, {"4x", 0}, {"1", 1},    {"10", 10}, {" 7 ", 7}};
+    for (const Box& b : boxes) {
+        for (const auto& c : cases) {
+            b.box->setText("3");
+            QTest::keyClick(b.box, Qt::Key_Return);
+            ASSERT_EQ(*b.field, 3);
+            fx.scripted.Clear();
+            b.box->setText(QString::fromLatin1(c.text));
+            QTest::keyClick(b.box, Qt::Key_Return);
+            const int expected = c.stored ? c.stored : 3;
+            EXPECT_EQ(*b.field, expected) << b.box->objectName().toStdString() << " <- " << c.text;
+            if (c.stored) {
+                EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty()) << c.text;
+            } else {
+                EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{message}) << c.text;
+                EXPECT_EQ(b.box->text(), "3") << c.text;  // the stored width, not the refused text
+            }
+        }
+    }
+    // The velocity signal's width is its own field.
+    p.lstVTSignal->setCurrentRow(1);
+    p.txtVTDataLineWidth->setText("5");
+    QTest::keyClick(p.txtVTDataLineWidth, Qt::Key_Return);
+    EXPECT_EQ(p.Edit.VelDataLineWidth, 5);
+    EXPECT_EQ(p.Edit.DataLineWidth, 7);  // the last width entered for the displacement
+    // A width typed and saved without ending the entry is saved; a refused text is not.
+    p.txtVTBaselineLineWidth->setText("6");
+    p.txtVTDeltaLineWidth->setText("9999");
+    fx.cfg->mnuOptionFile_Click(3);
+    EXPECT_EQ(fx.cfg->ValveTrain().info.BaselineWidth, 6);
+    EXPECT_EQ(fx.cfg->ValveTrain().info.DeltaLineWidth, 7);
+}
+
 TEST(ValveTrainOptionsPage, NewOptionsFromVelocityStoresItsDefaultsAndShowsDisplacement)
 {
     Pages fx;

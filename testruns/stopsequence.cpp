@@ -149,6 +149,7 @@ void TestRunSubsystem::RunAtRest() {
     TestRunning = false;
     st_.StepPaused = false;
     if (!pauseWithStop_) TestPaused = false;
+    ShowPaused();
 }
 
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
@@ -213,6 +214,7 @@ void TestRunSubsystem::PauseDrive() {
             drive_.SetStopDriveRequest(true);
             shell_.StartTimer(core::ShellTimer::StopDrive);
             shell_.StartTimer(core::ShellTimer::PausedTest);
+            ShowPaused();
             return;
         }
         if (st_.StepPaused) {
@@ -229,6 +231,7 @@ void TestRunSubsystem::PauseDrive() {
         else shell_.StopTimer(core::ShellTimer::ChangeRPM);
         st_.StepPaused = !st_.StepPaused;
     }
+    ShowPaused();
 }
 
 void TestRunSubsystem::PausedTestTick() {
@@ -245,6 +248,7 @@ void TestRunSubsystem::PausedTestTick() {
             ClearToolBoxOnStop = true;
             shell_.SetEditLock(false);
             shell_.SetTestLock(true);
+            ShowPaused();
             CycleRealTimeTest();
             break;
         case 3:
@@ -282,6 +286,7 @@ bool TestRunSubsystem::StopPausedTest() {
         TestPaused = false;
         shell_.SetEditLock(false);
         if (!stopBusy_) shell_.StartTimer(core::ShellTimer::StopDrive);
+        ShowPaused();
         return true;
     }
     AbortPausedTest();

@@ -10,6 +10,7 @@
 #include "records/valvetraininfo.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
+#include "testruns/toolwindow.h"
 #include "testruns/valvetraintoolbox.h"
 #include "testruns/vttrace.h"
 
@@ -99,6 +100,18 @@ void TestRunSubsystem::LoadValveTrainToolbox() {
     core::PlaceToolWindow(vtToolbox_, shell_.Window(), ValveTrainToolBoxLeft, ValveTrainToolBoxTop);
     vtToolbox_->show();
     SetTopMost(vtToolbox_, true);
+}
+
+bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || (pauseWithStop_ && TestPaused); }
+
+void TestRunSubsystem::ShowPaused() {
+    const bool paused = ShowsPaused();
+    QString caption = shell_.Caption();
+    const int at = static_cast<int>(caption.indexOf(kPausedCaption));
+    if (paused && at < 0) shell_.SetCaption(caption + kPausedCaption);
+    else if (!paused && at >= 0) shell_.SetCaption(caption.remove(at, kPausedCaption.size()));
+    for (QWidget* box : {static_cast<QWidget*>(cycleToolbox_.data()), static_cast<QWidget*>(vtToolbox_.data())})
+        if (box) ShowToolWindowPaused(box, paused);
 }
 
 void TestRunSubsystem::UnloadToolWindows() {

@@ -83,6 +83,10 @@ public:
     bool SaveCycleFile();
     // One tick of tmrPausedTest.
     void PausedTestTick();
+    // Whether the test in hand is paused (the step toggle, or the pause that stopped the drive), and
+    // its showing: the main window's caption and the tool boxes say "Paused" until it ends.
+    bool ShowsPaused() const;
+    void ShowPaused();
 
     // ---- Valve-train test ----
     void NormalValveTrainChangeDriveSpeed();

@@ -141,6 +141,88 @@ TEST(CycleToolbox, StepMovesFollowTheTableAndWaitForTheDrive) {
     EXPECT_FALSE(tb->tmrRPM->isActive());
 }
 
+// What the operator sees of a pause: the caption and the tool box, until Pause again or Stop.
+TEST(CycleToolbox, APauseShowsInTheCaptionAndTheToolBoxUntilItEnds) {
+    const QString caption = "Morvanel - Test - Cycle";
+    for (const int mode : {records::ManualStep, records::AutomaticStep}) {
+        CycleToolboxFixture f;
+        f.runs.Cycle().info.CycleType = static_cast<int16_t>(mode);
+        frmCycleToolbox* tb = f.tb;
+        f.shell.caption = caption;
+        const int height = tb->height();
+        const QString title = tb->windowTitle();
+        auto shown = [&] {
+            const auto* strip = tb->findChild<QLabel*>("lblPaused");
+            const bool on = strip && strip->isVisibleTo(tb);
+            EXPECT_EQ(f.shell.caption == caption + " - Paused", on) << f.shell.caption.toStdString();
+            EXPECT_EQ(tb->windowTitle() == title + " - Paused", on);
+            EXPECT_EQ(tb->height() > height, on);
+            if (on) {
+                EXPECT_EQ(strip->text(), "PAUSED");
+                EXPECT_GE(strip->geometry().top(), height);  // below the controls, covering none
+            }
+            return on;
+        };
+        EXPECT_FALSE(shown());
+        TestRunning = false;
+        f.runs.PauseDrive();  // no test under way: nothing
+        EXPECT_FALSE(shown());
+        TestRunning = true;  // Start
+        if (mode == records::ManualStep) f.runs.CycleManualTest();
+        else f.shell.StartTimer(core::ShellTimer::ChangeRPM);
+        f.runs.PauseDrive();
+        EXPECT_TRUE(shown()) << mode;
+        f.runs.PauseDrive();  // Continue
+        EXPECT_FALSE(shown()) << mode;
+        EXPECT_EQ(tb->height(), height);
+
+        f.runs.PauseDrive();
+        ASSERT_TRUE(shown());
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.shell.ArmStop();
+        f.RunStopSequence();
+        EXPECT_FALSE(shown()) << mode;
+        EXPECT_EQ(f.shell.caption, caption);
+    }
+}
+
+// The real-time pause that stops the drive: paused until Continue or Abort Test in its dialog.
+TEST(CycleToolbox, TheRealTimePauseShowsUntilAbortOrContinue) {
+    for (const int answer : {3, 1}) {
+        CycleToolboxFixture f;
+        auto& c = f.runs.Cycle();
+        c.info.CycleType = records::RealTime;
+        EnableExtraPauseCycleTest = true;
+        f.shell.caption = "Morvanel - Test - Cycle";
+        f.shell.testLock = true;
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.runs.PauseDrive();
+        ASSERT_TRUE(TestPaused);
+        EXPECT_TRUE(f.runs.ShowsPaused());
+        EXPECT_TRUE(f.shell.caption.startsWith("Morvanel - Test - Cycle - Paused")) << f.shell.caption.toStdString();
+        f.RunStopSequence();
+        EXPECT_EQ(f.shell.caption, "Morvanel - Test - Cycle - Paused");  // the drive has stopped, still paused
+        EXPECT_TRUE(f.tb->findChild<QLabel*>("lblPaused")->isVisibleTo(f.tb));
+        // The dialog's answer, as its button gives it; Continue resumes the run, which is stopped at
+        // its first wait.
+        bool armed = false;
+        if (answer == 1) {
+            TestPaused = false;
+            f.clock.onIdle = [&](qint64) {
+                if (armed) return;
+                armed = true;
+                EXPECT_FALSE(f.shell.caption.contains("Paused")) << f.shell.caption.toStdString();
+                f.shell.ArmStop();
+            };
+        }
+        f.runs.State().PauseTestAnswer = answer;
+        f.runs.PausedTestTick();
+        EXPECT_FALSE(f.shell.caption.contains("Paused")) << answer << " " << f.shell.caption.toStdString();
+        EXPECT_FALSE(f.tb->findChild<QLabel*>("lblPaused")->isVisibleTo(f.tb)) << answer;
+        f.RunStopSequence();
+    }
+}
+
 TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
     CycleToolboxFixture f;
     auto& runs = f.runs;

@@ -38,7 +38,7 @@ display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QStr
     f.setPointSizeF(9.75);
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("background: #C0C0C0; color: black;"));
-    PlaceTwips(label, 105, 480, 825, 210);
+    PlaceTwips(label, 105, 480, 825, 225);
     return led;
 }
 
@@ -46,6 +46,31 @@ void MakeToolWindow(QWidget* w, const QString& caption, int width, int height) {
     w->setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     w->setWindowTitle(caption);
     w->setFixedSize(common::TwipsToPixels(width), common::TwipsToPixels(height));
+}
+
+void ShowToolWindowPaused(QWidget* w, bool paused) {
+    auto* strip = w->findChild<QLabel*>(QStringLiteral("lblPaused"), Qt::FindDirectChildrenOnly);
+    if (!strip) {
+        if (!paused) return;
+        strip = new QLabel(QStringLiteral("PAUSED"), w);
+        strip->setObjectName(QStringLiteral("lblPaused"));
+        strip->setAlignment(Qt::AlignCenter);
+        strip->setStyleSheet(QStringLiteral("QLabel { background: #FFD800; color: black; font-weight: bold; padding: 3px; }"));
+        strip->hide();
+    }
+    if (strip->isVisibleTo(w) == paused) return;
+    const QString title = w->windowTitle();
+    if (paused) {
+        const int height = strip->sizeHint().height();
+        strip->setGeometry(0, w->height(), w->width(), height);
+        w->setFixedHeight(w->height() + height);
+        strip->show();
+        if (!title.endsWith(kPausedCaption)) w->setWindowTitle(title + kPausedCaption);
+    } else {
+        strip->hide();
+        w->setFixedHeight(w->height() - strip->height());
+        if (title.endsWith(kPausedCaption)) w->setWindowTitle(title.chopped(kPausedCaption.size()));
+    }
 }
 
 }  // namespace testruns

@@ -19,5 +19,9 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& caption, const QStri
 display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QString& tip, int left, int top);
 // The tool window's look: a tool window that stays out of the task bar.
 void MakeToolWindow(QWidget* w, const QString& caption, int width, int height);
+// A paused test: the tool window's caption ends in kPausedCaption and a "PAUSED" strip (lblPaused)
+// shows below its controls, the window growing by the strip; both go when the pause ends.
+void ShowToolWindowPaused(QWidget* w, bool paused);
+inline const QString kPausedCaption = QStringLiteral(" - Paused");
 
 }  // namespace testruns

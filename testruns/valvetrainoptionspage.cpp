@@ -147,18 +147,8 @@ void ValveTrainOptionsPage::Build()
         MarkChanged();
     });
     OnClick(cmbVTDwellAtRPM, [this] { VTDelayReadChanged(); });
-    auto width = [this](QLineEdit* box, int16_t* field) {
-        connect(box, &QLineEdit::textChanged, this, [this, box, field] {
-            if (LoadingControls)
-                return;
-            const double v = LeadingWhole(box->text());
-            if (v > 0 && v <= 32767)
-                *field = static_cast<int16_t>(v);
-            MarkChanged();
-        });
-    };
-    width(txtVTBaselineLineWidth, &Edit.BaselineWidth);
-    width(txtVTDeltaLineWidth, &Edit.DeltaLineWidth);
+    ConnectLineWidth(txtVTBaselineLineWidth);
+    ConnectLineWidth(txtVTDeltaLineWidth);
     connect(txtVTSmooth, &QLineEdit::textChanged, this, [this] {
         if (LoadingControls)
             return;
@@ -220,6 +210,58 @@ void ValveTrainOptionsPage::ChooseColor(QFrame* box, int32_t* field)
             *field = static_cast<int32_t>(ole);
     }
     MarkChanged();
+}
+
+std::optional<int16_t> ValveTrainOptionsPage::LineWidthOf(const QString& text)
+{
+    bool ok = false;
+    const int width = text.trimmed().toInt(&ok);
+    if (!ok || width < 1 || width > kMaxLineWidth)
+        return std::nullopt;
+    return static_cast<int16_t>(width);
+}
+
+int16_t* ValveTrainOptionsPage::LineWidthField(const QLineEdit* box)
+{
+    if (box == txtVTBaselineLineWidth)
+        return &Edit.BaselineWidth;
+    if (box == txtVTDeltaLineWidth)
+        return &Edit.DeltaLineWidth;
+    return VTSignalShown == 1 ? &Edit.VelDataLineWidth : &Edit.DataLineWidth;
+}
+
+// The widths the boxes hold now, where they are widths; the others keep their fields.
+void ValveTrainOptionsPage::StoreLineWidths()
+{
+    for (const QLineEdit* box : {txtVTBaselineLineWidth, txtVTDeltaLineWidth, txtVTDataLineWidth})
+        if (const auto width = LineWidthOf(box->text()))
+            *LineWidthField(box) = *width;
+}
+
+void ValveTrainOptionsPage::ConnectLineWidth(QLineEdit* box)
+{
+    connect(box, &QLineEdit::textChanged, this, [this] {
+        if (!LoadingControls)
+            MarkChanged();
+    });
+    connect(box, &QLineEdit::editingFinished, this, [this, box] { LineWidthEntered(box); });
+}
+
+void ValveTrainOptionsPage::LineWidthEntered(QLineEdit* box)
+{
+    if (LoadingControls)
+        return;
+    int16_t* field = LineWidthField(box);
+    if (const auto width = LineWidthOf(box->text())) {
+        *field = *width;
+        return;
+    }
+    // The stored width goes back into the box before the message takes the focus.
+    LoadingControls = true;
+    box->setText(QString::number(*field));
+    LoadingControls = false;
+    dialogs::MsgBox(QStringLiteral("Line Width takes a whole number of pixels from 1 to %1.").arg(kMaxLineWidth),
+                    dialogs::vbExclamation, dialogs::AppTitle());
 }
 
 void ValveTrainOptionsPage::VTDelayReadChanged()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Graph;
@@ -125,6 +126,12 @@ public:
     void ClearChangeOptions();
     std::function<void()> onChangeAllDone;
 
+    // The Line Width boxes take the widths the graphs draw: whole pixels from 1 to kMaxLineWidth.
+    // An entry ended (Enter, focus gone) with anything else is refused with a message and the box
+    // shows the stored width again.
+    static constexpr int kMaxLineWidth = 10;
+    static std::optional<int16_t> LineWidthOf(const QString& text);
+
     ListViewEditor& Editor() { return *editor_; }
     ports::ValveTrainConfigurationListing Listing() const;
     // A colour box's colour (OLE) as the page holds it.
@@ -143,6 +150,10 @@ private:
     void FillRows();
     void CommitCell();
     void ChooseColor(QFrame* box, int32_t* field);
+    void ConnectLineWidth(QLineEdit* box);
+    int16_t* LineWidthField(const QLineEdit* box);
+    void StoreLineWidths();
+    void LineWidthEntered(QLineEdit* box);
     void SetLock(bool on);
     void MarkChanged() { ValveTrainOptionsChanged = true; }
 

@@ -92,7 +92,8 @@ void ValveTrainOptionsPage::BuildSignal()
             if (!LoadingControls)
                 MarkChanged();
         });
-    for (QLineEdit* t : {txtVTTotalTravel, txtVTDataLineWidth, txtVTLowLimit, txtVTHighLimit})
+    ConnectLineWidth(txtVTDataLineWidth);
+    for (QLineEdit* t : {txtVTTotalTravel, txtVTLowLimit, txtVTHighLimit})
         connect(t, &QLineEdit::textChanged, this, [this] {
             if (!LoadingControls)
                 MarkChanged();
@@ -165,9 +166,7 @@ void ValveTrainOptionsPage::UpdateValveTrainSignalData()
             Edit.VelHighLimit = high;
     }
     (vel ? Edit.VelDataLineColor : Edit.DataLineColor) = static_cast<int32_t>(BoxColor(picVTDataColor));
-    const double width = vb::Fix(vb::Val(txtVTDataLineWidth->text()));
-    if (width > 0 && width <= 32767)
-        (vel ? Edit.VelDataLineWidth : Edit.DataLineWidth) = static_cast<int16_t>(width);
+    StoreLineWidths();
 }
 
 void ValveTrainOptionsPage::SignalSwitched(int item)

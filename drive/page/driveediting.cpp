@@ -101,9 +101,9 @@ void DrivePage::UpdateDriveInfo() {
         // stored as under its group.
         const QString name = item->text(0);
         if (const auto error = CommitValueText(name, item->text(1), CurrentDriveParameters)) {
-            dialogs::MsgBox(CommitErrorText(*error), dialogs::vbOKOnly, CommitRoutineName(name.left(1).toInt()));
-            // Nothing was stored: the row shows the value in use again.
+            // Nothing was stored: the row shows the value in use again, already while the box is up.
             item->setText(1, ParseParamDesc(name.left(3), CurrentDriveParameters));
+            dialogs::MsgBox(CommitErrorText(*error), dialogs::vbOKOnly, CommitRoutineName(name.left(1).toInt()));
         }
     }
     shell_.SetEditLock(false);

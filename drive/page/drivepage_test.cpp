@@ -395,6 +395,19 @@ TEST_F(DrivePageTest, EditsUnderTheRootAreStoredAndValuesOutOfRangeRefused) {
     EXPECT_EQ(boxes.MessageBoxes().size(), 1);
 }
 
+TEST_F(DrivePageTest, ANegativeRampTimeIsRefusedAndTheRowShowsTheStoredValue) {
+    EditRow("208");
+    const QString shown = Value("208");
+    const double stored = Current(208);
+    page->txtDriveEdit->setText(QStringLiteral("-2"));
+    QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
+    ASSERT_EQ(boxes.MessageBoxes().size(), 1);
+    EXPECT_EQ(boxes.MessageBoxes().first().text,
+              QStringLiteral("Error: 6. Overflow: 208 Ramp-down Time 1 takes no value below 0 sec."));
+    EXPECT_EQ(Current(208), stored);
+    EXPECT_EQ(Value("208"), shown);
+}
+
 TEST_F(DrivePageTest, MenuStatesTransfersFeedbackAndPrint) {
     auto& a = page->mnuDriveInfoFile;
     page->ShowDriveFileMenu(lv, QPoint(10, 10));

@@ -27,6 +27,15 @@ QString RangeText(drive::ParType type) {
     return QString();
 }
 
+// A value counted in seconds or hertz cannot be negative. 204 and 205 (references, in RPM or Hz by
+// 100 Configuration) may be, for a reversing drive, and are not counted here.
+bool CountedInSecondsOrHertz(int number) {
+    const NumericParameter* p = NumericParameterOf(number);
+    if (!p || p->unit == kReferenceUnit) return false;
+    const QLatin1String unit(p->unit);
+    return unit == QLatin1String(" sec.") || unit == QLatin1String(" Hz") || unit == QLatin1String(" kHz");
+}
+
 }  // namespace
 
 std::optional<common::VbError> CommitValueText(const QString& rowName, const QString& valueText,
@@ -51,13 +60,19 @@ std::optional<common::VbError> CommitValueText(const QString& rowName, const QSt
 
     const int row = drive::RowOfNumber(number);
     const drive::ParType type = drive::kDriveParameterTable[row].type;
+    double value = 0;
     try {
-        params.Store(row, vb::Val(numberText));
+        value = drive::FieldNumber(type, vb::Val(numberText));
     } catch (const common::VbError& e) {
         if (e.Number() != common::VbError::Overflow) return e;
         return common::VbError(common::VbError::Overflow, QStringLiteral("Overflow: %1 takes values %2")
                                                                .arg(drive::KeyText(row), RangeText(type)));
     }
+    if (value < 0 && CountedInSecondsOrHertz(number))
+        return common::VbError(common::VbError::Overflow,
+                               QStringLiteral("Overflow: %1 takes no value below 0%2")
+                                   .arg(drive::KeyText(row), QLatin1String(NumericParameterOf(number)->unit)));
+    params.Store(row, value);
     return std::nullopt;
 }
 

@@ -15,7 +15,8 @@ namespace drivepage {
 // Commits valueText into the field of the parameter whose three-digit number begins rowName, by the
 // group of that number. Returns the error that refused the text, and then nothing is stored:
 //   13 Type mismatch - the number text is no number (an empty one included);
-//    6 Overflow      - the number lies outside the field's range (the description names the range);
+//    6 Overflow      - the number lies outside the field's range (the description names the range),
+//                      or is negative for a parameter counted in seconds or hertz;
 //    5 Invalid procedure call or argument - a choice text without "]".
 // An empty value text of group 4, and a name that begins with no parameter, store nothing and give
 // no error.

@@ -61,3 +61,39 @@ TEST(DriveParameterCommit, ARefusalNamesTheRangeOfTheField) {
     EXPECT_TRUE(single->Description().endsWith(QLatin1String("from -3.402823E+38 to 3.402823E+38")));
     EXPECT_EQ(CommitRoutineName(4), QStringLiteral("UpdateDriveGroup4"));
 }
+
+TEST(DriveParameterCommit, NegativeValuesAreRefusedForSecondsAndHertzOnly) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool refused;
+    } cases[] = {
+        {"208 Ramp-down Time 1", "-2", true},         // sec.
+        {"208 Ramp-down Time 1", "-0.001 sec.", true},
+        {"208 Ramp-down Time 1", "-0", false},
+        {"208 Ramp-down Time 1", "0", false},
+        {"209 Ramp-up Time 2", "99999", false},       // no upper rule: the units give no range
+        {"201 Minimum Frequency", "-1 Hz", true},     // Hz
+        {"213 Jog Frequency", "-20", true},
+        {"411 Switching Frequency", "-3 kHz", true},  // kHz
+        {"204 Minimum Reference", "-5", false},       // a reference may be negative
+        {"110 Motor Magnetizing, 0 RPM", "-7 %", false},
+        {"309 Terminal 53, Min. Scaling", "-2.5 Volt", false},
+        {"105 Motor Current", "-1 A", false},
+    };
+    for (const auto& c : cases) {
+        DriveParameters p;
+        const int number = QString::fromLatin1(c.name).left(3).toInt();
+        p.SetByNumber(number, 7);
+        const auto error = CommitValueText(QLatin1String(c.name), QLatin1String(c.text), p);
+        EXPECT_EQ(error.has_value(), c.refused) << c.name << " <- " << c.text;
+        if (c.refused) {
+            EXPECT_EQ(error->Number(), common::VbError::Overflow);
+            EXPECT_DOUBLE_EQ(p.ByNumber(number), 7) << c.name;  // nothing stored
+        }
+    }
+    DriveParameters p;
+    const auto ramp = CommitValueText(QStringLiteral("208 Ramp-down Time 1"), QStringLiteral("-2"), p);
+    ASSERT_TRUE(ramp);
+    EXPECT_EQ(CommitErrorText(*ramp), QStringLiteral("Error: 6. Overflow: 208 Ramp-down Time 1 takes no value below 0 sec."));
+}

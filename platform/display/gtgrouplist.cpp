@@ -12,7 +12,7 @@ namespace {
 
 // Item buttons: a translucent lift on hover and a darker press, so the white caption stays readable.
 const char kButtonStyle[] =
-    "QToolButton { color: white; padding: 1px 2px 4px 2px; border: 1px solid transparent; border-radius: 3px; }"
+    "QToolButton { color: white; padding: 1px 2px 1px 2px; border: 1px solid transparent; border-radius: 3px; }"
     "QToolButton:hover { background: rgba(255, 255, 255, 36); border-color: rgba(255, 255, 255, 70); }"
     "QToolButton:pressed { background: rgba(0, 0, 0, 60); border-color: rgba(0, 0, 0, 90); }"
     "QToolButton:disabled { color: #8a8a92; background: transparent; border-color: transparent; }";
@@ -93,7 +93,8 @@ void GTGroupList::AddItem(const QString& caption, int picture, int number) {
     it.button->setText(caption);
     it.button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     it.button->setAutoRaise(true);
-    it.button->setIconSize(QSize(28, 28));
+    // Eleven items, picture and caption whole, fit the bar of the smallest main window.
+    it.button->setIconSize(QSize(kItemIconSize, kItemIconSize));
     it.button->setMinimumWidth(80);
     it.button->setStyleSheet(QLatin1String(kButtonStyle));
     if (picture >= 1 && picture <= pictures_.size()) it.button->setIcon(pictures_.at(picture - 1));

@@ -18,6 +18,8 @@ class GTGroupList : public QWidget {
     Q_PROPERTY(bool EditLock READ EditLock WRITE SetEditLock)
 public:
     explicit GTGroupList(QWidget* parent = nullptr);
+    // The side of an item's picture, in pixels.
+    static constexpr int kItemIconSize = 24;
 
     // The bar's colour setting and its switch, set by the program and kept.
     void SetColorSetting(uint32_t ole) { colorSetting_ = ole; }
