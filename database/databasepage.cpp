@@ -492,7 +492,7 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     if (!item)
         return;
     if (reportPrinting_) {
-        dialogs::MsgBox(QStringLiteral("A report of the open file is printing.\rOpen another file when it has finished."),
+        dialogs::MsgBox(QStringLiteral("A report of the open file is printing.\r\nOpen another file when it has finished."),
                         dialogs::vbExclamation, dialogs::AppTitle());
         SelectOpenRow();
         return;

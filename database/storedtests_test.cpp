@@ -170,7 +170,7 @@ TEST_F(StoredTests, AReportPrintsFromTheFileOpenWhenItStarted)
     print->trigger();
     EXPECT_TRUE(printedFrom.endsWith("A.CYC"));
     EXPECT_EQ(dialogs.MessageTexts(),
-              QStringList{"A report of the open file is printing.\rOpen another file when it has finished."});
+              QStringList{"A report of the open file is printing.\r\nOpen another file when it has finished."});
     EXPECT_FALSE(page.ReportPrinting());
     page.lvDatabaseItemClick(Row("B.CYC"));
     EXPECT_TRUE(page.Document().FileName().endsWith("B.CYC")) << "once printed, another file opens";
