@@ -207,7 +207,7 @@ void DatabasePage::MoveFileToFolder()
     const QString folder = basMorvanel::BrowseForDirectory(window(), QStringLiteral("Please select a folder."));
     if (folder.isEmpty())
         return;
-    if (!Confirmed(QStringLiteral("Are you sure you want to move \"%1\" to\r%2?").arg(QFileInfo(path).fileName(), folder)))
+    if (!Confirmed(QStringLiteral("Are you sure you want to move %1 to\r%2?").arg(OpenFileTitle(), folder)))
         return;
     int32_t result = 0;
     basMorvanel::ShellFileOperation(path, QDir(folder).filePath(QFileInfo(path).fileName()), result, basMorvanel::FO_MOVE);
@@ -219,11 +219,19 @@ void DatabasePage::DeleteFile()
     const QString path = doc_.FileName();
     if (path.isEmpty())
         return;
-    if (!Confirmed(QStringLiteral("Are you sure you want to send \"%1\" to the trash?").arg(QFileInfo(path).fileName())))
+    if (!Confirmed(QStringLiteral("Are you sure you want to send %1 to the trash?").arg(OpenFileTitle())))
         return;
     int32_t result = 0;
     basMorvanel::ShellFileOperation(path, QString(), result, basMorvanel::FO_DELETE);
     AfterMoveOrDelete(path);
+}
+
+QString DatabasePage::OpenFileTitle() const
+{
+    const QString name = QStringLiteral("\"%1\"").arg(QFileInfo(doc_.FileName()).fileName());
+    const records::CheckInfo& ci = doc_.CycleOpen() ? doc_.Cycle().checkInfo : doc_.ValveTrain().checkInfo;
+    const QString description = records::FieldText(ci, *records::CheckInfoFieldByKey(QStringLiteral("TestNumber"))).trimmed();
+    return description.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, description);
 }
 
 void DatabasePage::AfterMoveOrDelete(const QString& path)
@@ -231,9 +239,9 @@ void DatabasePage::AfterMoveOrDelete(const QString& path)
     if (QFileInfo::exists(path))
         return;
     LoadDatabaseInfo(CurrentFolder());
-    lvdbCheckInfo->clear();
     basMorvanel::DatabaseItemIndex = -1;
     if (doc_.ValveTrainOpen())
         basMorvanel::VTdbFileOpen = false;
     doc_.Close();
+    ClearView();
 }
