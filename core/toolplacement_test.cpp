@@ -67,3 +67,52 @@ TEST(PlaceToolWindow, FindsTheBarThroughThePageItBelongsTo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OpeningToolWindowPosition, BesideItsContentAndClearOfThePage) {
+    const QRect area(100, 30, 700, 560);
+    const QSize tool(150, 130);
+    struct Case {
+        const char* what;
+        QRect beside;
+        QList<QRect> keepClear;
+        QPoint expected;
+    };
+    const QRect labels(100, 30, 40, 500), list(300, 30, 500, 100);
+    const Case cases[] = {
+        {"an empty page: its top right", {}, {}, {650, 30}},
+        {"items at the top left: right of them", QRect(100, 30, 200, 150), {QRect(100, 30, 200, 150)}, {300, 30}},
+        {"items across the top: below them", QRect(100, 30, 700, 150), {QRect(100, 30, 700, 150)}, {100, 180}},
+        {"a graph filling the page, its labels kept clear: over its plot's top right", QRect(140, 30, 660, 560), {labels},
+         {650, 30}},
+        {"a list above the graph: the graph's top right under the list", QRect(300, 130, 500, 460), {labels, list},
+         {650, 130}},
+        {"no room anywhere: where it covers the least", {}, {QRect(100, 30, 700, 500), QRect(100, 530, 600, 60)},
+         {650, 460}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::OpeningToolWindowPosition(tool, area, {c.beside, c.keepClear}), c.expected) << c.what;
+}
+
+TEST(PlaceToolWindow, WithNothingRememberedOpensBesideThePagesContent) {
+    HostWindow main;
+    auto* item = new QWidget(main.pages);
+    item->setGeometry(0, 0, 300, 200);
+    auto* chart = new QWidget(main.pages);
+    chart->setGeometry(0, 220, 690, 340);
+    new QWidget(chart);  // a child of the chart: covered with it
+    main.show();
+    QWidget tool(&main, Qt::Tool);
+    tool.resize(140, 160);
+    const core::ToolWindowRoom room = core::PageRoom(main.pages, item, {chart});
+    EXPECT_EQ(room.keepClear, QList<QRect>{QRect(item->mapToGlobal(QPoint(0, 0)), item->size())});
+    core::PlaceToolWindow(&tool, main.pages, 0, 0, room);
+    EXPECT_EQ(tool.pos(), item->mapToGlobal(QPoint(300, 0))) << "right of the item it belongs to";
+    // A remembered place is kept.
+    const QPoint inside = main.PageAreaRect().topLeft() + QPoint(20, 30);
+    core::PlaceToolWindow(&tool, main.pages, common::PixelsToTwips(inside.x()), common::PixelsToTwips(inside.y()), room);
+    EXPECT_EQ(tool.pos(), inside);
+}
+
+}  // namespace

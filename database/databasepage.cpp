@@ -644,9 +644,8 @@ void DatabasePage::ChangeDatabaseToCycleScreen(bool cycle)
     ValveTraindb->setVisible(!cycle);
     frameCycledbGraphProperties->setVisible(cycle);
     frameVTdbGraphProperties->setVisible(!cycle);
-    if (!cycle && !frmDatabaseInfo->isVisible() && isVisible()) {
-        core::PlaceToolWindow(frmDatabaseInfo, this, basMorvanel::DatabaseInfoLeft, basMorvanel::DatabaseInfoTop);
-    }
+    if (!cycle && !frmDatabaseInfo->isVisible() && isVisible())
+        PlaceDatabaseInfo();
     frmDatabaseInfo->setVisible(!cycle && isVisible());
     if (ShowingValveTrainInfo())
         debug_->setVisible(!cycle);

@@ -162,6 +162,8 @@ public:
     bool ShowingValveTrainInfo() const;
     // Leaving the page: the read-out window hidden (its place kept), the other two closed.
     void UnloadToolWindows();
+    // "Data Information..." at its remembered place, or beside the graph when none is remembered.
+    void PlaceDatabaseInfo();
 
     // ---- Menus and file commands ----
     void ShowCycleMenu(QWidget* control, QPoint at);
