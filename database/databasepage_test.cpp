@@ -542,6 +542,7 @@ TEST_F(PageFixture, RemovingTheOpenFileEmptiesTheView)
         EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), 0) << c.file;
         EXPECT_EQ(page.txtCycledbDataDescription->text(), "") << c.file;
         EXPECT_EQ(page.txtVTdbDataLineWidth->text(), "") << c.file;
+        EXPECT_EQ(page.picVTdbDataColor->palette(), QPalette()) << c.file;
     }
 }
 

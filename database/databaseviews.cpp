@@ -279,6 +279,9 @@ void DatabasePage::ClearView()
                            txtVTdbDeltaLineWidth, txtVTdbSmooth, txtVTdbVelocityLineWidth, txtVTdbCheckInfoData})
         box->clear();
     basMorvanel::LoadingControls = false;
+    for (QWidget* swatch : {picCycledbDataColor, picCycledbGraphColor, picCycledbGridColor, picVTdbBaselineColor, picVTdbDataColor,
+                            picVTdbDeltaColor, picVTdbGraphColor, picVTdbGridColor, picVTdbVelocityColor})
+        swatch->setPalette(QPalette());
     lvdbCheckInfo->clear();
     durations_ = records::ClearedDurationRows(DynamicDurationLift());
     if (dynamicDuration_)
