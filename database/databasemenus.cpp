@@ -1,5 +1,5 @@
-// The pop-up menus of the database views and the commands on the open file: save, the save
-// question, export, move and delete.
+// The pop-up menus of the database views (and the row a right click on the list opens for them) and
+// the commands on the open file: save, the save question, export, move and delete.
 #include "database/databasepage.h"
 
 #include "core/basmorvanel.h"
@@ -40,6 +40,31 @@ void Run(QMenu* menu, const std::function<void(QMenu*)>& hook, QPoint at)
         menu->exec(at + QPoint(2, 2));
 }
 }  // namespace
+
+QString DatabasePage::RowPath(const QTreeWidgetItem* row) const
+{
+    return QDir(CurrentFolder()).filePath(row->data(0, Qt::UserRole).toString());
+}
+
+bool DatabasePage::OpenRowForMenu(QTreeWidgetItem* row)
+{
+    const auto onPage = [this](const QString& path) {
+        return (CycledbFileOpen() || VTdbFileOpen()) && QFileInfo(doc_.FileName()) == QFileInfo(path);
+    };
+    if (!row) {
+        SelectOpenRow();
+        return CycledbFileOpen() || VTdbFileOpen();
+    }
+    const QString path = RowPath(row);
+    lvDatabase->setCurrentItem(row);
+    if (onPage(path)) {
+        // The open file's own row (its place may have changed with a sort): nothing to open.
+        basMorvanel::DatabaseItemIndex = lvDatabase->indexOfTopLevelItem(row) + 1;
+        return true;
+    }
+    lvDatabaseItemClick(row);
+    return onPage(path);
+}
 
 void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
 {

@@ -18,7 +18,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -508,31 +507,6 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     basMorvanel::LoadingControls = false;
 }
 
-QString DatabasePage::RowPath(const QTreeWidgetItem* row) const
-{
-    return QDir(CurrentFolder()).filePath(row->data(0, Qt::UserRole).toString());
-}
-
-bool DatabasePage::OpenRowForMenu(QTreeWidgetItem* row)
-{
-    const auto onPage = [this](const QString& path) {
-        return (CycledbFileOpen() || VTdbFileOpen()) && QFileInfo(doc_.FileName()) == QFileInfo(path);
-    };
-    if (!row) {
-        SelectOpenRow();
-        return CycledbFileOpen() || VTdbFileOpen();
-    }
-    const QString path = RowPath(row);
-    lvDatabase->setCurrentItem(row);
-    if (onPage(path)) {
-        // The open file's own row (its place may have changed with a sort): nothing to open.
-        basMorvanel::DatabaseItemIndex = lvDatabase->indexOfTopLevelItem(row) + 1;
-        return true;
-    }
-    lvDatabaseItemClick(row);
-    return onPage(path);
-}
-
 void DatabasePage::SelectOpenRow()
 {
     const int row = basMorvanel::DatabaseItemIndex;
@@ -547,19 +521,6 @@ void DatabasePage::SetupForOverlays(bool on)
     lvdbCheckInfo->setEnabled(!on);
     frameVTdbGraphProperties->setEnabled(!on);
     txtVTdbCheckInfoData->setEnabled(!on);
-}
-
-void DatabasePage::ShowCycledbSignal(int channel)
-{
-    const records::ControlInfo* r = StripChart();
-    if (!r)
-        return;
-    const bool loading = basMorvanel::LoadingControls;
-    basMorvanel::LoadingControls = true;
-    txtCycledbDataDescription->setText(r->DataSetDescription(channel).Trimmed().trimmed());
-    txtCycledbDataLineWidth->setText(QString::number(r->DataSetLineWidth(channel)));
-    picCycledbDataColor->setPalette(QPalette(common::OleToQColor(r->DataSetColor(channel))));
-    basMorvanel::LoadingControls = loading;
 }
 
 // ---- Opening ----

@@ -167,6 +167,19 @@ void DatabasePage::UpdateCycledbGraphProperties()
     StrStripChartdb->Refresh();
 }
 
+void DatabasePage::ShowCycledbSignal(int channel)
+{
+    const records::ControlInfo* r = StripChart();
+    if (!r)
+        return;
+    const bool loading = basMorvanel::LoadingControls;
+    basMorvanel::LoadingControls = true;
+    txtCycledbDataDescription->setText(r->DataSetDescription(channel).Trimmed().trimmed());
+    txtCycledbDataLineWidth->setText(QString::number(r->DataSetLineWidth(channel)));
+    picCycledbDataColor->setPalette(QPalette(common::OleToQColor(r->DataSetColor(channel))));
+    basMorvanel::LoadingControls = loading;
+}
+
 void DatabasePage::ChangeStripChartLabelsdb()
 {
     const records::ControlInfo* r = StripChart();
