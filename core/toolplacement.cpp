@@ -40,16 +40,17 @@ const QWidget* MainWindowOf(const QWidget* tool, const QWidget* owner) {
 
 QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
-void AddLeaves(const QWidget* w, const QList<const QWidget*>& mayCover, QList<QRect>& out) {
+// A widget counts whole; a plain pane (a QWidget itself) by the widgets it holds.
+void AddContent(const QWidget* w, const QList<const QWidget*>& mayCover, QList<QRect>& out) {
     if (mayCover.contains(w)) return;
-    bool parent = false;
+    if (w->metaObject() != &QWidget::staticMetaObject) {
+        out.append(OnScreen(w));
+        return;
+    }
     for (const QObject* o : w->children()) {
         const auto* child = qobject_cast<const QWidget*>(o);
-        if (!child || child->isWindow() || !child->isVisibleTo(w)) continue;
-        parent = true;
-        AddLeaves(child, mayCover, out);
+        if (child && !child->isWindow() && child->isVisibleTo(w)) AddContent(child, mayCover, out);
     }
-    if (!parent) out.append(OnScreen(w));
 }
 
 qint64 Overlap(const QRect& r, const QList<QRect>& rects) {
@@ -67,7 +68,7 @@ ToolWindowRoom PageRoom(const QWidget* page, const QWidget* beside, const QList<
     if (!page) return room;
     for (const QObject* o : page->children())
         if (const auto* child = qobject_cast<const QWidget*>(o); child && !child->isWindow() && child->isVisibleTo(page))
-            AddLeaves(child, mayCover, room.keepClear);
+            AddContent(child, mayCover, room.keepClear);
     if (beside) {
         room.beside = OnScreen(beside);
     } else {

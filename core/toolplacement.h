@@ -34,9 +34,9 @@ struct ToolWindowRoom {
     QList<QRect> keepClear;
 };
 
-// The room on `page`: every visible widget of it without visible children of its own, but those
-// inside `mayCover` (a chart whose plot may be covered); beside `beside`, or without it the
-// page's widgets together.
+// The room on `page`: every visible widget on it, taken whole, but plain panes (a QWidget itself),
+// which count by the widgets they hold, and those in `mayCover` (a chart whose plot may be
+// covered); beside `beside`, or without it the page's widgets together.
 ToolWindowRoom PageRoom(const QWidget* page, const QWidget* beside = nullptr, const QList<const QWidget*>& mayCover = {});
 
 // The top left for a tool window of `size` inside `area` covering none of the room's rects where such

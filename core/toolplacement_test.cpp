@@ -2,7 +2,9 @@
 
 #include "common/olecolor.h"
 
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -97,15 +99,17 @@ TEST(OpeningToolWindowPosition, BesideItsContentAndClearOfThePage) {
 
 TEST(PlaceToolWindow, WithNothingRememberedOpensBesideThePagesContent) {
     HostWindow main;
-    auto* item = new QWidget(main.pages);
+    auto* pane = new QWidget(main.pages);  // a plain pane counts by what it holds
+    pane->setGeometry(0, 0, 690, 560);
+    auto* item = new QFrame(pane);  // counts whole, its children with it
     item->setGeometry(0, 0, 300, 200);
-    auto* chart = new QWidget(main.pages);
+    (new QLabel(QStringLiteral("1500"), item))->setGeometry(0, 0, 40, 20);
+    auto* chart = new QFrame(pane);
     chart->setGeometry(0, 220, 690, 340);
-    new QWidget(chart);  // a child of the chart: covered with it
     main.show();
     QWidget tool(&main, Qt::Tool);
     tool.resize(140, 160);
-    const core::ToolWindowRoom room = core::PageRoom(main.pages, item, {chart});
+    const core::ToolWindowRoom room = core::PageRoom(main.pages, nullptr, {chart});
     EXPECT_EQ(room.keepClear, QList<QRect>{QRect(item->mapToGlobal(QPoint(0, 0)), item->size())});
     core::PlaceToolWindow(&tool, main.pages, 0, 0, room);
     EXPECT_EQ(tool.pos(), item->mapToGlobal(QPoint(300, 0))) << "right of the item it belongs to";
