@@ -33,11 +33,92 @@ QPoint ToolWindowPosition(QPoint wanted, QSize size, const QRect& bar, const QRe
     return r.topLeft();
 }
 
+namespace {
+const QWidget* MainWindowOf(const QWidget* tool, const QWidget* owner) {
+    return owner ? owner->window() : tool->parentWidget() ? tool->parentWidget()->window() : nullptr;
+}
+
+QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// A widget counts whole; a plain pane (a QWidget itself) by the widgets it holds.
+void AddContent(const QWidget* w, const QList<const QWidget*>& mayCover, QList<QRect>& out) {
+    if (mayCover.contains(w)) return;
+    if (w->metaObject() != &QWidget::staticMetaObject) {
+        out.append(OnScreen(w));
+        return;
+    }
+    for (const QObject* o : w->children()) {
+        const auto* child = qobject_cast<const QWidget*>(o);
+        if (child && !child->isWindow() && child->isVisibleTo(w)) AddContent(child, mayCover, out);
+    }
+}
+
+qint64 Overlap(const QRect& r, const QList<QRect>& rects) {
+    qint64 sum = 0;
+    for (const QRect& c : rects) {
+        const QRect i = r.intersected(c);
+        if (!i.isEmpty()) sum += qint64(i.width()) * i.height();
+    }
+    return sum;
+}
+}  // namespace
+
+ToolWindowRoom PageRoom(const QWidget* page, const QWidget* beside, const QList<const QWidget*>& mayCover) {
+    ToolWindowRoom room;
+    if (!page) return room;
+    for (const QObject* o : page->children())
+        if (const auto* child = qobject_cast<const QWidget*>(o); child && !child->isWindow() && child->isVisibleTo(page))
+            AddContent(child, mayCover, room.keepClear);
+    if (beside) {
+        room.beside = OnScreen(beside);
+    } else {
+        for (const QRect& r : room.keepClear) room.beside |= r;
+    }
+    return room;
+}
+
+QPoint OpeningToolWindowPosition(QSize size, const QRect& area, const ToolWindowRoom& room) {
+    const int w = size.width(), h = size.height();
+    QList<QPoint> tries;
+    if (room.beside.isValid()) {
+        tries << QPoint(room.beside.right() + 1, room.beside.top()) << QPoint(room.beside.left(), room.beside.bottom() + 1);
+    }
+    tries << QPoint(area.right() - w + 1, area.top()) << QPoint(area.right() - w + 1, area.bottom() - h + 1)
+          << QPoint(area.left(), area.bottom() - h + 1) << area.topLeft();
+    QPoint best;
+    qint64 least = -1;
+    for (const QPoint& t : tries) {
+        // Inside the area; one larger than it keeps its top left inside.
+        const QPoint p(Limit(t.x(), w, area.left(), area.right()), Limit(t.y(), h, area.top(), area.bottom()));
+        const qint64 covered = Overlap(QRect(p, size), room.keepClear);
+        if (least < 0 || covered < least) {
+            least = covered;
+            best = p;
+        }
+        if (covered == 0) break;
+    }
+    return best;
+}
+
+void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips, const ToolWindowRoom& room) {
+    if (!tool) return;
+    const QWidget* main = MainWindowOf(tool, owner);
+    if (leftTwips != 0 || topTwips != 0 || !main) {
+        PlaceToolWindow(tool, owner, leftTwips, topTwips);
+        return;
+    }
+    const auto* host = dynamic_cast<const ToolWindowHost*>(main);
+    const QRect area = host && host->PageAreaRect().isValid() ? host->PageAreaRect() : main->frameGeometry();
+    if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();  // the size it will show at
+    const QSize size = tool->isVisible() ? tool->frameGeometry().size() : tool->size();
+    tool->move(OpeningToolWindowPosition(size, area, room));
+}
+
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips) {
     if (!tool) return;
     const QPoint wanted(common::TwipsToPixels(leftTwips), common::TwipsToPixels(topTwips));
     QRect bar, area;
-    const QWidget* main = owner ? owner->window() : tool->parentWidget() ? tool->parentWidget()->window() : nullptr;
+    const QWidget* main = MainWindowOf(tool, owner);
     if (const auto* host = dynamic_cast<const ToolWindowHost*>(main)) {
         bar = host->NavigationBarRect();
         area = host->PageAreaRect();

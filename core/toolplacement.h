@@ -2,6 +2,7 @@
 // Where the program's tool windows open: at their remembered place, kept on the screen, and never
 // over the main window's navigation bar (where they would hide its items and, without a window
 // manager, could not be moved off them).
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -25,5 +26,26 @@ QPoint ToolWindowPosition(QPoint wanted, QSize size, const QRect& bar, const QRe
 // Moves `tool` by that rule from its remembered place (twips, screen). `owner` is any widget of the
 // main window (the page the tool belongs to); the bar and page area are its window's.
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips);
+
+// What a tool window that has no remembered place must leave clear, on the screen: `keepClear`, and
+// `beside`, the content it belongs to and opens next to.
+struct ToolWindowRoom {
+    QRect beside;
+    QList<QRect> keepClear;
+};
+
+// The room on `page`: every visible widget on it, taken whole, but plain panes (a QWidget itself),
+// which count by the widgets they hold, and those in `mayCover` (a chart whose plot may be
+// covered); beside `beside`, or without it the page's widgets together.
+ToolWindowRoom PageRoom(const QWidget* page, const QWidget* beside = nullptr, const QList<const QWidget*>& mayCover = {});
+
+// The top left for a tool window of `size` inside `area` covering none of the room's rects where such
+// a place exists, else the least of them. Tried in order: right of `beside` at its top, below it at
+// its left, then the area's top right, bottom right, bottom left and top left corners.
+QPoint OpeningToolWindowPosition(QSize size, const QRect& area, const ToolWindowRoom& room);
+
+// As above; with no remembered place (both 0) the tool window opens by OpeningToolWindowPosition inside
+// the page area.
+void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips, const ToolWindowRoom& room);
 
 }  // namespace core

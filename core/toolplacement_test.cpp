@@ -2,7 +2,9 @@
 
 #include "common/olecolor.h"
 
+#include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -63,6 +65,57 @@ TEST(PlaceToolWindow, FindsTheBarThroughThePageItBelongsTo) {
     // A place over the page area is kept.
     const QPoint inside = main.PageAreaRect().topLeft() + QPoint(200, 100);
     core::PlaceToolWindow(&tool, main.pages, common::PixelsToTwips(inside.x()), common::PixelsToTwips(inside.y()));
+    EXPECT_EQ(tool.pos(), inside);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpeningToolWindowPosition, BesideItsContentAndClearOfThePage) {
+    const QRect area(100, 30, 700, 560);
+    const QSize tool(150, 130);
+    struct Case {
+        const char* what;
+        QRect beside;
+        QList<QRect> keepClear;
+        QPoint expected;
+    };
+    const QRect labels(100, 30, 40, 500), list(300, 30, 500, 100);
+    const Case cases[] = {
+        {"an empty page: its top right", {}, {}, {650, 30}},
+        {"items at the top left: right of them", QRect(100, 30, 200, 150), {QRect(100, 30, 200, 150)}, {300, 30}},
+        {"items across the top: below them", QRect(100, 30, 700, 150), {QRect(100, 30, 700, 150)}, {100, 180}},
+        {"a graph filling the page, its labels kept clear: over its plot's top right", QRect(140, 30, 660, 560), {labels},
+         {650, 30}},
+        {"a list above the graph: the graph's top right under the list", QRect(300, 130, 500, 460), {labels, list},
+         {650, 130}},
+        {"no room anywhere: where it covers the least", {}, {QRect(100, 30, 700, 500), QRect(100, 530, 600, 60)},
+         {650, 460}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::OpeningToolWindowPosition(tool, area, {c.beside, c.keepClear}), c.expected) << c.what;
+}
+
+TEST(PlaceToolWindow, WithNothingRememberedOpensBesideThePagesContent) {
+    HostWindow main;
+    auto* pane = new QWidget(main.pages);  // a plain pane counts by what it holds
+    pane->setGeometry(0, 0, 690, 560);
+    auto* item = new QFrame(pane);  // counts whole, its children with it
+    item->setGeometry(0, 0, 300, 200);
+    (new QLabel(QStringLiteral("1500"), item))->setGeometry(0, 0, 40, 20);
+    auto* chart = new QFrame(pane);
+    chart->setGeometry(0, 220, 690, 340);
+    main.show();
+    QWidget tool(&main, Qt::Tool);
+    tool.resize(140, 160);
+    const core::ToolWindowRoom room = core::PageRoom(main.pages, nullptr, {chart});
+    EXPECT_EQ(room.keepClear, QList<QRect>{QRect(item->mapToGlobal(QPoint(0, 0)), item->size())});
+    core::PlaceToolWindow(&tool, main.pages, 0, 0, room);
+    EXPECT_EQ(tool.pos(), item->mapToGlobal(QPoint(300, 0))) << "right of the item it belongs to";
+    // A remembered place is kept.
+    const QPoint inside = main.PageAreaRect().topLeft() + QPoint(20, 30);
+    core::PlaceToolWindow(&tool, main.pages, common::PixelsToTwips(inside.x()), common::PixelsToTwips(inside.y()), room);
     EXPECT_EQ(tool.pos(), inside);
 }
 

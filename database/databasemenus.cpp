@@ -1,5 +1,5 @@
-// The pop-up menus of the database views and the commands on the open file: save, the save
-// question, export, move and delete.
+// The pop-up menus of the database views (and the row a right click on the list opens for them) and
+// the commands on the open file: save, the save question, export, move and delete.
 #include "database/databasepage.h"
 
 #include "core/basmorvanel.h"
@@ -50,6 +50,31 @@ void DatabasePage::PrintReport(const std::function<void()>& print)
     // The report reads the open file while it lets events run: nothing may replace it meanwhile.
     const QScopedValueRollback<bool> busy(reportPrinting_, true);
     print();
+}
+
+QString DatabasePage::RowPath(const QTreeWidgetItem* row) const
+{
+    return QDir(CurrentFolder()).filePath(row->data(0, Qt::UserRole).toString());
+}
+
+bool DatabasePage::OpenRowForMenu(QTreeWidgetItem* row)
+{
+    const auto onPage = [this](const QString& path) {
+        return (CycledbFileOpen() || VTdbFileOpen()) && QFileInfo(doc_.FileName()) == QFileInfo(path);
+    };
+    if (!row) {
+        SelectOpenRow();
+        return CycledbFileOpen() || VTdbFileOpen();
+    }
+    const QString path = RowPath(row);
+    lvDatabase->setCurrentItem(row);
+    if (onPage(path)) {
+        // The open file's own row (its place may have changed with a sort): nothing to open.
+        basMorvanel::DatabaseItemIndex = lvDatabase->indexOfTopLevelItem(row) + 1;
+        return true;
+    }
+    lvDatabaseItemClick(row);
+    return onPage(path);
 }
 
 void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
@@ -221,7 +246,7 @@ void DatabasePage::MoveFileToFolder()
     const QString folder = basMorvanel::BrowseForDirectory(window(), QStringLiteral("Please select a folder."));
     if (folder.isEmpty())
         return;
-    if (!Confirmed(QStringLiteral("Are you sure you want to move \"%1\" to\r%2?").arg(QFileInfo(path).fileName(), folder)))
+    if (!Confirmed(QStringLiteral("Are you sure you want to move %1 to\r%2?").arg(OpenFileTitle(), folder)))
         return;
     int32_t result = 0;
     basMorvanel::ShellFileOperation(path, QDir(folder).filePath(QFileInfo(path).fileName()), result, basMorvanel::FO_MOVE);
@@ -233,11 +258,19 @@ void DatabasePage::DeleteFile()
     const QString path = doc_.FileName();
     if (path.isEmpty())
         return;
-    if (!Confirmed(QStringLiteral("Are you sure you want to send \"%1\" to the trash?").arg(QFileInfo(path).fileName())))
+    if (!Confirmed(QStringLiteral("Are you sure you want to send %1 to the trash?").arg(OpenFileTitle())))
         return;
     int32_t result = 0;
     basMorvanel::ShellFileOperation(path, QString(), result, basMorvanel::FO_DELETE);
     AfterMoveOrDelete(path);
+}
+
+QString DatabasePage::OpenFileTitle() const
+{
+    const QString name = QStringLiteral("\"%1\"").arg(QFileInfo(doc_.FileName()).fileName());
+    const records::CheckInfo& ci = doc_.CycleOpen() ? doc_.Cycle().checkInfo : doc_.ValveTrain().checkInfo;
+    const QString description = records::FieldText(ci, *records::CheckInfoFieldByKey(QStringLiteral("TestNumber"))).trimmed();
+    return description.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, description);
 }
 
 void DatabasePage::AfterMoveOrDelete(const QString& path)
@@ -245,9 +278,9 @@ void DatabasePage::AfterMoveOrDelete(const QString& path)
     if (QFileInfo::exists(path))
         return;
     LoadDatabaseInfo(CurrentFolder());
-    lvdbCheckInfo->clear();
     basMorvanel::DatabaseItemIndex = -1;
     if (doc_.ValveTrainOpen())
         basMorvanel::VTdbFileOpen = false;
     doc_.Close();
+    ClearView();
 }

@@ -112,7 +112,6 @@ void DatabasePage::BuildControls()
     StrStripChartdb->setFullScaleLow(0);
     StrStripChartdb->setFullScaleHigh(5000);
     StrStripChartdb->setYDivisions(5);
-    StrStripChartdb->SetCaptionLine(1, QStringLiteral("Current Cycle: 0 Current Step: 0 Value: 0"));
     StrStripChartdb->installEventFilter(this);
     connect(StrStripChartdb, &display::Strip::CursorMoved, this, [this](double x) { CycleCursorMoved(x); });
     for (int i = 0; i < 6; ++i) {
@@ -201,15 +200,10 @@ void DatabasePage::BuildControls()
         for (QWidget* w : {picCycledbDataColor, picCycledbGraphColor, picCycledbGridColor})
             w->installEventFilter(this);
         connect(cmbCycledbSignal, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-            const records::ControlInfo* r = StripChart();
-            if (!CycledbFileOpen() || !r)
+            if (!CycledbFileOpen() || !StripChart())
                 return;
-            basMorvanel::LoadingControls = true;
             CycledbSelectedChannel = std::clamp(index + 1, 1, records::kDataSets);
-            txtCycledbDataDescription->setText(r->DataSetDescription(CycledbSelectedChannel).Trimmed().trimmed());
-            txtCycledbDataLineWidth->setText(QString::number(r->DataSetLineWidth(CycledbSelectedChannel)));
-            picCycledbDataColor->setPalette(QPalette(common::OleToQColor(r->DataSetColor(CycledbSelectedChannel))));
-            basMorvanel::LoadingControls = false;
+            ShowCycledbSignal(CycledbSelectedChannel);
         });
         connect(txtCycledbDataDescription, &QLineEdit::textChanged, this, [this](const QString& text) {
             records::ControlInfo* r = StripChart();
@@ -344,19 +338,19 @@ void DatabasePage::BuildControls()
         auto* g = new QGridLayout(frmDatabaseInfo);
         QLabel** values[] = {&lblDataBaseLineRPM, &lblDataRPM, &lblDegreeData, &lblDataData, &lblBaselineData, &lblDeltaData};
         const char* captions[] = {"Baseline RPM:", "Data RPM:", "Degree:", "Data:", "Baseline:", "Delta:"};
-        const char* initial[] = {"0", "0", "0", "0.000", "0.000", "0.000"};
         QFont bold = frmDatabaseInfo->font();
         bold.setBold(true);
         for (int r = 0; r < 6; ++r) {
             auto* caption = new QLabel(QLatin1String(captions[r]), frmDatabaseInfo);
             caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             caption->setFont(bold);
-            *values[r] = new QLabel(QLatin1String(initial[r]), frmDatabaseInfo);
+            *values[r] = new QLabel(frmDatabaseInfo);
             (*values[r])->setFont(bold);
             g->addWidget(caption, r, 0);
             g->addWidget(*values[r], r, 1);
         }
     }
+    ResetReadOut();
     frmDatabaseInfo->hide();
 }
 
@@ -483,12 +477,6 @@ void DatabasePage::SortList()
 
 void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
 {
-    if (RightButtonDown) {
-        QTreeWidgetItem* row = lvDatabase->topLevelItem(basMorvanel::DatabaseItemIndex <= 0 ? 0 : basMorvanel::DatabaseItemIndex - 1);
-        if (row)
-            lvDatabase->setCurrentItem(row);
-        return;
-    }
     if (!item)
         return;
     if (reportPrinting_) {
@@ -516,7 +504,7 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     if (index == basMorvanel::DatabaseItemIndex)
         return;
     // A failed save keeps the open file with its edits; a failed open leaves the page as it was.
-    const QString path = QDir(CurrentFolder()).filePath(item->data(0, Qt::UserRole).toString());
+    const QString path = RowPath(item);
     const bool cycle = item->text(4) != QLatin1String("ValveTrain");
     if (!CheckForChangesToVTDatabase() || !(cycle ? OpenCycleFile(path) : OpenValveTrainFile(path))) {
         SelectOpenRow();
@@ -573,6 +561,7 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     }
     CycledbSelectedChannel = 1;
     NewDrawDatabaseFileCycle(true);
+    UpdateStripValues(StrStripChartdb->CursorX());
     const QStringList labels = records::CycleScaleLabels(r->DataSetLow(1), r->DataSetHigh(1));
     for (int i = 0; i < 6; ++i) {
         lblStripTicdb[i]->setText(labels.value(i));
@@ -590,8 +579,10 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     cmbCycledbSignal->clear();
     for (int k = 1; k <= std::clamp<int>(r->NumSignals, 0, records::kDataSets); ++k)
         cmbCycledbSignal->addItem(QString::number(k));
-    if (cmbCycledbSignal->count() > 0)
+    if (cmbCycledbSignal->count() > 0) {
         cmbCycledbSignal->setCurrentIndex(CycledbSelectedChannel - 1);
+        ShowCycledbSignal(CycledbSelectedChannel);
+    }
     picCycledbGraphColor->setPalette(QPalette(common::OleToQColor(r->TrackBackColor)));
     picCycledbGridColor->setPalette(QPalette(common::OleToQColor(r->XGridColor)));
     basMorvanel::LoadingControls = false;
@@ -633,9 +624,8 @@ void DatabasePage::ChangeDatabaseToCycleScreen(bool cycle)
     ValveTraindb->setVisible(!cycle);
     frameCycledbGraphProperties->setVisible(cycle);
     frameVTdbGraphProperties->setVisible(!cycle);
-    if (!cycle && !frmDatabaseInfo->isVisible() && isVisible()) {
-        core::PlaceToolWindow(frmDatabaseInfo, this, basMorvanel::DatabaseInfoLeft, basMorvanel::DatabaseInfoTop);
-    }
+    if (!cycle && !frmDatabaseInfo->isVisible() && isVisible())
+        PlaceDatabaseInfo();
     frmDatabaseInfo->setVisible(!cycle && isVisible());
     if (ShowingValveTrainInfo())
         debug_->setVisible(!cycle);
@@ -727,6 +717,9 @@ void DatabasePage::CheckInfoKey(int key)
 
 bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
 {
+    // The columns follow the lists' own widths, which a hidden page learns only when it shows.
+    if (e->type() == QEvent::Resize && (watched == lvDatabase->viewport() || watched == lvdbCheckInfo->viewport()))
+        SizeListColumns();
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (watched == txtVTdbCheckInfoData &&
@@ -762,12 +755,16 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
         const bool cycleControl = w && (w == Cycledb || w == StrStripChartdb || w == frameCycledbGraphProperties ||
                                         std::find(lblStripTicdb.begin(), lblStripTicdb.end(), w) != lblStripTicdb.end());
         if (fromLists) {
-            // The list's own press selected the row under the mouse: the open file's row (or the row
-            // chosen last) is selected again, so the menu acts on the open file.
-            if (watched == lvDatabase->viewport())
-                lvDatabaseItemClick(lvDatabase->currentItem());
-            else
+            // A row of the file list is opened first, so the menu acts on the row clicked; the
+            // check-info list's row chosen last is selected again.
+            if (watched == lvDatabase->viewport()) {
+                RightButtonDown = false;
+                const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+                if (!OpenRowForMenu(lvDatabase->itemAt(p)))
+                    return true;
+            } else {
                 CheckInfoRowClick(lvdbCheckInfo->currentItem());
+            }
             if (ValveTraindb->isVisibleTo(picGraphBox))
                 ShowValveTrainMenu(w, at);
             else

@@ -162,6 +162,8 @@ public:
     bool ShowingValveTrainInfo() const;
     // Leaving the page: the read-out window hidden (its place kept), the other two closed.
     void UnloadToolWindows();
+    // "Data Information..." at its remembered place, or beside the graph when none is remembered.
+    void PlaceDatabaseInfo();
 
     // ---- Menus and file commands ----
     void ShowCycleMenu(QWidget* control, QPoint at);
@@ -213,6 +215,18 @@ private:
     void SortList();
     // The open file's row selected again (none when the page remembers no row).
     void SelectOpenRow();
+    QString RowPath(const QTreeWidgetItem* row) const;
+    // A right click on a row of the list: that row's file is opened as a click opens it, so the menu
+    // that follows acts on it. False when no file is open on the page afterwards, or another than the row's.
+    bool OpenRowForMenu(QTreeWidgetItem* row);
+    // The open file as the confirmations name it: "file name" (the test's description).
+    QString OpenFileTitle() const;
+    // The open file was moved or deleted: the charts, read-outs, properties and check info emptied.
+    void ClearView();
+    // The read-outs of no file: the cycle chart's read-out line and the values of "Data Information...".
+    void ResetReadOut();
+    // Fills the cycle graph properties of one data set of the strip chart.
+    void ShowCycledbSignal(int channel);
     void LoadCheckInfoEditor(QTreeWidgetItem* item);
     void AfterMoveOrDelete(const QString& path);
     void RefillVtProperties();

@@ -11,7 +11,9 @@
 #include "records/datafolder_fixtures.h"
 #include "records/valvetrainfile.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -433,23 +435,149 @@ TEST_F(PageFixture, PrintGoesToThePrintingPortWithTheView)
     EXPECT_FALSE(p.lvDatabase->isEnabled()) << "the view is locked while pages print";
 }
 
-TEST_F(PageFixture, RightClickOnAnotherRowKeepsTheOpenFileAndOpensItsMenu)
+TEST_F(PageFixture, RightClickActsOnTheRowClicked)
 {
     page.show();
-    QTreeWidgetItem* open = Row("V.VLT");
-    QTreeWidgetItem* other = Row("C.CYC");
-    page.lvDatabaseItemClick(open);
+    page.lvDatabaseItemClick(Row("V.VLT"));
     QMenu* shown = nullptr;
     page.popupHook = [&](QMenu* m) { shown = m; };
-    QWidget* viewport = page.lvDatabase->viewport();
-    const QPoint at = page.lvDatabase->visualItemRect(other).center();
-    QTest::mousePress(viewport, Qt::RightButton, {}, at);
-    QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
-    ASSERT_TRUE(shown) << "the valve-train menu of the open file";
+    const auto rightClick = [&](const QString& file) {
+        shown = nullptr;
+        const QPoint at = page.lvDatabase->visualItemRect(Row(file)).center();
+        QTest::mousePress(page.lvDatabase->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(page.lvDatabase->viewport(), Qt::RightButton, {}, at);
+    };
+    // The open file's own row, after a sort forgot its place: its menu, nothing opened again.
+    page.ColumnClick(6);
+    rightClick("V.VLT");
+    ASSERT_TRUE(shown);
     EXPECT_TRUE(Find(shown, "&Goto RPM"));
-    EXPECT_EQ(page.lvDatabase->currentItem(), open);
-    EXPECT_TRUE(page.VTdbFileOpen());
+    EXPECT_EQ(page.lvDatabase->currentItem(), Row("V.VLT"));
+
+    // Another row: its file is opened (after the save question) and the menu is its own.
+    page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+    page.CheckInfoTextChanged("edited");
+    dialogs.QueueAnswer(dialogs::vbNo);
+    rightClick("C.CYC");
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\rmade to the File?"});
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(Find(shown, "Goto &Cycle")) << "the cycle menu of the row clicked";
+    EXPECT_TRUE(page.CycledbFileOpen());
+    EXPECT_EQ(page.lvDatabase->currentItem(), Row("C.CYC"));
     EXPECT_FALSE(page.RightButtonDown);
+
+    // "Delete File" names the row's file with its description, and deletes that file only.
+    dialogs.Clear();
+    dialogs.QueueAnswer(dialogs::vbYes);
+    Find(shown, "Delete File")->trigger();
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Are you sure you want to send \"C.CYC\" (T-17) to the trash?"});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("C.CYC")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("V.VLT")));
+}
+
+TEST_F(PageFixture, RightClickOnARowThatDoesNotOpenShowsNoMenu)
+{
+    page.show();
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    QTreeWidgetItem* other = Row("C.CYC");
+    QFile::remove(dir.filePath("C.CYC"));
+    QMenu* shown = nullptr;
+    page.popupHook = [&](QMenu* m) { shown = m; };
+    const QPoint at = page.lvDatabase->visualItemRect(other).center();
+    QTest::mousePress(page.lvDatabase->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(page.lvDatabase->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(dialogs.MessageTexts().size(), 1) << "the opening's message";
+    EXPECT_EQ(shown, nullptr) << "no menu that would act on another file than the row clicked";
+    EXPECT_TRUE(page.VTdbFileOpen());
+    EXPECT_EQ(page.lvDatabase->currentItem(), Row("V.VLT"));
+}
+
+TEST_F(PageFixture, RemovingTheOpenFileEmptiesTheView)
+{
+    // A second cycle file whose values differ from the first one's.
+    records::CycleFile f;
+    ASSERT_TRUE(records::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    f.controls[0].NumSignals = 1;
+    f.controls[0].DataSetSignal(1) = 8;
+    ASSERT_TRUE(records::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    for (int step = 0; step <= f.info.NumberOfSteps; ++step)
+        for (int cycle = 0; cycle <= f.info.NumberCyclesComplete; ++cycle)
+            for (int slot = 0; slot < 16; ++slot)
+                f.data.Set(slot, step, cycle, 7);
+    ASSERT_TRUE(records::WriteCycleFile(dir.filePath("D.CYC"), f, nullptr));
+    // A file opened after another reads out its own values at the cursor.
+    page.LoadDatabaseInfo(dir.path());
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    page.UpdateStripValues(6.5);
+    page.lvDatabaseItemClick(Row("D.CYC"));
+    EXPECT_EQ(page.StrStripChartdb->CaptionLine(1).toStdString(), "Current Cycle: 2 Current Step: 2 Value: 7");
+    QTemporaryDir other;
+    struct Case {
+        const char* file;
+        std::function<void()> remove;
+    } cases[] = {
+        {"V.VLT", [&] { page.DeleteFile(); }},
+        {"C.CYC", [&] { dialogs.QueueText(other.path()); page.MoveFileToFolder(); }},
+    };
+    for (const Case& c : cases) {
+        page.LoadDatabaseInfo(dir.path());
+        page.lvDatabaseItemClick(Row(c.file));
+        page.UpdateStripValues(6.5);
+        page.UpdateVTStripValues(200, false);
+        ASSERT_FALSE((page.CycledbFileOpen() ? page.StrStripChartdb : page.vtStripChartdb)->Points(0).isEmpty()) << c.file;
+        dialogs.QueueAnswer(dialogs::vbYes);
+        c.remove();
+        ASSERT_FALSE(QFileInfo::exists(dir.filePath(c.file))) << c.file;
+        for (display::Strip* chart : {page.StrStripChartdb, page.vtStripChartdb})
+            for (int t = 0; t < chart->NumChannels(); ++t)
+                EXPECT_TRUE(chart->Points(t).isEmpty()) << c.file << " trace " << t;
+        EXPECT_EQ(page.StrStripChartdb->CaptionLine(1), "Current Cycle: 0 Current Step: 0 Value: 0") << c.file;
+        const QStringList readOut{page.lblDataBaseLineRPM->text(), page.lblDataRPM->text(), page.lblDegreeData->text(),
+                                  page.lblDataData->text(), page.lblBaselineData->text(), page.lblDeltaData->text()};
+        EXPECT_EQ(readOut, (QStringList{"0", "0", "0", "0.000", "0.000", "0.000"})) << c.file;
+        for (QLabel* l : page.lblStripTicdb)
+            EXPECT_EQ(l->text(), "") << c.file;
+        for (QLabel* l : page.lblVTStripTicdb)
+            EXPECT_EQ(l->text(), "") << c.file;
+        EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), 0) << c.file;
+        EXPECT_EQ(page.txtCycledbDataDescription->text(), "") << c.file;
+        EXPECT_EQ(page.txtVTdbDataLineWidth->text(), "") << c.file;
+        EXPECT_EQ(page.picVTdbDataColor->palette(), QPalette()) << c.file;
+    }
+}
+
+TEST_F(PageFixture, OpeningACycleFileFillsTheGraphPropertiesOfSignalOne)
+{
+    records::CycleFile f;
+    ASSERT_TRUE(records::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    records::ControlInfo& r = f.controls[0];
+    r.NumSignals = 2;
+    r.DataSetDescription(1) = QStringLiteral("Actual RPM");
+    r.DataSetLineWidth(1) = 3;
+    r.DataSetColor(1) = 0x0000FF;
+    r.DataSetDescription(2) = QStringLiteral("Commanded RPM");
+    ASSERT_TRUE(records::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    EXPECT_EQ(page.cmbCycledbSignal->currentText(), "1");
+    EXPECT_EQ(page.txtCycledbDataDescription->text(), "Actual RPM");
+    EXPECT_EQ(page.txtCycledbDataLineWidth->text(), "3");
+    EXPECT_EQ(page.picCycledbDataColor->palette().color(QPalette::Window), QColor(Qt::red));
+    EXPECT_FALSE(page.DatabaseFileChanged()) << "filling the boxes is no edit";
+}
+
+TEST_F(PageFixture, FileListColumnsShareTheListsWidthWhenThePageFirstShows)
+{
+    // Listed while the page was hidden: the columns are sized when the list gets its width.
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const int width = page.lvDatabase->viewport()->width();
+    int sum = 0;
+    for (int c = 0; c < 6; ++c)
+        sum += page.lvDatabase->columnWidth(c);
+    EXPECT_GE(page.lvDatabase->columnWidth(0), width / 8);
+    EXPECT_EQ(page.lvDatabase->columnWidth(0), page.lvDatabase->columnWidth(1));
+    EXPECT_GE(sum, width - 2);
+    EXPECT_LE(sum, width);
 }
 
 TEST_F(PageFixture, NewlyOpenedFileStartsUnzoomedWithItsLabels)

@@ -6,6 +6,8 @@
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
+#include "database/frmdebug.h"
+#include "database/frmdynamicduration.h"
 #include "platform/display/strip.h"
 
 #include <QComboBox>
@@ -170,6 +172,19 @@ void DatabasePage::UpdateCycledbGraphProperties()
     StrStripChartdb->Refresh();
 }
 
+void DatabasePage::ShowCycledbSignal(int channel)
+{
+    const records::ControlInfo* r = StripChart();
+    if (!r)
+        return;
+    const bool loading = basMorvanel::LoadingControls;
+    basMorvanel::LoadingControls = true;
+    txtCycledbDataDescription->setText(r->DataSetDescription(channel).Trimmed().trimmed());
+    txtCycledbDataLineWidth->setText(QString::number(r->DataSetLineWidth(channel)));
+    picCycledbDataColor->setPalette(QPalette(common::OleToQColor(r->DataSetColor(channel))));
+    basMorvanel::LoadingControls = loading;
+}
+
 void DatabasePage::ChangeStripChartLabelsdb()
 {
     const records::ControlInfo* r = StripChart();
@@ -250,6 +265,47 @@ void DatabasePage::ResetZoomForNewFile()
         l->show();
     for (QLabel* l : lblVTStripTicdb)
         l->show();
+}
+
+void DatabasePage::ResetReadOut()
+{
+    StrStripChartdb->SetCaptionLine(1, QStringLiteral("Current Cycle: 0 Current Step: 0 Value: 0"));
+    const std::pair<QLabel*, const char*> values[] = {
+        {lblDataBaseLineRPM, "0"}, {lblDataRPM, "0"},       {lblDegreeData, "0"},
+        {lblDataData, "0.000"},    {lblBaselineData, "0.000"}, {lblDeltaData, "0.000"},
+    };
+    for (const auto& [label, text] : values)
+        label->setText(QLatin1String(text));
+}
+
+void DatabasePage::ClearView()
+{
+    for (display::Strip* chart : {StrStripChartdb, vtStripChartdb}) {
+        chart->Clear();
+        chart->setCursorX(0);
+        chart->Refresh();
+    }
+    StrStripChartdb->setCaption(QString());
+    for (QLabel* l : lblStripTicdb)
+        l->clear();
+    for (QLabel* l : lblVTStripTicdb)
+        l->clear();
+    ResetReadOut();
+    basMorvanel::LoadingControls = true;
+    cmbCycledbSignal->clear();
+    for (QLineEdit* box : {txtCycledbDataDescription, txtCycledbDataLineWidth, txtVTdbBaselineLineWidth, txtVTdbDataLineWidth,
+                           txtVTdbDeltaLineWidth, txtVTdbSmooth, txtVTdbVelocityLineWidth, txtVTdbCheckInfoData})
+        box->clear();
+    basMorvanel::LoadingControls = false;
+    for (QWidget* swatch : {picCycledbDataColor, picCycledbGraphColor, picCycledbGridColor, picVTdbBaselineColor, picVTdbDataColor,
+                            picVTdbDeltaColor, picVTdbGraphColor, picVTdbGridColor, picVTdbVelocityColor})
+        swatch->setPalette(QPalette());
+    lvdbCheckInfo->clear();
+    durations_ = records::ClearedDurationRows(DynamicDurationLift());
+    if (dynamicDuration_)
+        dynamicDuration_->ShowRows(durations_);
+    if (debug_)
+        debug_->close();
 }
 
 // ---- Valve-train view ----

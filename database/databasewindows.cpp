@@ -32,7 +32,7 @@ void DatabasePage::ShowValveTrainToolBoxes(bool show)
         basMorvanel::DatabaseInfoTop = static_cast<float>(PixelsToTwips(frmDatabaseInfo->y()));
     }
     if (show)
-        core::PlaceToolWindow(frmDatabaseInfo, this, basMorvanel::DatabaseInfoLeft, basMorvanel::DatabaseInfoTop);
+        PlaceDatabaseInfo();
     frmDatabaseInfo->setVisible(show);
     // The other two only while they are open: hiding keeps them, showing brings them back.
     if (dynamicDuration_ && basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox) {
@@ -42,6 +42,14 @@ void DatabasePage::ShowValveTrainToolBoxes(bool show)
     }
     if (ShowingValveTrainInfo())
         debug_->setVisible(show);
+}
+
+void DatabasePage::PlaceDatabaseInfo()
+{
+    // Nothing remembered: beside the graph, over a corner of its plot, clear of the lists, the
+    // properties and the scale labels.
+    core::PlaceToolWindow(frmDatabaseInfo, this, basMorvanel::DatabaseInfoLeft, basMorvanel::DatabaseInfoTop,
+                          core::PageRoom(this, picGraphBox, {vtStripChartdb, StrStripChartdb}));
 }
 
 void DatabasePage::UnloadToolWindows()

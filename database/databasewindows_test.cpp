@@ -319,15 +319,15 @@ TEST_F(WindowsFixture, MoveAndDeleteAskFirstAndARefusalKeepsTheFile)
         const char* question;
     } cases[] = {
         {"move", [&] { dialogs.QueueText(other.path()); page.MoveFileToFolder(); },
-         "Are you sure you want to move \"V.VLT\" to\r"},
-        {"delete", [&] { page.DeleteFile(); }, "Are you sure you want to send \"V.VLT\" to the trash?"},
+         "Are you sure you want to move \"V.VLT\" (edited) to\r"},
+        {"delete", [&] { page.DeleteFile(); }, "Are you sure you want to send \"V.VLT\" (edited) to the trash?"},
     };
     for (const Case& c : cases) {
         dialogs.Clear();
         dialogs.QueueAnswer(dialogs::vbNo);
         c.command();
         ASSERT_EQ(dialogs.MessageTexts().size(), 1) << c.name;
-        EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith(c.question)) << c.name;
+        EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith(c.question)) << c.name << ": " << dialogs.MessageTexts()[0].toStdString();
         EXPECT_EQ(dialogs.MessageBoxes()[0].style, dialogs::vbYesNo | dialogs::vbQuestion) << c.name;
         EXPECT_TRUE(QFileInfo::exists(dir.filePath("V.VLT"))) << c.name;
         EXPECT_TRUE(page.VTdbFileOpen()) << c.name;

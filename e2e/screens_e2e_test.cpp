@@ -201,3 +201,40 @@ TEST_F(ScreensInProgram, PrintSetupOfTheScreenMenuServesTheNextPrint) {
     printer.SetDevice(device);
     printer.SetOutputFile(output);
 }
+
+TEST_F(ScreensInProgram, ToolBoxesOpenBesideTheScreensItems) {
+    // A fresh registry store remembers no place: the cycle page's and the designer's tool boxes open
+    // inside the window, over none of the screen's items.
+    const records::ControlArray screen = EveryKind();
+    ASSERT_TRUE(screens::WriteControlsINI(dir.filePath(QStringLiteral("Morvanel Controls Settings.dat")), screen, screen.Count()));
+    frmMorvanel f;
+    Subsystems subsystems(f);
+    f.show();
+    f.Form_Load();
+    ASSERT_TRUE(f.Fields().LoadCompleted);
+    f.resize(1400, 1000);  // room right of the screen's items
+    QApplication::processEvents();
+    const auto clearOfItems = [&](QWidget* tool, QWidget* surface, const char* what) {
+        ASSERT_NE(tool, nullptr) << what;
+        ASSERT_TRUE(tool->isVisible()) << what;
+        const QRect box = tool->frameGeometry();
+        EXPECT_TRUE(f.frameGeometry().contains(box)) << what;
+        int items = 0;
+        for (QObject* o : surface->children()) {
+            auto* item = qobject_cast<QWidget*>(o);
+            if (!item || item->isWindow() || !item->isVisible()) continue;
+            ++items;
+            EXPECT_FALSE(box.intersects(QRect(item->mapToGlobal(QPoint(0, 0)), item->size())))
+                << what << " over " << item->metaObject()->className() << " " << item->objectName().toStdString() << " "
+                << item->x() << "," << item->y() << " " << item->width() << "x" << item->height();
+        }
+        EXPECT_GE(items, records::kControlKindCount) << what;
+    };
+    f.Ui().GTList->ClickItem(QStringLiteral("Cycle"));
+    QApplication::processEvents();
+    clearOfItems(f.Ports().runs->CycleToolbox(), f.Ui().picCycle, "Cycle Tool Box");
+    for (int i = 0; i < 3 && !f.windowTitle().endsWith(QStringLiteral("Screen Setup")); ++i)
+        f.Ui().GTList->ClickItem(QStringLiteral("Configuration"));
+    QApplication::processEvents();
+    clearOfItems(f.Ports().screens->ToolBox(), f.Ui().picScreenConfiguration, "Tool box");
+}

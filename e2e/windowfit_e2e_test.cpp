@@ -3,6 +3,7 @@
 #include "e2e/widgetfit.h"
 #include "e2e/windowtour.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,8 +23,33 @@ struct TourResult {
     QStringList stops;
     QStringList misfits;
     QStringList overBar;
+    QStringList overContent;
     QStringList toolWindows;  // "<page> - <tool window caption>"
 };
+
+// What a page shows right of the bar: each visible widget without visible children, but an empty
+// pane (a plain QWidget that is no list's viewport) and a chart's plot (a tool window may stand over
+// a corner of it).
+void PageContent(const QWidget* w, const QRect& bar, QList<const QWidget*>& out) {
+    if (w->inherits("display::Strip")) return;
+    bool parent = false;
+    for (const QObject* o : w->children()) {
+        const auto* child = qobject_cast<const QWidget*>(o);
+        if (!child || child->isWindow() || !child->isVisible()) continue;
+        parent = true;
+        PageContent(child, bar, out);
+    }
+    const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+    const bool pane = w->metaObject() == &QWidget::staticMetaObject && !qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+    if (!parent && !pane && !w->isWindow() && !bar.contains(r) && !r.isEmpty()) out.append(w);
+}
+
+QString Place(const QRect& r) { return QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// Shown only with registry switches a fresh store has off, at their remembered places.
+bool PlacedByItsSwitch(const QString& caption) {
+    return caption == QLatin1String("Dynamic Durations...") || caption == QLatin1String("ValveTrain File Data");
+}
 
 const TourResult& Tour() {
     static const TourResult result = [] {
@@ -37,6 +63,19 @@ const TourResult& Tour() {
                 r.misfits += widgetfit::Misfits(tool, name);
                 r.toolWindows.append(name);
                 const QRect frame = tool->frameGeometry();
+                if (stop.bar.isValid() && !PlacedByItsSwitch(tool->windowTitle())) {
+                    QList<const QWidget*> content;
+                    PageContent(stop.window, stop.bar, content);
+                    for (const QWidget* w : content) {
+                        const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+                        if (frame.intersects(at))
+                            r.overContent.append(QStringLiteral("%1 %2 over %3 \"%4\" %5")
+                                                     .arg(name, Place(frame), QString::fromLatin1(w->metaObject()->className()),
+                                                          w->objectName(), Place(at)));
+                    }
+                    if (!stop.window->frameGeometry().contains(frame))
+                        r.overContent.append(name + QStringLiteral(" outside the main window: ") + Place(frame));
+                }
                 if (frame.intersects(stop.bar) || frame.left() <= stop.bar.right())
                     r.overBar.append(QStringLiteral("%1: (%2, %3) %4 x %5, bar (%6, %7) %8 x %9")
                                          .arg(name)
@@ -79,6 +118,14 @@ TEST(EveryWindow, NoToolWindowOpensOverTheNavigationBar) {
         EXPECT_TRUE(t.toolWindows.contains(QLatin1String(tool))) << tool << " was not shown; shown: "
                                                                  << t.toolWindows.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(t.overBar.isEmpty()) << t.overBar.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(EveryWindow, ToolWindowsOpenClearOfTheirPagesContent) {
+    // A fresh registry store remembers no place: each tool window opens inside the main window,
+    // beside the content it belongs to, over none of the page's controls, lists and labels.
+    const TourResult& t = Tour();
+    ASSERT_TRUE(t.loaded);
+    EXPECT_TRUE(t.overContent.isEmpty()) << t.overContent.join(QLatin1Char('\n')).toStdString();
 }
 
 // The measure itself, on a small window with one fault of each kind and a control that fits.

@@ -191,12 +191,14 @@ void TestScreen::SetupConfiguration() {
             basMorvanel::ToolBoxTop = top;
         });
     }
-    core::PlaceToolWindow(toolBox_, shell_.Window(), basMorvanel::ToolBoxLeft, basMorvanel::ToolBoxTop);
-    toolBox_->show();
-    toolBox_->raise();
     state_.LoadingControls = true;
     commands_->SetupConfiguration();
     state_.LoadingControls = false;
+    // Nothing remembered: beside the screen's items, now on the design surface.
+    core::PlaceToolWindow(toolBox_, shell_.Window(), basMorvanel::ToolBoxLeft, basMorvanel::ToolBoxTop,
+                          core::PageRoom(items_->DesignSurface()));
+    toolBox_->show();
+    toolBox_->raise();
 }
 
 void TestScreen::ShowToolBox(bool shown) {

@@ -38,7 +38,7 @@ public:
     void SetCaption(const QString& c) override { caption = c; }
     QString CurrentPage() const override { return page; }
     QWidget* PageHost(const QString&) const override { return pageHost; }
-    QWidget* Window() override { return nullptr; }
+    QWidget* Window() override { return window; }
     CErrHandler* ErrorHandler() override { return nullptr; }
     void FormKeyHandler(int, int) override {}
     void UnloadSplash() override {}
@@ -59,6 +59,7 @@ public:
     QString caption;
     QString page = QStringLiteral("Cycle");
     QWidget* pageHost = nullptr;  // every page's panel
+    QWidget* window = nullptr;    // the main window, parent of the tool windows
     std::function<void()> onArmStop;
 };
 

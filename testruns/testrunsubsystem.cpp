@@ -7,6 +7,7 @@
 #include "core/registrysettings.h"
 #include "core/shell.h"
 #include "core/toolplacement.h"
+#include "platform/display/strip.h"
 #include "records/valvetraininfo.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
@@ -90,14 +91,19 @@ QWidget* TestRunSubsystem::PauseTest() { return pause_; }
 
 void TestRunSubsystem::LoadCycleToolbox() {
     if (!cycleToolbox_) cycleToolbox_ = new frmCycleToolbox(*this, shell_.Window());
-    core::PlaceToolWindow(cycleToolbox_, shell_.Window(), CycleToolBoxLeft, CycleToolBoxTop);
+    // Nothing remembered: beside the screen's items.
+    core::PlaceToolWindow(cycleToolbox_, shell_.Window(), CycleToolBoxLeft, CycleToolBoxTop,
+                          core::PageRoom(shell_.PageHost(QStringLiteral("Cycle"))));
     cycleToolbox_->show();
     SetTopMost(cycleToolbox_, true);
 }
 
 void TestRunSubsystem::LoadValveTrainToolbox() {
     if (!vtToolbox_) vtToolbox_ = new frmValveTrainToolbox(*this, shell_.Window());
-    core::PlaceToolWindow(vtToolbox_, shell_.Window(), ValveTrainToolBoxLeft, ValveTrainToolBoxTop);
+    // Nothing remembered: over a corner of the graph's plot, clear of its scale labels.
+    display::Strip* chart = trace_->Chart();
+    core::PlaceToolWindow(vtToolbox_, shell_.Window(), ValveTrainToolBoxLeft, ValveTrainToolBoxTop,
+                          core::PageRoom(shell_.PageHost(QStringLiteral("Valve Train")), chart, {chart}));
     vtToolbox_->show();
     SetTopMost(vtToolbox_, true);
 }

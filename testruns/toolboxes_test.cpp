@@ -74,6 +74,34 @@ struct CycleToolboxFixture : RunsFixture {
 
 }  // namespace
 
+TEST(CycleToolbox, OpensBesideTheScreensItemsUnlessAPlaceIsRemembered) {
+    RunsFixture f;
+    QWidget main;
+    main.setGeometry(50, 50, 800, 600);
+    auto* page = new QWidget(&main);
+    page->setGeometry(0, 0, 800, 600);
+    for (int i = 0; i < 3; ++i) (new QLabel(QStringLiteral("1500"), page))->setGeometry(10 + 110 * i, 10, 100, 60);
+    main.show();
+    f.shell.pageHost = page;
+    f.shell.window = &main;
+    CycleToolBoxLeft = CycleToolBoxTop = 0;
+    auto& runs = (ResetSwitches(), f.Make());
+    ThreeCycleSteps(runs.Cycle());
+    runs.LoadCycleToolbox();
+    const QRect box = runs.CycleToolboxWindow()->frameGeometry();
+    EXPECT_TRUE(main.frameGeometry().contains(box));
+    for (QLabel* item : page->findChildren<QLabel*>())
+        EXPECT_FALSE(box.intersects(QRect(item->mapToGlobal(QPoint(0, 0)), item->size()))) << "over an item of the screen";
+    EXPECT_EQ(box.topLeft(), page->mapToGlobal(QPoint(330, 10))) << "right of the items";
+
+    runs.UnloadToolWindows();
+    CycleToolBoxLeft = static_cast<float>(common::PixelsToTwips(400));
+    CycleToolBoxTop = static_cast<float>(common::PixelsToTwips(300));
+    runs.LoadCycleToolbox();
+    EXPECT_EQ(runs.CycleToolboxWindow()->pos(), QPoint(400, 300)) << "the remembered place";
+    runs.UnloadToolWindows();
+}
+
 TEST(CycleToolbox, StepMovesFollowTheTableAndWaitForTheDrive) {
     CycleToolboxFixture f;
     auto& runs = f.runs;
