@@ -84,9 +84,18 @@ void MakeWorking(const SettingsKey& k) {
     std::visit([&](auto field) { WorkingRegistryInfo.*field = SavedRegistryInfo.*field; }, k.field);
 }
 
-// The text stored in the saved record and the working value.
+// The text stored in the saved record and the working value, as the control reads it: ranged keys
+// clamped, the bound in the control's text form. The value kept is the one its own saved text reads
+// back as: a text may convert to a value outside the range ("True" is -1) or cut to one, which its
+// saved text would then clamp.
 void StoreRead(const SettingsKey& k, const QString& text) {
-    StoreText(SavedRegistryInfo, k, text);
+    QString t = text;
+    for (int pass = 0; pass < 4; ++pass) {
+        StoreText(SavedRegistryInfo, k, k.ranged ? vb::ClampText(t, k.min, k.max) : t);
+        QString saved = SettingsText(SavedRegistryInfo, k);
+        if (saved == t) break;
+        t = std::move(saved);
+    }
     MakeWorking(k);
 }
 
@@ -170,7 +179,7 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k) {
 
 QString SetDamagedSettingsFileAside(const QString& path) {
     const QFileInfo info(path);
-    if (!info.isFile()) return QString();
+    if (!info.isFile() || info.size() == 0) return QString();  // an empty file holds nothing to lose
     const QStringList sections = profile::ProfileSectionNames(path);
     const bool readable = std::any_of(sections.begin(), sections.end(), [](const QString& s) {
         return s.trimmed().compare(kSettingsSection, Qt::CaseInsensitive) == 0;
@@ -188,7 +197,7 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     Open(ini, path);
     // The file is read once for all keys, and the defaults written back for missing keys land in one
     // save of it. Each key is read as the control reads it: at most 999 characters; when empty, the
-    // default (written back); ranged keys clamped, the bound in the control's text form.
+    // default (written back).
     profile::WriteBatch batch;
     const profile::ProfileSnapshot file(path);
     QList<profile::ProfileWrite> defaults;
@@ -202,7 +211,6 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
             text = DefaultOf(k);
             defaults.append({kSettingsSection, key, text});
         }
-        if (k.ranged) text = vb::ClampText(text, k.min, k.max);
         try {
             StoreRead(k, text);
         } catch (const common::VbError& e) {

@@ -196,8 +196,9 @@ TEST_F(ScreensInProgram, PrintSetupOfTheScreenMenuServesTheNextPrint) {
         emit screens->Design().fileCommand(7);  // "Print Set&up..."
         EXPECT_EQ(choose.Records().size(), 1);
         EXPECT_TRUE(printer.Device().pdf);
-        EXPECT_EQ(printer.OutputFile(), chosen);
+        EXPECT_EQ(printer.ChosenOutputFile(), chosen);
     }
     printer.SetDevice(device);
     printer.SetOutputFile(output);
+    printer.ChooseOutputFile(QString());
 }
