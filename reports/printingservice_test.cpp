@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -131,22 +130,9 @@ TEST(PrintingService, ValveTrainRawDataPrintsADegreePerLineAfterThePrinterDialog
 // Print Setup to a PDF file: the file serves the next print only, and a print to a file that exists
 // asks before it replaces it (No keeps the file and prints nothing).
 TEST(PrintingService, APdfFileChosenInPrintSetupServesTheNextPrintOnly) {
-    class ChoosePdf : public dialogs::ScopedScriptedDialogs {
-    public:
-        explicit ChoosePdf(QString file) : file_(std::move(file)) {}
-        bool PrintSetup(QPrinter& printer) override {
-            ScriptedDialogs::PrintSetup(printer);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file_);
-            return true;
-        }
-
-    private:
-        QString file_;
-    };
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
-    ChoosePdf scripted(chosen);
+    ChoosePdfInPrintSetup scripted(chosen);
     print::Printer printer;
     PrintingService service{printer, QStringLiteral("Morvanel")};
     const auto bytes = [&] {

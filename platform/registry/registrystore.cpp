@@ -334,7 +334,7 @@ int32_t Store::SetValue(uint32_t root, const QString& key, const QString& name, 
         e->value = value;
         e->stored.clear();
     } else {
-        k->values.append(Entry{name, value, {}});
+        k->values.append(Entry{name, value, {}, {}});
     }
     return Save(path_, doc);
 }
