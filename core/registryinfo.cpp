@@ -84,17 +84,34 @@ void MakeWorking(const SettingsKey& k) {
     std::visit([&](auto field) { WorkingRegistryInfo.*field = SavedRegistryInfo.*field; }, k.field);
 }
 
+// Keeps a ranged key's value as its own saved text reads back: inside the range. A text may convert
+// to a value outside it ("True" is -1), or a text key's cut leave one that the saved text's clamp moves.
+void KeepInRange(RegistryInfo& info, const SettingsKey& k) {
+    std::visit(
+        [&](auto field) {
+            auto& v = info.*field;
+            using T = std::remove_reference_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                for (int pass = 0; pass < 4; ++pass) {
+                    QString again = SettingsTextField(k, vb::ClampText(v, k.min, k.max));
+                    if (again == v) break;
+                    v = std::move(again);
+                }
+            } else if constexpr (!std::is_same_v<T, bool>) {
+                v = std::clamp(v, static_cast<T>(k.min), static_cast<T>(k.max));
+            }
+        },
+        k.field);
+}
+
 // The text stored in the saved record and the working value, as the control reads it: ranged keys
-// clamped, the bound in the control's text form. The value kept is the one its own saved text reads
-// back as: a text may convert to a value outside the range ("True" is -1) or cut to one, which its
-// saved text would then clamp.
+// clamped, the bound in the control's text form.
 void StoreRead(const SettingsKey& k, const QString& text) {
-    QString t = text;
-    for (int pass = 0; pass < 4; ++pass) {
-        StoreText(SavedRegistryInfo, k, k.ranged ? vb::ClampText(t, k.min, k.max) : t);
-        QString saved = SettingsText(SavedRegistryInfo, k);
-        if (saved == t) break;
-        t = std::move(saved);
+    if (k.ranged) {
+        StoreText(SavedRegistryInfo, k, vb::ClampText(text, k.min, k.max));
+        KeepInRange(SavedRegistryInfo, k);
+    } else {
+        StoreText(SavedRegistryInfo, k, text);
     }
     MakeWorking(k);
 }
