@@ -84,14 +84,16 @@ void MakeWorking(const SettingsKey& k) {
     std::visit([&](auto field) { WorkingRegistryInfo.*field = SavedRegistryInfo.*field; }, k.field);
 }
 
-// Keeps a ranged key's value as its own saved text reads back: inside the range. A text may convert
-// to a value outside it ("True" is -1), or a text key's cut leave one that the saved text's clamp moves.
-void KeepInRange(RegistryInfo& info, const SettingsKey& k) {
+// Keeps a ranged key's value, stored from the clamped text read, as its own saved text reads back:
+// inside the range. A text may convert to a value outside it ("True" is -1), or a text key's cut
+// leave one that the saved text's clamp moves.
+void KeepInRange(RegistryInfo& info, const SettingsKey& k, const QString& read) {
     std::visit(
         [&](auto field) {
             auto& v = info.*field;
             using T = std::remove_reference_t<decltype(v)>;
             if constexpr (std::is_same_v<T, QString>) {
+                if (v == read) return;  // nothing was cut: the clamp holds
                 for (int pass = 0; pass < 4; ++pass) {
                     QString again = SettingsTextField(k, vb::ClampText(v, k.min, k.max));
                     if (again == v) break;
@@ -108,8 +110,9 @@ void KeepInRange(RegistryInfo& info, const SettingsKey& k) {
 // clamped, the bound in the control's text form.
 void StoreRead(const SettingsKey& k, const QString& text) {
     if (k.ranged) {
-        StoreText(SavedRegistryInfo, k, vb::ClampText(text, k.min, k.max));
-        KeepInRange(SavedRegistryInfo, k);
+        const QString clamped = vb::ClampText(text, k.min, k.max);
+        StoreText(SavedRegistryInfo, k, clamped);
+        KeepInRange(SavedRegistryInfo, k, clamped);
     } else {
         StoreText(SavedRegistryInfo, k, text);
     }
