@@ -34,6 +34,12 @@ using namespace basMorvanel;
 namespace {
 void Trace(const QString& text) { DebugMessage(text, 1); }
 
+// A message at start-up: the splash goes first, so that the box is not hidden behind it.
+void TellAtStartUp(const QString& text) {
+    UnloadSplash();
+    dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+}
+
 // Hands a caught error to the handler with its number when it carries one.
 void ReportError(CErrHandler& handler, const std::exception& e) {
     if (const auto* vb = dynamic_cast<const common::VbError*>(&e)) handler.HandleError(*vb);
@@ -74,6 +80,7 @@ void frmMorvanel::Form_Load() {
          QString()},
         {QStringLiteral("ReadRegistryInfo"),
          [this] {
+             if (const QString skipped = SkippedRegistryLinesMessage(); !skipped.isEmpty()) TellAtStartUp(skipped);
              ReadRegistryInfo(*RegEditCtl);
              ReadWindowState(*RegEditCtl);
              registryRead_ = true;
@@ -86,11 +93,9 @@ void frmMorvanel::Form_Load() {
              if (!aside.isEmpty()) {
                  // The defaults written now are no settings worth a backup.
                  untrustedBackups_ << QStringLiteral("Morvanel.reg");
-                 UnloadSplash();
-                 dialogs::MsgBox(QStringLiteral("The settings file\r\n%1\r\ncould not be read. It was kept as\r\n%2\r\n"
-                                                "and a new settings file with the default settings was written.")
-                                     .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)),
-                                 dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+                 TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\ncould not be read. It was kept as\r\n%2\r\n"
+                                              "and a new settings file with the default settings was written.")
+                                   .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)));
              }
              ReadMorvanelRegistryFile(*CordalisCtl, RegFileName);
              settingsRead_ = true;

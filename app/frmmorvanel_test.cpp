@@ -761,6 +761,59 @@ TEST_F(Shell, UnreadableSettingsFileIsKeptAsideAndReplacedByACleanOne) {
     }
 }
 
+// A byte-order mark before the section (as some editors save the file) and an empty file are no damage.
+TEST_F(Shell, ASettingsFileWithAByteOrderMarkOrNothingInItIsReadInPlace) {
+    const QString settings = dir.path() + "/MORVANEL.REG";
+    const QByteArray bom("\xEF\xBB\xBF");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int maxRpm;
+    } cases[] = {{"byte-order mark", bom + "[Configurations]\r\nMaxRPM=9000\r\nCommPort=2\r\n", 9000}, {"empty", "", 10000}};
+    for (const auto& c : cases) {
+        Put(settings, c.bytes);
+        dialogs.Clear();
+        auto f = Load();
+        EXPECT_TRUE(f->Fields().LoadCompleted) << c.what;
+        EXPECT_TRUE(dialogs.MessageBoxes().isEmpty()) << c.what;
+        EXPECT_FALSE(QFile::exists(settings + ".damaged")) << c.what;
+        EXPECT_EQ(MaxRPM, c.maxRpm) << c.what;
+        const QByteArray after = Bytes(settings);
+        EXPECT_TRUE(after.startsWith(c.bytes)) << c.what;  // the defaults of missing keys are added after
+        EXPECT_TRUE(after.contains("RatedMotorSpeed=3550\r\n")) << c.what;
+        f->close();
+    }
+}
+
+// One line of the store that cannot be read (a text whose line ends CR CR) costs that line alone.
+TEST_F(Shell, ARegistryLineThatCannotBeReadIsToldOnceAndTheRestIsReadAndWritten) {
+    const QString path = registry::Store::DefaultPath();
+    const QByteArray bad = "\"Last Cycle Data Directory\"=sz:\"/data/cycles\"\r\r\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    Put(path, "; Morvanel registry store\n[HKEY_LOCAL_MACHINE\\" + RegistrySettingsKey().toUtf8() +
+                  "]\n\"Enable Sweep Box\"=sz:\"True\"\n" + bad + "\"frmToolBoxLeft\"=sz:\"345\"\n");
+    {
+        auto f = Load();
+        EXPECT_TRUE(f->Fields().LoadCompleted);
+        ASSERT_EQ(dialogs.MessageBoxes().size(), 1);
+        const QString told = dialogs.MessageBoxes().first().text;
+        EXPECT_TRUE(told.startsWith("Line 4 of the registry store\r\n" + QDir::toNativeSeparators(path) + "\r\n")) << told.toStdString();
+        EXPECT_TRUE(EnableSweepBox);
+        EXPECT_FLOAT_EQ(ToolBoxLeft, 345);
+        ToolBoxLeft = 500;
+        f->close();
+    }
+    EXPECT_EQ(dialogs.MessageBoxes().size(), 1);
+    const auto stored = [](const char* name) {
+        registry::Value v;
+        registry::Store().QueryValue(registry::LocalMachine, RegistrySettingsKey(), QString::fromLatin1(name), &v);
+        return v.text;
+    };
+    EXPECT_EQ(stored("frmToolBoxLeft"), "500");  // written at unload
+    EXPECT_EQ(stored("Enable Sweep Box"), "True");
+    EXPECT_TRUE(Bytes(path).contains(bad));
+}
+
 // The page table names each page's pane and the page shown.
 TEST_F(Shell, PageTableGivesHostsAndTheCurrentPage) {
     auto f = Load();

@@ -84,9 +84,38 @@ void MakeWorking(const SettingsKey& k) {
     std::visit([&](auto field) { WorkingRegistryInfo.*field = SavedRegistryInfo.*field; }, k.field);
 }
 
-// The text stored in the saved record and the working value.
+// Keeps a ranged key's value, stored from the clamped text read, as its own saved text reads back:
+// inside the range. A text may convert to a value outside it ("True" is -1), or a text key's cut
+// leave one that the saved text's clamp moves.
+void KeepInRange(RegistryInfo& info, const SettingsKey& k, const QString& read) {
+    std::visit(
+        [&](auto field) {
+            auto& v = info.*field;
+            using T = std::remove_reference_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                if (v == read) return;  // nothing was cut: the clamp holds
+                for (int pass = 0; pass < 4; ++pass) {
+                    QString again = SettingsTextField(k, vb::ClampText(v, k.min, k.max));
+                    if (again == v) break;
+                    v = std::move(again);
+                }
+            } else if constexpr (!std::is_same_v<T, bool>) {
+                v = std::clamp(v, static_cast<T>(k.min), static_cast<T>(k.max));
+            }
+        },
+        k.field);
+}
+
+// The text stored in the saved record and the working value, as the control reads it: ranged keys
+// clamped, the bound in the control's text form.
 void StoreRead(const SettingsKey& k, const QString& text) {
-    StoreText(SavedRegistryInfo, k, text);
+    if (k.ranged) {
+        const QString clamped = vb::ClampText(text, k.min, k.max);
+        StoreText(SavedRegistryInfo, k, clamped);
+        KeepInRange(SavedRegistryInfo, k, clamped);
+    } else {
+        StoreText(SavedRegistryInfo, k, text);
+    }
     MakeWorking(k);
 }
 
@@ -170,7 +199,7 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k) {
 
 QString SetDamagedSettingsFileAside(const QString& path) {
     const QFileInfo info(path);
-    if (!info.isFile()) return QString();
+    if (!info.isFile() || info.size() == 0) return QString();  // an empty file holds nothing to lose
     const QStringList sections = profile::ProfileSectionNames(path);
     const bool readable = std::any_of(sections.begin(), sections.end(), [](const QString& s) {
         return s.trimmed().compare(kSettingsSection, Qt::CaseInsensitive) == 0;
@@ -188,7 +217,7 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     Open(ini, path);
     // The file is read once for all keys, and the defaults written back for missing keys land in one
     // save of it. Each key is read as the control reads it: at most 999 characters; when empty, the
-    // default (written back); ranged keys clamped, the bound in the control's text form.
+    // default (written back).
     profile::WriteBatch batch;
     const profile::ProfileSnapshot file(path);
     QList<profile::ProfileWrite> defaults;
@@ -202,7 +231,6 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
             text = DefaultOf(k);
             defaults.append({kSettingsSection, key, text});
         }
-        if (k.ranged) text = vb::ClampText(text, k.min, k.max);
         try {
             StoreRead(k, text);
         } catch (const common::VbError& e) {

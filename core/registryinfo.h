@@ -110,7 +110,8 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k);
 // A settings file that exists but has no [Configurations] section (garbage, or some other file) cannot
 // be read: it is renamed beside itself ("MORVANEL.REG.damaged", or ".damaged2" and on when taken) so
 // that the read writes a clean file of defaults. Returns the damaged file's new path; empty when the
-// file is missing or holds the section. Raises common::VbError when the file cannot be moved aside.
+// file is missing, empty (a file of no values) or holds the section. Raises common::VbError when the
+// file cannot be moved aside.
 QString SetDamagedSettingsFileAside(const QString& path);
 
 // Reads all 28 keys into SavedRegistryInfo and the working values. A key whose text does not convert

@@ -34,6 +34,22 @@ protected:
         while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
         return lines;
     }
+    QByteArray Bytes() {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // What was read saves and reads back as the same settings, and a second save changes no byte.
+    void ExpectSavedSettingsReadBack(const char* what) {
+        const RegistryInfo read = SavedRegistryInfo;
+        QString error;
+        ASSERT_TRUE(WriteMorvanelRegistryFile(ini, path, &error)) << error.toStdString();
+        const QByteArray saved = Bytes();
+        SavedRegistryInfo = RegistryInfo{};
+        ReadMorvanelRegistryFile(ini, path);
+        EXPECT_EQ(SavedRegistryInfo, read) << what;
+        ASSERT_TRUE(WriteMorvanelRegistryFile(ini, path));
+        EXPECT_EQ(Bytes(), saved) << what;
+    }
     QString Line(const QString& key) {
         for (const QString& l : Lines())
             if (l.startsWith(key + '=')) return l.mid(key.size() + 1);
@@ -180,19 +196,29 @@ TEST_F(SettingsFileTest, TextKeysReadAsTheirSavedTextReadsBack) {
         ReadMorvanelRegistryFile(ini, path);
         EXPECT_EQ(SavedRegistryInfo.CommPort, c.commPort) << c.line.constData();
         EXPECT_EQ(SavedRegistryInfo.DriveType, c.driveType) << c.line.constData();
-        const RegistryInfo read = SavedRegistryInfo;
-        QString error;
-        ASSERT_TRUE(WriteMorvanelRegistryFile(ini, path, &error)) << error.toStdString();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray saved = f.readAll();
-        f.close();
+        ExpectSavedSettingsReadBack(c.line.constData());
+    }
+}
+
+// A text that converts outside its key's range reads as its saved text reads back: clamped.
+TEST_F(SettingsFileTest, EveryValueReadsAsItsSavedTextReadsBack) {
+    struct Case { QByteArray file; float lapTime; int32_t maxRpm; QString commPort; };
+    const Case cases[] = {
+        {"[Configurations]\r\nLapTimeBetweenRPMs=True\r\n", 0, 10000, "1"},
+        {"[Configurations\r\nLapTimeBetweenRPMs=True\r\n", 0, 10000, "1"},  // no closing bracket
+        {"[Configurations]\r\nlaptimebetweenRPMS=true\r\n", 0, 10000, "1"},
+        {"[Configurations]\r\nLapTimeBetweenRPMs=False\r\nMaxRPM=True\r\n", 0, 0, "1"},
+        {"[Configurations]\r\nLapTimeBetweenRPMs=25\r\nCommPort=99e-5\r\n", 20, 10000, "10"},  // cut to "99"
+    };
+    for (const Case& c : cases) {
+        WriteFile(c.file);
         SavedRegistryInfo = RegistryInfo{};
         ReadMorvanelRegistryFile(ini, path);
-        EXPECT_EQ(SavedRegistryInfo, read) << c.line.constData();
-        ASSERT_TRUE(WriteMorvanelRegistryFile(ini, path));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), saved) << c.line.constData();
+        EXPECT_FLOAT_EQ(SavedRegistryInfo.LapTimeBetweenRPMs, c.lapTime) << c.file.constData();
+        EXPECT_FLOAT_EQ(LapTimeBetweenRPMs, c.lapTime) << c.file.constData();
+        EXPECT_EQ(SavedRegistryInfo.MaxRPM, c.maxRpm) << c.file.constData();
+        EXPECT_EQ(SavedRegistryInfo.CommPort, c.commPort) << c.file.constData();
+        ExpectSavedSettingsReadBack(c.file.constData());
     }
 }
 

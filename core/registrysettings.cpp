@@ -6,6 +6,9 @@
 #include "controls/vantrel/regedit.h"
 #include "platform/registry/registrystore.h"
 
+#include <QDir>
+#include <QStringList>
+
 #include <algorithm>
 
 namespace basMorvanel {
@@ -126,6 +129,24 @@ void ReadRegistryInfo(RegEdit& reg) {
         if (FormTop < 0) FormTop = 0;
         if (FormLeft < 0) FormLeft = 0;
     }
+}
+
+QString SkippedRegistryLinesMessage() {
+    const registry::Store store;
+    const QList<int> lines = store.SkippedLines();
+    if (lines.isEmpty()) return QString();
+    const QString file = QDir::toNativeSeparators(store.FilePath());
+    if (lines.size() == 1)
+        return QStringLiteral("Line %1 of the registry store\r\n%2\r\ncould not be read. It was skipped, and the file keeps "
+                              "it as it is; the other values were read.")
+            .arg(lines.first())
+            .arg(file);
+    QStringList numbers;
+    for (int n : lines) numbers << QString::number(n);
+    const QString last = numbers.takeLast();
+    return QStringLiteral("Lines %1 and %2 of the registry store\r\n%3\r\ncould not be read. They were skipped, and the file "
+                          "keeps them as they are; the other values were read.")
+        .arg(numbers.join(QStringLiteral(", ")), last, file);
 }
 
 namespace {

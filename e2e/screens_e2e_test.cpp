@@ -9,6 +9,7 @@
 #include "core/defaults.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/gtgrouplist.h"
+#include "platform/print/pdftools_testing.h"
 #include "platform/print/printer.h"
 #include "screens/screenfile.h"
 #include "screens/testscreen.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPrinter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -167,20 +167,6 @@ TEST_F(ScreensInProgram, EveryKindOpensBuildsAndShowsOnBothSurfaces) {
 }
 
 TEST_F(ScreensInProgram, PrintSetupOfTheScreenMenuServesTheNextPrint) {
-    // The printer dialog answered with the PDF printer writing to a chosen file.
-    class ChoosePdf : public dialogs::ScopedScriptedDialogs {
-    public:
-        explicit ChoosePdf(QString file) : file_(std::move(file)) {}
-        bool PrintSetup(QPrinter& printer) override {
-            ScriptedDialogs::PrintSetup(printer);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file_);
-            return true;
-        }
-
-    private:
-        QString file_;
-    };
     print::Printer& printer = print::ThePrinter();
     const print::PrinterInfo device = printer.Device();
     const QString output = printer.OutputFile();
@@ -192,14 +178,15 @@ TEST_F(ScreensInProgram, PrintSetupOfTheScreenMenuServesTheNextPrint) {
         ASSERT_TRUE(f.Fields().LoadCompleted);
         auto* screens = dynamic_cast<screens::TestScreen*>(f.Ports().screens);
         ASSERT_NE(screens, nullptr);
-        ChoosePdf choose(chosen);
+        print_testing::ChoosePdfInPrintSetup choose(chosen);  // the PDF printer writing to a chosen file
         emit screens->Design().fileCommand(7);  // "Print Set&up..."
         EXPECT_EQ(choose.Records().size(), 1);
         EXPECT_TRUE(printer.Device().pdf);
-        EXPECT_EQ(printer.OutputFile(), chosen);
+        EXPECT_EQ(printer.ChosenOutputFile(), chosen);
     }
     printer.SetDevice(device);
     printer.SetOutputFile(output);
+    printer.ChooseOutputFile(QString());
 }
 
 TEST_F(ScreensInProgram, ToolBoxesOpenBesideTheScreensItems) {

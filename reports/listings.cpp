@@ -15,9 +15,9 @@ constexpr const char* kStepHeading = "   Step    RPM";
 // Prints the rows under the listing header, a new page (and header) whenever the group key changes.
 bool PrintRows(print::Printer& p, const ListingRows& rows, const QString& firstTitle, const QString& columns,
                const std::function<QString(int node)>& titleAfterBreak) {
-    if (rows.isEmpty()) return false;
     PrintJob job(p, firstTitle);
     if (job.Refused()) return false;
+    if (rows.isEmpty()) return job.Finish();  // says that there is nothing to print
     PrintHeader(p, firstTitle, columns, true);
     int previous = GroupKey(rows.first().first);
     int node = 2;

@@ -35,8 +35,8 @@ QString ListingLine(const QString& label, const QString& value);
 // The number of the label's first character, 0 when it is no digit.
 int GroupKey(const QString& label);
 
-// The listings of the settings, check-info and drive pages. Each prints nothing, and starts no job,
-// when the list has no rows. Return true when a job was printed.
+// The listings of the settings, check-info and drive pages. When the list has no rows, each prints
+// nothing, asks for no file, and tells the operator so. Return true when a job was printed.
 bool PrintRegFileInfo(print::Printer& p, const ListingRows& rows);
 bool PrintCheckInfo(print::Printer& p, const ListingRows& rows, const ListingTree& tree);
 bool PrintParameters(print::Printer& p, const ListingRows& rows, const ListingTree& tree);

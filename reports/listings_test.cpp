@@ -116,14 +116,18 @@ TEST(Listings, TitlesComeFromTheChosenNode) {
     }
 }
 
-TEST(Listings, EmptyListPrintsNothingAndAsksNothing) {
+// An empty list (the check-info listing with the root node selected) asks for no file and says that
+// there is nothing to print.
+TEST(Listings, EmptyListPrintsNothingAsksNothingAndSaysSo) {
     dialogs::ScopedScriptedDialogs scripted;
     QTemporaryDir dir;
     print::Printer printer(print::InstalledPrinters().constLast());
     EXPECT_FALSE(PrintRegFileInfo(printer, {}));
     EXPECT_FALSE(PrintParameters(printer, {}, DriveTree("Group 1 Load & Motor")));
+    EXPECT_FALSE(PrintCheckInfo(printer, {}, {"Check Information", {"Check Information", "General Information"}}));
     EXPECT_FALSE(printer.JobOpen());
-    EXPECT_TRUE(scripted.Records().isEmpty());
+    EXPECT_EQ(scripted.MessageTexts(), QStringList(3, kNothingToPrintText));
+    EXPECT_EQ(scripted.Records().size(), 3);  // no file was asked for
 }
 
 TEST(Listings, RowLineAndGroupKey) {

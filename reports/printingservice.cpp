@@ -85,7 +85,7 @@ bool PrintingService::ChoosePrinter() {
     QPrinter qp;
     if (printer_.Device().pdf) {
         qp.setOutputFormat(QPrinter::PdfFormat);
-        qp.setOutputFileName(printer_.OutputFile());
+        qp.setOutputFileName(printer_.ChosenOutputFile());
     } else {
         qp.setPrinterName(printer_.DeviceName());
     }
@@ -93,7 +93,7 @@ bool PrintingService::ChoosePrinter() {
     const QList<print::PrinterInfo> all = print::InstalledPrinters();
     if (qp.outputFormat() == QPrinter::PdfFormat) {
         printer_.SetDevice(all.constLast());
-        printer_.SetOutputFile(qp.outputFileName());
+        printer_.ChooseOutputFile(qp.outputFileName());
         return true;
     }
     for (const print::PrinterInfo& p : all)

@@ -7,6 +7,8 @@
 #include "records/datafolder_fixtures.h"
 #include "reports/listings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -130,4 +132,49 @@ TEST(PrintingService, ValveTrainRawDataPrintsADegreePerLineAfterThePrinterDialog
     s.scripted.QueueAnswer(dialogs::vbCancel);
     s.service.PrintValveTrainRawData(d);
     EXPECT_FALSE(QFile::exists(s.pdf));
+}
+
+// Print Setup to a PDF file: the file serves the next print only, and a print to a file that exists
+// asks before it replaces it (No keeps the file and prints nothing).
+TEST(PrintingService, APdfFileChosenInPrintSetupServesTheNextPrintOnly) {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+    ChoosePdfInPrintSetup scripted(chosen);
+    print::Printer printer;
+    PrintingService service{printer, QStringLiteral("Morvanel")};
+    const auto bytes = [&] {
+        QFile f(chosen);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const ports::ListRows checkRows{{"Test Number", "T-17"}};
+    const QStringList checkNodes{"Check Information", "General Information"};
+
+    service.PrintSetup();
+    EXPECT_TRUE(printer.Device().pdf);
+    service.PrintRegFileInfo({{"MaxRPM", "10000"}});
+    const QByteArray first = bytes();
+    EXPECT_TRUE(PdfText(chosen, 1).contains(QStringLiteral("Morvanel Registry Information")));
+    EXPECT_TRUE(scripted.MessageTexts().isEmpty());  // a new file: nothing to ask
+
+    // The second print asks for its own file (cancelled here): the first stays as it was.
+    service.PrintCheckInfo(checkRows, checkNodes.first(), checkNodes);
+    EXPECT_EQ(scripted.Records().last().kind, QStringLiteral("save"));
+    EXPECT_EQ(bytes(), first);
+
+    // The same file chosen again: the print asks first.
+    service.PrintSetup();
+    scripted.QueueAnswer(dialogs::vbNo);
+    service.PrintCheckInfo(checkRows, checkNodes.first(), checkNodes);
+    ASSERT_EQ(scripted.MessageBoxes().size(), 1);
+    const dialogs::Record asked = scripted.MessageBoxes().first();
+    EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(chosen) + QStringLiteral("\r\nalready exists."))) << asked.text.toStdString();
+    EXPECT_EQ(asked.style, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
+    EXPECT_EQ(bytes(), first);  // and the job cancelled so is not reported: one message
+
+    service.PrintSetup();
+    scripted.QueueAnswer(dialogs::vbYes);
+    service.PrintCheckInfo(checkRows, checkNodes.first(), checkNodes);
+    EXPECT_EQ(scripted.MessageBoxes().size(), 2);
+    EXPECT_TRUE(PdfText(chosen, 1).contains(QStringLiteral("T-17")));
+    EXPECT_TRUE(printer.ChosenOutputFile().isEmpty());
 }

@@ -42,7 +42,12 @@ PrintJob::~PrintJob() {
 bool PrintJob::Finish() {
     if (refused_ || finished_) return false;
     finished_ = true;
+    const bool drawn = printer_.JobOpen();  // the job opens with the first thing drawn
     const bool ok = printer_.EndDoc();
+    if (!drawn) {
+        dialogs::MsgBox(QString::fromLatin1(kNothingToPrintText), dialogs::vbInformation);
+        return false;
+    }
     if (!ok && printer_.JobFailed()) dialogs::MsgBox(printer_.LastError(), dialogs::vbExclamation);
     return ok;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One print job of a listing or a report: a second job while one runs is refused, the hourglass shows
-// while it runs, and a failed job is told to the operator. A job that is not finished is dropped.
+// while it runs, and a failed job, or one that drew nothing, is told to the operator. A job that is
+// not finished is dropped.
 #include <QString>
 
 namespace print {
@@ -18,7 +19,8 @@ public:
 
     // True when another job was running: this one does nothing (the operator has been told).
     bool Refused() const { return refused_; }
-    // Ends the job (EndDoc). False when it failed (the operator has been told) or was cancelled.
+    // Ends the job (EndDoc). False when it failed or had nothing to print (the operator has been told
+    // either), or was cancelled.
     bool Finish();
 
     // Whether a job of this program runs now.
@@ -35,5 +37,6 @@ private:
 
 // The texts the operator is told.
 inline constexpr const char* kPrintBusyText = "A printout is already in progress.";
+inline constexpr const char* kNothingToPrintText = "There is nothing to print.";
 
 }  // namespace reports

@@ -123,29 +123,47 @@ TEST(ReportRun, CollatedReversedCopiesComeOutAsWholeSets) {
     }
 }
 
-TEST(ReportRun, CancelCloseOrNoSelectionOpenNoJob) {
+// A cancelled dialog prints nothing and says nothing; a choice of nothing (no cycle marked, or a file
+// with no completed cycle) prints nothing and says so. No file is asked for.
+TEST(ReportRun, CancelCloseOrNothingChosenOpenNoJob) {
     const auto file = CycleFixture(4, 3);
-    const std::function<void(dialogs::frmPrint&)> ways[] = {
-        [](dialogs::frmPrint& f) { f.btnCancel->click(); },
-        [](dialogs::frmPrint& f) { f.close(); },
-        [](dialogs::frmPrint& f) {
-            for (int i = 0; i < f.lstSteps->count(); ++i) f.lstSteps->item(i)->setCheckState(Qt::Unchecked);
-            f.btnOk->click();
-        },
+    const auto none = CycleFixture(4, 0);
+    ASSERT_TRUE(file && none);
+    const auto ok = [](dialogs::frmPrint& f) {
+        f.optStepRange[0]->click();
+        f.btnOk->click();
     };
-    for (const auto& way : ways) {
+    struct Way {
+        const char* what;
+        const records::CycleFile* file;
+        std::function<void(dialogs::frmPrint&)> answer;
+        QStringList told;
+    };
+    const Way ways[] = {
+        {"cancel", file.get(), [](dialogs::frmPrint& f) { f.btnCancel->click(); }, {}},
+        {"close box", file.get(), [](dialogs::frmPrint& f) { f.close(); }, {}},
+        {"no cycle marked", file.get(),
+         [](dialogs::frmPrint& f) {
+             for (int i = 0; i < f.lstSteps->count(); ++i) f.lstSteps->item(i)->setCheckState(Qt::Unchecked);
+             f.btnOk->click();
+         },
+         {kNothingToPrintText}},
+        {"no completed cycle", none.get(), ok, {kNothingToPrintText}},
+    };
+    for (const Way& way : ways) {
         dialogs::ScopedScriptedDialogs scripted;
         print::Printer printer(print::InstalledPrinters().constLast());
         scripted.QueueModal([&](QDialog& d) {
-            way(dynamic_cast<dialogs::frmPrint&>(d));
+            way.answer(dynamic_cast<dialogs::frmPrint&>(d));
             return d.result();
         });
-        EXPECT_FALSE(PrintCycle(printer, CycleReportOf(file.get())) && printer.SheetsOutput() > 0);
-        // Only the print dialog was shown: no file was asked for, nothing was printed.
-        ASSERT_EQ(scripted.Records().size(), 1);
-        EXPECT_EQ(scripted.Records().at(0).kind, QStringLiteral("modal"));
-        EXPECT_EQ(printer.SheetsOutput(), 0);
-        EXPECT_FALSE(printer.JobOpen());
+        EXPECT_FALSE(PrintCycle(printer, CycleReportOf(way.file))) << way.what;
+        // The print dialog, then only what the operator is told: no file was asked for.
+        ASSERT_EQ(scripted.Records().size(), 1 + way.told.size()) << way.what;
+        EXPECT_EQ(scripted.Records().at(0).kind, QStringLiteral("modal")) << way.what;
+        EXPECT_EQ(scripted.MessageTexts(), way.told) << way.what;
+        EXPECT_EQ(printer.SheetsOutput(), 0) << way.what;
+        EXPECT_FALSE(printer.JobOpen()) << way.what;
     }
 }
 

@@ -73,7 +73,7 @@ public:
 
     // The listings of the settings, check-info and drive pages: the rows the page's list shows, and
     // the texts of its tree (the selected node, and every node from the root in the order added). An
-    // empty list prints nothing.
+    // empty list prints nothing and says so.
     virtual void PrintRegFileInfo(const ListRows& /*rows*/) {}
     virtual void PrintCheckInfo(const ListRows& /*rows*/, const QString& /*selectedNode*/, const QStringList& /*nodes*/) {}
     virtual void PrintParameters(const ListRows& /*rows*/, const QString& /*selectedNode*/, const QStringList& /*nodes*/) {}
@@ -86,7 +86,8 @@ public:
     virtual void PrintCycle(const records::TestDocument&, const CycleView&) {}
     virtual void PrintValveTrain(const records::TestDocument&, const ValveTrainView&) {}
 
-    // "Print Setup...": the printer dialog; the printer chosen there serves every later print.
+    // "Print Setup...": the printer dialog; the printer chosen there serves every later print, a PDF
+    // file chosen there the next print only.
     virtual void PrintSetup() {}
 
     // The raw samples of a valve-train step, one line per degree, after the printer dialog (nothing

@@ -1,8 +1,11 @@
 #pragma once
-// Test helpers: what poppler's tools say of a PDF file (pdfinfo, pdftotext, pdftoppm).
+// Test helpers: what poppler's tools say of a PDF file (pdfinfo, pdftotext, pdftoppm), and a printer
+// set-up that chooses a PDF file.
+#include "platform/dialogs/scripteddialogs.h"
 #include "platform/print/printer.h"
 
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -58,6 +61,21 @@ struct PdfFilePrinter {
     QTemporaryDir dir;
     QString path;
     print::Printer printer{print::InstalledPrinters().constLast()};
+};
+
+// Scripted dialogs whose printer set-up answers with the PDF printer writing to the given file.
+class ChoosePdfInPrintSetup : public dialogs::ScopedScriptedDialogs {
+public:
+    explicit ChoosePdfInPrintSetup(QString file) : file_(std::move(file)) {}
+    bool PrintSetup(QPrinter& printer) override {
+        ScriptedDialogs::PrintSetup(printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file_);
+        return true;
+    }
+
+private:
+    QString file_;
 };
 
 }  // namespace print_testing

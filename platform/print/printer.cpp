@@ -4,10 +4,13 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printoutput.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinterInfo>
 #include <cmath>
+#include <utility>
 
 namespace print {
 namespace {
@@ -146,6 +149,15 @@ double Printer::TextHeight(const QString&) const { return QFontMetricsF(CurrentF
 std::unique_ptr<Output> Printer::MakeOutput() {
     if (factory_) return factory_();
     if (!device_.pdf) return MakeDeviceOutput(device_.deviceName);
+    if (outputFile_.isEmpty() && !chosenFile_.isEmpty()) {
+        const QString chosen = std::exchange(chosenFile_, QString());
+        const int answer = QFileInfo::exists(chosen)
+                               ? dialogs::MsgBox(QStringLiteral("The file\r\n%1\r\nalready exists. Do you want to replace it?")
+                                                     .arg(QDir::toNativeSeparators(chosen)),
+                                                 dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2)
+                               : dialogs::vbYes;
+        return answer == dialogs::vbYes ? MakePdfOutput(chosen) : nullptr;
+    }
     QString path = outputFile_;
     if (path.isEmpty()) {
         dialogs::FileRequest r;

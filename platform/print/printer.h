@@ -94,10 +94,15 @@ public:
     QString DeviceName() const { return device_.deviceName; }
     bool SetDevice(const PrinterInfo& device);
 
-    // The PDF file of the next jobs of the PDF printer. When empty, the file is asked through the
-    // save-file dialog as each job starts; a cancelled dialog cancels the job.
+    // The PDF file of every job of the PDF printer, written without a question (tests, benchmarks).
+    // When empty, a job's file is the one chosen for it, else it is asked through the save-file
+    // dialog as the job starts; a cancelled dialog cancels the job.
     void SetOutputFile(const QString& path) { outputFile_ = path; }
     QString OutputFile() const { return outputFile_; }
+    // The PDF file chosen in Print Setup: it serves the next job of the PDF printer only, which asks
+    // before it replaces a file of that name (No cancels the job).
+    void ChooseOutputFile(const QString& path) { chosenFile_ = path; }
+    QString ChosenOutputFile() const { return chosenFile_; }
     // A replacement for the output of the next job (tests, benchmarks); nullptr for the device's own.
     void SetOutputFactory(std::function<std::unique_ptr<Output>()> factory) { factory_ = std::move(factory); }
 
@@ -174,6 +179,7 @@ private:
 
     PrinterInfo device_;
     QString outputFile_;
+    QString chosenFile_;
     QString jobTitle_;
     std::function<std::unique_ptr<Output>()> factory_;
     std::unique_ptr<Output> output_;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace profile;
@@ -136,6 +137,37 @@ TEST_F(Profile, NewSectionGoesAtTheEndWithCrLf) {
     const QString fresh = dir.filePath("fresh.ini");
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", fresh));
     EXPECT_EQ(ReadBytes(fresh), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+// A UTF-8 byte-order mark (as some editors save the file) is read past and written back.
+TEST_F(Profile, AByteOrderMarkAtTheStartIsReadPastAndKept) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::function<bool()> edit;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"value replaced", bom + kSample, [&] { return WritePrivateProfileString("configurations", "CommPort", "3", file); },
+         bom + QByteArray(kSample).replace("CommPort=1\r\n", "CommPort=3\r\n")},
+        {"section added", bom + "[A]\r\nx=1\r\n", [&] { return WritePrivateProfileString("B", "y", "2", file); },
+         bom + "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+        {"every section deleted", bom + "[A]\r\nx=1\r\n", [&] { return DeleteProfileSection("A", file); }, bom},
+        {"nothing but the mark", bom, [&] { return WritePrivateProfileString("A", "x", "1", file); }, bom + "[A]\r\nx=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(file, c.bytes);
+        ASSERT_TRUE(c.edit()) << c.what;
+        EXPECT_EQ(ReadBytes(file), c.after) << c.what;
+    }
+    WriteBytes(file, bom + "[A]\r\nx=1\r\n");
+    EXPECT_EQ(ProfileSectionNames(file), QStringList{"A"});
+    EXPECT_EQ(Get(file, "a", "X", "<missing>"), "1");
+    // Only at the start: the same bytes elsewhere belong to their line.
+    WriteBytes(file, "[A]\r\n" + bom + "x=1\r\n");
+    EXPECT_EQ(Get(file, "A", "x", "<missing>"), "<missing>");
+    EXPECT_EQ(Get(file, "A", QString::fromLatin1("\xEF\xBB\xBFx"), "<missing>"), "1");
 }
 
 TEST_F(Profile, WrittenValuesReadBackUnchangedAndStandInTheFileAsGiven) {

@@ -44,6 +44,8 @@ const Cp1252& Tables() {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
 constexpr uint32_t kHashStart = 2166136261u;
 uint32_t HashStep(uint32_t h, char16_t unit) { return (h ^ unit) * 16777619u; }
 
@@ -131,7 +133,8 @@ ProfileDocument::ProfileDocument(QByteArray bytes) : original_(std::move(bytes))
     const char* data = original_.constData();
     const qsizetype size = original_.size();
     lines_.reserve(static_cast<size_t>(std::count(data, data + size, '\n')) + 1);
-    qsizetype pos = 0;
+    if (original_.startsWith(kUtf8Bom)) bom_ = sizeof(kUtf8Bom) - 1;
+    qsizetype pos = bom_;
     int section = -1;
     while (pos < size) {
         Line l;
@@ -224,10 +227,11 @@ bool ProfileDocument::SameName(const Line& a, const Line& b) const {
 
 QByteArray ProfileDocument::Bytes() const {
     if (!edited_) return original_;
-    qsizetype total = 0;
+    qsizetype total = bom_;
     for (const Line& l : lines_) total += l.size + static_cast<qsizetype>(l.eol);
     QByteArray out;
     out.reserve(total);
+    out.append(original_.constData(), bom_);
     for (const Line& l : lines_) {
         out.append(Data(l), l.size);
         if (l.eol == Eol::CrLf) out.append("\r\n", 2);
@@ -382,7 +386,7 @@ void ProfileDocument::RemoveSection(const QString& section) {
 void ProfileDocument::Rebase(QByteArray bytes) {
     original_ = std::move(bytes);
     edits_ = QByteArray();
-    qsizetype pos = 0;
+    qsizetype pos = bom_;
     for (Line& l : lines_) {
         l.begin = pos;
         l.own = false;

@@ -4,6 +4,7 @@
 // Names are matched without regard to case (QString's case folding) through an index of the first
 // section of each name and the first key of each name in every section, made when the bytes are
 // read, so a load makes a handful of allocations and a lookup none until its value is decoded.
+// A UTF-8 byte-order mark at the start is no part of the first line and is written back as it was.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -115,6 +116,7 @@ private:
     std::vector<int32_t> slots_;  // line positions, -1 free; a power of two long
     qsizetype indexed_ = 0;       // entries in slots_
     int sections_ = 0;            // header lines
+    qsizetype bom_ = 0;  // the byte-order mark's bytes before the first line
     bool existed_ = false;
     bool edited_ = false;
     bool reread_ = false;  // a line stands other than a read of its bytes would take it

@@ -15,7 +15,9 @@ namespace {
 struct Entry {
     QString name;
     Value value;
-    QString stored;  // the value's text as the file held it; empty once the value is set anew
+    QString stored;     // the value's text as the file held it; empty once the value is set anew
+    QByteArray unread;  // a line that could not be read, as the file held it: no value, written back as it is
+    bool Readable() const { return unread.isEmpty(); }
 };
 
 struct Key {
@@ -24,7 +26,9 @@ struct Key {
 };
 
 struct Document {
+    QList<QByteArray> leading;  // lines before the first key that could not be read
     QList<Key> keys;
+    QList<int> skipped;  // the numbers (from 1) of the lines that could not be read
 };
 
 const char* const kHeader = "; Morvanel registry store";
@@ -115,15 +119,28 @@ QString ValueText(const Value& v) {
     return QStringLiteral("hex(%1):").arg(v.type) + bytes.join(QLatin1Char(','));
 }
 
-// Success, or BadStore when the file exists but cannot be read or parsed.
+// Reads a value line into e; false when it is not one.
+bool ParseEntry(const QString& line, Entry& e) {
+    int pos = 0;
+    if (!Unquote(line, pos, e.name)) return false;
+    if (pos >= line.size() || line[pos] != QLatin1Char('=')) return false;
+    e.stored = line.mid(pos + 1);
+    return ParseValue(e.stored, e.value);
+}
+
+// Success, or BadStore when the file exists but cannot be read, or not one of its lines reads as a
+// store's (no key). A line that cannot be read is skipped and kept as it is.
 int32_t LoadFile(const QString& path, Document& doc) {
-    doc.keys.clear();
+    doc = Document{};
     QFile f(path);
     if (!f.exists()) return Success;
     if (!f.open(QIODevice::ReadOnly)) return BadStore;
-    const QString all = QString::fromUtf8(f.readAll());
+    const QByteArray all = f.readAll();
     Key* current = nullptr;
-    for (QString line : all.split(QLatin1Char('\n'))) {
+    int number = 0;
+    for (const QByteArray& bytes : all.split('\n')) {
+        ++number;
+        QString line = QString::fromUtf8(bytes);
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
@@ -131,29 +148,36 @@ int32_t LoadFile(const QString& path, Document& doc) {
             current = &doc.keys.last();
             continue;
         }
-        if (!current) return BadStore;
-        int pos = 0;
         Entry e;
-        if (!Unquote(line, pos, e.name)) return BadStore;
-        if (pos >= line.size() || line[pos] != QLatin1Char('=')) return BadStore;
-        e.stored = line.mid(pos + 1);
-        if (!ParseValue(e.stored, e.value)) return BadStore;
-        current->values.append(e);
+        if (current && ParseEntry(line, e)) {
+            current->values.append(e);
+            continue;
+        }
+        doc.skipped.append(number);
+        if (current) current->values.append(Entry{{}, {}, {}, bytes});
+        else doc.leading.append(bytes);
     }
-    return Success;
+    return doc.keys.isEmpty() && !doc.skipped.isEmpty() ? BadStore : Success;
 }
 
 std::function<void(const QString&)> gSaveObserver;
 
 int32_t SaveFile(const QString& path, const Document& doc, QString* error = nullptr) {
-    QString text = QLatin1String(kHeader) + QLatin1Char('\n');
+    QByteArray text = QByteArray(kHeader) + '\n';
+    for (const QByteArray& line : doc.leading) text += line + '\n';
     for (const Key& k : doc.keys) {
-        text += QLatin1Char('[') + k.path + QStringLiteral("]\n");
+        text += '[' + k.path.toUtf8() + "]\n";
         for (const Entry& e : k.values) {
+            if (!e.Readable()) {
+                text += e.unread + '\n';
+                continue;
+            }
             // A kept text that ends in CR gets a CR LF line end, so that reading takes off only that one.
-            const QLatin1String eol(e.stored.endsWith(QLatin1Char('\r')) ? "\r\n" : "\n");
-            text += QLatin1Char('"') + Escape(e.name) + QStringLiteral("\"=") +
-                    (e.stored.isEmpty() ? ValueText(e.value) : e.stored) + eol;
+            const char* eol = e.stored.endsWith(QLatin1Char('\r')) ? "\r\n" : "\n";
+            text += (QLatin1Char('"') + Escape(e.name) + QStringLiteral("\"=") +
+                     (e.stored.isEmpty() ? ValueText(e.value) : e.stored))
+                        .toUtf8() +
+                    eol;
         }
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
@@ -161,7 +185,7 @@ int32_t SaveFile(const QString& path, const Document& doc, QString* error = null
         return CannotWrite;
     }
     if (gSaveObserver) gSaveObserver(path);
-    return common::WriteFileAtomically(path, text.toUtf8(), error) ? Success : CannotWrite;
+    return common::WriteFileAtomically(path, text, error) ? Success : CannotWrite;
 }
 
 // The store files an open batch of this thread holds in memory.
@@ -225,10 +249,15 @@ Key* FindKey(Document& doc, const QString& path) {
     return nullptr;
 }
 
+qsizetype EntryIndex(const Key& key, const QString& name) {
+    for (qsizetype i = 0; i < key.values.size(); ++i)
+        if (key.values[i].Readable() && key.values[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
 Entry* FindEntry(Key& key, const QString& name) {
-    for (Entry& e : key.values)
-        if (e.name.compare(name, Qt::CaseInsensitive) == 0) return &e;
-    return nullptr;
+    const qsizetype i = EntryIndex(key, name);
+    return i < 0 ? nullptr : &key.values[i];
 }
 
 QString FullPath(uint32_t root, const QString& key) {
@@ -305,7 +334,7 @@ int32_t Store::SetValue(uint32_t root, const QString& key, const QString& name, 
         e->value = value;
         e->stored.clear();
     } else {
-        k->values.append(Entry{name, value, {}});
+        k->values.append(Entry{name, value, {}, {}});
     }
     return Save(path_, doc);
 }
@@ -316,13 +345,16 @@ int32_t Store::DeleteValue(uint32_t root, const QString& key, const QString& nam
     if (const int32_t r = Load(path_, doc)) return r;
     Key* k = FindKey(doc, FullPath(root, key));
     if (!k) return NotFound;
-    for (int i = 0; i < k->values.size(); ++i) {
-        if (k->values[i].name.compare(name, Qt::CaseInsensitive) == 0) {
-            k->values.removeAt(i);
-            return Save(path_, doc);
-        }
-    }
-    return NotFound;
+    const qsizetype i = EntryIndex(*k, name);
+    if (i < 0) return NotFound;
+    k->values.removeAt(i);
+    return Save(path_, doc);
+}
+
+QList<int> Store::SkippedLines() const {
+    Document doc;
+    LoadFile(path_, doc);
+    return doc.skipped;
 }
 
 WriteBatch::WriteBatch() { ++tBatch.depth; }

@@ -5,7 +5,10 @@
 // (common::WriteFileAtomically: on a full disk or a read-only store the change fails with
 // CannotWrite and the file stays as it was). Values a change does not touch are written back
 // exactly as the file held them; setting a value the store already holds leaves the file alone.
+// A line that cannot be read is skipped (SkippedLines tells which) and written back as it is; a
+// file of which not one line reads as a key cannot be read at all (BadStore) and is never changed.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -28,7 +31,7 @@ enum Result : int32_t {
     Success = 0,
     NotFound = 2,          // no such value (or key)
     InvalidHandle = 6,     // a root that is not one of the four
-    BadStore = 1009,       // the store file cannot be read or parsed
+    BadStore = 1009,       // the store file cannot be read, or holds no key
     CannotWrite = 1013,    // the store file cannot be written
 };
 
@@ -57,6 +60,9 @@ public:
     int32_t SetValue(uint32_t root, const QString& key, const QString& name, const Value& value);
     // Removes a value. Success or NotFound or an error.
     int32_t DeleteValue(uint32_t root, const QString& key, const QString& name);
+
+    // The numbers (from 1) of the lines of the store file that could not be read and were skipped.
+    QList<int> SkippedLines() const;
 
     static QString RootName(uint32_t root);
     // "a\\b\\" and "A/b" name the same key: separators unified, empty levels dropped.

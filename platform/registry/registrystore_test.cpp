@@ -96,19 +96,55 @@ TEST_F(RegistryStoreTest, AnUnknownRootIsAnInvalidHandle) {
     EXPECT_FALSE(QFile::exists(Store::DefaultPath()));
 }
 
-TEST_F(RegistryStoreTest, AStoreThatDoesNotParseIsReportedAndNeverOverwritten) {
+TEST_F(RegistryStoreTest, AFileWithoutAKeyIsReportedAndNeverOverwritten) {
+    QDir().mkpath(dir.path() + "/morvanel");
+    for (const QByteArray& bytes : {QByteArray("garbage line\n"), QByteArray("; Morvanel registry store\n\"V\"=sz:\"1\"\n")}) {
+        ASSERT_TRUE(testing_support::WriteBytes(Store::DefaultPath(), bytes));
+        Store s;
+        Value v;
+        EXPECT_EQ(s.QueryValue(LocalMachine, "K", "V", &v), BadStore);
+        EXPECT_EQ(s.SetValue(LocalMachine, "K", "V", Sz("2")), BadStore);
+        EXPECT_EQ(s.CreateKey(LocalMachine, "New"), BadStore);
+        EXPECT_EQ(FileBytes(), bytes);
+    }
+}
+
+// One line the store cannot read costs that line alone: the rest is read and changed as ever, and
+// the line stays in the file as it was.
+TEST_F(RegistryStoreTest, ALineThatCannotBeReadIsSkippedAndKept) {
+    const QByteArray file =
+        "; Morvanel registry store\n"
+        "stray\n"                                      // 2: before any key
+        "[HKEY_LOCAL_MACHINE\\Software\\M]\n"
+        "\"Width\"=sz:\"15000\"\n"
+        "\"Folder\"=sz:\"/data\"\r\r\n"                // 5: the text's line ends CR CR
+        "\"Sweep\"=sz:\"True\"\n"
+        "\"\"=dword:zz\xff\n"                             // 7: no number, not UTF-8
+        "[HKEY_CURRENT_USER\\Other\n"                  // 8: a key without its "]"
+        "\"Left\"=dword:0000000a\n";
+    QDir().mkpath(dir.path() + "/morvanel");
+    ASSERT_TRUE(testing_support::WriteBytes(Store::DefaultPath(), file));
     Store s;
-    ASSERT_EQ(s.SetValue(LocalMachine, "K", "V", Sz("1")), Success);
-    QFile f(Store::DefaultPath());
-    ASSERT_TRUE(f.open(QIODevice::Append));
-    f.write("garbage line\n");
-    f.close();
-    const QByteArray before = FileBytes();
+    EXPECT_EQ(s.SkippedLines(), (QList<int>{2, 5, 7, 8}));
     Value v;
-    EXPECT_EQ(s.QueryValue(LocalMachine, "K", "V", &v), BadStore);
-    EXPECT_EQ(s.SetValue(LocalMachine, "K", "V", Sz("2")), BadStore);
-    EXPECT_EQ(s.CreateKey(LocalMachine, "New"), BadStore);
-    EXPECT_EQ(FileBytes(), before);
+    ASSERT_EQ(s.QueryValue(LocalMachine, "Software\\M", "Width", &v), Success);
+    EXPECT_EQ(v.text, "15000");
+    ASSERT_EQ(s.QueryValue(LocalMachine, "Software\\M", "Left", &v), Success);  // after the skipped lines
+    EXPECT_EQ(v.number, 10u);
+    EXPECT_EQ(s.QueryValue(LocalMachine, "Software\\M", "Folder", &v), NotFound);
+    EXPECT_EQ(s.QueryValue(LocalMachine, "Software\\M", "", &v), NotFound);  // a skipped line is no value
+
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "Width", Sz("12000")), Success);
+    ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "Folder", Sz("/tests")), Success);
+    ASSERT_EQ(s.DeleteValue(LocalMachine, "Software\\M", "Sweep"), Success);
+    EXPECT_EQ(s.DeleteValue(LocalMachine, "Software\\M", ""), NotFound);
+    QByteArray expected = file;
+    expected.replace("\"Width\"=sz:\"15000\"", "\"Width\"=sz:\"12000\"");
+    expected.replace("\"Sweep\"=sz:\"True\"\n", "");
+    expected += "\"Folder\"=sz:\"/tests\"\n";
+    EXPECT_EQ(FileBytes(), expected);
+    EXPECT_EQ(s.SkippedLines(), (QList<int>{2, 5, 6, 7}));
+    EXPECT_TRUE(Store(dir.filePath("none.txt")).SkippedLines().isEmpty());
 }
 
 TEST_F(RegistryStoreTest, AFailedWriteIsVisible) {
