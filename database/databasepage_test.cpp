@@ -459,7 +459,7 @@ TEST_F(PageFixture, RightClickActsOnTheRowClicked)
     page.CheckInfoTextChanged("edited");
     dialogs.QueueAnswer(dialogs::vbNo);
     rightClick("C.CYC");
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\rmade to the File?"});
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File?"});
     ASSERT_TRUE(shown);
     EXPECT_TRUE(Find(shown, "Goto &Cycle")) << "the cycle menu of the row clicked";
     EXPECT_TRUE(page.CycledbFileOpen());
