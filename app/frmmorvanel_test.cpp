@@ -464,7 +464,11 @@ TEST_F(Shell, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheStop
         TestRunning = c.testRunning;
         runs.unconfirmed = c.unconfirmed;
         unloaded = false;
-        QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
+        bool unloadedInsideTheExchange = false;
+        QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] {
+            unloaded = true;
+            unloadedInsideTheExchange = basMorvanelSerial::ExchangeInProgress();
+        });
         dialogs.Clear();
         sent.clear();
         bool closed = false;
@@ -480,6 +484,7 @@ TEST_F(Shell, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheStop
         clock.onIdle = nullptr;
         ASSERT_TRUE(closed);
         ASSERT_TRUE(unloaded);
+        EXPECT_FALSE(unloadedInsideTheExchange);  // the close waited for the read to end
         EXPECT_FALSE(f->isVisible());
         EXPECT_LT(clock.NowMs() - readStart, 5000);  // neither the read nor the stop hung
         // The read ran to its end before anything unloaded; then the stop, with the port open.
