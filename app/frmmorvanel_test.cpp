@@ -109,6 +109,8 @@ struct RecordingDrive : ports::DriveOperation {
     Calls* calls;
     explicit RecordingDrive(Calls* c) : calls(c) {}
     void CheckForChangesToDriveDatabase() override { calls->Add("parameters"); }
+    bool transferRunning = false;
+    bool TransferRunning() const override { return transferRunning; }
 };
 
 class Shell : public ::testing::Test {
@@ -514,23 +516,40 @@ TEST_F(Shell, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheStop
 }
 
 // Leaving while a test runs or the drive's parameters are moved is refused when the operator answers
-// No (the default): the window stays, and an Exit under way is called off.
+// No (the default): the window stays, and an Exit under way is called off. Yes unloads it.
 TEST_F(Shell, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
-    auto f = Load();
-    TestRunning = true;
-    dialogs.QueueAnswer(dialogs::vbNo);
-    EXPECT_FALSE(f->close());
-    EXPECT_FALSE(f->IsUnloaded());
-    dialogs.QueueAnswer(dialogs::vbNo);
-    Click(*f, "Exit");
-    EXPECT_FALSE(Exiting);
-    EXPECT_FALSE(f->Ui().tmrUnloadForm->isActive());
-    EXPECT_EQ(dialogs.MessageTexts().filter("lose the test").size(), 2);
-    // Yes: the window unloads.
-    dialogs.QueueAnswer(dialogs::vbYes);
-    EXPECT_TRUE(f->close());
-    EXPECT_TRUE(f->IsUnloaded());
-    TestRunning = false;
+    struct Case {
+        bool testRunning;
+        bool transfer;
+        const char* question;
+    };
+    for (const Case& c : {Case{true, false, "Leave now, stop the motor and lose the test?"},
+                          Case{false, true, "Leave now and leave the drive partly written?"}}) {
+        SCOPED_TRACE(c.question);
+        auto f = Load();
+        TestRunning = c.testRunning;
+        drive.transferRunning = c.transfer;
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbNo);
+        EXPECT_FALSE(f->close());
+        EXPECT_FALSE(f->IsUnloaded());
+        dialogs.QueueAnswer(dialogs::vbNo);
+        Click(*f, "Exit");
+        EXPECT_FALSE(Exiting);
+        EXPECT_FALSE(f->Ui().tmrUnloadForm->isActive());
+        // Exit's unload timer that finds work under way asks too; No calls the exit off.
+        dialogs.QueueAnswer(dialogs::vbNo);
+        f->tmrUnloadForm_Timer();
+        EXPECT_FALSE(FormUnloading);
+        EXPECT_FALSE(f->IsUnloaded());
+        ASSERT_EQ(dialogs.MessageTexts().filter(c.question).size(), 3);
+        EXPECT_EQ(dialogs.MessageBoxes().first().style,
+                  dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
+        dialogs.QueueAnswer(dialogs::vbYes);
+        EXPECT_TRUE(f->close());
+        EXPECT_TRUE(f->IsUnloaded());
+        TestRunning = drive.transferRunning = false;
+    }
 }
 
 TEST_F(Shell, FailedRegistryReadWritesBackOnlyTheWindowGeometry) {
