@@ -26,10 +26,6 @@ TEST(WaitForEvents, AnEventEndsTheWaitOnTheSystemClockAndFakeTimeMovesOnATestClo
     EXPECT_EQ(clock.NowMs(), 1050);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(InputHold, HoldsUserInputAndRunsDeferredWorkOnlyAfterTheLastHoldEnds) {
     QObject context;
     int ran = 0;

@@ -233,8 +233,8 @@ bool DriveControl::OpenSerialPort() {
 }
 
 bool DriveControl::CloseSerialPort() {
-    // A stop waiting for the line goes out first: the port closes right after it.
-    if (stopPending_) {
+    // A stop waiting for the line, or under way, goes out first: the port closes right after it.
+    if (stopPending_ || stopPassRunning_) {
         closeAfterStop_ = true;
         return true;
     }

@@ -99,7 +99,7 @@ public:
     // as that exchange ends, its stop command the very next telegram.
     Q_INVOKABLE QString StopDrive();
     Q_INVOKABLE bool OpenSerialPort();
-    // With a stop waiting for the line, the port closes right after that stop has gone out.
+    // With a stop waiting for the line or under way, the port closes right after that stop's pass.
     Q_INVOKABLE bool CloseSerialPort();
 
     // Properties: getters named as the members, setters set<Member>. A setter of a stored member
@@ -217,12 +217,15 @@ private:
     void EnableWatch(bool on);
     void QueueStop();
     void SendPendingStop();
+    // Closes the port a close was asked for once no stop waits or runs.
+    void CloseAfterStop();
 
     std::shared_ptr<serial::SerialLink> serialPort_;
     QTimer tmrStopDrive_;
     bool watchEnabled_ = false;
     bool manualWatch_ = false;
     bool stopPending_ = false;
+    bool stopPassRunning_ = false;
     bool closeAfterStop_ = false;
     int atReferenceValue_ = 0;
     qint64 stopStartTick_ = 0;

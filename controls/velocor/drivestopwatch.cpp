@@ -45,11 +45,21 @@ QString DriveControl::StopDrive() {
     auto& s = LinkState();
     // Cleared also when the stop is refused below, so an earlier stop's True never stands for this one.
     s.Stopped = false;
-    // Another exchange holds the line: the stop goes out as the next telegram when it ends.
+    // Another exchange holds the line: the stop goes out as the next telegram when it ends (inside
+    // this control's own stop pass it is going out already).
     if (ExchangeInProgress()) {
-        QueueStop();
+        if (!stopPassRunning_) QueueStop();
         return {};
     }
+    // A port close asked during the pass waits for its end.
+    struct PassScope {
+        DriveControl& c;
+        explicit PassScope(DriveControl& control) : c(control) { c.stopPassRunning_ = true; }
+        ~PassScope() {
+            c.stopPassRunning_ = false;
+            c.CloseAfterStop();
+        }
+    } pass(*this);
     const bool watching = watchEnabled_;
     auto noConfirmation = [&] {
         s.NotResponding = true;
@@ -96,9 +106,14 @@ void DriveControl::QueueStop() {
 void DriveControl::SendPendingStop() {
     stopPending_ = false;
     StopDrive();
-    if (closeAfterStop_) {
-        closeAfterStop_ = false;
-        CloseSerialPort();
+}
+
+void DriveControl::CloseAfterStop() {
+    if (!closeAfterStop_ || stopPending_ || stopPassRunning_) return;
+    closeAfterStop_ = false;
+    try {
+        basMorvanelSerial::ClosePort(*serialPort_);
+    } catch (const common::VbError&) {
     }
 }
 

@@ -180,6 +180,34 @@ TEST_F(StopWatch, StopAskedDuringAnExchangeIsTheNextTelegramAndAClosedPortWaitsF
     }
 }
 
+// Inside the stop pass's own exchanges a stop asked again is the one going out, and a port close
+// waits until the pass has confirmed the stop.
+TEST_F(StopWatch, CloseAndStopAskedInsideTheStopPassWaitForItsEnd) {
+    Script515({123, 123, 0});  // confirmed at the third poll
+    QList<bool> openAtSend;
+    link->SetResponder([&](const QByteArray& t) {
+        openAtSend << link->PortOpen();
+        return drive.Answer(t);
+    });
+    bool asked = false;
+    clock.onIdle = [&](qint64) {
+        if (asked || drive.reads.isEmpty() || !basMorvanelSerial::ExchangeInProgress()) return;
+        asked = true;  // inside the pass's first poll of 515
+        control->StopDrive();
+        control->CloseSerialPort();
+        EXPECT_TRUE(link->PortOpen());
+    };
+    control->StopDrive();
+    clock.onIdle = nullptr;
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(drive.reads, QList<int>({515, 515, 515}));
+    EXPECT_EQ(CountShort(basMorvanelSerial::kStopWord), 1);
+    EXPECT_FALSE(openAtSend.contains(false));
+    EXPECT_FALSE(link->PortOpen());  // closed once the pass ended
+    EXPECT_FALSE(control->StopPending());
+    EXPECT_FALSE(control->NotResponding());
+}
+
 TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStopped) {
     Script515({0});
     Script518({0});
