@@ -1,7 +1,7 @@
-// The window's close box inside a drive exchange, on the simulated rig: a manual test at 1000 RPM is
-// closed while the cycle tool box reads the motor speed (parameter 517). The operator is asked, the
-// window unloads once the read has ended, the stop command goes out after the close, the port closes
-// after it, and the motor comes to a standstill.
+// The window's close box during a manual test at 1000 RPM on the simulated rig, while the cycle tool
+// box reads the motor speed (parameter 517) and between exchanges. The operator is asked, the window
+// unloads only outside an exchange, the stop command goes out after the close, the port closes after
+// it, and the motor comes to a standstill.
 #include "testrun_rig.h"
 
 #include "controls/velocor/basmorvanelserial.h"
@@ -30,7 +30,10 @@ bool InsideASpeedRead() {
 
 }  // namespace
 
-TEST(CloseBoxE2E, CloseInsideTheToolBoxSpeedReadStopsTheMotorBeforeThePortCloses) {
+class CloseBoxE2E : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CloseBoxE2E, CloseStopsTheMotorBeforeThePortCloses) {
+    const bool insideARead = GetParam();  // inside the tool box's speed read, or between exchanges
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
@@ -59,12 +62,13 @@ TEST(CloseBoxE2E, CloseInsideTheToolBoxSpeedReadStopsTheMotorBeforeThePortCloses
         unloadedInsideAnExchange = basMorvanelSerial::ExchangeInProgress();
     });
     rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave, stop the motor and lose the test
-    // The close box, as the window system sends it, while the tool box reads the speed.
+    // The close box, as the window system sends it.
     qint64 closedAt = -1;
     bool toolBoxAtClose = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (closedAt >= 0 || !InsideASpeedRead()) return;
+        if (closedAt >= 0) return;
+        if (insideARead ? !InsideASpeedRead() : basMorvanelSerial::ExchangeInProgress()) return;
         closedAt = rig.Rig().NowMs();
         toolBoxAtClose = toolBox;
         QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
@@ -85,3 +89,6 @@ TEST(CloseBoxE2E, CloseInsideTheToolBoxSpeedReadStopsTheMotorBeforeThePortCloses
     // The motor ramps down (parameter 210: 2 s) to a standstill.
     EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 10000)) << rig.Rig().MotorRPM();
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, CloseBoxE2E, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "InsideASpeedRead" : "BetweenExchanges"; });
