@@ -24,6 +24,7 @@ public:
     void CopySavedToCurrent() override;
     void InitializeDrive(float rampUp, float rampDown) override { Operation().InitializeDrive(rampUp, rampDown); }
     void OilPump(bool on, float seconds) override { Operation().OilPump(on, seconds); }
+    bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
 
     // The operation over the drive link and INI control, made at its first use.
     drive::DriveOperation& Operation();

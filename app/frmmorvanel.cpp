@@ -215,7 +215,9 @@ void frmMorvanel::SetTestLock(bool on) { GTList->SetTestLock(on); }
 void frmMorvanel::SetEditLock(bool on) { GTList->SetEditLock(on); }
 QString frmMorvanel::Caption() const { return windowTitle(); }
 void frmMorvanel::SetCaption(const QString& caption) { setWindowTitle(caption); }
-void frmMorvanel::Exit() { tmrUnloadForm->start(); }
+void frmMorvanel::Exit() {
+    if (MayLeave()) tmrUnloadForm->start();
+}
 
 QWidget* frmMorvanel::PageHost(const QString& page) const {
     const PageRow* row = FindPage(page);

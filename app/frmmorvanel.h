@@ -159,6 +159,9 @@ public:
     void RunNextBoot(const QString& appName, const QString& cmdLine, bool thisUserOnly, bool runEveryBoot);
     void SaveAllDataFiles();
     bool IsUnloaded() const { return unloaded_; }
+    // Leaving while a test runs or the drive's parameters are moved asks first (default No); true
+    // when nothing runs or the operator chose to leave.
+    bool MayLeave();
 
     // Navigation.
     void LoadGroupList(bool runningTest);
@@ -238,6 +241,9 @@ private:
     bool placed_ = false;
     QStringList untrustedBackups_;  // backup names of data files that failed to load, or were not read
     bool unloaded_ = false;
+    bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
+    bool leaveConfirmed_ = false;  // the operator chose to leave during work
+    bool asking_ = false;
     bool inLoad_ = false;
     bool registryRead_ = false;  // unload writes back only what was read
     bool settingsRead_ = false;

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "core/signalscan.h"
 #include "common/atomicwrite.h"
+#include "common/clock.h"
 #include "common/olecolor.h"
 #include "common/paths.h"
 #include "common/vberror.h"
@@ -237,8 +238,48 @@ void frmMorvanel::tmrUnloadForm_Timer() {
     }
 }
 
+bool frmMorvanel::MayLeave() {
+    if (leaveConfirmed_ || unloaded_) return true;
+    QString question;
+    if (ports_.drive->TransferRunning())
+        question = QStringLiteral("The drive's parameters are being transferred.") + QStringLiteral("\r\n") +
+                   QStringLiteral("Leave now and leave the drive partly written?");
+    else if (TestRunning)
+        question = QStringLiteral("A test is running.") + QStringLiteral("\r\n") +
+                   QStringLiteral("Leave now, stop the motor and lose the test?");
+    else
+        return true;
+    if (asking_) return false;  // a second close while the question is shown
+    asking_ = true;
+    const int answer =
+        dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
+    asking_ = false;
+    leaveConfirmed_ = answer == dialogs::vbYes;
+    return leaveConfirmed_;
+}
+
 void frmMorvanel::closeEvent(QCloseEvent* e) {
     if (!unloaded_) {
+        // Inside a drive exchange the close waits until the exchange has ended.
+        if (common::UserInputHeld()) {
+            e->ignore();
+            if (!closeDeferred_) {
+                closeDeferred_ = true;
+                common::AfterInputHold(this, [this] {
+                    closeDeferred_ = false;
+                    close();
+                });
+            }
+            return;
+        }
+        if (!MayLeave()) {
+            // The operator stays: an Exit under way is called off.
+            e->ignore();
+            tmrUnloadForm->stop();
+            FormUnloading = false;
+            Exiting = false;
+            return;
+        }
         unloaded_ = true;
         Form_Unload();
         emit Unloaded();
@@ -303,10 +344,14 @@ void frmMorvanel::Form_Unload() {
         } catch (...) {
         }
         if (!connected) return;
-        // A motor that was commanded is stopped before the line is closed; the outputs stay as they
-        // are, so the oil pump keeps running while the motor slows.
+        // A motor that was commanded is stopped before the line is closed (the drive control closes
+        // it only once its stop is on the line), and nothing is commanded after that stop; the
+        // outputs stay as they are, so the oil pump keeps running while the motor slows.
         const bool unconfirmed = ports_.runs->StopUnconfirmed();
-        if (TestRunning || DriveCommanded || (LoadCompleted && !TestStopped)) Drive->StopDrive();
+        if (TestRunning || DriveCommanded || (LoadCompleted && !TestStopped)) {
+            Drive->setStopDriveRequest(true);
+            Drive->StopDrive();
+        }
         if (unconfirmed)
             dialogs::MsgBox(QStringLiteral("The drive has not confirmed the stop. The stop command was sent once more;") +
                                 QStringLiteral("\r\n") + QStringLiteral("the oil pump is left on."),

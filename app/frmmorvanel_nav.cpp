@@ -109,6 +109,8 @@ const frmMorvanel::PageRow* frmMorvanel::FindPage(const QString& caption) const 
 
 void frmMorvanel::GTList_ItemClick(const QString& S) {
     try {
+        // Exit during work asks before anything is unloaded.
+        if (S == QLatin1String("Exit") && !MayLeave()) return;
         const PageRow* row = FindPage(S);
         const bool testCommand = row && row->kind == PageRow::Kind::TestCommand;
         // A stop is armed before any question about unsaved changes is asked.

@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
+
+#include <utility>
+#include <vector>
 
 namespace common {
 namespace {
@@ -17,7 +21,43 @@ private:
     QElapsedTimer timer_;
 };
 
+struct HoldState {
+    int depth = 0;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> after;
+};
+
+HoldState& Hold() {
+    static HoldState h;
+    return h;
+}
+
+void Queue(QObject* context, std::function<void()> fn) {
+    if (context) QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+}
+
 }  // namespace
+
+InputHold::InputHold() { ++Hold().depth; }
+
+InputHold::~InputHold() {
+    HoldState& h = Hold();
+    if (--h.depth > 0) return;
+    auto after = std::exchange(h.after, {});
+    for (auto& [context, fn] : after) Queue(context.data(), std::move(fn));
+}
+
+bool UserInputHeld() { return Hold().depth > 0; }
+
+QEventLoop::ProcessEventsFlags WaitEventFlags() {
+    QEventLoop::ProcessEventsFlags what = QEventLoop::AllEvents;
+    if (UserInputHeld()) what |= QEventLoop::ExcludeUserInputEvents;
+    return what;
+}
+
+void AfterInputHold(QObject* context, std::function<void()> fn) {
+    if (UserInputHeld()) Hold().after.emplace_back(context, std::move(fn));
+    else Queue(context, std::move(fn));
+}
 
 // External linkage on purpose: one slot per process, whichever library asks.
 Clock*& ClockSlot() {
@@ -35,7 +75,7 @@ qint64 TickCount() { return CurrentClock().NowMs(); }
 void SetClock(Clock* clock) { ClockSlot() = clock; }
 
 void DoEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(WaitEventFlags());
 }
 
 WaitResult Wait(qint64 ms, const std::function<bool()>& done, WaitFlag* flag) {

@@ -1,8 +1,11 @@
 #pragma once
 // The monotonic millisecond clock and the event-pumping wait. Both are replaceable, so hold times,
 // time-outs and stop watches run in tests without sleeping.
+#include <QEventLoop>
 #include <QtGlobal>
 #include <functional>
+
+class QObject;
 
 namespace common {
 
@@ -24,6 +27,23 @@ Clock& CurrentClock();
 
 // Processes pending window events once (DoEvents).
 void DoEvents();
+
+// While one lives (a drive exchange, a board read), every wait here and DoEvents leave user input
+// (clicks, keys, the window manager's close box) queued until the hold ends. A window that gets a
+// close some other way defers it with AfterInputHold.
+class InputHold {
+public:
+    InputHold();
+    ~InputHold();
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+};
+bool UserInputHeld();
+// The event flags a wait processes with now.
+QEventLoop::ProcessEventsFlags WaitEventFlags();
+// Runs fn from the event loop once no hold is alive (queued at once when none is); dropped when
+// context is gone by then.
+void AfterInputHold(QObject* context, std::function<void()> fn);
 
 // A re-entry flag shared by the waits of one domain: a wait started while another wait of the same
 // flag runs returns at once.

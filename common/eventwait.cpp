@@ -36,7 +36,7 @@ WaitResult WaitForEvents(qint64 ms, const std::function<bool()>& done, WaitFlag*
     for (;;) {
         if (done && done()) return WaitResult::Done;
         if (expired || TickCount() - start >= ms) return done ? WaitResult::TimedOut : WaitResult::Done;
-        QEventLoop::ProcessEventsFlags what = QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents;
+        QEventLoop::ProcessEventsFlags what = WaitEventFlags() | QEventLoop::WaitForMoreEvents;
         if (!wakeOnSockets) what |= QEventLoop::ExcludeSocketNotifiers;
         QCoreApplication::processEvents(what);
     }

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -23,6 +24,41 @@ TEST(WaitForEvents, AnEventEndsTheWaitOnTheSystemClockAndFakeTimeMovesOnATestClo
     common::ScopedClock scoped(clock);
     EXPECT_EQ(common::WaitForEvents(50, [] { return false; }), common::WaitResult::TimedOut);
     EXPECT_EQ(clock.NowMs(), 1050);
+}
+
+TEST(InputHold, HoldsUserInputAndRunsDeferredWorkOnlyAfterTheLastHoldEnds) {
+    QObject context;
+    int ran = 0;
+    EXPECT_FALSE(common::UserInputHeld());
+    EXPECT_FALSE(common::WaitEventFlags().testFlag(QEventLoop::ExcludeUserInputEvents));
+    {
+        common::InputHold outer;
+        {
+            common::InputHold inner;
+            EXPECT_TRUE(common::WaitEventFlags().testFlag(QEventLoop::ExcludeUserInputEvents));
+            common::AfterInputHold(&context, [&] { ++ran; });
+        }
+        // Still held by the outer hold: events run, the deferred work does not.
+        common::DoEvents();
+        EXPECT_EQ(ran, 0);
+        EXPECT_TRUE(common::UserInputHeld());
+    }
+    EXPECT_FALSE(common::UserInputHeld());
+    EXPECT_EQ(ran, 0);  // queued, not run inside the hold's end
+    common::DoEvents();
+    EXPECT_EQ(ran, 1);
+
+    // Work for a context that is gone by then is dropped; with no hold it is queued at once.
+    {
+        auto gone = std::make_unique<QObject>();
+        common::InputHold hold;
+        common::AfterInputHold(gone.get(), [&] { ran += 10; });
+        gone.reset();
+    }
+    common::AfterInputHold(&context, [&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    common::DoEvents();
+    EXPECT_EQ(ran, 2);
 }
 
 }  // namespace

@@ -194,6 +194,8 @@ bool AcquireAnalogDMA(int32_t count, int16_t startChannel, int16_t stopChannel, 
     struct Release {
         ~Release() { AcquisitionBusy = false; }
     } release;
+    // The poll runs no events; a window close that comes in its time-out box waits until it returned.
+    const common::InputHold hold;
 
     const Driver& k = Calls();
     if (k.GetADFrame(DeviceHandle, &FrameHandle) != 0) return false;

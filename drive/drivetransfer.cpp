@@ -34,11 +34,22 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+int& RunningTransfers() {
+    static int n = 0;
+    return n;
+}
+
 // Marks a transfer as running; a second one finds the flag set and is refused.
 class BusyGuard {
 public:
-    explicit BusyGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyGuard() { flag_ = false; }
+    explicit BusyGuard(bool& flag) : flag_(flag) {
+        flag_ = true;
+        ++RunningTransfers();
+    }
+    ~BusyGuard() {
+        flag_ = false;
+        --RunningTransfers();
+    }
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
@@ -62,6 +73,12 @@ void ShowCritical(const QString& text) {
 }
 
 }  // namespace
+
+bool DriveTransfer::AnyRunning() { return RunningTransfers() > 0; }
+
+// The operator chose to leave the program during the transfer (after its question): nothing more
+// is moved or reported.
+bool DriveTransfer::Abandoned() { return basMorvanel::FormUnloading; }
 
 DriveTransfer::DriveTransfer(DriveLink& link, Hooks hooks) : link_(link), hooks_(std::move(hooks)) {}
 
@@ -135,6 +152,10 @@ void DriveTransfer::ShowGroupProgress(bool write, int group, int done, int count
 
 void DriveTransfer::EndProgress(bool write, bool ok) {
     if (!progress_) return;
+    if (Abandoned()) {
+        progress_->close();
+        return;
+    }
     if (total_ == 0) {  // no group selected: nothing was moved
         progress_->close();
         return;
@@ -161,6 +182,7 @@ void DriveTransfer::DownloadGroup(int group) {
     int done = 0;
     ShowGroupProgress(true, group, done, static_cast<int>(rows.size()));
     for (int row : rows) {
+        if (Abandoned()) return;
         link_.SetParameter(NumberText(kDriveParameterTable[row].number));
         link_.SetWriteValue(basMorvanel::CurrentDriveParameters.ValueText(row));
         Exchange(true);
@@ -182,6 +204,7 @@ void DriveTransfer::UploadGroup(int group) {
     int done = 0;
     ShowGroupProgress(false, group, done, static_cast<int>(rows.size()));
     for (int row : rows) {
+        if (Abandoned()) return;
         link_.SetParameter(NumberText(kDriveParameterTable[row].number));
         const QString text = Exchange(false);
         ShowGroupProgress(false, group, ++done, static_cast<int>(rows.size()));
@@ -209,7 +232,7 @@ bool DriveTransfer::BeginDownload() {
 // One box for the whole command, naming the parameters that did not go in (the first few of a long list).
 void DriveTransfer::EndDownload() {
     EndProgress(true, writeOK_);
-    if (writeOK_) return;
+    if (writeOK_ || Abandoned()) return;
     constexpr int kNamed = 8;
     QString text = QStringLiteral("Error Writing some Parameters!");
     if (!notWritten_.isEmpty()) {
@@ -262,7 +285,7 @@ void DriveTransfer::UploadAllGroupParameters() {
         Rebuild();
     }
     EndProgress(false, readOK_);
-    if (!readOK_) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
+    if (!readOK_ && !Abandoned()) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
 }
 
 void DriveTransfer::UploadGroupParameters() {
@@ -278,7 +301,7 @@ void DriveTransfer::UploadGroupParameters() {
         Rebuild();
     }
     EndProgress(false, readOK_);
-    if (!readOK_) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
+    if (!readOK_ && !Abandoned()) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
 }
 
 }  // namespace drive

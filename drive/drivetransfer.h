@@ -43,6 +43,8 @@ public:
     const QStringList& NotWritten() const { return notWritten_; }
     bool DriveParamsReadOK() const { return readOK_; }
     bool Busy() const { return busy_; }
+    // Some transfer (of any instance) is under way.
+    static bool AnyRunning();
     // The progress window of the last command; it stays a few seconds after the command with its
     // outcome, and a click closes it. nullptr once closed.
     frmSplashMessage* ProgressWindow() const;
@@ -55,6 +57,7 @@ public:
     static std::vector<int> DownloadOrder(int group);
 
 private:
+    static bool Abandoned();
     QString Exchange(bool write);
     void Rebuild();
     // The progress window: opened for a command moving `total` parameters, advanced per group and

@@ -240,6 +240,28 @@ TEST_F(DriveTransferTest, SecondTransferWhileOneRunsIsRefused) {
     EXPECT_EQ(link.log.size(), 176);  // the nested commands were refused again
 }
 
+// The operator chose to leave the program during a transfer (the main window asked first): nothing
+// more is written or read, and no outcome box is shown; the busy mark is gone once it returned.
+TEST_F(DriveTransferTest, TransferLeftForTheUnloadStopsAtOnceWithoutABox) {
+    for (bool download : {true, false}) {
+        DriveTransfer t = Transfer();
+        link.log.clear();
+        link.duringRead = [&](const QString& number) {
+            EXPECT_TRUE(DriveTransfer::AnyRunning());
+            if (number == "131") FormUnloading = true;  // the window unloads inside this exchange
+        };
+        if (download) t.DownloadAllGroupParameters();
+        else t.UploadAllGroupParameters();
+        link.duringRead = nullptr;
+        FormUnloading = false;
+        ASSERT_FALSE(link.log.isEmpty()) << download;
+        EXPECT_EQ(link.log.last(), "R131") << download;
+        EXPECT_TRUE(Boxes().isEmpty()) << download;
+        EXPECT_FALSE(DriveTransfer::AnyRunning());
+        EXPECT_TRUE(!t.ProgressWindow() || !t.ProgressWindow()->isVisible());
+    }
+}
+
 // What the progress window shows: text and bar text, or "hidden".
 QString Shown(const DriveTransfer& t) {
     const frmSplashMessage* w = t.ProgressWindow();

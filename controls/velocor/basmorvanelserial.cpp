@@ -10,6 +10,8 @@
 #include "platform/serial/seriallink.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace basMorvanelSerial {
 namespace {
@@ -18,6 +20,7 @@ struct ModuleState {
     QByteArray lastTelegram;
     QByteArray lastReply;
     bool exchangeActive = false;
+    std::vector<std::function<void()>> afterExchange;  // asked while the line was held
     common::WaitFlag delayFlag;    // SerialDelay
     common::WaitFlag attemptFlag;  // the waits of an exchange (never nested: exchanges do not overlap)
 };
@@ -27,19 +30,34 @@ ModuleState& Module() {
     return m;
 }
 
-// Marks an exchange as running for its whole extent, also when the line raises.
+// Marks an exchange as running for its whole extent, also when the line raises; user input and
+// window closes wait until it ends.
 class ExchangeGuard {
 public:
     ExchangeGuard() { Module().exchangeActive = true; }
     ~ExchangeGuard() { Module().exchangeActive = false; }
     ExchangeGuard(const ExchangeGuard&) = delete;
     ExchangeGuard& operator=(const ExchangeGuard&) = delete;
+
+private:
+    common::InputHold hold_;
 };
+
+// What was asked while the line was held, in order, before the exchange's caller goes on.
+void RunAfterExchange() {
+    auto work = std::exchange(Module().afterExchange, {});
+    for (auto& f : work) {
+        try {
+            f();
+        } catch (const common::VbError&) {
+        }
+    }
+}
 
 // Sends the telegram and waits for a usable reply of `length` bytes: each attempt waits 50 ms, a
 // missing, short or unusable reply is discarded and the telegram sent again, up to 11 sends.
 // Returns the reply, or empty when the drive gave none.
-QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, int length) {
+QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, int length) {
     ModuleState& m = Module();
     m.lastTelegram = telegram;
     port.SetInBufferCount(0);
@@ -56,6 +74,26 @@ QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, int le
         port.SetInBufferCount(0);
         port.Output(telegram);
         if (count >= kMaxResends) return {};
+    }
+}
+
+// One exchange holding the line.
+QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, int length) {
+    ExchangeGuard guard;
+    return ExchangeOnce(port, telegram, length);
+}
+
+// Runs an exchange and the decoding of its reply; what was asked while the line was held runs right
+// after, also when the line raised.
+template <typename F>
+auto ThenWhatWasAsked(F&& exchange) {
+    try {
+        auto result = exchange();
+        RunAfterExchange();
+        return result;
+    } catch (const common::VbError&) {
+        RunAfterExchange();
+        throw;
     }
 }
 
@@ -115,6 +153,11 @@ void SerialDelay(float seconds) {
 }
 
 bool ExchangeInProgress() { return Module().exchangeActive; }
+
+void AfterExchange(std::function<void()> then) {
+    if (ExchangeInProgress()) Module().afterExchange.push_back(std::move(then));
+    else then();
+}
 QByteArray LastTelegram() { return Module().lastTelegram; }
 QByteArray LastReply() { return Module().lastReply; }
 
@@ -165,10 +208,11 @@ QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter) {
     const int pnu = ParameterNumber(parameter);
     const QByteArray telegram =
         BuildLongTelegram(AddressByte(LinkState().DriveAddress), kTaskRead + pnu, 0, 0, 0, 0);
-    ExchangeGuard guard;
-    const QByteArray reply = Exchange(port, telegram, kLongLength);
-    if (reply.isEmpty()) return kNoResponse;
-    return ValueText(DecodeLongReply(reply, pnu));
+    return ThenWhatWasAsked([&]() -> QString {
+        const QByteArray reply = Exchange(port, telegram, kLongLength);
+        if (reply.isEmpty()) return kNoResponse;
+        return ValueText(DecodeLongReply(reply, pnu));
+    });
 }
 
 QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, const QString& value) {
@@ -177,10 +221,11 @@ QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, 
     const int32_t pwe = vb::CLng(vb::Val(value) * FactorsFor(pnu).write);
     const QByteArray telegram =
         BuildLongTelegram(AddressByte(LinkState().DriveAddress), kTaskWrite + pnu, 0, pwe, 0, 0);
-    ExchangeGuard guard;
-    const QByteArray reply = Exchange(port, telegram, kLongLength);
-    if (reply.isEmpty()) return kNoResponse;
-    return ValueText(DecodeLongReply(reply, pnu));
+    return ThenWhatWasAsked([&]() -> QString {
+        const QByteArray reply = Exchange(port, telegram, kLongLength);
+        if (reply.isEmpty()) return kNoResponse;
+        return ValueText(DecodeLongReply(reply, pnu));
+    });
 }
 
 QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm) {
@@ -189,23 +234,25 @@ QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm) {
     const int16_t reference = SpeedReference(NumberOf(rpm), s.MaxRPM);
     const QByteArray telegram = BuildShortTelegram(AddressByte(s.DriveAddress),
                                                    s.RotateClockwise ? kRunClockwise : kRunCounterClockwise, reference);
-    ExchangeGuard guard;
-    const QByteArray reply = Exchange(port, telegram, kShortLength);
-    if (reply.isEmpty()) return kNoResponse;
-    DecodeShortReply(reply);
-    return QStringLiteral("0");
+    return ThenWhatWasAsked([&]() -> QString {
+        const QByteArray reply = Exchange(port, telegram, kShortLength);
+        if (reply.isEmpty()) return kNoResponse;
+        DecodeShortReply(reply);
+        return QStringLiteral("0");
+    });
 }
 
 QString SendStopCommand(serial::SerialLink& port, bool* answered) {
     if (answered) *answered = false;
     if (ExchangeInProgress()) return {};
     const QByteArray telegram = BuildShortTelegram(AddressByte(LinkState().DriveAddress), kStopWord, 0);
-    ExchangeGuard guard;
-    const QByteArray reply = Exchange(port, telegram, kShortLength);
-    if (!reply.isEmpty()) {
+    ThenWhatWasAsked([&] {
+        const QByteArray reply = Exchange(port, telegram, kShortLength);
+        if (reply.isEmpty()) return false;
         DecodeShortReply(reply);
         if (answered) *answered = true;
-    }
+        return true;
+    });
     return {};
 }
 

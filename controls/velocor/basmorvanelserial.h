@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace serial {
 class SerialLink;
@@ -42,8 +43,13 @@ VELOCOR_EXPORT QString SendSpeedCommand(serial::SerialLink& port, const QString&
 // One short exchange with the stop word; returns empty text. True in *answered when the drive replied.
 VELOCOR_EXPORT QString SendStopCommand(serial::SerialLink& port, bool* answered = nullptr);
 
-// An exchange is running (a new one would be refused).
+// An exchange is running (a new one would be refused). User input and window closes are held
+// meanwhile (common::InputHold).
 VELOCOR_EXPORT bool ExchangeInProgress();
+// Runs `then` right after the exchange that holds the line has ended, before its caller goes on and
+// before anything else is sent; at once when the line is free. Errors of the line it raises are
+// dropped.
+VELOCOR_EXPORT void AfterExchange(std::function<void()> then);
 // The speed reference for an RPM: floor(rpm / maxRpm × 16384), raising on MaxRPM 0 or overflow.
 VELOCOR_EXPORT int16_t SpeedReference(double rpm, int16_t maxRpm);
 // The ADR byte for an address text; raises Overflow outside 0 to 255.

@@ -233,6 +233,11 @@ bool DriveControl::OpenSerialPort() {
 }
 
 bool DriveControl::CloseSerialPort() {
+    // A stop waiting for the line, or under way, goes out first: the port closes right after it.
+    if (stopPending_ || stopPassRunning_) {
+        closeAfterStop_ = true;
+        return true;
+    }
     basMorvanelSerial::ClosePort(*serialPort_);
     return true;
 }

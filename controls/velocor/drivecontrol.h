@@ -95,8 +95,11 @@ public:
     Q_INVOKABLE QVariant WriteDrive(QString& sParameter, QString& sWriteValue);
     Q_INVOKABLE QString WriteParameter();
     Q_INVOKABLE QString ChangeRPM();
+    // Asked while another exchange holds the line, the stop is remembered and its pass runs as soon
+    // as that exchange ends, its stop command the very next telegram.
     Q_INVOKABLE QString StopDrive();
     Q_INVOKABLE bool OpenSerialPort();
+    // With a stop waiting for the line or under way, the port closes right after that stop's pass.
     Q_INVOKABLE bool CloseSerialPort();
 
     // Properties: getters named as the members, setters set<Member>. A setter of a stored member
@@ -189,6 +192,8 @@ public:
     // starts by itself; the caller (a test on a fake clock) calls the tick.
     QTimer& tmrStopDrive() { return tmrStopDrive_; }
     bool StopWatchRunning() const { return watchEnabled_; }
+    // A stop asked during an exchange that has not gone out yet.
+    bool StopPending() const { return stopPending_; }
     void SetManualStopWatch(bool manual) { manualWatch_ = manual; }
     void tmrStopDrive_Timer();
 
@@ -210,11 +215,18 @@ private:
     bool VerifyLoop(const QString& parameter, const QString& text, const std::function<bool(const QString&)>& equal);
     bool VerifiedRampWrite(const QString& parameter, float v, const QString& member);
     void EnableWatch(bool on);
+    void QueueStop();
+    void SendPendingStop();
+    // Closes the port a close was asked for once no stop waits or runs.
+    void CloseAfterStop();
 
     std::shared_ptr<serial::SerialLink> serialPort_;
     QTimer tmrStopDrive_;
     bool watchEnabled_ = false;
     bool manualWatch_ = false;
+    bool stopPending_ = false;
+    bool stopPassRunning_ = false;
+    bool closeAfterStop_ = false;
     int atReferenceValue_ = 0;
     qint64 stopStartTick_ = 0;
     qint64 lowSinceTick_ = 0;

@@ -9,6 +9,8 @@
 #include "common/vbtext.h"
 #include "platform/serial/seriallink.h"
 
+#include <QPointer>
+
 using basMorvanelSerial::LinkState;
 
 namespace {
@@ -43,8 +45,21 @@ QString DriveControl::StopDrive() {
     auto& s = LinkState();
     // Cleared also when the stop is refused below, so an earlier stop's True never stands for this one.
     s.Stopped = false;
-    // Another exchange holds the line: no verdict; the host asks again.
-    if (ExchangeInProgress()) return {};
+    // Another exchange holds the line: the stop goes out as the next telegram when it ends (inside
+    // this control's own stop pass it is going out already).
+    if (ExchangeInProgress()) {
+        if (!stopPassRunning_) QueueStop();
+        return {};
+    }
+    // A port close asked during the pass waits for its end.
+    struct PassScope {
+        DriveControl& c;
+        explicit PassScope(DriveControl& control) : c(control) { c.stopPassRunning_ = true; }
+        ~PassScope() {
+            c.stopPassRunning_ = false;
+            c.CloseAfterStop();
+        }
+    } pass(*this);
     const bool watching = watchEnabled_;
     auto noConfirmation = [&] {
         s.NotResponding = true;
@@ -77,6 +92,29 @@ QString DriveControl::StopDrive() {
     }
     EnableWatch(true);
     return {};
+}
+
+void DriveControl::QueueStop() {
+    if (stopPending_) return;
+    stopPending_ = true;
+    basMorvanelSerial::AfterExchange([self = QPointer<DriveControl>(this), port = serialPort_] {
+        if (self) self->SendPendingStop();
+        else if (port->PortOpen()) basMorvanelSerial::SendStopCommand(*port);  // the control went meanwhile
+    });
+}
+
+void DriveControl::SendPendingStop() {
+    stopPending_ = false;
+    StopDrive();
+}
+
+void DriveControl::CloseAfterStop() {
+    if (!closeAfterStop_ || stopPending_ || stopPassRunning_) return;
+    closeAfterStop_ = false;
+    try {
+        basMorvanelSerial::ClosePort(*serialPort_);
+    } catch (const common::VbError&) {
+    }
 }
 
 void DriveControl::tmrStopDrive_Timer() {

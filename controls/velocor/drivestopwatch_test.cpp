@@ -8,6 +8,7 @@ namespace {
 
 using testdrive::DriveFixture;
 using basMorvanelSerial::LinkState;
+using basMorvanelSerial::BuildShortTelegram;
 
 class StopWatch : public DriveFixture {
 protected:
@@ -134,23 +135,77 @@ TEST_F(StopWatch, DriveStillTurningOrSilentAfterFortySecondsIsNotResponding) {
     }
 }
 
-TEST_F(StopWatch, StopRefusedDuringAnExchangeSendsNothingAndClearsAnEarlierStopped) {
-    bool done = false;
-    int sentByStop = -1;
+// A stop asked while another exchange holds the line is never dropped: nothing interleaves with the
+// exchange, and its stop command is the very next telegram once the exchange ends. A port close asked
+// meanwhile waits for that stop.
+TEST_F(StopWatch, StopAskedDuringAnExchangeIsTheNextTelegramAndAClosedPortWaitsForIt) {
+    Script515({0});
+    const QByteArray stop = BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0);
+    for (bool closeToo : {false, true}) {
+        SCOPED_TRACE(closeToo);
+        if (!link->PortOpen()) ASSERT_TRUE(control->OpenSerialPort());
+        link->ClearSent();
+        QList<bool> openAtSend;  // the port's state at each telegram
+        link->SetResponder([&](const QByteArray& t) {
+            openAtSend << link->PortOpen();
+            return drive.Answer(t);
+        });
+        bool asked = false;
+        int sentByStop = -1;
+        clock.onIdle = [&](qint64) {
+            if (asked || !basMorvanelSerial::ExchangeInProgress()) return;
+            asked = true;
+            const int before = SentCount();
+            LinkState().Stopped = true;
+            control->StopDrive();
+            control->StopDrive();  // asked twice: one stop
+            if (closeToo) control->CloseSerialPort();
+            sentByStop = SentCount() - before;
+        };
+        drive.values[517] = 1000000;
+        control->CurrentRPM();
+        clock.onIdle = nullptr;
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(sentByStop, 0);  // nothing inside the exchange
+        EXPECT_FALSE(control->Stopped());  // an earlier stop's True never stands for this one
+        EXPECT_FALSE(control->StopPending());
+        ASSERT_GE(SentCount(), 3);
+        EXPECT_EQ(link->Sent().at(1), stop);  // read of 517, then the stop, then its confirmation poll
+        EXPECT_EQ(CountShort(basMorvanelSerial::kStopWord), 1);
+        EXPECT_EQ(LinkState().MeasuredRPM, 1000);  // the interrupted read kept its reading
+        EXPECT_TRUE(control->StopWatchRunning());
+        EXPECT_EQ(link->PortOpen(), !closeToo);
+        EXPECT_FALSE(openAtSend.contains(false));
+        control->tmrStopDrive().stop();
+    }
+}
+
+// Inside the stop pass's own exchanges a stop asked again is the one going out, and a port close
+// waits until the pass has confirmed the stop.
+TEST_F(StopWatch, CloseAndStopAskedInsideTheStopPassWaitForItsEnd) {
+    Script515({123, 123, 0});  // confirmed at the third poll
+    QList<bool> openAtSend;
+    link->SetResponder([&](const QByteArray& t) {
+        openAtSend << link->PortOpen();
+        return drive.Answer(t);
+    });
+    bool asked = false;
     clock.onIdle = [&](qint64) {
-        if (done || !basMorvanelSerial::ExchangeInProgress()) return;
-        done = true;
-        const int before = SentCount();
-        LinkState().Stopped = true;
+        if (asked || drive.reads.isEmpty() || !basMorvanelSerial::ExchangeInProgress()) return;
+        asked = true;  // inside the pass's first poll of 515
         control->StopDrive();
-        sentByStop = SentCount() - before;
+        control->CloseSerialPort();
+        EXPECT_TRUE(link->PortOpen());
     };
-    control->CurrentRPM();
+    control->StopDrive();
     clock.onIdle = nullptr;
-    EXPECT_EQ(sentByStop, 0);
-    EXPECT_FALSE(control->Stopped());  // a refused stop is never taken for a confirmed one
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(drive.reads, QList<int>({515, 515, 515}));
+    EXPECT_EQ(CountShort(basMorvanelSerial::kStopWord), 1);
+    EXPECT_FALSE(openAtSend.contains(false));
+    EXPECT_FALSE(link->PortOpen());  // closed once the pass ended
+    EXPECT_FALSE(control->StopPending());
     EXPECT_FALSE(control->NotResponding());
-    EXPECT_FALSE(control->StopWatchRunning());
 }
 
 TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStopped) {

@@ -18,6 +18,8 @@ public:
     virtual void InitializeDrive(float /*rampUp*/, float /*rampDown*/) {}
     // The oil pump on output 1: on then wait, or wait then off (window events run during the wait).
     virtual void OilPump(bool /*on*/, float /*seconds*/) {}
+    // A download or upload of the drive's parameters is under way.
+    virtual bool TransferRunning() const { return false; }
 };
 
 }  // namespace ports

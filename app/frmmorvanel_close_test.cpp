@@ -1,0 +1,195 @@
+// Leaving the program: the window's close inside a drive exchange, and the question when a test or a
+// transfer of the drive's parameters is under way.
+#include "app/frmmorvanel.h"
+
+#include "common/clock.h"
+#include "common/testing.h"
+#include "controls/velocor/drivecontrol.h"
+#include "controls/velocor/testdrive.h"
+#include "core/basmorvanel.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/gtgrouplist.h"
+#include "platform/serial/fakeseriallink.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace basMorvanel;
+
+namespace {
+
+struct LeavingRuns : ports::TestRuns {
+    bool unconfirmed = false;
+    bool StopUnconfirmed() const override { return unconfirmed; }
+};
+struct LeavingDrive : ports::DriveOperation {
+    bool transferRunning = false;
+    bool TransferRunning() const override { return transferRunning; }
+};
+
+class Leaving : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        testing_support::CopyTree(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path());
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
+        ResetRunState();
+        AppPath = dir.path();
+        basMorvanelSerial::ResetLinkState();
+    }
+    void TearDown() override { basMorvanelSerial::ResetLinkState(); }
+    std::unique_ptr<frmMorvanel> Load() {
+        auto f = std::make_unique<frmMorvanel>();
+        f->Use(runs);
+        f->Use(drive);
+        f->Form_Load();
+        return f;
+    }
+    // The window's drive on the link the test installed.
+    static bool OpenDrive(frmMorvanel& f) {
+        f.Ui().Drive->setDriveConnected(true);
+        f.Ui().Drive->setCommPort("1");
+        f.Ui().Drive->setDriveAddress("01");
+        return f.Ui().Drive->OpenSerialPort();
+    }
+    static void Click(frmMorvanel& f, const char* caption) { f.Ui().GTList->ClickItem(QString::fromLatin1(caption)); }
+
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedDialogs dialogs;
+    LeavingRuns runs;
+    LeavingDrive drive;
+};
+
+}  // namespace
+
+// The window's close inside a drive exchange (a read that takes line time and lets events run), by
+// the close box (a close event on the window, as the window system sends it) and by Exit's unload
+// timer: the window unloads only once the exchange has ended, the stop command goes out after the
+// close with the port still open, and the port closes after it. Leaving while a test runs asks first.
+TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheStop) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    testdrive::ScriptedDrive driveAnswers;
+    driveAnswers.values[515] = 0;
+    driveAnswers.values[517] = 1000000;  // 1000 RPM
+    auto link = std::make_shared<serial::FakeSerialLink>();
+    struct Sent {
+        QByteArray telegram;
+        bool portOpen;
+        bool unloaded;
+    };
+    QList<Sent> sent;
+    bool unloaded = false;
+    link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+        sent << Sent{t, link->PortOpen(), unloaded};
+        auto reply = driveAnswers.Answer(t);
+        if (reply) reply->delayMs = 30;  // the drive answers after 30 ms of a 50 ms attempt
+        return reply;
+    });
+    DriveControl::SetLinkFactory([link] { return link; });
+    const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0);
+    struct Case {
+        const char* what;
+        bool exitTimer;    // Exit's unload timer, else the close box
+        bool testRunning;  // asks first (answered Yes)
+        bool unconfirmed;  // the stop sequence had not been confirmed
+    };
+    for (const Case& c : {Case{"close box, motor commanded", false, false, false},
+                          Case{"close box, test running", false, true, false},
+                          Case{"Exit after an unconfirmed stop", true, false, true}}) {
+        SCOPED_TRACE(c.what);
+        auto f = Load();
+        ASSERT_TRUE(OpenDrive(*f));
+        DriveCommanded = true;
+        TestRunning = c.testRunning;
+        runs.unconfirmed = c.unconfirmed;
+        unloaded = false;
+        bool unloadedInsideTheExchange = false;
+        QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] {
+            unloaded = true;
+            unloadedInsideTheExchange = basMorvanelSerial::ExchangeInProgress();
+        });
+        dialogs.Clear();
+        sent.clear();
+        bool closed = false;
+        clock.onIdle = [&](qint64) {
+            if (closed || !basMorvanelSerial::ExchangeInProgress()) return;
+            closed = true;
+            if (c.exitTimer) f->tmrUnloadForm_Timer();  // the unload timer's tick inside the exchange's wait
+            else QCoreApplication::postEvent(f->windowHandle(), new QCloseEvent);
+        };
+        const qint64 readStart = clock.NowMs();
+        f->Ui().Drive->CurrentRPM();  // the read during which the window is closed
+        for (int i = 0; i < 20 && !unloaded; ++i) QCoreApplication::processEvents();
+        clock.onIdle = nullptr;
+        ASSERT_TRUE(closed);
+        ASSERT_TRUE(unloaded);
+        EXPECT_FALSE(unloadedInsideTheExchange);  // the close waited for the read to end
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_LT(clock.NowMs() - readStart, 5000);  // neither the read nor the stop hung
+        // The read ran to its end before anything unloaded; then the stop, with the port open.
+        ASSERT_GE(sent.size(), 2);
+        EXPECT_EQ(sent.first().telegram.size(), basMorvanelSerial::kLongLength);
+        EXPECT_FALSE(sent.first().unloaded);
+        int stopAt = -1;
+        for (int i = 0; i < sent.size(); ++i)
+            if (sent.at(i).telegram == stop && stopAt < 0) stopAt = i;
+        ASSERT_GT(stopAt, 0) << "no stop telegram after the close";
+        EXPECT_TRUE(sent.at(stopAt).portOpen);
+        EXPECT_FALSE(link->PortOpen());  // closed after the stop went out
+        EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());  // nothing is commanded after the stop
+        const QStringList texts = dialogs.MessageTexts();
+        EXPECT_EQ(texts.filter("Leave now, stop the motor and lose the test?").size(), c.testRunning ? 1 : 0);
+        if (c.testRunning) {
+            const dialogs::Record question = dialogs.MessageBoxes().first();
+            EXPECT_EQ(question.style, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
+        }
+        EXPECT_EQ(texts.join('|').contains("The stop command was sent once more"), c.unconfirmed);
+        f.reset();
+        basMorvanelSerial::ResetLinkState();
+        TestRunning = DriveCommanded = FormUnloading = Exiting = false;
+        runs.unconfirmed = false;
+    }
+    DriveControl::SetLinkFactory(nullptr);
+}
+
+// Leaving while a test runs or the drive's parameters are moved is refused when the operator answers
+// No (the default): the window stays, and an Exit under way is called off. Yes unloads it.
+TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
+    struct Case {
+        bool testRunning;
+        bool transfer;
+        const char* question;
+    };
+    for (const Case& c : {Case{true, false, "Leave now, stop the motor and lose the test?"},
+                          Case{false, true, "Leave now and leave the drive partly written?"}}) {
+        SCOPED_TRACE(c.question);
+        auto f = Load();
+        TestRunning = c.testRunning;
+        drive.transferRunning = c.transfer;
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbNo);
+        EXPECT_FALSE(f->close());
+        EXPECT_FALSE(f->IsUnloaded());
+        dialogs.QueueAnswer(dialogs::vbNo);
+        Click(*f, "Exit");
+        EXPECT_FALSE(Exiting);
+        EXPECT_FALSE(f->Ui().tmrUnloadForm->isActive());
+        // Exit's unload timer that finds work under way asks too; No calls the exit off.
+        dialogs.QueueAnswer(dialogs::vbNo);
+        f->tmrUnloadForm_Timer();
+        EXPECT_FALSE(FormUnloading);
+        EXPECT_FALSE(f->IsUnloaded());
+        ASSERT_EQ(dialogs.MessageTexts().filter(c.question).size(), 3);
+        EXPECT_EQ(dialogs.MessageBoxes().first().style,
+                  dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
+        dialogs.QueueAnswer(dialogs::vbYes);
+        EXPECT_TRUE(f->close());
+        EXPECT_TRUE(f->IsUnloaded());
+        TestRunning = drive.transferRunning = false;
+    }
+}
