@@ -58,11 +58,22 @@ bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>&
     return false;
 }
 
-bool TestRunSubsystem::WaitForReference() {
+bool TestRunSubsystem::WaitForReference(float rampSeconds) {
     drive_.SetAtReference(false);
+    const qint64 limit = static_cast<qint64>(std::ceil(std::max(0.0f, rampSeconds) * 1000.0f)) + kReferenceMarginMs;
+    const qint64 t0 = common::TickCount();
     for (;;) {
         if (StopAsked()) return false;
         if (drive_.AtReference()) return !StopAsked();
+        if (common::TickCount() - t0 > limit) {
+            // The stop first, then the message: the motor comes down while the operator reads.
+            const QString rpm = drive_.ReferenceRPM();
+            shell_.ArmStop();
+            dialogs::MsgBox(QStringLiteral("The drive does not reach %1 RPM!").arg(rpm) + QStringLiteral("\r\n") +
+                                QStringLiteral("Stopping Test!"),
+                            dialogs::vbCritical, AppTitle);
+            return false;
+        }
         WaitUnlessStopped(kReferencePollMs);
     }
 }
@@ -176,7 +187,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         DriveCommanded = true;
     }
     drive_.SetHighPriorityRequest(false);
-    if (!WaitForReference()) return;
+    if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
 
     if (info.CycleType == records::ManualStep) {
         if (cycleToolbox_) cycleToolbox_->StepReached();
@@ -205,7 +216,23 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     if (cycleToolbox_) cycleToolbox_->UpdateRPMDisplay();
     NextCycleAutoRPM();
     if (!StopAsked()) shell_.StartTimer(core::ShellTimer::ChangeRPM);
-    if (st_.CycleStepIndex != pastLast) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
+    // A dwell cut short by a stop does not count: a test is stored as complete only when its steps ran.
+    if (st_.CycleStepIndex != pastLast && !StopAsked()) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
+}
+
+// Off during the pass; read only with the cycle page shown, no stop requested and no test step
+// taking its own readings; re-armed in the automatic and real-time modes only with the board ready.
+void TestRunSubsystem::CycleAnalogPass() {
+    shell_.StopTimer(core::ShellTimer::CycleAnalog);
+    const auto mayRead = [this] {
+        return CyclePageShown() && !drive_.StopDriveRequest() && !st_.StartingManualTest && !st_.CollectingCycleData;
+    };
+    if (!mayRead()) return;
+    if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+    screens_.UpdateCycleScreen();
+    if (!mayRead() || FormUnloading) return;
+    if (Cycle().info.CycleType != records::ManualStep && !AnalogDriversReady) return;
+    shell_.StartTimer(core::ShellTimer::CycleAnalog);
 }
 
 void TestRunSubsystem::NextCycleAutoRPM() {

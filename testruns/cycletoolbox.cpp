@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -135,7 +136,10 @@ void frmCycleToolbox::UpdateRPMDisplay() {
     const auto& st = runs_.State();
     ComRPM->setValue(st.ManualRPMActive ? st.ManualRPM : StepText(st.CycleStepIndex).toDouble());
     if (runs_.Drive().DriveReady()) {
+        // Events run inside the read: the tool box may be gone when it returns.
+        const QPointer<frmCycleToolbox> self(this);
         const int32_t rpm = runs_.Drive().Speed();
+        if (!self) return;
         if (rpm > 0) ActRPM->setValue(rpm);
     }
     refreshing_ = false;

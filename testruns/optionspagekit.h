@@ -37,6 +37,10 @@ void SetStepGraphPoints(Graph* graph, int n, const std::vector<int16_t>& rpm);
 // Rows 1..n: the step number and its RPM (and seconds when given), keys "Sect", "Sect1", ...
 void FillStepRows(QTreeWidget* list, int n, const std::vector<int16_t>& rpm, const std::vector<int32_t>* seconds);
 
+// A step cell's entry refused (message not empty): the cell keeps its text from before the edit and
+// the operator is told why. Nothing when the message is empty or there is no row.
+void RefuseCellEntry(QTreeWidget* list, int row, int column, const QString& before, const QString& message);
+
 // Installs a filter that calls menu(control, position) when the right button is released over one of
 // the controls (or its viewport).
 void OnRightRelease(QObject* owner, const QList<QWidget*>& controls, std::function<void(QWidget*, QPoint)> menu);

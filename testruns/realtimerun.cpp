@@ -33,14 +33,22 @@ void TestRunSubsystem::CycleRealTimeTest() {
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
     const bool collect = screens_.StripChartOnScreen();
-    // A fresh test that could not be stored is refused before the pump or the drive moves.
-    if (!ResumingTest && collect) {
-        if (!DimensionCycleData()) {
+    // A paused test that never reached its first step has no place to resume: it starts afresh.
+    if (ResumingTest && !st_.RealTimeReached) ResumingTest = false;
+    if (!ResumingTest) {
+        // A fresh test that could not be stored is refused before the pump or the drive moves.
+        if (collect && !DimensionCycleData()) {
             TestRunning = false;
             TestStopped = true;
             shell_.SetTestLock(false);
             return;
         }
+        // Its place and counters are its own from the start, whatever ends the run.
+        st_.RealTimeReached = false;
+        st_.RealTimeStartCycle = 1;
+        st_.RealTimeStartStep = 1;
+        info.NumberStepsComplete = 0;
+        info.NumberCyclesComplete = 0;
     }
     if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
     // A stop during the pump's wait ends the run at once, through the stop sequence.
@@ -59,20 +67,17 @@ void TestRunSubsystem::CycleRealTimeTest() {
         screens_.SetupStripChart();
     }
     st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
-    if (!ResumingTest) {
-        st_.RealTimeStartCycle = 1;
-        st_.RealTimeStartStep = 1;
-        info.NumberStepsComplete = 0;
-        info.NumberCyclesComplete = 0;
-    }
+    bool placed = false;  // a step of this call was taken up
     float lastUp = 0;
     float lastDown = 0;
     const int cycles = info.NumberOfCycles;
     for (int cycle = st_.RealTimeStartCycle; cycle <= cycles; ++cycle) {
         st_.CycleStartTick = common::TickCount();
         const int lastStep = info.NumberOfSteps;
+        int counted = 0;  // the last step of this cycle counted as run in this call
         for (int step = st_.RealTimeStartStep; step <= lastStep; ++step) {
             ShowPosition(cycle, step);
+            placed = true;
             if (!drive_.DriveReady() || TestPaused) {
                 // Held: the same step is tried again once the drive is free and the pause lifted.
                 --step;
@@ -80,6 +85,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 continue;
             }
             drive_.SetReferenceRPM(QString::number(At(steps.RPM, step)));
+            bool sent = false;  // the step's speed went to the drive
             const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;
             if (firstStep) {
                 if (!StopAsked()) {
@@ -87,9 +93,10 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     if (!StopAsked()) {
                         drive_.ChangeRPM();
                         DriveCommanded = true;
+                        sent = true;
                     }
                 }
-                if (!WaitForReference()) break;
+                if (!sent || !WaitForReference(std::max(Cycle().CycleInitialRamp, info.RampDownTime))) break;
                 const qint64 now = common::TickCount();
                 if (ResumingTest) {
                     st_.PauseDuration = now - st_.PauseStartTick;
@@ -101,6 +108,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     screens_.UpdatelblTextElapsedCycleTime(0);
                 }
                 st_.ElapsedTimeRunning = true;
+                st_.RealTimeReached = true;
                 st_.CycleStartTick = now;
             } else {
                 const float r = At(ramps, step);
@@ -116,9 +124,12 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     drive_.SetHighPriorityRequest(true);
                     drive_.ChangeRPM();
                     DriveCommanded = true;
+                    sent = true;
                 }
             }
             drive_.SetHighPriorityRequest(false);
+            // A step whose speed was never sent does not count as run.
+            if (!sent) break;
             // Dwell.
             qint64 dwell = 0;
             if (EnableCycleNumberSeconds) {
@@ -140,6 +151,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
             }
             if (collect && !StopAsked()) UpdateCycleData(cycle, step);
             info.NumberStepsComplete = static_cast<int16_t>(step);
+            counted = step;
             screens_.ShowRPMGraphStep(step);
             if (StopAsked()) break;
             if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
@@ -152,14 +164,18 @@ void TestRunSubsystem::CycleRealTimeTest() {
             st_.CycleDuration = common::TickCount() - st_.CycleStartTick;
             ReCalculateDelayTime();
         }
-        if (info.NumberStepsComplete == info.NumberOfSteps) info.NumberCyclesComplete = static_cast<int16_t>(cycle);
+        // Complete only when its last step ran in this call (not by a count left from the cycle before).
+        if (counted == info.NumberOfSteps) info.NumberCyclesComplete = static_cast<int16_t>(cycle);
         if (StopAsked()) break;
         if (info.CycleStopStyle == records::StopByCycles && EnableExtraPauseCycleTest && info.StopCycle > 0 &&
             cycle % info.StopCycle == 0)
             PauseDrive();
     }
-    st_.RealTimeStartCycle = st_.CurrentCycle;
-    st_.RealTimeStartStep = st_.CurrentStep;
+    // A run that ended before its first step keeps the place it was to start at.
+    if (placed) {
+        st_.RealTimeStartCycle = st_.CurrentCycle;
+        st_.RealTimeStartStep = st_.CurrentStep;
+    }
     EndRealTimeRun();
 }
 

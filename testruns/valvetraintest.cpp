@@ -80,7 +80,7 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
         DriveCommanded = true;
         DebugMessage(QStringLiteral("Changed RPM Value"), 2);
         drive_.SetHighPriorityRequest(false);
-        if (!WaitForReference()) return;
+        if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
         DebugMessage(QStringLiteral("Drive At reference"), 2);
     }
     if (StopAsked()) return;
