@@ -210,19 +210,6 @@ TEST(CycleTest, DwellCorrectionWeighsTheNewestCycleDouble) {
     }
 }
 
-namespace {
-// "Start" on the bar, as the window does it.
-void PressStart(RunsFixture& f) {
-    TestStopped = false;
-    TestRunning = true;
-    StopRequested = false;
-    ResumingTest = false;
-    StopCommandSent = false;
-    ClearToolBoxOnStop = true;
-    f.shell.testLock = true;
-}
-}  // namespace
-
 // A real-time test paused while its pump waits has reached nothing: Continue runs it from its first
 // step, and Abort stores it with nothing complete, never with the place or counts of the test before.
 TEST(CycleTest, PauseInThePumpWaitLeavesNothingOfTheTestBefore) {
@@ -239,13 +226,13 @@ TEST(CycleTest, PauseInThePumpWaitLeavesNothingOfTheTestBefore) {
         OilPumpTimeOnDelay = 1;
         f.drive.onStop = [&] { f.drive.stopped = true; };
         // Test 1 runs its nine steps and is stored.
-        PressStart(f);
+        PressStart(f.shell);
         runs.CycleRealTimeTest();
         f.RunStopSequence();
         ASSERT_EQ(f.drive.commanded.size(), 9);
         QFile::remove(f.FilePath());
         // Test 2 is paused half-way through the pump's on-delay.
-        PressStart(f);
+        PressStart(f.shell);
         bool paused = false;
         const qint64 start = f.clock.NowMs();
         f.clock.onIdle = [&](qint64 now) {
@@ -353,7 +340,7 @@ TEST(CycleTest, StepNeverReachedEndsWithTheStopAndAMessage) {
         }
         return false;
     };
-    PressStart(f);
+    PressStart(f.shell);
     runs.CycleAutoTest();
     f.RunSteps();
     EXPECT_FALSE(gaveUp);

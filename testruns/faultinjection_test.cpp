@@ -414,14 +414,7 @@ private:
     }
 
     void Start() {
-        // As "Start" on the bar does.
-        TestStopped = false;
-        TestRunning = true;
-        StopRequested = false;
-        ResumingTest = false;
-        StopCommandSent = false;
-        ClearToolBoxOnStop = true;
-        shell_.testLock = true;
+        PressStart(shell_);
         switch (mode_) {
             case Mode::Manual: runs_->CycleManualTest(); break;
             case Mode::Automatic: runs_->CycleAutoTest(); break;
