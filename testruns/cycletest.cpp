@@ -112,7 +112,8 @@ void TestRunSubsystem::CycleManualTest() {
     shell_.StopTimer(core::ShellTimer::CycleAnalog);
     st_.StartingManualTest = true;
     st_.CollectingCycleData = false;
-    if (!StopAsked()) driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    // The first drive call of the test (it writes nothing once a stop is asked).
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     screens_.SetupStripChart();
     SetRamps(info.RampUpTime, info.RampDownTime);
     if (!StopAsked()) drive_.SetHighPriorityRequest(true);
@@ -136,7 +137,8 @@ void TestRunSubsystem::CycleAutoTest() {
     }
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
-    if (!StopAsked()) driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    // The first drive call of the test (it writes nothing once a stop is asked).
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     st_.StartingManualTest = false;
     if (collect) {
         st_.CollectingCycleData = true;
@@ -167,8 +169,9 @@ void TestRunSubsystem::ChangeDriveSpeed() {
     if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
     if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(true);
     if (!drive_.DriveReady() && !ValveTrainOnlyNoDrive) return;
-    if (CyclePageShown() && !StopAsked()) CycleChangeDriveSpeed();
-    else if (ValveTrainPageShown() && !StopAsked()) NormalValveTrainChangeDriveSpeed();
+    // The steps send their speed at once: nothing has run since the stop was looked at above.
+    if (CyclePageShown()) CycleChangeDriveSpeed();
+    else if (ValveTrainPageShown()) NormalValveTrainChangeDriveSpeed();
 }
 
 void TestRunSubsystem::CycleChangeDriveSpeed() {
@@ -182,10 +185,8 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         drive_.SetReferenceRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
         screens_.ShowRPMGraphStep(st_.CycleStepIndex);
     }
-    if (!StopAsked()) {
-        drive_.ChangeRPM();
-        DriveCommanded = true;
-    }
+    drive_.ChangeRPM();
+    DriveCommanded = true;
     drive_.SetHighPriorityRequest(false);
     if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
 

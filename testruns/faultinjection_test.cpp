@@ -125,6 +125,7 @@ public:
             return false;
         }
         busy = true;
+        ++exchanges;
         const qint64 limit = kAttempts * kAttemptMs;
         const qint64 replyAt = Silent() ? limit + 1
                                         : std::uniform_int_distribution<qint64>(5, Now() < slowUntil ? 180 : 30)(rng);
@@ -212,6 +213,7 @@ public:
     common::FakeClock& clock;
     std::mt19937& rng;
     bool busy = false;
+    int exchanges = 0;  // begun so far
     int nested = 0;
     qint64 referenceAt = -1;
     qint64 stoppedAt = -1;
@@ -252,9 +254,11 @@ public:
     drive::DriveLink& link;
 };
 
+// A fault at a moment of the test, or inside its n-th exchange with the drive.
 struct Injection {
     Fault fault;
     qint64 at;
+    int exchange = -1;
     bool done = false;
 };
 
@@ -292,9 +296,7 @@ public:
             clock_.Advance(5);
             if (alarmDue_) {
                 alarmDue_ = false;
-                alarm_ = true;
-                drive_.stopRequest = true;  // the scan's alarm action, as the window's StartStopSequence
-                shell_.StartStopSequence();
+                Alarm();
             }
             if (DriveCommanded && !drive_.stopRequest && drive_.DriveReady()) drive_.Speed();
         };
@@ -335,6 +337,12 @@ public:
             const auto f = static_cast<Fault>(std::uniform_int_distribution<int>(0, static_cast<int>(Fault::Count) - 1)(rng_));
             injections_.push_back({f, clock_.NowMs() + std::uniform_int_distribution<qint64>(0, 4000)(rng_)});
         }
+        // In half the runs a stop that timers bring (a board time-out, an alarm's STOP action) comes
+        // inside one of the first exchanges, between the checks and the writes they guard.
+        if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
+            const Fault f = std::uniform_int_distribution<int>(0, 1)(rng_) ? Fault::BoardTimeOut : Fault::AlarmStop;
+            injections_.push_back({f, 0, std::uniform_int_distribution<int>(1, 25)(rng_)});
+        }
         start_ = clock_.NowMs();
     }
 
@@ -350,7 +358,11 @@ public:
     std::string Describe() {
         std::ostringstream s;
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << " with";
-        for (const Injection& i : injections_) s << " " << Name(i.fault) << " at " << (i.at - start_) << " ms";
+        for (const Injection& i : injections_) {
+            s << " " << Name(i.fault);
+            if (i.exchange >= 0) s << " in exchange " << i.exchange;
+            else s << " at " << (i.at - start_) << " ms";
+        }
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << drive_.commanded.join(',').toStdString()
           << ", " << drive_.stopTimes.size() << " stop commands, " << saveQuestions_ << " save questions]";
         return s.str();
@@ -440,9 +452,11 @@ private:
         if (closed_) return;
         const bool inputHeld = drive_.busy;
         for (Injection& i : injections_) {
-            if (i.done || now < i.at || (inputHeld && IsInput(i.fault))) continue;
+            if (i.done || (inputHeld && IsInput(i.fault))) continue;
+            if (i.exchange >= 0 ? !(drive_.busy && drive_.exchanges >= i.exchange) : now < i.at) continue;
             i.done = true;
-            Inject(i.fault);
+            if (i.exchange >= 0 && i.fault == Fault::AlarmStop) Alarm();
+            else Inject(i.fault);
             if (closed_) return;
         }
         if (!inputHeld) {
@@ -532,6 +546,13 @@ private:
         }
     }
 
+    // A screen item's STOP action, as the scan takes it: the alarm flag and the stop sequence.
+    void Alarm() {
+        alarm_ = true;
+        drive_.stopRequest = true;  // as the window's StartStopSequence
+        shell_.StartStopSequence();
+    }
+
     QToolButton* ToolButton(QToolButton* frmCycleToolbox::*cycle, QToolButton* frmValveTrainToolbox::*valveTrain) {
         if (auto* tb = runs_->CycleToolboxWindow()) return tb->*cycle;
         if (auto* tb = runs_->ValveTrainToolboxWindow()) return tb->*valveTrain;
@@ -593,7 +614,8 @@ private:
         return TestStopped && !TestRunning && !TestPaused && !runs_->RunInProgress() &&
                !shell_.TimerActive(core::ShellTimer::StopDrive) && !shell_.TimerActive(core::ShellTimer::PausedTest) &&
                clock_.NowMs() - start_ > 5000 && pageBackAt_ < 0 && continueAt_ < 0 && stopAfterPauseAt_ < 0 &&
-               std::all_of(injections_.begin(), injections_.end(), [](const Injection& i) { return i.done; });
+               std::all_of(injections_.begin(), injections_.end(),
+                           [](const Injection& i) { return i.done || i.exchange >= 0; });
     }
 
     void Check() {

@@ -58,7 +58,8 @@ void TestRunSubsystem::CycleRealTimeTest() {
         EndRealTimeRun();
         return;
     }
-    if (!StopAsked()) driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    // The pump's wait ended without a stop; this writes nothing once one is asked.
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     const std::vector<float> ramps = DriveFeedbackOn ? steps.Ramp : steps.RampNoFeedback;
     if (collect) {
         st_.CollectingCycleData = true;
@@ -111,9 +112,10 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 st_.RealTimeReached = true;
                 st_.CycleStartTick = now;
             } else {
+                // The step before (or the held step's wait) ended without a stop, and nothing has
+                // run since.
                 const float r = At(ramps, step);
-                if (StopAsked()) {
-                } else if (r > 0 && r != lastUp) {
+                if (r > 0 && r != lastUp) {
                     drive_.SetRampUpValue(r);
                     lastUp = r;
                 } else if (r < 0 && r != lastDown) {
