@@ -215,10 +215,11 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         if (screens_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
     }
     if (cycleToolbox_) cycleToolbox_->UpdateRPMDisplay();
+    // The steps complete are those whose dwell ran out (a test is stored as complete only when its
+    // last step ran), not the step the index moves on to.
+    if (!StopAsked()) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
     NextCycleAutoRPM();
     if (!StopAsked()) shell_.StartTimer(core::ShellTimer::ChangeRPM);
-    // A dwell cut short by a stop does not count: a test is stored as complete only when its steps ran.
-    if (st_.CycleStepIndex != pastLast && !StopAsked()) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
 }
 
 // Off during the pass; read only with the cycle page shown, no stop requested and no test step

@@ -314,6 +314,7 @@ public:
             if (runs_->State().PauseTestAnswer == 1 && !drive_.busy) {
                 drive_.stopSeenLatched = false;
                 drive_.continuing = true;
+                partStart_ = clock_.NowMs();
             }
             runs_->PausedTestTick();
             drive_.continuing = false;
@@ -331,19 +332,24 @@ public:
         };
         clock_.SetStep(kStep);
         clock_.onIdle = [this](qint64 now) { Turn(now); };
-        // One or two faults at random moments of the test (the first ones inside the pump's wait).
+        // One or two faults at random moments of the test, a third of them in its first 600 ms (the
+        // pump's wait and the drive's set-up).
         const int count = std::uniform_int_distribution<int>(1, 2)(rng_);
         for (int i = 0; i < count; ++i) {
             const auto f = static_cast<Fault>(std::uniform_int_distribution<int>(0, static_cast<int>(Fault::Count) - 1)(rng_));
-            injections_.push_back({f, clock_.NowMs() + std::uniform_int_distribution<qint64>(0, 4000)(rng_)});
+            const qint64 span = std::uniform_int_distribution<int>(0, 2)(rng_) == 0 ? 600 : 4000;
+            injections_.push_back({f, clock_.NowMs() + std::uniform_int_distribution<qint64>(0, span)(rng_)});
         }
+        // Pause in the pump's wait, then Continue, in a third of the runs with the pause dialog.
+        if (EnableExtraPauseCycleTest && std::uniform_int_distribution<int>(0, 2)(rng_) == 0)
+            injections_.push_back({Fault::PauseThenContinue, clock_.NowMs() + std::uniform_int_distribution<qint64>(0, 400)(rng_)});
         // In half the runs a stop that timers bring (a board time-out, an alarm's STOP action) comes
         // inside one of the first exchanges, between the checks and the writes they guard.
         if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
             const Fault f = std::uniform_int_distribution<int>(0, 1)(rng_) ? Fault::BoardTimeOut : Fault::AlarmStop;
             injections_.push_back({f, 0, std::uniform_int_distribution<int>(1, 25)(rng_)});
         }
-        start_ = clock_.NowMs();
+        start_ = partStart_ = clock_.NowMs();
     }
 
     // The test from Start to rest; the failures found (empty when sound).
@@ -637,11 +643,14 @@ private:
             if (gap > kRetryMs + 800 && !busyBetween) fail(QStringLiteral("no stop command for %1 ms").arg(gap));
         }
         // A motor still turning 40 s after the first command of its stop is told once, on time.
-        if (keepsTurning_ && !closed_ && !stops.isEmpty() && unconfirmedMessages_ == 0 &&
-            clock_.NowMs() - stops.first() > kTurningLimitMs + 1000 && drive_.turningUntil - stops.first() > kTurningLimitMs + 1000)
-            fail(QStringLiteral("the motor kept turning past the limit untold"));
-        if (unconfirmedMessages_ == 1 && !stops.isEmpty() && unconfirmedAt_ - stops.first() > kTurningLimitMs + 1000)
-            fail(QStringLiteral("the unconfirmed stop told %1 ms after the first command").arg(unconfirmedAt_ - stops.first()));
+        const auto first = std::find_if(stops.begin(), stops.end(), [this](qint64 t) { return t >= partStart_; });
+        if (first != stops.end()) {
+            if (keepsTurning_ && !closed_ && unconfirmedMessages_ == 0 && clock_.NowMs() - *first > kTurningLimitMs + 1000 &&
+                drive_.turningUntil - *first > kTurningLimitMs + 1000)
+                fail(QStringLiteral("the motor kept turning past the limit untold"));
+            if (unconfirmedMessages_ == 1 && unconfirmedAt_ - *first > kTurningLimitMs + 1000)
+                fail(QStringLiteral("the unconfirmed stop told %1 ms after the first command").arg(unconfirmedAt_ - *first));
+        }
         CheckCounts();
         if (closed_) return;
         if (!TestStopped) fail(QStringLiteral("the test never ended"));
@@ -733,6 +742,7 @@ private:
     qint64 lastNext_ = 0;
     qint64 lastOperatorStop_ = 0;
     qint64 unconfirmedAt_ = -1;
+    qint64 partStart_ = 0;  // the test's start, or its last Continue
     bool closed_ = false;
     bool unlockedEarly_ = false;
     qint64 closedAt_ = 0;

@@ -68,7 +68,6 @@ void TestRunSubsystem::CycleRealTimeTest() {
         screens_.SetupStripChart();
     }
     st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
-    bool placed = false;  // a step of this call was taken up
     float lastUp = 0;
     float lastDown = 0;
     const int cycles = info.NumberOfCycles;
@@ -78,7 +77,6 @@ void TestRunSubsystem::CycleRealTimeTest() {
         int counted = 0;  // the last step of this cycle counted as run in this call
         for (int step = st_.RealTimeStartStep; step <= lastStep; ++step) {
             ShowPosition(cycle, step);
-            placed = true;
             if (!drive_.DriveReady() || TestPaused) {
                 // Held: the same step is tried again once the drive is free and the pause lifted.
                 --step;
@@ -173,11 +171,8 @@ void TestRunSubsystem::CycleRealTimeTest() {
             cycle % info.StopCycle == 0)
             PauseDrive();
     }
-    // A run that ended before its first step keeps the place it was to start at.
-    if (placed) {
-        st_.RealTimeStartCycle = st_.CurrentCycle;
-        st_.RealTimeStartStep = st_.CurrentStep;
-    }
+    st_.RealTimeStartCycle = st_.CurrentCycle;
+    st_.RealTimeStartStep = st_.CurrentStep;
     EndRealTimeRun();
 }
 
