@@ -698,6 +698,9 @@ private:
                     }
         };
         countsMatch(runs_->Cycle().info, "the test");
+        // A test that reached its first step counts its elapsed time from then, never from before.
+        if (RealTimeMode() && runs_->State().RealTimeReached && runs_->TestStartTick() < start_)
+            failures_ << QStringLiteral("the elapsed time counts from %1 ms before the test").arg(start_ - runs_->TestStartTick());
         if (!saveYes_ || saveQuestions_ == 0) return;
         const QString path = QDir(folder_.path()).filePath(QStringLiteral("FAULT.DAT"));
         records::CycleFile file;
@@ -707,6 +710,10 @@ private:
             return;
         }
         countsMatch(file.info, "the file");
+        // An automatic test is stored only when every step was read.
+        for (int s = 1; mode_ == Mode::Automatic && s <= file.info.NumberOfSteps; ++s)
+            if (static_cast<int>(file.data.At(9, s, 1)) != s)
+                failures_ << QStringLiteral("the file holds no reading of step %1").arg(s);
         for (int c = 1; c <= file.info.NumberOfCycles; ++c)
             for (int s = 1; s <= file.info.NumberOfSteps; ++s) {
                 const int step = static_cast<int>(file.data.At(9, s, c));

@@ -210,3 +210,30 @@ TEST(StopSequence, StopDuringThePausedStopsPumpRunOnEndsTheTestOnce) {
     EXPECT_FALSE(TestPaused);
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
 }
+
+// Continue starts the run only on a free line: the run takes the line at once.
+TEST(StopSequence, ContinueWaitsForTheLineToBeFree) {
+    RunsFixture f;
+    f.screens.stripChart = false;
+    f.Make();
+    auto& c = f.runs->Cycle();
+    c.info.CycleType = records::RealTime;
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = 1000;
+    EnableExtraPauseCycleTest = true;
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.runs->PauseDrive();
+    f.RunStopSequence();
+    ASSERT_NE(f.runs->PauseWindow(), nullptr);
+    f.runs->PauseWindow()->btnContinue->click();
+    f.drive.ready = false;  // an exchange holds the line
+    f.shell.Tick(core::ShellTimer::PausedTest);
+    EXPECT_TRUE(f.drive.commanded.isEmpty());
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
+    f.drive.ready = true;
+    f.shell.Tick(core::ShellTimer::PausedTest);
+    EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+}
