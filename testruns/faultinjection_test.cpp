@@ -412,7 +412,7 @@ private:
         auto& st = runs_->State();
         st.RealTimeStartCycle = 3;
         st.RealTimeStartStep = 3;
-        st.TestStartTick = 1;
+        st.TestStartTick = clock_.NowMs() - 3600000;
         st.RealTimeReached = true;
         auto& v = runs_->ValveTrain();
         v.info.NumberOfSteps = 3;
@@ -724,7 +724,7 @@ private:
 
     Mode mode_;
     std::mt19937 rng_;
-    common::FakeClock clock_{1000, kStep};
+    common::FakeClock clock_{10000000, kStep};
     TimedShell shell_;
     LineDrive drive_;
     common::ScopedClock scoped_;

@@ -229,7 +229,11 @@ TEST(StopSequence, ContinueWaitsForTheLineToBeFree) {
     f.RunStopSequence();
     ASSERT_NE(f.runs->PauseWindow(), nullptr);
     f.runs->PauseWindow()->btnContinue->click();
-    f.drive.ready = false;  // an exchange holds the line
+    f.drive.ready = false;  // an exchange holds the line (for a while, should the run wait for it)
+    int turns = 0;
+    f.clock.onIdle = [&](qint64) {
+        if (++turns > 1000) f.drive.ready = true;
+    };
     f.shell.Tick(core::ShellTimer::PausedTest);
     EXPECT_TRUE(f.drive.commanded.isEmpty());
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
