@@ -357,3 +357,27 @@ TEST(CycleTest, StepNeverReachedEndsWithTheStopAndAMessage) {
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
 }
+
+// A stop in the dwell of an automatic test's last step: that step was not read, so the test is not
+// stored as complete.
+TEST(CycleTest, AutomaticStopInTheLastDwellIsNotStoredAsComplete) {
+    CycleFixture f;
+    auto& runs = f.Make();
+    ThreeStepConfiguration(runs.Cycle(), records::AutomaticStep);
+    bool stopped = false;
+    f.clock.onIdle = [&](qint64) {
+        if (!stopped && f.drive.commanded.size() == 3) {
+            stopped = true;
+            f.shell.ArmStop();  // Stop on the bar, inside the dwell
+        }
+    };
+    PressStart(f.shell);
+    runs.CycleAutoTest();
+    f.RunSteps();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 2);
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.RunStopSequence();
+    EXPECT_FALSE(QFile::exists(f.FilePath()));
+    EXPECT_TRUE(TestStopped);
+}
