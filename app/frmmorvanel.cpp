@@ -236,12 +236,12 @@ void frmMorvanel::BuildScan() {
 }
 
 void frmMorvanel::tmrCycleAnalog_Timer() {
-    // One scan and display pass, unless the window is going or a test step takes its own readings.
+    // One scan and display pass, unless the window is going or a pass is already running; the runs
+    // decide whether it reads and whether the timer goes on.
     if (basMorvanel::FormUnloading || !AnalogTimerIdle) return;
     AnalogTimerIdle = false;
     try {
-        Scan->ReadAllSignals();
-        ports_.screens->UpdateCycleScreen();
+        ports_.runs->CycleAnalogPass();
     } catch (const std::exception&) {
         // A failed pass leaves the last values; the next tick tries again.
     }

@@ -231,8 +231,9 @@ bool AcquireAnalogDMA(int32_t count, int16_t startChannel, int16_t stopChannel, 
             const QString reason = (clockSource == 1 || triggerSource == 1)
                                        ? QStringLiteral("Not Reading Encoder Pulses")
                                        : QStringLiteral("DMA Not Responding");
-            dialogs::MsgBox(reason + kCrLf + QStringLiteral("Stopping Test!"), dialogs::vbOKOnly, basMorvanel::AppTitle);
+            // The stop first: the motor comes down while the operator reads the message.
             if (BoardHooks.StartStopSequence) BoardHooks.StartStopSequence();
+            dialogs::MsgBox(reason + kCrLf + QStringLiteral("Stopping Test!"), dialogs::vbOKOnly, basMorvanel::AppTitle);
             AcquisitionStatus = 0;
         } else {
             elapsed = common::TickCount() - start;

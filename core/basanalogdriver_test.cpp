@@ -77,7 +77,10 @@ protected:
         ResetModule();
         sim.reset();
         sim.set_virtual_time(1, 1000);  // one board poll = one ms, as the fake clock's step
-        bad::BoardHooks.StartStopSequence = [this] { ++stopSequences; };
+        bad::BoardHooks.StartStopSequence = [this] {
+            ++stopSequences;
+            boxesBeforeStop = boxes.MessageBoxes().size();
+        };
         bad::BoardHooks.EncoderPulseFailSeconds = [] { return 50.0f; };
         bad::BindShell(&shell);
         bad::BindTestRuns(&runs);
@@ -107,6 +110,7 @@ protected:
     common::ScopedClock scoped{clock};
     dialogs::ScopedScriptedDialogs boxes;
     int stopSequences = 0;
+    qsizetype boxesBeforeStop = -1;  // message boxes shown when the stop was asked
     core::FakeShell shell;
     core::OptionsInForce runs;
     int& splashUnloads = shell.splashUnloads;
@@ -256,6 +260,7 @@ TEST_F(BoardAccess, TimeOutStopsTheTransferBeforeFreeingAndNamesTheCause) {
         EXPECT_EQ(boxes.MessageBoxes()[0].text, c.text);
         EXPECT_EQ(boxes.MessageBoxes()[0].style, dialogs::vbOKOnly);
         EXPECT_EQ(stopSequences, ++n);
+        EXPECT_EQ(boxesBeforeStop, 0);  // the stop is asked before the message waits for OK
         const QStringList calls = sim.Calls();
         EXPECT_LT(calls.indexOf("K_DMAStop()"), calls.indexOf("K_DMAFree()"));
         EXPECT_EQ(calls.indexOf("K_DMAStop()"), calls.size() - 4);

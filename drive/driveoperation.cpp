@@ -4,6 +4,7 @@
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
 #include "core/drivecontrollink.h"
+#include "core/driveinitialize.h"
 #include "drive/driveparameters.h"
 
 #include "common/clock.h"
@@ -76,11 +77,7 @@ void DriveOperation::SetupDrive() {
 }
 
 void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {
-    link_.SetParameter(QStringLiteral("210"));
-    link_.SetWriteValue(QString::number(basMorvanel::StopRampTime));
-    link_.WriteParameter();
-    link_.SetRampUpValue(rampUpTime);
-    link_.SetRampDownValue(rampDownTime);
+    drive::InitializeDrive(link_, rampUpTime, rampDownTime);
 }
 
 void DriveOperation::OilPump(bool StateOfPump, float TimeOnBeforeReturn) {

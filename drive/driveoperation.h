@@ -37,7 +37,7 @@ public:
     // opened and the drive gave a value for 202.
     void SetupDrive();
     // Before a cycle test: StopRampTime into parameter 210, then the ramp times of the cycle
-    // configuration in force (verified writes of 207 and 208).
+    // configuration in force (verified writes of 207 and 208); nothing more once a stop is asked.
     void InitializeDrive(float rampUpTime, float rampDownTime);
     // Output 1: on then wait, or wait then off. Window events run during the wait.
     void OilPump(bool StateOfPump, float TimeOnBeforeReturn);

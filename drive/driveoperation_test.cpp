@@ -184,6 +184,46 @@ TEST(InitializeDrive, StopRampThenRampTimes) {
     EXPECT_EQ(link.log, QStringList({"W210=10", "ramp207=2.5", "ramp208=4"}));
 }
 
+// A stop asked before or during one of the writes (inside an exchange, events run) leaves the rest
+// unwritten, whichever way it was asked.
+TEST(InitializeDrive, NothingIsWrittenAfterAStop) {
+    struct StoppingLink : drive::FakeDriveLink {
+        QString stopAfter;  // the log entry after which the stop comes
+        std::function<void()> stop;
+        void Log(const QString& s) {
+            drive::FakeDriveLink::Log(s);
+            if (s == stopAfter) stop();
+        }
+        QString WriteParameter() override {
+            Log("W" + parameter + "=" + writeValue);
+            return QString();
+        }
+        void SetRampUpValue(float seconds) override { Log("ramp207=" + QString::number(seconds)); }
+        void SetRampDownValue(float seconds) override { Log("ramp208=" + QString::number(seconds)); }
+    };
+    const QStringList all{"W210=10", "ramp207=2.5", "ramp208=4"};
+    for (int way = 0; way < 3; ++way) {
+        for (int after = -1; after < 2; ++after) {
+            ResetSettings();
+            basMorvanel::StopRequested = false;
+            basMorvanel::FormUnloading = false;
+            StoppingLink link;
+            link.stop = [&] {
+                if (way == 0) basMorvanel::StopRequested = true;
+                if (way == 1) basMorvanel::FormUnloading = true;
+                if (way == 2) link.stopRequest = true;
+            };
+            if (after < 0) link.stop();
+            else link.stopAfter = all[after];
+            drive::DriveOperation op(link);
+            op.InitializeDrive(2.5f, 4);
+            EXPECT_EQ(link.log, all.mid(0, after + 1)) << way << " " << after;
+        }
+    }
+    basMorvanel::StopRequested = false;
+    basMorvanel::FormUnloading = false;
+}
+
 TEST(OilPump, OnBeforeTheWaitOffAfterIt) {
     common::FakeClock clock{1000, 10};
     common::ScopedClock scoped{clock};

@@ -116,16 +116,18 @@ void CycleOptionsPage::CommitCell()
 {
     editor_->EditHasUnits = false;
     const bool seconds = editor_->Column == 2;
+    const int column = seconds ? 2 : 1;
     QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(editor_->EditListIndex - 1);
-    const QString before = row ? row->text(2) : QString();
+    const QString before = row ? row->text(column) : QString();
+    QString refusal;
+    if (!seconds)
+        StepRPMEntry(txtCycleRPM->text(), basMorvanel::MaxRPM, &refusal);
     UpdateListViewText(lvCycleRPMSteps, txtCycleRPM, editor_->EditListIndex, true,
-                       seconds ? 200000 : basMorvanel::MaxRPM, static_cast<int16_t>(seconds ? 2 : 1));
-    if (seconds && row && vb::Val(row->text(2)) < 1) {
-        // A step of no seconds would make a timed dwell of nothing: refused, the cell keeps its value.
-        row->setText(2, before);
-        dialogs::MsgBox(QStringLiteral("The number of seconds must be 1 or more."), dialogs::vbCritical,
-                        dialogs::AppTitle());
-    }
+                       seconds ? 200000 : basMorvanel::MaxRPM, static_cast<int16_t>(column));
+    // A step of no seconds would make a timed dwell of nothing.
+    if (seconds && vb::Val(row ? row->text(2) : QString()) < 1)
+        refusal = QStringLiteral("The number of seconds must be 1 or more.");
+    RefuseCellEntry(lvCycleRPMSteps, editor_->EditListIndex, column, before, refusal);
     ParseCyclelvRPM();
     MarkChanged();
 }

@@ -58,11 +58,22 @@ bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>&
     return false;
 }
 
-bool TestRunSubsystem::WaitForReference() {
+bool TestRunSubsystem::WaitForReference(float rampSeconds) {
     drive_.SetAtReference(false);
+    const qint64 limit = static_cast<qint64>(std::ceil(std::max(0.0f, rampSeconds) * 1000.0f)) + kReferenceMarginMs;
+    const qint64 t0 = common::TickCount();
     for (;;) {
         if (StopAsked()) return false;
         if (drive_.AtReference()) return !StopAsked();
+        if (common::TickCount() - t0 > limit) {
+            // The stop first, then the message: the motor comes down while the operator reads.
+            const QString rpm = drive_.ReferenceRPM();
+            shell_.ArmStop();
+            dialogs::MsgBox(QStringLiteral("The drive does not reach %1 RPM!").arg(rpm) + QStringLiteral("\r\n") +
+                                QStringLiteral("Stopping Test!"),
+                            dialogs::vbCritical, AppTitle);
+            return false;
+        }
         WaitUnlessStopped(kReferencePollMs);
     }
 }
@@ -101,7 +112,8 @@ void TestRunSubsystem::CycleManualTest() {
     shell_.StopTimer(core::ShellTimer::CycleAnalog);
     st_.StartingManualTest = true;
     st_.CollectingCycleData = false;
-    if (!StopAsked()) driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    // The first drive call of the test (it writes nothing once a stop is asked).
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     screens_.SetupStripChart();
     SetRamps(info.RampUpTime, info.RampDownTime);
     if (!StopAsked()) drive_.SetHighPriorityRequest(true);
@@ -125,7 +137,8 @@ void TestRunSubsystem::CycleAutoTest() {
     }
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
-    if (!StopAsked()) driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    // The first drive call of the test (it writes nothing once a stop is asked).
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     st_.StartingManualTest = false;
     if (collect) {
         st_.CollectingCycleData = true;
@@ -156,8 +169,9 @@ void TestRunSubsystem::ChangeDriveSpeed() {
     if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
     if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(true);
     if (!drive_.DriveReady() && !ValveTrainOnlyNoDrive) return;
-    if (CyclePageShown() && !StopAsked()) CycleChangeDriveSpeed();
-    else if (ValveTrainPageShown() && !StopAsked()) NormalValveTrainChangeDriveSpeed();
+    // The steps send their speed at once: nothing has run since the stop was looked at above.
+    if (CyclePageShown()) CycleChangeDriveSpeed();
+    else if (ValveTrainPageShown()) NormalValveTrainChangeDriveSpeed();
 }
 
 void TestRunSubsystem::CycleChangeDriveSpeed() {
@@ -171,12 +185,10 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         drive_.SetReferenceRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
         screens_.ShowRPMGraphStep(st_.CycleStepIndex);
     }
-    if (!StopAsked()) {
-        drive_.ChangeRPM();
-        DriveCommanded = true;
-    }
+    drive_.ChangeRPM();
+    DriveCommanded = true;
     drive_.SetHighPriorityRequest(false);
-    if (!WaitForReference()) return;
+    if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
 
     if (info.CycleType == records::ManualStep) {
         if (cycleToolbox_) cycleToolbox_->StepReached();
@@ -203,9 +215,26 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         if (screens_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
     }
     if (cycleToolbox_) cycleToolbox_->UpdateRPMDisplay();
+    // The steps complete are those whose dwell ran out (a test is stored as complete only when its
+    // last step ran), not the step the index moves on to.
+    if (!StopAsked()) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
     NextCycleAutoRPM();
     if (!StopAsked()) shell_.StartTimer(core::ShellTimer::ChangeRPM);
-    if (st_.CycleStepIndex != pastLast) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
+}
+
+// Off during the pass; read only with the cycle page shown, no stop requested and no test step
+// taking its own readings; re-armed in the automatic and real-time modes only with the board ready.
+void TestRunSubsystem::CycleAnalogPass() {
+    shell_.StopTimer(core::ShellTimer::CycleAnalog);
+    const auto mayRead = [this] {
+        return CyclePageShown() && !drive_.StopDriveRequest() && !st_.StartingManualTest && !st_.CollectingCycleData;
+    };
+    if (!mayRead()) return;
+    if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+    screens_.UpdateCycleScreen();
+    if (!mayRead() || FormUnloading) return;
+    if (Cycle().info.CycleType != records::ManualStep && !AnalogDriversReady) return;
+    shell_.StartTimer(core::ShellTimer::CycleAnalog);
 }
 
 void TestRunSubsystem::NextCycleAutoRPM() {

@@ -209,3 +209,175 @@ TEST(CycleTest, DwellCorrectionWeighsTheNewestCycleDouble) {
         EXPECT_FLOAT_EQ(SavedRegistryInfo.LapTimeBetweenRPMs, c.lapAfter);
     }
 }
+
+// A real-time test paused while its pump waits has reached nothing: Continue runs it from its first
+// step, and Abort stores it with nothing complete, never with the place or counts of the test before.
+TEST(CycleTest, PauseInThePumpWaitLeavesNothingOfTheTestBefore) {
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort ? "abort" : "continue");
+        CycleFixture f;
+        auto& runs = f.Make();
+        ThreeStepConfiguration(runs.Cycle(), records::RealTime);
+        runs.Cycle().info.NumberOfCycles = 3;
+        runs.Cycle().info.CycleStopStyle = records::StopByCycles;
+        runs.Cycle().info.StopCycle = 0;
+        EnableExtraPauseCycleTest = true;
+        SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
+        OilPumpTimeOnDelay = 1;
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        // Test 1 runs its nine steps and is stored.
+        PressStart(f.shell);
+        runs.CycleRealTimeTest();
+        f.RunStopSequence();
+        ASSERT_EQ(f.drive.commanded.size(), 9);
+        QFile::remove(f.FilePath());
+        // Test 2 is paused half-way through the pump's on-delay.
+        PressStart(f.shell);
+        bool paused = false;
+        const qint64 start = f.clock.NowMs();
+        f.clock.onIdle = [&](qint64 now) {
+            if (!paused && now - start >= 500) {
+                paused = true;
+                runs.PauseDrive();
+            }
+        };
+        runs.CycleRealTimeTest();
+        f.clock.onIdle = {};
+        ASSERT_TRUE(paused);
+        EXPECT_TRUE(TestPaused);
+        EXPECT_EQ(f.drive.commanded.size(), 9);
+        f.RunStopSequence();
+        ASSERT_NE(runs.PauseWindow(), nullptr);
+        ASSERT_TRUE(runs.PauseWindow()->btnContinue->isEnabled());
+        records::CycleFile file;
+        QString error;
+        if (abort) {
+            runs.PauseWindow()->btnAbort->click();
+            f.shell.Tick(core::ShellTimer::PausedTest);
+            ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
+            EXPECT_EQ(file.info.NumberCyclesComplete, 0);
+            EXPECT_EQ(file.info.NumberStepsComplete, 0);
+            EXPECT_EQ(file.data.At(15, 3, 3), 0.0f);
+            continue;
+        }
+        runs.PauseWindow()->btnContinue->click();
+        const qint64 continued = f.clock.NowMs();
+        f.shell.Tick(core::ShellTimer::PausedTest);
+        // Every step of the test runs, from cycle 1, step 1.
+        const QStringList steps{"1000", "2000", "3000"};
+        EXPECT_EQ(f.drive.commanded.mid(9), steps + steps + steps);
+        EXPECT_GE(runs.TestStartTick(), continued);  // its elapsed time counts from its own first step
+        f.RunStopSequence();
+        ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
+        EXPECT_EQ(file.info.NumberCyclesComplete, 3);
+        EXPECT_EQ(file.info.NumberStepsComplete, 3);
+        for (int cycle = 1; cycle <= 3; ++cycle)
+            for (int step = 1; step <= 3; ++step) EXPECT_EQ(file.data.At(15, step, cycle), 1000.0f * step);
+    }
+}
+
+// The analog pass reads only with the cycle page shown, no stop requested and no test step taking
+// its own readings; it re-arms in the automatic and real-time modes only with the board ready.
+TEST(CycleTest, AnalogPassKeepsToItsConditions) {
+    struct Case {
+        const char* what;
+        const char* page;
+        bool stopRequest, starting, collecting;
+        int16_t mode;
+        bool boardReady;
+        bool reads, rearms;
+    };
+    const Case cases[] = {
+        {"manual, no board", "Cycle", false, false, false, records::ManualStep, false, true, true},
+        {"automatic, board", "Cycle", false, false, false, records::AutomaticStep, true, true, true},
+        {"automatic, no board", "Cycle", false, false, false, records::AutomaticStep, false, true, false},
+        {"real time, no board", "Cycle", false, false, false, records::RealTime, false, true, false},
+        {"stop sequence in the manual mode", "Cycle", true, false, false, records::ManualStep, true, false, false},
+        {"manual start", "Cycle", false, true, false, records::ManualStep, true, false, false},
+        {"collecting test", "Cycle", false, false, true, records::AutomaticStep, true, false, false},
+        {"other page", "Valve Train", false, false, false, records::ManualStep, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunsFixture f;
+        int reads = 0;
+        f.hooks.ReadAllSignals = [&] { ++reads; };
+        auto& runs = f.Make();
+        f.shell.page = QString::fromLatin1(c.page);
+        f.drive.stopRequest = c.stopRequest;
+        runs.State().StartingManualTest = c.starting;
+        runs.State().CollectingCycleData = c.collecting;
+        runs.Cycle().info.CycleType = c.mode;
+        AnalogDriversReady = c.boardReady;
+        f.shell.StartTimer(core::ShellTimer::CycleAnalog);
+        runs.CycleAnalogPass();
+        EXPECT_EQ(reads, c.reads ? 1 : 0);
+        EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::CycleAnalog), c.rearms);
+    }
+    AnalogDriversReady = false;
+}
+
+// A step the drive never reaches (here a 0 RPM step read from a file) ends the test within its ramp
+// time and a margin: the stop asked first, then a message naming the speed.
+TEST(CycleTest, StepNeverReachedEndsWithTheStopAndAMessage) {
+    CycleFixture f;
+    auto& runs = f.Make();
+    ThreeStepConfiguration(runs.Cycle(), records::AutomaticStep);
+    runs.Cycle().steps.RPM[2] = 0;
+    runs.Cycle().info.RampUpTime = 5;
+    runs.Cycle().info.RampDownTime = 4;
+    bool gaveUp = false;
+    int messagesAtStop = -1;
+    f.shell.onArmStop = [&] { messagesAtStop = static_cast<int>(f.dialogs.MessageTexts().size()); };
+    qint64 commandedAt = 0;
+    f.drive.atReference = [&] {
+        if (f.drive.rpm != QLatin1String("0")) return true;
+        if (commandedAt == 0) commandedAt = f.clock.NowMs();
+        // The operator's Stop on the bar after two minutes, so that a wait without end fails here.
+        if (f.clock.NowMs() - commandedAt > 120000 && !gaveUp) {
+            gaveUp = true;
+            f.shell.ArmStop();
+        }
+        return false;
+    };
+    PressStart(f.shell);
+    runs.CycleAutoTest();
+    f.RunSteps();
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "0"}));
+    EXPECT_GE(f.clock.NowMs() - commandedAt, 20000);
+    EXPECT_LE(f.clock.NowMs() - commandedAt, 20500);
+    EXPECT_EQ(messagesAtStop, 0);
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_EQ(f.dialogs.MessageTexts().first(), "The drive does not reach 0 RPM!\r\nStopping Test!");
+    ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.RunStopSequence();
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(f.shell.testLock);
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+}
+
+// A stop in the dwell of an automatic test's last step: that step was not read, so the test is not
+// stored as complete.
+TEST(CycleTest, AutomaticStopInTheLastDwellIsNotStoredAsComplete) {
+    CycleFixture f;
+    auto& runs = f.Make();
+    ThreeStepConfiguration(runs.Cycle(), records::AutomaticStep);
+    bool stopped = false;
+    f.clock.onIdle = [&](qint64) {
+        if (!stopped && f.drive.commanded.size() == 3) {
+            stopped = true;
+            f.shell.ArmStop();  // Stop on the bar, inside the dwell
+        }
+    };
+    PressStart(f.shell);
+    runs.CycleAutoTest();
+    f.RunSteps();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 2);
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.RunStopSequence();
+    EXPECT_FALSE(QFile::exists(f.FilePath()));
+    EXPECT_TRUE(TestStopped);
+}

@@ -1,14 +1,27 @@
-// Fault injection: every mode of the test runs on the fake clock, with the shell's timers firing as
-// the event loop turns, a drive that ramps and confirms its stop (or stops answering, or refuses for a
-// while), and at a seeded moment one or two of: Stop, Esc, Pause, Pause then Stop, a board time-out,
-// the drive silent, the drive refusing, the window closed. After each run the invariants of the one
-// way out are checked; a failing run prints its seed.
+// Fault injection: every mode of the test runs on the fake clock against a drive whose every call
+// takes line time and lets events run inside it, as the real exchange does (attempts of 50 ms,
+// replies after a delay; a silent drive, a slow one, a busy one, one that refuses, one that never
+// reaches its speed, one that keeps turning after its stop). The shell's timers fire as the event
+// loop turns, inside drive calls as well as inside the runs' waits; the operator's input is held
+// while an exchange holds the line, as the window holds it. At seeded moments one or two of: Stop,
+// Esc, Pause, Pause then Stop, Pause then Continue, the tool box's Stop, Next and Prev, an alarm's
+// STOP action, the double-click, a page switch, a second Start, a board time-out, the drive's faults,
+// the window closed. After each run the invariants of the one way out are checked, the stored file
+// is read back, and a failing run prints its seed.
 #include "testruns/runs_testing.h"
 
+#include "core/driveinitialize.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "records/cyclefile.h"
+#include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
+#include "testruns/valvetraintoolbox.h"
 
+#include <QDir>
 #include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -21,7 +34,11 @@ using namespace basMorvanel;
 namespace {
 
 enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain, ValveTrainNoDrive };
-enum class Fault { Stop, Esc, Pause, PauseThenStop, BoardTimeOut, DriveSilent, DriveRefuses, WindowClosed };
+enum class Fault {
+    Stop, Esc, Pause, PauseThenStop, PauseThenContinue, ToolboxStop, ToolboxNext, ToolboxPrev, AlarmStop,
+    DoubleClick, PageSwitch, SecondStart, BoardTimeOut, DriveSilent, DriveSlow, DriveBusy, DriveRefuses,
+    NeverReaches, KeepsTurning, WindowClosed, Count
+};
 
 const char* Name(Mode m) {
     static const char* names[] = {"manual", "automatic", "real time", "real time with extra pause", "valve train",
@@ -29,16 +46,34 @@ const char* Name(Mode m) {
     return names[static_cast<int>(m)];
 }
 const char* Name(Fault f) {
-    static const char* names[] = {"Stop", "Esc", "Pause", "Pause then Stop", "board time-out", "drive silent",
-                                  "drive refuses", "window closed"};
+    static const char* names[] = {"Stop", "Esc", "Pause", "Pause then Stop", "Pause then Continue",
+                                  "tool box Stop", "tool box Next", "tool box Prev", "alarm STOP", "double-click",
+                                  "page switch", "second Start", "board time-out", "drive silent", "drive slow",
+                                  "drive busy", "drive refuses", "speed never reached", "motor keeps turning",
+                                  "window closed"};
     return names[static_cast<int>(f)];
 }
+// The operator's own input: held while an exchange holds the line.
+bool IsInput(Fault f) {
+    switch (f) {
+        case Fault::Stop: case Fault::Esc: case Fault::Pause: case Fault::PauseThenStop: case Fault::PauseThenContinue:
+        case Fault::ToolboxStop: case Fault::ToolboxNext: case Fault::ToolboxPrev: case Fault::DoubleClick:
+        case Fault::PageSwitch: case Fault::SecondStart: case Fault::WindowClosed: return true;
+        default: return false;
+    }
+}
 
-constexpr qint64 kStep = 10;           // ms of fake time per event-loop turn
-constexpr qint64 kRetryMs = 1000;      // MillisecondsBeforeRetryStopDrive
-constexpr qint64 kSilentMs = 9000;     // a silent drive answers again after this
-constexpr qint64 kRefusingMs = 1500;   // a refusing drive takes commands again after this
-constexpr int kMaxPollsPerTurn = 50;   // drive reads between two event-loop turns
+constexpr qint64 kStep = 10;            // ms of fake time per event-loop turn
+constexpr qint64 kAttemptMs = 50;       // one attempt of an exchange
+constexpr int kAttempts = 4;            // attempts before an exchange gives up
+constexpr qint64 kRetryMs = 1000;       // MillisecondsBeforeRetryStopDrive
+constexpr qint64 kSilentMs = 9000;      // a silent drive answers again after this
+constexpr qint64 kSlowMs = 6000;        // a slow drive answers late for this long
+constexpr qint64 kBusyMs = 1500;        // the drive not ready for this long
+constexpr qint64 kRefusingMs = 1500;    // a refusing drive takes commands again after this
+constexpr qint64 kTurningMs = 45000;    // a motor that keeps turning after its stop rests after this
+constexpr qint64 kTurningLimitMs = 40000;
+constexpr int kMaxPollsPerTurn = 50;    // drive reads between two event-loop turns
 
 // The shell's timers on the fake clock: a timer due fires at the next turn, never inside its own tick.
 class TimedShell : public FakeShell {
@@ -64,41 +99,91 @@ public:
     std::array<bool, 6> firing{};
 };
 
-// A drive on the fake clock: it reaches its reference 200 ms after a command and confirms a stop
-// 300 ms after the command, unless it is silent or refusing.
-class SimDrive : public FakeDrive {
+// A drive behind a serial line on the fake clock. Every call that talks to the drive is an exchange:
+// the line is held, and the reply comes after a delay (later when slow, never when silent) while the
+// event loop turns; a call made while the line is held gets no answer and sends nothing. The motor
+// reaches a commanded speed 200 ms after the command and rests 300 ms after a confirmed stop.
+class LineDrive : public FakeDrive {
 public:
-    explicit SimDrive(common::FakeClock& c) : clock(c) {}
+    LineDrive(common::FakeClock& c, std::mt19937& r) : clock(c), rng(r) {}
     qint64 Now() const { return clock.NowMs(); }
     bool Silent() const { return Now() < silentUntil; }
     bool Refusing() const { return Now() < refusingUntil; }
-    bool Answering() const { return !Silent() && !Refusing(); }
     // A stop asked as the runs see it: the flags of the shell, the window or the drive.
     bool StopSeen() const { return StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && stopRequest); }
+    void Latch() {
+        // Continue begins a new part of the test: the pause's stop holds until the tick clears it.
+        if (continuing && StopRequested && !FormUnloading && !stopRequest) return;
+        continuing = false;
+        if (StopSeen()) stopSeenLatched = true;
+    }
+
+    // One exchange; false when no answer came (or the line was held by another).
+    bool Exchange() {
+        if (busy) {
+            ++nested;
+            return false;
+        }
+        busy = true;
+        ++exchanges;
+        const qint64 limit = kAttempts * kAttemptMs;
+        const qint64 replyAt = Silent() ? limit + 1
+                                        : std::uniform_int_distribution<qint64>(5, Now() < slowUntil ? 180 : 30)(rng);
+        for (qint64 waited = 0; waited < std::min(replyAt, limit);) {
+            const qint64 part = std::min(kAttemptMs, std::min(replyAt, limit) - waited);
+            common::Wait(part);
+            waited += part;
+        }
+        busy = false;
+        return replyAt <= limit;
+    }
+    // A write: checked against the stop at the moment it is asked for, then sent when the line is free.
+    bool Write(const QString& what) {
+        Latch();
+        if (stopSeenLatched) violations << what + QStringLiteral(" written after the stop");
+        if (busy) {
+            ++nested;
+            return false;
+        }
+        writes << what;
+        return Exchange();
+    }
 
     bool DriveReady() override {
         ++polls;
-        return true;
+        return !busy && Now() >= notReadyUntil;
     }
     void ChangeRPM() override {
+        Latch();
         if (stopSeenLatched && rpm.toInt() > 0) violations << QStringLiteral("speed %1 commanded after the stop").arg(rpm);
-        if (stopRequest || !Answering()) return;
+        if (stopRequest || busy) return;  // refused by the control, or no line
+        if (onCommand) onCommand();
+        const bool answered = Exchange();
+        if (!answered || Refusing()) return;
         commanded << rpm;
-        referenceAt = Now() + 200;
         stoppedAt = -1;
+        referenceAt = Now() < neverReachesUntil ? -1 : Now() + 200;
     }
     bool AtReference() override {
         ++polls;
-        return !stopRequest && Answering() && referenceAt >= 0 && Now() >= referenceAt;
+        const bool answered = Exchange();
+        return answered && !stopRequest && referenceAt >= 0 && Now() >= referenceAt;
     }
+    int32_t Speed() override { return Exchange() && referenceAt >= 0 ? rpm.toInt() : 0; }
     void Stop() override {
         stopTimes << Now();
-        answered << Answering();
-        if (Answering()) {
-            stoppedAt = Now() + 300;
+        if (busy) {
+            violations << QStringLiteral("a stop command given while the line was held");
+            answered << false;
+            return;
+        }
+        const bool ok = Exchange() && !Refusing();
+        answered << ok;
+        if (ok) {
+            stoppedAt = std::max(Now() + 300, turningUntil);
             unansweredAt = -1;
         } else {
-            unansweredAt = Now() + 300;
+            unansweredAt = Now();
         }
     }
     bool Stopped() const override {
@@ -113,28 +198,41 @@ public:
         notResponding = on;
         if (!on) unansweredAt = -1;
     }
-    void SetRampUpValue(float s) override { Write(QStringLiteral("ramp up %1").arg(s)); }
-    void SetRampDownValue(float s) override { Write(QStringLiteral("ramp down %1").arg(s)); }
+    void SetRampUpValue(float s) override {
+        if (Write(QStringLiteral("ramp up %1").arg(s))) Exchange();  // the read-back
+    }
+    void SetRampDownValue(float s) override {
+        if (Write(QStringLiteral("ramp down %1").arg(s))) Exchange();
+    }
     QString WriteParameter() override {
         Write(parameter + QLatin1Char('=') + writeValue);
         return QString();
     }
-    void Write(const QString& what) {
-        if (stopSeenLatched) violations << what + QStringLiteral(" written after the stop");
-    }
+    QString ReadParameter() override { return Exchange() ? QStringLiteral("0") : QString(); }
 
     common::FakeClock& clock;
+    std::mt19937& rng;
+    bool busy = false;
+    int exchanges = 0;  // begun so far
+    int nested = 0;
     qint64 referenceAt = -1;
     qint64 stoppedAt = -1;
     qint64 unansweredAt = -1;
     qint64 silentUntil = -1;
+    qint64 slowUntil = -1;
+    qint64 notReadyFrom = -1;
+    qint64 notReadyUntil = -1;
     qint64 refusingUntil = -1;
-    qint64 recoveredAt = -1;  // when the last silent or refusing spell ends
+    qint64 neverReachesUntil = -1;
+    qint64 turningUntil = -1;
     bool stopSeenLatched = false;
+    bool continuing = false;
     mutable int polls = 0;  // the reads, counted also by the const ones
     QList<qint64> stopTimes;
     QList<bool> answered;
+    QStringList writes;
     QStringList violations;
+    std::function<void()> onCommand;
 };
 
 // Records, with each message, whether the bar was unlocked when it came.
@@ -148,24 +246,39 @@ protected:
     }
 };
 
+// The drive operation: the oil pump waits with events; InitializeDrive is the program's own.
+class LineDriveOperation : public FakeDriveOperation {
+public:
+    explicit LineDriveOperation(drive::DriveLink& d) : link(d) {}
+    void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
+    drive::DriveLink& link;
+};
+
+// A fault at a moment of the test, or inside its n-th exchange with the drive.
 struct Injection {
     Fault fault;
     qint64 at;
+    int exchange = -1;
     bool done = false;
 };
 
 class FaultRun {
 public:
-    FaultRun(Mode mode, uint32_t seed) : mode_(mode), rng_(seed), shell_(clock_), drive_(clock_), scoped_(clock_) {
+    FaultRun(Mode mode, uint32_t seed)
+        : mode_(mode), rng_(seed), shell_(clock_), drive_(clock_, rng_), scoped_(clock_), driveOperation_(drive_) {
         ResetRunFlags();
         MillisecondsBeforeRetryStopDrive = static_cast<int16_t>(kRetryMs);
         OilPumpTimeOnDelay = 0.4f;
         OilPumpTimeOffDelay = 0.2f;
         DriveFeedbackOn = true;
+        MaxRPM = 10000;
         SavedRegistryInfo.LapTimeBetweenRPMs = 0.3f;
         LapTimeBetweenRPMs = 0.3f;
         EnableExtraPauseCycleTest = mode == Mode::RealTimeExtraPause;
         ValveTrainOnlyNoDrive = mode == Mode::ValveTrainNoDrive;
+        LastCycleDataDirectory = folder_.path();
+        LastValveTrainDataDirectory = folder_.path();
+        saveYes_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
         driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
             (on ? pumpOn_ : pumpOff_)++;
@@ -173,35 +286,76 @@ public:
         screens_.stripChart = true;
         checks_.saveTest = [this](bool) {
             ++saveQuestions_;
-            return false;
+            valveTrainStepsAtSave_ = runs_->ValveTrain().info.NumberStepsComplete;  // the save lowers it
+            TestFileName = QStringLiteral("FAULT.DAT");
+            return saveYes_;
         };
-        hooks_.ReadAllSignals = [this] { clock_.Advance(5); };  // a board read takes time, runs no events
+        // A board read takes time and runs no events; the scan then reads the drive while it is free.
+        hooks_.ReadAllSignals = [this] {
+            if (inAnalogPass_ && drive_.stopRequest) drive_.violations << QStringLiteral("the analog pass read during a stop");
+            clock_.Advance(5);
+            if (alarmDue_) {
+                alarmDue_ = false;
+                Alarm();
+            }
+            if (DriveCommanded && !drive_.stopRequest && drive_.DriveReady()) drive_.Speed();
+        };
+        hooks_.AlarmStopRequest = [this] { return alarm_; };
+        hooks_.ClearAlarmStopRequest = [this] { alarm_ = false; };
         runs_ = std::make_unique<TestRunSubsystem>(shell_, drive_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
-        // As the window wires its stop timer.
+        // As the window wires its timers; Continue takes effect in the pause timer's tick.
         shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
+        shell_.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] {
+            inAnalogPass_ = true;
+            runs_->CycleAnalogPass();
+            inAnalogPass_ = false;
+        });
+        shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] {
+            if (runs_->State().PauseTestAnswer == 1 && !drive_.busy) {
+                drive_.stopSeenLatched = false;
+                drive_.continuing = true;
+                partStart_ = clock_.NowMs();
+            }
+            runs_->PausedTestTick();
+            drive_.continuing = false;
+        });
+        drive_.onCommand = [this] { ran_.insert(Position()); };
         Configure();
         dialogs_.onMessage = [this](const QString& text) {
+            if (text.contains(QLatin1String("does not reach"))) ++notReachedMessages_;
             if (text.contains(QLatin1String("does not confirm"))) {
                 ++unconfirmedMessages_;
+                unconfirmedAt_ = clock_.NowMs();
                 if (shell_.testLock) failures_ << QStringLiteral("the bar stays locked with the unconfirmed stop");
                 if (TestStopped) failures_ << QStringLiteral("Start accepted before the drive confirmed");
             }
         };
         clock_.SetStep(kStep);
         clock_.onIdle = [this](qint64 now) { Turn(now); };
-        // One or two faults at random moments of the test.
+        // One or two faults at random moments of the test, a third of them in its first 600 ms (the
+        // pump's wait and the drive's set-up).
         const int count = std::uniform_int_distribution<int>(1, 2)(rng_);
         for (int i = 0; i < count; ++i) {
-            const auto f = static_cast<Fault>(std::uniform_int_distribution<int>(0, 7)(rng_));
-            injections_.push_back({f, clock_.NowMs() + std::uniform_int_distribution<qint64>(0, 4000)(rng_)});
+            const auto f = static_cast<Fault>(std::uniform_int_distribution<int>(0, static_cast<int>(Fault::Count) - 1)(rng_));
+            const qint64 span = std::uniform_int_distribution<int>(0, 2)(rng_) == 0 ? 600 : 4000;
+            injections_.push_back({f, clock_.NowMs() + std::uniform_int_distribution<qint64>(0, span)(rng_)});
         }
-        start_ = clock_.NowMs();
+        // Pause in the pump's wait, then Continue, in a third of the runs with the pause dialog.
+        if (EnableExtraPauseCycleTest && std::uniform_int_distribution<int>(0, 2)(rng_) == 0)
+            injections_.push_back({Fault::PauseThenContinue, clock_.NowMs() + std::uniform_int_distribution<qint64>(0, 400)(rng_)});
+        // In half the runs a stop that timers bring (a board time-out, an alarm's STOP action) comes
+        // inside one of the first exchanges, between the checks and the writes they guard.
+        if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
+            const Fault f = std::uniform_int_distribution<int>(0, 1)(rng_) ? Fault::BoardTimeOut : Fault::AlarmStop;
+            injections_.push_back({f, 0, std::uniform_int_distribution<int>(1, 25)(rng_)});
+        }
+        start_ = partStart_ = clock_.NowMs();
     }
 
     // The test from Start to rest; the failures found (empty when sound).
     QStringList Run() {
         Start();
-        const qint64 limit = start_ + 60000;
+        const qint64 limit = start_ + 90000;
         while (clock_.NowMs() < limit && !AtRest()) clock_.Idle();
         Check();
         return failures_;
@@ -209,14 +363,27 @@ public:
 
     std::string Describe() {
         std::ostringstream s;
-        s << Name(mode_) << " with";
-        for (const Injection& i : injections_) s << " " << Name(i.fault) << " at " << (i.at - start_) << " ms";
+        s << Name(mode_) << (saveYes_ ? " (saved)" : "") << " with";
+        for (const Injection& i : injections_) {
+            s << " " << Name(i.fault);
+            if (i.exchange >= 0) s << " in exchange " << i.exchange;
+            else s << " at " << (i.at - start_) << " ms";
+        }
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << drive_.commanded.join(',').toStdString()
           << ", " << drive_.stopTimes.size() << " stop commands, " << saveQuestions_ << " save questions]";
         return s.str();
     }
 
 private:
+    bool CycleMode() const { return mode_ != Mode::ValveTrain && mode_ != Mode::ValveTrainNoDrive; }
+    bool RealTimeMode() const { return mode_ == Mode::RealTime || mode_ == Mode::RealTimeExtraPause; }
+    QString Page() const { return CycleMode() ? QStringLiteral("Cycle") : QStringLiteral("Valve Train"); }
+    // The cycle and step a speed command belongs to.
+    QPair<int, int> Position() {
+        if (RealTimeMode()) return {Form.CurrentCycle, Form.CurrentStep};
+        return {1, CycleMode() ? runs_->State().CycleStepIndex : runs_->State().ValveTrainStepIndex};
+    }
+
     void Configure() {
         auto& c = runs_->Cycle();
         c.info.NumberOfSteps = 3;
@@ -225,6 +392,8 @@ private:
                            : mode_ == Mode::Automatic ? records::AutomaticStep
                                                       : records::RealTime;
         c.info.DelayBeforeRead = 0.3f;
+        c.info.RampUpTime = 1;
+        c.info.RampDownTime = 1;
         c.info.CycleStopStyle = records::StopByCycles;
         c.info.StopCycle = 0;  // only the injected pause
         c.CycleInitialRamp = 2;
@@ -237,24 +406,33 @@ private:
             c.steps.Ramp[static_cast<size_t>(i)] = ramp[i];
             c.steps.RampNoFeedback[static_cast<size_t>(i)] = ramp[i];
         }
+        // As the test before this one left the place, the counts and the elapsed time.
+        c.info.NumberStepsComplete = 3;
+        c.info.NumberCyclesComplete = 3;
+        auto& st = runs_->State();
+        st.RealTimeStartCycle = 3;
+        st.RealTimeStartStep = 3;
+        st.TestStartTick = clock_.NowMs() - 3600000;
+        st.RealTimeReached = true;
         auto& v = runs_->ValveTrain();
         v.info.NumberOfSteps = 3;
+        v.info.RampUpTime = 1;
+        v.info.RampDownTime = 1;
+        v.info.ConfigType = records::NormalTest;
         v.stepRPM = {0, 1000, 2000, 3000};
         v.info.NumberOfSamplesToCollect = 0;
-        const bool valveTrain = mode_ == Mode::ValveTrain || mode_ == Mode::ValveTrainNoDrive;
-        shell_.page = valveTrain ? QStringLiteral("Valve Train") : QStringLiteral("Cycle");
+        shell_.page = Page();
         drive_.connected = mode_ != Mode::ValveTrainNoDrive;
+        LoadToolbox();
+    }
+
+    void LoadToolbox() {
+        if (mode_ == Mode::Manual || mode_ == Mode::Automatic) runs_->LoadCycleToolbox();
+        else if (!CycleMode()) runs_->LoadValveTrainToolbox();
     }
 
     void Start() {
-        // As "Start" on the bar does.
-        TestStopped = false;
-        TestRunning = true;
-        StopRequested = false;
-        ResumingTest = false;
-        StopCommandSent = false;
-        ClearToolBoxOnStop = true;
-        shell_.testLock = true;
+        PressStart(shell_);
         switch (mode_) {
             case Mode::Manual: runs_->CycleManualTest(); break;
             case Mode::Automatic: runs_->CycleAutoTest(); break;
@@ -265,55 +443,101 @@ private:
         }
     }
 
-    // One turn of the event loop: the drive's reads since the last turn are counted, the shell's
-    // timers due fire, and the faults and the operator act.
+    // One turn of the event loop: the drive's reads since the last turn are counted, the faults and
+    // the operator act (the operator only while the line is free), and the shell's timers due fire.
     void Turn(qint64 now) {
         maxPolls_ = std::max(maxPolls_, drive_.polls);
         drive_.polls = 0;
         // The bar stays locked until the test has ended (or the operator was told of the unconfirmed stop).
-        if (!shell_.testLock && !TestStopped && unconfirmedMessages_ == 0 && !closed_ && !unlockedEarly_) {
+        if (!shell_.testLock && !TestStopped && unconfirmedMessages_ == 0 && !closed_ && !unlockedEarly_ &&
+            !TestPaused) {
             unlockedEarly_ = true;
             failures_ << QStringLiteral("the bar unlocked before the test ended");
         }
-        if (drive_.StopSeen()) drive_.stopSeenLatched = true;
+        drive_.Latch();
         if (closed_) return;
+        const bool inputHeld = drive_.busy;
         for (Injection& i : injections_) {
-            if (i.done || now < i.at) continue;
+            if (i.done || (inputHeld && IsInput(i.fault))) continue;
+            if (i.exchange >= 0 ? !(drive_.busy && drive_.exchanges >= i.exchange) : now < i.at) continue;
             i.done = true;
-            Inject(i.fault);
+            if (i.exchange >= 0 && i.fault == Fault::AlarmStop) Alarm();
+            else Inject(i.fault);
             if (closed_) return;
         }
-        if (stopAfterPauseAt_ >= 0 && now >= stopAfterPauseAt_) {
-            stopAfterPauseAt_ = -1;
-            OperatorStop();
+        if (!inputHeld) {
+            if (stopAfterPauseAt_ >= 0 && now >= stopAfterPauseAt_) {
+                stopAfterPauseAt_ = -1;
+                OperatorStop();
+            }
+            if (continueAt_ >= 0 && now >= continueAt_) Continue();
+            if (pageBackAt_ >= 0 && now >= pageBackAt_) PageBack();
+            Operator(now);
         }
-        Operator(now);
         shell_.Fire(now);
-        if (drive_.StopSeen()) drive_.stopSeenLatched = true;
+        drive_.Latch();
     }
 
     void Inject(Fault f) {
         const qint64 now = clock_.NowMs();
+        const auto later = [&](qint64 most) { return now + std::uniform_int_distribution<qint64>(0, most)(rng_); };
         switch (f) {
             case Fault::Stop:
             case Fault::Esc: OperatorStop(); break;
             case Fault::Pause: runs_->PauseDrive(); break;
             case Fault::PauseThenStop:
                 runs_->PauseDrive();
-                stopAfterPauseAt_ = now + std::uniform_int_distribution<qint64>(0, 2000)(rng_);
+                stopAfterPauseAt_ = later(2000);
+                break;
+            case Fault::PauseThenContinue:
+                runs_->PauseDrive();
+                continueAt_ = later(3000);
+                break;
+            case Fault::ToolboxStop: Click(ToolButton(&frmCycleToolbox::btnStop, &frmValveTrainToolbox::btnStop)); break;
+            case Fault::ToolboxNext: Click(ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext)); break;
+            case Fault::ToolboxPrev: Click(ToolButton(&frmCycleToolbox::btnPrev, &frmValveTrainToolbox::btnPrev)); break;
+            case Fault::AlarmStop:
+                // The next signal scan finds an item's STOP action (inside a step, a dwell or the pass).
+                alarmDue_ = true;
+                break;
+            case Fault::DoubleClick:
+                // The window's double-click: one stop pass, carried through when it asked a stop.
+                runs_->StopDrive();
+                if (drive_.stopRequest) shell_.StartTimer(core::ShellTimer::StopDrive);
+                break;
+            case Fault::PageSwitch:
+                // Another page chosen on the bar (only while it is unlocked): the tool windows go.
+                if (shell_.testLock || shell_.editLock) break;
+                runs_->UnloadToolWindows();
+                shell_.StopTimer(core::ShellTimer::CycleAnalog);
+                shell_.page = QStringLiteral("Configuration");
+                pageBackAt_ = later(500);
+                break;
+            case Fault::SecondStart:
+                // The window takes Start only with the bar unlocked and the last test at rest: a test
+                // under way must refuse it (at rest it would be a new test, not a fault).
+                if (TestStopped && !shell_.testLock && !shell_.editLock && !drive_.stopRequest &&
+                    (TestRunning || TestPaused || runs_->RunInProgress() || shell_.TimerActive(core::ShellTimer::StopDrive)))
+                    failures_ << QStringLiteral("a second Start accepted while the test was under way");
                 break;
             case Fault::BoardTimeOut:
-                // As the board's acquisition does on a time-out.
+                // As the board's acquisition does on a time-out: the stop, then the message.
                 drive_.stopRequest = true;
                 shell_.StartStopSequence();
+                dialogs::MsgBox(QStringLiteral("Not Reading Encoder Pulses\r\nStopping Test!"), dialogs::vbOKOnly,
+                                AppTitle);
                 break;
-            case Fault::DriveSilent:
-                drive_.silentUntil = now + kSilentMs;
-                drive_.recoveredAt = std::max(drive_.recoveredAt, drive_.silentUntil);
+            case Fault::DriveSilent: drive_.silentUntil = now + kSilentMs; break;
+            case Fault::DriveSlow: drive_.slowUntil = now + kSlowMs; break;
+            case Fault::DriveBusy:
+                drive_.notReadyFrom = now;
+                drive_.notReadyUntil = now + kBusyMs;
                 break;
-            case Fault::DriveRefuses:
-                drive_.refusingUntil = now + kRefusingMs;
-                drive_.recoveredAt = std::max(drive_.recoveredAt, drive_.refusingUntil);
+            case Fault::DriveRefuses: drive_.refusingUntil = now + kRefusingMs; break;
+            case Fault::NeverReaches: drive_.neverReachesUntil = now + 60000; break;
+            case Fault::KeepsTurning:
+                keepsTurning_ = true;
+                drive_.turningUntil = now + kTurningMs;
                 break;
             case Fault::WindowClosed:
                 // As the window's unload does: the waits end, the motor gets its stop, the timers go.
@@ -324,7 +548,50 @@ private:
                 if (TestRunning || DriveCommanded || !TestStopped) drive_.Stop();
                 shell_.StopAll();
                 break;
+            case Fault::Count: break;
         }
+    }
+
+    // A screen item's STOP action, as the scan takes it: the alarm flag and the stop sequence.
+    void Alarm() {
+        alarm_ = true;
+        drive_.stopRequest = true;  // as the window's StartStopSequence
+        shell_.StartStopSequence();
+    }
+
+    QToolButton* ToolButton(QToolButton* frmCycleToolbox::*cycle, QToolButton* frmValveTrainToolbox::*valveTrain) {
+        if (auto* tb = runs_->CycleToolboxWindow()) return tb->*cycle;
+        if (auto* tb = runs_->ValveTrainToolboxWindow()) return tb->*valveTrain;
+        return nullptr;
+    }
+    static void Click(QToolButton* b) {
+        if (b && b->isEnabled()) b->click();
+    }
+
+    // Continue of the pause dialog once its buttons are enabled (the pause toggle again in the modes
+    // without the dialog).
+    void Continue() {
+        if (!EnableExtraPauseCycleTest) {
+            continueAt_ = -1;
+            runs_->PauseDrive();
+            return;
+        }
+        frmPauseTest* p = runs_->PauseWindow();
+        if (!TestPaused || !p || !p->isVisible()) {
+            if (!TestPaused) continueAt_ = -1;
+            return;
+        }
+        if (!p->btnContinue->isEnabled()) return;
+        continueAt_ = -1;
+        p->btnContinue->click();
+    }
+
+    void PageBack() {
+        pageBackAt_ = -1;
+        if (shell_.testLock || shell_.editLock) return;
+        shell_.page = Page();
+        LoadToolbox();
+        if (CycleMode()) shell_.StartTimer(core::ShellTimer::CycleAnalog);
     }
 
     // Stop on the bar or Esc, as the window handles them.
@@ -333,19 +600,16 @@ private:
         else if (TestPaused) runs_->StopPausedTest();
     }
 
-    // The operator takes the manual and valve-train steps one by one, and stops a test that is
-    // still going 8 s after the start (or paused).
+    // The operator takes the manual and valve-train steps with the tool box's Next, and stops a test
+    // that is still going 15 s after the start (or paused).
     void Operator(qint64 now) {
-        const bool atStep = TestRunning && !runs_->RunInProgress() && !shell_.TimerActive(core::ShellTimer::ChangeRPM);
-        if (atStep && now - lastNext_ >= 700 && (mode_ == Mode::Manual || mode_ == Mode::ValveTrain ||
-                                                mode_ == Mode::ValveTrainNoDrive)) {
+        const bool stepping = mode_ == Mode::Manual || mode_ == Mode::ValveTrain || mode_ == Mode::ValveTrainNoDrive;
+        if (stepping && TestRunning && now - lastNext_ >= 700) {
             lastNext_ = now;
-            auto& st = runs_->State();
-            if (mode_ == Mode::Manual && st.CycleStepIndex < 3) ++st.CycleStepIndex;
-            if (mode_ != Mode::Manual && st.ValveTrainStepIndex < 3) ++st.ValveTrainStepIndex;
-            shell_.StartTimer(core::ShellTimer::ChangeRPM);
+            const int step = CycleMode() ? runs_->State().CycleStepIndex : runs_->State().ValveTrainStepIndex;
+            if (step < 3) Click(ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext));
         }
-        if (now - start_ >= 8000 && now - lastOperatorStop_ >= 3000 && (TestRunning || TestPaused)) {
+        if (now - start_ >= 15000 && now - lastOperatorStop_ >= 3000 && (TestRunning || TestPaused)) {
             lastOperatorStop_ = now;
             OperatorStop();
         }
@@ -354,8 +618,10 @@ private:
     bool AtRest() {
         if (closed_) return clock_.NowMs() - closedAt_ > 3000;
         return TestStopped && !TestRunning && !TestPaused && !runs_->RunInProgress() &&
-               !shell_.TimerActive(core::ShellTimer::StopDrive) && clock_.NowMs() - start_ > 5000 &&
-               std::all_of(injections_.begin(), injections_.end(), [](const Injection& i) { return i.done; });
+               !shell_.TimerActive(core::ShellTimer::StopDrive) && !shell_.TimerActive(core::ShellTimer::PausedTest) &&
+               clock_.NowMs() - start_ > 5000 && pageBackAt_ < 0 && continueAt_ < 0 && stopAfterPauseAt_ < 0 &&
+               std::all_of(injections_.begin(), injections_.end(),
+                           [](const Injection& i) { return i.done || i.exchange >= 0; });
     }
 
     void Check() {
@@ -364,16 +630,28 @@ private:
         if (maxPolls_ > kMaxPollsPerTurn) fail(QStringLiteral("%1 drive reads without an event turn").arg(maxPolls_));
         if (runs_->RunInProgress()) fail(QStringLiteral("the run never returned"));
         if (saveQuestions_ > 1) fail(QStringLiteral("%1 save questions").arg(saveQuestions_));
-        if (pumpOff_ > 1) fail(QStringLiteral("the pump switched off %1 times").arg(pumpOff_));
+        if (pumpOff_ > pumpOn_) fail(QStringLiteral("the pump switched off %1 times, on %2").arg(pumpOff_).arg(pumpOn_));
         if (unconfirmedMessages_ > 1) fail(QStringLiteral("%1 unconfirmed-stop messages").arg(unconfirmedMessages_));
+        if (notReachedMessages_ > 1) fail(QStringLiteral("%1 speed-not-reached messages").arg(notReachedMessages_));
         // While unconfirmed the command goes out again every retry period, never faster.
         const QList<qint64>& stops = drive_.stopTimes;
         for (int i = 1; i < stops.size() && !closed_; ++i) {
             if (drive_.answered[i - 1]) continue;
             const qint64 gap = stops[i] - stops[i - 1];
             if (gap < kRetryMs) fail(QStringLiteral("stop commands %1 ms apart").arg(gap));
-            if (gap > kRetryMs + 200) fail(QStringLiteral("no stop command for %1 ms").arg(gap));
+            const bool busyBetween = drive_.notReadyFrom <= stops[i] && drive_.notReadyUntil >= stops[i - 1];
+            if (gap > kRetryMs + 800 && !busyBetween) fail(QStringLiteral("no stop command for %1 ms").arg(gap));
         }
+        // A motor still turning 40 s after the first command of its stop is told once, on time.
+        const auto first = std::find_if(stops.begin(), stops.end(), [this](qint64 t) { return t >= partStart_; });
+        if (first != stops.end()) {
+            if (keepsTurning_ && !closed_ && unconfirmedMessages_ == 0 && clock_.NowMs() - *first > kTurningLimitMs + 1000 &&
+                drive_.turningUntil - *first > kTurningLimitMs + 1000)
+                fail(QStringLiteral("the motor kept turning past the limit untold"));
+            if (unconfirmedMessages_ == 1 && unconfirmedAt_ - *first > kTurningLimitMs + 1000)
+                fail(QStringLiteral("the unconfirmed stop told %1 ms after the first command").arg(unconfirmedAt_ - *first));
+        }
+        CheckCounts();
         if (closed_) return;
         if (!TestStopped) fail(QStringLiteral("the test never ended"));
         if (shell_.testLock) fail(QStringLiteral("the bar stays locked"));
@@ -391,40 +669,96 @@ private:
             case Mode::RealTime:
             case Mode::RealTimeExtraPause: expected = 1; break;
             case Mode::ValveTrain:
-            case Mode::ValveTrainNoDrive: expected = runs_->ValveTrain().info.NumberStepsComplete > 1 ? 1 : 0; break;
+            case Mode::ValveTrainNoDrive:
+                expected = (saveQuestions_ > 0 ? valveTrainStepsAtSave_ : runs_->ValveTrain().info.NumberStepsComplete) > 1;
+                break;
         }
         if (saveQuestions_ != expected)
             fail(QStringLiteral("%1 save questions where %2 were due").arg(saveQuestions_).arg(expected));
         if (mode_ == Mode::ValveTrainNoDrive) return;
         if (drive_.stopRequest) fail(QStringLiteral("the drive's stop request left set"));
         if (stops.isEmpty()) fail(QStringLiteral("no stop command"));
-        if (pumpOff_ != 1) fail(QStringLiteral("the pump switched off %1 times").arg(pumpOff_));
+        // Off after each run that switched it on (a pause's stop, then the end).
+        if (pumpOff_ < 1 || pumpOff_ != pumpOn_) fail(QStringLiteral("the pump switched off %1 times, on %2").arg(pumpOff_).arg(pumpOn_));
+    }
+
+    // The completed counts (of the test in hand, and of the stored file read back) name only steps
+    // whose speed was commanded in this test.
+    void CheckCounts() {
+        if (!CycleMode() || mode_ == Mode::Manual) return;
+        // Whole cycles complete, and (automatic) a test stored as complete by its step count.
+        const auto countsMatch = [this](const records::CycleInfo& info, const char* where) {
+            const int n = info.NumberOfSteps;
+            const int cycles = std::max<int>(info.NumberCyclesComplete, !RealTimeMode() && info.NumberStepsComplete >= n);
+            for (int c = 1; c <= cycles; ++c)
+                for (int s = 1; s <= n; ++s)
+                    if (!ran_.contains({c, s})) {
+                        failures_ << QStringLiteral("%1: cycle %2 complete but step %3 never ran").arg(where).arg(c).arg(s);
+                        return;
+                    }
+        };
+        countsMatch(runs_->Cycle().info, "the test");
+        // A test that reached its first step counts its elapsed time from then, never from before.
+        if (RealTimeMode() && runs_->State().RealTimeReached && runs_->TestStartTick() < start_)
+            failures_ << QStringLiteral("the elapsed time counts from %1 ms before the test").arg(start_ - runs_->TestStartTick());
+        if (!saveYes_ || saveQuestions_ == 0) return;
+        const QString path = QDir(folder_.path()).filePath(QStringLiteral("FAULT.DAT"));
+        records::CycleFile file;
+        QString error;
+        if (!records::ReadCycleFile(path, file, &error)) {
+            failures_ << QStringLiteral("the stored file does not read back: %1").arg(error);
+            return;
+        }
+        countsMatch(file.info, "the file");
+        // An automatic test is stored only when every step was read.
+        for (int s = 1; mode_ == Mode::Automatic && s <= file.info.NumberOfSteps; ++s)
+            if (static_cast<int>(file.data.At(9, s, 1)) != s)
+                failures_ << QStringLiteral("the file holds no reading of step %1").arg(s);
+        for (int c = 1; c <= file.info.NumberOfCycles; ++c)
+            for (int s = 1; s <= file.info.NumberOfSteps; ++s) {
+                const int step = static_cast<int>(file.data.At(9, s, c));
+                if (step != 0 && !ran_.contains({static_cast<int>(file.data.At(8, s, c)), step}))
+                    failures_ << QStringLiteral("the file holds cycle %1 step %2, never run").arg(c).arg(s);
+            }
     }
 
     Mode mode_;
     std::mt19937 rng_;
-    common::FakeClock clock_{1000, kStep};
+    common::FakeClock clock_{10000000, kStep};
     TimedShell shell_;
-    SimDrive drive_;
+    LineDrive drive_;
     common::ScopedClock scoped_;
     WatchedDialogs dialogs_;
-    FakeDriveOperation driveOperation_;
+    LineDriveOperation driveOperation_;
     FakeScreens screens_;
     FakeChecks checks_;
     RunHooks hooks_;
+    QTemporaryDir folder_;
     std::unique_ptr<TestRunSubsystem> runs_;
     std::vector<Injection> injections_;
+    QSet<QPair<int, int>> ran_;  // (cycle, step) of every speed command sent in this test
+    bool saveYes_ = false;
+    bool alarmDue_ = false;
+    bool alarm_ = false;
+    bool inAnalogPass_ = false;
+    bool keepsTurning_ = false;
     qint64 start_ = 0;
     qint64 stopAfterPauseAt_ = -1;
+    qint64 continueAt_ = -1;
+    qint64 pageBackAt_ = -1;
     qint64 lastNext_ = 0;
     qint64 lastOperatorStop_ = 0;
+    qint64 unconfirmedAt_ = -1;
+    qint64 partStart_ = 0;  // the test's start, or its last Continue
     bool closed_ = false;
     bool unlockedEarly_ = false;
     qint64 closedAt_ = 0;
     int saveQuestions_ = 0;
+    int valveTrainStepsAtSave_ = 0;
     int pumpOn_ = 0;
     int pumpOff_ = 0;
     int unconfirmedMessages_ = 0;
+    int notReachedMessages_ = 0;
     int maxPolls_ = 0;
     QStringList failures_;
 };

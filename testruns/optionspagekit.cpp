@@ -3,6 +3,7 @@
 #include "common/olecolor.h"
 #include "common/vbtext.h"
 #include "controls/plotvane/graph.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -188,6 +189,15 @@ void OnRightRelease(QObject* owner, const QList<QWidget*>& controls, std::functi
             filter->controls.insert(area->viewport(), c);
         }
     }
+}
+
+void RefuseCellEntry(QTreeWidget* list, int row, int column, const QString& before, const QString& message)
+{
+    QTreeWidgetItem* item = list ? list->topLevelItem(row - 1) : nullptr;
+    if (!item || message.isEmpty())
+        return;
+    item->setText(column, before);
+    dialogs::MsgBox(message, dialogs::vbCritical, dialogs::AppTitle());
 }
 
 }  // namespace testruns

@@ -42,6 +42,10 @@ void FillStepRows(QTreeWidget* list, int n, const std::vector<int16_t>& rpm, con
 // row the marker becomes 0 or n + 1.
 void OnStepMarker(QTreeWidget* list, std::function<void(int)> mark);
 
+// A step cell's entry refused (message not empty): the cell keeps its text from before the edit and
+// the operator is told why. Nothing when the message is empty or there is no row.
+void RefuseCellEntry(QTreeWidget* list, int row, int column, const QString& before, const QString& message);
+
 // Installs a filter that calls menu(control, position) when the right button is released over one of
 // the controls (or its viewport).
 void OnRightRelease(QObject* owner, const QList<QWidget*>& controls, std::function<void(QWidget*, QPoint)> menu);

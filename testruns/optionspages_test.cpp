@@ -128,14 +128,24 @@ TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
     lv->setCurrentItem(lv->topLevelItem(1));
     QTest::keyClick(lv, Qt::Key_Return);  // Enter edits the RPM column
     ASSERT_TRUE(p.Editor().IsOpen());
+    // Speeds the drive cannot hold are refused with a message; the cell keeps its value.
+    const int16_t third = p.Edit.steps.RPM[3];
     p.txtCycleRPM->setText("12000");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Down);
-    EXPECT_EQ(fx.CycleCell(2, 1), "10000");
-    EXPECT_EQ(p.Edit.steps.RPM[2], 10000);
+    EXPECT_EQ(fx.CycleCell(2, 1), "8300");
+    EXPECT_EQ(p.Edit.steps.RPM[2], 8300);
     ASSERT_TRUE(p.Editor().IsOpen());  // on row 3 now
     p.txtCycleRPM->setText("-5");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Up);
-    EXPECT_EQ(p.Edit.steps.RPM[3], 1);
+    EXPECT_EQ(p.Edit.steps.RPM[3], third);
+    p.txtCycleRPM->setText("abc");
+    QTest::keyClick(p.txtCycleRPM, Qt::Key_Down);
+    EXPECT_EQ(p.Edit.steps.RPM[2], 8300);
+    p.txtCycleRPM->setText("0");
+    QTest::keyClick(p.txtCycleRPM, Qt::Key_Up);
+    EXPECT_EQ(p.Edit.steps.RPM[3], third);
+    ASSERT_EQ(fx.scripted.MessageTexts().size(), 4);
+    EXPECT_EQ(fx.scripted.MessageTexts().first(), "The RPM of a step must be a number from 1 to 10000.");
     p.txtCycleRPM->setText("1500.5");
     p.Editor().LostFocus();
     EXPECT_EQ(p.Edit.steps.RPM[2], 1500);
@@ -151,7 +161,7 @@ TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
     p.txtCycleRPM->setText("0");
     p.Editor().LostFocus();
     EXPECT_EQ(p.Edit.steps.DwellTime[1], 200000);
-    EXPECT_EQ(fx.scripted.MessageTexts().size(), 1);
+    EXPECT_EQ(fx.scripted.MessageTexts().size(), 5);
     // The step column opens nothing.
     p.ListDoubleClick(0);
     EXPECT_FALSE(p.Editor().IsOpen());
@@ -359,10 +369,17 @@ TEST(ValveTrainOptionsPage, StepListEditAndCount)
     QTest::keyClick(p.txtVTRPM, Qt::Key_Down);
     EXPECT_EQ(p.VTdbRPM[7], 1502);
     EXPECT_EQ(lv->topLevelItem(6)->text(1), "1501.5");
-    p.txtVTRPM->setText("4");
-    QTest::keyClick(p.txtVTRPM, Qt::Key_Return);  // the last row: stored, the editor closes
-    EXPECT_EQ(p.VTdbRPM[8], 4);
+    p.txtVTRPM->setText("0");  // refused with a message, the cell keeps its value
+    QTest::keyClick(p.txtVTRPM, Qt::Key_Return);  // the last row: the editor closes
+    EXPECT_EQ(p.VTdbRPM[8], 5000);
+    EXPECT_EQ(lv->topLevelItem(7)->text(1), "5000");
+    EXPECT_EQ(fx.scripted.MessageTexts().size(), 1);
     EXPECT_FALSE(p.Editor().IsOpen());
+    lv->setCurrentItem(lv->topLevelItem(7));
+    QTest::keyClick(lv, Qt::Key_Return);
+    p.txtVTRPM->setText("4");
+    QTest::keyClick(p.txtVTRPM, Qt::Key_Return);
+    EXPECT_EQ(p.VTdbRPM[8], 4);
     lv->setCurrentItem(lv->topLevelItem(1));
     p.btnVTInsertRPM->click();
     EXPECT_EQ(p.Edit.NumberOfSteps, 9);

@@ -33,14 +33,22 @@ void TestRunSubsystem::CycleRealTimeTest() {
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
     const bool collect = screens_.StripChartOnScreen();
-    // A fresh test that could not be stored is refused before the pump or the drive moves.
-    if (!ResumingTest && collect) {
-        if (!DimensionCycleData()) {
+    // A paused test that never reached its first step has no place to resume: it starts afresh.
+    if (ResumingTest && !st_.RealTimeReached) ResumingTest = false;
+    if (!ResumingTest) {
+        // A fresh test that could not be stored is refused before the pump or the drive moves.
+        if (collect && !DimensionCycleData()) {
             TestRunning = false;
             TestStopped = true;
             shell_.SetTestLock(false);
             return;
         }
+        // Its place and counters are its own from the start, whatever ends the run.
+        st_.RealTimeReached = false;
+        st_.RealTimeStartCycle = 1;
+        st_.RealTimeStartStep = 1;
+        info.NumberStepsComplete = 0;
+        info.NumberCyclesComplete = 0;
     }
     if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
     // A stop during the pump's wait ends the run at once, through the stop sequence.
@@ -50,7 +58,8 @@ void TestRunSubsystem::CycleRealTimeTest() {
         EndRealTimeRun();
         return;
     }
-    if (!StopAsked()) driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    // The pump's wait ended without a stop; this writes nothing once one is asked.
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     const std::vector<float> ramps = DriveFeedbackOn ? steps.Ramp : steps.RampNoFeedback;
     if (collect) {
         st_.CollectingCycleData = true;
@@ -59,18 +68,13 @@ void TestRunSubsystem::CycleRealTimeTest() {
         screens_.SetupStripChart();
     }
     st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
-    if (!ResumingTest) {
-        st_.RealTimeStartCycle = 1;
-        st_.RealTimeStartStep = 1;
-        info.NumberStepsComplete = 0;
-        info.NumberCyclesComplete = 0;
-    }
     float lastUp = 0;
     float lastDown = 0;
     const int cycles = info.NumberOfCycles;
     for (int cycle = st_.RealTimeStartCycle; cycle <= cycles; ++cycle) {
         st_.CycleStartTick = common::TickCount();
         const int lastStep = info.NumberOfSteps;
+        int counted = 0;  // the last step of this cycle counted as run in this call
         for (int step = st_.RealTimeStartStep; step <= lastStep; ++step) {
             ShowPosition(cycle, step);
             if (!drive_.DriveReady() || TestPaused) {
@@ -80,6 +84,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 continue;
             }
             drive_.SetReferenceRPM(QString::number(At(steps.RPM, step)));
+            bool sent = false;  // the step's speed went to the drive
             const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;
             if (firstStep) {
                 if (!StopAsked()) {
@@ -87,9 +92,10 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     if (!StopAsked()) {
                         drive_.ChangeRPM();
                         DriveCommanded = true;
+                        sent = true;
                     }
                 }
-                if (!WaitForReference()) break;
+                if (!sent || !WaitForReference(std::max(Cycle().CycleInitialRamp, info.RampDownTime))) break;
                 const qint64 now = common::TickCount();
                 if (ResumingTest) {
                     st_.PauseDuration = now - st_.PauseStartTick;
@@ -101,11 +107,13 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     screens_.UpdatelblTextElapsedCycleTime(0);
                 }
                 st_.ElapsedTimeRunning = true;
+                st_.RealTimeReached = true;
                 st_.CycleStartTick = now;
             } else {
+                // The step before (or the held step's wait) ended without a stop, and nothing has
+                // run since.
                 const float r = At(ramps, step);
-                if (StopAsked()) {
-                } else if (r > 0 && r != lastUp) {
+                if (r > 0 && r != lastUp) {
                     drive_.SetRampUpValue(r);
                     lastUp = r;
                 } else if (r < 0 && r != lastDown) {
@@ -116,9 +124,12 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     drive_.SetHighPriorityRequest(true);
                     drive_.ChangeRPM();
                     DriveCommanded = true;
+                    sent = true;
                 }
             }
             drive_.SetHighPriorityRequest(false);
+            // A step whose speed was never sent does not count as run.
+            if (!sent) break;
             // Dwell.
             qint64 dwell = 0;
             if (EnableCycleNumberSeconds) {
@@ -140,6 +151,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
             }
             if (collect && !StopAsked()) UpdateCycleData(cycle, step);
             info.NumberStepsComplete = static_cast<int16_t>(step);
+            counted = step;
             screens_.ShowRPMGraphStep(step);
             if (StopAsked()) break;
             if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
@@ -152,7 +164,8 @@ void TestRunSubsystem::CycleRealTimeTest() {
             st_.CycleDuration = common::TickCount() - st_.CycleStartTick;
             ReCalculateDelayTime();
         }
-        if (info.NumberStepsComplete == info.NumberOfSteps) info.NumberCyclesComplete = static_cast<int16_t>(cycle);
+        // Complete only when its last step ran in this call (not by a count left from the cycle before).
+        if (counted == info.NumberOfSteps) info.NumberCyclesComplete = static_cast<int16_t>(cycle);
         if (StopAsked()) break;
         if (info.CycleStopStyle == records::StopByCycles && EnableExtraPauseCycleTest && info.StopCycle > 0 &&
             cycle % info.StopCycle == 0)

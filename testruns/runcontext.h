@@ -75,6 +75,7 @@ struct RunState {
     // Real-time run.
     int RealTimeStartCycle = 1;
     int RealTimeStartStep = 1;
+    bool RealTimeReached = false;  // the test's first step reached its speed: a pause can resume it
     qint64 CycleStartTick = 0;
     qint64 CycleDuration = 0;
     qint64 PauseCheckTick = 0;
@@ -86,6 +87,8 @@ struct RunState {
     // Stop sequence and pause.
     qint64 StopSentTick = 0;
     int UnansweredStops = 0;  // stop commands in a row the drive did not confirm
+    qint64 FirstStopTick = -1;         // the first stop command of the stop under way (-1: none yet)
+    bool StopUnconfirmedTold = false;  // the operator was told that the drive does not confirm it
     bool StepPaused = false;
     int PauseTestAnswer = 0;  // 0 none yet, 1 Continue, 3 Abort Test
     // Valve-train test.

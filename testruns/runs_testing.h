@@ -189,6 +189,18 @@ inline void ResetRunFlags() {
     TestFileName.clear();
 }
 
+// "Start" on the bar, as the window takes it: the flags of a new test and the bar locked.
+inline void PressStart(FakeShell& shell) {
+    using namespace basMorvanel;
+    TestStopped = false;
+    TestRunning = true;
+    StopRequested = false;
+    ResumingTest = false;
+    StopCommandSent = false;
+    ClearToolBoxOnStop = true;
+    shell.testLock = true;
+}
+
 // One subsystem over the fakes, the fake clock and the scripted dialogs.
 template <class ScriptedDialogs>
 struct BasicRunsFixture {

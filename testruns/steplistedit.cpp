@@ -145,14 +145,16 @@ void ApplyStepCount(records::CycleSteps& s, int count, int oldCount, bool useLas
     }
 }
 
-double CommittedCellValue(const QString& text, int32_t maximum)
+std::optional<int16_t> StepRPMEntry(const QString& text, int32_t maxRPM, QString* message)
 {
-    double v = vb::Val(text);
-    if (v < 0)
-        v = 1;
-    if (v > maximum)
-        v = maximum;
-    return v;
+    bool number = false;
+    const double v = text.trimmed().toDouble(&number);
+    const double rpm = number && std::isfinite(v) ? vb::RoundHalfEven(v) : 0;
+    if (rpm >= 1 && rpm <= maxRPM && rpm <= kMaxInt16)
+        return static_cast<int16_t>(rpm);
+    if (message)
+        *message = QStringLiteral("The RPM of a step must be a number from 1 to %1.").arg(maxRPM);
+    return std::nullopt;
 }
 
 }  // namespace testruns

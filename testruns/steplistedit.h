@@ -4,7 +4,9 @@
 // the table may be longer.
 #include "records/cycleinfo.h"
 
+#include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace testruns {
@@ -30,8 +32,9 @@ bool DeleteStep(records::CycleSteps& steps, int k, int n);
 void ApplyStepCount(std::vector<int16_t>& rpm, int count, int oldCount, bool useLastRPM);
 void ApplyStepCount(records::CycleSteps& steps, int count, int oldCount, bool useLastRPM);
 
-// The value an edited RPM or seconds cell commits: the number the text begins with, below 0 made 1,
-// above maximum made maximum; and that value as the table stores it (whole, halves to even).
-double CommittedCellValue(const QString& text, int32_t maximum);
+// The RPM typed into a step cell: a number whose nearest whole value (halves to even) lies from 1 to
+// maxRPM, the speeds the drive can be held at. Anything else (no number, 0, negative, above maxRPM)
+// is refused: nullopt, and the message for the operator.
+std::optional<int16_t> StepRPMEntry(const QString& text, int32_t maxRPM, QString* message);
 
 }  // namespace testruns

@@ -109,12 +109,21 @@ TEST(StepListEdit, StepCountGrowsFromTheLastStep)
     EXPECT_EQ(t, Table({1000, 2000, 2000, 2000}));
 }
 
-TEST(StepListEdit, CommittedCellValues)
+TEST(StepListEdit, StepRPMEntryRefusesWhatTheDriveCannotHold)
 {
-    EXPECT_EQ(CommittedCellValue("12000", 10000), 10000);
-    EXPECT_EQ(CommittedCellValue("-5", 10000), 1);
-    EXPECT_EQ(CommittedCellValue("0", 10000), 0);
-    EXPECT_EQ(CommittedCellValue("1500.5", 10000), 1500.5);
-    EXPECT_EQ(CommittedCellValue("abc", 10000), 0);
-    EXPECT_EQ(CommittedCellValue("300000", 200000), 200000);
+    struct Case {
+        const char* text;
+        int expected;  // 0: refused
+    };
+    for (const Case c : {Case{"1500", 1500}, Case{" 1500.5 ", 1500}, Case{"1", 1}, Case{"10000", 10000},
+                         Case{"abc", 0}, Case{"", 0}, Case{"12abc", 0}, Case{"0", 0}, Case{"0.4", 0},
+                         Case{"-5", 0}, Case{"10001", 0}, Case{"40000", 0}}) {
+        QString message;
+        const auto rpm = StepRPMEntry(QString::fromLatin1(c.text), 10000, &message);
+        EXPECT_EQ(rpm.value_or(0), c.expected) << c.text;
+        EXPECT_EQ(message.isEmpty(), c.expected != 0) << c.text;
+        if (c.expected == 0) {
+            EXPECT_EQ(message, "The RPM of a step must be a number from 1 to 10000.");
+        }
+    }
 }

@@ -18,6 +18,9 @@ using namespace basMorvanel;
 namespace {
 // Unanswered stop commands after which the operator is told that the drive does not confirm.
 constexpr int kUnansweredStopsBeforeMessage = 2;
+// A motor still turning this long after the first stop command of a stop is told as unconfirmed too
+// (the drive control's own watch starts again with every command sent).
+constexpr qint64 kTurningLimitMs = 40000;
 const QString kStoppingCaption = QStringLiteral(" - Stopping the drive...");
 }  // namespace
 
@@ -56,6 +59,8 @@ void TestRunSubsystem::StopSequenceBegins() {
     TestRunning = false;
     StopRequested = true;
     st_.UnansweredStops = 0;
+    st_.FirstStopTick = -1;
+    st_.StopUnconfirmedTold = false;
     stopPage_ = shell_.CurrentPage();
     if (!ValveTrainOnlyNoDrive && !stoppingCaption_) {
         shell_.SetCaption(shell_.Caption() + kStoppingCaption);
@@ -79,7 +84,6 @@ bool TestRunSubsystem::StopPass() {
         ClearToolBoxAndTimer();
         ClearToolBoxOnStop = false;
     }
-    const int unansweredBefore = st_.UnansweredStops;
     if (StopCommandSent || st_.UnansweredStops > 0) {
         if (drive_.Stopped()) {
             // The run still on the stack returns first (its waits end on the stop); then the end.
@@ -105,11 +109,15 @@ bool TestRunSubsystem::StopPass() {
         drive_.SetNotResponding(false);
         drive_.Stop();
         st_.StopSentTick = common::TickCount();
+        if (st_.FirstStopTick < 0) st_.FirstStopTick = st_.StopSentTick;
         StopCommandSent = true;
         st_.ElapsedTimeRunning = false;
     }
-    if (unansweredBefore < kUnansweredStopsBeforeMessage && st_.UnansweredStops >= kUnansweredStopsBeforeMessage) {
+    const bool turningTooLong =
+        st_.FirstStopTick >= 0 && common::TickCount() - st_.FirstStopTick > kTurningLimitMs && !drive_.Stopped();
+    if (!st_.StopUnconfirmedTold && (st_.UnansweredStops >= kUnansweredStopsBeforeMessage || turningTooLong)) {
         // The motor may still turn: the pump stays on and Start refused, but Exit is reachable.
+        st_.StopUnconfirmedTold = true;
         shell_.SetTestLock(false);
         return true;
     }
@@ -197,7 +205,9 @@ void TestRunSubsystem::PauseDrive() {
         const int mode = Cycle().info.CycleType;
         if (EnableExtraPauseCycleTest && mode == records::RealTime) {
             st_.PauseDuration = 0;
-            st_.PauseStartTick = common::TickCount();
+            // A resumed run paused again before its first reference: the pause still runs from the
+            // earlier one (the elapsed time stopped with that pause's stop command).
+            if (st_.ElapsedTimeRunning || !st_.RealTimeReached) st_.PauseStartTick = common::TickCount();
             if (!pause_) pause_ = new frmPauseTest(shell_.Window());
             pause_->Prepare(&st_.PauseTestAnswer, [] {
                 TestPaused = false;
@@ -239,6 +249,11 @@ void TestRunSubsystem::PausedTestTick() {
     switch (st_.PauseTestAnswer) {
         case 0: shell_.StartTimer(core::ShellTimer::PausedTest); break;
         case 1:
+            // The run takes the line at once: it starts only once no exchange holds it.
+            if (!drive_.DriveReady()) {
+                shell_.StartTimer(core::ShellTimer::PausedTest);
+                break;
+            }
             st_.PauseTestAnswer = 0;
             pauseWithStop_ = false;
             TestStopped = false;

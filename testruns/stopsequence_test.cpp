@@ -87,6 +87,39 @@ TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     EXPECT_EQ(f.dialogs.MessageTexts().size(), 1);
 }
 
+// A drive that takes every stop command but keeps turning: the turning limit counts from the first
+// command of the stop, not from each re-send; the operator is told once, the bar unlocks for Exit and
+// Start stays refused until the motor rests.
+TEST(StopSequence, MotorStillTurningFortySecondsAfterTheFirstCommandIsToldOnce) {
+    RunsFixture f;
+    f.Make();
+    f.shell.testLock = true;
+    qint64 firstCommand = -1;
+    f.drive.onStop = [&] {
+        if (firstCommand < 0) firstCommand = f.clock.NowMs();
+    };
+    qint64 toldAt = -1;
+    f.onPass = [&](qint64 now) {
+        if (toldAt < 0 && !f.dialogs.MessageTexts().isEmpty()) toldAt = now;
+    };
+    f.shell.ArmStop();
+    EXPECT_EQ(f.RunStopSequence(1200), 1200);  // 60 s: still turning, the sequence goes on
+    EXPECT_GE(f.drive.stopCommands, 8);        // re-sent every retry period
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
+    EXPECT_GE(toldAt - firstCommand, 40000);
+    EXPECT_LE(toldAt - firstCommand, 40200);
+    EXPECT_FALSE(f.shell.testLock);  // Exit reachable
+    EXPECT_FALSE(TestStopped);       // Start refused
+    EXPECT_TRUE(f.runs->StopUnconfirmed());
+    EXPECT_TRUE(f.pump.isEmpty());
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.RunStopSequence();
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(f.runs->StopUnconfirmed());
+    EXPECT_EQ(f.dialogs.MessageTexts().size(), 1);
+}
+
 // A healthy drive whose motor takes three retry periods to come to rest: the command is sent again
 // while it ramps down, but nobody is told that the drive does not confirm, and the end is the usual one.
 TEST(StopSequence, SlowRampDownIsRetriedWithoutTheUnconfirmedMessage) {
@@ -176,4 +209,35 @@ TEST(StopSequence, StopDuringThePausedStopsPumpRunOnEndsTheTestOnce) {
     EXPECT_TRUE(TestStopped);
     EXPECT_FALSE(TestPaused);
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+}
+
+// Continue starts the run only on a free line: the run takes the line at once.
+TEST(StopSequence, ContinueWaitsForTheLineToBeFree) {
+    RunsFixture f;
+    f.screens.stripChart = false;
+    f.Make();
+    auto& c = f.runs->Cycle();
+    c.info.CycleType = records::RealTime;
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = 1000;
+    EnableExtraPauseCycleTest = true;
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.runs->PauseDrive();
+    f.RunStopSequence();
+    ASSERT_NE(f.runs->PauseWindow(), nullptr);
+    f.runs->PauseWindow()->btnContinue->click();
+    f.drive.ready = false;  // an exchange holds the line (for a while, should the run wait for it)
+    int turns = 0;
+    f.clock.onIdle = [&](qint64) {
+        if (++turns > 1000) f.drive.ready = true;
+    };
+    f.shell.Tick(core::ShellTimer::PausedTest);
+    EXPECT_TRUE(f.drive.commanded.isEmpty());
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
+    f.drive.ready = true;
+    f.shell.Tick(core::ShellTimer::PausedTest);
+    EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
 }

@@ -57,8 +57,9 @@ public:
     void UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float xMax) override;
     void UpdateValveTrainLabels(float, float) override {}
     void StopDrive() override;
+    void CycleAnalogPass() override;
     bool StopPausedTest() override;
-    bool StopUnconfirmed() const override { return stopPending_ && st_.UnansweredStops >= 2; }
+    bool StopUnconfirmed() const override { return stopPending_ && st_.StopUnconfirmedTold; }
     QWidget* CycleToolbox() override;
     QWidget* ValveTrainToolbox() override;
     QWidget* PauseTest() override;
@@ -144,14 +145,17 @@ private:
     // true when the time passed or done() held. Every `every` ms (from `first`), tick() runs.
     bool WaitUnlessStopped(qint64 ms, const std::function<bool()>& done = {}, qint64 every = 0, qint64 first = 0,
                            const std::function<void()>& tick = {});
-    // Polls AtReference every 0.2 s until it reads true; false when a stop was asked meanwhile.
-    bool WaitForReference();
+    // Polls AtReference every 0.2 s until it reads true; false when a stop was asked meanwhile, or
+    // when the drive has not reached the speed within the ramp time and a margin: then the stop is
+    // asked and the operator told which speed was not reached.
+    bool WaitForReference(float rampSeconds);
     // Switches the oil pump on and waits its on-delay; false when a stop was asked meanwhile.
     bool PumpOnAndWait();
     // The ramp times written to the drive unless a stop was asked.
     void SetRamps(float up, float down);
     void EndRealTimeRun();
     static constexpr qint64 kReferencePollMs = 200;
+    static constexpr qint64 kReferenceMarginMs = 15000;
     // Dimensions the data array for the configuration in force; false (with a message) when it
     // would be too large to keep.
     bool DimensionCycleData();

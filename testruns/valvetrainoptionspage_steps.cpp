@@ -139,7 +139,12 @@ void ValveTrainOptionsPage::EditlvVTRPMEntry() { editor_->Open(); }
 void ValveTrainOptionsPage::CommitCell()
 {
     editor_->EditHasUnits = false;
+    QTreeWidgetItem* row = lvVTRPMSteps->topLevelItem(editor_->EditListIndex - 1);
+    const QString before = row ? row->text(1) : QString();
+    QString refusal;
+    StepRPMEntry(txtVTRPM->text(), basMorvanel::MaxRPM, &refusal);
     UpdateListViewText(lvVTRPMSteps, txtVTRPM, editor_->EditListIndex, true, basMorvanel::MaxRPM, 1);
+    RefuseCellEntry(lvVTRPMSteps, editor_->EditListIndex, 1, before, refusal);
     ParseVTlvRPM();
     MarkChanged();
 }

@@ -46,11 +46,10 @@ void TestRunSubsystem::ValveTrainTest() {
     auto& info = ValveTrain().info;
     bool pumpWaited = true;
     if (!ValveTrainOnlyNoDrive) {
-        if (!StopAsked()) {
-            drive_.SetParameter(QStringLiteral("210"));
-            drive_.SetWriteValue(QString::number(StopRampTime));
-            drive_.WriteParameter();
-        }
+        // The first drive call of the test.
+        drive_.SetParameter(QStringLiteral("210"));
+        drive_.SetWriteValue(QString::number(StopRampTime));
+        drive_.WriteParameter();
         SetRamps(info.RampUpTime, info.RampDownTime);
         if (!StopAsked()) drive_.SetHighPriorityRequest(true);
         pumpWaited = PumpOnAndWait();
@@ -74,13 +73,13 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
     auto& info = ValveTrain().info;
     if (st_.ValveTrainStepIndex == info.NumberOfSteps + 1) return;
     if (!ValveTrainOnlyNoDrive) {
+        // The stepping pass looked at the stop; nothing has run since.
         drive_.SetReferenceRPM(QString::number(StepRPM(ValveTrain(), st_.ValveTrainStepIndex)));
-        if (StopAsked()) return;
         drive_.ChangeRPM();
         DriveCommanded = true;
         DebugMessage(QStringLiteral("Changed RPM Value"), 2);
         drive_.SetHighPriorityRequest(false);
-        if (!WaitForReference()) return;
+        if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
         DebugMessage(QStringLiteral("Drive At reference"), 2);
     }
     if (StopAsked()) return;

@@ -36,10 +36,14 @@ public:
     virtual void UpdateValveTrainLabels(float, float) {}
     // One tick of the stop sequence (tmrStopDrive).
     virtual void StopDrive() {}
+    // One pass of the analog timer (tmrCycleAnalog): the signal scan and the live display while the
+    // cycle page may read, and the timer re-armed only while it may go on.
+    virtual void CycleAnalogPass() {}
     // Stop or Esc while a real-time test is paused: it ends as "Abort Test" would (with its save
     // question). False when no test is paused.
     virtual bool StopPausedTest() { return false; }
-    // A stop sequence is under way whose stop command the drive has left unconfirmed twice.
+    // A stop sequence is under way that the drive has not confirmed: its command left unanswered
+    // twice, or the motor still turning past the turning limit (the operator was told).
     virtual bool StopUnconfirmed() const { return false; }
     // Tool windows, when loaded.
     virtual QWidget* CycleToolbox() { return nullptr; }
