@@ -1,4 +1,4 @@
-#include "database/databasepage.h"
+#include "database/databasepage_testing.h"
 #include "database/databaseport.h"
 
 #include "core/basmorvanel.h"
@@ -27,32 +27,18 @@ using namespace records;
 namespace {
 int Lift(int c, int d) { return 500 + 2000 * (360 - std::abs(360 - d)) / 360 - 10 * c; }
 
-struct PageFixture : ::testing::Test {
-    QTemporaryDir dir;
-    dialogs::ScopedScriptedDialogs dialogs;
-    DatabasePage page;
-
+struct PageFixture : DatabasePageTest {
     void SetUp() override
     {
-        basMorvanel::DatabaseVersionNumber = 5;
-        basMorvanel::VTdbFileOpen = false;
-        basMorvanel::DatabaseItemIndex = -1;
+        DatabasePageTest::SetUp();
         basMorvanel::NumberDegreesAverageLowest = 5;
         basMorvanel::ValveTrainDatabaseShiftYAxisValue = 1;
         basMorvanel::TravelScaleThreshold = 0.9f;
-        page.resize(950, 600);
         Put("V.VLT", fixtures::ValveTrainFile(4, 3, 720, false, Lift));
         Put("C.CYC", fixtures::CycleFile(1, 4, 3, "3.3", "11-30-2026"));
         page.ShowFolder(dir.path());
     }
     void Put(const char* name, const QByteArray& bytes) { ASSERT_TRUE(fixtures::WriteFile(dir.filePath(name), bytes)); }
-    QTreeWidgetItem* Row(const QString& fileName)
-    {
-        for (int i = 0; i < page.lvDatabase->topLevelItemCount(); ++i)
-            if (page.lvDatabase->topLevelItem(i)->text(5) == fileName)
-                return page.lvDatabase->topLevelItem(i);
-        return nullptr;
-    }
     QStringList MenuTexts(QMenu* menu)
     {
         QStringList out;

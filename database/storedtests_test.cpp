@@ -1,5 +1,5 @@
 // The database page with long stored tests, empty ones, and the list and reports around them.
-#include "database/databasepage.h"
+#include "database/databasepage_testing.h"
 
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
@@ -16,26 +16,7 @@
 using namespace records;
 
 namespace {
-struct StoredTests : ::testing::Test {
-    QTemporaryDir dir;
-    dialogs::ScopedScriptedDialogs dialogs;
-    DatabasePage page;
-
-    void SetUp() override
-    {
-        basMorvanel::DatabaseVersionNumber = 5;
-        basMorvanel::VTdbFileOpen = false;
-        basMorvanel::DatabaseItemIndex = -1;
-        page.resize(950, 600);
-    }
-    QTreeWidgetItem* Row(const QString& fileName)
-    {
-        for (int i = 0; i < page.lvDatabase->topLevelItemCount(); ++i)
-            if (page.lvDatabase->topLevelItem(i)->text(5) == fileName)
-                return page.lvDatabase->topLevelItem(i);
-        return nullptr;
-    }
-};
+struct StoredTests : DatabasePageTest {};
 
 // A cycle test of n steps, `cycles` dimensioned and `complete` of them done, stored through the
 // writer. Trace 1 shows the RPM (y = r / 100), trace 2 analog channel 0 (y = r x 5000 / 4096).
