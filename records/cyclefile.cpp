@@ -73,7 +73,7 @@ bool WriteCycleRecords(const CycleFile& f, const common::AtomicSink& write)
     // The data block a chunk at a time.
     constexpr int kChunk = 1 << 20;
     w.Clear();
-    w.Reserve(kChunk);
+    w.Reserve(static_cast<int>(std::min<qint64>(kChunk, CycleDataBytes(n, c))));
     for (int v = 0; v < kCycleValues; ++v)
         for (int s = 0; s <= n; ++s)
             for (int cy = 0; cy <= c; ++cy) {
