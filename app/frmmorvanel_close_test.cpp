@@ -18,6 +18,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace basMorvanel;
 
 namespace {
@@ -153,6 +155,77 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         basMorvanelSerial::ResetLinkState();
         TestRunning = DriveCommanded = FormUnloading = Exiting = false;
         runs.unconfirmed = false;
+    }
+    DriveControl::SetLinkFactory(nullptr);
+}
+
+// The close box at a random moment of a run of speed reads, with a drive that answers late, slowly
+// or not at all: whatever the moment, a stop telegram goes out after the close with the port open,
+// and the port is closed after it. Replay a seed with MORVANEL_CLOSE_SEED=N.
+TEST_F(Leaving, CloseAtARandomMomentOfTheReadsAlwaysStopsTheMotorFirst) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    testdrive::ScriptedDrive driveAnswers;
+    driveAnswers.values[515] = 0;
+    driveAnswers.values[517] = 1000000;
+    auto link = std::make_shared<serial::FakeSerialLink>();
+    std::mt19937 rng;
+    struct Sent {
+        QByteArray telegram;
+        bool portOpen;
+        bool afterClose;
+    };
+    QList<Sent> sent;
+    bool closed = false;
+    link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+        sent << Sent{t, link->PortOpen(), closed};
+        const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (kind == 0) return std::nullopt;  // silent
+        auto reply = driveAnswers.Answer(t);
+        if (reply) reply->delayMs = kind < 3 ? 45 : std::uniform_int_distribution<int>(2, 30)(rng);
+        return reply;
+    });
+    DriveControl::SetLinkFactory([link] { return link; });
+    const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0);
+    const QByteArray only = qgetenv("MORVANEL_CLOSE_SEED");
+    const int first = only.isEmpty() ? 1 : only.toInt(), last = only.isEmpty() ? 60 : first;
+    for (int seed = first; seed <= last; ++seed) {
+        SCOPED_TRACE(seed);
+        rng.seed(static_cast<unsigned>(seed));
+        auto f = Load();
+        ASSERT_TRUE(OpenDrive(*f));
+        DriveCommanded = true;
+        bool unloaded = false;
+        QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
+        sent.clear();
+        closed = false;
+        int idles = 0;
+        const int closeAt = std::uniform_int_distribution<int>(0, 60)(rng);
+        clock.onIdle = [&](qint64) {
+            if (closed || idles++ < closeAt) return;
+            closed = true;
+            QCoreApplication::postEvent(f->windowHandle(), new QCloseEvent);
+        };
+        for (int i = 0; i < 8 && !unloaded; ++i) {
+            f->Ui().Drive->CurrentRPM();
+            QCoreApplication::processEvents();
+        }
+        if (!closed) {  // the reads ended first: the close comes between exchanges
+            closed = true;
+            QCoreApplication::postEvent(f->windowHandle(), new QCloseEvent);
+        }
+        for (int i = 0; i < 20 && !unloaded; ++i) QCoreApplication::processEvents();
+        clock.onIdle = nullptr;
+        ASSERT_TRUE(unloaded);
+        int stopAt = -1;
+        for (int i = 0; i < sent.size() && stopAt < 0; ++i)
+            if (sent.at(i).telegram == stop && sent.at(i).afterClose) stopAt = i;
+        ASSERT_GE(stopAt, 0) << "no stop telegram after the close";
+        EXPECT_TRUE(sent.at(stopAt).portOpen);
+        EXPECT_FALSE(link->PortOpen());
+        f.reset();
+        basMorvanelSerial::ResetLinkState();
+        TestRunning = DriveCommanded = FormUnloading = Exiting = false;
     }
     DriveControl::SetLinkFactory(nullptr);
 }
