@@ -162,6 +162,8 @@ public:
     // Leaving while a test runs or the drive's parameters are moved asks first (default No); true
     // when nothing runs or the operator chose to leave.
     bool MayLeave();
+    // Every page's save question, as at Exit; false when a save failed (the action stops there).
+    bool CheckChangesOfEveryPage();
 
     // Navigation.
     void LoadGroupList(bool runningTest);
@@ -244,6 +246,7 @@ private:
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
     bool leaveConfirmed_ = false;  // the operator chose to leave during work
     bool asking_ = false;
+    bool sessionEnding_ = false;   // the user's session ends: the window unloads without questions
     bool inLoad_ = false;
     bool registryRead_ = false;  // unload writes back only what was read
     bool settingsRead_ = false;

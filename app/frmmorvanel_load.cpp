@@ -280,6 +280,18 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
             Exiting = false;
             return;
         }
+        // The close box asks about unsaved changes as Exit does (Exit's own unload has asked them
+        // already; the end of the session asks nothing); a save that fails keeps the window.
+        if (!FormUnloading && !sessionEnding_ && !dialogs::SessionEnding()) {
+            const bool wasExiting = Exiting;
+            Exiting = true;
+            if (!CheckChangesOfEveryPage()) {
+                e->ignore();
+                Exiting = wasExiting;
+                leaveConfirmed_ = false;
+                return;
+            }
+        }
         unloaded_ = true;
         Form_Unload();
         emit Unloaded();
@@ -289,6 +301,7 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
 
 void frmMorvanel::Form_QueryUnload(bool sessionEnding) {
     if (!sessionEnding) return;
+    sessionEnding_ = true;
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     RunNextBoot(AppTitle, common::JoinPath(exe.absolutePath(), exe.completeBaseName()), true, false);
 }

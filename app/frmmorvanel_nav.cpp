@@ -121,11 +121,9 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
         if (exit) Exiting = true;
         // The questions come before the page is cleared up: a save that fails keeps the page as it
         // is, with its edits and tool windows, and the item does not act.
-        for (const PageRow& r : pages_) {
-            if (r.checkChanges && !r.checkChanges()) {
-                if (exit) Exiting = false;
-                return;
-            }
+        if (!CheckChangesOfEveryPage()) {
+            if (exit) Exiting = false;
+            return;
         }
         picMorvanelLogo->hide();
         ports_.screens->UnloadToolBox();
@@ -204,6 +202,12 @@ void frmMorvanel::PauseTest() {
 }
 
 void frmMorvanel::ExitProgram() { Exit(); }
+
+bool frmMorvanel::CheckChangesOfEveryPage() {
+    for (const PageRow& r : pages_)
+        if (r.checkChanges && !r.checkChanges()) return false;
+    return true;
+}
 
 // ---- Pages ---------------------------------------------------------------------------------------
 

@@ -215,6 +215,8 @@ Action Page(const char* item) {
     return {item, [item](Program& p) { p.Click(item); }};
 }
 Action NavExit() { return {"Exit", [](Program& p) { p.Click("Exit"); }, true}; }
+// The window's close box (a close as the window system sends it).
+Action CloseBox() { return {"close box", [](Program& p) { p.f->close(); }, true}; }
 
 struct Case {
     Edit edit;
@@ -234,16 +236,16 @@ std::vector<Case> Cases() {
                             emit p.Screens().Design().fileCommand(1);
                         }},
                        {"screen menu Exit", [](Program& p) { emit p.Screens().Design().fileCommand(11); }, true},
-                       Page("Cycle"), NavExit()});
-    add(ParameterEdit(), {Page("Edit Reg"), NavExit(),
+                       Page("Cycle"), NavExit(), CloseBox()});
+    add(ParameterEdit(), {Page("Edit Reg"), NavExit(), CloseBox(),
                           {"Download Group", [](Program& p) { p.Drive().mnuDriveInfoFile_Click(12); }},
                           {"Download All Groups", [](Program& p) { p.Drive().mnuDriveInfoFile_Click(13); }}});
-    add(DataFileEdit(), {Page("Cycle"), NavExit(),
+    add(DataFileEdit(), {Page("Cycle"), NavExit(), CloseBox(),
                          {"another file", [](Program& p) { p.Database().lvDatabaseItemClick(p.DataRow("C.CYC")); }}});
-    add(SettingsEdit(), {Page("Drive"), NavExit()});
-    add(CheckInfoEdit(), {Page("Cycle"), NavExit()});
-    add(OptionsEdit(true), {Page("Cycle"), NavExit()});
-    add(OptionsEdit(false), {Page("Valve Train"), NavExit()});
+    add(SettingsEdit(), {Page("Drive"), NavExit(), CloseBox()});
+    add(CheckInfoEdit(), {Page("Cycle"), NavExit(), CloseBox()});
+    add(OptionsEdit(true), {Page("Cycle"), NavExit(), CloseBox()});
+    add(OptionsEdit(false), {Page("Valve Train"), NavExit(), CloseBox()});
     return out;
 }
 
@@ -287,6 +289,7 @@ TEST(SaveQuestions, AFailedSaveStopsTheActionKeepsTheEditsAndAsksAgain) {
             EXPECT_EQ(p.f->windowTitle(), title);
             EXPECT_FALSE(basMorvanel::Exiting);
             EXPECT_FALSE(p.f->Ui().tmrUnloadForm->isActive());
+            EXPECT_FALSE(p.f->IsUnloaded());
         }
     }
 }
