@@ -124,6 +124,20 @@ bool IsStaleWorkingCopy(const QString& filePath) {
     return pid != ::getpid() && info.lastModified().toUTC() < kProgramStart;
 }
 
+bool CopyRest(QIODevice& in, const AtomicSink& write, bool* readFailed) {
+    constexpr qint64 kChunk = 1 << 20;
+    if (readFailed) *readFailed = false;
+    QByteArray chunk(kChunk, Qt::Uninitialized);
+    for (qint64 n; (n = in.read(chunk.data(), chunk.size())) != 0;) {
+        if (n < 0) {
+            if (readFailed) *readFailed = true;
+            return false;
+        }
+        if (!write(chunk.constData(), n)) return false;
+    }
+    return true;
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     return WriteFileAtomically(path, [&](const AtomicSink& write) { return write(bytes.constData(), bytes.size()); }, error);
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+class QIODevice;
+
 namespace common {
 
 // Writes bytes as the whole new content of path (one sync, one rename). A new file gets the usual
@@ -20,6 +22,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 using AtomicSink = std::function<bool(const char* data, qint64 size)>;
 bool WriteFileAtomically(const QString& path, const std::function<bool(const AtomicSink&)>& fill,
                          QString* error = nullptr);
+// Passes what is left of `in` to write, a chunk of 1 MiB at a time. False when a read or a write
+// failed; *readFailed (when given) tells that it was a read.
+bool CopyRest(QIODevice& in, const AtomicSink& write, bool* readFailed = nullptr);
 
 // The name of a working copy of a file named targetName: "." + name + "." + the writer's process id +
 // "." + six letters or digits, in the file's folder. Copies that earlier builds made have no process

@@ -137,21 +137,15 @@ constexpr int32_t kCancelled = 7;
 // The copy of a copy or move: the file passed a chunk at a time through the checked atomic writer. On
 // failure returns the system's error number (or -1 when there is none).
 int CopyFileBytes(const QString& src, const QString& dst) {
-    constexpr qint64 kChunk = 1 << 20;
     QFile in(src);
     errno = 0;
     if (!in.open(QIODevice::ReadOnly)) return errno ? errno : -1;
     int readError = 0;
     const bool copied = common::WriteFileAtomically(dst, [&](const common::AtomicSink& write) {
-        QByteArray chunk(kChunk, Qt::Uninitialized);
-        for (qint64 n; (n = in.read(chunk.data(), chunk.size())) != 0;) {
-            if (n < 0) {
-                readError = errno ? errno : -1;
-                return false;
-            }
-            if (!write(chunk.constData(), n)) return false;
-        }
-        return true;
+        bool readFailed = false;
+        if (common::CopyRest(in, write, &readFailed)) return true;
+        if (readFailed) readError = errno ? errno : -1;
+        return false;
     });
     if (readError != 0) return readError;
     if (!copied) return errno ? errno : -1;

@@ -115,7 +115,6 @@ bool RewriteDataFile(const QString& path, const std::function<bool(const common:
         SetError(error, QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
         return false;
     }
-    constexpr qint64 kCopyChunk = 1 << 20;
     bool readFailed = false;
     const bool written = common::WriteFileAtomically(
         path,
@@ -133,16 +132,7 @@ bool RewriteDataFile(const QString& path, const std::function<bool(const common:
                 readFailed = true;
                 return false;
             }
-            QByteArray chunk(kCopyChunk, Qt::Uninitialized);
-            for (qint64 n; (n = file.read(chunk.data(), chunk.size())) != 0;) {
-                if (n < 0) {
-                    readFailed = true;
-                    return false;
-                }
-                if (!write(chunk.constData(), n))
-                    return false;
-            }
-            return true;
+            return common::CopyRest(file, write, &readFailed);
         },
         error);
     if (readFailed)
