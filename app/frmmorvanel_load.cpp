@@ -208,10 +208,11 @@ void frmMorvanel::Form_Load() {
 }
 
 void frmMorvanel::PlaceWindow() {
-    // The inner area is saved and restored (the frame around it is the window manager's), so the
-    // window keeps its size from run to run.
-    setGeometry(std::max(0, common::TwipsToPixels(FormLeft)), std::max(0, common::TwipsToPixels(FormTop)), std::max(1, common::TwipsToPixels(FormWidth)),
-                std::max(1, common::TwipsToPixels(FormHeight)));
+    // Left and top place the frame (the window manager's title bar and border), so that a window at
+    // 0, 0 has its title bar and close box on the screen; the size is the inner area's, which the
+    // window keeps from run to run whatever frame it gets.
+    resize(std::max(1, common::TwipsToPixels(FormWidth)), std::max(1, common::TwipsToPixels(FormHeight)));
+    move(std::max(0, common::TwipsToPixels(FormLeft)), std::max(0, common::TwipsToPixels(FormTop)));
     if (FormWindowState == 2) showMaximized();
     else show();
     placed_ = true;
@@ -327,11 +328,13 @@ void frmMorvanel::Form_Unload() {
     attempt([this] {
         // The measure the load restores: the inner area in its normal (not maximised) state.
         const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
+        // The place is the frame's, as the load puts it back.
+        const QPoint frame = g.topLeft() - (geometry().topLeft() - frameGeometry().topLeft());
         auto twips = [](int px) { return static_cast<int16_t>(std::clamp<double>(std::round(px * 15.0), -32768, 32767)); };
         FormWidth = twips(g.width());
         FormHeight = twips(g.height());
-        FormTop = twips(g.top());
-        FormLeft = twips(g.left());
+        FormTop = twips(frame.y());
+        FormLeft = twips(frame.x());
         FormWindowState = isMaximized() ? 2 : 0;
     });
     attempt([this] {

@@ -562,17 +562,20 @@ TEST_F(Shell, GeometryStaysTheSameOverLoadAndCloseCycles) {
         f->close();
         seen << Geometry();
     }
-    EXPECT_TRUE(seen.first().endsWith(",12000,9000,0")) << seen.first().toStdString();
+    EXPECT_EQ(seen.first(), "0,0,12000,9000,0");
     EXPECT_EQ(seen, QStringList(4, seen.first())) << seen.join(' ').toStdString();
 
-    // A window moved and sized by the user comes back where it was left.
+    // A window moved and sized by the user comes back where it was left; its place is its frame's.
+    QPoint frame;
     {
         auto f = Load();
         f->setGeometry(60, 40, 900, 640);
+        frame = f->frameGeometry().topLeft();
         f->close();
     }
+    ASSERT_NE(frame, QPoint(60, 40)) << "the platform gives the window a frame";
     const QString moved = Geometry();
-    EXPECT_EQ(moved, "900,600,13500,9600,0");
+    EXPECT_EQ(moved, QStringLiteral("%1,%2,13500,9600,0").arg(frame.x() * 15).arg(frame.y() * 15));
     for (int run = 0; run < 2; ++run) {
         auto f = Load();
         EXPECT_EQ(f->geometry(), QRect(60, 40, 900, 640));
@@ -581,16 +584,30 @@ TEST_F(Shell, GeometryStaysTheSameOverLoadAndCloseCycles) {
     }
 }
 
+// The saved place 0, 0 of a first start: the frame, title bar and close box on the screen.
+TEST_F(Shell, FirstStartPutsTheWindowsFrameAtTheScreensCorner) {
+    auto f = Load();
+    ASSERT_TRUE(f->Fields().LoadCompleted);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_GT(f->geometry().top(), 0) << "the inner area below the frame's top";
+    EXPECT_EQ(f->size(), QSize(800, 600)) << "the size is the inner area's";
+    f->close();
+}
+
 TEST_F(Shell, MaximisedWindowReopensMaximisedWithItsNormalSizeKept) {
+    QPoint frame;
     {
         auto f = Load();
         f->setGeometry(30, 30, 900, 640);
+        frame = f->frameGeometry().topLeft();
         f->showMaximized();
         QCoreApplication::processEvents();
         ASSERT_TRUE(f->isMaximized());
         f->close();
     }
-    EXPECT_EQ(Geometry(), "450,450,13500,9600,2");  // the normal size, not the screen's
+    const QString normal = QStringLiteral("%1,%2,13500,9600,").arg(frame.x() * 15).arg(frame.y() * 15);
+    EXPECT_EQ(Geometry(), normal + "2");  // the normal place and size, not the screen's
     {
         auto f = Load();
         QCoreApplication::processEvents();
@@ -600,7 +617,7 @@ TEST_F(Shell, MaximisedWindowReopensMaximisedWithItsNormalSizeKept) {
         EXPECT_EQ(f->geometry().size(), QSize(900, 640));
         f->close();
     }
-    EXPECT_EQ(Geometry(), "450,450,13500,9600,0");
+    EXPECT_EQ(Geometry(), normal + "0");
 }
 
 TEST_F(Shell, SatellitesFollowMinimiseAndRestoreInTheirOrder) {

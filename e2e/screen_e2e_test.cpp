@@ -1,10 +1,12 @@
 // The program in a real window under Xvfb on the simulated rig: the picture shows the navigation bar
-// and the start-up logo.
+// and the start-up logo; under a window manager, a first start puts the window's frame on the screen.
 #include "programrun.h"
 
 #include <QColor>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -19,6 +21,19 @@ QString StartXvfb(QProcess& xvfb) {
     if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10000)) return {};
     const QString n = QString::fromLatin1(xvfb.readLine()).trimmed();
     return n.isEmpty() ? QString() : QLatin1Char(':') + n;
+}
+
+// Runs an X client on the display; its output, empty when it is missing or fails.
+QString XClient(const QString& display, const QString& program, const QStringList& args) {
+    const QString exe = QStandardPaths::findExecutable(program);
+    if (exe.isEmpty()) return {};
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(exe, args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
 int CountNear(const QImage& img, const QRect& area, QColor c, int tolerance) {
@@ -69,6 +84,66 @@ TEST(ProgramScreen, MainWindowUnderXvfbShowsTheBarAndTheLogo) {
 
     run.Terminate();
     EXPECT_TRUE(run.WaitForExit(20000));
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+}
+
+TEST(ProgramScreen, FirstStartUnderAWindowManagerPutsTheFrameOnTheScreen) {
+    for (const char* tool : {"openbox", "xwininfo", "xprop"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    QProcess xvfb;
+    const QString display = StartXvfb(xvfb);
+    if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    QProcess wm;
+    QProcessEnvironment wmEnv = QProcessEnvironment::systemEnvironment();
+    wmEnv.insert(QStringLiteral("DISPLAY"), display);
+    wm.setProcessEnvironment(wmEnv);
+    wm.start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {});
+    ASSERT_TRUE(wm.waitForStarted(5000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!XClient(display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id")) &&
+           waited.elapsed() < 10000)
+        QThread::msleep(100);
+
+    ProgramRun run;  // a fresh registry store: the first start, the saved place 0, 0
+    run.SetEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.SetEnv(QStringLiteral("DISPLAY"), display);
+    run.Start({QStringLiteral("/NS")});
+    ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), 30000)) << run.Diagnostics().toStdString();
+
+    // The window's inner area on the screen, and the frame the window manager put around it.
+    static const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"Morvanel - Test\".*\\s([-+]\\d+)([-+]\\d+)\\s*$"));
+    QString id;
+    int x = 0, y = 0;
+    QString extents;
+    waited.restart();
+    while (waited.elapsed() < 10000) {
+        for (const QString& l : XClient(display, QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")}).split('\n')) {
+            const auto m = line.match(l);
+            if (!m.hasMatch()) continue;
+            id = m.captured(1);
+            x = m.captured(2).toInt();
+            y = m.captured(3).toInt();
+        }
+        if (!id.isEmpty())
+            extents = XClient(display, QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+        if (extents.contains(QLatin1Char('='))) break;
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(id.isEmpty());
+    const QStringList e = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    ASSERT_EQ(e.size(), 4) << extents.toStdString();
+    const int left = e[0].trimmed().toInt(), top = e[2].trimmed().toInt();
+    EXPECT_GT(top, 0) << "the window manager gave the window a title bar";
+    EXPECT_EQ(x - left, 0) << "the frame's left edge";
+    EXPECT_EQ(y - top, 0) << "the title bar's top edge";
+
+    run.Terminate();
+    EXPECT_TRUE(run.WaitForExit(20000));
+    wm.terminate();
+    wm.waitForFinished(5000);
     xvfb.terminate();
     xvfb.waitForFinished(5000);
 }
