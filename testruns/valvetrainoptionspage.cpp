@@ -11,6 +11,7 @@
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
+#include "widgets/linewidth.h"
 #include "widgets/listvieweditor.h"
 
 #include <QCheckBox>
@@ -212,15 +213,6 @@ void ValveTrainOptionsPage::ChooseColor(QFrame* box, int32_t* field)
     MarkChanged();
 }
 
-std::optional<int16_t> ValveTrainOptionsPage::LineWidthOf(const QString& text)
-{
-    bool ok = false;
-    const int width = text.trimmed().toInt(&ok);
-    if (!ok || width < 1 || width > kMaxLineWidth)
-        return std::nullopt;
-    return static_cast<int16_t>(width);
-}
-
 int16_t* ValveTrainOptionsPage::LineWidthField(const QLineEdit* box)
 {
     if (box == txtVTBaselineLineWidth)
@@ -234,7 +226,7 @@ int16_t* ValveTrainOptionsPage::LineWidthField(const QLineEdit* box)
 void ValveTrainOptionsPage::StoreLineWidths()
 {
     for (const QLineEdit* box : {txtVTBaselineLineWidth, txtVTDeltaLineWidth, txtVTDataLineWidth})
-        if (const auto width = LineWidthOf(box->text()))
+        if (const auto width = widgets::LineWidthOf(box->text()))
             *LineWidthField(box) = *width;
 }
 
@@ -252,16 +244,11 @@ void ValveTrainOptionsPage::LineWidthEntered(QLineEdit* box)
     if (LoadingControls)
         return;
     int16_t* field = LineWidthField(box);
-    if (const auto width = LineWidthOf(box->text())) {
+    if (const auto width = widgets::LineWidthOf(box->text())) {
         *field = *width;
         return;
     }
-    // The stored width goes back into the box before the message takes the focus.
-    LoadingControls = true;
-    box->setText(QString::number(*field));
-    LoadingControls = false;
-    dialogs::MsgBox(QStringLiteral("Line Width takes a whole number of pixels from 1 to %1.").arg(kMaxLineWidth),
-                    dialogs::vbExclamation, dialogs::AppTitle());
+    widgets::RefuseLineWidth(box, *field, LoadingControls);
 }
 
 void ValveTrainOptionsPage::VTDelayReadChanged()

@@ -126,11 +126,8 @@ public:
     void ClearChangeOptions();
     std::function<void()> onChangeAllDone;
 
-    // The Line Width boxes take the widths the graphs draw: whole pixels from 1 to kMaxLineWidth.
-    // An entry ended (Enter, focus gone) with anything else is refused with a message and the box
-    // shows the stored width again.
-    static constexpr int kMaxLineWidth = 10;
-    static std::optional<int16_t> LineWidthOf(const QString& text);
+    // The Line Width boxes follow widgets::LineWidthOf; an entry ended (Enter, focus gone) with
+    // anything else is refused with its message and the box shows the stored width again.
 
     ListViewEditor& Editor() { return *editor_; }
     ports::ValveTrainConfigurationListing Listing() const;
