@@ -143,6 +143,12 @@ QString CycleReadOut(const CycleFile& file, const ControlInfo& chart, int ch, do
         *cursor = p;
     int cycle, step;
     CycleAndStep(p, file.info.NumberOfSteps, &cycle, &step);
+    // A position that holds no stored step (before the first, past the last completed cycle, or a
+    // file without data) reads as nothing, not as a value converted from an empty slot.
+    const bool stored = cycle >= 1 && cycle <= file.info.NumberCyclesComplete && step >= 1 &&
+                        step <= file.info.NumberOfSteps;
+    if (!stored)
+        return QStringLiteral("Current Cycle: 0 Current Step: 0 Value: 0");
     const float r = file.data.At(SignalSlot(chart, ch), step, cycle);
     return QStringLiteral("Current Cycle: %1 Current Step: %2 Value: %3")
         .arg(cycle)

@@ -48,7 +48,8 @@ QStringList CycleLabels(const records::ControlInfo& chart, int ch);
 
 // Cycle and step of chart position p with n steps per cycle.
 void CycleAndStep(int p, int n, int* cycle, int* step);
-// "Current Cycle: c Current Step: s Value: v" for chart position x and data set ch.
+// "Current Cycle: c Current Step: s Value: v" for chart position x and data set ch; where no step is
+// stored, "Current Cycle: 0 Current Step: 0 Value: 0".
 QString CycleReadOut(const records::CycleFile& file, const records::ControlInfo& chart, int ch, double x, int* cursor);
 // "min - max" of data set ch over every step of cycle c.
 QString CycleSignalRange(const records::CycleFile& file, const records::ControlInfo& chart, int ch, int cycle);

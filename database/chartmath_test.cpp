@@ -86,6 +86,24 @@ TEST(ChartMath, CycleLabelsReadOutAndRange)
     int cursor = 0;
     EXPECT_EQ(CycleReadOut(f, chart, 1, 3.7, &cursor), "Current Cycle: 1 Current Step: 3 Value: 24.41");
     EXPECT_EQ(cursor, 3);
+    // Positions without a stored step read as nothing: the analog zero of an empty slot is no value.
+    const ControlInfo bipolar = Chart(0, -10, 10);
+    const struct {
+        double x;
+        int complete;
+        const char* text;
+    } readOuts[] = {
+        {0, 2, "Current Cycle: 0 Current Step: 0 Value: 0"},     // the cursor a file opens with
+        {-4, 2, "Current Cycle: 0 Current Step: 0 Value: 0"},
+        {7, 2, "Current Cycle: 0 Current Step: 0 Value: 0"},     // past the last completed cycle
+        {1, 0, "Current Cycle: 0 Current Step: 0 Value: 0"},     // a file without data
+        {4, 2, "Current Cycle: 2 Current Step: 1 Value: -7.56"}, // 500 counts on -10..10
+    };
+    for (const auto& r : readOuts) {
+        records::CycleFile g = f;
+        g.info.NumberCyclesComplete = r.complete;
+        EXPECT_EQ(CycleReadOut(g, bipolar, 1, r.x, &cursor), r.text) << r.x << " " << r.complete;
+    }
     EXPECT_EQ(CycleSignalRange(f, chart, 1, 1), "0 - 24.41") << "every step counts, collected or not";
 
     const auto xs = [&](int t, double from, double to) {

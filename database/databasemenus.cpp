@@ -203,7 +203,9 @@ bool DatabasePage::CheckForChangesToVTDatabase(bool restoreToolWindows)
         if (ValveTraindb->isVisibleTo(picGraphBox) && doc_.ValveTrainOpen() && isVisible())
             ShowValveTrainToolBoxes(true);
     };
-    const core::SaveAnswer answer = core::AskToSave({QStringLiteral("File"), [this] { return SaveDatabaseFile(); },
+    // The question names the file it means: the row clicked may be another.
+    const QString subject = QStringLiteral("File %1").arg(QFileInfo(doc_.FileName()).fileName());
+    const core::SaveAnswer answer = core::AskToSave({subject, [this] { return SaveDatabaseFile(); },
                                                      basMorvanel::Exiting, [&] {
                                                          if (restoreToolWindows)
                                                              showToolWindows();
@@ -216,10 +218,28 @@ bool DatabasePage::CheckForChangesToVTDatabase(bool restoreToolWindows)
     return core::GoesAhead(answer);
 }
 
+// The view's tool windows are kept above other windows: they stand aside while one of the page's
+// dialogs is up, and come back afterwards where the page still shows the valve-train view.
+struct DatabasePage::ToolWindowsAside {
+    DatabasePage& page;
+    const bool shown = page.frmDatabaseInfo->isVisible();
+    explicit ToolWindowsAside(DatabasePage& p) : page(p)
+    {
+        if (shown)
+            page.ShowValveTrainToolBoxes(false);
+    }
+    ~ToolWindowsAside()
+    {
+        if (shown && page.isVisible())
+            page.ShowValveTrainToolBoxes(true);
+    }
+};
+
 void DatabasePage::ExportData()
 {
     if (!VTdbFileOpen())
         return;
+    const ToolWindowsAside aside(*this);
     static QString lastExportDirectory;
     dialogs::FileRequest r;
     r.title = QStringLiteral("Save File");
@@ -243,6 +263,7 @@ void DatabasePage::MoveFileToFolder()
     const QString path = doc_.FileName();
     if (path.isEmpty())
         return;
+    const ToolWindowsAside aside(*this);
     const QString folder = basMorvanel::BrowseForDirectory(window(), QStringLiteral("Please select a folder."));
     if (folder.isEmpty())
         return;
@@ -258,6 +279,7 @@ void DatabasePage::DeleteFile()
     const QString path = doc_.FileName();
     if (path.isEmpty())
         return;
+    const ToolWindowsAside aside(*this);
     if (!Confirmed(QStringLiteral("Are you sure you want to send %1 to the trash?").arg(OpenFileTitle())))
         return;
     int32_t result = 0;

@@ -15,6 +15,7 @@
 #include "platform/display/foldertreeview.h"
 #include "platform/display/strip.h"
 #include "records/datafolder.h"
+#include "widgets/linewidth.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -217,12 +218,20 @@ void DatabasePage::BuildControls()
             records::ControlInfo* r = StripChart();
             if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r)
                 return;
-            const double v = vb::Val(text);
-            if (!(v > 0) || v >= 32768)
+            const auto width = widgets::LineWidthOf(text);
+            if (!width)
                 return;
-            r->DataSetLineWidth(CycledbSelectedChannel) = static_cast<int16_t>(vb::Int(v));
+            r->DataSetLineWidth(CycledbSelectedChannel) = *width;
             doc_.SetChanged(true);
             UpdateCycledbGraphProperties();
+        });
+        connect(txtCycledbDataLineWidth, &QLineEdit::editingFinished, this, [this] {
+            const records::ControlInfo* r = StripChart();
+            if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r ||
+                widgets::LineWidthOf(txtCycledbDataLineWidth->text()))
+                return;
+            widgets::RefuseLineWidth(txtCycledbDataLineWidth, r->DataSetLineWidth(CycledbSelectedChannel),
+                                     basMorvanel::LoadingControls);
         });
     }
 
@@ -241,6 +250,7 @@ void DatabasePage::BuildControls()
         txtVTdbDeltaLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbDeltaLineWidth");
         txtVTdbSmooth = Edit(frameVTdbGraphProperties, "txtVTdbSmooth");
         g->setHorizontalSpacing(4);
+        g->setVerticalSpacing(1);  // seven rows with the velocity row in the frame's height, each text whole
         for (QLineEdit* e : {txtVTdbBaselineLineWidth, txtVTdbDataLineWidth, txtVTdbDeltaLineWidth, txtVTdbSmooth})
             e->setMaximumWidth(36);
         const std::tuple<const char*, QWidget*, const char*, QWidget*> rows[] = {
@@ -270,18 +280,24 @@ void DatabasePage::BuildControls()
             connect(box, &QLineEdit::textChanged, this, [this, field = field](const QString& text) {
                 if (basMorvanel::LoadingControls || !VTdbFileOpen())
                     return;
-                const double v = vb::Val(text);
-                if (!(v > 0) || v >= 32768)
+                const auto width = widgets::LineWidthOf(text);
+                if (!width)
                     return;
-                doc_.ValveTrain().info.*field = static_cast<int16_t>(vb::Int(v));
+                doc_.ValveTrain().info.*field = *width;
                 doc_.SetChanged(true);
                 NewDrawDatabaseFile(VTdbGraphType);
+            });
+            connect(box, &QLineEdit::editingFinished, this, [this, box = box, field = field] {
+                if (basMorvanel::LoadingControls || !VTdbFileOpen() || widgets::LineWidthOf(box->text()))
+                    return;
+                widgets::RefuseLineWidth(box, doc_.ValveTrain().info.*field, basMorvanel::LoadingControls);
             });
         }
         connect(txtVTdbSmooth, &QLineEdit::textChanged, this, [this](const QString& text) { SetSmoothing(text); });
         picVTdbVelocityColor = Swatch(frameVTdbGraphProperties, "picVTdbVelocityColor");
         txtVTdbVelocityLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbVelocityLineWidth");
         txtVTdbVelocityLineWidth->setReadOnly(true);
+        txtVTdbVelocityLineWidth->setMaximumWidth(36);
         lblVTdbVelocityRow = {new QLabel(QStringLiteral("Velocity:"), frameVTdbGraphProperties),
                               new QLabel(QStringLiteral("Width:"), frameVTdbGraphProperties)};
         g->addWidget(lblVTdbVelocityRow[0], 6, 0);

@@ -237,6 +237,7 @@ private:
     records::ControlInfo* StripChart();
     QString CurrentFolder() const;
     void PrintReport(const std::function<void()>& print);
+    struct ToolWindowsAside;
 
     records::TestDocument doc_;
     records::RPM stepAnalysis_;

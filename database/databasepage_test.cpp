@@ -89,7 +89,7 @@ TEST_F(PageFixture, EditedFileIsRewrittenAfterTheQuestionBeforeAnotherOpens)
 
     dialogs.QueueAnswer(dialogs::vbYes);
     page.lvDatabaseItemClick(Row("C.CYC"));
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File?"});
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File V.VLT?"});
     EXPECT_TRUE(page.CycledbFileOpen());
     EXPECT_EQ(Row("V.VLT")->text(0), "Renamed");
 
@@ -305,7 +305,7 @@ TEST_F(PageFixture, CycleFileIsDrawnAndReadOut)
     EXPECT_EQ(page.StrStripChartdb->CaptionLine(1), "Current Cycle: 2 Current Step: 2 Value: 100202");
 }
 
-TEST(DatabasePort, EnteringThePageShowsTheReadOutWindow)
+TEST(DatabasePort, EnteringThePageShowsTheReadOutWindowBesideTheValveTrainViewOnly)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(fixtures::WriteFile(dir.filePath("V.VLT"), fixtures::ValveTrainFile(2, 1, 720, false, Lift)));
@@ -315,9 +315,11 @@ TEST(DatabasePort, EnteringThePageShowsTheReadOutWindow)
     port.ShowDataFolder(dir.path());
     port.EnterPage();
     EXPECT_EQ(port.Page().lvDatabase->topLevelItemCount(), 1);
-    EXPECT_TRUE(port.Page().frmDatabaseInfo->isVisible());
+    EXPECT_FALSE(port.Page().frmDatabaseInfo->isVisible()) << "not over the cycle view's read-out line";
     EXPECT_EQ(port.DatabaseInfo(), nullptr) << "no valve-train view shown yet";
     port.Page().lvDatabaseItemClick(port.Page().lvDatabase->topLevelItem(0));
+    port.EnterPage();
+    EXPECT_TRUE(port.Page().frmDatabaseInfo->isVisible()) << "entering again, beside the valve-train view";
     EXPECT_EQ(port.Page().lvdbCheckInfo->topLevelItemCount(), 43);
     port.CheckForChangesToVTDatabase();
     EXPECT_EQ(port.Page().lvdbCheckInfo->topLevelItemCount(), 0) << "a click on the bar empties the list";
@@ -344,7 +346,7 @@ TEST(DatabasePort, LeavingWithAnEditedFileLeavesTheReadOutWindowClosed)
     port.UnloadWindows();
     dialogs.QueueAnswer(dialogs::vbNo);
     port.CheckForChangesToVTDatabase();
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File?"});
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File V.VLT?"});
     EXPECT_FALSE(port.Page().frmDatabaseInfo->isVisible()) << "not brought back over the next page";
     EXPECT_FALSE(port.Page().DatabaseFileChanged());
 }
@@ -445,7 +447,7 @@ TEST_F(PageFixture, RightClickActsOnTheRowClicked)
     page.CheckInfoTextChanged("edited");
     dialogs.QueueAnswer(dialogs::vbNo);
     rightClick("C.CYC");
-    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File?"});
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File V.VLT?"});
     ASSERT_TRUE(shown);
     EXPECT_TRUE(Find(shown, "Goto &Cycle")) << "the cycle menu of the row clicked";
     EXPECT_TRUE(page.CycledbFileOpen());
@@ -644,5 +646,47 @@ TEST_F(PageFixture, ReadOutValuesKeepTheTraceColoursAndReadWell)
         EXPECT_FALSE(page.lblDataData->autoFillBackground()) << "red reads well on the window as it is";
         if (graphBack == 0)
             EXPECT_EQ(page.lblDeltaData->palette().color(QPalette::Window), QColor(Qt::black)) << "the graph's own background";
+    }
+}
+
+TEST_F(PageFixture, EveryWidthBoxTakesOnlyTheWidthsTheGraphsDraw)
+{
+    struct Box {
+        const char* file;
+        QLineEdit* edit;
+        std::function<int()> stored;
+    } boxes[] = {
+        {"C.CYC", page.txtCycledbDataLineWidth, [&] { return page.Document().Cycle().controls[page.Document().StripChartIndex() - 1].DataSetLineWidth(1); }},
+        {"V.VLT", page.txtVTdbBaselineLineWidth, [&] { return page.Document().ValveTrain().info.BaselineWidth; }},
+        {"V.VLT", page.txtVTdbDataLineWidth, [&] { return page.Document().ValveTrain().info.DataLineWidth; }},
+        {"V.VLT", page.txtVTdbDeltaLineWidth, [&] { return page.Document().ValveTrain().info.DeltaLineWidth; }},
+    };
+    const struct {
+        const char* typed;
+        bool taken;
+    } texts[] = {{"3", true}, {"10", true}, {"11", false}, {"50", false}, {"32767", false},
+                 {"0", false}, {"-2", false}, {"2.5", false}, {"abc", false}};
+    const QString refusal = "Line Width takes a whole number of pixels from 1 to 10.";
+    for (const Box& b : boxes) {
+        for (const auto& t : texts) {
+            page.LoadDatabaseInfo(dir.path());
+            page.lvDatabaseItemClick(Row(b.file));
+            page.Document().SetChanged(false);
+            const int before = b.stored();
+            dialogs.Clear();
+            b.edit->setText(QString::fromLatin1(t.typed));
+            QTest::keyClick(b.edit, Qt::Key_Return);
+            const std::string what = b.edit->objectName().toStdString() + " " + t.typed;
+            if (t.taken) {
+                EXPECT_EQ(b.stored(), QString::fromLatin1(t.typed).toInt()) << what;
+                EXPECT_TRUE(page.DatabaseFileChanged()) << what;
+                EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << what;
+            } else {
+                EXPECT_EQ(b.stored(), before) << what;
+                EXPECT_FALSE(page.DatabaseFileChanged()) << what;
+                EXPECT_EQ(dialogs.MessageTexts(), QStringList{refusal}) << what;
+                EXPECT_EQ(b.edit->text(), QString::number(before)) << what << ": the box shows the width in force";
+            }
+        }
     }
 }

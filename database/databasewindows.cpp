@@ -31,9 +31,12 @@ void DatabasePage::ShowValveTrainToolBoxes(bool show)
         basMorvanel::DatabaseInfoLeft = static_cast<float>(PixelsToTwips(frmDatabaseInfo->x()));
         basMorvanel::DatabaseInfoTop = static_cast<float>(PixelsToTwips(frmDatabaseInfo->y()));
     }
-    if (show)
+    // The valve-train read-out only beside the valve-train view: with the cycle view (or no file)
+    // it would stand over the cycle chart's read-out line.
+    const bool valveTrainView = ValveTraindb->isVisibleTo(picGraphBox);
+    if (show && valveTrainView)
         PlaceDatabaseInfo();
-    frmDatabaseInfo->setVisible(show);
+    frmDatabaseInfo->setVisible(show && valveTrainView);
     // The other two only while they are open: hiding keeps them, showing brings them back.
     if (dynamicDuration_ && basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox) {
         if (show)

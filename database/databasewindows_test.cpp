@@ -392,3 +392,46 @@ TEST_F(WindowsFixture, VelocityFileShowsItsRowAndStaysOnTheVelocityGraphAcrossSt
     EXPECT_EQ(page.vtStripChartdb->Points(1).size(), 721);
     EXPECT_DOUBLE_EQ(page.vtStripChartdb->FullScaleHigh(), 100);
 }
+
+// The read-out window is kept above other windows: it shows only beside the valve-train view and
+// stands aside while the page's own dialogs are up.
+TEST_F(WindowsFixture, DataInformationStandsAsideForThePagesDialogs)
+{
+    struct Watching : dialogs::ScopedScriptedDialogs {
+        std::function<void()> seen;
+        void OnRecord(const dialogs::Record&) override
+        {
+            if (seen)
+                seen();
+        }
+    } watching;
+    page.show();
+    page.ShowValveTrainToolBoxes(true);
+    EXPECT_FALSE(page.frmDatabaseInfo->isVisible()) << "no valve-train file: the cycle view's read-out line stays clear";
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    page.ShowValveTrainToolBoxes(true);
+    EXPECT_FALSE(page.frmDatabaseInfo->isVisible()) << "beside the cycle view";
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    ASSERT_TRUE(page.frmDatabaseInfo->isVisible());
+
+    QStringList over;
+    watching.seen = [&] {
+        if (page.frmDatabaseInfo->isVisible())
+            over << watching.Records().last().kind;
+    };
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"export", [&] { page.ExportData(); }},
+        {"move", [&] { page.MoveFileToFolder(); }},
+        {"move confirmed no", [&] { watching.QueueText(dir.path()); watching.QueueAnswer(dialogs::vbNo); page.MoveFileToFolder(); }},
+        {"delete", [&] { watching.QueueAnswer(dialogs::vbNo); page.DeleteFile(); }},
+    };
+    for (const auto& [name, command] : commands) {
+        over.clear();
+        watching.Clear();
+        command();
+        EXPECT_FALSE(watching.Records().isEmpty()) << name;
+        EXPECT_TRUE(over.isEmpty()) << name << ": over " << over.join(", ").toStdString();
+        EXPECT_TRUE(page.frmDatabaseInfo->isVisible()) << name << ": back once the dialog is answered";
+    }
+    page.hide();
+}

@@ -135,7 +135,7 @@ Edit ParameterEdit() {
 }
 
 Edit DataFileEdit() {
-    return {"File",
+    return {"File V.VLT",
             [](Program& p) {
                 p.Click("Database");
                 DatabasePage& page = p.Database();
