@@ -1,11 +1,14 @@
 #include "e2e/widgetfit.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -13,6 +16,7 @@
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 #include <algorithm>
@@ -57,6 +61,11 @@ public:
             else if (auto* g = qobject_cast<QGroupBox*>(w)) Group(g);
             else if (auto* h = qobject_cast<QHeaderView*>(w)) Header(h);
             else if (auto* b = qobject_cast<QComboBox*>(w)) Combo(b);
+            // Every box the operator types into, whatever holds it (a spin box, an editable list).
+            if (auto* e = qobject_cast<QLineEdit*>(w)) Input(e);
+            else if (auto* a = qobject_cast<QAbstractScrollArea*>(w); a && (qobject_cast<QTextEdit*>(a) || qobject_cast<QPlainTextEdit*>(a)))
+                TextArea(a);
+            else if (w->testAttribute(Qt::WA_InputMethodEnabled) && !Measured(w)) Unchecked(w);
             // Folder names are the file system's, scrolled sideways in their tree.
             if (auto* v = qobject_cast<QTreeView*>(w); v && !w->inherits("display::FolderTreeview")) Rows(v);
         }
@@ -65,7 +74,8 @@ public:
 
 private:
     void Report(const QWidget* w, const QString& text, int need, int space, const QString& what = QStringLiteral("text")) {
-        QString line = QStringLiteral("%1: %2 \"%3\": %4 %5 px").arg(windowName_, Name(w), text, what).arg(need);
+        QString line = need < 0 ? QStringLiteral("%1: %2 \"%3\": %4").arg(windowName_, Name(w), text, what)
+                                : QStringLiteral("%1: %2 \"%3\": %4 %5 px").arg(windowName_, Name(w), text, what).arg(need);
         if (space >= 0) line += QStringLiteral(", space %1 px").arg(space);
         if (!found_.contains(line)) found_.append(line);
     }
@@ -118,6 +128,49 @@ private:
         }
     }
 
+    // The height a box gives its line of text, inside its frame and text margins and inside what its
+    // parents leave visible, against the line with its descenders.
+    void Input(QLineEdit* e) {
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+        QRect box = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+        box = box.marginsRemoved(e->textMargins());
+        const int space = std::min(box.height(), VisibleHeight(e));
+        const int need = TextHeight(e->fontMetrics(), QStringLiteral("0"));
+        const QString shown = e->text().isEmpty() ? e->placeholderText() : e->text();
+        if (need > space) Report(e, shown, need, space, QStringLiteral("text height"));
+    }
+
+    // A text area shows at least one whole line.
+    void TextArea(QAbstractScrollArea* a) {
+        const int space = std::min(a->viewport()->height(), VisibleHeight(a));
+        const int need = TextHeight(a->fontMetrics(), QStringLiteral("0"));
+        if (need > space) Report(a, QString(), need, space, QStringLiteral("text height"));
+    }
+
+    // Held by a box measured through its parts: a spin box or a list by its line edit, a text
+    // area's viewport by the area.
+    static bool Measured(const QWidget* w) {
+        if (qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w)) return true;
+        // Lists and their headers by their rows and columns; a cell's editor is a line edit.
+        if (qobject_cast<const QAbstractItemView*>(w)) return true;
+        const QWidget* p = w->parentWidget();
+        return p && (qobject_cast<const QTextEdit*>(p) || qobject_cast<const QPlainTextEdit*>(p) ||
+                     qobject_cast<const QAbstractItemView*>(p));
+    }
+
+    // A kind of input box this walk has no measure for is told, not passed over.
+    void Unchecked(const QWidget* w) { Report(w, QString(), -1, -1, QStringLiteral("input not measured:")); }
+
+    // The height of w that its parents up to the window leave on view.
+    int VisibleHeight(const QWidget* w) const {
+        QRect r(w->mapTo(window_, QPoint(0, 0)), w->size());
+        for (const QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget())
+            r = r.intersected(QRect(p->mapTo(window_, QPoint(0, 0)), p->size()));
+        return std::max(0, r.height());
+    }
+
     void Button(QAbstractButton* b, QStyle::SubElement contents) {
         if (b->text().isEmpty()) return;
         QStyleOptionButton opt;
@@ -161,6 +214,20 @@ private:
         const int need = TextWidth(g->fontMetrics(), g->title(), true);
         const int space = g->width() - std::max(0, label.left()) - 2;
         if (need > space || label.right() >= g->width()) Report(g, g->title(), need, space);
+        // The controls it holds stand inside its frame, below its title and its top line (a pixel of
+        // a label's leading is no overlap).
+        const QRect inside = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, g);
+        for (QWidget* c : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (c->isWindow() || !c->isVisibleTo(window_)) continue;
+            const int over = inside.top() - c->geometry().top();
+            if (over > 1) Report(c, TextOf(c), over, -1, QStringLiteral("over the frame of ") + Name(g) + QStringLiteral(" by"));
+        }
+    }
+
+    static QString TextOf(const QWidget* w) {
+        if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+        if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+        return QString();
     }
 
     // Every entry of a drop-down list, as it shows when chosen; a box the operator types into scrolls.

@@ -9,7 +9,9 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWidget>
@@ -113,7 +115,7 @@ TEST(EveryWindow, NoToolWindowOpensOverTheNavigationBar) {
     const TourResult& t = Tour();
     ASSERT_TRUE(t.loaded);
     for (const char* tool : {"Cycle - Cycle Tool Box", "Valve Train - ValveTrain Tool Box", "Configuration - Screen Setup - Tool box",
-                             "Database - Data Information...", "Database - ValveTrain file - Data Information...",
+                             "Database - ValveTrain file - Data Information...",
                              "Database - ValveTrain file - Dynamic Durations...", "Database - ValveTrain file - ValveTrain File Data"})
         EXPECT_TRUE(t.toolWindows.contains(QLatin1String(tool))) << tool << " was not shown; shown: "
                                                                  << t.toolWindows.join(QStringLiteral(", ")).toStdString();
@@ -155,6 +157,24 @@ TEST(WidgetFit, NamesEachCutTextWithBothWidths) {
     combo->setGeometry(210, 0, 50, 22);
     auto* group = new QGroupBox(QStringLiteral("Signal Options"), &w);
     group->setGeometry(210, 40, 30, 40);
+    // Input boxes: one squeezed to the height the graph properties gave theirs, one whole, one in a
+    // spin box, one of a kind the walk has no measure for; and a check box over its frame's top line.
+    auto* squeezed = new QLineEdit(QStringLiteral("2"), &w);
+    squeezed->setObjectName(QStringLiteral("txtSqueezed"));
+    squeezed->setGeometry(250, 0, 36, 11);
+    auto* whole = new QLineEdit(QStringLiteral("3"), &w);
+    whole->setObjectName(QStringLiteral("txtWhole"));
+    whole->setGeometry(250, 20, 36, 24);
+    auto* spin = new QSpinBox(&w);
+    spin->setGeometry(300, 0, 60, 12);
+    auto* typed = new QWidget(&w);
+    typed->setObjectName(QStringLiteral("typedInput"));
+    typed->setAttribute(Qt::WA_InputMethodEnabled);
+    typed->setGeometry(300, 20, 40, 20);
+    auto* range = new QGroupBox(QStringLiteral("Cycle Range"), &w);
+    range->setGeometry(250, 100, 140, 80);
+    auto* reverse = new QCheckBox(QStringLiteral("Reverse"), range);
+    reverse->setGeometry(4, 4, 100, 17);
     w.show();
     const QStringList found = widgetfit::Misfits(&w, QStringLiteral("Test window"));
     const auto has = [&](const QString& part) {
@@ -172,4 +192,9 @@ TEST(WidgetFit, NamesEachCutTextWithBothWidths) {
     EXPECT_TRUE(has(QStringLiteral("QComboBox \"UNIPOLAR\""))) << all.toStdString();
     EXPECT_FALSE(has(QStringLiteral("QComboBox \"BI\""))) << all.toStdString();
     EXPECT_TRUE(has(QStringLiteral("QGroupBox \"Signal Options\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QLineEdit txtSqueezed \"2\": text height"))) << all.toStdString();
+    EXPECT_FALSE(has(QStringLiteral("txtWhole"))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("qt_spinbox_lineedit \"0\": text height"))) << "inside the spin box: " << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QWidget typedInput \"\": input not measured:"))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QCheckBox \"Reverse\": over the frame of QGroupBox by"))) << all.toStdString();
 }

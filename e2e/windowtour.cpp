@@ -122,8 +122,9 @@ void VisitDialogs(frmMorvanel& main, const QString& dataDir, const std::function
 bool Run(const QString& sourceDataDir, const QString& dataDir, const std::function<void(const Stop&)>& visit) {
     using namespace basMorvanel;
     screens_e2e::CopyDir(sourceDataDir, dataDir);
+    // With velocity samples: every row of the valve-train graph properties shows.
     records::fixtures::WriteFile(dataDir + QStringLiteral("/C1460809.VLT"),
-                        records::fixtures::ValveTrainFile(4, 3, 720, false, [](int c, int d) { return 2000 + (c + 1) * (d % 360); }));
+                        records::fixtures::ValveTrainFile(4, 3, 720, true, [](int c, int d) { return 2000 + (c + 1) * (d % 360); }));
     records::fixtures::WriteFile(dataDir + QStringLiteral("/C1461015.CYC"), records::fixtures::CycleFile(1, 4, 3, "3.3", "12-14-2026"));
     qputenv("XDG_CONFIG_HOME", dataDir.toUtf8() + "/.config");
     ResetRunState();

@@ -40,7 +40,7 @@ void ValveTrainOptionsPage::BuildSignal()
     lblTotalTravel = MakeLabel(QStringLiteral("Total Travel:"), f, TwipsRect(1530, 270, 1125, 225), true);
     txtVTTotalTravel = new QLineEdit(f);
     txtVTTotalTravel->setObjectName(QStringLiteral("txtVTTotalTravel"));
-    txtVTTotalTravel->setGeometry(TwipsRect(2700, 225, 1125, 315));
+    txtVTTotalTravel->setGeometry(TwipsRect(2700, 270, 1125, 315));
     MakeLabel(QStringLiteral("Signal Channel:"), f, TwipsRect(1500, 630, 1170, 225), true);
     cmbVTChannel = new QComboBox(f);
     cmbVTChannel->setObjectName(QStringLiteral("cmbVTChannel"));

@@ -59,7 +59,7 @@ void frmPrint::BuildControls() {
     auto* framePrinter = new QGroupBox(QStringLiteral("Printer"), this);
     Place(framePrinter, 75, 165, 5850, 1725);
     const char* captions[] = {"Name:", "Status:", "Type:", "Where:", "Comment:"};
-    const int tops[] = {255, 585, 860, 1135, 1410};
+    const int tops[] = {300, 585, 860, 1135, 1410};
     for (int i = 0; i < 5; ++i) {
         auto* l = new QLabel(QString::fromLatin1(captions[i]), framePrinter);
         l->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -67,9 +67,9 @@ void frmPrint::BuildControls() {
     }
     cmbPrinters = new QComboBox(framePrinter);
     cmbPrinters->setObjectName(QStringLiteral("cmbPrinters"));
-    Place(cmbPrinters, 855, 195, 3720, 315);
+    Place(cmbPrinters, 855, 270, 3720, 300);  // below the frame's top line
     btnProperties = new QPushButton(QStringLiteral("&Properties"), framePrinter);
-    Place(btnProperties, 4695, 210, 1065, 315);
+    Place(btnProperties, 4695, 270, 1065, 300);
     QLabel** infos[] = {&lblStatus, &lblType, &lblWhere, &lblComment};
     const int infoTops[] = {585, 855, 1140, 1410};
     for (int i = 0; i < 4; ++i) {
@@ -100,14 +100,14 @@ void frmPrint::BuildControls() {
     Place(FrameRange, 75, 1980, 2385, 3435);
     chkReverse = new QCheckBox(QStringLiteral("Reverse Printout Order"), FrameRange);
     chkReverse->setObjectName(QStringLiteral("chkReverse"));
-    Place(chkReverse, 90, 225, 2160, 255);
+    Place(chkReverse, 90, 270, 2160, 255);  // below the frame's top line
     optStepRange[0] = new QRadioButton(QStringLiteral("&All"), FrameRange);
     Place(optStepRange[0], 90, 615, 945, 285);
     optStepRange[1] = new QRadioButton(QStringLiteral("&Steps"), FrameRange);
     Place(optStepRange[1], 90, 915, 945, 285);
     lstSteps = new QListWidget(FrameRange);
     lstSteps->setObjectName(QStringLiteral("lstSteps"));
-    Place(lstSteps, 1065, 510, 1200, 2760);
+    Place(lstSteps, 1065, 540, 1200, 2730);
     lstSteps->setEnabled(false);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
