@@ -158,7 +158,7 @@ TEST_F(DrivePageOnTheRig, ANegativeRampTimeNeverReachesTheDrive) {
     page->txtDriveEdit->setText(QStringLiteral("-2"));
     f.Ui().lvDrive->setFocus();
     EXPECT_EQ(dialogs.MessageTexts(),
-              QStringList{QStringLiteral("Error: 6. Overflow: 208 Ramp-down Time 1 takes no value below 0 sec.")});
+              QStringList{QStringLiteral("208 Ramp-down Time 1 takes no value below 0 sec.\r\nThe previous value is kept.")});
     EXPECT_EQ(RowValue(f.Ui().lvDrive, "208"), shown);
 
     basMorvanel::CurrentDriveParameters.SetByNumber(208, -2);

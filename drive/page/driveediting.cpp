@@ -100,10 +100,12 @@ void DrivePage::UpdateDriveInfo() {
         // The row's own group commits it, whichever node is selected: under the root every row is
         // stored as under its group.
         const QString name = item->text(0);
-        if (const auto error = CommitValueText(name, item->text(1), CurrentDriveParameters)) {
+        const QString typed = item->text(1);
+        if (const auto error = CommitValueText(name, typed, CurrentDriveParameters)) {
             // Nothing was stored: the row shows the value in use again, already while the box is up.
             item->setText(1, ParseParamDesc(name.left(3), CurrentDriveParameters));
-            dialogs::MsgBox(CommitErrorText(*error), dialogs::vbOKOnly, CommitRoutineName(name.left(1).toInt()));
+            dialogs::MsgBox(CommitErrorText(*error, name, typed), dialogs::vbOKOnly + dialogs::vbExclamation,
+                            basMorvanel::AppTitle);
         }
     }
     shell_.SetEditLock(false);

@@ -1,4 +1,5 @@
 #include "drive/page/drivepage.h"
+#include "drive/page/parametercommit.h"
 
 #include "drive/page/drivevalueeditor.h"
 #include "drive/page/parametertexts.h"
@@ -314,12 +315,20 @@ void DrivePage::FileOpenDriveParameters() {
         true, common::JoinPath(basMorvanel::AppPath, QStringLiteral("\\Configurations")), kFilter, 1,
         QStringLiteral("DPF"));
     if (file.isEmpty() || !MorvanelDriveFile(file)) return;
-    // Read whole before anything changes; the file opened is only read.
-    const DriveParameters read = ReadParameterFile(file);
-    SavedDriveParameters = read;
-    CurrentDriveParameters = read;
+    // Read whole before anything changes; the file opened is only read. A value the drive does not
+    // take is not used: the value in use stays, and the operator is told which.
+    DriveParameters saved = ReadParameterFile(file);
+    DriveParameters current = saved;
+    const QStringList refused = KeepRefusedValues(current, CurrentDriveParameters);
+    KeepRefusedValues(saved, SavedDriveParameters);
+    SavedDriveParameters = saved;
+    CurrentDriveParameters = current;
     LoadDriveInfo(SelectedNodeText());
     basMorvanel::DriveParamsChanged = true;
+    if (!refused.isEmpty())
+        dialogs::MsgBox(QStringLiteral("%1\r\nholds values the drive does not take; they are not used:\r\n%2")
+                            .arg(QDir::toNativeSeparators(file), refused.join(QStringLiteral("\r\n"))),
+                        dialogs::vbOKOnly + dialogs::vbExclamation, basMorvanel::AppTitle);
 }
 
 void DrivePage::FileSaveDriveParameters() {

@@ -352,6 +352,30 @@ TEST_F(DrivePageTest, OpenReadsAParameterFileWithoutChangingIt) {
     EXPECT_TRUE(boxes.MessageTexts().isEmpty());
 }
 
+TEST_F(DrivePageTest, OpenKeepsTheValuesInUseForReadValuesTheDriveDoesNotTake) {
+    const double ramp = Current(207), jog = Current(211);
+    const QString dpf = dir.filePath(QStringLiteral("negative.DPF"));
+    WriteBytes(dpf, "[Group 0]\r\n001 Language=3\r\n[Group 2]\r\n207 Ramp-up Time 1=-5\r\n211 Jog Ramp Time=-3\r\n"
+                    "208 Ramp-down Time 1=7\r\n");
+    boxes.QueueText(dpf);
+    Trigger(kOpen);
+    ASSERT_EQ(boxes.MessageBoxes().size(), 1);
+    const dialogs::Record box = boxes.MessageBoxes().first();
+    EXPECT_TRUE(box.text.startsWith(QDir::toNativeSeparators(dpf))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("207 Ramp-up Time 1 takes no value below 0 sec. (-5 read, ")))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("211 Jog Ramp Time takes no value below 0 sec. (-3 read, ")))
+        << box.text.toStdString();
+    EXPECT_EQ(Current(207), ramp);
+    EXPECT_EQ(Current(211), jog);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(207), ramp);
+    EXPECT_EQ(Current(208), 7) << "the values taken are read";
+    // What the save writes is what the drive takes.
+    Trigger(kSave);
+    for (const char* key : {"207 Ramp-up Time 1=-", "211 Jog Ramp Time=-"})
+        EXPECT_FALSE(Bytes(DriveParametersFile).contains(key)) << key;
+}
+
 TEST_F(DrivePageTest, SaveAsWritesTheValuesOnThePage) {
     SelectNode(QStringLiteral("Group 1 Load & Motor"));
     EditRow("105");
@@ -376,9 +400,10 @@ TEST_F(DrivePageTest, EditsUnderTheRootAreStoredAndValuesOutOfRangeRefused) {
     QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
     ASSERT_EQ(boxes.MessageBoxes().size(), 1);
     const dialogs::Record box = boxes.MessageBoxes().first();
-    EXPECT_EQ(box.text, QStringLiteral("Error: 6. Overflow: 110 Motor Magnetizing, 0 RPM takes values from -32768 to 32767"));
-    EXPECT_EQ(box.title, QStringLiteral("UpdateDriveGroup1"));
-    EXPECT_EQ(box.icon, QString());
+    EXPECT_EQ(box.text, QStringLiteral("110 Motor Magnetizing, 0 RPM takes values from -32768 to 32767.\r\n"
+                                       "The previous value is kept."));
+    EXPECT_EQ(box.title, QStringLiteral("Morvanel"));
+    EXPECT_EQ(box.style, dialogs::vbOKOnly + dialogs::vbExclamation);
     EXPECT_EQ(Current(110), 100);
     EXPECT_EQ(Value("110"), QStringLiteral("100 %"));
 
@@ -403,7 +428,7 @@ TEST_F(DrivePageTest, ANegativeRampTimeIsRefusedAndTheRowShowsTheStoredValue) {
     QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
     ASSERT_EQ(boxes.MessageBoxes().size(), 1);
     EXPECT_EQ(boxes.MessageBoxes().first().text,
-              QStringLiteral("Error: 6. Overflow: 208 Ramp-down Time 1 takes no value below 0 sec."));
+              QStringLiteral("208 Ramp-down Time 1 takes no value below 0 sec.\r\nThe previous value is kept."));
     EXPECT_EQ(Current(208), stored);
     EXPECT_EQ(Value("208"), shown);
 }

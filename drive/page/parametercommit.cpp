@@ -65,21 +65,39 @@ std::optional<common::VbError> CommitValueText(const QString& rowName, const QSt
         value = drive::FieldNumber(type, vb::Val(numberText));
     } catch (const common::VbError& e) {
         if (e.Number() != common::VbError::Overflow) return e;
-        return common::VbError(common::VbError::Overflow, QStringLiteral("Overflow: %1 takes values %2")
-                                                               .arg(drive::KeyText(row), RangeText(type)));
-    }
-    if (value < 0 && CountedInSecondsOrHertz(number))
         return common::VbError(common::VbError::Overflow,
-                               QStringLiteral("Overflow: %1 takes no value below 0%2")
-                                   .arg(drive::KeyText(row), QLatin1String(NumericParameterOf(number)->unit)));
+                               QStringLiteral("%1 takes values %2.").arg(drive::KeyText(row), RangeText(type)));
+    }
+    const QString refusal = ValueRefusal(number, value);
+    if (!refusal.isEmpty()) return common::VbError(common::VbError::Overflow, refusal);
     params.Store(row, value);
     return std::nullopt;
 }
 
-QString CommitRoutineName(int group) { return QStringLiteral("UpdateDriveGroup%1").arg(group); }
+QString ValueRefusal(int number, double value) {
+    if (!(value < 0 && CountedInSecondsOrHertz(number))) return QString();
+    QString text = QStringLiteral("%1 takes no value below 0%2")
+                       .arg(drive::KeyText(drive::RowOfNumber(number)), QLatin1String(NumericParameterOf(number)->unit));
+    if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');  // " sec." ends with its own
+    return text;
+}
 
-QString CommitErrorText(const common::VbError& error) {
-    return QStringLiteral("Error: %1. %2").arg(error.Number()).arg(error.Description());
+QStringList KeepRefusedValues(DriveParameters& read, const DriveParameters& inUse) {
+    QStringList refused;
+    for (int row = 0; row < drive::kDriveParameterCount; ++row) {
+        const QString refusal = ValueRefusal(drive::kDriveParameterTable[row].number, read.Value(row));
+        if (refusal.isEmpty()) continue;
+        refused << QStringLiteral("%1 (%2 read, %3 kept)").arg(refusal, read.ValueText(row), inUse.ValueText(row));
+        read.Store(row, inUse.Value(row));
+    }
+    return refused;
+}
+
+QString CommitErrorText(const common::VbError& error, const QString& rowName, const QString& valueText) {
+    const QString why = error.Number() == common::VbError::Overflow
+                            ? error.Description()
+                            : QStringLiteral("\"%1\" is not a valid value for %2.").arg(valueText, rowName);
+    return why + QStringLiteral("\r\nThe previous value is kept.");
 }
 
 }  // namespace drivepage

@@ -5,6 +5,7 @@
 #include "common/vberror.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,9 +24,16 @@ namespace drivepage {
 std::optional<common::VbError> CommitValueText(const QString& rowName, const QString& valueText,
                                                DriveParameters& params);
 
-// The title of the box that reports a refused commit: "UpdateDriveGroup0" .. "UpdateDriveGroup5".
-QString CommitRoutineName(int group);
-// The box's text: "Error: ", the number, ". " and the description.
-QString CommitErrorText(const common::VbError& error);
+// Why the drive does not take `value` for parameter `number` ("207 Ramp-up Time 1 takes no value
+// below 0 sec."); empty when it does. Typed and read values are held to the same rule.
+QString ValueRefusal(int number, double value);
+
+// Puts the value in use back for every value of `read` that ValueRefusal refuses; one line per
+// value put back, naming the parameter, the value read and the value kept.
+QStringList KeepRefusedValues(DriveParameters& read, const DriveParameters& inUse);
+
+// The text of the box that reports a refused commit of valueText into row rowName: why, and that the
+// value in use stays.
+QString CommitErrorText(const common::VbError& error, const QString& rowName, const QString& valueText);
 
 }  // namespace drivepage

@@ -54,12 +54,16 @@ TEST(DriveParameterCommit, ARefusalNamesTheRangeOfTheField) {
     DriveParameters p;
     const auto integer = CommitValueText(QStringLiteral("110 Motor Magnetizing, 0 RPM"), QStringLiteral("40000 %"), p);
     ASSERT_TRUE(integer);
-    EXPECT_EQ(CommitErrorText(*integer),
-              QStringLiteral("Error: 6. Overflow: 110 Motor Magnetizing, 0 RPM takes values from -32768 to 32767"));
+    EXPECT_EQ(CommitErrorText(*integer, QStringLiteral("110 Motor Magnetizing, 0 RPM"), QStringLiteral("40000 %")),
+              QStringLiteral("110 Motor Magnetizing, 0 RPM takes values from -32768 to 32767.\r\n"
+                             "The previous value is kept."));
     const auto single = CommitValueText(QStringLiteral("513 Bus Time Interval"), QStringLiteral("-1E+40 sec."), p);
     ASSERT_TRUE(single);
-    EXPECT_TRUE(single->Description().endsWith(QLatin1String("from -3.402823E+38 to 3.402823E+38")));
-    EXPECT_EQ(CommitRoutineName(4), QStringLiteral("UpdateDriveGroup4"));
+    EXPECT_TRUE(single->Description().endsWith(QLatin1String("from -3.402823E+38 to 3.402823E+38.")));
+    const auto notANumber = CommitValueText(QStringLiteral("201 Minimum Frequency"), QStringLiteral("abc Hz"), p);
+    ASSERT_TRUE(notANumber);
+    EXPECT_EQ(CommitErrorText(*notANumber, QStringLiteral("201 Minimum Frequency"), QStringLiteral("abc Hz")),
+              QStringLiteral("\"abc Hz\" is not a valid value for 201 Minimum Frequency.\r\nThe previous value is kept."));
 }
 
 TEST(DriveParameterCommit, NegativeValuesAreRefusedForSecondsAndHertzOnly) {
@@ -95,5 +99,27 @@ TEST(DriveParameterCommit, NegativeValuesAreRefusedForSecondsAndHertzOnly) {
     DriveParameters p;
     const auto ramp = CommitValueText(QStringLiteral("208 Ramp-down Time 1"), QStringLiteral("-2"), p);
     ASSERT_TRUE(ramp);
-    EXPECT_EQ(CommitErrorText(*ramp), QStringLiteral("Error: 6. Overflow: 208 Ramp-down Time 1 takes no value below 0 sec."));
+    EXPECT_EQ(ramp->Description(), QStringLiteral("208 Ramp-down Time 1 takes no value below 0 sec."));
+}
+
+TEST(DriveParameterCommit, ReadValuesAreHeldToTheRuleOfTypedOnes) {
+    DriveParameters inUse;
+    inUse.SetByNumber(207, 4);
+    inUse.SetByNumber(211, 2.5);
+    inUse.SetByNumber(201, 10);
+    DriveParameters read = inUse;
+    read.SetByNumber(207, -5);      // sec.
+    read.SetByNumber(211, -3);      // sec.
+    read.SetByNumber(201, 12);      // taken
+    read.SetByNumber(204, -100);    // a reference may be negative
+    const QStringList refused = KeepRefusedValues(read, inUse);
+    EXPECT_EQ(refused, (QStringList{QStringLiteral("207 Ramp-up Time 1 takes no value below 0 sec. (-5 read, 4 kept)"),
+                                    QStringLiteral("211 Jog Ramp Time takes no value below 0 sec. (-3 read, 2.5 kept)")}));
+    EXPECT_DOUBLE_EQ(read.ByNumber(207), 4);
+    EXPECT_DOUBLE_EQ(read.ByNumber(211), 2.5);
+    EXPECT_DOUBLE_EQ(read.ByNumber(201), 12);
+    EXPECT_DOUBLE_EQ(read.ByNumber(204), -100);
+    for (const auto& [number, value] : {std::pair{207, -5.0}, {211, -3.0}, {201, -1.0}})
+        EXPECT_FALSE(ValueRefusal(number, value).isEmpty()) << number;
+    EXPECT_TRUE(ValueRefusal(207, 0).isEmpty());
 }
