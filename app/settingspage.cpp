@@ -338,8 +338,10 @@ void SettingsPage::UpdateRegistryInfo() {
             } catch (const common::VbError&) {
                 refusal = QStringLiteral("\"%1\" is not a valid value for %2.").arg(value, key.trimmed());
             }
-            if (!refusal.isEmpty() || clamped)
-                item->setText(1, SettingsText(EditRegistryInfo, *k));  // the row shows the value in force
+            // The row shows the value in force: refused, clamped, or cut to the key's width.
+            const QString held = SettingsText(EditRegistryInfo, *k);
+            const bool cut = refusal.isEmpty() && !clamped && k->width > 0 && value.trimmed().size() > k->width;
+            if (held != value) item->setText(1, held);
             if (!refusal.isEmpty()) {
                 dialogs::MsgBox(refusal + QStringLiteral("\r\nThe previous value is kept."),
                                 dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
@@ -347,6 +349,12 @@ void SettingsPage::UpdateRegistryInfo() {
                 dialogs::MsgBox(QStringLiteral("%1 takes values from %2 to %3.\r\n%4 is used.")
                                     .arg(key.trimmed(), vb::SingleText(k->min), vb::SingleText(k->max),
                                          SettingsText(EditRegistryInfo, *k)),
+                                dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+            } else if (cut) {
+                dialogs::MsgBox(QStringLiteral("%1 keeps at most %2 characters.\r\n%3 is used.")
+                                    .arg(key.trimmed())
+                                    .arg(k->width)
+                                    .arg(held.trimmed()),
                                 dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
             }
         }

@@ -160,6 +160,7 @@ TEST_F(SettingsPageTest, AValueOutsideItsRangeShowsTheValueInForce) {
         {"StopRampTime", "0", "1", "StopRampTime takes values from 1 to 100.\r\n1 is used."},
         {"StopRampTime", "100", "100", ""},
         {"SpeedRPMDelta", "7.5", "7.5", ""},
+        {"DriveType", "123", "12", "DriveType keeps at most 2 characters.\r\n12 is used."},
     };
     auto row = [&](const char* key) {
         for (int i = 0; i < page.lvRegistry->topLevelItemCount(); ++i)
@@ -178,6 +179,7 @@ TEST_F(SettingsPageTest, AValueOutsideItsRangeShowsTheValueInForce) {
     EXPECT_EQ(StopRampTime, 100);
     EXPECT_FLOAT_EQ(SpeedRPMDelta, 7.5f);
     EXPECT_TRUE(ReadAll(path).contains("StopRampTime=100\r\n"));
+    EXPECT_TRUE(ReadAll(path).contains("DriveType=12\r\n"));
 }
 
 TEST_F(SettingsPageTest, UnchangedCommitStillAsksAndNoLeavesTheFileAlone) {
@@ -260,7 +262,8 @@ TEST_F(SettingsPageTest, ValueThatDoesNotConvertKeepsThePreviousOne) {
     EXPECT_TRUE(EditRegistryInfo.DriveHookedUp);
     Type(QStringLiteral("DriveType"), QStringLiteral("123"));
     EXPECT_EQ(EditRegistryInfo.DriveType, QStringLiteral("12"));
-    EXPECT_EQ(script.MessageBoxes().size(), 2);
+    ASSERT_EQ(script.MessageBoxes().size(), 3);
+    EXPECT_EQ(script.MessageBoxes().last().text, QStringLiteral("DriveType keeps at most 2 characters.\r\n12 is used."));
 }
 
 TEST_F(SettingsPageTest, AOneCharacterDriveAddressKeepsItsPaddingThroughSaveAndPage) {
@@ -391,7 +394,7 @@ TEST_F(SettingsPageTest, SavingIntoAReadOnlyFileIsReported) {
     script.QueueAnswer(dialogs::vbYes);  // save the changes when the page is left
     page.CheckChangesRegInfo();
     QStringList texts = script.MessageTexts();
-    ASSERT_EQ(texts.size(), 2);
+    ASSERT_EQ(texts.size(), 2) << texts.join('|').toStdString();
     EXPECT_TRUE(texts[1].contains(QStringLiteral("could not be saved"))) << texts[1].toStdString();
     EXPECT_EQ(script.MessageBoxes()[1].icon, QStringLiteral("critical"));
     EXPECT_EQ(ReadAll(path), before);
