@@ -248,6 +248,7 @@ void ItemAdder::CopyFromSource(ControlKind kind, QWidget* w, ContainerDragSize* 
 }
 
 bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
+    added_ = nullptr;
     const ControlKind kind = records::KindOf(kindText);
     if (kind == ControlKind::Unknown) return false;
     if (state_.ControlCount + 1 > kMaxControls) return false;
@@ -315,6 +316,7 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
     rec.ChildIndex = static_cast<int16_t>(c);
     rec.ContainerIndex = static_cast<int16_t>(i);
     rec.ContainerBorderStyle = static_cast<int16_t>(box->Appearance());
+    added_ = box;
     return true;
 }
 

@@ -26,6 +26,8 @@ public:
     // Adds an item of the kind centred on (x, y); false when nothing was added. A failed add leaves
     // nothing behind: the free container and element are found before anything is made.
     bool AddControl(const QString& kind, float x, float y);
+    // The item the last add made, in its place; null when that add made none.
+    ContainerDragSize* Added() const { return added_; }
 
     // The tooltip a pasted item gets.
     static QString PasteToolTip(const records::ControlInfo& r);
@@ -39,6 +41,7 @@ private:
     ScreenState& state_;
     ScreenItems& items_;
     PasteState& paste_;
+    ContainerDragSize* added_ = nullptr;
 };
 
 }  // namespace screens

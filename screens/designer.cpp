@@ -182,9 +182,12 @@ bool Designer::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
             e->acceptProposedAction();
-            if (event->type() == QEvent::Drop)
+            if (event->type() == QEvent::Drop) {
                 adder_.DropKind(QString::fromUtf8(e->mimeData()->data(QLatin1String(kKindMime))), Tw(e->position().x()),
                                 Tw(e->position().y()));
+                // The read-outs show the new item where it stands (its sizing told them before its move).
+                ReadOut(adder_.Added());
+            }
             return true;
         }
         case QEvent::MouseButtonRelease: {
@@ -321,7 +324,10 @@ void Designer::Copy() {
     paste_.PasteAvailable = true;
 }
 
-void Designer::Paste() { adder_.AddControl(paste_.CopiedControlType, 100, 100); }
+void Designer::Paste() {
+    adder_.AddControl(paste_.CopiedControlType, 100, 100);
+    ReadOut(adder_.Added());
+}
 
 void Designer::Delete() {
     ContainerDragSize* box = SelectedContainer();

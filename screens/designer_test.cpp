@@ -215,6 +215,8 @@ TEST(Designer, DropAddsOnTheSurfaceOnlyNotOverAnItem) {
         filter.eventFilter(&f.design, &e);
         return std::pair{move.isAccepted(), e.isAccepted()};
     };
+    QList<QRectF> readOuts;
+    f.designer.SetReadOut([&](const ContainerDragSize& b) { readOuts << QRectF(b.Left(), b.Top(), b.Width(), b.Height()); });
     EXPECT_EQ(drop(QPoint(200, 150)), std::pair(false, false));  // over the gauge
     EXPECT_EQ(f.state.ControlCount, 1);
     EXPECT_EQ(f.Box(2), nullptr);
@@ -223,6 +225,10 @@ TEST(Designer, DropAddsOnTheSurfaceOnlyNotOverAnItem) {
     EXPECT_EQ(f.state.ControlCount, 2);
     ASSERT_NE(f.Box(2), nullptr);
     EXPECT_EQ(f.Box(2)->property("Tag").toString(), QStringLiteral("Label"));
+    // The tool box's read-outs end on the new item as it stands: its place and its size together.
+    ASSERT_FALSE(readOuts.isEmpty());
+    EXPECT_EQ(readOuts.last(), QRectF(f.Box(2)->Left(), f.Box(2)->Top(), f.Box(2)->Width(), f.Box(2)->Height()));
+    EXPECT_GT(readOuts.last().left(), 0);
 }
 
 TEST(Designer, SwitchesOnTheCyclePage) {
