@@ -11,6 +11,8 @@
 #include "platform/dialogs/dialogs.h"
 #include "testruns/frmpausetest.h"
 
+#include <cmath>
+
 namespace testruns {
 
 using namespace basMorvanel;
@@ -22,6 +24,7 @@ constexpr int kUnansweredStopsBeforeMessage = 2;
 // (the drive control's own watch starts again with every command sent).
 constexpr qint64 kTurningLimitMs = 40000;
 const QString kStoppingCaption = QStringLiteral(" - Stopping the drive...");
+const QString kPumpRunOnCaption = QStringLiteral(" - Oil pump running on for %1 s...");
 }  // namespace
 
 float PumpRunOnSeconds(bool driveFeedbackOn, float offDelay, float maxFrequency, int16_t stopRampTime) {
@@ -31,6 +34,15 @@ float PumpRunOnSeconds(bool driveFeedbackOn, float offDelay, float maxFrequency,
 
 float TestRunSubsystem::PumpRunOnSeconds() const {
     return testruns::PumpRunOnSeconds(DriveFeedbackOn, OilPumpTimeOffDelay, MaxFrequency, StopRampTime);
+}
+
+void TestRunSubsystem::PumpOffAfterRunOn() {
+    const float seconds = PumpRunOnSeconds();
+    const QString told = seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString();
+    if (!told.isEmpty()) shell_.SetCaption(shell_.Caption() + told);
+    driveOperation_.OilPump(false, seconds);
+    const QString caption = shell_.Caption();
+    if (!told.isEmpty() && caption.endsWith(told)) shell_.SetCaption(caption.chopped(told.size()));
 }
 
 void TestRunSubsystem::StopDrive() {
@@ -161,7 +173,7 @@ void TestRunSubsystem::RunAtRest() {
 }
 
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
-    if (pumpOff) driveOperation_.OilPump(false, PumpRunOnSeconds());
+    if (pumpOff) PumpOffAfterRunOn();
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
     const bool paused = pauseWithStop_ && TestPaused;
     if (!paused) {
@@ -182,7 +194,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
 
 void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
     if (!ValveTrainOnlyNoDrive && pumpOff) {
-        driveOperation_.OilPump(false, PumpRunOnSeconds());
+        PumpOffAfterRunOn();
         DebugMessage(QStringLiteral("Oil Pump Shut Off"), 5);
     }
     if (ValveTrain().info.NumberStepsComplete > 1) {

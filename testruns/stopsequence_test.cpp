@@ -142,15 +142,26 @@ TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
     struct Case {
         bool feedback;
         qint64 expectedMs;
+        const char* page;
+        const char* waiting;  // the caption during the run-on
     };
     // 3 + 75.1 / 60 x 10 = 15.516 s without feedback; the off delay alone with it.
-    for (const Case c : {Case{false, 15517}, Case{true, 3000}}) {
+    for (const Case c : {Case{false, 15517, "Cycle", "Morvanel - Test - Oil pump running on for 16 s..."},
+                         Case{true, 3000, "Valve Train", "Morvanel - Test - Oil pump running on for 3 s..."}}) {
         RunsFixture f;
         f.Make();
         DriveFeedbackOn = c.feedback;
+        f.shell.page = QLatin1String(c.page);
+        f.shell.caption = QStringLiteral("Morvanel - Test");
         f.drive.onStop = [&] { f.drive.stopped = true; };
+        QStringList during;
+        f.clock.onIdle = [&](qint64) {
+            if (f.pump.isEmpty() && f.drive.stopped && !during.contains(f.shell.caption)) during << f.shell.caption;
+        };
         f.shell.ArmStop();
         f.RunStopSequence();
+        EXPECT_TRUE(during.contains(QLatin1String(c.waiting))) << during.join('|').toStdString();
+        EXPECT_EQ(f.shell.caption, "Morvanel - Test") << "told only while it waits";
         ASSERT_EQ(f.pump.size(), 1);
         const qint64 ms = f.pump.first().section(' ', 1).toLongLong();
         EXPECT_NEAR(static_cast<double>(ms), static_cast<double>(c.expectedMs), 2.0) << f.pump.first().toStdString();

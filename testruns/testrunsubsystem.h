@@ -136,6 +136,8 @@ private:
     void StopSequenceBegins();
     void DriveHasStopped(bool pumpOff);
     float PumpRunOnSeconds() const;
+    // Switches the pump off after its run-on; the caption says what the program waits for meanwhile.
+    void PumpOffAfterRunOn();
     void EndCyclePage(bool pumpOff);
     void EndValveTrainPage(bool pumpOff);
     // Puts every timer and request flag of the run back at rest.
