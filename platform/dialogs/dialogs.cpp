@@ -1,4 +1,5 @@
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/printsetup.h"
 
 #include "common/modal.h"
 #include "platform/dialogs/filescripteddialogs.h"
@@ -77,6 +78,7 @@ public:
     }
     bool PrintSetup(QPrinter& printer) override {
         QPrintDialog dlg(&printer, QApplication::activeWindow());
+        MakePrintSetup(dlg);
         return dlg.exec() == QDialog::Accepted;
     }
 

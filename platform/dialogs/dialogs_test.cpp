@@ -1,11 +1,16 @@
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/printsetup.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include "common/modal.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -81,4 +86,18 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     EXPECT_FALSE(closedByGuard);
     SetSessionEnding(false);
     SetProvider(scripted);
+}
+
+TEST(PrintSetupDialog, ConfirmsWithOKAndPrintsNothing) {
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    MakePrintSetup(dialog);
+    dialog.show();  // as exec shows it, without waiting
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Print Setup"));
+    QStringList confirms;
+    for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) confirms << ok->text();
+    EXPECT_EQ(confirms, QStringList{QStringLiteral("OK")});
+    dialog.hide();
 }
