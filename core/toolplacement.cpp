@@ -126,6 +126,9 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
     QScreen* screen = QGuiApplication::screenAt(wanted);
     if (!screen && main) screen = main->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
+    // Sized before it is placed: a window never shown has no size of its own yet, and one that the
+    // showing sizes takes the place for its inner area, not for its frame.
+    if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();
     const QSize size = tool->isVisible() ? tool->frameGeometry().size() : tool->size();
     tool->move(ToolWindowPosition(wanted, size, bar, area, screen ? screen->availableGeometry() : QRect()));
 }

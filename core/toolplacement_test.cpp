@@ -2,6 +2,7 @@
 
 #include "common/olecolor.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -66,6 +67,20 @@ TEST(PlaceToolWindow, FindsTheBarThroughThePageItBelongsTo) {
     const QPoint inside = main.PageAreaRect().topLeft() + QPoint(200, 100);
     core::PlaceToolWindow(&tool, main.pages, common::PixelsToTwips(inside.x()), common::PixelsToTwips(inside.y()));
     EXPECT_EQ(tool.pos(), inside);
+}
+
+// A tool window shown for the first time at its remembered place: its frame stands there, whatever
+// size it takes when shown, as it was saved (the frame's place).
+TEST(PlaceToolWindow, RememberedPlaceIsTheFramesOnTheFirstShowing) {
+    QWidget tool(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    for (int i = 0; i < 6; ++i) new QLabel(QStringLiteral("Baseline RPM: 0.000"), &tool);
+    tool.setMinimumSize(150, 120);
+    const QPoint saved(300, 188);
+    core::PlaceToolWindow(&tool, nullptr, common::PixelsToTwips(saved.x()), common::PixelsToTwips(saved.y()));
+    tool.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tool.frameGeometry().topLeft(), saved);
+    EXPECT_EQ(tool.pos(), saved) << "what the window's unload saves";
 }
 
 }  // namespace
