@@ -1,10 +1,13 @@
 #include "app/driveport.h"
 
 #include "app/startup.h"
+#include "core/basmorvanel.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/velocor/drivecontrol.h"
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
+#include "drive/page/parametercommit.h"
+#include "platform/dialogs/dialogs.h"
 
 DrivePort::DrivePort(DriveControl& drive, Cordalis& ini, std::function<QString()> selectedNodeText)
     : drive_(&drive), ini_(&ini), selectedNodeText_(std::move(selectedNodeText)) {}
@@ -24,6 +27,13 @@ void DrivePort::SetupDrive() { Operation().SetupDrive(); }
 void DrivePort::ReadDriveInfoFile(const QString& path) {
     Operation();  // binds the INI control the readers use
     basMorvanel::ReadDriveInfoFile(path);
+    // A value the drive does not take is not used: the factory default stands in, and the operator
+    // is told which (the file keeps what it holds until it is saved).
+    const QStringList refused = drivepage::KeepRefusedValues(basMorvanel::SavedDriveParameters, drive::FactoryDefaults());
+    if (refused.isEmpty()) return;
+    basMorvanel::UnloadSplash();
+    dialogs::MsgBox(drivepage::RefusedValuesText(path, refused), dialogs::vbOKOnly + dialogs::vbExclamation,
+                    basMorvanel::AppTitle);
 }
 
 bool DrivePort::CheckForChangesToDriveDatabase() {

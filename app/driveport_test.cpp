@@ -7,6 +7,8 @@
 #include "drive/driveparameters.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -53,6 +55,26 @@ TEST(DrivePort, BindsTheWindowItIsMadeFor) {
     DriveHookedUp = false;
     CommPort = "1";
     DriveType = "01";
+}
+
+// The program's parameter file read at start-up is held to the rule of typed values: a negative
+// ramp time is named and not used, the factory default stands in.
+TEST(DrivePort, StartUpReadKeepsValuesTheDriveDoesNotTakeOutOfUse) {
+    dialogs::ScopedScriptedDialogs boxes;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DriveParametersInfo.dat"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Group 0]\r\n001 Language=3\r\n[Group 2]\r\n207 Ramp-up Time 1=-5\r\n208 Ramp-down Time 1=4\r\n");
+    file.close();
+    auto f = std::make_unique<frmMorvanel>();
+    PortOf(*f).ReadDriveInfoFile(path);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(207), drive::FactoryDefaults().ByNumber(207));
+    EXPECT_EQ(SavedDriveParameters.ByNumber(208), 4);
+    ASSERT_EQ(boxes.MessageTexts().size(), 1);
+    EXPECT_TRUE(boxes.MessageTexts().first().contains(QStringLiteral("207 Ramp-up Time 1 takes no value below 0 sec. (-5 read, 1 kept)")))
+        << boxes.MessageTexts().first().toStdString();
+    DriveParamsIniControl = nullptr;
 }
 
 }  // namespace

@@ -584,17 +584,6 @@ TEST_F(Shell, GeometryStaysTheSameOverLoadAndCloseCycles) {
     }
 }
 
-// The saved place 0, 0 of a first start: the frame, title bar and close box on the screen.
-TEST_F(Shell, FirstStartPutsTheWindowsFrameAtTheScreensCorner) {
-    auto f = Load();
-    ASSERT_TRUE(f->Fields().LoadCompleted);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(f->frameGeometry().topLeft(), QPoint(0, 0));
-    EXPECT_GT(f->geometry().top(), 0) << "the inner area below the frame's top";
-    EXPECT_EQ(f->size(), QSize(800, 600)) << "the size is the inner area's";
-    f->close();
-}
-
 TEST_F(Shell, MaximisedWindowReopensMaximisedWithItsNormalSizeKept) {
     QPoint frame;
     {

@@ -302,3 +302,13 @@ void DriveParameters::SetByNumber(int number, double value) {
     if (row < 0) throw common::VbError::MakeSubscript();
     Store(row, value);
 }
+
+namespace drive {
+
+DriveParameters FactoryDefaults() {
+    DriveParameters p;
+    for (int row = 0; row < kDriveParameterCount; ++row) p.StoreText(row, DefaultText(row));
+    return p;
+}
+
+}  // namespace drive

@@ -49,6 +49,12 @@ double FieldNumber(ParType type, double number);
 
 }  // namespace drive
 
+class DriveParameters;
+namespace drive {
+// Every parameter at its factory default.
+DriveParameters FactoryDefaults();
+}  // namespace drive
+
 // One value per parameter, indexed by table row. Copied whole; never written as bytes.
 class DriveParameters {
 public:

@@ -55,12 +55,6 @@ QIcon ImageOf(const QString& key) {
     return style->standardIcon(QStyle::SP_DirClosedIcon);
 }
 
-DriveParameters FactoryDefaults() {
-    DriveParameters p;
-    for (int row = 0; row < drive::kDriveParameterCount; ++row) p.StoreText(row, drive::DefaultText(row));
-    return p;
-}
-
 // A parameter file read without writing anything into it: a missing or empty key takes its default.
 // Raises common::VbError when a value does not fit its field.
 DriveParameters ReadParameterFile(const QString& file) {
@@ -300,7 +294,7 @@ void DrivePage::FileNewDriveParameters() {
     if (answer != dialogs::vbYes) return;
     // The file is rewritten in place, never deleted: when it cannot be written it keeps its values.
     const DriveParameters previous = SavedDriveParameters;
-    SavedDriveParameters = FactoryDefaults();
+    SavedDriveParameters = drive::FactoryDefaults();
     if (!basMorvanel::WriteDriveInfoFile(file)) {
         SavedDriveParameters = previous;
         return;
@@ -326,9 +320,8 @@ void DrivePage::FileOpenDriveParameters() {
     LoadDriveInfo(SelectedNodeText());
     basMorvanel::DriveParamsChanged = true;
     if (!refused.isEmpty())
-        dialogs::MsgBox(QStringLiteral("%1\r\nholds values the drive does not take; they are not used:\r\n%2")
-                            .arg(QDir::toNativeSeparators(file), refused.join(QStringLiteral("\r\n"))),
-                        dialogs::vbOKOnly + dialogs::vbExclamation, basMorvanel::AppTitle);
+        dialogs::MsgBox(RefusedValuesText(file, refused), dialogs::vbOKOnly + dialogs::vbExclamation,
+                        basMorvanel::AppTitle);
 }
 
 void DrivePage::FileSaveDriveParameters() {

@@ -6,6 +6,7 @@
 
 #include "common/vbtext.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace drivepage {
@@ -91,6 +92,11 @@ QStringList KeepRefusedValues(DriveParameters& read, const DriveParameters& inUs
         read.Store(row, inUse.Value(row));
     }
     return refused;
+}
+
+QString RefusedValuesText(const QString& file, const QStringList& refused) {
+    return QStringLiteral("%1\r\nholds values the drive does not take; they are not used:\r\n%2")
+        .arg(QDir::toNativeSeparators(file), refused.join(QStringLiteral("\r\n")));
 }
 
 QString CommitErrorText(const common::VbError& error, const QString& rowName, const QString& valueText) {

@@ -31,6 +31,8 @@ QString ValueRefusal(int number, double value);
 // Puts the value in use back for every value of `read` that ValueRefusal refuses; one line per
 // value put back, naming the parameter, the value read and the value kept.
 QStringList KeepRefusedValues(DriveParameters& read, const DriveParameters& inUse);
+// The message naming them: the file, then one line each.
+QString RefusedValuesText(const QString& file, const QStringList& refused);
 
 // The text of the box that reports a refused commit of valueText into row rowName: why, and that the
 // value in use stays.
