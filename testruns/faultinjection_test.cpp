@@ -75,30 +75,6 @@ constexpr qint64 kTurningMs = 45000;    // a motor that keeps turning after its 
 constexpr qint64 kTurningLimitMs = 40000;
 constexpr int kMaxPollsPerTurn = 50;    // drive reads between two event-loop turns
 
-// The shell's timers on the fake clock: a timer due fires at the next turn, never inside its own tick.
-class TimedShell : public FakeShell {
-public:
-    explicit TimedShell(common::FakeClock& c) : clock(c) {}
-    void StartTimer(core::ShellTimer t) override {
-        FakeShell::StartTimer(t);
-        due[static_cast<size_t>(t)] = clock.NowMs() + std::max(1, interval[static_cast<size_t>(t)]);
-    }
-    void Fire(qint64 now) {
-        for (size_t i = 0; i < active.size(); ++i) {
-            if (!active[i] || firing[i] || now < due[i] || !handlers[i]) continue;
-            due[i] = now + std::max(1, interval[i]);
-            firing[i] = true;
-            handlers[i]();
-            firing[i] = false;
-        }
-    }
-    void StopAll() { active.fill(false); }
-
-    common::FakeClock& clock;
-    std::array<qint64, 6> due{};
-    std::array<bool, 6> firing{};
-};
-
 // A drive behind a serial line on the fake clock. Every call that talks to the drive is an exchange:
 // the line is held, and the reply comes after a delay (later when slow, never when silent) while the
 // event loop turns; a call made while the line is held gets no answer and sends nothing. The motor
