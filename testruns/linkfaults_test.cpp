@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <sstream>
 
 using namespace testruns;
@@ -44,7 +45,8 @@ namespace {
 enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain };
 enum class Fault {
     Stop, Pause, PauseThenPause, PauseThenStop, PauseThenContinue, ContinueThenStop, ToolboxNext, ToolboxPrev,
-    TypedRPM, CollectData, AlarmStop, BoardTimeOut, DriveSilent, DriveLate, NeverReaches, Count
+    TypedRPM, CollectData, AlarmStop, AlarmThenPause, BoardTimeOut, DriveSilent, DriveLate, NeverReaches,
+    Count
 };
 
 const char* Name(Mode m) {
@@ -54,14 +56,15 @@ const char* Name(Mode m) {
 const char* Name(Fault f) {
     static const char* names[] = {"Stop",         "Pause",        "Pause twice",  "Pause then Stop",
                                   "Pause then Continue", "Continue then Stop", "tool box Next", "tool box Prev",
-                                  "typed RPM",    "Collect Data", "alarm STOP",   "board time-out",
-                                  "drive silent", "drive late",   "speed never reached"};
+                                  "typed RPM",    "Collect Data", "alarm STOP",   "alarm STOP then Pause",
+                                  "board time-out", "drive silent", "drive late",
+                                  "speed never reached"};
     return names[static_cast<int>(f)];
 }
 // The operator's own input, which the window holds while an exchange holds the line.
 bool IsInput(Fault f) {
-    return f != Fault::AlarmStop && f != Fault::BoardTimeOut && f != Fault::DriveSilent && f != Fault::DriveLate &&
-           f != Fault::NeverReaches;
+    return f != Fault::AlarmStop && f != Fault::AlarmThenPause && f != Fault::BoardTimeOut &&
+           f != Fault::DriveSilent && f != Fault::DriveLate && f != Fault::NeverReaches;
 }
 
 constexpr qint64 kStep = 5;          // ms of fake time per event-loop turn
@@ -95,7 +98,8 @@ public:
 struct Injection {
     Fault fault;
     qint64 at;
-    int exchange = -1;  // inside this exchange of the test instead
+    int exchange = -1;         // inside this exchange of the test instead
+    bool onReference = false;  // counting only the reads of the status that tell the reference
     bool done = false;
 };
 
@@ -177,11 +181,17 @@ public:
             const auto f = static_cast<Fault>(std::uniform_int_distribution<int>(0, static_cast<int>(Fault::Count) - 1)(rng_));
             injections_.push_back({f, clock_.NowMs() + std::uniform_int_distribution<qint64>(0, 5000)(rng_)});
         }
-        // In half the runs a stop that timers bring comes inside one of the first exchanges.
+        // In half the runs a stop that timers bring comes inside one of the first exchanges, or inside
+        // one of the reference polls.
         if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
             const Fault f = std::uniform_int_distribution<int>(0, 1)(rng_) ? Fault::BoardTimeOut : Fault::AlarmStop;
-            injections_.push_back({f, 0, std::uniform_int_distribution<int>(1, 60)(rng_)});
+            const bool onReference = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
+            injections_.push_back({f, 0, std::uniform_int_distribution<int>(1, onReference ? 6 : 60)(rng_), onReference});
         }
+        // In a third of the runs the replies come late from the start (each exchange then takes
+        // several attempts).
+        late_ = std::uniform_int_distribution<int>(0, 2)(rng_) == 0;
+        if (late_) lateUntil_ = clock_.NowMs() + kLateMs;
         start_ = clock_.NowMs();
     }
     ~LinkRun() {
@@ -205,9 +215,10 @@ public:
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << " with";
         for (const Injection& i : injections_) {
             s << " " << Name(i.fault);
-            if (i.exchange >= 0) s << " in exchange " << i.exchange;
+            if (i.exchange >= 0) s << (i.onReference ? " in reference poll " : " in exchange ") << i.exchange;
             else s << " at " << (i.at - start_) << " ms";
         }
+        if (late_) s << " replying late from the start";
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << speeds_.join(',').toStdString() << ", "
           << stops_ << " stop telegrams, " << saveQuestions_ << " save questions]";
         return s.str();
@@ -250,6 +261,9 @@ private:
             }
         } else if ((Word(t, 3) >> 12) == 14) {
             after = QStringLiteral("parameter %1 written").arg(Word(t, 3) & 0x7FF);
+        } else if ((Word(t, 3) & 0x7FF) == 512) {
+            if (!resend) ++referenceReads_;
+            inReferenceRead_ = true;
         }
         if (stopLatched_ && !after.isEmpty()) {
             if (!resend) failures_ << after + QStringLiteral(" after the stop request");
@@ -320,7 +334,7 @@ private:
     // One turn of the event loop: the drive control's stop watch, the faults due, the operator (whose
     // input waits for the end of a hold), and the window's timers.
     void Turn(qint64 now) {
-        if (!basMorvanelSerial::ExchangeInProgress()) lineFreed_ = true;
+        if (!basMorvanelSerial::ExchangeInProgress()) lineFreed_ = true, inReferenceRead_ = false;
         Latch();
         if (control_.StopWatchRunning() && !watchFiring_ && now >= watchDue_) {
             watchDue_ = now + kWatchMs;
@@ -332,8 +346,10 @@ private:
         }
         for (Injection& i : injections_) {
             if (i.done) continue;
-            if (i.exchange >= 0 ? !(basMorvanelSerial::ExchangeInProgress() && telegrams_ >= i.exchange) : now < i.at)
-                continue;
+            const bool due = i.exchange < 0          ? now >= i.at
+                             : i.onReference ? inReferenceRead_ && referenceReads_ >= i.exchange
+                                             : basMorvanelSerial::ExchangeInProgress() && telegrams_ >= i.exchange;
+            if (!due) continue;
             i.done = true;
             Deliver([this, f = i.fault] { Inject(f); }, IsInput(i.fault));
         }
@@ -363,21 +379,21 @@ private:
         };
         switch (f) {
             case Fault::Stop: OperatorStop(); break;
-            case Fault::Pause: runs_->PauseDrive(); break;
+            case Fault::Pause: Pause(); break;
             case Fault::PauseThenPause:
-                runs_->PauseDrive();
-                later(6000, [this] { runs_->PauseDrive(); });
+                Pause();
+                later(6000, [this] { Pause(); });
                 break;
             case Fault::PauseThenStop:
-                runs_->PauseDrive();
+                Pause();
                 later(3000, [this] { OperatorStop(); });
                 break;
             case Fault::PauseThenContinue:
-                runs_->PauseDrive();
+                Pause();
                 continueWanted_ = true;
                 break;
             case Fault::ContinueThenStop:
-                runs_->PauseDrive();
+                Pause();
                 continueWanted_ = true;
                 stopAfterContinue_ = true;
                 break;
@@ -395,6 +411,11 @@ private:
             case Fault::AlarmStop:
                 alarm_ = true;
                 shell_.StartStopSequence();
+                break;
+            case Fault::AlarmThenPause:
+                alarm_ = true;
+                shell_.StartStopSequence();
+                later(40, [this] { Pause(); });
                 break;
             case Fault::BoardTimeOut:
                 if (mode_ == Mode::ValveTrain) {
@@ -427,6 +448,16 @@ private:
         if (b && b->isEnabled()) b->click();
     }
 
+    // Pause on the bar; once a stop was asked it changes nothing.
+    void Pause() {
+        Latch();
+        const bool afterStop = stopLatched_;
+        const auto state = [this] { return std::make_tuple(TestPaused, runs_->State().StepPaused, runs_->ShowsPaused()); };
+        const auto before = state();
+        runs_->PauseDrive();
+        if (afterStop && state() != before) failures_ << QStringLiteral("Pause took effect after the stop request");
+    }
+
     // Stop on the bar or Esc, as the window takes them.
     void OperatorStop() {
         if (TestRunning) shell_.ArmStop();
@@ -447,7 +478,7 @@ private:
             frmPauseTest* p = runs_->PauseWindow();
             if (!EnableExtraPauseCycleTest) {
                 continueWanted_ = false;
-                runs_->PauseDrive();
+                Pause();
             } else if (!TestPaused) {
                 continueWanted_ = false;
             } else if (p && p->isVisible() && p->btnContinue->isEnabled()) {
@@ -570,6 +601,9 @@ private:
     qint64 watchDue_ = 0;
     qint64 silentUntil_ = -1;
     qint64 lateUntil_ = -1;
+    bool late_ = false;
+    int referenceReads_ = 0;
+    bool inReferenceRead_ = false;
     qint64 start_ = 0;
     qint64 lastNext_ = 0;
     qint64 lastStop_ = 0;
