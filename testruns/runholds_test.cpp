@@ -273,14 +273,18 @@ TEST(RunHolds, PausedTimeIsNotLearnedAsCycleTime) {
 }
 
 // A valve-train collection whose acquisition times out (the board's stop, then its message, during
-// which the stop sequence's passes run) is not averaged, kept or drawn, the stop ends only after
-// the collection has returned, and the tool box then offers no step.
+// which the stop sequence's passes run with a drive) is not averaged, kept or drawn, the stop ends
+// only after the collection has returned, and the tool box then offers no step. Without a drive the
+// board's stop request is not the runs' stop: the short acquisition alone must not be kept.
 TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
+    for (const bool noDrive : {false, true})
     for (const bool collectAgain : {false, true}) {
         SCOPED_TRACE(collectAgain ? "Collect Data" : "Next");
+        SCOPED_TRACE(noDrive ? "without a drive" : "with a drive");
         HoldFixture f;
         f.shell.page = QStringLiteral("Valve Train");
         AnalogDriversReady = true;
+        ValveTrainOnlyNoDrive = noDrive;
         bool timeOut = false;
         int passesInside = 0;
         f.hooks.AcquireEncoderSamples = [&](int32_t count, int16_t) {
@@ -293,7 +297,7 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
             if (timeOut) {
                 f.drive.stopRequest = true;
                 f.shell.StartStopSequence();
-                passesInside = f.RunStopSequence(200);
+                if (!noDrive) passesInside = f.RunStopSequence(200);
             }
             return raw;
         };
@@ -321,7 +325,7 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
             tb->btnNext->click();
             f.shell.Tick(core::ShellTimer::ChangeRPM);
         }
-        EXPECT_GT(passesInside, 0);
+        EXPECT_EQ(passesInside > 0, !noDrive);
         EXPECT_FALSE(TestStopped);  // held until the collection returned
         EXPECT_TRUE(runs.State().ValveTrainData.At(1, 360) == kept.At(1, 360));
         EXPECT_EQ(runs.State().ValveTrainData.At(2, 360), 0);
@@ -330,5 +334,6 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
         EXPECT_TRUE(TestStopped);
         for (QToolButton* b : {tb->btnPrev, tb->btnNext, tb->btnCollectData}) EXPECT_FALSE(b->isEnabled());
         AnalogDriversReady = false;
+        ValveTrainOnlyNoDrive = false;
     }
 }

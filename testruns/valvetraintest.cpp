@@ -83,11 +83,12 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
         DebugMessage(QStringLiteral("Drive At reference"), 2);
     }
     if (StopAsked()) return;
-    if (CollectValveTrainData(false) && info.DoVelocity) CollectValveTrainData(true);
+    const bool collected = CollectValveTrainData(false) && (!info.DoVelocity || CollectValveTrainData(true));
     DebugMessage(QStringLiteral("Collected Data"), 2);
     if (hooks_.ReadDigitalInputs) hooks_.ReadDigitalInputs();
     DebugMessage(QStringLiteral("Read Digital Inputs"), 2);
-    if (StopAsked()) return;
+    // A step whose collection was not taken does not count as done.
+    if (!collected || StopAsked()) return;
     if (vtToolbox_) vtToolbox_->StepReached();
     DebugMessage(QStringLiteral("Enabled Tool Box"), 2);
     info.NumberStepsComplete = static_cast<int16_t>(st_.ValveTrainStepIndex);
