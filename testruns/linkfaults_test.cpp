@@ -8,6 +8,7 @@
 // step the run counts as commanded was dropped, nothing but a stop went out after a stop request,
 // the test ended once, and the stored file counts only what ran. A failing run prints its seed.
 #include "testruns/runs_testing.h"
+#include "testruns/faultruns_testing.h"
 
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
@@ -440,13 +441,9 @@ private:
     }
 
     QToolButton* ToolButton(QToolButton* frmCycleToolbox::*cycle, QToolButton* frmValveTrainToolbox::*valveTrain) {
-        if (auto* tb = runs_->CycleToolboxWindow()) return tb->*cycle;
-        if (auto* tb = runs_->ValveTrainToolboxWindow()) return tb->*valveTrain;
-        return nullptr;
+        return ToolboxButton(*runs_, cycle, valveTrain);
     }
-    static void Click(QToolButton* b) {
-        if (b && b->isEnabled()) b->click();
-    }
+    static void Click(QToolButton* b) { ClickIfEnabled(b); }
 
     // Pause on the bar; once a stop was asked it changes nothing.
     void Pause() {
@@ -458,11 +455,7 @@ private:
         if (afterStop && state() != before) failures_ << QStringLiteral("Pause took effect after the stop request");
     }
 
-    // Stop on the bar or Esc, as the window takes them.
-    void OperatorStop() {
-        if (TestRunning) shell_.ArmStop();
-        else if (TestPaused) runs_->StopPausedTest();
-    }
+    void OperatorStop() { testruns::testing::OperatorStop(shell_, *runs_); }
 
     // The manual and valve-train steps go on with Next; the pause dialog's Continue once it may be
     // pressed (with, in some runs, a Stop right after it); a test still going after 20 s is stopped.
@@ -540,31 +533,10 @@ private:
     // went out on the line in this test.
     void CheckCounts() {
         if (!CycleMode() || mode_ == Mode::Manual) return;
-        const auto countsMatch = [this](const records::CycleInfo& info, const char* where) {
-            const int n = info.NumberOfSteps;
-            const int cycles = std::max<int>(info.NumberCyclesComplete, !RealTimeMode() && info.NumberStepsComplete >= n);
-            for (int c = 1; c <= cycles; ++c)
-                for (int s = 1; s <= n; ++s)
-                    if (!ran_.contains({c, s})) {
-                        failures_ << QStringLiteral("%1: cycle %2 complete but step %3 never went out").arg(where).arg(c).arg(s);
-                        return;
-                    }
-        };
-        countsMatch(runs_->Cycle().info, "the test");
+        CheckCompleteCounts(runs_->Cycle().info, RealTimeMode(), ran_, QStringLiteral("the test"), failures_);
         if (!saveYes_ || saveQuestions_ == 0) return;
         records::CycleFile file;
-        QString error;
-        if (!records::ReadCycleFile(QDir(folder_.path()).filePath(QStringLiteral("LINK.DAT")), file, &error)) {
-            failures_ << QStringLiteral("the stored file does not read back: %1").arg(error);
-            return;
-        }
-        countsMatch(file.info, "the file");
-        for (int c = 1; c <= file.info.NumberOfCycles; ++c)
-            for (int s = 1; s <= file.info.NumberOfSteps; ++s) {
-                const int step = static_cast<int>(file.data.At(9, s, c));
-                if (step != 0 && !ran_.contains({static_cast<int>(file.data.At(8, s, c)), step}))
-                    failures_ << QStringLiteral("the file holds cycle %1 step %2, which never went out").arg(c).arg(s);
-            }
+        CheckStoredCycleFile(QDir(folder_.path()).filePath(QStringLiteral("LINK.DAT")), RealTimeMode(), ran_, failures_, file);
     }
 
     Mode mode_;
@@ -587,7 +559,7 @@ private:
     std::unique_ptr<TestRunSubsystem> runs_;
     std::vector<Injection> injections_;
     std::vector<std::pair<qint64, std::function<void()>>> later_;
-    QSet<QPair<int, int>> ran_;
+    StepsOut ran_;
     QStringList speeds_;
     QStringList failures_;
     bool saveYes_ = false;
