@@ -120,6 +120,7 @@ public:
         if (stopSeenLatched) violations << what + QStringLiteral(" written after the stop");
         if (busy) {
             ++nested;
+            if (!stopRequest) violations << what + QStringLiteral(" dropped: the line was held");
             return false;
         }
         writes << what;
@@ -133,6 +134,7 @@ public:
     void ChangeRPM() override {
         Latch();
         if (stopSeenLatched && rpm.toInt() > 0) violations << QStringLiteral("speed %1 commanded after the stop").arg(rpm);
+        if (busy && !stopRequest) violations << QStringLiteral("speed %1 dropped: the line was held").arg(rpm);
         if (stopRequest || busy) return;  // refused by the control, or no line
         if (onCommand) onCommand();
         const bool answered = Exchange();
