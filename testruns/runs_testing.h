@@ -1,7 +1,8 @@
 #pragma once
-// Fakes for the test-run tests: a shell that records its timers and locks, a drive that answers as
-// scripted, the neighbours' ports with scripted answers, and a fixture that installs the fake clock and the scripted dialogs. The dialogs are a
-// parameter so that only the test files include their seam:
+// Fakes for the test-run tests: a shell that records its timers and locks (and one whose timers fire
+// on the fake clock), a drive that answers as scripted, the neighbours' ports with scripted answers,
+// and a fixture that installs the fake clock and the scripted dialogs. The dialogs are a parameter so
+// that only the test files include their seam:
 //   using RunsFixture = testruns::testing::BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 #include "common/clock.h"
 #include "core/basmorvanel.h"
