@@ -511,9 +511,9 @@ private:
         if (pumpOff_ != pumpOn_) fail(QStringLiteral("the pump switched off %1 times, on %2").arg(pumpOff_).arg(pumpOn_));
         // After the stop the tool boxes offer no step until the next Start.
         if (auto* tb = runs_->CycleToolboxWindow())
-            for (QWidget* w : {static_cast<QWidget*>(tb->btnNext), static_cast<QWidget*>(tb->btnPrev),
-                               static_cast<QWidget*>(tb->txtRPM)})
-                if (w->isEnabled()) fail(QStringLiteral("the cycle tool box offers %1 after the stop").arg(w->objectName()));
+            for (const auto& [w, name] : {std::pair<QWidget*, const char*>{tb->btnNext, "Next"}, {tb->btnPrev, "Prev"},
+                                          {tb->txtRPM, "the RPM entry"}})
+                if (w->isEnabled()) fail(QStringLiteral("the cycle tool box offers %1 after the stop").arg(QLatin1String(name)));
         if (auto* tb = runs_->ValveTrainToolboxWindow())
             for (QToolButton* b : {tb->btnNext, tb->btnPrev, tb->btnCollectData})
                 if (b->isEnabled()) fail(QStringLiteral("the valve-train tool box offers %1 after the stop").arg(b->text()));
