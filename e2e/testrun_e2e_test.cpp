@@ -1,8 +1,9 @@
 // Test runs of the whole program on the simulated rig: Start and Stop from the bar and by Esc, the
 // stop that the drive does not answer, the pause after the last step or before a stop, Esc during the
 // oil pump's wait, the automatic cycle test stored as a cycle data file and
-// listed on the database page, the elapsed time of a real-time test, and the valve-train test with
-// its raw-data window, stored as a valve-train data file.
+// listed on the database page, the elapsed time of a real-time test, the valve-train test with its
+// raw-data window, stored as a valve-train data file, the pause that holds an automatic test, and the
+// typed speed that stays in its own test.
 #include "testrun_rig.h"
 
 #include "controls/velocor/telegram.h"
@@ -21,6 +22,7 @@
 #include "screens/testscreen.h"
 #include "records/cyclefile.h"
 #include "records/valvetrainfile.h"
+#include "testruns/cycletoolbox.h"
 #include "testruns/valvetraintoolbox.h"
 
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -408,4 +411,92 @@ TEST(TestRunE2E, EscDuringTheOilPumpWaitLeavesTheDriveLinkFreeForAnUpload) {
     page->mnuDriveInfoFile[9]->trigger();  // upload the group selected
     EXPECT_FLOAT_EQ(CurrentDriveParameters.Single(drive::RowOfNumber(202)), 100.0f);
     EXPECT_TRUE(rig.Dialogs().MessageTexts().isEmpty()) << rig.Dialogs().MessageTexts().join('|').toStdString();
+}
+
+namespace {
+// The speed references of the run telegrams the drive received, in order, repeats folded.
+QList<int> References(TestRunRig& rig) {
+    QList<int> out;
+    for (const QByteArray& t : rig.Rig().Received()) {
+        if (t.size() != basMorvanelSerial::kShortLength) continue;
+        const int word = static_cast<uint8_t>(t.at(3)) * 256 + static_cast<uint8_t>(t.at(4));
+        if (!(word & 0x0040)) continue;  // the stop word
+        const int reference = static_cast<uint8_t>(t.at(5)) * 256 + static_cast<uint8_t>(t.at(6));
+        if (out.isEmpty() || out.last() != reference) out << reference;
+    }
+    return out;
+}
+
+void FourAutomaticSteps(records::CycleConfiguration& c) {
+    c.info.NumberOfSteps = 4;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::AutomaticStep;
+    c.info.DelayBeforeRead = 1;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.steps.Resize(4);
+    for (int i = 1; i <= 4; ++i) c.steps.RPM[static_cast<size_t>(i)] = static_cast<int16_t>(1000 * i);
+}
+}  // namespace
+
+// Pause once an automatic test has reached its first step holds the next step for as long as the
+// pause shows (6 s without a speed command); the second Pause lets the test go on, every step once.
+TEST(TestRunE2E, PauseHoldsAnAutomaticTestUntilTheSecondPause) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    FourAutomaticSteps(rig.Runs().Cycle());
+    rig.Click(QStringLiteral("Cycle"));
+    // The operator pauses while the first step is under way, as soon as the motor has its speed.
+    QTimer operatorActs;
+    int received = -1;
+    QObject::connect(&operatorActs, &QTimer::timeout, [&] {
+        if (received >= 0 || rig.Rig().MotorRPM() < 950) return;
+        rig.Click(QStringLiteral("Pause"));
+        received = static_cast<int>(References(rig).size());
+    });
+    operatorActs.start(50);
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([&] { return received >= 0; }, 20000));
+    operatorActs.stop();
+    EXPECT_EQ(received, 1);
+    EXPECT_TRUE(rig.Window().windowTitle().endsWith(QStringLiteral(" - Paused")));
+    rig.WaitFor([] { return false; }, 6000);
+    EXPECT_EQ(References(rig).size(), received);
+    EXPECT_FALSE(TestStopped);
+    rig.Click(QStringLiteral("Pause"));
+    EXPECT_FALSE(rig.Window().windowTitle().contains(QStringLiteral("Paused")));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    const QList<int> refs = References(rig);
+    ASSERT_EQ(refs.size(), 4);
+    for (int i = 1; i < 4; ++i) EXPECT_GT(refs[i], refs[i - 1]);
+    EXPECT_FALSE(rig.TestLocked());
+}
+
+// A speed typed in a manual test does not reach the automatic test started after it.
+TEST(TestRunE2E, TypedSpeedOfAManualTestDoesNotReachTheNextAutomaticTest) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    OneStepConfiguration(rig.Runs().Cycle(), records::ManualStep, 1000);
+    rig.Click(QStringLiteral("Cycle"));
+    rig.Click(QStringLiteral("Start"));  // returns at step 1
+    auto* tb = rig.Runs().CycleToolboxWindow();
+    ASSERT_NE(tb, nullptr);
+    ASSERT_TRUE(rig.WaitFor([&] { return tb->txtRPM->isEnabled(); }, 20000));
+    tb->txtRPM->setText(QStringLiteral("1500"));
+    tb->txtRPM_Enter();
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 1450; }, 20000));
+    rig.Click(QStringLiteral("Stop"));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
+    const int manualRefs = static_cast<int>(References(rig).size());
+    ASSERT_EQ(manualRefs, 2);
+    FourAutomaticSteps(rig.Runs().Cycle());
+    rig.Runs().Cycle().info.DelayBeforeRead = 0.3f;
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    const QList<int> refs = References(rig).mid(manualRefs);
+    ASSERT_EQ(refs.size(), 4);
+    for (int i = 1; i < 4; ++i) EXPECT_GT(refs[i], refs[i - 1]);
+    EXPECT_FALSE(refs.contains(References(rig)[1]));  // the typed speed's reference
 }

@@ -30,7 +30,13 @@ int16_t StepRPM(const records::CycleSteps& steps, int i) {
 }
 }  // namespace
 
-void TestRunSubsystem::BeginRun() { stopAsked_ = false; }
+void TestRunSubsystem::BeginRun() {
+    stopAsked_ = false;
+    // Nothing of the test before carries into this one: its typed speed, a step it held.
+    st_.ManualRPMActive = false;
+    stepHeld_ = false;
+    ShowPaused();
+}
 
 bool TestRunSubsystem::StopAsked() {
     if (StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest())) stopAsked_ = true;
@@ -165,6 +171,12 @@ void TestRunSubsystem::ChangeDriveSpeed() {
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
         return;
     }
+    // While paused no step starts: it is taken when the pause ends.
+    if (st_.StepPaused) {
+        shell_.StopTimer(core::ShellTimer::ChangeRPM);
+        stepHeld_ = true;
+        return;
+    }
     const RunScope scope(runDepth_);
     if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
     if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(true);
@@ -219,7 +231,10 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     // last step ran), not the step the index moves on to.
     if (!StopAsked()) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
     NextCycleAutoRPM();
-    if (!StopAsked()) shell_.StartTimer(core::ShellTimer::ChangeRPM);
+    if (StopAsked()) return;
+    // Paused meanwhile: the next step waits for the pause to end.
+    if (st_.StepPaused) stepHeld_ = true;
+    else shell_.StartTimer(core::ShellTimer::ChangeRPM);
 }
 
 // Off during the pass; read only with the cycle page shown, no stop requested and no test step

@@ -86,7 +86,8 @@ void frmCycleToolbox::StepReached() {
 
 void frmCycleToolbox::NextRPM() {
     auto& st = runs_.State();
-    if (st.CycleStepIndex + 1 > stepsAtLoad_) return;
+    // While paused the steps hold: nothing is asked.
+    if (st.StepPaused || st.CycleStepIndex + 1 > stepsAtLoad_) return;
     btnNext->setEnabled(false);
     btnPrev->setEnabled(false);
     st.ManualRPMActive = false;
@@ -100,6 +101,7 @@ void frmCycleToolbox::NextRPM() {
 
 void frmCycleToolbox::PrevRPM() {
     auto& st = runs_.State();
+    if (st.StepPaused) return;
     btnPrev->setEnabled(false);
     btnNext->setEnabled(false);
     st.ManualRPMActive = false;
@@ -162,6 +164,7 @@ void frmCycleToolbox::txtRPM_Change() {
 }
 
 void frmCycleToolbox::txtRPM_Enter() {
+    if (runs_.State().StepPaused) return;
     btnNext->setEnabled(false);
     btnPrev->setEnabled(false);
     txtRPM->setEnabled(false);

@@ -9,6 +9,7 @@
 // the window closed. After each run the invariants of the one way out are checked, the stored file
 // is read back, and a failing run prints its seed.
 #include "testruns/runs_testing.h"
+#include "testruns/faultruns_testing.h"
 
 #include "core/driveinitialize.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -75,30 +76,6 @@ constexpr qint64 kTurningMs = 45000;    // a motor that keeps turning after its 
 constexpr qint64 kTurningLimitMs = 40000;
 constexpr int kMaxPollsPerTurn = 50;    // drive reads between two event-loop turns
 
-// The shell's timers on the fake clock: a timer due fires at the next turn, never inside its own tick.
-class TimedShell : public FakeShell {
-public:
-    explicit TimedShell(common::FakeClock& c) : clock(c) {}
-    void StartTimer(core::ShellTimer t) override {
-        FakeShell::StartTimer(t);
-        due[static_cast<size_t>(t)] = clock.NowMs() + std::max(1, interval[static_cast<size_t>(t)]);
-    }
-    void Fire(qint64 now) {
-        for (size_t i = 0; i < active.size(); ++i) {
-            if (!active[i] || firing[i] || now < due[i] || !handlers[i]) continue;
-            due[i] = now + std::max(1, interval[i]);
-            firing[i] = true;
-            handlers[i]();
-            firing[i] = false;
-        }
-    }
-    void StopAll() { active.fill(false); }
-
-    common::FakeClock& clock;
-    std::array<qint64, 6> due{};
-    std::array<bool, 6> firing{};
-};
-
 // A drive behind a serial line on the fake clock. Every call that talks to the drive is an exchange:
 // the line is held, and the reply comes after a delay (later when slow, never when silent) while the
 // event loop turns; a call made while the line is held gets no answer and sends nothing. The motor
@@ -143,6 +120,7 @@ public:
         if (stopSeenLatched) violations << what + QStringLiteral(" written after the stop");
         if (busy) {
             ++nested;
+            if (!stopRequest) violations << what + QStringLiteral(" dropped: the line was held");
             return false;
         }
         writes << what;
@@ -156,6 +134,7 @@ public:
     void ChangeRPM() override {
         Latch();
         if (stopSeenLatched && rpm.toInt() > 0) violations << QStringLiteral("speed %1 commanded after the stop").arg(rpm);
+        if (busy && !stopRequest) violations << QStringLiteral("speed %1 dropped: the line was held").arg(rpm);
         if (stopRequest || busy) return;  // refused by the control, or no line
         if (onCommand) onCommand();
         const bool answered = Exchange();
@@ -560,13 +539,9 @@ private:
     }
 
     QToolButton* ToolButton(QToolButton* frmCycleToolbox::*cycle, QToolButton* frmValveTrainToolbox::*valveTrain) {
-        if (auto* tb = runs_->CycleToolboxWindow()) return tb->*cycle;
-        if (auto* tb = runs_->ValveTrainToolboxWindow()) return tb->*valveTrain;
-        return nullptr;
+        return ToolboxButton(*runs_, cycle, valveTrain);
     }
-    static void Click(QToolButton* b) {
-        if (b && b->isEnabled()) b->click();
-    }
+    static void Click(QToolButton* b) { ClickIfEnabled(b); }
 
     // Continue of the pause dialog once its buttons are enabled (the pause toggle again in the modes
     // without the dialog).
@@ -594,11 +569,7 @@ private:
         if (CycleMode()) shell_.StartTimer(core::ShellTimer::CycleAnalog);
     }
 
-    // Stop on the bar or Esc, as the window handles them.
-    void OperatorStop() {
-        if (TestRunning) shell_.ArmStop();
-        else if (TestPaused) runs_->StopPausedTest();
-    }
+    void OperatorStop() { testruns::testing::OperatorStop(shell_, *runs_); }
 
     // The operator takes the manual and valve-train steps with the tool box's Next, and stops a test
     // that is still going 15 s after the start (or paused).
@@ -686,40 +657,19 @@ private:
     // whose speed was commanded in this test.
     void CheckCounts() {
         if (!CycleMode() || mode_ == Mode::Manual) return;
-        // Whole cycles complete, and (automatic) a test stored as complete by its step count.
-        const auto countsMatch = [this](const records::CycleInfo& info, const char* where) {
-            const int n = info.NumberOfSteps;
-            const int cycles = std::max<int>(info.NumberCyclesComplete, !RealTimeMode() && info.NumberStepsComplete >= n);
-            for (int c = 1; c <= cycles; ++c)
-                for (int s = 1; s <= n; ++s)
-                    if (!ran_.contains({c, s})) {
-                        failures_ << QStringLiteral("%1: cycle %2 complete but step %3 never ran").arg(where).arg(c).arg(s);
-                        return;
-                    }
-        };
-        countsMatch(runs_->Cycle().info, "the test");
+        CheckCompleteCounts(runs_->Cycle().info, RealTimeMode(), ran_, QStringLiteral("the test"), failures_);
         // A test that reached its first step counts its elapsed time from then, never from before.
         if (RealTimeMode() && runs_->State().RealTimeReached && runs_->TestStartTick() < start_)
             failures_ << QStringLiteral("the elapsed time counts from %1 ms before the test").arg(start_ - runs_->TestStartTick());
         if (!saveYes_ || saveQuestions_ == 0) return;
-        const QString path = QDir(folder_.path()).filePath(QStringLiteral("FAULT.DAT"));
         records::CycleFile file;
-        QString error;
-        if (!records::ReadCycleFile(path, file, &error)) {
-            failures_ << QStringLiteral("the stored file does not read back: %1").arg(error);
+        if (!CheckStoredCycleFile(QDir(folder_.path()).filePath(QStringLiteral("FAULT.DAT")), RealTimeMode(), ran_, failures_,
+                                  file))
             return;
-        }
-        countsMatch(file.info, "the file");
         // An automatic test is stored only when every step was read.
         for (int s = 1; mode_ == Mode::Automatic && s <= file.info.NumberOfSteps; ++s)
             if (static_cast<int>(file.data.At(9, s, 1)) != s)
                 failures_ << QStringLiteral("the file holds no reading of step %1").arg(s);
-        for (int c = 1; c <= file.info.NumberOfCycles; ++c)
-            for (int s = 1; s <= file.info.NumberOfSteps; ++s) {
-                const int step = static_cast<int>(file.data.At(9, s, c));
-                if (step != 0 && !ran_.contains({static_cast<int>(file.data.At(8, s, c)), step}))
-                    failures_ << QStringLiteral("the file holds cycle %1 step %2, never run").arg(c).arg(s);
-            }
     }
 
     Mode mode_;
@@ -736,7 +686,7 @@ private:
     QTemporaryDir folder_;
     std::unique_ptr<TestRunSubsystem> runs_;
     std::vector<Injection> injections_;
-    QSet<QPair<int, int>> ran_;  // (cycle, step) of every speed command sent in this test
+    StepsOut ran_;  // (cycle, step) of every speed command sent in this test
     bool saveYes_ = false;
     bool alarmDue_ = false;
     bool alarm_ = false;

@@ -128,23 +128,26 @@ TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
     lv->setCurrentItem(lv->topLevelItem(1));
     QTest::keyClick(lv, Qt::Key_Return);  // Enter edits the RPM column
     ASSERT_TRUE(p.Editor().IsOpen());
-    // Speeds the drive cannot hold are refused with a message; the cell keeps its value.
+    // A number out of range is held to it; text and 0 are refused with a message and the cell keeps
+    // its value.
     const int16_t third = p.Edit.steps.RPM[3];
     p.txtCycleRPM->setText("12000");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Down);
-    EXPECT_EQ(fx.CycleCell(2, 1), "8300");
-    EXPECT_EQ(p.Edit.steps.RPM[2], 8300);
+    EXPECT_EQ(fx.CycleCell(2, 1), "10000");
+    EXPECT_EQ(p.Edit.steps.RPM[2], 10000);
     ASSERT_TRUE(p.Editor().IsOpen());  // on row 3 now
     p.txtCycleRPM->setText("-5");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Up);
-    EXPECT_EQ(p.Edit.steps.RPM[3], third);
+    EXPECT_EQ(fx.CycleCell(3, 1), "1");
+    EXPECT_EQ(p.Edit.steps.RPM[3], 1);
     p.txtCycleRPM->setText("abc");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Down);
-    EXPECT_EQ(p.Edit.steps.RPM[2], 8300);
+    EXPECT_EQ(p.Edit.steps.RPM[2], 10000);
     p.txtCycleRPM->setText("0");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Up);
-    EXPECT_EQ(p.Edit.steps.RPM[3], third);
-    ASSERT_EQ(fx.scripted.MessageTexts().size(), 4);
+    EXPECT_EQ(p.Edit.steps.RPM[3], 1);
+    EXPECT_NE(third, 1);
+    ASSERT_EQ(fx.scripted.MessageTexts().size(), 2);
     EXPECT_EQ(fx.scripted.MessageTexts().first(), "The RPM of a step must be a number from 1 to 10000.");
     p.txtCycleRPM->setText("1500.5");
     p.Editor().LostFocus();
@@ -161,7 +164,7 @@ TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
     p.txtCycleRPM->setText("0");
     p.Editor().LostFocus();
     EXPECT_EQ(p.Edit.steps.DwellTime[1], 200000);
-    EXPECT_EQ(fx.scripted.MessageTexts().size(), 5);
+    EXPECT_EQ(fx.scripted.MessageTexts().size(), 3);
     // The step column opens nothing.
     p.ListDoubleClick(0);
     EXPECT_FALSE(p.Editor().IsOpen());

@@ -73,6 +73,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
     const int cycles = info.NumberOfCycles;
     for (int cycle = st_.RealTimeStartCycle; cycle <= cycles; ++cycle) {
         st_.CycleStartTick = common::TickCount();
+        qint64 pausedMs = 0;  // time this cycle was held by the pause: not cycle time
         const int lastStep = info.NumberOfSteps;
         int counted = 0;  // the last step of this cycle counted as run in this call
         for (int step = st_.RealTimeStartStep; step <= lastStep; ++step) {
@@ -80,7 +81,11 @@ void TestRunSubsystem::CycleRealTimeTest() {
             if (!drive_.DriveReady() || TestPaused) {
                 // Held: the same step is tried again once the drive is free and the pause lifted.
                 --step;
-                if (!WaitUnlessStopped(kHeldPollMs, [this] { return !TestPaused && drive_.DriveReady(); })) break;
+                const bool paused = TestPaused;
+                const qint64 heldFrom = common::TickCount();
+                const bool goOn = WaitUnlessStopped(kHeldPollMs, [this] { return !TestPaused && drive_.DriveReady(); });
+                if (paused) pausedMs += common::TickCount() - heldFrom;
+                if (!goOn) break;
                 continue;
             }
             drive_.SetReferenceRPM(QString::number(At(steps.RPM, step)));
@@ -109,6 +114,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 st_.ElapsedTimeRunning = true;
                 st_.RealTimeReached = true;
                 st_.CycleStartTick = now;
+                pausedMs = 0;
             } else {
                 // The step before (or the held step's wait) ended without a stop, and nothing has
                 // run since.
@@ -161,7 +167,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
             }
         }
         if (!ResumingTest && !EnableCycleNumberSeconds && !StopAsked()) {
-            st_.CycleDuration = common::TickCount() - st_.CycleStartTick;
+            st_.CycleDuration = common::TickCount() - st_.CycleStartTick - pausedMs;
             ReCalculateDelayTime();
         }
         // Complete only when its last step ran in this call (not by a count left from the cycle before).

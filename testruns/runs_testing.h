@@ -1,7 +1,8 @@
 #pragma once
-// Fakes for the test-run tests: a shell that records its timers and locks, a drive that answers as
-// scripted, the neighbours' ports with scripted answers, and a fixture that installs the fake clock and the scripted dialogs. The dialogs are a
-// parameter so that only the test files include their seam:
+// Fakes for the test-run tests: a shell that records its timers and locks (and one whose timers fire
+// on the fake clock), a drive that answers as scripted, the neighbours' ports with scripted answers,
+// and a fixture that installs the fake clock and the scripted dialogs. The dialogs are a parameter so
+// that only the test files include their seam:
 //   using RunsFixture = testruns::testing::BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 #include "common/clock.h"
 #include "core/basmorvanel.h"
@@ -12,6 +13,7 @@
 #include "testruns/testrunsubsystem.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -23,10 +25,14 @@ public:
     void ArmStop() override {
         basMorvanel::TestRunning = false;
         basMorvanel::StopRequested = true;
+        if (stopLink) stopLink->SetStopDriveRequest(true);
         if (onArmStop) onArmStop();
         StartTimer(core::ShellTimer::StopDrive);
     }
-    void StartStopSequence() override { StartTimer(core::ShellTimer::StopDrive); }
+    void StartStopSequence() override {
+        if (stopLink) stopLink->SetStopDriveRequest(true);
+        StartTimer(core::ShellTimer::StopDrive);
+    }
     void SetTestLock(bool on) override { testLock = on; }
     void SetEditLock(bool on) override { editLock = on; }
     void StartTimer(core::ShellTimer t) override { active[static_cast<size_t>(t)] = true; }
@@ -61,6 +67,32 @@ public:
     QWidget* pageHost = nullptr;  // every page's panel
     QWidget* window = nullptr;    // the main window, parent of the tool windows
     std::function<void()> onArmStop;
+    // When set, the stops set this link's stop request as the window sets its drive's.
+    drive::DriveLink* stopLink = nullptr;
+};
+
+// The shell's timers on the fake clock: a timer due fires at the next turn, never inside its own tick.
+class TimedShell : public FakeShell {
+public:
+    explicit TimedShell(common::FakeClock& c) : clock(c) {}
+    void StartTimer(core::ShellTimer t) override {
+        FakeShell::StartTimer(t);
+        due[static_cast<size_t>(t)] = clock.NowMs() + std::max(1, interval[static_cast<size_t>(t)]);
+    }
+    void Fire(qint64 now) {
+        for (size_t i = 0; i < active.size(); ++i) {
+            if (!active[i] || firing[i] || now < due[i] || !handlers[i]) continue;
+            due[i] = now + std::max(1, interval[i]);
+            firing[i] = true;
+            handlers[i]();
+            firing[i] = false;
+        }
+    }
+    void StopAll() { active.fill(false); }
+
+    common::FakeClock& clock;
+    std::array<qint64, 6> due{};
+    std::array<bool, 6> firing{};
 };
 
 class FakeDrive : public drive::DriveLink {

@@ -148,10 +148,18 @@ void ApplyStepCount(records::CycleSteps& s, int count, int oldCount, bool useLas
 std::optional<int16_t> StepRPMEntry(const QString& text, int32_t maxRPM, QString* message)
 {
     bool number = false;
-    const double v = text.trimmed().toDouble(&number);
-    const double rpm = number && std::isfinite(v) ? vb::RoundHalfEven(v) : 0;
-    if (rpm >= 1 && rpm <= maxRPM && rpm <= kMaxInt16)
-        return static_cast<int16_t>(rpm);
+    double v = text.trimmed().toDouble(&number);
+    if (number && std::isfinite(v)) {
+        // Out of range is held to the range, as the cell shows it; 0 stays 0 and is refused.
+        const double top = std::min<double>(maxRPM, kMaxInt16);
+        if (v < 0)
+            v = 1;
+        else if (v > top)
+            v = top;
+        const double rpm = vb::RoundHalfEven(v);
+        if (rpm >= 1)
+            return static_cast<int16_t>(rpm);
+    }
     if (message)
         *message = QStringLiteral("The RPM of a step must be a number from 1 to %1.").arg(maxRPM);
     return std::nullopt;

@@ -32,9 +32,9 @@ bool DeleteStep(records::CycleSteps& steps, int k, int n);
 void ApplyStepCount(std::vector<int16_t>& rpm, int count, int oldCount, bool useLastRPM);
 void ApplyStepCount(records::CycleSteps& steps, int count, int oldCount, bool useLastRPM);
 
-// The RPM typed into a step cell: a number whose nearest whole value (halves to even) lies from 1 to
-// maxRPM, the speeds the drive can be held at. Anything else (no number, 0, negative, above maxRPM)
-// is refused: nullopt, and the message for the operator.
+// The RPM typed into a step cell, rounded halves to even: a negative number becomes 1, one above
+// maxRPM becomes maxRPM. Text that is no number, and 0, are refused: nullopt, and the message for
+// the operator.
 std::optional<int16_t> StepRPMEntry(const QString& text, int32_t maxRPM, QString* message);
 
 }  // namespace testruns

@@ -109,7 +109,7 @@ TEST(StepListEdit, StepCountGrowsFromTheLastStep)
     EXPECT_EQ(t, Table({1000, 2000, 2000, 2000}));
 }
 
-TEST(StepListEdit, StepRPMEntryRefusesWhatTheDriveCannotHold)
+TEST(StepListEdit, StepRPMEntryClampsNumbersAndRefusesTextAndZero)
 {
     struct Case {
         const char* text;
@@ -117,7 +117,8 @@ TEST(StepListEdit, StepRPMEntryRefusesWhatTheDriveCannotHold)
     };
     for (const Case c : {Case{"1500", 1500}, Case{" 1500.5 ", 1500}, Case{"1", 1}, Case{"10000", 10000},
                          Case{"abc", 0}, Case{"", 0}, Case{"12abc", 0}, Case{"0", 0}, Case{"0.4", 0},
-                         Case{"-5", 0}, Case{"10001", 0}, Case{"40000", 0}}) {
+                         Case{"-5", 1}, Case{"-0.3", 1}, Case{"10001", 10000}, Case{"12000", 10000},
+                         Case{"40000", 10000}, Case{"1e9", 10000}}) {
         QString message;
         const auto rpm = StepRPMEntry(QString::fromLatin1(c.text), 10000, &message);
         EXPECT_EQ(rpm.value_or(0), c.expected) << c.text;

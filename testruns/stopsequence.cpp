@@ -12,6 +12,7 @@
 #include "testruns/frmpausetest.h"
 
 #include <cmath>
+#include <utility>
 
 namespace testruns {
 
@@ -96,7 +97,9 @@ bool TestRunSubsystem::StopPass() {
         ClearToolBoxAndTimer();
         ClearToolBoxOnStop = false;
     }
-    if (StopCommandSent || st_.UnansweredStops > 0) {
+    // Once a command of this stop went out, its confirmation counts also when the pass before let
+    // the command go again (the line was busy then): a command sent anew would clear it.
+    if (StopCommandSent || st_.UnansweredStops > 0 || st_.FirstStopTick >= 0) {
         if (drive_.Stopped()) {
             // The run still on the stack returns first (its waits end on the stop); then the end.
             if (runDepth_ > 0) return false;
@@ -168,6 +171,7 @@ void TestRunSubsystem::RunAtRest() {
     if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(false);
     TestRunning = false;
     st_.StepPaused = false;
+    stepHeld_ = false;
     if (!pauseWithStop_) TestPaused = false;
     ShowPaused();
 }
@@ -221,10 +225,9 @@ void TestRunSubsystem::PauseDrive() {
             // earlier one (the elapsed time stopped with that pause's stop command).
             if (st_.ElapsedTimeRunning || !st_.RealTimeReached) st_.PauseStartTick = common::TickCount();
             if (!pause_) pause_ = new frmPauseTest(shell_.Window());
-            pause_->Prepare(&st_.PauseTestAnswer, [] {
-                TestPaused = false;
-                ResumingTest = true;
-            }, [] { ResumingTest = false; });
+            // Continue keeps the test paused until the pause timer resumes it, so that a Stop in
+            // between still ends it.
+            pause_->Prepare(&st_.PauseTestAnswer, [] { ResumingTest = true; }, [] { ResumingTest = false; });
             CenterForm(pause_);
             SetTopMost(pause_, true);
             pause_->show();
@@ -239,21 +242,24 @@ void TestRunSubsystem::PauseDrive() {
             ShowPaused();
             return;
         }
-        if (st_.StepPaused) {
-            if (mode == records::AutomaticStep) shell_.StartTimer(core::ShellTimer::ChangeRPM);
-            if (mode == records::RealTime) TestPaused = false;
-            st_.StepPaused = false;
-        } else {
-            if (mode == records::AutomaticStep) shell_.StopTimer(core::ShellTimer::ChangeRPM);
-            if (mode == records::RealTime) TestPaused = true;
-            st_.StepPaused = true;
-        }
+        if (mode == records::RealTime) TestPaused = !st_.StepPaused;
+        HoldSteps(!st_.StepPaused);
     } else if (ValveTrainPageShown()) {
-        if (st_.StepPaused) shell_.StartTimer(core::ShellTimer::ChangeRPM);
-        else shell_.StopTimer(core::ShellTimer::ChangeRPM);
-        st_.StepPaused = !st_.StepPaused;
+        HoldSteps(!st_.StepPaused);
     }
     ShowPaused();
+}
+
+// The simple pause: a step due now waits (the step in progress ends first); the step held goes when
+// the pause ends.
+void TestRunSubsystem::HoldSteps(bool hold) {
+    st_.StepPaused = hold;
+    if (hold) {
+        if (shell_.TimerActive(core::ShellTimer::ChangeRPM)) stepHeld_ = true;
+        shell_.StopTimer(core::ShellTimer::ChangeRPM);
+    } else if (std::exchange(stepHeld_, false)) {
+        shell_.StartTimer(core::ShellTimer::ChangeRPM);
+    }
 }
 
 void TestRunSubsystem::PausedTestTick() {
@@ -268,6 +274,7 @@ void TestRunSubsystem::PausedTestTick() {
             }
             st_.PauseTestAnswer = 0;
             pauseWithStop_ = false;
+            TestPaused = false;
             TestStopped = false;
             TestRunning = true;
             StopRequested = false;

@@ -54,6 +54,28 @@ TEST(StopSequence, BusyDriveLinkDelaysTheCommandToTheNextFreePass) {
     EXPECT_EQ(f.drive.stopCommands, 1);
 }
 
+// The retry time passes while the line is busy, and the drive confirms the stop before the line is
+// free again: the confirmation ends the stop; no second command clears it.
+TEST(StopSequence, ConfirmationAfterABusyRetryPassEndsTheStop) {
+    RunsFixture f;
+    f.Make();
+    f.shell.testLock = true;
+    f.shell.ArmStop();
+    f.runs->StopDrive();
+    ASSERT_EQ(f.drive.stopCommands, 1);
+    f.clock.Advance(5100);
+    f.drive.ready = false;
+    f.runs->StopDrive();
+    EXPECT_EQ(f.drive.stopCommands, 1);
+    f.drive.stopped = true;
+    f.drive.ready = true;
+    f.clock.Advance(50);
+    f.runs->StopDrive();
+    EXPECT_EQ(f.drive.stopCommands, 1);
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+}
+
 // A drive that leaves its stop unconfirmed gets the command again every retry period, without end;
 // the operator is told once, Start stays refused and Exit reachable; the drive's late answer ends it.
 TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {

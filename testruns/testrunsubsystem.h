@@ -91,7 +91,12 @@ public:
 
     // ---- Valve-train test ----
     void NormalValveTrainChangeDriveSpeed();
-    void CollectValveTrainData(bool useVelocityChannel);
+    // One collection of the step in hand; false when it was not taken (a stop, an acquisition that
+    // did not complete): nothing is then averaged, stored or drawn.
+    bool CollectValveTrainData(bool useVelocityChannel);
+    // The tool box's Collect Data: the step's collection again, as part of the run (a stop asked
+    // meanwhile completes only after it); true when the test goes on.
+    bool CollectDataAgain();
     void FindShiftValue();
     bool SaveValveTrainFile();
     void DrawValveTrainTrace(bool baselineTrace);
@@ -129,7 +134,7 @@ private:
         RunScope& operator=(const RunScope&) = delete;
         int& d;
     };
-    // A new test (or a resumed one) begins: no stop asked yet.
+    // A new test (or a resumed one) begins: no stop asked yet, no typed speed, no held step.
     void BeginRun();
     // The stop sequence's parts.
     bool StopPass();
@@ -143,6 +148,7 @@ private:
     // Puts every timer and request flag of the run back at rest.
     void RunAtRest();
     void AbortPausedTest();
+    void HoldSteps(bool hold);
     // Waits up to ms while window events run; false when a stop was asked (at once or meanwhile),
     // true when the time passed or done() held. Every `every` ms (from `first`), tick() runs.
     bool WaitUnlessStopped(qint64 ms, const std::function<bool()>& done = {}, qint64 every = 0, qint64 first = 0,
@@ -193,6 +199,7 @@ private:
     bool stoppingCaption_ = false;   // the caption shows the stop in progress
     QString stopPage_;               // the page of the test the stop sequence ends
     bool toolboxRefreshBusy_ = false;
+    bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
     QPointer<frmCycleToolbox> cycleToolbox_;
     QPointer<frmValveTrainToolbox> vtToolbox_;
     QPointer<frmPauseTest> pause_;

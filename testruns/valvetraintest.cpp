@@ -83,18 +83,27 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
         DebugMessage(QStringLiteral("Drive At reference"), 2);
     }
     if (StopAsked()) return;
-    CollectValveTrainData(false);
-    if (info.DoVelocity && !StopAsked()) CollectValveTrainData(true);
+    const bool collected = CollectValveTrainData(false) && (!info.DoVelocity || CollectValveTrainData(true));
     DebugMessage(QStringLiteral("Collected Data"), 2);
     if (hooks_.ReadDigitalInputs) hooks_.ReadDigitalInputs();
     DebugMessage(QStringLiteral("Read Digital Inputs"), 2);
-    if (vtToolbox_ && !StopAsked()) vtToolbox_->StepReached();
+    // A step whose collection was not taken does not count as done.
+    if (!collected || StopAsked()) return;
+    if (vtToolbox_) vtToolbox_->StepReached();
     DebugMessage(QStringLiteral("Enabled Tool Box"), 2);
     info.NumberStepsComplete = static_cast<int16_t>(st_.ValveTrainStepIndex);
 }
 
-void TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
-    if (!AnalogDriversReady) return;
+bool TestRunSubsystem::CollectDataAgain() {
+    if (!TestRunning || StopAsked()) return false;
+    const RunScope scope(runDepth_);
+    if (st_.ValveTrainStepIndex == 1) st_.Processor.StartBaseline();
+    if (CollectValveTrainData(false) && ValveTrain().info.DoVelocity) CollectValveTrainData(true);
+    return TestRunning && !StopAsked();
+}
+
+bool TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
+    if (!AnalogDriversReady) return !StopAsked();
     const auto& info = ValveTrain().info;
     const int16_t channel = useVelocityChannel ? info.VelSignal : info.Signal;
     const int32_t count = std::max<int32_t>(0, info.NumberOfSamplesToCollect);
@@ -103,16 +112,19 @@ void TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
     st_.AnalogValues.assign(static_cast<size_t>(count) + 1, 0.0f);
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(raw.size()); ++i)
         st_.AnalogValues[static_cast<size_t>(i)] = records::CountFromRawWord(raw[static_cast<size_t>(i)]);
-    const bool goOn = !drive_.StopDriveRequest() || ValveTrainOnlyNoDrive;
+    // An acquisition cut short (a board time-out, a stop meanwhile) is never averaged, kept or drawn.
+    if (static_cast<int32_t>(raw.size()) < count || StopAsked()) return false;
     const auto s = ProcessingOf(info);
-    if (count >= kMinimumSamples && goOn) {
+    if (count >= kMinimumSamples) {
         st_.Processor.SetupAverages(st_.AnalogValues, count, s);
         st_.Processor.CenterHighPoint(s, st_.ValveTrainStepIndex, st_.ValveTrainData,
                                       useVelocityChannel ? st_.ValveTrainVelocityData : st_.ValveTrainData);
     }
-    if (useVelocityChannel) return;
+    if (useVelocityChannel) return true;
     if (st_.ValveTrainStepIndex == 1 && count >= kMinimumSamples && st_.RangeCheckOn) FindShiftValue();
-    if (goOn) DrawValveTrainTrace(st_.ValveTrainStepIndex == 1);
+    if (StopAsked()) return false;
+    DrawValveTrainTrace(st_.ValveTrainStepIndex == 1);
+    return true;
 }
 
 void TestRunSubsystem::FindShiftValue() {

@@ -9,6 +9,7 @@
 #include "testruns/toolwindow.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QToolButton>
 
 namespace testruns {
@@ -98,7 +99,8 @@ void frmValveTrainToolbox::StepReached() {
 
 void frmValveTrainToolbox::NextRPM() {
     auto& st = runs_.State();
-    if (st.ValveTrainStepIndex + 1 > ToolBoxNumberOfSteps) return;
+    // While paused the steps hold: nothing is asked.
+    if (st.StepPaused || st.ValveTrainStepIndex + 1 > ToolBoxNumberOfSteps) return;
     SetStepButtons(false);
     ++st.ValveTrainStepIndex;
     if (runs_.ValveTrain().info.ConfigType != records::NormalTest) {
@@ -115,6 +117,7 @@ void frmValveTrainToolbox::NextRPM() {
 
 void frmValveTrainToolbox::PrevRPM() {
     auto& st = runs_.State();
+    if (st.StepPaused) return;
     SetStepButtons(false);
     if (st.ValveTrainStepIndex - 1 > 1) {
         --st.ValveTrainStepIndex;
@@ -135,11 +138,10 @@ void frmValveTrainToolbox::PrevRPM() {
 
 void frmValveTrainToolbox::CollectData() {
     SetStepButtons(false);
-    auto& st = runs_.State();
-    if (st.ValveTrainStepIndex == 1) st.Processor.StartBaseline();
-    runs_.CollectValveTrainData(false);
-    if (runs_.ValveTrain().info.DoVelocity) runs_.CollectValveTrainData(true);
-    SetStepButtons(true);
+    // The collection lets events run: a stop may end the test, a page switch unload the box.
+    const QPointer<frmValveTrainToolbox> self(this);
+    const bool goOn = runs_.CollectDataAgain();
+    if (self && goOn) SetStepButtons(true);
 }
 
 void frmValveTrainToolbox::ResetToolBox() {

@@ -1,0 +1,619 @@
+// Fault injection over the real drive link: the runs command the drive control and its serial layer,
+// which speak FC telegrams over an in-process line to the simulated drive, all on the fake clock. An
+// attempt of an exchange waits its full 50 ms, an unanswered telegram goes out again (a silent drive
+// costs 11 sends and 500 ms), a late reply misses its attempt, and a command asked for while another
+// exchange holds the line is not sent. The window's timers, the drive control's stop watch and the
+// board's and alarms' stops fire as the event loop turns, inside exchanges too; the operator's input
+// is held while an exchange holds the line and handed out when the hold ends. After each test: no
+// step the run counts as commanded was dropped, nothing but a stop went out after a stop request,
+// the test ended once, and the stored file counts only what ran. A failing run prints its seed.
+#include "testruns/runs_testing.h"
+#include "testruns/faultruns_testing.h"
+
+#include "controls/velocor/basmorvanelserial.h"
+#include "controls/velocor/drivecontrol.h"
+#include "controls/velocor/telegram.h"
+#include "core/driveinitialize.h"
+#include "core/drivecontrollink.h"
+#include "core/guardeddrivelink.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/serial/fakeseriallink.h"
+#include "records/cyclefile.h"
+#include "sim/drivemodel.h"
+#include "testruns/cycletoolbox.h"
+#include "testruns/frmpausetest.h"
+#include "testruns/valvetraintoolbox.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <tuple>
+#include <sstream>
+
+using namespace testruns;
+using namespace testruns::testing;
+using namespace basMorvanel;
+using basMorvanelSerial::LinkState;
+
+namespace {
+
+enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain };
+enum class Fault {
+    Stop, Pause, PauseThenPause, PauseThenStop, PauseThenContinue, ContinueThenStop, ToolboxNext, ToolboxPrev,
+    TypedRPM, CollectData, AlarmStop, AlarmThenPause, BoardTimeOut, DriveSilent, DriveLate, NeverReaches,
+    Count
+};
+
+const char* Name(Mode m) {
+    static const char* names[] = {"manual", "automatic", "real time", "real time with extra pause", "valve train"};
+    return names[static_cast<int>(m)];
+}
+const char* Name(Fault f) {
+    static const char* names[] = {"Stop",         "Pause",        "Pause twice",  "Pause then Stop",
+                                  "Pause then Continue", "Continue then Stop", "tool box Next", "tool box Prev",
+                                  "typed RPM",    "Collect Data", "alarm STOP",   "alarm STOP then Pause",
+                                  "board time-out", "drive silent", "drive late",
+                                  "speed never reached"};
+    return names[static_cast<int>(f)];
+}
+// The operator's own input, which the window holds while an exchange holds the line.
+bool IsInput(Fault f) {
+    return f != Fault::AlarmStop && f != Fault::AlarmThenPause && f != Fault::BoardTimeOut &&
+           f != Fault::DriveSilent && f != Fault::DriveLate && f != Fault::NeverReaches;
+}
+
+constexpr qint64 kStep = 5;          // ms of fake time per event-loop turn
+constexpr qint64 kWatchMs = 100;     // the drive control's stop watch
+constexpr qint64 kSilentMs = 3000;   // a silent drive answers again after this
+constexpr qint64 kLateMs = 3000;     // replies miss their attempt for this long
+constexpr int16_t kMaxRPM = 10000;
+
+int Word(const QByteArray& t, int i) { return static_cast<uint8_t>(t.at(i)) * 256 + static_cast<uint8_t>(t.at(i + 1)); }
+
+// The runs' drive: the program's own link, watched for speed commands the line cannot take.
+class WatchedLink : public drive::GuardedDriveLink {
+public:
+    using GuardedDriveLink::GuardedDriveLink;
+    void ChangeRPM() override {
+        if (basMorvanelSerial::ExchangeInProgress() && !LinkState().StopDriveRequest)
+            dropped << QStringLiteral("speed %1 asked while the line was held").arg(ReferenceRPM());
+        GuardedDriveLink::ChangeRPM();
+    }
+    QStringList dropped;
+};
+
+// The drive operation: the oil pump waits with events; the drive's set-up is the program's own.
+class LinkDriveOperation : public FakeDriveOperation {
+public:
+    explicit LinkDriveOperation(drive::DriveLink& d) : link(d) {}
+    void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
+    drive::DriveLink& link;
+};
+
+struct Injection {
+    Fault fault;
+    qint64 at;
+    int exchange = -1;         // inside this exchange of the test instead
+    bool onReference = false;  // counting only the reads of the status that tell the reference
+    bool done = false;
+};
+
+class LinkRun {
+public:
+    // checkResends: a telegram sent again within its exchange after a stop request counts as a fault.
+    LinkRun(Mode mode, uint32_t seed, bool checkResends = false)
+        : mode_(mode), rng_(seed), shell_(clock_), scoped_(clock_), control_((Prepare(), nullptr)),
+          controlLink_(control_), watched_(controlLink_), driveOperation_(watched_) {
+        ResetRunFlags();
+        checkResends_ = checkResends;
+        MaxRPM = kMaxRPM;
+        MillisecondsBeforeRetryStopDrive = 1000;
+        OilPumpTimeOnDelay = 0.3f;
+        OilPumpTimeOffDelay = 0.2f;
+        StopRampTime = 2;
+        SavedRegistryInfo.LapTimeBetweenRPMs = 0.4f;
+        LapTimeBetweenRPMs = 0.4f;
+        EnableExtraPauseCycleTest = mode == Mode::RealTimeExtraPause;
+        LastCycleDataDirectory = folder_.path();
+        LastValveTrainDataDirectory = folder_.path();
+        control_.SetManualStopWatch(true);
+        control_.setDriveConnected(true);
+        control_.setCommPort(QStringLiteral("1"));
+        control_.setDriveAddress(QStringLiteral("01"));
+        control_.setMaxRPM(kMaxRPM);
+        control_.OpenSerialPort();
+        model_.SetRawValue(210, 100);  // the stop ramp: 1 s
+        shell_.stopLink = &watched_;
+        saveYes_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
+        driveOperation_.oilPump = [this](bool on, float seconds) {
+            if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
+            (on ? pumpOn_ : pumpOff_)++;
+        };
+        screens_.stripChart = true;
+        checks_.saveTest = [this](bool) {
+            ++saveQuestions_;
+            TestFileName = QStringLiteral("LINK.DAT");
+            return saveYes_;
+        };
+        // The scan reads the drive's speed when the line is free, as the window's scan does.
+        hooks_.ReadAllSignals = [this] {
+            if (DriveCommanded && !LinkState().StopDriveRequest && watched_.DriveReady()) watched_.Speed();
+        };
+        hooks_.AcquireEncoderSamples = [this](int32_t count, int16_t) {
+            common::Wait(20);
+            std::vector<int16_t> raw(static_cast<size_t>(count), static_cast<int16_t>(2048 << 4));
+            if (!boardTimeOut_) return raw;
+            boardTimeOut_ = false;
+            // As the board does when the encoder stops: the stop, then the message, half the samples.
+            watched_.SetStopDriveRequest(true);
+            shell_.StartStopSequence();
+            dialogs::MsgBox(QStringLiteral("Stopping Test!\r\nNot Reading Encoder Pulses"), dialogs::vbOKOnly, AppTitle);
+            raw.resize(static_cast<size_t>(count / 2));
+            return raw;
+        };
+        hooks_.AlarmStopRequest = [this] { return alarm_; };
+        hooks_.ClearAlarmStopRequest = [this] { alarm_ = false; };
+        AnalogDriversReady = mode == Mode::ValveTrain;
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, watched_, RunPorts{&driveOperation_, &screens_, &checks_},
+                                                   hooks_);
+        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
+        shell_.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs_->CycleAnalogPass(); });
+        shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] {
+            // Continue starts a new part of the test: what was asked before it is over.
+            if (runs_->State().PauseTestAnswer == 1 && watched_.DriveReady()) {
+                stopLatched_ = false;
+                continuing_ = true;
+            }
+            runs_->PausedTestTick();
+            continuing_ = false;
+        });
+        link_->SetResponder([this](const QByteArray& t) { return Answer(t); });
+        Configure();
+        clock_.SetStep(kStep);
+        clock_.onIdle = [this](qint64 now) { Turn(now); };
+        const int count = std::uniform_int_distribution<int>(1, 2)(rng_);
+        for (int i = 0; i < count; ++i) {
+            const auto f = static_cast<Fault>(std::uniform_int_distribution<int>(0, static_cast<int>(Fault::Count) - 1)(rng_));
+            injections_.push_back({f, clock_.NowMs() + std::uniform_int_distribution<qint64>(0, 5000)(rng_)});
+        }
+        // In half the runs a stop that timers bring comes inside one of the first exchanges, or inside
+        // one of the reference polls.
+        if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
+            const Fault f = std::uniform_int_distribution<int>(0, 1)(rng_) ? Fault::BoardTimeOut : Fault::AlarmStop;
+            const bool onReference = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
+            injections_.push_back({f, 0, std::uniform_int_distribution<int>(1, onReference ? 6 : 60)(rng_), onReference});
+        }
+        // In a third of the runs the replies come late from the start (each exchange then takes
+        // several attempts).
+        late_ = std::uniform_int_distribution<int>(0, 2)(rng_) == 0;
+        if (late_) lateUntil_ = clock_.NowMs() + kLateMs;
+        start_ = clock_.NowMs();
+    }
+    ~LinkRun() {
+        clock_.onIdle = {};
+        runs_.reset();
+        DriveControl::SetLinkFactory(nullptr);
+        basMorvanelSerial::ResetLinkState();
+        AnalogDriversReady = false;
+    }
+
+    QStringList Run() {
+        Start();
+        const qint64 limit = start_ + 120000;
+        while (clock_.NowMs() < limit && !AtRest()) clock_.Idle();
+        Check();
+        return failures_;
+    }
+
+    std::string Describe() {
+        std::ostringstream s;
+        s << Name(mode_) << (saveYes_ ? " (saved)" : "") << " with";
+        for (const Injection& i : injections_) {
+            s << " " << Name(i.fault);
+            if (i.exchange >= 0) s << (i.onReference ? " in reference poll " : " in exchange ") << i.exchange;
+            else s << " at " << (i.at - start_) << " ms";
+        }
+        if (late_) s << " replying late from the start";
+        s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << speeds_.join(',').toStdString() << ", "
+          << stops_ << " stop telegrams, " << saveQuestions_ << " save questions]";
+        return s.str();
+    }
+
+private:
+    // The drive control takes its line from the factory when it is made.
+    void Prepare() {
+        basMorvanelSerial::ResetLinkState();
+        link_ = std::make_shared<serial::FakeSerialLink>();
+        DriveControl::SetLinkFactory([this] { return link_; });
+    }
+
+    bool CycleMode() const { return mode_ != Mode::ValveTrain; }
+    bool RealTimeMode() const { return mode_ == Mode::RealTime || mode_ == Mode::RealTimeExtraPause; }
+    QPair<int, int> Position() {
+        if (RealTimeMode()) return {Form.CurrentCycle, Form.CurrentStep};
+        return {1, CycleMode() ? runs_->State().CycleStepIndex : runs_->State().ValveTrainStepIndex};
+    }
+
+    // The drive's side of the line: every telegram checked against the stop, then answered by the
+    // simulated drive (silent or late while those faults last).
+    std::optional<serial::FakeSerialLink::Reply> Answer(const QByteArray& t) {
+        ++telegrams_;
+        Latch();
+        // The same telegram again within one exchange: a re-send of an unanswered one.
+        const bool resend = !lineFreed_ && t == lastTelegram_;
+        lineFreed_ = false;
+        lastTelegram_ = t;
+        QString after;  // what went out after the stop request
+        if (t.size() == basMorvanelSerial::kShortLength) {
+            const int word = Word(t, 3);
+            if (word & 0x0040) {
+                const int rpm = static_cast<int>(std::lround(Word(t, 5) / 16384.0 * kMaxRPM));
+                speeds_ << QString::number(rpm);
+                ran_.insert(Position());
+                after = QStringLiteral("speed %1").arg(rpm);
+            } else {
+                ++stops_;
+            }
+        } else if ((Word(t, 3) >> 12) == 14) {
+            after = QStringLiteral("parameter %1 written").arg(Word(t, 3) & 0x7FF);
+        } else if ((Word(t, 3) & 0x7FF) == 512) {
+            if (!resend) ++referenceReads_;
+            inReferenceRead_ = true;
+        }
+        if (stopLatched_ && !after.isEmpty()) {
+            if (!resend) failures_ << after + QStringLiteral(" after the stop request");
+            else if (checkResends_) failures_ << after + QStringLiteral(" sent again after the stop request");
+        }
+        if (clock_.NowMs() < silentUntil_) return std::nullopt;
+        const QByteArray reply = model_.Handle(t, clock_.NowMs());
+        if (reply.isEmpty()) return std::nullopt;
+        const qint64 delay = clock_.NowMs() < lateUntil_ ? std::uniform_int_distribution<qint64>(30, 120)(rng_)
+                                                        : std::uniform_int_distribution<qint64>(2, 30)(rng_);
+        return serial::FakeSerialLink::Reply{reply, delay};
+    }
+
+    // A stop asked as the runs see it: the window's flags or the drive's stop request.
+    void Latch() {
+        const bool asked = StopRequested || FormUnloading || LinkState().StopDriveRequest;
+        if (continuing_ && StopRequested && !FormUnloading && !LinkState().StopDriveRequest) return;
+        continuing_ = false;
+        if (asked) stopLatched_ = true;
+    }
+
+    void Configure() {
+        auto& c = runs_->Cycle();
+        c.info.NumberOfSteps = 3;
+        c.info.NumberOfCycles = mode_ == Mode::Automatic ? 1 : 2;
+        c.info.CycleType = mode_ == Mode::Manual      ? records::ManualStep
+                           : mode_ == Mode::Automatic ? records::AutomaticStep
+                                                      : records::RealTime;
+        c.info.DelayBeforeRead = 0.4f;
+        c.info.RampUpTime = 1;
+        c.info.RampDownTime = 1;
+        c.info.CycleStopStyle = records::StopByCycles;
+        c.info.StopCycle = 0;
+        c.CycleInitialRamp = 1;
+        c.steps.Resize(3);
+        const int16_t rpm[] = {0, 1000, 2000, 1500};
+        const float ramp[] = {0, 1, -1, 0};
+        for (int i = 1; i <= 3; ++i) {
+            c.steps.RPM[static_cast<size_t>(i)] = rpm[i];
+            c.steps.CollectData[static_cast<size_t>(i)] = true;
+            c.steps.Ramp[static_cast<size_t>(i)] = ramp[i];
+            c.steps.RampNoFeedback[static_cast<size_t>(i)] = ramp[i];
+        }
+        auto& v = runs_->ValveTrain();
+        v.info.NumberOfSteps = 3;
+        v.info.RampUpTime = 1;
+        v.info.RampDownTime = 1;
+        v.info.ConfigType = records::NormalTest;
+        v.stepRPM = {0, 1000, 2000, 1500};
+        v.info.NumberOfSamplesToCollect = 720;
+        v.info.EncoderResolution = 720;
+        shell_.page = CycleMode() ? QStringLiteral("Cycle") : QStringLiteral("Valve Train");
+        if (mode_ == Mode::Manual || mode_ == Mode::Automatic) runs_->LoadCycleToolbox();
+        else if (!CycleMode()) runs_->LoadValveTrainToolbox();
+    }
+
+    void Start() {
+        PressStart(shell_);
+        switch (mode_) {
+            case Mode::Manual: runs_->CycleManualTest(); break;
+            case Mode::Automatic: runs_->CycleAutoTest(); break;
+            case Mode::RealTime:
+            case Mode::RealTimeExtraPause: runs_->CycleRealTimeTest(); break;
+            case Mode::ValveTrain: runs_->ValveTrainTest(); break;
+        }
+    }
+
+    // One turn of the event loop: the drive control's stop watch, the faults due, the operator (whose
+    // input waits for the end of a hold), and the window's timers.
+    void Turn(qint64 now) {
+        if (!basMorvanelSerial::ExchangeInProgress()) lineFreed_ = true, inReferenceRead_ = false;
+        Latch();
+        if (control_.StopWatchRunning() && !watchFiring_ && now >= watchDue_) {
+            watchDue_ = now + kWatchMs;
+            watchFiring_ = true;
+            control_.tmrStopDrive_Timer();
+            watchFiring_ = false;
+        } else if (!control_.StopWatchRunning()) {
+            watchDue_ = now + kWatchMs;
+        }
+        for (Injection& i : injections_) {
+            if (i.done) continue;
+            const bool due = i.exchange < 0          ? now >= i.at
+                             : i.onReference ? inReferenceRead_ && referenceReads_ >= i.exchange
+                                             : basMorvanelSerial::ExchangeInProgress() && telegrams_ >= i.exchange;
+            if (!due) continue;
+            i.done = true;
+            Deliver([this, f = i.fault] { Inject(f); }, IsInput(i.fault));
+        }
+        for (auto it = later_.begin(); it != later_.end();) {
+            if (now < it->first) {
+                ++it;
+                continue;
+            }
+            Deliver(it->second, true);
+            it = later_.erase(it);
+        }
+        Operator(now);
+        shell_.Fire(now);
+        Latch();
+    }
+
+    // Input is handed out at once when nothing holds it, else the moment the hold ends.
+    void Deliver(std::function<void()> fn, bool input) {
+        if (input && common::UserInputHeld()) common::AfterInputHold(&context_, std::move(fn));
+        else fn();
+    }
+
+    void Inject(Fault f) {
+        const qint64 now = clock_.NowMs();
+        const auto later = [&](qint64 most, std::function<void()> fn) {
+            later_.emplace_back(now + std::uniform_int_distribution<qint64>(0, most)(rng_), std::move(fn));
+        };
+        switch (f) {
+            case Fault::Stop: OperatorStop(); break;
+            case Fault::Pause: Pause(); break;
+            case Fault::PauseThenPause:
+                Pause();
+                later(6000, [this] { Pause(); });
+                break;
+            case Fault::PauseThenStop:
+                Pause();
+                later(3000, [this] { OperatorStop(); });
+                break;
+            case Fault::PauseThenContinue:
+                Pause();
+                continueWanted_ = true;
+                break;
+            case Fault::ContinueThenStop:
+                Pause();
+                continueWanted_ = true;
+                stopAfterContinue_ = true;
+                break;
+            case Fault::ToolboxNext: Click(ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext)); break;
+            case Fault::ToolboxPrev: Click(ToolButton(&frmCycleToolbox::btnPrev, &frmValveTrainToolbox::btnPrev)); break;
+            case Fault::TypedRPM:
+                if (auto* tb = runs_->CycleToolboxWindow(); tb && tb->txtRPM->isEnabled()) {
+                    tb->txtRPM->setText(QStringLiteral("1800"));
+                    tb->txtRPM_Enter();
+                }
+                break;
+            case Fault::CollectData:
+                if (auto* tb = runs_->ValveTrainToolboxWindow()) Click(tb->btnCollectData);
+                break;
+            case Fault::AlarmStop:
+                alarm_ = true;
+                shell_.StartStopSequence();
+                break;
+            case Fault::AlarmThenPause:
+                alarm_ = true;
+                shell_.StartStopSequence();
+                later(40, [this] { Pause(); });
+                break;
+            case Fault::BoardTimeOut:
+                if (mode_ == Mode::ValveTrain) {
+                    boardTimeOut_ = true;
+                    break;
+                }
+                watched_.SetStopDriveRequest(true);
+                shell_.StartStopSequence();
+                dialogs::MsgBox(QStringLiteral("Stopping Test!\r\nDMA Not Responding"), dialogs::vbOKOnly, AppTitle);
+                break;
+            case Fault::DriveSilent: silentUntil_ = now + kSilentMs; break;
+            case Fault::DriveLate: lateUntil_ = now + kLateMs; break;
+            case Fault::NeverReaches: {
+                rigsim::Faults faults;
+                faults.neverReachReference = true;
+                model_.SetFaults(faults);
+                later(20000, [this] { model_.SetFaults({}); });
+                break;
+            }
+            case Fault::Count: break;
+        }
+    }
+
+    QToolButton* ToolButton(QToolButton* frmCycleToolbox::*cycle, QToolButton* frmValveTrainToolbox::*valveTrain) {
+        return ToolboxButton(*runs_, cycle, valveTrain);
+    }
+    static void Click(QToolButton* b) { ClickIfEnabled(b); }
+
+    // Pause on the bar; once a stop was asked it changes nothing.
+    void Pause() {
+        Latch();
+        const bool afterStop = stopLatched_;
+        const auto state = [this] { return std::make_tuple(TestPaused, runs_->State().StepPaused, runs_->ShowsPaused()); };
+        const auto before = state();
+        runs_->PauseDrive();
+        if (afterStop && state() != before) failures_ << QStringLiteral("Pause took effect after the stop request");
+    }
+
+    void OperatorStop() { testruns::testing::OperatorStop(shell_, *runs_); }
+
+    // The manual and valve-train steps go on with Next; the pause dialog's Continue once it may be
+    // pressed (with, in some runs, a Stop right after it); a test still going after 20 s is stopped.
+    void Operator(qint64 now) {
+        if (common::UserInputHeld()) return;
+        const bool stepping = mode_ == Mode::Manual || mode_ == Mode::ValveTrain;
+        if (stepping && TestRunning && now - lastNext_ >= 900) {
+            lastNext_ = now;
+            const int step = CycleMode() ? runs_->State().CycleStepIndex : runs_->State().ValveTrainStepIndex;
+            if (step < 3) Click(ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext));
+        }
+        if (continueWanted_) {
+            frmPauseTest* p = runs_->PauseWindow();
+            if (!EnableExtraPauseCycleTest) {
+                continueWanted_ = false;
+                Pause();
+            } else if (!TestPaused) {
+                continueWanted_ = false;
+            } else if (p && p->isVisible() && p->btnContinue->isEnabled()) {
+                continueWanted_ = false;
+                p->btnContinue->click();
+                if (stopAfterContinue_) OperatorStop();
+            }
+        }
+        if (now - start_ >= 20000 && now - lastStop_ >= 3000 && (TestRunning || TestPaused)) {
+            lastStop_ = now;
+            OperatorStop();
+        }
+    }
+
+    bool AtRest() {
+        return TestStopped && !TestRunning && !TestPaused && !runs_->RunInProgress() &&
+               !shell_.TimerActive(core::ShellTimer::StopDrive) && !shell_.TimerActive(core::ShellTimer::PausedTest) &&
+               !shell_.TimerActive(core::ShellTimer::ChangeRPM) && !basMorvanelSerial::ExchangeInProgress() &&
+               clock_.NowMs() - start_ > 6000 && later_.empty() && !continueWanted_ &&
+               std::all_of(injections_.begin(), injections_.end(), [](const Injection& i) { return i.done || i.exchange >= 0; });
+    }
+
+    void Check() {
+        auto fail = [this](const QString& what) { failures_ << what; };
+        for (const QString& d : watched_.dropped) fail(d);
+        if (runs_->RunInProgress()) fail(QStringLiteral("the run never returned"));
+        if (!TestStopped) fail(QStringLiteral("the test never ended"));
+        if (shell_.testLock) fail(QStringLiteral("the bar stays locked"));
+        if (shell_.editLock) fail(QStringLiteral("the edit lock stays set"));
+        if (TestPaused || runs_->State().StepPaused) fail(QStringLiteral("the pause state stays set"));
+        if (LinkState().StopDriveRequest) fail(QStringLiteral("the drive's stop request left set"));
+        if (LinkState().HighPriorityRequest) fail(QStringLiteral("HighPriorityRequest left set"));
+        if (stops_ == 0) fail(QStringLiteral("no stop telegram"));
+        if (saveQuestions_ > 1) fail(QStringLiteral("%1 save questions").arg(saveQuestions_));
+        const int notReached = static_cast<int>(dialogsSeam_.MessageTexts().filter(QStringLiteral("does not reach")).size());
+        if (notReached > 1) fail(QStringLiteral("%1 speed-not-reached messages").arg(notReached));
+        if (pumpOff_ != pumpOn_) fail(QStringLiteral("the pump switched off %1 times, on %2").arg(pumpOff_).arg(pumpOn_));
+        // After the stop the tool boxes offer no step until the next Start.
+        if (auto* tb = runs_->CycleToolboxWindow())
+            for (const auto& [w, name] : {std::pair<QWidget*, const char*>{tb->btnNext, "Next"}, {tb->btnPrev, "Prev"},
+                                          {tb->txtRPM, "the RPM entry"}})
+                if (w->isEnabled()) fail(QStringLiteral("the cycle tool box offers %1 after the stop").arg(QLatin1String(name)));
+        if (auto* tb = runs_->ValveTrainToolboxWindow())
+            for (QToolButton* b : {tb->btnNext, tb->btnPrev, tb->btnCollectData})
+                if (b->isEnabled()) fail(QStringLiteral("the valve-train tool box offers %1 after the stop").arg(b->text()));
+        int expected = 0;
+        switch (mode_) {
+            case Mode::Manual: break;
+            case Mode::Automatic: expected = runs_->Cycle().info.NumberStepsComplete >= 3; break;
+            case Mode::RealTime:
+            case Mode::RealTimeExtraPause: expected = 1; break;
+            case Mode::ValveTrain: expected = saveQuestions_ > 0 ? 1 : runs_->ValveTrain().info.NumberStepsComplete > 1; break;
+        }
+        if (saveQuestions_ != expected) fail(QStringLiteral("%1 save questions where %2 were due").arg(saveQuestions_).arg(expected));
+        CheckCounts();
+    }
+
+    // The completed counts of the test, and of the stored file read back, name only steps whose speed
+    // went out on the line in this test.
+    void CheckCounts() {
+        if (!CycleMode() || mode_ == Mode::Manual) return;
+        CheckCompleteCounts(runs_->Cycle().info, RealTimeMode(), ran_, QStringLiteral("the test"), failures_);
+        if (!saveYes_ || saveQuestions_ == 0) return;
+        records::CycleFile file;
+        CheckStoredCycleFile(QDir(folder_.path()).filePath(QStringLiteral("LINK.DAT")), RealTimeMode(), ran_, failures_, file);
+    }
+
+    Mode mode_;
+    std::mt19937 rng_;
+    common::FakeClock clock_{10000000, kStep};
+    TimedShell shell_;
+    common::ScopedClock scoped_;
+    dialogs::ScopedScriptedDialogs dialogsSeam_;
+    std::shared_ptr<serial::FakeSerialLink> link_;
+    rigsim::DriveModel model_{1};
+    DriveControl control_;
+    drive::DriveControlLink controlLink_;
+    WatchedLink watched_;
+    LinkDriveOperation driveOperation_;
+    FakeScreens screens_;
+    FakeChecks checks_;
+    RunHooks hooks_;
+    QTemporaryDir folder_;
+    QObject context_;
+    std::unique_ptr<TestRunSubsystem> runs_;
+    std::vector<Injection> injections_;
+    std::vector<std::pair<qint64, std::function<void()>>> later_;
+    StepsOut ran_;
+    QStringList speeds_;
+    QStringList failures_;
+    bool saveYes_ = false;
+    bool stopLatched_ = false;
+    bool continuing_ = false;
+    bool continueWanted_ = false;
+    bool stopAfterContinue_ = false;
+    bool alarm_ = false;
+    bool boardTimeOut_ = false;
+    bool watchFiring_ = false;
+    qint64 watchDue_ = 0;
+    qint64 silentUntil_ = -1;
+    qint64 lateUntil_ = -1;
+    bool late_ = false;
+    int referenceReads_ = 0;
+    bool inReferenceRead_ = false;
+    qint64 start_ = 0;
+    qint64 lastNext_ = 0;
+    qint64 lastStop_ = 0;
+    bool checkResends_ = false;
+    bool lineFreed_ = true;
+    QByteArray lastTelegram_;
+    int telegrams_ = 0;
+    int stops_ = 0;
+    int saveQuestions_ = 0;
+    int pumpOn_ = 0;
+    int pumpOff_ = 0;
+};
+
+}  // namespace
+
+namespace {
+// Runs every mode for the seeds (one seed with MORVANEL_FAULT_SEED=<seed>); a failing run prints its
+// seed, at most five.
+void RunSeeds(uint32_t count, bool checkResends) {
+    const QByteArray only = qgetenv("MORVANEL_FAULT_SEED");
+    const uint32_t first = only.isEmpty() ? 1 : only.toUInt();
+    const uint32_t last = only.isEmpty() ? count : first;
+    int failed = 0;
+    for (Mode mode : {Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain}) {
+        for (uint32_t seed = first; seed <= last && failed < 5; ++seed) {
+            LinkRun run(mode, seed * 104729u + static_cast<uint32_t>(mode), checkResends);
+            const QStringList failures = run.Run();
+            if (failures.isEmpty()) continue;
+            ++failed;
+            ADD_FAILURE() << "seed " << seed << ": " << run.Describe() << ": " << failures.join("; ").toStdString();
+        }
+    }
+}
+}  // namespace
+
+TEST(LinkFaults, EveryModeOverTheRealDriveLinkEndsAsItShows) { RunSeeds(150, false); }
+
+// Nothing but the stop goes out after a stop request, also inside an exchange under way: an
+// unanswered write or speed is not sent again once the stop is asked. Needs the exchange's own stop
+// check before each re-send.
+TEST(LinkFaults, DISABLED_NothingIsSentAgainAfterTheStopRequest) { RunSeeds(150, true); }

@@ -1,0 +1,339 @@
+// What a run shows is what it does: the simple pause holds the steps of every mode until it ends, a
+// Stop after Continue ends the paused test, a typed speed stays in its own test, paused time is not
+// learned as cycle time, and a valve-train collection cut short is never kept.
+#include "testruns/runs_testing.h"
+
+#include "platform/dialogs/scripteddialogs.h"
+#include "core/basanalogdriver.h"
+#include "testruns/cycletoolbox.h"
+#include "testruns/frmpausetest.h"
+#include "testruns/valvetraintoolbox.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace testruns;
+using namespace testruns::testing;
+using namespace basMorvanel;
+using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
+
+namespace {
+
+void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm, int cycles = 1) {
+    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
+    c.info.NumberOfCycles = static_cast<int16_t>(cycles);
+    c.info.CycleType = mode;
+    c.info.DelayBeforeRead = 1;
+    c.steps.Resize(static_cast<int>(rpm.size()));
+    int i = 1;
+    for (const int16_t r : rpm) {
+        c.steps.RPM[static_cast<size_t>(i)] = r;
+        c.steps.CollectData[static_cast<size_t>(i)] = true;
+        ++i;
+    }
+}
+
+struct HoldFixture : RunsFixture {
+    QTemporaryDir folder;
+    HoldFixture() {
+        MaxRPM = 10000;
+        EnableEscapeKeyStop = false;
+        drive.onStop = [this] { drive.stopped = true; };
+        checks.saveTest = [](bool) {
+            TestFileName = QStringLiteral("HOLD.CYC");
+            return true;
+        };
+        LastCycleDataDirectory = folder.path();
+    }
+    // Ticks of the stepping timer, each a little later, until it stays off.
+    void RunSteps() {
+        for (int i = 0; i < 100 && shell.Tick(core::ShellTimer::ChangeRPM); ++i) clock.Advance(1);
+    }
+    // Stop on the bar or Esc, as the window takes them.
+    void OperatorStop() {
+        if (TestRunning) shell.ArmStop();
+        else if (TestPaused) runs->StopPausedTest();
+    }
+};
+
+}  // namespace
+
+// Automatic steps 1000/2000/3000/4000 with 1 s dwells: Pause in the dwell of step 1, or between two
+// steps with the stepping timer armed, holds every later step (6 s without a speed command); the
+// second Pause lets the test go on from the step after the last one run, each step once. Pause and
+// its release within one dwell change nothing.
+TEST(RunHolds, AutomaticPauseHoldsTheNextStepUntilTheSecondPause) {
+    enum class When { InDwell, BetweenSteps, OnAndOffInDwell };
+    for (const When when : {When::InDwell, When::BetweenSteps, When::OnAndOffInDwell}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        HoldFixture f;
+        auto& runs = f.Make();
+        Steps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 3000, 4000});
+        f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+        PressStart(f.shell);
+        runs.CycleAutoTest();
+        const qint64 start = f.clock.NowMs();
+        bool paused = false;
+        f.clock.onIdle = [&](qint64 now) {
+            if (when == When::BetweenSteps || paused || now - start < 300) return;
+            paused = true;
+            runs.PauseDrive();
+            if (when == When::OnAndOffInDwell) runs.PauseDrive();
+        };
+        ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));  // step 1 with its dwell
+        f.clock.onIdle = {};
+        if (when == When::BetweenSteps) {
+            ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+            runs.PauseDrive();
+        }
+        EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+        if (when == When::OnAndOffInDwell) {
+            EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+        } else {
+            EXPECT_TRUE(f.shell.caption.endsWith(" - Paused"));
+            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+            // A tick that was already due when the pause came takes no step either.
+            f.shell.StartTimer(core::ShellTimer::ChangeRPM);
+            f.shell.Tick(core::ShellTimer::ChangeRPM);
+            f.clock.Advance(6000);
+            f.RunSteps();
+            EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+            runs.PauseDrive();
+            EXPECT_FALSE(f.shell.caption.endsWith(" - Paused"));
+        }
+        f.RunSteps();
+        EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000", "3000", "4000", "4000"}));
+        EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        f.RunStopSequence();
+        EXPECT_TRUE(TestStopped);
+        EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 4);
+    }
+}
+
+// While paused the tool boxes' Next, Prev and typed RPM ask nothing, and the end of the pause sends
+// nothing that was not asked: the valve-train page and the manual mode alike.
+TEST(RunHolds, PausedToolBoxesAskNoStepAndTheReleaseSendsNothing) {
+    for (const bool valveTrain : {false, true}) {
+        SCOPED_TRACE(valveTrain ? "valve train" : "manual");
+        HoldFixture f;
+        auto& runs = f.Make();
+        Steps(runs.Cycle(), records::ManualStep, {1000, 2000, 3000});
+        runs.ValveTrain().info.NumberOfSteps = 3;
+        runs.ValveTrain().info.ConfigType = records::NormalTest;
+        runs.ValveTrain().stepRPM = {0, 5000, 6000, 7000};
+        f.shell.page = valveTrain ? QStringLiteral("Valve Train") : QStringLiteral("Cycle");
+        QToolButton* next = nullptr;
+        QToolButton* prev = nullptr;
+        const auto step = [&] { return valveTrain ? runs.State().ValveTrainStepIndex : runs.State().CycleStepIndex; };
+        PressStart(f.shell);
+        if (valveTrain) {
+            runs.LoadValveTrainToolbox();
+            runs.ValveTrainTest();
+            next = runs.ValveTrainToolboxWindow()->btnNext;
+            prev = runs.ValveTrainToolboxWindow()->btnPrev;
+        } else {
+            runs.LoadCycleToolbox();
+            runs.CycleManualTest();
+            next = runs.CycleToolboxWindow()->btnNext;
+            prev = runs.CycleToolboxWindow()->btnPrev;
+        }
+        next->click();
+        f.shell.Tick(core::ShellTimer::ChangeRPM);
+        const QStringList before = f.drive.commanded;
+        ASSERT_EQ(before.size(), 2);
+        ASSERT_EQ(step(), 2);
+        runs.PauseDrive();
+        for (QToolButton* b : {next, prev}) {
+            ASSERT_TRUE(b->isEnabled());
+            b->click();
+            EXPECT_EQ(step(), 2);
+            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+        }
+        if (!valveTrain) {
+            frmCycleToolbox* tb = runs.CycleToolboxWindow();
+            tb->txtRPM->setText(QStringLiteral("2500"));
+            tb->txtRPM_Enter();
+            EXPECT_FALSE(runs.State().ManualRPMActive);
+            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+        }
+        runs.PauseDrive();
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+        f.RunSteps();
+        EXPECT_EQ(f.drive.commanded, before);
+        // A step asked before the pause whose tick had not come goes when the pause ends.
+        next->click();
+        runs.PauseDrive();
+        f.RunSteps();
+        EXPECT_EQ(f.drive.commanded, before);
+        runs.PauseDrive();
+        f.RunSteps();
+        EXPECT_EQ(f.drive.commanded.mid(before.size()), QStringList{valveTrain ? "7000" : "3000"});
+        f.shell.ArmStop();
+        f.RunStopSequence();
+    }
+}
+
+// A speed typed in a manual test is not the speed of the next test: every step of a following
+// automatic test is commanded, shown and stored at its own RPM.
+TEST(RunHolds, TypedSpeedStaysInItsOwnTest) {
+    HoldFixture f;
+    f.screens.stripChart = true;
+    auto& runs = f.Make();
+    Steps(runs.Cycle(), records::ManualStep, {1000, 2000});
+    runs.LoadCycleToolbox();
+    frmCycleToolbox* tb = runs.CycleToolboxWindow();
+    PressStart(f.shell);
+    runs.CycleManualTest();
+    tb->txtRPM->setText(QStringLiteral("5000"));
+    tb->txtRPM_Enter();
+    f.shell.Tick(core::ShellTimer::ChangeRPM);
+    ASSERT_EQ(f.drive.commanded.last(), "5000");
+    f.OperatorStop();
+    f.RunStopSequence();
+    ASSERT_TRUE(TestStopped);
+
+    Steps(runs.Cycle(), records::AutomaticStep, {8200, 8300, 6000, 8350});
+    runs.Cycle().info.DelayBeforeRead = 0.2f;
+    f.drive.commanded.clear();
+    PressStart(f.shell);
+    runs.CycleAutoTest();
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+    EXPECT_EQ(tb->ComRPM->Value(), 8200.0);
+    f.RunSteps();
+    EXPECT_EQ(f.drive.commanded, (QStringList{"8200", "8300", "6000", "8350", "8350"}));
+    for (int step = 1; step <= 4; ++step)
+        EXPECT_EQ(runs.State().CycleTestData.At(15, step, 1), static_cast<float>(runs.Cycle().steps.RPM[step]));
+    f.RunStopSequence();
+}
+
+// The real-time pause dialog: a Stop or Esc after Continue, before the run has taken up again, ends
+// the test as Abort Test does; the motor is never started again.
+TEST(RunHolds, StopAfterContinueEndsThePausedTest) {
+    HoldFixture f;
+    f.screens.stripChart = true;
+    auto& runs = f.Make();
+    Steps(runs.Cycle(), records::RealTime, {1000, 2000, 3000}, 3);
+    runs.Cycle().info.CycleStopStyle = records::StopByCycles;
+    runs.Cycle().info.StopCycle = 1;
+    EnableExtraPauseCycleTest = true;
+    SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
+    PressStart(f.shell);
+    runs.CycleRealTimeTest();
+    ASSERT_TRUE(TestPaused);
+    f.RunStopSequence();
+    ASSERT_TRUE(runs.PauseWindow()->btnContinue->isEnabled());
+    const QStringList before = f.drive.commanded;
+    runs.PauseWindow()->btnContinue->click();
+    EXPECT_TRUE(runs.ShowsPaused());  // held until the run takes up again
+    f.OperatorStop();
+    f.shell.Tick(core::ShellTimer::PausedTest);
+    f.RunStopSequence();
+    EXPECT_EQ(f.drive.commanded, before);
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(TestPaused);
+    EXPECT_FALSE(f.shell.testLock);
+    EXPECT_FALSE(f.shell.editLock);
+    EXPECT_TRUE(QFile::exists(QDir(f.folder.path()).filePath(QStringLiteral("HOLD.CYC"))));
+}
+
+// 4 steps by 3 cycles with a dwell of 0.9 s: a simple pause of 10 s in the middle of cycle 1 leaves
+// the learned dwell where the same test without the pause leaves it.
+TEST(RunHolds, PausedTimeIsNotLearnedAsCycleTime) {
+    float learned[2] = {};
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "paused" : "not paused");
+        HoldFixture f;
+        auto& runs = f.Make();
+        Steps(runs.Cycle(), records::RealTime, {1000, 2000, 3000, 4000}, 3);
+        SavedRegistryInfo.LapTimeBetweenRPMs = 0.9f;
+        LapTimeBetweenRPMs = 0.9f;
+        qint64 pausedAt = -1;
+        f.clock.onIdle = [&](qint64 now) {
+            if (!pause || Form.CurrentCycle != 1) return;
+            if (pausedAt < 0 && Form.CurrentStep == 3) {
+                pausedAt = now;
+                runs.PauseDrive();
+            } else if (pausedAt >= 0 && TestPaused && now - pausedAt >= 10000) {
+                runs.PauseDrive();
+            }
+        };
+        PressStart(f.shell);
+        runs.CycleRealTimeTest();
+        f.clock.onIdle = {};
+        EXPECT_EQ(f.drive.commanded.size(), 12);
+        EXPECT_EQ(pausedAt >= 0, pause);
+        learned[pause ? 1 : 0] = SavedRegistryInfo.LapTimeBetweenRPMs;
+        f.RunStopSequence();
+    }
+    EXPECT_GT(learned[0], 0.5f);
+    EXPECT_NEAR(learned[1], learned[0], 0.02f);
+}
+
+// A valve-train collection whose acquisition times out (the board's stop, then its message, during
+// which the stop sequence's passes run with a drive) is not averaged, kept or drawn, the stop ends
+// only after the collection has returned, and the tool box then offers no step. Without a drive the
+// board's stop request is not the runs' stop: the short acquisition alone must not be kept.
+TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
+    for (const bool noDrive : {false, true})
+    for (const bool collectAgain : {false, true}) {
+        SCOPED_TRACE(collectAgain ? "Collect Data" : "Next");
+        SCOPED_TRACE(noDrive ? "without a drive" : "with a drive");
+        HoldFixture f;
+        f.shell.page = QStringLiteral("Valve Train");
+        AnalogDriversReady = true;
+        ValveTrainOnlyNoDrive = noDrive;
+        bool timeOut = false;
+        int passesInside = 0;
+        f.hooks.AcquireEncoderSamples = [&](int32_t count, int16_t) {
+            const int32_t got = timeOut ? count / 3 : count;
+            std::vector<int16_t> raw(static_cast<size_t>(got));
+            for (int32_t i = 0; i < got; ++i) {
+                const int deg = i % 720;
+                raw[static_cast<size_t>(i)] = static_cast<int16_t>((1000 + (deg < 360 ? deg : 720 - deg) * 5) << 4);
+            }
+            if (timeOut) {
+                f.drive.stopRequest = true;
+                f.shell.StartStopSequence();
+                if (!noDrive) passesInside = f.RunStopSequence(200);
+            }
+            return raw;
+        };
+        auto& runs = f.Make();
+        runs.ValveTrain().info.NumberOfSteps = 3;
+        runs.ValveTrain().info.ConfigType = records::NormalTest;
+        runs.ValveTrain().stepRPM = {0, 1000, 2000, 3000};
+        auto& info = runs.ValveTrain().info;
+        info.EncoderResolution = 720;
+        info.NumberOfSamplesToCollect = 3600;
+        info.NumberCyclesToAverage = 5;
+        info.Type = 1;
+        runs.LoadValveTrainToolbox();
+        frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+        PressStart(f.shell);
+        runs.ValveTrainTest();
+        tb->btnNext->click();
+        f.shell.Tick(core::ShellTimer::ChangeRPM);
+        ASSERT_EQ(info.NumberStepsComplete, 2);
+        const records::SampleArray kept = runs.State().ValveTrainData;
+        timeOut = true;
+        if (collectAgain) {
+            tb->btnCollectData->click();
+        } else {
+            tb->btnNext->click();
+            f.shell.Tick(core::ShellTimer::ChangeRPM);
+        }
+        EXPECT_EQ(passesInside > 0, !noDrive);
+        EXPECT_FALSE(TestStopped);  // held until the collection returned
+        EXPECT_TRUE(runs.State().ValveTrainData.At(1, 360) == kept.At(1, 360));
+        EXPECT_EQ(runs.State().ValveTrainData.At(2, 360), 0);
+        EXPECT_EQ(info.NumberStepsComplete, 2);
+        f.RunStopSequence();
+        EXPECT_TRUE(TestStopped);
+        for (QToolButton* b : {tb->btnPrev, tb->btnNext, tb->btnCollectData}) EXPECT_FALSE(b->isEnabled());
+        AnalogDriversReady = false;
+        ValveTrainOnlyNoDrive = false;
+    }
+}
