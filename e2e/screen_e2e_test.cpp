@@ -2,25 +2,15 @@
 // and the start-up logo.
 #include "programrun.h"
 
+#include "common/xvfb_testing.h"
+
 #include <QColor>
 #include <QImage>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
-// Starts Xvfb on a free display; empty when there is none to start.
-QString StartXvfb(QProcess& xvfb) {
-    const QString exe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (exe.isEmpty()) return {};
-    xvfb.start(exe, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10000)) return {};
-    const QString n = QString::fromLatin1(xvfb.readLine()).trimmed();
-    return n.isEmpty() ? QString() : QLatin1Char(':') + n;
-}
-
 int CountNear(const QImage& img, const QRect& area, QColor c, int tolerance) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -36,7 +26,7 @@ int CountNear(const QImage& img, const QRect& area, QColor c, int tolerance) {
 
 TEST(ProgramScreen, MainWindowUnderXvfbShowsTheBarAndTheLogo) {
     QProcess xvfb;
-    const QString display = StartXvfb(xvfb);
+    const QString display = testing_support::StartXvfb(xvfb);
     if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     ProgramRun run;
     ASSERT_TRUE(run.StartRig());
