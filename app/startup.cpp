@@ -119,8 +119,8 @@ int Main(const QString& commandLine) {
     // Working copies that saves killed half-way left in the data folders.
     common::RemoveStaleWorkingCopiesUnder({AppPath, QFileInfo(registry::Store::DefaultPath()).absolutePath()});
 
-    // SIGTERM is the end of the user's session: the run-once entry, then the normal unload. SIGINT
-    // (Ctrl+C) closes the window as its close box does. A signal that comes before the main window
+    // SIGTERM is the end of the user's session: open boxes end, nothing is asked, the run-once entry,
+    // then the normal unload. SIGINT (Ctrl+C) closes the window as its close box does. A signal that comes before the main window
     // is up (or while it loads) is kept until the load has ended, so the shut-down runs in full; a
     // SIGTERM then also ends the start-up's message boxes, so the load cannot wait on one.
     static int pendingSignal = 0;
@@ -134,8 +134,8 @@ int Main(const QString& commandLine) {
             if (signal == SIGTERM) dialogs::SetSessionEnding(true);
             return;
         }
-        if (signal == SIGTERM) f->Form_QueryUnload(true);
-        f->close();
+        if (signal == SIGTERM) f->EndSession();
+        else f->close();
     };
     WatchShutdownSignals(shutDown);
 
