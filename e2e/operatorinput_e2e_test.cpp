@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <string>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -72,9 +73,41 @@ void EndingTrials(OperatorSession::Input input, int trials, unsigned seed) {
 
 }  // namespace
 
-TEST(OperatorInput, EscWithoutAWindowManagerStopsTheMotor) { StopTrials(OperatorSession::Input::Escape, false, 10, 1); }
-TEST(OperatorInput, StopClickWithoutAWindowManagerStopsTheMotor) { StopTrials(OperatorSession::Input::StopButton, false, 10, 2); }
-TEST(OperatorInput, EscWithAWindowManagerStopsTheMotor) { StopTrials(OperatorSession::Input::Escape, true, 6, 3); }
-TEST(OperatorInput, StopClickWithAWindowManagerStopsTheMotor) { StopTrials(OperatorSession::Input::StopButton, true, 6, 4); }
-TEST(OperatorInput, CloseBoxAsksThenStopsTheMotorAndEndsTheProgram) { EndingTrials(OperatorSession::Input::CloseBox, 4, 5); }
-TEST(OperatorInput, SigtermStopsTheMotorAndEndsTheProgramWithoutAsking) { EndingTrials(OperatorSession::Input::Terminate, 4, 6); }
+// Groups of trials, each a few, so that each stays short; 40 trials in all.
+struct Trials {
+    OperatorSession::Input input;
+    bool windowManager;  // for the inputs that end the program: every other start has one
+    int count;
+    unsigned seed;
+};
+
+class OperatorInput : public ::testing::TestWithParam<Trials> {};
+
+TEST_P(OperatorInput, PutsTheStopOnTheLineAndBringsTheMotorToRest) {
+    const Trials& t = GetParam();
+    if (t.input == OperatorSession::Input::CloseBox || t.input == OperatorSession::Input::Terminate)
+        EndingTrials(t.input, t.count, t.seed);
+    else
+        StopTrials(t.input, t.windowManager, t.count, t.seed);
+}
+
+using In = OperatorSession::Input;
+std::string TrialsName(const ::testing::TestParamInfo<Trials>& info) {
+    const char* inputs[] = {"Esc", "StopClick", "CloseBox", "Sigterm"};
+    return std::string(inputs[static_cast<int>(info.param.input)]) + (info.param.windowManager ? "WithWindowManager" : "") +
+           "Seed" + std::to_string(info.param.seed);
+}
+INSTANTIATE_TEST_SUITE_P(Esc, OperatorInput,
+                         ::testing::Values(Trials{In::Escape, false, 5, 1}, Trials{In::Escape, false, 5, 2},
+                                           Trials{In::Escape, true, 3, 3}, Trials{In::Escape, true, 3, 4}),
+                         TrialsName);
+INSTANTIATE_TEST_SUITE_P(StopClick, OperatorInput,
+                         ::testing::Values(Trials{In::StopButton, false, 5, 5}, Trials{In::StopButton, false, 5, 6},
+                                           Trials{In::StopButton, true, 3, 7}, Trials{In::StopButton, true, 3, 8}),
+                         TrialsName);
+INSTANTIATE_TEST_SUITE_P(CloseBox, OperatorInput,
+                         ::testing::Values(Trials{In::CloseBox, false, 2, 9}, Trials{In::CloseBox, false, 2, 10}),
+                         TrialsName);
+INSTANTIATE_TEST_SUITE_P(Sigterm, OperatorInput,
+                         ::testing::Values(Trials{In::Terminate, false, 2, 11}, Trials{In::Terminate, false, 2, 12}),
+                         TrialsName);
