@@ -340,6 +340,7 @@ TEST_F(Leaving, TheEndOfTheSessionNeverAsksAndUnloadsAfterAnOpenBox) {
             QDialog box;
             dialogs.QueueModal([&](QDialog& d) {
                 QTimer::singleShot(0, f.get(), [&] { f->EndSession(); });
+                QTimer::singleShot(10000, &d, [&d] { d.done(-1); });  // never left waiting
                 return d.exec();  // the question the session's end finds open
             });
             EXPECT_EQ(common::ExecModal(box), QDialog::Rejected);

@@ -7,10 +7,12 @@
 #include "app/frmsplash.h"
 #include "app/frmmorvanel.h"
 #include "common/atomicwrite.h"
+#include "common/programfont.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/registry/registrystore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -176,6 +178,16 @@ int Main(const QString& commandLine) {
     }
     delete Main_();
     return rc;
+}
+
+int RunProgram() {
+    QApplication::setApplicationName(QStringLiteral("Morvanel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    common::UseProgramFont();
+    // The command line as one text, as the program reads its switches.
+    const QStringList args = QApplication::arguments().mid(1);
+    return Main(args.join(QLatin1Char(' ')));
 }
 
 }  // namespace basMorvanel

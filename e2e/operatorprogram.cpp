@@ -1,9 +1,8 @@
 // The program as main.cpp starts it, telling on its standard output where an operator's targets
 // are, for whole-program tests that press keys and buttons through the X server: the main window's
 // X id, every shown and enabled tool button of the program's windows with its caption and centre on
-// the screen, and the test state. A block of lines between "report" and "end" each time something changed.
+// the screen, and the test state. A block of lines between "report" and "end" at each change.
 #include "app/startup.h"
-#include "common/programfont.h"
 #include "core/basmorvanel.h"
 
 #include <QApplication>
@@ -37,10 +36,6 @@ QString Report() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Morvanel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    common::UseProgramFont();
     QString last;
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, [&last] {
@@ -51,6 +46,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     report.start(50);
-    const QStringList args = QApplication::arguments().mid(1);
-    return basMorvanel::Main(args.join(QLatin1Char(' ')));
+    return basMorvanel::RunProgram();
 }
