@@ -154,13 +154,18 @@ public:
     void Form_Load();
     void tmrUnloadForm_Timer();
     void Form_Unload();
-    // Windows' end of session: registers the run-once entry, then the window unloads as usual.
+    // Windows' end of session: registers the run-once entry (the window then unloads as usual).
     void Form_QueryUnload(bool sessionEnding);
+    // The end of the user's session (SIGTERM): open boxes and dialogs end, nothing is asked, and once
+    // no box is open any more the window unloads as usual (the motor stopped, the port closed after
+    // the stop, the backups written).
+    void EndSession();
     void RunNextBoot(const QString& appName, const QString& cmdLine, bool thisUserOnly, bool runEveryBoot);
     void SaveAllDataFiles();
     bool IsUnloaded() const { return unloaded_; }
-    // Leaving while a test runs or the drive's parameters are moved asks first (default No); true
-    // when nothing runs or the operator chose to leave.
+    // Leaving while a test runs (or its stop sequence and save are under way) or the drive's
+    // parameters are moved asks first (default No); true when nothing runs or the operator chose to
+    // leave. Yes during a test stops the motor at once, before any save question.
     bool MayLeave();
     // Every page's save question, as at Exit; false when a save failed (the action stops there).
     bool CheckChangesOfEveryPage();
@@ -247,6 +252,11 @@ private:
     bool leaveConfirmed_ = false;  // the operator chose to leave during work
     bool asking_ = false;
     bool sessionEnding_ = false;   // the user's session ends: the window unloads without questions
+    bool stoppedForLeaving_ = false;  // Yes to leaving stopped the motor of a running test
+    // A leave that did not happen (a save failed): the next leave asks again, and a test whose motor
+    // the leave stopped ends through the stop sequence.
+    void LeaveRefused();
+    void CloseWhenNoBoxIsOpen();
     bool inLoad_ = false;
     bool registryRead_ = false;  // unload writes back only what was read
     bool settingsRead_ = false;

@@ -3,6 +3,7 @@
 #include "app/frmmorvanel.h"
 
 #include "common/clock.h"
+#include "common/modal.h"
 #include "common/testing.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
@@ -12,8 +13,10 @@
 #include "platform/serial/fakeseriallink.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -239,10 +242,13 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         const char* question;
     };
     for (const Case& c : {Case{true, false, "Leave now, stop the motor and lose the test?"},
-                          Case{false, true, "Leave now and leave the drive partly written?"}}) {
+                          Case{false, true, "Leave now and leave the drive partly written?"},
+                          Case{false, false, "Leave now, stop the motor and lose the test?"}}) {
         SCOPED_TRACE(c.question);
         auto f = Load();
+        ASSERT_TRUE(f->Fields().LoadCompleted);
         TestRunning = c.testRunning;
+        TestStopped = c.testRunning || c.transfer;  // else the stop sequence and the save are under way
         drive.transferRunning = c.transfer;
         dialogs.Clear();
         dialogs.QueueAnswer(dialogs::vbNo);
@@ -264,5 +270,98 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         EXPECT_TRUE(f->close());
         EXPECT_TRUE(f->IsUnloaded());
         TestRunning = drive.transferRunning = false;
+        TestStopped = true;
+    }
+}
+
+// The drive on a fake link whose telegrams the test reads, answering at once.
+struct RecordedDrive {
+    RecordedDrive() {
+        answers.values[515] = 0;
+        answers.values[517] = 1000000;
+        link->SetResponder([this](const QByteArray& t) {
+            sent << t;
+            return answers.Answer(t);
+        });
+        DriveControl::SetLinkFactory([l = link] { return l; });
+    }
+    ~RecordedDrive() { DriveControl::SetLinkFactory(nullptr); }
+    int Stops() const { return static_cast<int>(sent.count(stop)); }
+    testdrive::ScriptedDrive answers;
+    std::shared_ptr<serial::FakeSerialLink> link = std::make_shared<serial::FakeSerialLink>();
+    QList<QByteArray> sent;
+    const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0);
+};
+
+// Yes to leaving during a test puts the stop on the line before any save question is asked.
+TEST_F(Leaving, YesToLeavingStopsTheMotorBeforeTheSaveQuestions) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    RecordedDrive rig;
+    auto f = Load();
+    ASSERT_TRUE(OpenDrive(*f));
+    TestRunning = DriveCommanded = true;
+    TestStopped = false;
+    dialogs.QueueAnswer(dialogs::vbYes);
+    EXPECT_TRUE(f->MayLeave());
+    EXPECT_EQ(rig.Stops(), 1);  // the page questions come after this
+    EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());
+    EXPECT_TRUE(f->close());
+    EXPECT_FALSE(rig.link->PortOpen());
+    TestRunning = DriveCommanded = false;
+}
+
+// The end of the session (SIGTERM) asks nothing whatever is under way, ends an open box first and
+// unloads the window only after the code that showed the box has gone on: the stop goes out, the
+// port closes after it, and the run-once entry is written.
+TEST_F(Leaving, TheEndOfTheSessionNeverAsksAndUnloadsAfterAnOpenBox) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    struct Case {
+        const char* what;
+        bool testRunning;
+        bool transfer;
+        bool stopSequence;
+        bool boxOpen;
+    };
+    for (const Case& c : {Case{"test", true, false, false, false}, Case{"transfer", false, true, false, false},
+                          Case{"stop sequence", false, false, true, false}, Case{"save question open", true, false, false, true}}) {
+        SCOPED_TRACE(c.what);
+        RecordedDrive rig;
+        auto f = Load();
+        ASSERT_TRUE(OpenDrive(*f));
+        TestRunning = c.testRunning;
+        DriveCommanded = c.testRunning || c.stopSequence;
+        TestStopped = !(c.testRunning || c.stopSequence);
+        drive.transferRunning = c.transfer;
+        dialogs.Clear();
+        bool unloadedWhileBoxOpen = false;
+        if (c.boxOpen) {
+            QDialog box;
+            dialogs.QueueModal([&](QDialog& d) {
+                QTimer::singleShot(0, f.get(), [&] { f->EndSession(); });
+                QTimer::singleShot(10000, &d, [&d] { d.done(-1); });  // never left waiting
+                return d.exec();  // the question the session's end finds open
+            });
+            EXPECT_EQ(common::ExecModal(box), QDialog::Rejected);
+            unloadedWhileBoxOpen = f->IsUnloaded();
+        } else {
+            f->EndSession();
+        }
+        for (int i = 0; i < 1000 && !f->IsUnloaded(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(2);
+        }
+        EXPECT_TRUE(f->IsUnloaded());
+        EXPECT_FALSE(unloadedWhileBoxOpen);
+        EXPECT_TRUE(dialogs.MessageTexts().filter("Leave now").isEmpty());
+        EXPECT_EQ(rig.Stops() > 0, DriveCommanded);
+        EXPECT_FALSE(rig.link->PortOpen());
+        f.reset();
+        dialogs::SetSessionEnding(false);
+        basMorvanelSerial::ResetLinkState();
+        TestRunning = DriveCommanded = FormUnloading = Exiting = false;
+        TestStopped = true;
+        drive.transferRunning = false;
     }
 }

@@ -12,6 +12,7 @@
 #include "core/signalscan.h"
 #include "common/atomicwrite.h"
 #include "common/clock.h"
+#include "common/modal.h"
 #include "common/olecolor.h"
 #include "common/paths.h"
 #include "common/vberror.h"
@@ -21,6 +22,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/gtgrouplist.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 using namespace basMorvanel;
 
@@ -240,12 +243,14 @@ void frmMorvanel::tmrUnloadForm_Timer() {
 }
 
 bool frmMorvanel::MayLeave() {
-    if (leaveConfirmed_ || unloaded_) return true;
+    if (leaveConfirmed_ || unloaded_ || sessionEnding_) return true;
+    // The stop sequence and the save of a stopped test count as the test.
+    const bool testUnderWay = TestRunning || (LoadCompleted && !TestStopped);
     QString question;
     if (ports_.drive->TransferRunning())
         question = QStringLiteral("The drive's parameters are being transferred.") + QStringLiteral("\r\n") +
                    QStringLiteral("Leave now and leave the drive partly written?");
-    else if (TestRunning)
+    else if (testUnderWay)
         question = QStringLiteral("A test is running.") + QStringLiteral("\r\n") +
                    QStringLiteral("Leave now, stop the motor and lose the test?");
     else
@@ -256,7 +261,35 @@ bool frmMorvanel::MayLeave() {
         dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
     asking_ = false;
     leaveConfirmed_ = answer == dialogs::vbYes;
+    // The motor stops now; the save questions come while it runs down.
+    if (leaveConfirmed_ && testUnderWay && Drive && Drive->DriveConnected()) {
+        stoppedForLeaving_ = TestRunning;
+        Drive->setStopDriveRequest(true);
+        Drive->StopDrive();
+    }
     return leaveConfirmed_;
+}
+
+void frmMorvanel::LeaveRefused() {
+    leaveConfirmed_ = false;
+    if (std::exchange(stoppedForLeaving_, false) && TestRunning) ArmStop();
+}
+
+void frmMorvanel::EndSession() {
+    sessionEnding_ = true;
+    dialogs::SetSessionEnding(true);
+    CloseWhenNoBoxIsOpen();
+}
+
+void frmMorvanel::CloseWhenNoBoxIsOpen() {
+    if (unloaded_) return;
+    // The code that showed a box goes on (with the box's closed answer) before the window unloads.
+    if (common::ModalOpen() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        QTimer::singleShot(10, this, [this] { CloseWhenNoBoxIsOpen(); });
+        return;
+    }
+    close();
 }
 
 void frmMorvanel::closeEvent(QCloseEvent* e) {
@@ -289,11 +322,12 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
             if (!CheckChangesOfEveryPage()) {
                 e->ignore();
                 Exiting = wasExiting;
-                leaveConfirmed_ = false;
+                LeaveRefused();
                 return;
             }
         }
         unloaded_ = true;
+        Form_QueryUnload(sessionEnding_);
         Form_Unload();
         emit Unloaded();
     }
@@ -302,7 +336,6 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
 
 void frmMorvanel::Form_QueryUnload(bool sessionEnding) {
     if (!sessionEnding) return;
-    sessionEnding_ = true;
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     RunNextBoot(AppTitle, common::JoinPath(exe.absolutePath(), exe.completeBaseName()), true, false);
 }

@@ -123,7 +123,7 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
         // is, with its edits and tool windows, and the item does not act.
         if (!CheckChangesOfEveryPage()) {
             if (exit) Exiting = false;
-            leaveConfirmed_ = false;  // the next Exit asks again
+            LeaveRefused();  // the next Exit asks again
             return;
         }
         picMorvanelLogo->hide();

@@ -7,10 +7,12 @@
 #include "app/frmsplash.h"
 #include "app/frmmorvanel.h"
 #include "common/atomicwrite.h"
+#include "common/programfont.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/registry/registrystore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -119,8 +121,8 @@ int Main(const QString& commandLine) {
     // Working copies that saves killed half-way left in the data folders.
     common::RemoveStaleWorkingCopiesUnder({AppPath, QFileInfo(registry::Store::DefaultPath()).absolutePath()});
 
-    // SIGTERM is the end of the user's session: the run-once entry, then the normal unload. SIGINT
-    // (Ctrl+C) closes the window as its close box does. A signal that comes before the main window
+    // SIGTERM is the end of the user's session: open boxes end, nothing is asked, the run-once entry,
+    // then the normal unload. SIGINT (Ctrl+C) closes the window as its close box does. A signal that comes before the main window
     // is up (or while it loads) is kept until the load has ended, so the shut-down runs in full; a
     // SIGTERM then also ends the start-up's message boxes, so the load cannot wait on one.
     static int pendingSignal = 0;
@@ -134,8 +136,8 @@ int Main(const QString& commandLine) {
             if (signal == SIGTERM) dialogs::SetSessionEnding(true);
             return;
         }
-        if (signal == SIGTERM) f->Form_QueryUnload(true);
-        f->close();
+        if (signal == SIGTERM) f->EndSession();
+        else f->close();
     };
     WatchShutdownSignals(shutDown);
 
@@ -176,6 +178,16 @@ int Main(const QString& commandLine) {
     }
     delete Main_();
     return rc;
+}
+
+int RunProgram() {
+    QApplication::setApplicationName(QStringLiteral("Morvanel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    common::UseProgramFont();
+    // The command line as one text, as the program reads its switches.
+    const QStringList args = QApplication::arguments().mid(1);
+    return Main(args.join(QLatin1Char(' ')));
 }
 
 }  // namespace basMorvanel

@@ -15,6 +15,9 @@ void ParseCommandLine(const QString& commandLine, bool& showSplash, int16_t& deb
 // Runs the start-up and the program; returns the exit code (0 also when another instance runs, 1 when
 // the instance lock cannot be made).
 int Main(const QString& commandLine);
+// The program as its main function runs it once the application object exists: the application's
+// name, version and font, then Main with the command line's arguments as one text.
+int RunProgram();
 
 // The lock that keeps one copy of the program per data folder.
 enum class InstanceLock { Taken, OtherInstance, Failed };

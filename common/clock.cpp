@@ -1,5 +1,6 @@
 #include "clock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -44,6 +45,9 @@ InputHold::~InputHold() {
     if (--h.depth > 0) return;
     auto after = std::exchange(h.after, {});
     for (auto& [context, fn] : after) Queue(context.data(), std::move(fn));
+    // Input held back stays in the window system's queue, which Qt's glib dispatcher on X11 does not
+    // count as pending: without a wake-up it is handed out only when some other event comes.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
 
 bool UserInputHeld() { return Hold().depth > 0; }

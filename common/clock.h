@@ -30,7 +30,8 @@ void DoEvents();
 
 // While one lives (a drive exchange, a board read), every wait here and DoEvents leave user input
 // (clicks, keys, the window manager's close box) queued until the hold ends. A window that gets a
-// close some other way defers it with AfterInputHold.
+// close some other way defers it with AfterInputHold. When the last hold ends the event loop is
+// woken, so the held input is handed out at once.
 class InputHold {
 public:
     InputHold();

@@ -9,7 +9,19 @@ ModalRunner& ModalRunnerSlot() {
     return runner;
 }
 
+namespace {
+int& ModalDepth() {
+    static int depth = 0;
+    return depth;
+}
+}  // namespace
+
+ModalScope::ModalScope() { ++ModalDepth(); }
+ModalScope::~ModalScope() { --ModalDepth(); }
+bool ModalOpen() { return ModalDepth() > 0; }
+
 int ExecModal(QDialog& dialog) {
+    const ModalScope open;
     ModalRunner& r = ModalRunnerSlot();
     return r ? r(dialog) : dialog.exec();
 }

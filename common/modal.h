@@ -14,4 +14,16 @@ int ExecModal(QDialog& dialog);
 // Installs a runner; an empty one restores QDialog::exec. Returns the previous runner.
 ModalRunner SetModalRunner(ModalRunner runner);
 
+// Marks a modal window (a dialog, a message box) as open for its lifetime; ExecModal and the dialog
+// seam's boxes hold one.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+};
+// A modal window is open: the code that showed it has not gone on yet.
+bool ModalOpen();
+
 }  // namespace common

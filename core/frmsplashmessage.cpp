@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/olecolor.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -45,7 +46,13 @@ void frmSplashMessage::ShowSplashMessage() {
     show();
 }
 
-void frmSplashMessage::UnloadSplashMessage() { close(); }
+void frmSplashMessage::UnloadSplashMessage() {
+    // An unloaded window does not come back when a question it gave way to closes.
+    gaveWay_ = false;
+    qApp->removeEventFilter(this);
+    modals_.clear();
+    close();
+}
 
 void frmSplashMessage::setProgressDone(int32_t value) {
     if (value >= min_ && value <= max_) value_ = value;
@@ -79,5 +86,40 @@ void frmSplashMessage::UpdateBar() {
 
 bool frmSplashMessage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Frame1 && event->type() == QEvent::MouseButtonPress) close();
+    else WatchModalWindows(watched, event);
     return QWidget::eventFilter(watched, event);
+}
+
+void frmSplashMessage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!gaveWay_) qApp->installEventFilter(this);
+}
+
+void frmSplashMessage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!gaveWay_) {
+        qApp->removeEventFilter(this);
+        modals_.clear();
+    }
+}
+
+void frmSplashMessage::WatchModalWindows(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType()) return;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w == this || !w->isWindow() || !w->isModal()) return;
+    modals_.removeAll(nullptr);
+    if (type == QEvent::Show) {
+        if (!modals_.contains(w)) modals_ << w;
+        if (!gaveWay_ && isVisible()) {
+            gaveWay_ = true;
+            hide();
+        }
+    } else {
+        modals_.removeAll(w);
+        if (gaveWay_ && modals_.isEmpty()) {
+            gaveWay_ = false;
+            show();
+        }
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 // A small window without a title bar showing one line of text and a progress bar while a file is
-// read or written. Window events run on every sixth progress write.
+// read or written. Window events run on every sixth progress write. It stays on top of other windows
+// but gives way to a modal window (a question) while that is up.
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 
@@ -33,9 +36,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void UpdateBar();
+    // While a modal window (a question, a dialog) is up the window steps aside, so it never covers
+    // one, and comes back when the last has gone.
+    void WatchModalWindows(QObject* watched, QEvent* event);
+
+    QList<QPointer<QWidget>> modals_;
+    bool gaveWay_ = false;
 
     QString message_;
     int32_t min_ = 0;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QMouseEvent>
+#include <QDialog>
 #include <gtest/gtest.h>
 
 TEST(SplashMessageTest, OutOfRangeWritesKeepTheLastValue) {
@@ -67,4 +68,31 @@ TEST(SplashMessageTest, WritesAfterCloseAndAnEmptyRangeAreHarmless) {
     for (int i = 0; i < 7; ++i) f.setProgressDone(0);
     f.setMessage("late");
     EXPECT_FALSE(f.isVisible());
+}
+
+// A question shown while the window is up is never covered: the window steps aside while any modal
+// window is up and comes back when the last has gone; an unloaded window stays away.
+TEST(SplashMessageTest, GivesWayToAModalWindowAndComesBackAfterIt) {
+    frmSplashMessage splash;
+    splash.setMessage(QStringLiteral("Transferring..."));
+    splash.ShowSplashMessage();
+    ASSERT_TRUE(splash.isVisible());
+    QDialog question, second;
+    question.setModal(true);
+    second.setModal(true);
+    QWidget plain;  // a window that is not modal changes nothing
+    plain.show();
+    EXPECT_TRUE(splash.isVisible());
+    question.show();
+    EXPECT_FALSE(splash.isVisible());
+    second.show();
+    question.hide();
+    EXPECT_FALSE(splash.isVisible());
+    second.hide();
+    EXPECT_TRUE(splash.isVisible());
+    question.show();
+    EXPECT_FALSE(splash.isVisible());
+    splash.UnloadSplashMessage();
+    question.hide();
+    EXPECT_FALSE(splash.isVisible());
 }

@@ -20,7 +20,8 @@ void CopyTree(const QString& from, const QString& to, bool all = false) {
         if (fi.isDir()) {
             if (fi.fileName() == QLatin1String("images") || fi.fileName() == QLatin1String("Configurations"))
                 CopyTree(fi.filePath(), target, true);
-        } else if (all || fi.fileName() == QLatin1String("morvanel") || fi.fileName().endsWith(QLatin1String(".so")) ||
+        } else if (all || fi.fileName() == QLatin1String("morvanel") || fi.fileName() == QLatin1String("morvanel-operator") ||
+                   fi.fileName().endsWith(QLatin1String(".so")) ||
                    fi.fileName() == QLatin1String("ANALOG.CFG")) {
             QFile::copy(fi.filePath(), target);
             QFile(target).setPermissions(QFile(fi.filePath()).permissions());
@@ -115,8 +116,13 @@ bool ProgramRun::StartRig(const QStringList& extraArgs) {
 void ProgramRun::Start(const QStringList& args) {
     process_.setProcessEnvironment(env_);
     process_.setWorkingDirectory(dir_.path());
-    process_.start(Path(QStringLiteral("morvanel")), args);
+    process_.start(Path(program_), args);
     process_.waitForStarted(10000);
+}
+
+QByteArray ProgramRun::ReadOutput(int waitMs) {
+    if (process_.bytesAvailable() == 0 && Running()) process_.waitForReadyRead(waitMs);
+    return process_.readAll();
 }
 
 int ProgramRun::RunSecondInstance(const QStringList& args, int timeoutMs) {

@@ -30,7 +30,12 @@ public:
     // How often the waits below look at the logs (50 ms unless set).
     void SetPollInterval(int ms) { pollMs_ = ms; }
 
+    // The program started (default "morvanel"; "morvanel-operator" tells where its buttons are).
+    void SetProgram(const QString& name) { program_ = name; }
     void Start(const QStringList& args);
+    qint64 ProcessId() const { return process_.processId(); }
+    // The program's output that came since the last call, waiting up to waitMs for some.
+    QByteArray ReadOutput(int waitMs);
     // A second instance in the same folder; returns its exit code, or -1 when it did not end in time.
     int RunSecondInstance(const QStringList& args, int timeoutMs);
     bool WaitForCaption(const QString& caption, int timeoutMs);
@@ -54,4 +59,5 @@ private:
     std::unique_ptr<QProcess> rig_;
     QString shmName_;
     int pollMs_ = 50;
+    QString program_ = QStringLiteral("morvanel");
 };

@@ -2,6 +2,8 @@
 // and the start-up logo; under a window manager, a first start puts the window's frame on the screen.
 #include "programrun.h"
 
+#include "common/xvfb_testing.h"
+
 #include <QColor>
 #include <QImage>
 #include <QElapsedTimer>
@@ -12,17 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-// Starts Xvfb on a free display; empty when there is none to start.
-QString StartXvfb(QProcess& xvfb) {
-    const QString exe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (exe.isEmpty()) return {};
-    xvfb.start(exe, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10000)) return {};
-    const QString n = QString::fromLatin1(xvfb.readLine()).trimmed();
-    return n.isEmpty() ? QString() : QLatin1Char(':') + n;
-}
-
 // Runs an X client on the display; its output, empty when it is missing or fails.
 QString XClient(const QString& display, const QString& program, const QStringList& args) {
     const QString exe = QStandardPaths::findExecutable(program);
@@ -51,7 +42,7 @@ int CountNear(const QImage& img, const QRect& area, QColor c, int tolerance) {
 
 TEST(ProgramScreen, MainWindowUnderXvfbShowsTheBarAndTheLogo) {
     QProcess xvfb;
-    const QString display = StartXvfb(xvfb);
+    const QString display = testing_support::StartXvfb(xvfb);
     if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     ProgramRun run;
     ASSERT_TRUE(run.StartRig());
@@ -92,7 +83,7 @@ TEST(ProgramScreen, FirstStartUnderAWindowManagerPutsTheFrameOnTheScreen) {
     for (const char* tool : {"openbox", "xwininfo", "xprop"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
     QProcess xvfb;
-    const QString display = StartXvfb(xvfb);
+    const QString display = testing_support::StartXvfb(xvfb);
     if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     QProcess wm;
     QProcessEnvironment wmEnv = QProcessEnvironment::systemEnvironment();

@@ -54,11 +54,21 @@ void RunAfterExchange() {
     }
 }
 
+// Whether an exchange gives way to a stop: speed and parameter telegrams do, the stop command and
+// the stop's own polls do not.
+enum class OnStop { GiveWay, GoOn };
+
+// A stop is asked: by the host's request flag, or queued for the end of the exchange.
+bool StopAsked() { return LinkState().StopDriveRequest || !Module().afterExchange.empty(); }
+
 // Sends the telegram and waits for a usable reply of `length` bytes: each attempt waits 50 ms, a
 // missing, short or unusable reply is discarded and the telegram sent again, up to 11 sends.
-// Returns the reply, or empty when the drive gave none.
-QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, int length) {
+// Returns the reply, or empty when the drive gave none. An exchange that gives way to a stop sends
+// nothing more once a stop is asked (the stop is then the next telegram).
+QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, int length, OnStop onStop) {
     ModuleState& m = Module();
+    const auto stopWins = [&] { return onStop == OnStop::GiveWay && StopAsked(); };
+    if (stopWins()) return {};
     m.lastTelegram = telegram;
     port.SetInBufferCount(0);
     port.Output(telegram);
@@ -71,6 +81,7 @@ QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, in
             if (CheckReply(m.lastReply, length) == ReplyCheck::Ok) return m.lastReply;
         }
         ++count;
+        if (stopWins()) return {};
         port.SetInBufferCount(0);
         port.Output(telegram);
         if (count >= kMaxResends) return {};
@@ -78,9 +89,9 @@ QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, in
 }
 
 // One exchange holding the line.
-QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, int length) {
+QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, int length, OnStop onStop) {
     ExchangeGuard guard;
-    return ExchangeOnce(port, telegram, length);
+    return ExchangeOnce(port, telegram, length, onStop);
 }
 
 // Runs an exchange and the decoding of its reply; what was asked while the line was held runs right
@@ -203,13 +214,13 @@ int16_t OpenPort(serial::SerialLink& port, const QString& portNumber) {
 
 void ClosePort(serial::SerialLink& port) { port.SetPortOpen(false); }
 
-QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter) {
+QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter, bool givesWayToStop) {
     if (ExchangeInProgress() || LinkState().WriteBusy) return kNoResponse;
     const int pnu = ParameterNumber(parameter);
     const QByteArray telegram =
         BuildLongTelegram(AddressByte(LinkState().DriveAddress), kTaskRead + pnu, 0, 0, 0, 0);
     return ThenWhatWasAsked([&]() -> QString {
-        const QByteArray reply = Exchange(port, telegram, kLongLength);
+        const QByteArray reply = Exchange(port, telegram, kLongLength, givesWayToStop ? OnStop::GiveWay : OnStop::GoOn);
         if (reply.isEmpty()) return kNoResponse;
         return ValueText(DecodeLongReply(reply, pnu));
     });
@@ -222,7 +233,7 @@ QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, 
     const QByteArray telegram =
         BuildLongTelegram(AddressByte(LinkState().DriveAddress), kTaskWrite + pnu, 0, pwe, 0, 0);
     return ThenWhatWasAsked([&]() -> QString {
-        const QByteArray reply = Exchange(port, telegram, kLongLength);
+        const QByteArray reply = Exchange(port, telegram, kLongLength, OnStop::GiveWay);
         if (reply.isEmpty()) return kNoResponse;
         return ValueText(DecodeLongReply(reply, pnu));
     });
@@ -235,7 +246,7 @@ QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm) {
     const QByteArray telegram = BuildShortTelegram(AddressByte(s.DriveAddress),
                                                    s.RotateClockwise ? kRunClockwise : kRunCounterClockwise, reference);
     return ThenWhatWasAsked([&]() -> QString {
-        const QByteArray reply = Exchange(port, telegram, kShortLength);
+        const QByteArray reply = Exchange(port, telegram, kShortLength, OnStop::GiveWay);
         if (reply.isEmpty()) return kNoResponse;
         DecodeShortReply(reply);
         return QStringLiteral("0");
@@ -247,7 +258,7 @@ QString SendStopCommand(serial::SerialLink& port, bool* answered) {
     if (ExchangeInProgress()) return {};
     const QByteArray telegram = BuildShortTelegram(AddressByte(LinkState().DriveAddress), kStopWord, 0);
     ThenWhatWasAsked([&] {
-        const QByteArray reply = Exchange(port, telegram, kShortLength);
+        const QByteArray reply = Exchange(port, telegram, kShortLength, OnStop::GoOn);
         if (reply.isEmpty()) return false;
         DecodeShortReply(reply);
         if (answered) *answered = true;

@@ -32,8 +32,14 @@ VELOCOR_EXPORT int16_t OpenPort(serial::SerialLink& port, const QString& portNum
 // Closes the port; an error of the line (port not open) reaches the caller as common::VbError.
 VELOCOR_EXPORT void ClosePort(serial::SerialLink& port);
 
+// Once a stop is asked (the link state's StopDriveRequest, or a stop waiting for the line) a speed
+// command or a parameter write sends nothing more, and so does a read that gives way to a stop: it
+// ends with "No Response" and the stop is the next telegram. The stop command and the stop's own
+// polls go on.
+//
 // One long read exchange: the decoded, scaled value as text, or "No Response".
-VELOCOR_EXPORT QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter);
+VELOCOR_EXPORT QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter,
+                                          bool givesWayToStop = false);
 // One long write exchange: the drive's echo, decoded and scaled back, or "No Response".
 VELOCOR_EXPORT QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, const QString& value);
 // One short exchange with the run word and the speed reference: "0" when answered, else

@@ -4,6 +4,8 @@
 #include "common/vberror.h"
 #include "platform/serial/seriallink.h"
 
+#include <random>
+
 namespace {
 
 using namespace basMorvanelSerial;
@@ -220,6 +222,64 @@ TEST_F(SerialLayer, AnExchangeInsideADelayStillWaitsItsAttempts) {
     clock.onIdle = nullptr;
     EXPECT_EQ(took, 500);
     EXPECT_EQ(SentCount(), 11);
+}
+
+// A stop asked at a random moment of an exchange with a silent drive or cut replies: speed commands,
+// parameter writes and gated reads send nothing more (a queued stop is the very next telegram); the
+// stop command and the stop's own polls go on with their re-sends.
+TEST_F(SerialLayer, OnceAStopIsAskedNoSpeedOrParameterTelegramGoesOutAgain) {
+    struct Kind {
+        const char* name;
+        std::function<void()> exchange;
+        bool givesWay;
+    };
+    const Kind kinds[] = {
+        {"speed", [&] { SendSpeedCommand(port(), QStringLiteral("1000")); }, true},
+        {"write", [&] { WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("1")); }, true},
+        {"gated read", [&] { ReadDriveParameter(port(), QStringLiteral("517"), true); }, true},
+        {"stop's poll", [&] { ReadDriveParameter(port(), QStringLiteral("515")); }, false},
+        {"stop", [&] { SendStopCommand(port()); }, false},
+    };
+    const QByteArray stop = BuildShortTelegram(1, kStopWord, 0);
+    std::mt19937 random(45);
+    for (int trial = 0; trial < 60; ++trial) {
+        const Kind& kind = kinds[trial % 5];
+        const bool queued = random() % 2 == 0;        // asked through the control, or by the flag alone
+        const bool cut = random() % 3 == 0;           // replies cut short instead of none
+        const qint64 askAt = 1 + random() % 520;      // ms into the exchange
+        SCOPED_TRACE(testing::Message() << kind.name << " queued " << queued << " cut " << cut << " at " << askAt);
+        LinkState().StopDriveRequest = false;
+        link->ClearSent();
+        link->SetResponder([cut](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            if (!cut) return std::nullopt;
+            return serial::FakeSerialLink::Reply{BuildShortTelegram(1, 0x0303, 0).left(t.size() == 8 ? 5 : 8), 0};
+        });
+        const qint64 start = common::TickCount();
+        int sentAtAsk = -1;
+        clock.onIdle = [&](qint64 now) {
+            if (sentAtAsk >= 0 || now - start < askAt || !ExchangeInProgress()) return;
+            sentAtAsk = SentCount();
+            if (queued) control->StopDrive();
+            else LinkState().StopDriveRequest = true;
+        };
+        kind.exchange();
+        clock.onIdle = nullptr;
+        const QList<QByteArray> sent = link->Sent();
+        if (sentAtAsk < 0) continue;  // the exchange had ended before the moment came
+        const QByteArray first = sent.first();
+        const QList<QByteArray> after = sent.mid(sentAtAsk);
+        if (kind.givesWay) {
+            EXPECT_FALSE(after.contains(first)) << "re-sent after the stop was asked";
+            if (queued) {
+                ASSERT_FALSE(after.isEmpty());
+                EXPECT_EQ(after.first(), stop);
+            }
+        } else {
+            EXPECT_EQ(sent.mid(0, 11).count(first), 11);  // all its re-sends
+        }
+        control->tmrStopDrive().stop();
+        control->SetManualStopWatch(true);
+    }
 }
 
 TEST_F(SerialLayer, OpenPortStopsAtTheFirstFailingStepAndLeavesThePortClosed) {

@@ -183,7 +183,7 @@ QString DriveControl::ReadText(const QString& parameter) {
     if (s.HighPriorityRequest || s.StopDriveRequest) return {};
     BusyFlag busy(s.ReadBusy);
     if (!PortReady()) return {};
-    const QString reply = basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter);
+    const QString reply = basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter, true);
     return reply == basMorvanelSerial::kNoResponse ? QString() : reply;
 }
 

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <utility>
 
 namespace dialogs {
 namespace {
@@ -126,6 +127,12 @@ void SetAppTitle(const QString& title) { TitleSlot() = title; }
 QString AppTitle() { return TitleSlot(); }
 
 void SetSessionEnding(bool ending) {
+    // While the session ends a modal window shown later is rejected at once, as a closed one.
+    static common::ModalRunner runnerBefore;
+    if (ending != EndingSlot()) {
+        if (ending) runnerBefore = common::SetModalRunner([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+        else common::SetModalRunner(std::exchange(runnerBefore, {}));
+    }
     EndingSlot() = ending;
     if (!ending) return;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -145,14 +152,23 @@ int ClosedAnswer(int style) {
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
     if (SessionEnding()) return ClosedAnswer(style);
+    const common::ModalScope open;
     return CurrentProvider().MsgBox(prompt, style, title.isEmpty() ? AppTitle() : title);
 }
-QString OpenFile(const FileRequest& r) { return CurrentProvider().OpenFile(r); }
-QString SaveFile(const FileRequest& r) { return CurrentProvider().SaveFile(r); }
-QString BrowseFolder(const QString& title, const QString& start) { return CurrentProvider().BrowseFolder(title, start); }
-bool ChooseColor(uint32_t& ole) { return CurrentProvider().ChooseColor(ole); }
-bool ChooseFont(QFont& font) { return CurrentProvider().ChooseFont(font); }
-bool PrintSetup(QPrinter& printer) { return CurrentProvider().PrintSetup(printer); }
+// Each common dialog counts as an open modal window while it shows.
+template <typename F>
+auto Shown(F&& show) {
+    const common::ModalScope open;
+    return show();
+}
+QString OpenFile(const FileRequest& r) { return Shown([&] { return CurrentProvider().OpenFile(r); }); }
+QString SaveFile(const FileRequest& r) { return Shown([&] { return CurrentProvider().SaveFile(r); }); }
+QString BrowseFolder(const QString& title, const QString& start) {
+    return Shown([&] { return CurrentProvider().BrowseFolder(title, start); });
+}
+bool ChooseColor(uint32_t& ole) { return Shown([&] { return CurrentProvider().ChooseColor(ole); }); }
+bool ChooseFont(QFont& font) { return Shown([&] { return CurrentProvider().ChooseFont(font); }); }
+bool PrintSetup(QPrinter& printer) { return Shown([&] { return CurrentProvider().PrintSetup(printer); }); }
 
 QString QtFilter(const QString& barSeparated) {
     const QStringList parts = barSeparated.split(QLatin1Char('|'));

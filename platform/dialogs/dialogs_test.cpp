@@ -83,6 +83,8 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     EXPECT_TRUE(SessionEnding());
     const std::pair<int, int> later[] = {{vbOKOnly + vbCritical, vbOK}, {vbAbortRetryIgnore, vbAbort}, {vbYesNoCancel, vbCancel}};
     for (const auto& [style, answer] : later) EXPECT_EQ(MsgBox("Later", style), answer) << style;
+    QDialog laterDialog;  // a modal window asked for later is not shown either
+    EXPECT_EQ(common::ExecModal(laterDialog), QDialog::Rejected);
     EXPECT_FALSE(closedByGuard);
     SetSessionEnding(false);
     SetProvider(scripted);

@@ -1,0 +1,113 @@
+// The operator's Esc, Stop click, close box and the session's end (SIGTERM) as real window-system
+// input to the whole program on the simulated rig, during a manual test, at random moments (half of
+// them inside a read of the motor speed): each puts the stop command on the line, the motor comes to
+// rest, and the close box and SIGTERM end the program. The bound of 5 s is far above the aim, so a
+// slow machine cannot fail it: the fault it catches is input that waits for some later event. The
+// delays themselves are measured by bench/operatorinput_bench.
+#include "operatorsession.h"
+
+#include <QString>
+#include <algorithm>
+#include <string>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+constexpr int kBoundMs = 5000;
+
+QString Figures(std::vector<qint64> ms) {
+    if (ms.empty()) return QStringLiteral("none");
+    std::sort(ms.begin(), ms.end());
+    return QStringLiteral("least %1 ms, median %2 ms, most %3 ms").arg(ms.front()).arg(ms[ms.size() / 2]).arg(ms.back());
+}
+
+// Trials in one program start: each starts a manual test and stops it by the input.
+void StopTrials(OperatorSession::Input input, bool windowManager, int trials, unsigned seed) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    OperatorSession s(windowManager);
+    ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+    std::mt19937 rng(seed);
+    std::vector<qint64> delays;
+    for (int i = 0; i < trials; ++i) {
+        SCOPED_TRACE(testing::Message() << OperatorSession::Name(input) << " trial " << i << " seed " << seed);
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        const OperatorSession::Outcome o = s.Trial(input, rng, kBoundMs);
+        ASSERT_GE(o.stopMs, 0) << "no stop command within " << kBoundMs << " ms (inside a read: " << o.insideRead << ")\n"
+                               << s.Diagnostics().toStdString();
+        ASSERT_TRUE(o.atRest) << s.Diagnostics().toStdString();
+        delays.push_back(o.stopMs);
+    }
+    std::printf("%s, %s window manager: %s\n", OperatorSession::Name(input), windowManager ? "with" : "without",
+                Figures(delays).toLocal8Bit().constData());
+}
+
+// One program start per trial: the input ends the program.
+void EndingTrials(OperatorSession::Input input, int trials, unsigned seed) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    std::mt19937 rng(seed);
+    std::vector<qint64> delays, questions;
+    for (int i = 0; i < trials; ++i) {
+        const bool windowManager = i % 2 == 1;
+        SCOPED_TRACE(testing::Message() << OperatorSession::Name(input) << " trial " << i << " seed " << seed);
+        OperatorSession s(windowManager);
+        ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        const OperatorSession::Outcome o = s.Trial(input, rng, kBoundMs);
+        if (input == OperatorSession::Input::CloseBox) {
+            ASSERT_GE(o.questionMs, 0) << "no question within " << kBoundMs << " ms\n" << s.Diagnostics().toStdString();
+            questions.push_back(o.questionMs);
+        } else {
+            EXPECT_FALSE(o.asked) << "the end of the session asked";
+        }
+        ASSERT_GE(o.stopMs, 0) << "no stop command within " << kBoundMs << " ms\n" << s.Diagnostics().toStdString();
+        EXPECT_TRUE(o.ended) << s.Diagnostics().toStdString();
+        EXPECT_TRUE(o.atRest);
+        delays.push_back(o.stopMs);
+    }
+    std::printf("%s: stop %s; question %s\n", OperatorSession::Name(input), Figures(delays).toLocal8Bit().constData(),
+                Figures(questions).toLocal8Bit().constData());
+}
+
+}  // namespace
+
+// Groups of trials, each a few, so that each stays short; 40 trials in all.
+struct Trials {
+    OperatorSession::Input input;
+    bool windowManager;  // for the inputs that end the program: every other start has one
+    int count;
+    unsigned seed;
+};
+
+class OperatorInput : public ::testing::TestWithParam<Trials> {};
+
+TEST_P(OperatorInput, PutsTheStopOnTheLineAndBringsTheMotorToRest) {
+    const Trials& t = GetParam();
+    if (t.input == OperatorSession::Input::CloseBox || t.input == OperatorSession::Input::Terminate)
+        EndingTrials(t.input, t.count, t.seed);
+    else
+        StopTrials(t.input, t.windowManager, t.count, t.seed);
+}
+
+using In = OperatorSession::Input;
+std::string TrialsName(const ::testing::TestParamInfo<Trials>& info) {
+    const char* inputs[] = {"Esc", "StopClick", "CloseBox", "Sigterm"};
+    return std::string(inputs[static_cast<int>(info.param.input)]) + (info.param.windowManager ? "WithWindowManager" : "") +
+           "Seed" + std::to_string(info.param.seed);
+}
+INSTANTIATE_TEST_SUITE_P(Esc, OperatorInput,
+                         ::testing::Values(Trials{In::Escape, false, 5, 1}, Trials{In::Escape, false, 5, 2},
+                                           Trials{In::Escape, true, 3, 3}, Trials{In::Escape, true, 3, 4}),
+                         TrialsName);
+INSTANTIATE_TEST_SUITE_P(StopClick, OperatorInput,
+                         ::testing::Values(Trials{In::StopButton, false, 5, 5}, Trials{In::StopButton, false, 5, 6},
+                                           Trials{In::StopButton, true, 3, 7}, Trials{In::StopButton, true, 3, 8}),
+                         TrialsName);
+INSTANTIATE_TEST_SUITE_P(CloseBox, OperatorInput,
+                         ::testing::Values(Trials{In::CloseBox, false, 2, 9}, Trials{In::CloseBox, false, 2, 10}),
+                         TrialsName);
+INSTANTIATE_TEST_SUITE_P(Sigterm, OperatorInput,
+                         ::testing::Values(Trials{In::Terminate, false, 2, 11}, Trials{In::Terminate, false, 2, 12}),
+                         TrialsName);

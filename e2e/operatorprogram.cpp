@@ -1,0 +1,50 @@
+// The program as main.cpp starts it, telling on its standard output where an operator's targets
+// are, for whole-program tests that press keys and buttons through the X server: the main window's
+// X id, every shown and enabled tool button of the program's windows with its caption and centre on
+// the screen, and the test state. A block of lines between "report" and "end" at each change.
+#include "app/startup.h"
+#include "core/basmorvanel.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+
+namespace {
+
+QString Report() {
+    QStringList lines;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (qobject_cast<QMainWindow*>(top)) lines << QStringLiteral("window %1").arg(top->winId());
+        for (QToolButton* b : top->findChildren<QToolButton*>()) {
+            if (!b->isVisible() || !b->isEnabled() || b->text().isEmpty() || b->window() != top) continue;
+            const QPoint c = b->mapToGlobal(b->rect().center());
+            lines << QStringLiteral("button %1 %2 %3 %4")
+                         .arg(QString::fromLatin1(top->metaObject()->className()), b->text().simplified().remove(QLatin1Char('&')).replace(QLatin1Char(' '), QLatin1Char('_')))
+                         .arg(c.x())
+                         .arg(c.y());
+        }
+    }
+    lines << QStringLiteral("state %1 %2").arg(basMorvanel::TestRunning).arg(basMorvanel::TestStopped);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QString last;
+    QTimer report;
+    QObject::connect(&report, &QTimer::timeout, [&last] {
+        const QString now = Report();
+        if (now == last) return;
+        last = now;
+        std::printf("report\n%s\nend\n", now.toLocal8Bit().constData());
+        std::fflush(stdout);
+    });
+    report.start(50);
+    return basMorvanel::RunProgram();
+}

@@ -1,0 +1,294 @@
+#include "operatorsession.h"
+
+#include "common/xvfb_testing.h"
+#include "platform/dasshl32/rigshm.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <optional>
+
+namespace {
+
+// The test's own connection to the X server (below, apart from Qt: Xlib's macros clash with it).
+bool OpenX(const QString& display);
+void CloseX();
+void ClickAt(QPoint p);
+void PressEscape(QPoint over);
+void SendCloseMessage(unsigned long window);
+
+// A telegram line of the rig's log received from the program: its bytes.
+QStringList Received(const QString& line) {
+    const QStringList f = line.simplified().split(QLatin1Char(' '));
+    if (f.size() < 3 || f.at(1) != QLatin1String("RX")) return {};
+    return f.mid(2);
+}
+bool IsStop(const QString& line) {
+    const QStringList b = Received(line);
+    return b.size() == 8 && b.at(3) == QLatin1String("06") && b.at(4) == QLatin1String("3c");
+}
+bool IsSpeedCommand(const QString& line) {
+    const QStringList b = Received(line);
+    return b.size() == 8 && !(b.at(3) == QLatin1String("06") && b.at(4) == QLatin1String("3c"));
+}
+bool IsSpeedRead(const QString& line) {
+    const QStringList b = Received(line);
+    return b.size() == 16 && b.at(3) == QLatin1String("12") && b.at(4) == QLatin1String("05");
+}
+
+}  // namespace
+
+const char* OperatorSession::Name(Input input) {
+    switch (input) {
+        case Input::Escape: return "Esc";
+        case Input::StopButton: return "Stop";
+        case Input::CloseBox: return "close box";
+        case Input::Terminate: return "SIGTERM";
+    }
+    return "";
+}
+
+OperatorSession::OperatorSession(bool windowManager) : withWm_(windowManager) { clock_.start(); }
+
+OperatorSession::~OperatorSession() {
+    CloseX();
+    if (wm_.state() != QProcess::NotRunning) {
+        wm_.terminate();
+        wm_.waitForFinished(3000);
+    }
+    testing_support::StopXvfb(xvfb_);
+}
+
+bool OperatorSession::XAvailable(QString* why) {
+    QProcess xvfb;
+    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("640x480x24"));
+    bool ok = !display.isEmpty() && OpenX(display);
+    if (why) *why = display.isEmpty() ? QStringLiteral("no X server could start (Xvfb is not installed)")
+                                      : QStringLiteral("the X server has no XTEST");
+    CloseX();
+    testing_support::StopXvfb(xvfb);
+    return ok;
+}
+
+bool OperatorSession::Start(QString* why) {
+    display_ = testing_support::StartXvfb(xvfb_);
+    if (display_.isEmpty() || !OpenX(display_)) {
+        *why = QStringLiteral("no X server with XTEST");
+        return false;
+    }
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (withWm_ && !openbox.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        wm_.setProcessEnvironment(env);
+        wm_.start(openbox, {});
+        wm_.waitForStarted(5000);
+        QThread::msleep(500);
+    }
+    if (!run_.StartRig({QStringLiteral("--log"), run_.Path(QStringLiteral("rig.log"))})) {
+        *why = QStringLiteral("the rig did not start");
+        return false;
+    }
+    qputenv("MORVANEL_RIG_SHM", run_.RigShmName().toLocal8Bit());
+    run_.WriteFile(QStringLiteral("MORVANEL.REG"),
+                   "[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n"
+                   "StopRampTime=1\r\nOilPumpTimeOnDelay=0.2\r\nOilPumpTimeOffDelay=0.2\r\n");
+    QByteArray answers;
+    for (int i = 0; i < 40; ++i) answers += "yes\n";
+    run_.WriteFile(QStringLiteral("dialogs.script"), answers);
+    run_.SetEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run_.SetEnv(QStringLiteral("DISPLAY"), display_);
+    run_.SetProgram(QStringLiteral("morvanel-operator"));
+    run_.Start({QStringLiteral("/NS")});
+    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && stopped_; }, 90000)) {
+        *why = QStringLiteral("the program did not come up: ") + Diagnostics();
+        return false;
+    }
+    if (!Click(QStringLiteral("frmMorvanel Cycle")) ||
+        !Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Start")); }, 10000)) {
+        *why = QStringLiteral("no cycle page: ") + Diagnostics();
+        return false;
+    }
+    Wait([] { return false; }, 500);  // the page and its tool box settle
+    return true;
+}
+
+bool OperatorSession::StartTest(QString* why) {
+    const int line = RigLines();
+    if (!Click(QStringLiteral("frmMorvanel Start")) || !Wait([&] { return running_; }, 10000)) {
+        *why = QStringLiteral("the test did not start: ") + Diagnostics();
+        return false;
+    }
+    const bool commanded = Wait([&] {
+        RigLines();
+        for (int i = line; i < rigLog_.size(); ++i)
+            if (IsSpeedCommand(rigLog_.at(i))) return true;
+        return false;
+    }, 15000);
+    if (!commanded) *why = QStringLiteral("no speed command: ") + Diagnostics();
+    return commanded;
+}
+
+OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, int boundMs) {
+    Outcome o;
+    o.insideRead = rng() % 2 == 0;
+    if (o.insideRead) {
+        // Just after a read of the motor speed reached the rig: its exchange is on the line.
+        const int from = RigLines();
+        Wait([&] {
+            for (int i = from; i < RigLines(); ++i)
+                if (IsSpeedRead(rigLog_.at(i))) return true;
+            return false;
+        }, 3000);
+        QThread::msleep(2 + rng() % 25);
+    } else {
+        Wait([] { return false; }, static_cast<int>(rng() % 1500));
+    }
+    const int line = RigLines();
+    const qint64 t0 = clock_.elapsed();
+    switch (input) {
+        case Input::Escape: PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop"))); break;
+        case Input::StopButton: {
+            const QString toolBox = QStringLiteral("testruns::frmCycleToolbox Stop");
+            Click(buttons_.contains(toolBox) && rng() % 2 ? toolBox : QStringLiteral("frmMorvanel Stop"));
+            break;
+        }
+        case Input::CloseBox: SendCloseMessage(window_); break;
+        case Input::Terminate: run_.Terminate(); break;
+    }
+    if (Wait([&] { return StopSince(line); }, boundMs)) o.stopMs = clock_.elapsed() - t0;
+    auto leaveAsked = [&] {
+        for (const QString& l : run_.DialogLog())
+            if (l.contains(QLatin1String("Leave now"))) return true;
+        return false;
+    };
+    if (input == Input::CloseBox && Wait(leaveAsked, boundMs)) o.questionMs = clock_.elapsed() - t0;
+    if (input == Input::CloseBox || input == Input::Terminate) {
+        o.ended = run_.WaitForExit(30000);
+        o.atRest = Wait([&] { return MotorRpm() < 1; }, 30000);
+    } else {
+        o.atRest = Wait([&] { return !running_ && stopped_ && MotorRpm() < 1; }, 60000);
+    }
+    o.asked = leaveAsked();
+    return o;
+}
+
+bool OperatorSession::ProgramRunning() const { return run_.Running(); }
+
+QString OperatorSession::Diagnostics() {
+    return run_.Diagnostics() + QStringLiteral("\nreport:\n") + out_.right(2000) + QStringLiteral("\nrig log tail:\n") +
+           rigLog_.mid(std::max<qsizetype>(0, rigLog_.size() - 10)).join(QLatin1Char('\n'));
+}
+
+void OperatorSession::Poll() {
+    out_ += QString::fromLocal8Bit(run_.ReadOutput(0));
+    const int end = out_.lastIndexOf(QLatin1String("\nend\n"));
+    if (end < 0) return;
+    const int begin = out_.lastIndexOf(QLatin1String("report\n"), end);
+    if (begin < 0) return;
+    buttons_.clear();
+    for (const QString& l : out_.mid(begin, end - begin).split(QLatin1Char('\n'))) {
+        const QStringList f = l.split(QLatin1Char(' '));
+        if (f.size() == 2 && f.at(0) == QLatin1String("window")) window_ = f.at(1).toULong();
+        else if (f.size() == 5 && f.at(0) == QLatin1String("button"))
+            buttons_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
+        else if (f.size() == 3 && f.at(0) == QLatin1String("state")) {
+            running_ = f.at(1) == QLatin1String("1");
+            stopped_ = f.at(2) == QLatin1String("1");
+        }
+    }
+    out_ = out_.mid(begin);
+}
+
+int OperatorSession::RigLines() {
+    QFile f(run_.Path(QStringLiteral("rig.log")));
+    if (f.open(QIODevice::ReadOnly) && f.size() > rigBytes_) {
+        f.seek(rigBytes_);
+        const QByteArray more = f.readAll();
+        const int last = more.lastIndexOf('\n');
+        if (last >= 0) {
+            rigBytes_ += last + 1;
+            for (const QByteArray& l : more.left(last).split('\n')) rigLog_ << QString::fromLatin1(l);
+        }
+    }
+    return static_cast<int>(rigLog_.size());
+}
+
+bool OperatorSession::StopSince(int line) const {
+    for (int i = line; i < rigLog_.size(); ++i)
+        if (IsStop(rigLog_.at(i))) return true;
+    return false;
+}
+
+bool OperatorSession::Wait(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        Poll();
+        RigLines();
+        if (done()) return true;
+        if (t.elapsed() >= timeoutMs) return false;
+        QThread::msleep(2);
+    }
+}
+
+double OperatorSession::MotorRpm() {
+    static rigshm::RigShmReader reader;
+    return reader.Rpm().value_or(0);
+}
+
+bool OperatorSession::Click(const QString& key) {
+    if (!buttons_.contains(key)) return false;
+    ClickAt(buttons_.value(key));
+    return true;
+}
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+Display* g_x = nullptr;
+
+bool OpenX(const QString& display) {
+    CloseX();
+    g_x = XOpenDisplay(display.toLocal8Bit().constData());
+    int event = 0, error = 0, major = 0, minor = 0;
+    return g_x && XTestQueryExtension(g_x, &event, &error, &major, &minor);
+}
+
+void CloseX() {
+    if (g_x) XCloseDisplay(g_x);
+    g_x = nullptr;
+}
+
+void ClickAt(QPoint p) {
+    XTestFakeMotionEvent(g_x, -1, p.x(), p.y(), 0);
+    XTestFakeButtonEvent(g_x, 1, True, 0);
+    XTestFakeButtonEvent(g_x, 1, False, 0);
+    XFlush(g_x);
+}
+
+void PressEscape(QPoint over) {
+    // The pointer over the main window: without a window manager the keyboard follows it.
+    XTestFakeMotionEvent(g_x, -1, over.x(), over.y(), 0);
+    const KeyCode esc = XKeysymToKeycode(g_x, XK_Escape);
+    XTestFakeKeyEvent(g_x, esc, True, 0);
+    XTestFakeKeyEvent(g_x, esc, False, 0);
+    XFlush(g_x);
+}
+
+void SendCloseMessage(unsigned long window) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(g_x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(g_x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(g_x, window, False, NoEventMask, &e);
+    XFlush(g_x);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+// The whole program under a private X server on the simulated rig, driven by an operator's real
+// window-system input: XTEST key and button events, the close message a window manager sends
+// (WM_DELETE_WINDOW) and SIGTERM. It watches the rig's telegram log for the stop command and the
+// rig's shared block for the motor speed. Used by the whole-program test and its benchmark.
+#include "programrun.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <QPoint>
+#include <QProcess>
+#include <QString>
+#include <random>
+
+class OperatorSession {
+public:
+    enum class Input { Escape, StopButton, CloseBox, Terminate };
+    static const char* Name(Input input);
+
+    // With a window manager (openbox) when one is installed and asked for.
+    explicit OperatorSession(bool windowManager);
+    ~OperatorSession();
+    OperatorSession(const OperatorSession&) = delete;
+    OperatorSession& operator=(const OperatorSession&) = delete;
+
+    // Xvfb could not start (or has no XTEST): the caller skips.
+    static bool XAvailable(QString* why);
+    // Starts X, the rig and the program, and shows the cycle page; false with the reason.
+    bool Start(QString* why);
+    // Starts a manual test and waits until the drive is commanded.
+    bool StartTest(QString* why);
+
+    struct Outcome {
+        qint64 stopMs = -1;      // from the input to the stop command at the rig; -1: none in time
+        qint64 questionMs = -1;  // the close box: from the input to the question
+        bool insideRead = false; // the input came inside a speed read
+        bool ended = false;      // the program ended (close box, SIGTERM)
+        bool atRest = false;     // the motor came to rest (and the test was stopped)
+        bool asked = false;      // a "Leave now" question was asked
+    };
+    // At a random moment (half of them inside a speed read), gives the input and waits up to boundMs
+    // for the stop command; then for the question, the end and the rest as the input calls for.
+    Outcome Trial(Input input, std::mt19937& rng, int boundMs);
+    bool ProgramRunning() const;
+    QString Diagnostics();
+
+private:
+    void Poll();
+    int RigLines();  // reads the rig's log; the number of its lines so far
+    bool StopSince(int line) const;
+    bool Wait(const std::function<bool()>& done, int timeoutMs);
+    double MotorRpm();
+    bool Click(const QString& key);
+
+    QProcess xvfb_;
+    QProcess wm_;
+    bool withWm_;
+    QString display_;
+    ProgramRun run_;
+    QString out_;
+    QMap<QString, QPoint> buttons_;
+    unsigned long window_ = 0;
+    bool running_ = false;
+    bool stopped_ = false;
+    QStringList rigLog_;
+    qint64 rigBytes_ = 0;
+    QElapsedTimer clock_;
+};
