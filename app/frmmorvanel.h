@@ -162,6 +162,8 @@ public:
     // Leaving while a test runs or the drive's parameters are moved asks first (default No); true
     // when nothing runs or the operator chose to leave.
     bool MayLeave();
+    // A page's failure told once through the error handler; it never takes the program down.
+    void ReportPageFailure(const std::exception& e);
     // Every page's save question, as at Exit; false when a save failed (the action stops there).
     bool CheckChangesOfEveryPage();
 

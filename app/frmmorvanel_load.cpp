@@ -81,7 +81,7 @@ void frmMorvanel::Form_Load() {
          QString()},
         {QStringLiteral("ReadRegistryInfo"),
          [this] {
-             if (const QString skipped = SkippedRegistryLinesMessage(); !skipped.isEmpty()) TellAtStartUp(skipped);
+             if (const QString skipped = SetSkippedRegistryLinesAside(); !skipped.isEmpty()) TellAtStartUp(skipped);
              ReadRegistryInfo(*RegEditCtl);
              ReadWindowState(*RegEditCtl);
              registryRead_ = true;
@@ -272,7 +272,14 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
             }
             return;
         }
-        if (!MayLeave()) {
+        // A page that fails while asking keeps the window, told as at the bar's Exit.
+        bool mayLeave = false;
+        try {
+            mayLeave = MayLeave();
+        } catch (const std::exception& ex) {
+            ReportPageFailure(ex);
+        }
+        if (!mayLeave) {
             // The operator stays: an Exit under way is called off.
             e->ignore();
             tmrUnloadForm->stop();
@@ -285,7 +292,13 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
         if (!FormUnloading && !sessionEnding_ && !dialogs::SessionEnding()) {
             const bool wasExiting = Exiting;
             Exiting = true;
-            if (!CheckChangesOfEveryPage()) {
+            bool asked = false;
+            try {
+                asked = CheckChangesOfEveryPage();
+            } catch (const std::exception& ex) {
+                ReportPageFailure(ex);
+            }
+            if (!asked) {
                 e->ignore();
                 Exiting = wasExiting;
                 leaveConfirmed_ = false;

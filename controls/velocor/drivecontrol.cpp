@@ -229,6 +229,8 @@ void DriveControl::ReadDriveStatus() { ReadText(QStringLiteral("512")); }
 bool DriveControl::OpenSerialPort() {
     const auto& s = LinkState();
     if (!(vb::Val(s.CommPort) > 0) || !s.DriveConnected) return false;
+    // A close still waiting for a stop pass was asked of the port before this open: it is void.
+    closeAfterStop_ = false;
     return basMorvanelSerial::OpenPort(*serialPort_, s.CommPort) == 0;
 }
 

@@ -208,6 +208,24 @@ TEST_F(StopWatch, CloseAndStopAskedInsideTheStopPassWaitForItsEnd) {
     EXPECT_FALSE(control->NotResponding());
 }
 
+// A port opened again after a close that waits for the stop pass stays open when the pass ends.
+TEST_F(StopWatch, AReopenInsideTheStopPassVoidsTheWaitingClose) {
+    Script515({123, 0});
+    bool asked = false;
+    clock.onIdle = [&](qint64) {
+        if (asked || drive.reads.isEmpty() || !basMorvanelSerial::ExchangeInProgress()) return;
+        asked = true;
+        control->CloseSerialPort();
+        control->OpenSerialPort();
+    };
+    control->StopDrive();
+    clock.onIdle = nullptr;
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(link->PortOpen());
+    control->CloseSerialPort();  // a close after the pass closes at once
+    EXPECT_FALSE(link->PortOpen());
+}
+
 TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStopped) {
     Script515({0});
     Script518({0});

@@ -4,9 +4,12 @@
 #include "common/modal.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace dialogs;
@@ -72,7 +75,7 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
         other.open();  // a modal window up at the same time
         SetSessionEnding(true);
     });
-    EXPECT_EQ(MsgBox("The settings file could not be read.", vbYesNo + vbExclamation), vbNo);
+    EXPECT_EQ(MsgBox("The settings file could not be read.", vbYesNo + vbExclamation), vbCancel);
     EXPECT_FALSE(other.isVisible());
     EXPECT_EQ(other.result(), QDialog::Rejected);
     EXPECT_TRUE(SessionEnding());
@@ -80,5 +83,54 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     for (const auto& [style, answer] : later) EXPECT_EQ(MsgBox("Later", style), answer) << style;
     EXPECT_FALSE(closedByGuard);
     SetSessionEnding(false);
+    SetProvider(scripted);
+}
+
+TEST(Dialogs, EscapeAndTheCloseButtonTakeNeitherAnswerOfAYesNoBox) {
+    if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
+    Provider* scripted = &CurrentProvider();
+    SetProvider(nullptr);  // real boxes
+    struct Case {
+        const char* way;
+        int style;
+        std::function<void(QMessageBox&)> act;
+        int answer;
+    };
+    auto key = [](int k) {
+        return [k](QMessageBox& b) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(&b, &press);
+        };
+    };
+    auto button = [](QMessageBox::StandardButton which) { return [which](QMessageBox& b) { b.button(which)->click(); }; };
+    const Case cases[] = {
+        {"Esc", vbYesNo + vbQuestion, key(Qt::Key_Escape), vbCancel},
+        {"close button", vbYesNo + vbQuestion, [](QMessageBox& b) { b.close(); }, vbCancel},
+        {"No", vbYesNo + vbQuestion, button(QMessageBox::No), vbNo},
+        {"Yes", vbYesNo + vbQuestion, button(QMessageBox::Yes), vbYes},
+        {"Esc, Yes/No/Cancel", vbYesNoCancel, key(Qt::Key_Escape), vbCancel},
+        {"close button, OK only", vbOKOnly, [](QMessageBox& b) { b.close(); }, vbOK},
+    };
+    for (const Case& c : cases) {
+        // Acts on the box once it is up; a box still up after 10 s is closed so nothing hangs.
+        int tries = 0;
+        bool acted = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    if (!acted) {
+                        acted = true;
+                        c.act(*box);
+                    } else if (++tries > 1000) {
+                        box->done(0);
+                    }
+                }
+        });
+        poll.start(10);
+        EXPECT_EQ(MsgBox("Do you want to save the changes you\r\nmade to the screen?", c.style), c.answer) << c.way;
+        EXPECT_TRUE(acted) << c.way;
+        EXPECT_LE(tries, 1000) << c.way;
+    }
     SetProvider(scripted);
 }
