@@ -43,7 +43,10 @@ protected:
         AppPath = dir.path();
         basMorvanelSerial::ResetLinkState();
     }
-    void TearDown() override { basMorvanelSerial::ResetLinkState(); }
+    void TearDown() override {
+        basMorvanelSerial::ResetLinkState();
+        ResetRunState();  // a window unloaded here leaves Exiting and FormUnloading set
+    }
     std::unique_ptr<frmMorvanel> Load() {
         auto f = std::make_unique<frmMorvanel>();
         f->Use(runs);

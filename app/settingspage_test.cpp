@@ -35,6 +35,7 @@ protected:
         // The last listed node is shared program state: each test starts with none.
         basMorvanel::LastNodeTag.clear();
         basMorvanel::LastNodeIndex = 1;
+        basMorvanel::Exiting = false;  // the save question here is not the exit's
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("MORVANEL.REG"));
         SavedRegistryInfo = RegistryInfo{};

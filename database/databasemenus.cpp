@@ -12,6 +12,7 @@
 #include "platform/display/strip.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScopedValueRollback>
@@ -234,6 +235,11 @@ void DatabasePage::ReadOpenFileBack()
         return;
     }
     UpdateCheckInfoList();
+    if (QTreeWidgetItem* row = lvdbCheckInfo->currentItem()) {
+        const bool loading = std::exchange(basMorvanel::LoadingControls, true);
+        txtVTdbCheckInfoData->setText(row->text(1));
+        basMorvanel::LoadingControls = loading;
+    }
     if (VTdbFileOpen() && isVisible())
         NewDrawDatabaseFile(VTdbGraphType);
 }

@@ -386,8 +386,10 @@ TEST_F(WindowsFixture, MovingAnEditedFileAsksItsSaveQuestion)
             EXPECT_TRUE(page.VTdbFileOpen());
             EXPECT_TRUE(page.DatabaseFileChanged()) << "the edits stay, still marked";
         }
-        dialogs.QueueAnswer(dialogs::vbNo);  // the edits of a file left in place are dropped
-        page.CheckForChangesToVTDatabase();
+        if (page.DatabaseFileChanged()) {
+            dialogs.QueueAnswer(dialogs::vbNo);  // the edits of a file left in place are dropped
+            page.CheckForChangesToVTDatabase();
+        }
     }
 }
 

@@ -216,7 +216,8 @@ TEST_F(StopWatch, AReopenInsideTheStopPassVoidsTheWaitingClose) {
         if (asked || drive.reads.isEmpty() || !basMorvanelSerial::ExchangeInProgress()) return;
         asked = true;
         control->CloseSerialPort();
-        control->OpenSerialPort();
+        EXPECT_TRUE(control->OpenSerialPort());
+        EXPECT_TRUE(link->PortOpen());
     };
     control->StopDrive();
     clock.onIdle = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/nextbox_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include "common/modal.h"
@@ -112,25 +113,9 @@ TEST(Dialogs, EscapeAndTheCloseButtonTakeNeitherAnswerOfAYesNoBox) {
         {"close button, OK only", vbOKOnly, [](QMessageBox& b) { b.close(); }, vbOK},
     };
     for (const Case& c : cases) {
-        // Acts on the box once it is up; a box still up after 10 s is closed so nothing hangs.
-        int tries = 0;
-        bool acted = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                    if (!acted) {
-                        acted = true;
-                        c.act(*box);
-                    } else if (++tries > 1000) {
-                        box->done(0);
-                    }
-                }
-        });
-        poll.start(10);
+        NextBoxAction action(c.act);
         EXPECT_EQ(MsgBox("Do you want to save the changes you\r\nmade to the screen?", c.style), c.answer) << c.way;
-        EXPECT_TRUE(acted) << c.way;
-        EXPECT_LE(tries, 1000) << c.way;
+        EXPECT_TRUE(action.Seen()) << c.way;
     }
     SetProvider(scripted);
 }
