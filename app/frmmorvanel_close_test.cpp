@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/testing.h"
+#include "common/vberror.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "core/basmorvanel.h"
@@ -30,7 +31,12 @@ struct LeavingRuns : ports::TestRuns {
 };
 struct LeavingDrive : ports::DriveOperation {
     bool transferRunning = false;
+    bool saveThrows = false;  // the page's save question ends in a run-time error
     bool TransferRunning() const override { return transferRunning; }
+    bool CheckForChangesToDriveDatabase() override {
+        if (saveThrows) throw common::VbError(75, QStringLiteral("Path/File access error"));
+        return true;
+    }
 };
 
 class Leaving : public ::testing::Test {
@@ -268,4 +274,26 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         EXPECT_TRUE(f->IsUnloaded());
         TestRunning = drive.transferRunning = false;
     }
+}
+
+// A page whose save question ends in a run-time error never takes the program down from the close
+// box: the error is told, the window stays, and the motor is not left to an unload that never ran.
+TEST_F(Leaving, AnErrorInAPageSaveAtTheCloseBoxKeepsTheWindow) {
+    auto f = Load();
+    drive.saveThrows = true;
+    dialogs.Clear();
+    bool closed = true;
+    EXPECT_NO_THROW(closed = f->close());
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(f->IsUnloaded());
+    EXPECT_FALSE(Exiting);
+    EXPECT_TRUE(dialogs.MessageTexts().join(QChar('|')).contains(QLatin1String("Path/File access error")))
+        << dialogs.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+    // The same at the bar's Exit.
+    dialogs.Clear();
+    EXPECT_NO_THROW(Click(*f, "Exit"));
+    EXPECT_FALSE(f->Ui().tmrUnloadForm->isActive());
+    drive.saveThrows = false;
+    EXPECT_TRUE(f->close());
+    EXPECT_TRUE(f->IsUnloaded());
 }

@@ -406,7 +406,8 @@ void SettingsPage::DiscardEdits() {
     }
     EditRegistryInfo = SavedRegistryInfo;
     RegOpen();
-    if (!listedSection_.isEmpty()) LoadSectionInfo(listedSection_);
+    const QString listed = listedSection_;  // the listing clears the member first
+    if (!listed.isEmpty()) LoadSectionInfo(listed);
 }
 
 void SettingsPage::PreparePage() {
