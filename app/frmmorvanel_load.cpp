@@ -273,13 +273,7 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
             return;
         }
         // A page that fails while asking keeps the window, told as at the bar's Exit.
-        bool mayLeave = false;
-        try {
-            mayLeave = MayLeave();
-        } catch (const std::exception& ex) {
-            ReportPageFailure(ex);
-        }
-        if (!mayLeave) {
+        if (!AskedWithoutFailure([this] { return MayLeave(); })) {
             // The operator stays: an Exit under way is called off.
             e->ignore();
             tmrUnloadForm->stop();
@@ -292,13 +286,7 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
         if (!FormUnloading && !sessionEnding_ && !dialogs::SessionEnding()) {
             const bool wasExiting = Exiting;
             Exiting = true;
-            bool asked = false;
-            try {
-                asked = CheckChangesOfEveryPage();
-            } catch (const std::exception& ex) {
-                ReportPageFailure(ex);
-            }
-            if (!asked) {
+            if (!AskedWithoutFailure([this] { return CheckChangesOfEveryPage(); })) {
                 e->ignore();
                 Exiting = wasExiting;
                 leaveConfirmed_ = false;

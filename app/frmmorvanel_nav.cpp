@@ -165,6 +165,15 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
     }
 }
 
+bool frmMorvanel::AskedWithoutFailure(const std::function<bool()>& ask) {
+    try {
+        return ask();
+    } catch (const std::exception& e) {
+        ReportPageFailure(e);
+        return false;
+    }
+}
+
 void frmMorvanel::ReportPageFailure(const std::exception& e) {
     if (!mErrHandler) return;
     if (const auto* vb = dynamic_cast<const common::VbError*>(&e)) mErrHandler->HandleError(*vb);
