@@ -215,9 +215,8 @@ void frmMorvanel::SetTestLock(bool on) { GTList->SetTestLock(on); }
 void frmMorvanel::SetEditLock(bool on) { GTList->SetEditLock(on); }
 QString frmMorvanel::Caption() const { return windowTitle(); }
 void frmMorvanel::SetCaption(const QString& caption) { setWindowTitle(caption); }
-void frmMorvanel::Exit() {
-    if (MayLeave()) tmrUnloadForm->start();
-}
+// The pages' menus leave as the bar's Exit does, with its questions.
+void frmMorvanel::Exit() { GTList_ItemClick(QStringLiteral("Exit")); }
 
 QWidget* frmMorvanel::PageHost(const QString& page) const {
     const PageRow* row = FindPage(page);

@@ -167,6 +167,10 @@ public:
     // parameters are moved asks first (default No); true when nothing runs or the operator chose to
     // leave. Yes during a test stops the motor at once, before any save question.
     bool MayLeave();
+    // A page's failure told once through the error handler; it never takes the program down.
+    void ReportPageFailure(const std::exception& e);
+    // The question's answer; false when it ended in a failure, which is told.
+    bool AskedWithoutFailure(const std::function<bool()>& ask);
     // Every page's save question, as at Exit; false when a save failed (the action stops there).
     bool CheckChangesOfEveryPage();
 

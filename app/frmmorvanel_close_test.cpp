@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/modal.h"
 #include "common/testing.h"
+#include "common/vberror.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "core/basmorvanel.h"
@@ -33,7 +34,12 @@ struct LeavingRuns : ports::TestRuns {
 };
 struct LeavingDrive : ports::DriveOperation {
     bool transferRunning = false;
+    bool saveThrows = false;  // the page's save question ends in a run-time error
     bool TransferRunning() const override { return transferRunning; }
+    bool CheckForChangesToDriveDatabase() override {
+        if (saveThrows) throw common::VbError(75, QStringLiteral("Path/File access error"));
+        return true;
+    }
 };
 
 class Leaving : public ::testing::Test {
@@ -46,7 +52,10 @@ protected:
         AppPath = dir.path();
         basMorvanelSerial::ResetLinkState();
     }
-    void TearDown() override { basMorvanelSerial::ResetLinkState(); }
+    void TearDown() override {
+        basMorvanelSerial::ResetLinkState();
+        ResetRunState();  // a window unloaded here leaves Exiting and FormUnloading set
+    }
     std::unique_ptr<frmMorvanel> Load() {
         auto f = std::make_unique<frmMorvanel>();
         f->Use(runs);
@@ -364,4 +373,26 @@ TEST_F(Leaving, TheEndOfTheSessionNeverAsksAndUnloadsAfterAnOpenBox) {
         TestStopped = true;
         drive.transferRunning = false;
     }
+}
+
+// A page whose save question ends in a run-time error never takes the program down from the close
+// box: the error is told, the window stays, and the motor is not left to an unload that never ran.
+TEST_F(Leaving, AnErrorInAPageSaveAtTheCloseBoxKeepsTheWindow) {
+    auto f = Load();
+    drive.saveThrows = true;
+    dialogs.Clear();
+    bool closed = true;
+    EXPECT_NO_THROW(closed = f->close());
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(f->IsUnloaded());
+    EXPECT_FALSE(Exiting);
+    EXPECT_TRUE(dialogs.MessageTexts().join(QChar('|')).contains(QLatin1String("Path/File access error")))
+        << dialogs.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+    // The same at the bar's Exit.
+    dialogs.Clear();
+    EXPECT_NO_THROW(Click(*f, "Exit"));
+    EXPECT_FALSE(f->Ui().tmrUnloadForm->isActive());
+    drive.saveThrows = false;
+    EXPECT_TRUE(f->close());
+    EXPECT_TRUE(f->IsUnloaded());
 }

@@ -84,7 +84,7 @@ void frmMorvanel::Form_Load() {
          QString()},
         {QStringLiteral("ReadRegistryInfo"),
          [this] {
-             if (const QString skipped = SkippedRegistryLinesMessage(); !skipped.isEmpty()) TellAtStartUp(skipped);
+             if (const QString skipped = SetSkippedRegistryLinesAside(); !skipped.isEmpty()) TellAtStartUp(skipped);
              ReadRegistryInfo(*RegEditCtl);
              ReadWindowState(*RegEditCtl);
              registryRead_ = true;
@@ -306,7 +306,8 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
             }
             return;
         }
-        if (!MayLeave()) {
+        // A page that fails while asking keeps the window, told as at the bar's Exit.
+        if (!AskedWithoutFailure([this] { return MayLeave(); })) {
             // The operator stays: an Exit under way is called off.
             e->ignore();
             tmrUnloadForm->stop();
@@ -319,7 +320,7 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
         if (!FormUnloading && !sessionEnding_ && !dialogs::SessionEnding()) {
             const bool wasExiting = Exiting;
             Exiting = true;
-            if (!CheckChangesOfEveryPage()) {
+            if (!AskedWithoutFailure([this] { return CheckChangesOfEveryPage(); })) {
                 e->ignore();
                 Exiting = wasExiting;
                 LeaveRefused();

@@ -161,12 +161,23 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
                 break;
         }
     } catch (const std::exception& e) {
-        // A failing page never takes the program down; the error is reported once.
-        if (mErrHandler) {
-            if (const auto* vb = dynamic_cast<const common::VbError*>(&e)) mErrHandler->HandleError(*vb);
-            else mErrHandler->HandleError(51, QString::fromLocal8Bit(e.what()));
-        }
+        ReportPageFailure(e);
     }
+}
+
+bool frmMorvanel::AskedWithoutFailure(const std::function<bool()>& ask) {
+    try {
+        return ask();
+    } catch (const std::exception& e) {
+        ReportPageFailure(e);
+        return false;
+    }
+}
+
+void frmMorvanel::ReportPageFailure(const std::exception& e) {
+    if (!mErrHandler) return;
+    if (const auto* vb = dynamic_cast<const common::VbError*>(&e)) mErrHandler->HandleError(*vb);
+    else mErrHandler->HandleError(51, QString::fromLocal8Bit(e.what()));
 }
 
 // ---- Commands ------------------------------------------------------------------------------------
@@ -202,7 +213,9 @@ void frmMorvanel::PauseTest() {
     if (DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible())) ports_.runs->PauseDrive();
 }
 
-void frmMorvanel::ExitProgram() { Exit(); }
+void frmMorvanel::ExitProgram() {
+    if (MayLeave()) tmrUnloadForm->start();
+}
 
 bool frmMorvanel::CheckChangesOfEveryPage() {
     for (const PageRow& r : pages_)

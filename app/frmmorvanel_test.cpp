@@ -804,6 +804,7 @@ TEST_F(Shell, ARegistryLineThatCannotBeReadIsToldOnceAndTheRestIsReadAndWritten)
         ASSERT_EQ(dialogs.MessageBoxes().size(), 1);
         const QString told = dialogs.MessageBoxes().first().text;
         EXPECT_TRUE(told.startsWith("Line 4 of the registry store\r\n" + QDir::toNativeSeparators(path) + "\r\n")) << told.toStdString();
+        EXPECT_TRUE(told.contains("moved to\r\n" + QDir::toNativeSeparators(path + ".unread") + "\r\n")) << told.toStdString();
         EXPECT_TRUE(EnableSweepBox);
         EXPECT_FLOAT_EQ(ToolBoxLeft, 345);
         ToolBoxLeft = 500;
@@ -817,7 +818,20 @@ TEST_F(Shell, ARegistryLineThatCannotBeReadIsToldOnceAndTheRestIsReadAndWritten)
     };
     EXPECT_EQ(stored("frmToolBoxLeft"), "500");  // written at unload
     EXPECT_EQ(stored("Enable Sweep Box"), "True");
-    EXPECT_TRUE(Bytes(path).contains(bad));
+    EXPECT_FALSE(Bytes(path).contains(bad));
+    EXPECT_EQ(Bytes(path + ".unread"), bad);  // kept beside the store
+
+    // The next start reads a clean store and tells nothing; no value is kept twice.
+    dialogs.Clear();
+    {
+        auto f = Load();
+        EXPECT_TRUE(f->Fields().LoadCompleted);
+        EXPECT_TRUE(dialogs.MessageBoxes().isEmpty()) << dialogs.MessageTexts().join(" | ").toStdString();
+        EXPECT_FLOAT_EQ(ToolBoxLeft, 500);
+        f->close();
+    }
+    EXPECT_EQ(Bytes(path).count("\"Last Cycle Data Directory\"="), 1);
+    EXPECT_EQ(Bytes(path + ".unread"), bad);
 }
 
 // The page table names each page's pane and the page shown.

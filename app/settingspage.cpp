@@ -362,7 +362,7 @@ void SettingsPage::UpdateRegistryInfo() {
     SetEditLock(false);
 }
 
-bool SettingsPage::SaveRegistryInfo() {
+Cordalis& SettingsPage::Ini() {
     if (!ini_) {
         if (!ownIni_) {
             ownIni_ = new Cordalis(this);
@@ -370,13 +370,22 @@ bool SettingsPage::SaveRegistryInfo() {
         }
         ini_ = ownIni_;
     }
+    return *ini_;
+}
+
+bool SettingsPage::SaveRegistryInfo() {
+    const RegistryInfo savedBefore = SavedRegistryInfo;
+    const RegistryInfo workingBefore = WorkingRegistryInfo;
     SavedRegistryInfo = EditRegistryInfo;
     QString error;
-    const bool written = WriteMorvanelRegistryFile(*ini_, RegFileName, &error);
+    const bool written = WriteMorvanelRegistryFile(Ini(), RegFileName, &error);
     // The file keeps the text as typed; the program works within the ranges.
     ClampWorkingValues();
     if (!written) {
-        // The values stay in force for this run; the page keeps them as unsaved.
+        // Nothing else changes: the saved and working values stay as the file has them, and the
+        // page keeps the edits as unsaved.
+        SavedRegistryInfo = savedBefore;
+        WorkingRegistryInfo = workingBefore;
         dialogs::MsgBox(QStringLiteral("The settings could not be saved.\r\n") + error,
                         dialogs::vbOKOnly + dialogs::vbCritical, AppTitle);
         return false;
@@ -389,8 +398,24 @@ bool SettingsPage::CheckChangesRegInfo() {
     if (!RegInfoChanged) return true;
     const core::SaveAnswer answer =
         core::AskToSave({QStringLiteral("Registry"), [this] { return SaveRegistryInfo(); }, Exiting, {}});
+    if (answer == core::SaveAnswer::Discarded) DiscardEdits();
     if (core::Settled(answer)) RegInfoChanged = false;
     return core::GoesAhead(answer);
+}
+
+void SettingsPage::DiscardEdits() {
+    // The saved and working values as the file holds them, also at an exit that may yet be called
+    // off; a key that does not convert takes its default, as at start-up.
+    if (!RegFileName.isEmpty()) {
+        try {
+            ReadMorvanelRegistryFile(Ini(), RegFileName);
+        } catch (const common::VbError&) {
+        }
+    }
+    EditRegistryInfo = SavedRegistryInfo;
+    RegOpen();
+    const QString listed = listedSection_;  // the listing clears the member first
+    if (!listed.isEmpty()) LoadSectionInfo(listed);
 }
 
 void SettingsPage::PreparePage() {

@@ -72,7 +72,7 @@ signals:
     void printSetupRequested();
     void newCheckInfoRequested();
     void openCheckInfoRequested();
-    void exitRequested();  // deferred exit, no questions
+    void exitRequested();  // the exit, asked as the bar's Exit
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -81,6 +81,9 @@ protected:
 private:
     // Writes the edit copy into the file; a failed write is reported and leaves the changes unsaved.
     bool SaveRegistryInfo();
+    // No to the save question: the values and the list go back to what the file holds.
+    void DiscardEdits();
+    Cordalis& Ini();
     void CommitEdit();
     void SetEditLock(bool on);
     void SetImage(QTreeWidgetItem* node, const QString& key);

@@ -415,6 +415,57 @@ TEST_F(SettingsPageTest, SavingIntoAReadOnlyFileIsReported) {
     EXPECT_TRUE(ReadAll(path).contains("\r\nMaxRPM=7000\r\n"));
 }
 
+// A save that fails changes nothing in force; No after it (or instead of it) takes the values back
+// from the file, so neither the page nor a later save of the file, nor the unload's write of
+// LapTimeBetweenRPMs, brings the dropped values back. Esc keeps the edits marked.
+TEST_F(SettingsPageTest, NoReadsTheFileBackAndAFailedSaveChangesNothingInForce) {
+    Open();
+    const int32_t maxRpm = MaxRPM;
+    const float lapTime = SavedRegistryInfo.LapTimeBetweenRPMs;
+    struct Case {
+        QList<int> answers;  // to the question, asked once per entry
+        bool readOnly;
+        bool kept;           // the edits stay, marked
+    };
+    const Case cases[] = {
+        {{dialogs::vbYes, dialogs::vbNo}, true, false},
+        {{dialogs::vbNo}, false, false},
+        {{dialogs::vbCancel}, false, true},
+    };
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answers.first() << " read-only " << c.readOnly);
+        Type(QStringLiteral("MaxRPM"), QStringLiteral("7000"));
+        Type(QStringLiteral("LapTimeBetweenRPMs"), QStringLiteral("3"));
+        ASSERT_TRUE(page.RegInfoChanged);
+        if (c.readOnly) ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        dialogs::ScopedScriptedDialogs script;
+        for (int a : c.answers) {
+            script.QueueAnswer(a);
+            EXPECT_EQ(page.CheckChangesRegInfo(), a == dialogs::vbNo);
+            // Whatever the answer, a failed save left the values in force as the file has them.
+            EXPECT_EQ(MaxRPM, maxRpm);
+            EXPECT_EQ(SavedRegistryInfo.MaxRPM, maxRpm);
+        }
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_EQ(page.RegInfoChanged, c.kept);
+        EXPECT_EQ(EditRegistryInfo.MaxRPM, c.kept ? 7000 : maxRpm);
+        QStringList shown;
+        for (int i = 0; i < page.lvRegistry->topLevelItemCount(); ++i)
+            shown << page.lvRegistry->topLevelItem(i)->text(0) + "=" + page.lvRegistry->topLevelItem(i)->text(1);
+        EXPECT_EQ(shown.contains(QStringLiteral("MaxRPM=7000")), c.kept) << shown.join(' ').toStdString();
+        SaveLapTimeBetweenRPMs(ini, path);  // as the unload does
+        const QByteArray after = ReadAll(path);
+        EXPECT_FALSE(after.contains("MaxRPM=7000")) << after.toStdString();
+        EXPECT_FALSE(after.contains("LapTimeBetweenRPMs=3\r\n")) << after.toStdString();
+        EXPECT_FLOAT_EQ(SavedRegistryInfo.LapTimeBetweenRPMs, lapTime);
+        if (c.kept) {
+            script.QueueAnswer(dialogs::vbNo);
+            page.CheckChangesRegInfo();
+        }
+    }
+}
+
 TEST_F(SettingsPageTest, QuotedPaddingOfEarlierFilesIsReadWithoutItsQuotes) {
     const QByteArray fresh = ReadAll(path);
     for (const char* stored : {"DriveType=\"5 \"", "DriveType=\"5\"", "DriveType=5 "}) {

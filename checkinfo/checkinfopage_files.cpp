@@ -90,7 +90,7 @@ void CheckInfoPage::mnuCheckInfoFile_Click(int index)
             ctx_.printing->PrintSetup();
         break;
     case 11:
-        // Unsaved changes are dropped: this exit asks nothing.
+        // The exit asks every page's save question, as the bar's Exit does.
         if (ctx_.shell)
             ctx_.shell->Exit();
         break;
@@ -167,14 +167,25 @@ bool CheckInfoPage::CheckChangesCheckInfo()
         Report(error);
         return false;
     }, basMorvanel::Exiting, {}});
-    if (answer == core::SaveAnswer::Discarded && !basMorvanel::Exiting) {
+    records::CheckInfo& inForce = ShowsValveTrain() ? records_.ValveTrain : records_.Cycle;
+    if (answer == core::SaveAnswer::Discarded) {
+        // Back to the file, also at an exit that may yet be called off; when the file cannot be read
+        // the record in force stays as it was.
+        records::CheckInfo fromFile = inForce;
         QString error;
-        if (!ReadConfiguration(records_.Edit, &error))
+        if (ReadConfiguration(fromFile, &error))
+            records_.Edit = fromFile;
+        else {
             Report(error);
+            records_.Edit = inForce;
+        }
+        PageRecord() = records_.Edit;
+        if (ctx_.host && ctx_.host->isVisible())
+            LoadCheckInfo(SelectedNodeText());
     }
     if (!core::Settled(answer))
         return core::GoesAhead(answer);  // not written: the page keeps its edits, still marked
-    (ShowsValveTrain() ? records_.ValveTrain : records_.Cycle) = records_.Edit;
+    inForce = records_.Edit;
     CheckInfoChanged = false;
     return true;
 }

@@ -177,22 +177,45 @@ bool WriteFileAtomically(const QString& path, const std::function<bool(const Ato
     }
     if (fd < 0) return fail(qt_error_string(EEXIST));
 
-    auto abandon = [&]() {
-        const int why = errno;
-        if (fd >= 0) ::close(fd);
-        ::unlink(copy.constData());
-        return fail(qt_error_string(why));
+    // On every way out short of the rename, a fill that throws included, the descriptor is closed and
+    // the working copy removed; errno stays as the failure left it.
+    struct WorkingCopy {
+        int fd;
+        const QByteArray& path;
+        bool renamed = false;
+        ~WorkingCopy() {
+            const int saved = errno;
+            if (fd >= 0) ::close(fd);
+            if (!renamed) ::unlink(path.constData());
+            errno = saved;
+        }
+    } work{fd, copy};
+    auto abandon = [&](int why) {
+        fail(qt_error_string(why));
+        errno = why;  // for callers that report the system's number
+        return false;
     };
     if (exists) {
-        if (::fchmod(fd, old.st_mode & 07777) != 0) return abandon();
-        if (old.st_uid != ::geteuid()) (void)!::fchown(fd, old.st_uid, old.st_gid);  // kept when we may
+        if (::fchmod(work.fd, old.st_mode & 07777) != 0) return abandon(errno);
+        if (old.st_uid != ::geteuid()) (void)!::fchown(work.fd, old.st_uid, old.st_gid);  // kept when we may
     }
-    if (!fill([&](const char* data, qint64 size) { return WriteAll(fd, data, size); })) return abandon();
-    if (::fdatasync(fd) != 0) return abandon();
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon();
-    if (::rename(copy.constData(), target.constData()) != 0) return abandon();
+    int writeError = 0;  // the reason of the first write that failed
+    const bool filled = fill([&](const char* data, qint64 size) {
+        if (WriteAll(work.fd, data, size)) return true;
+        if (writeError == 0) writeError = errno;
+        return false;
+    });
+    if (!filled) {
+        if (writeError != 0) return abandon(writeError);
+        errno = ECANCELED;  // no write failed: the fill gave up, for a reason of its own
+        return fail(QStringLiteral("The writing was given up before the end"));
+    }
+    if (::fdatasync(work.fd) != 0) return abandon(errno);
+    const int closed = ::close(work.fd);
+    work.fd = -1;
+    if (closed != 0) return abandon(errno);
+    if (::rename(copy.constData(), target.constData()) != 0) return abandon(errno);
+    work.renamed = true;
     SyncFolder(folder);
     return true;
 }

@@ -19,6 +19,9 @@ namespace common {
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 // The same with the content handed over a piece at a time: fill passes each piece to the sink it is
 // given (false once a write failed) and returns false to give up, which leaves the old file as it was.
+// Every failure, and a fill that throws (the exception passes on), closes the working copy's
+// descriptor and removes the copy. The error names the failed write's reason, or, when the fill gave
+// up with no write failed, says so (errno ECANCELED).
 using AtomicSink = std::function<bool(const char* data, qint64 size)>;
 bool WriteFileAtomically(const QString& path, const std::function<bool(const AtomicSink&)>& fill,
                          QString* error = nullptr);

@@ -3,6 +3,7 @@
 #include "common/fulldisk_testing.h"
 #include "common/testing.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -106,6 +111,126 @@ TEST_F(AtomicWrite, AFullDiskIsReportedAndTheOldFileStays) {
         });
     EXPECT_TRUE(reason.succeeded);
     EXPECT_TRUE(reason.note.startsWith(file.toUtf8() + ": ")) << reason.note.toStdString();
+}
+
+namespace {
+
+int OpenDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size()); }
+
+}  // namespace
+
+// However a streamed write ends short of its rename, the working copy is gone, its descriptor is
+// closed, the old file is as it was, and the reason told is the real one.
+TEST_F(AtomicWrite, EveryFailureOfAStreamedWriteLeavesNothingAndTellsItsCause) {
+    ASSERT_TRUE(WriteBytes(file, "old"));
+    struct Case {
+        const char* what;
+        std::function<bool(const common::AtomicSink&)> fill;
+        bool throws;
+        const char* reason;  // in the error text
+    };
+    const Case cases[] = {
+        {"a fill that throws", [](const common::AtomicSink& w) {
+             w("part", 4);
+             throw std::runtime_error("no more");
+             return true;
+         }, true, nullptr},
+        {"a fill that gives up", [](const common::AtomicSink& w) {
+             w("part", 4);
+             errno = ENOENT;  // stale, from some earlier call
+             return false;
+         }, false, "given up"},
+        {"a fill that gives up at once", [](const common::AtomicSink&) { return false; }, false, "given up"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = OpenDescriptors();
+        QString error;
+        bool thrown = false;
+        try {
+            EXPECT_FALSE(common::WriteFileAtomically(file, c.fill, &error));
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        EXPECT_EQ(thrown, c.throws);
+        EXPECT_EQ(OpenDescriptors(), before);
+        EXPECT_EQ(Files(), QStringList{"Data.dat"});
+        EXPECT_EQ(testing_support::ReadBytes(file), "old");
+        if (c.reason) {
+            EXPECT_TRUE(error.startsWith(file + ": ")) << error.toStdString();
+            EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
+            EXPECT_FALSE(error.contains(qt_error_string(ENOENT))) << error.toStdString();
+            EXPECT_EQ(errno, ECANCELED);
+        }
+    }
+}
+
+namespace {
+
+// A device whose reads fail after `good` bytes.
+class FailingReads : public QIODevice {
+public:
+    explicit FailingReads(qint64 good) : good_(good) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        if (good_ <= 0) return -1;
+        const qint64 n = std::min(max, good_);
+        std::fill(data, data + n, 'r');
+        good_ -= n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+private:
+    qint64 good_;
+};
+
+}  // namespace
+
+TEST(CopyRest, PassesTheRestInChunksAndTellsAReadFromAWriteFailure) {
+    constexpr qint64 kMiB = 1 << 20;
+    // The rest from the device's position, in pieces of at most 1 MiB.
+    QByteArray data(2 * kMiB + 5, 'x');
+    data[0] = 'a';
+    QBuffer buffer(&data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(buffer.seek(1));
+    QList<qint64> pieces;
+    QByteArray copied;
+    bool readFailed = true;
+    EXPECT_TRUE(common::CopyRest(buffer, [&](const char* d, qint64 n) {
+        pieces << n;
+        copied.append(d, n);
+        return true;
+    }, &readFailed));
+    EXPECT_FALSE(readFailed);
+    EXPECT_EQ(pieces, (QList<qint64>{kMiB, kMiB, 4}));
+    EXPECT_EQ(copied, data.mid(1));
+
+    // A write that fails stops the copy there; it is no read failure.
+    ASSERT_TRUE(buffer.seek(0));
+    int writes = 0;
+    EXPECT_FALSE(common::CopyRest(buffer, [&](const char*, qint64) { return ++writes < 2; }, &readFailed));
+    EXPECT_EQ(writes, 2);
+    EXPECT_FALSE(readFailed);
+
+    // A read that fails after some bytes: what was read went on, then the failure is told as a read.
+    FailingReads failing(kMiB + 3);
+    qint64 passed = 0;
+    EXPECT_FALSE(common::CopyRest(failing, [&](const char*, qint64 n) {
+        passed += n;
+        return true;
+    }, &readFailed));
+    EXPECT_TRUE(readFailed);
+    EXPECT_EQ(passed, kMiB + 3);
+
+    // Through the writer: a read failure leaves no working copy and the old file.
+    QTemporaryDir dir;
+    const QString target = dir.filePath("T.dat");
+    ASSERT_TRUE(WriteBytes(target, "old"));
+    FailingReads again(10);
+    EXPECT_FALSE(common::WriteFileAtomically(target, [&](const common::AtomicSink& w) { return common::CopyRest(again, w); }));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"T.dat"});
+    EXPECT_EQ(testing_support::ReadBytes(target), "old");
 }
 
 namespace {

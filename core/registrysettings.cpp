@@ -131,22 +131,26 @@ void ReadRegistryInfo(RegEdit& reg) {
     }
 }
 
-QString SkippedRegistryLinesMessage() {
-    const registry::Store store;
-    const QList<int> lines = store.SkippedLines();
+QString SetSkippedRegistryLinesAside() {
+    registry::Store store;
+    QList<int> lines = store.SetUnreadLinesAside();
+    const bool moved = !lines.isEmpty();
+    if (!moved) lines = store.SkippedLines();
     if (lines.isEmpty()) return QString();
     const QString file = QDir::toNativeSeparators(store.FilePath());
+    const QString where = moved ? QStringLiteral("moved to\r\n%1\r\n").arg(QDir::toNativeSeparators(store.UnreadLinesPath()))
+                                : QStringLiteral("kept in the file as they are; ");
     if (lines.size() == 1)
-        return QStringLiteral("Line %1 of the registry store\r\n%2\r\ncould not be read. It was skipped, and the file keeps "
-                              "it as it is; the other values were read.")
+        return QStringLiteral("Line %1 of the registry store\r\n%2\r\ncould not be read. It was skipped and %3"
+                              "the other values were read.")
             .arg(lines.first())
-            .arg(file);
+            .arg(file, moved ? where : QStringLiteral("kept in the file as it is; "));
     QStringList numbers;
     for (int n : lines) numbers << QString::number(n);
     const QString last = numbers.takeLast();
-    return QStringLiteral("Lines %1 and %2 of the registry store\r\n%3\r\ncould not be read. They were skipped, and the file "
-                          "keeps them as they are; the other values were read.")
-        .arg(numbers.join(QStringLiteral(", ")), last, file);
+    return QStringLiteral("Lines %1 and %2 of the registry store\r\n%3\r\ncould not be read. They were skipped and %4"
+                          "the other values were read.")
+        .arg(numbers.join(QStringLiteral(", ")), last, file, where);
 }
 
 namespace {

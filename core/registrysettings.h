@@ -127,9 +127,10 @@ QString RegistryDefaultText(const RegistrySetting& s);
 // stored text that does not convert raises common::VbError (type mismatch or overflow) at that value,
 // leaving the later variables as they were.
 void ReadRegistryInfo(RegEdit& reg);
-// What the operator is told at start-up when lines of the registry store could not be read (they
-// are skipped, and kept in the file as they are): which lines of which file. Empty when none.
-QString SkippedRegistryLinesMessage();
+// Lines of the registry store that cannot be read are moved to the file beside it, once, so the
+// next start reads a clean store; returns what the operator is told: which lines of which file, and
+// where they went (or that the store keeps them, when they could not be moved). Empty when none.
+QString SetSkippedRegistryLinesAside();
 // Writes the 22 saved values, in unload order.
 void WriteRegistryInfo(RegEdit& reg);
 // Writes the window geometry alone (FormWidth, FormHeight, FormTop, FormLeft): the unload after a load

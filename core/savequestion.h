@@ -1,8 +1,10 @@
 #pragma once
 // The one rule of every "Do you want to save the changes you / made to the ...?" question: a save
-// that fails stops the action that asked (New, Open, a page change, a download, Exit), so the edits
-// stay where they are, still marked as changed, and the next such action asks again. At the exit the
-// operator may leave anyway, told that the changes will be lost.
+// that fails, or Esc or the close button on the question, stops the action that asked (New, Open, a
+// page change, a download, Exit), so the edits stay where they are, still marked as changed, and the
+// next such action asks again. No drops the edits for good: the caller reads the file back into the
+// saved and working values, also at the exit. At the exit the operator may leave anyway after a
+// failed save, told that the changes will be lost.
 #include <QString>
 
 #include <functional>
@@ -11,7 +13,8 @@ namespace core {
 
 enum class SaveAnswer {
     Saved,       // Yes, and the save worked
-    Discarded,   // No: the caller drops the edits
+    Discarded,   // No: the caller drops the edits (reads the file back)
+    Cancelled,   // Esc or the close button: the action that asked stops, the edits stay marked
     Failed,      // Yes, and the save failed: the action that asked stops
     LeftAnyway,  // at the exit, the save failed and the operator chose to leave without it
 };
@@ -28,9 +31,9 @@ struct SaveQuestion {
 SaveAnswer AskToSave(const SaveQuestion& q);
 
 // The action that asked goes ahead.
-inline bool GoesAhead(SaveAnswer a) { return a != SaveAnswer::Failed; }
+inline bool GoesAhead(SaveAnswer a) { return a != SaveAnswer::Failed && a != SaveAnswer::Cancelled; }
 // The changes are settled (saved or dropped): their mark may be cleared. A failed save keeps it, also
-// when the operator leaves anyway, so that an exit he then stops asks again.
+// when the operator leaves anyway, so that an exit he then stops asks again; so does a cancel.
 inline bool Settled(SaveAnswer a) { return a == SaveAnswer::Saved || a == SaveAnswer::Discarded; }
 
 }  // namespace core

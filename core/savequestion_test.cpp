@@ -23,6 +23,10 @@ TEST(SaveQuestion, TheAnswerTheSaveAndTheExitDecideWhetherTheActionGoesAhead) {
         {dialogs::vbYes, false, false, 0, SaveAnswer::Failed, 1},
         {dialogs::vbYes, false, true, dialogs::vbNo, SaveAnswer::Failed, 2},
         {dialogs::vbYes, false, true, dialogs::vbYes, SaveAnswer::LeftAnyway, 2},
+        // Esc or the close button on the question, and on "Exit anyway?"
+        {dialogs::vbCancel, true, false, 0, SaveAnswer::Cancelled, 1},
+        {dialogs::vbCancel, true, true, 0, SaveAnswer::Cancelled, 1},
+        {dialogs::vbYes, false, true, dialogs::vbCancel, SaveAnswer::Failed, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.answer << " saved " << c.saved << " exiting " << c.exiting << " leave " << c.leave);
@@ -49,7 +53,7 @@ TEST(SaveQuestion, TheAnswerTheSaveAndTheExitDecideWhetherTheActionGoesAhead) {
                                                     "Exit anyway? The changes will be lost."));
             EXPECT_EQ(boxes[1].style, dialogs::vbYesNo + dialogs::vbExclamation + dialogs::vbDefaultButton2);
         }
-        EXPECT_EQ(core::GoesAhead(got), got != SaveAnswer::Failed);
+        EXPECT_EQ(core::GoesAhead(got), got != SaveAnswer::Failed && got != SaveAnswer::Cancelled);
         EXPECT_EQ(core::Settled(got), got == SaveAnswer::Saved || got == SaveAnswer::Discarded);
     }
 }

@@ -67,7 +67,7 @@ public:
     // gone).
     virtual void UnloadSplash() = 0;
 
-    // Ends the program as the bar's Exit does (the deferred unload).
+    // Ends the program as the bar's Exit does: every page's save question, then the deferred unload.
     virtual void Exit() = 0;
 };
 

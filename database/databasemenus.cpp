@@ -12,6 +12,7 @@
 #include "platform/display/strip.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScopedValueRollback>
@@ -210,9 +211,11 @@ bool DatabasePage::CheckForChangesToVTDatabase(bool restoreToolWindows)
                                                          if (restoreToolWindows)
                                                              showToolWindows();
                                                      }});
-    // A failed save keeps the file open with its edits marked, and the page as it was.
-    if (answer == core::SaveAnswer::Failed && !restoreToolWindows)
+    // A failed save or a cancel keeps the file open with its edits marked, and the page as it was.
+    if (!core::GoesAhead(answer) && !restoreToolWindows)
         showToolWindows();
+    if (answer == core::SaveAnswer::Discarded)
+        ReadOpenFileBack();
     if (core::Settled(answer))
         doc_.SetChanged(false);
     return core::GoesAhead(answer);
@@ -235,6 +238,31 @@ struct DatabasePage::ToolWindowsAside {
     }
 };
 
+void DatabasePage::ReadOpenFileBack()
+{
+    // Also at an exit that may yet be called off: no dropped edit stays behind to be written later.
+    // A file that cannot be read back is closed.
+    const QString path = doc_.FileName();
+    QString error;
+    const bool read = doc_.ValveTrainOpen() ? doc_.OpenValveTrainFile(path, LastVTdbRPM, &error)
+                                            : doc_.CycleOpen() && doc_.OpenCycleFile(path, basMorvanel::DatabaseVersionNumber, &error);
+    if (!read) {
+        if (doc_.ValveTrainOpen())
+            basMorvanel::VTdbFileOpen = false;
+        doc_.Close();
+        ClearView();
+        return;
+    }
+    UpdateCheckInfoList();
+    if (QTreeWidgetItem* row = lvdbCheckInfo->currentItem()) {
+        const bool loading = std::exchange(basMorvanel::LoadingControls, true);
+        txtVTdbCheckInfoData->setText(row->text(1));
+        basMorvanel::LoadingControls = loading;
+    }
+    if (VTdbFileOpen() && isVisible())
+        NewDrawDatabaseFile(VTdbGraphType);
+}
+
 void DatabasePage::ExportData()
 {
     if (!VTdbFileOpen())
@@ -254,7 +282,7 @@ void DatabasePage::ExportData()
     lastExportDirectory = basMorvanel::ParseDirectory(path);
     QString error;
     if (!doc_.ExportCsv(path, basMorvanel::NumberDegreesAverageLowest, &error))
-        dialogs::MsgBox(QStringLiteral("The export file could not be written.\r") + error, dialogs::vbCritical,
+        dialogs::MsgBox(QStringLiteral("The export file could not be written.\r\n") + error, dialogs::vbCritical,
                         dialogs::AppTitle());
 }
 
@@ -267,7 +295,11 @@ void DatabasePage::MoveFileToFolder()
     const QString folder = basMorvanel::BrowseForDirectory(window(), QStringLiteral("Please select a folder."));
     if (folder.isEmpty())
         return;
-    if (!Confirmed(QStringLiteral("Are you sure you want to move %1 to\r%2?").arg(OpenFileTitle(), folder)))
+    if (!Confirmed(QStringLiteral("Are you sure you want to move %1 to\r\n%2?").arg(OpenFileTitle(), folder)))
+        return;
+    // Unsaved edits go with the file or are dropped, as the operator answers; a cancel or a failed
+    // save keeps the file where it is.
+    if (!CheckForChangesToVTDatabase())
         return;
     int32_t result = 0;
     basMorvanel::ShellFileOperation(path, QDir(folder).filePath(QFileInfo(path).fileName()), result, basMorvanel::FO_MOVE);

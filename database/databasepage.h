@@ -175,6 +175,8 @@ public:
     // come back after the question unless restoreToolWindows is false (the navigation bar closes
     // them next), and after a failed save.
     bool CheckForChangesToVTDatabase(bool restoreToolWindows = true);
+    // No to the save question: the open file read back from the disk.
+    void ReadOpenFileBack();
     void ExportData();
     void MoveFileToFolder();
     void DeleteFile();

@@ -168,13 +168,15 @@ TEST_F(PageFixture, DamagedFileGivesAMessageAndKeepsTheOpenFile)
     EXPECT_TRUE(dialogs.MessageTexts()[1].contains("C.CYC"));
     EXPECT_TRUE(page.Document().ValveTrainOpen());
     EXPECT_EQ(page.Document().FileName(), dir.filePath("V.VLT"));
-    // The page as it was: its row, its view, its list and the editor's text.
+    // The page as it was: its row and its view; the edit was dropped by the No, so the list and the
+    // editor show the file's text.
     EXPECT_EQ(basMorvanel::DatabaseItemIndex, openRow);
     EXPECT_EQ(page.lvDatabase->currentItem(), Row("V.VLT"));
     EXPECT_TRUE(page.ValveTraindb->isVisibleTo(page.picGraphBox));
     EXPECT_FALSE(page.Cycledb->isVisibleTo(page.picGraphBox));
-    EXPECT_EQ(page.txtVTdbCheckInfoData->text(), "Typed");
-    EXPECT_EQ(page.lvdbCheckInfo->topLevelItem(0)->text(1), "Typed");
+    EXPECT_FALSE(page.DatabaseFileChanged());
+    EXPECT_EQ(page.txtVTdbCheckInfoData->text(), "VT-3");
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItem(0)->text(1), "VT-3");
     // A further edit reaches the open file's record, and the save names its own row.
     page.CheckInfoTextChanged("Typed again");
     EXPECT_EQ(vb::TrimFixed(page.Document().ValveTrain().checkInfo.TestNumber), "Typed again");

@@ -121,7 +121,7 @@ void DatabasePage::DynamicDurationSetup()
                        vb::SingleText(levels[i])});
     const QString file = basMorvanel::ValveTrainConfigurationsFile;
     if (!profile::WritePrivateProfileStrings(writes, file))
-        dialogs::MsgBox(QStringLiteral("The dynamic duration levels could not be written to\r") + file, dialogs::vbCritical,
+        dialogs::MsgBox(QStringLiteral("The dynamic duration levels could not be written to\r\n") + file, dialogs::vbCritical,
                         dialogs::AppTitle());
     UpdateDynamicDuration();
 }

@@ -216,7 +216,7 @@ TEST_F(WindowsFixture, SetupDialogStoresTheLevelsInTheConfigurationAndItsFile)
     page.DynamicDurationSetup();
     EXPECT_FLOAT_EQ(levels[0], 0.5f);
     ASSERT_EQ(dialogs.MessageTexts().size(), 1);
-    EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith("The dynamic duration levels could not be written"));
+    EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith("The dynamic duration levels could not be written to\r\n"));
 }
 
 TEST_F(WindowsFixture, ValveTrainFileDataWindowListsTheOpenFile)
@@ -319,7 +319,7 @@ TEST_F(WindowsFixture, MoveAndDeleteAskFirstAndARefusalKeepsTheFile)
         const char* question;
     } cases[] = {
         {"move", [&] { dialogs.QueueText(other.path()); page.MoveFileToFolder(); },
-         "Are you sure you want to move \"V.VLT\" (edited) to\r"},
+         "Are you sure you want to move \"V.VLT\" (edited) to\r\n"},
         {"delete", [&] { page.DeleteFile(); }, "Are you sure you want to send \"V.VLT\" (edited) to the trash?"},
     };
     for (const Case& c : cases) {
@@ -335,6 +335,74 @@ TEST_F(WindowsFixture, MoveAndDeleteAskFirstAndARefusalKeepsTheFile)
         EXPECT_TRUE(Row("V.VLT")) << c.name;
     }
     EXPECT_FALSE(QFileInfo::exists(other.filePath("V.VLT")));
+}
+
+// Moving a file with unsaved edits asks the save question after the move is confirmed: Yes writes
+// the edits and moves, No moves the file as it is on the disk, and Esc or a failed save keeps the
+// file where it is, still edited.
+TEST_F(WindowsFixture, MovingAnEditedFileAsksItsSaveQuestion)
+{
+    const QByteArray original = [&] {
+        QFile f(dir.filePath("V.VLT"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    struct Case {
+        int answer;
+        bool readOnly;  // the save fails
+        bool moved;
+        bool edited;    // the moved file holds the edit
+    } cases[] = {
+        {dialogs::vbYes, false, true, true},
+        {dialogs::vbNo, false, true, false},
+        {dialogs::vbCancel, false, false, false},
+        {dialogs::vbYes, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " read-only " << c.readOnly);
+        QTemporaryDir other;
+        ASSERT_TRUE(fixtures::WriteFile(dir.filePath("V.VLT"), original));
+        page.ShowFolder(dir.path());
+        page.lvDatabaseItemClick(Row("V.VLT"));
+        page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+        page.CheckInfoTextChanged("Moved1");
+        ASSERT_TRUE(page.DatabaseFileChanged());
+        if (c.readOnly)
+            QFile::setPermissions(dir.filePath("V.VLT"), QFileDevice::ReadOwner);
+        dialogs.Clear();
+        dialogs.QueueText(other.path());
+        dialogs.QueueAnswer(dialogs::vbYes);  // the move is confirmed
+        dialogs.QueueAnswer(c.answer);
+        page.MoveFileToFolder();
+        QFile::setPermissions(dir.filePath("V.VLT"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QStringList texts = dialogs.MessageTexts();
+        ASSERT_GE(texts.size(), 2);
+        EXPECT_EQ(texts[1], "Do you want to save the changes you\r\nmade to the File?");
+        const QString where = c.moved ? other.filePath("V.VLT") : dir.filePath("V.VLT");
+        EXPECT_EQ(QFileInfo::exists(other.filePath("V.VLT")), c.moved);
+        QFile f(where);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().contains("Moved1"), c.edited);
+        if (!c.moved) {
+            EXPECT_TRUE(page.VTdbFileOpen());
+            EXPECT_TRUE(page.DatabaseFileChanged()) << "the edits stay, still marked";
+        }
+        if (page.DatabaseFileChanged()) {
+            dialogs.QueueAnswer(dialogs::vbNo);  // the edits of a file left in place are dropped
+            page.CheckForChangesToVTDatabase();
+        }
+    }
+}
+
+// The export's failure breaks its line with CR LF.
+TEST_F(WindowsFixture, AnExportThatCannotBeWrittenIsTold)
+{
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    dialogs.Clear();
+    dialogs.QueueText(dir.filePath("no such folder/V.CSV"));
+    page.ExportData();
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith("The export file could not be written.\r\n"))
+        << dialogs.MessageTexts()[0].toStdString();
 }
 
 TEST(DatabasePortFolder, StartUpAndSavedTestsListTheirFolder)

@@ -1,6 +1,9 @@
-// Every save question of the program against every action that asks it, with the disk full: the save
-// fails, the action does not go ahead, the edits stay where they were and the next action asks again.
-// At the exit the operator may leave anyway.
+// Every save question of the program against every action that asks it and every answer: Yes saves
+// and the action goes ahead; No drops the edits for good (the values return to what the file holds)
+// and the action goes ahead; Esc or the question's close button stops the action with the edits kept
+// and marked, as a save that fails does (the disk full). At the exit the operator may leave anyway
+// after a failed save. With two pages edited and the second page's save failing, the first page's
+// answer stands even though the action stops.
 #include "screens_fixture.h"
 
 #include "app/composition.h"
@@ -15,20 +18,27 @@
 #include "database/databaseport.h"
 #include "drive/driveparameters.h"
 #include "drive/page/drivepage.h"
+#include "platform/dialogs/nextbox_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/gtgrouplist.h"
 #include "records/datafolder_fixtures.h"
 #include "records/valvetrainfile.h"
+#include "screens/screencommands.h"
 #include "screens/screenfile.h"
 #include "screens/testscreen.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using screens_e2e::CopyDir;
@@ -38,15 +48,50 @@ namespace {
 
 const QString kSaveQuestion = QStringLiteral("Do you want to save the changes you\r\nmade to the %1?");
 
-// Answers Yes to every save question and `leave` to the question whether to exit anyway; every other
-// box takes its first button.
+// How the operator answers a save question.
+enum class Way { Yes, No, Esc, CloseButton };
+const char* WayName(Way w) {
+    switch (w) {
+        case Way::Yes: return "Yes";
+        case Way::No: return "No";
+        case Way::Esc: return "Esc";
+        case Way::CloseButton: return "close button";
+    }
+    return "";
+}
+
+// Answers the save questions by `ways`, in order (Yes once none is left), and `leave` to the question
+// whether to exit anyway; every other box takes its first button. Esc and the close button act on the
+// real box, as the operator would.
 class Answers : public dialogs::ScopedScriptedDialogs {
 public:
     int leave = dialogs::vbNo;
+    QList<Way> ways;
     int MsgBox(const QString& prompt, int style, const QString& title) override {
-        if (prompt.startsWith(QLatin1String("Do you want to save"))) QueueAnswer(dialogs::vbYes);
-        else if (prompt.contains(QLatin1String("Exit anyway"))) QueueAnswer(leave);
+        if (prompt.startsWith(QLatin1String("Do you want to save")))
+            QueueAnswer(Answer(ways.isEmpty() ? Way::Yes : ways.takeFirst(), prompt, style, title));
+        else if (prompt.contains(QLatin1String("Exit anyway")))
+            QueueAnswer(leave);
         return ScriptedDialogs::MsgBox(prompt, style, title);
+    }
+
+private:
+    int Answer(Way way, const QString& prompt, int style, const QString& title) {
+        if (way == Way::Yes) return dialogs::vbYes;
+        if (way == Way::No) return dialogs::vbNo;
+        dialogs::SetProvider(nullptr);  // the real box
+        dialogs::NextBoxAction action([way](QMessageBox& box) {
+            if (way == Way::CloseButton) {
+                box.close();
+                return;
+            }
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&box, &esc);
+        });
+        const int answer = dialogs::CurrentProvider().MsgBox(prompt, style, title);
+        dialogs::SetProvider(this);
+        EXPECT_TRUE(action.Seen());
+        return answer;
     }
 };
 
@@ -56,6 +101,7 @@ struct Program {
     std::unique_ptr<frmMorvanel> f;
     std::unique_ptr<Subsystems> subsystems;
     QString dataFolder;
+    int savedScreenItems = -1;  // the screen's items before the edit
 
     bool Load() {
         if (!dir.isValid()) return false;
@@ -67,6 +113,7 @@ struct Program {
         basMorvanel::SetupColorPalette();
         dataFolder = dir.filePath(QStringLiteral("data"));
         QDir().mkpath(dataFolder);
+        QDir().mkpath(dir.filePath(QStringLiteral("moved")));  // where a Move takes the data file
         const auto lift = [](int c, int d) { return 500 + 2000 * (360 - std::abs(360 - d)) / 360 - 10 * c; };
         if (!records::fixtures::WriteFile(QDir(dataFolder).filePath(QStringLiteral("V.VLT")),
                                           records::fixtures::ValveTrainFile(4, 3, 720, false, lift)) ||
@@ -101,23 +148,30 @@ struct Program {
     }
 };
 
-// One kind of unsaved edit: how it is made, and whether it is still there.
+// One kind of unsaved edit: how it is made, whether it is still there, and whether it is gone for
+// good (the values in force and on the page are the file's).
 struct Edit {
     const char* subject;  // the question's "made to the <subject>?"
     std::function<void(Program&)> make;
     std::function<bool(Program&)> shown;
+    std::function<bool(Program&)> dropped;
 };
 
 Edit ScreenEdit() {
     return {"screen",
             [](Program& p) {
                 p.ClickUntil("Configuration", "Screen Setup");
+                p.savedScreenItems = p.Screens().State().ControlCount;
                 p.Screens().Adder().DropKind(records::KindText(records::ControlKind::Label), 600, 600);
             },
             [](Program& p) {
                 const int n = p.Screens().State().ControlCount;
                 return n >= 1 && p.Screens().Items().Container(n) != nullptr && p.Screens().State().ScreenSetupChanged &&
                        p.f->windowTitle().endsWith(QLatin1String("Screen Setup"));
+            },
+            [](Program& p) {
+                return p.Screens().State().ControlCount == p.savedScreenItems && !p.Screens().State().ScreenSetupChanged &&
+                       screens::ReadNumberControls(p.Screens().Commands().DefaultScreenFile()) == p.savedScreenItems;
             }};
 }
 
@@ -131,6 +185,10 @@ Edit ParameterEdit() {
             [](Program& p) {
                 return basMorvanel::CurrentDriveParameters.ByNumber(202) == 90 && basMorvanel::DriveParamsChanged &&
                        basMorvanel::SavedDriveParameters.ByNumber(202) != 90 && p.f->windowTitle().endsWith(QLatin1String("Drive"));
+            },
+            [](Program&) {
+                return basMorvanel::CurrentDriveParameters.ByNumber(202) != 90 &&
+                       basMorvanel::SavedDriveParameters.ByNumber(202) != 90 && !basMorvanel::DriveParamsChanged;
             }};
 }
 
@@ -139,7 +197,9 @@ Edit DataFileEdit() {
             [](Program& p) {
                 p.Click("Database");
                 DatabasePage& page = p.Database();
-                page.ShowFolder(p.dataFolder);
+                // As when a test is saved: the folder shown at once, in place of the last one the
+                // start-up would show.
+                dynamic_cast<DatabasePort*>(p.f->Ports().db)->ShowDataFolder(p.dataFolder);
                 page.lvDatabaseItemClick(p.DataRow("V.VLT"));
                 page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
                 page.txtVTdbCheckInfoData->setText(QStringLiteral("Renamed"));
@@ -150,6 +210,13 @@ Edit DataFileEdit() {
                 return page.VTdbFileOpen() && page.DatabaseFileChanged() && page.lvdbCheckInfo->topLevelItemCount() > 0 &&
                        page.lvdbCheckInfo->topLevelItem(0)->text(1) == QLatin1String("Renamed") &&
                        basMorvanel::DatabaseItemIndex >= 1 && p.f->windowTitle().endsWith(QLatin1String("Database"));
+            },
+            [](Program& p) {
+                const records::TestDocument& doc = p.Database().Document();
+                const QString first = doc.ValveTrainOpen() ? records::FieldText(doc.ValveTrain().checkInfo, records::kCheckInfoFields[0])
+                                                           : QString();
+                return !doc.Changed() && !first.contains(QLatin1String("Renamed")) &&
+                       !testing_support::ReadBytes(QDir(p.dataFolder).filePath(QStringLiteral("V.VLT"))).contains("Renamed");
             }};
 }
 
@@ -163,6 +230,11 @@ Edit SettingsEdit() {
             [](Program& p) {
                 return basMorvanel::EditRegistryInfo.MaxRPM == 7000 && p.f->Ui().picRegistry->RegInfoChanged &&
                        p.f->windowTitle().endsWith(QLatin1String("Edit Registry"));
+            },
+            [](Program& p) {
+                return basMorvanel::EditRegistryInfo.MaxRPM != 7000 && basMorvanel::SavedRegistryInfo.MaxRPM != 7000 &&
+                       basMorvanel::MaxRPM != 7000 && !p.f->Ui().picRegistry->RegInfoChanged &&
+                       !testing_support::ReadBytes(p.f->Ui().picRegistry->RegFileName).contains("MaxRPM=7000");
             }};
 }
 
@@ -185,6 +257,15 @@ Edit CheckInfoEdit() {
                 return page.CheckInfoChanged && page.lvCheckInfo->topLevelItemCount() > 0 &&
                        page.lvCheckInfo->topLevelItem(0)->text(1) == QLatin1String("Edited") &&
                        p.f->windowTitle().contains(QLatin1String("Check Info"));
+            },
+            [](Program& p) {
+                using R = ports::CheckInfo::Record;
+                const auto edited = [](const records::CheckInfo* ci) {
+                    return ci && records::FieldText(*ci, records::kCheckInfoFields[0]).contains(QLatin1String("Edited"));
+                };
+                checkinfo::CheckInfoPage& page = p.CheckInfo();
+                return !page.CheckInfoChanged && !edited(&page.PageRecord()) && !edited(p.f->Ports().checks->RecordOf(R::ValveTrain)) &&
+                       !edited(p.f->Ports().checks->RecordOf(R::Cycle));
             }};
 }
 
@@ -201,7 +282,8 @@ Edit OptionsEdit(bool cycle) {
             },
             [=](Program& p) {
                 return p.Line(host(p), box)->text() == QLatin1String("Edited") && p.f->windowTitle().endsWith(QLatin1String(page));
-            }};
+            },
+            [=](Program& p) { return p.Line(host(p), box)->text() != QLatin1String("Edited"); }};
 }
 
 // An action that asks: a page change, a menu command, a row click or the exit.
@@ -209,10 +291,12 @@ struct Action {
     const char* name;
     std::function<void(Program&)> run;
     bool exit = false;
+    bool page = false;      // a page change: the caption changes when it goes ahead
+    bool replaces = false;  // the action itself replaces what was edited (a new or another file)
 };
 
 Action Page(const char* item) {
-    return {item, [item](Program& p) { p.Click(item); }};
+    return {item, [item](Program& p) { p.Click(item); }, false, true};
 }
 Action NavExit() { return {"Exit", [](Program& p) { p.Click("Exit"); }, true}; }
 // The window's close box (a close as the window system sends it).
@@ -228,23 +312,35 @@ std::vector<Case> Cases() {
     const auto add = [&](const Edit& e, std::initializer_list<Action> actions) {
         for (const Action& a : actions) out.push_back({e, a});
     };
-    add(ScreenEdit(), {{"New Screen", [](Program& p) { emit p.Screens().Design().fileCommand(0); }},
+    add(ScreenEdit(), {{"New Screen", [](Program& p) { emit p.Screens().Design().fileCommand(0); }, false, false, true},
                        {"Open Screen",
                         [](Program& p) {
                             static_cast<dialogs::ScriptedDialogs&>(dialogs::CurrentProvider())
                                 .QueueText(p.dir.filePath(QStringLiteral("Other.MSF")));
                             emit p.Screens().Design().fileCommand(1);
-                        }},
+                        }, false, false, true},
                        {"screen menu Exit", [](Program& p) { emit p.Screens().Design().fileCommand(11); }, true},
                        Page("Cycle"), NavExit(), CloseBox()});
     add(ParameterEdit(), {Page("Edit Reg"), NavExit(), CloseBox(),
                           {"Download Group", [](Program& p) { p.Drive().mnuDriveInfoFile_Click(12); }},
                           {"Download All Groups", [](Program& p) { p.Drive().mnuDriveInfoFile_Click(13); }}});
     add(DataFileEdit(), {Page("Cycle"), NavExit(), CloseBox(),
-                         {"another file", [](Program& p) { p.Database().lvDatabaseItemClick(p.DataRow("C.CYC")); }}});
-    add(SettingsEdit(), {Page("Drive"), NavExit(), CloseBox()});
-    add(CheckInfoEdit(), {Page("Cycle"), NavExit(), CloseBox()});
-    add(OptionsEdit(true), {Page("Cycle"), NavExit(), CloseBox()});
+                         {"another file", [](Program& p) { p.Database().lvDatabaseItemClick(p.DataRow("C.CYC")); }, false,
+                          false, true},
+                         {"Move File To Folder", [](Program& p) {
+                              static_cast<dialogs::ScriptedDialogs&>(dialogs::CurrentProvider()).QueueText(p.dir.filePath(QStringLiteral("moved")));
+                              p.Database().MoveFileToFolder();
+                          }, false, false, true}});
+    add(SettingsEdit(), {Page("Drive"), NavExit(), CloseBox(),
+                         {"settings menu Exit", [](Program& p) { p.f->Ui().picRegistry->mnuRegInfoFile_Click(11); }, true}});
+    add(CheckInfoEdit(), {Page("Cycle"), NavExit(), CloseBox(),
+                          {"check info menu Exit", [](Program& p) { p.CheckInfo().mnuCheckInfoFile_Click(11); }, true}});
+    add(OptionsEdit(true), {Page("Cycle"), NavExit(), CloseBox(),
+                            {"options menu Exit",
+                             [](Program& p) {
+                                 p.f->Ui().picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"))->actions().at(13)->trigger();
+                             },
+                             true}});
     add(OptionsEdit(false), {Page("Valve Train"), NavExit(), CloseBox()});
     return out;
 }
@@ -275,9 +371,10 @@ TEST(SaveQuestions, AFailedSaveStopsTheActionKeepsTheEditsAndAsksAgain) {
             answers.Clear();
             c.action.run(p);
             const QList<dialogs::Record> boxes = answers.MessageBoxes();
-            ASSERT_GE(boxes.size(), 2) << answers.MessageTexts().join(QStringLiteral(" | ")).toStdString();
-            EXPECT_EQ(boxes[0].text, question);
-            EXPECT_EQ(boxes[1].icon, QStringLiteral("critical")) << "the failure is told";
+            const qsizetype asked = answers.MessageTexts().indexOf(question);  // a Move confirms first
+            ASSERT_GE(asked, 0) << answers.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+            ASSERT_GT(boxes.size(), asked + 1);
+            EXPECT_EQ(boxes[asked + 1].icon, QStringLiteral("critical")) << "the failure is told";
             if (c.action.exit) {
                 EXPECT_TRUE(boxes.last().text.contains(QLatin1String("will be lost")));
                 EXPECT_EQ(boxes.last().style, dialogs::vbYesNo + dialogs::vbExclamation + dialogs::vbDefaultButton2);
@@ -312,4 +409,168 @@ TEST(SaveQuestions, AtTheExitTheOperatorMayLeaveAnyway) {
     EXPECT_TRUE(texts.last().contains(QLatin1String("Exit anyway")));
     EXPECT_TRUE(WaitFor([&] { return p.f->IsUnloaded(); }, 20000));
     EXPECT_EQ(testing_support::ReadBytes(basMorvanel::DriveParametersFile), before);
+}
+
+namespace {
+
+// A screen file to open, for "Open Screen".
+void WriteOtherScreen(Program& p) {
+    records::ControlArray other;
+    other.Resize(1);
+    other(1).ContainerInfoGood = true;
+    other(1).ChildType = records::KindText(records::ControlKind::Label);
+    ASSERT_TRUE(screens::WriteControlsINI(p.dir.filePath(QStringLiteral("Other.MSF")), other, 1));
+}
+
+bool Cancels(Way w) { return w == Way::Esc || w == Way::CloseButton; }
+
+}  // namespace
+
+// Every question, every action that asks it, and every answer. Yes and No let the action go ahead
+// (No with the values back to the file's); Esc and the close button stop it with the edits kept and
+// marked, and the next action asks again.
+class EveryAnswer : public ::testing::TestWithParam<Way> {};
+
+TEST_P(EveryAnswer, DecidesTheActionAndTheEdits) {
+    const Way way = GetParam();
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(std::string(c.edit.subject) + " / " + c.action.name + " / " + WayName(way));
+        Answers answers;
+        Program p;
+        ASSERT_TRUE(p.Load());
+        WriteOtherScreen(p);
+        c.edit.make(p);
+        ASSERT_TRUE(c.edit.shown(p));
+        const QString title = p.f->windowTitle();
+        const QString question = kSaveQuestion.arg(QString::fromLatin1(c.edit.subject));
+        answers.Clear();
+        answers.ways = {way};
+        c.action.run(p);
+        QStringList texts = answers.MessageTexts();
+        EXPECT_EQ(texts.count(question), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+        if (Cancels(way)) {
+            for (int again = 0; again < 2; ++again) {
+                SCOPED_TRACE(again);
+                EXPECT_TRUE(c.edit.shown(p));
+                EXPECT_EQ(p.f->windowTitle(), title);
+                EXPECT_FALSE(basMorvanel::Exiting);
+                EXPECT_FALSE(p.f->Ui().tmrUnloadForm->isActive());
+                EXPECT_FALSE(p.f->IsUnloaded());
+                EXPECT_FALSE(texts.join(QChar('|')).contains(QLatin1String("Exit anyway")));
+                // The next action asks again.
+                answers.Clear();
+                answers.ways = {way};
+                c.action.run(p);
+                texts = answers.MessageTexts();
+                EXPECT_EQ(texts.count(question), 1) << texts.join(QStringLiteral(" | ")).toStdString();
+            }
+            continue;
+        }
+        if (c.action.exit) {
+            EXPECT_TRUE(WaitFor([&] { return p.f->IsUnloaded(); }, 20000));
+        } else if (c.action.page) {
+            EXPECT_NE(p.f->windowTitle(), title);
+        }
+        if (way == Way::No && !c.action.replaces) EXPECT_TRUE(c.edit.dropped(p));
+        if (c.action.exit || c.action.replaces) continue;  // an opened screen is a new unsaved one
+        // Settled: the next action asks nothing about it.
+        answers.Clear();
+        p.Click("Valve Train");
+        EXPECT_FALSE(answers.MessageTexts().contains(question)) << answers.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveQuestions, EveryAnswer, ::testing::Values(Way::Yes, Way::No, Way::Esc, Way::CloseButton),
+                         [](const ::testing::TestParamInfo<Way>& info) {
+                             std::string n = WayName(info.param);
+                             n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+                             return n;
+                         });
+
+namespace {
+
+// A second edit made without leaving the page of the first, and the file whose save then fails.
+struct QuietEdit {
+    const char* subject;
+    std::function<void(Program&)> make;
+    std::function<QString(Program&)> file;
+    std::function<bool(Program&)> kept;  // the edit is still there, marked
+};
+
+QuietEdit QuietParameters() {
+    return {"Parameters",
+            [](Program&) {
+                basMorvanel::CurrentDriveParameters.SetByNumber(202, 90);
+                basMorvanel::DriveParamsChanged = true;
+            },
+            [](Program&) { return basMorvanel::DriveParametersFile; },
+            [](Program&) { return basMorvanel::CurrentDriveParameters.ByNumber(202) == 90 && basMorvanel::DriveParamsChanged; }};
+}
+
+QuietEdit QuietSettings() {
+    return {"Registry",
+            [](Program& p) {
+                basMorvanel::EditRegistryInfo.MaxRPM = 7000;
+                p.f->Ui().picRegistry->RegInfoChanged = true;
+            },
+            [](Program& p) { return p.f->Ui().picRegistry->RegFileName; },
+            [](Program& p) { return basMorvanel::EditRegistryInfo.MaxRPM == 7000 && p.f->Ui().picRegistry->RegInfoChanged; }};
+}
+
+}  // namespace
+
+// Two pages edited; the first question answered Yes, No or Esc, the second page's save failing. The
+// action stops at the failure, and the first answer stands: Yes saved, No dropped the edits for good
+// (the values in force are the file's, also when the action was the exit), Esc asked no further.
+TEST(SaveQuestions, TwoPagesEditedAndTheSecondSaveFails) {
+    struct Pair {
+        Edit first;
+        QuietEdit second;
+    };
+    const Pair pairs[] = {{CheckInfoEdit(), QuietSettings()}, {ScreenEdit(), QuietParameters()},
+                          {SettingsEdit(), QuietParameters()}, {OptionsEdit(false), QuietParameters()},
+                          {DataFileEdit(), QuietParameters()}};
+    const Action actions[] = {Page("Valve Train"), NavExit(), CloseBox()};
+    for (const Pair& pair : pairs) {
+        for (const Action& action : actions) {
+            for (Way way : {Way::Yes, Way::No, Way::Esc}) {
+                SCOPED_TRACE(std::string(pair.first.subject) + " + " + pair.second.subject + " / " + action.name + " / " +
+                             WayName(way));
+                Answers answers;
+                Program p;
+                ASSERT_TRUE(p.Load());
+                pair.first.make(p);
+                pair.second.make(p);
+                ASSERT_TRUE(pair.first.shown(p));
+                const QString title = p.f->windowTitle();
+                const QString firstQuestion = kSaveQuestion.arg(QString::fromLatin1(pair.first.subject));
+                const QString secondQuestion = kSaveQuestion.arg(QString::fromLatin1(pair.second.subject));
+                const QString file = pair.second.file(p);
+                ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
+                answers.Clear();
+                answers.ways = {way, Way::Yes};
+                action.run(p);
+                QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                const QStringList texts = answers.MessageTexts();
+                const std::string told = texts.join(QStringLiteral(" | ")).toStdString();
+                ASSERT_FALSE(texts.isEmpty());
+                EXPECT_EQ(texts.first(), firstQuestion) << told;
+                EXPECT_EQ(texts.contains(secondQuestion), way != Way::Esc) << told;
+                // The action stopped either way, with the second page's edit kept.
+                EXPECT_EQ(p.f->windowTitle(), title);
+                EXPECT_FALSE(basMorvanel::Exiting);
+                EXPECT_FALSE(p.f->IsUnloaded());
+                EXPECT_TRUE(pair.second.kept(p));
+                if (way == Way::Esc) EXPECT_TRUE(pair.first.shown(p));
+                if (way == Way::No) EXPECT_TRUE(pair.first.dropped(p));
+                // The file writable again: the next action asks the first question only after Esc.
+                answers.Clear();
+                answers.ways = {Way::No, Way::No};
+                p.Click("Valve Train");
+                EXPECT_EQ(answers.MessageTexts().contains(firstQuestion), way == Way::Esc)
+                    << answers.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+                EXPECT_TRUE(answers.MessageTexts().contains(secondQuestion));
+            }
+        }
+    }
 }

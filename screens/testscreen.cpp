@@ -237,7 +237,7 @@ void TestScreen::FileCommand(int index) {
         printing_.PrintSetup();
         break;
     case 11:
-        if (commands_->CheckForChangesToScreen(true)) shell_.StartTimer(core::ShellTimer::UnloadForm);
+        shell_.Exit();  // every page's save question, as the bar's Exit
         break;
     default: break;
     }

@@ -168,8 +168,7 @@ bool Configurations::CheckChangesCycleOptions()
 {
     return CheckChangesOptions(cyclePage_->CycleOptionsChanged, [this] { return cyclePage_->SaveCycleOptions(); }, [this] {
         ReadCycleInfo(basMorvanel::CycleConfigurationsFile);
-        if (!basMorvanel::Exiting)
-            cyclePage_->SetupCycleConfigurations(true);
+        cyclePage_->SetupCycleConfigurations(true);
     });
 }
 
@@ -177,8 +176,7 @@ bool Configurations::CheckChangesValveTrainOptions()
 {
     return CheckChangesOptions(vtPage_->ValveTrainOptionsChanged, [this] { return SaveValveTrainOptions(); }, [this] {
         ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile);
-        if (!basMorvanel::Exiting)
-            vtPage_->SetupValveTrainConfigurations(true);
+        vtPage_->SetupValveTrainConfigurations(true);
     });
 }
 
@@ -187,15 +185,17 @@ bool Configurations::SaveValveTrainOptions()
     vtPage_->UpdateValveTrainSignalData();
     if (!vtPage_->CheckRevolutionsToAverage(vtPage_->Edit))
         return false;  // nothing stored or put in force; the page keeps the edit
+    const records::ValveTrainConfiguration previous = valveTrain_;
     valveTrain_.info = vtPage_->Edit;
     valveTrain_.stepRPM = vtPage_->VTdbRPM;
     valveTrain_.stepRPM.resize(std::max<size_t>(1, std::min<size_t>(valveTrain_.stepRPM.size(), valveTrain_.info.NumberOfSteps + 1)));
     QString error;
     const bool ok = records::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain_,
                                                          ValveTrainCheckInfo(), &error);
-    if (!ok)
-        Report(error);  // the edits stay marked as unsaved
-    else
+    if (!ok) {
+        valveTrain_ = previous;  // the options in force stay as saved
+        Report(error);           // the edits stay marked as unsaved
+    } else
         vtPage_->ValveTrainOptionsChanged = false;
     return ok;
 }

@@ -260,21 +260,24 @@ void CycleOptionsPage::ClearCycleOptionScreen()
 bool CycleOptionsPage::SaveCycleOptions()
 {
     records::CycleConfiguration& current = *ctx_.current;
-    const float initialRamp = current.CycleInitialRamp;
+    const records::CycleConfiguration previous = current;
     current.info = Edit.info;
     CalculateRampNumbers();
     current.steps = Edit.steps;
-    current.CycleInitialRamp = initialRamp;
+    current.CycleInitialRamp = previous.CycleInitialRamp;
     QString error;
-    const bool ok = SaveCycleInfo(basMorvanel::CycleConfigurationsFile, current,
-                                  ctx_.fileContext ? ctx_.fileContext() : CycleFileContext{}, &error);
-    if (!ok)
-        dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());  // the edits stay marked as unsaved
-    else
-        CycleOptionsChanged = false;
+    if (!SaveCycleInfo(basMorvanel::CycleConfigurationsFile, current,
+                       ctx_.fileContext ? ctx_.fileContext() : CycleFileContext{}, &error)) {
+        // Nothing else changes: the options in force and the test screen stay as saved, the edits
+        // stay marked as unsaved.
+        current = previous;
+        dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
+        return false;
+    }
+    CycleOptionsChanged = false;
     if (ctx_.afterSave)
         ctx_.afterSave(current, CycleStepsChanged);
-    return ok;
+    return true;
 }
 
 void CycleOptionsPage::CalculateRampNumbers()

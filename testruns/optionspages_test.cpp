@@ -6,6 +6,7 @@
 #include "core/basmorvanel.h"
 #include "core/defaults.h"
 #include "core/registryinfo.h"
+#include "core/ports/testscreens.h"
 #include "core/registrysettings.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "testruns/cycleconfigfile.h"
@@ -31,6 +32,12 @@ using testing_support::WriteBytes;
 
 namespace {
 
+// The test screens' refresh after a cycle options save, counted.
+struct CountedScreens : ports::TestScreens {
+    int refreshes = 0;
+    void UpdateControls(bool, int, int) override { ++refreshes; }
+};
+
 // Both options pages in a window, the configuration files in a temporary data folder.
 struct Pages {
     QTemporaryDir dir;
@@ -40,7 +47,7 @@ struct Pages {
     dialogs::ScopedScriptedDialogs scripted;
     std::unique_ptr<Configurations> cfg;
 
-    Pages()
+    explicit Pages(ports::TestScreens* screens = nullptr)
     {
         basMorvanel::AppPath = dir.path();
         QDir().mkpath(dir.filePath("Configurations"));
@@ -63,6 +70,7 @@ struct Pages {
         ConfigurationsContext ctx;
         ctx.cycleHost = cycleHost;
         ctx.valveTrainHost = vtHost;
+        ctx.screens = screens;
         cfg = std::make_unique<Configurations>(ctx);
         EXPECT_TRUE(cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile));
         EXPECT_TRUE(cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
@@ -602,4 +610,36 @@ TEST(CycleOptionsPage, BoxesAndModesReachTheWorkingCopy)
     EXPECT_EQ(p.cmbCycleNumberCycles->currentText(), "1");
     EXPECT_EQ(p.Edit.info.NumberOfCycles, 5);
     EXPECT_FALSE(p.CycleOptionsChanged);
+}
+
+// A save that fails changes nothing but what the page shows: the options in force stay as saved, the
+// test screens are not refreshed from the unsaved steps, and the edits stay marked.
+TEST(OptionsPages, AFailedSaveLeavesTheOptionsInForceAndTheTestScreen)
+{
+    CountedScreens screens;
+    Pages fx(&screens);
+    fx.ShowCycle();
+    const records::CycleConfiguration cycleBefore = fx.cfg->Cycle();
+    fx.cfg->mnuOptionFile_Click(0);  // new options: five steps
+    ASSERT_TRUE(QFile::setPermissions(basMorvanel::CycleConfigurationsFile, QFileDevice::ReadOwner));
+    fx.cfg->mnuOptionFile_Click(3);
+    EXPECT_TRUE(fx.cp().CycleOptionsChanged);
+    EXPECT_EQ(screens.refreshes, 0);
+    EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, cycleBefore.info.NumberOfSteps);
+    EXPECT_EQ(fx.cfg->Cycle().info.Description, cycleBefore.info.Description);
+    QFile::setPermissions(basMorvanel::CycleConfigurationsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    fx.cfg->mnuOptionFile_Click(3);
+    EXPECT_FALSE(fx.cp().CycleOptionsChanged);
+    EXPECT_EQ(screens.refreshes, 1);
+    EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, 5);
+
+    fx.ShowValveTrain();
+    const records::ValveTrainConfiguration vtBefore = fx.cfg->ValveTrain();
+    fx.cfg->mnuOptionFile_Click(0);
+    ASSERT_TRUE(QFile::setPermissions(basMorvanel::ValveTrainConfigurationsFile, QFileDevice::ReadOwner));
+    fx.cfg->mnuOptionFile_Click(3);
+    QFile::setPermissions(basMorvanel::ValveTrainConfigurationsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_TRUE(fx.vp().ValveTrainOptionsChanged);
+    EXPECT_EQ(fx.cfg->ValveTrain().info.Description, vtBefore.info.Description);
+    EXPECT_EQ(fx.cfg->ValveTrain().info.NumberOfSteps, vtBefore.info.NumberOfSteps);
 }

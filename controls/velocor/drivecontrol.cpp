@@ -229,6 +229,10 @@ void DriveControl::ReadDriveStatus() { ReadText(QStringLiteral("512")); }
 bool DriveControl::OpenSerialPort() {
     const auto& s = LinkState();
     if (!(vb::Val(s.CommPort) > 0) || !s.DriveConnected) return false;
+    // A close still waiting for a stop pass was asked before this open: it is void. The same port
+    // already open (as it stays for the pass) is kept as it is, never closed by a second open.
+    closeAfterStop_ = false;
+    if (serialPort_->PortOpen() && serialPort_->CommPort() == vb::CIntText(s.CommPort)) return true;
     return basMorvanelSerial::OpenPort(*serialPort_, s.CommPort) == 0;
 }
 

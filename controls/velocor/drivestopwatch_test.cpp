@@ -4,6 +4,9 @@
 
 #include <QSignalSpy>
 
+#include <optional>
+#include <random>
+
 namespace {
 
 using testdrive::DriveFixture;
@@ -206,6 +209,59 @@ TEST_F(StopWatch, CloseAndStopAskedInsideTheStopPassWaitForItsEnd) {
     EXPECT_FALSE(link->PortOpen());  // closed once the pass ended
     EXPECT_FALSE(control->StopPending());
     EXPECT_FALSE(control->NotResponding());
+}
+
+// A port opened again after a close that waits for the stop pass stays open when the pass ends.
+TEST_F(StopWatch, AReopenInsideTheStopPassVoidsTheWaitingClose) {
+    Script515({123, 0});
+    bool asked = false;
+    clock.onIdle = [&](qint64) {
+        if (asked || drive.reads.isEmpty() || !basMorvanelSerial::ExchangeInProgress()) return;
+        asked = true;
+        control->CloseSerialPort();
+        EXPECT_TRUE(control->OpenSerialPort());
+        EXPECT_TRUE(link->PortOpen());
+    };
+    control->StopDrive();
+    clock.onIdle = nullptr;
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(link->PortOpen());
+    control->CloseSerialPort();  // a close after the pass closes at once
+    EXPECT_FALSE(link->PortOpen());
+}
+
+// Closes and opens asked at random moments of the stop pass, in random order: the line stays open
+// until the pass ends, and then is as the last request left it.
+TEST_F(StopWatch, ClosesAndOpensAtRandomMomentsOfTheStopPassEndAsTheLastOneAsked) {
+    std::mt19937 random(46);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        if (!link->PortOpen()) ASSERT_TRUE(control->OpenSerialPort());
+        Script515({123, 123, 0});
+        QList<bool> openAtSend;
+        link->SetResponder([&](const QByteArray& t) {
+            openAtSend << link->PortOpen();
+            return drive.Answer(t);
+        });
+        const int at = std::uniform_int_distribution<int>(0, 8)(random);
+        int idle = 0;
+        std::optional<bool> last;  // true: an open was asked last
+        clock.onIdle = [&](qint64) {
+            if (!basMorvanelSerial::ExchangeInProgress() || idle++ != at) return;
+            for (int n = std::uniform_int_distribution<int>(1, 4)(random); n > 0; --n) {
+                last = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+                if (*last) control->OpenSerialPort();
+                else control->CloseSerialPort();
+            }
+        };
+        control->StopDrive();
+        clock.onIdle = nullptr;
+        control->tmrStopDrive().stop();
+        EXPECT_FALSE(openAtSend.contains(false));
+        if (last) EXPECT_EQ(link->PortOpen(), *last);
+        else EXPECT_TRUE(link->PortOpen());
+        link->SetResponder(nullptr);
+    }
 }
 
 TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStopped) {

@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,10 +18,23 @@
 namespace dialogs {
 namespace {
 
+// Esc and the close button end the box without a button: Qt would click No in a Yes/No box.
+class ClosableBox : public QMessageBox {
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Cancel)) {
+            reject();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override { QDialog::closeEvent(e); }
+};
+
 class QtProvider : public Provider {
 public:
     int MsgBox(const QString& prompt, int style, const QString& title) override {
-        QMessageBox box;
+        ClosableBox box;
         box.setWindowTitle(title);
         box.setText(prompt);
         switch (style & 0x70) {
@@ -143,9 +157,8 @@ bool SessionEnding() { return EndingSlot(); }
 
 int ClosedAnswer(int style) {
     switch (style & 0x7) {
-        case vbOKCancel: case vbYesNoCancel: case vbRetryCancel: return vbCancel;
+        case vbOKCancel: case vbYesNoCancel: case vbRetryCancel: case vbYesNo: return vbCancel;
         case vbAbortRetryIgnore: return vbAbort;
-        case vbYesNo: return vbNo;
         default: return vbOK;
     }
 }

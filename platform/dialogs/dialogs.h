@@ -59,8 +59,8 @@ bool PrintSetup(QPrinter& printer);
 // modal dialog takes that answer at once without showing. SetSessionEnding(false) shows them again.
 void SetSessionEnding(bool ending);
 bool SessionEnding();
-// The answer of a box of this style closed without a button: Cancel or No when it has one, else its
-// first button.
+// The answer of a box of this style closed without a button (Esc, the close button): Cancel for a
+// box with Cancel and for a Yes/No box, so that neither answer is taken; else its first button.
 int ClosedAnswer(int style);
 
 // The application title used when a box has no title.

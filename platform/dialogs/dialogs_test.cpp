@@ -1,17 +1,21 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/printsetup.h"
+#include "platform/dialogs/nextbox_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include "common/modal.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace dialogs;
@@ -77,7 +81,7 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
         other.open();  // a modal window up at the same time
         SetSessionEnding(true);
     });
-    EXPECT_EQ(MsgBox("The settings file could not be read.", vbYesNo + vbExclamation), vbNo);
+    EXPECT_EQ(MsgBox("The settings file could not be read.", vbYesNo + vbExclamation), vbCancel);
     EXPECT_FALSE(other.isVisible());
     EXPECT_EQ(other.result(), QDialog::Rejected);
     EXPECT_TRUE(SessionEnding());
@@ -102,4 +106,37 @@ TEST(PrintSetupDialog, ConfirmsWithOKAndPrintsNothing) {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) confirms << ok->text();
     EXPECT_EQ(confirms, QStringList{QStringLiteral("OK")});
     dialog.hide();
+}
+
+TEST(Dialogs, EscapeAndTheCloseButtonTakeNeitherAnswerOfAYesNoBox) {
+    if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
+    Provider* scripted = &CurrentProvider();
+    SetProvider(nullptr);  // real boxes
+    struct Case {
+        const char* way;
+        int style;
+        std::function<void(QMessageBox&)> act;
+        int answer;
+    };
+    auto key = [](int k) {
+        return [k](QMessageBox& b) {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(&b, &press);
+        };
+    };
+    auto button = [](QMessageBox::StandardButton which) { return [which](QMessageBox& b) { b.button(which)->click(); }; };
+    const Case cases[] = {
+        {"Esc", vbYesNo + vbQuestion, key(Qt::Key_Escape), vbCancel},
+        {"close button", vbYesNo + vbQuestion, [](QMessageBox& b) { b.close(); }, vbCancel},
+        {"No", vbYesNo + vbQuestion, button(QMessageBox::No), vbNo},
+        {"Yes", vbYesNo + vbQuestion, button(QMessageBox::Yes), vbYes},
+        {"Esc, Yes/No/Cancel", vbYesNoCancel, key(Qt::Key_Escape), vbCancel},
+        {"close button, OK only", vbOKOnly, [](QMessageBox& b) { b.close(); }, vbOK},
+    };
+    for (const Case& c : cases) {
+        NextBoxAction action(c.act);
+        EXPECT_EQ(MsgBox("Do you want to save the changes you\r\nmade to the screen?", c.style), c.answer) << c.way;
+        EXPECT_TRUE(action.Seen()) << c.way;
+    }
+    SetProvider(scripted);
 }

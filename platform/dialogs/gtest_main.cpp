@@ -1,5 +1,6 @@
 // The one main of every test program: a QApplication, scripted dialogs, and a guard that fails the
-// test when a modal window appears that no script answered.
+// test when a modal window appears that no script answered (unless the test answers real windows
+// itself and says so with the application's property "realModalWindows").
 #include "common/programfont.h"
 #include "platform/dialogs/scripteddialogs.h"
 
@@ -14,6 +15,9 @@ public:
     void OnTestStart(const ::testing::TestInfo&) override {
         timer_ = new QTimer;
         QObject::connect(timer_, &QTimer::timeout, [] {
+            // A test that works real windows (and answers them itself) sets "realModalWindows" on the
+            // application.
+            if (qApp->property("realModalWindows").toBool()) return;
             if (QWidget* w = QApplication::activeModalWidget()) {
                 ADD_FAILURE() << "An unscripted modal window appeared: " << w->metaObject()->className() << " \""
                               << w->windowTitle().toStdString() << "\"";

@@ -357,6 +357,38 @@ QList<int> Store::SkippedLines() const {
     return doc.skipped;
 }
 
+QList<int> Store::SetUnreadLinesAside(QString* error) {
+    Document doc;
+    if (LoadFile(path_, doc) != Success || doc.skipped.isEmpty()) return {};
+    QByteArray moved;
+    for (const QByteArray& line : std::as_const(doc.leading)) moved += line + '\n';
+    doc.leading.clear();
+    for (Key& k : doc.keys) {
+        for (const Entry& e : std::as_const(k.values))
+            if (!e.Readable()) moved += e.unread + '\n';
+        k.values.removeIf([](const Entry& e) { return !e.Readable(); });
+    }
+    const QString aside = UnreadLinesPath();
+    QByteArray before;
+    const bool existed = QFileInfo::exists(aside);
+    if (existed) {
+        QFile f(aside);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (error) *error = aside + QStringLiteral(": ") + f.errorString();
+            return {};
+        }
+        before = f.readAll();
+    }
+    // The lines are kept beside the store before the store lets them go.
+    if (!common::WriteFileAtomically(aside, before + moved, error)) return {};
+    if (SaveFile(path_, doc, error) != Success) {
+        if (existed) common::WriteFileAtomically(aside, before);
+        else QFile::remove(aside);
+        return {};
+    }
+    return doc.skipped;
+}
+
 WriteBatch::WriteBatch() { ++tBatch.depth; }
 
 WriteBatch::~WriteBatch() {

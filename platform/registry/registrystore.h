@@ -63,6 +63,12 @@ public:
 
     // The numbers (from 1) of the lines of the store file that could not be read and were skipped.
     QList<int> SkippedLines() const;
+    // Moves the lines that cannot be read out of the store, appended as they were to the file beside
+    // it (UnreadLinesPath), so that the next read is clean and no value is kept twice. The numbers of
+    // the lines moved; empty when there were none, or when they could not be moved (both files then
+    // stay as they were, *error telling why). A store that cannot be read at all is left alone.
+    QList<int> SetUnreadLinesAside(QString* error = nullptr);
+    QString UnreadLinesPath() const { return path_ + QStringLiteral(".unread"); }
 
     static QString RootName(uint32_t root);
     // "a\\b\\" and "A/b" name the same key: separators unified, empty levels dropped.

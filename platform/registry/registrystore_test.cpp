@@ -147,6 +147,45 @@ TEST_F(RegistryStoreTest, ALineThatCannotBeReadIsSkippedAndKept) {
     EXPECT_TRUE(Store(dir.filePath("none.txt")).SkippedLines().isEmpty());
 }
 
+// Lines that cannot be read are moved beside the store once: the store then reads clean with every
+// other value as it was, and a value written again is not kept twice.
+TEST_F(RegistryStoreTest, LinesThatCannotBeReadAreSetAsideOnce) {
+    const QByteArray file =
+        "; Morvanel registry store\n"
+        "stray\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\M]\n"
+        "\"Width\"=sz:\"15000\"\n"
+        "\"Folder\"=sz:\"/data\"\r\r\n"
+        "\"Left\"=dword:0000000a\n";
+    QDir().mkpath(dir.path() + "/morvanel");
+    ASSERT_TRUE(testing_support::WriteBytes(Store::DefaultPath(), file));
+    Store s;
+    const QString aside = Store::DefaultPath() + ".unread";
+    EXPECT_EQ(s.UnreadLinesPath(), aside);
+
+    // Where the lines cannot be kept (a folder stands in the way), both files stay as they were.
+    ASSERT_TRUE(QDir().mkpath(aside));
+    QString error;
+    EXPECT_TRUE(s.SetUnreadLinesAside(&error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(FileBytes(), file);
+    ASSERT_TRUE(QDir(aside).removeRecursively());
+
+    EXPECT_EQ(s.SetUnreadLinesAside(), (QList<int>{2, 5}));
+    EXPECT_EQ(testing_support::ReadBytes(aside), QByteArray("stray\n\"Folder\"=sz:\"/data\"\r\r\n"));
+    EXPECT_TRUE(s.SkippedLines().isEmpty());
+    Value v;
+    ASSERT_EQ(s.QueryValue(LocalMachine, "Software\\M", "Left", &v), Success);
+    EXPECT_EQ(v.number, 10u);
+    for (int unload = 0; unload < 2; ++unload)
+        ASSERT_EQ(s.SetValue(LocalMachine, "Software\\M", "Folder", Sz(QString::number(unload))), Success);
+    EXPECT_EQ(FileBytes(), QByteArray("; Morvanel registry store\n[HKEY_LOCAL_MACHINE\\Software\\M]\n\"Width\"=sz:\"15000\"\n"
+                                      "\"Left\"=dword:0000000a\n\"Folder\"=sz:\"1\"\n"));
+    // Nothing more to move: the next start asks nothing of either file.
+    EXPECT_TRUE(s.SetUnreadLinesAside().isEmpty());
+    EXPECT_EQ(testing_support::ReadBytes(aside), QByteArray("stray\n\"Folder\"=sz:\"/data\"\r\r\n"));
+}
+
 TEST_F(RegistryStoreTest, AFailedWriteIsVisible) {
     // The store's folder cannot be made: a plain file stands where it should be.
     QFile blocker(dir.path() + QStringLiteral("/morvanel"));
