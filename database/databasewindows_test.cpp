@@ -376,7 +376,7 @@ TEST_F(WindowsFixture, MovingAnEditedFileAsksItsSaveQuestion)
         QFile::setPermissions(dir.filePath("V.VLT"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QStringList texts = dialogs.MessageTexts();
         ASSERT_GE(texts.size(), 2);
-        EXPECT_EQ(texts[1], "Do you want to save the changes you\r\nmade to the File?");
+        EXPECT_EQ(texts[1], "Do you want to save the changes you\r\nmade to the File V.VLT?");
         const QString where = c.moved ? other.filePath("V.VLT") : dir.filePath("V.VLT");
         EXPECT_EQ(QFileInfo::exists(other.filePath("V.VLT")), c.moved);
         QFile f(where);

@@ -614,6 +614,6 @@ void RunSeeds(uint32_t count, bool checkResends) {
 TEST(LinkFaults, EveryModeOverTheRealDriveLinkEndsAsItShows) { RunSeeds(150, false); }
 
 // Nothing but the stop goes out after a stop request, also inside an exchange under way: an
-// unanswered write or speed is not sent again once the stop is asked. Needs the exchange's own stop
-// check before each re-send.
-TEST(LinkFaults, DISABLED_NothingIsSentAgainAfterTheStopRequest) { RunSeeds(150, true); }
+// unanswered write or speed is not sent again once the stop is asked (the exchange's own stop check
+// before each re-send).
+TEST(LinkFaults, NothingIsSentAgainAfterTheStopRequest) { RunSeeds(150, true); }
