@@ -2,7 +2,9 @@
 // the line: the whole program under a private Xvfb on the simulated rig, real window-system input
 // at random moments (half of them inside a read of the motor speed) during a manual test. Each
 // iteration is one input; its time is from the input to the stop command at the rig (manual time),
-// with least, median and most as counters. The aim is 300 ms.
+// with least, median and most as counters. The aim is 300 ms. BM_OperatorStopSilentReads gives
+// Esc and the Stop click inside reads that the drive leaves unanswered (each would wait out all its
+// attempts).
 #include "operatorsession.h"
 
 #include <benchmark/benchmark.h>
@@ -22,7 +24,7 @@ void Report(benchmark::State& state, std::vector<qint64> ms) {
     state.counters["most_ms"] = static_cast<double>(ms.back());
 }
 
-void BM_OperatorStop(benchmark::State& state) {
+void Measure(benchmark::State& state, bool silentReads) {
     const auto input = static_cast<OperatorSession::Input>(state.range(0));
     const bool ends = input == OperatorSession::Input::CloseBox || input == OperatorSession::Input::Terminate;
     QString why;
@@ -42,6 +44,7 @@ void BM_OperatorStop(benchmark::State& state) {
                 state.SkipWithError(why.toLocal8Bit().constData());
                 return;
             }
+            session->SetSilentReads(silentReads);
         }
         if (!session->StartTest(&why)) {
             state.SkipWithError(why.toLocal8Bit().constData());
@@ -57,6 +60,9 @@ void BM_OperatorStop(benchmark::State& state) {
     Report(state, delays);
 }
 
+void BM_OperatorStop(benchmark::State& state) { Measure(state, false); }
+void BM_OperatorStopSilentReads(benchmark::State& state) { Measure(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_OperatorStop)
@@ -69,5 +75,11 @@ BENCHMARK(BM_OperatorStop)
     ->Arg(static_cast<int>(OperatorSession::Input::CloseBox))
     ->Arg(static_cast<int>(OperatorSession::Input::Terminate))
     ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OperatorStopSilentReads)
+    ->Arg(static_cast<int>(OperatorSession::Input::Escape))
+    ->Arg(static_cast<int>(OperatorSession::Input::StopButton))
+    ->Iterations(8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
