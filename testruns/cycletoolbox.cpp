@@ -177,7 +177,7 @@ void frmCycleToolbox::StopDriveFromToolBox() {
 }
 
 bool frmCycleToolbox::StopWouldAct(const QWidget* w) const {
-    return w == btnStop && btnStop->isEnabled() && btnStop->isVisible() && StopMayAct();
+    return w == btnStop && btnStop->isEnabled() && StopMayAct();
 }
 
 void frmCycleToolbox::CycTBKeyHandler(int keyCode, int /*shift*/) {

@@ -160,7 +160,7 @@ void frmValveTrainToolbox::StopDriveFromToolBox() {
 }
 
 bool frmValveTrainToolbox::StopWouldAct(const QWidget* w) const {
-    return w == btnStop && btnStop->isEnabled() && btnStop->isVisible() && StopMayAct();
+    return w == btnStop && btnStop->isEnabled() && StopMayAct();
 }
 
 void frmValveTrainToolbox::ShowVelocity() {
