@@ -4,7 +4,9 @@
 // iteration is one input; its time is from the input to the stop command at the rig (manual time),
 // with least, median and most as counters. The aim is 300 ms. With a second argument of 1, Esc and
 // the Stop click come inside reads that the drive leaves unanswered (each would wait out all its
-// attempts).
+// attempts). Measured so (Debug build, 8 each, least / median / most): input held until the read's end,
+// Esc 538 / 545 / 554 ms, Stop 547 / 554 / 561 ms; the gesture seen inside the hold, Esc 53 / 56 /
+// 58 ms, Stop 55 / 57 / 74 ms.
 #include "operatorsession.h"
 
 #include <benchmark/benchmark.h>
