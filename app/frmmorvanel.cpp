@@ -3,10 +3,12 @@
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
+#include "core/registrysettings.h"
 #include "app/shellports.h"
 #include "app/settingspage.h"
 #include "core/signalscan.h"
 #include "app/startup.h"
+#include "common/heldinput.h"
 #include "common/olecolor.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/vantrel/regedit.h"
@@ -23,6 +25,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -55,6 +58,7 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     BuildScan();
     BuildPageTable();
     qApp->installEventFilter(this);
+    common::SetStopGestureHook([this](QObject* receiver, const QEvent& e) { return StopGesture(receiver, e); });
     // Whole-program tests read the captions the window shows from this file.
     const QString captionLog = qEnvironmentVariable("MORVANEL_CAPTION_LOG");
     if (!captionLog.isEmpty()) {
@@ -67,6 +71,7 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
 
 frmMorvanel::~frmMorvanel() {
     if (qApp) qApp->removeEventFilter(this);
+    common::SetStopGestureHook({});
     basMorvanel::SetCaptionHook({});
     basAnalogDriver::BoardHooks = {};
     basAnalogDriver::BindShell(nullptr);
@@ -360,4 +365,27 @@ bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
         else if (watched == picOptions) picOptions_Resize();
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool frmMorvanel::StopGesture(QObject* receiver, const QEvent& event) {
+    using namespace basMorvanel;
+    // Only what the handlers would act on: a running test, with a drive (or without one by choice).
+    if (!TestRunning || !receiver->isWindowType()) return false;
+    if (!(Drive && Drive->DriveConnected()) && !ValveTrainOnlyNoDrive) return false;
+    bool stop = false;
+    if (event.type() == QEvent::KeyRelease) {
+        // As FormKeyHandler: Esc released in any of the program's windows.
+        const auto& k = static_cast<const QKeyEvent&>(event);
+        stop = k.key() == Qt::Key_Escape && !k.isAutoRepeat() && EnableEscapeKeyStop;
+    } else if (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonRelease) {
+        const auto& m = static_cast<const QMouseEvent&>(event);
+        QWidget* hit = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == receiver) hit = top->childAt(m.position().toPoint());
+        const bool barStop = hit && hit->isEnabled() && GTList->CaptionOf(hit) == QLatin1String("Stop") &&
+                             (picCycle->isVisible() || picValveTrainBox->isVisible());
+        stop = m.button() == Qt::LeftButton && (barStop || ports_.runs->IsToolBoxStop(hit));
+    }
+    if (stop) ArmStop();
+    return stop;
 }

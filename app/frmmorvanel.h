@@ -198,6 +198,9 @@ public:
     void FormKeyHandler(int keyCode, int shift) override;
     // Stop and Esc: the running or paused test ends (with its save question).
     void StopTestInHand();
+    // Input held during an exchange: an Esc, or a press on the bar's or a tool box's Stop, that
+    // would stop the running test arms the stop at once; the held input itself comes later.
+    bool StopGesture(QObject* receiver, const QEvent& event);
     // A double-click on the window's own surface: one pass of the stop sequence, which then goes on
     // until the drive confirms.
     void StopPass();

@@ -7,6 +7,7 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "common/clock.h"
+#include "common/heldinput.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -20,6 +21,9 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QWindow>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -332,6 +336,66 @@ TEST_F(Shell, EscapeReleaseStopsARunningTestOnce) {
     EXPECT_FALSE(TestRunning);
     EXPECT_TRUE(StopRequested);
     EXPECT_TRUE(f->Ui().tmrStopDrive->isActive());
+}
+
+// Input that comes while an exchange holds it: a stop gesture arms the stop at once, anything else
+// waits; every click and key is handed out once after the hold, so the bar's Stop still runs its
+// questions once.
+TEST_F(Shell, AStopGestureDuringAnExchangeArmsTheStopAtOnce) {
+    enum class Gesture { Esc, PressStop, PressPause };
+    const struct {
+        const char* name;
+        bool running;
+        bool escEnabled;
+        Gesture gesture;
+        bool arms;
+    } cases[] = {
+        {"Esc", true, true, Gesture::Esc, true},
+        {"Esc switched off", true, false, Gesture::Esc, false},
+        {"Esc, no test", false, true, Gesture::Esc, false},
+        {"bar's Stop", true, true, Gesture::PressStop, true},
+        {"bar's Pause", true, true, Gesture::PressPause, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRunState();
+        auto f = Load();
+        ValveTrainOnlyNoDrive = true;
+        EnableEscapeKeyStop = c.escEnabled;
+        Click(*f, "Valve Train");
+        if (c.running) Click(*f, "Start");
+        f->show();
+        QCoreApplication::processEvents();
+        QWindow* window = f->windowHandle();
+        ASSERT_TRUE(window);
+        auto* button = f->Ui().GTList->findChild<QToolButton*>(
+            QString::fromLatin1(c.gesture == Gesture::PressPause ? "Pause" : "Stop"));
+        ASSERT_TRUE(button);
+        const QPointF at = button->mapTo(f.get(), button->rect().center());
+        calls.list.clear();
+        common::FakeClock clock;
+        common::ScopedClock scoped(clock);
+        {
+            const common::InputHold hold;
+            if (c.gesture == Gesture::Esc) {
+                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+            } else {
+                QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, at, f->mapToGlobal(at),
+                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, at, f->mapToGlobal(at),
+                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            }
+            common::Wait(20);
+            EXPECT_EQ(StopRequested && !TestRunning && f->Ui().tmrStopDrive->isActive(), c.arms);
+            EXPECT_EQ(calls.list.count("screen"), 0);  // the click's handler waits for the hold's end
+        }
+        for (int i = 0; i < 20 && common::KeptInputCount() > 0; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(common::KeptInputCount(), 0);
+        if (c.gesture == Gesture::PressStop) EXPECT_EQ(calls.list.count("screen"), 1);
+        if (c.gesture == Gesture::Esc) EXPECT_EQ(StopRequested, c.running && c.escEnabled);
+        f->Ui().tmrStopDrive->stop();
+    }
 }
 
 // Stop on the bar and Esc end a paused test too; a double-click on the window runs one stop pass,

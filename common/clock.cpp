@@ -1,5 +1,7 @@
 #include "clock.h"
 
+#include "common/heldinput.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,25 +40,27 @@ void Queue(QObject* context, std::function<void()> fn) {
 
 }  // namespace
 
-InputHold::InputHold() { ++Hold().depth; }
+InputHold::InputHold() {
+    ++Hold().depth;
+    heldinput::HoldBegins();
+}
 
 InputHold::~InputHold() {
     HoldState& h = Hold();
-    if (--h.depth > 0) return;
+    --h.depth;
+    heldinput::HoldEnds();
+    if (h.depth > 0) return;
     auto after = std::exchange(h.after, {});
     for (auto& [context, fn] : after) Queue(context.data(), std::move(fn));
-    // Input held back stays in the window system's queue, which Qt's glib dispatcher on X11 does not
-    // count as pending: without a wake-up it is handed out only when some other event comes.
+    // Qt's glib dispatcher on X11 does not count the window system's queue as pending: woken, it
+    // takes what came meanwhile at once.
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
 
 bool UserInputHeld() { return Hold().depth > 0; }
 
-QEventLoop::ProcessEventsFlags WaitEventFlags() {
-    QEventLoop::ProcessEventsFlags what = QEventLoop::AllEvents;
-    if (UserInputHeld()) what |= QEventLoop::ExcludeUserInputEvents;
-    return what;
-}
+// Input is not left in the window system's queue during a hold: the keeper takes it (heldinput.h).
+QEventLoop::ProcessEventsFlags WaitEventFlags() { return QEventLoop::AllEvents; }
 
 void AfterInputHold(QObject* context, std::function<void()> fn) {
     if (UserInputHeld()) Hold().after.emplace_back(context, std::move(fn));

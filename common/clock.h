@@ -28,10 +28,9 @@ Clock& CurrentClock();
 // Processes pending window events once (DoEvents).
 void DoEvents();
 
-// While one lives (a drive exchange, a board read), every wait here and DoEvents leave user input
-// (clicks, keys, the window manager's close box) queued until the hold ends. A window that gets a
-// close some other way defers it with AfterInputHold. When the last hold ends the event loop is
-// woken, so the held input is handed out at once.
+// While one lives (a drive exchange, a board read), the clicks, keys and shortcuts that come during
+// its waits are kept and handed out in order once the hold ends, and a stop gesture among them is
+// noticed at once (heldinput.h). A window that gets a close meanwhile defers it with AfterInputHold.
 class InputHold {
 public:
     InputHold();

@@ -1,4 +1,5 @@
 #include "common/eventwait.h"
+#include "common/heldinput.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -30,12 +31,14 @@ TEST(InputHold, HoldsUserInputAndRunsDeferredWorkOnlyAfterTheLastHoldEnds) {
     QObject context;
     int ran = 0;
     EXPECT_FALSE(common::UserInputHeld());
-    EXPECT_FALSE(common::WaitEventFlags().testFlag(QEventLoop::ExcludeUserInputEvents));
+    EXPECT_FALSE(common::heldinput::KeepingNow());
     {
         common::InputHold outer;
         {
             common::InputHold inner;
-            EXPECT_TRUE(common::WaitEventFlags().testFlag(QEventLoop::ExcludeUserInputEvents));
+            // Input is kept by the application's filter, not left in the window system's queue.
+            EXPECT_TRUE(common::heldinput::KeepingNow());
+            EXPECT_FALSE(common::WaitEventFlags().testFlag(QEventLoop::ExcludeUserInputEvents));
             common::AfterInputHold(&context, [&] { ++ran; });
         }
         // Still held by the outer hold: events run, the deferred work does not.

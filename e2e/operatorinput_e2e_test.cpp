@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kBoundMs = 5000;
+// A silent read re-sends its telegram ten times before it gives up; one that gives way to the stop
+// is re-sent at most once or twice more (a margin for a slow machine).
+constexpr int kReadsGivingWay = 5;
 
 QString Figures(std::vector<qint64> ms) {
     if (ms.empty()) return QStringLiteral("none");
@@ -23,11 +26,12 @@ QString Figures(std::vector<qint64> ms) {
 }
 
 // Trials in one program start: each starts a manual test and stops it by the input.
-void StopTrials(OperatorSession::Input input, bool windowManager, int trials, unsigned seed) {
+void StopTrials(OperatorSession::Input input, bool windowManager, int trials, unsigned seed, bool silentReads) {
     QString why;
     if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
     OperatorSession s(windowManager);
     ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+    s.SetSilentReads(silentReads);
     std::mt19937 rng(seed);
     std::vector<qint64> delays;
     for (int i = 0; i < trials; ++i) {
@@ -36,11 +40,14 @@ void StopTrials(OperatorSession::Input input, bool windowManager, int trials, un
         const OperatorSession::Outcome o = s.Trial(input, rng, kBoundMs);
         ASSERT_GE(o.stopMs, 0) << "no stop command within " << kBoundMs << " ms (inside a read: " << o.insideRead << ")\n"
                                << s.Diagnostics().toStdString();
+        // Against a drive that leaves reads unanswered the read in flight gives way to the stop.
+        if (silentReads)
+            EXPECT_LE(o.readsBeforeStop, kReadsGivingWay) << "the read went on after the input\n" << s.Diagnostics().toStdString();
         ASSERT_TRUE(o.atRest) << s.Diagnostics().toStdString();
         delays.push_back(o.stopMs);
     }
-    std::printf("%s, %s window manager: %s\n", OperatorSession::Name(input), windowManager ? "with" : "without",
-                Figures(delays).toLocal8Bit().constData());
+    std::printf("%s, %s window manager%s: %s\n", OperatorSession::Name(input), windowManager ? "with" : "without",
+                silentReads ? ", reads unanswered" : "", Figures(delays).toLocal8Bit().constData());
 }
 
 // One program start per trial: the input ends the program.
@@ -79,6 +86,7 @@ struct Trials {
     bool windowManager;  // for the inputs that end the program: every other start has one
     int count;
     unsigned seed;
+    bool silentReads = false;  // the drive leaves its reads unanswered around the input
 };
 
 class OperatorInput : public ::testing::TestWithParam<Trials> {};
@@ -88,14 +96,14 @@ TEST_P(OperatorInput, PutsTheStopOnTheLineAndBringsTheMotorToRest) {
     if (t.input == OperatorSession::Input::CloseBox || t.input == OperatorSession::Input::Terminate)
         EndingTrials(t.input, t.count, t.seed);
     else
-        StopTrials(t.input, t.windowManager, t.count, t.seed);
+        StopTrials(t.input, t.windowManager, t.count, t.seed, t.silentReads);
 }
 
 using In = OperatorSession::Input;
 std::string TrialsName(const ::testing::TestParamInfo<Trials>& info) {
     const char* inputs[] = {"Esc", "StopClick", "CloseBox", "Sigterm"};
     return std::string(inputs[static_cast<int>(info.param.input)]) + (info.param.windowManager ? "WithWindowManager" : "") +
-           "Seed" + std::to_string(info.param.seed);
+           (info.param.silentReads ? "SilentReads" : "") + "Seed" + std::to_string(info.param.seed);
 }
 INSTANTIATE_TEST_SUITE_P(Esc, OperatorInput,
                          ::testing::Values(Trials{In::Escape, false, 5, 1}, Trials{In::Escape, false, 5, 2},
@@ -110,4 +118,8 @@ INSTANTIATE_TEST_SUITE_P(CloseBox, OperatorInput,
                          TrialsName);
 INSTANTIATE_TEST_SUITE_P(Sigterm, OperatorInput,
                          ::testing::Values(Trials{In::Terminate, false, 2, 11}, Trials{In::Terminate, false, 2, 12}),
+                         TrialsName);
+INSTANTIATE_TEST_SUITE_P(SilentReads, OperatorInput,
+                         ::testing::Values(Trials{In::Escape, false, 4, 13, true}, Trials{In::StopButton, false, 4, 14, true},
+                                           Trials{In::Escape, true, 3, 15, true}, Trials{In::StopButton, true, 3, 16, true}),
                          TrialsName);

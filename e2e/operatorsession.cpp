@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <optional>
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -131,7 +133,11 @@ bool OperatorSession::StartTest(QString* why) {
 
 OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, int boundMs) {
     Outcome o;
-    o.insideRead = rng() % 2 == 0;
+    o.insideRead = silentReads_ || rng() % 2 == 0;
+    if (silentReads_) {
+        ToggleRigSilence();
+        QThread::msleep(20);  // the reads that follow go unanswered
+    }
     if (o.insideRead) {
         // Just after a read of the motor speed reached the rig: its exchange is on the line.
         const int from = RigLines();
@@ -157,6 +163,9 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
         case Input::Terminate: run_.Terminate(); break;
     }
     if (Wait([&] { return StopSince(line); }, boundMs)) o.stopMs = clock_.elapsed() - t0;
+    for (int i = line; i < rigLog_.size() && !IsStop(rigLog_.at(i)); ++i)
+        if (IsSpeedRead(rigLog_.at(i))) ++o.readsBeforeStop;
+    if (silentReads_) ToggleRigSilence();
     auto leaveAsked = [&] {
         for (const QString& l : run_.DialogLog())
             if (l.contains(QLatin1String("Leave now"))) return true;
@@ -171,6 +180,10 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
     }
     o.asked = leaveAsked();
     return o;
+}
+
+void OperatorSession::ToggleRigSilence() {
+    if (const qint64 pid = run_.RigProcessId()) ::kill(static_cast<pid_t>(pid), SIGUSR1);
 }
 
 bool OperatorSession::ProgramRunning() const { return run_.Running(); }

@@ -37,7 +37,12 @@ public:
         bool ended = false;      // the program ended (close box, SIGTERM)
         bool atRest = false;     // the motor came to rest (and the test was stopped)
         bool asked = false;      // a "Leave now" question was asked
+        int readsBeforeStop = 0; // read telegrams the rig got from the input to the stop command
     };
+    // From the next trial on, the drive leaves its parameter reads unanswered from just before the
+    // input until the stop command came (each read then waits out all its attempts), and every
+    // input comes inside such a read.
+    void SetSilentReads(bool on) { silentReads_ = on; }
     // At a random moment (half of them inside a speed read), gives the input and waits up to boundMs
     // for the stop command; then for the question, the end and the rest as the input calls for.
     Outcome Trial(Input input, std::mt19937& rng, int boundMs);
@@ -51,10 +56,12 @@ private:
     bool Wait(const std::function<bool()>& done, int timeoutMs);
     double MotorRpm();
     bool Click(const QString& key);
+    void ToggleRigSilence();  // SIGUSR1 to the rig
 
     QProcess xvfb_;
     QProcess wm_;
     bool withWm_;
+    bool silentReads_ = false;
     QString display_;
     ProgramRun run_;
     QString out_;

@@ -137,6 +137,7 @@ QByteArray DriveModel::Handle(const QByteArray& t, qint64 nowMs) {
     if (t.size() < 8 || Byte(t, 2) != address_) return {};
     if (Bcc(t, t.size() - 1) != Byte(t, t.size() - 1)) return {};  // a real drive drops a damaged telegram
     if (faults_.silent) return {};
+    if (faults_.silentReads && t.size() == 16 && (Word(t, 3) >> 12) == 1) return {};
     const bool watching = stopConfirmed_;
     QByteArray reply = t.size() == 16 ? LongReplyLocked(t) : ShortReplyLocked(t);
     // Silent from the stop confirmation on, until a run command ends the stop.

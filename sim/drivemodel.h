@@ -21,6 +21,7 @@ struct Faults {
     bool errorResponse = false;        // parameter replies are error responses
     bool neverReachReference = false;  // the motor settles 10 % short of its reference
     bool silentDuringStopWatch = false;  // silent after the stop is confirmed, until the next run
+    bool silentReads = false;          // parameter reads unanswered; commands and writes answered
 };
 
 class DriveModel {

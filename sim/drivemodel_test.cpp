@@ -126,6 +126,17 @@ TEST(DriveModel, NeverReachingAndSilentDuringTheStopWatch) {
     EXPECT_FALSE(m.Handle(RunAt(100), 5200).isEmpty());      // until a run ends the stop
 }
 
+TEST(DriveModel, SilentReadsWithholdOnlyParameterReads) {
+    DriveModel m;
+    m.SetFaults({.silentReads = true});
+    m.SetRawValue(207, 10);
+    EXPECT_TRUE(m.Handle(Read(517), 0).isEmpty());
+    EXPECT_FALSE(m.Handle(Write(207, 20), 0).isEmpty());
+    EXPECT_FALSE(m.Handle(RunAt(16384), 0).isEmpty());
+    EXPECT_FALSE(m.Handle(Stop(), 1000).isEmpty());  // the stop is obeyed
+    EXPECT_LT(m.SpeedPercent(60000), 1e-9);
+}
+
 TEST(RigOptions, ParsesFaultsAndRefusesUnknownOptions) {
     const char* argv[] = {"rig", "--address", "5", "--pace", "--late", "80", "--bad-check", "--log", "/tmp/x.log"};
     rigsim::RigOptions o;

@@ -11,7 +11,9 @@
 
 namespace {
 volatile std::sig_atomic_t g_quit = 0;
+volatile std::sig_atomic_t g_toggleReads = 0;
 void OnSignal(int) { g_quit = 1; }
+void OnToggleReads(int) { g_toggleReads = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,7 +35,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    while (!g_quit) pause();
+    std::signal(SIGUSR1, OnToggleReads);
+    while (!g_quit) {
+        usleep(5000);
+        if (!g_toggleReads) continue;
+        g_toggleReads = 0;
+        rigsim::Faults f = rig.Model().GetFaults();
+        f.silentReads = !f.silentReads;
+        rig.Model().SetFaults(f);
+    }
     rig.Stop();
     return 0;
 }

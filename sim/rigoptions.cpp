@@ -6,7 +6,8 @@ QString RigUsage() {
     return QStringLiteral(
         "usage: morvanel-rig [--address N] [--log FILE] [--pace] [--late MS]\n"
         "                    [--silent] [--short] [--wrong-start] [--bad-check] [--error-response]\n"
-        "                    [--never-reach] [--silent-stop-watch]\n");
+        "                    [--never-reach] [--silent-stop-watch] [--silent-reads]\n"
+        "SIGUSR1 turns the silence of parameter reads on and off.\n");
 }
 
 bool ParseRigOptions(int argc, char** argv, RigOptions* out, QString* error) {
@@ -37,6 +38,7 @@ bool ParseRigOptions(int argc, char** argv, RigOptions* out, QString* error) {
         else if (a == QLatin1String("--error-response")) o.faults.errorResponse = true;
         else if (a == QLatin1String("--never-reach")) o.faults.neverReachReference = true;
         else if (a == QLatin1String("--silent-stop-watch")) o.faults.silentDuringStopWatch = true;
+        else if (a == QLatin1String("--silent-reads")) o.faults.silentReads = true;
         else {
             *error = QStringLiteral("unknown option %1").arg(a);
             return false;

@@ -173,8 +173,14 @@ void frmCycleToolbox::txtRPM_Enter() {
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
 }
 
+bool frmCycleToolbox::StopMayAct() const { return runs_.Drive().DriveConnected() && TestRunning; }
+
 void frmCycleToolbox::StopDriveFromToolBox() {
-    if (runs_.Drive().DriveConnected() && TestRunning) runs_.Shell().ArmStop();
+    if (StopMayAct()) runs_.Shell().ArmStop();
+}
+
+bool frmCycleToolbox::StopWouldAct(const QWidget* w) const {
+    return w == btnStop && btnStop->isEnabled() && StopMayAct();
 }
 
 void frmCycleToolbox::CycTBKeyHandler(int keyCode, int /*shift*/) {

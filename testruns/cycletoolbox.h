@@ -26,6 +26,8 @@ public:
     void ResetToolBox();
     void UpdateRPMDisplay();
     void StopDriveFromToolBox();
+    // w is the Stop button and a click on it would stop the test now.
+    bool StopWouldAct(const QWidget* w) const;
     void CycTBKeyHandler(int keyCode, int shift);
     // The speed step reached its reference in the manual mode: the step controls come back.
     void StepReached();
@@ -48,6 +50,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool StopMayAct() const;
     QString StepText(int step) const;
     TestRunSubsystem& runs_;
     int stepsAtLoad_ = 0;

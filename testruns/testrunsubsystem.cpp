@@ -89,6 +89,10 @@ QWidget* TestRunSubsystem::CycleToolbox() { return cycleToolbox_; }
 QWidget* TestRunSubsystem::ValveTrainToolbox() { return vtToolbox_; }
 QWidget* TestRunSubsystem::PauseTest() { return pause_; }
 
+bool TestRunSubsystem::IsToolBoxStop(const QWidget* w) const {
+    return w && ((cycleToolbox_ && cycleToolbox_->StopWouldAct(w)) || (vtToolbox_ && vtToolbox_->StopWouldAct(w)));
+}
+
 void TestRunSubsystem::LoadCycleToolbox() {
     if (!cycleToolbox_) cycleToolbox_ = new frmCycleToolbox(*this, shell_.Window());
     // Nothing remembered: beside the screen's items.

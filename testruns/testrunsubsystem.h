@@ -62,6 +62,7 @@ public:
     bool StopUnconfirmed() const override { return stopPending_ && st_.StopUnconfirmedTold; }
     QWidget* CycleToolbox() override;
     QWidget* ValveTrainToolbox() override;
+    bool IsToolBoxStop(const QWidget* w) const override;
     QWidget* PauseTest() override;
     QWidget* DynamicDuration() override;
     QWidget* DebugWindow() override;

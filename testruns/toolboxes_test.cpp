@@ -341,10 +341,18 @@ TEST(ToolBoxes, StopAndEscRequestTheStopOfARunningTestOnly) {
         f.drive.connected = c.connected;
         ValveTrainOnlyNoDrive = c.noDriveMode;
         TestRunning = c.running;
+        const int i = static_cast<int>(&c - cases);
+        if (!c.byEsc) {
+            // What a press held during an exchange is judged by: the enabled Stop that would act.
+            QToolButton* stop = c.valveTrain ? runs.ValveTrainToolboxWindow()->btnStop : runs.CycleToolboxWindow()->btnStop;
+            EXPECT_FALSE(runs.IsToolBoxStop(stop)) << i;  // disabled until the test starts
+            stop->setEnabled(true);
+            EXPECT_EQ(runs.IsToolBoxStop(stop), c.stops) << i;
+            EXPECT_FALSE(runs.IsToolBoxStop(tb)) << i;
+        }
         if (c.byEsc) ReleaseEsc(tb);
         else if (c.valveTrain) runs.ValveTrainToolboxWindow()->StopDriveFromToolBox();
         else runs.CycleToolboxWindow()->StopDriveFromToolBox();
-        const int i = static_cast<int>(&c - cases);
         EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.stops) << i;
         EXPECT_EQ(StopRequested, c.stops) << i;
         if (c.stops) {

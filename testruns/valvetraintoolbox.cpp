@@ -153,8 +153,16 @@ void frmValveTrainToolbox::ResetToolBox() {
     for (QToolButton* b : {btnPrev, btnNext, btnCollectData, btnStop, btnPrintRawData, btnShowVelocity}) b->setEnabled(false);
 }
 
+bool frmValveTrainToolbox::StopMayAct() const {
+    return (runs_.Drive().DriveConnected() || ValveTrainOnlyNoDrive) && TestRunning;
+}
+
 void frmValveTrainToolbox::StopDriveFromToolBox() {
-    if ((runs_.Drive().DriveConnected() || ValveTrainOnlyNoDrive) && TestRunning) runs_.Shell().ArmStop();
+    if (StopMayAct()) runs_.Shell().ArmStop();
+}
+
+bool frmValveTrainToolbox::StopWouldAct(const QWidget* w) const {
+    return w == btnStop && btnStop->isEnabled() && StopMayAct();
 }
 
 void frmValveTrainToolbox::ShowVelocity() {

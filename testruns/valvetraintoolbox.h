@@ -24,6 +24,8 @@ public:
     void CollectData();
     void ResetToolBox();
     void StopDriveFromToolBox();
+    // w is the Stop button and a click on it would stop the test now.
+    bool StopWouldAct(const QWidget* w) const;
     void ShowVelocity();
     void VTTBKeyHandler(int keyCode, int shift);
     // The step has run: Next and Collect Data come back, Prev when EnableButton.
@@ -45,6 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool StopMayAct() const;
     QString StepText(int step) const;
     void SetStepButtons(bool on);
     TestRunSubsystem& runs_;

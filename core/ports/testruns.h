@@ -47,6 +47,8 @@ public:
     virtual bool StopUnconfirmed() const { return false; }
     // Tool windows, when loaded.
     virtual QWidget* CycleToolbox() { return nullptr; }
+    // w is a tool box's Stop button that a click would stop the test with now.
+    virtual bool IsToolBoxStop(const QWidget* /*w*/) const { return false; }
     virtual QWidget* ValveTrainToolbox() { return nullptr; }
     virtual QWidget* PauseTest() { return nullptr; }
     virtual QWidget* DynamicDuration() { return nullptr; }

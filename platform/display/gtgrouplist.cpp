@@ -111,6 +111,13 @@ QStringList GTGroupList::ItemCaptions() const {
     return out;
 }
 
+QString GTGroupList::CaptionOf(const QWidget* w) const {
+    for (const Group& g : groups_)
+        for (const Item& it : g.items)
+            if (w && (w == it.button || it.button->isAncestorOf(w))) return it.caption;
+    return {};
+}
+
 bool GTGroupList::HasItem(const QString& caption) const { return ItemCaptions().contains(caption); }
 
 bool GTGroupList::Deliverable(const QString& caption) const {

@@ -41,6 +41,8 @@ public:
     void AddItem(const QString& caption, int picture, int number);
     QStringList ItemCaptions() const;
     bool HasItem(const QString& caption) const;
+    // The caption of the item whose button is w or holds it; empty for anything else.
+    QString CaptionOf(const QWidget* w) const;
 
     // While a test runs only Pause and Stop are delivered.
     bool TestLock() const { return testLock_; }
