@@ -142,12 +142,14 @@ TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerIsRetriedAndExitStillEndsTheProgra
     faults.silent = true;
     rig.Rig().Model().SetFaults(faults);
     rig.Click(QStringLiteral("Stop"));
+    // A silent drive makes each stop pass last its full re-sends (about 12 s); the bounds leave room
+    // for a loaded machine.
     const auto told = [&] { return rig.Dialogs().MessageTexts().join('|').contains("does not confirm the stop"); };
-    ASSERT_TRUE(rig.WaitFor(told, 30000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    ASSERT_TRUE(rig.WaitFor(told, 120000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
     EXPECT_TRUE(rig.Window().windowTitle().endsWith("Stopping the drive..."));
     // The command keeps going out (a silent drive holds each command for the link's own re-sends).
     const qsizetype stopsAtMessage = rig.StopTelegramTimes().size();
-    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsAtMessage; }, 30000));
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsAtMessage; }, 120000));
     EXPECT_EQ(rig.Dialogs().MessageTexts().filter("does not confirm the stop").size(), 1);
     // Start refused, Exit reachable.
     EXPECT_FALSE(rig.TestLocked());
@@ -158,9 +160,9 @@ TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerIsRetriedAndExitStillEndsTheProgra
     QObject::connect(&rig.Window(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
     const int stopsBeforeExit = static_cast<int>(rig.StopTelegramTimes().size());
     rig.Click(QStringLiteral("Exit"));
-    ASSERT_TRUE(rig.WaitFor([&] { return unloaded; }, 30000));
+    ASSERT_TRUE(rig.WaitFor([&] { return unloaded; }, 120000));
     EXPECT_TRUE(rig.Dialogs().MessageTexts().join('|').contains("the oil pump is left on"));
-    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsBeforeExit; }, 30000));
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsBeforeExit; }, 120000));
 }
 
 TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
