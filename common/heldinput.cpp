@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QThread>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -64,6 +65,20 @@ int LoopLevel() { return QThread::currentThread()->loopLevel(); }
 
 void HandOutNext();
 
+// A modal window opened since the input was kept blocks it, as the window system's own input would be.
+bool BlockedByModal(const QObject* receiver) {
+    if (!receiver->isWindowType()) return false;
+    const QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal) return false;
+    const auto* w = static_cast<const QWindow*>(receiver);
+    for (const QWindow* p = w; p; p = p->transientParent() ? p->transientParent() : p->parent())
+        if (p == modal) return false;  // the modal window itself or one of its own
+    if (modal->modality() == Qt::ApplicationModal) return true;
+    for (const QWindow* p = modal->transientParent(); p; p = p->transientParent())
+        if (p == w) return true;  // window-modal over this window
+    return false;
+}
+
 void PostHandOut() {
     if (Keeper* k = S().keeper) QMetaObject::invokeMethod(k, &HandOutNext, Qt::QueuedConnection);
 }
@@ -75,7 +90,7 @@ void HandOutNext() {
     Kept next = std::move(s.kept.front());
     s.kept.pop_front();
     if (!s.kept.empty()) PostHandOut();
-    if (!next.receiver) return;
+    if (!next.receiver || BlockedByModal(next.receiver)) return;
     s.handingOut.push_back(next.event.get());
     struct Done {
         ~Done() { S().handingOut.pop_back(); }

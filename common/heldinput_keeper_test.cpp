@@ -199,4 +199,26 @@ TEST_F(HeldInput, ABoxOpenedInsideAWaitGetsItsInputLive) {
     EXPECT_EQ(log, (QStringList{QStringLiteral("w:down A"), QStringLiteral("box:down Return")}));
 }
 
+TEST_F(HeldInput, KeptInputForAWindowThatAModalBoxNowBlocksIsDropped) {
+    LogWindow w(QStringLiteral("w"), log);
+    LogWindow box(QStringLiteral("box"), log);
+    box.setModality(Qt::ApplicationModal);
+    {
+        const common::InputHold hold;
+        Click(&w, QEvent::MouseButtonPress);
+        Click(&w, QEvent::MouseButtonRelease);
+        Key(&box, QEvent::KeyPress, Qt::Key_Return);
+        common::Wait(50);
+        ASSERT_EQ(common::KeptInputCount(), 3);
+    }
+    // The first click's handler opens a box before the rest is out: the window under it gets nothing
+    // more, the box gets its own input.
+    box.show();
+    HandOut(log, 1);
+    box.hide();
+    HandOut(log, 2);
+    EXPECT_EQ(common::KeptInputCount(), 0);
+    EXPECT_EQ(log, QStringList{QStringLiteral("box:down Return")});
+}
+
 }  // namespace
