@@ -30,13 +30,19 @@ namespace {
 
 struct LeavingRuns : ports::TestRuns {
     bool unconfirmed = false;
+    bool unloadThrows = false;  // clearing the tool windows away ends in a run-time error
     bool StopUnconfirmed() const override { return unconfirmed; }
+    void UnloadToolWindows() override {
+        if (unloadThrows) throw common::VbError(91, QStringLiteral("Object variable not set"));
+    }
 };
 struct LeavingDrive : ports::DriveOperation {
     bool transferRunning = false;
     bool saveThrows = false;  // the page's save question ends in a run-time error
+    QList<bool> exitingAsked;  // Exiting, each time the question is asked
     bool TransferRunning() const override { return transferRunning; }
     bool CheckForChangesToDriveDatabase() override {
+        exitingAsked << Exiting;
         if (saveThrows) throw common::VbError(75, QStringLiteral("Path/File access error"));
         return true;
     }
@@ -395,4 +401,55 @@ TEST_F(Leaving, AnErrorInAPageSaveAtTheCloseBoxKeepsTheWindow) {
     drive.saveThrows = false;
     EXPECT_TRUE(f->close());
     EXPECT_TRUE(f->IsUnloaded());
+}
+
+// The bar's Exit that fails with a run-time error, in a page's save question or after it, is told and
+// leaves no leaving state: the next page change asks its questions as a page change (no "Exit
+// anyway?"), and after an Exit confirmed during a test the close box asks about the test again.
+TEST_F(Leaving, AnErrorDuringTheBarsExitLeavesNoLeavingState) {
+    const struct {
+        const char* what;
+        bool saveThrows;
+        bool unloadThrows;
+    } cases[] = {{"in the save question", true, false}, {"after the questions", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto f = Load();
+        ASSERT_TRUE(f->Fields().LoadCompleted);
+        // A test under way: Exit asks first, and Yes confirms the leaving.
+        TestStopped = false;
+        TestRunning = true;
+        drive.saveThrows = c.saveThrows;
+        runs.unloadThrows = c.unloadThrows;
+        drive.exitingAsked.clear();
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbYes);
+        EXPECT_NO_THROW(Click(*f, "Exit"));
+        ASSERT_FALSE(dialogs.MessageTexts().isEmpty());
+        EXPECT_TRUE(dialogs.MessageTexts().first().startsWith(QLatin1String("A test is running.")));
+        EXPECT_EQ(drive.exitingAsked, QList<bool>{true});
+        EXPECT_EQ(dialogs.MessageBoxes().last().icon, QStringLiteral("critical")) << dialogs.MessageTexts().join(" | ").toStdString();
+        EXPECT_FALSE(Exiting);
+        EXPECT_FALSE(f->Ui().tmrUnloadForm->isActive());
+        EXPECT_FALSE(f->IsUnloaded());
+
+        // A page change asks as a page change.
+        drive.saveThrows = false;
+        runs.unloadThrows = false;
+        drive.exitingAsked.clear();
+        Click(*f, "Check Info");
+        EXPECT_EQ(drive.exitingAsked, QList<bool>{false});
+        EXPECT_FALSE(Exiting);
+
+        // The close box asks about the test again; No keeps the window.
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbNo);
+        EXPECT_FALSE(f->close());
+        EXPECT_EQ(dialogs.MessageTexts().size(), 1);
+        EXPECT_TRUE(dialogs.MessageTexts().value(0).startsWith(QLatin1String("A test is running.")));
+        EXPECT_FALSE(f->IsUnloaded());
+        TestRunning = false;
+        TestStopped = true;
+        EXPECT_TRUE(f->close());
+    }
 }

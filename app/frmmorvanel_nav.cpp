@@ -108,20 +108,21 @@ const frmMorvanel::PageRow* frmMorvanel::FindPage(const QString& caption) const 
 }
 
 void frmMorvanel::GTList_ItemClick(const QString& S) {
+    const bool exit = S == QLatin1String("Exit");
     try {
         // Exit during work asks before anything is unloaded.
-        if (S == QLatin1String("Exit") && !MayLeave()) return;
+        if (exit && !MayLeave()) return;
         const PageRow* row = FindPage(S);
         const bool testCommand = row && row->kind == PageRow::Kind::TestCommand;
         // A stop is armed before any question about unsaved changes is asked.
         const bool stopAllowed = S == QLatin1String("Stop") && (DriveConnected(*this) || ValveTrainOnlyNoDrive) &&
                                  (picCycle->isVisible() || picValveTrainBox->isVisible());
         if (stopAllowed) StopTestInHand();
-        const bool exit = S == QLatin1String("Exit");
         if (exit) Exiting = true;
         // The questions come before the page is cleared up: a save that fails keeps the page as it
-        // is, with its edits and tool windows, and the item does not act.
-        if (!CheckChangesOfEveryPage()) {
+        // is, with its edits and tool windows, and the item does not act. A page that throws while
+        // asking is told, as at the close box.
+        if (!AskedWithoutFailure([this] { return CheckChangesOfEveryPage(); })) {
             if (exit) Exiting = false;
             LeaveRefused();  // the next Exit asks again
             return;
@@ -162,6 +163,11 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
         }
     } catch (const std::exception& e) {
         ReportPageFailure(e);
+        // An Exit that failed before its unload started leaves no leaving state behind.
+        if (exit && !tmrUnloadForm->isActive()) {
+            Exiting = false;
+            LeaveRefused();
+        }
     }
 }
 

@@ -867,8 +867,10 @@ TEST_F(Shell, ARegistryLineThatCannotBeReadIsToldOnceAndTheRestIsReadAndWritten)
         EXPECT_TRUE(f->Fields().LoadCompleted);
         ASSERT_EQ(dialogs.MessageBoxes().size(), 1);
         const QString told = dialogs.MessageBoxes().first().text;
-        EXPECT_TRUE(told.startsWith("Line 4 of the registry store\r\n" + QDir::toNativeSeparators(path) + "\r\n")) << told.toStdString();
-        EXPECT_TRUE(told.contains("moved to\r\n" + QDir::toNativeSeparators(path + ".unread") + "\r\n")) << told.toStdString();
+        // Where the line is now, not where it was.
+        EXPECT_EQ(told, "A line of the registry store\r\n" + QDir::toNativeSeparators(path) +
+                            "\r\ncould not be read. It was skipped and moved to\r\n" +
+                            QDir::toNativeSeparators(path + ".unread") + "\r\n(line 1 there); the other values were read.");
         EXPECT_TRUE(EnableSweepBox);
         EXPECT_FLOAT_EQ(ToolBoxLeft, 345);
         ToolBoxLeft = 500;
@@ -899,6 +901,76 @@ TEST_F(Shell, ARegistryLineThatCannotBeReadIsToldOnceAndTheRestIsReadAndWritten)
 }
 
 // The page table names each page's pane and the page shown.
+// Lines the store cannot read are told where the operator finds them: in the file beside the store,
+// after the lines an earlier start put there; a store that cannot be read at all is set aside whole
+// and written afresh, so the values of this run are kept; lines that cannot be moved are told with
+// the reason.
+TEST_F(Shell, RegistryLinesThatCannotBeReadAreToldWhereTheyAre) {
+    const QString path = registry::Store::DefaultPath();
+    const QString aside = path + ".unread";
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray key = "[HKEY_LOCAL_MACHINE\\" + RegistrySettingsKey().toUtf8() + "]\n";
+    const auto told = [&] { return dialogs.MessageTexts().join(" | "); };
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    // Two lines moved after the two an earlier start moved.
+    Put(aside, "old 1\nold 2\n");
+    Put(path, "; Morvanel registry store\nstray\n" + key + "\"frmToolBoxLeft\"=sz:\"345\"\n\"x\"=dword:zz\n");
+    {
+        auto f = Load();
+        EXPECT_EQ(told(), "2 lines of the registry store\r\n" + QDir::toNativeSeparators(path) +
+                              "\r\ncould not be read. They were skipped and moved to\r\n" + QDir::toNativeSeparators(aside) +
+                              "\r\n(lines 3 and 4 there); the other values were read.");
+        EXPECT_FLOAT_EQ(ToolBoxLeft, 345);
+        f->close();
+    }
+    EXPECT_EQ(Bytes(aside).split('\n').mid(2, 2), (QList<QByteArray>{"stray", "\"x\"=dword:zz"}));
+
+    // Not one line of the store reads: it goes aside whole, and the unload writes a new store.
+    dialogs.Clear();
+    QFile::remove(aside);
+    const QByteArray garbage = "garbage\n\nmore garbage\n";
+    Put(path, garbage);
+    {
+        auto f = Load();
+        EXPECT_TRUE(f->Fields().LoadCompleted);
+        EXPECT_EQ(told(), "The registry store\r\n" + QDir::toNativeSeparators(path) + "\r\nholds no value that can be read. It "
+                              "was moved whole to\r\n" + QDir::toNativeSeparators(aside) +
+                              "\r\n(lines 1 to 3 there); the defaults are used and a new store is written.");
+        ToolBoxLeft = 777;
+        f->close();
+    }
+    EXPECT_EQ(Bytes(aside), garbage);
+    registry::Value v;
+    ASSERT_EQ(registry::Store().QueryValue(registry::LocalMachine, RegistrySettingsKey(), "frmToolBoxLeft", &v), registry::Success);
+    EXPECT_EQ(v.text, "777");
+    dialogs.Clear();
+    {
+        auto f = Load();
+        EXPECT_TRUE(dialogs.MessageBoxes().isEmpty()) << told().toStdString();
+        EXPECT_FLOAT_EQ(ToolBoxLeft, 777);
+        f->close();
+    }
+
+    // The line cannot be kept beside the store (a folder stands in the way): it stays, and the
+    // message says why.
+    dialogs.Clear();
+    Put(path, "; Morvanel registry store\n" + key + "\"x\"=dword:zz\n");
+    QFile::remove(aside);
+    ASSERT_TRUE(QDir().mkpath(aside));
+    {
+        auto f = Load();
+        const QString text = told();
+        EXPECT_TRUE(text.startsWith("Line 3 of the registry store\r\n" + QDir::toNativeSeparators(path) +
+                                    "\r\ncould not be read. It was skipped and the other values were read.\r\n"
+                                    "It stays in the file, as it could not be moved aside:\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(aside)) << text.toStdString();
+        EXPECT_TRUE(dialogs::BreaksAreCrLf(text));
+        f->close();
+    }
+}
+
 TEST_F(Shell, PageTableGivesHostsAndTheCurrentPage) {
     auto f = Load();
     EXPECT_EQ(f->CurrentPage(), "");

@@ -84,6 +84,21 @@ void ClampWorkingValues() {
     }
 }
 
+// What a settings key's row shows for the text the file holds: the value the page's copy holds (the
+// saved value, or what the program learned while running, as the lap time a real-time test measured)
+// when the text reads as another; a text key as the program reads it.
+QString ValueInForce(const SettingsKey& k, const QString& text) {
+    const QString held = SettingsText(EditRegistryInfo, k);
+    if (std::holds_alternative<QString RegistryInfo::*>(k.field)) return held.trimmed();
+    RegistryInfo fromText = EditRegistryInfo;
+    try {
+        StoreField(fromText, k, text);
+    } catch (const common::VbError&) {
+        return held;  // the program read the key's default in its place
+    }
+    return SettingsText(fromText, k) == held ? text : held;
+}
+
 // Keys the program divides by: zero or less is refused on the page.
 bool MustBePositive(const SettingsKey& k) { return qstrcmp(k.key, "MaxFrequency") == 0; }
 
@@ -237,10 +252,8 @@ void SettingsPage::LoadSectionInfo(const QString& section) {
         if (eq < 0) continue;  // not a key line
         ++row;
         QString value = body.mid(eq + 1).trimmed();
-        // A settings text key shows the value the program reads from it.
         if (section.compare(kSettingsSection, Qt::CaseInsensitive) == 0)
-            if (const SettingsKey* k = FindKey(body.left(eq)); k && std::holds_alternative<QString RegistryInfo::*>(k->field))
-                value = TextField(*k, value).trimmed();
+            if (const SettingsKey* k = FindKey(body.left(eq))) value = ValueInForce(*k, value);
         auto* item = new QTreeWidgetItem(lvRegistry, QStringList{body.left(eq), value});
         item->setData(0, kKeyRole, QStringLiteral("Sect%1").arg(row));
         item->setData(0, kImageRole, QStringLiteral("edit"));
@@ -362,6 +375,17 @@ void SettingsPage::UpdateRegistryInfo() {
     SetEditLock(false);
 }
 
+void SettingsPage::KeepLearnedValues(const RegistryInfo& savedBefore, const RegistryInfo& workingBefore) {
+    // A key the operator left as it was keeps the value the program works with: a save does not
+    // undo the drive set-up's answers (DriveHookedUp cleared, MaxFrequency read from the drive).
+    for (const SettingsKey& k : kSettingsKeys)
+        std::visit(
+            [&](auto field) {
+                if (EditRegistryInfo.*field == savedBefore.*field) WorkingRegistryInfo.*field = workingBefore.*field;
+            },
+            k.field);
+}
+
 Cordalis& SettingsPage::Ini() {
     if (!ini_) {
         if (!ownIni_) {
@@ -381,6 +405,7 @@ bool SettingsPage::SaveRegistryInfo() {
     const bool written = WriteMorvanelRegistryFile(Ini(), RegFileName, &error);
     // The file keeps the text as typed; the program works within the ranges.
     ClampWorkingValues();
+    if (written) KeepLearnedValues(savedBefore, workingBefore);
     if (!written) {
         // Nothing else changes: the saved and working values stay as the file has them, and the
         // page keeps the edits as unsaved.
@@ -404,16 +429,14 @@ bool SettingsPage::CheckChangesRegInfo() {
 }
 
 void SettingsPage::DiscardEdits() {
-    // The saved and working values as the file holds them, also at an exit that may yet be called
-    // off; a key that does not convert takes its default, as at start-up.
-    if (!RegFileName.isEmpty()) {
-        try {
-            ReadMorvanelRegistryFile(Ini(), RegFileName);
-        } catch (const common::VbError&) {
-        }
-    }
+    // Only what was typed goes: the saved values stay, and so does what the program learned while
+    // running (the drive's answers, its maximum frequency, the measured lap time).
     EditRegistryInfo = SavedRegistryInfo;
     RegOpen();
+    RelistSection();
+}
+
+void SettingsPage::RelistSection() {
     const QString listed = listedSection_;  // the listing clears the member first
     if (!listed.isEmpty()) LoadSectionInfo(listed);
 }
@@ -421,6 +444,7 @@ void SettingsPage::DiscardEdits() {
 void SettingsPage::PreparePage() {
     EditRegistryInfo = SavedRegistryInfo;
     LastNodeIndex = 1;
+    RelistSection();  // the values in force, as a test may have learned one since
 }
 
 void SettingsPage::mnuRegInfoFile_Click(int index) {

@@ -3,6 +3,7 @@
 // list of keys and values edited in place, saved into the file from the pop-up menu or when the
 // page is left. The main window places it in its options area as picRegistry.
 #include "core/basmorvanel.h"
+#include "core/registryinfo.h"
 #include "widgets/listvieweditor.h"
 
 #include <QPair>
@@ -81,8 +82,12 @@ protected:
 private:
     // Writes the edit copy into the file; a failed write is reported and leaves the changes unsaved.
     bool SaveRegistryInfo();
-    // No to the save question: the values and the list go back to what the file holds.
+    // No to the save question: the edit copy and the list go back to the saved values.
     void DiscardEdits();
+    // After a save: the keys the operator did not change keep their working values.
+    void KeepLearnedValues(const basMorvanel::RegistryInfo& savedBefore, const basMorvanel::RegistryInfo& workingBefore);
+    // Lists the shown section again.
+    void RelistSection();
     Cordalis& Ini();
     void CommitEdit();
     void SetEditLock(bool on);

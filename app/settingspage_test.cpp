@@ -343,6 +343,7 @@ TEST_F(SettingsPageTest, FileThatDoesNotStartWithTheSectionShowsNothing) {
 TEST_F(SettingsPageTest, OddLinesDoNotStopThePage) {
     WriteAll(path, QByteArray("[Configurations]\r\nno equals here\r\n  MaxRPM = 20 \r\n") + QByteArray(300, 'x') +
                        "=long\r\n[Broken\r\nLast=1");
+    SavedRegistryInfo.MaxRPM = 20;  // as the start-up read it: the row shows the value in force
     Open();
     ASSERT_TRUE(page.RegFileLoaded);
     ASSERT_EQ(page.tvRegistry->topLevelItem(0)->childCount(), 1);
@@ -415,10 +416,10 @@ TEST_F(SettingsPageTest, SavingIntoAReadOnlyFileIsReported) {
     EXPECT_TRUE(ReadAll(path).contains("\r\nMaxRPM=7000\r\n"));
 }
 
-// A save that fails changes nothing in force; No after it (or instead of it) takes the values back
-// from the file, so neither the page nor a later save of the file, nor the unload's write of
+// A save that fails changes nothing in force; No after it (or instead of it) takes the page back to
+// the saved values, so neither the page nor a later save of the file, nor the unload's write of
 // LapTimeBetweenRPMs, brings the dropped values back. Esc keeps the edits marked.
-TEST_F(SettingsPageTest, NoReadsTheFileBackAndAFailedSaveChangesNothingInForce) {
+TEST_F(SettingsPageTest, NoDropsTheEditsAndAFailedSaveChangesNothingInForce) {
     Open();
     const int32_t maxRpm = MaxRPM;
     const float lapTime = SavedRegistryInfo.LapTimeBetweenRPMs;
@@ -463,6 +464,52 @@ TEST_F(SettingsPageTest, NoReadsTheFileBackAndAFailedSaveChangesNothingInForce) 
             script.QueueAnswer(dialogs::vbNo);
             page.CheckChangesRegInfo();
         }
+    }
+}
+
+// What the program changed while running stays in force whatever the answer to the question: the
+// drive set-up's DriveHookedUp (cleared when the drive did not answer) and MaxFrequency (read from the
+// drive), and the lap time a real-time test learned, which the page shows and the unload writes.
+TEST_F(SettingsPageTest, AnswersKeepWhatTheProgramLearnedWhileRunning) {
+    QByteArray file = ReadAll(path);
+    file.replace("DriveHookedUp=False", "DriveHookedUp=True");
+    WriteAll(path, file);
+    ReadMorvanelRegistryFile(ini, path);
+    const int32_t fileMaxRpm = MaxRPM;
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    auto shown = [&](const char* key) {
+        for (int i = 0; i < page.lvRegistry->topLevelItemCount(); ++i)
+            if (page.lvRegistry->topLevelItem(i)->text(0) == QLatin1String(key)) return page.lvRegistry->topLevelItem(i)->text(1);
+        return QString();
+    };
+    for (const int answer : {dialogs::vbNo, dialogs::vbYes}) {
+        SCOPED_TRACE(answer == dialogs::vbNo ? "No" : "Yes");
+        // The drive did not answer at start-up; a real-time test learned its lap time.
+        DriveHookedUp = false;
+        MaxFrequency = 50;
+        LapTimeBetweenRPMs = SavedRegistryInfo.LapTimeBetweenRPMs = 1.25f;
+        page.PreparePage();
+        EXPECT_EQ(shown("LapTimeBetweenRPMs"), QStringLiteral("1.25"));  // the value in force
+        EXPECT_EQ(shown("MaxFrequency"), QStringLiteral("75.1"));
+        Type(QStringLiteral("MaxRPM"), QStringLiteral("7000"));
+        dialogs::ScopedScriptedDialogs script;
+        script.QueueAnswer(answer);
+        EXPECT_TRUE(page.CheckChangesRegInfo());
+        EXPECT_FALSE(DriveHookedUp);
+        EXPECT_FLOAT_EQ(MaxFrequency, 50);
+        EXPECT_FLOAT_EQ(LapTimeBetweenRPMs, 1.25f);
+        EXPECT_FLOAT_EQ(SavedRegistryInfo.LapTimeBetweenRPMs, 1.25f);
+        EXPECT_TRUE(SavedRegistryInfo.DriveHookedUp);
+        EXPECT_EQ(MaxRPM, answer == dialogs::vbYes ? 7000 : fileMaxRpm);
+        EXPECT_EQ(shown("MaxRPM"), QString::number(MaxRPM));
+        EXPECT_EQ(shown("LapTimeBetweenRPMs"), QStringLiteral("1.25"));
+        SaveLapTimeBetweenRPMs(ini, path);  // as the unload does
+        const QByteArray after = ReadAll(path);
+        EXPECT_TRUE(after.contains("\r\nLapTimeBetweenRPMs=1.25\r\n")) << after.toStdString();
+        EXPECT_TRUE(after.contains("\r\nDriveHookedUp=True\r\n")) << after.toStdString();
+        EXPECT_TRUE(after.contains("\r\nMaxFrequency=75.1\r\n")) << after.toStdString();
+        EXPECT_EQ(after.contains("\r\nMaxRPM=7000\r\n"), answer == dialogs::vbYes);
     }
 }
 

@@ -67,6 +67,9 @@ void CheckInfoPage::mnuCheckInfoFile_Click(int index)
 {
     switch (index) {
     case 0:
+        // New replaces the page's edits: their save question first, as every way out asks it.
+        if (!CheckChangesCheckInfo())
+            break;
         ClearCheckInfo();
         CheckInfoChanged = true;
         break;
@@ -140,6 +143,9 @@ void CheckInfoPage::FileOpenCheckInfo()
         Report(QStringLiteral("Not a Check Info File!"));
         return;
     }
+    // The opened description replaces the page's edits: their save question first.
+    if (!CheckChangesCheckInfo())
+        return;
     records::CheckInfo read = records_.Edit;
     QString error;
     const bool ok = iniForm ? records::ReadCheckInfoIni(file, read, basMorvanel::UseDefaultCheckInfo, &error)
@@ -152,7 +158,8 @@ void CheckInfoPage::FileOpenCheckInfo()
     records_.Edit = read;
     PageRecord() = records_.Edit;
     LoadCheckInfo(SelectedNodeText());
-    CheckInfoChanged = true;
+    // Something to save only when the file describes the test otherwise than the record in force.
+    CheckInfoChanged = !(read == (ShowsValveTrain() ? records_.ValveTrain : records_.Cycle));
 }
 
 bool CheckInfoPage::CheckChangesCheckInfo()

@@ -8,6 +8,7 @@
 #include "widgets/listvieweditor.h"
 
 #include <QApplication>
+#include <functional>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,6 +295,66 @@ TEST(CheckInfoPage, SaveOpenAndTheLeavingCheck)
     EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{"Not a Check Info File!"});
     EXPECT_EQ(*fx.sub->RecordOf(R::Cycledb), before);
     EXPECT_FALSE(page.CheckInfoChanged);
+}
+
+// New and Open replace the page's edits only after their save question, which Esc answers by keeping
+// them. An opened description that is the one in force is nothing to save: leaving asks nothing.
+TEST(CheckInfoPage, NewAndOpenAskFirstAndTheDescriptionInForceIsNoChange)
+{
+    PageFixture fx;
+    auto& page = fx.page();
+    fx.Show(false, "General Information");
+    const QString same = fx.dir.filePath("same.CHK");
+    fx.scripted.QueueText(same);
+    page.mnuCheckInfoFile_Click(4);
+    // The record in force as the start-up reads it from a file holding this description.
+    fx.sub->ReadCheckInfoXml(same, QStringLiteral("CycleConfigData"), R::Cycle);
+    fx.Show(false, "General Information");
+    const QString other = fx.dir.filePath("other.CHK");
+    WriteBytes(other, "[Check Info]\r\nTestNumber=Other\r\n");
+
+    fx.scripted.Clear();
+    fx.scripted.QueueText(same);
+    page.mnuCheckInfoFile_Click(1);
+    EXPECT_FALSE(page.CheckInfoChanged);
+    EXPECT_TRUE(page.CheckChangesCheckInfo());
+    EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty()) << fx.scripted.MessageTexts().join(" | ").toStdString();
+
+    const QString question = QStringLiteral("Do you want to save the changes you\r\nmade to the Check Info?");
+    const auto edit = [&] {
+        page.lvCheckInfo->setCurrentItem(page.lvCheckInfo->topLevelItem(0));
+        page.EditlvCheckInfoEntry();
+        page.txtCheckInfo0->setText("Typed");
+        page.Editor().LostFocus();
+        ASSERT_TRUE(page.CheckInfoChanged);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        QString after;  // the first row once the command went ahead
+    } commands[] = {
+        {"Open", [&] { fx.scripted.QueueText(other); page.mnuCheckInfoFile_Click(1); }, "Other"},
+        {"New", [&] { page.mnuCheckInfoFile_Click(0); }, ""},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        edit();
+        fx.scripted.Clear();
+        fx.scripted.QueueAnswer(dialogs::vbCancel);
+        c.run();
+        EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{question});
+        EXPECT_EQ(fx.Cell(0), "Typed");
+        EXPECT_TRUE(page.CheckInfoChanged);
+        fx.scripted.Clear();
+        fx.scripted.QueueAnswer(dialogs::vbNo);
+        c.run();
+        EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{question});
+        EXPECT_EQ(fx.Cell(0), c.after);
+        EXPECT_TRUE(page.CheckInfoChanged);
+        EXPECT_NE(fx.Field(R::Cycle, "TestNumber"), "Typed");
+        fx.scripted.QueueAnswer(dialogs::vbNo);
+        page.CheckChangesCheckInfo();
+    }
 }
 
 TEST(CheckInfoPage, AFailedSaveIsReportedAndTheFileStaysWhole)

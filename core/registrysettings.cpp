@@ -131,26 +131,53 @@ void ReadRegistryInfo(RegEdit& reg) {
     }
 }
 
+namespace {
+// "4", "4 and 7", "4, 5 and 7".
+QString NumberList(const QList<int>& numbers) {
+    QStringList texts;
+    for (int n : numbers) texts << QString::number(n);
+    const QString last = texts.takeLast();
+    return texts.isEmpty() ? last : texts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+}  // namespace
+
 QString SetSkippedRegistryLinesAside() {
     registry::Store store;
-    QList<int> lines = store.SetUnreadLinesAside();
+    // A store of which no line reads as a key holds no value at all.
+    registry::Value unused;
+    const bool whole = store.QueryValue(registry::LocalMachine, RegistrySettingsKey(), QStringLiteral("FormWidth"),
+                                        &unused) == registry::BadStore;
+    QString why;
+    QList<int> there;
+    QList<int> lines = store.SetUnreadLinesAside(&why, &there);
     const bool moved = !lines.isEmpty();
     if (!moved) lines = store.SkippedLines();
     if (lines.isEmpty()) return QString();
     const QString file = QDir::toNativeSeparators(store.FilePath());
-    const QString where = moved ? QStringLiteral("moved to\r\n%1\r\n").arg(QDir::toNativeSeparators(store.UnreadLinesPath()))
-                                : QStringLiteral("kept in the file as they are; ");
-    if (lines.size() == 1)
-        return QStringLiteral("Line %1 of the registry store\r\n%2\r\ncould not be read. It was skipped and %3"
-                              "the other values were read.")
-            .arg(lines.first())
-            .arg(file, moved ? where : QStringLiteral("kept in the file as it is; "));
-    QStringList numbers;
-    for (int n : lines) numbers << QString::number(n);
-    const QString last = numbers.takeLast();
-    return QStringLiteral("Lines %1 and %2 of the registry store\r\n%3\r\ncould not be read. They were skipped and %4"
-                          "the other values were read.")
-        .arg(numbers.join(QStringLiteral(", ")), last, file, where);
+    const QString aside = QDir::toNativeSeparators(store.UnreadLinesPath());
+    const bool one = lines.size() == 1;
+    if (whole && moved)
+        return QStringLiteral("The registry store\r\n%1\r\nholds no value that can be read. It was moved whole to\r\n%2\r\n"
+                              "(lines %3 to %4 there); the defaults are used and a new store is written.")
+            .arg(file, aside)
+            .arg(there.first())
+            .arg(there.last());
+    if (whole)
+        return QStringLiteral("The registry store\r\n%1\r\nholds no value that can be read; the defaults are used, and "
+                              "the values of this run cannot be kept.\r\nIt could not be moved aside:\r\n%2")
+            .arg(file, why);
+    if (moved)
+        return QStringLiteral("%1 of the registry store\r\n%2\r\ncould not be read. %3 skipped and moved to\r\n%4\r\n"
+                              "(%5 there); the other values were read.")
+            .arg(one ? QStringLiteral("A line") : QStringLiteral("%1 lines").arg(lines.size()), file,
+                 one ? QStringLiteral("It was") : QStringLiteral("They were"), aside,
+                 (one ? QStringLiteral("line ") : QStringLiteral("lines ")) + NumberList(there));
+    return QStringLiteral("%1 %2 of the registry store\r\n%3\r\ncould not be read. %4 skipped and the other values "
+                          "were read.\r\n%5 in the file, as %6 could not be moved aside:\r\n%7")
+        .arg(one ? QStringLiteral("Line") : QStringLiteral("Lines"), NumberList(lines), file,
+             one ? QStringLiteral("It was") : QStringLiteral("They were"),
+             one ? QStringLiteral("It stays") : QStringLiteral("They stay"), one ? QStringLiteral("it") : QStringLiteral("they"),
+             why);
 }
 
 namespace {

@@ -2,9 +2,10 @@
 // The one rule of every "Do you want to save the changes you / made to the ...?" question: a save
 // that fails, or Esc or the close button on the question, stops the action that asked (New, Open, a
 // page change, a download, Exit), so the edits stay where they are, still marked as changed, and the
-// next such action asks again. No drops the edits for good: the caller reads the file back into the
-// saved and working values, also at the exit. At the exit the operator may leave anyway after a
-// failed save, told that the changes will be lost.
+// next such action asks again. No drops the edits for good: the page shows the saved values again,
+// also at the exit, while what the program changed while running (the drive's answers, a learned
+// value) stays in force. At the exit the operator may leave anyway after a failed save, told that
+// the changes will be lost.
 #include <QString>
 
 #include <functional>

@@ -2,6 +2,7 @@
 // the commands on the open file: save, the save question, export, move and delete.
 #include "database/databasepage.h"
 
+#include "common/olecolor.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registryinfo.h"
@@ -12,12 +13,15 @@
 #include "platform/display/strip.h"
 
 #include <QDir>
+#include <QPalette>
 #include <QLineEdit>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 QMenu* ZoomMenu(QMenu* parent, const std::function<void(int)>& zoom)
@@ -261,6 +265,23 @@ void DatabasePage::ReadOpenFileBack()
     }
     if (VTdbFileOpen() && isVisible())
         NewDrawDatabaseFile(VTdbGraphType);
+    if (doc_.CycleOpen())
+        ShowCycleFileAgain();
+}
+
+void DatabasePage::ShowCycleFileAgain()
+{
+    const records::ControlInfo* r = StripChart();
+    if (!r)
+        return;
+    const int ch = std::clamp(CycledbSelectedChannel, 1, records::kDataSets);
+    StrStripChartdb->setCaption(r->DataSetDescription(ch).Trimmed().trimmed());
+    StrStripChartdb->setCaptionColor(r->DataSetColor(ch));
+    StrStripChartdb->SetCaptionLineColor(1, r->DataSetColor(ch));
+    UpdateCycledbGraphProperties();  // the traces' widths and colours, the chart's and the scale's colours
+    ShowCycledbSignal(ch);
+    picCycledbGraphColor->setPalette(QPalette(common::OleToQColor(r->TrackBackColor)));
+    picCycledbGridColor->setPalette(QPalette(common::OleToQColor(r->XGridColor)));
 }
 
 void DatabasePage::ExportData()

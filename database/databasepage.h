@@ -175,8 +175,10 @@ public:
     // come back after the question unless restoreToolWindows is false (the navigation bar closes
     // them next), and after a failed save.
     bool CheckForChangesToVTDatabase(bool restoreToolWindows = true);
-    // No to the save question: the open file read back from the disk.
+    // No to the save question: the open file read back from the disk, and every view of it redrawn.
     void ReadOpenFileBack();
+    // The cycle view's chart and properties again from the open file, on the channel shown.
+    void ShowCycleFileAgain();
     void ExportData();
     void MoveFileToFolder();
     void DeleteFile();

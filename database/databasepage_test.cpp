@@ -692,3 +692,52 @@ TEST_F(PageFixture, EveryWidthBoxTakesOnlyTheWidthsTheGraphsDraw)
         }
     }
 }
+
+// No to the question about an edited cycle file shows the file as it is on the disk in every widget of
+// the cycle view: the description, the width, the colour swatches and the chart itself.
+TEST_F(PageFixture, NoShowsTheCycleFileAgainInEveryWidgetOfTheView)
+{
+    records::CycleFile f;
+    ASSERT_TRUE(records::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    records::ControlInfo& r = f.controls[0];
+    r.NumSignals = 2;
+    r.DataSetDescription(1) = QStringLiteral("Actual RPM");
+    r.DataSetLineWidth(1) = 3;
+    r.DataSetColor(1) = 0x0000FF;
+    r.TrackBackColor = 0x00FF00;
+    r.XGridColor = 0xFFFFFF;
+    ASSERT_TRUE(records::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    page.show();
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    const auto swatch = [](QWidget* w) { return w->palette().color(QPalette::Window); };
+    const auto trace = [&](int t) {
+        page.StrStripChartdb->setChannel(t);
+        return std::pair<int, uint32_t>(page.StrStripChartdb->ChannelLineWidth(), page.StrStripChartdb->ChannelColor());
+    };
+
+    page.txtCycledbDataDescription->setText(QStringLiteral("Edited"));
+    page.txtCycledbDataLineWidth->setText(QStringLiteral("7"));
+    dialogs.QueueText(QString::number(0xFF0000));
+    QTest::mouseDClick(page.picCycledbDataColor, Qt::LeftButton);
+    dialogs.QueueText(QString::number(0x000080));
+    QTest::mouseDClick(page.picCycledbGraphColor, Qt::LeftButton);
+    dialogs.QueueText(QString::number(0x808080));
+    QTest::mouseDClick(page.picCycledbGridColor, Qt::LeftButton);
+    ASSERT_TRUE(page.DatabaseFileChanged());
+    ASSERT_EQ(trace(0), (std::pair<int, uint32_t>(7, 0xFF0000)));
+
+    dialogs.Clear();
+    dialogs.QueueAnswer(dialogs::vbNo);
+    EXPECT_TRUE(page.CheckForChangesToVTDatabase());
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the File C.CYC?"});
+    EXPECT_FALSE(page.DatabaseFileChanged());
+    EXPECT_EQ(page.txtCycledbDataDescription->text(), "Actual RPM");
+    EXPECT_EQ(page.txtCycledbDataLineWidth->text(), "3");
+    EXPECT_EQ(swatch(page.picCycledbDataColor), common::OleToQColor(0x0000FF));
+    EXPECT_EQ(swatch(page.picCycledbGraphColor), common::OleToQColor(0x00FF00));
+    EXPECT_EQ(swatch(page.picCycledbGridColor), common::OleToQColor(0xFFFFFF));
+    EXPECT_EQ(page.StrStripChartdb->Caption(), "Actual RPM");
+    EXPECT_EQ(trace(0), (std::pair<int, uint32_t>(3, 0x0000FF)));
+    EXPECT_EQ(page.StrStripChartdb->BackColor(), 0x00FF00u);
+    EXPECT_FALSE(page.DatabaseFileChanged()) << "showing the file again is no edit";
+}

@@ -178,7 +178,7 @@ TEST_F(DriveRigTest, DownloadAndUploadOneGroup) {
     EXPECT_FALSE(writes.contains(220));
     EXPECT_EQ(Distinct(RigRequests(rig, 1)), writes);  // each write read back
     // The drive keeps 201 at its own resolution: the read-back differs and names it.
-    EXPECT_EQ(BoxTexts(), QStringList({"Error Writing some Parameters!\n\nNot written:\n201 Minimum Frequency"}));
+    EXPECT_EQ(BoxTexts(), QStringList({"Error Writing some Parameters!\r\n\r\nNot written:\r\n201 Minimum Frequency"}));
 
     boxes.Clear();
     rig.Model().SetRawValue(202, 1000);

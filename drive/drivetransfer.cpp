@@ -236,8 +236,8 @@ void DriveTransfer::EndDownload() {
     constexpr int kNamed = 8;
     QString text = QStringLiteral("Error Writing some Parameters!");
     if (!notWritten_.isEmpty()) {
-        text += QStringLiteral("\n\nNot written:\n") + notWritten_.mid(0, kNamed).join(QLatin1Char('\n'));
-        if (notWritten_.size() > kNamed) text += QStringLiteral("\nand %1 more").arg(notWritten_.size() - kNamed);
+        text += QStringLiteral("\r\n\r\nNot written:\r\n") + notWritten_.mid(0, kNamed).join(QStringLiteral("\r\n"));
+        if (notWritten_.size() > kNamed) text += QStringLiteral("\r\nand %1 more").arg(notWritten_.size() - kNamed);
     }
     ShowCritical(text);
 }

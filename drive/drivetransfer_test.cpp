@@ -106,8 +106,8 @@ TEST_F(DriveTransferTest, ManyMismatchesGiveOneBox) {
     for (int row = 0; row < drive::kDriveParameterCount; ++row) nonZero += CurrentDriveParameters.Value(row) != 0;
     ASSERT_GT(nonZero, 8);
     ASSERT_EQ(t.NotWritten().size(), nonZero);
-    EXPECT_TRUE(Boxes()[0].text.startsWith("Error Writing some Parameters!\n\nNot written:\n" + t.NotWritten().first() + "\n"));
-    EXPECT_TRUE(Boxes()[0].text.endsWith(QStringLiteral("\nand %1 more").arg(nonZero - 8)));
+    EXPECT_TRUE(Boxes()[0].text.startsWith("Error Writing some Parameters!\r\n\r\nNot written:\r\n" + t.NotWritten().first() + "\r\n"));
+    EXPECT_TRUE(Boxes()[0].text.endsWith(QStringLiteral("\r\nand %1 more").arg(nonZero - 8)));
     EXPECT_EQ(Boxes()[0].icon, "critical");
     EXPECT_EQ(Boxes()[0].title, AppTitle);
 }
@@ -330,7 +330,7 @@ TEST_F(DriveTransferTest, AValueTheDriveRefusesIsNamedAndNotCountedAsWritten) {
     EXPECT_EQ(t.NotWritten(), QStringList{"208 Ramp-down Time 1"});
     EXPECT_EQ(Shown(t), "Download failed! | 32 of 33 written");
     ASSERT_EQ(Boxes().size(), 1);
-    EXPECT_EQ(Boxes()[0].text, "Error Writing some Parameters!\n\nNot written:\n208 Ramp-down Time 1");
+    EXPECT_EQ(Boxes()[0].text, "Error Writing some Parameters!\r\n\r\nNot written:\r\n208 Ramp-down Time 1");
     t.ProgressWindow()->close();
 
     // The next download starts a new list.

@@ -168,5 +168,5 @@ TEST_F(DrivePageOnTheRig, ANegativeRampTimeNeverReachesTheDrive) {
     EXPECT_EQ(rig.Model().RawValue(208), held);
     ASSERT_EQ(dialogs.MessageTexts().size(), 1);
     EXPECT_EQ(dialogs.MessageTexts().first(),
-              QStringLiteral("Error Writing some Parameters!\n\nNot written:\n208 Ramp-down Time 1"));
+              QStringLiteral("Error Writing some Parameters!\r\n\r\nNot written:\r\n208 Ramp-down Time 1"));
 }

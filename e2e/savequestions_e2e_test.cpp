@@ -1,6 +1,7 @@
-// Every save question of the program against every action that asks it and every answer: Yes saves
-// and the action goes ahead; No drops the edits for good (the values return to what the file holds)
-// and the action goes ahead; Esc or the question's close button stops the action with the edits kept
+// Every save question of the program against every action that asks it (New and Open included) and
+// every answer: Yes saves and the action goes ahead; No drops the edits for good (the page's values
+// return to the saved ones, while what the program learned while running stays) and the action goes
+// ahead; Esc or the question's close button stops the action with the edits kept
 // and marked, as a save that fails does (the disk full). At the exit the operator may leave anyway
 // after a failed save. With two pages edited and the second page's save failing, the first page's
 // answer stands even though the action stops.
@@ -238,6 +239,29 @@ Edit SettingsEdit() {
             }};
 }
 
+// The settings edited after the program changed values while running: the drive did not answer at
+// start-up (DriveHookedUp cleared, MaxFrequency its own), and a real-time test learned its lap time.
+// Dropping the edits keeps those, and the unload writes the learned lap time.
+Edit SettingsEditAfterARun() {
+    Edit e = SettingsEdit();
+    const auto make = e.make;
+    const auto dropped = e.dropped;
+    e.make = [make](Program& p) {
+        basMorvanel::DriveHookedUp = false;
+        basMorvanel::MaxFrequency = 50;
+        basMorvanel::LapTimeBetweenRPMs = basMorvanel::SavedRegistryInfo.LapTimeBetweenRPMs = 1.25f;
+        make(p);
+    };
+    e.dropped = [dropped](Program& p) {
+        const bool learned = !basMorvanel::DriveHookedUp && basMorvanel::MaxFrequency == 50 &&
+                             basMorvanel::LapTimeBetweenRPMs == 1.25f && basMorvanel::SavedRegistryInfo.LapTimeBetweenRPMs == 1.25f;
+        const bool written = !p.f->IsUnloaded() ||
+                             testing_support::ReadBytes(p.f->Ui().picRegistry->RegFileName).contains("\r\nLapTimeBetweenRPMs=1.25\r\n");
+        return dropped(p) && learned && written;
+    };
+    return e;
+}
+
 Edit CheckInfoEdit() {
     return {"Check Info",
             [](Program& p) {
@@ -286,6 +310,11 @@ Edit OptionsEdit(bool cycle) {
             [=](Program& p) { return p.Line(host(p), box)->text() != QLatin1String("Edited"); }};
 }
 
+// The file an Open command is given, as the operator picks it in the open dialog.
+void QueueFile(Program& p, const char* name) {
+    static_cast<dialogs::ScriptedDialogs&>(dialogs::CurrentProvider()).QueueText(p.dir.filePath(QString::fromLatin1(name)));
+}
+
 // An action that asks: a page change, a menu command, a row click or the exit.
 struct Action {
     const char* name;
@@ -323,7 +352,14 @@ std::vector<Case> Cases() {
                        Page("Cycle"), NavExit(), CloseBox()});
     add(ParameterEdit(), {Page("Edit Reg"), NavExit(), CloseBox(),
                           {"Download Group", [](Program& p) { p.Drive().mnuDriveInfoFile_Click(12); }},
-                          {"Download All Groups", [](Program& p) { p.Drive().mnuDriveInfoFile_Click(13); }}});
+                          {"Download All Groups", [](Program& p) { p.Drive().mnuDriveInfoFile_Click(13); }},
+                          {"New Drive Parameters", [](Program& p) { p.Drive().mnuDriveInfoFile_Click(0); }, false, false, true},
+                          {"Open Drive Parameters",
+                           [](Program& p) {
+                               QueueFile(p, "Other.DPF");
+                               p.Drive().mnuDriveInfoFile_Click(1);
+                           },
+                           false, false, true}});
     add(DataFileEdit(), {Page("Cycle"), NavExit(), CloseBox(),
                          {"another file", [](Program& p) { p.Database().lvDatabaseItemClick(p.DataRow("C.CYC")); }, false,
                           false, true},
@@ -333,16 +369,43 @@ std::vector<Case> Cases() {
                           }, false, false, true}});
     add(SettingsEdit(), {Page("Drive"), NavExit(), CloseBox(),
                          {"settings menu Exit", [](Program& p) { p.f->Ui().picRegistry->mnuRegInfoFile_Click(11); }, true}});
+    add(SettingsEditAfterARun(), {Page("Drive"), NavExit()});
     add(CheckInfoEdit(), {Page("Cycle"), NavExit(), CloseBox(),
-                          {"check info menu Exit", [](Program& p) { p.CheckInfo().mnuCheckInfoFile_Click(11); }, true}});
-    add(OptionsEdit(true), {Page("Cycle"), NavExit(), CloseBox(),
-                            {"options menu Exit",
-                             [](Program& p) {
-                                 p.f->Ui().picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"))->actions().at(13)->trigger();
-                             },
-                             true}});
-    add(OptionsEdit(false), {Page("Valve Train"), NavExit(), CloseBox()});
+                          {"check info menu Exit", [](Program& p) { p.CheckInfo().mnuCheckInfoFile_Click(11); }, true},
+                          {"New Check Info", [](Program& p) { p.CheckInfo().mnuCheckInfoFile_Click(0); }, false, false, true},
+                          {"Open Check Info",
+                           [](Program& p) {
+                               QueueFile(p, "Other.CHK");
+                               p.CheckInfo().mnuCheckInfoFile_Click(1);
+                           },
+                           false, false, true}});
+    const auto optionsFile = [](bool cycle, int index) {
+        return [cycle, index](Program& p) {
+            if (index == 1) QueueFile(p, cycle ? "Cycle.MOF" : "ValveTrain.MOF");
+            QWidget* host = cycle ? p.f->Ui().picCycleConfiguration : p.f->Ui().picValveTrainConfiguration;
+            host->findChild<QMenu*>(QStringLiteral("mnuOption"))->actions().at(index)->trigger();
+        };
+    };
+    add(OptionsEdit(true), {Page("Cycle"), NavExit(), CloseBox(), {"options menu Exit", optionsFile(true, 13), true},
+                            {"New Options", optionsFile(true, 0), false, false, true},
+                            {"Open Options", optionsFile(true, 1), false, false, true}});
+    add(OptionsEdit(false), {Page("Valve Train"), NavExit(), CloseBox(), {"New Options", optionsFile(false, 0), false, false, true},
+                             {"Open Options", optionsFile(false, 1), false, false, true}});
     return out;
+}
+
+// The files the Open commands are given: a screen, a parameter set, a check-info file and options.
+void WriteOtherFiles(Program& p) {
+    records::ControlArray other;
+    other.Resize(1);
+    other(1).ContainerInfoGood = true;
+    other(1).ChildType = records::KindText(records::ControlKind::Label);
+    ASSERT_TRUE(screens::WriteControlsINI(p.dir.filePath(QStringLiteral("Other.MSF")), other, 1));
+    ASSERT_TRUE(QFile::copy(basMorvanel::DriveParametersFile, p.dir.filePath(QStringLiteral("Other.DPF"))));
+    ASSERT_TRUE(testing_support::WriteBytes(p.dir.filePath(QStringLiteral("Other.CHK")),
+                                            "[Check Info]\r\nTestNumber=Other\r\n"));
+    ASSERT_TRUE(QFile::copy(basMorvanel::CycleConfigurationsFile, p.dir.filePath(QStringLiteral("Cycle.MOF"))));
+    ASSERT_TRUE(QFile::copy(basMorvanel::ValveTrainConfigurationsFile, p.dir.filePath(QStringLiteral("ValveTrain.MOF"))));
 }
 
 }  // namespace
@@ -353,12 +416,7 @@ TEST(SaveQuestions, AFailedSaveStopsTheActionKeepsTheEditsAndAsksAgain) {
         Answers answers;
         Program p;
         ASSERT_TRUE(p.Load());
-        // A screen file to open, for "Open Screen".
-        records::ControlArray other;
-        other.Resize(1);
-        other(1).ContainerInfoGood = true;
-        other(1).ChildType = records::KindText(records::ControlKind::Label);
-        ASSERT_TRUE(screens::WriteControlsINI(p.dir.filePath(QStringLiteral("Other.MSF")), other, 1));
+        WriteOtherFiles(p);
 
         c.edit.make(p);
         ASSERT_TRUE(c.edit.shown(p));
@@ -413,15 +471,6 @@ TEST(SaveQuestions, AtTheExitTheOperatorMayLeaveAnyway) {
 
 namespace {
 
-// A screen file to open, for "Open Screen".
-void WriteOtherScreen(Program& p) {
-    records::ControlArray other;
-    other.Resize(1);
-    other(1).ContainerInfoGood = true;
-    other(1).ChildType = records::KindText(records::ControlKind::Label);
-    ASSERT_TRUE(screens::WriteControlsINI(p.dir.filePath(QStringLiteral("Other.MSF")), other, 1));
-}
-
 bool Cancels(Way w) { return w == Way::Esc || w == Way::CloseButton; }
 
 }  // namespace
@@ -438,7 +487,7 @@ TEST_P(EveryAnswer, DecidesTheActionAndTheEdits) {
         Answers answers;
         Program p;
         ASSERT_TRUE(p.Load());
-        WriteOtherScreen(p);
+        WriteOtherFiles(p);
         c.edit.make(p);
         ASSERT_TRUE(c.edit.shown(p));
         const QString title = p.f->windowTitle();

@@ -53,8 +53,8 @@ void ScreenCommands::ReadControlsINI(const QString& path, bool tell) {
     const int held = static_cast<int>(state_.HeldControls.size());
     if (held == 0 || !tell) return;
     if (beforeMessage_) beforeMessage_();
-    dialogs::MsgBox(QStringLiteral("%1 item(s) of the screen file\r%2\rcannot be shown: a screen has room for %3 items and "
-                                   "%4 of each kind with a display.\rThey are kept in the file when the screen is saved.")
+    dialogs::MsgBox(QStringLiteral("%1 item(s) of the screen file\r\n%2\r\ncannot be shown: a screen has room for %3 items and "
+                                   "%4 of each kind with a display.\r\nThey are kept in the file when the screen is saved.")
                         .arg(held)
                         .arg(QDir::toNativeSeparators(path))
                         .arg(kMaxControls)

@@ -292,6 +292,7 @@ TEST_F(ScreenCommandsTest, ItemsThatCannotBeShownAreToldOnceAndKeptBySaves) {
         ASSERT_EQ(script.MessageBoxes().size(), 1);
         const int held = static_cast<int>(c.lefts.size() - c.shown.size());
         EXPECT_TRUE(script.MessageTexts().first().startsWith(QStringLiteral("%1 item(s)").arg(held)));
+        EXPECT_TRUE(dialogs::BreaksAreCrLf(script.MessageTexts().first())) << script.MessageTexts().first().toStdString();
         EXPECT_EQ(state.NumberControls, c.shown.size());
         EXPECT_EQ(state.ControlCount, c.shown.size());
         // Record k describes Container(k): the readout after the held gauge sits in container 21.

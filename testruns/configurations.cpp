@@ -180,6 +180,11 @@ bool Configurations::CheckChangesValveTrainOptions()
     });
 }
 
+bool Configurations::CheckChangesOfPage(OptionsPage page)
+{
+    return page == OptionsPage::Cycle ? CheckChangesCycleOptions() : CheckChangesValveTrainOptions();
+}
+
 bool Configurations::SaveValveTrainOptions()
 {
     vtPage_->UpdateValveTrainSignalData();

@@ -90,7 +90,10 @@ public:
 private:
     bool CyclePageShown() const;
     OptionsPage PageShown() const { return CyclePageShown() ? OptionsPage::Cycle : OptionsPage::ValveTrain; }
+    // Offers to convert an older cycle options file in place; true when it was converted.
     bool ConvertOldCycleConfigFile(const QString& file);
+    // The save question of the page's edits; false when the action that asked stops.
+    bool CheckChangesOfPage(OptionsPage page);
     void Report(const QString& error);
     // The options' save question: save() on Yes, reread() on No; false when the save failed.
     bool CheckChangesOptions(bool& changed, const std::function<bool()>& save, const std::function<void()>& reread);

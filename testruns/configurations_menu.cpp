@@ -56,6 +56,9 @@ void Configurations::mnuOptionFile_Click(int index)
     const bool cycle = CyclePageShown();
     switch (index) {
     case 0:
+        // New replaces the page's edits: their save question first, as every way out asks it.
+        if (!CheckChangesOfPage(PageShown()))
+            break;
         if (cycle) {
             cyclePage_->ClearCycleOptionScreen();
             cyclePage_->CycleOptionsChanged = true;
@@ -142,9 +145,14 @@ void Configurations::FileOpenOptions()
         Report(NotAnOptionsFileMessage(page));
         return;
     }
+    // An older file is used only converted: declined (or not written), the page stays as it was.
+    if (page == OptionsPage::Cycle && records::FirstLineContains(file, QStringLiteral("Cycle Configurations")) &&
+        !ConvertOldCycleConfigFile(file))
+        return;
+    // The opened file replaces the page's edits: their save question first.
+    if (!CheckChangesOfPage(page))
+        return;
     if (page == OptionsPage::Cycle) {
-        if (records::FirstLineContains(file, QStringLiteral("Cycle Configurations")))
-            ConvertOldCycleConfigFile(file);
         // Read into a copy first: a file that fails to read changes nothing in force.
         records::CycleConfiguration read = cycle_;
         QString error;
@@ -180,12 +188,11 @@ bool Configurations::ConvertOldCycleConfigFile(const QString& file)
     records::CycleConfiguration old;
     QString error;
     records::OldReadCycleInformation(file, old, FileContext().defaultRpm, basMorvanel::MaxRPM, &error);
-    const records::CycleInfo edit = cyclePage_->Edit.info;
-    cyclePage_->Edit.info = old.info;
-    cyclePage_->Edit.info.Reserved = edit.Reserved;
-    cyclePage_->Edit.steps = old.steps;
-    cycle_.CycleInitialRamp = old.CycleInitialRamp;
+    // Only the file changes: the page and the options in force take it when it is read.
     records::CycleConfiguration converted = cyclePage_->Edit;
+    converted.info = old.info;
+    converted.info.Reserved = cyclePage_->Edit.info.Reserved;
+    converted.steps = old.steps;
     converted.CycleInitialRamp = old.CycleInitialRamp;
     if (!SaveCycleReplacing(file, converted, FileContext(), &error)) {
         Report(error);

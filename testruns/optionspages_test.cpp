@@ -512,9 +512,13 @@ TEST(OptionsMenu, OpenChecksAndSaveAs)
     fx.cfg->mnuOptionFile_Click(4);
     EXPECT_TRUE(fx.cp().CycleOptionsChanged);
     EXPECT_EQ(fx.cfg->Cycle().info.Description, vb::FixedText("Obrenta", 50));
-    // Open it: in force at once and marked changed; leaving with No reads the configuration file back.
+    // Open it: the edits' question first (No drops them), then in force and marked changed; leaving
+    // with No reads the configuration file back.
+    fx.scripted.Clear();
     fx.scripted.QueueText(mof);
+    fx.scripted.QueueAnswer(dialogs::vbNo);
     fx.cfg->mnuOptionFile_Click(1);
+    EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the options?"});
     EXPECT_EQ(fx.cfg->Cycle().info.Description, vb::FixedText("As file", 50));
     EXPECT_TRUE(fx.cp().CycleOptionsChanged);
     fx.scripted.QueueAnswer(dialogs::vbNo);
@@ -535,13 +539,28 @@ TEST(OptionsMenu, AnOlderCycleFileIsConvertedInPlace)
     const QByteArray oldBytes = "[Cycle Configurations]\r\nCycleInitialRamp=3\r\n[Cycle Options]\r\nDescription=Old\r\nNumberOfSteps=2\r\n"
                                 "[RPM Step Info Set 1]\r\nStep 1 RPM=1000\r\nStep 2 RPM=2000\r\n";
     WriteBytes(old, oldBytes);
+    fx.cp().txtCycleTestDescription->setText("Edited");
+    const records::CycleConfiguration inForce = fx.cfg->Cycle();
+    const records::CycleConfiguration edit = fx.cp().Edit;
     fx.scripted.QueueText(old);
     fx.scripted.QueueAnswer(dialogs::vbNo);
     fx.cfg->mnuOptionFile_Click(1);
-    EXPECT_EQ(ReadBytes(old), oldBytes);  // declined: unchanged, and not read
+    // Declined: the file unchanged and not read, the page as it was, and nothing more said.
+    EXPECT_EQ(ReadBytes(old), oldBytes);
+    ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
+    EXPECT_TRUE(fx.scripted.MessageTexts().first().contains("Is an old config file."));
+    EXPECT_TRUE(fx.cfg->Cycle() == inForce);
+    EXPECT_TRUE(fx.cp().Edit == edit);
+    EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Edited");
+    EXPECT_TRUE(fx.cp().CycleOptionsChanged);
+    // Converted, it replaces the edits once their question is answered.
+    fx.scripted.Clear();
     fx.scripted.QueueText(old);
     fx.scripted.QueueAnswer(dialogs::vbYes);
+    fx.scripted.QueueAnswer(dialogs::vbNo);
     fx.cfg->mnuOptionFile_Click(1);
+    ASSERT_EQ(fx.scripted.MessageTexts().size(), 2);
+    EXPECT_EQ(fx.scripted.MessageTexts().last(), "Do you want to save the changes you\r\nmade to the options?");
     EXPECT_TRUE(ReadBytes(old).startsWith("<CycleConfigData>"));
     EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, 2);
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM[2], 2000);

@@ -130,8 +130,8 @@ bool TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {
 void TestRunSubsystem::FindShiftValue() {
     const auto s = ProcessingOf(ValveTrain().info);
     if (!st_.Processor.LiveRangeSearchFails(s) || drive_.StopDriveRequest()) return;
-    const QString text = QStringLiteral("The Data Failed Range Checking! Do you wish") + QStringLiteral("\r") +
-                         QStringLiteral("to shut off Range Checking for this test?") + QStringLiteral("\r") +
+    const QString text = QStringLiteral("The Data Failed Range Checking! Do you wish") + QStringLiteral("\r\n") +
+                         QStringLiteral("to shut off Range Checking for this test?") + QStringLiteral("\r\n") +
                          QStringLiteral(" It will be turned back on for the next test.");
     if (dialogs::MsgBox(text, dialogs::vbYesNoCancel | dialogs::vbQuestion, AppTitle) == dialogs::vbYes)
         st_.RangeCheckOn = false;

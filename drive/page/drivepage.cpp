@@ -285,7 +285,16 @@ void DrivePage::mnuDriveInfoFile_Click(int index) {
 
 // ---- File commands -------------------------------------------------------------------------------
 
+bool DrivePage::AskAboutEdits() {
+    // Answering No puts the saved values back: the list then shows them.
+    const DriveParameters before = CurrentDriveParameters;
+    const bool goesAhead = basMorvanel::CheckForChangesToDriveDatabase();
+    if (!(CurrentDriveParameters == before)) LoadDriveInfo(SelectedNodeText());
+    return goesAhead;
+}
+
 void DrivePage::FileNewDriveParameters() {
+    if (!AskAboutEdits()) return;
     const QString file = basMorvanel::DriveParametersFile;
     const int answer = dialogs::MsgBox(
         QStringLiteral("Do you want to replace the drive parameters in\r\n%1\r\nwith the factory defaults?")
@@ -308,7 +317,7 @@ void DrivePage::FileOpenDriveParameters() {
     const QString file = basMorvanel::ShowFileDialog(
         true, common::JoinPath(basMorvanel::AppPath, QStringLiteral("\\Configurations")), kFilter, 1,
         QStringLiteral("DPF"));
-    if (file.isEmpty() || !MorvanelDriveFile(file)) return;
+    if (file.isEmpty() || !MorvanelDriveFile(file) || !AskAboutEdits()) return;
     // Read whole before anything changes; the file opened is only read. A value the drive does not
     // take is not used: the value in use stays, and the operator is told which.
     DriveParameters saved = ReadParameterFile(file);

@@ -108,6 +108,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The save question of unsaved parameters, with the list showing the values it leaves; false when
+    // the command that asked stops.
+    bool AskAboutEdits();
     void BuildMenu();
     void CommitFromTextBox();
     void CommitFromList();

@@ -93,4 +93,12 @@ ScopedScriptedDialogs::~ScopedScriptedDialogs() {
     common::SetModalRunner(previousRunner_);
 }
 
+bool BreaksAreCrLf(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r') && (i + 1 >= text.size() || text[i + 1] != QLatin1Char('\n'))) return false;
+        if (text[i] == QLatin1Char('\n') && (i == 0 || text[i - 1] != QLatin1Char('\r'))) return false;
+    }
+    return true;
+}
+
 }  // namespace dialogs

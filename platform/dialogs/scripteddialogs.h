@@ -60,6 +60,9 @@ private:
     QQueue<std::function<int(QDialog&)>> modals_;
 };
 
+// True when every line break of a message text is CR LF: a lone CR or LF breaks no line in a box.
+bool BreaksAreCrLf(const QString& text);
+
 // Installs a ScriptedDialogs (and its modal runner) for the lifetime of the object.
 class ScopedScriptedDialogs : public ScriptedDialogs {
 public:

@@ -160,6 +160,17 @@ int32_t LoadFile(const QString& path, Document& doc) {
     return doc.keys.isEmpty() && !doc.skipped.isEmpty() ? BadStore : Success;
 }
 
+// The file's bytes; false with *error naming the file and the reason when it cannot be read.
+bool ReadWhole(const QString& path, QByteArray& bytes, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = path + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    bytes = f.readAll();
+    return true;
+}
+
 std::function<void(const QString&)> gSaveObserver;
 
 int32_t SaveFile(const QString& path, const Document& doc, QString* error = nullptr) {
@@ -357,34 +368,48 @@ QList<int> Store::SkippedLines() const {
     return doc.skipped;
 }
 
-QList<int> Store::SetUnreadLinesAside(QString* error) {
+QList<int> Store::SetUnreadLinesAside(QString* error, QList<int>* asideLines) {
     Document doc;
-    if (LoadFile(path_, doc) != Success || doc.skipped.isEmpty()) return {};
+    const int32_t loaded = LoadFile(path_, doc);
+    // Not one line reads as a key: the store goes aside whole, and the next write makes it afresh.
+    const bool whole = loaded == BadStore && !doc.skipped.isEmpty();
+    if ((loaded != Success && !whole) || doc.skipped.isEmpty()) return {};
     QByteArray moved;
-    for (const QByteArray& line : std::as_const(doc.leading)) moved += line + '\n';
-    doc.leading.clear();
-    for (Key& k : doc.keys) {
-        for (const Entry& e : std::as_const(k.values))
-            if (!e.Readable()) moved += e.unread + '\n';
-        k.values.removeIf([](const Entry& e) { return !e.Readable(); });
+    if (whole) {
+        if (!ReadWhole(path_, moved, error)) return {};
+        if (!moved.endsWith('\n')) moved += '\n';
+    } else {
+        for (const QByteArray& line : std::as_const(doc.leading)) moved += line + '\n';
+        doc.leading.clear();
+        for (Key& k : doc.keys) {
+            for (const Entry& e : std::as_const(k.values))
+                if (!e.Readable()) moved += e.unread + '\n';
+            k.values.removeIf([](const Entry& e) { return !e.Readable(); });
+        }
     }
     const QString aside = UnreadLinesPath();
     QByteArray before;
     const bool existed = QFileInfo::exists(aside);
-    if (existed) {
-        QFile f(aside);
-        if (!f.open(QIODevice::ReadOnly)) {
-            if (error) *error = aside + QStringLiteral(": ") + f.errorString();
-            return {};
-        }
-        before = f.readAll();
-    }
+    if (existed && !ReadWhole(aside, before, error)) return {};
+    // The first line moved starts a line of its own.
+    const QByteArray kept = before.isEmpty() || before.endsWith('\n') ? before : before + '\n';
     // The lines are kept beside the store before the store lets them go.
-    if (!common::WriteFileAtomically(aside, before + moved, error)) return {};
-    if (SaveFile(path_, doc, error) != Success) {
+    if (!common::WriteFileAtomically(aside, kept + moved, error)) return {};
+    QFile store(path_);
+    const bool released = whole ? store.remove() : SaveFile(path_, doc, error) == Success;
+    if (!released) {
+        if (whole && error) *error = path_ + QStringLiteral(": ") + store.errorString();
         if (existed) common::WriteFileAtomically(aside, before);
         else QFile::remove(aside);
         return {};
+    }
+    if (asideLines) {
+        // Where the operator finds them now: whole, the file's lines keep their order; otherwise the
+        // lines moved follow one another.
+        const int base = static_cast<int>(kept.count('\n'));
+        asideLines->clear();
+        for (qsizetype i = 0; i < doc.skipped.size(); ++i)
+            asideLines->append(base + (whole ? doc.skipped[i] : static_cast<int>(i) + 1));
     }
     return doc.skipped;
 }

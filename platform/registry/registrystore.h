@@ -6,7 +6,8 @@
 // CannotWrite and the file stays as it was). Values a change does not touch are written back
 // exactly as the file held them; setting a value the store already holds leaves the file alone.
 // A line that cannot be read is skipped (SkippedLines tells which) and written back as it is; a
-// file of which not one line reads as a key cannot be read at all (BadStore) and is never changed.
+// file of which not one line reads as a key cannot be read at all (BadStore) and is never changed,
+// until SetUnreadLinesAside sets it aside whole.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -64,10 +65,13 @@ public:
     // The numbers (from 1) of the lines of the store file that could not be read and were skipped.
     QList<int> SkippedLines() const;
     // Moves the lines that cannot be read out of the store, appended as they were to the file beside
-    // it (UnreadLinesPath), so that the next read is clean and no value is kept twice. The numbers of
-    // the lines moved; empty when there were none, or when they could not be moved (both files then
-    // stay as they were, *error telling why). A store that cannot be read at all is left alone.
-    QList<int> SetUnreadLinesAside(QString* error = nullptr);
+    // it (UnreadLinesPath), so that the next read is clean and no value is kept twice. A store of
+    // which no line reads as a key is moved there whole (every line of it), and the next change
+    // writes a new store. The numbers of the lines moved, as the store had them, and in *asideLines
+    // their numbers in the file beside it; empty when there were none, or when they could not be moved
+    // (both files then stay as they were, *error telling why). A store file that cannot be opened is
+    // left alone.
+    QList<int> SetUnreadLinesAside(QString* error = nullptr, QList<int>* asideLines = nullptr);
     QString UnreadLinesPath() const { return path_ + QStringLiteral(".unread"); }
 
     static QString RootName(uint32_t root);

@@ -186,6 +186,43 @@ TEST_F(RegistryStoreTest, LinesThatCannotBeReadAreSetAsideOnce) {
     EXPECT_EQ(testing_support::ReadBytes(aside), QByteArray("stray\n\"Folder\"=sz:\"/data\"\r\r\n"));
 }
 
+// Where the lines went: their numbers in the file beside the store, after what it held (a last line
+// without its line end included). A store of which no line reads as a key goes aside whole, line for
+// line, and the next change makes a new store.
+TEST_F(RegistryStoreTest, LinesSetAsideAreNumberedAsTheFileBesideHoldsThem) {
+    QDir().mkpath(dir.path() + "/morvanel");
+    const QString aside = Store::DefaultPath() + ".unread";
+    ASSERT_TRUE(testing_support::WriteBytes(aside, "earlier\nno line end"));
+    ASSERT_TRUE(testing_support::WriteBytes(Store::DefaultPath(), "stray\n[HKEY_LOCAL_MACHINE\\K]\n\"V\"=sz:\"1\"\nbad\n"));
+    Store s;
+    QList<int> there;
+    EXPECT_EQ(s.SetUnreadLinesAside(nullptr, &there), (QList<int>{1, 4}));
+    EXPECT_EQ(there, (QList<int>{3, 4}));
+    EXPECT_EQ(testing_support::ReadBytes(aside), QByteArray("earlier\nno line end\nstray\nbad\n"));
+
+    const QByteArray garbage = "; a comment\ngarbage\n\n\"V\"=sz:\"2\"";  // a value, but under no key
+    ASSERT_TRUE(testing_support::WriteBytes(Store::DefaultPath(), garbage));
+    EXPECT_EQ(s.SetUnreadLinesAside(nullptr, &there), (QList<int>{2, 4}));
+    EXPECT_EQ(there, (QList<int>{6, 8}));
+    EXPECT_EQ(testing_support::ReadBytes(aside), QByteArray("earlier\nno line end\nstray\nbad\n") + garbage + "\n");
+    EXPECT_FALSE(QFile::exists(Store::DefaultPath()));
+    ASSERT_EQ(s.SetValue(LocalMachine, "K", "V", Sz("3")), Success);
+    Value v;
+    ASSERT_EQ(s.QueryValue(LocalMachine, "K", "V", &v), Success);
+    EXPECT_EQ(v.text, "3");
+    EXPECT_TRUE(s.SkippedLines().isEmpty());
+
+    // The lines cannot be kept beside (a folder stands in the way): nothing moves, and the reason is
+    // given.
+    ASSERT_TRUE(testing_support::WriteBytes(Store::DefaultPath(), garbage));
+    QFile::remove(aside);
+    ASSERT_TRUE(QDir().mkpath(aside));
+    QString error;
+    EXPECT_TRUE(s.SetUnreadLinesAside(&error, &there).isEmpty());
+    EXPECT_TRUE(error.contains(aside)) << error.toStdString();
+    EXPECT_EQ(FileBytes(), garbage);
+}
+
 TEST_F(RegistryStoreTest, AFailedWriteIsVisible) {
     // The store's folder cannot be made: a plain file stands where it should be.
     QFile blocker(dir.path() + QStringLiteral("/morvanel"));
