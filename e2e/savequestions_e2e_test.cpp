@@ -381,9 +381,10 @@ std::vector<Case> Cases() {
                            false, false, true}});
     const auto optionsFile = [](bool cycle, int index) {
         return [cycle, index](Program& p) {
+            ASSERT_EQ(p.f->windowTitle().endsWith(QLatin1String("ValveTrain")), !cycle);
             if (index == 1) QueueFile(p, cycle ? "Cycle.MOF" : "ValveTrain.MOF");
-            QWidget* host = cycle ? p.f->Ui().picCycleConfiguration : p.f->Ui().picValveTrainConfiguration;
-            host->findChild<QMenu*>(QStringLiteral("mnuOption"))->actions().at(index)->trigger();
+            // One menu serves both pages: the page shown decides.
+            p.f->Ui().picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"))->actions().at(index)->trigger();
         };
     };
     add(OptionsEdit(true), {Page("Cycle"), NavExit(), CloseBox(), {"options menu Exit", optionsFile(true, 13), true},
