@@ -362,9 +362,13 @@ void DatabasePage::BuildControls()
             caption->setFont(bold);
             *values[r] = new QLabel(frmDatabaseInfo);
             (*values[r])->setFont(bold);
+            // Each row keeps its text's height: the overlay state's taller window leaves room below.
+            for (QLabel* l : {caption, *values[r]})
+                l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             g->addWidget(caption, r, 0);
             g->addWidget(*values[r], r, 1);
         }
+        g->setRowStretch(6, 1);
     }
     ResetReadOut();
     frmDatabaseInfo->hide();

@@ -11,6 +11,7 @@
 #include "records/datafolder_fixtures.h"
 #include "records/valvetrainfile.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -832,4 +833,22 @@ TEST_F(PageFixture, WidthBoxesRefuseOnTheSpotAndKeepTheWidthInForce)
             page.Document().SetChanged(false);
         }
     }
+}
+
+TEST_F(PageFixture, DataInformationRowsKeepTheirHeightInTheOverlayState)
+{
+    page.show();
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    QWidget* info = page.frmDatabaseInfo;
+    info->show();
+    QApplication::processEvents();
+    const int rowStep = page.lblDataRPM->y() - page.lblDataBaseLineRPM->y();
+    const int deltaHeight = page.lblDeltaData->height();
+    page.SetupForOverlays(true);
+    info->show();
+    QApplication::processEvents();
+    ASSERT_GT(info->height(), 2 * page.lblDeltaData->geometry().bottom()) << "the overlay state's taller window";
+    EXPECT_EQ(page.lblDataRPM->y() - page.lblDataBaseLineRPM->y(), rowStep) << "the rows do not spread out";
+    EXPECT_EQ(page.lblDeltaData->height(), deltaHeight) << "the Delta value is no tall block";
+    page.SetupForOverlays(false);
 }
