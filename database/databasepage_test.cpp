@@ -336,6 +336,9 @@ TEST(DatabasePort, EnteringThePageShowsTheReadOutWindowBesideTheValveTrainViewOn
     const QStringList readOut{page.lblDataBaseLineRPM->text(), page.lblDataRPM->text(), page.lblDegreeData->text(),
                               page.lblDataData->text(), page.lblBaselineData->text(), page.lblDeltaData->text()};
     EXPECT_EQ(readOut, (QStringList{"0", "0", "0", "0.000", "0.000", "0.000"}));
+    EXPECT_EQ(page.lblDataData->palette().color(QPalette::WindowText), page.frmDatabaseInfo->palette().color(QPalette::WindowText))
+        << "not in the last file's data colour";
+    EXPECT_FALSE(page.lblDeltaData->autoFillBackground());
     EXPECT_EQ(page.txtVTdbBaselineLineWidth->text(), "");
     EXPECT_EQ(page.txtVTdbSmooth->text(), "");
     EXPECT_EQ(page.picVTdbDataColor->palette(), QPalette());

@@ -274,8 +274,11 @@ void DatabasePage::ResetReadOut()
         {lblDataBaseLineRPM, "0"}, {lblDataRPM, "0"},       {lblDegreeData, "0"},
         {lblDataData, "0.000"},    {lblBaselineData, "0.000"}, {lblDeltaData, "0.000"},
     };
-    for (const auto& [label, text] : values)
+    for (const auto& [label, text] : values) {
         label->setText(QLatin1String(text));
+        label->setAutoFillBackground(false);  // no file's trace colours either
+        label->setPalette(frmDatabaseInfo->palette());
+    }
 }
 
 void DatabasePage::ClearView()
