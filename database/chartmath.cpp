@@ -179,16 +179,58 @@ Window CycleZoomWindow(int index, int steps, double cx, double cy)
     return Window{cx - steps * f, cx + steps * f, cy - h, cy + h};
 }
 
+namespace {
+// Each trace starts at x 0 level with its first sample, so no line rises to it from the bottom.
+void LevelStartPoints(std::vector<QList<QPointF>>& traces)
+{
+    for (QList<QPointF>& t : traces)
+        if (t.size() > 1)
+            t[0].setY(t[1].y());
+}
+}  // namespace
+
+LiftScaleTops ValveTrainScaleTops(const records::ValveTrainInfo& hd, float travelScaleThreshold)
+{
+    return LiftScaleTops{hd.TotalTravel > travelScaleThreshold ? 1.6f : 0.9f, hd.TotalTravel > 0.9f ? 0.2f : 0.1f};
+}
+
+QStringList ValveTrainScaleLabels(int kind, float scaleTop, double fullBottom, double fullTop, double bottom, double top)
+{
+    if (bottom == fullBottom && top == fullTop) {
+        if (kind == 3)
+            return records::VelocityScaleLabels(true, scaleTop);
+        return records::LiftScaleLabels(kind == 1, scaleTop);
+    }
+    // The full view's scale: label 9 (at fullTop) reads scaleTop, label 0 (a tenth of the range
+    // above fullBottom) reads 0, or -0.8 DeltaMax on the delta scale.
+    const double v9 = scaleTop, v0 = kind == 1 ? -0.8 * scaleTop : 0.0;
+    const double y9 = fullTop, y0 = fullTop - 0.9 * (fullTop - fullBottom);
+    const double perUnit = y9 == y0 ? 0.0 : (v9 - v0) / (y9 - y0);
+    const double labelStep = std::abs((top - bottom) / 10 * perUnit);
+    // Lift reads to a thousandth; velocity in whole units unless the window is narrower than that.
+    const int decimals = kind != 3 ? 3 : labelStep >= 1 ? 0 : labelStep >= 0.1 ? 1 : 2;
+    const QString pattern = decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(decimals, u'0');
+    QStringList labels;
+    for (int k = 0; k < 10; ++k) {
+        const double y = top - (9 - k) * (top - bottom) / 10;
+        double v = v0 + (y - y0) * perUnit;
+        if (std::abs(v) < 0.5 * std::pow(10.0, -decimals))
+            v = 0;  // reads 0, not -0
+        labels << vb::Format(v, pattern);
+    }
+    return labels;
+}
+
 LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, const records::SampleArray& working,
                                 int step, bool dataValid, int16_t liftCountSpan, float baselineMinCount,
                                 float travelScaleThreshold)
 {
     LiftTraces out;
-    out.yMax = hd.TotalTravel > travelScaleThreshold ? 1.6f : 0.9f;
+    const LiftScaleTops tops = ValveTrainScaleTops(hd, travelScaleThreshold);
+    out.yMax = tops.yMax;
+    out.deltaMax = tops.deltaMax;
     const float fullScale = 4500 * hd.TotalTravel / out.yMax;
-    const bool bigTravel = hd.TotalTravel > 0.9f;
-    const float deltaFactor = bigTravel ? 10.5f : 5.05f;
-    out.deltaMax = bigTravel ? 0.2f : 0.1f;
+    const float deltaFactor = hd.TotalTravel > 0.9f ? 10.5f : 5.05f;
     if (liftCountSpan == 0)
         return out;
     out.drawn = true;
@@ -217,6 +259,7 @@ LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, con
             out.traces[2].append(QPointF(x, delta));
         }
     }
+    LevelStartPoints(out.traces);
     return out;
 }
 
@@ -230,6 +273,7 @@ std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainIn
         out[0].append(QPointF(d + 1, velocity.At(0, d) / 4096.0f * span));
         out[1].append(QPointF(d + 1, velocity.At(step, d) / 4096.0f * span));
     }
+    LevelStartPoints(out);
     return out;
 }
 

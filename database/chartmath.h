@@ -77,6 +77,18 @@ LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& header,
 // Traces of the velocity graph.
 std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainInfo& header,
                                                      const records::SampleArray& velocity, int step);
+// The top of the lift scale (Ymax) and of the delta scale (DeltaMax) of a valve-train header.
+struct LiftScaleTops {
+    float yMax = 0, deltaMax = 0;
+};
+LiftScaleTops ValveTrainScaleTops(const records::ValveTrainInfo& header, float travelScaleThreshold);
+// The ten scale labels (label 0 the lowest) of graph kind 0..3 for the y window bottom..top shown.
+// scaleTop is Ymax (kinds 0, 2), DeltaMax (1) or the velocity high limit (3). Over the full window
+// fullBottom..fullTop they are the lift, delta or velocity labels; label k stands (9 - k) tenths of
+// the window below its top, so in a zoomed window each label reads the value at its own height on
+// the same scale.
+QStringList ValveTrainScaleLabels(int kind, float scaleTop, double fullBottom, double fullTop, double bottom,
+                                  double top);
 // The valve-train view's window for zoom index 0..10 round the cursor; velocity graphs use the
 // rounded velocity limits as their full range.
 Window ValveTrainZoomWindow(int index, bool velocity, float velLow, float velHigh, double cursorX, double cursorY);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 using namespace database;
 using records::ControlInfo;
 
@@ -152,6 +155,20 @@ TEST(ChartMath, ValveTrainTracesFromTheZeroLevel)
     EXPECT_EQ(t.traces[0].size(), 5);
     EXPECT_EQ(t.traces[0][3], QPointF(3, 2750));  // (1100 - 100) x 2.25 + 500
     EXPECT_EQ(t.traces[1][2], QPointF(2, 1400));  // (500 - 100) x 2.25 + 500
+    // The start points at x 0 stand level with degree 0: no line rises from the chart's bottom.
+    for (int k : {0, 1, 2}) {
+        a.Set(0, 0, 400);
+        a.Set(1, 0, 300);
+        const LiftTraces level = ValveTrainLiftTraces(k, h, a, 1, true, 1000, 100, 0.9f);
+        for (const QList<QPointF>& trace : level.traces)
+            EXPECT_EQ(trace[0], QPointF(0, trace[1].y())) << "kind " << k;
+        a.Set(0, 0, 100);
+        a.Set(1, 0, 100);
+    }
+    h.VelLowLimit = 0;
+    h.VelHighLimit = 100;
+    for (const QList<QPointF>& trace : ValveTrainVelocityTraces(h, a, 1))
+        EXPECT_EQ(trace[0], QPointF(0, trace[1].y())) << "velocity";
     t = ValveTrainLiftTraces(1, h, a, 1, true, 1000, 100, 0.9f);
     ASSERT_EQ(t.traces.size(), 1u);
     EXPECT_EQ(t.traces[0][0], QPointF(0, 2500));
@@ -159,4 +176,45 @@ TEST(ChartMath, ValveTrainTracesFromTheZeroLevel)
     t = ValveTrainLiftTraces(2, h, a, 1, false, 1000, 100, 0.9f);
     EXPECT_EQ(t.traces[0].size(), 1) << "without step data only the start points";
     EXPECT_FALSE(ValveTrainLiftTraces(0, h, a, 1, true, 0, 100, 0.9f).drawn);
+}
+
+TEST(ChartMath, ValveTrainScaleLabelsReadTheValueAtTheirHeightInEveryZoom)
+{
+    // Chart units to the quantity drawn: lift from 500 (zero) to 5000 (Ymax), delta about 2500,
+    // velocity on the labels' own scale (label 9 the high limit, label 0 zero).
+    struct Kind {
+        int kind;
+        float top;
+        double fullBottom, fullTop;
+        std::function<double(double)> value;
+    };
+    const Kind kinds[] = {
+        {0, 0.9f, 0, 5000, [](double y) { return (y - 500) / 4500 * 0.9; }},
+        {2, 1.6f, 0, 5000, [](double y) { return (y - 500) / 4500 * 1.6; }},
+        {1, 0.2f, 0, 5000, [](double y) { return (y - 2500) / 2500 * 0.2; }},
+        {3, 100, -50, 100, [](double y) { return (y + 35) / 135 * 100; }},
+    };
+    for (const Kind& k : kinds) {
+        for (int index = 0; index <= 10; ++index) {
+            const Window w = ValveTrainZoomWindow(index, k.kind == 3, float(k.fullBottom), float(k.fullTop), 360,
+                                                  k.kind == 3 ? 40 : 2600);
+            const QStringList labels = ValveTrainScaleLabels(k.kind, k.top, k.fullBottom, k.fullTop, w.bottom, w.top);
+            ASSERT_EQ(labels.size(), 10);
+            const double step = (w.top - w.bottom) / 10;
+            for (int i = 0; i < 10; ++i) {
+                const double y = w.top - (9 - i) * step;  // where label i stands
+                const double tolerance = k.kind == 3 ? std::max(0.005, std::abs(k.value(y) - k.value(y - step)) / 2) : 0.0005;
+                EXPECT_NEAR(labels[i].toDouble(), k.value(y), tolerance)
+                    << "kind " << k.kind << " zoom " << index << " label " << i << " reads " << labels[i].toStdString();
+            }
+        }
+    }
+    // Unzoomed they are the scale's own texts.
+    EXPECT_EQ(ValveTrainScaleLabels(0, 0.9f, 0, 5000, 0, 5000), records::LiftScaleLabels(false, 0.9f));
+    EXPECT_EQ(ValveTrainScaleLabels(1, 0.2f, 0, 5000, 0, 5000), records::LiftScaleLabels(true, 0.2f));
+    EXPECT_EQ(ValveTrainScaleLabels(3, 90, 0, 90, 0, 90), records::VelocityScaleLabels(true, 90));
+    // 30 % round the peak of a 0.9 scale: 0.505 reads between the labels that bracket it.
+    const QStringList zoomed = ValveTrainScaleLabels(0, 0.9f, 0, 5000, 2025, 3525);
+    EXPECT_EQ(zoomed.front(), "0.335");
+    EXPECT_EQ(zoomed.back(), "0.605");
 }

@@ -353,9 +353,5 @@ void DatabasePage::AfterMoveOrDelete(const QString& path)
     if (QFileInfo::exists(path))
         return;
     LoadDatabaseInfo(CurrentFolder());
-    basMorvanel::DatabaseItemIndex = -1;
-    if (doc_.ValveTrainOpen())
-        basMorvanel::VTdbFileOpen = false;
-    doc_.Close();
-    ClearView();
+    CloseOpenFile();
 }

@@ -91,6 +91,9 @@ void DatabasePage::BuildControls()
         basMorvanel::DatabaseLastDirectory = path;  // written back at exit
         LoadDatabaseInfo(path);
         basMorvanel::DatabaseItemIndex = -1;
+        // The open file is no row of the new list: nothing of it stays shown (its edits settled first).
+        if ((doc_.CycleOpen() || doc_.ValveTrainOpen()) && CheckForChangesToVTDatabase())
+            CloseOpenFile();
     });
 
     picdbRSide = new QWidget(this);
@@ -137,6 +140,10 @@ void DatabasePage::BuildControls()
     vtStripChartdb->setPlotTop(0.02);
     vtStripChartdb->setPlotBottom(0.95);
     vtStripChartdb->installEventFilter(this);
+    // The arrow keys are handled on ValveTraindbpic: a click on the chart or a focus given to the
+    // view lands there.
+    vtStripChartdb->setFocusProxy(ValveTraindbpic);
+    ValveTraindb->setFocusProxy(ValveTraindbpic);
     connect(vtStripChartdb, &display::Strip::CursorMoved, this, [this](double x) {
         if (VTdbFileOpen())
             UpdateVTStripValues(x, false);
@@ -214,25 +221,20 @@ void DatabasePage::BuildControls()
             doc_.SetChanged(true);
             UpdateCycledbGraphProperties();
         });
-        connect(txtCycledbDataLineWidth, &QLineEdit::textChanged, this, [this](const QString& text) {
-            records::ControlInfo* r = StripChart();
-            if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r)
-                return;
-            const auto width = widgets::LineWidthOf(text);
-            if (!width)
-                return;
-            r->DataSetLineWidth(CycledbSelectedChannel) = *width;
-            doc_.SetChanged(true);
-            UpdateCycledbGraphProperties();
-        });
-        connect(txtCycledbDataLineWidth, &QLineEdit::editingFinished, this, [this] {
-            const records::ControlInfo* r = StripChart();
-            if (basMorvanel::LoadingControls || !CycledbFileOpen() || !r ||
-                widgets::LineWidthOf(txtCycledbDataLineWidth->text()))
-                return;
-            widgets::RefuseLineWidth(txtCycledbDataLineWidth, r->DataSetLineWidth(CycledbSelectedChannel),
-                                     basMorvanel::LoadingControls);
-        });
+        widgets::ConnectLineWidthBox(
+            txtCycledbDataLineWidth,
+            [this]() -> std::optional<int16_t> {
+                const records::ControlInfo* r = StripChart();
+                if (!CycledbFileOpen() || !r)
+                    return std::nullopt;
+                return r->DataSetLineWidth(CycledbSelectedChannel);
+            },
+            [this](int16_t width) {
+                StripChart()->DataSetLineWidth(CycledbSelectedChannel) = width;
+                doc_.SetChanged(true);
+                UpdateCycledbGraphProperties();
+            },
+            basMorvanel::LoadingControls);
     }
 
     // Valve-train graph properties.
@@ -277,21 +279,19 @@ void DatabasePage::BuildControls()
             {txtVTdbDeltaLineWidth, &records::ValveTrainInfo::DeltaLineWidth},
         };
         for (const auto& [box, field] : widths) {
-            connect(box, &QLineEdit::textChanged, this, [this, field = field](const QString& text) {
-                if (basMorvanel::LoadingControls || !VTdbFileOpen())
-                    return;
-                const auto width = widgets::LineWidthOf(text);
-                if (!width)
-                    return;
-                doc_.ValveTrain().info.*field = *width;
-                doc_.SetChanged(true);
-                NewDrawDatabaseFile(VTdbGraphType);
-            });
-            connect(box, &QLineEdit::editingFinished, this, [this, box = box, field = field] {
-                if (basMorvanel::LoadingControls || !VTdbFileOpen() || widgets::LineWidthOf(box->text()))
-                    return;
-                widgets::RefuseLineWidth(box, doc_.ValveTrain().info.*field, basMorvanel::LoadingControls);
-            });
+            widgets::ConnectLineWidthBox(
+                box,
+                [this, field = field]() -> std::optional<int16_t> {
+                    if (!VTdbFileOpen())
+                        return std::nullopt;
+                    return doc_.ValveTrain().info.*field;
+                },
+                [this, field = field](int16_t width) {
+                    doc_.ValveTrain().info.*field = width;
+                    doc_.SetChanged(true);
+                    NewDrawDatabaseFile(VTdbGraphType);
+                },
+                basMorvanel::LoadingControls);
         }
         connect(txtVTdbSmooth, &QLineEdit::textChanged, this, [this](const QString& text) { SetSmoothing(text); });
         picVTdbVelocityColor = Swatch(frameVTdbGraphProperties, "picVTdbVelocityColor");
@@ -362,9 +362,13 @@ void DatabasePage::BuildControls()
             caption->setFont(bold);
             *values[r] = new QLabel(frmDatabaseInfo);
             (*values[r])->setFont(bold);
+            // Each row keeps its text's height: the overlay state's taller window leaves room below.
+            for (QLabel* l : {caption, *values[r]})
+                l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             g->addWidget(caption, r, 0);
             g->addWidget(*values[r], r, 1);
         }
+        g->setRowStretch(6, 1);
     }
     ResetReadOut();
     frmDatabaseInfo->hide();
@@ -489,6 +493,15 @@ void DatabasePage::SortList()
 {
     if (DatabaseSortColumn > 0)
         lvDatabase->sortItems(DatabaseSortColumn - 1, SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void DatabasePage::CloseOpenFile()
+{
+    basMorvanel::DatabaseItemIndex = -1;
+    if (doc_.ValveTrainOpen())
+        basMorvanel::VTdbFileOpen = false;
+    doc_.Close();
+    ClearView();
 }
 
 void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)

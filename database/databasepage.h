@@ -103,6 +103,9 @@ public:
     bool OpenCycleFile(const QString& path);
     bool OpenValveTrainFile(const QString& path);
     void ChangeDatabaseToCycleScreen(bool cycle);
+    // No file selected any more: the open file is let go, and the charts, read-outs, properties and
+    // check info emptied.
+    void CloseOpenFile();
     // A newly opened file shows both views unzoomed (100 %) with their scale labels.
     void ResetZoomForNewFile();
 
@@ -234,6 +237,8 @@ private:
     void LoadCheckInfoEditor(QTreeWidgetItem* item);
     void AfterMoveOrDelete(const QString& path);
     void RefillVtProperties();
+    // The ten scale labels for the graph kind last drawn and the chart's visible y window.
+    void UpdateVTScaleLabels();
     void RefreshStepAnalysis();
     void EditColour(QWidget* swatch, int32_t& field);
     void ApplyWindow(display::Strip* chart, const database::Window& w);
@@ -251,6 +256,9 @@ private:
     QPointer<frmDynamicDuration> dynamicDuration_;
     QPointer<frmDebug> debug_;
     database::Window cycleSaved_;
+    // The valve-train graph kind whose scale the labels show (-1: none drawn) and the top of that scale.
+    int vtLabelKind_ = -1;
+    float vtScaleTop_ = 0;
     bool settingScroll_ = false;
     bool cycleLaidOut_ = false;
     QPointer<QMenu> lastMenu_;

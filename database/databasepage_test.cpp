@@ -11,6 +11,7 @@
 #include "records/datafolder_fixtures.h"
 #include "records/valvetrainfile.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +27,12 @@ using namespace records;
 
 namespace {
 int Lift(int c, int d) { return 500 + 2000 * (360 - std::abs(360 - d)) / 360 - 10 * c; }
+
+int WidthDrawn(display::Strip* chart, int trace)
+{
+    chart->setChannel(trace);
+    return chart->ChannelLineWidth();
+}
 
 struct PageFixture : DatabasePageTest {
     void SetUp() override
@@ -322,7 +329,33 @@ TEST(DatabasePort, EnteringThePageShowsTheReadOutWindowBesideTheValveTrainViewOn
     port.Page().lvDatabaseItemClick(port.Page().lvDatabase->topLevelItem(0));
     port.EnterPage();
     EXPECT_TRUE(port.Page().frmDatabaseInfo->isVisible()) << "entering again, beside the valve-train view";
-    EXPECT_EQ(port.Page().lvdbCheckInfo->topLevelItemCount(), 43);
+    // With no file selected nothing of the last one stays shown.
+    DatabasePage& page = port.Page();
+    EXPECT_FALSE(page.VTdbFileOpen());
+    EXPECT_TRUE(page.vtStripChartdb->Points(0).isEmpty());
+    const QStringList readOut{page.lblDataBaseLineRPM->text(), page.lblDataRPM->text(), page.lblDegreeData->text(),
+                              page.lblDataData->text(), page.lblBaselineData->text(), page.lblDeltaData->text()};
+    EXPECT_EQ(readOut, (QStringList{"0", "0", "0", "0.000", "0.000", "0.000"}));
+    EXPECT_EQ(page.lblDataData->palette().color(QPalette::WindowText), page.frmDatabaseInfo->palette().color(QPalette::WindowText))
+        << "not in the last file's data colour";
+    EXPECT_FALSE(page.lblDeltaData->autoFillBackground());
+    EXPECT_EQ(page.txtVTdbBaselineLineWidth->text(), "");
+    EXPECT_EQ(page.txtVTdbSmooth->text(), "");
+    EXPECT_EQ(page.picVTdbDataColor->palette(), QPalette());
+    EXPECT_EQ(page.lblVTStripTicdb[9]->text(), "");
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), 0);
+    // So after another folder is chosen.
+    page.lvDatabaseItemClick(page.lvDatabase->topLevelItem(0));
+    ASSERT_FALSE(page.vtStripChartdb->Points(0).isEmpty());
+    QTemporaryDir other;
+    port.ShowDataFolder(other.path());
+    EXPECT_EQ(page.lvDatabase->topLevelItemCount(), 0);
+    EXPECT_TRUE(page.vtStripChartdb->Points(0).isEmpty()) << "no old trace beside an empty list";
+    EXPECT_EQ(page.lblDataData->text(), "0.000");
+    EXPECT_EQ(page.txtVTdbDataLineWidth->text(), "");
+    port.ShowDataFolder(dir.path());
+    page.lvDatabaseItemClick(page.lvDatabase->topLevelItem(0));
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), 43);
     port.CheckForChangesToVTDatabase();
     EXPECT_EQ(port.Page().lvdbCheckInfo->topLevelItemCount(), 0) << "a click on the bar empties the list";
     port.UnloadWindows();
@@ -740,4 +773,134 @@ TEST_F(PageFixture, NoShowsTheCycleFileAgainInEveryWidgetOfTheView)
     EXPECT_EQ(trace(0), (std::pair<int, uint32_t>(3, 0x0000FF)));
     EXPECT_EQ(page.StrStripChartdb->BackColor(), 0x00FF00u);
     EXPECT_FALSE(page.DatabaseFileChanged()) << "showing the file again is no edit";
+}
+
+TEST_F(PageFixture, ZoomedValveTrainLabelsMatchTheDrawnRangeAfterEveryRedraw)
+{
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    ASSERT_TRUE(page.VTdbFileOpen());
+    // Lift of chart height y on the file's scale (travel 0.5: Ymax 0.9, zero at 500, 0.9 at 5000).
+    auto check = [&](const std::string& when) {
+        display::Strip* chart = page.vtStripChartdb;
+        const double bottom = chart->WindowBottom(), top = chart->WindowTop();
+        for (int k = 0; k < 10; ++k) {
+            const double y = top - (9 - k) * (top - bottom) / 10;
+            EXPECT_NEAR(page.lblVTStripTicdb[k]->text().toDouble(), (y - 500) / 4500 * 0.9, 0.0005)
+                << when << ", label " << k << " in the window " << bottom << " to " << top;
+            EXPECT_FALSE(page.lblVTStripTicdb[k]->isHidden()) << when << ", label " << k;
+        }
+    };
+    page.vtStripChartdb->setCursorY(3000);
+    page.UpdateVTStripValues(300, false);
+    page.ChangeValveTrainZoomWindow(3);  // 30 %
+    ASSERT_LT(page.vtStripChartdb->WindowTop() - page.vtStripChartdb->WindowBottom(), 5000);
+    check("after the zoom");
+    page.NewDrawDatabaseFile(page.VTdbGraphType);
+    check("after a redraw");
+    page.ShowStep(2);
+    check("after a step change");
+    page.ChangeValveTrainZoomWindow(0);
+    check("at 5 %");
+    page.ChangeValveTrainZoomWindow(10);
+    EXPECT_EQ(page.lblVTStripTicdb[9]->text(), "0.900");
+    EXPECT_EQ(page.lblVTStripTicdb[0]->text(), "0.000");
+    check("at 100 %");
+}
+
+TEST_F(PageFixture, WidthBoxesRefuseOnTheSpotAndKeepTheWidthInForce)
+{
+    struct Box {
+        const char* file;
+        QLineEdit* edit;
+        std::function<int()> stored;
+        std::function<int()> drawn;  // the width the chart draws the box's trace with
+    } boxes[] = {
+        {"C.CYC", page.txtCycledbDataLineWidth,
+         [&] { return page.Document().Cycle().controls[page.Document().StripChartIndex() - 1].DataSetLineWidth(1); },
+         [&] { return WidthDrawn(page.StrStripChartdb, 0); }},
+        {"V.VLT", page.txtVTdbBaselineLineWidth, [&] { return page.Document().ValveTrain().info.BaselineWidth; },
+         [&] { return WidthDrawn(page.vtStripChartdb, 0); }},
+        {"V.VLT", page.txtVTdbDataLineWidth, [&] { return page.Document().ValveTrain().info.DataLineWidth; },
+         [&] { return WidthDrawn(page.vtStripChartdb, 1); }},
+        {"V.VLT", page.txtVTdbDeltaLineWidth, [&] { return page.Document().ValveTrain().info.DeltaLineWidth; },
+         [&] { return WidthDrawn(page.vtStripChartdb, 2); }},
+    };
+    enum End { Enter, FocusChange };
+    const struct {
+        const char* keys;  // typed one by one into the emptied box
+        End end;
+        int taken;         // 0: refused, the old width stays
+        int messages;
+    } cases[] = {
+        {"99", Enter, 0, 1}, {"11", Enter, 0, 1}, {"11", FocusChange, 0, 1}, {"99", FocusChange, 0, 1},
+        {"0", Enter, 0, 1},  {"a", Enter, 0, 1},  {"2.", Enter, 0, 1},   {"", Enter, 0, 1},
+        {"", FocusChange, 0, 0}, {"7", Enter, 7, 0}, {"10", Enter, 10, 0}, {"7", FocusChange, 7, 0},
+    };
+    const QString refusal = "Line Width takes a whole number of pixels from 1 to 10.";
+    QLineEdit elsewhere(&page);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    auto type = [](QLineEdit* box, const char* keys) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        for (const char* k = keys; *k; ++k)
+            QTest::keyClick(box, *k);
+    };
+    for (const Box& b : boxes) {
+        for (const auto& c : cases) {
+            page.LoadDatabaseInfo(dir.path());
+            page.lvDatabaseItemClick(Row(b.file));
+            page.VTdbGraphType = 2;  // combined: every valve-train width is drawn
+            if (page.VTdbFileOpen()) {
+                page.NewDrawDatabaseFile(2);
+            } else {
+                page.Document().Cycle().controls[page.Document().StripChartIndex() - 1].NumSignals = 1;
+                page.NewDrawDatabaseFileCycle(true);
+            }
+            type(b.edit, "4");
+            QTest::keyClick(b.edit, Qt::Key_Return);
+            const int before = b.stored();
+            ASSERT_EQ(before, 4);
+            ASSERT_EQ(b.drawn(), 4);
+            page.Document().SetChanged(false);
+            dialogs.Clear();
+            type(b.edit, c.keys);
+            const std::string what = b.edit->objectName().toStdString() + " <- \"" + c.keys + "\"" +
+                                     (c.end == Enter ? " Enter" : " focus change");
+            const int atKeys = c.taken == 0 && *c.keys ? 1 : 0;
+            EXPECT_EQ(dialogs.MessageTexts().size(), atKeys) << what << ": refused at the keystroke";
+            EXPECT_EQ(b.stored(), before) << what << ": nothing taken while typing";
+            if (c.end == Enter)
+                QTest::keyClick(b.edit, Qt::Key_Return);
+            else
+                elsewhere.setFocus();
+            const int expected = c.taken ? c.taken : before;
+            EXPECT_EQ(b.stored(), expected) << what;
+            EXPECT_EQ(b.drawn(), expected) << what << ": the drawing";
+            EXPECT_EQ(b.edit->text(), QString::number(expected)) << what << ": the box";
+            EXPECT_EQ(page.DatabaseFileChanged(), c.taken != 0 && c.taken != before) << what;
+            EXPECT_EQ(dialogs.MessageTexts(), c.messages ? QStringList{refusal} : QStringList()) << what;
+            page.Document().SetChanged(false);
+        }
+    }
+}
+
+TEST_F(PageFixture, DataInformationRowsKeepTheirHeightInTheOverlayState)
+{
+    page.show();
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    QWidget* info = page.frmDatabaseInfo;
+    info->show();
+    QApplication::processEvents();
+    const int rowStep = page.lblDataRPM->y() - page.lblDataBaseLineRPM->y();
+    const int deltaHeight = page.lblDeltaData->height();
+    page.SetupForOverlays(true);
+    info->show();
+    QApplication::processEvents();
+    ASSERT_GT(info->height(), 2 * page.lblDeltaData->geometry().bottom()) << "the overlay state's taller window";
+    EXPECT_EQ(page.lblDataRPM->y() - page.lblDataBaseLineRPM->y(), rowStep) << "the rows do not spread out";
+    EXPECT_EQ(page.lblDeltaData->height(), deltaHeight) << "the Delta value is no tall block";
+    page.SetupForOverlays(false);
 }

@@ -41,10 +41,9 @@ void DatabasePort::EnterPage()
 {
     page_->lvDatabase->setSelectionMode(basMorvanel::EnableValveTrainOverlay ? QAbstractItemView::ExtendedSelection
                                                                             : QAbstractItemView::SingleSelection);
-    if (page_->lvDatabase->topLevelItemCount() > 0) {
-        page_->lvDatabase->clearSelection();
-        page_->vtStripChartdb->Clear();
-    }
+    // The page comes back with no file selected: nothing of the last one stays shown.
+    page_->lvDatabase->clearSelection();
+    page_->CloseOpenFile();
     page_->ShowValveTrainToolBoxes(true);
     basMorvanel::SetTopMost(page_->frmDatabaseInfo, true);
 }

@@ -274,8 +274,11 @@ void DatabasePage::ResetReadOut()
         {lblDataBaseLineRPM, "0"}, {lblDataRPM, "0"},       {lblDegreeData, "0"},
         {lblDataData, "0.000"},    {lblBaselineData, "0.000"}, {lblDeltaData, "0.000"},
     };
-    for (const auto& [label, text] : values)
+    for (const auto& [label, text] : values) {
         label->setText(QLatin1String(text));
+        label->setAutoFillBackground(false);  // no file's trace colours either
+        label->setPalette(frmDatabaseInfo->palette());
+    }
 }
 
 void DatabasePage::ClearView()
@@ -290,6 +293,7 @@ void DatabasePage::ClearView()
         l->clear();
     for (QLabel* l : lblVTStripTicdb)
         l->clear();
+    vtLabelKind_ = -1;
     ResetReadOut();
     basMorvanel::LoadingControls = true;
     cmbCycledbSignal->clear();
@@ -358,13 +362,11 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
         database::ValveTrainLiftTraces(graphType, h, doc_.Working(), doc_.CurrentStep(), doc_.DataValid(),
                                        doc_.Range().liftCountSpan, doc_.Zero().baselineMinCount, basMorvanel::TravelScaleThreshold);
     if (lt.drawn) {
-        QStringList labels;
-        if (graphType == 0 || graphType == 2)
-            labels = records::LiftScaleLabels(false, lt.yMax);
-        else if (graphType == 1)
-            labels = records::LiftScaleLabels(true, lt.deltaMax);
-        for (int k = 0; k < labels.size() && k < 10; ++k)
-            lblVTStripTicdb[k]->setText(labels[k]);
+        if (graphType >= 0 && graphType <= 2) {
+            vtLabelKind_ = graphType;
+            vtScaleTop_ = graphType == 1 ? lt.deltaMax : lt.yMax;
+            UpdateVTScaleLabels();
+        }
         RefillVtProperties();
         vtStripChartdb->Clear();
         vtStripChartdb->setBackColor(h.GraphBackColor);
@@ -411,9 +413,9 @@ void DatabasePage::DrawDatabaseFileVelocity()
     basMorvanel::LoadingControls = true;
     vtStripChartdb->setFullScaleLow(h.VelLowLimit);
     vtStripChartdb->setFullScaleHigh(h.VelHighLimit);
-    const QStringList labels = records::VelocityScaleLabels(true, h.VelHighLimit);
-    for (int k = 0; k < 10; ++k)
-        lblVTStripTicdb[k]->setText(labels.value(k));
+    vtLabelKind_ = 3;
+    vtScaleTop_ = h.VelHighLimit;
+    UpdateVTScaleLabels();
     RefillVtProperties();
     vtStripChartdb->Clear();
     vtStripChartdb->setBackColor(h.GraphBackColor);
@@ -516,10 +518,23 @@ void DatabasePage::ChangeValveTrainZoomWindow(int index)
     const database::Window w = database::ValveTrainZoomWindow(index, VTdbGraphType == 3, h.VelLowLimit, h.VelHighLimit,
                                                               vtStripChartdb->CursorX(), vtStripChartdb->CursorY());
     VTdbZoomPercent = index;
-    for (QLabel* l : lblVTStripTicdb)
-        l->setVisible(index >= 10);
     ApplyWindow(vtStripChartdb, w);
+    UpdateVTScaleLabels();
     ValveTraindb->setFocus();
+}
+
+void DatabasePage::UpdateVTScaleLabels()
+{
+    if (vtLabelKind_ < 0)
+        return;
+    const double bottom = vtStripChartdb->WindowBottom(), top = vtStripChartdb->WindowTop();
+    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
+    const database::Window full =
+        VTdbZoomPercent >= 10 ? database::Window{0, 0, bottom, top}
+                              : database::ValveTrainZoomWindow(10, vtLabelKind_ == 3, h.VelLowLimit, h.VelHighLimit, 0, 0);
+    const QStringList labels = database::ValveTrainScaleLabels(vtLabelKind_, vtScaleTop_, full.bottom, full.top, bottom, top);
+    for (int k = 0; k < 10; ++k)
+        lblVTStripTicdb[k]->setText(labels.value(k));
 }
 
 void DatabasePage::RefreshStepAnalysis()

@@ -161,5 +161,6 @@ void DatabasePage::CycleCursorMoved(double x)
         CycledbChartNarrowed = true;
         StrStripChartdb->resize(TwipsToPixels(PixelsToTwips(StrStripChartdb->width()) - 20), StrStripChartdb->height());
     }
-    UpdateStripValues(x);
+    // A click reads the step nearest to it, not the one at or left of it.
+    UpdateStripValues(std::floor(x + 0.5));
 }

@@ -296,7 +296,7 @@ TEST_F(WindowsFixture, CycleChartNarrowsOnceAtItsFirstCursorEvent)
     emit page.StrStripChartdb->CursorMoved(6.5);
     EXPECT_EQ(page.StrStripChartdb->width(), common::TwipsToPixels(common::PixelsToTwips(full) - 20));
     EXPECT_LT(page.StrStripChartdb->width(), full);
-    EXPECT_EQ(page.StrStripChartdb->CaptionLine(1).left(32), "Current Cycle: 2 Current Step: 2");
+    EXPECT_EQ(page.StrStripChartdb->CaptionLine(1).left(32), "Current Cycle: 2 Current Step: 3") << "the nearest step";
     const int narrowed = page.StrStripChartdb->width();
     emit page.StrStripChartdb->CursorMoved(3);
     EXPECT_EQ(page.StrStripChartdb->width(), narrowed) << "only the first event of the run";

@@ -227,8 +227,8 @@ using DurationRows = std::array<DurationRow, kDurationLevels>;
 DurationRows ClearedDurationRows(const std::array<float, kDurationLevels>& levels);
 
 // Opening (rising through the level in degrees 0..359), closing (falling through it in 360..719) and
-// their difference for every level of column step of working. A level of 0 or above totalTravel is
-// not searched. Rows stay cleared when the lift has no divisor.
+// their difference for every level of column step of working. A level of 0, above totalTravel or
+// above the trace's top is not searched. Rows stay cleared when the lift has no divisor.
 DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, const SampleArray& working,
                               int step, const LiftScaling& scaling);
 

@@ -42,10 +42,12 @@ DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, 
             return rows;  // no divisor: the rows stay as cleared
         lift[d] = *v;
     }
+    const float peak = *std::max_element(lift.begin(), lift.end());
     for (int k = 0; k < kDurationLevels; ++k) {
         const float v = levels[k];
         DurationRow& row = rows[k];
-        if (!(v > scaling.totalTravel) && v != 0) {
+        // A level the trace never reaches has no crossing, as level 0 has none.
+        if (!(v > scaling.totalTravel) && v != 0 && !(v > peak)) {
             for (int d = kRisingFirst; d <= kRisingLast; ++d) {
                 if (lift[d] < v)
                     continue;

@@ -367,6 +367,37 @@ TEST(DynamicDuration, EdgesOfTheSearchRangesStayInsideTheTrace)
     EXPECT_EQ(rows[0].delta, "0");
 }
 
+TEST(DynamicDuration, LevelsAgainstTheTopOfTheTrace)
+{
+    // Travel 0.65, the trace peaks at 0.507 at degree 360 (lift = count / 1000).
+    const SampleArray a = Triangle(507);
+    const LiftScaling travel{0, 650, 0.65f, false};
+    struct Case {
+        float level;
+        const char* open;
+        const char* close;
+        const char* delta;
+    };
+    const Case cases[] = {
+        {0.300f, "213.5", "506.5", "293.0"},  // below the top: both flanks cross
+        {0.507f, "0", "360.0", "360.0"},      // at the top: only degree 360 reaches it
+        {0.508f, "0", "0", "0.0"},            // just above the top: never reached
+        {0.600f, "0", "0", "0.0"},            // above the top, below the travel
+        {0.700f, "0", "0", "0.0"},            // above the travel
+        {0.0f, "0", "0", "0.0"},              // level 0
+    };
+    std::array<float, kDurationLevels> levels{};
+    for (size_t k = 0; k < std::size(cases); ++k)
+        levels[k] = cases[k].level;
+    const DurationRows rows = DynamicDurations(levels, a, 1, travel);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].level);
+        EXPECT_EQ(rows[k].open, cases[k].open);
+        EXPECT_EQ(rows[k].close, cases[k].close);
+        EXPECT_EQ(rows[k].delta, cases[k].delta);
+    }
+}
+
 TEST(BounceSearch, FindsRegionsAboveTheThresholdAfterClosing)
 {
     SampleArray a = Triangle(1000);  // lift 1.0 at 360, closes at 720 - 7 (threshold 0.02)

@@ -1,5 +1,6 @@
 #include "testruns/configurations.h"
 
+#include "common/olecolor.h"
 #include "common/testing.h"
 #include "common/vbtext.h"
 #include "controls/plotvane/graph.h"
@@ -661,4 +662,17 @@ TEST(OptionsPages, AFailedSaveLeavesTheOptionsInForceAndTheTestScreen)
     EXPECT_TRUE(fx.vp().ValveTrainOptionsChanged);
     EXPECT_EQ(fx.cfg->ValveTrain().info.Description, vtBefore.info.Description);
     EXPECT_EQ(fx.cfg->ValveTrain().info.NumberOfSteps, vtBefore.info.NumberOfSteps);
+}
+
+TEST(ValveTrainOptionsPage, StepGraphFillsThePageDownToItsFoot)
+{
+    Pages fx;
+    fx.ShowValveTrain();
+    QWidget* graph = fx.vp().ValveTrainGraph;
+    for (const QSize size : {QSize(1000, 700), QSize(1000, 900), QSize(800, 640)}) {
+        fx.vtHost->resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(graph->geometry().bottom() + 1, size.height() - common::TwipsToPixels(100)) << size.height();
+        EXPECT_EQ(graph->y(), common::TwipsToPixels(6570)) << "only its height follows the page";
+    }
 }

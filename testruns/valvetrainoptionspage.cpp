@@ -414,6 +414,9 @@ void ValveTrainOptionsPage::Layout()
     lvVTRPMSteps->setHeaderLabels({QStringLiteral("  Step"), QStringLiteral("RPM Set 1")});
     lvVTRPMSteps->header()->resizeSection(0, lvVTRPMSteps->width() / 4);
     lvVTRPMSteps->header()->resizeSection(1, lvVTRPMSteps->width() / 4);
+    // The step graph fills the page's height down to 100 twips above its bottom.
+    const QRect g = ValveTrainGraph->geometry();
+    ValveTrainGraph->resize(g.width(), std::max(common::TwipsToPixels(300), p->height() - g.top() - common::TwipsToPixels(100)));
 }
 
 bool ValveTrainOptionsPage::CheckRevolutionsToAverage(const records::ValveTrainInfo& info)

@@ -151,11 +151,15 @@ void VTTrace::DrawValveTrainTrace(bool baselineTrace, const records::ValveTrainI
         chart_->setChannelLineStyle(0);
         chart_->setChannelLineWidth(t == 0 ? info.BaselineWidth : info.DataLineWidth);
         chart_->setChannelColor(static_cast<uint32_t>(t == 0 ? info.BaselineColor : info.DataLineColor));
-        chart_->AddPoint(t, 0, 0);
     }
+    const auto lift = [&](int t, int i) {
+        return ((t == 0 ? baselineDisplay : averaged)[static_cast<size_t>(i)] - baselineMin_) * scale + kZeroAt;
+    };
+    // Each trace starts at x 0 level with its first sample: no line rises to it from the bottom.
+    for (int t = 0; t < traces; ++t) chart_->AddPoint(t, 0, last >= 0 ? lift(t, 0) : 0);
     for (int i = 0; i <= last; ++i) {
-        chart_->AddPoint(0, i + 1, (baselineDisplay[static_cast<size_t>(i)] - baselineMin_) * scale + kZeroAt);
-        if (!baselineTrace) chart_->AddPoint(1, i + 1, (averaged[static_cast<size_t>(i)] - baselineMin_) * scale + kZeroAt);
+        chart_->AddPoint(0, i + 1, lift(0, i));
+        if (!baselineTrace) chart_->AddPoint(1, i + 1, lift(1, i));
     }
     FinishDrawing();
 }
@@ -180,12 +184,13 @@ void VTTrace::DrawValveTrainTraceVelocity(bool baselineTrace, const records::Val
         chart_->setChannel(t);
         chart_->setChannelLineStyle(0);
         chart_->setChannelColor(static_cast<uint32_t>(t == 0 ? info.BaselineColor : info.VelDataLineColor));
-        chart_->AddPoint(t, 0, 0);
         chart_->setChannelLineWidth(t == 0 ? info.BaselineWidth : info.VelDataLineWidth);
     }
+    const auto speed = [&](int t, int i) { return velocity.At(t == 0 ? 0 : stepIndex - 1, i) / 4096.0 * r; };
+    for (int t = 0; t < traces; ++t) chart_->AddPoint(t, 0, last >= 0 ? speed(t, 0) : 0);
     for (int i = 0; i <= last; ++i) {
-        chart_->AddPoint(0, i + 1, velocity.At(0, i) / 4096.0 * r);
-        if (!baselineTrace) chart_->AddPoint(1, i + 1, velocity.At(stepIndex - 1, i) / 4096.0 * r);
+        chart_->AddPoint(0, i + 1, speed(0, i));
+        if (!baselineTrace) chart_->AddPoint(1, i + 1, speed(1, i));
     }
     FinishDrawing();
 }

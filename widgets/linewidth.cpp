@@ -4,6 +4,9 @@
 
 #include <QLineEdit>
 
+#include <memory>
+#include <utility>
+
 namespace widgets {
 
 std::optional<int16_t> LineWidthOf(const QString& text)
@@ -28,6 +31,38 @@ void RefuseLineWidth(QLineEdit* box, int16_t stored, bool& filling)
     box->setText(QString::number(stored));
     filling = was;
     dialogs::MsgBox(LineWidthRefusal(), dialogs::vbExclamation, dialogs::AppTitle());
+}
+
+void ConnectLineWidthBox(QLineEdit* box, std::function<std::optional<int16_t>()> stored,
+                         std::function<void(int16_t)> take, bool& filling)
+{
+    auto enter = std::make_shared<bool>(false);
+    QObject::connect(box, &QLineEdit::textEdited, box, [box, stored, &filling, enter](const QString& text) {
+        *enter = false;
+        const std::optional<int16_t> inForce = filling ? std::nullopt : stored();
+        if (inForce && !text.trimmed().isEmpty() && !LineWidthOf(text))
+            RefuseLineWidth(box, *inForce, filling);
+    });
+    QObject::connect(box, &QLineEdit::returnPressed, box, [enter] { *enter = true; });
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, stored, take, &filling, enter] {
+        const bool atEnter = std::exchange(*enter, false);
+        const std::optional<int16_t> inForce = filling ? std::nullopt : stored();
+        if (!inForce)
+            return;
+        if (const auto width = LineWidthOf(box->text())) {
+            if (*width != *inForce)
+                take(*width);
+            return;
+        }
+        if (atEnter) {
+            RefuseLineWidth(box, *inForce, filling);
+        } else {
+            const bool was = filling;
+            filling = true;
+            box->setText(QString::number(*inForce));
+            filling = was;
+        }
+    });
 }
 
 }  // namespace widgets

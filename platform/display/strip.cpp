@@ -200,6 +200,7 @@ void Strip::setBackColor(uint32_t ole) { Assign(backColor_, ole, "BackColor"); }
 
 void Strip::SetBackgroundPicture(const QImage& picture) {
     picture_ = picture;
+    pictureShade_ = picture.isNull() ? QColor() : picture.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(0, 0);
     Changed("BackgroundPicture");
 }
 

@@ -242,6 +242,7 @@ private:
     uint32_t plotColor_ = 0x000000;
     uint32_t backColor_ = 0x000000;
     QImage picture_;
+    QColor pictureShade_;  // the picture's mean colour
     double plotLeft_ = 0.01, plotRight_ = 0.99, plotTop_ = 0.06, plotBottom_ = 0.95;
     int xDivisions_ = 4;
     int yDivisions_ = 5;

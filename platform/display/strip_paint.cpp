@@ -147,9 +147,13 @@ void Strip::PaintCursor(QPainter& p, const QRectF& plot) const {
     if (!cursorShown_) return;
     const QPointF at = PixelOf(-1, QPointF(cursorX_, cursorY_));
     if (at.x() < plot.left() || at.x() > plot.right()) return;
-    const QColor behind = picture_.isNull() ? common::OleToQColor(plotColor_) : QColor(128, 128, 128);
+    // Behind a picture the cursor takes the shade that stands out from the picture's mean colour.
+    const QColor behind = picture_.isNull() ? common::OleToQColor(plotColor_) : pictureShade_;
     const QColor ink = Dark(behind) ? QColor(255, 255, 255) : QColor(0, 0, 0);
     const double x = std::round(at.x()) + 0.5;
+    // Dashes over a line of the opposite shade: seen on any plot colour or background picture.
+    p.setPen(QPen(Dark(ink) ? QColor(255, 255, 255) : QColor(0, 0, 0), 1));
+    p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     p.setPen(QPen(ink, 1, Qt::DashLine));
     p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     if (at.y() >= plot.top() && at.y() <= plot.bottom()) {

@@ -261,3 +261,37 @@ TEST(Strip, PointSourceDrawsAsHeldPointsFromTheWindowAlone) {
     EXPECT_FALSE(made.HasPointSource());
     EXPECT_TRUE(made.Points(0).isEmpty());
 }
+
+// The cursor shows on every background: a near-black or light plot colour, a dark picture.
+TEST(Strip, CursorStandsOutOnAnyBackground) {
+    QTemporaryDir dir;
+    QImage dark(64, 64, QImage::Format_RGB32);
+    dark.fill(QColor(20, 20, 24));
+    const QString picture = dir.filePath("dark.png");
+    ASSERT_TRUE(dark.save(picture));
+    for (int look = 0; look < 3; ++look) {
+        Strip s;
+        s.resize(300, 200);
+        s.setPlotColor(look == 1 ? 0xF0F0F0 : 0x101010);
+        if (look == 2) ASSERT_TRUE(s.LoadBackgroundPicture(picture));
+        s.setXMax(100);
+        s.setXMin(0);
+        s.setCursorX(50);
+        s.setCursorY(2500);
+        const QImage img = Render(s);
+        const QRect plot = s.PlotRect().toRect();
+        const QColor behind = img.pixelColor(plot.left() + 10, plot.center().y());
+        int x = -1;
+        for (int px = plot.center().x() - 3; px <= plot.center().x() + 3 && x < 0; ++px)
+            for (int y = plot.top() + 2; y < plot.bottom() - 2; ++y)
+                if (std::abs(img.pixelColor(px, y).lightness() - behind.lightness()) > 128) {
+                    x = px;
+                    break;
+                }
+        ASSERT_GE(x, 0) << "look " << look << ": no cursor pixel stands out from " << behind.name().toStdString();
+        int standOut = 0;
+        for (int y = plot.top() + 2; y < plot.bottom() - 2; ++y)
+            if (std::abs(img.pixelColor(x, y).lightness() - behind.lightness()) > 128) ++standOut;
+        EXPECT_GT(standOut, (plot.height() - 4) / 3) << "look " << look << ": the cursor line is seen along the plot";
+    }
+}
