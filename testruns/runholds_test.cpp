@@ -146,20 +146,29 @@ TEST(RunHolds, PausedToolBoxesAskNoStepAndTheReleaseSendsNothing) {
         ASSERT_EQ(before.size(), 2);
         ASSERT_EQ(step(), 2);
         runs.PauseDrive();
-        for (QToolButton* b : {next, prev}) {
-            ASSERT_TRUE(b->isEnabled());
-            b->click();
-            EXPECT_EQ(step(), 2);
-            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
-        }
-        if (!valveTrain) {
+        // The step controls show unavailable, and their handlers ask nothing (a click held meanwhile).
+        for (QToolButton* b : {next, prev}) EXPECT_FALSE(b->isEnabled());
+        if (valveTrain) {
+            frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+            EXPECT_FALSE(tb->btnCollectData->isEnabled());
+            EXPECT_TRUE(tb->btnStop->isEnabled());
+            tb->NextRPM();
+            tb->PrevRPM();
+            tb->CollectData();
+        } else {
             frmCycleToolbox* tb = runs.CycleToolboxWindow();
+            EXPECT_FALSE(tb->txtRPM->isEnabled());
+            EXPECT_TRUE(tb->btnStop->isEnabled());
+            tb->NextRPM();
+            tb->PrevRPM();
             tb->txtRPM->setText(QStringLiteral("2500"));
             tb->txtRPM_Enter();
             EXPECT_FALSE(runs.State().ManualRPMActive);
-            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
         }
+        EXPECT_EQ(step(), 2);
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
         runs.PauseDrive();
+        EXPECT_TRUE(next->isEnabled());
         EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
         f.RunSteps();
         EXPECT_EQ(f.drive.commanded, before);
