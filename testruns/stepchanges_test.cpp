@@ -159,8 +159,19 @@ TEST(StepChanges, EachStartClearsTheSpeedsOfTheTestBefore) {
     EXPECT_EQ(tb->ComRPM->Value(), 0.0);
 
     f.drive.commanded.clear();
+    OilPumpTimeOnDelay = 0.5f;
+    bool looked = false;
+    f.clock.onIdle = [&](qint64) {
+        if (looked) return;
+        looked = true;
+        tb->UpdateRPMDisplay();  // before the first command: nothing went to the drive yet
+        EXPECT_EQ(tb->ComRPM->Value(), 0.0);
+    };
     PressStart(f.shell);
     runs.CycleManualTest();
+    f.clock.onIdle = {};
+    OilPumpTimeOnDelay = 0;
+    EXPECT_TRUE(looked);
     EXPECT_EQ(runs.State().ManualRPM, 0);
     EXPECT_EQ(tb->ComRPM->Value(), 1000.0);
     EXPECT_EQ(Enabled(tb), "+-++");
@@ -204,6 +215,7 @@ TEST(StepChanges, PauseInThePumpWaitHoldsTheFirstValveTrainStepAndNothingNests) 
     EXPECT_EQ(Enabled(tb), "---+");  // step 1 is held: no step and no collection
     tb->NextRPM();
     tb->CollectData();
+    EXPECT_FALSE(runs.CollectDataAgain());
     EXPECT_EQ(runs.State().ValveTrainStepIndex, 1);
     EXPECT_EQ(runs.State().ValveTrainData.At(0, 360), 0);
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
@@ -219,6 +231,7 @@ TEST(StepChanges, PauseInThePumpWaitHoldsTheFirstValveTrainStepAndNothingNests) 
         tb->NextRPM();
         tb->PrevRPM();
         tb->CollectData();
+        EXPECT_FALSE(runs.CollectDataAgain());
         f.shell.StartTimer(core::ShellTimer::ChangeRPM);
         f.shell.Tick(core::ShellTimer::ChangeRPM);
         EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
@@ -452,4 +465,27 @@ TEST(StepChanges, RealTimeCycleTimeKeepsBusyTimeAndLeavesOutPausedTime) {
         EXPECT_NEAR(times[paused][0], times[0][0], 0.1f) << paused;
         EXPECT_NEAR(times[paused][1], times[0][1], 0.1f) << paused;
     }
+}
+
+// Automatic: a stop in the dwell of step 2 leaves that step unread, unstored and uncounted, and the
+// stepping timer off when the step returns (no tick after the stop), before any stop pass.
+TEST(StepChanges, AutomaticStopInADwellLeavesTheSteppingOff) {
+    RigFixture f;
+    f.screens.stripChart = true;
+    auto& runs = f.MakeCycle(records::AutomaticStep, {1000, 2000, 3000});
+    PressStart(f.shell);
+    runs.CycleAutoTest();
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+    ASSERT_EQ(runs.Cycle().info.NumberStepsComplete, 1);
+    f.clock.onIdle = [&](qint64) {
+        if (TestRunning) f.shell.ArmStop();
+    };
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+    f.clock.onIdle = {};
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+    EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000"}));
+    EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 1);
+    EXPECT_EQ(runs.State().CycleTestData.At(15, 2, 1), 0.0f);
+    f.RunStopSequence();
+    EXPECT_TRUE(TestStopped);
 }
