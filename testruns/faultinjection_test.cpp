@@ -243,16 +243,6 @@ public:
     std::function<void()> onCommand;
 };
 
-// Records, with each message, whether the bar was unlocked when it came.
-class WatchedDialogs : public dialogs::ScopedScriptedDialogs {
-public:
-    std::function<void(const QString&)> onMessage;
-
-protected:
-    void OnRecord(const dialogs::Record& r) override {
-        if (onMessage && r.kind == QLatin1String("msgbox")) onMessage(r.text);
-    }
-};
 
 // The drive operation: the oil pump waits with events; InitializeDrive is the program's own.
 class LineDriveOperation : public FakeDriveOperation {
@@ -312,13 +302,7 @@ public:
                 failures_ << QStringLiteral("step %1 collected at %2 RPM").arg(step).arg(rpm);
             collections_.push_back({step, rpm, collectingAgain_});
             clock_.Advance(20);
-            std::vector<int16_t> raw(static_cast<size_t>(count));
-            for (int32_t i = 0; i < count; ++i) {
-                const int deg = i % 720;
-                const int lift = (deg < 360 ? deg : 720 - deg) * liftScale_;
-                raw[static_cast<size_t>(i)] = static_cast<int16_t>((kBoardBase + rpm / 10 + lift) << 4);
-            }
-            return raw;
+            return CamSamples(count, kBoardBase + rpm / 10, liftScale_);
         };
         // A board read takes time and runs no events; the scan then reads the drive while it is free.
         hooks_.ReadAllSignals = [this] {
@@ -453,19 +437,9 @@ private:
         st.TestStartTick = clock_.NowMs() - 3600000;
         st.RealTimeReached = true;
         auto& v = runs_->ValveTrain();
-        v.info.NumberOfSteps = 3;
+        SetValveTrainSteps(v);
         v.info.RampUpTime = 1;
         v.info.RampDownTime = 1;
-        v.info.ConfigType = records::NormalTest;
-        v.stepRPM = {0, 1000, 2000, 3000};
-        v.info.Signal = 0;
-        v.info.EncoderResolution = 720;
-        v.info.NumberOfSamplesToCollect = 3600;
-        v.info.NumberCyclesToAverage = 5;
-        v.info.NumberPointsDrop = 0;
-        v.info.SmoothingNumber = 0;
-        v.info.Type = 1;
-        v.info.DoVelocity = false;
         shell_.page = Page();
         drive_.connected = mode_ != Mode::ValveTrainNoDrive;
         LoadToolbox();
@@ -855,7 +829,7 @@ private:
     TimedShell shell_;
     LineDrive drive_;
     common::ScopedClock scoped_;
-    WatchedDialogs dialogs_;
+    WatchedDialogs<dialogs::ScopedScriptedDialogs> dialogs_;
     LineDriveOperation driveOperation_;
     FakeScreens screens_;
     FakeChecks checks_;

@@ -23,17 +23,7 @@ using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 namespace {
 
 void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm, int cycles = 1) {
-    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
-    c.info.NumberOfCycles = static_cast<int16_t>(cycles);
-    c.info.CycleType = mode;
-    c.info.DelayBeforeRead = 1;
-    c.steps.Resize(static_cast<int>(rpm.size()));
-    int i = 1;
-    for (const int16_t r : rpm) {
-        c.steps.RPM[static_cast<size_t>(i)] = r;
-        c.steps.CollectData[static_cast<size_t>(i)] = true;
-        ++i;
-    }
+    SetCycleSteps(c, mode, rpm, cycles);
 }
 
 struct HoldFixture : RunsFixture {

@@ -24,17 +24,7 @@ using namespace basMorvanel;
 
 namespace {
 
-// Scripted dialogs that let a test act while a message box is up.
-class ActingDialogs : public dialogs::ScopedScriptedDialogs {
-public:
-    std::function<void(const QString&)> onMessage;
-
-protected:
-    void OnRecord(const dialogs::Record& r) override {
-        if (onMessage && r.kind == QLatin1String("msgbox")) onMessage(r.text);
-    }
-};
-using Fixture = BasicRunsFixture<ActingDialogs>;
+using Fixture = BasicRunsFixture<WatchedDialogs<dialogs::ScopedScriptedDialogs>>;
 
 constexpr int kBase = 1000;
 
@@ -67,13 +57,7 @@ struct RigFixture : Fixture {
             return true;
         };
         hooks.AcquireEncoderSamples = [this](int32_t count, int16_t) {
-            std::vector<int16_t> raw(static_cast<size_t>(count));
-            for (int32_t i = 0; i < count; ++i) {
-                const int deg = i % 720;
-                const int lift = (deg < 360 ? deg : 720 - deg) * liftScale;
-                raw[static_cast<size_t>(i)] = static_cast<int16_t>((kBase + motorRPM / 10 + lift) << 4);
-            }
-            return raw;
+            return CamSamples(count, kBase + motorRPM / 10, liftScale);
         };
         checks.saveTest = [](bool) {
             TestFileName = QStringLiteral("STEPS.DAT");
@@ -86,31 +70,13 @@ struct RigFixture : Fixture {
     TestRunSubsystem& MakeValveTrain() {
         shell.page = QStringLiteral("Valve Train");
         auto& runs = Make();
-        auto& c = runs.ValveTrain();
-        c.info.NumberOfSteps = 3;
-        c.info.ConfigType = records::NormalTest;
-        c.stepRPM = {0, 1000, 2000, 3000};
-        c.info.EncoderResolution = 720;
-        c.info.NumberOfSamplesToCollect = 3600;
-        c.info.NumberCyclesToAverage = 5;
-        c.info.Type = 1;
+        SetValveTrainSteps(runs.ValveTrain());
         runs.LoadValveTrainToolbox();
         return runs;
     }
     TestRunSubsystem& MakeCycle(int16_t mode, std::initializer_list<int16_t> rpm, int cycles = 1) {
         auto& runs = Make();
-        auto& c = runs.Cycle();
-        c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
-        c.info.NumberOfCycles = static_cast<int16_t>(cycles);
-        c.info.CycleType = mode;
-        c.info.DelayBeforeRead = 0.5f;
-        c.steps.Resize(static_cast<int>(rpm.size()));
-        int i = 1;
-        for (const int16_t r : rpm) {
-            c.steps.RPM[static_cast<size_t>(i)] = r;
-            c.steps.CollectData[static_cast<size_t>(i)] = true;
-            ++i;
-        }
+        SetCycleSteps(runs.Cycle(), mode, rpm, cycles, 0.5f);
         if (mode != records::RealTime) runs.LoadCycleToolbox();
         return runs;
     }
