@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace testruns {
 
@@ -32,10 +33,33 @@ int16_t StepRPM(const records::CycleSteps& steps, int i) {
 
 void TestRunSubsystem::BeginRun() {
     stopAsked_ = false;
-    // Nothing of the test before carries into this one: its typed speed, a step it held.
+    // Nothing of the test before carries into this one: its typed and commanded speeds, a step it
+    // held or had due.
     st_.ManualRPMActive = false;
+    st_.ManualRPM = 0;
+    st_.CommandedRPM = 0;
     stepHeld_ = false;
+    stepDue_ = false;
     ShowPaused();
+}
+
+TestRunSubsystem::StepScope::StepScope(TestRunSubsystem& r) : runs(r) {
+    runs.stepInProgress_ = true;
+    runs.UpdateToolBoxControls();
+}
+
+TestRunSubsystem::StepScope::~StepScope() {
+    runs.stepInProgress_ = false;
+    if (std::exchange(runs.stepDue_, false) && !runs.StopAsked()) {
+        if (runs.st_.StepPaused) runs.stepHeld_ = true;
+        else runs.shell_.StartTimer(core::ShellTimer::ChangeRPM);
+    }
+    runs.UpdateToolBoxControls();
+}
+
+void TestRunSubsystem::SpeedCommanded(int16_t rpm) {
+    st_.CommandedRPM = rpm;
+    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->SpeedCommanded();
 }
 
 bool TestRunSubsystem::StopAsked() {
@@ -118,6 +142,8 @@ void TestRunSubsystem::CycleManualTest() {
     shell_.StopTimer(core::ShellTimer::CycleAnalog);
     st_.StartingManualTest = true;
     st_.CollectingCycleData = false;
+    // Stop is offered from the start; the steps once the first one has run.
+    if (cycleToolbox_) cycleToolbox_->TestStarting();
     // The first drive call of the test (it writes nothing once a stop is asked).
     driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     screens_.SetupStripChart();
@@ -171,16 +197,32 @@ void TestRunSubsystem::ChangeDriveSpeed() {
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
         return;
     }
+    // One step at a time: a tick inside a step (or a collection) is taken when that one has ended.
+    if (stepInProgress_) {
+        shell_.StopTimer(core::ShellTimer::ChangeRPM);
+        stepDue_ = true;
+        return;
+    }
     // While paused no step starts: it is taken when the pause ends.
     if (st_.StepPaused) {
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
         stepHeld_ = true;
+        UpdateToolBoxControls();
         return;
     }
     const RunScope scope(runDepth_);
-    if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
+    // A drive not connected or busy: the step is tried again on the next tick (also when the start
+    // asked it directly), so that it is never left unrun with the tool box offering the next one.
+    if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) {
+        shell_.StartTimer(core::ShellTimer::ChangeRPM);
+        return;
+    }
     if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(true);
-    if (!drive_.DriveReady() && !ValveTrainOnlyNoDrive) return;
+    if (!drive_.DriveReady() && !ValveTrainOnlyNoDrive) {
+        shell_.StartTimer(core::ShellTimer::ChangeRPM);
+        return;
+    }
+    const StepScope step(*this);
     // The steps send their speed at once: nothing has run since the stop was looked at above.
     if (CyclePageShown()) CycleChangeDriveSpeed();
     else if (ValveTrainPageShown()) NormalValveTrainChangeDriveSpeed();
@@ -199,6 +241,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     }
     drive_.ChangeRPM();
     DriveCommanded = true;
+    SpeedCommanded(static_cast<int16_t>(drive_.ReferenceRPM().toInt()));
     drive_.SetHighPriorityRequest(false);
     if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
 
@@ -225,11 +268,11 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
         screens_.UpdateCycleScreen();
         if (screens_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
+        // The steps complete are those whose dwell ran out and whose values were stored (a test is
+        // stored as complete only when its last step ran), not the step the index moves on to.
+        info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
     }
     if (cycleToolbox_) cycleToolbox_->UpdateRPMDisplay();
-    // The steps complete are those whose dwell ran out (a test is stored as complete only when its
-    // last step ran), not the step the index moves on to.
-    if (!StopAsked()) info.NumberStepsComplete = static_cast<int16_t>(st_.CycleStepIndex);
     NextCycleAutoRPM();
     if (StopAsked()) return;
     // Paused meanwhile: the next step waits for the pause to end.

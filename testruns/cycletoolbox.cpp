@@ -8,6 +8,8 @@
 #include "core/registrysettings.h"
 #include "core/shell.h"
 #include "platform/display/numled.h"
+#include "platform/dialogs/dialogs.h"
+#include "testruns/steplistedit.h"
 #include "testruns/testrunsubsystem.h"
 #include "testruns/toolwindow.h"
 
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 namespace testruns {
 
@@ -68,57 +71,70 @@ QString frmCycleToolbox::StepText(int step) const {
     return step >= 1 && step < static_cast<int>(rpm.size()) ? QString::number(rpm[static_cast<size_t>(step)]) : QString();
 }
 
+void frmCycleToolbox::TestStarting() {
+    testOn_ = true;
+    stepsOpen_ = false;
+    EnableButton = false;
+    UpdateControls();
+}
+
 void frmCycleToolbox::InitializeToolBox() {
     const int i = runs_.State().CycleStepIndex;
     if (i + 1 <= stepsAtLoad_) btnNext->setText(StepText(i + 1));
     btnPrev->setText(StepText(i));
-    btnNext->setEnabled(true);
     tmrRPM->start();
-    txtRPM->setEnabled(true);
-    btnStop->setEnabled(true);
+    testOn_ = true;
+    stepsOpen_ = true;
+    UpdateControls();
 }
 
-void frmCycleToolbox::StepReached() {
-    if (EnableButton) btnPrev->setEnabled(true);
-    btnNext->setEnabled(true);
-    txtRPM->setEnabled(true);
+bool frmCycleToolbox::StepsFree() const { return testOn_ && stepsOpen_ && runs_.StepMayBeAsked(); }
+
+void frmCycleToolbox::UpdateControls() {
+    const bool free = StepsFree();
+    btnNext->setEnabled(free);
+    btnPrev->setEnabled(free && EnableButton);
+    txtRPM->setEnabled(free);
+    btnStop->setEnabled(testOn_ && StopMayAct());
+}
+
+void frmCycleToolbox::StepReached() { UpdateControls(); }
+
+void frmCycleToolbox::SpeedCommanded() {
+    ComRPM->setValue(runs_.State().CommandedRPM);
+    if (!tmrRPM->isActive()) tmrRPM->start();
 }
 
 void frmCycleToolbox::NextRPM() {
     auto& st = runs_.State();
-    // While paused the steps hold: nothing is asked.
-    if (st.StepPaused || st.CycleStepIndex + 1 > stepsAtLoad_) return;
-    btnNext->setEnabled(false);
-    btnPrev->setEnabled(false);
+    // One step at a time, and none while paused.
+    if (!StepsFree() || st.CycleStepIndex + 1 > stepsAtLoad_) return;
     st.ManualRPMActive = false;
     ++st.CycleStepIndex;
-    ComRPM->setValue(StepText(st.CycleStepIndex).toDouble());
     if (st.CycleStepIndex + 1 <= stepsAtLoad_) btnNext->setText(StepText(st.CycleStepIndex + 1));
     btnPrev->setText(StepText(st.CycleStepIndex - 1));
     EnableButton = true;
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
+    UpdateControls();
 }
 
 void frmCycleToolbox::PrevRPM() {
     auto& st = runs_.State();
-    if (st.StepPaused) return;
-    btnPrev->setEnabled(false);
-    btnNext->setEnabled(false);
+    if (!StepsFree()) return;
     st.ManualRPMActive = false;
     if (st.CycleStepIndex - 1 > 1) {
         --st.CycleStepIndex;
-        ComRPM->setValue(StepText(st.CycleStepIndex).toDouble());
         btnNext->setText(StepText(st.CycleStepIndex + 1));
         btnPrev->setText(StepText(st.CycleStepIndex - 1));
         EnableButton = true;
     } else {
         st.CycleStepIndex = 1;
-        ComRPM->setValue(StepText(1).toDouble());
         if (stepsAtLoad_ >= 2) btnNext->setText(StepText(2));
         btnPrev->setText(QStringLiteral("0"));
         EnableButton = false;
     }
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
+    UpdateControls();
 }
 
 void frmCycleToolbox::ResetToolBox() {
@@ -128,15 +144,17 @@ void frmCycleToolbox::ResetToolBox() {
     btnNext->setText(StepText(1));
     btnPrev->setText(QStringLiteral("0"));
     txtRPM->clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{btnNext, btnPrev, txtRPM, btnStop}) w->setEnabled(false);
+    testOn_ = false;
+    stepsOpen_ = false;
+    UpdateControls();
     tmrRPM->stop();
 }
 
 void frmCycleToolbox::UpdateRPMDisplay() {
     if (refreshing_) return;
     refreshing_ = true;
-    const auto& st = runs_.State();
-    ComRPM->setValue(st.ManualRPMActive ? st.ManualRPM : StepText(st.CycleStepIndex).toDouble());
+    // What went to the drive, not what was asked and not sent yet.
+    ComRPM->setValue(runs_.State().CommandedRPM);
     if (runs_.Drive().DriveReady()) {
         // The read lets events run: the tool box may be unloaded meanwhile.
         const QPointer<frmCycleToolbox> self(this);
@@ -147,30 +165,32 @@ void frmCycleToolbox::UpdateRPMDisplay() {
     refreshing_ = false;
 }
 
+// The text is held to the speeds the drive takes; the speed itself is taken on Enter.
 void frmCycleToolbox::txtRPM_Change() {
     if (changing_) return;
     const double v = vb::Val(txtRPM->text());
-    auto& st = runs_.State();
-    if (v > 0 && v <= MaxRPM) {
-        st.ManualRPM = static_cast<int16_t>(vb::RoundHalfEven(v));
-        return;
-    }
-    if (v == 0) return;
+    if (v >= 0 && v <= MaxRPM) return;
     changing_ = true;
-    if (v < 0) txtRPM->setText(QStringLiteral("1"));
-    else txtRPM->setText(QString::number(MaxRPM));
+    txtRPM->setText(v < 0 ? QStringLiteral("1") : QString::number(MaxRPM));
     changing_ = false;
-    txtRPM_Change();
 }
 
 void frmCycleToolbox::txtRPM_Enter() {
-    if (runs_.State().StepPaused) return;
-    btnNext->setEnabled(false);
-    btnPrev->setEnabled(false);
-    txtRPM->setEnabled(false);
-    runs_.State().ManualRPMActive = true;
-    ComRPM->setValue(vb::Val(txtRPM->text()));
+    if (!StepsFree()) return;
+    // A text that is not a speed from 1 to MaxRPM commands nothing, as in the step list.
+    QString refusal;
+    const std::optional<int16_t> rpm = StepRPMEntry(txtRPM->text(), MaxRPM, &refusal);
+    if (!rpm) {
+        const QPointer<frmCycleToolbox> self(this);
+        dialogs::MsgBox(refusal, dialogs::vbCritical, AppTitle);
+        if (self) txtRPM->selectAll();
+        return;
+    }
+    auto& st = runs_.State();
+    st.ManualRPM = *rpm;
+    st.ManualRPMActive = true;
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
+    UpdateControls();
 }
 
 bool frmCycleToolbox::StopMayAct() const { return runs_.Drive().DriveConnected() && TestRunning; }

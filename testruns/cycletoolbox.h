@@ -29,8 +29,14 @@ public:
     // w is the Stop button and a click on it would stop the test now.
     bool StopWouldAct(const QWidget* w) const;
     void CycTBKeyHandler(int keyCode, int shift);
+    // A manual test begins: Stop is offered, the steps once the first one has run.
+    void TestStarting();
     // The speed step reached its reference in the manual mode: the step controls come back.
     void StepReached();
+    // A speed went to the drive: COM RPM shows it and the read-outs are refreshed from now on.
+    void SpeedCommanded();
+    // Each control enabled exactly while its action can go ahead.
+    void UpdateControls();
     // The typed RPM: a change of the entry's text, and Enter.
     void txtRPM_Change();
     void txtRPM_Enter();
@@ -51,11 +57,15 @@ protected:
 
 private:
     bool StopMayAct() const;
+    // A step (or a collection) may be asked from the tool box now.
+    bool StepsFree() const;
     QString StepText(int step) const;
     TestRunSubsystem& runs_;
     int stepsAtLoad_ = 0;
     bool refreshing_ = false;
     bool changing_ = false;
+    bool testOn_ = false;     // a manual test is under way (from its start to the reset)
+    bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones
 };
 
 }  // namespace testruns

@@ -14,11 +14,14 @@
 #include "core/driveinitialize.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "records/cyclefile.h"
+#include "records/valvetrainfile.h"
+#include "platform/display/numled.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/valvetraintoolbox.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -38,7 +41,7 @@ enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain, V
 enum class Fault {
     Stop, Esc, Pause, PauseThenStop, PauseThenContinue, ToolboxStop, ToolboxNext, ToolboxPrev, AlarmStop,
     DoubleClick, PageSwitch, SecondStart, BoardTimeOut, DriveSilent, DriveSlow, DriveBusy, DriveRefuses,
-    NeverReaches, KeepsTurning, WindowClosed, Count
+    NeverReaches, KeepsTurning, WindowClosed, ToolboxCollect, ToolboxTyped, Count
 };
 
 const char* Name(Mode m) {
@@ -51,7 +54,7 @@ const char* Name(Fault f) {
                                   "tool box Stop", "tool box Next", "tool box Prev", "alarm STOP", "double-click",
                                   "page switch", "second Start", "board time-out", "drive silent", "drive slow",
                                   "drive busy", "drive refuses", "speed never reached", "motor keeps turning",
-                                  "window closed"};
+                                  "window closed", "tool box Collect Data", "tool box typed RPM"};
     return names[static_cast<int>(f)];
 }
 // The operator's own input: held while an exchange holds the line.
@@ -59,7 +62,8 @@ bool IsInput(Fault f) {
     switch (f) {
         case Fault::Stop: case Fault::Esc: case Fault::Pause: case Fault::PauseThenStop: case Fault::PauseThenContinue:
         case Fault::ToolboxStop: case Fault::ToolboxNext: case Fault::ToolboxPrev: case Fault::DoubleClick:
-        case Fault::PageSwitch: case Fault::SecondStart: case Fault::WindowClosed: return true;
+        case Fault::PageSwitch: case Fault::SecondStart: case Fault::WindowClosed: case Fault::ToolboxCollect:
+        case Fault::ToolboxTyped: return true;
         default: return false;
     }
 }
@@ -75,6 +79,22 @@ constexpr qint64 kRefusingMs = 1500;    // a refusing drive takes commands again
 constexpr qint64 kTurningMs = 45000;    // a motor that keeps turning after its stop rests after this
 constexpr qint64 kTurningLimitMs = 40000;
 constexpr int kMaxPollsPerTurn = 50;    // drive reads between two event-loop turns
+constexpr int kBoardBase = 1000;        // the board's count at zero lift and a resting motor
+
+// The typed RPM texts, and the speed Enter is to command for each (0: none).
+struct Typed {
+    const char* text;
+    int rpm;
+};
+constexpr Typed kTyped[] = {{"", 0}, {"abc", 0}, {"0", 0}, {"0.3", 0}, {"1500", 1500}, {"12000", 10000}, {"-5", 1}};
+
+// A valve-train collection as the board took it.
+struct Collection {
+    int step;            // the step in hand
+    int motorRPM;        // the motor's speed then
+    bool again = false;  // by Collect Data (no step counted)
+    bool cut = false;    // a stop came while its range check asked
+};
 
 // A drive behind a serial line on the fake clock. Every call that talks to the drive is an exchange:
 // the line is held, and the reply comes after a delay (later when slow, never when silent) while the
@@ -89,10 +109,12 @@ public:
     // A stop asked as the runs see it: the flags of the shell, the window or the drive.
     bool StopSeen() const { return StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && stopRequest); }
     void Latch() {
-        // Continue begins a new part of the test: the pause's stop holds until the tick clears it.
-        if (continuing && StopRequested && !FormUnloading && !stopRequest) return;
-        continuing = false;
         if (StopSeen()) stopSeenLatched = true;
+    }
+    // The motor: at the speed last taken once it has reached it, at rest once stopped.
+    int MotorRPM() const {
+        if (stoppedAt >= 0 && Now() >= stoppedAt) return 0;
+        return referenceAt >= 0 && Now() >= referenceAt ? target : from;
     }
 
     // One exchange; false when no answer came (or the line was held by another).
@@ -138,8 +160,12 @@ public:
         if (stopRequest || busy) return;  // refused by the control, or no line
         if (onCommand) onCommand();
         const bool answered = Exchange();
-        if (!answered || Refusing()) return;
+        sent << rpm;
+        lastTaken = answered && !Refusing();
+        if (!lastTaken) return;
         commanded << rpm;
+        from = MotorRPM();
+        target = rpm.toInt();
         stoppedAt = -1;
         referenceAt = Now() < neverReachesUntil ? -1 : Now() + 200;
     }
@@ -205,7 +231,10 @@ public:
     qint64 neverReachesUntil = -1;
     qint64 turningUntil = -1;
     bool stopSeenLatched = false;
-    bool continuing = false;
+    int from = 0;             // the motor's speed before the last command taken
+    int target = 0;           // the speed of the last command taken
+    bool lastTaken = true;    // the last speed command was answered and taken
+    QStringList sent;         // the speed commands that went out, taken or not
     mutable int polls = 0;  // the reads, counted also by the const ones
     QList<qint64> stopTimes;
     QList<bool> answered;
@@ -214,16 +243,6 @@ public:
     std::function<void()> onCommand;
 };
 
-// Records, with each message, whether the bar was unlocked when it came.
-class WatchedDialogs : public dialogs::ScopedScriptedDialogs {
-public:
-    std::function<void(const QString&)> onMessage;
-
-protected:
-    void OnRecord(const dialogs::Record& r) override {
-        if (onMessage && r.kind == QLatin1String("msgbox")) onMessage(r.text);
-    }
-};
 
 // The drive operation: the oil pump waits with events; InitializeDrive is the program's own.
 class LineDriveOperation : public FakeDriveOperation {
@@ -265,9 +284,25 @@ public:
         screens_.stripChart = true;
         checks_.saveTest = [this](bool) {
             ++saveQuestions_;
-            valveTrainStepsAtSave_ = runs_->ValveTrain().info.NumberStepsComplete;  // the save lowers it
             TestFileName = QStringLiteral("FAULT.DAT");
             return saveYes_;
+        };
+        // The valve-train board: a cam of span 5 x lift counts (1 x in a third of the runs, so that the
+        // range check asks), raised by a tenth of the motor's speed when the samples are taken.
+        AnalogDriversReady = !CycleMode();
+        liftScale_ = std::uniform_int_distribution<int>(0, 2)(rng_) == 0 ? 1 : 5;
+        stopInQuestion_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
+        hooks_.AcquireEncoderSamples = [this](int32_t count, int16_t) {
+            const int step = runs_->State().ValveTrainStepIndex;
+            const int rpm = ValveTrainOnlyNoDrive ? 0 : drive_.MotorRPM();
+            if (drive_.StopSeen()) failures_ << QStringLiteral("step %1 collected after the stop").arg(step);
+            // A step is collected at its own speed, unless the drive did not take its command.
+            const int own = StepRPMOf(step);
+            if (!ValveTrainOnlyNoDrive && drive_.lastTaken && (drive_.target != own || rpm != own))
+                failures_ << QStringLiteral("step %1 collected at %2 RPM").arg(step).arg(rpm);
+            collections_.push_back({step, rpm, collectingAgain_});
+            clock_.Advance(20);
+            return CamSamples(count, kBoardBase + rpm / 10, liftScale_);
         };
         // A board read takes time and runs no events; the scan then reads the drive while it is free.
         hooks_.ReadAllSignals = [this] {
@@ -290,17 +325,24 @@ public:
             inAnalogPass_ = false;
         });
         shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] {
+            // Continue begins a new part of the test: the pause's stop holds until this tick.
             if (runs_->State().PauseTestAnswer == 1 && !drive_.busy) {
                 drive_.stopSeenLatched = false;
-                drive_.continuing = true;
                 partStart_ = clock_.NowMs();
             }
             runs_->PausedTestTick();
-            drive_.continuing = false;
         });
         drive_.onCommand = [this] { ran_.insert(Position()); };
         Configure();
         dialogs_.onMessage = [this](const QString& text) {
+            if (text.startsWith(QLatin1String("The Data Failed Range Checking!"))) {
+                if (drive_.StopSeen()) failures_ << QStringLiteral("the range check asked after the stop");
+                // A stop while the question is up (an alarm, Esc on the bar as the window takes it).
+                if (stopInQuestion_ && !collections_.empty()) {
+                    collections_.back().cut = true;
+                    OperatorStop();
+                }
+            }
             if (text.contains(QLatin1String("does not reach"))) ++notReachedMessages_;
             if (text.contains(QLatin1String("does not confirm"))) {
                 ++unconfirmedMessages_;
@@ -357,6 +399,7 @@ private:
     bool CycleMode() const { return mode_ != Mode::ValveTrain && mode_ != Mode::ValveTrainNoDrive; }
     bool RealTimeMode() const { return mode_ == Mode::RealTime || mode_ == Mode::RealTimeExtraPause; }
     QString Page() const { return CycleMode() ? QStringLiteral("Cycle") : QStringLiteral("Valve Train"); }
+    int StepRPMOf(int step) const { return step >= 1 && step <= 3 ? 1000 * step : 0; }
     // The cycle and step a speed command belongs to.
     QPair<int, int> Position() {
         if (RealTimeMode()) return {Form.CurrentCycle, Form.CurrentStep};
@@ -394,12 +437,9 @@ private:
         st.TestStartTick = clock_.NowMs() - 3600000;
         st.RealTimeReached = true;
         auto& v = runs_->ValveTrain();
-        v.info.NumberOfSteps = 3;
+        SetValveTrainSteps(v);
         v.info.RampUpTime = 1;
         v.info.RampDownTime = 1;
-        v.info.ConfigType = records::NormalTest;
-        v.stepRPM = {0, 1000, 2000, 3000};
-        v.info.NumberOfSamplesToCollect = 0;
         shell_.page = Page();
         drive_.connected = mode_ != Mode::ValveTrainNoDrive;
         LoadToolbox();
@@ -435,6 +475,16 @@ private:
         }
         drive_.Latch();
         if (closed_) return;
+        // COM RPM shows what went to the drive (0 before the first command and after the stop).
+        if (auto* tb = runs_->CycleToolboxWindow(); tb && !comRPMWrong_) {
+            const double shown = tb->ComRPM->Value();
+            if (shown != 0 && (drive_.sent.isEmpty() || shown != drive_.sent.last().toDouble())) {
+                comRPMWrong_ = true;
+                failures_ << QStringLiteral("COM RPM shows %1 where %2 went to the drive")
+                                 .arg(shown)
+                                 .arg(drive_.sent.isEmpty() ? QStringLiteral("nothing") : drive_.sent.last());
+            }
+        }
         const bool inputHeld = drive_.busy;
         for (Injection& i : injections_) {
             if (i.done || (inputHeld && IsInput(i.fault))) continue;
@@ -475,6 +525,8 @@ private:
             case Fault::ToolboxStop: Click(ToolButton(&frmCycleToolbox::btnStop, &frmValveTrainToolbox::btnStop)); break;
             case Fault::ToolboxNext: Click(ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext)); break;
             case Fault::ToolboxPrev: Click(ToolButton(&frmCycleToolbox::btnPrev, &frmValveTrainToolbox::btnPrev)); break;
+            case Fault::ToolboxCollect: Press(2, true); break;
+            case Fault::ToolboxTyped: Press(3, true); break;
             case Fault::AlarmStop:
                 // The next signal scan finds an item's STOP action (inside a step, a dwell or the pass).
                 alarmDue_ = true;
@@ -543,6 +595,37 @@ private:
     }
     static void Click(QToolButton* b) { ClickIfEnabled(b); }
 
+    // One of the tool box's step controls pressed: 0 Next, 1 Prev, 2 Collect Data, 3 a typed RPM and
+    // Enter. A click reaches only an enabled control; a press held while the control was enabled
+    // reaches its handler whatever the control shows by then.
+    void Press(int control, bool click) {
+        frmCycleToolbox* cy = runs_->CycleToolboxWindow();
+        frmValveTrainToolbox* vt = runs_->ValveTrainToolboxWindow();
+        switch (control) {
+            case 0:
+                if (cy) click ? ClickIfEnabled(cy->btnNext) : cy->NextRPM();
+                if (vt) click ? ClickIfEnabled(vt->btnNext) : vt->NextRPM();
+                break;
+            case 1:
+                if (cy) click ? ClickIfEnabled(cy->btnPrev) : cy->PrevRPM();
+                if (vt) click ? ClickIfEnabled(vt->btnPrev) : vt->PrevRPM();
+                break;
+            case 2:
+                collectingAgain_ = true;
+                if (vt) click ? ClickIfEnabled(vt->btnCollectData) : vt->CollectData();
+                collectingAgain_ = false;
+                break;
+            default: {
+                if (!cy || (click && !cy->txtRPM->isEnabled())) break;
+                const Typed& t = kTyped[std::uniform_int_distribution<size_t>(0, std::size(kTyped) - 1)(rng_)];
+                cy->txtRPM->setText(QString::fromLatin1(t.text));
+                if (t.rpm > 0) typedRPMs_.insert(t.rpm);
+                cy->txtRPM_Enter();
+                break;
+            }
+        }
+    }
+
     // Continue of the pause dialog once its buttons are enabled (the pause toggle again in the modes
     // without the dialog).
     void Continue() {
@@ -579,6 +662,11 @@ private:
             lastNext_ = now;
             const int step = CycleMode() ? runs_->State().CycleStepIndex : runs_->State().ValveTrainStepIndex;
             if (step < 3) Click(ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext));
+        }
+        // Now and then another control, at whatever moment (a ramp, a held step, a collection).
+        if (stepping && TestRunning && now >= nextPress_) {
+            nextPress_ = now + std::uniform_int_distribution<qint64>(100, 900)(rng_);
+            Press(std::uniform_int_distribution<int>(0, 3)(rng_), std::uniform_int_distribution<int>(0, 3)(rng_) > 0);
         }
         if (now - start_ >= 15000 && now - lastOperatorStop_ >= 3000 && (TestRunning || TestPaused)) {
             lastOperatorStop_ = now;
@@ -631,18 +719,17 @@ private:
         for (auto t : {core::ShellTimer::ChangeRPM, core::ShellTimer::StopDrive, core::ShellTimer::PausedTest})
             if (shell_.TimerActive(t)) fail(QStringLiteral("timer %1 still runs").arg(static_cast<int>(t)));
         if (drive_.highPriority) fail(QStringLiteral("HighPriorityRequest left set"));
-        // One save question when there is something to store: a real-time test with its strip chart
-        // however it ended, an automatic test that reached its last step, a valve-train test past step 1.
+        // One save question when there is something to store, as what ran says: a real-time test with
+        // its strip chart however it ended, an automatic test whose every step was stored, a
+        // valve-train test whose last step that ran is past step 1.
         int expected = 0;
         switch (mode_) {
             case Mode::Manual: break;
-            case Mode::Automatic: expected = runs_->Cycle().info.NumberStepsComplete >= 3 ? 1 : 0; break;
+            case Mode::Automatic: expected = StoredSteps(1) == 3 ? 1 : 0; break;
             case Mode::RealTime:
             case Mode::RealTimeExtraPause: expected = 1; break;
             case Mode::ValveTrain:
-            case Mode::ValveTrainNoDrive:
-                expected = (saveQuestions_ > 0 ? valveTrainStepsAtSave_ : runs_->ValveTrain().info.NumberStepsComplete) > 1;
-                break;
+            case Mode::ValveTrainNoDrive: expected = LastStepRan() > 1 ? 1 : 0; break;
         }
         if (saveQuestions_ != expected)
             fail(QStringLiteral("%1 save questions where %2 were due").arg(saveQuestions_).arg(expected));
@@ -653,11 +740,43 @@ private:
         if (pumpOff_ < 1 || pumpOff_ != pumpOn_) fail(QStringLiteral("the pump switched off %1 times, on %2").arg(pumpOff_).arg(pumpOn_));
     }
 
-    // The completed counts (of the test in hand, and of the stored file read back) name only steps
-    // whose speed was commanded in this test.
+    // The steps 1.. of a cycle stored in the test's data array, each with its own step and RPM.
+    int StoredSteps(int cycle) const {
+        const auto& d = runs_->State().CycleTestData;
+        int n = 0;
+        while (n < 3 && d.At(9, n + 1, cycle) == static_cast<float>(n + 1) && d.At(15, n + 1, cycle) == StepRPMOf(n + 1))
+            ++n;
+        return n;
+    }
+    // The step of the last valve-train step collection that no stop cut short (0: none).
+    int LastStepRan() const {
+        for (auto c = collections_.rbegin(); c != collections_.rend(); ++c)
+            if (!c->again) return c->cut ? 0 : c->step;
+        return 0;
+    }
+
+    // The counts of the test in hand and of its stored file name only steps that ran and were stored;
+    // every speed that went out is a step's or a typed one that Enter took.
     void CheckCounts() {
-        if (!CycleMode() || mode_ == Mode::Manual) return;
-        CheckCompleteCounts(runs_->Cycle().info, RealTimeMode(), ran_, QStringLiteral("the test"), failures_);
+        for (const QString& rpm : drive_.sent) {
+            const int r = rpm.toInt();
+            if (r != StepRPMOf(1) && r != StepRPMOf(2) && r != StepRPMOf(3) && !typedRPMs_.contains(r)) {
+                failures_ << QStringLiteral("speed %1 went to the drive").arg(rpm);
+                break;
+            }
+        }
+        if (!CycleMode()) {
+            CheckValveTrainCounts();
+            return;
+        }
+        const auto& info = runs_->Cycle().info;
+        if (mode_ == Mode::Manual) {
+            if (info.NumberStepsComplete != 0 || info.NumberCyclesComplete != 0)
+                failures_ << QStringLiteral("a manual test counts %1 steps").arg(info.NumberStepsComplete);
+            return;
+        }
+        CheckCompleteCounts(info, RealTimeMode(), ran_, QStringLiteral("the test"), failures_);
+        CheckStoredCounts(info, runs_->State().CycleTestData, RealTimeMode(), QStringLiteral("the test"), failures_);
         // A test that reached its first step counts its elapsed time from then, never from before.
         if (RealTimeMode() && runs_->State().RealTimeReached && runs_->TestStartTick() < start_)
             failures_ << QStringLiteral("the elapsed time counts from %1 ms before the test").arg(start_ - runs_->TestStartTick());
@@ -672,13 +791,45 @@ private:
                 failures_ << QStringLiteral("the file holds no reading of step %1").arg(s);
     }
 
+    // The valve-train count is the last step that ran; the stored file holds, in each column, the
+    // last collection of its own step, the baseline included.
+    void CheckValveTrainCounts() {
+        const int ran = LastStepRan();
+        // A written file lowers the count by one.
+        const int counted = runs_->ValveTrain().info.NumberStepsComplete + (saveYes_ && saveQuestions_ > 0 ? 1 : 0);
+        if (counted != ran) failures_ << QStringLiteral("%1 valve-train steps counted where %2 ran").arg(counted).arg(ran);
+        if (!saveYes_ || saveQuestions_ == 0) return;
+        records::ValveTrainFile file;
+        QString error;
+        if (!records::ReadValveTrainFile(QDir(folder_.path()).filePath(QStringLiteral("FAULT.DAT")), file, &error)) {
+            failures_ << QStringLiteral("the stored file does not read back: %1").arg(error);
+            return;
+        }
+        if (file.info.NumberStepsComplete + 1 != ran)
+            failures_ << QStringLiteral("the file names %1 steps where %2 ran").arg(file.info.NumberStepsComplete + 1).arg(ran);
+        for (int column = 0; column <= file.info.NumberStepsComplete && column < 3; ++column) {
+            const auto last = std::find_if(collections_.rbegin(), collections_.rend(),
+                                           [&](const Collection& c) { return c.step == column + 1; });
+            if (last == collections_.rend()) {
+                failures_ << QStringLiteral("column %1 of the file was never collected").arg(column);
+                continue;
+            }
+            const int speed = (file.data.At(column, 0) - kBoardBase) * 10;
+            if (speed != last->motorRPM || file.data.At(column, 360) == 0)
+                failures_ << QStringLiteral("column %1 of the file holds %2 RPM, its step ran at %3")
+                                 .arg(column)
+                                 .arg(speed)
+                                 .arg(last->motorRPM);
+        }
+    }
+
     Mode mode_;
     std::mt19937 rng_;
     common::FakeClock clock_{10000000, kStep};
     TimedShell shell_;
     LineDrive drive_;
     common::ScopedClock scoped_;
-    WatchedDialogs dialogs_;
+    WatchedDialogs<dialogs::ScopedScriptedDialogs> dialogs_;
     LineDriveOperation driveOperation_;
     FakeScreens screens_;
     FakeChecks checks_;
@@ -687,6 +838,13 @@ private:
     std::unique_ptr<TestRunSubsystem> runs_;
     std::vector<Injection> injections_;
     StepsOut ran_;  // (cycle, step) of every speed command sent in this test
+    std::vector<Collection> collections_;
+    QSet<int> typedRPMs_;  // the typed speeds Enter may command
+    int liftScale_ = 5;
+    bool stopInQuestion_ = false;
+    bool collectingAgain_ = false;
+    bool comRPMWrong_ = false;
+    qint64 nextPress_ = 0;
     bool saveYes_ = false;
     bool alarmDue_ = false;
     bool alarm_ = false;
@@ -704,7 +862,6 @@ private:
     bool unlockedEarly_ = false;
     qint64 closedAt_ = 0;
     int saveQuestions_ = 0;
-    int valveTrainStepsAtSave_ = 0;
     int pumpOn_ = 0;
     int pumpOff_ = 0;
     int unconfirmedMessages_ = 0;

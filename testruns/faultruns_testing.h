@@ -1,7 +1,7 @@
 #pragma once
 // What the fault-injection tests share: the tool boxes' buttons as the operator presses them, Stop as
-// the window takes it, and the check that a test's counts, and the cycle file it stored, name only
-// steps whose speed went out in this test.
+// the window takes it, and the checks that a test's counts, and the cycle file it stored, name only
+// steps whose speed went out in this test and whose values were stored.
 #include "core/basmorvanel.h"
 #include "core/shell.h"
 #include "records/cyclefile.h"
@@ -52,6 +52,22 @@ inline void CheckCompleteCounts(const records::CycleInfo& info, bool realTime, c
             }
 }
 
+// The steps counted complete were stored, each with its own step and RPM: every step of the cycles
+// complete and, when the step count is short of a cycle, the steps of the cycle after up to it
+// (outside the real-time mode, cycle 1 alone).
+inline void CheckStoredCounts(const records::CycleInfo& info, const records::CycleTestData& data, bool realTime,
+                              const QString& where, QStringList& failures) {
+    const int n = info.NumberOfSteps;
+    const int cycles = realTime ? info.NumberCyclesComplete : 0;
+    const int steps = std::min<int>(info.NumberStepsComplete, n);
+    for (int c = 1; c <= cycles + (steps < n || !realTime ? 1 : 0); ++c)
+        for (int s = 1; s <= (c <= cycles ? n : steps); ++s)
+            if (data.At(9, s, c) != static_cast<float>(s) || data.At(8, s, c) != static_cast<float>(c)) {
+                failures << QStringLiteral("%1: cycle %2 step %3 counted but not stored").arg(where).arg(c).arg(s);
+                return;
+            }
+}
+
 // The stored cycle file read back: its counts as above, and every step it holds went out. False
 // (told) when it does not read back.
 inline bool CheckStoredCycleFile(const QString& path, bool realTime, const StepsOut& out, QStringList& failures,
@@ -62,6 +78,7 @@ inline bool CheckStoredCycleFile(const QString& path, bool realTime, const Steps
         return false;
     }
     CheckCompleteCounts(file.info, realTime, out, QStringLiteral("the file"), failures);
+    CheckStoredCounts(file.info, file.data, realTime, QStringLiteral("the file"), failures);
     for (int c = 1; c <= file.info.NumberOfCycles; ++c)
         for (int s = 1; s <= file.info.NumberOfSteps; ++s) {
             const int step = static_cast<int>(file.data.At(9, s, c));

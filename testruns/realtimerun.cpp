@@ -147,7 +147,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
             const qint64 readEvery = EnableCycleNumberSeconds
                                          ? std::max<qint64>(1, static_cast<qint64>(MilliSecBtwnReadSigForEnableCycleNumSec))
                                          : 0;
-            WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
+            const bool dwelled = WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
                 if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
                 screens_.UpdateCycleScreen();
             });
@@ -155,9 +155,13 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
                 screens_.UpdateCycleScreen();
             }
-            if (collect && !StopAsked()) UpdateCycleData(cycle, step);
-            info.NumberStepsComplete = static_cast<int16_t>(step);
-            counted = step;
+            // A step counts as run only once its dwell ran out and it was stored: a stop that cut it
+            // short leaves its values 0, and the counts name the step before.
+            if (dwelled && !StopAsked()) {
+                if (collect) UpdateCycleData(cycle, step);
+                info.NumberStepsComplete = static_cast<int16_t>(step);
+                counted = step;
+            }
             screens_.ShowRPMGraphStep(step);
             if (StopAsked()) break;
             if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;

@@ -67,6 +67,7 @@ struct RunState {
     int CycleStepIndex = 1;
     bool ManualRPMActive = false;
     int16_t ManualRPM = 0;
+    int16_t CommandedRPM = 0;  // the speed last sent to the drive in this test (0: none yet)
     bool StartingManualTest = false;
     bool CollectingCycleData = false;
     records::CycleTestData CycleTestData;

@@ -23,17 +23,7 @@ using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 namespace {
 
 void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm, int cycles = 1) {
-    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
-    c.info.NumberOfCycles = static_cast<int16_t>(cycles);
-    c.info.CycleType = mode;
-    c.info.DelayBeforeRead = 1;
-    c.steps.Resize(static_cast<int>(rpm.size()));
-    int i = 1;
-    for (const int16_t r : rpm) {
-        c.steps.RPM[static_cast<size_t>(i)] = r;
-        c.steps.CollectData[static_cast<size_t>(i)] = true;
-        ++i;
-    }
+    SetCycleSteps(c, mode, rpm, cycles);
 }
 
 struct HoldFixture : RunsFixture {
@@ -146,20 +136,29 @@ TEST(RunHolds, PausedToolBoxesAskNoStepAndTheReleaseSendsNothing) {
         ASSERT_EQ(before.size(), 2);
         ASSERT_EQ(step(), 2);
         runs.PauseDrive();
-        for (QToolButton* b : {next, prev}) {
-            ASSERT_TRUE(b->isEnabled());
-            b->click();
-            EXPECT_EQ(step(), 2);
-            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
-        }
-        if (!valveTrain) {
+        // The step controls show unavailable, and their handlers ask nothing (a click held meanwhile).
+        for (QToolButton* b : {next, prev}) EXPECT_FALSE(b->isEnabled());
+        if (valveTrain) {
+            frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+            EXPECT_FALSE(tb->btnCollectData->isEnabled());
+            EXPECT_TRUE(tb->btnStop->isEnabled());
+            tb->NextRPM();
+            tb->PrevRPM();
+            tb->CollectData();
+        } else {
             frmCycleToolbox* tb = runs.CycleToolboxWindow();
+            EXPECT_FALSE(tb->txtRPM->isEnabled());
+            EXPECT_TRUE(tb->btnStop->isEnabled());
+            tb->NextRPM();
+            tb->PrevRPM();
             tb->txtRPM->setText(QStringLiteral("2500"));
             tb->txtRPM_Enter();
             EXPECT_FALSE(runs.State().ManualRPMActive);
-            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
         }
+        EXPECT_EQ(step(), 2);
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
         runs.PauseDrive();
+        EXPECT_TRUE(next->isEnabled());
         EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
         f.RunSteps();
         EXPECT_EQ(f.drive.commanded, before);

@@ -17,6 +17,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
+#include <type_traits>
+#include <utility>
 
 namespace testruns::testing {
 
@@ -220,6 +223,64 @@ inline void ResetRunFlags() {
     NumToAvgForDwellBetweenRPMs = 4;
     TestFileName.clear();
 }
+
+// A cycle step table of the given speeds, every step collected, with the mode, cycles and dwell.
+inline void SetCycleSteps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm, int cycles = 1,
+                          float delayBeforeRead = 1) {
+    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
+    c.info.NumberOfCycles = static_cast<int16_t>(cycles);
+    c.info.CycleType = mode;
+    c.info.DelayBeforeRead = delayBeforeRead;
+    c.steps.Resize(static_cast<int>(rpm.size()));
+    int i = 1;
+    for (const int16_t r : rpm) {
+        c.steps.RPM[static_cast<size_t>(i)] = r;
+        c.steps.CollectData[static_cast<size_t>(i)] = true;
+        ++i;
+    }
+}
+
+// Three valve-train steps of 1000, 2000 and 3000 RPM, collected as one revolution of 720 samples
+// averaged over five, a bipolar signal on channel 0, nothing dropped or smoothed.
+inline void SetValveTrainSteps(records::ValveTrainConfiguration& v) {
+    v.info.NumberOfSteps = 3;
+    v.info.ConfigType = records::NormalTest;
+    v.stepRPM = {0, 1000, 2000, 3000};
+    v.info.Signal = 0;
+    v.info.EncoderResolution = 720;
+    v.info.NumberOfSamplesToCollect = 3600;
+    v.info.NumberCyclesToAverage = 5;
+    v.info.NumberPointsDrop = 0;
+    v.info.SmoothingNumber = 0;
+    v.info.Type = 1;
+    v.info.DoVelocity = false;
+}
+
+// count raw board words of a cam, one revolution every 720: level counts at rest, rising by
+// liftScale a degree to mid-revolution and falling back.
+inline std::vector<int16_t> CamSamples(int32_t count, int level, int liftScale) {
+    std::vector<int16_t> raw(static_cast<size_t>(std::max<int32_t>(0, count)));
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const int deg = static_cast<int>(i % 720);
+        raw[i] = static_cast<int16_t>((level + (deg < 360 ? deg : 720 - deg) * liftScale) << 4);
+    }
+    return raw;
+}
+
+// Scripted dialogs (of the test's own seam) that tell each message box's text as it comes, so that a
+// test can act while the box is up.
+template <class ScriptedDialogs>
+class WatchedDialogs : public ScriptedDialogs {
+public:
+    std::function<void(const QString&)> onMessage;
+
+protected:
+    // The seam's record type, as its Records() lists them.
+    using Record = typename std::remove_cvref_t<decltype(std::declval<const ScriptedDialogs&>().Records())>::value_type;
+    void OnRecord(const Record& r) override {
+        if (onMessage && r.kind == QLatin1String("msgbox")) onMessage(r.text);
+    }
+};
 
 // "Start" on the bar, as the window takes it: the flags of a new test and the bar locked.
 inline void PressStart(FakeShell& shell) {

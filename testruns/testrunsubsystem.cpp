@@ -122,6 +122,19 @@ void TestRunSubsystem::ShowPaused() {
     else if (!paused && at >= 0) shell_.SetCaption(caption.remove(at, kPausedCaption.size()));
     for (QWidget* box : {static_cast<QWidget*>(cycleToolbox_.data()), static_cast<QWidget*>(vtToolbox_.data())})
         if (box) ShowToolWindowPaused(box, paused);
+    UpdateToolBoxControls();
+}
+
+bool TestRunSubsystem::StepMayBeAsked() const {
+    const bool stopAsked =
+        stopAsked_ || StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest());
+    return TestRunning && !stopAsked && !stepInProgress_ && !stepHeld_ && !st_.StepPaused &&
+           !shell_.TimerActive(core::ShellTimer::ChangeRPM);
+}
+
+void TestRunSubsystem::UpdateToolBoxControls() {
+    if (cycleToolbox_) cycleToolbox_->UpdateControls();
+    if (vtToolbox_) vtToolbox_->UpdateControls();
 }
 
 void TestRunSubsystem::UnloadToolWindows() {

@@ -122,6 +122,11 @@ public:
     const QString& LastSaveError() const { return saveError_; }
     // A starter, a step or the real-time run is on the stack (waiting inside the event loop).
     bool RunInProgress() const { return runDepth_ > 0; }
+    // The operator may ask a step or a collection now: the test runs, and no step is under way,
+    // asked, held or paused.
+    bool StepMayBeAsked() const;
+    // The tool boxes' controls as the run's state allows them.
+    void UpdateToolBoxControls();
     // Whether a stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop
     // sequence, a board or drive fault, the window closing); once seen it holds until the next start.
     bool StopAsked();
@@ -137,6 +142,16 @@ private:
     };
     // A new test (or a resumed one) begins: no stop asked yet, no typed speed, no held step.
     void BeginRun();
+    // One step or collection under way: a step asked meanwhile waits for it to end.
+    struct StepScope {
+        explicit StepScope(TestRunSubsystem& r);
+        ~StepScope();
+        StepScope(const StepScope&) = delete;
+        StepScope& operator=(const StepScope&) = delete;
+        TestRunSubsystem& runs;
+    };
+    // The speed of the step (or the typed one) went to the drive.
+    void SpeedCommanded(int16_t rpm);
     // The stop sequence's parts.
     bool StopPass();
     void StopSequenceBegins();
@@ -201,6 +216,8 @@ private:
     QString stopPage_;               // the page of the test the stop sequence ends
     bool toolboxRefreshBusy_ = false;
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
+    bool stepInProgress_ = false;    // a step or a collection is under way
+    bool stepDue_ = false;           // a step was due meanwhile: it goes when that one ends
     QPointer<frmCycleToolbox> cycleToolbox_;
     QPointer<frmValveTrainToolbox> vtToolbox_;
     QPointer<frmPauseTest> pause_;

@@ -141,11 +141,13 @@ TEST(CycleToolbox, StepMovesFollowTheTableAndWaitForTheDrive) {
         EXPECT_EQ(runs.State().CycleStepIndex, c.step);
         EXPECT_EQ(tb->btnPrev->text(), c.prev);
         EXPECT_EQ(tb->btnNext->text(), c.next);
-        EXPECT_EQ(tb->ComRPM->Value(), 1000.0 * c.step);
         EXPECT_FALSE(tb->btnNext->isEnabled());
         EXPECT_FALSE(tb->btnPrev->isEnabled());
+        EXPECT_FALSE(tb->txtRPM->isEnabled());
+        EXPECT_TRUE(tb->btnStop->isEnabled());
         ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
         EXPECT_EQ(f.drive.commanded.last(), QString::number(1000 * c.step));
+        EXPECT_EQ(tb->ComRPM->Value(), 1000.0 * c.step);  // once it went to the drive
         EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
         EXPECT_TRUE(tb->btnNext->isEnabled());
         EXPECT_EQ(tb->btnPrev->isEnabled(), c.prevBackAfterStep) << c.step;
@@ -256,32 +258,50 @@ TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
     auto& runs = f.runs;
     frmCycleToolbox* tb = f.tb;
     runs.CycleManualTest();
+    EXPECT_EQ(tb->ComRPM->Value(), 1000.0);
 
+    // The text is held to the drive's speeds; Enter commands it when it is a speed from 1 to MaxRPM,
+    // and nothing (with the step list's message) when it is not.
     struct Case {
         const char* typed;
         const char* shown;
-        int16_t manualRPM;
+        int16_t commanded;  // 0: refused
     };
     const Case cases[] = {
         {"12000", "10000", 10000},
         {"-5", "1", 1},
         {"2500.5", "2500.5", 2500},  // halves round to even
-        {"abc", "abc", 2500},        // no number: the last value stays
+        {"abc", "abc", 0},
+        {"", "", 0},
+        {"0", "0", 0},
+        {"0.3", "0.3", 0},  // rounds to 0
     };
     for (const Case& c : cases) {
         tb->txtRPM->setText(QString::fromLatin1(c.typed));
         EXPECT_EQ(tb->txtRPM->text(), c.shown) << c.typed;
-        EXPECT_EQ(runs.State().ManualRPM, c.manualRPM) << c.typed;
+        const QStringList before = f.drive.commanded;
+        const double shown = tb->ComRPM->Value();
+        const int messages = static_cast<int>(f.dialogs.MessageTexts().size());
+        tb->txtRPM_Enter();
+        if (c.commanded == 0) {
+            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM)) << c.typed;
+            ASSERT_EQ(f.dialogs.MessageTexts().size(), messages + 1) << c.typed;
+            EXPECT_EQ(f.dialogs.MessageTexts().last(), "The RPM of a step must be a number from 1 to 10000.");
+            EXPECT_TRUE(tb->txtRPM->isEnabled()) << c.typed;
+        } else {
+            EXPECT_TRUE(runs.State().ManualRPMActive);
+            EXPECT_FALSE(tb->txtRPM->isEnabled());
+            EXPECT_EQ(tb->ComRPM->Value(), shown) << c.typed;  // not sent yet
+            ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+            EXPECT_EQ(f.drive.commanded.last(), QString::number(c.commanded)) << c.typed;
+            EXPECT_EQ(tb->ComRPM->Value(), c.commanded) << c.typed;
+        }
+        f.shell.Tick(core::ShellTimer::ChangeRPM);
+        EXPECT_EQ(f.drive.commanded.size(), before.size() + (c.commanded ? 1 : 0)) << c.typed;
+        EXPECT_EQ(runs.State().CycleStepIndex, 1);
     }
-    tb->txtRPM_Enter();
-    EXPECT_TRUE(runs.State().ManualRPMActive);
-    EXPECT_EQ(tb->ComRPM->Value(), 0.0);  // the number at the start of "abc"
-    EXPECT_FALSE(tb->txtRPM->isEnabled());
-    f.shell.Tick(core::ShellTimer::ChangeRPM);
-    EXPECT_EQ(f.drive.commanded.last(), "2500");
-    EXPECT_EQ(runs.State().CycleStepIndex, 1);
 
-    // The read-outs: the typed RPM while it is in use; the drive's speed only when it gives one.
+    // The read-outs: what went to the drive; the drive's speed only when it gives one.
     tb->UpdateRPMDisplay();
     EXPECT_EQ(tb->ComRPM->Value(), 2500.0);
     f.drive.rpm = QStringLiteral("2497");
@@ -484,7 +504,9 @@ TEST(ValveTrainToolbox, StepMovesAndCollectDataRetakeTheBaselineOnlyAtStepOne) {
     f.shell.Tick(core::ShellTimer::ChangeRPM);
     EXPECT_EQ(runs.State().ValveTrainData.At(0, 360), before.At(0, 360) + 40);
     tb->btnCollectData->click();
-    for (QToolButton* b : {tb->btnPrev, tb->btnNext, tb->btnCollectData}) EXPECT_TRUE(b->isEnabled());
+    EXPECT_TRUE(tb->btnNext->isEnabled());
+    EXPECT_TRUE(tb->btnCollectData->isEnabled());
+    EXPECT_FALSE(tb->btnPrev->isEnabled());  // at step 1 there is nothing before
 
     // A sweep goes straight to the last step.
     tb->ResetToolBox();

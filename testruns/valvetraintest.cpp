@@ -43,7 +43,13 @@ void TestRunSubsystem::ValveTrainTest() {
     if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
     const RunScope scope(runDepth_);
     BeginRun();
+    // Stop is offered from the start; the steps once the first one has run.
+    if (vtToolbox_) vtToolbox_->TestStarting();
     auto& info = ValveTrain().info;
+    // A fresh test: no step done, no samples of an earlier test left in the columns.
+    info.NumberStepsComplete = 0;
+    st_.ValveTrainData.Clear();
+    st_.ValveTrainVelocityData.Clear();
     bool pumpWaited = true;
     if (!ValveTrainOnlyNoDrive) {
         // The first drive call of the test.
@@ -54,10 +60,6 @@ void TestRunSubsystem::ValveTrainTest() {
         if (!StopAsked()) drive_.SetHighPriorityRequest(true);
         pumpWaited = PumpOnAndWait();
     }
-    // A fresh test: no step done, no samples of an earlier test left in the columns.
-    info.NumberStepsComplete = 0;
-    st_.ValveTrainData.Clear();
-    st_.ValveTrainVelocityData.Clear();
     st_.ValveTrainStepIndex = 1;
     st_.Processor.StartBaseline();
     st_.RangeCheckOn = true;
@@ -95,8 +97,9 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
 }
 
 bool TestRunSubsystem::CollectDataAgain() {
-    if (!TestRunning || StopAsked()) return false;
+    if (!StepMayBeAsked() || StopAsked()) return false;
     const RunScope scope(runDepth_);
+    const StepScope collecting(*this);
     if (st_.ValveTrainStepIndex == 1) st_.Processor.StartBaseline();
     if (CollectValveTrainData(false) && ValveTrain().info.DoVelocity) CollectValveTrainData(true);
     return TestRunning && !StopAsked();

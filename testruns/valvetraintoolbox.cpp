@@ -66,10 +66,21 @@ QString frmValveTrainToolbox::StepText(int step) const {
     return step >= 1 && step < static_cast<int>(rpm.size()) ? QString::number(rpm[static_cast<size_t>(step)]) : QString();
 }
 
-void frmValveTrainToolbox::SetStepButtons(bool on) {
-    btnNext->setEnabled(on);
-    btnPrev->setEnabled(on);
-    btnCollectData->setEnabled(on);
+void frmValveTrainToolbox::TestStarting() {
+    testOn_ = true;
+    stepsOpen_ = false;
+    EnableButton = false;
+    UpdateControls();
+}
+
+bool frmValveTrainToolbox::StepsFree() const { return testOn_ && stepsOpen_ && runs_.StepMayBeAsked(); }
+
+void frmValveTrainToolbox::UpdateControls() {
+    const bool free = StepsFree();
+    btnNext->setEnabled(free);
+    btnPrev->setEnabled(free && EnableButton);
+    btnCollectData->setEnabled(free);
+    btnStop->setEnabled(testOn_ && StopMayAct());
 }
 
 void frmValveTrainToolbox::InitializeToolBox() {
@@ -84,24 +95,19 @@ void frmValveTrainToolbox::InitializeToolBox() {
         btnNext->setText(StepText(i + 1));
         btnPrev->setText(StepText(i));
     }
-    btnNext->setEnabled(true);
-    btnStop->setEnabled(true);
-    btnCollectData->setEnabled(true);
     btnPrintRawData->setEnabled(ShowValveTrainExtraInfo);
     btnShowVelocity->setEnabled(EnableLaserVelocityFeatures);
+    testOn_ = true;
+    stepsOpen_ = true;
+    UpdateControls();
 }
 
-void frmValveTrainToolbox::StepReached() {
-    if (EnableButton) btnPrev->setEnabled(true);
-    btnNext->setEnabled(true);
-    btnCollectData->setEnabled(true);
-}
+void frmValveTrainToolbox::StepReached() { UpdateControls(); }
 
 void frmValveTrainToolbox::NextRPM() {
     auto& st = runs_.State();
-    // While paused the steps hold: nothing is asked.
-    if (st.StepPaused || st.ValveTrainStepIndex + 1 > ToolBoxNumberOfSteps) return;
-    SetStepButtons(false);
+    // One step at a time, and none while paused.
+    if (!StepsFree() || st.ValveTrainStepIndex + 1 > ToolBoxNumberOfSteps) return;
     ++st.ValveTrainStepIndex;
     if (runs_.ValveTrain().info.ConfigType != records::NormalTest) {
         RPM->setValue(StepText(ToolBoxNumberOfSteps).toDouble());
@@ -113,12 +119,12 @@ void frmValveTrainToolbox::NextRPM() {
         EnableButton = true;
     }
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
+    UpdateControls();
 }
 
 void frmValveTrainToolbox::PrevRPM() {
     auto& st = runs_.State();
-    if (st.StepPaused) return;
-    SetStepButtons(false);
+    if (!StepsFree()) return;
     if (st.ValveTrainStepIndex - 1 > 1) {
         --st.ValveTrainStepIndex;
         RPM->setValue(StepText(st.ValveTrainStepIndex).toDouble());
@@ -134,14 +140,16 @@ void frmValveTrainToolbox::PrevRPM() {
         st.Processor.StartBaseline();
     }
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
+    UpdateControls();
 }
 
 void frmValveTrainToolbox::CollectData() {
-    SetStepButtons(false);
+    // No collection while a step is under way, asked, held or paused.
+    if (!StepsFree()) return;
     // The collection lets events run: a stop may end the test, a page switch unload the box.
     const QPointer<frmValveTrainToolbox> self(this);
-    const bool goOn = runs_.CollectDataAgain();
-    if (self && goOn) SetStepButtons(true);
+    runs_.CollectDataAgain();
+    if (self) UpdateControls();
 }
 
 void frmValveTrainToolbox::ResetToolBox() {
@@ -150,7 +158,10 @@ void frmValveTrainToolbox::ResetToolBox() {
     runs_.State().ValveTrainStepIndex = 1;
     btnNext->setText(StepText(1));
     btnPrev->setText(QStringLiteral("0"));
-    for (QToolButton* b : {btnPrev, btnNext, btnCollectData, btnStop, btnPrintRawData, btnShowVelocity}) b->setEnabled(false);
+    testOn_ = false;
+    stepsOpen_ = false;
+    UpdateControls();
+    for (QToolButton* b : {btnPrintRawData, btnShowVelocity}) b->setEnabled(false);
 }
 
 bool frmValveTrainToolbox::StopMayAct() const {

@@ -28,8 +28,12 @@ public:
     bool StopWouldAct(const QWidget* w) const;
     void ShowVelocity();
     void VTTBKeyHandler(int keyCode, int shift);
+    // A test begins: Stop is offered, the steps once the first one was asked.
+    void TestStarting();
     // The step has run: Next and Collect Data come back, Prev when EnableButton.
     void StepReached();
+    // Each control enabled exactly while its action can go ahead.
+    void UpdateControls();
 
     bool EnableButton = false;
     int ToolBoxNumberOfSteps = 0;
@@ -48,9 +52,12 @@ protected:
 
 private:
     bool StopMayAct() const;
+    // A step (or a collection) may be asked from the tool box now.
+    bool StepsFree() const;
     QString StepText(int step) const;
-    void SetStepButtons(bool on);
     TestRunSubsystem& runs_;
+    bool testOn_ = false;     // a test is under way (from its start to the reset)
+    bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones
 };
 
 }  // namespace testruns
