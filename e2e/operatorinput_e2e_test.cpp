@@ -1,7 +1,9 @@
-// The operator's Esc, Stop click, close box and the session's end (SIGTERM) as real window-system
-// input to the whole program on the simulated rig, during a manual test, at random moments (half of
-// them inside a read of the motor speed): each puts the stop command on the line, the motor comes to
-// rest, and the close box and SIGTERM end the program. The bound of 5 s is far above the aim, so a
+// The operator's Esc, Stop click, Space on a focused Stop, close box and the session's end (SIGTERM)
+// as real window-system input to the whole program on the simulated rig, during a manual test, at
+// random moments (half of them inside a read of the motor speed): each puts the stop command on the
+// line, the motor comes to rest, and the close box and SIGTERM end the program. The tool box's close
+// box leaves the box and its Stop; a click on Next followed at once by pointer motion inside the
+// longest hold still commands the step. The bound of 5 s is far above the aim, so a
 // slow machine cannot fail it: the fault it catches is input that waits for some later event. The
 // delays themselves are measured by bench/operatorinput_bench.
 #include "operatorsession.h"
@@ -44,6 +46,7 @@ void StopTrials(OperatorSession::Input input, bool windowManager, int trials, un
         if (silentReads)
             EXPECT_LE(o.readsBeforeStop, kReadsGivingWay) << "the read went on after the input\n" << s.Diagnostics().toStdString();
         ASSERT_TRUE(o.atRest) << s.Diagnostics().toStdString();
+        EXPECT_TRUE(o.toolBoxKept) << "the tool box went with its close box during the test";
         delays.push_back(o.stopMs);
     }
     std::printf("%s, %s window manager%s: %s\n", OperatorSession::Name(input), windowManager ? "with" : "without",
@@ -101,7 +104,7 @@ TEST_P(OperatorInput, PutsTheStopOnTheLineAndBringsTheMotorToRest) {
 
 using In = OperatorSession::Input;
 std::string TrialsName(const ::testing::TestParamInfo<Trials>& info) {
-    const char* inputs[] = {"Esc", "StopClick", "CloseBox", "Sigterm"};
+    const char* inputs[] = {"Esc", "StopClick", "CloseBox", "Sigterm", "SpaceOnStop", "ToolBoxClose", "NextThenMove"};
     return std::string(inputs[static_cast<int>(info.param.input)]) + (info.param.windowManager ? "WithWindowManager" : "") +
            (info.param.silentReads ? "SilentReads" : "") + "Seed" + std::to_string(info.param.seed);
 }
@@ -122,4 +125,19 @@ INSTANTIATE_TEST_SUITE_P(Sigterm, OperatorInput,
 INSTANTIATE_TEST_SUITE_P(SilentReads, OperatorInput,
                          ::testing::Values(Trials{In::Escape, false, 4, 13, true}, Trials{In::StopButton, false, 4, 14, true},
                                            Trials{In::Escape, true, 3, 15, true}, Trials{In::StopButton, true, 3, 16, true}),
+                         TrialsName);
+// Space with the focus on the tool box's Stop, inside reads the drive leaves unanswered.
+INSTANTIATE_TEST_SUITE_P(SpaceOnStop, OperatorInput,
+                         ::testing::Values(Trials{In::SpaceOnStop, false, 2, 17, true},
+                                           Trials{In::SpaceOnStop, true, 2, 18, true}),
+                         TrialsName);
+// The tool box's close box during the test leaves the box and its Stop, which then stops the test.
+INSTANTIATE_TEST_SUITE_P(ToolBoxClose, OperatorInput,
+                         ::testing::Values(Trials{In::ToolBoxClose, false, 1, 19}, Trials{In::ToolBoxClose, true, 1, 20}),
+                         TrialsName);
+// A click on Next with the pointer moved away at once, inside the longest hold (a read the drive
+// leaves unanswered): the step is commanded once the hold is over.
+INSTANTIATE_TEST_SUITE_P(NextThenMove, OperatorInput,
+                         ::testing::Values(Trials{In::NextThenMove, false, 2, 21, true},
+                                           Trials{In::NextThenMove, true, 2, 22, true}),
                          TrialsName);
