@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -292,7 +293,7 @@ TEST(CycleToolbox, ThePauseAskedByAKeptPressStopsAtOnceAndShowsItsWindowFromTheL
 TEST(ToolBoxes, TheCloseBoxDoesNothingWhileATestIsInHand) {
     for (const bool valveTrain : {false, true}) {
         for (const bool inHand : {true, false}) {
-            SCOPED_TRACE(testing::Message() << (valveTrain ? "valve train" : "cycle") << (inHand ? ", test in hand" : ""));
+            SCOPED_TRACE(::testing::Message() << (valveTrain ? "valve train" : "cycle") << (inHand ? ", test in hand" : ""));
             ResetSwitches();
             RunsFixture f;
             auto& runs = f.Make();
