@@ -126,18 +126,27 @@ INSTANTIATE_TEST_SUITE_P(SilentReads, OperatorInput,
                          ::testing::Values(Trials{In::Escape, false, 4, 13, true}, Trials{In::StopButton, false, 4, 14, true},
                                            Trials{In::Escape, true, 3, 15, true}, Trials{In::StopButton, true, 3, 16, true}),
                          TrialsName);
-// Space with the focus on the tool box's Stop, inside reads the drive leaves unanswered.
-INSTANTIATE_TEST_SUITE_P(SpaceOnStop, OperatorInput,
-                         ::testing::Values(Trials{In::SpaceOnStop, false, 2, 17, true},
-                                           Trials{In::SpaceOnStop, true, 2, 18, true}),
-                         TrialsName);
-// The tool box's close box during the test leaves the box and its Stop, which then stops the test.
-INSTANTIATE_TEST_SUITE_P(ToolBoxClose, OperatorInput,
-                         ::testing::Values(Trials{In::ToolBoxClose, false, 1, 19}, Trials{In::ToolBoxClose, true, 1, 20}),
-                         TrialsName);
-// A click on Next with the pointer moved away at once, inside the longest hold (a read the drive
-// leaves unanswered): the step is commanded once the hold is over.
-INSTANTIATE_TEST_SUITE_P(NextThenMove, OperatorInput,
-                         ::testing::Values(Trials{In::NextThenMove, false, 2, 21, true},
-                                           Trials{In::NextThenMove, true, 2, 22, true}),
-                         TrialsName);
+// The tool box in one program start each, with and without a window manager: a click on Next with
+// the pointer moved away at once inside the longest hold (a read the drive leaves unanswered) still
+// commands the step; Space with the focus on its Stop inside such a read puts the stop on the line;
+// its close box leaves the box and its Stop, which then stops the test.
+void ToolBoxTrials(bool windowManager) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    OperatorSession s(windowManager);
+    ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+    std::mt19937 rng(windowManager ? 18 : 17);
+    for (const In input : {In::NextThenMove, In::SpaceOnStop, In::ToolBoxClose}) {
+        SCOPED_TRACE(OperatorSession::Name(input));
+        s.SetSilentReads(input != In::ToolBoxClose);
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        const OperatorSession::Outcome o = s.Trial(input, rng, kBoundMs);
+        ASSERT_GE(o.stopMs, 0) << "nothing on the line within " << kBoundMs << " ms\n" << s.Diagnostics().toStdString();
+        EXPECT_TRUE(o.toolBoxKept) << "the tool box went with its close box during the test";
+        ASSERT_TRUE(o.atRest) << s.Diagnostics().toStdString();
+        std::printf("%s, %s window manager: %lld ms\n", OperatorSession::Name(input), windowManager ? "with" : "without",
+                    static_cast<long long>(o.stopMs));
+    }
+}
+TEST(OperatorInput, ToolBoxInputs) { ToolBoxTrials(false); }
+TEST(OperatorInput, ToolBoxInputsWithWindowManager) { ToolBoxTrials(true); }

@@ -140,6 +140,11 @@ bool OperatorSession::StartTest(QString* why) {
 OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, int boundMs) {
     Outcome o;
     const QString toolBox = QStringLiteral("testruns::frmCycleToolbox");
+    if (input == Input::SpaceOnStop || input == Input::ToolBoxClose || input == Input::NextThenMove) {
+        // The tool box's buttons come once the first step's speed is reached.
+        if (!Wait([&] { return buttons_.contains(toolBox + QStringLiteral(" Stop")) && !NextKey().isEmpty(); }, 30000))
+            return o;
+    }
     if (input == Input::SpaceOnStop && !FocusToolBoxStop()) return o;
     o.insideRead = silentReads_ || rng() % 2 == 0;
     if (silentReads_) {
@@ -178,7 +183,14 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
             Click(toolBox + QStringLiteral(" Stop"));
             break;
         }
-        case Input::NextThenMove: ClickAndMoveAway(buttons_.value(NextKey()), QPoint(5, 5)); break;
+        case Input::NextThenMove:
+            ClickAndMoveAway(buttons_.value(NextKey()), QPoint(5, 5));
+            // Only the read in flight goes unanswered: the click waits out its whole hold.
+            if (silentReads_) {
+                QThread::msleep(50);
+                ToggleRigSilence();
+            }
+            break;
     }
     if (input == Input::NextThenMove) {
         // The step's speed command, once the hold is over; then Esc ends the test.
@@ -187,7 +199,6 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
                 if (IsSpeedCommand(rigLog_.at(i))) return true;
             return false;
         }, boundMs);
-        if (silentReads_) ToggleRigSilence();
         if (commanded) o.stopMs = clock_.elapsed() - t0;
         const int before = RigLines();
         PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
@@ -254,6 +265,7 @@ void OperatorSession::Poll() {
     if (begin < 0) return;
     buttons_.clear();
     focus_.clear();
+    others_.clear();
     for (const QString& l : out_.mid(begin, end - begin).split(QLatin1Char('\n'))) {
         const QStringList f = l.split(QLatin1Char(' '));
         if (f.size() == 2 && f.at(0) == QLatin1String("window")) window_ = f.at(1).toULong();
@@ -320,8 +332,12 @@ namespace {
 
 Display* g_x = nullptr;
 
+// A window gone meanwhile is a failed trial, not the end of the test program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 bool OpenX(const QString& display) {
     CloseX();
+    XSetErrorHandler(IgnoreXError);
     g_x = XOpenDisplay(display.toLocal8Bit().constData());
     int event = 0, error = 0, major = 0, minor = 0;
     return g_x && XTestQueryExtension(g_x, &event, &error, &major, &minor);
@@ -343,6 +359,10 @@ void ClickAndMoveAway(QPoint p, QPoint away) {
     XTestFakeMotionEvent(g_x, -1, p.x(), p.y(), 0);
     XTestFakeButtonEvent(g_x, 1, True, 0);
     XTestFakeButtonEvent(g_x, 1, False, 0);
+    XSync(g_x, False);
+    // A window manager freezes the pointer on a press until it lets the press through; a move made
+    // meanwhile would reach the program before the release, as a hand would not.
+    QThread::msleep(30);
     XTestFakeMotionEvent(g_x, -1, away.x(), away.y(), 0);
     XFlush(g_x);
 }
