@@ -143,10 +143,12 @@ void ToolBoxTrials(bool windowManager) {
         const OperatorSession::Outcome o = s.Trial(input, rng, kBoundMs);
         ASSERT_GE(o.stopMs, 0) << "nothing on the line within " << kBoundMs << " ms\n" << s.Diagnostics().toStdString();
         EXPECT_TRUE(o.toolBoxKept) << "the tool box went with its close box during the test";
+        // Space on Stop: the read in flight gives way to the stop.
+        if (input == In::SpaceOnStop) EXPECT_LE(o.readsBeforeStop, kReadsGivingWay) << s.Diagnostics().toStdString();
         ASSERT_TRUE(o.atRest) << s.Diagnostics().toStdString();
         std::printf("%s, %s window manager: %lld ms\n", OperatorSession::Name(input), windowManager ? "with" : "without",
                     static_cast<long long>(o.stopMs));
     }
 }
-TEST(OperatorInput, ToolBoxInputs) { ToolBoxTrials(false); }
-TEST(OperatorInput, ToolBoxInputsWithWindowManager) { ToolBoxTrials(true); }
+TEST(OperatorInputToolBox, WithoutWindowManager) { ToolBoxTrials(false); }
+TEST(OperatorInputToolBox, WithWindowManager) { ToolBoxTrials(true); }
