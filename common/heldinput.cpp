@@ -112,7 +112,7 @@ protected:
 
 struct Kept {
     QPointer<QObject> receiver;
-    std::unique_ptr<QEvent> event;        // keys and shortcuts
+    std::unique_ptr<QEvent> event;        // keys, shortcuts, a double-click's press
     std::optional<PointerCopy> pointer;   // mouse and wheel
     // A button event: the widget under it when it came, and the position in it.
     QPointer<QWidget> under;
@@ -172,6 +172,13 @@ Kept KeepCopy(QObject* receiver, const QEvent& e) {
         k.event.reset(e.clone());
     } else {
         const auto& p = static_cast<const QSinglePointEvent&>(e);
+        if (e.type() == QEvent::MouseButtonPress &&
+            static_cast<const QMouseEvent&>(e).flags().testFlag(Qt::MouseEventCreatedDoubleClick)) {
+            // The press a double-click's own event follows: Qt gives it to no widget, it only notes the
+            // widget at its position (which a clone keeps). A new event could not carry its mark.
+            k.event.reset(e.clone());
+            return k;
+        }
         k.pointer = CopyOf(p);
         if (IsButton(e)) {
             k.under = WidgetUnder(receiver, p.position());

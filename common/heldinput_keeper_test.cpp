@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -340,6 +341,42 @@ TEST_F(HeldInput, AKeptClickOnAButtonDisabledWhenItCameDoesNotAct) {
     }
     HandOut(log, 1 << 10);
     EXPECT_EQ(w.clicks, QStringList{QStringLiteral("a")});
+}
+
+// A widget that logs the mouse events it gets.
+class MouseLog : public QWidget {
+public:
+    explicit MouseLog(QStringList& log) : log_(log) {}
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { log_ << QStringLiteral("press"); }
+    void mouseReleaseEvent(QMouseEvent*) override { log_ << QStringLiteral("release"); }
+    void mouseDoubleClickEvent(QMouseEvent*) override { log_ << QStringLiteral("double"); }
+
+private:
+    QStringList& log_;
+};
+
+// A double-click kept during a hold reaches the widget as it does live: the press that the double
+// click's own event follows goes to no widget.
+TEST_F(HeldInput, AKeptDoubleClickReachesTheWidgetAsItDoesLive) {
+    QStringList live;
+    MouseLog w(log);
+    w.setGeometry(100, 100, 100, 100);
+    w.show();
+    QCoreApplication::processEvents();
+    QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+    HandOut(log, 1 << 10);
+    live = std::exchange(log, {});
+    ASSERT_TRUE(live.contains(QStringLiteral("double"))) << live.join(QLatin1Char(' ')).toStdString();
+    {
+        const common::InputHold hold;
+        QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+        common::Wait(20);
+        EXPECT_TRUE(log.isEmpty());
+    }
+    HandOut(log, 1 << 10);
+    EXPECT_EQ(log, live);
 }
 
 // A touch inside a hold becomes a click: the hook sees its press at once, the button acts after the
