@@ -15,12 +15,14 @@
 #include "controls/velocor/drivecontrol.h"
 #include "platform/display/gtgrouplist.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
@@ -351,6 +353,15 @@ void frmMorvanel::SizeDriveColumns() {
 
 // ---- Keyboard stop -------------------------------------------------------------------------------
 
+namespace {
+bool IsConfirmKey(int key) { return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The stop requests act with a connected drive, or without one by choice.
+bool DriveOrNoDrive(const DriveControl* drive) {
+    return (drive && drive->DriveConnected()) || basMorvanel::ValveTrainOnlyNoDrive;
+}
+}  // namespace
+
 bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
         auto* k = static_cast<QKeyEvent*>(event);
@@ -360,6 +371,16 @@ bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
             FormKeyHandler(27, 0);
         }
     }
+    if (event->type() == QEvent::KeyPress) {
+        // Enter on a stop button with the focus acts as Space does (a push button in a dialog has its own).
+        auto* k = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button && !qobject_cast<QPushButton*>(button) && !k->isAutoRepeat() && k->key() != Qt::Key_Space &&
+            IsConfirmKey(k->key()) && button->isEnabled() && IsStopButton(button)) {
+            button->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == picTest) picTest_Resize();
         else if (watched == picOptions) picOptions_Resize();
@@ -367,25 +388,73 @@ bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool frmMorvanel::StopGesture(QObject* receiver, const QEvent& event) {
+bool frmMorvanel::IsStopButton(const QWidget* w) {
+    if (GTList->CaptionOf(w) == QLatin1String("Stop")) return true;
+    const auto* b = qobject_cast<const QAbstractButton*>(w);
+    const QWidget* box = w ? w->window() : nullptr;
+    return b && b->text() == QLatin1String("Stop") && box &&
+           (box == ports_.runs->CycleToolbox() || box == ports_.runs->ValveTrainToolbox());
+}
+
+frmMorvanel::StopGestureKind frmMorvanel::ButtonGesture(const QWidget* w) {
     using namespace basMorvanel;
-    // Only what the handlers would act on: a running test, with a drive (or without one by choice).
-    if (!TestRunning || !receiver->isWindowType()) return false;
-    if (!(Drive && Drive->DriveConnected()) && !ValveTrainOnlyNoDrive) return false;
-    bool stop = false;
-    if (event.type() == QEvent::KeyRelease) {
-        // As FormKeyHandler: Esc released in any of the program's windows.
-        const auto& k = static_cast<const QKeyEvent&>(event);
-        stop = k.key() == Qt::Key_Escape && !k.isAutoRepeat() && EnableEscapeKeyStop;
-    } else if (event.type() == QEvent::MouseButtonPress || event.type() == QEvent::MouseButtonRelease) {
-        const auto& m = static_cast<const QMouseEvent&>(event);
-        QWidget* hit = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->windowHandle() == receiver) hit = top->childAt(m.position().toPoint());
-        const bool barStop = hit && hit->isEnabled() && GTList->CaptionOf(hit) == QLatin1String("Stop") &&
-                             (picCycle->isVisible() || picValveTrainBox->isVisible());
-        stop = m.button() == Qt::LeftButton && (barStop || ports_.runs->IsToolBoxStop(hit));
+    using K = StopGestureKind;
+    if (!w || !w->isEnabled() || !w->isVisible()) return K::None;
+    const QString bar = GTList->CaptionOf(w);
+    const bool testPage = picCycle->isVisible() || picValveTrainBox->isVisible();
+    if (bar == QLatin1String("Stop") && testPage && TestRunning && DriveOrNoDrive(Drive)) return K::Stop;
+    if (ports_.runs->IsToolBoxStop(w)) return K::Stop;
+    if (bar == QLatin1String("Pause") && Drive && Drive->DriveConnected() && ports_.runs->PauseStopsDrive())
+        return K::PauseWithStop;
+    if (ports_.runs->IsPausedAbort(w)) return K::AbortPaused;
+    return K::None;
+}
+
+frmMorvanel::StopGestureKind frmMorvanel::StopGestureOf(QObject* receiver, const QEvent& event) {
+    using namespace basMorvanel;
+    using K = StopGestureKind;
+    if (!receiver->isWindowType()) return K::None;
+    switch (event.type()) {
+        case QEvent::KeyRelease: {
+            // As FormKeyHandler: Esc released in any of the program's windows.
+            const auto& k = static_cast<const QKeyEvent&>(event);
+            return k.key() == Qt::Key_Escape && !k.isAutoRepeat() && EnableEscapeKeyStop && TestRunning &&
+                           DriveOrNoDrive(Drive)
+                       ? K::Stop
+                       : K::None;
+        }
+        case QEvent::KeyPress: {
+            // Space or Enter on the button that has the focus.
+            const auto& k = static_cast<const QKeyEvent&>(event);
+            if (!IsConfirmKey(k.key()) || k.isAutoRepeat()) return K::None;
+            return ButtonGesture(qobject_cast<QWidget*>(static_cast<QWindow*>(receiver)->focusObject()));
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            const auto& m = static_cast<const QMouseEvent&>(event);
+            if (m.button() != Qt::LeftButton) return K::None;
+            QWidget* hit = common::WidgetUnder(receiver, m.position());
+            const K onButton = ButtonGesture(hit);
+            if (onButton != K::None || event.type() != QEvent::MouseButtonDblClick) return onButton;
+            // The window's own surface: only plain containers between it and the point.
+            for (QWidget* w = hit; w; w = w->parentWidget()) {
+                if (w == this) return DriveOrNoDrive(Drive) ? K::StopPass : K::None;
+                if (w->metaObject() != &QWidget::staticMetaObject) return K::None;
+            }
+            return K::None;
+        }
+        default: return K::None;
     }
-    if (stop) ArmStop();
-    return stop;
+}
+
+bool frmMorvanel::StopGesture(QObject* receiver, const QEvent& event) {
+    switch (StopGestureOf(receiver, event)) {
+        case StopGestureKind::None: return false;
+        case StopGestureKind::Stop: ArmStop(); break;
+        case StopGestureKind::PauseWithStop: ports_.runs->PauseFromGesture(); break;
+        case StopGestureKind::StopPass: StartStopSequence(); break;
+        case StopGestureKind::AbortPaused: ports_.runs->AbortFromGesture(); break;
+    }
+    return true;
 }

@@ -198,8 +198,17 @@ public:
     void FormKeyHandler(int keyCode, int shift) override;
     // Stop and Esc: the running or paused test ends (with its save question).
     void StopTestInHand();
-    // Input held during an exchange: an Esc, or a press on the bar's or a tool box's Stop, that
-    // would stop the running test arms the stop at once; the held input itself comes later.
+    // The stop gestures, one list read by the hook and by the handlers: Esc; a click, a touch, or
+    // Space or Enter with the focus on the bar's Stop or a tool box's Stop; the bar's Pause where it
+    // stops the drive; a double-click on the window's own surface (one stop pass); the pause window's
+    // "Abort Test". What the input would do now, judged on the widget under it or with the focus.
+    enum class StopGestureKind { None, Stop, PauseWithStop, StopPass, AbortPaused };
+    StopGestureKind StopGestureOf(QObject* receiver, const QEvent& event);
+    StopGestureKind ButtonGesture(const QWidget* w);
+    // The bar's Stop or a tool box's Stop (Enter on it acts as Space does).
+    bool IsStopButton(const QWidget* w);
+    // Input held during an exchange: a stop gesture is armed at once (flags and timers only); the
+    // held input itself comes later and finds the stop under way.
     bool StopGesture(QObject* receiver, const QEvent& event);
     // A double-click on the window's own surface: one pass of the stop sequence, which then goes on
     // until the drive confirms.

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QToolButton>
 #include <QWindow>
 #include <QLabel>
@@ -342,7 +343,7 @@ TEST_F(Shell, EscapeReleaseStopsARunningTestOnce) {
 // waits; every click and key is handed out once after the hold, so the bar's Stop still runs its
 // questions once.
 TEST_F(Shell, AStopGestureDuringAnExchangeArmsTheStopAtOnce) {
-    enum class Gesture { Esc, PressStop, PressPause };
+    enum class Gesture { Esc, PressStop, PressPause, SpaceOnStop, EnterOnStop, TouchStop, DoubleClickSurface };
     const struct {
         const char* name;
         bool running;
@@ -355,7 +356,13 @@ TEST_F(Shell, AStopGestureDuringAnExchangeArmsTheStopAtOnce) {
         {"Esc, no test", false, true, Gesture::Esc, false},
         {"bar's Stop", true, true, Gesture::PressStop, true},
         {"bar's Pause", true, true, Gesture::PressPause, false},
+        {"Space on the focused Stop", true, true, Gesture::SpaceOnStop, true},
+        {"Enter on the focused Stop", true, true, Gesture::EnterOnStop, true},
+        {"Space on the focused Stop, no test", false, true, Gesture::SpaceOnStop, false},
+        {"touch on Stop", true, true, Gesture::TouchStop, true},
+        {"double-click on the window", true, true, Gesture::DoubleClickSurface, true},
     };
+    QPointingDevice* touchScreen = QTest::createTouchDevice();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ResetRunState();
@@ -365,35 +372,76 @@ TEST_F(Shell, AStopGestureDuringAnExchangeArmsTheStopAtOnce) {
         Click(*f, "Valve Train");
         if (c.running) Click(*f, "Start");
         f->show();
-        QCoreApplication::processEvents();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get(), 2000));
         QWindow* window = f->windowHandle();
         ASSERT_TRUE(window);
         auto* button = f->Ui().GTList->findChild<QToolButton*>(
             QString::fromLatin1(c.gesture == Gesture::PressPause ? "Pause" : "Stop"));
         ASSERT_TRUE(button);
-        const QPointF at = button->mapTo(f.get(), button->rect().center());
+        QPointF at = button->mapTo(f.get(), button->rect().center());
+        if (c.gesture == Gesture::DoubleClickSurface) {
+            // The strip right of the page area: the window's own surface.
+            at = QPointF(f->width() - 3, f->height() / 2);
+            ASSERT_EQ(f->childAt(at.toPoint()), f->centralWidget());
+        }
+        if (c.gesture == Gesture::SpaceOnStop || c.gesture == Gesture::EnterOnStop) button->setFocus();
         calls.list.clear();
         common::FakeClock clock;
         common::ScopedClock scoped(clock);
+        const int passes = runs.stopPasses;
+        auto mouse = [&](QEvent::Type type, Qt::MouseButtons held) {
+            QCoreApplication::postEvent(window, new QMouseEvent(type, at, at, f->mapToGlobal(at), Qt::LeftButton, held,
+                                                               Qt::NoModifier));
+        };
+        auto key = [&](QEvent::Type type, int k) {
+            QCoreApplication::postEvent(window, new QKeyEvent(type, k, Qt::NoModifier));
+        };
         {
             const common::InputHold hold;
-            if (c.gesture == Gesture::Esc) {
-                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-            } else {
-                QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at, at, f->mapToGlobal(at),
-                                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-                QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonRelease, at, at, f->mapToGlobal(at),
-                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            switch (c.gesture) {
+                case Gesture::Esc:
+                    key(QEvent::KeyPress, Qt::Key_Escape);
+                    key(QEvent::KeyRelease, Qt::Key_Escape);
+                    break;
+                case Gesture::SpaceOnStop:
+                case Gesture::EnterOnStop: {
+                    const int k = c.gesture == Gesture::SpaceOnStop ? Qt::Key_Space : Qt::Key_Return;
+                    key(QEvent::KeyPress, k);
+                    key(QEvent::KeyRelease, k);
+                    break;
+                }
+                case Gesture::TouchStop:
+                    QTest::touchEvent(f.get(), touchScreen).press(0, at.toPoint(), f.get());
+                    QTest::touchEvent(f.get(), touchScreen).release(0, at.toPoint(), f.get());
+                    break;
+                case Gesture::DoubleClickSurface:
+                    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+                    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+                    mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
+                    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+                    break;
+                default:
+                    mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+                    mouse(QEvent::MouseButtonRelease, Qt::NoButton);
             }
             common::Wait(20);
-            EXPECT_EQ(StopRequested && !TestRunning && f->Ui().tmrStopDrive->isActive(), c.arms);
+            if (c.gesture == Gesture::DoubleClickSurface) {
+                EXPECT_TRUE(f->Ui().tmrStopDrive->isActive());
+                EXPECT_EQ(runs.stopPasses, passes);  // the pass itself waits for the hold's end
+            } else {
+                EXPECT_EQ(StopRequested && !TestRunning && f->Ui().tmrStopDrive->isActive(), c.arms);
+            }
             EXPECT_EQ(calls.list.count("screen"), 0);  // the click's handler waits for the hold's end
         }
+        f->Ui().tmrStopDrive->stop();
         for (int i = 0; i < 20 && common::KeptInputCount() > 0; ++i) QCoreApplication::processEvents();
         EXPECT_EQ(common::KeptInputCount(), 0);
-        if (c.gesture == Gesture::PressStop) EXPECT_EQ(calls.list.count("screen"), 1);
+        const bool clicksStop = c.gesture == Gesture::PressStop || c.gesture == Gesture::SpaceOnStop ||
+                                c.gesture == Gesture::EnterOnStop || c.gesture == Gesture::TouchStop;
+        if (clicksStop && c.running) EXPECT_EQ(calls.list.count("screen"), 1);  // handed out once
         if (c.gesture == Gesture::Esc) EXPECT_EQ(StopRequested, c.running && c.escEnabled);
+        if (c.gesture == Gesture::DoubleClickSurface) EXPECT_GE(runs.stopPasses, passes + 1);
         f->Ui().tmrStopDrive->stop();
     }
 }

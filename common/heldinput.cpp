@@ -1,20 +1,41 @@
 #include "common/heldinput.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QThread>
+#include <QWheelEvent>
+#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace common {
 namespace {
+
+bool IsTouch(const QEvent& e) {
+    switch (e.type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: return true;
+        default: return false;
+    }
+}
+
+bool IsButton(const QEvent& e) {
+    return e.type() == QEvent::MouseButtonPress || e.type() == QEvent::MouseButtonRelease ||
+           e.type() == QEvent::MouseButtonDblClick;
+}
 
 // Input that reaches a window from the window system; a matched shortcut goes to its owner instead.
 bool Keepable(const QObject* receiver, const QEvent& e) {
@@ -27,15 +48,61 @@ bool Keepable(const QObject* receiver, const QEvent& e) {
         case QEvent::MouseMove:
         case QEvent::Wheel:
         case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-            return true;
-        default:
-            return false;
+        case QEvent::KeyRelease: return true;
+        default: return IsTouch(e);
     }
+}
+
+// A pointer event's values as it came. A clone would share its point with the pointing device's own
+// record, which the next pointer event rewrites.
+struct PointerCopy {
+    QEvent::Type type = QEvent::None;
+    QPointF position, scenePosition, globalPosition;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    QPointer<const QPointingDevice> device;
+    quint64 timestamp = 0;
+    // Wheel only.
+    QPoint pixelDelta, angleDelta;
+    Qt::ScrollPhase phase = Qt::NoScrollPhase;
+    bool inverted = false;
+    Qt::MouseEventSource source = Qt::MouseEventNotSynthesized;
+};
+
+PointerCopy CopyOf(const QSinglePointEvent& e) {
+    PointerCopy c;
+    c.type = e.type();
+    c.position = e.position();
+    c.scenePosition = e.scenePosition();
+    c.globalPosition = e.globalPosition();
+    c.button = e.button();
+    c.buttons = e.buttons();
+    c.modifiers = e.modifiers();
+    c.device = e.pointingDevice();
+    c.timestamp = e.timestamp();
+    if (e.type() == QEvent::Wheel) {
+        const auto& w = static_cast<const QWheelEvent&>(e);
+        c.pixelDelta = w.pixelDelta();
+        c.angleDelta = w.angleDelta();
+        c.phase = w.phase();
+        c.inverted = w.inverted();
+        c.source = w.source();
+    }
+    return c;
+}
+
+std::unique_ptr<QEvent> EventOf(const PointerCopy& c) {
+    const QPointingDevice* device = c.device ? c.device.data() : QPointingDevice::primaryPointingDevice();
+    std::unique_ptr<QInputEvent> e;
+    if (c.type == QEvent::Wheel)
+        e = std::make_unique<QWheelEvent>(c.position, c.globalPosition, c.pixelDelta, c.angleDelta, c.buttons,
+                                          c.modifiers, c.phase, c.inverted, c.source, device);
+    else
+        e = std::make_unique<QMouseEvent>(c.type, c.position, c.scenePosition, c.globalPosition, c.button, c.buttons,
+                                          c.modifiers, device);
+    e->setTimestamp(c.timestamp);
+    return e;
 }
 
 class Keeper : public QObject {
@@ -45,14 +112,27 @@ protected:
 
 struct Kept {
     QPointer<QObject> receiver;
-    std::unique_ptr<QEvent> event;
+    std::unique_ptr<QEvent> event;        // keys, shortcuts, a double-click's press
+    std::optional<PointerCopy> pointer;   // mouse and wheel
+    // A button event: the widget under it when it came, and the position in it.
+    QPointer<QWidget> under;
+    QPointF inUnder;
+    bool underDisabled = false;
+    // A key: the object that had the keyboard focus when it came.
+    QPointer<QObject> focus;
+};
+
+struct HandingOut {
+    const QEvent* event;
+    int level;  // the event-loop level it went at
+    size_t holds;  // live holds then
 };
 
 struct State {
     QPointer<Keeper> keeper;
     std::deque<Kept> kept;
-    std::vector<int> holdLevels;            // the event-loop level each live hold began at
-    std::vector<const QEvent*> handingOut;  // copies being delivered now (not kept again)
+    std::vector<int> holdLevels;         // the event-loop level each live hold began at
+    std::vector<HandingOut> handingOut;  // copies being delivered now
     StopGestureHook hook;
 };
 
@@ -83,19 +163,86 @@ void PostHandOut() {
     if (Keeper* k = S().keeper) QMetaObject::invokeMethod(k, &HandOutNext, Qt::QueuedConnection);
 }
 
+Kept KeepCopy(QObject* receiver, const QEvent& e) {
+    Kept k{receiver, {}, {}, {}, {}, false, {}};
+    if (e.type() == QEvent::KeyPress || e.type() == QEvent::KeyRelease) {
+        k.event.reset(e.clone());
+        k.focus = static_cast<QWindow*>(receiver)->focusObject();  // where the window sends its keys
+    } else if (e.type() == QEvent::Shortcut) {
+        k.event.reset(e.clone());
+    } else {
+        const auto& p = static_cast<const QSinglePointEvent&>(e);
+        if (e.type() == QEvent::MouseButtonPress &&
+            static_cast<const QMouseEvent&>(e).flags().testFlag(Qt::MouseEventCreatedDoubleClick)) {
+            // The press a double-click's own event follows: Qt gives it to no widget, it only notes the
+            // widget at its position (which a clone keeps). A new event could not carry its mark.
+            k.event.reset(e.clone());
+            return k;
+        }
+        k.pointer = CopyOf(p);
+        if (IsButton(e)) {
+            k.under = WidgetUnder(receiver, p.position());
+            if (k.under) {
+                k.inUnder = k.under->mapFrom(k.under->window(), p.position());
+                k.underDisabled = !k.under->isEnabled();
+            }
+        }
+    }
+    return k;
+}
+
+// The kept event as it came: a button event to the widget that was under it, wherever that widget is
+// now; a key to the object that had the focus.
+std::pair<QObject*, std::unique_ptr<QEvent>> Delivery(Kept& k) {
+    if (!k.pointer) {
+        QObject* to = k.focus ? k.focus.data() : k.receiver.data();
+        return {to, std::move(k.event)};
+    }
+    PointerCopy c = *k.pointer;
+    QObject* to = k.receiver;
+    if (k.under) {
+        QWidget* top = k.under->window();
+        if (QWindow* window = top->windowHandle()) {
+            c.position = c.scenePosition = k.under->mapTo(top, k.inUnder);
+            c.globalPosition = top->mapToGlobal(c.position);
+            to = window;
+        }
+    }
+    return {to, EventOf(c)};
+}
+
+void DeliverFront() {
+    State& s = S();
+    Kept next = std::move(s.kept.front());
+    s.kept.pop_front();
+    if (!next.receiver || BlockedByModal(next.receiver)) return;
+    // A press on a widget that was disabled when it came would not have reached it.
+    if (next.underDisabled && next.pointer && next.pointer->type != QEvent::MouseButtonRelease) return;
+    auto [to, event] = Delivery(next);
+    if (!to) return;
+    s.handingOut.push_back({event.get(), LoopLevel(), s.holdLevels.size()});
+    struct Done {
+        ~Done() { S().handingOut.pop_back(); }
+    } done;
+    QCoreApplication::sendEvent(to, event.get());
+}
+
 // One kept event per turn of the event loop, so input that comes meanwhile queues up behind it.
 void HandOutNext() {
     State& s = S();
     if (heldinput::KeepingNow() || s.kept.empty()) return;  // the hold's end posts again
-    Kept next = std::move(s.kept.front());
-    s.kept.pop_front();
-    if (!s.kept.empty()) PostHandOut();
-    if (!next.receiver || BlockedByModal(next.receiver)) return;
-    s.handingOut.push_back(next.event.get());
-    struct Done {
-        ~Done() { S().handingOut.pop_back(); }
-    } done;
-    QCoreApplication::sendEvent(next.receiver, next.event.get());
+    if (s.kept.size() > 1) PostHandOut();
+    DeliverFront();
+}
+
+// Sent by the delivery of a kept event itself (the event, a shortcut its key makes): not new input.
+// Input from the window system is spontaneous, and comes meanwhile only through a wait or a loop.
+bool CausedByHandOut(const QEvent* event) {
+    const State& s = S();
+    if (s.handingOut.empty()) return false;
+    const HandingOut& now = s.handingOut.back();
+    if (now.event == event) return true;
+    return !event->spontaneous() && now.level == LoopLevel() && now.holds == s.holdLevels.size();
 }
 
 bool Keeper::eventFilter(QObject* receiver, QEvent* event) {
@@ -104,14 +251,19 @@ bool Keeper::eventFilter(QObject* receiver, QEvent* event) {
     const bool holding = heldinput::KeepingNow();
     // Once something is kept, later input waits behind it, so the order stays.
     if (!holding && s.kept.empty()) return false;
-    if (std::find(s.handingOut.begin(), s.handingOut.end(), event) != s.handingOut.end()) return false;
+    if (CausedByHandOut(event)) return false;
+    if (IsTouch(*event)) {
+        // Left unaccepted, Qt makes it the mouse events a click is made of, which are kept as clicks are.
+        event->ignore();
+        return true;
+    }
     if (s.hook) {
         try {
             s.hook(receiver, *event);
         } catch (...) {
         }
     }
-    s.kept.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+    s.kept.push_back(KeepCopy(receiver, *event));
     if (!holding) PostHandOut();
     event->accept();
     return true;
@@ -120,6 +272,15 @@ bool Keeper::eventFilter(QObject* receiver, QEvent* event) {
 }  // namespace
 
 void SetStopGestureHook(StopGestureHook hook) { S().hook = std::move(hook); }
+
+QWidget* WidgetUnder(const QObject* window, QPointF at) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != window) continue;
+        QWidget* hit = top->childAt(at.toPoint());
+        return hit ? hit : top;
+    }
+    return nullptr;
+}
 
 int KeptInputCount() { return static_cast<int>(S().kept.size()); }
 
@@ -150,6 +311,13 @@ void HoldEnds() {
 bool KeepingNow() {
     const State& s = S();
     return !s.holdLevels.empty() && s.holdLevels.back() == LoopLevel();
+}
+
+void HandOutBeforeBox() {
+    State& s = S();
+    // A box that the hand-out itself opens meets the rest of the input as it would have met it live.
+    if (!s.handingOut.empty()) return;
+    for (size_t n = s.kept.size(); n > 0 && !s.kept.empty(); --n) DeliverFront();
 }
 
 }  // namespace heldinput

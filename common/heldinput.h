@@ -1,14 +1,18 @@
 #pragma once
 // The operator's input while a hold lives (common::InputHold). The waits of a hold process every
 // event; an application event filter takes the clicks, keys and shortcuts addressed to windows, keeps
-// a copy of each in order and hands them out from the event loop once no hold is waiting, each to
-// its receiver if that still lives. Before it keeps one it shows it to the stop-gesture hook, so a
-// Stop or Esc is noticed at once. A nested event loop (a modal box opened inside a wait) gets its
-// input live.
+// a whole copy of each in order and hands them out from the event loop once no hold is waiting, each
+// as the window system delivered it when it came: a click to the widget that was under it (not at all
+// when that widget was disabled then), a key to the object that had the focus. Before it keeps one it
+// shows it to the stop-gesture hook, so a Stop or Esc is noticed at once. A touch is left to Qt, which
+// makes it the mouse events of a click. A nested event loop (a modal box opened inside a wait) gets
+// its input live; what was kept before a box opens is handed out before it (HandOutBeforeBox).
+#include <QPointF>
 #include <functional>
 
 class QEvent;
 class QObject;
+class QWidget;
 
 namespace common {
 
@@ -17,6 +21,9 @@ namespace common {
 // true when it did. Empty: no hook.
 using StopGestureHook = std::function<bool(QObject* receiver, const QEvent& event)>;
 void SetStopGestureHook(StopGestureHook hook);
+
+// The widget of one of the program's windows at a position in it (the window itself when no child).
+QWidget* WidgetUnder(const QObject* window, QPointF at);
 
 // Kept events not yet handed out.
 int KeptInputCount();
@@ -27,6 +34,9 @@ void HoldBegins();
 void HoldEnds();
 // True while events are kept now: a hold's wait runs at the loop level the hold began in.
 bool KeepingNow();
+// A modal box opens now: what was kept before it is handed out first, unless the box is opened by the
+// hand-out itself (the input kept behind then meets the box, as it would have live).
+void HandOutBeforeBox();
 }  // namespace heldinput
 
 }  // namespace common

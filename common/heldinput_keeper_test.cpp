@@ -2,18 +2,26 @@
 // in order after the hold, each to a receiver that still lives.
 #include "common/clock.h"
 #include "common/heldinput.h"
+#include "common/modal.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPointingDevice>
+#include <QPushButton>
+#include <QShortcut>
 #include <QShortcutEvent>
 #include <QStringList>
 #include <QTimer>
+#include <QTest>
+#include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -21,6 +29,7 @@ namespace {
 class LogWindow : public QWindow {
 public:
     LogWindow(QString name, QStringList& log) : name_(std::move(name)), log_(log) {}
+    std::function<void()> onPress;
 
 protected:
     bool event(QEvent* e) override {
@@ -32,7 +41,10 @@ protected:
                             QKeySequence(k->key()).toString();
                 return true;
             }
-            case QEvent::MouseButtonPress: log_ << name_ + QStringLiteral(":press"); return true;
+            case QEvent::MouseButtonPress:
+                log_ << name_ + QStringLiteral(":press");
+                if (onPress) onPress();
+                return true;
             case QEvent::MouseButtonRelease: log_ << name_ + QStringLiteral(":release"); return true;
             case QEvent::User: log_ << name_ + QStringLiteral(":user"); return true;
             default: return QWindow::event(e);
@@ -199,10 +211,50 @@ TEST_F(HeldInput, ABoxOpenedInsideAWaitGetsItsInputLive) {
     EXPECT_EQ(log, (QStringList{QStringLiteral("w:down A"), QStringLiteral("box:down Return")}));
 }
 
-TEST_F(HeldInput, KeptInputForAWindowThatAModalBoxNowBlocksIsDropped) {
+// A box opened by a timer inside the wait: what was kept before it acts before it, as it would have
+// without the hold.
+TEST_F(HeldInput, InputKeptBeforeABoxOpensActsBeforeTheBox) {
     LogWindow w(QStringLiteral("w"), log);
     LogWindow box(QStringLiteral("box"), log);
     box.setModality(Qt::ApplicationModal);
+    QStringList atOpen;
+    bool closed = false;
+    {
+        const common::InputHold hold;
+        Click(&w, QEvent::MouseButtonPress);
+        Click(&w, QEvent::MouseButtonRelease);
+        common::Wait(20);
+        ASSERT_EQ(common::KeptInputCount(), 2);
+        QTimer::singleShot(0, [&] {
+            const common::ModalScope open;
+            atOpen = log;
+            box.show();
+            QEventLoop loop;
+            Key(&box, QEvent::KeyPress, Qt::Key_Return);  // the box's own input, live
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+            box.hide();
+            closed = true;
+        });
+        for (int i = 0; i < 200 && !closed; ++i) common::Wait(1);
+    }
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(atOpen, (QStringList{QStringLiteral("w:press"), QStringLiteral("w:release")}));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("w:press"), QStringLiteral("w:release"), QStringLiteral("box:down Return")}));
+}
+
+// A box that a kept click's own handler opens: the input kept behind that click meets the box as it
+// would have live (the window under the box gets nothing, the box gets its own).
+TEST_F(HeldInput, InputKeptBehindAClickThatOpensABoxMeetsTheBox) {
+    LogWindow w(QStringLiteral("w"), log);
+    LogWindow box(QStringLiteral("box"), log);
+    box.setModality(Qt::ApplicationModal);
+    w.onPress = [&] {
+        const common::ModalScope open;
+        box.show();
+        HandOut(log, 2);
+        box.hide();
+    };
     {
         const common::InputHold hold;
         Click(&w, QEvent::MouseButtonPress);
@@ -211,14 +263,163 @@ TEST_F(HeldInput, KeptInputForAWindowThatAModalBoxNowBlocksIsDropped) {
         common::Wait(50);
         ASSERT_EQ(common::KeptInputCount(), 3);
     }
-    // The first click's handler opens a box before the rest is out: the window under it gets nothing
-    // more, the box gets its own input.
-    box.show();
-    HandOut(log, 1);
-    box.hide();
-    HandOut(log, 2);
+    HandOut(log, 3);
     EXPECT_EQ(common::KeptInputCount(), 0);
-    EXPECT_EQ(log, QStringList{QStringLiteral("box:down Return")});
+    EXPECT_EQ(log, (QStringList{QStringLiteral("w:press"), QStringLiteral("box:down Return")}));
+}
+
+// A window with buttons that count their clicks.
+struct ButtonWindow {
+    ButtonWindow() {
+        top.setGeometry(100, 100, 300, 200);
+        for (QPushButton* button : {&a, &b}) {
+            button->setParent(&top);
+            QObject::connect(button, &QPushButton::clicked, [button, this] { clicks << button->text(); });
+        }
+        a.setText(QStringLiteral("a"));
+        b.setText(QStringLiteral("b"));
+        a.setGeometry(20, 20, 80, 30);
+        b.setGeometry(150, 20, 80, 30);
+        top.show();
+        QCoreApplication::processEvents();
+    }
+    QPointF Centre(const QWidget& w) const { return w.mapTo(&top, QPointF(w.rect().center())); }
+    void Post(QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+        QCoreApplication::postEvent(top.windowHandle(), new QMouseEvent(type, at, at, top.mapToGlobal(at),
+                                                                        type == QEvent::MouseMove ? Qt::NoButton : button,
+                                                                        held, Qt::NoModifier));
+    }
+    void ClickOn(const QWidget& w) {
+        Post(QEvent::MouseButtonPress, Centre(w));
+        Post(QEvent::MouseButtonRelease, Centre(w));
+    }
+    QWidget top;
+    QPushButton a, b;
+    QStringList clicks;
+};
+
+// A kept click acts on the button that was under it, whatever the pointer or the window's layout do
+// before it is handed out: the copies are whole, not sharing their point with the device's record.
+TEST_F(HeldInput, AKeptClickActsOnTheButtonThatWasUnderIt) {
+    const struct {
+        const char* name;
+        bool pointerMovesAway;
+        bool buttonMoves;
+    } cases[] = {{"pointer moves away", true, false}, {"button moves", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonWindow w;
+        {
+            const common::InputHold hold;
+            w.ClickOn(w.a);
+            common::Wait(20);  // kept before anything else comes
+            ASSERT_EQ(common::KeptInputCount(), 2);
+            if (c.pointerMovesAway) {
+                w.Post(QEvent::MouseMove, QPointF(5, 180));
+                common::Wait(20);
+            }
+            if (c.buttonMoves) w.a.move(20, 120);
+        }
+        HandOut(log, 1 << 10);
+        EXPECT_EQ(w.clicks, QStringList{QStringLiteral("a")});
+    }
+}
+
+// A click on a button that was disabled when it came does not act, though the button was enabled by
+// the time the click is handed out; a click on an enabled one beside it does.
+TEST_F(HeldInput, AKeptClickOnAButtonDisabledWhenItCameDoesNotAct) {
+    ButtonWindow w;
+    w.b.setEnabled(false);
+    {
+        const common::InputHold hold;
+        w.ClickOn(w.b);
+        w.ClickOn(w.a);
+        common::Wait(20);
+        ASSERT_EQ(common::KeptInputCount(), 4);
+        w.b.setEnabled(true);
+    }
+    HandOut(log, 1 << 10);
+    EXPECT_EQ(w.clicks, QStringList{QStringLiteral("a")});
+}
+
+// A widget that logs the mouse events it gets.
+class MouseLog : public QWidget {
+public:
+    explicit MouseLog(QStringList& log) : log_(log) {}
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { log_ << QStringLiteral("press"); }
+    void mouseReleaseEvent(QMouseEvent*) override { log_ << QStringLiteral("release"); }
+    void mouseDoubleClickEvent(QMouseEvent*) override { log_ << QStringLiteral("double"); }
+
+private:
+    QStringList& log_;
+};
+
+// A double-click kept during a hold reaches the widget as it does live: the press that the double
+// click's own event follows goes to no widget.
+TEST_F(HeldInput, AKeptDoubleClickReachesTheWidgetAsItDoesLive) {
+    QStringList live;
+    MouseLog w(log);
+    w.setGeometry(100, 100, 100, 100);
+    w.show();
+    QCoreApplication::processEvents();
+    QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+    HandOut(log, 1 << 10);
+    live = std::exchange(log, {});
+    ASSERT_TRUE(live.contains(QStringLiteral("double"))) << live.join(QLatin1Char(' ')).toStdString();
+    {
+        const common::InputHold hold;
+        QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, QPoint(50, 50));
+        common::Wait(20);
+        EXPECT_TRUE(log.isEmpty());
+    }
+    HandOut(log, 1 << 10);
+    EXPECT_EQ(log, live);
+}
+
+// A touch inside a hold becomes a click: the hook sees its press at once, the button acts after the
+// hold.
+TEST_F(HeldInput, ATouchInsideAHoldActsAsAClick) {
+    ButtonWindow w;
+    QPointingDevice* screen = QTest::createTouchDevice();
+    QStringList seen;
+    common::SetStopGestureHook([&](QObject*, const QEvent& e) {
+        if (e.type() == QEvent::MouseButtonPress) seen << QStringLiteral("press");
+        return false;
+    });
+    {
+        const common::InputHold hold;
+        const QPoint at = w.Centre(w.a).toPoint();
+        QTest::touchEvent(&w.top, screen).press(0, at, &w.top);
+        QTest::touchEvent(&w.top, screen).release(0, at, &w.top);
+        common::Wait(20);
+        EXPECT_EQ(seen, QStringList{QStringLiteral("press")});
+        EXPECT_TRUE(w.clicks.isEmpty());
+    }
+    HandOut(log, 1 << 10);
+    EXPECT_EQ(w.clicks, QStringList{QStringLiteral("a")});
+}
+
+// A key handed out that makes a shortcut: the shortcut acts with it, ahead of the input kept behind.
+TEST_F(HeldInput, AShortcutMadeAtHandOutKeepsItsPlace) {
+    ButtonWindow w;
+    LogWindow other(QStringLiteral("other"), log);
+    QShortcut f5(QKeySequence(Qt::Key_F5), &w.top);
+    QObject::connect(&f5, &QShortcut::activated, [&] { log << QStringLiteral("shortcut F5"); });
+    w.top.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.top, 2000));
+    {
+        const common::InputHold hold;
+        Key(w.top.windowHandle(), QEvent::KeyPress, Qt::Key_F5);
+        Click(&other, QEvent::MouseButtonPress);
+        common::Wait(20);
+        ASSERT_EQ(common::KeptInputCount(), 2);
+    }
+    HandOut(log, 2);
+    HandOut(log, 3);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("shortcut F5"), QStringLiteral("other:press")}));
 }
 
 }  // namespace

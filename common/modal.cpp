@@ -1,6 +1,9 @@
 #include "modal.h"
 
+#include "common/heldinput.h"
+
 #include <QDialog>
+#include <QPointer>
 
 namespace common {
 
@@ -16,12 +19,17 @@ int& ModalDepth() {
 }
 }  // namespace
 
-ModalScope::ModalScope() { ++ModalDepth(); }
+ModalScope::ModalScope() {
+    heldinput::HandOutBeforeBox();
+    ++ModalDepth();
+}
 ModalScope::~ModalScope() { --ModalDepth(); }
 bool ModalOpen() { return ModalDepth() > 0; }
 
 int ExecModal(QDialog& dialog) {
+    const QPointer<QDialog> alive(&dialog);
     const ModalScope open;
+    if (!alive) return QDialog::Rejected;  // closed by input that came before it
     ModalRunner& r = ModalRunnerSlot();
     return r ? r(dialog) : dialog.exec();
 }

@@ -15,7 +15,7 @@ int ExecModal(QDialog& dialog);
 ModalRunner SetModalRunner(ModalRunner runner);
 
 // Marks a modal window (a dialog, a message box) as open for its lifetime; ExecModal and the dialog
-// seam's boxes hold one.
+// seam's boxes hold one. Input kept during an exchange before the box opens is handed out first.
 class ModalScope {
 public:
     ModalScope();

@@ -1,7 +1,9 @@
-// The operator's Esc, Stop click, close box and the session's end (SIGTERM) as real window-system
-// input to the whole program on the simulated rig, during a manual test, at random moments (half of
-// them inside a read of the motor speed): each puts the stop command on the line, the motor comes to
-// rest, and the close box and SIGTERM end the program. The bound of 5 s is far above the aim, so a
+// The operator's Esc, Stop click, Space on a focused Stop, close box and the session's end (SIGTERM)
+// as real window-system input to the whole program on the simulated rig, during a manual test, at
+// random moments (half of them inside a read of the motor speed): each puts the stop command on the
+// line, the motor comes to rest, and the close box and SIGTERM end the program. The tool box's close
+// box leaves the box and its Stop; a click on Next followed at once by pointer motion inside the
+// longest hold still commands the step. The bound of 5 s is far above the aim, so a
 // slow machine cannot fail it: the fault it catches is input that waits for some later event. The
 // delays themselves are measured by bench/operatorinput_bench.
 #include "operatorsession.h"
@@ -44,6 +46,7 @@ void StopTrials(OperatorSession::Input input, bool windowManager, int trials, un
         if (silentReads)
             EXPECT_LE(o.readsBeforeStop, kReadsGivingWay) << "the read went on after the input\n" << s.Diagnostics().toStdString();
         ASSERT_TRUE(o.atRest) << s.Diagnostics().toStdString();
+        EXPECT_TRUE(o.toolBoxKept) << "the tool box went with its close box during the test";
         delays.push_back(o.stopMs);
     }
     std::printf("%s, %s window manager%s: %s\n", OperatorSession::Name(input), windowManager ? "with" : "without",
@@ -101,7 +104,7 @@ TEST_P(OperatorInput, PutsTheStopOnTheLineAndBringsTheMotorToRest) {
 
 using In = OperatorSession::Input;
 std::string TrialsName(const ::testing::TestParamInfo<Trials>& info) {
-    const char* inputs[] = {"Esc", "StopClick", "CloseBox", "Sigterm"};
+    const char* inputs[] = {"Esc", "StopClick", "CloseBox", "Sigterm", "SpaceOnStop", "ToolBoxClose", "NextThenMove"};
     return std::string(inputs[static_cast<int>(info.param.input)]) + (info.param.windowManager ? "WithWindowManager" : "") +
            (info.param.silentReads ? "SilentReads" : "") + "Seed" + std::to_string(info.param.seed);
 }
@@ -123,3 +126,29 @@ INSTANTIATE_TEST_SUITE_P(SilentReads, OperatorInput,
                          ::testing::Values(Trials{In::Escape, false, 4, 13, true}, Trials{In::StopButton, false, 4, 14, true},
                                            Trials{In::Escape, true, 3, 15, true}, Trials{In::StopButton, true, 3, 16, true}),
                          TrialsName);
+// The tool box in one program start each, with and without a window manager: a click on Next with
+// the pointer moved away at once inside the longest hold (a read the drive leaves unanswered) still
+// commands the step; Space with the focus on its Stop inside such a read puts the stop on the line;
+// its close box leaves the box and its Stop, which then stops the test.
+void ToolBoxTrials(bool windowManager) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    OperatorSession s(windowManager);
+    ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+    std::mt19937 rng(windowManager ? 18 : 17);
+    for (const In input : {In::NextThenMove, In::SpaceOnStop, In::ToolBoxClose}) {
+        SCOPED_TRACE(OperatorSession::Name(input));
+        s.SetSilentReads(input != In::ToolBoxClose);
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        const OperatorSession::Outcome o = s.Trial(input, rng, kBoundMs);
+        ASSERT_GE(o.stopMs, 0) << "nothing on the line within " << kBoundMs << " ms\n" << s.Diagnostics().toStdString();
+        EXPECT_TRUE(o.toolBoxKept) << "the tool box went with its close box during the test";
+        // Space on Stop: the read in flight gives way to the stop.
+        if (input == In::SpaceOnStop) EXPECT_LE(o.readsBeforeStop, kReadsGivingWay) << s.Diagnostics().toStdString();
+        ASSERT_TRUE(o.atRest) << s.Diagnostics().toStdString();
+        std::printf("%s, %s window manager: %lld ms\n", OperatorSession::Name(input), windowManager ? "with" : "without",
+                    static_cast<long long>(o.stopMs));
+    }
+}
+TEST(OperatorInputToolBox, WithoutWindowManager) { ToolBoxTrials(false); }
+TEST(OperatorInputToolBox, WithWindowManager) { ToolBoxTrials(true); }

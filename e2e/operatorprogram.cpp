@@ -1,11 +1,14 @@
 // The program as main.cpp starts it, telling on its standard output where an operator's targets
 // are, for whole-program tests that press keys and buttons through the X server: the main window's
-// X id, every shown and enabled tool button of the program's windows with its caption and centre on
-// the screen, and the test state. A block of lines between "report" and "end" at each change.
+// X id, the other shown windows' X ids, every shown and enabled tool button and text entry of the
+// program's windows with its caption and centre on the screen, what has each window's focus, and the
+// test state. A block of lines between "report" and "end" at each change.
 #include "app/startup.h"
 #include "core/basmorvanel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -18,7 +21,19 @@ QString Report() {
     QStringList lines;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
+        const QString cls = QString::fromLatin1(top->metaObject()->className());
         if (qobject_cast<QMainWindow*>(top)) lines << QStringLiteral("window %1").arg(top->winId());
+        else lines << QStringLiteral("other %1 %2").arg(cls).arg(top->winId());
+        if (QWidget* f = top->focusWidget()) {
+            auto* b = qobject_cast<QAbstractButton*>(f);
+            lines << QStringLiteral("focus %1 %2").arg(cls, b ? b->text().simplified().replace(QLatin1Char(' '), QLatin1Char('_'))
+                                                            : QString::fromLatin1(f->metaObject()->className()));
+        }
+        for (QLineEdit* e : top->findChildren<QLineEdit*>()) {
+            if (!e->isVisible() || !e->isEnabled() || e->window() != top) continue;
+            const QPoint c = e->mapToGlobal(e->rect().center());
+            lines << QStringLiteral("button %1 entry %2 %3").arg(cls).arg(c.x()).arg(c.y());
+        }
         for (QToolButton* b : top->findChildren<QToolButton*>()) {
             if (!b->isVisible() || !b->isEnabled() || b->text().isEmpty() || b->window() != top) continue;
             const QPoint c = b->mapToGlobal(b->rect().center());

@@ -16,7 +16,10 @@ namespace {
 bool OpenX(const QString& display);
 void CloseX();
 void ClickAt(QPoint p);
+void ClickAndMoveAway(QPoint p, QPoint away);
 void PressEscape(QPoint over);
+void PressSpace();
+void PressShiftTab();
 void SendCloseMessage(unsigned long window);
 
 // A telegram line of the rig's log received from the program: its bytes.
@@ -46,6 +49,9 @@ const char* OperatorSession::Name(Input input) {
         case Input::StopButton: return "Stop";
         case Input::CloseBox: return "close box";
         case Input::Terminate: return "SIGTERM";
+        case Input::SpaceOnStop: return "Space on Stop";
+        case Input::ToolBoxClose: return "tool box close";
+        case Input::NextThenMove: return "Next and move";
     }
     return "";
 }
@@ -133,6 +139,13 @@ bool OperatorSession::StartTest(QString* why) {
 
 OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, int boundMs) {
     Outcome o;
+    const QString toolBox = QStringLiteral("testruns::frmCycleToolbox");
+    if (input == Input::SpaceOnStop || input == Input::ToolBoxClose || input == Input::NextThenMove) {
+        // The tool box's buttons come once the first step's speed is reached.
+        if (!Wait([&] { return buttons_.contains(toolBox + QStringLiteral(" Stop")) && !NextKey().isEmpty(); }, 30000))
+            return o;
+    }
+    if (input == Input::SpaceOnStop && !FocusToolBoxStop()) return o;
     o.insideRead = silentReads_ || rng() % 2 == 0;
     if (silentReads_) {
         ToggleRigSilence();
@@ -155,12 +168,43 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
     switch (input) {
         case Input::Escape: PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop"))); break;
         case Input::StopButton: {
-            const QString toolBox = QStringLiteral("testruns::frmCycleToolbox Stop");
-            Click(buttons_.contains(toolBox) && rng() % 2 ? toolBox : QStringLiteral("frmMorvanel Stop"));
+            const QString stop = toolBox + QStringLiteral(" Stop");
+            Click(buttons_.contains(stop) && rng() % 2 ? stop : QStringLiteral("frmMorvanel Stop"));
             break;
         }
         case Input::CloseBox: SendCloseMessage(window_); break;
         case Input::Terminate: run_.Terminate(); break;
+        case Input::SpaceOnStop: PressSpace(); break;
+        case Input::ToolBoxClose: {
+            // The close box does nothing during the test: the box and its Stop stay.
+            SendCloseMessage(others_.value(toolBox));
+            Wait([] { return false; }, 1000);
+            o.toolBoxKept = buttons_.contains(toolBox + QStringLiteral(" Stop"));
+            Click(toolBox + QStringLiteral(" Stop"));
+            break;
+        }
+        case Input::NextThenMove:
+            ClickAndMoveAway(buttons_.value(NextKey()), QPoint(5, 5));
+            // Only the read in flight goes unanswered: the click waits out its whole hold.
+            if (silentReads_) {
+                QThread::msleep(50);
+                ToggleRigSilence();
+            }
+            break;
+    }
+    if (input == Input::NextThenMove) {
+        // The step's speed command, once the hold is over; then Esc ends the test.
+        const bool commanded = Wait([&] {
+            for (int i = line; i < rigLog_.size(); ++i)
+                if (IsSpeedCommand(rigLog_.at(i))) return true;
+            return false;
+        }, boundMs);
+        if (commanded) o.stopMs = clock_.elapsed() - t0;
+        const int before = RigLines();
+        PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
+        o.atRest = Wait([&] { return StopSince(before); }, boundMs) &&
+                   Wait([&] { return !running_ && stopped_ && MotorRpm() < 1; }, 60000);
+        return o;
     }
     if (Wait([&] { return StopSince(line); }, boundMs)) o.stopMs = clock_.elapsed() - t0;
     for (int i = line; i < rigLog_.size() && !IsStop(rigLog_.at(i)); ++i)
@@ -182,6 +226,26 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
     return o;
 }
 
+bool OperatorSession::FocusToolBoxStop() {
+    const QString toolBox = QStringLiteral("testruns::frmCycleToolbox");
+    if (!Click(toolBox + QStringLiteral(" entry"))) return false;
+    // The entry has the focus; Stop comes before it in the tab order.
+    for (int i = 0; i < 6; ++i) {
+        if (Wait([&] { return focus_.value(toolBox) == QLatin1String("Stop"); }, 300)) return true;
+        PressShiftTab();
+    }
+    return false;
+}
+
+QString OperatorSession::NextKey() const {
+    // The tool box's buttons at step 1 are Next (its caption the next step's speed) and Stop.
+    const QString prefix = QStringLiteral("testruns::frmCycleToolbox ");
+    for (auto it = buttons_.begin(); it != buttons_.end(); ++it)
+        if (it.key().startsWith(prefix) && it.key() != prefix + QStringLiteral("Stop") && it.key() != prefix + QStringLiteral("entry"))
+            return it.key();
+    return {};
+}
+
 void OperatorSession::ToggleRigSilence() {
     if (const qint64 pid = run_.RigProcessId()) ::kill(static_cast<pid_t>(pid), SIGUSR1);
 }
@@ -200,9 +264,13 @@ void OperatorSession::Poll() {
     const int begin = out_.lastIndexOf(QLatin1String("report\n"), end);
     if (begin < 0) return;
     buttons_.clear();
+    focus_.clear();
+    others_.clear();
     for (const QString& l : out_.mid(begin, end - begin).split(QLatin1Char('\n'))) {
         const QStringList f = l.split(QLatin1Char(' '));
         if (f.size() == 2 && f.at(0) == QLatin1String("window")) window_ = f.at(1).toULong();
+        else if (f.size() == 3 && f.at(0) == QLatin1String("other")) others_.insert(f.at(1), f.at(2).toULong());
+        else if (f.size() == 3 && f.at(0) == QLatin1String("focus")) focus_.insert(f.at(1), f.at(2));
         else if (f.size() == 5 && f.at(0) == QLatin1String("button"))
             buttons_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
         else if (f.size() == 3 && f.at(0) == QLatin1String("state")) {
@@ -264,8 +332,12 @@ namespace {
 
 Display* g_x = nullptr;
 
+// A window gone meanwhile is a failed trial, not the end of the test program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 bool OpenX(const QString& display) {
     CloseX();
+    XSetErrorHandler(IgnoreXError);
     g_x = XOpenDisplay(display.toLocal8Bit().constData());
     int event = 0, error = 0, major = 0, minor = 0;
     return g_x && XTestQueryExtension(g_x, &event, &error, &major, &minor);
@@ -282,6 +354,31 @@ void ClickAt(QPoint p) {
     XTestFakeButtonEvent(g_x, 1, False, 0);
     XFlush(g_x);
 }
+
+void ClickAndMoveAway(QPoint p, QPoint away) {
+    XTestFakeMotionEvent(g_x, -1, p.x(), p.y(), 0);
+    XTestFakeButtonEvent(g_x, 1, True, 0);
+    XTestFakeButtonEvent(g_x, 1, False, 0);
+    XSync(g_x, False);
+    // A window manager freezes the pointer on a press until it lets the press through; a move made
+    // meanwhile would reach the program before the release, as a hand would not.
+    QThread::msleep(30);
+    XTestFakeMotionEvent(g_x, -1, away.x(), away.y(), 0);
+    XFlush(g_x);
+}
+
+void PressKey(unsigned long keysym, bool shift) {
+    const KeyCode key = XKeysymToKeycode(g_x, keysym);
+    const KeyCode shiftKey = XKeysymToKeycode(g_x, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(g_x, shiftKey, True, 0);
+    XTestFakeKeyEvent(g_x, key, True, 0);
+    XTestFakeKeyEvent(g_x, key, False, 0);
+    if (shift) XTestFakeKeyEvent(g_x, shiftKey, False, 0);
+    XFlush(g_x);
+}
+
+void PressSpace() { PressKey(XK_space, false); }
+void PressShiftTab() { PressKey(XK_Tab, true); }
 
 void PressEscape(QPoint over) {
     // The pointer over the main window: without a window manager the keyboard follows it.

@@ -14,7 +14,11 @@
 
 class OperatorSession {
 public:
-    enum class Input { Escape, StopButton, CloseBox, Terminate };
+    // SpaceOnStop: Space with the focus on the tool box's Stop (put there by a click on its RPM entry
+    // and Tab). ToolBoxClose: the tool box's close box, then its Stop, which must still be there.
+    // NextThenMove: a click on the tool box's Next with the pointer moved away at once; the step's
+    // speed command takes the place of the stop command, and Esc then ends the test.
+    enum class Input { Escape, StopButton, CloseBox, Terminate, SpaceOnStop, ToolBoxClose, NextThenMove };
     static const char* Name(Input input);
 
     // With a window manager (openbox) when one is installed and asked for.
@@ -38,6 +42,7 @@ public:
         bool atRest = false;     // the motor came to rest (and the test was stopped)
         bool asked = false;      // a "Leave now" question was asked
         int readsBeforeStop = 0; // read telegrams the rig got from the input to the stop command
+        bool toolBoxKept = true; // ToolBoxClose: the tool box and its Stop were still shown after the close
     };
     // From the next trial on, the drive leaves its parameter reads unanswered from just before the
     // input until the stop command came (each read then waits out all its attempts), and every
@@ -56,6 +61,9 @@ private:
     bool Wait(const std::function<bool()>& done, int timeoutMs);
     double MotorRpm();
     bool Click(const QString& key);
+    // The tool box's Stop gets the focus by real input; false when it did not.
+    bool FocusToolBoxStop();
+    QString NextKey() const;  // the report's key of the tool box's Next button
     void ToggleRigSilence();  // SIGUSR1 to the rig
 
     QProcess xvfb_;
@@ -66,6 +74,8 @@ private:
     ProgramRun run_;
     QString out_;
     QMap<QString, QPoint> buttons_;
+    QMap<QString, unsigned long> others_;  // the other windows' X ids by class
+    QMap<QString, QString> focus_;         // what has each window's focus, by class
     unsigned long window_ = 0;
     bool running_ = false;
     bool stopped_ = false;

@@ -11,6 +11,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "testruns/frmpausetest.h"
 
+#include <QPushButton>
 #include <cmath>
 #include <utility>
 
@@ -217,37 +218,70 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
 void TestRunSubsystem::PauseDrive() {
     // Only a test under way pauses: after its stop was asked, Pause does nothing.
     if (!TestRunning || StopAsked()) return;
+    if (PauseStopsDrive()) {
+        ArmPauseWithStop();
+        ShowPauseWindow();
+        return;
+    }
     if (CyclePageShown()) {
-        const int mode = Cycle().info.CycleType;
-        if (EnableExtraPauseCycleTest && mode == records::RealTime) {
-            st_.PauseDuration = 0;
-            // A resumed run paused again before its first reference: the pause still runs from the
-            // earlier one (the elapsed time stopped with that pause's stop command).
-            if (st_.ElapsedTimeRunning || !st_.RealTimeReached) st_.PauseStartTick = common::TickCount();
-            if (!pause_) pause_ = new frmPauseTest(shell_.Window());
-            // Continue keeps the test paused until the pause timer resumes it, so that a Stop in
-            // between still ends it.
-            pause_->Prepare(&st_.PauseTestAnswer, [] { ResumingTest = true; }, [] { ResumingTest = false; });
-            CenterForm(pause_);
-            SetTopMost(pause_, true);
-            pause_->show();
-            shell_.SetEditLock(true);
-            pauseWithStop_ = true;
-            TestRunning = false;
-            TestPaused = true;
-            StopRequested = true;
-            drive_.SetStopDriveRequest(true);
-            shell_.StartTimer(core::ShellTimer::StopDrive);
-            shell_.StartTimer(core::ShellTimer::PausedTest);
-            ShowPaused();
-            return;
-        }
-        if (mode == records::RealTime) TestPaused = !st_.StepPaused;
+        if (Cycle().info.CycleType == records::RealTime) TestPaused = !st_.StepPaused;
         HoldSteps(!st_.StepPaused);
     } else if (ValveTrainPageShown()) {
         HoldSteps(!st_.StepPaused);
     }
     ShowPaused();
+}
+
+bool TestRunSubsystem::PauseStopsDrive() {
+    return TestRunning && !StopAsked() && CyclePageShown() && EnableExtraPauseCycleTest &&
+           Cycle().info.CycleType == records::RealTime;
+}
+
+// The pause that stops the drive, but for its window: the dialog loaded, the flags and the timers.
+void TestRunSubsystem::ArmPauseWithStop() {
+    st_.PauseDuration = 0;
+    // A resumed run paused again before its first reference: the pause still runs from the earlier
+    // one (the elapsed time stopped with that pause's stop command).
+    if (st_.ElapsedTimeRunning || !st_.RealTimeReached) st_.PauseStartTick = common::TickCount();
+    if (!pause_) pause_ = new frmPauseTest(shell_.Window());
+    // Continue keeps the test paused until the pause timer resumes it, so that a Stop in between
+    // still ends it.
+    pause_->Prepare(&st_.PauseTestAnswer, [] { ResumingTest = true; }, [] { ResumingTest = false; });
+    shell_.SetEditLock(true);
+    pauseWithStop_ = true;
+    TestRunning = false;
+    TestPaused = true;
+    StopRequested = true;
+    drive_.SetStopDriveRequest(true);
+    shell_.StartTimer(core::ShellTimer::StopDrive);
+    shell_.StartTimer(core::ShellTimer::PausedTest);
+    ShowPaused();
+}
+
+void TestRunSubsystem::ShowPauseWindow() {
+    // Not when the pause ended meanwhile (a Stop, the window closed).
+    if (!pause_ || !pauseWithStop_ || !TestPaused) return;
+    CenterForm(pause_);
+    SetTopMost(pause_, true);
+    pause_->show();
+}
+
+void TestRunSubsystem::PauseFromGesture() {
+    if (!PauseStopsDrive()) return;
+    ArmPauseWithStop();
+    QMetaObject::invokeMethod(pause_, [this] { ShowPauseWindow(); }, Qt::QueuedConnection);
+}
+
+bool TestRunSubsystem::IsPausedAbort(const QWidget* w) const {
+    return w && pause_ && w == pause_->btnAbort && pause_->btnAbort->isEnabled() && pause_->isVisible() &&
+           pauseWithStop_ && TestPaused;
+}
+
+void TestRunSubsystem::AbortFromGesture() {
+    // As "Abort Test": the answer the pause timer acts on.
+    if (!pauseWithStop_ || !TestPaused) return;
+    st_.PauseTestAnswer = 3;
+    ResumingTest = false;
 }
 
 // The simple pause: a step due now waits (the step in progress ends first); the step held goes when

@@ -63,6 +63,10 @@ public:
     QWidget* CycleToolbox() override;
     QWidget* ValveTrainToolbox() override;
     bool IsToolBoxStop(const QWidget* w) const override;
+    bool PauseStopsDrive() override;
+    void PauseFromGesture() override;
+    bool IsPausedAbort(const QWidget* w) const override;
+    void AbortFromGesture() override;
     QWidget* PauseTest() override;
     QWidget* DynamicDuration() override;
     QWidget* DebugWindow() override;
@@ -132,6 +136,8 @@ public:
     bool StopAsked();
 
 private:
+    void ArmPauseWithStop();
+    void ShowPauseWindow();
     // Counts a run's frames on the stack: the stop sequence completes only once none is left.
     struct RunScope {
         explicit RunScope(int& depth) : d(depth) { ++d; }

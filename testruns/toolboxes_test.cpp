@@ -14,7 +14,9 @@
 #include "testruns/valvetraintoolbox.h"
 #include "testruns/vttrace.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -251,6 +254,75 @@ TEST(CycleToolbox, TheRealTimePauseShowsUntilAbortOrContinue) {
         EXPECT_FALSE(f.tb->findChild<QLabel*>("lblPaused")->isVisibleTo(f.tb)) << answer;
         f.RunStopSequence();
     }
+}
+
+// The pause asked by a press kept during an exchange: stopping at once, its window shown from the
+// event loop; the press handed out later finds it paused. Its "Abort Test" answers at once too.
+TEST(CycleToolbox, ThePauseAskedByAKeptPressStopsAtOnceAndShowsItsWindowFromTheLoop) {
+    CycleToolboxFixture f;
+    f.runs.Cycle().info.CycleType = records::RealTime;
+    EnableExtraPauseCycleTest = true;
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    ASSERT_TRUE(f.runs.PauseStopsDrive());
+    f.runs.PauseFromGesture();
+    EXPECT_TRUE(TestPaused);
+    EXPECT_FALSE(TestRunning);
+    EXPECT_TRUE(f.drive.StopDriveRequest());
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
+    ASSERT_TRUE(f.runs.PauseWindow());
+    EXPECT_FALSE(f.runs.PauseWindow()->isVisible());
+    EXPECT_FALSE(f.runs.PauseStopsDrive());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.runs.PauseWindow()->isVisible());
+    f.runs.PauseDrive();  // the kept press itself
+    EXPECT_TRUE(TestPaused);
+    QPushButton* abort = f.runs.PauseWindow()->btnAbort;
+    EXPECT_FALSE(f.runs.IsPausedAbort(abort));  // disabled until the drive has stopped
+    f.RunStopSequence();
+    EXPECT_TRUE(f.runs.IsPausedAbort(abort));
+    f.runs.AbortFromGesture();
+    EXPECT_EQ(f.runs.State().PauseTestAnswer, 3);
+    f.runs.PausedTestTick();
+    EXPECT_FALSE(TestPaused);
+    EXPECT_FALSE(f.runs.IsPausedAbort(abort));
+    ResetRunFlags();
+}
+
+// The close box of a tool box does nothing while a test is in hand (running, stopping or paused), so
+// Stop and the speed read-outs stay in reach; between tests it closes the box.
+TEST(ToolBoxes, TheCloseBoxDoesNothingWhileATestIsInHand) {
+    for (const bool valveTrain : {false, true}) {
+        for (const bool inHand : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << (valveTrain ? "valve train" : "cycle") << (inHand ? ", test in hand" : ""));
+            ResetSwitches();
+            RunsFixture f;
+            auto& runs = f.Make();
+            ThreeCycleSteps(runs.Cycle());
+            ThreeValveTrainSteps(runs.ValveTrain());
+            QWidget* tb = nullptr;
+            if (valveTrain) {
+                runs.LoadValveTrainToolbox();
+                tb = runs.ValveTrainToolboxWindow();
+            } else {
+                runs.LoadCycleToolbox();
+                tb = runs.CycleToolboxWindow();
+            }
+            ASSERT_TRUE(tb->isVisible());
+            TestStopped = !inHand;
+            TestRunning = inHand;
+            EXPECT_EQ(tb->close(), !inHand);
+            EXPECT_EQ(tb->isVisible(), inHand);
+            // The window system's close comes as a spontaneous close event to the window.
+            if (inHand) {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(tb->windowHandle(), &close);
+                EXPECT_TRUE(tb->isVisible());
+            }
+        }
+    }
+    ResetRunFlags();
 }
 
 TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {

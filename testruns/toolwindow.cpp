@@ -1,9 +1,11 @@
 #include "testruns/toolwindow.h"
 
 #include "common/olecolor.h"
+#include "core/basmorvanel.h"
 #include "platform/display/numled.h"
 #include "widgets/box.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -42,10 +44,27 @@ display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QStr
     return led;
 }
 
+namespace {
+// While a test is in hand (running, stopping or paused) the close box does nothing: the tool box
+// cannot be brought back then, and it holds Stop and the speed read-outs.
+class OpenDuringTest : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* e) override {
+        if (e->type() != QEvent::Close || basMorvanel::TestStopped) return false;
+        e->ignore();
+        return true;
+    }
+};
+}  // namespace
+
 void MakeToolWindow(QWidget* w, const QString& caption, int width, int height) {
     w->setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     w->setWindowTitle(caption);
     w->setFixedSize(common::TwipsToPixels(width), common::TwipsToPixels(height));
+    w->installEventFilter(new OpenDuringTest(w));
 }
 
 void ShowToolWindowPaused(QWidget* w, bool paused) {

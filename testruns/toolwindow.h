@@ -17,7 +17,8 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& caption, const QStri
                             int height);
 // A read-out in a frame at (left, top) of 1035 x 735 twips with its caption under the digits.
 display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QString& tip, int left, int top);
-// The tool window's look: a tool window that stays out of the task bar.
+// The tool window's look: a tool window that stays out of the task bar, whose close box does
+// nothing while a test is in hand.
 void MakeToolWindow(QWidget* w, const QString& caption, int width, int height);
 // A paused test: the tool window's caption ends in kPausedCaption and a "PAUSED" strip (lblPaused)
 // shows below its controls, the window growing by the strip; both go when the pause ends.

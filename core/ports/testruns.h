@@ -49,6 +49,15 @@ public:
     virtual QWidget* CycleToolbox() { return nullptr; }
     // w is a tool box's Stop button that a click would stop the test with now.
     virtual bool IsToolBoxStop(const QWidget* /*w*/) const { return false; }
+    // The bar's Pause would stop the drive now (a real-time test with the extra pause).
+    virtual bool PauseStopsDrive() { return false; }
+    // That pause asked by input kept during an exchange: its flags and timers at once, its window
+    // shown from the event loop.
+    virtual void PauseFromGesture() {}
+    // w is the pause window's "Abort Test" and a click on it would end the paused test now; the
+    // answer given at once by input kept during an exchange.
+    virtual bool IsPausedAbort(const QWidget* /*w*/) const { return false; }
+    virtual void AbortFromGesture() {}
     virtual QWidget* ValveTrainToolbox() { return nullptr; }
     virtual QWidget* PauseTest() { return nullptr; }
     virtual QWidget* DynamicDuration() { return nullptr; }
