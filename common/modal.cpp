@@ -23,7 +23,13 @@ bool ModalOpen() { return ModalDepth() > 0; }
 int ExecModal(QDialog& dialog) {
     const ModalScope open;
     ModalRunner& r = ModalRunnerSlot();
-    return r ? r(dialog) : dialog.exec();
+    return r ? r(dialog) : ShowAbove(dialog);
+}
+
+int ShowAbove(QDialog& dialog) {
+    // The tool boxes are topmost: the box shares their layer and, shown after them, stands over them.
+    if (!dialog.isVisible()) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return dialog.exec();
 }
 
 ModalRunner SetModalRunner(ModalRunner runner) {
