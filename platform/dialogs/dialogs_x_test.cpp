@@ -58,11 +58,12 @@ unsigned long WindowAt(QPoint p) {
 bool SeenAt(const QWidget& w, QPoint p) {
     const unsigned long top = WindowAt(p);
     if (top == 0) return false;
-    if (top == w.winId()) return true;
+    const WId own = w.windowHandle()->winId();
+    if (top == own) return true;
     QProcess tree;
     tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(top)});
     if (!tree.waitForFinished(10000)) return false;
-    const QString id = QStringLiteral("0x") + QString::number(w.winId(), 16) + QLatin1Char(' ');
+    const QString id = QStringLiteral("0x") + QString::number(own, 16) + QLatin1Char(' ');
     return QString::fromLatin1(tree.readAllStandardOutput()).contains(id);
 }
 
@@ -81,44 +82,6 @@ void RunEvents(const std::function<bool()>& done, int timeoutMs) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(20);
     }
-}
-
-// Starts openbox on the display and waits until it manages the screen; false when it is missing.
-bool StartOpenbox(QProcess& wm, const QString& display) {
-    const QString exe = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (exe.isEmpty()) return false;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    wm.setProcessEnvironment(env);
-    wm.start(exe, {});
-    if (!wm.waitForStarted(5000)) return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        if (p.waitForFinished(5000) && p.readAllStandardOutput().contains("window id")) return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-// Runs one test of this program as a child on the display; its output, and whether it passed.
-bool RunChild(const QString& display, const char* filter, QByteArray* output) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    env.remove(QStringLiteral("MORVANEL_DIALOG_SCRIPT"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
-    const bool ended = child.waitForFinished(90000);
-    if (!ended) child.kill();
-    *output = child.readAll();
-    return ended && child.exitCode() == 0 && output->contains("[  PASSED  ] 1 test");
 }
 
 }  // namespace
@@ -215,11 +178,12 @@ TEST(DialogsOnX, BoxesStandAboveTopmostToolBoxesUnderAWindowManager) {
     const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
     if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     QProcess wm;
-    ASSERT_TRUE(StartOpenbox(wm, display));
+    ASSERT_TRUE(testing_support::StartOpenbox(wm, display));
     QByteArray output;
-    EXPECT_TRUE(RunChild(display, "DialogsOnX.ChildBoxesStandAboveTopmostToolBoxes", &output)) << output.toStdString();
-    wm.terminate();
-    wm.waitForFinished(5000);
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable,
+                                                  QStringLiteral("DialogsOnX.ChildBoxesStandAboveTopmostToolBoxes"), &output))
+        << output.toStdString();
+    testing_support::StopProcess(wm);
     testing_support::StopXvfb(xvfb);
 }
 

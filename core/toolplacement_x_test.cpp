@@ -1,0 +1,149 @@
+// Tool windows under a window manager (openbox on a private Xvfb): the place a tool window is left at
+// is the place it comes back to, run after run, and a place saved off the screen comes back onto it.
+// The windows are made, shown, made topmost and saved as the program's tool windows are; the place
+// is read from the X server (the frame the window manager drew), not from Qt. The test runs this
+// program again as a child on the X server.
+#include "core/basmorvanel_helpers.h"
+#include "core/toolplacement.h"
+
+#include "common/olecolor.h"
+#include "common/xvfb_testing.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kChildVariable = "MORVANEL_TOOLPLACEMENT_X_CHILD";
+
+QString XOutput(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
+    return QString::fromLatin1(p.readAllStandardOutput());
+}
+
+// The top left of the window's frame on the screen, as the X server has it; false while the window
+// manager has not framed it yet.
+bool FrameOnScreen(const QWidget& w, QPoint* frame) {
+    // The window handle's id: the widget's own is not renewed when a change of flags makes a new window.
+    const QString id = QString::number(w.windowHandle()->winId());
+    const QString info = XOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QString extents = XOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    static const QRegularExpression ax(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
+    static const QRegularExpression ay(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+    const auto mx = ax.match(info), my = ay.match(info);
+    const QStringList e = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (!mx.hasMatch() || !my.hasMatch() || e.size() != 4) return false;
+    *frame = QPoint(mx.captured(1).toInt() - e[0].trimmed().toInt(), my.captured(1).toInt() - e[2].trimmed().toInt());
+    return true;
+}
+
+void RunEvents(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+// A tool window with a title bar and some content, as the program's.
+QWidget* NewToolWindow(QWidget* parent, const QString& title) {
+    auto* w = new QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    w->setWindowTitle(title);
+    auto* l = new QVBoxLayout(w);
+    for (int i = 0; i < 4; ++i) l->addWidget(new QLabel(QStringLiteral("Baseline RPM: 0.000"), w));
+    return w;
+}
+
+// How each kind of tool window is opened and left (placed at its remembered place, shown, made
+// topmost; its place kept from x() and y() when it is hidden), by whom it is owned.
+struct Kind {
+    const char* name;
+    bool ownedByMain;  // the test tool boxes belong to the main window; the database's stand alone
+};
+
+}  // namespace
+
+// Run only in the child, on the X server under openbox.
+TEST(ToolWindowsOnX, ChildComeBackWhereTheyWereLeft) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Morvanel - Test"));
+    main.setGeometry(0, 0, 900, 700);
+    main.show();
+    RunEvents([&] { return main.windowHandle()->isExposed(); }, 10000);
+
+    const Kind kinds[] = {{"Cycle Tool Box", true}, {"Data Information...", false}, {"Dynamic Durations...", false}};
+    struct Start {
+        const char* what;
+        QPoint saved;     // pixels
+        QPoint expected;  // where the frame stands at every start
+        int runs;
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const Start starts[] = {
+        {"left on the screen", {600, 260}, {600, 260}, 5},
+        {"saved with its title bar above the screen", {500, -20}, {500, 0}, 2},
+        {"saved past the screen's right", {screen.width() + 40, 300}, {-1, 300}, 2},
+    };
+    for (const Kind& k : kinds) {
+        for (const Start& s : starts) {
+            double left = common::PixelsToTwips(s.saved.x()), top = common::PixelsToTwips(s.saved.y());
+            QList<QPoint> seen;
+            for (int run = 1; run <= s.runs; ++run) {
+                QWidget* tool = NewToolWindow(k.ownedByMain ? &main : nullptr, QString::fromLatin1(k.name));
+                core::PlaceToolWindow(tool, &main, left, top);
+                tool->show();
+                basMorvanel::SetTopMost(tool, true);
+                QPoint frame;
+                RunEvents([&] { return tool->windowHandle()->isExposed() && FrameOnScreen(*tool, &frame); }, 10000);
+                // The window manager may move it once more after the first frame.
+                QPoint settled = frame;
+                for (int i = 0; i < 10; ++i) {
+                    RunEvents([] { return false; }, 50);
+                    if (FrameOnScreen(*tool, &settled) && settled == frame) break;
+                    frame = settled;
+                }
+                seen << frame;
+                tool->hide();
+                left = common::PixelsToTwips(tool->x());
+                top = common::PixelsToTwips(tool->y());
+                delete tool;
+            }
+            QPoint expected = s.expected;
+            if (expected.x() < 0) expected.setX(seen.first().x());  // where the screen's edge lets it stand
+            QStringList places;
+            for (const QPoint& p : seen) places << QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+            for (const QPoint& p : seen)
+                EXPECT_EQ(p, expected) << k.name << ", " << s.what << ": " << places.join(QStringLiteral(" ")).toStdString();
+            EXPECT_TRUE(screen.contains(QRect(seen.first(), QSize(60, 20))))
+                << k.name << ", " << s.what << ": the frame's title bar is on the screen";
+        }
+    }
+}
+
+TEST(ToolWindowsOnX, PlaceSavedAndRestoredOverFiveStartsMovesByNothing) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    for (const char* tool : {"openbox", "xwininfo", "xprop"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    QProcess xvfb;
+    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+    if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    QProcess wm;
+    ASSERT_TRUE(testing_support::StartOpenbox(wm, display));
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable,
+                                                  QStringLiteral("ToolWindowsOnX.ChildComeBackWhereTheyWereLeft"), &output))
+        << output.toStdString();
+    testing_support::StopProcess(wm);
+    testing_support::StopXvfb(xvfb);
+}
