@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -47,5 +48,12 @@ QPoint OpeningToolWindowPosition(QSize size, const QRect& area, const ToolWindow
 // As above; with no remembered place (both 0) the tool window opens by OpeningToolWindowPosition inside
 // the page area.
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips, const ToolWindowRoom& room);
+
+// The width a window needs for a window manager's title bar to show `title` whole: the title in the
+// title bars' usual font (sans, 8 pt, bold) and the room of the bar's icon, buttons and paddings.
+int TitleBarWidth(const QString& title);
+// Widens `window`, where it is narrower, to show `title` (the longest it takes) whole: a window of
+// fixed width keeps its content in the middle; another gets the width as its least.
+void FitTitle(QWidget* window, const QString& title);
 
 }  // namespace core

@@ -10,7 +10,10 @@
 #include "common/xvfb_testing.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QScreen>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -129,6 +132,79 @@ TEST(ToolWindowsOnX, ChildComeBackWhereTheyWereLeft) {
                 << k.name << ", " << s.what << ": the frame's title bar is on the screen";
         }
     }
+}
+
+namespace {
+// The title bar the window manager drew over `w`, as on the screen.
+QImage TitleBar(const QWidget& w) {
+    QPoint frame;
+    if (!FrameOnScreen(w, &frame)) return {};
+    const QPoint client = w.mapToGlobal(QPoint(0, 0));
+    const QRect bar(frame, QSize(w.width() + 2 * (client.x() - frame.x()), client.y() - frame.y()));
+    return QGuiApplication::primaryScreen()->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height()).toImage();
+}
+
+// The pixels of the bar's text and button glyphs: much darker than the bar's own colour at its left end.
+int InkOf(const QImage& bar) {
+    int ink = 0;
+    for (int y = 0; y < bar.height(); ++y) {
+        const int ground = qGray(bar.pixel(1, y));
+        for (int x = 0; x < bar.width(); ++x) ink += qGray(bar.pixel(x, y)) < ground - 60 ? 1 : 0;
+    }
+    return ink;
+}
+}  // namespace
+
+// Run only in the child, on the X server under openbox.
+TEST(ToolWindowsOnX, ChildTitlesReadWhole) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    QWidget main;  // takes the focus: every tool window's bar inactive alike
+    main.setGeometry(700, 500, 200, 100);
+    // The tool windows' longest titles; each against the same title in a window far wider, where it
+    // reads whole: the same ink in both bars. A window narrower than the measure cuts the title.
+    const char* titles[] = {"Cycle Tool Box - Paused", "ValveTrain Tool Box - Paused", "Data Information...",
+                            "Dynamic Durations...", "Dynamic Duration Setup...", "Tool box", "Pause Test Options..."};
+    for (const char* title : titles) {
+        const int width = core::TitleBarWidth(QString::fromLatin1(title));
+        QList<QWidget*> windows;
+        for (int extra : {0, 300, -40}) {
+            QWidget* w = NewToolWindow(nullptr, QString::fromLatin1(title));
+            w->setFixedWidth(width + extra);
+            w->move(20, 20 + 160 * windows.size());
+            w->show();
+            windows << w;
+        }
+        main.show();
+        main.activateWindow();
+        QPoint frame;
+        RunEvents([&] {
+            for (QWidget* w : windows)
+                if (!w->windowHandle()->isExposed() || !FrameOnScreen(*w, &frame)) return false;
+            return true;
+        }, 10000);
+        RunEvents([] { return false; }, 300);  // the bars drawn
+        const int fitted = InkOf(TitleBar(*windows[0])), wide = InkOf(TitleBar(*windows[1])), narrow = InkOf(TitleBar(*windows[2]));
+        EXPECT_GT(wide, 100) << title;
+        EXPECT_NEAR(fitted, wide, wide / 50) << title << ": cut at the measured width";
+        EXPECT_LT(narrow, wide - wide / 50) << title << ": a narrower bar should cut it";
+        qDeleteAll(windows);
+    }
+}
+
+TEST(ToolWindowsOnX, TitlesReadWholeAtTheirMeasuredWidth) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    for (const char* tool : {"openbox", "xwininfo", "xprop"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    QProcess xvfb;
+    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+    if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    QProcess wm;
+    ASSERT_TRUE(testing_support::StartOpenbox(wm, display));
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable, QStringLiteral("ToolWindowsOnX.ChildTitlesReadWhole"), &output))
+        << output.toStdString();
+    testing_support::StopProcess(wm);
+    testing_support::StopXvfb(xvfb);
 }
 
 TEST(ToolWindowsOnX, PlaceSavedAndRestoredOverFiveStartsMovesByNothing) {

@@ -366,6 +366,7 @@ void DatabasePage::BuildControls()
             g->addWidget(*values[r], r, 1);
         }
     }
+    core::FitTitle(frmDatabaseInfo, frmDatabaseInfo->windowTitle());
     ResetReadOut();
     frmDatabaseInfo->hide();
 }
