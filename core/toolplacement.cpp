@@ -114,6 +114,16 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
     const QRect area = host && host->PageAreaRect().isValid() ? host->PageAreaRect() : main->frameGeometry();
     if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();  // the size it will show at
     const QSize size = tool->isVisible() ? tool->frameGeometry().size() : tool->size();
+    if (room.besideMainWindow && main->screen()) {
+        // Where it covers nothing of the main window at all.
+        ToolWindowRoom outside = room;
+        outside.keepClear = {main->frameGeometry()};
+        const QPoint onScreen = OpeningToolWindowPosition(size, main->screen()->availableGeometry(), outside);
+        if (Overlap(QRect(onScreen, size), outside.keepClear) == 0) {
+            tool->move(onScreen);
+            return;
+        }
+    }
     tool->move(OpeningToolWindowPosition(size, area, room));
 }
 

@@ -33,6 +33,8 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
 struct ToolWindowRoom {
     QRect beside;
     QList<QRect> keepClear;
+    // It opens beside the main window, clear of it, where the screen has room for that.
+    bool besideMainWindow = false;
 };
 
 // The room on `page`: every visible widget on it, taken whole, but plain panes (a QWidget itself),
@@ -46,7 +48,7 @@ ToolWindowRoom PageRoom(const QWidget* page, const QWidget* beside = nullptr, co
 QPoint OpeningToolWindowPosition(QSize size, const QRect& area, const ToolWindowRoom& room);
 
 // As above; with no remembered place (both 0) the tool window opens by OpeningToolWindowPosition inside
-// the page area.
+// the page area (or, with the room's `besideMainWindow`, beside the main window where the screen has room).
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips, const ToolWindowRoom& room);
 
 // The width a window needs for a window manager's title bar to show `title` whole: the title in the

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -83,6 +84,13 @@ const TourResult& Tour() {
                 if (stop.bar.isValid() && !PlacedByItsSwitch(tool->windowTitle())) {
                     QList<const QWidget*> content;
                     PageContent(stop.window, stop.bar, content);
+                    // The live valve-train chart is the page's work: nothing stands over it where the
+                    // screen has room beside the main window (the chart fills the page).
+                    const QRect screen = stop.window->screen()->availableGeometry();
+                    const bool roomBeside = screen.right() - stop.window->frameGeometry().right() >= frame.width();
+                    if (stop.name == QLatin1String("Valve Train") && roomBeside)
+                        for (const QWidget* chart : stop.window->findChildren<QWidget*>())
+                            if (chart->inherits("display::Strip") && chart->isVisible()) content.append(chart);
                     for (const QWidget* w : content) {
                         const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
                         if (frame.intersects(at))
@@ -90,7 +98,8 @@ const TourResult& Tour() {
                                                      .arg(name, Place(frame), QString::fromLatin1(w->metaObject()->className()),
                                                           w->objectName(), Place(at)));
                     }
-                    if (!stop.window->frameGeometry().contains(frame))
+                    // The valve-train tool box has no room clear of the live chart inside the window.
+                    if (!stop.window->frameGeometry().contains(frame) && !(roomBeside && tool->windowTitle() == QLatin1String("ValveTrain Tool Box")))
                         r.overContent.append(name + QStringLiteral(" outside the main window: ") + Place(frame));
                 }
                 if (frame.intersects(stop.bar) || frame.left() <= stop.bar.right())
