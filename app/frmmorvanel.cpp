@@ -369,6 +369,17 @@ bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
 
 bool frmMorvanel::StopGesture(QObject* receiver, const QEvent& event) {
     using namespace basMorvanel;
+    // An Exit clicked while the drive's parameters are moved waits for the exchange under way: the
+    // progress window shows at once that it was seen.
+    if (event.type() == QEvent::MouseButtonPress && receiver->isWindowType() && ports_.drive &&
+        ports_.drive->TransferRunning()) {
+        const auto& m = static_cast<const QMouseEvent&>(event);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == receiver)
+                if (QWidget* hit = top->childAt(m.position().toPoint());
+                    hit && m.button() == Qt::LeftButton && GTList->CaptionOf(hit) == QLatin1String("Exit"))
+                    ports_.drive->ExitAskedDuringTransfer();
+    }
     // Only what the handlers would act on: a running test, with a drive (or without one by choice).
     if (!TestRunning || !receiver->isWindowType()) return false;
     if (!(Drive && Drive->DriveConnected()) && !ValveTrainOnlyNoDrive) return false;
