@@ -73,4 +73,24 @@ inline bool RunTestOnDisplay(const QString& display, const char* childVariable, 
     return ended && child.exitCode() == 0 && output->contains("[  PASSED  ] 1 test");
 }
 
+// A private X server with the openbox window manager, for the life of the object. `missing` names a
+// tool (or the server) that is not installed: the test skips. `started`: openbox manages the screen.
+struct OpenboxDisplay {
+    QProcess xvfb, wm;
+    QString display, missing;
+    bool started = false;
+    explicit OpenboxDisplay(const QStringList& tools) {
+        for (const QString& tool : tools + QStringList{QStringLiteral("openbox"), QStringLiteral("xprop")})
+            if (missing.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty()) missing = tool + QStringLiteral(" is not installed");
+        if (!missing.isEmpty()) return;
+        display = StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+        if (display.isEmpty()) missing = QStringLiteral("Xvfb is not installed");
+        else started = StartOpenbox(wm, display);
+    }
+    ~OpenboxDisplay() {
+        if (wm.state() != QProcess::NotRunning) StopProcess(wm);
+        if (xvfb.state() != QProcess::NotRunning) StopXvfb(xvfb);
+    }
+};
+
 }  // namespace testing_support

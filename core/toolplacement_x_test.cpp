@@ -193,33 +193,20 @@ TEST(ToolWindowsOnX, ChildTitlesReadWhole) {
 
 TEST(ToolWindowsOnX, TitlesReadWholeAtTheirMeasuredWidth) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
-    for (const char* tool : {"openbox", "xwininfo", "xprop"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
-    QProcess xvfb;
-    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
-    if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    QProcess wm;
-    ASSERT_TRUE(testing_support::StartOpenbox(wm, display));
+    testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")});
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
     QByteArray output;
-    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable, QStringLiteral("ToolWindowsOnX.ChildTitlesReadWhole"), &output))
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QStringLiteral("ToolWindowsOnX.ChildTitlesReadWhole"), &output))
         << output.toStdString();
-    testing_support::StopProcess(wm);
-    testing_support::StopXvfb(xvfb);
 }
 
 TEST(ToolWindowsOnX, PlaceSavedAndRestoredOverFiveStartsMovesByNothing) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
-    for (const char* tool : {"openbox", "xwininfo", "xprop"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
-    QProcess xvfb;
-    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
-    if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    QProcess wm;
-    ASSERT_TRUE(testing_support::StartOpenbox(wm, display));
+    testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")});
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
     QByteArray output;
-    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable,
-                                                  QStringLiteral("ToolWindowsOnX.ChildComeBackWhereTheyWereLeft"), &output))
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QStringLiteral("ToolWindowsOnX.ChildComeBackWhereTheyWereLeft"), &output))
         << output.toStdString();
-    testing_support::StopProcess(wm);
-    testing_support::StopXvfb(xvfb);
 }

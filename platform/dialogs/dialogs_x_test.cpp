@@ -172,19 +172,13 @@ TEST(DialogsOnX, ChildBoxesStandAboveTopmostToolBoxes) {
 
 TEST(DialogsOnX, BoxesStandAboveTopmostToolBoxesUnderAWindowManager) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
-    for (const char* tool : {"openbox", "xdotool", "xprop"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
-    QProcess xvfb;
-    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
-    if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    QProcess wm;
-    ASSERT_TRUE(testing_support::StartOpenbox(wm, display));
+    testing_support::OpenboxDisplay x({QStringLiteral("xdotool"), QStringLiteral("xwininfo")});
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
     QByteArray output;
-    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable,
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
                                                   QStringLiteral("DialogsOnX.ChildBoxesStandAboveTopmostToolBoxes"), &output))
         << output.toStdString();
-    testing_support::StopProcess(wm);
-    testing_support::StopXvfb(xvfb);
 }
 
 // Run only in the child, on the X server.
@@ -215,29 +209,12 @@ TEST(DialogsOnX, ChildEscapeAndNo) {
 
 TEST(DialogsOnX, EscapeFromTheKeyboardTakesNeitherAnswer) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
-    const QString xvfbExe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfbExe.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
     QProcess xvfb;
-    xvfb.start(xvfbExe, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.waitForStarted(5000) && xvfb.waitForReadyRead(10000));
-    const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine()).trimmed();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    env.remove(QStringLiteral("MORVANEL_DIALOG_SCRIPT"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DialogsOnX.ChildEscapeAndNo")});
-    const bool ended = child.waitForFinished(90000);
-    if (!ended) child.kill();
-    const QByteArray output = child.readAll();
-    EXPECT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
+    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+    if (display.isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable, QStringLiteral("DialogsOnX.ChildEscapeAndNo"), &output))
+        << output.toStdString();
+    testing_support::StopXvfb(xvfb);
 }

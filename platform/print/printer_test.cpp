@@ -47,6 +47,7 @@ TEST(Printer, CollectionEndsWithThePdfPrinter) {
 TEST(Printer, ThePdfPrinterHasTheNamePrintSetupGivesIt) {
     QPrinter printer;
     QPrintDialog setup(&printer);
+    setup.show();  // the dialog lists the printers as it shows
     QStringList names;
     for (const QComboBox* list : setup.findChildren<QComboBox*>())
         for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
