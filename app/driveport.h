@@ -25,6 +25,7 @@ public:
     void InitializeDrive(float rampUp, float rampDown) override { Operation().InitializeDrive(rampUp, rampDown); }
     void OilPump(bool on, float seconds) override { Operation().OilPump(on, seconds); }
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
+    void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
 
     // The operation over the drive link and INI control, made at its first use.
     drive::DriveOperation& Operation();

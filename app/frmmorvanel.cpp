@@ -449,6 +449,15 @@ frmMorvanel::StopGestureKind frmMorvanel::StopGestureOf(QObject* receiver, const
 }
 
 bool frmMorvanel::StopGesture(QObject* receiver, const QEvent& event) {
+    // An Exit clicked while the drive's parameters are moved waits for the exchange under way: the
+    // progress window shows at once that it was seen.
+    if (event.type() == QEvent::MouseButtonPress && receiver->isWindowType() && ports_.drive &&
+        ports_.drive->TransferRunning()) {
+        const auto& m = static_cast<const QMouseEvent&>(event);
+        if (m.button() == Qt::LeftButton &&
+            GTList->CaptionOf(common::WidgetUnder(receiver, m.position())) == QLatin1String("Exit"))
+            ports_.drive->ExitAskedDuringTransfer();
+    }
     switch (StopGestureOf(receiver, event)) {
         case StopGestureKind::None: return false;
         case StopGestureKind::Stop: ArmStop(); break;

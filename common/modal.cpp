@@ -31,7 +31,13 @@ int ExecModal(QDialog& dialog) {
     const ModalScope open;
     if (!alive) return QDialog::Rejected;  // closed by input that came before it
     ModalRunner& r = ModalRunnerSlot();
-    return r ? r(dialog) : dialog.exec();
+    return r ? r(dialog) : ShowAbove(dialog);
+}
+
+int ShowAbove(QDialog& dialog) {
+    // The tool boxes are topmost: the box shares their layer and, shown after them, stands over them.
+    if (!dialog.isVisible()) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    return dialog.exec();
 }
 
 ModalRunner SetModalRunner(ModalRunner runner) {

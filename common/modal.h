@@ -9,8 +9,10 @@ namespace common {
 
 using ModalRunner = std::function<int(QDialog&)>;
 
-// Shows the dialog modally and returns its result (QDialog::exec, or the installed runner's answer).
+// Shows the dialog modally and returns its result (ShowAbove, or the installed runner's answer).
 int ExecModal(QDialog& dialog);
+// Shows the dialog modally above every window of the program, the topmost tool windows included.
+int ShowAbove(QDialog& dialog);
 // Installs a runner; an empty one restores QDialog::exec. Returns the previous runner.
 ModalRunner SetModalRunner(ModalRunner runner);
 

@@ -1,9 +1,12 @@
 #pragma once
 // A private X server for tests that need real window-system input (Xvfb on a free display).
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 namespace testing_support {
 
@@ -23,5 +26,71 @@ inline void StopXvfb(QProcess& xvfb) {
     if (!xvfb.waitForFinished(5000)) xvfb.kill();
     xvfb.waitForFinished(2000);
 }
+
+// Starts the openbox window manager on the display and waits until it manages the screen; false when
+// it is missing or does not come up.
+inline bool StartOpenbox(QProcess& wm, const QString& display) {
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (exe.isEmpty()) return false;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    wm.setProcessEnvironment(env);
+    wm.start(exe, {});
+    if (!wm.waitForStarted(5000)) return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10000) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        if (p.waitForFinished(5000) && p.readAllStandardOutput().contains("window id")) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+inline void StopProcess(QProcess& p) {
+    p.terminate();
+    if (!p.waitForFinished(5000)) p.kill();
+    p.waitForFinished(2000);
+}
+
+// Runs one test of this test program again as a child on the display, with `childVariable` set to 1
+// (the test that should run only there checks it); true when it passed. Its output in `output`.
+inline bool RunTestOnDisplay(const QString& display, const char* childVariable, const QString& test, QByteArray* output) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
+    env.remove(QStringLiteral("MORVANEL_DIALOG_SCRIPT"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    const bool ended = child.waitForFinished(90000);
+    if (!ended) child.kill();
+    *output = child.readAll();
+    return ended && child.exitCode() == 0 && output->contains("[  PASSED  ] 1 test");
+}
+
+// A private X server with the openbox window manager, for the life of the object. `missing` names a
+// tool (or the server) that is not installed: the test skips. `started`: openbox manages the screen.
+struct OpenboxDisplay {
+    QProcess xvfb, wm;
+    QString display, missing;
+    bool started = false;
+    explicit OpenboxDisplay(const QStringList& tools) {
+        for (const QString& tool : tools + QStringList{QStringLiteral("openbox"), QStringLiteral("xprop")})
+            if (missing.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty()) missing = tool + QStringLiteral(" is not installed");
+        if (!missing.isEmpty()) return;
+        display = StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+        if (display.isEmpty()) missing = QStringLiteral("Xvfb is not installed");
+        else started = StartOpenbox(wm, display);
+    }
+    ~OpenboxDisplay() {
+        if (wm.state() != QProcess::NotRunning) StopProcess(wm);
+        if (xvfb.state() != QProcess::NotRunning) StopXvfb(xvfb);
+    }
+};
 
 }  // namespace testing_support

@@ -228,10 +228,14 @@ int32_t GetTextBoxLineCount(const QPlainTextEdit& box) { return box.document()->
 int16_t SetTopMost(QWidget* window, bool onTop) {
     if (!window) return 0;
     const bool visible = window->isVisible();
-    const QRect geometry = window->geometry();
+    // The frame's place, as every tool window's place is kept: just after showing, the window
+    // manager has not framed the window yet and its inner area's place is not known.
+    const QPoint place = window->pos();
+    const QSize size = window->size();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible) {
-        window->setGeometry(geometry);
+        window->resize(size);
+        window->move(place);
         window->show();
     }
     return 1;

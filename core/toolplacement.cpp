@@ -2,7 +2,10 @@
 
 #include "common/olecolor.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -111,6 +114,16 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
     const QRect area = host && host->PageAreaRect().isValid() ? host->PageAreaRect() : main->frameGeometry();
     if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();  // the size it will show at
     const QSize size = tool->isVisible() ? tool->frameGeometry().size() : tool->size();
+    if (room.besideMainWindow && main->screen()) {
+        // Where it covers nothing of the main window at all.
+        ToolWindowRoom outside = room;
+        outside.keepClear = {main->frameGeometry()};
+        const QPoint onScreen = OpeningToolWindowPosition(size, main->screen()->availableGeometry(), outside);
+        if (Overlap(QRect(onScreen, size), outside.keepClear) == 0) {
+            tool->move(onScreen);
+            return;
+        }
+    }
     tool->move(OpeningToolWindowPosition(size, area, room));
 }
 
@@ -131,6 +144,32 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
     if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();
     const QSize size = tool->isVisible() ? tool->frameGeometry().size() : tool->size();
     tool->move(ToolWindowPosition(wanted, size, bar, area, screen ? screen->availableGeometry() : QRect()));
+}
+
+int TitleBarWidth(const QString& title) {
+    QFont font(QStringLiteral("Sans"));
+    font.setPointSizeF(8);
+    font.setBold(true);
+    // Openbox's bar: the icon, three buttons and the paddings take 120 px; the rest is room to spare.
+    constexpr int kIconButtonsAndPaddings = 132;
+    return QFontMetrics(font).horizontalAdvance(title) + kIconButtonsAndPaddings;
+}
+
+void FitTitle(QWidget* window, const QString& title) {
+    if (!window) return;
+    const int need = TitleBarWidth(title);
+    const bool fixed = window->minimumWidth() == window->maximumWidth();
+    if (!fixed) {
+        window->setMinimumWidth(std::max(window->minimumWidth(), need));
+        return;
+    }
+    const int extra = need - window->minimumWidth();
+    if (extra <= 0) return;
+    if (!window->layout()) {
+        for (QObject* o : window->children())
+            if (auto* child = qobject_cast<QWidget*>(o); child && !child->isWindow()) child->move(child->x() + extra / 2, child->y());
+    }
+    window->setFixedWidth(need);
 }
 
 }  // namespace core

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -32,6 +33,8 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
 struct ToolWindowRoom {
     QRect beside;
     QList<QRect> keepClear;
+    // It opens beside the main window, clear of it, where the screen has room for that.
+    bool besideMainWindow = false;
 };
 
 // The room on `page`: every visible widget on it, taken whole, but plain panes (a QWidget itself),
@@ -45,7 +48,14 @@ ToolWindowRoom PageRoom(const QWidget* page, const QWidget* beside = nullptr, co
 QPoint OpeningToolWindowPosition(QSize size, const QRect& area, const ToolWindowRoom& room);
 
 // As above; with no remembered place (both 0) the tool window opens by OpeningToolWindowPosition inside
-// the page area.
+// the page area (or, with the room's `besideMainWindow`, beside the main window where the screen has room).
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips, const ToolWindowRoom& room);
+
+// The width a window needs for a window manager's title bar to show `title` whole: the title in the
+// title bars' usual font (sans, 8 pt, bold) and the room of the bar's icon, buttons and paddings.
+int TitleBarWidth(const QString& title);
+// Widens `window`, where it is narrower, to show `title` (the longest it takes) whole: a window of
+// fixed width keeps its content in the middle; another gets the width as its least.
+void FitTitle(QWidget* window, const QString& title);
 
 }  // namespace core

@@ -135,3 +135,38 @@ TEST(PlaceToolWindow, WithNothingRememberedOpensBesideThePagesContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page filled by its chart: a tool window that should not cover it opens beside the main window
+// when the screen has room there, and over a corner of the chart's plot when it has none.
+TEST(PlaceToolWindow, BesideTheMainWindowWhereTheScreenHasRoom) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        int mainWidth, mainHeight;
+        bool outside;
+    };
+    const Case cases[] = {{"room right of the main window", screen.width() / 2, screen.height() * 3 / 4, true},
+                          {"room below the main window", screen.width(), screen.height() * 3 / 4, true},
+                          {"a main window filling the screen", screen.width(), screen.height(), false}};
+    for (const Case& c : cases) {
+        HostWindow main;
+        main.setGeometry(screen.left(), screen.top(), c.mainWidth, c.mainHeight);
+        main.pages->setGeometry(104, 2, c.mainWidth - 110, c.mainHeight - 10);
+        auto* chart = new QFrame(main.pages);
+        chart->setGeometry(main.pages->rect());
+        main.show();
+        QWidget tool(&main, Qt::Tool);
+        tool.resize(140, 160);
+        core::ToolWindowRoom room = core::PageRoom(main.pages, chart, {chart});
+        room.besideMainWindow = true;
+        core::PlaceToolWindow(&tool, main.pages, 0, 0, room);
+        const QRect at(tool.pos(), tool.size());
+        EXPECT_EQ(!at.intersects(main.frameGeometry()), c.outside) << c.what << " at " << at.x() << ", " << at.y();
+        EXPECT_TRUE(screen.contains(at)) << c.what;
+        if (!c.outside) EXPECT_TRUE(main.PageAreaRect().contains(at)) << c.what;
+    }
+}
+
+}  // namespace

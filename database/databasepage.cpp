@@ -370,6 +370,7 @@ void DatabasePage::BuildControls()
         }
         g->setRowStretch(6, 1);
     }
+    core::FitTitle(frmDatabaseInfo, frmDatabaseInfo->windowTitle());
     ResetReadOut();
     frmDatabaseInfo->hide();
 }

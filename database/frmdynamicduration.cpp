@@ -35,6 +35,7 @@ frmDynamicDuration::frmDynamicDuration(QWidget* parent)
     }
     ClearFields(Levels{});
     setFixedSize(sizeHint());
+    core::FitTitle(this, windowTitle());
 }
 
 void frmDynamicDuration::ClearFields(const Levels& levels)

@@ -2,6 +2,7 @@
 
 #include "common/aboutdialog.h"
 #include "common/vbtext.h"
+#include "core/toolplacement.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -30,6 +31,7 @@ frmDynamicDurationSetup::frmDynamicDurationSetup(const Levels& levels, QWidget* 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     grid->addWidget(save, records::kDurationLevels + 1, 0);
     grid->addWidget(cancel, records::kDurationLevels + 1, 1);
+    core::FitTitle(this, windowTitle());
     adjustSize();
     common::CenterForm(this);
 }

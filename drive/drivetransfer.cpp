@@ -20,6 +20,7 @@
 #include <cmath>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace drive {
 
@@ -76,6 +77,17 @@ void ShowCritical(const QString& text) {
 
 bool DriveTransfer::AnyRunning() { return RunningTransfers() > 0; }
 
+namespace {
+bool& ExitAskedFlag() {
+    static bool asked = false;
+    return asked;
+}
+}  // namespace
+
+void DriveTransfer::ExitAsked() {
+    if (AnyRunning()) ExitAskedFlag() = true;
+}
+
 // The operator chose to leave the program during the transfer (after its question): nothing more
 // is moved or reported.
 bool DriveTransfer::Abandoned() { return basMorvanel::FormUnloading; }
@@ -112,6 +124,7 @@ QString DriveTransfer::Exchange(bool write) {
 frmSplashMessage* DriveTransfer::ProgressWindow() const { return progress_.data(); }
 
 void DriveTransfer::BeginProgress(int total) {
+    ExitAskedFlag() = false;  // of an earlier command
     if (progress_) progress_->close();
     total_ = total;
     good_ = 0;
@@ -147,6 +160,8 @@ void DriveTransfer::ShowGroupProgress(bool write, int group, int done, int count
         progress_->setProgressVisible(true);
         ShowText((write ? QStringLiteral("Downloading Group %1...") : QStringLiteral("Uploading Group %1...")).arg(group));
     }
+    // Shown until the next group's text, by when the question has usually come.
+    if (std::exchange(ExitAskedFlag(), false)) ShowText(kExitAskedText);
     progress_->setProgressDone(done);
 }
 

@@ -45,6 +45,10 @@ public:
     bool Busy() const { return busy_; }
     // Some transfer (of any instance) is under way.
     static bool AnyRunning();
+    // The operator asked to exit while a transfer runs (the click waits for the exchange under way):
+    // the progress window says at its next parameter that the Exit was seen. Only sets a flag.
+    static void ExitAsked();
+    static inline const QString kExitAskedText = QStringLiteral("Exit asked: please wait...");
     // The progress window of the last command; it stays a few seconds after the command with its
     // outcome, and a click closes it. nullptr once closed.
     frmSplashMessage* ProgressWindow() const;

@@ -381,3 +381,25 @@ TEST_F(DriveTransferTest, AFailedSaveOfTheEditsSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+// An Exit clicked inside an exchange (the click itself waits until the exchange is over): the very
+// next parameter's progress says that it was seen; the next group shows its own text again. An Exit
+// asked while nothing is moved leaves the next command alone.
+TEST_F(DriveTransferTest, ExitAskedDuringADownloadIsShownAtTheNextParameter) {
+    DriveTransfer::ExitAsked();  // nothing runs: no effect on the command below
+    DriveTransfer t = Transfer();
+    QStringList seen;
+    link.duringRead = [&](const QString& number) {
+        if (number == "101" || number == "102" || number == "201") seen << Shown(t);
+        if (number == "101") DriveTransfer::ExitAsked();
+    };
+    t.DownloadAllGroupParameters();
+    link.duringRead = nullptr;
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_TRUE(seen[0].startsWith(QStringLiteral("Downloading Group 1..."))) << seen[0].toStdString();
+    EXPECT_TRUE(seen[1].startsWith(DriveTransfer::kExitAskedText)) << seen[1].toStdString();
+    EXPECT_TRUE(seen[2].startsWith(QStringLiteral("Downloading Group 2..."))) << seen[2].toStdString();
+    if (t.ProgressWindow()) t.ProgressWindow()->close();
+}
+}  // namespace

@@ -3,6 +3,8 @@
 #include "e2e/widgetfit.h"
 #include "e2e/windowtour.h"
 
+#include "core/toolplacement.h"
+
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -27,7 +30,18 @@ struct TourResult {
     QStringList overBar;
     QStringList overContent;
     QStringList toolWindows;  // "<page> - <tool window caption>"
+    QStringList narrowTitles;
 };
+
+// A window too narrow for a window manager's title bar to show its title whole (for the test tool
+// boxes, with the paused test's caption).
+void CheckTitle(const QWidget* w, QStringList& out) {
+    QString title = w->windowTitle();
+    if (title == QLatin1String("Cycle Tool Box") || title == QLatin1String("ValveTrain Tool Box")) title += QStringLiteral(" - Paused");
+    const int need = core::TitleBarWidth(title);
+    if (w->frameGeometry().width() < need)
+        out.append(QStringLiteral("\"%1\": %2 px wide, %3 px needed").arg(title).arg(w->frameGeometry().width()).arg(need));
+}
 
 // What a page shows right of the bar: each visible widget without visible children, but an empty
 // pane (a plain QWidget that is no list's viewport) and a chart's plot (a tool window may stand over
@@ -60,7 +74,9 @@ const TourResult& Tour() {
         r.loaded = tour::Run(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path(), [&](const tour::Stop& stop) {
             r.stops.append(stop.name);
             r.misfits += widgetfit::Misfits(stop.window, stop.name);
+            if (!stop.bar.isValid()) CheckTitle(stop.window, r.narrowTitles);
             for (QWidget* tool : stop.toolWindows) {
+                CheckTitle(tool, r.narrowTitles);
                 const QString name = stop.name + QStringLiteral(" - ") + tool->windowTitle();
                 r.misfits += widgetfit::Misfits(tool, name);
                 r.toolWindows.append(name);
@@ -68,6 +84,13 @@ const TourResult& Tour() {
                 if (stop.bar.isValid() && !PlacedByItsSwitch(tool->windowTitle())) {
                     QList<const QWidget*> content;
                     PageContent(stop.window, stop.bar, content);
+                    // The live valve-train chart is the page's work: nothing stands over it where the
+                    // screen has room beside the main window (the chart fills the page).
+                    const QRect screen = stop.window->screen()->availableGeometry();
+                    const bool roomBeside = screen.right() - stop.window->frameGeometry().right() >= frame.width();
+                    if (stop.name == QLatin1String("Valve Train") && roomBeside)
+                        for (const QWidget* chart : stop.window->findChildren<QWidget*>())
+                            if (chart->inherits("display::Strip") && chart->isVisible()) content.append(chart);
                     for (const QWidget* w : content) {
                         const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
                         if (frame.intersects(at))
@@ -75,7 +98,8 @@ const TourResult& Tour() {
                                                      .arg(name, Place(frame), QString::fromLatin1(w->metaObject()->className()),
                                                           w->objectName(), Place(at)));
                     }
-                    if (!stop.window->frameGeometry().contains(frame))
+                    // The valve-train tool box has no room clear of the live chart inside the window.
+                    if (!stop.window->frameGeometry().contains(frame) && !(roomBeside && tool->windowTitle() == QLatin1String("ValveTrain Tool Box")))
                         r.overContent.append(name + QStringLiteral(" outside the main window: ") + Place(frame));
                 }
                 if (frame.intersects(stop.bar) || frame.left() <= stop.bar.right())
@@ -120,6 +144,12 @@ TEST(EveryWindow, NoToolWindowOpensOverTheNavigationBar) {
         EXPECT_TRUE(t.toolWindows.contains(QLatin1String(tool))) << tool << " was not shown; shown: "
                                                                  << t.toolWindows.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(t.overBar.isEmpty()) << t.overBar.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(EveryWindow, ToolWindowsAndDialogsAreWideEnoughForTheirTitles) {
+    const TourResult& t = Tour();
+    ASSERT_TRUE(t.loaded);
+    EXPECT_TRUE(t.narrowTitles.isEmpty()) << t.narrowTitles.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(EveryWindow, ToolWindowsOpenClearOfTheirPagesContent) {

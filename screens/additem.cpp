@@ -301,7 +301,8 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
         left = std::max(0.0f, std::min(left, maxLeft));
         top = std::max(0.0f, std::min(top, maxTop));
     }
-    box->Move(left, top);
+    // A place is a whole number of twips (half a width would leave half a twip).
+    box->Move(static_cast<float>(vb::RoundHalfEven(left)), static_cast<float>(vb::RoundHalfEven(top)));
     box->show();
     box->setProperty("Tag", records::KindText(kind));
     box->setResizeChild(true);

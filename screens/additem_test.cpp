@@ -43,8 +43,9 @@ TEST(AddItem, DropsAreSizedAndPlacedAroundThePoint) {
         int child;
     };
     const Case cases[] = {
-        {"Car", 3000, 2000, 1485, 792.5f, 3030, 2415, 1},
-        {"PilotLight", 1000, 1000, 242.5f, 257.5f, 1515, 1485, 0},
+        // Half a width or height to the left and above, to a whole twip (a half to the even one).
+        {"Car", 3000, 2000, 1485, 792, 3030, 2415, 1},
+        {"PilotLight", 1000, 1000, 242, 258, 1515, 1485, 0},
         {"Car", 100, 100, 100, 100, 3030, 2415, 2},
         {"LCD", 5000, 5000, 3905, 4565, 2190, 870, 1},
         {"StripChart", 6000, 6000, 3285, 3900, 5430, 4200, 1},

@@ -50,9 +50,9 @@ TEST(Designer, DraggingMovesTheItemWithinThePaneAndRecordsOnRelease) {
         QPoint by;        // pixels
         float left, top;  // twips afterwards
     };
-    // The car's container starts at 1485, 792.5, 3030 x 2415 twips.
+    // The car's container starts at 1485, 792, 3030 x 2415 twips.
     const Case cases[] = {
-        {"a step", {20, 10}, 1785, 942.5f},
+        {"a step", {20, 10}, 1785, 942},
         {"past the left and top", {-400, -400}, 0, 0},
         {"past the right and bottom", {2000, 2000}, 12000 - 3030, 9000 - 2415},
     };
@@ -202,7 +202,7 @@ TEST(Designer, ContextMenuOpensAtTheClick) {
 
 TEST(Designer, DropAddsOnTheSurfaceOnlyNotOverAnItem) {
     DesignerFixture f;
-    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 3000));  // 1485, 792.5 to 4515, 3207.5 twips
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 3000));  // 1485, 792 to 4515, 3207 twips
     f.state.ScreenSetupChanged = false;
     // The drag as the surface receives it (a drop over an item reaches the surface, as items take none).
     QObject& filter = f.designer;

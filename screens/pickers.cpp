@@ -3,6 +3,7 @@
 #include "common/aboutdialog.h"
 #include "common/modal.h"
 #include "common/olecolor.h"
+#include "core/toolplacement.h"
 #include "platform/display/car.h"
 #include "widgets/box.h"
 
@@ -43,6 +44,7 @@ frmColorPalette::frmColorPalette(const ScreenEnv& env, QWidget* parent) : QDialo
         accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    core::FitTitle(this, windowTitle());
 }
 
 int frmColorPalette::Pick() {

@@ -20,8 +20,11 @@ using namespace screens;
 TEST(Pickers, PaletteGivesThePositionChosen) {
     dialogs::ScopedScriptedDialogs script;
     frmColorPalette palette(DefaultPaletteEnv(QString()));
-    EXPECT_EQ(palette.picColor(14)->geometry().topLeft(), QPoint(38, 110));  // 570, 1650 twips
-    EXPECT_EQ(palette.picColor(13)->geometry().topLeft(), QPoint(2, 110));   // 30, 1650
+    // The swatches four to a row (the window is wider than they for its title, they in its middle).
+    const QPoint first = palette.picColor(1)->geometry().topLeft();
+    EXPECT_EQ(first.y(), 2);
+    EXPECT_EQ(palette.picColor(14)->geometry().topLeft() - first, QPoint(36, 108));  // 570, 1650 twips
+    EXPECT_EQ(palette.picColor(13)->geometry().topLeft() - first, QPoint(0, 108));   // 30, 1650
     struct Case {
         const char* name;
         std::function<void(frmColorPalette&)> act;

@@ -8,6 +8,8 @@
 #include "controls/tessaro/containerdragsize.h"
 #include "records/controlinfo.h"
 
+#include "core/toolplacement.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QLabel>
@@ -117,6 +119,7 @@ frmToolBox::frmToolBox(const ScreenEnv& env, QWidget* parent) : QWidget(parent, 
     sizeIcon->setGeometry(Px(105), Px(2790), Px(330), Px(330));
     auto* locationIcon = new QLabel(QStringLiteral("\u271A"), this);
     locationIcon->setGeometry(Px(105), Px(3075), Px(330), Px(330));
+    core::FitTitle(this, windowTitle());
 }
 
 QString frmToolBox::ReadOutNumber(float v) {

@@ -7,6 +7,7 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
+#include "core/toolplacement.h"
 #include "platform/display/numled.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/steplistedit.h"
@@ -59,6 +60,7 @@ frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent) : QWid
     stepsAtLoad_ = runs_.Cycle().info.NumberOfSteps;
     btnNext->setText(StepText(1));
     btnPrev->setText(QStringLiteral("0"));
+    core::FitTitle(this, windowTitle() + kPausedCaption);
 }
 
 frmCycleToolbox::~frmCycleToolbox() {

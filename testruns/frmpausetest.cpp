@@ -4,6 +4,8 @@
 #include "common/paths.h"
 #include "core/basmorvanel.h"
 
+#include "core/toolplacement.h"
+
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,6 +51,7 @@ frmPauseTest::frmPauseTest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::C
     layout->addWidget(lblWarning);
     connect(btnAbort, &QPushButton::clicked, this, [this] { Answer(3); });
     connect(btnContinue, &QPushButton::clicked, this, [this] { Answer(1); });
+    core::FitTitle(this, windowTitle());
 }
 
 void frmPauseTest::Prepare(int* answer, std::function<void()> onContinue, std::function<void()> onAbort) {

@@ -104,10 +104,12 @@ void TestRunSubsystem::LoadCycleToolbox() {
 
 void TestRunSubsystem::LoadValveTrainToolbox() {
     if (!vtToolbox_) vtToolbox_ = new frmValveTrainToolbox(*this, shell_.Window());
-    // Nothing remembered: over a corner of the graph's plot, clear of its scale labels.
+    // Nothing remembered: the live chart fills the page, so beside the main window where the screen
+    // has room; else over a corner of the chart's plot, clear of its scale labels.
     display::Strip* chart = trace_->Chart();
-    core::PlaceToolWindow(vtToolbox_, shell_.Window(), ValveTrainToolBoxLeft, ValveTrainToolBoxTop,
-                          core::PageRoom(shell_.PageHost(QStringLiteral("Valve Train")), chart, {chart}));
+    core::ToolWindowRoom room = core::PageRoom(shell_.PageHost(QStringLiteral("Valve Train")), chart, {chart});
+    room.besideMainWindow = true;
+    core::PlaceToolWindow(vtToolbox_, shell_.Window(), ValveTrainToolBoxLeft, ValveTrainToolBoxTop, room);
     vtToolbox_->show();
     SetTopMost(vtToolbox_, true);
 }

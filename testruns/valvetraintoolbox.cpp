@@ -4,6 +4,7 @@
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
+#include "core/toolplacement.h"
 #include "platform/display/numled.h"
 #include "testruns/testrunsubsystem.h"
 #include "testruns/toolwindow.h"
@@ -54,6 +55,7 @@ frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* pare
     btnNext->setText(StepText(1));
     btnPrev->setText(QStringLiteral("0"));
     ToolBoxNumberOfSteps = runs_.ValveTrain().info.NumberOfSteps;
+    core::FitTitle(this, windowTitle() + kPausedCaption);
 }
 
 frmValveTrainToolbox::~frmValveTrainToolbox() {

@@ -20,6 +20,8 @@ public:
     virtual void OilPump(bool /*on*/, float /*seconds*/) {}
     // A download or upload of the drive's parameters is under way.
     virtual bool TransferRunning() const { return false; }
+    // Exit was clicked while a transfer runs: the transfer shows at once that it was seen (sets a flag).
+    virtual void ExitAskedDuringTransfer() {}
 };
 
 }  // namespace ports

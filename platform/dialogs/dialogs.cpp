@@ -57,14 +57,17 @@ public:
         const int def = (style >> 8) & 0x3;
         if (def < buttons.size()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons[def].first));
         if (style & vbSystemModal) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        box.exec();
+        common::ShowAbove(box);
         for (const auto& b : buttons)
             if (box.clickedButton() == b.first) return b.second;
         return ClosedAnswer(style);
     }
     QString OpenFile(const FileRequest& r) override {
-        QString selected = FilterAt(r);
-        return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, StartPath(r), r.filter, &selected);
+        QFileDialog dlg(QApplication::activeWindow(), r.title, StartPath(r), r.filter);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+        const QString f = FilterAt(r);
+        if (!f.isEmpty()) dlg.selectNameFilter(f);
+        return Chosen(dlg);
     }
     QString SaveFile(const FileRequest& r) override {
         QFileDialog dlg(QApplication::activeWindow(), r.title, StartPath(r), r.filter);
@@ -72,32 +75,40 @@ public:
         if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
         const QString f = FilterAt(r);
         if (!f.isEmpty()) dlg.selectNameFilter(f);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-        return dlg.selectedFiles().first();
+        return Chosen(dlg);
     }
     QString BrowseFolder(const QString& title, const QString& start) override {
-        return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+        QFileDialog dlg(QApplication::activeWindow(), title, start);
+        dlg.setFileMode(QFileDialog::Directory);
+        dlg.setOption(QFileDialog::ShowDirsOnly);
+        return Chosen(dlg);
     }
     bool ChooseColor(uint32_t& ole) override {
         const QColor start(ole & 0xFF, (ole >> 8) & 0xFF, (ole >> 16) & 0xFF);
-        const QColor c = QColorDialog::getColor(start, QApplication::activeWindow());
+        QColorDialog dlg(start, QApplication::activeWindow());
+        if (common::ShowAbove(dlg) != QDialog::Accepted) return false;
+        const QColor c = dlg.selectedColor();
         if (!c.isValid()) return false;
         ole = static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) | (static_cast<uint32_t>(c.blue()) << 16);
         return true;
     }
     bool ChooseFont(QFont& font) override {
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, font, QApplication::activeWindow());
-        if (ok) font = f;
-        return ok;
+        QFontDialog dlg(font, QApplication::activeWindow());
+        if (common::ShowAbove(dlg) != QDialog::Accepted) return false;
+        font = dlg.selectedFont();
+        return true;
     }
     bool PrintSetup(QPrinter& printer) override {
         QPrintDialog dlg(&printer, QApplication::activeWindow());
         MakePrintSetup(dlg);
-        return dlg.exec() == QDialog::Accepted;
+        return common::ShowAbove(dlg) == QDialog::Accepted;
     }
 
 private:
+    static QString Chosen(QFileDialog& dlg) {
+        if (common::ShowAbove(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+        return dlg.selectedFiles().first();
+    }
     static QString StartPath(const FileRequest& r) {
         if (r.fileName.isEmpty()) return r.folder;
         return r.folder.isEmpty() ? r.fileName : r.folder + QLatin1Char('/') + r.fileName;

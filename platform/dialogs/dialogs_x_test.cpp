@@ -1,14 +1,25 @@
-// The save question's box answered from the keyboard of a real X server (Xvfb, keys through XTEST by
-// xdotool): Esc takes neither Yes nor No. The test runs this program again as a child on the X
-// server, where the boxes are real windows.
+// The boxes on a real X server (Xvfb; keys and the pointer through XTEST by xdotool): the save
+// question's Esc takes neither Yes nor No; under a window manager every modal box stands above the
+// topmost tool windows. The tests run this program again as a child on the X server, where the
+// boxes are real windows.
 #include "platform/dialogs/dialogs.h"
 
+#include "common/modal.h"
+#include "common/xvfb_testing.h"
+
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace dialogs;
@@ -26,7 +37,149 @@ bool PressOn(QMessageBox& box, const char* key) {
     return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
 }
 
+// Runs an xdotool command; its output, empty when it fails.
+QString XDoTool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
+    return QString::fromLatin1(p.readAllStandardOutput());
+}
+
+// The top-level window the X server shows at a point of the screen (under a window manager, the
+// frame around a client): the pointer is moved there and asked what it is over; 0 when nothing.
+unsigned long WindowAt(QPoint p) {
+    XDoTool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    for (const QString& l : XDoTool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}).split(QLatin1Char('\n')))
+        if (l.startsWith(QLatin1String("WINDOW="))) return l.mid(7).toULong();
+    return 0;
+}
+
+// The window `w` is the one seen at the point: it is the top-level there or inside its frame.
+bool SeenAt(const QWidget& w, QPoint p) {
+    const unsigned long top = WindowAt(p);
+    if (top == 0) return false;
+    const WId own = w.windowHandle()->winId();
+    if (top == own) return true;
+    QProcess tree;
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(top)});
+    if (!tree.waitForFinished(10000)) return false;
+    const QString id = QStringLiteral("0x") + QString::number(own, 16) + QLatin1Char(' ');
+    return QString::fromLatin1(tree.readAllStandardOutput()).contains(id);
+}
+
+// A tool box as the program makes its tool windows: a tool window, then made topmost.
+void MakeTopmostToolBox(QWidget& tool, const QString& title) {
+    tool.setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    tool.setWindowTitle(title);
+    tool.setFixedSize(420, 320);
+    tool.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+void RunEvents(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
 }  // namespace
+
+// Run only in the child, on the X server under openbox.
+TEST(DialogsOnX, ChildBoxesStandAboveTopmostToolBoxes) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    Provider* scripted = &CurrentProvider();
+    SetProvider(nullptr);
+    const common::ModalRunner runner = common::SetModalRunner({});
+    qApp->setProperty("realModalWindows", true);
+
+    // Two tool boxes over the middle of the screen, where the boxes open.
+    QWidget cycleBox, designerBox;
+    MakeTopmostToolBox(cycleBox, QStringLiteral("Cycle Tool Box"));
+    MakeTopmostToolBox(designerBox, QStringLiteral("Tool box"));
+    const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
+    cycleBox.move(middle - QPoint(300, 160));
+    designerBox.move(middle - QPoint(120, 160));
+    cycleBox.show();
+    designerBox.show();
+    RunEvents([&] { return cycleBox.windowHandle()->isExposed() && designerBox.windowHandle()->isExposed(); }, 10000);
+    ASSERT_TRUE(cycleBox.windowHandle()->isExposed() && designerBox.windowHandle()->isExposed());
+    RunEvents([&] { return SeenAt(designerBox, middle); }, 5000);
+    ASSERT_TRUE(SeenAt(designerBox, middle)) << "the tool box covers the middle of the screen";
+
+    // Each kind of box; with `reshow` a tool box is hidden and shown again while it is up.
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        bool reshow;
+    };
+    const Case cases[] = {
+        {"alarm stop message",
+         [] { MsgBox(QStringLiteral("Test STOPPED because of Alarm Action of a Control!"), vbCritical); }, false},
+        {"designer's save question",
+         [] { MsgBox(QStringLiteral("Do you want to save the changes you made to the screen?"), vbYesNoCancel + vbQuestion); },
+         false},
+        {"modal dialog",
+         [] {
+             QDialog d;
+             d.setWindowTitle(QStringLiteral("Save Test Information"));
+             auto* l = new QVBoxLayout(&d);
+             l->addWidget(new QLabel(QStringLiteral("A modal window of the program"), &d));
+             d.resize(360, 200);
+             common::ExecModal(d);
+         },
+         false},
+        {"message while a tool box is shown again",
+         [] { MsgBox(QStringLiteral("Test STOPPED because of Alarm Action of a Control!"), vbCritical); }, true},
+    };
+    for (const Case& c : cases) {
+        bool seen = false, shown = false;
+        int ticks = 0;
+        enum { Showing, Reshown, Done } step = Showing;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return;
+            auto* d = qobject_cast<QDialog*>(w);
+            shown = true;
+            seen = SeenAt(*w, w->mapToGlobal(w->rect().center()));
+            if (++ticks > 60) d->done(0);  // some seconds at the most; the test then fails on what was seen
+            if (!seen) return;
+            if (c.reshow && step == Showing) {
+                designerBox.hide();  // as a page shows its tool boxes again
+                designerBox.show();
+                designerBox.raise();
+                step = Reshown;
+                ticks = 0;
+                return;
+            }
+            if (c.reshow && !designerBox.windowHandle()->isExposed()) return;
+            step = Done;
+            d->done(0);
+        });
+        poll.start(50);
+        c.open();
+        poll.stop();
+        EXPECT_TRUE(shown) << c.what;
+        EXPECT_TRUE(seen) << c.what << ": another window covers the box's centre";
+        EXPECT_EQ(step, Done) << c.what;
+    }
+    qApp->setProperty("realModalWindows", false);
+    common::SetModalRunner(runner);
+    SetProvider(scripted);
+}
+
+TEST(DialogsOnX, BoxesStandAboveTopmostToolBoxesUnderAWindowManager) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    testing_support::OpenboxDisplay x({QStringLiteral("xdotool"), QStringLiteral("xwininfo")});
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
+                                                  QStringLiteral("DialogsOnX.ChildBoxesStandAboveTopmostToolBoxes"), &output))
+        << output.toStdString();
+}
 
 // Run only in the child, on the X server.
 TEST(DialogsOnX, ChildEscapeAndNo) {
@@ -56,29 +209,12 @@ TEST(DialogsOnX, ChildEscapeAndNo) {
 
 TEST(DialogsOnX, EscapeFromTheKeyboardTakesNeitherAnswer) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
-    const QString xvfbExe = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfbExe.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
     QProcess xvfb;
-    xvfb.start(xvfbExe, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.waitForStarted(5000) && xvfb.waitForReadyRead(10000));
-    const QString display = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine()).trimmed();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    env.remove(QStringLiteral("MORVANEL_DIALOG_SCRIPT"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DialogsOnX.ChildEscapeAndNo")});
-    const bool ended = child.waitForFinished(90000);
-    if (!ended) child.kill();
-    const QByteArray output = child.readAll();
-    EXPECT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
+    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+    if (display.isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable, QStringLiteral("DialogsOnX.ChildEscapeAndNo"), &output))
+        << output.toStdString();
+    testing_support::StopXvfb(xvfb);
 }

@@ -17,8 +17,8 @@ namespace {
 
 PrintDialogRequest CycleRequest(int cycles, int current) {
     PrintDialogRequest r;
-    r.printers = {{"Office Laser", "lp0"}, {"PDF File", "FILE:"}};
-    r.currentPrinter = "PDF File";
+    r.printers = {{"Office Laser", "lp0"}, {"Print to File (PDF)", "FILE:"}};
+    r.currentPrinter = "Print to File (PDF)";
     r.itemLabels.resize(cycles + 1);
     for (int i = 1; i <= cycles; ++i) r.itemLabels[i] = i;
     r.currentItem = current;
@@ -73,7 +73,7 @@ TEST(PrintDialog, OffersTheCyclesWithTheShownOnePreselected) {
         EXPECT_FALSE(f.picCollate[0]->isHidden());
         EXPECT_TRUE(f.picCollate[1]->isHidden());
         EXPECT_FALSE(f.chkReverse->isChecked());
-        EXPECT_EQ(f.cmbPrinters->currentText(), QStringLiteral("PDF File"));
+        EXPECT_EQ(f.cmbPrinters->currentText(), QStringLiteral("Print to File (PDF)"));
         EXPECT_EQ(f.lblWhere->text(), QStringLiteral("FILE:"));
         EXPECT_EQ(f.lblStatus->text(), QStringLiteral("Idle"));
         f.btnOk->click();

@@ -30,7 +30,7 @@ struct PrinterInfo {
 };
 
 // The device name of the PDF file printer.
-inline constexpr const char* kPdfPrinterName = "PDF File";
+inline constexpr const char* kPdfPrinterName = "Print to File (PDF)";
 
 // The installed printers, then the PDF file printer (always last).
 QList<PrinterInfo> InstalledPrinters();

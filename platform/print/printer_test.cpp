@@ -3,8 +3,11 @@
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/print/pdftools_testing.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFontInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,6 +40,18 @@ TEST(Printer, CollectionEndsWithThePdfPrinter) {
     ASSERT_FALSE(all.isEmpty());
     EXPECT_TRUE(all.constLast().pdf);
     EXPECT_EQ(all.constLast().deviceName, QLatin1String(kPdfPrinterName));
+}
+
+// The PDF printer has one name: Print (the collection) and Print Setup (the platform's printer
+// dialog) call it alike.
+TEST(Printer, ThePdfPrinterHasTheNamePrintSetupGivesIt) {
+    QPrinter printer;
+    QPrintDialog setup(&printer);
+    setup.show();  // the dialog lists the printers as it shows
+    QStringList names;
+    for (const QComboBox* list : setup.findChildren<QComboBox*>())
+        for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+    EXPECT_TRUE(names.contains(QLatin1String(kPdfPrinterName))) << names.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(Printer, FontsResolveToTheInstalledFacesWithFixedMeasures) {

@@ -1,0 +1,212 @@
+// Tool windows under a window manager (openbox on a private Xvfb): the place a tool window is left at
+// is the place it comes back to, run after run, and a place saved off the screen comes back onto it.
+// The windows are made, shown, made topmost and saved as the program's tool windows are; the place
+// is read from the X server (the frame the window manager drew), not from Qt. The test runs this
+// program again as a child on the X server.
+#include "core/basmorvanel_helpers.h"
+#include "core/toolplacement.h"
+
+#include "common/olecolor.h"
+#include "common/xvfb_testing.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kChildVariable = "MORVANEL_TOOLPLACEMENT_X_CHILD";
+
+QString XOutput(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0) return {};
+    return QString::fromLatin1(p.readAllStandardOutput());
+}
+
+// The top left of the window's frame on the screen, as the X server has it; false while the window
+// manager has not framed it yet.
+bool FrameOnScreen(const QWidget& w, QPoint* frame) {
+    // The window handle's id: the widget's own is not renewed when a change of flags makes a new window.
+    const QString id = QString::number(w.windowHandle()->winId());
+    const QString info = XOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QString extents = XOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    static const QRegularExpression ax(QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
+    static const QRegularExpression ay(QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+    const auto mx = ax.match(info), my = ay.match(info);
+    const QStringList e = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (!mx.hasMatch() || !my.hasMatch() || e.size() != 4) return false;
+    *frame = QPoint(mx.captured(1).toInt() - e[0].trimmed().toInt(), my.captured(1).toInt() - e[2].trimmed().toInt());
+    return true;
+}
+
+void RunEvents(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+// A tool window with a title bar and some content, as the program's.
+QWidget* NewToolWindow(QWidget* parent, const QString& title) {
+    auto* w = new QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    w->setWindowTitle(title);
+    auto* l = new QVBoxLayout(w);
+    for (int i = 0; i < 4; ++i) l->addWidget(new QLabel(QStringLiteral("Baseline RPM: 0.000"), w));
+    return w;
+}
+
+// How each kind of tool window is opened and left (placed at its remembered place, shown, made
+// topmost; its place kept from x() and y() when it is hidden), by whom it is owned.
+struct Kind {
+    const char* name;
+    bool ownedByMain;  // the test tool boxes belong to the main window; the database's stand alone
+};
+
+}  // namespace
+
+// Run only in the child, on the X server under openbox.
+TEST(ToolWindowsOnX, ChildComeBackWhereTheyWereLeft) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Morvanel - Test"));
+    main.setGeometry(0, 0, 900, 700);
+    main.show();
+    RunEvents([&] { return main.windowHandle()->isExposed(); }, 10000);
+
+    const Kind kinds[] = {{"Cycle Tool Box", true}, {"Data Information...", false}, {"Dynamic Durations...", false}};
+    struct Start {
+        const char* what;
+        QPoint saved;     // pixels
+        QPoint expected;  // where the frame stands at every start
+        int runs;
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const Start starts[] = {
+        {"left on the screen", {600, 260}, {600, 260}, 5},
+        {"saved with its title bar above the screen", {500, -20}, {500, 0}, 2},
+        {"saved past the screen's right", {screen.width() + 40, 300}, {-1, 300}, 2},
+    };
+    for (const Kind& k : kinds) {
+        for (const Start& s : starts) {
+            double left = common::PixelsToTwips(s.saved.x()), top = common::PixelsToTwips(s.saved.y());
+            QList<QPoint> seen;
+            for (int run = 1; run <= s.runs; ++run) {
+                QWidget* tool = NewToolWindow(k.ownedByMain ? &main : nullptr, QString::fromLatin1(k.name));
+                core::PlaceToolWindow(tool, &main, left, top);
+                tool->show();
+                basMorvanel::SetTopMost(tool, true);
+                QPoint frame;
+                RunEvents([&] { return tool->windowHandle()->isExposed() && FrameOnScreen(*tool, &frame); }, 10000);
+                // The window manager may move it once more after the first frame.
+                QPoint settled = frame;
+                for (int i = 0; i < 10; ++i) {
+                    RunEvents([] { return false; }, 50);
+                    if (FrameOnScreen(*tool, &settled) && settled == frame) break;
+                    frame = settled;
+                }
+                seen << frame;
+                tool->hide();
+                left = common::PixelsToTwips(tool->x());
+                top = common::PixelsToTwips(tool->y());
+                delete tool;
+            }
+            QPoint expected = s.expected;
+            if (expected.x() < 0) expected.setX(seen.first().x());  // where the screen's edge lets it stand
+            QStringList places;
+            for (const QPoint& p : seen) places << QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+            for (const QPoint& p : seen)
+                EXPECT_EQ(p, expected) << k.name << ", " << s.what << ": " << places.join(QStringLiteral(" ")).toStdString();
+            EXPECT_TRUE(screen.contains(QRect(seen.first(), QSize(60, 20))))
+                << k.name << ", " << s.what << ": the frame's title bar is on the screen";
+        }
+    }
+}
+
+namespace {
+// The title bar the window manager drew over `w`, as on the screen.
+QImage TitleBar(const QWidget& w) {
+    QPoint frame;
+    if (!FrameOnScreen(w, &frame)) return {};
+    const QPoint client = w.mapToGlobal(QPoint(0, 0));
+    const QRect bar(frame, QSize(w.width() + 2 * (client.x() - frame.x()), client.y() - frame.y()));
+    return QGuiApplication::primaryScreen()->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height()).toImage();
+}
+
+// The pixels of the bar's text and button glyphs: much darker than the bar's own colour at its left end.
+int InkOf(const QImage& bar) {
+    int ink = 0;
+    for (int y = 0; y < bar.height(); ++y) {
+        const int ground = qGray(bar.pixel(1, y));
+        for (int x = 0; x < bar.width(); ++x) ink += qGray(bar.pixel(x, y)) < ground - 60 ? 1 : 0;
+    }
+    return ink;
+}
+}  // namespace
+
+// Run only in the child, on the X server under openbox.
+TEST(ToolWindowsOnX, ChildTitlesReadWhole) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    QWidget main;  // takes the focus: every tool window's bar inactive alike
+    main.setGeometry(700, 500, 200, 100);
+    // The tool windows' longest titles; each against the same title in a window far wider, where it
+    // reads whole: the same ink in both bars. A window narrower than the measure cuts the title.
+    const char* titles[] = {"Cycle Tool Box - Paused", "ValveTrain Tool Box - Paused", "Data Information...",
+                            "Dynamic Durations...", "Dynamic Duration Setup...", "Tool box", "Pause Test Options..."};
+    for (const char* title : titles) {
+        const int width = core::TitleBarWidth(QString::fromLatin1(title));
+        QList<QWidget*> windows;
+        for (int extra : {0, 300, -40}) {
+            QWidget* w = NewToolWindow(nullptr, QString::fromLatin1(title));
+            w->setFixedWidth(width + extra);
+            w->move(20, 20 + 160 * windows.size());
+            w->show();
+            windows << w;
+        }
+        main.show();
+        main.activateWindow();
+        QPoint frame;
+        RunEvents([&] {
+            for (QWidget* w : windows)
+                if (!w->windowHandle()->isExposed() || !FrameOnScreen(*w, &frame)) return false;
+            return true;
+        }, 10000);
+        RunEvents([] { return false; }, 300);  // the bars drawn
+        const int fitted = InkOf(TitleBar(*windows[0])), wide = InkOf(TitleBar(*windows[1])), narrow = InkOf(TitleBar(*windows[2]));
+        EXPECT_GT(wide, 100) << title;
+        EXPECT_NEAR(fitted, wide, wide / 50) << title << ": cut at the measured width";
+        EXPECT_LT(narrow, wide - wide / 50) << title << ": a narrower bar should cut it";
+        qDeleteAll(windows);
+    }
+}
+
+TEST(ToolWindowsOnX, TitlesReadWholeAtTheirMeasuredWidth) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")});
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QStringLiteral("ToolWindowsOnX.ChildTitlesReadWhole"), &output))
+        << output.toStdString();
+}
+
+TEST(ToolWindowsOnX, PlaceSavedAndRestoredOverFiveStartsMovesByNothing) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")});
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QStringLiteral("ToolWindowsOnX.ChildComeBackWhereTheyWereLeft"), &output))
+        << output.toStdString();
+}
