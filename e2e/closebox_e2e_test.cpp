@@ -145,6 +145,15 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     basMorvanel::WatchShutdownSignals([&window](int signal) {
         if (signal == SIGTERM) window.EndSession();
     });
+    // Whatever the outcome, the next test starts without the session's end and with the signals' defaults.
+    struct Restore {
+        ~Restore() {
+            basMorvanel::WatchShutdownSignals({});
+            std::signal(SIGTERM, SIG_DFL);
+            std::signal(SIGINT, SIG_DFL);
+            dialogs::SetSessionEnding(false);
+        }
+    } restore;
     if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave, stop the motor and lose the test
     rig.Dialogs().Clear();
     // The leave comes inside the run-on's wait, as the window system's close or the signal would.
@@ -160,9 +169,6 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     leaver.start(5);
     const bool ended = rig.WaitFor([&] { return unloaded; }, 30000);
     leaver.stop();
-    basMorvanel::WatchShutdownSignals({});
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
     ASSERT_TRUE(sinceLeave.isValid()) << "the run-on never began";
     ASSERT_TRUE(ended);
     EXPECT_LT(sinceLeave.elapsed(), 5000) << "the run-on was waited out";
@@ -185,7 +191,6 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     for (const dialogs::Record& r : rig.Dialogs().Records()) EXPECT_NE(r.kind, QStringLiteral("modal")) << r.title.toStdString();
     EXPECT_TRUE(rig.TestLocked());
     EXPECT_LT(rig.Rig().MotorRPM(), 1);
-    dialogs::SetSessionEnding(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RunOnE2E, ::testing::Values(true, false),
