@@ -256,6 +256,7 @@ private:
     QStringList untrustedBackups_;  // backup names of data files that failed to load, or were not read
     bool unloaded_ = false;
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
+    qint64 closeCameAt_ = -1;      // when that close came
     bool leaveDecided_ = false;    // the close's questions are answered: the window unloads
     bool unloadQueued_ = false;    // the unload follows the return of the waits on the stack
     bool leaveConfirmed_ = false;  // the operator chose to leave during work

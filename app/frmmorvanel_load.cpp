@@ -327,16 +327,17 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
             }
             leaveDecided_ = true;
         }
-        // Inside a wait (the pump's run-on, a dwell) the unload would pull the window and the board
-        // from under it: the wait ends now and the unload follows its return.
+        // Inside a wait (the pump's run-on, a dwell) or under a box the unload would pull the window
+        // and the board from under the code that waits: the waits end now (FormUnloading) and the
+        // unload follows once they and the box have returned.
         FormUnloading = true;
-        if (common::WaitOnStack()) {
+        if (common::WaitOnStack() || common::ModalOpen()) {
             e->ignore();
             if (!unloadQueued_) {
                 unloadQueued_ = true;
                 common::AfterWaits(this, [this] {
                     unloadQueued_ = false;
-                    close();
+                    CloseWhenNoBoxIsOpen();
                 });
             }
             return;
@@ -352,17 +353,18 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
 void frmMorvanel::DeferCloseAfterExchange() {
     if (closeDeferred_) return;
     closeDeferred_ = true;
-    const qint64 cameAt = common::TickCount();
-    common::AfterInputHold(this, [this, cameAt] {
+    // A close deferred again (by the next exchange) keeps the time it first came.
+    if (closeCameAt_ < 0) closeCameAt_ = common::TickCount();
+    common::AfterInputHold(this, [this] {
         closeDeferred_ = false;
         // The operator's close is answered within a second or not at all: a longer hold, or a box
         // that now blocks the window (as the window system drops a close to a blocked window), drops
         // it. A leave already decided (the session's end, Exit, Yes) always goes on.
         const bool decided = leaveDecided_ || sessionEnding_ || FormUnloading || leaveConfirmed_;
-        const bool stale = common::TickCount() - cameAt > kDeferredCloseMs || common::ModalOpen() ||
+        const bool stale = common::TickCount() - closeCameAt_ > kDeferredCloseMs || common::ModalOpen() ||
                            QApplication::activeModalWidget();
-        if (!decided && stale) return;
-        close();
+        if (decided || !stale) close();
+        if (!closeDeferred_) closeCameAt_ = -1;
     });
 }
 
