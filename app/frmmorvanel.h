@@ -265,6 +265,9 @@ private:
     QStringList untrustedBackups_;  // backup names of data files that failed to load, or were not read
     bool unloaded_ = false;
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
+    qint64 closeCameAt_ = -1;      // when that close came
+    bool leaveDecided_ = false;    // the close's questions are answered: the window unloads
+    bool unloadQueued_ = false;    // the unload follows the return of the waits on the stack
     bool leaveConfirmed_ = false;  // the operator chose to leave during work
     bool asking_ = false;
     bool sessionEnding_ = false;   // the user's session ends: the window unloads without questions
@@ -273,6 +276,8 @@ private:
     // the leave stopped ends through the stop sequence.
     void LeaveRefused();
     void CloseWhenNoBoxIsOpen();
+    // A close that came inside a drive exchange, retried once the exchange has ended.
+    void DeferCloseAfterExchange();
     bool inLoad_ = false;
     bool registryRead_ = false;  // unload writes back only what was read
     bool settingsRead_ = false;

@@ -22,6 +22,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 using namespace basMorvanel;
@@ -378,6 +379,53 @@ TEST_F(Leaving, TheEndOfTheSessionNeverAsksAndUnloadsAfterAnOpenBox) {
         TestRunning = DriveCommanded = FormUnloading = Exiting = false;
         TestStopped = true;
         drive.transferRunning = false;
+    }
+}
+
+// A close kept during a drive exchange is answered when the exchange ends within a second; kept longer,
+// or met by a box that has come up meanwhile, it is dropped, never asked later in another state. A
+// leave already decided (the end of the session) is never dropped.
+TEST_F(Leaving, ACloseKeptDuringAnExchangeIsAnsweredWithinASecondOrDropped) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    struct Case {
+        const char* what;
+        qint64 holdMs;
+        bool boxUp;       // a box is up when the exchange ends
+        bool sessionEnd;  // the close is the end of the session's
+        bool unloads;
+    };
+    for (const Case& c : {Case{"short hold", 300, false, false, true}, Case{"hold over a second", 1500, false, false, false},
+                          Case{"box up at the end of the hold", 300, true, false, false},
+                          Case{"session's end, hold over a second", 1500, false, true, true}}) {
+        SCOPED_TRACE(c.what);
+        auto f = Load();
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbNo);
+        {
+            const common::InputHold exchange;
+            if (c.sessionEnd) f->EndSession();
+            else EXPECT_FALSE(f->close());
+            EXPECT_FALSE(f->IsUnloaded());
+            clock.Advance(c.holdMs);
+            // A close dropped would otherwise come back as a question about a test started meanwhile.
+            if (!c.unloads || c.sessionEnd) {
+                TestRunning = true;
+                TestStopped = false;
+            }
+        }
+        {
+            std::optional<common::ModalScope> box;
+            if (c.boxUp) box.emplace();
+            for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        }
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(f->IsUnloaded(), c.unloads);
+        EXPECT_TRUE(dialogs.MessageTexts().filter("Leave now").isEmpty()) << dialogs.MessageTexts().join('|').toStdString();
+        f.reset();
+        dialogs::SetSessionEnding(false);
+        TestRunning = FormUnloading = Exiting = false;
+        TestStopped = true;
     }
 }
 

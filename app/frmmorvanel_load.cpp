@@ -38,6 +38,9 @@ using namespace basMorvanel;
 namespace {
 void Trace(const QString& text) { DebugMessage(text, 1); }
 
+// How long a close kept during a drive exchange stays the operator's close.
+constexpr qint64 kDeferredCloseMs = 1000;
+
 // A message at start-up: the splash goes first, so that the box is not hidden behind it.
 void TellAtStartUp(const QString& text) {
     UnloadSplash();
@@ -297,35 +300,47 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
         // Inside a drive exchange the close waits until the exchange has ended.
         if (common::UserInputHeld()) {
             e->ignore();
-            if (!closeDeferred_) {
-                closeDeferred_ = true;
-                common::AfterInputHold(this, [this] {
-                    closeDeferred_ = false;
-                    close();
+            DeferCloseAfterExchange();
+            return;
+        }
+        if (!leaveDecided_) {
+            // A page that fails while asking keeps the window, told as at the bar's Exit.
+            if (!AskedWithoutFailure([this] { return MayLeave(); })) {
+                // The operator stays: an Exit under way is called off.
+                e->ignore();
+                tmrUnloadForm->stop();
+                FormUnloading = false;
+                Exiting = false;
+                return;
+            }
+            // The close box asks about unsaved changes as Exit does (Exit's own unload has asked them
+            // already; the end of the session asks nothing); a save that fails keeps the window.
+            if (!FormUnloading && !sessionEnding_ && !dialogs::SessionEnding()) {
+                const bool wasExiting = Exiting;
+                Exiting = true;
+                if (!AskedWithoutFailure([this] { return CheckChangesOfEveryPage(); })) {
+                    e->ignore();
+                    Exiting = wasExiting;
+                    LeaveRefused();
+                    return;
+                }
+            }
+            leaveDecided_ = true;
+        }
+        // Inside a wait (the pump's run-on, a dwell) or under a box the unload would pull the window
+        // and the board from under the code that waits: the waits end now (FormUnloading) and the
+        // unload follows once they and the box have returned.
+        FormUnloading = true;
+        if (common::WaitOnStack() || common::ModalOpen()) {
+            e->ignore();
+            if (!unloadQueued_) {
+                unloadQueued_ = true;
+                common::AfterWaits(this, [this] {
+                    unloadQueued_ = false;
+                    CloseWhenNoBoxIsOpen();
                 });
             }
             return;
-        }
-        // A page that fails while asking keeps the window, told as at the bar's Exit.
-        if (!AskedWithoutFailure([this] { return MayLeave(); })) {
-            // The operator stays: an Exit under way is called off.
-            e->ignore();
-            tmrUnloadForm->stop();
-            FormUnloading = false;
-            Exiting = false;
-            return;
-        }
-        // The close box asks about unsaved changes as Exit does (Exit's own unload has asked them
-        // already; the end of the session asks nothing); a save that fails keeps the window.
-        if (!FormUnloading && !sessionEnding_ && !dialogs::SessionEnding()) {
-            const bool wasExiting = Exiting;
-            Exiting = true;
-            if (!AskedWithoutFailure([this] { return CheckChangesOfEveryPage(); })) {
-                e->ignore();
-                Exiting = wasExiting;
-                LeaveRefused();
-                return;
-            }
         }
         unloaded_ = true;
         Form_QueryUnload(sessionEnding_);
@@ -333,6 +348,24 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
         emit Unloaded();
     }
     QMainWindow::closeEvent(e);
+}
+
+void frmMorvanel::DeferCloseAfterExchange() {
+    if (closeDeferred_) return;
+    closeDeferred_ = true;
+    // A close deferred again (by the next exchange) keeps the time it first came.
+    if (closeCameAt_ < 0) closeCameAt_ = common::TickCount();
+    common::AfterInputHold(this, [this] {
+        closeDeferred_ = false;
+        // The operator's close is answered within a second or not at all: a longer hold, or a box
+        // that now blocks the window (as the window system drops a close to a blocked window), drops
+        // it. A leave already decided (the session's end, Exit, Yes) always goes on.
+        const bool decided = leaveDecided_ || sessionEnding_ || FormUnloading || leaveConfirmed_;
+        const bool stale = common::TickCount() - closeCameAt_ > kDeferredCloseMs || common::ModalOpen() ||
+                           QApplication::activeModalWidget();
+        if (decided || !stale) close();
+        if (!closeDeferred_) closeCameAt_ = -1;
+    });
 }
 
 void frmMorvanel::Form_QueryUnload(bool sessionEnding) {

@@ -237,7 +237,8 @@ TEST_F(Shell, ExitAsksInOrderThenUnloads) {
     EXPECT_TRUE(f->Ui().tmrUnloadForm->isActive());
     bool unloaded = false;
     QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
-    common::Wait(2000, [&] { return unloaded; });
+    // The event loop at its top, as Exit's timer runs in the program: its unload follows the waits.
+    QTest::qWaitFor([&] { return unloaded; }, 2000);
     EXPECT_TRUE(unloaded);
     EXPECT_TRUE(FormUnloading);
 }
@@ -512,7 +513,7 @@ TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
     f->Ui().tmrUnloadForm->start();
     bool unloaded = false;
     QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
-    common::Wait(2000, [&] { return unloaded; });
+    QTest::qWaitFor([&] { return unloaded; }, 2000);
     EXPECT_TRUE(unloaded);
 }
 
@@ -842,7 +843,7 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
         bool unloaded = false;
         QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
         EXPECT_TRUE(f->Ui().GTList->ClickItem("Exit")) << c.what;
-        common::Wait(2000, [&] { return unloaded; });
+        QTest::qWaitFor([&] { return unloaded; }, 2000);
         EXPECT_TRUE(unloaded) << c.what;
         // A settings file that failed to load never replaces the good copy.
         if (c.settingsFailed) EXPECT_EQ(Bytes(backup), good) << c.what;

@@ -45,6 +45,10 @@ void OnShutdownSignal(int signal) {
     [[maybe_unused]] ssize_t n = ::write(g_sigFd[1], &b, 1);
 }
 
+// The signal kept for the end of the start-up when another comes: the end of the session (SIGTERM)
+// outranks a close (SIGINT), so that its shut-down, run-once entry included, is not lost.
+int PendingShutdownSignal(int pending, int signal) { return pending == SIGTERM ? SIGTERM : signal; }
+
 void ShowSplashWindow() {
     if (!Splash()) {
         Splash() = new frmSplash;
@@ -132,7 +136,7 @@ int Main(const QString& commandLine) {
     auto shutDown = [](int signal) {
         frmMorvanel* f = Main_();
         if (!f || !windowUp) {
-            pendingSignal = signal;
+            pendingSignal = PendingShutdownSignal(pendingSignal, signal);
             if (signal == SIGTERM) dialogs::SetSessionEnding(true);
             return;
         }

@@ -34,6 +34,11 @@ HoldState& Hold() {
     return h;
 }
 
+HoldState& Waits() {
+    static HoldState w;
+    return w;
+}
+
 void Queue(QObject* context, std::function<void()> fn) {
     if (context) QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
@@ -58,6 +63,22 @@ InputHold::~InputHold() {
 }
 
 bool UserInputHeld() { return Hold().depth > 0; }
+
+WaitScope::WaitScope() { ++Waits().depth; }
+
+WaitScope::~WaitScope() {
+    HoldState& w = Waits();
+    if (--w.depth > 0) return;
+    auto after = std::exchange(w.after, {});
+    for (auto& [context, fn] : after) Queue(context.data(), std::move(fn));
+}
+
+bool WaitOnStack() { return Waits().depth > 0; }
+
+void AfterWaits(QObject* context, std::function<void()> fn) {
+    if (WaitOnStack()) Waits().after.emplace_back(context, std::move(fn));
+    else Queue(context, std::move(fn));
+}
 
 // Input is not left in the window system's queue during a hold: the keeper takes it (heldinput.h).
 QEventLoop::ProcessEventsFlags WaitEventFlags() { return QEventLoop::AllEvents; }
@@ -97,6 +118,7 @@ WaitResult Wait(qint64 ms, const std::function<bool()>& done, WaitFlag* flag) {
             if (f) f->busy = false;
         }
     } release{flag};
+    const WaitScope onStack;
     const qint64 start = TickCount();
     for (;;) {
         if (done && done()) return WaitResult::Done;

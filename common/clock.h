@@ -45,6 +45,21 @@ QEventLoop::ProcessEventsFlags WaitEventFlags();
 // context is gone by then.
 void AfterInputHold(QObject* context, std::function<void()> fn);
 
+// A wait (Wait, WaitForEvents) is on the stack: what would end the caller's world (the unload) waits
+// until it has returned.
+bool WaitOnStack();
+// Runs fn from the event loop once no wait is on the stack (queued at once when none is); dropped when
+// context is gone by then.
+void AfterWaits(QObject* context, std::function<void()> fn);
+// Counts a wait on the stack for its lifetime (Wait and WaitForEvents hold one).
+class WaitScope {
+public:
+    WaitScope();
+    ~WaitScope();
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+};
+
 // A re-entry flag shared by the waits of one domain: a wait started while another wait of the same
 // flag runs returns at once.
 struct WaitFlag {

@@ -25,6 +25,7 @@ WaitResult WaitForEvents(qint64 ms, const std::function<bool()>& done, WaitFlag*
     WaitFlag& domain = flag ? *flag : unshared;
     if (domain.busy) return WaitResult::Reentered;
     const QScopedValueRollback<bool> busy(domain.busy, true);
+    const WaitScope onStack;
     // Ends when the timer fires (or the clock says the time is up, whichever comes first).
     const qint64 start = TickCount();
     bool expired = false;

@@ -64,4 +64,39 @@ TEST(InputHold, HoldsUserInputAndRunsDeferredWorkOnlyAfterTheLastHoldEnds) {
     EXPECT_EQ(ran, 2);
 }
 
+// Work asked for inside a wait (the unload asked during a run-on) runs only once the outermost wait
+// has returned, on the system clock and on a test clock, whichever wait it was.
+TEST(AfterWaits, RunsOnlyOnceTheLastWaitOnTheStackHasReturned) {
+    QObject context;
+    for (const bool testClock : {false, true}) {
+        SCOPED_TRACE(testClock ? "test clock" : "system clock");
+        common::FakeClock clock;
+        std::unique_ptr<common::ScopedClock> scoped;
+        if (testClock) scoped = std::make_unique<common::ScopedClock>(clock);
+        int ran = 0;
+        bool ranInsideAWait = false;
+        EXPECT_FALSE(common::WaitOnStack());
+        QTimer::singleShot(0, [&] {
+            // Asked from an event inside the outer wait, with a nested plain wait still to come.
+            EXPECT_TRUE(common::WaitOnStack());
+            common::AfterWaits(&context, [&] {
+                ++ran;
+                ranInsideAWait = common::WaitOnStack();
+            });
+            common::Wait(10);
+        });
+        common::WaitForEvents(40);
+        EXPECT_FALSE(common::WaitOnStack());
+        EXPECT_EQ(ran, 0);  // queued at the outer wait's return, not run inside it
+        common::DoEvents();
+        EXPECT_EQ(ran, 1);
+        EXPECT_FALSE(ranInsideAWait);
+    }
+    // With no wait on the stack it is queued at once.
+    int ran = 0;
+    common::AfterWaits(&context, [&] { ++ran; });
+    common::DoEvents();
+    EXPECT_EQ(ran, 1);
+}
+
 }  // namespace

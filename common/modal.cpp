@@ -17,6 +17,10 @@ int& ModalDepth() {
     static int depth = 0;
     return depth;
 }
+bool& Refused() {
+    static bool refused = false;
+    return refused;
+}
 }  // namespace
 
 ModalScope::ModalScope() {
@@ -26,12 +30,16 @@ ModalScope::ModalScope() {
 ModalScope::~ModalScope() { --ModalDepth(); }
 bool ModalOpen() { return ModalDepth() > 0; }
 
+void RefuseModals(bool refuse) { Refused() = refuse; }
+bool ModalsRefused() { return Refused(); }
+
 int ExecModal(QDialog& dialog) {
     const QPointer<QDialog> alive(&dialog);
-    const ModalScope open;
-    if (!alive) return QDialog::Rejected;  // closed by input that came before it
-    ModalRunner& r = ModalRunnerSlot();
-    return r ? r(dialog) : ShowAbove(dialog);
+    return ShowModal(static_cast<int>(QDialog::Rejected), [&dialog, &alive] {
+        if (!alive) return static_cast<int>(QDialog::Rejected);  // closed by input that came before it
+        ModalRunner& r = ModalRunnerSlot();
+        return r ? r(dialog) : ShowAbove(dialog);
+    });
 }
 
 int ShowAbove(QDialog& dialog) {

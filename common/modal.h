@@ -28,4 +28,17 @@ public:
 // A modal window is open: the code that showed it has not gone on yet.
 bool ModalOpen();
 
+// From the end of the user's session on no modal window opens: every one asked for takes its closed
+// answer at once. RefuseModals(false) shows them again.
+void RefuseModals(bool refuse);
+bool ModalsRefused();
+// The one way a modal window (a dialog, a message box, a common dialog) is shown: show() runs counted
+// as an open modal window, unless modal windows are refused, when `refused` is the answer.
+template <typename R, typename F>
+R ShowModal(R refused, F&& show) {
+    if (ModalsRefused()) return refused;
+    const ModalScope open;
+    return show();
+}
+
 }  // namespace common

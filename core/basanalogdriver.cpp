@@ -181,6 +181,8 @@ void InitializeAnalogDrivers(int16_t board) {
 
 void CloseAnalogDrivers() {
     if (!basMorvanel::AnalogDriversReady || !Bound()) return;
+    // Nothing reads or writes the board once it is closed.
+    basMorvanel::AnalogDriversReady = false;
     Calls().FreeDevHandle(DeviceHandle);
     Calls().CloseDriver(DriverHandle);
 }

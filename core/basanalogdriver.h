@@ -86,6 +86,7 @@ int16_t EffectiveNumberToAverage();
 
 // Opens the driver and board (the load handler passes 0). Shows the failure box when it cannot.
 void InitializeAnalogDrivers(int16_t board);
+// Closes the board; AnalogDriversReady is cleared, so nothing uses it afterwards.
 void CloseAnalogDrivers();
 // One blocking acquisition of count samples into DMASamples. True when all samples were taken;
 // false when refused (board absent, another acquisition running, count < 1), when no frame was

@@ -363,8 +363,16 @@ TEST_F(BoardAccess, DigitalInputsAreActiveLow) {
     EXPECT_EQ(bad::DigitalInput, (std::array<bool, 4>{false, true, false, true}));
 }
 
-TEST_F(BoardAccess, CloseReleasesBoardThenDriver) {
+TEST_F(BoardAccess, CloseReleasesBoardThenDriverAndNothingUsesTheBoardAfterIt) {
     Open();
+    bad::CloseAnalogDrivers();
+    EXPECT_EQ(sim.Calls(), QStringList({"K_FreeDevHandle()", "K_CloseDriver()"}));
+    EXPECT_FALSE(basMorvanel::AnalogDriversReady);
+    // The pump's switch-off, the inputs, a scan and a second close that come later do not reach it.
+    bad::SetDigitalOutput(1, bad::kOutputOff);
+    bad::SwitchAllOutputsOff();
+    bad::ReadDigitalInputs();
+    basMorvanel::ReadAnalogChannels(1, 0, 7, 0, 0);
     bad::CloseAnalogDrivers();
     EXPECT_EQ(sim.Calls(), QStringList({"K_FreeDevHandle()", "K_CloseDriver()"}));
 }

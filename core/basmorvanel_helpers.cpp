@@ -6,6 +6,7 @@
 #include "common/atomicwrite.h"
 #include "core/frmsplashmessage.h"
 #include "common/clock.h"
+#include "common/eventwait.h"
 #include "common/olecolor.h"
 #include "common/paths.h"
 #include "platform/dialogs/dialogs.h"
@@ -217,7 +218,8 @@ void ShellFileOperation(const QString& source, const QString& target, int32_t& r
 
 void WaitSeconds(float seconds) {
     if (seconds <= 0) return;
-    common::Wait(static_cast<qint64>(std::ceil(static_cast<double>(seconds) * 1000.0)));
+    common::WaitForEvents(static_cast<qint64>(std::ceil(static_cast<double>(seconds) * 1000.0)),
+                          [] { return FormUnloading; });
 }
 
 QString GetTextBoxLine(int32_t line, const QTextEdit& box) { return LineOf(box.document(), line, true); }

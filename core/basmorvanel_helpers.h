@@ -39,7 +39,7 @@ enum ShellOperation : int32_t { FO_MOVE = 1, FO_COPY = 2, FO_DELETE = 3 };
 // A delete moves the file to the trash; without a trash nothing is deleted.
 void ShellFileOperation(const QString& source, const QString& target, int32_t& result, int32_t operation);
 
-// Waits while window events run; returns at once for 0 or less.
+// Waits while window events run; returns at once for 0 or less, and as soon as the program unloads.
 void WaitSeconds(float seconds);
 
 // Line n (from 0) of a text box, at most 200 characters. A rich-text box gives each line but the last

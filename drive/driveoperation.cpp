@@ -8,6 +8,7 @@
 #include "drive/driveparameters.h"
 
 #include "common/clock.h"
+#include "common/eventwait.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -86,7 +87,10 @@ void DriveOperation::OilPump(bool StateOfPump, float TimeOnBeforeReturn) {
         else basAnalogDriver::SetDigitalOutput(1, state);
     };
     if (StateOfPump) setOutput(basAnalogDriver::kOutputOn);
-    if (TimeOnBeforeReturn > 0) common::Wait(static_cast<qint64>(std::ceil(TimeOnBeforeReturn * 1000.0)));
+    // The run-on ends at once when the program unloads: the pump goes off before the board closes.
+    if (TimeOnBeforeReturn > 0)
+        common::WaitForEvents(static_cast<qint64>(std::ceil(TimeOnBeforeReturn * 1000.0)),
+                              [] { return basMorvanel::FormUnloading; });
     if (!StateOfPump) setOutput(basAnalogDriver::kOutputOff);
 }
 

@@ -39,7 +39,8 @@ public:
     // Before a cycle test: StopRampTime into parameter 210, then the ramp times of the cycle
     // configuration in force (verified writes of 207 and 208); nothing more once a stop is asked.
     void InitializeDrive(float rampUpTime, float rampDownTime);
-    // Output 1: on then wait, or wait then off. Window events run during the wait.
+    // Output 1: on then wait, or wait then off. Window events run during the wait, which ends early
+    // when the program unloads (FormUnloading).
     void OilPump(bool StateOfPump, float TimeOnBeforeReturn);
 
     // The drive page's transfer commands.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,7 +113,7 @@ TEST(ProgramE2E, BadSettingsValueEndsTheLoadAndExitStillCompletes) {
     EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/Morvanel.reg")));
 }
 
-TEST(ProgramE2E, SigtermEndsAStartUpMessageAndTheSession) {
+TEST(ProgramE2E, SigtermThenCtrlCEndsAStartUpMessageAndTheSession) {
     ProgramRun run;
     // Real message boxes, which wait for a button: the one about the damaged settings file stays up.
     run.SetEnv(QStringLiteral("MORVANEL_DIALOG_SCRIPT"), QString());
@@ -121,7 +122,9 @@ TEST(ProgramE2E, SigtermEndsAStartUpMessageAndTheSession) {
     // The file is set aside just before the message shows.
     for (int i = 0; i < 600 && !run.Exists(QStringLiteral("MORVANEL.REG.damaged")); ++i) QThread::msleep(50);
     ASSERT_TRUE(run.Exists(QStringLiteral("MORVANEL.REG.damaged"))) << run.Diagnostics().toStdString();
+    // A Ctrl+C right after it does not turn the session's end into an ordinary close.
     run.Terminate();
+    ::kill(static_cast<pid_t>(run.ProcessId()), SIGINT);
     ASSERT_TRUE(run.WaitForExit(kExitMs)) << "the message kept the program up";
     EXPECT_EQ(run.ExitCode(), 0);
     // The session's end ran in full: the run-once entry and the backups of the unload.

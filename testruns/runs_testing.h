@@ -301,7 +301,8 @@ struct BasicRunsFixture {
         ResetRunFlags();
         driveOperation.oilPump = [this](bool on, float seconds) {
             const qint64 t0 = common::TickCount();
-            if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
+            // As the real run-on: it ends when the program unloads.
+            if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f), [] { return basMorvanel::FormUnloading; });
             pump << QStringLiteral("%1 %2").arg(on ? "on" : "off").arg(common::TickCount() - t0);
         };
     }

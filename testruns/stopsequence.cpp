@@ -27,6 +27,9 @@ constexpr int kUnansweredStopsBeforeMessage = 2;
 constexpr qint64 kTurningLimitMs = 40000;
 const QString kStoppingCaption = QStringLiteral(" - Stopping the drive...");
 const QString kPumpRunOnCaption = QStringLiteral(" - Oil pump running on for %1 s...");
+// The program unloads (the pump's run-on ended early for it): the test goes with the window, as when
+// the window is left while the drive stops, and nothing more runs against the page.
+bool Leaving() { return FormUnloading; }
 }  // namespace
 
 float PumpRunOnSeconds(bool driveFeedbackOn, float offDelay, float maxFrequency, int16_t stopRampTime) {
@@ -179,6 +182,7 @@ void TestRunSubsystem::RunAtRest() {
 
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     if (pumpOff) PumpOffAfterRunOn();
+    if (Leaving()) return;
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
     const bool paused = pauseWithStop_ && TestPaused;
     if (!paused) {
@@ -202,6 +206,7 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
         PumpOffAfterRunOn();
         DebugMessage(QStringLiteral("Oil Pump Shut Off"), 5);
     }
+    if (Leaving()) return;
     if (ValveTrain().info.NumberStepsComplete > 1) {
         DebugMessage(QStringLiteral("Before Save dialog"), 2);
         const bool save = checks_.ShowSaveTestInfo(false);

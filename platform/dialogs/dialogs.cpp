@@ -129,11 +129,6 @@ QString& TitleSlot() {
     return t;
 }
 
-bool& EndingSlot() {
-    static bool ending = false;
-    return ending;
-}
-
 Provider& DefaultProvider() {
     static std::unique_ptr<Provider> def;
     if (!def) {
@@ -152,19 +147,13 @@ void SetAppTitle(const QString& title) { TitleSlot() = title; }
 QString AppTitle() { return TitleSlot(); }
 
 void SetSessionEnding(bool ending) {
-    // While the session ends a modal window shown later is rejected at once, as a closed one.
-    static common::ModalRunner runnerBefore;
-    if (ending != EndingSlot()) {
-        if (ending) runnerBefore = common::SetModalRunner([](QDialog&) { return static_cast<int>(QDialog::Rejected); });
-        else common::SetModalRunner(std::exchange(runnerBefore, {}));
-    }
-    EndingSlot() = ending;
+    common::RefuseModals(ending);
     if (!ending) return;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) d->reject();
 }
 
-bool SessionEnding() { return EndingSlot(); }
+bool SessionEnding() { return common::ModalsRefused(); }
 
 int ClosedAnswer(int style) {
     switch (style & 0x7) {
@@ -175,24 +164,25 @@ int ClosedAnswer(int style) {
 }
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
-    if (SessionEnding()) return ClosedAnswer(style);
-    const common::ModalScope open;
-    return CurrentProvider().MsgBox(prompt, style, title.isEmpty() ? AppTitle() : title);
+    return common::ShowModal(ClosedAnswer(style), [&] {
+        return CurrentProvider().MsgBox(prompt, style, title.isEmpty() ? AppTitle() : title);
+    });
 }
-// Each common dialog counts as an open modal window while it shows.
-template <typename F>
-auto Shown(F&& show) {
-    const common::ModalScope open;
-    return show();
+// A common dialog refused after the end of the session is a cancelled one.
+QString OpenFile(const FileRequest& r) {
+    return common::ShowModal(QString(), [&] { return CurrentProvider().OpenFile(r); });
 }
-QString OpenFile(const FileRequest& r) { return Shown([&] { return CurrentProvider().OpenFile(r); }); }
-QString SaveFile(const FileRequest& r) { return Shown([&] { return CurrentProvider().SaveFile(r); }); }
+QString SaveFile(const FileRequest& r) {
+    return common::ShowModal(QString(), [&] { return CurrentProvider().SaveFile(r); });
+}
 QString BrowseFolder(const QString& title, const QString& start) {
-    return Shown([&] { return CurrentProvider().BrowseFolder(title, start); });
+    return common::ShowModal(QString(), [&] { return CurrentProvider().BrowseFolder(title, start); });
 }
-bool ChooseColor(uint32_t& ole) { return Shown([&] { return CurrentProvider().ChooseColor(ole); }); }
-bool ChooseFont(QFont& font) { return Shown([&] { return CurrentProvider().ChooseFont(font); }); }
-bool PrintSetup(QPrinter& printer) { return Shown([&] { return CurrentProvider().PrintSetup(printer); }); }
+bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return CurrentProvider().ChooseColor(ole); }); }
+bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return CurrentProvider().ChooseFont(font); }); }
+bool PrintSetup(QPrinter& printer) {
+    return common::ShowModal(false, [&] { return CurrentProvider().PrintSetup(printer); });
+}
 
 QString QtFilter(const QString& barSeparated) {
     const QStringList parts = barSeparated.split(QLatin1Char('|'));

@@ -55,8 +55,9 @@ bool ChooseFont(QFont& font);
 bool PrintSetup(QPrinter& printer);
 
 // The end of the user's session (a log-off or shutdown) before the program can unload: every message
-// box and modal dialog open now ends as if closed without a button, and every later message box and
-// modal dialog takes that answer at once without showing. SetSessionEnding(false) shows them again.
+// box and modal dialog open now ends as if closed without a button, and every later one (message box,
+// modal dialog, file, folder, colour, font or print dialog) takes that answer, or a cancel, at once
+// without showing (common::ShowModal). SetSessionEnding(false) shows them again.
 void SetSessionEnding(bool ending);
 bool SessionEnding();
 // The answer of a box of this style closed without a button (Esc, the close button): Cancel for a

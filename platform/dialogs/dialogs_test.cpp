@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -92,6 +93,43 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     EXPECT_FALSE(closedByGuard);
     SetSessionEnding(false);
     SetProvider(scripted);
+}
+
+// After the end of the session no modal window of any kind is shown: each request takes its closed
+// answer (a cancel) at once, and the provider, which would have answered, is never asked.
+TEST(Dialogs, NoModalWindowOfAnyKindOpensAfterTheEndOfTheSession) {
+    QPrinter printer;
+    struct Case {
+        const char* kind;
+        const char* text;  // the scripted text answer (a path, a colour, a font)
+        int answer;        // the scripted button answer
+        std::function<bool()> answered;  // true when the request was answered as if shown
+    };
+    const Case cases[] = {
+        {"open", "/tmp/a.cyc", vbOK, [] { return !OpenFile({}).isEmpty(); }},
+        {"save", "/tmp/a.cyc", vbOK, [] { return !SaveFile({}).isEmpty(); }},
+        {"folder", "/tmp", vbOK, [] { return !BrowseFolder(QStringLiteral("Folder")).isEmpty(); }},
+        {"color", "255", vbOK, [] { uint32_t ole = 0; return ChooseColor(ole); }},
+        {"font", "Arial,10", vbOK, [] { QFont f; return ChooseFont(f); }},
+        {"print", "", vbOK, [&printer] { return PrintSetup(printer); }},
+        {"msgbox", "", vbYes, [] { return MsgBox(QStringLiteral("Save?"), vbYesNo) == vbYes; }},
+        {"modal", "", vbOK, [] { QDialog d; return common::ExecModal(d) == QDialog::Accepted; }},
+    };
+    for (const bool ending : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.kind) + (ending ? " after the end" : " before the end"));
+            ScopedScriptedDialogs s;
+            SetSessionEnding(ending);
+            s.QueueText(QString::fromLatin1(c.text));
+            s.QueueAnswer(c.answer);
+            s.QueueModal([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+            EXPECT_EQ(c.answered(), !ending);
+            ASSERT_EQ(s.Records().size(), ending ? 0 : 1);
+            if (!ending) EXPECT_EQ(s.Records().first().kind, QLatin1String(c.kind));
+            EXPECT_FALSE(common::ModalOpen());
+            SetSessionEnding(false);
+        }
+    }
 }
 
 TEST(PrintSetupDialog, ConfirmsWithOKAndPrintsNothing) {
