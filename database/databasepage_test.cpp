@@ -750,6 +750,7 @@ TEST_F(PageFixture, NoShowsTheCycleFileAgainInEveryWidgetOfTheView)
 
     page.txtCycledbDataDescription->setText(QStringLiteral("Edited"));
     page.txtCycledbDataLineWidth->setText(QStringLiteral("7"));
+    QTest::keyClick(page.txtCycledbDataLineWidth, Qt::Key_Return);  // a width is taken at Enter
     dialogs.QueueText(QString::number(0xFF0000));
     QTest::mouseDClick(page.picCycledbDataColor, Qt::LeftButton);
     dialogs.QueueText(QString::number(0x000080));
