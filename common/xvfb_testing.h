@@ -7,8 +7,19 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <functional>
 
 namespace testing_support {
+
+// Runs events until done() holds or the time-out passes.
+inline void RunEvents(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
 
 // Starts Xvfb on a free display and returns its name (":n"); empty when there is none to start.
 inline QString StartXvfb(QProcess& xvfb, const QString& screen = QStringLiteral("1280x1024x24")) {

@@ -49,15 +49,6 @@ bool FrameOnScreen(const QWidget& w, QPoint* frame) {
     return true;
 }
 
-void RunEvents(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-}
-
 // A tool window with a title bar and some content, as the program's.
 QWidget* NewToolWindow(QWidget* parent, const QString& title) {
     auto* w = new QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -83,7 +74,7 @@ TEST(ToolWindowsOnX, ChildComeBackWhereTheyWereLeft) {
     main.setWindowTitle(QStringLiteral("Morvanel - Test"));
     main.setGeometry(0, 0, 900, 700);
     main.show();
-    RunEvents([&] { return main.windowHandle()->isExposed(); }, 10000);
+    testing_support::RunEvents([&] { return main.windowHandle()->isExposed(); }, 10000);
 
     const Kind kinds[] = {{"Cycle Tool Box", true}, {"Data Information...", false}, {"Dynamic Durations...", false}};
     struct Start {
@@ -108,11 +99,11 @@ TEST(ToolWindowsOnX, ChildComeBackWhereTheyWereLeft) {
                 tool->show();
                 basMorvanel::SetTopMost(tool, true);
                 QPoint frame;
-                RunEvents([&] { return tool->windowHandle()->isExposed() && FrameOnScreen(*tool, &frame); }, 10000);
+                testing_support::RunEvents([&] { return tool->windowHandle()->isExposed() && FrameOnScreen(*tool, &frame); }, 10000);
                 // The window manager may move it once more after the first frame.
                 QPoint settled = frame;
                 for (int i = 0; i < 10; ++i) {
-                    RunEvents([] { return false; }, 50);
+                    testing_support::RunEvents([] { return false; }, 50);
                     if (FrameOnScreen(*tool, &settled) && settled == frame) break;
                     frame = settled;
                 }
@@ -177,12 +168,12 @@ TEST(ToolWindowsOnX, ChildTitlesReadWhole) {
         main.show();
         main.activateWindow();
         QPoint frame;
-        RunEvents([&] {
+        testing_support::RunEvents([&] {
             for (QWidget* w : windows)
                 if (!w->windowHandle()->isExposed() || !FrameOnScreen(*w, &frame)) return false;
             return true;
         }, 10000);
-        RunEvents([] { return false; }, 300);  // the bars drawn
+        testing_support::RunEvents([] { return false; }, 300);  // the bars drawn
         const int fitted = InkOf(TitleBar(*windows[0])), wide = InkOf(TitleBar(*windows[1])), narrow = InkOf(TitleBar(*windows[2]));
         EXPECT_GT(wide, 100) << title;
         EXPECT_NEAR(fitted, wide, wide / 50) << title << ": cut at the measured width";

@@ -75,15 +75,6 @@ void MakeTopmostToolBox(QWidget& tool, const QString& title) {
     tool.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
-void RunEvents(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < timeoutMs) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-}
-
 }  // namespace
 
 // Run only in the child, on the X server under openbox.
@@ -103,9 +94,9 @@ TEST(DialogsOnX, ChildBoxesStandAboveTopmostToolBoxes) {
     designerBox.move(middle - QPoint(120, 160));
     cycleBox.show();
     designerBox.show();
-    RunEvents([&] { return cycleBox.windowHandle()->isExposed() && designerBox.windowHandle()->isExposed(); }, 10000);
+    testing_support::RunEvents([&] { return cycleBox.windowHandle()->isExposed() && designerBox.windowHandle()->isExposed(); }, 10000);
     ASSERT_TRUE(cycleBox.windowHandle()->isExposed() && designerBox.windowHandle()->isExposed());
-    RunEvents([&] { return SeenAt(designerBox, middle); }, 5000);
+    testing_support::RunEvents([&] { return SeenAt(designerBox, middle); }, 5000);
     ASSERT_TRUE(SeenAt(designerBox, middle)) << "the tool box covers the middle of the screen";
 
     // Each kind of box; with `reshow` a tool box is hidden and shown again while it is up.
