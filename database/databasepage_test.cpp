@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace records;
 
@@ -61,6 +62,19 @@ struct PageFixture : DatabasePageTest {
         return nullptr;
     }
 };
+// Rewrites the cycle file's first chart with signal 1 as "Actual RPM", 3 px, red; `more` changes the rest.
+void RewriteCycleFile(const QString& path, const std::function<void(records::ControlInfo&)>& more) {
+    records::CycleFile f;
+    ASSERT_TRUE(records::ReadCycleFile(path, f, nullptr));
+    records::ControlInfo& r = f.controls[0];
+    r.NumSignals = 2;
+    r.DataSetDescription(1) = QStringLiteral("Actual RPM");
+    r.DataSetLineWidth(1) = 3;
+    r.DataSetColor(1) = 0x0000FF;
+    more(r);
+    ASSERT_TRUE(records::WriteCycleFile(path, f, nullptr));
+}
+
 }  // namespace
 
 TEST_F(PageFixture, ListsTheFolderAndOpensAValveTrainFile)
@@ -571,15 +585,8 @@ TEST_F(PageFixture, RemovingTheOpenFileEmptiesTheView)
 
 TEST_F(PageFixture, OpeningACycleFileFillsTheGraphPropertiesOfSignalOne)
 {
-    records::CycleFile f;
-    ASSERT_TRUE(records::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
-    records::ControlInfo& r = f.controls[0];
-    r.NumSignals = 2;
-    r.DataSetDescription(1) = QStringLiteral("Actual RPM");
-    r.DataSetLineWidth(1) = 3;
-    r.DataSetColor(1) = 0x0000FF;
-    r.DataSetDescription(2) = QStringLiteral("Commanded RPM");
-    ASSERT_TRUE(records::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    ASSERT_NO_FATAL_FAILURE(RewriteCycleFile(
+        dir.filePath("C.CYC"), [](records::ControlInfo& r) { r.DataSetDescription(2) = QStringLiteral("Commanded RPM"); }));
     page.lvDatabaseItemClick(Row("C.CYC"));
     EXPECT_EQ(page.cmbCycledbSignal->currentText(), "1");
     EXPECT_EQ(page.txtCycledbDataDescription->text(), "Actual RPM");
@@ -730,16 +737,10 @@ TEST_F(PageFixture, EveryWidthBoxTakesOnlyTheWidthsTheGraphsDraw)
 // the cycle view: the description, the width, the colour swatches and the chart itself.
 TEST_F(PageFixture, NoShowsTheCycleFileAgainInEveryWidgetOfTheView)
 {
-    records::CycleFile f;
-    ASSERT_TRUE(records::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
-    records::ControlInfo& r = f.controls[0];
-    r.NumSignals = 2;
-    r.DataSetDescription(1) = QStringLiteral("Actual RPM");
-    r.DataSetLineWidth(1) = 3;
-    r.DataSetColor(1) = 0x0000FF;
-    r.TrackBackColor = 0x00FF00;
-    r.XGridColor = 0xFFFFFF;
-    ASSERT_TRUE(records::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    ASSERT_NO_FATAL_FAILURE(RewriteCycleFile(dir.filePath("C.CYC"), [](records::ControlInfo& r) {
+        r.TrackBackColor = 0x00FF00;
+        r.XGridColor = 0xFFFFFF;
+    }));
     page.show();
     page.lvDatabaseItemClick(Row("C.CYC"));
     const auto swatch = [](QWidget* w) { return w->palette().color(QPalette::Window); };
