@@ -44,6 +44,7 @@ public:
     void SetAtReference(bool on) override { drive_.setAtReference(on); }
     void Stop() override { drive_.StopDrive(); }
     bool Stopped() const override { return drive_.Stopped(); }
+    float StopWatchFrequency() const override { return drive_.StopWatchFrequency(); }
     bool NotResponding() const override { return drive_.NotResponding(); }
     void SetNotResponding(bool on) override { drive_.setNotResponding(on); }
     bool StopDriveRequest() const override { return drive_.StopDriveRequest(); }

@@ -40,6 +40,7 @@ public:
     void SetAtReference(bool on) override { link_.SetAtReference(on); }
     void Stop() override { Guard([&] { link_.Stop(); }); }
     bool Stopped() const override { return link_.Stopped(); }
+    float StopWatchFrequency() const override { return link_.StopWatchFrequency(); }
     bool NotResponding() const override { return link_.NotResponding(); }
     void SetNotResponding(bool on) override { link_.SetNotResponding(on); }
     bool StopDriveRequest() const override { return link_.StopDriveRequest(); }

@@ -62,6 +62,8 @@ public:
         Log("stop");
     }
     bool Stopped() const override { return stopped; }
+    // No stop watch runs here: it has read nothing.
+    float StopWatchFrequency() const override { return -1; }
     bool NotResponding() const override { return notResponding; }
     void SetNotResponding(bool on) override { notResponding = on; }
     bool StopDriveRequest() const override { return stopRequest; }

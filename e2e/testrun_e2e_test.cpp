@@ -3,7 +3,7 @@
 // oil pump's wait, the automatic cycle test stored as a cycle data file and
 // listed on the database page, the elapsed time of a real-time test, the valve-train test with its
 // raw-data window, stored as a valve-train data file, the pause that holds an automatic test, and the
-// typed speed that stays in its own test.
+// typed speed that stays in its own test, and the speed shown while the drive stops and at rest.
 #include "testrun_rig.h"
 
 #include "controls/velocor/telegram.h"
@@ -17,6 +17,9 @@
 #include "database/frmdebug.h"
 #include "drive/driveparameters.h"
 #include "drive/page/drivepage.h"
+#include "platform/display/car.h"
+#include "platform/display/gtprogress.h"
+#include "platform/display/numled.h"
 #include "controls/velocor/drivecontrol.h"
 #include "screens/screenfile.h"
 #include "screens/testscreen.h"
@@ -36,6 +39,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -501,4 +506,136 @@ TEST(TestRunE2E, TypedSpeedOfAManualTestDoesNotReachTheNextAutomaticTest) {
     ASSERT_EQ(refs.size(), 4);
     for (int i = 1; i < 4; ++i) EXPECT_GT(refs[i], refs[i - 1]);
     EXPECT_FALSE(refs.contains(References(rig)[1]));  // the typed speed's reference
+}
+
+namespace {
+// A gauge and a read-out on Actual RPM, a bar on the drive's current and a read-out on Commanded RPM.
+void DriveReadingScreen(const QString& dataFolder) {
+    records::ControlArray a;
+    a.Resize(4);
+    const char* kinds[] = {"Car", "LCD", "Prog1", "LED"};
+    for (int i = 1; i <= 4; ++i) {
+        records::ControlInfo& r = a(i);
+        r.ContainerInfoGood = true;
+        r.ContainerBorderStyle = 2;
+        r.ChildType = QString::fromLatin1(kinds[i - 1]);
+        r.ChildIndex = 1;
+        r.Left = 100 + (i - 1) * 3500.0f;
+        r.Top = 100;
+        r.Width = 3000;
+        r.Height = 2500;
+        r.Signal = 10;
+        r.LowValue = 0;
+        r.LowAlarm = 9000;
+        r.HighAlarm = 9500;
+        r.HighValue = 10000;
+        r.NumSignals = 1;
+    }
+    a(3).Signal = 11;
+    a(3).LowAlarm = 18;
+    a(3).HighAlarm = 19;
+    a(3).HighValue = 20;
+    a(4).Signal = 15;
+    screens::WriteControlsINI(dataFolder + QStringLiteral("/Morvanel Controls Settings.dat"), a, 4);
+}
+
+// What the screen and the tool box show of the drive.
+struct DriveShown {
+    double gauge = 0, readout = 0, actRPM = 0;  // actRPM -1: no tool box
+    float current = 0;
+    double commanded = 0;
+    bool runOn = false;
+};
+}  // namespace
+
+// While the drive stops, the items on Actual RPM follow the motor down with the tool box's ACT RPM and
+// Commanded RPM reads 0; once the motor rests they read 0 (and the current 0), through the pump's
+// run-on and while a real-time test is paused with the drive stopped.
+TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "real-time test paused with the drive stopped" : "manual test stopped");
+        TestRunRig rig;
+        QString error;
+        ASSERT_TRUE(rig.Start(&error, DriveReadingScreen)) << error.toStdString();
+        OilPumpTimeOffDelay = 2;
+        EnableExtraPauseCycleTest = pause;
+        if (pause) {
+            ThreeStepRealTime(rig.Runs().Cycle());
+            for (int i = 1; i <= 3; ++i) rig.Runs().Cycle().steps.RPM[static_cast<size_t>(i)] = 3000;
+        } else {
+            OneStepConfiguration(rig.Runs().Cycle(), records::ManualStep, 3000);
+        }
+        rig.Click(QStringLiteral("Cycle"));
+        auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
+        ASSERT_NE(screens, nullptr);
+        auto* gauge = screens->Items().ElementAs<display::Car>(records::ControlKind::Car, 1);
+        auto* readout = screens->Items().ElementAs<display::NumLED>(records::ControlKind::LCD, 1);
+        auto* bar = screens->Items().ElementAs<display::GTProgress>(records::ControlKind::Prog1, 1);
+        auto* commanded = screens->Items().ElementAs<display::NumLED>(records::ControlKind::LED, 1);
+        ASSERT_TRUE(gauge && readout && bar && commanded);
+        rig.Dialogs().QueueModal([](QDialog& d) {
+            d.reject();
+            return 0;
+        });
+
+        QList<DriveShown> shown;
+        bool stopped = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* tb = rig.Runs().CycleToolboxWindow();
+            if (!stopped && rig.Rig().MotorRPM() > 2950 && gauge->Value() > 2900) {
+                EXPECT_EQ(commanded->Value(), 3000);
+                stopped = true;
+                rig.Click(pause ? QStringLiteral("Pause") : QStringLiteral("Stop"));
+            }
+            if (!stopped) return;
+            shown << DriveShown{gauge->Value(), readout->Value(), tb ? tb->ActRPM->Value() : -1, bar->Value(),
+                                commanded->Value(), rig.Window().windowTitle().contains("Oil pump running on")};
+        });
+        watch.start(20);
+        rig.Click(QStringLiteral("Start"));
+        if (pause) {
+            ASSERT_TRUE(rig.WaitFor([&] { return TestPaused && !rig.Window().Ui().tmrStopDrive->isActive(); }, 30000));
+            rig.WaitFor([] { return false; }, 500);
+        } else {
+            ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
+        }
+        watch.stop();
+        ASSERT_TRUE(stopped);
+        ASSERT_FALSE(shown.isEmpty());
+
+        // Down the ramp the items never rise; once the watch's speed shows, the tool box (a manual test
+        // has one) agrees with them, and some speed between running and rest is shown.
+        double last = 1e9;
+        for (const DriveShown& s : shown) {
+            EXPECT_LE(s.gauge, last + 1);
+            last = s.gauge;
+        }
+        const auto agree = [](const DriveShown& s) {
+            return std::lround(s.gauge) == std::lround(s.readout) && (s.actRPM < 0 || s.actRPM == s.readout);
+        };
+        const auto between = std::find_if(shown.begin(), shown.end(), [&](const DriveShown& s) {
+            return s.gauge > 100 && s.gauge < 2800 && agree(s);
+        });
+        ASSERT_NE(between, shown.end());
+        for (auto s = between; s != shown.end(); ++s) {
+            EXPECT_TRUE(agree(*s)) << s->gauge << " " << s->actRPM;
+            EXPECT_EQ(s->commanded, 0);  // no speed is commanded from the stop on
+        }
+        // At rest, the pump's run-on included, every item reads 0.
+        const auto runOn = std::find_if(shown.begin(), shown.end(), [](const DriveShown& s) { return s.runOn; });
+        ASSERT_NE(runOn, shown.end());
+        for (auto s = runOn; s != shown.end(); ++s) {
+            EXPECT_EQ(s->gauge, 0);
+            EXPECT_EQ(s->readout, 0);
+            EXPECT_EQ(s->current, 0);
+            EXPECT_LE(s->actRPM, 0);
+        }
+        EXPECT_EQ(gauge->Value(), 0);
+        EXPECT_EQ(bar->Value(), 0);
+        if (pause) {
+            rig.Click(QStringLiteral("Stop"));
+            ASSERT_TRUE(rig.WaitFor([] { return TestStopped && !TestPaused; }, 20000));
+        }
+    }
 }

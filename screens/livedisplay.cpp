@@ -81,6 +81,13 @@ float LiveDisplay::StartValue(ControlKind kind, int c, const ControlInfo& r) {
     }
 }
 
+float LiveDisplay::CommandedRPM() {
+    // The drive's reference counts only while a test commands it: a stop asks for 0, and between
+    // tests nothing is commanded.
+    if (!host_.DriveCommanded() || host_.StopDriveRequest()) return 0;
+    return static_cast<float>(vb::Val(host_.DriveRPM()));
+}
+
 float LiveDisplay::ItemValue(const ControlInfo& r, float start) {
     const int s = r.Signal;
     if (s >= 0 && s <= 7) return ChannelValue(r, s);
@@ -91,7 +98,7 @@ float LiveDisplay::ItemValue(const ControlInfo& r, float start) {
         const float reading = host_.DriveSignal(s);
         return commanded && reading > 0 ? reading : start;
     }
-    if (s == 15) return static_cast<float>(vb::Val(host_.DriveRPM()));
+    if (s == 15) return CommandedRPM();
     return start;
 }
 
@@ -111,9 +118,12 @@ void LiveDisplay::PerformAction(int action) {
 }
 
 void LiveDisplay::UpdateGauge(int, ControlInfo& r) {
+    ShowGauge(r, ItemValue(r, StartValue(ControlKind::Car, r.ChildIndex, r)));
+}
+
+void LiveDisplay::ShowGauge(const ControlInfo& r, float v) {
     auto* g = items_.ElementAs<display::Car>(ControlKind::Car, r.ChildIndex);
     if (!g) return;
-    float v = ItemValue(r, StartValue(ControlKind::Car, r.ChildIndex, r));
     if (v >= static_cast<float>(r.HighValue)) v = static_cast<float>(r.HighValue);
     g->setValue(v);
     g->setToolTip(TwoPlaces(v));
@@ -129,10 +139,12 @@ void LiveDisplay::UpdateGauge(int, ControlInfo& r) {
 }
 
 void LiveDisplay::UpdateReadout(int, ControlInfo& r) {
-    const ControlKind kind = records::KindOf(r);
-    auto* n = items_.ElementAs<display::NumLED>(kind, r.ChildIndex);
+    ShowReadout(r, ItemValue(r, StartValue(records::KindOf(r), r.ChildIndex, r)));
+}
+
+void LiveDisplay::ShowReadout(const ControlInfo& r, float v) {
+    auto* n = items_.ElementAs<display::NumLED>(records::KindOf(r), r.ChildIndex);
     if (!n) return;
-    const float v = ItemValue(r, StartValue(kind, r.ChildIndex, r));
     n->setValue(vb::Val(Whole(v)));
     n->setToolTip(TwoPlaces(v));
     switch (BandOf(r, v)) {
@@ -144,11 +156,12 @@ void LiveDisplay::UpdateReadout(int, ControlInfo& r) {
 }
 
 void LiveDisplay::UpdateBar(int, ControlInfo& r) {
-    const ControlKind kind = records::KindOf(r);
-    auto* b = items_.ElementAs<display::GTProgress>(kind, r.ChildIndex);
+    ShowBar(r, ItemValue(r, StartValue(records::KindOf(r), r.ChildIndex, r)));
+}
+
+void LiveDisplay::ShowBar(const ControlInfo& r, float v) {
+    auto* b = items_.ElementAs<display::GTProgress>(records::KindOf(r), r.ChildIndex);
     if (!b) return;
-    const float raw = ItemValue(r, StartValue(kind, r.ChildIndex, r));
-    float v = raw;
     const float low = static_cast<float>(r.LowValue);
     if (v < low) v = low;
     if (v > b->Max()) v = b->Max();
@@ -178,7 +191,12 @@ void LiveDisplay::UpdateText(int, ControlInfo& r) {
         }
         return;
     }
-    const float v = ItemValue(r, StartValue(ControlKind::Text, r.ChildIndex, r));
+    ShowText(r, ItemValue(r, StartValue(ControlKind::Text, r.ChildIndex, r)));
+}
+
+void LiveDisplay::ShowText(const ControlInfo& r, float v) {
+    auto* l = items_.ElementAs<QLabel>(ControlKind::Text, r.ChildIndex);
+    if (!l) return;
     l->setText(Whole(v));
     switch (BandOf(r, v)) {
     case 2: SetTextColour(*l, r.HighAlarmColor); PerformAction(r.HighAlarmAction); break;
@@ -235,7 +253,7 @@ void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {
         const float reading = host_.DriveSignal(g);
         if (host_.DriveConnected() && host_.DriveCommanded() && reading > 0 && span != 0) p = reading / span * 5000;
     } else if (g == 15 && span != 0) {
-        p = vb::Val(host_.DriveRPM()) / span * 5000;
+        p = CommandedRPM() / span * 5000;
     }
     frame->Chart()->AddValue(s, p);
 }
@@ -289,6 +307,25 @@ void LiveDisplay::UpdateCycleScreen() {
         if (pressed_[static_cast<size_t>(n)]) host_.SetDigitalOutput(n, false);
         else if (released_[static_cast<size_t>(n)] && !commanded) host_.SetDigitalOutput(n, true);
     }
+}
+
+void LiveDisplay::ShowDriveReading(int signal, float value) {
+    if (!host_.AnalogDriversReady() || signal < 10 || signal > 15) return;
+    // Shown outside a pass: the requests of the last pass stand.
+    const PassFlags requests = flags_;
+    const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());
+    for (int k = 1; k <= count; ++k) {
+        const ControlInfo& r = state_.ActiveControls(k);
+        if (!r.ContainerInfoGood || r.Signal != signal) continue;
+        switch (records::KindOf(r)) {
+        case ControlKind::Car: ShowGauge(r, value); break;
+        case ControlKind::LCD: case ControlKind::LED: ShowReadout(r, value); break;
+        case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3: ShowBar(r, value); break;
+        case ControlKind::Text: ShowText(r, value); break;
+        default: break;
+        }
+    }
+    flags_ = requests;
 }
 
 void LiveDisplay::FlashTick() {

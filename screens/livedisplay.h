@@ -58,6 +58,10 @@ public:
 
     // One pass over every item in use.
     void UpdateCycleScreen();
+    // Shows a drive reading (signal 10 to 15) in the gauges, read-outs, bars and texts bound to it,
+    // outside a pass: the speed the stop watch reads while the drive stops, 0 once it rests, and no
+    // commanded speed from the stop on.
+    void ShowDriveReading(int signal, float value);
     // One tick of the flash timer.
     void FlashTick();
     // Writes the caption of every elapsed-time text item.
@@ -73,11 +77,18 @@ public:
 private:
     float ChannelValue(const records::ControlInfo& r, int channel);
     float ItemValue(const records::ControlInfo& r, float start);
+    // Signal 15: the drive's reference while a test commands a speed, else 0.
+    float CommandedRPM();
     float StartValue(records::ControlKind kind, int c, const records::ControlInfo& r);
     void PerformAction(int action);
     // The band of v (0 normal, 1 low alarm, 2 high alarm), -1 below LowValue.
     static int BandOf(const records::ControlInfo& r, float v);
     void UpdateGauge(int k, records::ControlInfo& r);
+    // What an item of each kind shows for value v, with its band's colour and alarm action.
+    void ShowGauge(const records::ControlInfo& r, float v);
+    void ShowReadout(const records::ControlInfo& r, float v);
+    void ShowBar(const records::ControlInfo& r, float v);
+    void ShowText(const records::ControlInfo& r, float v);
     void UpdateReadout(int k, records::ControlInfo& r);
     void UpdateBar(int k, records::ControlInfo& r);
     void UpdateText(int k, records::ControlInfo& r);

@@ -193,6 +193,61 @@ TEST(LiveDisplay, BarsGaugesAndDriveSignals) {
     EXPECT_NEAR(g->Value(), -500, 1);  // no lower clamp
 }
 
+// A drive reading shown outside a pass reaches every kind bound to it, down to 0, and nothing else;
+// its bands colour the items, but the requests stay those of the last pass.
+TEST(LiveDisplay, ADriveReadingShownOutsideAPassReachesOnlyItsItems) {
+    LiveDisplayFixture f;
+    QList<ControlInfo> records;
+    for (ControlKind kind : {ControlKind::Car, ControlKind::LED, ControlKind::Prog1, ControlKind::Text}) {
+        ControlInfo r = Item(kind, 1);
+        r.Signal = 10;
+        r.HighAlarmAction = 1;  // STOP
+        records << r;
+    }
+    ControlInfo current = Item(ControlKind::LCD, 1);
+    current.Signal = 11;
+    ControlInfo channel = Item(ControlKind::Car, 2);
+    channel.Signal = 0;
+    records << current << channel;
+    f.Build(records);
+    auto* g = f.items.ElementAs<display::Car>(ControlKind::Car, 1);
+    auto* led = f.items.ElementAs<display::NumLED>(ControlKind::LED, 1);
+    auto* bar = f.items.ElementAs<display::GTProgress>(ControlKind::Prog1, 1);
+    auto* text = f.items.ElementAs<QLabel>(ControlKind::Text, 1);
+    auto* lcd = f.items.ElementAs<display::NumLED>(ControlKind::LCD, 1);
+    auto* other = f.items.ElementAs<display::Car>(ControlKind::Car, 2);
+    f.host.commanded = true;
+    f.host.rpm = 2500;
+    f.host.analog[0] = LiveDisplayFixture::CountFor(3000);
+    f.live.UpdateCycleScreen();
+    ASSERT_FALSE(f.live.Flags().AlarmStopRequest);
+    lcd->setValue(12);
+
+    f.host.stop = true;
+    f.live.ShowDriveReading(10, 9000);
+    EXPECT_EQ(g->Value(), 9000);
+    EXPECT_EQ(led->Value(), 9000);
+    EXPECT_EQ(bar->Value(), 9000);
+    EXPECT_EQ(text->text(), QStringLiteral("9000"));
+    EXPECT_EQ(led->OnColor(), 32768u);  // the high band's colour
+    EXPECT_FALSE(f.live.Flags().AlarmStopRequest);
+    EXPECT_EQ(lcd->Value(), 12);
+    EXPECT_NEAR(other->Value(), 3000, 3);
+    f.live.ShowDriveReading(10, 0);
+    EXPECT_EQ(g->Value(), 0);
+    EXPECT_EQ(led->Value(), 0);
+    EXPECT_EQ(bar->Value(), 0);
+    EXPECT_EQ(text->text(), QStringLiteral("0"));
+    EXPECT_EQ(led->OnColor(), 255u);
+    f.live.ShowDriveReading(11, 0);
+    EXPECT_EQ(lcd->Value(), 0);
+
+    // Without the board no pass shows anything, and neither does this.
+    f.host.ready = false;
+    f.live.ShowDriveReading(10, 1500);
+    EXPECT_EQ(g->Value(), 0);
+}
+
 TEST(LiveDisplay, SwitchesDriveTheirOutputs) {
     LiveDisplayFixture f;
     ControlInfo b2 = Item(ControlKind::PushButton, 0);
@@ -260,6 +315,34 @@ TEST(LiveDisplay, StripChartChannelsWithZeroSpan) {
     EXPECT_DOUBLE_EQ(chart->Points(0)[1].y(), 300);
     ASSERT_EQ(chart->Points(1).size(), 2);
     EXPECT_DOUBLE_EQ(chart->Points(1)[1].y(), 0);
+}
+
+// Commanded RPM shows the drive's reference only while a test commands a speed and no stop is
+// asked, in a read-out and in a strip chart alike.
+TEST(LiveDisplay, CommandedRPMShowsOnlyWhileATestCommandsASpeed) {
+    const struct {
+        bool commanded, stop;
+        double shown;
+    } cases[] = {{true, false, 1500}, {false, false, 0}, {true, true, 0}};
+    for (const auto& c : cases) {
+        LiveDisplayFixture f;
+        ControlInfo led = Item(ControlKind::LED, 1);
+        led.Signal = 15;
+        ControlInfo strip = Item(ControlKind::StripChart, 1);
+        strip.DataSetSignal(1) = 13;  // Commanded RPM, 0 to 10000
+        strip.DataSetHigh(1) = 10000;
+        f.Build({led, strip});
+        auto* n = f.items.ElementAs<display::NumLED>(ControlKind::LED, 1);
+        n->setValue(777);
+        f.host.commanded = c.commanded;
+        f.host.stop = c.stop;
+        f.live.UpdateCycleScreen();
+        EXPECT_EQ(n->Value(), c.shown) << c.commanded << c.stop;
+        if (c.stop) continue;  // the pass ends at its first item while a stop is asked
+        auto* chart = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1)->Chart();
+        ASSERT_EQ(chart->Points(0).size(), 2);
+        EXPECT_DOUBLE_EQ(chart->Points(0)[1].y(), c.shown / 2) << c.commanded << c.stop;
+    }
 }
 
 TEST(LiveDisplay, ElapsedTimeAndStopRequests) {

@@ -51,6 +51,7 @@ public:
     bool CheckForChangesToScreen() override;
     void CheckSignals() override;
     void UpdateCycleScreen() override;
+    void ShowDriveReading(int signal, float value) override;
     QWidget* ToolBox() override;
     void UnloadToolBox() override;
     records::ControlArray* ActiveControls() override { return &state_.ActiveControls; }

@@ -157,7 +157,8 @@ void frmCycleToolbox::UpdateRPMDisplay() {
     refreshing_ = true;
     // What went to the drive, not what was asked and not sent yet.
     ComRPM->setValue(runs_.State().CommandedRPM);
-    if (runs_.Drive().DriveReady()) {
+    // While the drive stops the line is the stop's, and the stop sequence shows the speed.
+    if (runs_.Drive().DriveReady() && !runs_.Drive().StopDriveRequest()) {
         // The read lets events run: the tool box may be unloaded meanwhile.
         const QPointer<frmCycleToolbox> self(this);
         const int32_t rpm = runs_.Drive().Speed();
@@ -166,6 +167,8 @@ void frmCycleToolbox::UpdateRPMDisplay() {
     }
     refreshing_ = false;
 }
+
+void frmCycleToolbox::ShowActualRPM(int rpm) { ActRPM->setValue(rpm); }
 
 // The text is held to the speeds the drive takes; the speed itself is taken on Enter.
 void frmCycleToolbox::txtRPM_Change() {

@@ -25,6 +25,8 @@ public:
     void PrevRPM();
     void ResetToolBox();
     void UpdateRPMDisplay();
+    // ACT RPM from a speed read elsewhere (the stop watch's, 0 at rest).
+    void ShowActualRPM(int rpm);
     void StopDriveFromToolBox();
     // w is the Stop button and a click on it would stop the test now.
     bool StopWouldAct(const QWidget* w) const;

@@ -9,6 +9,7 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
+#include "core/signalscan.h"
 #include "core/ports/drivelink.h"
 #include "testruns/testrunsubsystem.h"
 
@@ -138,6 +139,7 @@ public:
         if (onStop) onStop();
     }
     bool Stopped() const override { return stopped; }
+    float StopWatchFrequency() const override { return stopWatchFrequency; }
     bool NotResponding() const override { return notResponding; }
     void SetNotResponding(bool on) override { notResponding = on; }
     void SetRampUpValue(float s) override { rampUps << s; }
@@ -156,6 +158,7 @@ public:
     bool stopRequest = false;
     bool stopped = false;
     bool notResponding = false;
+    float stopWatchFrequency = -1;  // what the stop watch read last (Hz)
     QString rpm;
     QStringList commanded;
     int stopCommands = 0;
@@ -182,8 +185,10 @@ public:
     bool StripChartOnScreen() const override { return stripChart; }
     records::ControlArray* ActiveControls() override { return &controls; }
     int ControlCount() const override { return controls.Count(); }
+    void ShowDriveReading(int signal, float value) override { readings << qMakePair(signal, value); }
     bool stripChart = false;
     records::ControlArray controls;  // the screen's items
+    QList<QPair<int, float>> readings;  // drive readings shown outside the display pass
 };
 
 class FakeChecks : public ports::CheckInfo {
@@ -217,6 +222,8 @@ inline void ResetRunFlags() {
     OilPumpTimeOnDelay = 0;
     OilPumpTimeOffDelay = 3;
     MaxFrequency = 75.1f;
+    MaxRPM = 10000;
+    DriveSignalRPM = 0;
     StopRampTime = 10;
     EnableExtraPauseCycleTest = false;
     EnableCycleNumberSeconds = false;

@@ -12,6 +12,7 @@
 #include "testruns/frmpausetest.h"
 
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -79,6 +80,8 @@ void TestRunSubsystem::StopSequenceBegins() {
     st_.FirstStopTick = -1;
     st_.StopUnconfirmedTold = false;
     stopPage_ = shell_.CurrentPage();
+    // From the stop on no speed is commanded.
+    screens_.ShowDriveReading(15, 0);
     if (!ValveTrainOnlyNoDrive && !stoppingCaption_) {
         shell_.SetCaption(shell_.Caption() + kStoppingCaption);
         stoppingCaption_ = true;
@@ -101,6 +104,7 @@ bool TestRunSubsystem::StopPass() {
         ClearToolBoxAndTimer();
         ClearToolBoxOnStop = false;
     }
+    if (st_.FirstStopTick >= 0) ShowSpeedWhileStopping();
     // Once a command of this stop went out, its confirmation counts also when the pass before let
     // the command go again (the line was busy then): a command sent anew would clear it.
     if (StopCommandSent || st_.UnansweredStops > 0 || st_.FirstStopTick >= 0) {
@@ -149,8 +153,8 @@ void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
         if (caption.endsWith(kStoppingCaption)) shell_.SetCaption(caption.chopped(kStoppingCaption.size()));
         stoppingCaption_ = false;
     }
-    // The motor is at rest: its speed reading says so.
-    if (pumpOff) DriveSignalRPM = 0;
+    // The motor is at rest: its readings say so from here, through the run-on and the save question.
+    if (pumpOff) ShowDriveAtRest();
     if (TestStopped) {
         // A pass with no test in hand (the window's double-click, a board fault between tests).
         if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
@@ -168,6 +172,27 @@ void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
     RunAtRest();
     // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
     stopPending_ = false;
+}
+
+void TestRunSubsystem::ShowSpeedWhileStopping() {
+    // The display pass and the scan leave the line to the stop: the speed comes from the watch's
+    // output frequency, scaled as the drive scales its speed reference.
+    const float frequency = drive_.StopWatchFrequency();
+    if (frequency < 0 || MaxFrequency <= 0 || MaxRPM <= 0) return;
+    const double rpm = std::round(static_cast<double>(frequency) / MaxFrequency * MaxRPM);
+    ShowActualRPM(static_cast<int16_t>(std::clamp(rpm, 0.0, 32767.0)));
+}
+
+void TestRunSubsystem::ShowDriveAtRest() {
+    ShowActualRPM(0);
+    // Current, horsepower and voltage are 0 at rest; the heat sink keeps its temperature.
+    for (int signal = 11; signal <= 13; ++signal) screens_.ShowDriveReading(signal, 0);
+}
+
+void TestRunSubsystem::ShowActualRPM(int16_t rpm) {
+    DriveSignalRPM = rpm;
+    screens_.ShowDriveReading(10, rpm);
+    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->ShowActualRPM(rpm);
 }
 
 void TestRunSubsystem::RunAtRest() {

@@ -6,6 +6,7 @@
 #include "testruns/frmpausetest.h"
 
 #include <QPushButton>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -190,6 +191,65 @@ TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
         EXPECT_TRUE(f.pump.first().startsWith("off"));
     }
     EXPECT_NEAR(PumpRunOnSeconds(false, 3, 75.1f, 10), 15.5167f, 0.001f);
+}
+
+// From the stop on the commanded speed shows 0. The speed shown while the drive stops comes from the
+// watch's frequency, scaled by the maximum frequency and speed; a frequency left from an earlier stop
+// shows nothing. At rest the speed,
+// current, horsepower and voltage read 0 before the pump's run-on; the heat sink keeps its reading.
+TEST(StopSequence, TheSpeedShownFollowsTheWatchDownAndTheReadingsAreZeroBeforeTheRunOn) {
+    for (const float maxFrequency : {132.0f, 0.0f}) {
+        SCOPED_TRACE(maxFrequency);
+        RunsFixture f;
+        f.Make();
+        MaxFrequency = maxFrequency;
+        DriveSignalRPM = 6000;
+        f.shell.page = QStringLiteral("Cycle");
+        f.drive.ready = false;  // the first passes find the line busy
+        f.drive.stopWatchFrequency = 1.5f;
+        qint64 firstCommand = -1;
+        f.drive.onStop = [&] {
+            if (firstCommand < 0) firstCommand = f.clock.NowMs();
+            f.drive.stopWatchFrequency = -1;
+        };
+        f.onPass = [&](qint64 now) {
+            if (now > 1300) f.drive.ready = true;
+            if (firstCommand < 0) return;
+            const qint64 t = now - firstCommand;
+            // The watch's first reading 100 ms after the command, 66 Hz, then a 2 s ramp and 2 s at rest.
+            if (t >= 100) f.drive.stopWatchFrequency = std::max(0.0f, 66.0f - 33.0f * static_cast<float>(t - 100) / 1000.0f);
+            if (t > 4100) f.drive.stopped = true;
+        };
+        QList<QPair<int, float>> atPumpOff;
+        const auto pump = f.driveOperation.oilPump;
+        f.driveOperation.oilPump = [&](bool on, float seconds) {
+            atPumpOff = f.screens.readings;
+            pump(on, seconds);
+        };
+        f.shell.ArmStop();
+        f.RunStopSequence();
+        ASSERT_TRUE(TestStopped);
+        ASSERT_EQ(f.pump.size(), 1);
+
+        ASSERT_FALSE(atPumpOff.isEmpty());
+        EXPECT_EQ(atPumpOff.first(), qMakePair(15, 0.0f));  // nothing commanded from the stop on
+        QList<float> speeds;
+        for (const auto& r : atPumpOff)
+            if (r.first == 10) speeds << r.second;
+        ASSERT_FALSE(speeds.isEmpty());
+        EXPECT_EQ(speeds.last(), 0.0f);
+        EXPECT_EQ(DriveSignalRPM, 0);
+        if (maxFrequency > 0) {
+            EXPECT_EQ(speeds.first(), 5000.0f);  // 66 of 132 Hz at 10000 RPM
+            EXPECT_TRUE(std::any_of(speeds.begin(), speeds.end(), [](float v) { return v > 100 && v < 4900; }));
+            for (int i = 1; i < speeds.size(); ++i) EXPECT_LE(speeds[i], speeds[i - 1]);
+        } else {
+            EXPECT_EQ(speeds, QList<float>{0.0f});  // no scale: nothing until the rest
+        }
+        for (int signal = 11; signal <= 13; ++signal)
+            EXPECT_TRUE(atPumpOff.contains(qMakePair(signal, 0.0f))) << signal;
+        EXPECT_TRUE(std::none_of(atPumpOff.begin(), atPumpOff.end(), [](const auto& r) { return r.first == 14; }));
+    }
 }
 
 TEST(StopSequence, NoDriveModeEndsAtOnceWithoutPumpOrStopCommand) {

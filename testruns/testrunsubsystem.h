@@ -162,6 +162,11 @@ private:
     bool StopPass();
     void StopSequenceBegins();
     void DriveHasStopped(bool pumpOff);
+    // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
+    // items and the tool box alike.
+    void ShowSpeedWhileStopping();
+    void ShowDriveAtRest();
+    void ShowActualRPM(int16_t rpm);
     float PumpRunOnSeconds() const;
     // Switches the pump off after its run-on; the caption says what the program waits for meanwhile.
     void PumpOffAfterRunOn();

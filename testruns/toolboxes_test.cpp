@@ -386,6 +386,11 @@ TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
     tb->UpdateRPMDisplay();
     EXPECT_EQ(tb->ActRPM->Value(), 2497.0);
     f.drive.ready = true;
+    // Nor while a stop holds the line: the stop sequence shows the speed then.
+    f.drive.stopRequest = true;
+    tb->UpdateRPMDisplay();
+    EXPECT_EQ(tb->ActRPM->Value(), 2497.0);
+    f.drive.stopRequest = false;
 
     // Next goes back to the table, from the step the typed RPM left as it was.
     tb->NextRPM();

@@ -192,6 +192,9 @@ public:
     // starts by itself; the caller (a test on a fake clock) calls the tick.
     QTimer& tmrStopDrive() { return tmrStopDrive_; }
     bool StopWatchRunning() const { return watchEnabled_; }
+    // The output frequency (parameter 518) the watch read last since the stop began; below 0 until
+    // its first reply.
+    float StopWatchFrequency() const { return watchFrequency_; }
     // A stop asked during an exchange that has not gone out yet.
     bool StopPending() const { return stopPending_; }
     void SetManualStopWatch(bool manual) { manualWatch_ = manual; }
@@ -231,4 +234,5 @@ private:
     qint64 stopStartTick_ = 0;
     qint64 lowSinceTick_ = 0;
     float lowTime_ = 0;
+    float watchFrequency_ = -1;
 };

@@ -45,6 +45,8 @@ QString DriveControl::StopDrive() {
     auto& s = LinkState();
     // Cleared also when the stop is refused below, so an earlier stop's True never stands for this one.
     s.Stopped = false;
+    // A new stop has read no frequency yet; one re-sent while the watch runs keeps the last.
+    if (!watchEnabled_) watchFrequency_ = -1;
     // Another exchange holds the line: the stop goes out as the next telegram when it ends (inside
     // this control's own stop pass it is going out already).
     if (ExchangeInProgress()) {
@@ -130,7 +132,10 @@ void DriveControl::tmrStopDrive_Timer() {
     double reading = 2;  // no reply counts as still turning
     try {
         const QString reply = ReadDriveParameter(*serialPort_, QStringLiteral("518"));
-        if (reply != kNoResponse) reading = WholeOf(reply);
+        if (reply != kNoResponse) {
+            reading = WholeOf(reply);
+            watchFrequency_ = static_cast<float>(vb::Val(reply));
+        }
     } catch (const common::VbError&) {
     }
     const qint64 now = common::TickCount();

@@ -121,6 +121,32 @@ TEST_F(StopWatch, EverySecondStopCountsItsRestTimeAfresh) {
     EXPECT_EQ(again, ticks);
 }
 
+// The host shows the speed from the watch's last frequency: none before a stop's first reading, a
+// silent read keeps the last, a stop re-sent while the watch runs keeps it, a new stop starts without.
+TEST_F(StopWatch, TheLastFrequencyReadIsKeptUntilANewStopBegins) {
+    EXPECT_LT(control->StopWatchFrequency(), 0);
+    Script515({0});
+    QList<std::optional<int32_t>> reads{300, 100};
+    for (int i = 0; i < 11; ++i) reads << std::nullopt;  // every attempt of one read unanswered
+    Script518(reads << 5 << 0);
+    control->StopDrive();
+    EXPECT_LT(control->StopWatchFrequency(), 0);
+    const float expected[] = {30.0f, 10.0f, 10.0f};
+    for (float f : expected) {
+        Tick();
+        EXPECT_FLOAT_EQ(control->StopWatchFrequency(), f);
+    }
+    control->StopDrive();
+    EXPECT_FLOAT_EQ(control->StopWatchFrequency(), 10.0f);
+    Tick();
+    EXPECT_FLOAT_EQ(control->StopWatchFrequency(), 0.5f);
+    while (control->StopWatchRunning()) Tick();
+    ASSERT_TRUE(control->Stopped());
+    EXPECT_FLOAT_EQ(control->StopWatchFrequency(), 0.0f);
+    control->StopDrive();
+    EXPECT_LT(control->StopWatchFrequency(), 0);
+}
+
 TEST_F(StopWatch, DriveStillTurningOrSilentAfterFortySecondsIsNotResponding) {
     for (bool silentWatch : {false, true}) {
         Script515({0});

@@ -60,6 +60,8 @@ public:
     // Sends the stop command and starts the watch that reports Stopped once the motor has rested.
     virtual void Stop() = 0;
     virtual bool Stopped() const = 0;
+    // The output frequency (Hz) the stop watch read last since the stop began; below 0 until then.
+    virtual float StopWatchFrequency() const = 0;
     // The stop watch found the drive silent after a stop command.
     virtual bool NotResponding() const = 0;
     virtual void SetNotResponding(bool on) = 0;

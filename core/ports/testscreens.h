@@ -27,6 +27,8 @@ public:
     virtual void CheckSignals() {}
     // One live display pass; sets the signal scan's request flags.
     virtual void UpdateCycleScreen() {}
+    // Shows a drive reading (signal 10 to 15) in the items bound to it, outside the display pass.
+    virtual void ShowDriveReading(int /*signal*/, float /*value*/) {}
     // The designer's tool window, when loaded.
     virtual QWidget* ToolBox() { return nullptr; }
     virtual void UnloadToolBox() {}
