@@ -34,6 +34,7 @@ public:
         drive_.ChangeRPM();
     }
     int32_t Speed() override { return drive_.CurrentRPM(); }
+    int32_t MeasuredRPM() const override { return drive_.MeasuredRPM(); }
     void SetReferenceRPM(const QString& rpm) override { drive_.setRPM(rpm); }
     void ChangeRPM() override { drive_.ChangeRPM(); }
     // The stop watch's polls hold the line too: a stop command given then would be dropped.

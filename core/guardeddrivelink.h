@@ -31,6 +31,7 @@ public:
     void SetRampDownValue(float seconds) override { Guard([&] { link_.SetRampDownValue(seconds); }); }
     void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(rpm); }); }
     int32_t Speed() override { return Guard([&] { return link_.Speed(); }, int32_t{0}); }
+    int32_t MeasuredRPM() const override { return link_.MeasuredRPM(); }
     void SetReferenceRPM(const QString& rpm) override { Guard([&] { link_.SetReferenceRPM(rpm); }); }
     void ChangeRPM() override { Guard([&] { link_.ChangeRPM(); }); }
     bool DriveReady() override { return link_.DriveReady(); }

@@ -49,6 +49,7 @@ public:
         Log("speed=" + QString::number(rpm));
     }
     int32_t Speed() override { return speed; }
+    int32_t MeasuredRPM() const override { return speed; }
     void SetReferenceRPM(const QString& rpm) override { reference = rpm; }
     void ChangeRPM() override { SetSpeed(reference.toInt()); }
     bool DriveReady() override { return ready; }

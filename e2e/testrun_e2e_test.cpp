@@ -548,7 +548,8 @@ struct DriveShown {
 };
 }  // namespace
 
-// While the drive stops, the items on Actual RPM follow the motor down with the tool box's ACT RPM and
+// The items on Actual RPM follow the first ramp up, where no display pass runs. While the drive
+// stops, they follow the motor down with the tool box's ACT RPM and
 // Commanded RPM reads 0; once the motor rests they read 0 (and the current 0), through the pump's
 // run-on and while a real-time test is paused with the drive stopped.
 TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
@@ -559,11 +560,14 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
         ASSERT_TRUE(rig.Start(&error, DriveReadingScreen)) << error.toStdString();
         OilPumpTimeOffDelay = 2;
         EnableExtraPauseCycleTest = pause;
+        // A slow first ramp (3000 RPM in about 3 s), during which no display pass runs.
         if (pause) {
             ThreeStepRealTime(rig.Runs().Cycle());
             for (int i = 1; i <= 3; ++i) rig.Runs().Cycle().steps.RPM[static_cast<size_t>(i)] = 3000;
+            rig.Runs().Cycle().CycleInitialRamp = 10;
         } else {
             OneStepConfiguration(rig.Runs().Cycle(), records::ManualStep, 3000);
+            rig.Runs().Cycle().info.RampUpTime = 10;
         }
         rig.Click(QStringLiteral("Cycle"));
         auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
@@ -579,6 +583,7 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
         });
 
         QList<DriveShown> shown;
+        QList<double> rampUp;  // the gauge before the stop
         bool stopped = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -588,7 +593,10 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
                 stopped = true;
                 rig.Click(pause ? QStringLiteral("Pause") : QStringLiteral("Stop"));
             }
-            if (!stopped) return;
+            if (!stopped) {
+                rampUp << gauge->Value();
+                return;
+            }
             shown << DriveShown{gauge->Value(), readout->Value(), tb ? tb->ActRPM->Value() : -1, bar->Value(),
                                 commanded->Value(), rig.Window().windowTitle().contains("Oil pump running on")};
         });
@@ -603,6 +611,8 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
         watch.stop();
         ASSERT_TRUE(stopped);
         ASSERT_FALSE(shown.isEmpty());
+        // The gauge followed the first ramp up.
+        EXPECT_TRUE(std::any_of(rampUp.begin(), rampUp.end(), [](double v) { return v > 100 && v < 2800; }));
 
         // Down the ramp the items never rise; once the watch's speed shows, the tool box (a manual test
         // has one) agrees with them, and some speed between running and rest is shown.

@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/eventwait.h"
+#include "common/vbtext.h"
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
@@ -94,7 +95,9 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
     const qint64 t0 = common::TickCount();
     for (;;) {
         if (StopAsked()) return false;
-        if (drive_.AtReference()) return !StopAsked();
+        const bool reached = drive_.AtReference();
+        ShowRampSpeed();
+        if (reached) return !StopAsked();
         if (common::TickCount() - t0 > limit) {
             // The stop first, then the message: the motor comes down while the operator reads.
             const QString rpm = drive_.ReferenceRPM();
@@ -106,6 +109,15 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
         }
         WaitUnlessStopped(kReferencePollMs);
     }
+}
+
+void TestRunSubsystem::ShowRampSpeed() {
+    // No display pass runs in some waits for a speed (the manual start, a collecting test): the items
+    // show the speed commanded and the one the drive last measured, as the tool box does.
+    if (!DriveCommanded || StopAsked()) return;
+    screens_.ShowDriveReading(15, static_cast<float>(vb::Val(drive_.ReferenceRPM())));
+    const int32_t rpm = drive_.MeasuredRPM();
+    if (rpm > 0) screens_.ShowDriveReading(10, static_cast<float>(std::min<int32_t>(rpm, INT16_MAX)));
 }
 
 bool TestRunSubsystem::PumpOnAndWait() {

@@ -145,6 +145,7 @@ public:
     void SetRampUpValue(float s) override { rampUps << s; }
     void SetRampDownValue(float s) override { rampDowns << s; }
     int32_t Speed() override { return rpm.toInt(); }
+    int32_t MeasuredRPM() const override { return measured; }
     void SetParameter(const QString& n) override { parameter = n; }
     void SetWriteValue(const QString& v) override { writeValue = v; }
     QString WriteParameter() override {
@@ -159,6 +160,7 @@ public:
     bool stopped = false;
     bool notResponding = false;
     float stopWatchFrequency = -1;  // what the stop watch read last (Hz)
+    int32_t measured = 0;           // the speed the last reading gave
     QString rpm;
     QStringList commanded;
     int stopCommands = 0;

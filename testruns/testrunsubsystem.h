@@ -167,6 +167,9 @@ private:
     void ShowSpeedWhileStopping();
     void ShowDriveAtRest();
     void ShowActualRPM(int16_t rpm);
+    // The items on Commanded and Actual RPM show the speed asked and the one last measured while the
+    // drive reaches a speed.
+    void ShowRampSpeed();
     float PumpRunOnSeconds() const;
     // Switches the pump off after its run-on; the caption says what the program waits for meanwhile.
     void PumpOffAfterRunOn();

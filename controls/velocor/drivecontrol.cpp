@@ -263,6 +263,8 @@ int DriveControl::CurrentRPM() {
     return s.MeasuredRPM;
 }
 
+int DriveControl::MeasuredRPM() const { return LinkState().MeasuredRPM; }
+
 float DriveControl::Current() {
     const QString r = ReadText(QStringLiteral("520"));
     if (!r.isEmpty()) LinkState().LastCurrent = static_cast<float>(vb::Val(r));

@@ -163,6 +163,8 @@ public:
     bool FeedBackOn();  // reads parameter 100
     void setFeedBackOn(bool v);  // verified switch of parameter 100 (and 415, 327, 328, 205)
     int CurrentRPM();
+    // The speed the last reading of parameter 517 gave, without an exchange.
+    int MeasuredRPM() const;
     void setCurrentRPM(int) {}
     short MaxRPM() const;
     void setMaxRPM(short v);

@@ -44,6 +44,8 @@ public:
     // requested. Speed() reads the motor's measured RPM from the drive.
     virtual void SetSpeed(int32_t rpm) = 0;
     virtual int32_t Speed() = 0;
+    // The speed the last reading gave (Speed, or AtReference under feedback), without an exchange.
+    virtual int32_t MeasuredRPM() const = 0;
     // SetSpeed in two halves, as the test runs step: the reference set without an exchange, then
     // sent (refused while a stop is requested).
     virtual void SetReferenceRPM(const QString& rpm) = 0;
