@@ -252,6 +252,32 @@ TEST(StopSequence, TheSpeedShownFollowsTheWatchDownAndTheReadingsAreZeroBeforeTh
     }
 }
 
+// While the drive reaches a speed, the items show the speed commanded and, under feedback, the one
+// each reference poll measured; without feedback the speed last read may be an old one: none shown.
+TEST(StopSequence, TheFirstRampShowsTheCommandedAndTheMeasuredSpeed) {
+    for (const bool feedback : {true, false}) {
+        SCOPED_TRACE(feedback);
+        RunsFixture f;
+        f.shell.page = QStringLiteral("Cycle");
+        auto& runs = f.Make();
+        SetCycleSteps(runs.Cycle(), records::ManualStep, {3000});
+        DriveFeedbackOn = feedback;
+        f.drive.measured = 8199;  // left from the test before
+        int polls = 0;
+        f.drive.atReference = [&] {
+            f.drive.measured = 1000 * ++polls;
+            return polls == 3;
+        };
+        PressStart(f.shell);
+        runs.CycleManualTest();
+        ASSERT_EQ(polls, 3);
+        QList<float> commanded, measured;
+        for (const auto& r : f.screens.readings) (r.first == 15 ? commanded : measured) << r.second;
+        EXPECT_EQ(commanded, QList<float>(3, 3000.0f));
+        EXPECT_EQ(measured, feedback ? (QList<float>{1000, 2000, 3000}) : QList<float>{});
+    }
+}
+
 TEST(StopSequence, NoDriveModeEndsAtOnceWithoutPumpOrStopCommand) {
     RunsFixture f;
     f.Make();
