@@ -1,5 +1,7 @@
 #include "database/chartmath.h"
 
+#include "records/testdocument.h"
+
 #include "common/vbtext.h"
 
 #include <algorithm>
@@ -111,14 +113,7 @@ QStringList CycleLabels(const ControlInfo& chart, int ch)
 {
     if (!ValidSet(ch))
         return {};
-    const float low = chart.DataSetLow(ch), high = chart.DataSetHigh(ch);
-    const double step = vb::RoundHalfEven((static_cast<double>(high) - low) / 5);
-    const double base = vb::RoundHalfEven(low);
-    QStringList labels{vb::SingleText(low)};
-    for (int j = 1; j <= 4; ++j)
-        labels << vb::WholeText(base + j * step);
-    labels << vb::SingleText(high);
-    return labels;
+    return records::CycleScaleLabels(chart.DataSetLow(ch), chart.DataSetHigh(ch));
 }
 
 void CycleAndStep(int p, int n, int* cycle, int* step)

@@ -2,6 +2,7 @@
 #include "database/databasepage.h"
 
 #include "database/frmdebug.h"
+#include "database/chartmath.h"
 #include "database/frmdynamicduration.h"
 
 #include "common/olecolor.h"
@@ -344,6 +345,7 @@ void DatabasePage::BuildControls()
         connect(txtVTdbCheckInfoData, &QLineEdit::textEdited, this, [this](const QString& t) { CheckInfoTextChanged(t); });
     }
     lvdbCheckInfo = ReportList(this, "lvdbCheckInfo", {"Description", "Data"});
+    lvdbCheckInfo->header()->setStretchLastSection(false);  // a long entry widens its column and scrolls
     connect(lvdbCheckInfo, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { CheckInfoRowClick(item); });
     lvdbCheckInfo->viewport()->installEventFilter(this);
 
@@ -426,11 +428,12 @@ void DatabasePage::SizeListColumns()
     const int shared = std::max(0, viewWidth - fixed) / 2;
     lvDatabase->setColumnWidth(0, shared);
     lvDatabase->setColumnWidth(1, shared);
-    // The check-info labels whole; the data takes what is left.
+    // The check-info labels whole; the data takes what is left, or its widest text with a scroll bar.
     const int checkWidth = lvdbCheckInfo->viewport()->width();
     const int labels = std::max(static_cast<int>(lvdbCheckInfo->width() * 0.65), static_cast<QAbstractItemView*>(lvdbCheckInfo)->sizeHintForColumn(0));
     lvdbCheckInfo->setColumnWidth(0, labels);
-    lvdbCheckInfo->setColumnWidth(1, std::max(lvdbCheckInfo->header()->sectionSizeHint(1), checkWidth - labels));
+    lvdbCheckInfo->setColumnWidth(1, std::max({lvdbCheckInfo->header()->sectionSizeHint(1), checkWidth - labels,
+                                               static_cast<QAbstractItemView*>(lvdbCheckInfo)->sizeHintForColumn(1)}));
 }
 
 void DatabasePage::LayOutCycleView()
@@ -592,7 +595,7 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     CycledbSelectedChannel = 1;
     NewDrawDatabaseFileCycle(true);
     UpdateStripValues(StrStripChartdb->CursorX());
-    const QStringList labels = records::CycleScaleLabels(r->DataSetLow(1), r->DataSetHigh(1));
+    const QStringList labels = database::CycleLabels(*r, 1);
     for (int i = 0; i < 6; ++i) {
         lblStripTicdb[i]->setText(labels.value(i));
         QPalette p = lblStripTicdb[i]->palette();

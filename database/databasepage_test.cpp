@@ -472,6 +472,39 @@ TEST_F(PageFixture, PrintGoesToThePrintingPortWithTheView)
     EXPECT_FALSE(p.lvDatabase->isEnabled()) << "the view is locked while pages print";
 }
 
+TEST_F(PageFixture, ScaleLabelsAtOpeningStandOnTheGridAndArePrinted)
+{
+    struct Recorder : ports::Printing {
+        QStringList labels;
+        void PrintCycle(const records::TestDocument&, const ports::CycleView& v) override { labels = v.scaleLabels; }
+    } recorder;
+    QWidget host;
+    DatabasePort port(&host, &recorder);
+    DatabasePage& p = port.Page();
+    p.resize(900, 600);
+    const std::pair<float, float> ranges[] = {{0, 10000}, {1000, 3000}, {-50, 50}};
+    for (const auto& [low, high] : ranges) {
+        SCOPED_TRACE(std::to_string(low) + " to " + std::to_string(high));
+        RewriteCycleFile(dir.filePath("C.CYC"), [&](records::ControlInfo& r) {
+            r.DataSetLow(1) = low;
+            r.DataSetHigh(1) = high;
+        });
+        p.ShowFolder(dir.path());
+        p.lvDatabaseItemClick(p.lvDatabase->findItems("C.CYC", Qt::MatchExactly, 5).value(0));
+        ASSERT_TRUE(p.CycledbFileOpen());
+        // Label j names the value of grid line j, counted up from the bottom of the plot.
+        const int gaps = p.StrStripChartdb->YDivisions();
+        ASSERT_EQ(gaps, 5);
+        QStringList shown;
+        for (int j = 0; j <= gaps; ++j) {
+            shown << p.lblStripTicdb[static_cast<size_t>(j)]->text();
+            EXPECT_NEAR(vb::Val(shown.last()), low + (high - low) * j / gaps, 1) << j;
+        }
+        p.onPrintCycle();
+        EXPECT_EQ(recorder.labels, shown);
+    }
+}
+
 TEST_F(PageFixture, RightClickActsOnTheRowClicked)
 {
     page.show();

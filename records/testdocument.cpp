@@ -164,10 +164,11 @@ bool TestDocument::ExportCsv(const QString& path, int degreesAverageLowest, QStr
 
 QStringList CycleScaleLabels(float low, float high)
 {
-    const double step = vb::RoundHalfEven((static_cast<double>(high) - low) / 6);
+    const double step = vb::RoundHalfEven((static_cast<double>(high) - low) / 5);
+    const double base = vb::RoundHalfEven(low);
     QStringList labels{vb::SingleText(low)};
     for (int k = 1; k <= 4; ++k)
-        labels << vb::WholeText(k * step);
+        labels << vb::WholeText(base + k * step);
     labels << vb::SingleText(high);
     return labels;
 }

@@ -102,8 +102,9 @@ private:
     ZeroLevels zero_;
 };
 
-// Captions of the cycle view's six scale labels from the strip chart's data set range: the low
-// value, then whole multiples of (high - low) / 6 made whole first, and the high value.
+// Captions of a strip chart's six scale labels, one on each line of its five-gap grid, from a data
+// set's range: the low value, the low value made whole plus whole multiples of (high - low) / 5 made
+// whole first, and the high value.
 QStringList CycleScaleLabels(float low, float high);
 
 }  // namespace records

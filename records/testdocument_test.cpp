@@ -163,8 +163,9 @@ TEST(TestDocument, CycleFileOpensAndRewrites)
     EXPECT_EQ(back.Cycle().data, doc.Cycle().data);
     EXPECT_EQ(QFileInfo(path).size(), bytes.size());
 
-    EXPECT_EQ(CycleScaleLabels(0, 10000).join(','), "0,1667,3334,5001,6668,10000");
-    EXPECT_EQ(CycleScaleLabels(0, 6e19f).join(','), "0,1E+19,2E+19,3E+19,4E+19,6E+19");
+    EXPECT_EQ(CycleScaleLabels(0, 10000).join(','), "0,2000,4000,6000,8000,10000");
+    EXPECT_EQ(CycleScaleLabels(1000, 3000).join(','), "1000,1400,1800,2200,2600,3000");
+    EXPECT_EQ(CycleScaleLabels(0, 6e19f).join(QLatin1Char(',')), "0,1.2E+19,2.4E+19,3.6E+19,4.8E+19,6E+19");
 }
 
 TEST(TestDocument, RewriteKeepsTheBytesPastTheLastBlock)

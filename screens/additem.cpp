@@ -142,6 +142,10 @@ void ItemAdder::Defaults(ControlKind kind, QWidget* w, ContainerDragSize* box, C
         r.Appearance = static_cast<int16_t>(b.Appearance());
         r.PictureState1 = box->PictureState1().toString();
         r.PictureState2 = box->PictureState2().toString();
+        // The bar's background is its record's too, and the new bar shows at once what the record will
+        // bring back when the screen is read again.
+        r.BackColor = r.ForeColor;
+        SetupProgProperties(b, r);
         break;
     }
     case ControlKind::RPMGraph: {
@@ -227,8 +231,9 @@ void ItemAdder::PushSettings(ControlKind kind, QWidget* w, ContainerDragSize* bo
     case ControlKind::Label: SetupLabelProperties(*qobject_cast<QLabel*>(w), r); break;
     default:
         if (records::IsPictureKind(kind)) {
-            box->setPictureState1(GetPictureFileName(r, 0, true, items_.Env()));
-            box->setPictureState2(r.PictureState2.Trimmed());
+            const auto [first, second] = ItemPictures(r, items_.Env());
+            box->setPictureState1(first);
+            box->setPictureState2(second);
         }
         break;
     }

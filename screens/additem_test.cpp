@@ -1,14 +1,18 @@
 #include "screens/additem.h"
 
 #include "screens/screencommands.h"
+#include "screens/screenfile.h"
 #include "screens/screens_testing.h"
 #include "screens/stripchartitem.h"
 
+#include "common/olecolor.h"
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/gtprogress.h"
 #include "platform/display/strip.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace screens;
@@ -80,7 +84,7 @@ TEST(AddItem, DefaultsOfDroppedKinds) {
     EXPECT_EQ(bar.HighAlarm, 7000);
     EXPECT_EQ(bar.NormalColor, 0x00FF0000);
     EXPECT_EQ(bar.Style, 0);
-    EXPECT_EQ(bar.BackColor, 0);
+    EXPECT_EQ(bar.BackColor, static_cast<int32_t>(0x8000000F));
     EXPECT_EQ(bar.ForeColor, static_cast<int32_t>(0x8000000F));
     const ControlInfo& led = f.state.WorkingControls(2);
     EXPECT_EQ(led.Description.Trimmed(), QStringLiteral("LCD"));
@@ -198,6 +202,37 @@ TEST(AddItem, ADroppedStripChartShowsWhatTheReopenedScreenShows) {
         EXPECT_EQ(dropped->Tic(i)->text(), built->Tic(i)->text()) << i;
     }
     EXPECT_EQ(dropped->Tic(5)->text(), QStringLiteral("10"));
+}
+
+TEST(AddItem, ADroppedBarShowsWhatTheSavedScreenBringsBack) {
+    for (const char* kind : {"Prog1", "Prog2", "Prog3"}) {
+        SCOPED_TRACE(kind);
+        AddItemFixture f;
+        ASSERT_TRUE(f.adder.AddControl(QLatin1String(kind), 6000, 6000));
+        const ControlKind k = records::KindOf(QLatin1String(kind));
+        auto* dropped = qobject_cast<display::GTProgress*>(f.items.Element(k, 1));
+        ASSERT_TRUE(dropped);
+
+        // Saved and read back as a restart does.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("screen.dat"));
+        ASSERT_TRUE(WriteControlsINI(path, f.state.WorkingControls, 1));
+        AddItemFixture reopened;
+        records::ControlArray read;
+        int count = 0;
+        ReadControlsINI(path, read, count);
+        ASSERT_EQ(count, 1);
+        BuildScreen(reopened.state, reopened.items, {read(1)});
+        auto* built = qobject_cast<display::GTProgress*>(reopened.items.Element(k, 1));
+        ASSERT_TRUE(built);
+
+        EXPECT_EQ(dropped->BackColor(), common::SysButtonFace);
+        EXPECT_EQ(read(1).BackColor, static_cast<int32_t>(common::SysButtonFace));
+        EXPECT_EQ(built->BackColor(), dropped->BackColor());
+        EXPECT_EQ(built->FloodColor(), dropped->FloodColor());
+        EXPECT_EQ(built->Caption(), dropped->Caption());
+        EXPECT_EQ(built->Style(), dropped->Style());
+    }
 }
 
 TEST(AddItem, ItemsDroppedNearAnEdgeStayOnTheDesignSurface) {

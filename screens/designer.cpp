@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -218,6 +219,12 @@ bool Designer::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseButtonPress) MouseDown(root, button, shift, Tw(at.x()), Tw(at.y()));
     else if (type == QEvent::MouseMove) MouseMove(root, button, shift, Tw(at.x()), Tw(at.y()));
     else MouseUp(root, button, shift, Tw(at.x()), Tw(at.y()));
+    // Labels and the strip chart's frame take no mouse events of their own: the press ends here, or it
+    // would go on to the design surface, which would then take the release and its file menu.
+    if (qobject_cast<QLabel*>(widget) || qobject_cast<StripChartFrame*>(widget)) {
+        e->accept();
+        return true;
+    }
     return false;
 }
 

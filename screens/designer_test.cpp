@@ -200,6 +200,41 @@ TEST(Designer, ContextMenuOpensAtTheClick) {
     }
 }
 
+TEST(Designer, EveryKindOpensTheItemMenuOnItsElementAndOnItsFrame) {
+    // Right clicks as the window delivers them: a press that the pressed widget does not take goes on to
+    // its parents, and the release follows it.
+    const char* const kinds[] = {"Car",        "Text",          "LCD",          "LED",        "Label",
+                                 "Prog1",      "Prog2",         "Prog3",        "StripChart", "RPM Graph",
+                                 "PilotLight", "PilotLightSql", "PilotLight3D", "PushButton", "Toggle"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        DesignerFixture f;
+        ASSERT_TRUE(f.adder.AddControl(QLatin1String(kind), 4000, 4000));
+        ContainerDragSize* box = f.Box(1);
+        QWidget* element = f.items.Element(records::KindOf(QLatin1String(kind)), 1);
+        if (!element) element = box->imgPicture();
+        ASSERT_NE(element, nullptr);
+        const auto rightClick = [&](QWidget* w, QPoint at) {
+            f.designer.ContextMenu()->hide();
+            f.designer.FileMenu()->hide();
+            QTest::mousePress(w, Qt::RightButton, {}, at);
+            QTest::mouseRelease(w, Qt::RightButton, {}, at);
+            const bool item = f.designer.ContextMenu()->isVisible(), file = f.designer.FileMenu()->isVisible();
+            f.designer.ContextMenu()->hide();
+            f.designer.FileMenu()->hide();
+            return std::pair{item, file};
+        };
+        EXPECT_EQ(rightClick(element, QPoint(element->width() / 2, element->height() / 2)), std::pair(true, false))
+            << "on the element";
+        EXPECT_TRUE(f.designer.SelectedControl() && (f.designer.SelectedControl() == box || box->isAncestorOf(f.designer.SelectedControl())));
+        // The frame: the container's own edge, outside its element.
+        const QPoint edge = element->mapTo(box, QPoint(0, element->height() / 2)) - QPoint(1, 0);
+        ASSERT_EQ(box->childAt(edge) == element || (box->childAt(edge) && element->isAncestorOf(box->childAt(edge))), false);
+        EXPECT_EQ(rightClick(box, edge), std::pair(true, false)) << "on the frame";
+        EXPECT_TRUE(f.designer.SelectedControl() && (f.designer.SelectedControl() == box || box->isAncestorOf(f.designer.SelectedControl())));
+    }
+}
+
 TEST(Designer, DropAddsOnTheSurfaceOnlyNotOverAnItem) {
     DesignerFixture f;
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 3000));  // 1485, 792 to 4515, 3207 twips

@@ -63,6 +63,18 @@ QString ConfigToolTip(const ControlInfo& r) {
     }
 }
 
+std::pair<QString, QString> ItemPictures(const ControlInfo& r, const ScreenEnv& env) {
+    std::pair<QString, QString> pictures{GetPictureFileName(r, 0, true, env), r.PictureState2.Trimmed()};
+    if (records::KindOf(r) != ControlKind::PushButton) return pictures;
+    const QString none = r.ChildType.Trimmed();
+    ControlInfo c = r;
+    c.NormalColor = r.ButtonColor;
+    if (QString up = GetPictureFileName(c, 0, true, env); up != none) pictures.first = up;
+    c.NormalColor = r.OnColor;
+    if (QString down = GetPictureFileName(c, 0, false, env); down != none) pictures.second = down;
+    return pictures;
+}
+
 QString ImagePath(const ScreenEnv& env, const QString& fileName) {
     return common::ResolvePath(env.appPath, QStringLiteral("\\images\\") + fileName);
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <utility>
+
 class Graph;
 class QLabel;
 namespace display {
@@ -29,6 +31,10 @@ QString SignalToolTipName(int signal);
 // 2 high alarm, 3 to 5 their off colours): "Lt2.bmp" for a pilot light whose colour is palette
 // entry 2. A colour outside the palette, or another kind, gives the kind text (no picture).
 QString GetPictureFileName(const records::ControlInfo& r, int colourState, bool buttonUp, const ScreenEnv& env);
+// The first and second pictures of a light, push button or toggle item as built: the normal-band
+// colour's picture and the record's second one; a push button shows its Off colour released and its On
+// colour pressed (a colour outside the palette keeps what the record gives).
+std::pair<QString, QString> ItemPictures(const records::ControlInfo& r, const ScreenEnv& env);
 // A picture under the data folder's images folder, found without regard to letter case.
 QString ImagePath(const ScreenEnv& env, const QString& fileName);
 

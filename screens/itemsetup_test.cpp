@@ -198,3 +198,26 @@ TEST(StripChartItem, TracesStartAtTheLastStepAndATestFillsThemAcrossTheSteps) {
     EXPECT_EQ(chart.Points(0).constLast(), QPointF(7, 2500));
     EXPECT_EQ(chart.WindowRight(), 7);
 }
+
+TEST(StripChartItem, ScaleLabelsStandOnTheirGridLinesInsideTheFrame) {
+    ControlInfo r = Record("StripChart");
+    r.NumSignals = 1;
+    ScreenEnv env;
+    env.numberOfSteps = 6;
+    for (const QSize size : {QSize(346, 264), QSize(200, 180), QSize(600, 500)}) {
+        StripChartFrame frame;
+        frame.resize(size);
+        frame.show();
+        frame.Setup(r, env);
+        const display::Strip& chart = *frame.Chart();
+        ASSERT_EQ(chart.YDivisions(), 5);
+        const QRectF plot = chart.PlotRect().translated(chart.pos());
+        for (int i = 0; i < 6; ++i) {
+            const QRect label = frame.Tic(i)->geometry();
+            const double line = plot.bottom() - plot.height() * i / 5;  // label 0 at the bottom
+            EXPECT_NEAR(label.center().y() + 0.5, line, 1.5) << size.height() << " label " << i;
+            EXPECT_GE(label.top(), 0) << size.height() << " label " << i;
+            EXPECT_LE(label.bottom(), frame.height() - 1) << size.height() << " label " << i;
+        }
+    }
+}

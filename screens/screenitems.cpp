@@ -307,8 +307,9 @@ void ScreenItems::SetupScreenAddControl(int index) {
     } else if (records::IsPictureKind(kind)) {
         Step([&] {
             box->setPicVisible(true);
-            box->setPictureState1(GetPictureFileName(r, 0, true, env_));
-            box->setPictureState2(r.PictureState2.Trimmed());
+            const auto [first, second] = ItemPictures(r, env_);
+            box->setPictureState1(first);
+            box->setPictureState2(second);
             box->setStateOfPicture(true);
         });
     }

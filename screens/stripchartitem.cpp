@@ -4,9 +4,13 @@
 #include "common/paths.h"
 #include "common/vbtext.h"
 #include "platform/display/strip.h"
+#include "records/testdocument.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace screens {
 
@@ -43,12 +47,9 @@ StripChartFrame::StripChartFrame(QWidget* parent) : QWidget(parent) {
 }
 
 std::array<QString, 6> StripChartFrame::ScaleTexts(float low, float high) {
-    const double step = vb::RoundHalfEven((static_cast<double>(high) - low) / 5);
-    const double base = vb::RoundHalfEven(low);
+    const QStringList labels = records::CycleScaleLabels(low, high);
     std::array<QString, 6> out;
-    out[0] = vb::SingleText(low);
-    for (int i = 1; i <= 4; ++i) out[static_cast<size_t>(i)] = vb::WholeText(base + i * step);
-    out[5] = vb::SingleText(high);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = labels.value(static_cast<int>(i));
     return out;
 }
 
@@ -141,12 +142,15 @@ void StripChartFrame::Layout() {
     chart_->setPlotLeft(0.01);
     chart_->setPlotTop(0.06);
     chart_->setPlotRight(0.99);
-    const double ch = vb::RoundHalfEven(common::PixelsToTwips(chart_->height()));
-    const double b = ch * chart_->PlotBottom();
-    const double t = ch * chart_->PlotTop();
-    const double d = (b - t) / 5;
-    const double tops[6] = {b, t + 4 * d, t + 3 * d, t + 2 * d, t + d, t};
-    for (size_t i = 0; i < tics_.size(); ++i) tics_[i]->move(Px(-15), Px(tops[i]));
+    // Each label's middle on its line of the five-gap grid, bottom first, as the chart draws the lines;
+    // no label leaves the frame.
+    const QRectF plot = chart_->PlotRect().translated(0, chart_->y());
+    for (size_t i = 0; i < tics_.size(); ++i) {
+        const double line = std::round(plot.bottom() - plot.height() * static_cast<double>(i) / 5);
+        const int h = tics_[i]->height();
+        const int top = std::clamp(static_cast<int>(line) - h / 2, 0, std::max(0, height() - h));
+        tics_[i]->move(Px(-15), top);
+    }
 }
 
 void StripChartFrame::resizeEvent(QResizeEvent* e) {

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -674,5 +675,36 @@ TEST(ValveTrainOptionsPage, StepGraphFillsThePageDownToItsFoot)
         QApplication::processEvents();
         EXPECT_EQ(graph->geometry().bottom() + 1, size.height() - common::TwipsToPixels(100)) << size.height();
         EXPECT_EQ(graph->y(), common::TwipsToPixels(6570)) << "only its height follows the page";
+    }
+}
+
+TEST(CycleOptionsPage, RightClickOnTheStepListOpensTheMenuOfTheStepGraph)
+{
+    Pages fx;
+    fx.ShowCycle();
+    CycleOptionsPage& p = fx.cp();
+    fx.cfg->mnuOptionFile_Click(0);  // five steps
+    QTreeWidget* list = p.lvCycleRPMSteps;
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    const QRect row = list->visualItemRect(list->topLevelItem(1));
+    const QWidget* graph = p.CycleGraph;
+    struct Place {
+        const char* name;
+        QWidget* widget;
+        QPoint at;
+    };
+    const Place places[] = {
+        {"the step graph", p.CycleGraph, QPoint(graph->width() / 2, graph->height() / 2)},
+        {"a step's speed", list->viewport(), QPoint(row.left() + list->columnWidth(0) + 5, row.center().y())},
+        {"a step's number", list->viewport(), QPoint(row.left() + 20, row.center().y())},
+        {"below the steps", list->viewport(), QPoint(20, list->viewport()->height() - 5)},
+    };
+    for (const Place& at : places) {
+        SCOPED_TRACE(at.name);
+        fx.cfg->mnuOption->hide();
+        QTest::mousePress(at.widget, Qt::RightButton, {}, at.at);
+        QTest::mouseRelease(at.widget, Qt::RightButton, {}, at.at);
+        EXPECT_TRUE(fx.cfg->mnuOption->isVisible());
+        fx.cfg->mnuOption->hide();
     }
 }

@@ -27,6 +27,7 @@ constexpr int kFlash = 1;
 
 bool ControlPage::IsLight() const { return records::IsPilotLight(records::KindOf(frame_.Kind())); }
 bool ControlPage::IsSwitchKind() const { return records::IsSwitch(records::KindOf(frame_.Kind())); }
+bool ControlPage::IsPushButton() const { return records::KindOf(frame_.Kind()) == ControlKind::PushButton; }
 
 ColorBox* ControlPage::Box(int colorIndex) const {
     const std::array<ColorBox*, 6> boxes = {picControlLow,    picControlAlarm,    picControlHigh,
@@ -41,7 +42,7 @@ void ControlPage::Build(QWidget* general, QWidget*, QWidget* preview) {
     const auto caption = [&](int n, const char* text, double left, double top, double width = 885) {
         z[static_cast<size_t>(n)] = AddCaption(p, QLatin1String(text), left, top, width);
     };
-    caption(20, "Description:", -45, 75);
+    caption(20, "Description:", 15, 75, 915);
     txtControlDescription = AddTextBox(p, 1020, 0, 3525);
     caption(19, "Signal:", 45, 405);
     cmbControlSignal = AddList(p, {}, 1020, 345, 2025);
@@ -332,6 +333,7 @@ void ControlPage::Store(ControlInfo& r) const {
         r.ButtonColor = static_cast<int32_t>(picControlLow->Color());
         r.OnColor = static_cast<int32_t>(picControlHigh->Color());
         KeepPicture(r.PictureState1, ParseControlColor(0, true));
+        if (IsPushButton()) KeepPicture(r.PictureState2, ParseControlColor(2, false));  // pressed, On colour
         return;
     }
     r.Type = static_cast<int16_t>(cmbControlType->currentIndex());
@@ -358,6 +360,8 @@ void ControlPage::ApplyLive(const ControlInfo& r, const LiveItem& live) {
     if (!live.box) return;
     const QString picture = ParseControlColor(0, IsSwitchKind());
     if (!picture.isEmpty()) live.box->setPictureState1(picture);
+    if (const QString pressed = ParseControlColor(2, false); IsPushButton() && !pressed.isEmpty())
+        live.box->setPictureState2(pressed);
     if (IsLight()) live.box->setToolTip(ConfigToolTip(r));
 }
 

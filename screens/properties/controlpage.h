@@ -67,6 +67,7 @@ public:
 private:
     bool IsLight() const;
     bool IsSwitchKind() const;
+    bool IsPushButton() const;
     ColorBox* Box(int colorIndex) const;
     void SetupButtonCombos();
     void ShowPicture(const QString& path);

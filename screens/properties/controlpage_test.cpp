@@ -4,6 +4,7 @@
 #include "platform/dialogs/scripteddialogs.h"
 
 #include "screens/pickers.h"
+#include "screens/screens_testing.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -142,10 +143,11 @@ TEST(ControlPage, SwitchesStoreTheirPicture) {
         const char* applied;
         const char* shownAt0;
         const char* shownAt1;
+        const char* pressed;  // the second picture: stored, live, and built again from the record
     };
     const Case cases[] = {
-        {"PushButton", "pb4u.bmp", "pb4u.bmp", "pb7d.bmp"},
-        {"Toggle", "Togglel.bmp", "ToggleL.bmp", "ToggleR.bmp"},
+        {"PushButton", "pb4u.bmp", "pb4u.bmp", "pb7d.bmp", "pb7d.bmp"},
+        {"Toggle", "Togglel.bmp", "ToggleL.bmp", "ToggleR.bmp", "ToggleR.bmp"},
     };
     for (const Case& c : cases) {
         DialogFixture f;
@@ -169,6 +171,15 @@ TEST(ControlPage, SwitchesStoreTheirPicture) {
         EXPECT_EQ(r.Behavior0, 1) << c.kind;
         EXPECT_EQ(r.ButtonColor, f.items.Env().colorPalette[4]) << c.kind;
         EXPECT_EQ(r.OnColor, f.items.Env().colorPalette[7]) << c.kind;
+        const auto lower = [](const QVariant& path) { return FileOf(path.toString().trimmed()).toLower(); };
+        const QString pressed = QString::fromLatin1(c.pressed).toLower();
+        EXPECT_EQ(lower(r.PictureState2.Trimmed()), pressed) << c.kind;
+        EXPECT_EQ(lower(f.items.Container(i)->PictureState2()), pressed) << c.kind;
+        // The screen read again: released in the Off colour, pressed in the On colour.
+        DialogFixture again;
+        screens::BuildScreen(again.state, again.items, {r});
+        EXPECT_EQ(lower(again.items.Container(1)->PictureState1()), QString::fromLatin1(c.shownAt0).toLower()) << c.kind;
+        EXPECT_EQ(lower(again.items.Container(1)->PictureState2()), pressed) << c.kind;
     }
 }
 
