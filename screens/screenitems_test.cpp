@@ -1,13 +1,17 @@
 #include "screens/screenitems.h"
 
+#include "screens/screenfile.h"
 #include "screens/stripchartitem.h"
 
+#include "common/olecolor.h"
 #include "controls/plotvane/graph.h"
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/display/car.h"
 #include "platform/display/strip.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -156,4 +160,50 @@ TEST(ScreenItems, UnloadingFreesSlotsAndKeepsStripChartFlagWhileOneRemains) {
     EXPECT_FALSE(f.items.UnloadItem(3));
     EXPECT_EQ(f.items.NextControlIndex(ControlKind::StripChart), 1);
     EXPECT_EQ(f.items.NextContainerIndex(), 1);
+}
+
+TEST(ScreenItems, TheRigsStarterScreenShowsActualRPMAndCanStoreACycleTest) {
+    // Read from a copy: a reader writes back what a file lacks.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Morvanel Controls Settings.dat"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MORVANEL_SOURCE_DIR "/sim/rigdata/Morvanel Controls Settings.dat"), path));
+    const QByteArray shipped = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    records::ControlArray read;
+    int count = 0;
+    const ScreenReadResult result = ReadControlsINI(path, read, count);
+    EXPECT_EQ(result.badValues, 0);
+    ASSERT_EQ(count, 3);
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), shipped) << "the shipped file lacks keys";
+
+    QWidget design, cycle;
+    design.resize(800, 600);
+    ScreenState state;
+    ScreenItems items(state, &design, &cycle);
+    items.Env() = DefaultPaletteEnv(QDir::tempPath());
+    items.Env().numberOfSteps = 31;
+    BuildScreen(state, items, {read(1), read(2), read(3)});
+    EXPECT_TRUE(state.StripChartOnScreen);
+    QList<ControlKind> kinds;
+    for (int i = 1; i <= 3; ++i) {
+        const ControlInfo& r = state.ActiveControls(i);
+        kinds << records::KindOf(r);
+        if (kinds.last() != ControlKind::StripChart) EXPECT_EQ(r.Signal, 10) << i;  // Actual RPM
+        EXPECT_GE(r.Left, 0);
+        EXPECT_GE(r.Top, 0);
+        EXPECT_LE(common::TwipsToPixels(r.Left + r.Width), 800) << i;
+        EXPECT_LE(common::TwipsToPixels(r.Top + r.Height), 600) << i;
+    }
+    EXPECT_EQ(kinds, (QList<ControlKind>{ControlKind::Car, ControlKind::LCD, ControlKind::StripChart}));
+    const ControlInfo& strip = state.ActiveControls(3);
+    EXPECT_EQ(strip.NumSignals, 1);
+    EXPECT_EQ(strip.DataSetSignal(1), 8);  // Actual RPM
+    EXPECT_EQ(strip.DataSetHigh(1), 10000.0f);
+    auto* frame = qobject_cast<StripChartFrame*>(items.Element(ControlKind::StripChart, 1));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Tic(5)->text(), QStringLiteral("10000"));
 }
