@@ -345,7 +345,6 @@ void DatabasePage::BuildControls()
         connect(txtVTdbCheckInfoData, &QLineEdit::textEdited, this, [this](const QString& t) { CheckInfoTextChanged(t); });
     }
     lvdbCheckInfo = ReportList(this, "lvdbCheckInfo", {"Description", "Data"});
-    lvdbCheckInfo->header()->setStretchLastSection(false);  // a long entry widens its column and scrolls
     connect(lvdbCheckInfo, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { CheckInfoRowClick(item); });
     lvdbCheckInfo->viewport()->installEventFilter(this);
 

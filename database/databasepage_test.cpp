@@ -1,6 +1,7 @@
 #include "database/databasepage_testing.h"
 #include "database/databaseport.h"
 
+#include "common/clock.h"
 #include "core/basmorvanel.h"
 #include "common/vbtext.h"
 #include "core/registryinfo.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -503,6 +505,31 @@ TEST_F(PageFixture, ScaleLabelsAtOpeningStandOnTheGridAndArePrinted)
         p.onPrintCycle();
         EXPECT_EQ(recorder.labels, shown);
     }
+}
+
+TEST_F(PageFixture, LongCheckInfoDataShowsWholeWithAScrollBar)
+{
+    records::CycleFile f;
+    ASSERT_TRUE(records::ReadCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    const QString longText = QStringLiteral("Morvanel rig, head 4, exhaust side, 2nd run");
+    f.checkInfo.ObjectOfTest = longText;
+    ASSERT_TRUE(records::WriteCycleFile(dir.filePath("C.CYC"), f, nullptr));
+    page.show();
+    page.lvDatabaseItemClick(Row("C.CYC"));
+    QTreeWidget* list = page.lvdbCheckInfo;
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < list->topLevelItemCount() && !row; ++i)
+        if (list->topLevelItem(i)->text(1) == longText)
+            row = list->topLevelItem(i);
+    ASSERT_TRUE(row);
+    common::DoEvents();  // the scroll bar follows the columns on the next layout
+    const QModelIndex cell = list->indexFromItem(row, 1);
+    QStyleOptionViewItem opt;
+    opt.initFrom(list);
+    EXPECT_GE(list->columnWidth(1), list->itemDelegateForIndex(cell)->sizeHint(opt, cell).width());
+    EXPECT_GT(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+    EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(PageFixture, RightClickActsOnTheRowClicked)

@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
 
@@ -119,6 +120,10 @@ private:
         const int top = l->alignment() & Qt::AlignTop ? box.top() : l->alignment() & Qt::AlignBottom ? box.bottom() + 1 - height : box.center().y() - height / 2;
         const QRect text = QRect(left, top, need, height).translated(l->pos());
         if (!l->parentWidget()) return;
+        // A text reaching past its parent's edge is cut there.
+        const QRect parent = l->parentWidget()->rect();
+        const int cut = std::max(parent.left() - text.left(), text.right() - parent.right());
+        if (cut > 1) Report(l, l->text(), cut, -1, QStringLiteral("text cut at its parent's edge by"));
         for (QWidget* other : l->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (other == l || !other->isVisibleTo(window_) || other->isWindow() || qobject_cast<QLabel*>(other)) continue;
             const QRect overlap = text.intersected(other->geometry());
@@ -253,9 +258,11 @@ private:
             const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
             const int need = TextWidth(h->fontMetrics(), text, false) + 2 * margin;
             if (need > h->sectionSize(i)) Report(h, text, need, h->sectionSize(i));
-            // Columns past the list's edge, unless the list is a table that always shows its sideways scroll bar.
+            // Columns past the list's edge, unless the list shows its sideways scroll bar.
             const auto* view = qobject_cast<const QAbstractScrollArea*>(h->parentWidget());
-            const bool scrolls = view && view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+            const bool scrolls = view && (view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
+                                          (view->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                                           view->horizontalScrollBar()->isVisibleTo(window_)));
             const int end = h->sectionViewportPosition(i) + h->sectionSize(i);
             if (!scrolls && end > viewWidth + 1) Report(h, text, end, viewWidth, QStringLiteral("column ends at"));
         }
