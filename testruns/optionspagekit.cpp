@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -187,6 +188,14 @@ void OnRightRelease(QObject* owner, const QList<QWidget*>& controls, std::functi
         if (auto* area = qobject_cast<QAbstractScrollArea*>(c)) {
             area->viewport()->installEventFilter(filter);
             filter->controls.insert(area->viewport(), c);
+        }
+        // A list's column headers are the list's too; they take the clicks on their own viewport.
+        if (auto* tree = qobject_cast<QTreeView*>(c)) {
+            for (QWidget* part : {static_cast<QWidget*>(tree->header()), tree->header()->viewport()}) {
+                part->setContextMenuPolicy(Qt::NoContextMenu);
+                part->installEventFilter(filter);
+                filter->controls.insert(part, c);
+            }
         }
     }
 }

@@ -19,7 +19,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -698,6 +700,7 @@ TEST(CycleOptionsPage, RightClickOnTheStepListOpensTheMenuOfTheStepGraph)
         {"a step's speed", list->viewport(), QPoint(row.left() + list->columnWidth(0) + 5, row.center().y())},
         {"a step's number", list->viewport(), QPoint(row.left() + 20, row.center().y())},
         {"below the steps", list->viewport(), QPoint(20, list->viewport()->height() - 5)},
+        {"the column headers", list->header(), QPoint(list->columnWidth(0) + 10, list->header()->height() / 2)},
     };
     for (const Place& at : places) {
         SCOPED_TRACE(at.name);
@@ -707,4 +710,13 @@ TEST(CycleOptionsPage, RightClickOnTheStepListOpensTheMenuOfTheStepGraph)
         EXPECT_TRUE(fx.cfg->mnuOption->isVisible());
         fx.cfg->mnuOption->hide();
     }
+    // The release as the window system hands it to the headers, which take it for their own.
+    QWidget* headers = list->header()->viewport();
+    const QPointF at(list->columnWidth(0) + 10, headers->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, headers->mapToGlobal(at), Qt::RightButton, Qt::RightButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, headers->mapToGlobal(at), Qt::RightButton, {}, {});
+    QCoreApplication::sendEvent(headers, &press);
+    QCoreApplication::sendEvent(headers, &release);
+    EXPECT_TRUE(fx.cfg->mnuOption->isVisible()) << "a release on the column headers";
+    fx.cfg->mnuOption->hide();
 }
