@@ -345,6 +345,7 @@ void DatabasePage::BuildControls()
         connect(txtVTdbCheckInfoData, &QLineEdit::textEdited, this, [this](const QString& t) { CheckInfoTextChanged(t); });
     }
     lvdbCheckInfo = ReportList(this, "lvdbCheckInfo", {"Description", "Data"});
+    lvdbCheckInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // the data runs on past the list's edge
     connect(lvdbCheckInfo, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { CheckInfoRowClick(item); });
     lvdbCheckInfo->viewport()->installEventFilter(this);
 

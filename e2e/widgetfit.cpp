@@ -18,7 +18,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QScrollBar>
 #include <QTreeView>
 #include <algorithm>
 
@@ -258,11 +257,9 @@ private:
             const QString text = h->model()->headerData(i, Qt::Horizontal).toString();
             const int need = TextWidth(h->fontMetrics(), text, false) + 2 * margin;
             if (need > h->sectionSize(i)) Report(h, text, need, h->sectionSize(i));
-            // Columns past the list's edge, unless the list shows its sideways scroll bar.
+            // Columns past the list's edge, unless the list is a table that always shows its sideways scroll bar.
             const auto* view = qobject_cast<const QAbstractScrollArea*>(h->parentWidget());
-            const bool scrolls = view && (view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn ||
-                                          (view->horizontalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
-                                           view->horizontalScrollBar()->isVisibleTo(window_)));
+            const bool scrolls = view && view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
             const int end = h->sectionViewportPosition(i) + h->sectionSize(i);
             if (!scrolls && end > viewWidth + 1) Report(h, text, end, viewWidth, QStringLiteral("column ends at"));
         }

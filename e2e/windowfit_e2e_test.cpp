@@ -168,6 +168,9 @@ TEST(WidgetFit, NamesEachCutTextWithBothWidths) {
     cut->setGeometry(0, 0, 40, 16);
     auto* fits = new QLabel(QStringLiteral("RPM:"), &w);
     fits->setGeometry(0, 20, 80, 16);
+    auto* outside = new QLabel(QStringLiteral("Description:"), &w);  // right-aligned, its start left of the window
+    outside->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    outside->setGeometry(-45, 260, 90, 16);
     auto* over = new QLabel(QStringLiteral("Graph Color:"), &w);
     over->setGeometry(0, 40, 100, 16);  // left-aligned text runs under the box at 40
     auto* box = new QWidget(&w);
@@ -214,6 +217,7 @@ TEST(WidgetFit, NamesEachCutTextWithBothWidths) {
     EXPECT_TRUE(has(QStringLiteral("Test window: QLabel \"Number Of Cycles:\": text "))) << all.toStdString();
     EXPECT_TRUE(has(QStringLiteral("px, space 40 px"))) << all.toStdString();
     EXPECT_FALSE(has(QStringLiteral("\"RPM:\""))) << all.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("QLabel \"Description:\": text cut at its parent's edge by"))) << all.toStdString();
     EXPECT_TRUE(has(QStringLiteral("\"Graph Color:\": text over QWidget"))) << all.toStdString();
     EXPECT_TRUE(has(QStringLiteral("QPushButton \"Reverse Printout Order\""))) << all.toStdString();
     EXPECT_TRUE(has(QStringLiteral("QCheckBox \"Collate\""))) << all.toStdString();
