@@ -8,16 +8,20 @@
 
 #include "common/xvfb_testing.h"
 #include "core/basmorvanel.h"
+#include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/toolwindow.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -57,7 +61,8 @@ int HighlightPixels(QWidget& w) {
 
 }  // namespace
 
-// Run only in the child, on the X server.
+// Run only in the child, on the X server. The run goes on inside Start (its waits run the events):
+// the operator's steps are taken from a timer, each once its moment has come.
 TEST(ToolWindowsX, ChildPauseWindowCloseLeavesThePause) {
     if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
     ASSERT_TRUE(xinput::Open());
@@ -73,38 +78,81 @@ TEST(ToolWindowsX, ChildPauseWindowCloseLeavesThePause) {
     c.info.RampUpTime = 2;
     c.info.RampDownTime = 2;
     c.steps.Resize(3);
-    for (int i = 1; i <= 3; ++i) c.steps.RPM[static_cast<size_t>(i)] = static_cast<int16_t>(500 * i);
-    c.CycleInitialRamp = 2;
+    for (int i = 1; i <= 3; ++i) c.steps.RPM[static_cast<size_t>(i)] = 3000;
+    c.CycleInitialRamp = 10;  // paused in a first ramp of some seconds
+    SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
     rig.Click(QStringLiteral("Cycle"));
-    rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 300; }, 15000)) << rig.Rig().MotorRPM();
-    rig.Click(QStringLiteral("Pause"));
-    testruns::frmPauseTest* pause = rig.Runs().PauseWindow();
-    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(pause); }, 10000));
-    ASSERT_TRUE(TestPaused);
 
-    // Its close while the drive stops, and once it may be answered: the window stays each time.
-    xinput::SendClose(pause->windowHandle()->winId());
-    rig.WaitFor([] { return false; }, 1000);
-    EXPECT_TRUE(Exposed(pause)) << "the close box took the pause window while the drive stopped";
-    ASSERT_TRUE(rig.WaitFor([&] { return pause->btnContinue->isEnabled(); }, 30000));
-    rig.WaitFor([&] { return Exposed(pause); }, 3000);
-    xinput::SendClose(pause->windowHandle()->winId());
-    rig.WaitFor([] { return false; }, 1000);
-    ASSERT_TRUE(Exposed(pause)) << "the close box took the pause window: Continue is out of reach";
-    EXPECT_TRUE(TestPaused);
-    EXPECT_TRUE(rig.Window().windowTitle().contains(QLatin1String("Paused")));
-
-    // Continue, clicked, resumes the test.
-    ClickOn(*pause->btnContinue);
-    ASSERT_TRUE(rig.WaitFor([] { return TestRunning && !TestPaused; }, 10000));
-    EXPECT_FALSE(pause->isVisible());
-    EXPECT_TRUE(rig.WaitFor([&] { return !rig.Window().windowTitle().contains(QLatin1String("Paused")); }, 5000));
-    rig.Click(QStringLiteral("Stop"));
+    enum Step { Running, Pausing, ClosedWhilePausing, Paused, ClosedWhenPaused, Continued, Resumed } step = Running;
+    bool keptWhilePausing = false, keptWhenPaused = false, captionPaused = false, captionAfter = true;
+    QElapsedTimer since;
+    testruns::frmPauseTest* pause = nullptr;
+    QTimer operatorSteps;
+    QObject::connect(&operatorSteps, &QTimer::timeout, [&] {
+        pause = rig.Runs().PauseWindow();
+        switch (step) {
+            case Running:
+                if (TestRunning && rig.Rig().MotorRPM() > 300) {
+                    rig.Click(QStringLiteral("Pause"));
+                    step = Pausing;
+                }
+                break;
+            case Pausing:
+                // The close while the drive stops.
+                if (!Exposed(pause)) break;
+                xinput::SendClose(pause->windowHandle()->winId());
+                since.start();
+                step = ClosedWhilePausing;
+                break;
+            case ClosedWhilePausing:
+                if (since.elapsed() < 1000) break;
+                keptWhilePausing = Exposed(pause);
+                step = Paused;
+                break;
+            case Paused:
+                // The close once the pause may be answered.
+                if (!pause || !pause->btnContinue->isEnabled() || !Exposed(pause)) break;
+                xinput::SendClose(pause->windowHandle()->winId());
+                since.start();
+                step = ClosedWhenPaused;
+                break;
+            case ClosedWhenPaused:
+                if (since.elapsed() < 1000) break;
+                keptWhenPaused = Exposed(pause);
+                captionPaused = TestPaused && rig.Window().windowTitle().contains(QLatin1String("Paused"));
+                // Continue, clicked, resumes the test.
+                if (keptWhenPaused) ClickOn(*pause->btnContinue);
+                since.start();
+                step = Continued;
+                break;
+            case Continued:
+                if (TestRunning && !TestPaused && !pause->isVisible()) {
+                    captionAfter = rig.Window().windowTitle().contains(QLatin1String("Paused"));
+                    step = Resumed;
+                    rig.Click(QStringLiteral("Stop"));
+                } else if (since.elapsed() > 10000) {
+                    rig.Click(QStringLiteral("Stop"));
+                    step = Resumed;
+                }
+                break;
+            case Resumed: break;
+        }
+    });
+    operatorSteps.start(20);
     rig.Dialogs().QueueModal([](QDialog& d) {
         d.reject();
         return 0;
     });
+    rig.Click(QStringLiteral("Start"));
+    // Stopped from the pause (the window gone with the close) after 60 s at the most.
+    rig.WaitFor([&] { return step == Resumed || (step >= Paused && since.isValid() && since.elapsed() > 60000); }, 90000);
+    EXPECT_TRUE(keptWhilePausing) << "the close box took the pause window while the drive stopped";
+    EXPECT_TRUE(keptWhenPaused) << "the close box took the pause window: Continue is out of reach";
+    EXPECT_TRUE(captionPaused);
+    EXPECT_EQ(step, Resumed) << "at step " << step;
+    EXPECT_FALSE(captionAfter) << "the caption still tells the pause";
+    if (TestPaused) rig.Runs().StopPausedTest();
+    else if (TestRunning) rig.Click(QStringLiteral("Stop"));
     EXPECT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
     xinput::Close();
 }
@@ -134,34 +182,67 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
     rig.Click(QStringLiteral("Cycle"));
     testruns::frmCycleToolbox* tb = rig.Runs().CycleToolboxWindow();
     ASSERT_TRUE(rig.WaitFor([&] { return Exposed(tb); }, 10000));
-    // The entry when it may be typed in (between tests it is disabled too, as in the ramp).
+    // The entry as it is when it may be typed in.
     const QColor enabledBack = tb->txtRPM->palette().color(QPalette::Active, QPalette::Base);
+
+    enum Step { Ramp, Clicked, Marked, Done } step = Ramp;
+    QColor disabledBack;
+    QString focusedOn;
+    QToolButton* focused = nullptr;
+    int marked = 0, unmarked = 0;
+    QElapsedTimer since;
+    QTimer operatorSteps;
+    QObject::connect(&operatorSteps, &QTimer::timeout, [&] {
+        switch (step) {
+            case Ramp:
+                // The first ramp: Stop offered, the entry disabled.
+                if (!tb->btnStop->isEnabled() || rig.Rig().MotorRPM() < 50 || tb->txtRPM->isEnabled()) break;
+                {
+                    const QImage entry = tb->txtRPM->grab().toImage();
+                    disabledBack = entry.pixelColor(entry.width() / 2, entry.height() / 2);
+                }
+                ClickOn(*tb->txtRPM);
+                since.start();
+                step = Clicked;
+                break;
+            case Clicked:
+                if (QApplication::activeWindow() != tb || !QApplication::focusWidget()) {
+                    if (since.elapsed() > 5000) step = Done;
+                    break;
+                }
+                focusedOn = QString::fromLatin1(QApplication::focusWidget()->metaObject()->className());
+                focused = qobject_cast<QToolButton*>(QApplication::focusWidget());
+                if (!focused) {
+                    step = Done;
+                    break;
+                }
+                marked = HighlightPixels(*focused);
+                tb->setFocus();
+                step = Marked;
+                break;
+            case Marked:
+                if (focused->hasFocus()) break;
+                unmarked = HighlightPixels(*focused);
+                step = Done;
+                rig.Click(QStringLiteral("Stop"));
+                break;
+            case Done: break;
+        }
+    });
+    operatorSteps.start(20);
     rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([&] { return tb->btnStop->isEnabled() && rig.Rig().MotorRPM() > 50; }, 10000));
-    ASSERT_FALSE(tb->txtRPM->isEnabled());
+    ASSERT_TRUE(rig.WaitFor([&] { return step == Done; }, 60000)) << "at step " << step;
+    if (TestRunning) rig.Click(QStringLiteral("Stop"));
+    EXPECT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
 
     // Plainly disabled: grey, not a white box a shade off.
-    const QImage entry = tb->txtRPM->grab().toImage();
-    const QColor back = entry.pixelColor(entry.width() / 2, entry.height() / 2);
-    EXPECT_GT(std::abs(back.lightness() - enabledBack.lightness()), 40)
-        << "disabled " << back.name().toStdString() << ", enabled " << enabledBack.name().toStdString();
-
-    ClickOn(*tb->txtRPM);
-    ASSERT_TRUE(rig.WaitFor([&] { return QApplication::activeWindow() == tb && QApplication::focusWidget(); }, 5000))
-        << "the click did not activate the tool box";
-    auto* focused = qobject_cast<QToolButton*>(QApplication::focusWidget());
-    ASSERT_TRUE(focused) << "the focus is on " << QApplication::focusWidget()->metaObject()->className();
+    EXPECT_GT(std::abs(disabledBack.lightness() - enabledBack.lightness()), 40)
+        << "disabled " << disabledBack.name().toStdString() << ", enabled " << enabledBack.name().toStdString();
+    // The click activated the tool box, whose focus went to its Stop: the button shows it has it.
+    ASSERT_TRUE(focused) << "the focus is on " << focusedOn.toStdString();
     EXPECT_EQ(focused, tb->btnStop);
-    // The button that has the focus shows it; the one that has it not shows no mark.
-    const int marked = HighlightPixels(*focused);
-    tb->setFocus();
-    rig.WaitFor([&] { return !focused->hasFocus(); }, 2000);
-    const int unmarked = HighlightPixels(*focused);
     EXPECT_GE(marked - unmarked, 2 * (focused->width() + focused->height()) - 40)
         << "no focus mark: " << marked << " against " << unmarked << " highlight pixels";
-
-    rig.Click(QStringLiteral("Stop"));
-    EXPECT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
     xinput::Close();
 }
 
