@@ -6,6 +6,7 @@
 #include "testrun_rig.h"
 #include "xinput_testing.h"
 
+#include "common/programfont.h"
 #include "common/xvfb_testing.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
@@ -20,6 +21,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QTimer>
 #include <QWindow>
@@ -42,10 +45,11 @@ void RunChild(const char* test) {
         << output.toStdString();
 }
 
-void ClickOn(const QWidget& w) {
-    const QPoint c = w.mapToGlobal(w.rect().center());
+void ClickOn(const QWidget& w, QPoint at) {
+    const QPoint c = w.mapToGlobal(at);
     xinput::ClickAt(c.x(), c.y());
 }
+void ClickOn(const QWidget& w) { ClickOn(w, w.rect().center()); }
 
 bool Exposed(const QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
 
@@ -249,4 +253,62 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
 TEST(ToolWindowsX, FocusAfterAClickOnTheDisabledEntryShows) {
     if (InChild()) GTEST_SKIP() << "the child runs the test above";
     RunChild("ToolWindowsX.ChildFocusAfterAClickOnTheDisabledEntryShows");
+}
+
+// Run only in the child, on the X server. The drive list after all 176 rows, then a group's 33 chosen
+// by a click and scrolled to their end: the scroll bar's handle, as drawn, stands at the end of its
+// groove and is as long as 30 shown rows of 33 make it.
+TEST(ToolWindowsX, ChildDriveListScrollBarFitsTheGroupShown) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    rig.Window().resize(800, 600);
+    rig.Click(QStringLiteral("Drive"));
+    QTreeWidget* list = rig.Window().Ui().lvDrive;
+    QTreeWidget* tree = rig.Window().Ui().tvDrive;
+    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&rig.Window()) && list->topLevelItemCount() == 176; }, 10000));
+    const auto groups = tree->findItems(QStringLiteral("Group 2 References & Limits"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(groups.size(), 1);
+    ClickOn(*tree->viewport(), tree->visualItemRect(groups.first()).center());
+    ASSERT_TRUE(rig.WaitFor([&] { return list->topLevelItemCount() == 33; }, 5000));
+    QScrollBar* bar = list->verticalScrollBar();
+    // Scrolled down by the wheel over the list, as far as it goes.
+    for (int i = 0; i < 3; ++i) {
+        const QPoint c = list->viewport()->mapToGlobal(list->viewport()->rect().center());
+        xinput::Wheel(c.x(), c.y(), false);
+        rig.WaitFor([] { return false; }, 100);
+    }
+    ASSERT_TRUE(rig.WaitFor([&] { return bar->value() == bar->maximum() && bar->maximum() > 0; }, 3000))
+        << bar->value() << " of " << bar->maximum();
+    const QRect last = list->visualItemRect(list->topLevelItem(32));
+    EXPECT_TRUE(list->viewport()->rect().contains(last)) << "the last row is not shown at the end of the bar";
+
+    // The handle as drawn: the longest run of its colour down the bar's middle.
+    const QImage image = bar->grab().toImage();
+    int top = -1, bottom = -1;
+    for (int y = 0, from = -1; y <= image.height(); ++y) {
+        const bool handle = y < image.height() &&
+                            std::abs(image.pixelColor(image.width() / 2, y).lightness() - common::kScrollHandle.lightness()) <= 6;
+        if (handle && from < 0) from = y;
+        if (handle || from < 0) continue;
+        if (y - from > bottom - top + 1) {
+            top = from;
+            bottom = y - 1;
+        }
+        from = -1;
+    }
+    ASSERT_GE(top, 0) << "no handle drawn";
+    const int arrow = image.width();  // the arrows at the ends are square
+    const double trough = image.height() - 2 * arrow;
+    const double rowsShown = static_cast<double>(bar->pageStep()) / (bar->maximum() + bar->pageStep());
+    EXPECT_NEAR((bottom - top + 1) / trough, rowsShown, 0.06) << "handle " << top << " to " << bottom << " of " << image.height();
+    EXPECT_GE(bottom, image.height() - arrow - 4) << "the handle is not at the groove's end";
+    xinput::Close();
+}
+
+TEST(ToolWindowsX, DriveListScrollBarFitsTheGroupShown) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("ToolWindowsX.ChildDriveListScrollBarFitsTheGroupShown");
 }

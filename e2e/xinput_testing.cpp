@@ -31,6 +31,14 @@ void ClickAt(int x, int y) {
     XFlush(g_x);
 }
 
+void Wheel(int x, int y, bool up) {
+    if (!g_x) return;
+    XTestFakeMotionEvent(g_x, -1, x, y, 0);
+    XTestFakeButtonEvent(g_x, up ? 4 : 5, True, 0);
+    XTestFakeButtonEvent(g_x, up ? 4 : 5, False, 0);
+    XFlush(g_x);
+}
+
 void PressKey(const char* keysym) {
     if (!g_x) return;
     const KeyCode key = XKeysymToKeycode(g_x, XStringToKeysym(keysym));
