@@ -247,8 +247,9 @@ void frmMorvanel::tmrUnloadForm_Timer() {
 
 bool frmMorvanel::MayLeave() {
     if (leaveConfirmed_ || unloaded_ || sessionEnding_) return true;
-    // The stop sequence and the save of a stopped test count as the test.
-    const bool testUnderWay = TestRunning || (LoadCompleted && !TestStopped);
+    // The stop sequence and the save of a stopped test count as the test, and so does a test paused
+    // with its drive stopped (its sequence has ended; Abort Test would store it).
+    const bool testUnderWay = TestRunning || (LoadCompleted && !TestStopped) || TestPaused;
     QString question;
     if (ports_.drive->TransferRunning())
         question = QStringLiteral("The drive's parameters are being transferred.") + QStringLiteral("\r\n") +
