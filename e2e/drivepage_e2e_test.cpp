@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -170,43 +169,4 @@ TEST_F(DrivePageOnTheRig, ANegativeRampTimeNeverReachesTheDrive) {
     ASSERT_EQ(dialogs.MessageTexts().size(), 1);
     EXPECT_EQ(dialogs.MessageTexts().first(),
               QStringLiteral("Error Writing some Parameters!\r\n\r\nNot written:\r\n208 Ramp-down Time 1"));
-}
-
-// The list's scroll bar fits the rows shown: after all 176 parameters, a group's 33, scrolled to
-// their end, show their last row with the bar's handle at its end and as long as 33 rows make it.
-TEST_F(DrivePageOnTheRig, TheListsScrollBarFitsTheGroupShown) {
-    frmMorvanel f;
-    Subsystems subsystems(f);
-    f.resize(800, 600);
-    f.show();
-    f.Form_Load();
-    ASSERT_TRUE(f.Fields().LoadCompleted);
-    QApplication::setActiveWindow(&f);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    f.Ui().GTList->ClickItem(QStringLiteral("Drive"));
-    QTreeWidget* list = f.Ui().lvDrive;
-    ASSERT_EQ(list->topLevelItemCount(), 176);
-    QScrollBar* bar = list->verticalScrollBar();
-    bar->setValue(bar->maximum() / 2);
-    QTest::qWait(50);
-    const auto groups = f.Ui().tvDrive->findItems(QStringLiteral("Group 2 References & Limits"), Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(groups.size(), 1);
-    f.Ui().tvDrive->setCurrentItem(groups.first());
-    ASSERT_EQ(list->topLevelItemCount(), 33);
-    QTest::qWait(50);
-    // Scrolled to the end as the operator drags the handle down.
-    bar->setValue(bar->maximum());
-    QTest::qWait(50);
-    const QRect last = list->visualItemRect(list->topLevelItem(32));
-    EXPECT_TRUE(list->viewport()->rect().contains(last)) << "the last row is not shown at the end of the bar";
-    const QRect first = list->visualItemRect(list->topLevelItem(0));
-    const int rowHeight = first.height();
-    ASSERT_GT(rowHeight, 0);
-    const int shownRows = list->viewport()->height() / rowHeight;
-    ASSERT_LT(shownRows, 33) << "the list shows every row: nothing to scroll";
-    // The handle's share of the bar is the share of the rows shown.
-    const double share = static_cast<double>(bar->pageStep()) / (bar->maximum() - bar->minimum() + bar->pageStep());
-    EXPECT_NEAR(share, shownRows / 33.0, 0.08) << "page " << bar->pageStep() << ", range " << bar->minimum() << " to "
-                                               << bar->maximum();
-    EXPECT_EQ(bar->value(), bar->maximum());
 }

@@ -47,17 +47,20 @@ void PressKey(const char* keysym) {
     XFlush(g_x);
 }
 
-void SendClose(unsigned long window) {
-    if (!g_x) return;
+void SendClose(unsigned long window) { SendCloseOn(g_x, window); }
+
+void SendCloseOn(void* display, unsigned long window) {
+    auto* x = static_cast<Display*>(display);
+    if (!x) return;
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(g_x, "WM_PROTOCOLS", False);
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(g_x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(g_x, window, False, NoEventMask, &e);
-    XFlush(g_x);
+    XSendEvent(x, window, False, NoEventMask, &e);
+    XFlush(x);
 }
 
 }  // namespace xinput

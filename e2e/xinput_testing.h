@@ -16,5 +16,7 @@ void Wheel(int x, int y, bool up);
 void PressKey(const char* keysym);
 // The close box of the window with this X id, as the window manager tells it.
 void SendClose(unsigned long window);
+// The same on another connection to the X server (an Xlib Display*).
+void SendCloseOn(void* display, unsigned long window);
 
 }  // namespace xinput
