@@ -32,7 +32,9 @@ namespace {
 struct LeavingRuns : ports::TestRuns {
     bool unconfirmed = false;
     bool unloadThrows = false;  // clearing the tool windows away ends in a run-time error
+    QString question;  // the test's own leave question (stopping, run-on, paused)
     bool StopUnconfirmed() const override { return unconfirmed; }
+    QString LeaveQuestion() const override { return question; }
     void UnloadToolWindows() override {
         if (unloadThrows) throw common::VbError(91, QStringLiteral("Object variable not set"));
     }
@@ -256,15 +258,19 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         bool testRunning;
         bool transfer;
         const char* question;
+        bool paused = false;  // a real-time test paused with the drive stopped (the stop sequence has ended)
     };
     for (const Case& c : {Case{true, false, "Leave now, stop the motor and lose the test?"},
                           Case{false, true, "Leave now and leave the drive partly written?"},
-                          Case{false, false, "Leave now, stop the motor and lose the test?"}}) {
+                          Case{false, false, "Leave now, stop the motor and lose the test?"},
+                          Case{false, false, "The test is paused; the motor is at rest.\r\nLeave now and lose the test?", true}}) {
         SCOPED_TRACE(c.question);
         auto f = Load();
         ASSERT_TRUE(f->Fields().LoadCompleted);
         TestRunning = c.testRunning;
-        TestStopped = c.testRunning || c.transfer;  // else the stop sequence and the save are under way
+        TestStopped = c.testRunning || c.transfer || c.paused;  // else the stop sequence and the save are under way
+        TestPaused = c.paused;
+        runs.question = c.paused ? QString::fromLatin1(c.question) : QString();
         drive.transferRunning = c.transfer;
         dialogs.Clear();
         dialogs.QueueAnswer(dialogs::vbNo);
@@ -285,8 +291,9 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         dialogs.QueueAnswer(dialogs::vbYes);
         EXPECT_TRUE(f->close());
         EXPECT_TRUE(f->IsUnloaded());
-        TestRunning = drive.transferRunning = false;
+        TestRunning = drive.transferRunning = TestPaused = false;
         TestStopped = true;
+        runs.question.clear();
     }
 }
 

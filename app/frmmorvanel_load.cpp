@@ -247,15 +247,20 @@ void frmMorvanel::tmrUnloadForm_Timer() {
 
 bool frmMorvanel::MayLeave() {
     if (leaveConfirmed_ || unloaded_ || sessionEnding_) return true;
-    // The stop sequence and the save of a stopped test count as the test.
-    const bool testUnderWay = TestRunning || (LoadCompleted && !TestStopped);
+    // The stop sequence and the save of a stopped test count as the test, and so does a test paused
+    // with its drive stopped (its sequence has ended; Abort Test would store it).
+    const bool testUnderWay = TestRunning || (LoadCompleted && !TestStopped) || TestPaused;
     QString question;
     if (ports_.drive->TransferRunning())
         question = QStringLiteral("The drive's parameters are being transferred.") + QStringLiteral("\r\n") +
                    QStringLiteral("Leave now and leave the drive partly written?");
-    else if (testUnderWay)
-        question = QStringLiteral("A test is running.") + QStringLiteral("\r\n") +
-                   QStringLiteral("Leave now, stop the motor and lose the test?");
+    else if (testUnderWay) {
+        // Stopping, the pump's run-on or a pause at rest: what leaving does then.
+        question = ports_.runs->LeaveQuestion();
+        if (question.isEmpty())
+            question = QStringLiteral("A test is running.") + QStringLiteral("\r\n") +
+                       QStringLiteral("Leave now, stop the motor and lose the test?");
+    }
     else
         return true;
     if (asking_) return false;  // a second close while the question is shown

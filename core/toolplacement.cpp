@@ -115,11 +115,13 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
     if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();  // the size it will show at
     const QSize size = tool->isVisible() ? tool->frameGeometry().size() : tool->size();
     if (room.besideMainWindow && main->screen()) {
-        // Where it covers nothing of the main window at all.
-        ToolWindowRoom outside = room;
-        outside.keepClear = {main->frameGeometry()};
-        const QPoint onScreen = OpeningToolWindowPosition(size, main->screen()->availableGeometry(), outside);
-        if (Overlap(QRect(onScreen, size), outside.keepClear) == 0) {
+        // Against the main window's right edge at its top (else below it), covering nothing of it, with
+        // its frame whole on the screen. A window not shown yet has no frame: it gets the main window's.
+        const QRect mainFrame = main->frameGeometry();
+        const QSize frame = tool->isVisible() ? size : size + (mainFrame.size() - main->size());
+        const ToolWindowRoom outside{mainFrame, {mainFrame}, false};
+        const QPoint onScreen = OpeningToolWindowPosition(frame, main->screen()->availableGeometry(), outside);
+        if (Overlap(QRect(onScreen, frame), outside.keepClear) == 0) {
             tool->move(onScreen);
             return;
         }

@@ -33,7 +33,8 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
 struct ToolWindowRoom {
     QRect beside;
     QList<QRect> keepClear;
-    // It opens beside the main window, clear of it, where the screen has room for that.
+    // It opens against the main window's right edge (else below it), clear of it and whole on the
+    // screen, where the screen has room for that.
     bool besideMainWindow = false;
 };
 

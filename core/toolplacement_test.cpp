@@ -165,6 +165,11 @@ TEST(PlaceToolWindow, BesideTheMainWindowWhereTheScreenHasRoom) {
         const QRect at(tool.pos(), tool.size());
         EXPECT_EQ(!at.intersects(main.frameGeometry()), c.outside) << c.what << " at " << at.x() << ", " << at.y();
         EXPECT_TRUE(screen.contains(at)) << c.what;
+        // Against the main window's right edge at its top, or below it at its left; not at a corner of
+        // the screen.
+        const QRect frame = main.frameGeometry();
+        if (c.outside && c.mainWidth < screen.width()) EXPECT_EQ(at.topLeft(), QPoint(frame.right() + 1, frame.top())) << c.what;
+        if (c.outside && c.mainWidth == screen.width()) EXPECT_EQ(at.topLeft(), QPoint(frame.left(), frame.bottom() + 1)) << c.what;
         if (!c.outside) EXPECT_TRUE(main.PageAreaRect().contains(at)) << c.what;
     }
 }

@@ -49,6 +49,19 @@ bool FrameOnScreen(const QWidget& w, QPoint* frame) {
     return true;
 }
 
+// The window's frame on the screen (the window manager's borders, title bar and handle included), as
+// the X server has it; empty while the window manager has not framed it yet.
+QRect FrameRect(const QWidget& w) {
+    QPoint frame;
+    if (!FrameOnScreen(w, &frame)) return {};
+    const QString id = QString::number(w.windowHandle()->winId());
+    const QStringList e = XOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")})
+                              .section(QLatin1Char('='), 1)
+                              .split(QLatin1Char(','));
+    if (e.size() != 4) return {};
+    return QRect(frame, w.size() + QSize(e[0].trimmed().toInt() + e[1].trimmed().toInt(), e[2].trimmed().toInt() + e[3].trimmed().toInt()));
+}
+
 // A tool window with a title bar and some content, as the program's.
 QWidget* NewToolWindow(QWidget* parent, const QString& title) {
     auto* w = new QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -199,5 +212,61 @@ TEST(ToolWindowsOnX, PlaceSavedAndRestoredOverFiveStartsMovesByNothing) {
     ASSERT_TRUE(x.started);
     QByteArray output;
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QStringLiteral("ToolWindowsOnX.ChildComeBackWhereTheyWereLeft"), &output))
+        << output.toStdString();
+}
+
+// Run only in the child, on the X server under openbox.
+TEST(ToolWindowsOnX, ChildOpenAgainstTheMainWindowWholeOnTheScreen) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        const char* what;
+        int mainWidth;
+        bool right;  // room right of the main window: against its right edge; else below it
+    };
+    // The tool window is 300 px wide: right of a main window of 700 px its frame just fits the screen.
+    const Case cases[] = {{"a narrow main window", 500, true}, {"room right to the frame's last pixel", 720, true},
+                          {"a main window as wide as the screen", screen.width() - 10, false}};
+    for (const Case& c : cases) {
+        QWidget main;
+        main.setWindowTitle(QStringLiteral("Morvanel - Test - Valve Train"));
+        main.resize(c.mainWidth, 380);
+        main.move(0, 0);  // its frame at the screen's top left, as the program places it
+        main.show();
+        QRect mainFrame;
+        testing_support::RunEvents([&] { return main.windowHandle()->isExposed() && !(mainFrame = FrameRect(main)).isEmpty(); }, 10000);
+        ASSERT_FALSE(mainFrame.isEmpty()) << c.what;
+        QWidget* tool = NewToolWindow(&main, QStringLiteral("ValveTrain Tool Box"));
+        tool->setFixedSize(300, 300);
+        core::ToolWindowRoom room;
+        room.besideMainWindow = true;
+        core::PlaceToolWindow(tool, &main, 0, 0, room);
+        tool->show();
+        basMorvanel::SetTopMost(tool, true);
+        QRect frame;
+        testing_support::RunEvents([&] { return tool->windowHandle()->isExposed() && !(frame = FrameRect(*tool)).isEmpty(); }, 10000);
+        testing_support::RunEvents([] { return false; }, 300);  // the window manager's last move
+        frame = FrameRect(*tool);
+        mainFrame = FrameRect(main);
+        const std::string at = QStringLiteral("frame at %1, %2, %3 x %4; main window's %5, %6, %7 x %8")
+                                   .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                   .arg(mainFrame.x()).arg(mainFrame.y()).arg(mainFrame.width()).arg(mainFrame.height())
+                                   .toStdString();
+        EXPECT_TRUE(screen.contains(frame)) << c.what << ": " << at;
+        EXPECT_FALSE(frame.intersects(mainFrame)) << c.what << ": " << at;
+        if (c.right) EXPECT_EQ(frame.topLeft(), QPoint(mainFrame.right() + 1, mainFrame.top())) << c.what << ": " << at;
+        else EXPECT_EQ(frame.topLeft(), QPoint(mainFrame.left(), mainFrame.bottom() + 1)) << c.what << ": " << at;
+        delete tool;
+    }
+}
+
+TEST(ToolWindowsOnX, OpenAgainstTheMainWindowWholeOnTheScreen) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")});
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
+                                                  QStringLiteral("ToolWindowsOnX.ChildOpenAgainstTheMainWindowWholeOnTheScreen"), &output))
         << output.toStdString();
 }

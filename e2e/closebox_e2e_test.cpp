@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, CloseBoxE2E, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "InsideASpeedRead" : "BetweenExchanges"; });
 
 // Leaving during the oil pump's run-on (20 s here), by the end of the session (SIGTERM) and by the close
-// box answered Yes: the run-on ends at once, the pump goes off before the board closes, nothing uses
+// box answered Yes (asked as the motor is at rest): the run-on ends at once, the pump goes off before the board closes, nothing uses
 // the board after it is closed, and the test goes with the window as when the window is left while
 // the drive stops (no save, no reset of the page).
 class RunOnE2E : public ::testing::TestWithParam<bool> {};
@@ -154,7 +154,7 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
             dialogs::SetSessionEnding(false);
         }
     } restore;
-    if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave, stop the motor and lose the test
+    if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave, switch the pump off
     rig.Dialogs().Clear();
     // The leave comes inside the run-on's wait, as the window system's close or the signal would.
     QElapsedTimer sinceLeave;
@@ -185,9 +185,14 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     EXPECT_TRUE(word & 2) << "the pump (output 1) was left on: " << writes.last().toStdString();
     EXPECT_FALSE(basMorvanel::AnalogDriversReady);
 
-    // Asked as while the drive stops (the close box only); no save dialog, and the page was not reset
-    // after the leave (its reset releases the bar's test lock).
-    EXPECT_EQ(rig.Dialogs().MessageTexts().filter("Leave now, stop the motor and lose the test?").size(), sessionEnd ? 0 : 1);
+    // Asked what leaving does now (the close box only): the motor is at rest, and a manual test is
+    // never stored; no save dialog, and the page was not reset after the leave (its reset releases
+    // the bar's test lock).
+    EXPECT_EQ(rig.Dialogs().MessageTexts().filter("Leave now").size(), sessionEnd ? 0 : 1);
+    EXPECT_EQ(rig.Dialogs().MessageTexts().filter("The motor is at rest; the oil pump is running on.\r\n"
+                                                  "Leave now and switch the pump off?").size(),
+              sessionEnd ? 0 : 1)
+        << rig.Dialogs().MessageTexts().join('|').toStdString();
     for (const dialogs::Record& r : rig.Dialogs().Records()) EXPECT_NE(r.kind, QStringLiteral("modal")) << r.title.toStdString();
     EXPECT_TRUE(rig.TestLocked());
     EXPECT_LT(rig.Rig().MotorRPM(), 1);

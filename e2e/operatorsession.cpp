@@ -1,4 +1,5 @@
 #include "operatorsession.h"
+#include "xinput_testing.h"
 
 #include "common/xvfb_testing.h"
 #include "platform/dasshl32/rigshm.h"
@@ -389,16 +390,6 @@ void PressEscape(QPoint over) {
     XFlush(g_x);
 }
 
-void SendCloseMessage(unsigned long window) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = XInternAtom(g_x, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(g_x, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(g_x, window, False, NoEventMask, &e);
-    XFlush(g_x);
-}
+void SendCloseMessage(unsigned long window) { xinput::SendCloseOn(g_x, window); }
 
 }  // namespace

@@ -116,10 +116,10 @@ void TestRunSubsystem::ShowRampSpeed() {
     // show the speed commanded and the one the drive last measured, as the tool box does.
     if (!DriveCommanded || StopAsked()) return;
     screens_.ShowDriveReading(15, static_cast<float>(vb::Val(drive_.ReferenceRPM())));
-    // Under feedback each reference poll has just read the speed; without, it may be an old one.
+    // Under feedback each reference poll has just read the speed; without, it may be an old one. The
+    // tool box's ACT RPM shows it too: its own reads find the line busy with these polls.
     const int32_t rpm = drive_.MeasuredRPM();
-    if (DriveFeedbackOn && rpm > 0)
-        screens_.ShowDriveReading(10, static_cast<float>(std::min<int32_t>(rpm, INT16_MAX)));
+    if (DriveFeedbackOn && rpm > 0) ShowActualRPM(static_cast<int16_t>(std::min<int32_t>(rpm, INT16_MAX)));
 }
 
 bool TestRunSubsystem::PumpOnAndWait() {

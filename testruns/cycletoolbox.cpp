@@ -43,8 +43,9 @@ frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent) : QWid
     txtRPM = new QLineEdit(this);
     PlaceTwips(txtRPM, 855, 2295, 1260, 315);
     txtRPM->setEnabled(false);
+    ShowDisabledPlainly(txtRPM);
     tmrRPM = new QTimer(this);
-    tmrRPM->setInterval(500);
+    tmrRPM->setInterval(kRefreshMs);
     connect(tmrRPM, &QTimer::timeout, this, [this] { UpdateRPMDisplay(); });
     connect(btnNext, &QToolButton::clicked, this, [this] { NextRPM(); });
     connect(btnPrev, &QToolButton::clicked, this, [this] { PrevRPM(); });
@@ -146,6 +147,7 @@ void frmCycleToolbox::ResetToolBox() {
     btnNext->setText(StepText(1));
     btnPrev->setText(QStringLiteral("0"));
     txtRPM->clear();
+    tmrRPM->setInterval(kRefreshMs);
     testOn_ = false;
     stepsOpen_ = false;
     UpdateControls();
@@ -158,12 +160,18 @@ void frmCycleToolbox::UpdateRPMDisplay() {
     // What went to the drive, not what was asked and not sent yet.
     ComRPM->setValue(runs_.State().CommandedRPM);
     // While the drive stops the line is the stop's, and the stop sequence shows the speed.
-    if (runs_.Drive().DriveReady() && !runs_.Drive().StopDriveRequest()) {
-        // The read lets events run: the tool box may be unloaded meanwhile.
-        const QPointer<frmCycleToolbox> self(this);
-        const int32_t rpm = runs_.Drive().Speed();
-        if (!self) return;
-        if (rpm > 0) ActRPM->setValue(rpm);
+    if (!runs_.Drive().StopDriveRequest()) {
+        // A line busy with another exchange (the polls of a wait for a speed) is tried again soon,
+        // not a whole refresh later: ACT RPM never stands still while the motor turns.
+        const bool ready = runs_.Drive().DriveReady();
+        tmrRPM->setInterval(ready ? kRefreshMs : kBusyRetryMs);
+        if (ready) {
+            // The read lets events run: the tool box may be unloaded meanwhile.
+            const QPointer<frmCycleToolbox> self(this);
+            const int32_t rpm = runs_.Drive().Speed();
+            if (!self) return;
+            if (rpm > 0) ActRPM->setValue(rpm);
+        }
     }
     refreshing_ = false;
 }

@@ -53,6 +53,9 @@ public:
     display::NumLED* ActRPM = nullptr;
     QLineEdit* txtRPM = nullptr;
     QTimer* tmrRPM = nullptr;
+    static constexpr int kRefreshMs = 500;
+    // The refresh after one that found the line busy.
+    static constexpr int kBusyRetryMs = 50;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 
 #include "core/toolplacement.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +68,11 @@ void frmPauseTest::Prepare(int* answer, std::function<void()> onContinue, std::f
 void frmPauseTest::EnableButtons() {
     btnAbort->setEnabled(true);
     btnContinue->setEnabled(true);
+}
+
+void frmPauseTest::closeEvent(QCloseEvent* e) {
+    // Hidden only by an answer (or the test's end), which hides it without a close.
+    e->ignore();
 }
 
 void frmPauseTest::Answer(int value) {

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <functional>
 
+class QCloseEvent;
 class QLabel;
 class QPushButton;
 
@@ -22,6 +23,12 @@ public:
     QPushButton* btnAbort = nullptr;
     QPushButton* btnContinue = nullptr;
     QLabel* lblWarning = nullptr;
+
+protected:
+    // The window has no close box; a close message, Alt+F4 or Esc leaves it up: the paused test
+    // ends only by "Abort Test", "Continue" or Stop.
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override {}
 
 private:
     void Answer(int value);

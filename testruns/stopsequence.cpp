@@ -46,7 +46,9 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     const float seconds = PumpRunOnSeconds();
     const QString told = seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString();
     if (!told.isEmpty()) shell_.SetCaption(shell_.Caption() + told);
+    runOn_ = true;
     driveOperation_.OilPump(false, seconds);
+    runOn_ = false;
     const QString caption = shell_.Caption();
     if (!told.isEmpty() && caption.endsWith(told)) shell_.SetCaption(caption.chopped(told.size()));
 }
@@ -80,6 +82,7 @@ void TestRunSubsystem::StopSequenceBegins() {
     st_.FirstStopTick = -1;
     st_.StopUnconfirmedTold = false;
     stopPage_ = shell_.CurrentPage();
+    motorStopping_ = true;
     // From the stop on no speed is commanded.
     screens_.ShowDriveReading(15, 0);
     if (!ValveTrainOnlyNoDrive && !stoppingCaption_) {
@@ -148,6 +151,7 @@ bool TestRunSubsystem::StopPass() {
 }
 
 void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
+    motorStopping_ = false;
     if (stoppingCaption_) {
         const QString caption = shell_.Caption();
         if (caption.endsWith(kStoppingCaption)) shell_.SetCaption(caption.chopped(kStoppingCaption.size()));
@@ -172,6 +176,25 @@ void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
     RunAtRest();
     // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
     stopPending_ = false;
+}
+
+QString TestRunSubsystem::LeaveQuestion() const {
+    const QString nl = QStringLiteral("\r\n");
+    const bool paused = pauseWithStop_ && TestPaused;
+    if (runOn_) {
+        // What the end of the sequence would store (a manual test never is; a paused one not yet).
+        const bool stored = stopPage_ == QLatin1String("Valve Train")
+                                ? configs_.valveTrain->info.NumberStepsComplete > 1
+                                : !paused && configs_.cycle->info.CycleType != records::ManualStep;
+        return QStringLiteral("The motor is at rest; the oil pump is running on.") + nl +
+               (stored ? QStringLiteral("Leave now, switch the pump off and lose the test?")
+                       : QStringLiteral("Leave now and switch the pump off?"));
+    }
+    if (motorStopping_)
+        return QStringLiteral("The motor is stopping.") + nl + QStringLiteral("Leave now and lose the test?");
+    if (paused) return QStringLiteral("The test is paused; the motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
+    if (stopPending_) return QStringLiteral("The motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
+    return {};
 }
 
 void TestRunSubsystem::ShowSpeedWhileStopping() {

@@ -3,6 +3,7 @@
 #include "testruns/runs_testing.h"
 
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/numled.h"
 #include "testruns/frmpausetest.h"
 
 #include <QPushButton>
@@ -263,18 +264,80 @@ TEST(StopSequence, TheFirstRampShowsTheCommandedAndTheMeasuredSpeed) {
         SetCycleSteps(runs.Cycle(), records::ManualStep, {3000});
         DriveFeedbackOn = feedback;
         f.drive.measured = 8199;  // left from the test before
+        runs.LoadCycleToolbox();
+        frmCycleToolbox* tb = runs.CycleToolboxWindow();
+        ASSERT_NE(tb, nullptr);
         int polls = 0;
+        QList<double> act;  // the tool box's ACT RPM as each poll begins
         f.drive.atReference = [&] {
+            act << tb->ActRPM->Value();
             f.drive.measured = 1000 * ++polls;
+            f.drive.ready = false;  // the polls keep the line: the tool box's own reads find it busy
             return polls == 3;
         };
         PressStart(f.shell);
         runs.CycleManualTest();
+        f.drive.ready = true;
         ASSERT_EQ(polls, 3);
         QList<float> commanded, measured;
         for (const auto& r : f.screens.readings) (r.first == 15 ? commanded : measured) << r.second;
         EXPECT_EQ(commanded, QList<float>(3, 3000.0f));
         EXPECT_EQ(measured, feedback ? (QList<float>{1000, 2000, 3000}) : QList<float>{});
+        // ACT RPM follows the polls as the items do.
+        act << tb->ActRPM->Value();
+        EXPECT_EQ(act, feedback ? (QList<double>{0, 1000, 2000, 3000}) : QList<double>(4, 0.0));
+    }
+}
+
+// The question before leaving says what leaving does at each stage of a test: while it runs the
+// window asks its own (stop the motor); then the motor stopping, at rest with the pump running on
+// (a manual test is never stored: only the pump goes off), a pause with the motor at rest.
+TEST(StopSequence, TheLeaveQuestionSaysWhatLeavingDoesNow) {
+    const QString stopping = "The motor is stopping.\r\nLeave now and lose the test?";
+    const QString runOnStored = "The motor is at rest; the oil pump is running on.\r\nLeave now, switch the pump off and lose the test?";
+    const QString runOnManual = "The motor is at rest; the oil pump is running on.\r\nLeave now and switch the pump off?";
+    const QString pausedAtRest = "The test is paused; the motor is at rest.\r\nLeave now and lose the test?";
+    struct Case {
+        const char* what;
+        int16_t mode;
+        bool pause;  // the real-time pause that stops the drive, instead of Stop
+        QString runOn;
+    };
+    const Case cases[] = {{"manual test stopped", records::ManualStep, false, runOnManual},
+                          {"automatic test stopped", records::AutomaticStep, false, runOnStored},
+                          {"real-time test paused", records::RealTime, true, runOnManual}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunsFixture f;
+        f.checks.saveTest = [](bool) { return false; };
+        f.Make();
+        SetCycleSteps(f.runs->Cycle(), c.mode, {1000});
+        EnableExtraPauseCycleTest = c.pause;
+        f.shell.testLock = true;
+        EXPECT_EQ(f.runs->LeaveQuestion(), QString()) << "running";
+        QStringList asked;
+        f.onPass = [&](qint64 now) {
+            if (f.shell.TimerActive(core::ShellTimer::StopDrive)) asked << f.runs->LeaveQuestion();
+            if (now > 500) f.drive.stopped = true;
+        };
+        const auto pump = f.driveOperation.oilPump;
+        f.driveOperation.oilPump = [&](bool on, float seconds) {
+            asked << f.runs->LeaveQuestion();
+            pump(on, seconds);
+        };
+        if (c.pause) f.runs->PauseDrive();
+        else f.shell.ArmStop();
+        f.RunStopSequence();
+        ASSERT_EQ(f.pump.size(), 1);
+        asked.removeDuplicates();
+        EXPECT_EQ(asked.join('|').toStdString(), (QStringList{stopping, c.runOn}).join('|').toStdString());
+        if (c.pause) {
+            ASSERT_TRUE(TestPaused);
+            EXPECT_EQ(f.runs->LeaveQuestion().toStdString(), pausedAtRest.toStdString());
+            f.runs->StopPausedTest();
+        }
+        EXPECT_TRUE(TestStopped);
+        EXPECT_EQ(f.runs->LeaveQuestion(), QString()) << "ended";
     }
 }
 

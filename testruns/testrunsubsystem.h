@@ -60,6 +60,7 @@ public:
     void CycleAnalogPass() override;
     bool StopPausedTest() override;
     bool StopUnconfirmed() const override { return stopPending_ && st_.StopUnconfirmedTold; }
+    QString LeaveQuestion() const override;
     QWidget* CycleToolbox() override;
     QWidget* ValveTrainToolbox() override;
     bool IsToolBoxStop(const QWidget* w) const override;
@@ -227,6 +228,8 @@ private:
     bool stopPending_ = false;       // a stop sequence is under way (first pass made, not ended)
     bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
     bool stoppingCaption_ = false;   // the caption shows the stop in progress
+    bool motorStopping_ = false;     // the stop sequence waits for the drive to confirm the stop
+    bool runOn_ = false;             // the motor is at rest and the oil pump runs on
     QString stopPage_;               // the page of the test the stop sequence ends
     bool toolboxRefreshBusy_ = false;
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends

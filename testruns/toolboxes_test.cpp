@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -385,7 +386,14 @@ TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
     f.drive.rpm = QStringLiteral("1234");
     tb->UpdateRPMDisplay();
     EXPECT_EQ(tb->ActRPM->Value(), 2497.0);
+    // A busy line is tried again soon, not a whole refresh later.
+    EXPECT_EQ(tb->tmrRPM->interval(), frmCycleToolbox::kBusyRetryMs);
     f.drive.ready = true;
+    tb->UpdateRPMDisplay();
+    EXPECT_EQ(tb->ActRPM->Value(), 1234.0);
+    EXPECT_EQ(tb->tmrRPM->interval(), frmCycleToolbox::kRefreshMs);
+    f.drive.rpm = QStringLiteral("2497");
+    tb->UpdateRPMDisplay();
     // Nor while a stop holds the line: the stop sequence shows the speed then.
     f.drive.stopRequest = true;
     tb->UpdateRPMDisplay();

@@ -7,9 +7,30 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QToolButton>
 
 namespace testruns {
+
+namespace {
+// A button that shows it has the focus however the focus came (a click, the window's activation,
+// Tab): Space or Enter presses the button that has it.
+class ToolBoxButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QToolButton::paintEvent(e);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFocusMarkWidth));
+        const int inset = kFocusMarkWidth + 2;
+        p.drawRect(rect().adjusted(inset, inset, -inset, -inset));
+    }
+};
+}  // namespace
 
 void PlaceTwips(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(common::TwipsToPixels(left), common::TwipsToPixels(top), common::TwipsToPixels(width),
@@ -18,13 +39,20 @@ void PlaceTwips(QWidget* w, int left, int top, int width, int height) {
 
 QToolButton* MakeToolButton(QWidget* parent, const QString& caption, const QString& tip, int left, int top, int width,
                             int height) {
-    auto* b = new QToolButton(parent);
+    auto* b = new ToolBoxButton(parent);
     b->setText(caption);
     b->setToolTip(tip);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     PlaceTwips(b, left, top, width, height);
     b->setEnabled(false);
     return b;
+}
+
+void ShowDisabledPlainly(QLineEdit* entry) {
+    QPalette pal = entry->palette();
+    pal.setColor(QPalette::Disabled, QPalette::Base, kDisabledEntryBack);
+    pal.setColor(QPalette::Disabled, QPalette::Text, kDisabledEntryText);
+    entry->setPalette(pal);
 }
 
 display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QString& tip, int left, int top) {

@@ -1,8 +1,10 @@
 #pragma once
 // Layout helpers shared by the tool boxes: places in twips, a captioned button, an LED read-out in a
 // framed box with its label below.
+#include <QColor>
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 class QToolButton;
 namespace display {
@@ -13,8 +15,15 @@ namespace testruns {
 
 // Sets a widget's geometry from twips.
 void PlaceTwips(QWidget* w, int left, int top, int width, int height);
+// A captioned button that marks where the focus is (a frame of kFocusMarkWidth in the highlight
+// colour) whenever it has the focus.
 QToolButton* MakeToolButton(QWidget* parent, const QString& caption, const QString& tip, int left, int top, int width,
                             int height);
+inline constexpr int kFocusMarkWidth = 2;
+// A disabled entry on the window's grey with grey text, not a white box a shade off the enabled one.
+void ShowDisabledPlainly(QLineEdit* entry);
+inline const QColor kDisabledEntryBack{0xC0, 0xC0, 0xC0};
+inline const QColor kDisabledEntryText{0x80, 0x80, 0x80};
 // A read-out in a frame at (left, top) of 1035 x 735 twips with its caption under the digits.
 display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QString& tip, int left, int top);
 // The tool window's look: a tool window that stays out of the task bar, whose close box does

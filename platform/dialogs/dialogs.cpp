@@ -9,18 +9,53 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 
 namespace dialogs {
 namespace {
 
-// Esc and the close button end the box without a button: Qt would click No in a Yes/No box.
+// The window a box belongs to: the modal window that asks (a dialog), else the active window; a
+// tool window's box belongs to the main window it serves. With no window active, the main window.
+QWidget* OwnerOf(const QWidget* box) {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w == box) w = nullptr;
+    if (!w) w = QApplication::activeWindow();
+    if (w == box) w = nullptr;
+    while (w && w->windowType() == Qt::Tool && w->parentWidget()) w = w->parentWidget()->window();
+    if (w && w->isVisible()) return w;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible()) return top;
+    return nullptr;
+}
+
+// Esc and the close button end the box without a button: Qt would click No in a Yes/No box. The box
+// opens centred on the window it belongs to (Qt would centre a box without a parent on the screen).
 class ClosableBox : public QMessageBox {
 protected:
+    void showEvent(QShowEvent* e) override {
+        QMessageBox::showEvent(e);  // the box takes its size
+        const QWidget* owner = OwnerOf(this);
+        if (!owner || !owner->screen()) return;
+        const QRect ownerFrame = owner->frameGeometry();
+        // Not mapped yet, the box has no frame: it gets its owner's.
+        const QSize frame = size() + (ownerFrame.size() - owner->size());
+        const QRect room = owner->screen()->availableGeometry();
+        QPoint at = ownerFrame.center() - QPoint(frame.width() / 2, frame.height() / 2);
+        at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frame.width())));
+        at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frame.height())));
+        // Being shown, the box places its inner area: the frame's left and top borders are added as
+        // the owner's, unless the box knows its own already.
+        const QPoint borders = owner->geometry().topLeft() - ownerFrame.topLeft();
+        const QPoint known = geometry().topLeft() - pos();
+        move(at + borders - known);
+    }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->matches(QKeySequence::Cancel)) {
             reject();

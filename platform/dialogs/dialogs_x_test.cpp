@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -208,4 +209,100 @@ TEST(DialogsOnX, EscapeFromTheKeyboardTakesNeitherAnswer) {
     EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable, QStringLiteral("DialogsOnX.ChildEscapeAndNo"), &output))
         << output.toStdString();
     testing_support::StopXvfb(xvfb);
+}
+
+// Run only in the child, on the X server under openbox.
+TEST(DialogsOnX, ChildBoxesOpenCentredOnTheirWindow) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    Provider* scripted = &CurrentProvider();
+    SetProvider(nullptr);
+    const common::ModalRunner runner = common::SetModalRunner({});
+    qApp->setProperty("realModalWindows", true);
+
+    // A main window of 600 x 400 at the top left of the screen (a box centred on the screen would
+    // stand at its bottom right, partly outside it), with a tool window over its right edge.
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Morvanel - Test - Cycle"));
+    main.resize(600, 400);
+    main.move(0, 0);  // its frame at the screen's top left, as the program places it
+    main.show();
+    QWidget tool(&main, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    tool.setWindowTitle(QStringLiteral("Cycle Tool Box"));
+    tool.setFixedSize(200, 240);
+    tool.move(520, 60);
+    tool.show();
+    testing_support::RunEvents([&] { return main.windowHandle()->isExposed() && tool.windowHandle()->isExposed(); }, 10000);
+    ASSERT_TRUE(main.windowHandle()->isExposed() && tool.windowHandle()->isExposed());
+
+    struct Case {
+        const char* what;
+        std::function<QRect()> open;  // opens the box; the frame it was centred on
+    };
+    QRect boxFrame;
+    const auto ask = [&](const QWidget& owner) {
+        MsgBox(QStringLiteral("Test STOPPED because of Alarm Action of a Control!"), vbCritical);
+        return owner.frameGeometry();
+    };
+    const Case cases[] = {
+        {"the main window active", [&] {
+             main.activateWindow();
+             testing_support::RunEvents([&] { return QApplication::activeWindow() == &main; }, 5000);
+             return ask(main);
+         }},
+        {"the tool box active: its main window", [&] {
+             tool.activateWindow();
+             testing_support::RunEvents([&] { return QApplication::activeWindow() == &tool; }, 5000);
+             return ask(main);
+         }},
+        {"a dialog asking", [&] {
+             QDialog d(&main);
+             d.setWindowTitle(QStringLiteral("Save Test Information"));
+             d.resize(420, 300);
+             d.move(560, 380);
+             QRect owner;
+             QTimer::singleShot(0, &d, [&] {
+                 testing_support::RunEvents([&] { return d.windowHandle() && d.windowHandle()->isExposed(); }, 5000);
+                 owner = ask(d);
+                 d.done(0);
+             });
+             common::ExecModal(d);
+             return owner;
+         }},
+    };
+    for (const Case& c : cases) {
+        boxFrame = QRect();
+        QTimer poll;
+        int ticks = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+            // Framed by the window manager: its frame is taller than the box.
+            if (++ticks < 40 && box->frameGeometry().height() <= box->height()) return;
+            boxFrame = box->frameGeometry();
+            box->done(0);
+        });
+        poll.start(50);
+        const QRect owner = c.open();
+        poll.stop();
+        ASSERT_TRUE(boxFrame.isValid()) << c.what;
+        const QPoint off = boxFrame.center() - owner.center();
+        EXPECT_LE(off.manhattanLength(), 4) << c.what << ": the box's centre " << boxFrame.center().x() << ", "
+                                            << boxFrame.center().y() << ", its window's " << owner.center().x() << ", "
+                                            << owner.center().y();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(boxFrame)) << c.what;
+    }
+    qApp->setProperty("realModalWindows", false);
+    common::SetModalRunner(runner);
+    SetProvider(scripted);
+}
+
+TEST(DialogsOnX, BoxesOpenCentredOnTheirWindowUnderAWindowManager) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    testing_support::OpenboxDisplay x({});
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
+                                                  QStringLiteral("DialogsOnX.ChildBoxesOpenCentredOnTheirWindow"), &output))
+        << output.toStdString();
 }

@@ -1,0 +1,314 @@
+// The test's windows on a real X server under openbox, the program in this process on the simulated
+// rig, the operator's input through the X server (XTEST, the close message): the pause window's
+// close leaves the pause and its Continue; a click on the tool box's disabled RPM entry during the
+// first ramp leaves the focus on a button that shows it has it. Each test runs this program again as
+// a child on the X server.
+#include "testrun_rig.h"
+#include "xinput_testing.h"
+
+#include "common/programfont.h"
+#include "common/xvfb_testing.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "testruns/cycletoolbox.h"
+#include "testruns/frmpausetest.h"
+#include "testruns/toolwindow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QToolButton>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace basMorvanel;
+
+namespace {
+
+constexpr const char* kChildVariable = "MORVANEL_TOOLWINDOWS_X_CHILD";
+
+bool InChild() { return qEnvironmentVariable(kChildVariable) == QLatin1String("1"); }
+
+void RunChild(const char* test) {
+    testing_support::OpenboxDisplay x({});
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QString::fromLatin1(test), &output))
+        << output.toStdString();
+}
+
+void ClickOn(const QWidget& w, QPoint at) {
+    const QPoint c = w.mapToGlobal(at);
+    xinput::ClickAt(c.x(), c.y());
+}
+void ClickOn(const QWidget& w) { ClickOn(w, w.rect().center()); }
+
+bool Exposed(const QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
+
+// Pixels of the highlight colour in a picture of the widget.
+int HighlightPixels(QWidget& w) {
+    const QImage image = w.grab().toImage();
+    const QRgb mark = w.palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xFFFFFF) == (mark & 0xFFFFFF) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// Run only in the child, on the X server. The run goes on inside Start (its waits run the events):
+// the operator's steps are taken from a timer, each once its moment has come.
+TEST(ToolWindowsX, ChildPauseWindowCloseLeavesThePause) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    EnableExtraPauseCycleTest = true;
+    auto& c = rig.Runs().Cycle();
+    c.info.NumberOfSteps = 3;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::RealTime;
+    c.info.DelayBeforeRead = 1;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.steps.Resize(3);
+    for (int i = 1; i <= 3; ++i) c.steps.RPM[static_cast<size_t>(i)] = 3000;
+    c.CycleInitialRamp = 10;  // paused in a first ramp of some seconds
+    SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
+    rig.Click(QStringLiteral("Cycle"));
+
+    enum Step { Running, Pausing, ClosedWhilePausing, Paused, ClosedWhenPaused, Continued, Resumed } step = Running;
+    bool keptWhilePausing = false, keptWhenPaused = false, captionPaused = false, captionAfter = true;
+    QElapsedTimer since;
+    testruns::frmPauseTest* pause = nullptr;
+    QTimer operatorSteps;
+    QObject::connect(&operatorSteps, &QTimer::timeout, [&] {
+        pause = rig.Runs().PauseWindow();
+        switch (step) {
+            case Running:
+                if (TestRunning && rig.Rig().MotorRPM() > 300) {
+                    rig.Click(QStringLiteral("Pause"));
+                    step = Pausing;
+                }
+                break;
+            case Pausing:
+                // The close while the drive stops.
+                if (!Exposed(pause)) break;
+                xinput::SendClose(pause->windowHandle()->winId());
+                since.start();
+                step = ClosedWhilePausing;
+                break;
+            case ClosedWhilePausing:
+                if (since.elapsed() < 1000) break;
+                keptWhilePausing = Exposed(pause);
+                step = Paused;
+                break;
+            case Paused:
+                // The close once the pause may be answered.
+                if (!pause || !pause->btnContinue->isEnabled() || !Exposed(pause)) break;
+                xinput::SendClose(pause->windowHandle()->winId());
+                since.start();
+                step = ClosedWhenPaused;
+                break;
+            case ClosedWhenPaused:
+                if (since.elapsed() < 1000) break;
+                keptWhenPaused = Exposed(pause);
+                captionPaused = TestPaused && rig.Window().windowTitle().contains(QLatin1String("Paused"));
+                // Continue, clicked, resumes the test.
+                if (keptWhenPaused) ClickOn(*pause->btnContinue);
+                since.start();
+                step = Continued;
+                break;
+            case Continued:
+                if (TestRunning && !TestPaused && !pause->isVisible()) {
+                    captionAfter = rig.Window().windowTitle().contains(QLatin1String("Paused"));
+                    step = Resumed;
+                    rig.Click(QStringLiteral("Stop"));
+                } else if (since.elapsed() > 10000) {
+                    rig.Click(QStringLiteral("Stop"));
+                    step = Resumed;
+                }
+                break;
+            case Resumed: break;
+        }
+    });
+    operatorSteps.start(20);
+    rig.Dialogs().QueueModal([](QDialog& d) {
+        d.reject();
+        return 0;
+    });
+    rig.Click(QStringLiteral("Start"));
+    // Stopped from the pause (the window gone with the close) after 60 s at the most.
+    rig.WaitFor([&] { return step == Resumed || (step >= Paused && since.isValid() && since.elapsed() > 60000); }, 90000);
+    EXPECT_TRUE(keptWhilePausing) << "the close box took the pause window while the drive stopped";
+    EXPECT_TRUE(keptWhenPaused) << "the close box took the pause window: Continue is out of reach";
+    EXPECT_TRUE(captionPaused);
+    EXPECT_EQ(step, Resumed) << "at step " << step;
+    EXPECT_FALSE(captionAfter) << "the caption still tells the pause";
+    if (TestPaused) rig.Runs().StopPausedTest();
+    else if (TestRunning) rig.Click(QStringLiteral("Stop"));
+    EXPECT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
+    xinput::Close();
+}
+
+TEST(ToolWindowsX, PauseWindowCloseLeavesThePause) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("ToolWindowsX.ChildPauseWindowCloseLeavesThePause");
+}
+
+// Run only in the child, on the X server.
+TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    auto& c = rig.Runs().Cycle();
+    c.info.NumberOfSteps = 2;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::ManualStep;
+    c.info.DelayBeforeRead = 1;
+    c.info.RampUpTime = 30;  // a long first ramp, the entry disabled all along
+    c.info.RampDownTime = 2;
+    c.steps.Resize(2);
+    c.steps.RPM[1] = 3000;
+    c.steps.RPM[2] = 4000;
+    rig.Click(QStringLiteral("Cycle"));
+    testruns::frmCycleToolbox* tb = rig.Runs().CycleToolboxWindow();
+    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(tb); }, 10000));
+    // The entry as it is when it may be typed in.
+    const QColor enabledBack = tb->txtRPM->palette().color(QPalette::Active, QPalette::Base);
+
+    enum Step { Ramp, Clicked, Marked, Done } step = Ramp;
+    QColor disabledBack;
+    QString focusedOn;
+    QToolButton* focused = nullptr;
+    int marked = 0, unmarked = 0;
+    QElapsedTimer since;
+    QTimer operatorSteps;
+    QObject::connect(&operatorSteps, &QTimer::timeout, [&] {
+        switch (step) {
+            case Ramp:
+                // The first ramp: Stop offered, the entry disabled.
+                if (!tb->btnStop->isEnabled() || rig.Rig().MotorRPM() < 50 || tb->txtRPM->isEnabled()) break;
+                {
+                    const QImage entry = tb->txtRPM->grab().toImage();
+                    disabledBack = entry.pixelColor(entry.width() / 2, entry.height() / 2);
+                }
+                ClickOn(*tb->txtRPM);
+                since.start();
+                step = Clicked;
+                break;
+            case Clicked:
+                if (QApplication::activeWindow() != tb || !QApplication::focusWidget()) {
+                    if (since.elapsed() > 5000) step = Done;
+                    break;
+                }
+                focusedOn = QString::fromLatin1(QApplication::focusWidget()->metaObject()->className());
+                focused = qobject_cast<QToolButton*>(QApplication::focusWidget());
+                if (!focused) {
+                    step = Done;
+                    break;
+                }
+                marked = HighlightPixels(*focused);
+                tb->setFocus();
+                step = Marked;
+                break;
+            case Marked:
+                if (focused->hasFocus()) break;
+                unmarked = HighlightPixels(*focused);
+                step = Done;
+                rig.Click(QStringLiteral("Stop"));
+                break;
+            case Done: break;
+        }
+    });
+    operatorSteps.start(20);
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([&] { return step == Done; }, 60000)) << "at step " << step;
+    if (TestRunning) rig.Click(QStringLiteral("Stop"));
+    EXPECT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+
+    // Plainly disabled: grey, not a white box a shade off.
+    EXPECT_GT(std::abs(disabledBack.lightness() - enabledBack.lightness()), 40)
+        << "disabled " << disabledBack.name().toStdString() << ", enabled " << enabledBack.name().toStdString();
+    // The click activated the tool box, whose focus went to its Stop: the button shows it has it.
+    ASSERT_TRUE(focused) << "the focus is on " << focusedOn.toStdString();
+    EXPECT_EQ(focused, tb->btnStop);
+    EXPECT_GE(marked - unmarked, 2 * (focused->width() + focused->height()) - 40)
+        << "no focus mark: " << marked << " against " << unmarked << " highlight pixels";
+    xinput::Close();
+}
+
+TEST(ToolWindowsX, FocusAfterAClickOnTheDisabledEntryShows) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("ToolWindowsX.ChildFocusAfterAClickOnTheDisabledEntryShows");
+}
+
+// Run only in the child, on the X server. The drive list after all 176 rows, then a group's 33 chosen
+// by a click and scrolled to their end: the scroll bar's handle, as drawn, stands at the end of its
+// groove and is as long as 30 shown rows of 33 make it.
+TEST(ToolWindowsX, ChildDriveListScrollBarFitsTheGroupShown) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    rig.Window().resize(800, 600);
+    rig.Click(QStringLiteral("Drive"));
+    QTreeWidget* list = rig.Window().Ui().lvDrive;
+    QTreeWidget* tree = rig.Window().Ui().tvDrive;
+    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&rig.Window()) && list->topLevelItemCount() == 176; }, 10000));
+    const auto groups = tree->findItems(QStringLiteral("Group 2 References & Limits"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(groups.size(), 1);
+    ClickOn(*tree->viewport(), tree->visualItemRect(groups.first()).center());
+    ASSERT_TRUE(rig.WaitFor([&] { return list->topLevelItemCount() == 33; }, 5000));
+    QScrollBar* bar = list->verticalScrollBar();
+    // Scrolled down by the wheel over the list, as far as it goes.
+    for (int i = 0; i < 3; ++i) {
+        const QPoint c = list->viewport()->mapToGlobal(list->viewport()->rect().center());
+        xinput::Wheel(c.x(), c.y(), false);
+        rig.WaitFor([] { return false; }, 100);
+    }
+    ASSERT_TRUE(rig.WaitFor([&] { return bar->value() == bar->maximum() && bar->maximum() > 0; }, 3000))
+        << bar->value() << " of " << bar->maximum();
+    const QRect last = list->visualItemRect(list->topLevelItem(32));
+    EXPECT_TRUE(list->viewport()->rect().contains(last)) << "the last row is not shown at the end of the bar";
+
+    // The handle as drawn: the longest run of its colour down the bar's middle.
+    const QImage image = bar->grab().toImage();
+    int top = -1, bottom = -1;
+    for (int y = 0, from = -1; y <= image.height(); ++y) {
+        const bool handle = y < image.height() &&
+                            std::abs(image.pixelColor(image.width() / 2, y).lightness() - common::kScrollHandle.lightness()) <= 6;
+        if (handle && from < 0) from = y;
+        if (handle || from < 0) continue;
+        if (y - from > bottom - top + 1) {
+            top = from;
+            bottom = y - 1;
+        }
+        from = -1;
+    }
+    ASSERT_GE(top, 0) << "no handle drawn";
+    const int arrow = image.width();  // the arrows at the ends are square
+    const double trough = image.height() - 2 * arrow;
+    const double rowsShown = static_cast<double>(bar->pageStep()) / (bar->maximum() + bar->pageStep());
+    EXPECT_NEAR((bottom - top + 1) / trough, rowsShown, 0.06) << "handle " << top << " to " << bottom << " of " << image.height();
+    EXPECT_GE(bottom, image.height() - arrow - 4) << "the handle is not at the groove's end";
+    xinput::Close();
+}
+
+TEST(ToolWindowsX, DriveListScrollBarFitsTheGroupShown) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("ToolWindowsX.ChildDriveListScrollBarFitsTheGroupShown");
+}

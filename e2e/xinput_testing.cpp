@@ -1,0 +1,66 @@
+#include "xinput_testing.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace xinput {
+namespace {
+Display* g_x = nullptr;
+// A window gone meanwhile fails the test's own checks, not the test program.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+bool Open() {
+    Close();
+    XSetErrorHandler(IgnoreXError);
+    g_x = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    return g_x && XTestQueryExtension(g_x, &event, &error, &major, &minor);
+}
+
+void Close() {
+    if (g_x) XCloseDisplay(g_x);
+    g_x = nullptr;
+}
+
+void ClickAt(int x, int y) {
+    if (!g_x) return;
+    XTestFakeMotionEvent(g_x, -1, x, y, 0);
+    XTestFakeButtonEvent(g_x, 1, True, 0);
+    XTestFakeButtonEvent(g_x, 1, False, 0);
+    XFlush(g_x);
+}
+
+void Wheel(int x, int y, bool up) {
+    if (!g_x) return;
+    XTestFakeMotionEvent(g_x, -1, x, y, 0);
+    XTestFakeButtonEvent(g_x, up ? 4 : 5, True, 0);
+    XTestFakeButtonEvent(g_x, up ? 4 : 5, False, 0);
+    XFlush(g_x);
+}
+
+void PressKey(const char* keysym) {
+    if (!g_x) return;
+    const KeyCode key = XKeysymToKeycode(g_x, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(g_x, key, True, 0);
+    XTestFakeKeyEvent(g_x, key, False, 0);
+    XFlush(g_x);
+}
+
+void SendClose(unsigned long window) { SendCloseOn(g_x, window); }
+
+void SendCloseOn(void* display, unsigned long window) {
+    auto* x = static_cast<Display*>(display);
+    if (!x) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &e);
+    XFlush(x);
+}
+
+}  // namespace xinput
