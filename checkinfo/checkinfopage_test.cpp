@@ -26,6 +26,18 @@ using testing_support::WriteBytes;
 using R = ports::CheckInfo::Record;
 
 namespace {
+// A whole check-info file of the INI form, as the program writes it, with the given test name.
+void WriteIniForm(const QString& path, const char* testNumber)
+{
+    CheckInfo ci;
+    for (const auto& f : kCheckInfoFields)
+        if (qstrcmp(f.key, "TestNumber") == 0)
+            SetField(ci, f, QString::fromLatin1(testNumber));
+    ASSERT_TRUE(WriteCheckInfoIni(path, ci));
+}
+}  // namespace
+
+namespace {
 
 // The page in a window of its own, with the configuration files in a temporary data folder.
 struct PageFixture {
@@ -267,7 +279,7 @@ TEST(CheckInfoPage, SaveOpenAndTheLeavingCheck)
 
     // Open an INI-form file on the cycle page, leave answering Yes: stored in the XML configuration.
     const QString ini = fx.dir.filePath("two.CHK");
-    WriteBytes(ini, "[Check Info]\r\nTestNumber=From INI\r\n");
+    WriteIniForm(ini, "From INI");
     fx.scripted.QueueText(ini);
     page.mnuCheckInfoFile_Click(1);
     EXPECT_TRUE(page.CheckInfoChanged);
@@ -311,7 +323,7 @@ TEST(CheckInfoPage, NewAndOpenAskFirstAndTheDescriptionInForceIsNoChange)
     fx.sub->ReadCheckInfoXml(same, QStringLiteral("CycleConfigData"), R::Cycle);
     fx.Show(false, "General Information");
     const QString other = fx.dir.filePath("other.CHK");
-    WriteBytes(other, "[Check Info]\r\nTestNumber=Other\r\n");
+    WriteIniForm(other, "Other");
 
     fx.scripted.Clear();
     fx.scripted.QueueText(same);
