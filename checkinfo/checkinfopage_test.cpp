@@ -403,3 +403,57 @@ TEST(CheckInfoPage, ThePageSaysWhichTestsRecordItShows)
     EXPECT_LE(label->geometry().bottom(), fx.page().lvCheckInfo->geometry().top());
     EXPECT_GE(label->height(), label->sizeHint().height());
 }
+
+// Open reads the chosen file into a copy before the save question: a damaged check-info file of
+// either form is told once, naming it and what is wrong; nothing is asked, the page keeps its edits
+// and the record in force, and the file keeps its bytes.
+TEST(CheckInfoPage, ADamagedCheckInfoFileIsToldAndOpensNothing)
+{
+    PageFixture fx;
+    auto& page = fx.page();
+    fx.Show(false, "General Information");
+    const QString xml = fx.dir.filePath("whole.CHK"), ini = fx.dir.filePath("whole-ini.CHK");
+    fx.scripted.QueueText(xml);
+    page.mnuCheckInfoFile_Click(4);
+    WriteIniForm(ini, "Whole");
+    const QByteArray xmlBytes = ReadBytes(xml), iniBytes = ReadBytes(ini);
+    // The line of one key taken out.
+    QByteArray xmlLacking = xmlBytes;
+    const qsizetype at = xmlLacking.indexOf("<Comments");
+    ASSERT_GT(at, 0);
+    const qsizetype from = xmlLacking.lastIndexOf('\n', at) + 1;
+    xmlLacking.remove(from, xmlLacking.indexOf('\n', at) + 1 - from);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* said;
+    } damaged[] = {
+        {"XML cut short", xmlBytes.left(xmlBytes.size() / 2), "The file is damaged: "},
+        {"XML lacking a key", xmlLacking, "CheckInfo/Comments"},
+        {"INI cut short", iniBytes.left(iniBytes.indexOf("Comments=")), "values are missing: [Check Info] Comments"},
+    };
+    page.lvCheckInfo->setCurrentItem(page.lvCheckInfo->topLevelItem(0));
+    page.EditlvCheckInfoEntry();
+    page.txtCheckInfo0->setText("Typed");
+    page.Editor().LostFocus();
+    ASSERT_TRUE(page.CheckInfoChanged);
+    const CheckInfo inForce = *fx.sub->RecordOf(R::Cycle);
+    const QString file = fx.dir.filePath("damaged.CHK");
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        WriteBytes(file, d.bytes);
+        fx.scripted.Clear();
+        fx.scripted.QueueText(file);
+        page.mnuCheckInfoFile_Click(1);
+        const auto boxes = fx.scripted.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].icon, "critical");
+        EXPECT_TRUE(boxes[0].text.startsWith("Cannot read the check info of " + QDir::toNativeSeparators(file) + "\r\n"))
+            << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(d.said)) << boxes[0].text.toStdString();
+        EXPECT_EQ(fx.Cell(0), "Typed");
+        EXPECT_TRUE(page.CheckInfoChanged);
+        EXPECT_EQ(*fx.sub->RecordOf(R::Cycle), inForce);
+        EXPECT_EQ(ReadBytes(file), d.bytes);
+    }
+}
