@@ -88,9 +88,13 @@ void ClampWorkingValues() {
 // saved value, or what the program learned while running, as the lap time a real-time test measured)
 // when the text reads as another; a text key as the program reads it.
 QString ValueInForce(const SettingsKey& k, const QString& text) {
-    const QString held = SettingsText(EditRegistryInfo, k);
+    // DriveHookedUp not edited on the page shows the state in force: the drive set-up clears it when
+    // no drive answers. (A value read from the drive, as MaxFrequency, is no setting and is not shown.)
+    const bool learned = qstrcmp(k.key, "DriveHookedUp") == 0 &&
+                         SettingsText(EditRegistryInfo, k) == SettingsText(SavedRegistryInfo, k);
+    const QString held = SettingsText(learned ? WorkingRegistryInfo : EditRegistryInfo, k);
     if (std::holds_alternative<QString RegistryInfo::*>(k.field)) return held.trimmed();
-    RegistryInfo fromText = EditRegistryInfo;
+    RegistryInfo fromText = learned ? WorkingRegistryInfo : EditRegistryInfo;
     try {
         StoreField(fromText, k, text);
     } catch (const common::VbError&) {
@@ -292,7 +296,18 @@ void SettingsPage::ListDblClick() {
 
 void SettingsPage::ListEnter() { EditlvRegistryEntry(); }
 
-void SettingsPage::EditlvRegistryEntry() { editor_->Open(); }
+void SettingsPage::EditlvRegistryEntry() {
+    // Only the program's own settings are written: another row is shown, never edited.
+    const QTreeWidgetItem* item = editor_->Target();
+    if (item && !(listedSection_ == kSettingsSection && FindKey(item->text(0)))) {
+        SetEditLock(false);
+        dialogs::MsgBox(QStringLiteral("%1 is not one of the program's settings: it cannot be changed here.")
+                            .arg(item->text(0).trimmed()),
+                        dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+        return;
+    }
+    editor_->Open();
+}
 
 void SettingsPage::ShowRegInfoFileMenu(QWidget* control, int, int x, int y) {
     mnuRegInfo->popup(control ? control->mapToGlobal(QPoint(x, y)) : QCursor::pos());

@@ -234,15 +234,26 @@ TEST_F(SettingsPageTest, OnlyTheConfigurationsSectionChangesSettings) {
     page.NodeClick(Section(QStringLiteral("Configurations")));
     EXPECT_EQ(page.lvRegistry->topLevelItemCount(), 28);  // the list ends at the next header
 
+    // A row of another section is no setting: its edit is refused, nothing is marked to save.
     page.NodeClick(Section(QStringLiteral("Other")));
     ASSERT_EQ(page.lvRegistry->topLevelItemCount(), 2);
-    Type(QStringLiteral("MaxRPM"), QStringLiteral("7"));
-    page.txtRegEdit->setText(QStringLiteral("blue"));
-    Key(Qt::Key_Return);
-    EXPECT_EQ(page.lvRegistry->topLevelItem(0)->text(1), QStringLiteral("7"));
-    EXPECT_EQ(page.lvRegistry->topLevelItem(1)->text(1), QStringLiteral("blue"));
-    EXPECT_TRUE(page.RegInfoChanged);
+    dialogs::ScopedScriptedDialogs script;
+    for (const char* key : {"MaxRPM", "Colour"}) {
+        script.Clear();
+        EditRow(QString::fromLatin1(key));
+        EXPECT_FALSE(page.Editor().IsOpen()) << key;
+        ASSERT_EQ(script.MessageBoxes().size(), 1) << key;
+        EXPECT_EQ(script.MessageBoxes()[0].text,
+                  QString::fromLatin1(key) + QStringLiteral(" is not one of the program's settings: it cannot be changed here."));
+        EXPECT_EQ(script.MessageBoxes()[0].icon, QStringLiteral("exclamation"));
+    }
+    EXPECT_EQ(page.lvRegistry->topLevelItem(0)->text(1), QStringLiteral("5"));
+    EXPECT_EQ(page.lvRegistry->topLevelItem(1)->text(1), QStringLiteral("red"));
+    EXPECT_FALSE(page.RegInfoChanged);
     EXPECT_EQ(EditRegistryInfo.MaxRPM, 10000);
+    // Leaving asks nothing.
+    EXPECT_TRUE(page.CheckChangesRegInfo());
+    EXPECT_EQ(script.MessageBoxes().size(), 1);
 }
 
 TEST_F(SettingsPageTest, ValueThatDoesNotConvertKeepsThePreviousOne) {
@@ -491,6 +502,7 @@ TEST_F(SettingsPageTest, AnswersKeepWhatTheProgramLearnedWhileRunning) {
         LapTimeBetweenRPMs = SavedRegistryInfo.LapTimeBetweenRPMs = 1.25f;
         page.PreparePage();
         EXPECT_EQ(shown("LapTimeBetweenRPMs"), QStringLiteral("1.25"));  // the value in force
+        EXPECT_EQ(shown("DriveHookedUp"), QStringLiteral("False"));
         EXPECT_EQ(shown("MaxFrequency"), QStringLiteral("75.1"));
         Type(QStringLiteral("MaxRPM"), QStringLiteral("7000"));
         dialogs::ScopedScriptedDialogs script;

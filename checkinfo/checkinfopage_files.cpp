@@ -143,18 +143,21 @@ void CheckInfoPage::FileOpenCheckInfo()
         Report(QStringLiteral("Not a Check Info File!"));
         return;
     }
+    // Read whole into a copy, the file only read; a file that cannot be read or is damaged opens
+    // nothing and asks nothing.
+    records::CheckInfo read = records_.Edit;
+    QString error;
+    const bool ok = iniForm ? records::ReadCheckInfoIni(file, read, basMorvanel::UseDefaultCheckInfo, &error,
+                                                        records::FileUse::Opened)
+                            : ReadCheckInfoXml(file, kRoot, read, basMorvanel::UseDefaultCheckInfo, &error,
+                                               records::FileUse::Opened);
+    if (!ok) {
+        Report(iniForm ? CannotReadCheckInfo(file) + QStringLiteral("\r\n") + error : error);
+        return;
+    }
     // The opened description replaces the page's edits: their save question first.
     if (!CheckChangesCheckInfo())
         return;
-    records::CheckInfo read = records_.Edit;
-    QString error;
-    const bool ok = iniForm ? records::ReadCheckInfoIni(file, read, basMorvanel::UseDefaultCheckInfo, &error)
-                            : ReadCheckInfoXml(file, kRoot, read, basMorvanel::UseDefaultCheckInfo, &error);
-    if (!ok && !iniForm) {
-        // An XML file that does not parse: nothing is taken from it.
-        Report(error);
-        return;
-    }
     records_.Edit = read;
     PageRecord() = records_.Edit;
     LoadCheckInfo(SelectedNodeText());

@@ -26,6 +26,18 @@ using testing_support::WriteBytes;
 using R = ports::CheckInfo::Record;
 
 namespace {
+// A whole check-info file of the INI form, as the program writes it, with the given test name.
+void WriteIniForm(const QString& path, const char* testNumber)
+{
+    CheckInfo ci;
+    for (const auto& f : kCheckInfoFields)
+        if (qstrcmp(f.key, "TestNumber") == 0)
+            SetField(ci, f, QString::fromLatin1(testNumber));
+    ASSERT_TRUE(WriteCheckInfoIni(path, ci));
+}
+}  // namespace
+
+namespace {
 
 // The page in a window of its own, with the configuration files in a temporary data folder.
 struct PageFixture {
@@ -267,7 +279,7 @@ TEST(CheckInfoPage, SaveOpenAndTheLeavingCheck)
 
     // Open an INI-form file on the cycle page, leave answering Yes: stored in the XML configuration.
     const QString ini = fx.dir.filePath("two.CHK");
-    WriteBytes(ini, "[Check Info]\r\nTestNumber=From INI\r\n");
+    WriteIniForm(ini, "From INI");
     fx.scripted.QueueText(ini);
     page.mnuCheckInfoFile_Click(1);
     EXPECT_TRUE(page.CheckInfoChanged);
@@ -311,7 +323,7 @@ TEST(CheckInfoPage, NewAndOpenAskFirstAndTheDescriptionInForceIsNoChange)
     fx.sub->ReadCheckInfoXml(same, QStringLiteral("CycleConfigData"), R::Cycle);
     fx.Show(false, "General Information");
     const QString other = fx.dir.filePath("other.CHK");
-    WriteBytes(other, "[Check Info]\r\nTestNumber=Other\r\n");
+    WriteIniForm(other, "Other");
 
     fx.scripted.Clear();
     fx.scripted.QueueText(same);
@@ -390,4 +402,58 @@ TEST(CheckInfoPage, ThePageSaysWhichTestsRecordItShows)
     // Above the list, clear of it.
     EXPECT_LE(label->geometry().bottom(), fx.page().lvCheckInfo->geometry().top());
     EXPECT_GE(label->height(), label->sizeHint().height());
+}
+
+// Open reads the chosen file into a copy before the save question: a damaged check-info file of
+// either form is told once, naming it and what is wrong; nothing is asked, the page keeps its edits
+// and the record in force, and the file keeps its bytes.
+TEST(CheckInfoPage, ADamagedCheckInfoFileIsToldAndOpensNothing)
+{
+    PageFixture fx;
+    auto& page = fx.page();
+    fx.Show(false, "General Information");
+    const QString xml = fx.dir.filePath("whole.CHK"), ini = fx.dir.filePath("whole-ini.CHK");
+    fx.scripted.QueueText(xml);
+    page.mnuCheckInfoFile_Click(4);
+    WriteIniForm(ini, "Whole");
+    const QByteArray xmlBytes = ReadBytes(xml), iniBytes = ReadBytes(ini);
+    // The line of one key taken out.
+    QByteArray xmlLacking = xmlBytes;
+    const qsizetype at = xmlLacking.indexOf("<Comments");
+    ASSERT_GT(at, 0);
+    const qsizetype from = xmlLacking.lastIndexOf('\n', at) + 1;
+    xmlLacking.remove(from, xmlLacking.indexOf('\n', at) + 1 - from);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* said;
+    } damaged[] = {
+        {"XML cut short", xmlBytes.left(xmlBytes.size() / 2), "The file is damaged: "},
+        {"XML lacking a key", xmlLacking, "CheckInfo/Comments"},
+        {"INI cut short", iniBytes.left(iniBytes.indexOf("Comments=")), "values are missing: [Check Info] Comments"},
+    };
+    page.lvCheckInfo->setCurrentItem(page.lvCheckInfo->topLevelItem(0));
+    page.EditlvCheckInfoEntry();
+    page.txtCheckInfo0->setText("Typed");
+    page.Editor().LostFocus();
+    ASSERT_TRUE(page.CheckInfoChanged);
+    const CheckInfo inForce = *fx.sub->RecordOf(R::Cycle);
+    const QString file = fx.dir.filePath("damaged.CHK");
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        WriteBytes(file, d.bytes);
+        fx.scripted.Clear();
+        fx.scripted.QueueText(file);
+        page.mnuCheckInfoFile_Click(1);
+        const auto boxes = fx.scripted.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].icon, "critical");
+        EXPECT_TRUE(boxes[0].text.startsWith("Cannot read the check info of " + QDir::toNativeSeparators(file) + "\r\n"))
+            << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(d.said)) << boxes[0].text.toStdString();
+        EXPECT_EQ(fx.Cell(0), "Typed");
+        EXPECT_TRUE(page.CheckInfoChanged);
+        EXPECT_EQ(*fx.sub->RecordOf(R::Cycle), inForce);
+        EXPECT_EQ(ReadBytes(file), d.bytes);
+    }
 }

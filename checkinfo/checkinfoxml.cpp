@@ -6,6 +6,7 @@
 #include "core/frmsplashmessage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 
 namespace checkinfo {
@@ -16,20 +17,28 @@ using records::kCheckInfoFields;
 namespace {
 const QString kGroup = QStringLiteral("CheckInfo");
 
-QString CannotOpen(const QString& file) { return QStringLiteral("Cannot read the check info of %1").arg(file); }
+QString CannotOpen(const QString& file) { return CannotReadCheckInfo(file); }
 }  // namespace
 
-bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, records::CheckInfo& checkInfo,
-                      bool useDefaultCheckInfo, QString* error)
+QString CannotReadCheckInfo(const QString& file)
 {
+    return QStringLiteral("Cannot read the check info of %1").arg(QDir::toNativeSeparators(file));
+}
+
+bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, records::CheckInfo& checkInfo,
+                      bool useDefaultCheckInfo, QString* error, records::FileUse use)
+{
+    const bool opened = use == records::FileUse::Opened;
     clsXML xml;
     xml.XmlFile = xmlFile;
     xml.xMLRoot = xmlRoot;
     xml.Application = kGroup;
+    xml.ReadOnly = opened;
+    xml.ReportErrors = !opened;
     xml.OpenXmlFile();
     if (!xml.IsOpen()) {
         if (error)
-            *error = CannotOpen(xmlFile);
+            *error = opened ? CannotOpen(xmlFile) + QStringLiteral("\r\n") + xml.LastError() : CannotOpen(xmlFile);
         return false;
     }
     records::CheckInfo read = checkInfo;
@@ -38,6 +47,11 @@ bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, records::C
         xml.Parameter = QString::fromLatin1(f.key);
         xml.DefaultValue = records::CheckInfoDefault(f, CheckInfoForm::Xml, useDefaultCheckInfo);
         records::SetField(read, f, xml.ReadXmlFile().toString());
+    }
+    if (opened && !xml.MissingValues().isEmpty()) {
+        if (error)
+            *error = CannotOpen(xmlFile) + QStringLiteral("\r\n") + records::MissingValuesText(xml.MissingValues());
+        return false;
     }
     checkInfo = read;
     return true;

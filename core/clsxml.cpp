@@ -6,6 +6,7 @@
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -87,7 +88,7 @@ clsXML::clsXML(QObject* parent) : QObject(parent) {}
 clsXML::~clsXML() { SaveCreatedDefaults(); }
 
 void clsXML::SaveCreatedDefaults() {
-    if (!createdUnsaved_) return;
+    if (!createdUnsaved_ || ReadOnly) return;
     createdUnsaved_ = false;
     Save(openedFile_);
 }
@@ -172,8 +173,16 @@ void clsXML::OpenDocument(const QString& DefaultNewFile, bool replace) {
         bytes = common::ReadFileBytes(path).value_or(QByteArray());
     }
     QDomDocument loaded;
-    if (bytes.isEmpty() || !loaded.setContent(bytes)) {
-        dialogs::MsgBox(QStringLiteral("Error In XML File"), dialogs::vbOKOnly, dialogs::AppTitle());
+    missing_.clear();
+    QString why;
+    int line = 0, column = 0;
+    if (bytes.isEmpty() || !loaded.setContent(bytes, &why, &line, &column)) {
+        lastError_ = bytes.isEmpty() ? QStringLiteral("The file is empty or cannot be read.")
+                                     : QStringLiteral("The file is damaged: %1 (line %2, column %3).").arg(why).arg(line).arg(column);
+        if (ReportErrors)
+            dialogs::MsgBox(QStringLiteral("Error In XML File\r\n") + QDir::toNativeSeparators(path) +
+                                QStringLiteral("\r\n") + lastError_,
+                            dialogs::vbOKOnly + dialogs::vbCritical, dialogs::AppTitle());
         return;
     }
     // Values are read as a save leaves them (text beside elements trimmed).
@@ -189,6 +198,7 @@ QVariant clsXML::ReadXmlFile() {
     QDomElement e = Find(Application, Parameter);
     QString text;
     if (e.isNull()) {
+        missing_.append(Application + QLatin1Char('/') + Parameter);
         if (DefaultValue.isEmpty()) DefaultValue = QStringLiteral("Default");
         if (Store(DefaultValue)) createdUnsaved_ = true;
         e = Find(Application, Parameter);
@@ -211,6 +221,10 @@ QVariant clsXML::WriteXmlFile() {
 
 bool clsXML::SaveXmlFile() {
     if (!open_) return true;
+    if (ReadOnly) {
+        lastError_ = QStringLiteral("%1 was opened to be read only.").arg(XmlFile);
+        return false;
+    }
     open_ = false;
     createdUnsaved_ = false;
     return Save(XmlFile);

@@ -7,6 +7,7 @@
 #include <QDomDocument>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class clsXML : public QObject {
@@ -48,7 +49,8 @@ public:
     bool SaveXmlFile(QString* error);
 
     bool IsOpen() const { return open_; }
-    // The reason the last write of the file failed; empty after a write that succeeded.
+    // The reason the last write of the file failed, or why a file opened did not parse; a write that
+    // succeeds empties it.
     const QString& LastError() const { return lastError_; }
 
     QString XmlFile;
@@ -60,6 +62,14 @@ public:
     bool UseMaxMin = false;
     float MinValue = 0;
     float MaxValue = 0;
+    // Opened only to be read (a file the operator opens): a missing parameter reads as its default
+    // and is listed in MissingValues(), and nothing is ever written into the file.
+    bool ReadOnly = false;
+    // A file that does not parse is told in a box naming it and the reason; without, only LastError().
+    bool ReportErrors = true;
+
+    // "group/parameter" of each parameter read that the file did not hold, since it was opened.
+    const QStringList& MissingValues() const { return missing_; }
 
 private:
     void OpenDocument(const QString& DefaultNewFile, bool replace);
@@ -75,4 +85,5 @@ private:
     QString openedFile_;         // the file the document came from
     bool createdUnsaved_ = false;  // defaults created (or the file itself) and not yet in the file
     QString lastError_;
+    QStringList missing_;
 };

@@ -3,6 +3,7 @@
 #include "common/fulldisk_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -175,6 +176,32 @@ TEST_F(XmlStoreTest, AForeignRootIsNeverAppendedTo) {
     EXPECT_FALSE(FileBytes().contains("CycleOptions"));
 }
 
+TEST_F(XmlStoreTest, AFileOpenedToBeReadIsNeverWritten) {
+    const QByteArray held = "<CycleConfigData>\r\n   <CycleOptions>\r\n      <A>1</A>\r\n   </CycleOptions>\r\n</CycleConfigData>\r\n";
+    WriteFile(held);
+    {
+        clsXML x;
+        Prepare(x);
+        x.ReadOnly = true;
+        x.OpenXmlFile();
+        ASSERT_TRUE(x.IsOpen());
+        EXPECT_EQ(Read(x, "A", "9"), "1");
+        EXPECT_EQ(Read(x, "B", "7"), "7");
+        EXPECT_EQ(x.MissingValues(), QStringList{"CycleOptions/B"});
+        EXPECT_FALSE(x.SaveXmlFile());
+    }
+    EXPECT_EQ(FileBytes(), held);
+    // Not to be told: no box, the reason in LastError.
+    WriteFile(held.left(40));
+    clsXML quiet;
+    Prepare(quiet);
+    quiet.ReportErrors = false;
+    quiet.OpenXmlFile();
+    EXPECT_FALSE(quiet.IsOpen());
+    EXPECT_TRUE(quiet.LastError().startsWith("The file is damaged: ")) << quiet.LastError().toStdString();
+    EXPECT_TRUE(script.MessageBoxes().isEmpty());
+}
+
 TEST_F(XmlStoreTest, AFileThatDoesNotParseIsLeftUntouched) {
     const QByteArray broken = "<CycleConfigData><CycleOptions><A>1</A></CycleOpt";
     WriteFile(broken);
@@ -183,7 +210,12 @@ TEST_F(XmlStoreTest, AFileThatDoesNotParseIsLeftUntouched) {
     x.OpenXmlFile();
     EXPECT_FALSE(x.IsOpen());
     ASSERT_EQ(script.MessageBoxes().size(), 1);
-    EXPECT_EQ(script.MessageBoxes()[0].text, "Error In XML File");
+    // The file, the reader's reason and the critical icon.
+    const dialogs::Record box = script.MessageBoxes()[0];
+    EXPECT_TRUE(box.text.startsWith("Error In XML File\r\n" + QDir::toNativeSeparators(path) + "\r\n")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("The file is damaged: ") && box.text.contains("(line 1, column")) << box.text.toStdString();
+    EXPECT_EQ(box.icon, "critical");
+    EXPECT_EQ(box.text.mid(box.text.lastIndexOf('\n') + 1), x.LastError());
     EXPECT_EQ(Read(x, "A", "9"), "");
     x.NewValue = "2";
     x.WriteXmlFile();

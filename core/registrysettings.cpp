@@ -7,6 +7,7 @@
 #include "platform/registry/registrystore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -143,6 +144,14 @@ QString NumberList(const QList<int>& numbers) {
 
 QString SetSkippedRegistryLinesAside() {
     registry::Store store;
+    // A store that cannot be opened at all (its path is a folder, or it cannot be read or written)
+    // keeps nothing of this run: said once, here.
+    const QFileInfo info(store.FilePath());
+    if (info.isDir() || (info.exists() && (!info.isReadable() || !info.isWritable())))
+        return QStringLiteral("The registry store\r\n%1\r\ncannot be opened: %2. The defaults are used, and the values "
+                              "of this run cannot be kept.")
+            .arg(QDir::toNativeSeparators(store.FilePath()),
+                 info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("it cannot be read or written"));
     // A store of which no line reads as a key holds no value at all.
     registry::Value unused;
     const bool whole = store.QueryValue(registry::LocalMachine, RegistrySettingsKey(), QStringLiteral("FormWidth"),

@@ -129,7 +129,8 @@ QString RegistryDefaultText(const RegistrySetting& s);
 void ReadRegistryInfo(RegEdit& reg);
 // Lines of the registry store that cannot be read are moved to the file beside it, once, so the
 // next start reads a clean store; returns what the operator is told: which lines of which file, and
-// where they went (or that the store keeps them, when they could not be moved). Empty when none.
+// where they went (or that the store keeps them, when they could not be moved). A store that cannot
+// be opened at all (a folder in its place) is told instead. Empty when there is nothing to tell.
 QString SetSkippedRegistryLinesAside();
 // Writes the 22 saved values, in unload order.
 void WriteRegistryInfo(RegEdit& reg);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,18 @@ TEST_F(RegistrySettingsTest, AFreshStoreGetsAllDefaultsAsText) {
     EXPECT_TRUE(EnableEscapeKeyStop);
     EXPECT_TRUE(ShowDebugMessageBox);
     EXPECT_EQ(NumToAvgForDwellBetweenRPMs, 4);
+}
+
+TEST_F(RegistrySettingsTest, AStoreThatCannotBeOpenedIsToldOnce) {
+    EXPECT_EQ(SetSkippedRegistryLinesAside(), QString());  // no store yet: nothing to tell
+    // A folder where the store file belongs.
+    ASSERT_TRUE(QDir().mkpath(registry::Store::DefaultPath()));
+    const QString told = SetSkippedRegistryLinesAside();
+    EXPECT_TRUE(told.startsWith("The registry store\r\n" + QDir::toNativeSeparators(registry::Store::DefaultPath()) +
+                                "\r\ncannot be opened: it is a folder."))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("cannot be kept")) << told.toStdString();
+    EXPECT_TRUE(QFileInfo(registry::Store::DefaultPath()).isDir());
 }
 
 TEST_F(RegistrySettingsTest, StoredTextsConvertByTheirKind) {

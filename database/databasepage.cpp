@@ -19,6 +19,7 @@
 #include "widgets/linewidth.h"
 
 #include <QComboBox>
+#include <QScopedValueRollback>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -89,11 +90,20 @@ void DatabasePage::BuildControls()
     tvDatabaseNew = new display::FolderTreeview(this);
     tvDatabaseNew->setObjectName(QStringLiteral("tvDatabaseNew"));
     connect(tvDatabaseNew, &display::FolderTreeview::FolderChosen, this, [this](const QString& path) {
+        if (restoringFolder_)
+            return;
+        // The open file is no row of the new list: its edits are settled before anything moves, and
+        // a cancel (or a failed save) puts the tree back to the folder listed, the page as it was.
+        const bool fileOpen = doc_.CycleOpen() || doc_.ValveTrainOpen();
+        if (fileOpen && !CheckForChangesToVTDatabase()) {
+            const QScopedValueRollback restoring(restoringFolder_, true);
+            tvDatabaseNew->setFolderPath(listedFolder_);
+            return;
+        }
         basMorvanel::DatabaseLastDirectory = path;  // written back at exit
         LoadDatabaseInfo(path);
         basMorvanel::DatabaseItemIndex = -1;
-        // The open file is no row of the new list: nothing of it stays shown (its edits settled first).
-        if ((doc_.CycleOpen() || doc_.ValveTrainOpen()) && CheckForChangesToVTDatabase())
+        if (fileOpen)
             CloseOpenFile();
     });
 
@@ -468,6 +478,7 @@ void DatabasePage::ShowFolder(const QString& folder) { tvDatabaseNew->setFolderP
 
 void DatabasePage::LoadDatabaseInfo(const QString& folder)
 {
+    listedFolder_ = folder;
     lvDatabase->clear();
     lvdbCheckInfo->clear();
     for (const records::DataFileRow& row : records::ListDataFolder(folder, basMorvanel::DatabaseVersionNumber)) {

@@ -249,6 +249,8 @@ private:
     struct ToolWindowsAside;
 
     records::TestDocument doc_;
+    QString listedFolder_;          // the folder the list shows
+    bool restoringFolder_ = false;  // the tree is put back to it
     records::RPM stepAnalysis_;
     records::DurationRows durations_{};
     DurationLevels ownLevels_{};

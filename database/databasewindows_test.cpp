@@ -15,6 +15,7 @@
 #include "platform/profile/profile.h"
 #include "records/datafolder_fixtures.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -391,6 +392,45 @@ TEST_F(WindowsFixture, MovingAnEditedFileAsksItsSaveQuestion)
             page.CheckForChangesToVTDatabase();
         }
     }
+}
+
+// Another folder chosen while the open file has unsaved edits: Esc leaves the page as it was (tree,
+// list, check info and the edits); No drops the edits and lists the new folder.
+TEST_F(WindowsFixture, EscOnTheFolderChangeQuestionLeavesThePageAsItWas)
+{
+    QTemporaryDir other;
+    page.ShowFolder(dir.path());
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+    page.CheckInfoTextChanged("Edited1");
+    ASSERT_TRUE(page.DatabaseFileChanged());
+    const int rows = page.lvDatabase->topLevelItemCount();
+    const int checkRows = page.lvdbCheckInfo->topLevelItemCount();
+    ASSERT_GT(rows, 0);
+    ASSERT_GT(checkRows, 0);
+    const QString last = basMorvanel::DatabaseLastDirectory;
+
+    dialogs.Clear();
+    dialogs.QueueAnswer(dialogs::vbCancel);
+    page.tvDatabaseNew->setFolderPath(other.path());
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+    EXPECT_EQ(dialogs.MessageTexts()[0], "Do you want to save the changes you\r\nmade to the File V.VLT?");
+    EXPECT_EQ(QDir(page.tvDatabaseNew->FolderPath()), QDir(dir.path()));
+    EXPECT_EQ(page.lvDatabase->topLevelItemCount(), rows);
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), checkRows);
+    EXPECT_TRUE(page.VTdbFileOpen());
+    EXPECT_TRUE(page.DatabaseFileChanged());
+    EXPECT_EQ(basMorvanel::DatabaseLastDirectory, last);
+
+    dialogs.QueueAnswer(dialogs::vbNo);
+    page.tvDatabaseNew->setFolderPath(other.path());
+    EXPECT_EQ(QDir(page.tvDatabaseNew->FolderPath()), QDir(other.path()));
+    EXPECT_EQ(page.lvDatabase->topLevelItemCount(), 0);
+    EXPECT_FALSE(page.VTdbFileOpen());
+    EXPECT_FALSE(page.DatabaseFileChanged());
+    QFile f(dir.filePath("V.VLT"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("Edited1"));
 }
 
 // The export's failure breaks its line with CR LF.

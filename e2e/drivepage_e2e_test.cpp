@@ -32,7 +32,7 @@ void CopyDir(const QString& from, const QString& to) {
     }
 }
 
-enum Menu { kUploadGroup = 9, kUploadAll = 10, kDownloadGroup = 12 };
+enum Menu { kOpen = 1, kUploadGroup = 9, kUploadAll = 10, kDownloadGroup = 12, kDownloadAll = 13 };
 
 QString RowValue(const QTreeWidget* lv, const char* number) {
     for (int i = 0; i < lv->topLevelItemCount(); ++i)
@@ -169,4 +169,54 @@ TEST_F(DrivePageOnTheRig, ANegativeRampTimeNeverReachesTheDrive) {
     ASSERT_EQ(dialogs.MessageTexts().size(), 1);
     EXPECT_EQ(dialogs.MessageTexts().first(),
               QStringLiteral("Error Writing some Parameters!\r\n\r\nNot written:\r\n208 Ramp-down Time 1"));
+}
+
+// A parameter file opened and then declined at the save question never reaches the drive: the file
+// in use holds 440 V, a copy holding 380 V is opened, Edit Reg asks the question (No), and Download
+// All Groups back on the drive page sends 440.
+TEST_F(DrivePageOnTheRig, AnOpenedSetDeclinedAtTheSaveQuestionIsNotDownloaded) {
+    frmMorvanel f;
+    Subsystems subsystems(f);
+    f.resize(1400, 1000);
+    f.show();
+    f.Form_Load();
+    ASSERT_TRUE(f.Fields().LoadCompleted);
+    ASSERT_TRUE(basMorvanel::DriveHookedUp) << dialogs.MessageTexts().join('|').toStdString();
+    auto* page = dynamic_cast<drivepage::DrivePage*>(f.Ports().drivePage);
+    ASSERT_NE(page, nullptr);
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Ui().GTList->ClickItem(QStringLiteral("Drive"));
+    ASSERT_EQ(RowValue(f.Ui().lvDrive, "103"), QStringLiteral("[440] 440 V"));
+
+    QFile in(basMorvanel::DriveParametersFile);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray copy = in.readAll();
+    in.close();
+    ASSERT_TRUE(copy.contains("103 Motor Voltage=440\r\n"));
+    copy.replace("103 Motor Voltage=440\r\n", "103 Motor Voltage=380\r\n");
+    const QString dpf = dir.filePath(QStringLiteral("Configurations/380.DPF"));
+    QFile out(dpf);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(copy);
+    out.close();
+
+    dialogs.Clear();
+    dialogs.QueueText(dpf);
+    page->mnuDriveInfoFile[kOpen]->trigger();
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "103"), QStringLiteral("[380] 380 V"));
+    dialogs.QueueAnswer(dialogs::vbNo);
+    f.Ui().GTList->ClickItem(QStringLiteral("Edit Reg"));
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("Do you want to save the changes you\r\nmade to the Parameters?")});
+    f.Ui().GTList->ClickItem(QStringLiteral("Drive"));
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "103"), QStringLiteral("[440] 440 V"));
+
+    rig.Model().SetRawValue(103, 200);
+    page->mnuDriveInfoFile[kDownloadAll]->trigger();
+    EXPECT_EQ(dialogs.MessageTexts().size(), 1) << dialogs.MessageTexts().join('|').toStdString();
+    // What the drive now holds, read back.
+    basMorvanel::CurrentDriveParameters.SetByNumber(103, 0);
+    page->mnuDriveInfoFile[kUploadAll]->trigger();
+    EXPECT_EQ(RowValue(f.Ui().lvDrive, "103"), QStringLiteral("[440] 440 V"));
+    EXPECT_EQ(dialogs.MessageTexts().size(), 1) << dialogs.MessageTexts().join('|').toStdString();
 }

@@ -403,8 +403,12 @@ void WriteOtherFiles(Program& p) {
     other(1).ChildType = records::KindText(records::ControlKind::Label);
     ASSERT_TRUE(screens::WriteControlsINI(p.dir.filePath(QStringLiteral("Other.MSF")), other, 1));
     ASSERT_TRUE(QFile::copy(basMorvanel::DriveParametersFile, p.dir.filePath(QStringLiteral("Other.DPF"))));
-    ASSERT_TRUE(testing_support::WriteBytes(p.dir.filePath(QStringLiteral("Other.CHK")),
-                                            "[Check Info]\r\nTestNumber=Other\r\n"));
+    {
+        records::CheckInfo other;
+        for (const auto& f : records::kCheckInfoFields)
+            if (qstrcmp(f.key, "TestNumber") == 0) records::SetField(other, f, QStringLiteral("Other"));
+        ASSERT_TRUE(records::WriteCheckInfoIni(p.dir.filePath(QStringLiteral("Other.CHK")), other));
+    }
     ASSERT_TRUE(QFile::copy(basMorvanel::CycleConfigurationsFile, p.dir.filePath(QStringLiteral("Cycle.MOF"))));
     ASSERT_TRUE(QFile::copy(basMorvanel::ValveTrainConfigurationsFile, p.dir.filePath(QStringLiteral("ValveTrain.MOF"))));
 }

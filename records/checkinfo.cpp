@@ -206,15 +206,33 @@ void ReadPacked(RecordReader& r, CheckInfo& ci)
 
 static_assert(kReservedOffset + kCheckInfoReservedSize == kCheckInfoPackedSize);
 
-IniValueReader::IniValueReader(QString file) : file_(std::move(file)) {}
+IniValueReader::IniValueReader(QString file, FileUse use) : file_(std::move(file)), use_(use) {}
+
+QString MissingValuesText(const QStringList& missing)
+{
+    constexpr int kShown = 8;
+    QString text = QStringLiteral("The file is damaged: %1 of its values are missing").arg(missing.size());
+    for (int i = 0; i < missing.size() && i < kShown; ++i)
+        text += (i == 0 ? QStringLiteral(": ") : QStringLiteral(", ")) + missing[i];
+    if (missing.size() > kShown)
+        text += QStringLiteral(" ...");
+    return text + QLatin1Char('.');
+}
 
 IniValueReader::~IniValueReader() = default;
 
 QString IniValueReader::Read(const QString& section, const QString& key, const QString& def)
 {
     if (!snapshot_) {
-        batch_.emplace();
+        if (use_ == FileUse::Own)
+            batch_.emplace();
         snapshot_ = std::make_unique<profile::ProfileSnapshot>(file_);
+    }
+    if (use_ == FileUse::Opened) {
+        const std::optional<QString> held = snapshot_->Value(section, key);
+        if (!held)
+            missing_.append(QStringLiteral("[%1] %2").arg(section, key));
+        return held && !held->isEmpty() ? *held : def;
     }
     QString value;
     snapshot_->GetString(section, key, QString(), value, 1000);
@@ -273,12 +291,19 @@ const IniNames& Ini()
 }
 }  // namespace
 
-bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultCheckInfo, QString* error)
+bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultCheckInfo, QString* error, FileUse use)
 {
     const IniNames& ini = Ini();
-    IniValueReader reader(iniFile);
+    IniValueReader reader(iniFile, use);
+    CheckInfo read = ci;
     for (const auto& f : kCheckInfoFields)
-        SetField(ci, f, IniFieldText(reader.Read(ini.section, ini.Key(f), ini.Default(f, useDefaultCheckInfo))));
+        SetField(read, f, IniFieldText(reader.Read(ini.section, ini.Key(f), ini.Default(f, useDefaultCheckInfo))));
+    if (use == FileUse::Opened && !reader.Missing().isEmpty()) {
+        if (error)
+            *error = MissingValuesText(reader.Missing());
+        return false;
+    }
+    ci = read;
     return reader.Finish(error);
 }
 

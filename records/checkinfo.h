@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include "platform/profile/profile.h"
 #include <array>
 #include <memory>
@@ -85,7 +86,17 @@ void ReadPacked(RecordReader& r, CheckInfo& ci);
 // keys as one atomic change. Both return false with *error naming the path when the file could not
 // be written (the old file stays whole).
 extern const char* const kCheckInfoSection;  // "Check Info"
-bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultCheckInfo, QString* error = nullptr);
+
+// How a reader treats its file: the program's own files get the defaults of missing values written
+// into them; a file the operator opens is only read, and a value it lacks makes it damaged.
+enum class FileUse { Own, Opened };
+// The message part for a damaged file: what it lacks, the first of them by name.
+QString MissingValuesText(const QStringList& missing);
+
+// Opened: nothing is written, and a file that lacks a key gives false, ci as it was and *error
+// saying what is missing.
+bool ReadCheckInfoIni(const QString& iniFile, CheckInfo& ci, bool useDefaultCheckInfo, QString* error = nullptr,
+                      FileUse use = FileUse::Own);
 bool WriteCheckInfoIni(const QString& iniFile, const CheckInfo& ci, QString* error = nullptr);
 // A value as an INI line can hold it: each line break (CR LF, CR or LF) becomes one blank.
 QString IniLineValue(const QString& value);
@@ -97,17 +108,21 @@ QString IniLineValue(const QString& value);
 // batch is open, so the write-backs change the copy already read instead of reading the file again.
 class IniValueReader {
 public:
-    explicit IniValueReader(QString file);
+    // Opened: only read; a key the file lacks reads as its default and is listed in Missing().
+    explicit IniValueReader(QString file, FileUse use = FileUse::Own);
     ~IniValueReader();
     QString Read(const QString& section, const QString& key, const QString& def);
     bool Finish(QString* error = nullptr);
     const QString& File() const { return file_; }
+    const QStringList& Missing() const { return missing_; }
 
 private:
     QString file_;
     std::optional<profile::WriteBatch> batch_;
     std::unique_ptr<profile::ProfileSnapshot> snapshot_;
     QList<profile::ProfileWrite> pending_;
+    FileUse use_;
+    QStringList missing_;
 };
 
 // Kind test of a check-info file: line 2 beginning with "TestNumber=" is the INI form (*iniForm true),

@@ -285,13 +285,13 @@ bool FileMayBeReplaced(const QString& file, QString* error)
 }
 
 ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,
-                                     const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error)
+                                     const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error, FileUse use)
 {
     if (!FirstLineContains(file, QStringLiteral("ValveTrain Configurations")))
         return ConfigRead::NotRecognised;
     const ValveTrainNames& names = Names();
     ValveTrainConfiguration cfg = out;
-    IniValueReader reader(file);
+    IniValueReader reader(file, use);
     for (size_t i = 0; i < kValveTrainValues.size(); ++i) {
         const ValveTrainValue& v = kValveTrainValues[i];
         const QString& def = names.defaults[i];
@@ -318,6 +318,11 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
             if (!ParseSingle(text, cfg.DynamicDurationLift[k]))
                 cfg.DynamicDurationLift[k] = 0;
         }
+    }
+    if (use == FileUse::Opened && !reader.Missing().isEmpty()) {
+        if (error)
+            *error = MissingValuesText(reader.Missing());
+        return ConfigRead::NotRecognised;
     }
     out = cfg;
     reader.Finish(error);

@@ -121,8 +121,11 @@ enum class ConfigRead { Read, NotRecognised };
 // takes its default and is written back (one replace of the file; *error set when that fails); a value
 // that is not a number, an EncoderResolution or NumberCyclesToAverage below 1 and a NumberOfSteps below
 // 1 take their defaults; NumberOfSteps is held to kValveTrainMaxSteps.
+// Opened: nothing is written, and a file that lacks a value gives NotRecognised, out as it was and
+// *error saying what is missing.
 ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,
-                                     const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error = nullptr);
+                                     const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error = nullptr,
+                                     FileUse use = FileUse::Own);
 
 // Replaces the file (atomically) with the options, the step RPMs, [Check Info] from checkInfo and, for
 // the default file, [Dynamic Duration]. Computes the sample counts into cfg.info first. False with

@@ -41,7 +41,10 @@ QString ScreenCommands::DefaultScreenFile() const {
 }
 
 void ScreenCommands::ReadControlsINI(const QString& path, bool tell) {
-    ScreenReadResult result = screens::ReadControlsINI(path, state_.ActiveControls, state_.NumberControls, progress_);
+    TakeScreenRead(path, screens::ReadControlsINI(path, state_.ActiveControls, state_.NumberControls, progress_), tell);
+}
+
+void ScreenCommands::TakeScreenRead(const QString& path, ScreenReadResult result, bool tell) {
     if (result.badValues > 0 && log_)
         log_(QStringLiteral("Screen file %1: %2 value(s) did not fit their field and took the default (first: %3)")
                  .arg(path)
@@ -195,6 +198,18 @@ void ScreenCommands::FileOpenScreen() {
     ToolBox(false);
     const QString name = dialogs::OpenFile(ScreenFileRequest(items_.Env().appPath, QStringLiteral("Open File")));
     if (!name.isEmpty() && MorvanelControlFile(name)) {
+        // Read whole first, the file only read: a damaged file opens nothing and asks nothing.
+        records::ControlArray read;
+        int number = 0;
+        ScreenReadResult result = screens::ReadControlsINI(name, read, number, progress_, records::FileUse::Opened);
+        if (!result.missing.isEmpty()) {
+            if (beforeMessage_) beforeMessage_();
+            dialogs::MsgBox(QStringLiteral("Cannot read the screen of %1\r\n").arg(QDir::toNativeSeparators(name)) +
+                                records::MissingValuesText(result.missing),
+                            dialogs::vbCritical, dialogs::AppTitle());
+            ToolBox(true);
+            return;
+        }
         {
             FlagGuard opening(state_.OpeningScreenFile);
             if (!ClearScreen()) {
@@ -202,8 +217,9 @@ void ScreenCommands::FileOpenScreen() {
                 return;
             }
             state_.ControlCount = 0;
-            state_.NumberControls = 0;
-            ReadControlsINI(name, true);
+            if (result.replaced) state_.ActiveControls = std::move(read);
+            state_.NumberControls = number;
+            TakeScreenRead(name, std::move(result), true);
             state_.WorkingControls = state_.ActiveControls;
             state_.ControlCount = state_.NumberControls;
             FlagGuard loading(state_.LoadingControls);

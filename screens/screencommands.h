@@ -30,6 +30,8 @@ public:
     // Reads a screen file into ActiveControls (the start-up step and the commands below). Items that
     // cannot be shown go to HeldControls; `tell`: the operator is told how many, once.
     void ReadControlsINI(const QString& path, bool tell = true);
+    // What a read of path gave: the records held back, the log of bad values, told when asked.
+    void TakeScreenRead(const QString& path, ScreenReadResult result, bool tell);
 
     void NewScreen();
     void FileOpenScreen();

@@ -318,3 +318,56 @@ TEST_F(ScreenCommandsTest, ItemsThatCannotBeShownAreToldOnceAndKeptBySaves) {
         EXPECT_EQ(Lefts(path), c.saved);
     }
 }
+
+// Open reads the chosen screen file before the save question, and only reads it: a damaged file
+// (sections its count names missing, a key of an item missing) is told once and opens nothing; the
+// screen in use stays, and the file keeps its bytes. A whole file opened and declined is not written.
+TEST_F(ScreenCommandsTest, ADamagedScreenFileIsToldAndOpensNothingAndOpeningWritesNothing) {
+    WriteScreen(QStringLiteral("Morvanel Controls Settings.dat"), {10, 20});
+    StartUp();
+    state.WorkingControls(1).Left = 5;  // an edit in hand
+    state.ScreenSetupChanged = true;
+    const QString whole = WriteScreen(QStringLiteral("Whole.MSF"), {70, 80, 90});
+    const QByteArray wholeBytes = testing_support::ReadBytes(whole);
+    const qsizetype second = wholeBytes.indexOf("[Control 2]");
+    QByteArray lackingKey = wholeBytes;
+    const qsizetype left = lackingKey.indexOf("\r\nLeft=") + 2;
+    lackingKey.remove(left, lackingKey.indexOf("\r\n", left) + 2 - left);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* said;
+    } damaged[] = {
+        {"count of 5, one section", wholeBytes.left(second).replace("NumberControls=3", "NumberControls=5"),
+         "Control 2, ContainerInfoGood"},
+        {"cut inside an item", wholeBytes.left(second + 40), "Control 3, ContainerInfoGood"},
+        {"a key missing", lackingKey, "Control 1, Left"},
+    };
+    const QString file = dir.filePath(QStringLiteral("Damaged.MSF"));
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        ASSERT_TRUE(testing_support::WriteBytes(file, d.bytes));
+        script.Clear();
+        script.QueueText(file);
+        commands.FileOpenScreen();
+        const auto boxes = script.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].icon, QStringLiteral("critical"));
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Cannot read the screen of %1\r\n").arg(file)))
+            << boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes[0].text.contains(QLatin1String(d.said))) << boxes[0].text.toStdString();
+        EXPECT_EQ(state.ControlCount, 2);
+        EXPECT_FLOAT_EQ(state.WorkingControls(1).Left, 5);
+        EXPECT_TRUE(state.ScreenSetupChanged);
+        EXPECT_FALSE(state.ScreenFileOpened);
+        EXPECT_EQ(testing_support::ReadBytes(file), d.bytes);
+    }
+    // A whole file whose items lack keys their writer leaves out when empty still opens; No at the
+    // question, and it is never written.
+    script.Clear();
+    script.QueueText(whole);
+    script.QueueAnswer(dialogs::vbNo);
+    commands.FileOpenScreen();
+    EXPECT_EQ(state.ControlCount, 3);
+    EXPECT_EQ(testing_support::ReadBytes(whole), wholeBytes);
+}

@@ -203,17 +203,23 @@ const SectionPlan& WritePlan() {
 // default, which is written back when it is not empty.
 class SectionReader {
 public:
-    SectionReader(IniSnapshot& ini, ScreenReadResult& result) : ini_(ini), result_(result) {}
+    SectionReader(IniSnapshot& ini, ScreenReadResult& result, records::FileUse use = records::FileUse::Own)
+        : ini_(ini), result_(result), opened_(use == records::FileUse::Opened) {}
 
-    QString Raw(const QString& section, const QString& key, const QString& def) {
+    // required: the writer always writes the key, so an opened file without it is damaged.
+    QString Raw(const QString& section, const QString& key, const QString& def, bool required = true) {
         const std::optional<QString> v = ini_.Value(section, key);
         if (v && !v->isEmpty()) return *v;
-        if (!def.isEmpty()) ini_.Write(section, key, def);
+        if (opened_) {
+            if (!v && required) result_.missing.append(section + QStringLiteral(", ") + key);
+        } else if (!def.isEmpty()) {
+            ini_.Write(section, key, def);
+        }
         return def;
     }
 
-    void Read(const QString& section, ControlInfo& r, const PlannedKey& p) {
-        const QString text = Raw(section, p.key, p.def);
+    void Read(const QString& section, ControlInfo& r, const PlannedKey& p, bool required = true) {
+        const QString text = Raw(section, p.key, p.def, required);
         if (Store(r, *p.field, p.k, text)) return;
         Store(r, *p.field, p.k, p.def);
         if (result_.badValues++ == 0) result_.firstBadValue = section + QStringLiteral(", ") + p.key + QLatin1Char('=') + text;
@@ -222,6 +228,7 @@ public:
 private:
     IniSnapshot& ini_;
     ScreenReadResult& result_;
+    bool opened_;
 };
 
 // The count as written, clamped to 0 .. 30000 as it is read.
@@ -232,8 +239,8 @@ int CountFromText(const QString& text) {
     return static_cast<int>(vb::RoundHalfEven(v));
 }
 
-int ReadCount(IniSnapshot& ini, ScreenReadResult& result) {
-    SectionReader rd(ini, result);
+int ReadCount(IniSnapshot& ini, ScreenReadResult& result, records::FileUse use = records::FileUse::Own) {
+    SectionReader rd(ini, result, use);
     return CountFromText(rd.Raw(kHeaderSection, kNumberControls, QStringLiteral("0")));
 }
 
@@ -248,8 +255,10 @@ void ReadRecord(SectionReader& rd, int i, ControlInfo& r) {
     r.ContainerInfoGood = true;
     for (const PlannedKey& p : plan.before) rd.Read(section, r, p);
     r.NumSignals = static_cast<int16_t>(std::clamp<int>(r.NumSignals, 1, kMaxNumSignals));
+    // The writer keeps as many data sets as the record had signals (one for none): the reader's extra
+    // set is not looked for.
     for (int k = 1; k <= r.NumSignals + 1; ++k)
-        for (const PlannedKey& p : plan.sets[static_cast<size_t>(k)]) rd.Read(section, r, p);
+        for (const PlannedKey& p : plan.sets[static_cast<size_t>(k)]) rd.Read(section, r, p, k <= r.NumSignals);
     for (const PlannedKey& p : plan.after) rd.Read(section, r, p);
 }
 
@@ -260,15 +269,16 @@ QString ControlSection(int i) { return QStringLiteral("Control ") + QString::num
 QString DataSetKey(const char* field, int k) { return QLatin1String(field) + QLatin1Char(' ') + QString::number(k); }
 
 ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& active, int& numberControls,
-                                 ScreenFileProgress* progress) {
+                                 ScreenFileProgress* progress, records::FileUse use) {
     const auto trace = [progress](const char* point) {
         if (progress) progress->Trace(QLatin1String(point));
     };
     trace("Start");
     ScreenReadResult result;
     IniSnapshot ini(path);
-    SectionReader rd(ini, result);
-    const int written = ReadCount(ini, result);
+    SectionReader rd(ini, result, use);
+    const int written = ReadCount(ini, result, use);
+    const bool opened = use == records::FileUse::Opened;
     const int n = std::min(written, kMaxControls);  // the sections the containers can hold
     // Sections past the containers that the file holds in use are read as they are, to be kept.
     for (int i = kMaxControls + 1; i <= written; ++i) {
@@ -279,7 +289,7 @@ ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& act
     trace("1");
     if (n < 1) {
         numberControls = 0;
-        ini.Flush();
+        if (!opened) ini.Flush();
         return result;
     }
     if (progress) progress->Show(QStringLiteral("Loading Control Screen Data..."), n, false);
@@ -297,7 +307,7 @@ ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& act
         if (!good[i]) continue;
         ReadRecord(rd, i, records(++j));
     }
-    ini.Flush();
+    if (!opened) ini.Flush();
     if (progress) progress->Close();
     trace("End");
     numberControls = m;

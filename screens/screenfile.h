@@ -2,9 +2,11 @@
 // Screen files: one test screen in INI form, section [Controls Information] with NumberControls and one
 // section "Control n" per item record. ReadControlsINI fills the screen in use from a file,
 // WriteControlsINI writes it, MorvanelControlFile tells a screen file from any other file.
+#include "records/checkinfo.h"
 #include "records/controlinfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace screens {
@@ -31,6 +33,9 @@ struct ScreenReadResult {
     QString firstBadValue;     // "Control 3, LowValue=99999999999", for the log
     // Items of the sections past the first kMaxControls, in file order: no container can show them.
     std::vector<records::ControlInfo> beyond;
+    // Read as an opened file: the keys the file lacks that its writer always writes ("Control 2,
+    // ContainerInfoGood"); nothing was added to the file.
+    QStringList missing;
 };
 
 // Reads the file into `active` and sets numberControls. Records are replaced only when the file's
@@ -39,8 +44,9 @@ struct ScreenReadResult {
 // is no Boolean) takes the field's default and reading goes on. Only the first kMaxControls sections
 // become records; items in use past them are read the same way into `beyond`.
 // NumSignals is capped at kMaxNumSignals.
+// Opened: the file is only read; what it lacks is listed in missing instead of added.
 ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& active, int& numberControls,
-                                 ScreenFileProgress* progress = nullptr);
+                                 ScreenFileProgress* progress = nullptr, records::FileUse use = records::FileUse::Own);
 
 // Writes records 1 to numberControls of `active` as a new file (no key of an old file stays). The old
 // file is replaced only once the new one is complete. False when the file could not be written, with

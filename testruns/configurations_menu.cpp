@@ -149,30 +149,35 @@ void Configurations::FileOpenOptions()
     if (page == OptionsPage::Cycle && records::FirstLineContains(file, QStringLiteral("Cycle Configurations")) &&
         !ConvertOldCycleConfigFile(file))
         return;
-    // The opened file replaces the page's edits: their save question first.
-    if (!CheckChangesOfPage(page))
-        return;
+    // Read whole into a copy first, the file only read: a file that cannot be read, or is damaged,
+    // changes nothing and asks nothing. Then the opened file replaces the page's edits: their save
+    // question first.
+    const auto cannotRead = [&](const QString& error) {
+        Report(error.isEmpty() ? NotAnOptionsFileMessage(page)
+                               : QStringLiteral("Cannot read the options of %1\r\n%2").arg(QDir::toNativeSeparators(file), error));
+    };
+    QString error;
     if (page == OptionsPage::Cycle) {
-        // Read into a copy first: a file that fails to read changes nothing in force.
         records::CycleConfiguration read = cycle_;
-        QString error;
-        if (testruns::ReadCycleInfo(file, read, FileContext(), &error) != CycleRead::Read) {
-            if (error.isEmpty())
-                Report(NotAnOptionsFileMessage(page));
+        if (testruns::ReadCycleInfo(file, read, FileContext(), &error, records::FileUse::Opened) != CycleRead::Read) {
+            cannotRead(error);
             return;
         }
+        if (!CheckChangesOfPage(page))
+            return;
         cycle_ = read;
         cyclePage_->SetupCycleConfigurations(true);
         cyclePage_->CycleOptionsChanged = true;
         return;
     }
-    QString error;
     records::ValveTrainConfiguration read = valveTrain_;
-    if (records::ReadValveTrainInformation(file, read, DefaultValveTrainRpm(), basMorvanel::MaxRPM, &error) !=
-        records::ConfigRead::Read) {
-        Report(NotAnOptionsFileMessage(page));
+    if (records::ReadValveTrainInformation(file, read, DefaultValveTrainRpm(), basMorvanel::MaxRPM, &error,
+                                           records::FileUse::Opened) != records::ConfigRead::Read) {
+        cannotRead(error);
         return;
     }
+    if (!CheckChangesOfPage(page))
+        return;
     valveTrain_ = read;
     vtPage_->SetupValveTrainConfigurations(true);
     vtPage_->ValveTrainOptionsChanged = true;

@@ -69,8 +69,10 @@ void WriteValue(clsXML& xml, const char* group, const QString& name, const QStri
 }
 }  // namespace
 
-CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error)
+CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error,
+                        records::FileUse use)
 {
+    const bool opened = use == records::FileUse::Opened;
     basMorvanel::DebugMessage(QStringLiteral("Start ReadCycleInfo"), 1);
     if (!records::FirstLineContains(xmlFile, kRoot))
         return CycleRead::NotRecognised;
@@ -78,10 +80,12 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
     xml.XmlFile = xmlFile;
     xml.xMLRoot = kRoot;
     xml.Application = QStringLiteral("CycleConfigurations");
+    xml.ReadOnly = opened;
+    xml.ReportErrors = !opened;
     xml.OpenXmlFile(ctx.templateFile);
     if (!xml.IsOpen()) {
         if (error)
-            *error = QStringLiteral("%1 is not a readable cycle configuration").arg(xmlFile);
+            *error = opened ? xml.LastError() : QStringLiteral("%1 is not a readable cycle configuration").arg(xmlFile);
         return CycleRead::NotRecognised;
     }
     basMorvanel::DebugMessage(QStringLiteral("1"), 1);
@@ -99,17 +103,27 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
     // would create them.
     StepValues values = StepValuesOf(xml.XmlFile);
     bool created = false;
+    QStringList missing = opened ? xml.MissingValues() : QStringList();
     for (int n = 1; n <= count; ++n) {
         for (const auto& v : kCycleStepValues) {
             const QString name = records::CycleStepXmlName(v, n);
             QHash<QString, QString>& group = values[QString::fromLatin1(v.xmlGroup)];
             if (group.contains(name))
                 continue;
+            if (opened) {
+                missing.append(QString::fromLatin1(v.xmlGroup) + QLatin1Char('/') + name);
+                continue;
+            }
             const QString def = v.def ? QString::fromLatin1(v.def) : records::CycleStepRpmDefault(n, count, ctx.defaultRpm);
             WriteValue(xml, v.xmlGroup, name, def);
             group.insert(name, def);
             created = true;
         }
+    }
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = records::MissingValuesText(missing);
+        return CycleRead::NotRecognised;
     }
     if (created) {
         QString saveError;

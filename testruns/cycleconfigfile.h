@@ -1,6 +1,7 @@
 #pragma once
 // The cycle configuration file ("Cycle Configurations.xml" and cycle options files): read into a
 // configuration, saved from one, and the older INI form converted in place.
+#include "records/checkinfo.h"
 #include "records/cycleinfo.h"
 
 #include <QString>
@@ -19,8 +20,10 @@ struct CycleFileContext {
 // ReadCycleInfo: a missing file, one whose first line does not hold "CycleConfigData" and one that does
 // not parse give NotRecognised (out unchanged, the file untouched, *error set for the last). Missing
 // values are created with their defaults; a value that is not a number takes its default.
+// Opened: the file is only read (nothing written, no box of the store); a file that does not parse or
+// lacks a value gives NotRecognised with *error saying why.
 CycleRead ReadCycleInfo(const QString& xmlFile, records::CycleConfiguration& out, const CycleFileContext& ctx,
-                        QString* error = nullptr);
+                        QString* error = nullptr, records::FileUse use = records::FileUse::Own);
 
 // SaveCycleInfo: the record's options, the initial ramp and steps 1..NumberOfSteps of the tables, one
 // write of the whole file. Replace starts from the template whatever the file holds (an older INI

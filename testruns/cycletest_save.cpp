@@ -25,10 +25,29 @@ bool TestRunSubsystem::SaveCycleTest() {
     for (int i = 1; i <= info.NumberOfSteps && i <= steps.Count(); ++i)
         anyCollected = anyCollected || steps.CollectData[static_cast<size_t>(i)];
     if (!anyCollected) return false;
-    const bool save = checks_.ShowSaveTestInfo(true);
-    const bool written = save && SaveCycleFile();
+    const bool written = SaveTestUntilSettled(true);
     ShowPosition(0, 0);
     return written;
+}
+
+bool TestRunSubsystem::SaveTestUntilSettled(bool cycleTest) {
+    bool failed = false;
+    // The program unloading ends the offer: the test goes with the window.
+    while (!FormUnloading) {
+        if (checks_.ShowSaveTestInfo(cycleTest)) {
+            if (cycleTest ? SaveCycleFile() : SaveValveTrainFile()) return true;
+            if (saveError_.isEmpty()) return false;  // nothing to write (no folder or name given)
+            failed = true;  // the failure was told; the dialog comes back for another folder or name
+            continue;
+        }
+        if (!failed) return false;  // not to be stored
+        const int answer = dialogs::MsgBox(
+            QStringLiteral("The test has not been saved.") + QStringLiteral("\r\n") +
+                QStringLiteral("Do you want to discard its data?"),
+            dialogs::vbYesNo + dialogs::vbExclamation + dialogs::vbDefaultButton2, AppTitle);
+        if (answer == dialogs::vbYes) return false;
+    }
+    return false;
 }
 
 bool TestRunSubsystem::SaveCycleFile() {
@@ -68,8 +87,9 @@ bool TestRunSubsystem::SaveCycleFile() {
 
 void TestRunSubsystem::ReportSaveFailure(const QString& message) {
     saveError_ = message;
-    dialogs::MsgBox(QStringLiteral("The test was not saved!") + QStringLiteral("\r\n") + message, dialogs::vbCritical,
-                    AppTitle);
+    dialogs::MsgBox(QStringLiteral("The test was not saved!") + QStringLiteral("\r\n") + message +
+                        QStringLiteral("\r\n\r\n") + QStringLiteral("Choose another folder or name to keep its data."),
+                    dialogs::vbCritical, AppTitle);
 }
 
 void TestRunSubsystem::ShowPosition(int cycle, int step) {

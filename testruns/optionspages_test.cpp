@@ -720,3 +720,71 @@ TEST(CycleOptionsPage, RightClickOnTheStepListOpensTheMenuOfTheStepGraph)
     EXPECT_TRUE(fx.cfg->mnuOption->isVisible()) << "a release on the column headers";
     fx.cfg->mnuOption->hide();
 }
+
+// Open reads the chosen file into a copy before anything is asked: a damaged options file (cut
+// short, or lacking a value) is told once, with its name and what is wrong; the page keeps its
+// edits, nothing is asked, the options in force stay and the file keeps its bytes. A whole file
+// opened is only read.
+TEST(OptionsMenu, ADamagedOptionsFileIsToldAndOpensNothing)
+{
+    for (const bool cycle : {true, false}) {
+        SCOPED_TRACE(cycle ? "cycle" : "valve train");
+        Pages fx;
+        cycle ? fx.ShowCycle() : fx.ShowValveTrain();
+        QLineEdit* description = cycle ? fx.cp().txtCycleTestDescription : fx.vp().txtVTDescription;
+        bool& changed = cycle ? fx.cp().CycleOptionsChanged : fx.vp().ValveTrainOptionsChanged;
+        const QString whole = fx.dir.filePath("whole.MOF");
+        fx.scripted.QueueText(whole);
+        fx.cfg->mnuOptionFile_Click(4);
+        const QByteArray bytes = ReadBytes(whole);
+        ASSERT_GT(bytes.size(), 200);
+        QByteArray lacking = bytes;
+        if (cycle) {
+            const qsizetype from = lacking.indexOf("<NumberOfCycles>");
+            lacking.remove(from, lacking.indexOf("</NumberOfCycles>") + 17 - from);
+        } else {
+            const qsizetype from = lacking.indexOf("Revs To Collect=");
+            ASSERT_GT(from, 0);
+            lacking.remove(from, lacking.indexOf("\r\n", from) + 2 - from);
+        }
+        const struct {
+            const char* what;
+            QByteArray bytes;
+            const char* said;
+        } damaged[] = {
+            {"cut short", bytes.left(bytes.size() / 3), cycle ? "The file is damaged: " : "values are missing"},
+            {"a value missing", lacking, cycle ? "NumberOfCycles" : "Revs To Collect"},
+        };
+        description->setText("Edited");
+        changed = true;
+        const auto inForceCycle = fx.cfg->Cycle();
+        const auto inForceVt = fx.cfg->ValveTrain();
+        const QString file = fx.dir.filePath("damaged.MOF");
+        for (const auto& d : damaged) {
+            SCOPED_TRACE(d.what);
+            WriteBytes(file, d.bytes);
+            fx.scripted.Clear();
+            fx.scripted.QueueText(file);
+            fx.cfg->mnuOptionFile_Click(1);
+            const auto boxes = fx.scripted.MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes[0].icon, "critical");
+            EXPECT_TRUE(boxes[0].text.startsWith("Cannot read the options of " + QDir::toNativeSeparators(file) + "\r\n"))
+                << boxes[0].text.toStdString();
+            EXPECT_TRUE(boxes[0].text.contains(d.said)) << boxes[0].text.toStdString();
+            EXPECT_EQ(description->text(), "Edited");
+            EXPECT_TRUE(changed);
+            EXPECT_TRUE(fx.cfg->Cycle() == inForceCycle);
+            EXPECT_TRUE(fx.cfg->ValveTrain().info == inForceVt.info);
+            EXPECT_EQ(ReadBytes(file), d.bytes);
+        }
+        // The whole file: its question (No), then in force; the file only read.
+        fx.scripted.Clear();
+        fx.scripted.QueueText(whole);
+        fx.scripted.QueueAnswer(dialogs::vbNo);
+        fx.cfg->mnuOptionFile_Click(1);
+        EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the options?"});
+        EXPECT_NE(description->text(), "Edited");
+        EXPECT_EQ(ReadBytes(whole), bytes);
+    }
+}

@@ -13,6 +13,7 @@
 #include "testruns/vttrace.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -454,4 +455,71 @@ TEST(StepChanges, AutomaticStopInADwellLeavesTheSteppingOff) {
     EXPECT_EQ(runs.State().CycleTestData.At(15, 2, 1), 0.0f);
     f.RunStopSequence();
     EXPECT_TRUE(TestStopped);
+}
+
+// A finished test whose file cannot be written: the save-test dialog comes back until the file is
+// written in a folder that takes it, or the operator confirms that the data goes.
+TEST(StepChanges, AFinishedTestWhoseFileCannotBeWrittenIsOfferedAgain) {
+    for (const bool valveTrain : {true, false}) {
+        for (const bool discard : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (valveTrain ? "valve train" : "real time") << (discard ? " discarded" : " kept"));
+            RigFixture f;
+            const QString good = f.folder.path(), bad = f.folder.filePath(QStringLiteral("gone"));
+            int shown = 0;
+            // OK into a folder that is not there, Cancel, then OK into one that is.
+            f.checks.saveTest = [&](bool cycleTest) {
+                EXPECT_EQ(cycleTest, !valveTrain);
+                ++shown;
+                (valveTrain ? LastValveTrainDataDirectory : LastCycleDataDirectory) = shown == 1 ? bad : good;
+                TestFileName = QStringLiteral("STEPS.DAT");
+                return shown != 2;
+            };
+            f.dialogs.QueueAnswer(dialogs::vbOK);                         // the failure
+            f.dialogs.QueueAnswer(discard ? dialogs::vbYes : dialogs::vbNo);  // discard the data?
+            if (valveTrain) {
+                auto& runs = f.MakeValveTrain();
+                PressStart(f.shell);
+                runs.ValveTrainTest();
+                f.RunSteps();
+                runs.ValveTrainToolboxWindow()->btnNext->click();
+                f.RunSteps();
+                runs.ValveTrainToolboxWindow()->btnNext->click();
+                f.RunSteps();
+                ASSERT_EQ(runs.ValveTrain().info.NumberStepsComplete, 3);
+                f.Stop();
+            } else {
+                f.screens.stripChart = true;
+                auto& runs = f.MakeCycle(records::RealTime, {1000, 2000, 3000}, 1);
+                PressStart(f.shell);
+                runs.CycleRealTimeTest();
+                f.RunStopSequence();
+            }
+            const auto boxes = f.dialogs.MessageBoxes();
+            ASSERT_GE(boxes.size(), 2);
+            EXPECT_EQ(boxes[0].icon, QStringLiteral("critical"));
+            EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("The test was not saved!"))) << boxes[0].text.toStdString();
+            EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("Choose another folder or name to keep its data.")));
+            EXPECT_TRUE(boxes[1].text.contains(QStringLiteral("Do you want to discard its data?")));
+            EXPECT_EQ(boxes[1].style & 0xF00, dialogs::vbDefaultButton2);
+            const QString path = QDir(good).filePath(QStringLiteral("STEPS.DAT"));
+            EXPECT_EQ(shown, discard ? 2 : 3);
+            EXPECT_EQ(QFileInfo::exists(path), !discard);
+            EXPECT_FALSE(QFileInfo::exists(bad));
+            if (!discard && valveTrain) {
+                records::ValveTrainFile file;
+                QString error;
+                ASSERT_TRUE(records::ReadValveTrainFile(path, file, &error)) << error.toStdString();
+                for (int column = 0; column <= 1; ++column)
+                    EXPECT_EQ(RigFixture::SpeedOf(file.data, column), 1000 * (column + 1));
+            }
+            if (!discard && !valveTrain) {
+                records::CycleFile file;
+                QString error;
+                ASSERT_TRUE(records::ReadCycleFile(path, file, &error)) << error.toStdString();
+                EXPECT_EQ(file.data.At(15, 3, 1), 3000.0f);
+            }
+            EXPECT_TRUE(TestStopped);
+            EXPECT_FALSE(f.shell.testLock);
+        }
+    }
 }

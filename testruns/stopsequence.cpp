@@ -257,9 +257,8 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
     if (Leaving()) return;
     if (ValveTrain().info.NumberStepsComplete > 1) {
         DebugMessage(QStringLiteral("Before Save dialog"), 2);
-        const bool save = checks_.ShowSaveTestInfo(false);
+        SaveTestUntilSettled(false);
         DebugMessage(QStringLiteral("End Save dialog"), 2);
-        if (save) SaveValveTrainFile();
     }
     shell_.SetTestLock(false);
     DebugMessage(QStringLiteral("Unlock controls"), 2);

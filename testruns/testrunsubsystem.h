@@ -88,6 +88,9 @@ public:
     // Store rule, save dialog and file; true when a file was written.
     bool SaveCycleTest();
     bool SaveCycleFile();
+    // The save-test dialog, then the test's file; after a write that failed the dialog comes back
+    // until the file is written or the operator confirms that the test's data goes. True when written.
+    bool SaveTestUntilSettled(bool cycleTest);
     // One tick of tmrPausedTest.
     void PausedTestTick();
     // Whether the test in hand is paused (the step toggle, or the pause that stopped the drive), and

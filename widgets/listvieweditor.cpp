@@ -50,13 +50,19 @@ bool ListViewEditor::Whole() const {
 
 bool ListViewEditor::IsOpen() const { return Whole() && !editor_->isHidden(); }
 
-bool ListViewEditor::Open() {
-    if (!list_ || !editor_) return false;
+QTreeWidgetItem* ListViewEditor::Target() const {
+    if (!list_) return nullptr;
     QTreeWidgetItem* item = list_->currentItem();
     if (!item || !item->isSelected()) {
         const auto selected = list_->selectedItems();
         item = selected.isEmpty() ? nullptr : selected.first();
     }
+    return item;
+}
+
+bool ListViewEditor::Open() {
+    if (!list_ || !editor_) return false;
+    QTreeWidgetItem* item = Target();
     if (!item) return false;
     EditListIndex = static_cast<int16_t>(list_->indexOfTopLevelItem(item) + 1);
     const QRect cell = list_->visualRect(list_->indexFromItem(item, Column));

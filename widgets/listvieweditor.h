@@ -28,6 +28,8 @@ public:
 
     // Opens the editor over column `Column` of the selected row. False when no row is selected.
     bool Open();
+    // The row Open would edit: the current one when selected, else the first selected; null for none.
+    QTreeWidgetItem* Target() const;
     // The editor's keys and focus loss (also reached through its events).
     void KeyDown(int key);
     void LostFocus();

@@ -55,19 +55,38 @@ QIcon ImageOf(const QString& key) {
     return style->standardIcon(QStyle::SP_DirClosedIcon);
 }
 
-// A parameter file read without writing anything into it: a missing or empty key takes its default.
-// Raises common::VbError when a value does not fit its field.
-DriveParameters ReadParameterFile(const QString& file) {
-    DriveParameters p;
-    const QString path = profile::ProfilePath(file);
+// A parameter file read whole without writing anything into it. Every key the program writes must be
+// there with a value that fits its field; what is not (a file cut short, an overflowing number) is
+// listed in damage, one line each.
+DriveParameters ReadParameterFile(const QString& file, QStringList& damage) {
+    DriveParameters p = drive::FactoryDefaults();
+    const profile::ProfileSnapshot snapshot(file);
     for (int g = 0; g < drive::kDriveGroupCount; ++g) {
         for (int row : drive::GroupRows(g)) {
             QString value;
-            profile::GetPrivateProfileString(drive::GroupSection(g), drive::KeyText(row), QString(), value, 256, path);
-            p.StoreText(row, value.isEmpty() ? drive::DefaultText(row) : value);
+            snapshot.GetString(drive::GroupSection(g), drive::KeyText(row), QString(), value, 256);
+            if (value.isEmpty()) {
+                damage << QStringLiteral("%1: missing").arg(drive::KeyText(row));
+                continue;
+            }
+            try {
+                p.StoreText(row, value);
+            } catch (const common::VbError&) {
+                damage << QStringLiteral("%1=%2: does not fit the parameter").arg(drive::KeyText(row), value);
+            }
         }
     }
     return p;
+}
+
+// The box for a damaged file: the file, then what is wrong, the first lines of it.
+QString DamagedFileText(const QString& file, const QStringList& damage) {
+    constexpr int kShown = 12;
+    QString text = QStringLiteral("Cannot read the drive parameters of %1\r\nThe file is damaged; nothing was opened.\r\n")
+                       .arg(QDir::toNativeSeparators(file));
+    for (int i = 0; i < damage.size() && i < kShown; ++i) text += QStringLiteral("\r\n") + damage[i];
+    if (damage.size() > kShown) text += QStringLiteral("\r\n... and %1 more").arg(damage.size() - kShown);
+    return text;
 }
 
 }  // namespace
@@ -308,24 +327,31 @@ void DrivePage::FileNewDriveParameters() {
         SavedDriveParameters = previous;
         return;
     }
+    // The file holds what is in use: nothing is left to save.
     CurrentDriveParameters = SavedDriveParameters;
     LoadDriveInfo(SelectedNodeText());
-    basMorvanel::DriveParamsChanged = true;
+    basMorvanel::DriveParamsChanged = false;
 }
 
 void DrivePage::FileOpenDriveParameters() {
     const QString file = basMorvanel::ShowFileDialog(
         true, common::JoinPath(basMorvanel::AppPath, QStringLiteral("\\Configurations")), kFilter, 1,
         QStringLiteral("DPF"));
-    if (file.isEmpty() || !MorvanelDriveFile(file) || !AskAboutEdits()) return;
-    // Read whole before anything changes; the file opened is only read. A value the drive does not
-    // take is not used: the value in use stays, and the operator is told which.
-    DriveParameters saved = ReadParameterFile(file);
-    DriveParameters current = saved;
-    const QStringList refused = KeepRefusedValues(current, CurrentDriveParameters);
-    KeepRefusedValues(saved, SavedDriveParameters);
-    SavedDriveParameters = saved;
-    CurrentDriveParameters = current;
+    if (file.isEmpty() || !MorvanelDriveFile(file)) return;
+    // Read whole before anything is asked or changed; the file opened is only read. A damaged file
+    // opens nothing.
+    QStringList damage;
+    DriveParameters opened = ReadParameterFile(file, damage);
+    if (!damage.isEmpty()) {
+        dialogs::MsgBox(DamagedFileText(file, damage), dialogs::vbOKOnly + dialogs::vbCritical, basMorvanel::AppTitle);
+        return;
+    }
+    if (!AskAboutEdits()) return;
+    // The opened values are the ones in use; the saved ones stay those of the program's file, so
+    // declining the save question goes back to that file. A value the drive does not take is not
+    // used: the value in use stays, and the operator is told which.
+    const QStringList refused = KeepRefusedValues(opened, CurrentDriveParameters);
+    CurrentDriveParameters = opened;
     LoadDriveInfo(SelectedNodeText());
     basMorvanel::DriveParamsChanged = true;
     if (!refused.isEmpty())

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +122,18 @@ protected:
         f.write(bytes);
     }
     void Trigger(int index) { page->mnuDriveInfoFile[index]->trigger(); }
+    // A whole parameter file as the program writes it: the factory values, with some keys' texts changed.
+    static QByteArray WholeFile(const QMap<QString, QString>& changed = {}) {
+        QByteArray text;
+        for (int g = 0; g < drive::kDriveGroupCount; ++g) {
+            text += "[" + drive::GroupSection(g).toLatin1() + "]\r\n";
+            for (int row : drive::GroupRows(g)) {
+                const QString key = drive::KeyText(row);
+                text += (key + "=" + changed.value(key, drive::DefaultText(row)) + "\r\n").toLatin1();
+            }
+        }
+        return text;
+    }
     double Current(int number) const { return CurrentDriveParameters.ByNumber(number); }
 
     QTemporaryDir dir;
@@ -319,29 +332,37 @@ TEST_F(DrivePageTest, NewAsksAndKeepsTheFileUnlessReplacingIsConfirmed) {
     Trigger(kNew);
     EXPECT_TRUE(QString::fromLatin1(Bytes(DriveParametersFile)).contains(QStringLiteral("105 Motor Current=89\r\n")));
     EXPECT_EQ(Value("105"), QStringLiteral("89 A"));
-    EXPECT_TRUE(DriveParamsChanged);
+    // The file holds what is in use: leaving asks nothing.
+    EXPECT_FALSE(DriveParamsChanged);
+    boxes.Clear();
+    EXPECT_TRUE(CheckForChangesToDriveDatabase());
+    EXPECT_TRUE(boxes.MessageBoxes().isEmpty());
+    EXPECT_EQ(SavedDriveParameters, drive::FactoryDefaults());
+    EXPECT_EQ(CurrentDriveParameters, drive::FactoryDefaults());
 }
 
 TEST_F(DrivePageTest, OpenReadsAParameterFileWithoutChangingIt) {
     const QByteArray programFile = Bytes(DriveParametersFile);
-    const QString dpf = dir.filePath(QStringLiteral("part.DPF"));
-    const QByteArray partial = "[Group 0]\r\n001 Language=3\r\n[Group 1]\r\n105 Motor Current=12.5\r\n";
-    WriteBytes(dpf, partial);
+    const QString dpf = dir.filePath(QStringLiteral("other.DPF"));
+    const QByteArray whole = WholeFile({{QStringLiteral("001 Language"), QStringLiteral("3")},
+                                        {QStringLiteral("105 Motor Current"), QStringLiteral("12.5")}});
+    WriteBytes(dpf, whole);
     boxes.QueueText(dpf);
     Trigger(kOpen);
-    EXPECT_EQ(Bytes(dpf), partial);
+    EXPECT_EQ(Bytes(dpf), whole);
     EXPECT_EQ(Bytes(DriveParametersFile), programFile);
     EXPECT_EQ(Value("001"), QStringLiteral("[3] Danish"));
     EXPECT_EQ(Value("105"), QStringLiteral("12.5 A"));
-    EXPECT_EQ(Value("106"), QStringLiteral("3565 RPM"));  // missing keys: their defaults
-    EXPECT_EQ(SavedDriveParameters, CurrentDriveParameters);
+    EXPECT_EQ(Value("106"), QStringLiteral("3565 RPM"));
+    // The saved values stay those of the program's file.
+    EXPECT_EQ(SavedDriveParameters.ByNumber(105), 89);
     EXPECT_TRUE(DriveParamsChanged);
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty());
 
-    // Not a parameter file, or a value that does not fit: nothing changes, nothing is said.
+    // Not a parameter file: nothing changes, nothing is said.
     const DriveParameters held = CurrentDriveParameters;
     DriveParamsChanged = false;
-    for (const QByteArray& bad : {QByteArray("[Group 0]\r\n001 Language = 3\r\n"), QByteArray("[Group 0]"),
-                                  QByteArray("[Group 0]\r\n001 Language=99999\r\n")}) {
+    for (const QByteArray& bad : {QByteArray("[Group 0]\r\n001 Language = 3\r\n"), QByteArray("[Group 0]")}) {
         WriteBytes(dpf, bad);
         boxes.QueueText(dpf);
         Trigger(kOpen);
@@ -352,11 +373,79 @@ TEST_F(DrivePageTest, OpenReadsAParameterFileWithoutChangingIt) {
     EXPECT_TRUE(boxes.MessageTexts().isEmpty());
 }
 
+TEST_F(DrivePageTest, ADamagedParameterFileSaysWhatIsWrongAndOpensNothing) {
+    // An edit in hand, so that a save question would show if the file were taken.
+    CurrentDriveParameters.SetByNumber(105, 50);
+    DriveParamsChanged = true;
+    page->EnterPage();
+    const DriveParameters inUse = CurrentDriveParameters, saved = SavedDriveParameters;
+    const QByteArray programFile = Bytes(DriveParametersFile);
+    const QByteArray whole = WholeFile();
+    const int cut = whole.indexOf("106 Rated Motor Speed");
+    struct Case { const char* name; QByteArray bytes; QStringList said; };
+    const Case cases[] = {
+        {"overflowing power", WholeFile({{QStringLiteral("102 Motor Power"), QStringLiteral("99999999999999")}}),
+         {QStringLiteral("102 Motor Power=99999999999999: does not fit the parameter")}},
+        {"overflowing language", WholeFile({{QStringLiteral("001 Language"), QStringLiteral("99999")}}),
+         {QStringLiteral("001 Language=99999: does not fit the parameter")}},
+        {"cut short", whole.left(cut), {QStringLiteral("106 Rated Motor Speed: missing"), QStringLiteral("more")}},
+        {"empty value", WholeFile({{QStringLiteral("514 Bus Time Interval Function"), QString()}}),
+         {QStringLiteral("514 Bus Time Interval Function: missing")}},
+    };
+    const QString dpf = dir.filePath(QStringLiteral("damaged.DPF"));
+    for (const Case& c : cases) {
+        WriteBytes(dpf, c.bytes);
+        boxes.Clear();
+        boxes.QueueText(dpf);
+        Trigger(kOpen);
+        ASSERT_EQ(boxes.MessageBoxes().size(), 1) << c.name;
+        const dialogs::Record box = boxes.MessageBoxes().first();
+        EXPECT_EQ(box.icon, QStringLiteral("critical")) << c.name;
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("Cannot read the drive parameters of ") + QDir::toNativeSeparators(dpf)))
+            << box.text.toStdString();
+        for (const QString& part : c.said) EXPECT_TRUE(box.text.contains(part)) << c.name << box.text.toStdString();
+        EXPECT_EQ(CurrentDriveParameters, inUse) << c.name;
+        EXPECT_EQ(SavedDriveParameters, saved) << c.name;
+        EXPECT_TRUE(DriveParamsChanged) << c.name;
+        EXPECT_EQ(Value("105"), QStringLiteral("50 A")) << c.name;
+        EXPECT_EQ(Bytes(dpf), c.bytes) << c.name;
+        EXPECT_EQ(Bytes(DriveParametersFile), programFile) << c.name;
+    }
+}
+
+TEST_F(DrivePageTest, AnOpenedSetDeclinedAtTheSaveQuestionNeverReachesTheDrive) {
+    // The program's file holds 440; a copy holding 380 is opened.
+    const QString dpf = dir.filePath(QStringLiteral("380.DPF"));
+    WriteBytes(dpf, WholeFile({{QStringLiteral("103 Motor Voltage"), QStringLiteral("380")}}));
+    boxes.QueueText(dpf);
+    Trigger(kOpen);
+    EXPECT_EQ(Value("103"), QStringLiteral("[380] 380 V"));
+    const QByteArray programFile = Bytes(DriveParametersFile);
+
+    // Leaving the page: No.
+    boxes.QueueAnswer(dialogs::vbNo);
+    EXPECT_TRUE(CheckForChangesToDriveDatabase());
+    EXPECT_EQ(Current(103), 440);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(103), 440);
+    EXPECT_FALSE(DriveParamsChanged);
+    EXPECT_EQ(Bytes(DriveParametersFile), programFile);
+
+    // Back on the page, Download All Groups sends what the file in use holds.
+    DriveHookedUp = true;
+    link.connected = true;
+    page->EnterPage();
+    EXPECT_EQ(Value("103"), QStringLiteral("[440] 440 V"));
+    Trigger(kDownloadAll);
+    EXPECT_EQ(link.store.value(QStringLiteral("103")), QStringLiteral("440"));
+    EXPECT_EQ(link.store.value(QStringLiteral("105")), QStringLiteral("89"));
+}
+
 TEST_F(DrivePageTest, OpenKeepsTheValuesInUseForReadValuesTheDriveDoesNotTake) {
     const double ramp = Current(207), jog = Current(211);
     const QString dpf = dir.filePath(QStringLiteral("negative.DPF"));
-    WriteBytes(dpf, "[Group 0]\r\n001 Language=3\r\n[Group 2]\r\n207 Ramp-up Time 1=-5\r\n211 Jog Ramp Time=-3\r\n"
-                    "208 Ramp-down Time 1=7\r\n");
+    WriteBytes(dpf, WholeFile({{QStringLiteral("207 Ramp-up Time 1"), QStringLiteral("-5")},
+                               {QStringLiteral("211 Jog Ramp Time"), QStringLiteral("-3")},
+                               {QStringLiteral("208 Ramp-down Time 1"), QStringLiteral("7")}}));
     boxes.QueueText(dpf);
     Trigger(kOpen);
     ASSERT_EQ(boxes.MessageBoxes().size(), 1);
