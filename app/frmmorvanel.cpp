@@ -9,6 +9,7 @@
 #include "core/signalscan.h"
 #include "app/startup.h"
 #include "common/heldinput.h"
+#include "common/operation.h"
 #include "common/olecolor.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/vantrel/regedit.h"
@@ -60,6 +61,18 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     BuildScan();
     BuildPageTable();
     qApp->installEventFilter(this);
+    // One owner decides what may start: the test's own flags say when one is in hand, and the bar
+    // shows what a click on it would do.
+    common::SetTestInHandProbe([this] {
+        using namespace basMorvanel;
+        return LoadCompleted && (TestRunning || TestPaused || !TestStopped);
+    });
+    GTList->SetItemGate([this](const QString& caption, bool clicking) { return BarItemActs(caption, clicking); });
+    common::SetOperationWatcher([this] { GTList->RefreshEnabled(); });
+    barRefresh_ = new QTimer(this);
+    barRefresh_->setInterval(100);
+    connect(barRefresh_, &QTimer::timeout, GTList, &display::GTGroupList::RefreshEnabled);
+    barRefresh_->start();
     common::SetStopGestureHook([this](QObject* receiver, const QEvent& e) { return StopGesture(receiver, e); });
     // Whole-program tests read the captions the window shows from this file.
     const QString captionLog = qEnvironmentVariable("MORVANEL_CAPTION_LOG");
@@ -73,6 +86,8 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
 
 frmMorvanel::~frmMorvanel() {
     if (qApp) qApp->removeEventFilter(this);
+    common::SetOperationWatcher({});
+    common::SetTestInHandProbe({});
     common::SetStopGestureHook({});
     basMorvanel::SetCaptionHook({});
     basAnalogDriver::BoardHooks = {};

@@ -198,6 +198,13 @@ public:
     void FormKeyHandler(int keyCode, int shift) override;
     // Stop and Esc: the running or paused test ends (with its save question).
     void StopTestInHand();
+    // Whether a click on the bar's item would act now (clicking) or the item is shown enabled: the
+    // one place that asks the operation in hand for the bar, Start and Exit.
+    bool BarItemActs(const QString& caption, bool clicking);
+    // The bar's Stop and Pause act on a test under way, on a test page, with the drive (or without
+    // one by choice, for Stop).
+    bool StopActs();
+    bool PauseActs();
     // The stop gestures, one list read by the hook and by the handlers: Esc; a click, a touch, or
     // Space or Enter with the focus on the bar's Stop or a tool box's Stop; the bar's Pause where it
     // stops the drive; a double-click on the window's own surface (one stop pass); the pause window's
@@ -278,6 +285,7 @@ private:
     void CloseWhenNoBoxIsOpen();
     // A close that came inside a drive exchange, retried once the exchange has ended.
     void DeferCloseAfterExchange();
+    QTimer* barRefresh_ = nullptr;  // the bar follows the test's flags
     bool inLoad_ = false;
     bool registryRead_ = false;  // unload writes back only what was read
     bool settingsRead_ = false;

@@ -13,6 +13,7 @@
 #include "common/atomicwrite.h"
 #include "common/clock.h"
 #include "common/modal.h"
+#include "common/operation.h"
 #include "common/olecolor.h"
 #include "common/paths.h"
 #include "common/vberror.h"
@@ -384,6 +385,7 @@ void frmMorvanel::RunNextBoot(const QString& appName, const QString& cmdLine, bo
 }
 
 void frmMorvanel::Form_Unload() {
+    const common::Operation inHand(common::OperationKind::Unload);
     FormUnloading = true;
     // Every step runs even when an earlier one fails.
     auto attempt = [](const std::function<void()>& f) {

@@ -8,6 +8,7 @@
 #include "core/registrysettings.h"
 #include "common/clock.h"
 #include "common/heldinput.h"
+#include "common/xvfb_testing.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -599,7 +600,8 @@ TEST_F(Shell, StopSequenceEndsTheTestAndFreesTheBar) {
     ASSERT_TRUE(f->Ui().GTList->TestLock());
     Click(*f, "Stop");
     ASSERT_TRUE(f->Ui().tmrStopDrive->isActive());
-    common::Wait(3000, [&] { return TestStopped; });
+    // The end runs from the event loop's own level, with no wait on the stack.
+    testing_support::RunEvents([&] { return TestStopped; }, 3000);
     EXPECT_TRUE(TestStopped);
     EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
     EXPECT_FALSE(f->Ui().GTList->TestLock());
