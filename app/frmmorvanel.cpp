@@ -235,6 +235,7 @@ void frmMorvanel::UnloadSplash() { basMorvanel::UnloadSplash(); }
 
 void frmMorvanel::SetTestLock(bool on) { GTList->SetTestLock(on); }
 void frmMorvanel::SetEditLock(bool on) { GTList->SetEditLock(on); }
+void frmMorvanel::TestStateChanged() { GTList->RefreshEnabled(); }
 QString frmMorvanel::Caption() const { return windowTitle(); }
 void frmMorvanel::SetCaption(const QString& caption) { setWindowTitle(caption); }
 // The pages' menus leave as the bar's Exit does, with its questions.

@@ -113,6 +113,7 @@ public:
     void StartStopSequence() override;
     void SetTestLock(bool on) override;
     void SetEditLock(bool on) override;
+    void TestStateChanged() override;
     void StartTimer(core::ShellTimer timer) override;
     void StopTimer(core::ShellTimer timer) override;
     bool TimerActive(core::ShellTimer timer) const override;

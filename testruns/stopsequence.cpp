@@ -81,6 +81,7 @@ void TestRunSubsystem::StopSequenceBegins() {
     st_.FirstStopTick = -1;
     st_.StopUnconfirmedTold = false;
     stopPage_ = shell_.CurrentPage();
+    shell_.TestStateChanged();
     // From the stop on no speed is commanded.
     screens_.ShowDriveReading(15, 0);
     if (!ValveTrainOnlyNoDrive && !stoppingCaption_) {
@@ -206,6 +207,7 @@ void TestRunSubsystem::RunAtRest() {
     stepHeld_ = false;
     if (!pauseWithStop_) TestPaused = false;
     ShowPaused();
+    shell_.TestStateChanged();
 }
 
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
