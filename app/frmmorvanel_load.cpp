@@ -251,7 +251,8 @@ bool frmMorvanel::MayLeave() {
     // The stop sequence and the save of a stopped test count as the test.
     const bool testUnderWay = TestRunning || (LoadCompleted && !TestStopped);
     QString question;
-    if (ports_.drive->TransferRunning())
+    // The feedback switch writes parameters too.
+    if (ports_.drive->TransferRunning() || common::OperationInHand() == common::OperationKind::Feedback)
         question = QStringLiteral("The drive's parameters are being transferred.") + QStringLiteral("\r\n") +
                    QStringLiteral("Leave now and leave the drive partly written?");
     else if (testUnderWay)
