@@ -139,8 +139,11 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
     QTimer inside;
     QObject::connect(&inside, &QTimer::timeout, [&] {
         if (tried) return;
+        // Clicks and the close come inside an exchange (kept, handed out after it); the page's menu
+        // command between two exchanges of the operation, where nothing of the line holds it back.
+        const bool exchange = basMorvanelSerial::ExchangeInProgress();
         const bool inHand = op == Op::ManualTest ? TestRunning && rig.Rig().MotorRPM() > 100
-                                                 : common::WorkInHand() && basMorvanelSerial::ExchangeInProgress();
+                                                 : common::WorkInHand() && (way == Way::PageMenu ? !exchange : exchange);
         if (!inHand) return;
         tried = true;
         switch (way) {
