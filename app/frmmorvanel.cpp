@@ -69,10 +69,6 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     });
     GTList->SetItemGate([this](const QString& caption, bool clicking) { return BarItemActs(caption, clicking); });
     common::SetOperationWatcher([this] { GTList->RefreshEnabled(); });
-    barRefresh_ = new QTimer(this);
-    barRefresh_->setInterval(100);
-    connect(barRefresh_, &QTimer::timeout, GTList, &display::GTGroupList::RefreshEnabled);
-    barRefresh_->start();
     common::SetStopGestureHook([this](QObject* receiver, const QEvent& e) { return StopGesture(receiver, e); });
     // Whole-program tests read the captions the window shows from this file.
     const QString captionLog = qEnvironmentVariable("MORVANEL_CAPTION_LOG");

@@ -286,7 +286,6 @@ private:
     void CloseWhenNoBoxIsOpen();
     // A close that came inside a drive exchange, retried once the exchange has ended.
     void DeferCloseAfterExchange();
-    QTimer* barRefresh_ = nullptr;  // the bar follows the test's flags
     bool inLoad_ = false;
     bool registryRead_ = false;  // unload writes back only what was read
     bool settingsRead_ = false;

@@ -169,6 +169,11 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
         for (const PageRow& r : pages_)
             if (r.leave) r.leave();
         if (!row) return;
+        // Start, Pause and Stop act on the page shown: the bar shows it when the click has run.
+        const struct Refresh {
+            display::GTGroupList* bar;
+            ~Refresh() { bar->RefreshEnabled(); }
+        } refresh{GTList};
 
         switch (row->kind) {
             case PageRow::Kind::TestPage:

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -57,27 +58,31 @@ const char* Name(Way w) {
 }
 
 // The telegrams the rig received: speed commands (short, not the stop word) and parameter tasks.
+// Parameters are counted once each: an exchange the rig answered late goes out again.
 struct Telegrams {
+    int lines = 0;  // of the log, read so far
     int speeds = 0;
-    int reads = 0;
-    int writes = 0;
+    QSet<int> reads;
+    QSet<int> writes;
     int reads201 = 0;  // of group 2's parameter 201, which only a transfer reads
 };
-Telegrams Received(const QString& logFile) {
+// The telegrams from line `from` of the log on.
+Telegrams Received(const QString& logFile, int from = 0) {
     Telegrams t;
     QFile log(logFile);
     if (!log.open(QIODevice::ReadOnly)) return t;
     while (!log.atEnd()) {
         const QList<QByteArray> f = log.readLine().simplified().split(' ');
+        if (t.lines++ < from) continue;
         if (f.size() < 3 || f.at(1) != "RX") continue;
         const int n = static_cast<int>(f.size()) - 2;
         if (n == 8 && !(f.at(5) == "06" && f.at(6) == "3c")) ++t.speeds;
         if (n == 16) {
             const int task = f.at(5).toInt(nullptr, 16) >> 4;
             const int number = (f.at(5).toInt(nullptr, 16) << 8 | f.at(6).toInt(nullptr, 16)) & 0x7FF;
-            if (task == 1) ++t.reads;
-            if (task == 1 && number == 201) ++t.reads201;
-            if (task == 14) ++t.writes;
+            if (task == 1 && number == 201 && !t.reads.contains(201)) ++t.reads201;
+            if (task == 1) t.reads.insert(number);
+            if (task == 14) t.writes.insert(number);
         }
     }
     return t;
@@ -129,7 +134,7 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
     w.Ui().tvDrive->setCurrentItem(groups.first());
     if (op == Op::ManualTest || way == Way::Start) rig.Click(QStringLiteral("Cycle"));
     const QString caption = w.windowTitle();
-    const Telegrams before = Received(log);
+    const int from = Received(log).lines;
 
     // The way of starting another, tried once from inside the operation's exchanges.
     bool tried = false;
@@ -179,33 +184,33 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
     }
     rig.WaitFor([] { return false; }, 300);  // whatever was kept is handed out
     inside.stop();
-    const Telegrams after = Received(log);
+    const Telegrams after = Received(log, from);
 
     EXPECT_FALSE(unloaded);
     EXPECT_EQ(w.windowTitle(), caption) << "a page switched inside";
-    if (operationInHand) EXPECT_EQ(after.speeds, before.speeds) << "a test started inside";
+    if (operationInHand) EXPECT_EQ(after.speeds, 0) << "a test started inside";
     // The drive menu's Upload Group never ran: group 2's 201 is read once by a transfer of the group.
-    EXPECT_EQ(after.reads201 - before.reads201, op == Op::UploadGroup || op == Op::DownloadGroup ? 1 : 0);
+    EXPECT_EQ(after.reads201, op == Op::UploadGroup || op == Op::DownloadGroup ? 1 : 0);
     // The first ends and stores as alone: group 2 holds 33 parameters.
     switch (op) {
         case Op::UploadGroup:
-            EXPECT_EQ(after.reads - before.reads, 33);
-            EXPECT_EQ(after.writes - before.writes, 0);
+            EXPECT_EQ(after.reads.size(), 33);
+            EXPECT_TRUE(after.writes.isEmpty());
             if (way != Way::Start) EXPECT_EQ(w.Ui().lvDrive->topLevelItemCount(), 33);
             break;
         case Op::DownloadGroup:
-            EXPECT_EQ(after.writes - before.writes, 33);
-            EXPECT_EQ(after.reads - before.reads, 33);
+            EXPECT_EQ(after.writes.size(), 33);
+            EXPECT_EQ(after.reads.size(), 33);
             break;
         case Op::FeedbackOn:
             EXPECT_EQ(rig.Rig().Model().RawValue(100), 1);
-            EXPECT_EQ(after.writes - before.writes, 5);
+            EXPECT_EQ(after.writes.size(), 5);
             EXPECT_TRUE(w.Ui().Drive->FeedBackOn());
             break;
         case Op::ManualTest:
             // The test ran alone: its speed went out, nothing of the drive page's commands did.
-            EXPECT_GT(after.speeds, before.speeds);
-            EXPECT_EQ(after.reads201, before.reads201);
+            EXPECT_GT(after.speeds, 0);
+            EXPECT_EQ(after.reads201, 0);
             break;
     }
     EXPECT_FALSE(w.IsUnloaded());
@@ -256,11 +261,11 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
         }
     } restore;
     if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave the drive partly written
-    const int readsBefore = Received(log).reads;
+    const int from = Received(log).lines;
     QElapsedTimer sinceLeave;
     QTimer leaver;
     QObject::connect(&leaver, &QTimer::timeout, [&] {
-        if (sinceLeave.isValid() || !basMorvanelSerial::ExchangeInProgress() || Received(log).reads < readsBefore + 20)
+        if (sinceLeave.isValid() || !basMorvanelSerial::ExchangeInProgress() || Received(log, from).reads.size() < 20)
             return;
         sinceLeave.start();
         if (sessionEnd) ::raise(SIGTERM);
@@ -274,7 +279,7 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
     ASSERT_TRUE(ended);
     EXPECT_LT(sinceLeave.elapsed(), 5000);
     EXPECT_FALSE(workAtUnload) << "unloaded inside the transfer";
-    EXPECT_LT(Received(log).reads - readsBefore, 176) << "the transfer went on to its end";
+    EXPECT_LT(Received(log, from).reads.size(), 176) << "the transfer went on to its end";
     rig.WaitFor([] { return false; }, 300);
     EXPECT_EQ(w.Ui().lvDrive->topLevelItemCount(), rowsAtUnload) << "the page was refilled after the unload";
 }

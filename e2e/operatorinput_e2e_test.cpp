@@ -174,9 +174,10 @@ TEST(OperatorInputDriveCommands, NothingStartsInsideATransferOrTheFeedbackSwitch
             EXPECT_EQ(o.speedsBeforeLast, 0) << s.Diagnostics().toStdString();
             EXPECT_EQ(o.speeds, 0) << s.Diagnostics().toStdString();
             // As alone: every parameter written (and read back) or read once.
-            if (command == C::DownloadAll) EXPECT_EQ(o.writes, 176);
+            // (an exchange the rig answered late goes out again: at least once each)
+            if (command == C::DownloadAll) EXPECT_GE(o.writes, 176);
             if (command == C::UploadAll) EXPECT_GE(o.reads, 176);
-            if (command == C::FeedbackOn) EXPECT_EQ(o.writes, 5);
+            if (command == C::FeedbackOn) EXPECT_GE(o.writes, 5);
             std::printf("%s: %d writes, %d reads, %d speed commands\n", name, o.writes, o.reads, o.speeds);
         }
     }
