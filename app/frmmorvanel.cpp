@@ -9,6 +9,7 @@
 #include "core/signalscan.h"
 #include "app/startup.h"
 #include "common/heldinput.h"
+#include "common/operation.h"
 #include "common/olecolor.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/vantrel/regedit.h"
@@ -60,6 +61,14 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     BuildScan();
     BuildPageTable();
     qApp->installEventFilter(this);
+    // One owner decides what may start: the test's own flags say when one is in hand, and the bar
+    // shows what a click on it would do.
+    common::SetTestInHandProbe([this] {
+        using namespace basMorvanel;
+        return LoadCompleted && (TestRunning || TestPaused || !TestStopped);
+    });
+    GTList->SetItemGate([this](const QString& caption, bool clicking) { return BarItemActs(caption, clicking); });
+    common::SetOperationWatcher([this] { GTList->RefreshEnabled(); });
     common::SetStopGestureHook([this](QObject* receiver, const QEvent& e) { return StopGesture(receiver, e); });
     // Whole-program tests read the captions the window shows from this file.
     const QString captionLog = qEnvironmentVariable("MORVANEL_CAPTION_LOG");
@@ -73,6 +82,8 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
 
 frmMorvanel::~frmMorvanel() {
     if (qApp) qApp->removeEventFilter(this);
+    common::SetOperationWatcher({});
+    common::SetTestInHandProbe({});
     common::SetStopGestureHook({});
     basMorvanel::SetCaptionHook({});
     basAnalogDriver::BoardHooks = {};
@@ -220,6 +231,7 @@ void frmMorvanel::UnloadSplash() { basMorvanel::UnloadSplash(); }
 
 void frmMorvanel::SetTestLock(bool on) { GTList->SetTestLock(on); }
 void frmMorvanel::SetEditLock(bool on) { GTList->SetEditLock(on); }
+void frmMorvanel::TestStateChanged() { GTList->RefreshEnabled(); }
 QString frmMorvanel::Caption() const { return windowTitle(); }
 void frmMorvanel::SetCaption(const QString& caption) { setWindowTitle(caption); }
 // The pages' menus leave as the bar's Exit does, with its questions.

@@ -113,6 +113,7 @@ public:
     void StartStopSequence() override;
     void SetTestLock(bool on) override;
     void SetEditLock(bool on) override;
+    void TestStateChanged() override;
     void StartTimer(core::ShellTimer timer) override;
     void StopTimer(core::ShellTimer timer) override;
     bool TimerActive(core::ShellTimer timer) const override;
@@ -198,6 +199,13 @@ public:
     void FormKeyHandler(int keyCode, int shift) override;
     // Stop and Esc: the running or paused test ends (with its save question).
     void StopTestInHand();
+    // Whether a click on the bar's item would act now (clicking) or the item is shown enabled: the
+    // one place that asks the operation in hand for the bar, Start and Exit.
+    bool BarItemActs(const QString& caption, bool clicking);
+    // The bar's Stop and Pause act on a test under way, on a test page, with the drive (or without
+    // one by choice, for Stop).
+    bool StopActs();
+    bool PauseActs();
     // The stop gestures, one list read by the hook and by the handlers: Esc; a click, a touch, or
     // Space or Enter with the focus on the bar's Stop or a tool box's Stop; the bar's Pause where it
     // stops the drive; a double-click on the window's own surface (one stop pass); the pause window's

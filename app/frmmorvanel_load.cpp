@@ -13,6 +13,7 @@
 #include "common/atomicwrite.h"
 #include "common/clock.h"
 #include "common/modal.h"
+#include "common/operation.h"
 #include "common/olecolor.h"
 #include "common/paths.h"
 #include "common/vberror.h"
@@ -251,7 +252,8 @@ bool frmMorvanel::MayLeave() {
     // with its drive stopped (its sequence has ended; Abort Test would store it).
     const bool testUnderWay = TestRunning || (LoadCompleted && !TestStopped) || TestPaused;
     QString question;
-    if (ports_.drive->TransferRunning())
+    // The feedback switch writes parameters too.
+    if (ports_.drive->TransferRunning() || common::OperationInHand() == common::OperationKind::Feedback)
         question = QStringLiteral("The drive's parameters are being transferred.") + QStringLiteral("\r\n") +
                    QStringLiteral("Leave now and leave the drive partly written?");
     else if (testUnderWay) {
@@ -389,6 +391,7 @@ void frmMorvanel::RunNextBoot(const QString& appName, const QString& cmdLine, bo
 }
 
 void frmMorvanel::Form_Unload() {
+    const common::Operation inHand(common::OperationKind::Unload);
     FormUnloading = true;
     // Every step runs even when an earlier one fails.
     auto attempt = [](const std::function<void()>& f) {

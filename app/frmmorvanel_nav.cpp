@@ -8,6 +8,7 @@
 #include "app/settingspage.h"
 #include "core/signalscan.h"
 #include "common/clock.h"
+#include "common/operation.h"
 #include "common/paths.h"
 #include "common/vberror.h"
 #include "controls/velocor/drivecontrol.h"
@@ -107,8 +108,32 @@ const frmMorvanel::PageRow* frmMorvanel::FindPage(const QString& caption) const 
     return nullptr;
 }
 
+bool frmMorvanel::StopActs() {
+    return (DriveConnected(*this) || ValveTrainOnlyNoDrive) && (picCycle->isVisible() || picValveTrainBox->isVisible()) &&
+           (TestRunning || TestPaused);
+}
+
+bool frmMorvanel::PauseActs() {
+    return DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible()) && TestRunning &&
+           !StopRequested;
+}
+
+bool frmMorvanel::BarItemActs(const QString& caption, bool clicking) {
+    // The stop gestures keep their own path; they are shown as what they would do.
+    if (caption == QLatin1String("Stop")) return clicking || StopActs();
+    if (caption == QLatin1String("Pause")) return clicking || PauseActs();
+    // Exit during a transfer asks, and the unload waits for the transfer (through the queue).
+    if (caption == QLatin1String("Exit") && ports_.drive && ports_.drive->TransferRunning()) return true;
+    const common::OperationKind inHand = common::OperationInHand();
+    if (inHand != common::OperationKind::None && inHand != common::OperationKind::Test) return false;
+    if (caption == QLatin1String("Start") && inHand != common::OperationKind::None) return false;
+    // Inside a wait or under a box nothing starts: the click does nothing.
+    return !clicking || common::StackFree();
+}
+
 void frmMorvanel::GTList_ItemClick(const QString& S) {
     const bool exit = S == QLatin1String("Exit");
+    if (!BarItemActs(S, true)) return;
     try {
         // Exit during work asks before anything is unloaded.
         if (exit && !MayLeave()) return;
@@ -144,6 +169,11 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
         for (const PageRow& r : pages_)
             if (r.leave) r.leave();
         if (!row) return;
+        // Start, Pause and Stop act on the page shown: the bar shows it when the click has run.
+        const struct Refresh {
+            display::GTGroupList* bar;
+            ~Refresh() { bar->RefreshEnabled(); }
+        } refresh{GTList};
 
         switch (row->kind) {
             case PageRow::Kind::TestPage:
@@ -189,6 +219,7 @@ void frmMorvanel::ReportPageFailure(const std::exception& e) {
 // ---- Commands ------------------------------------------------------------------------------------
 
 void frmMorvanel::StartTest() {
+    if (!common::MayStart()) return;
     const bool driveReady = DriveConnected(*this) && !Drive->StopDriveRequest();
     if (!TestStopped || !(ValveTrainOnlyNoDrive || driveReady)) return;
     if (picCycle->isVisible()) {

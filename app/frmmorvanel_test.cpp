@@ -8,6 +8,7 @@
 #include "core/registrysettings.h"
 #include "common/clock.h"
 #include "common/heldinput.h"
+#include "common/xvfb_testing.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -597,9 +598,18 @@ TEST_F(Shell, StopSequenceEndsTheTestAndFreesTheBar) {
     Click(*f, "Valve Train");
     Click(*f, "Start");
     ASSERT_TRUE(f->Ui().GTList->TestLock());
+    // The bar shows what a click does: Stop while the test runs; Pause not without a drive.
+    auto shown = [&](const char* c) { return f->Ui().GTList->findChild<QToolButton*>(c)->isEnabled(); };
+    EXPECT_TRUE(shown("Stop"));
+    EXPECT_FALSE(shown("Pause"));
+    EXPECT_FALSE(shown("Cycle"));
     Click(*f, "Stop");
     ASSERT_TRUE(f->Ui().tmrStopDrive->isActive());
-    common::Wait(3000, [&] { return TestStopped; });
+    // From the stop on (the run-on, a message) a Stop does nothing more: it no longer shows enabled.
+    testing_support::RunEvents([&] { return !shown("Stop"); }, 1000);
+    EXPECT_FALSE(shown("Stop"));
+    // The end runs from the event loop's own level, with no wait on the stack.
+    testing_support::RunEvents([&] { return TestStopped; }, 3000);
     EXPECT_TRUE(TestStopped);
     EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
     EXPECT_FALSE(f->Ui().GTList->TestLock());

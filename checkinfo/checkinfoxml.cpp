@@ -5,6 +5,9 @@
 #include "records/valvetraininfo.h"
 #include "core/frmsplashmessage.h"
 
+#include "common/clock.h"
+#include "common/operation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -60,6 +63,7 @@ bool ReadCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, records::C
 bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const records::CheckInfo& checkInfo,
                       const QString& templateFile, QString* error)
 {
+    const common::Operation work(common::OperationKind::FileWork);
     clsXML xml;
     frmSplashMessage splash;
     splash.setMessage(QStringLiteral("Saving Check Info Data..."));
@@ -68,7 +72,7 @@ bool SaveCheckInfoXml(const QString& xmlFile, const QString& xmlRoot, const reco
     splash.setProgressVisible(true);
     splash.CenterSplashForm = true;
     splash.ShowSplashMessage();
-    QCoreApplication::processEvents();
+    common::DoEvents();
     xml.XmlFile = xmlFile;
     xml.xMLRoot = xmlRoot;
     xml.Application = kGroup;

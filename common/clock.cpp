@@ -1,6 +1,7 @@
 #include "clock.h"
 
 #include "common/heldinput.h"
+#include "common/modal.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -43,6 +44,17 @@ void Queue(QObject* context, std::function<void()> fn) {
     if (context) QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
 
+// Work queued for an empty stack that a pump (a wait, a box) takes from the event loop goes back to
+// the queue and runs once that pump has returned.
+void QueueForFreeStack(QObject* context, std::function<void()> fn) {
+    if (!context) return;
+    QPointer<QObject> alive(context);
+    Queue(context, [alive, fn = std::move(fn)]() mutable {
+        if (WaitOnStack() || ModalOpen()) AfterWaits(alive.data(), std::move(fn));
+        else fn();
+    });
+}
+
 }  // namespace
 
 InputHold::InputHold() {
@@ -67,17 +79,22 @@ bool UserInputHeld() { return Hold().depth > 0; }
 WaitScope::WaitScope() { ++Waits().depth; }
 
 WaitScope::~WaitScope() {
-    HoldState& w = Waits();
-    if (--w.depth > 0) return;
-    auto after = std::exchange(w.after, {});
-    for (auto& [context, fn] : after) Queue(context.data(), std::move(fn));
+    --Waits().depth;
+    RunAfterWaitsIfFree();
 }
 
 bool WaitOnStack() { return Waits().depth > 0; }
 
+void RunAfterWaitsIfFree() {
+    HoldState& w = Waits();
+    if (w.depth > 0 || ModalOpen()) return;
+    auto after = std::exchange(w.after, {});
+    for (auto& [context, fn] : after) QueueForFreeStack(context.data(), std::move(fn));
+}
+
 void AfterWaits(QObject* context, std::function<void()> fn) {
-    if (WaitOnStack()) Waits().after.emplace_back(context, std::move(fn));
-    else Queue(context, std::move(fn));
+    if (WaitOnStack() || ModalOpen()) Waits().after.emplace_back(context, std::move(fn));
+    else QueueForFreeStack(context, std::move(fn));
 }
 
 // Input is not left in the window system's queue during a hold: the keeper takes it (heldinput.h).
@@ -104,8 +121,12 @@ qint64 TickCount() { return CurrentClock().NowMs(); }
 void SetClock(Clock* clock) { ClockSlot() = clock; }
 
 void DoEvents() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(WaitEventFlags());
+    if (!QCoreApplication::instance()) return;
+    // A pump is a wait: what would end the caller's world, or start work, waits until it returned.
+    const WaitScope onStack;
+    QCoreApplication::processEvents(WaitEventFlags());
 }
+
 
 WaitResult Wait(qint64 ms, const std::function<bool()>& done, WaitFlag* flag) {
     if (flag) {

@@ -25,7 +25,7 @@ qint64 TickCount();
 void SetClock(Clock* clock);
 Clock& CurrentClock();
 
-// Processes pending window events once (DoEvents).
+// Processes pending window events once (DoEvents), counted as a wait on the stack.
 void DoEvents();
 
 // While one lives (a drive exchange, a board read), the clicks, keys and shortcuts that come during
@@ -45,13 +45,16 @@ QEventLoop::ProcessEventsFlags WaitEventFlags();
 // context is gone by then.
 void AfterInputHold(QObject* context, std::function<void()> fn);
 
-// A wait (Wait, WaitForEvents) is on the stack: what would end the caller's world (the unload) waits
-// until it has returned.
+// A wait (Wait, WaitForEvents, DoEvents, a nested loop that holds a WaitScope) is on the stack: what
+// would end the caller's world (the unload) or start work waits until it has returned.
 bool WaitOnStack();
-// Runs fn from the event loop once no wait is on the stack (queued at once when none is); dropped when
-// context is gone by then.
+// Runs fn from the event loop once no wait is on the stack and no box is open (queued at once when
+// none is); dropped when context is gone by then. The unload and the work of timers go through it.
 void AfterWaits(QObject* context, std::function<void()> fn);
-// Counts a wait on the stack for its lifetime (Wait and WaitForEvents hold one).
+// Hands the queue of AfterWaits to the event loop when nothing is on the stack (a box closing calls it).
+void RunAfterWaitsIfFree();
+// Counts a wait on the stack for its lifetime (Wait, WaitForEvents and DoEvents hold one; so do the
+// menu and drag loops).
 class WaitScope {
 public:
     WaitScope();

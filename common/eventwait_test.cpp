@@ -1,6 +1,8 @@
 #include "common/eventwait.h"
+#include "common/modal.h"
 #include "common/heldinput.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -88,15 +90,26 @@ TEST(AfterWaits, RunsOnlyOnceTheLastWaitOnTheStackHasReturned) {
         common::WaitForEvents(40);
         EXPECT_FALSE(common::WaitOnStack());
         EXPECT_EQ(ran, 0);  // queued at the outer wait's return, not run inside it
+        // A pump (DoEvents counts as a wait) that takes it from the event loop hands it back.
         common::DoEvents();
+        EXPECT_EQ(ran, 0);
+        QCoreApplication::processEvents();
         EXPECT_EQ(ran, 1);
         EXPECT_FALSE(ranInsideAWait);
     }
-    // With no wait on the stack it is queued at once.
+    // With no wait on the stack it is queued at once; a box open holds it until the box closes.
     int ran = 0;
     common::AfterWaits(&context, [&] { ++ran; });
-    common::DoEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(ran, 1);
+    {
+        const common::ModalScope box;
+        common::AfterWaits(&context, [&] { ++ran; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 2);
 }
 
 }  // namespace

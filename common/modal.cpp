@@ -1,5 +1,6 @@
 #include "modal.h"
 
+#include "common/clock.h"
 #include "common/heldinput.h"
 
 #include <QDialog>
@@ -27,7 +28,10 @@ ModalScope::ModalScope() {
     heldinput::HandOutBeforeBox();
     ++ModalDepth();
 }
-ModalScope::~ModalScope() { --ModalDepth(); }
+ModalScope::~ModalScope() {
+    --ModalDepth();
+    RunAfterWaitsIfFree();
+}
 bool ModalOpen() { return ModalDepth() > 0; }
 
 void RefuseModals(bool refuse) { Refused() = refuse; }

@@ -34,6 +34,8 @@ public:
     // The navigation bar: locked while a test runs, or while a page edits a value in place.
     virtual void SetTestLock(bool on) = 0;
     virtual void SetEditLock(bool on) = 0;
+    // The test's flags changed (it stops, it came to rest): the bar shows at once what its items do.
+    virtual void TestStateChanged() {}
 
     // The named timers. A handler set for a timer runs on each of its ticks (one handler per timer;
     // the shell's own timers keep theirs).

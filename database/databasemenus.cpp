@@ -2,7 +2,9 @@
 // the commands on the open file: save, the save question, export, move and delete.
 #include "database/databasepage.h"
 
+#include "common/clock.h"
 #include "common/olecolor.h"
+#include "common/operation.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registryinfo.h"
@@ -43,8 +45,11 @@ void Run(QMenu* menu, const std::function<void(QMenu*)>& hook, QPoint at)
 {
     if (hook)
         hook(menu);
-    else
+    else if (common::MayStartPageWork()) {
+        // The menu's loop is a wait: nothing starts and nothing unloads inside it.
+        const common::WaitScope onStack;
         menu->exec(at + QPoint(2, 2));
+    }
 }
 }  // namespace
 

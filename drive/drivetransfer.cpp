@@ -5,6 +5,7 @@
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 
+#include "common/operation.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
@@ -56,6 +57,7 @@ public:
 
 private:
     bool& flag_;
+    const common::Operation inHand_{common::OperationKind::Transfer};
 };
 
 // Whether a read-back text matches the value of a field, compared as the field's type holds it.

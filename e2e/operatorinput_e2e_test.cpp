@@ -152,3 +152,33 @@ void ToolBoxTrials(bool windowManager) {
 }
 TEST(OperatorInputToolBox, WithoutWindowManager) { ToolBoxTrials(false); }
 TEST(OperatorInputToolBox, WithWindowManager) { ToolBoxTrials(true); }
+
+// Download All Groups, Upload All Groups and Turn On Feedback from the drive page's menu, each followed
+// inside it by the bar's Cycle and Start clicked where they stand: the bar shows locked, nothing
+// starts (no speed telegram at all, so none before the command's last parameter telegram), and the
+// command moves what it would alone. A few tries each, with a window manager, in one program start.
+TEST(OperatorInputDriveCommands, NothingStartsInsideATransferOrTheFeedbackSwitch) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    OperatorSession s(true);
+    ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+    using C = OperatorSession::DriveCommand;
+    constexpr int kTries = 2;
+    for (const C command : {C::DownloadAll, C::UploadAll, C::FeedbackOn}) {
+        const char* name = command == C::DownloadAll ? "Download All" : command == C::UploadAll ? "Upload All" : "Feedback On";
+        for (int i = 0; i < kTries; ++i) {
+            SCOPED_TRACE(testing::Message() << name << " try " << i);
+            const OperatorSession::CommandOutcome o = s.CommandThenCycleAndStart(command, &why);
+            ASSERT_TRUE(o.ran) << why.toStdString();
+            EXPECT_TRUE(o.clickedWhileLocked);
+            EXPECT_EQ(o.speedsBeforeLast, 0) << s.Diagnostics().toStdString();
+            EXPECT_EQ(o.speeds, 0) << s.Diagnostics().toStdString();
+            // As alone: every parameter written (and read back) or read once.
+            // (an exchange the rig answered late goes out again: at least once each)
+            if (command == C::DownloadAll) EXPECT_GE(o.writes, 176);
+            if (command == C::UploadAll) EXPECT_GE(o.reads, 176);
+            if (command == C::FeedbackOn) EXPECT_GE(o.writes, 5);
+            std::printf("%s: %d writes, %d reads, %d speed commands\n", name, o.writes, o.reads, o.speeds);
+        }
+    }
+}

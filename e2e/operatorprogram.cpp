@@ -9,7 +9,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +36,22 @@ QString Report() {
             if (!e->isVisible() || !e->isEnabled() || e->window() != top) continue;
             const QPoint c = e->mapToGlobal(e->rect().center());
             lines << QStringLiteral("button %1 entry %2 %3").arg(cls).arg(c.x()).arg(c.y());
+        }
+        // The drive page's parameter list (its menu opens on a right click), and a shown menu's entries.
+        for (QTreeWidget* t : top->findChildren<QTreeWidget*>(QStringLiteral("lvDrive"))) {
+            if (!t->isVisible()) continue;
+            const QPoint c = t->viewport()->mapToGlobal(t->viewport()->rect().center());
+            lines << QStringLiteral("button %1 list_lvDrive %2 %3").arg(cls).arg(c.x()).arg(c.y());
+        }
+        if (auto* menu = qobject_cast<QMenu*>(top)) {
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator() || !a->isEnabled() || !a->isVisible()) continue;
+                const QPoint c = menu->mapToGlobal(menu->actionGeometry(a).center());
+                lines << QStringLiteral("button QMenu %1 %2 %3")
+                             .arg(a->text().simplified().remove(QLatin1Char('&')).replace(QLatin1Char(' '), QLatin1Char('_')))
+                             .arg(c.x())
+                             .arg(c.y());
+            }
         }
         for (QToolButton* b : top->findChildren<QToolButton*>()) {
             if (!b->isVisible() || !b->isEnabled() || b->text().isEmpty() || b->window() != top) continue;

@@ -17,6 +17,7 @@ namespace {
 bool OpenX(const QString& display);
 void CloseX();
 void ClickAt(QPoint p);
+void RightClickAt(QPoint p);
 void ClickAndMoveAway(QPoint p, QPoint away);
 void PressEscape(QPoint over);
 void PressSpace();
@@ -36,6 +37,11 @@ bool IsStop(const QString& line) {
 bool IsSpeedCommand(const QString& line) {
     const QStringList b = Received(line);
     return b.size() == 8 && !(b.at(3) == QLatin1String("06") && b.at(4) == QLatin1String("3c"));
+}
+// A parameter task (long telegram): 1 read, 14 write; 0 for anything else.
+int ParameterTask(const QString& line) {
+    const QStringList b = Received(line);
+    return b.size() == 16 ? b.at(3).toInt(nullptr, 16) >> 4 : 0;
 }
 bool IsSpeedRead(const QString& line) {
     const QStringList b = Received(line);
@@ -272,8 +278,10 @@ void OperatorSession::Poll() {
         if (f.size() == 2 && f.at(0) == QLatin1String("window")) window_ = f.at(1).toULong();
         else if (f.size() == 3 && f.at(0) == QLatin1String("other")) others_.insert(f.at(1), f.at(2).toULong());
         else if (f.size() == 3 && f.at(0) == QLatin1String("focus")) focus_.insert(f.at(1), f.at(2));
-        else if (f.size() == 5 && f.at(0) == QLatin1String("button"))
+        else if (f.size() == 5 && f.at(0) == QLatin1String("button")) {
             buttons_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
+            seen_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
+        }
         else if (f.size() == 3 && f.at(0) == QLatin1String("state")) {
             running_ = f.at(1) == QLatin1String("1");
             stopped_ = f.at(2) == QLatin1String("1");
@@ -319,6 +327,61 @@ double OperatorSession::MotorRpm() {
     return reader.Rpm().value_or(0);
 }
 
+OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveCommand command, QString* why) {
+    CommandOutcome o;
+    const QString list = QStringLiteral("frmMorvanel list_lvDrive");
+    if (!buttons_.contains(list)) {
+        if (!Click(QStringLiteral("frmMorvanel Drive")) || !Wait([&] { return buttons_.contains(list); }, 10000)) {
+            *why = QStringLiteral("no drive page: ") + Diagnostics();
+            return o;
+        }
+        Wait([] { return false; }, 300);
+    }
+    const QString entry = command == DriveCommand::DownloadAll ? QStringLiteral("QMenu Download_All_Groups")
+                          : command == DriveCommand::UploadAll  ? QStringLiteral("QMenu Upload_All_Groups")
+                                                               : QStringLiteral("QMenu Turn_On_Feedback");
+    RightClickAt(buttons_.value(list));
+    if (!Wait([&] { return buttons_.contains(entry); }, 5000)) {
+        *why = QStringLiteral("no menu entry ") + entry + QStringLiteral(": ") + Diagnostics();
+        return o;
+    }
+    const int from = RigLines();
+    Click(entry);
+    // Inside the command: once its first parameter telegrams reached the rig.
+    const bool inside = Wait([&] {
+        int n = 0;
+        for (int i = from; i < RigLines(); ++i) n += ParameterTask(rigLog_.at(i)) != 0;
+        return n >= 3;
+    }, 10000);
+    if (!inside) {
+        *why = QStringLiteral("the command sent nothing: ") + Diagnostics();
+        return o;
+    }
+    Poll();
+    o.clickedWhileLocked = !buttons_.contains(QStringLiteral("frmMorvanel Cycle"));
+    ClickAt(seen_.value(QStringLiteral("frmMorvanel Cycle")));
+    QThread::msleep(120);
+    ClickAt(seen_.value(QStringLiteral("frmMorvanel Start")));
+    // The command ends: the bar comes back; then a while for anything that would follow it.
+    o.ran = Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Cycle")); }, 90000);
+    Wait([] { return false; }, 1500);
+    RigLines();
+    int last = -1;
+    for (int i = from; i < rigLog_.size(); ++i) {
+        const int task = ParameterTask(rigLog_.at(i));
+        if (task == 1) ++o.reads;
+        if (task == 14) ++o.writes;
+        if (task != 0) last = i;
+    }
+    for (int i = from; i < rigLog_.size(); ++i) {
+        if (!IsSpeedCommand(rigLog_.at(i))) continue;
+        ++o.speeds;
+        if (i < last) ++o.speedsBeforeLast;
+    }
+    if (!o.ran) *why = QStringLiteral("the bar never came back: ") + Diagnostics();
+    return o;
+}
+
 bool OperatorSession::Click(const QString& key) {
     if (!buttons_.contains(key)) return false;
     ClickAt(buttons_.value(key));
@@ -353,6 +416,13 @@ void ClickAt(QPoint p) {
     XTestFakeMotionEvent(g_x, -1, p.x(), p.y(), 0);
     XTestFakeButtonEvent(g_x, 1, True, 0);
     XTestFakeButtonEvent(g_x, 1, False, 0);
+    XFlush(g_x);
+}
+
+void RightClickAt(QPoint p) {
+    XTestFakeMotionEvent(g_x, -1, p.x(), p.y(), 0);
+    XTestFakeButtonEvent(g_x, 3, True, 0);
+    XTestFakeButtonEvent(g_x, 3, False, 0);
     XFlush(g_x);
 }
 

@@ -54,6 +54,19 @@ public:
     bool ProgramRunning() const;
     QString Diagnostics();
 
+    // A drive page command from its menu (a right click on the parameter list), then, inside it, the
+    // bar's Cycle and Start clicked where they stand.
+    enum class DriveCommand { DownloadAll, UploadAll, FeedbackOn };
+    struct CommandOutcome {
+        bool ran = false;             // the command's telegrams came and the bar came back after them
+        bool clickedWhileLocked = false;  // the bar showed locked when Cycle was clicked
+        int speeds = 0;               // speed commands the rig got from the command on
+        int speedsBeforeLast = 0;     // of them, before the command's last parameter telegram
+        int writes = 0;               // parameter writes and reads the rig got from the command on
+        int reads = 0;
+    };
+    CommandOutcome CommandThenCycleAndStart(DriveCommand command, QString* why);
+
 private:
     void Poll();
     int RigLines();  // reads the rig's log; the number of its lines so far
@@ -74,6 +87,7 @@ private:
     ProgramRun run_;
     QString out_;
     QMap<QString, QPoint> buttons_;
+    QMap<QString, QPoint> seen_;  // where each button stood when last shown enabled
     QMap<QString, unsigned long> others_;  // the other windows' X ids by class
     QMap<QString, QString> focus_;         // what has each window's focus, by class
     unsigned long window_ = 0;

@@ -11,6 +11,9 @@
 #include "platform/display/gtprogress.h"
 #include "platform/display/numled.h"
 
+#include "common/clock.h"
+#include "common/operation.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QtDebug>
@@ -320,10 +323,11 @@ void ScreenItems::SetupScreenAddControl(int index) {
 }
 
 void ScreenItems::SetupDesignScreen() {
+    const common::Operation work(common::OperationKind::FileWork);
     state_.LoadingControls = true;
     for (int i = 1; i <= state_.NumberControls; ++i) {
         SetupScreenAddControl(i);
-        QCoreApplication::processEvents();
+        common::DoEvents();
     }
     state_.LoadingControls = false;
 }

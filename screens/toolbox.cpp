@@ -3,7 +3,9 @@
 #include "screens/itemsetup.h"
 #include "screens/screenitems.h"
 
+#include "common/clock.h"
 #include "common/olecolor.h"
+#include "common/operation.h"
 #include "common/vbtext.h"
 #include "controls/tessaro/containerdragsize.h"
 #include "records/controlinfo.h"
@@ -142,7 +144,11 @@ bool frmToolBox::eventFilter(QObject* watched, QEvent* event) {
         auto* drag = new QDrag(l);
         drag->setMimeData(mime);
         if (!l->pixmap().isNull()) drag->setPixmap(l->pixmap());
-        drag->exec(Qt::CopyAction);
+        // The drag's loop is a wait: nothing starts and nothing unloads inside it.
+        if (common::MayStartPageWork()) {
+            const common::WaitScope onStack;
+            drag->exec(Qt::CopyAction);
+        }
         return true;
     }
     return false;

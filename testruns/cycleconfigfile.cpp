@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include "records/valvetraininfo.h"
 
+#include "common/clock.h"
+#include "common/operation.h"
+
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
@@ -131,6 +134,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
             *error = saveError;
     }
     cfg.steps.Resize(count);
+    const common::Operation work(common::OperationKind::FileWork);
     std::unique_ptr<frmSplashMessage> splash;
     if (count > 200) {
         splash = std::make_unique<frmSplashMessage>();
@@ -141,7 +145,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         splash->CenterSplashForm = false;
         splash->move(common::TwipsToPixels(1500), common::TwipsToPixels(525));
         splash->ShowSplashMessage();
-        QCoreApplication::processEvents();
+        common::DoEvents();
     }
     for (int n = 1; n <= count; ++n) {
         for (const auto& v : kCycleStepValues) {
@@ -154,7 +158,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         }
         if (splash) {
             splash->setProgressDone(n);
-            QCoreApplication::processEvents();
+            common::DoEvents();
         }
     }
     basMorvanel::DebugMessage(QStringLiteral("2"), 1);
@@ -170,6 +174,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
 bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const CycleFileContext& ctx, QString* error,
                    CycleSave mode)
 {
+    const common::Operation work(common::OperationKind::FileWork);
     frmSplashMessage splash;
     splash.setMessage(QStringLiteral("Saving Cycle Data..."));
     splash.setProgressMin(0);
@@ -177,7 +182,7 @@ bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const 
     splash.setProgressVisible(true);
     splash.CenterSplashForm = true;
     splash.ShowSplashMessage();
-    QCoreApplication::processEvents();
+    common::DoEvents();
     clsXML xml;
     xml.XmlFile = xmlFile;
     xml.xMLRoot = kRoot;

@@ -102,6 +102,35 @@ TEST(CycleTest, AutomaticTestIsStoredWithItsFlagsAndTheReadSpeeds) {
     EXPECT_TRUE(TestStopped);
 }
 
+// A stop seen once is kept for the rest of the run: a request raised and withdrawn while the run
+// waits for its first reference (as when leaving is refused after the unload had begun) ends the run
+// after step 1; steps 2 and 3 never go to the drive.
+TEST(CycleTest, AStopSeenOnceIsKeptWhenTheRequestIsWithdrawn) {
+    for (const bool byUnload : {true, false}) {
+        SCOPED_TRACE(byUnload ? "the unload's flag" : "the stop request");
+        CycleFixture f;
+        auto& runs = f.Make();
+        ThreeStepConfiguration(runs.Cycle(), records::RealTime);
+        bool& flag = byUnload ? FormUnloading : StopRequested;
+        int polls = 0;
+        f.drive.atReference = [&] { return ++polls > 3; };
+        bool raised = false;
+        f.clock.onIdle = [&](qint64) {
+            if (f.drive.commanded.size() != 1 || raised) return;
+            // Raised, seen by the run's check (as a handler inside the wait sees it), then withdrawn.
+            raised = flag = true;
+            runs.StopAsked();
+            flag = false;
+        };
+        PressStart(f.shell);
+        runs.CycleRealTimeTest();
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+        EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 0);
+        EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    }
+}
+
 TEST(CycleTest, DataArrayTooLargeIsRefusedBeforeTheDriveMoves) {
     CycleFixture f;
     auto& runs = f.Make();

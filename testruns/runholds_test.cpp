@@ -271,6 +271,58 @@ TEST(RunHolds, PausedTimeIsNotLearnedAsCycleTime) {
     EXPECT_NEAR(learned[1], learned[0], 0.02f);
 }
 
+// Without a drive the stop passes that come while a step's collection is on the stack (the board's
+// time-out, the window's double-click) leave the test in hand: the bar stays locked and nothing is
+// saved under the collection; the test ends once the run has returned.
+TEST(RunHolds, NoDriveStopPassesInsideTheCollectionEndTheTestOnlyAfterIt) {
+    HoldFixture f;
+    f.shell.page = QStringLiteral("Valve Train");
+    AnalogDriversReady = true;
+    ValveTrainOnlyNoDrive = true;
+    int questions = 0;
+    f.checks.saveTest = [&](bool) {
+        ++questions;
+        return false;
+    };
+    bool stopInside = false;
+    bool endedInside = false;
+    f.hooks.AcquireEncoderSamples = [&](int32_t count, int16_t) {
+        if (stopInside) {
+            f.shell.ArmStop();
+            f.RunStopSequence(20);
+            endedInside = TestStopped || !f.shell.testLock || questions > 0;
+        }
+        return std::vector<int16_t>(static_cast<size_t>(count), static_cast<int16_t>(1000 << 4));
+    };
+    auto& runs = f.Make();
+    auto& info = runs.ValveTrain().info;
+    info.NumberOfSteps = 3;
+    info.ConfigType = records::NormalTest;
+    runs.ValveTrain().stepRPM = {0, 1000, 2000, 3000};
+    info.EncoderResolution = 720;
+    info.NumberOfSamplesToCollect = 3600;
+    info.NumberCyclesToAverage = 5;
+    runs.LoadValveTrainToolbox();
+    frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+    PressStart(f.shell);
+    runs.ValveTrainTest();
+    tb->btnNext->click();
+    f.shell.Tick(core::ShellTimer::ChangeRPM);
+    ASSERT_EQ(info.NumberStepsComplete, 2);
+    stopInside = true;
+    tb->btnCollectData->click();
+    EXPECT_FALSE(endedInside);
+    EXPECT_FALSE(TestStopped);
+    EXPECT_TRUE(f.shell.testLock);
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    f.RunStopSequence();
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(f.shell.testLock);
+    EXPECT_EQ(questions, 1);  // two steps done: asked once, after the run
+    AnalogDriversReady = false;
+    ValveTrainOnlyNoDrive = false;
+}
+
 // A valve-train collection whose acquisition times out (the board's stop, then its message, during
 // which the stop sequence's passes run with a drive) is not averaged, kept or drawn, the stop ends
 // only after the collection has returned, and the tool box then offers no step. Without a drive the

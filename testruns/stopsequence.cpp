@@ -2,6 +2,7 @@
 #include "testruns/testrunsubsystem.h"
 
 #include "common/clock.h"
+#include "common/operation.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registryinfo.h"
@@ -83,6 +84,7 @@ void TestRunSubsystem::StopSequenceBegins() {
     st_.StopUnconfirmedTold = false;
     stopPage_ = shell_.CurrentPage();
     motorStopping_ = true;
+    shell_.TestStateChanged();
     // From the stop on no speed is commanded.
     screens_.ShowDriveReading(15, 0);
     if (!ValveTrainOnlyNoDrive && !stoppingCaption_) {
@@ -96,7 +98,7 @@ bool TestRunSubsystem::StopPass() {
     if (!stopPending_) StopSequenceBegins();
     if (ValveTrainOnlyNoDrive) {
         ClearToolBoxAndTimer();
-        if (runDepth_ > 0) return false;  // ends once the run has returned
+        if (!StopEndMayRunNow()) return false;  // ends once the run has returned
         shell_.StopTimer(core::ShellTimer::StopDrive);
         DriveCommanded = false;
         DriveHasStopped(false);
@@ -113,7 +115,7 @@ bool TestRunSubsystem::StopPass() {
     if (StopCommandSent || st_.UnansweredStops > 0 || st_.FirstStopTick >= 0) {
         if (drive_.Stopped()) {
             // The run still on the stack returns first (its waits end on the stop); then the end.
-            if (runDepth_ > 0) return false;
+            if (!StopEndMayRunNow()) return false;
             shell_.StopTimer(core::ShellTimer::StopDrive);
             DriveCommanded = false;
             DriveHasStopped(true);
@@ -149,6 +151,8 @@ bool TestRunSubsystem::StopPass() {
     }
     return false;
 }
+
+bool TestRunSubsystem::StopEndMayRunNow() const { return runDepth_ == 0 && common::StackFree(); }
 
 void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
     motorStopping_ = false;
@@ -226,6 +230,7 @@ void TestRunSubsystem::RunAtRest() {
     stepHeld_ = false;
     if (!pauseWithStop_) TestPaused = false;
     ShowPaused();
+    shell_.TestStateChanged();
 }
 
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
@@ -356,6 +361,16 @@ void TestRunSubsystem::PausedTestTick() {
             // The run takes the line at once: it starts only once no exchange holds it.
             if (!drive_.DriveReady()) {
                 shell_.StartTimer(core::ShellTimer::PausedTest);
+                break;
+            }
+            // A whole run starts here: not inside a wait or a box (the close box's question opened
+            // meanwhile). The poll goes on from the queue the unload uses, once the stack is empty.
+            if (!common::StackFree()) {
+                if (!std::exchange(resumeQueued_, true))
+                    common::AfterWaits(this, [this] {
+                        resumeQueued_ = false;
+                        if (pauseWithStop_ && TestPaused) shell_.StartTimer(core::ShellTimer::PausedTest);
+                    });
                 break;
             }
             st_.PauseTestAnswer = 0;

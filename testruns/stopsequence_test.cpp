@@ -2,10 +2,12 @@
 // retry time, the drive that never answers, the pump run-on, and the pause with its dialog.
 #include "testruns/runs_testing.h"
 
+#include "common/modal.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/numled.h"
 #include "testruns/frmpausetest.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -420,6 +422,48 @@ TEST(StopSequence, ContinueWaitsForTheLineToBeFree) {
     EXPECT_TRUE(f.drive.commanded.isEmpty());
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
     f.drive.ready = true;
+    f.shell.Tick(core::ShellTimer::PausedTest);
+    EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+}
+
+// Work the timers start runs only with nothing on the stack: a box opened meanwhile (another page's
+// dialog, the close box's question) holds the end of the stop sequence and Continue's resume; both
+// go on once it has closed, and the stop passes themselves go on under it.
+TEST(StopSequence, TheEndAndTheResumeWaitForABoxOnTheStack) {
+    RunsFixture f;
+    f.screens.stripChart = false;
+    f.Make();
+    auto& c = f.runs->Cycle();
+    c.info.CycleType = records::RealTime;
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = 1000;
+    EnableExtraPauseCycleTest = true;
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.runs->PauseDrive();
+    {
+        const common::ModalScope box;
+        f.RunStopSequence(20);
+        EXPECT_GE(f.drive.stopCommands, 1);  // the stop goes out under the box
+        EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        EXPECT_TRUE(f.pump.isEmpty());  // the end (the run-on, the page's reset) waits
+    }
+    f.RunStopSequence();
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    ASSERT_NE(f.runs->PauseWindow(), nullptr);
+    f.runs->PauseWindow()->btnContinue->click();
+    {
+        const common::ModalScope box;
+        f.shell.Tick(core::ShellTimer::PausedTest);
+        EXPECT_TRUE(f.drive.commanded.isEmpty());
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::PausedTest));  // queued, not polled inside
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.drive.commanded.isEmpty());
+    }
+    QCoreApplication::processEvents();  // the queue hands the poll back once the box has closed
+    ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
     f.shell.Tick(core::ShellTimer::PausedTest);
     EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
 }

@@ -228,6 +228,10 @@ private:
     bool stopBusy_ = false;
     bool stopAsked_ = false;
     int runDepth_ = 0;
+    bool resumeQueued_ = false;  // the pause's resume waits in the queue for the stack to empty
+    // The end of the stop sequence (the run-on, the save question, the page's reset) runs only with
+    // no run, no wait and no box on the stack; until then the passes go on.
+    bool StopEndMayRunNow() const;
     bool stopPending_ = false;       // a stop sequence is under way (first pass made, not ended)
     bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
     bool stoppingCaption_ = false;   // the caption shows the stop in progress

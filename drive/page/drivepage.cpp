@@ -11,6 +11,7 @@
 #include "core/ports/printing.h"
 #include "core/registryinfo.h"
 #include "core/shell.h"
+#include "common/operation.h"
 #include "common/paths.h"
 #include "common/vberror.h"
 #include "platform/dialogs/dialogs.h"
@@ -238,6 +239,7 @@ void DrivePage::LoadGroupInfo(int group, bool clearList) {
 // ---- Menu ----------------------------------------------------------------------------------------
 
 void DrivePage::ShowDriveFileMenu(QWidget* ctrl, const QPoint& pos) {
+    if (!common::MayStartPageWork()) return;
     auto& a = mnuDriveInfoFile;
     if (basMorvanel::DriveHookedUp) {
         const bool on = link_.FeedBackOn();
@@ -258,6 +260,9 @@ void DrivePage::ShowDriveFileMenu(QWidget* ctrl, const QPoint& pos) {
 }
 
 void DrivePage::mnuDriveInfoFile_Click(int index) {
+    // Each command starts work of its own (a transfer, the feedback switch, a file, a print): only
+    // when nothing else is in hand.
+    if (!common::MayStart()) return;
     try {
         switch (index) {
         case kNew: FileNewDriveParameters(); break;
@@ -292,9 +297,11 @@ void DrivePage::mnuDriveInfoFile_Click(int index) {
             break;
         }
         case kFeedbackOn:
-        case kFeedbackOff:
+        case kFeedbackOff: {
+            const common::Operation inHand(common::OperationKind::Feedback);
             link_.SetFeedBackOn(index == kFeedbackOn);
             break;
+        }
         default: break;
         }
     } catch (const std::exception&) {

@@ -120,9 +120,11 @@ QString GTGroupList::CaptionOf(const QWidget* w) const {
 
 bool GTGroupList::HasItem(const QString& caption) const { return ItemCaptions().contains(caption); }
 
-bool GTGroupList::Deliverable(const QString& caption) const {
-    if (!testLock_) return true;
-    return caption == QLatin1String("Pause") || caption == QLatin1String("Stop");
+bool GTGroupList::Deliverable(const QString& caption, bool clicking) const {
+    const bool stop = caption == QLatin1String("Stop");
+    if (editLock_ && !stop) return false;
+    if (testLock_ && !stop && caption != QLatin1String("Pause")) return false;
+    return !gate_ || gate_(caption, clicking);
 }
 
 void GTGroupList::SetTestLock(bool on) {
@@ -130,13 +132,26 @@ void GTGroupList::SetTestLock(bool on) {
     UpdateEnabled();
 }
 
+void GTGroupList::SetEditLock(bool on) {
+    editLock_ = on;
+    UpdateEnabled();
+}
+
+void GTGroupList::SetItemGate(ItemGate gate) {
+    gate_ = std::move(gate);
+    UpdateEnabled();
+}
+
 void GTGroupList::UpdateEnabled() {
     for (Group& g : groups_)
-        for (Item& it : g.items) it.button->setEnabled(Deliverable(it.caption));
+        for (Item& it : g.items) {
+            const bool on = Deliverable(it.caption);
+            if (it.button->isEnabled() != on) it.button->setEnabled(on);
+        }
 }
 
 bool GTGroupList::ClickItem(const QString& caption) {
-    if (!HasItem(caption) || !Deliverable(caption)) return false;
+    if (!HasItem(caption) || !Deliverable(caption, true)) return false;
     emit ItemClick(caption);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class QToolButton;
 class QLabel;
@@ -47,9 +48,18 @@ public:
     // While a test runs only Pause and Stop are delivered.
     bool TestLock() const { return testLock_; }
     void SetTestLock(bool on);
-    // Set while an in-place list editor is open; kept for the program, the bar shows it.
+    // Set while an in-place list editor is open (and while a pause holds the test): only Stop is
+    // delivered.
     bool EditLock() const { return editLock_; }
-    void SetEditLock(bool on) { editLock_ = on; }
+    void SetEditLock(bool on);
+
+    // The program's say on each item: whether a click on it would act now. `clicking` is false when
+    // the bar only shows it (the item is shown enabled when it would act), true when a click comes.
+    // Empty: every item acts.
+    using ItemGate = std::function<bool(const QString& caption, bool clicking)>;
+    void SetItemGate(ItemGate gate);
+    // Shows each item enabled or not as a click on it would act now.
+    void RefreshEnabled() { UpdateEnabled(); }
 
     // Delivers a click on the item with this caption as the user's click would. False when there is
     // no such item or the lock holds it back.
@@ -74,7 +84,7 @@ private:
         QLabel* header = nullptr;
         QList<Item> items;
     };
-    bool Deliverable(const QString& caption) const;
+    bool Deliverable(const QString& caption, bool clicking = false) const;
     void UpdateEnabled();
 
     QVBoxLayout* layout_;
@@ -84,6 +94,7 @@ private:
     bool switch_ = false;
     bool testLock_ = false;
     bool editLock_ = false;
+    ItemGate gate_;
 };
 
 }  // namespace display

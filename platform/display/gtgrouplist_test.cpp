@@ -27,6 +27,43 @@ TEST(GTGroupList, ItemsByCaptionAndTestLock) {
     EXPECT_TRUE(bar.ItemCaptions().isEmpty());
 }
 
+// The edit lock holds every item but Stop, and the program's gate has the last word: an item is shown
+// enabled as a click on it would act, and a click it refuses does nothing.
+TEST(GTGroupList, EditLockAndTheProgramsGateHoldItems) {
+    GTGroupList bar;
+    bar.AddGroup("Test");
+    for (const char* c : {"Cycle", "Start", "Pause", "Stop", "Exit"}) bar.AddItem(c, 0, 1);
+    QSignalSpy spy(&bar, &GTGroupList::ItemClick);
+    auto button = [&](const char* c) { return bar.findChild<QToolButton*>(c); };
+    bar.SetEditLock(true);
+    for (const char* c : {"Cycle", "Start", "Pause", "Exit"}) {
+        EXPECT_FALSE(bar.ClickItem(c)) << c;
+        EXPECT_FALSE(button(c)->isEnabled()) << c;
+    }
+    EXPECT_TRUE(button("Stop")->isEnabled());
+    EXPECT_TRUE(bar.ClickItem("Stop"));
+    bar.SetEditLock(false);
+    EXPECT_TRUE(button("Cycle")->isEnabled());
+
+    bool busy = true;  // work in hand: shown locked; a wait on the stack: refused when clicked only
+    bool waiting = false;
+    bar.SetItemGate([&](const QString& c, bool clicking) {
+        if (c == QLatin1String("Stop")) return true;
+        return !busy && !(clicking && waiting);
+    });
+    EXPECT_FALSE(button("Cycle")->isEnabled());
+    EXPECT_FALSE(bar.ClickItem("Cycle"));
+    busy = false;
+    waiting = true;
+    bar.RefreshEnabled();
+    EXPECT_TRUE(button("Cycle")->isEnabled());
+    EXPECT_FALSE(bar.ClickItem("Cycle"));
+    waiting = false;
+    EXPECT_TRUE(bar.ClickItem("Cycle"));
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toString(), "Cycle");
+}
+
 TEST(GTGroupList, MissingPictureIsRefused) {
     GTGroupList bar;
     EXPECT_FALSE(bar.AddPicture("/nonexistent/cycle.bmp"));
