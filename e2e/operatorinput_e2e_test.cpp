@@ -156,14 +156,16 @@ TEST(OperatorInputToolBox, WithWindowManager) { ToolBoxTrials(true); }
 // Download All Groups, Upload All Groups and Turn On Feedback from the drive page's menu, each followed
 // inside it by the bar's Cycle and Start clicked where they stand: the bar shows locked, nothing
 // starts (no speed telegram at all, so none before the command's last parameter telegram), and the
-// command moves what it would alone. A few tries each, with a window manager, in one program start.
+// command moves what it would alone. A few tries each (MORVANEL_X_TRIES sets how many), with a window
+// manager, in one program start.
 TEST(OperatorInputDriveCommands, NothingStartsInsideATransferOrTheFeedbackSwitch) {
     QString why;
     if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
     OperatorSession s(true);
     ASSERT_TRUE(s.Start(&why)) << why.toStdString();
     using C = OperatorSession::DriveCommand;
-    constexpr int kTries = 2;
+    const int asked = qEnvironmentVariableIntValue("MORVANEL_X_TRIES");
+    const int kTries = asked > 0 ? asked : 2;
     for (const C command : {C::DownloadAll, C::UploadAll, C::FeedbackOn}) {
         const char* name = command == C::DownloadAll ? "Download All" : command == C::UploadAll ? "Upload All" : "Feedback On";
         for (int i = 0; i < kTries; ++i) {
