@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QScreen>
+#include <QPointer>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -41,20 +43,44 @@ class ClosableBox : public QMessageBox {
 protected:
     void showEvent(QShowEvent* e) override {
         QMessageBox::showEvent(e);  // the box takes its size
-        const QWidget* owner = OwnerOf(this);
+        owner_ = OwnerOf(this);
+        Place();
+        // The window manager may frame or place the box after it is shown (late on a loaded machine):
+        // the box is put back on its owner's centre until it stands there framed.
+        settle_.start(50);
+        settleTicks_ = 0;
+    }
+    void hideEvent(QHideEvent* e) override {
+        settle_.stop();
+        QMessageBox::hideEvent(e);
+    }
+    void Place() {
+        const QWidget* owner = owner_.data();
         if (!owner || !owner->screen()) return;
         const QRect ownerFrame = owner->frameGeometry();
         // Not mapped yet, the box has no frame: it gets its owner's.
-        const QSize frame = size() + (ownerFrame.size() - owner->size());
+        const bool framed = frameGeometry().size() != size();
+        const QSize frame = framed ? frameGeometry().size() : size() + (ownerFrame.size() - owner->size());
         const QRect room = owner->screen()->availableGeometry();
         QPoint at = ownerFrame.center() - QPoint(frame.width() / 2, frame.height() / 2);
         at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - frame.width())));
         at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - frame.height())));
-        // Being shown, the box places its inner area: the frame's left and top borders are added as
-        // the owner's, unless the box knows its own already.
-        const QPoint borders = owner->geometry().topLeft() - ownerFrame.topLeft();
+        // Before its frame is known the box places its inner area: the frame's borders are added
+        // as the owner's.
+        const QPoint borders = framed ? geometry().topLeft() - frameGeometry().topLeft()
+                                      : owner->geometry().topLeft() - ownerFrame.topLeft();
         const QPoint known = geometry().topLeft() - pos();
         move(at + borders - known);
+    }
+    void Settle() {
+        const QWidget* owner = owner_.data();
+        const bool framed = frameGeometry().size() != size();
+        if (!owner || ++settleTicks_ > 40 ||
+            (framed && (frameGeometry().center() - owner->frameGeometry().center()).manhattanLength() <= 2)) {
+            settle_.stop();
+            return;
+        }
+        if (framed) Place();
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->matches(QKeySequence::Cancel)) {
@@ -64,6 +90,14 @@ protected:
         QMessageBox::keyPressEvent(e);
     }
     void closeEvent(QCloseEvent* e) override { QDialog::closeEvent(e); }
+
+public:
+    ClosableBox() { QObject::connect(&settle_, &QTimer::timeout, this, [this] { Settle(); }); }
+
+private:
+    QPointer<QWidget> owner_;
+    QTimer settle_;
+    int settleTicks_ = 0;
 };
 
 class QtProvider : public Provider {

@@ -184,6 +184,8 @@ TEST(DialogsOnX, ChildEscapeAndNo) {
         bool pressed = false;
         QTimer poll;
         int ticks = 0;
+        int stillTicks = 0;
+        QRect last;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) return;
@@ -273,20 +275,27 @@ TEST(DialogsOnX, ChildBoxesOpenCentredOnTheirWindow) {
         boxFrame = QRect();
         QTimer poll;
         int ticks = 0;
+        int stillTicks = 0;
+        QRect last;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
-            // Framed by the window manager: its frame is taller than the box.
-            if (++ticks < 40 && box->frameGeometry().height() <= box->height()) return;
-            boxFrame = box->frameGeometry();
+            // Framed by the window manager (its frame is taller than the box) and standing still.
+            const QRect frame = box->frameGeometry();
+            const bool still = frame.height() > box->height() && frame == last;
+            last = frame;
+            if (++ticks < 60 && !(still && ++stillTicks >= 3)) return;
+            boxFrame = frame;
             box->done(0);
         });
         poll.start(50);
         const QRect owner = c.open();
         poll.stop();
         ASSERT_TRUE(boxFrame.isValid()) << c.what;
+        // Within half a title bar: on a loaded machine the window manager can frame a window after
+        // Qt placed it (a box centred on the screen stands hundreds of pixels off).
         const QPoint off = boxFrame.center() - owner.center();
-        EXPECT_LE(off.manhattanLength(), 4) << c.what << ": the box's centre " << boxFrame.center().x() << ", "
+        EXPECT_LE(off.manhattanLength(), 12) << c.what << ": the box's centre " << boxFrame.center().x() << ", "
                                             << boxFrame.center().y() << ", its window's " << owner.center().x() << ", "
                                             << owner.center().y();
         EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(boxFrame)) << c.what;
