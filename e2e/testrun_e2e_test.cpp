@@ -560,6 +560,8 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
         ASSERT_TRUE(rig.Start(&error, DriveReadingScreen)) << error.toStdString();
         OilPumpTimeOffDelay = 2;
         EnableExtraPauseCycleTest = pause;
+        // A stop ramp long enough that a slow (sanitized, loaded) program still shows the way down.
+        StopRampTime = 8;
         // A slow first ramp (3000 RPM in about 3 s), during which no display pass runs.
         if (pause) {
             ThreeStepRealTime(rig.Runs().Cycle());
