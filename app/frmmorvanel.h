@@ -1,6 +1,7 @@
 #pragma once
 // The main window: navigation bar, test and options areas with their pages, the timers of the test
 // runs, the start-up sequence (Form_Load) and the shut-down (Form_Unload).
+#include "common/clock.h"
 #include "core/ports/ports.h"
 #include "core/shell.h"
 #include "core/toolplacement.h"
@@ -275,7 +276,7 @@ private:
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
     qint64 closeCameAt_ = -1;      // when that close came
     bool leaveDecided_ = false;    // the close's questions are answered: the window unloads
-    bool unloadQueued_ = false;    // the unload follows the return of the waits on the stack
+    common::FreeStackRun unloadRun_;  // the unload follows the return of the waits on the stack
     bool leaveConfirmed_ = false;  // the operator chose to leave during work
     bool asking_ = false;
     bool sessionEnding_ = false;   // the user's session ends: the window unloads without questions

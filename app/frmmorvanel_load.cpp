@@ -293,6 +293,8 @@ void frmMorvanel::EndSession() {
 
 void frmMorvanel::CloseWhenNoBoxIsOpen() {
     if (unloaded_) return;
+    // At the session's end every box, dialog and menu ends without a question, one opened since too.
+    if (sessionEnding_) dialogs::EndOpenWindows();
     // The code that showed a box goes on (with the box's closed answer) before the window unloads.
     if (common::ModalOpen() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
@@ -340,13 +342,7 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
         FormUnloading = true;
         if (common::WaitOnStack() || common::ModalOpen()) {
             e->ignore();
-            if (!unloadQueued_) {
-                unloadQueued_ = true;
-                common::AfterWaits(this, [this] {
-                    unloadQueued_ = false;
-                    CloseWhenNoBoxIsOpen();
-                });
-            }
+            unloadRun_.Run(this, [this] { CloseWhenNoBoxIsOpen(); });
             return;
         }
         unloaded_ = true;

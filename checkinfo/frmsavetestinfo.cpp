@@ -185,9 +185,31 @@ void frmSaveTestInfo::btnCancel_Click()
 
 void frmSaveTestInfo::reject()
 {
+    // The end of the session closes the dialog without a question: the test is kept.
+    if (dialogs::SessionEnding()) {
+        EndForSession();
+        return;
+    }
     // Esc and the close box (QDialog::closeEvent rejects, and keeps the window when it stays) count
     // as Cancel.
     btnCancel_Click();
+}
+
+void frmSaveTestInfo::EndForSession()
+{
+    // Nobody is there to answer: the finished test is written under the name shown, moved on past a
+    // file of that name written meanwhile, with the description typed so far. The configuration
+    // file keeps its description (its write would show a progress window).
+    basMorvanel::DebugMessage(QStringLiteral("Save Test ended by the end of the session"), 2);
+    if (ctx_.configRecord)
+        *ctx_.configRecord = EditCheckInfo;
+    const QDateTime now = ctx_.now();
+    QDate date = now.date();
+    const QTime time(TestFileName.mid(4, 2).toInt(), TestFileName.mid(6, 2).toInt(), 0);
+    CheckFileName(TestFileName, date, time, txtDirectory->text(), ctx_.SavingCycleTest);
+    txtFileName->setText(TestFileName);
+    SaveTestCancelled = false;
+    QDialog::done(QDialog::Accepted);
 }
 
 void frmSaveTestInfo::closeEvent(QCloseEvent* e)
@@ -200,7 +222,12 @@ void frmSaveTestInfo::closeEvent(QCloseEvent* e)
 bool ShowSaveTestInfo(const SaveTestContext& ctx, QString* testFileName, QWidget* parent)
 {
     frmSaveTestInfo dialog(ctx, parent);
-    common::ExecModal(dialog);
+    // After the end of the session no window opens: the test is kept as if the dialog had been
+    // shown and ended with it.
+    if (dialogs::SessionEnding())
+        dialog.EndForSession();
+    else
+        common::ExecModal(dialog);
     if (dialog.SaveTestCancelled)
         return false;
     if (testFileName)

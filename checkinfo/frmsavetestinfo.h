@@ -3,7 +3,8 @@
 // the test name, object and comment of the test's check info, the data folder with a chooser and the
 // proposed file name. OK stores the check info in the configuration file and record and leaves the
 // name in TestFileName; Cancel (and Esc and the close box) leave everything as it was, once the
-// operator has agreed to discard a test that collected data.
+// operator has agreed to discard a test that collected data. The end of the session asks nothing
+// and keeps the test under the name shown.
 #include "records/checkinfo.h"
 
 #include <QDateTime>
@@ -52,6 +53,9 @@ public:
     void btnOk_Click();
     void btnCancel_Click();
     void btnChangeDir_Click();
+    // The end of the session: closes the dialog without asking, keeping the test under the name
+    // shown (the next free one when a file of that name exists).
+    void EndForSession();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

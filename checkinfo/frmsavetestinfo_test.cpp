@@ -184,3 +184,35 @@ TEST(SaveTestDialog, ATestWithDataIsDiscardedOnlyWhenTheOperatorSaysSo)
     EXPECT_EQ(scripted.MessageTexts(), QStringList({"Discard this test's data?", "Discard this test's data?"}));
     EXPECT_EQ(name, "unchanged");
 }
+
+// The end of the session with the dialog open: nothing is asked (not even for a test with data), the
+// dialog ends as if OK had been pressed without writing the configuration file, and the name shown
+// moves on past a file of that name written meanwhile. Asked for after the end, the dialog is not
+// shown and gives the name it would have shown.
+TEST(SaveTestDialog, TheSessionsEndKeepsTheTestUnderTheNameShownWithoutAsking)
+{
+    Fixture fx;
+    dialogs::ScopedScriptedDialogs scripted;
+    SaveTestContext c = fx.Context(true);
+    c.collectedData = true;
+    {
+        frmSaveTestInfo d(c);
+        d.setModal(true);
+        d.show();
+        d.txtTestName->setText("typed");
+        testing_support::WriteBytes(QDir(fx.folder).filePath("C1360905.CYC"), "another copy's file");
+        dialogs::SetSessionEnding(true);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_FALSE(d.SaveTestCancelled);
+        EXPECT_EQ(d.TestFileName, "C1360906.CYC");
+        EXPECT_TRUE(scripted.Records().isEmpty()) << scripted.MessageTexts().join('|').toStdString();
+        EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("TestNumber")), "typed");
+        EXPECT_FALSE(QFile::exists(c.configFile));
+    }
+    QString name;
+    EXPECT_TRUE(ShowSaveTestInfo(c, &name));
+    EXPECT_EQ(name, "C1360906.CYC");
+    EXPECT_TRUE(scripted.Records().isEmpty());
+    dialogs::SetSessionEnding(false);
+}

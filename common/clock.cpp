@@ -97,6 +97,28 @@ void AfterWaits(QObject* context, std::function<void()> fn) {
     else QueueForFreeStack(context, std::move(fn));
 }
 
+bool FreeStackRun::Run(QObject* context, std::function<void()> fn) {
+    if (!WaitOnStack() && !ModalOpen()) {
+        if (queued_) Cancel();  // the same work, asked again: it runs once
+        fn();
+        return true;
+    }
+    if (queued_) return false;
+    queued_ = true;
+    const unsigned generation = generation_;
+    AfterWaits(context, [this, generation, fn = std::move(fn)] {
+        if (generation != generation_) return;
+        queued_ = false;
+        fn();
+    });
+    return false;
+}
+
+void FreeStackRun::Cancel() {
+    queued_ = false;
+    ++generation_;
+}
+
 // Input is not left in the window system's queue during a hold: the keeper takes it (heldinput.h).
 QEventLoop::ProcessEventsFlags WaitEventFlags() { return QEventLoop::AllEvents; }
 

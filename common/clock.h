@@ -53,6 +53,21 @@ bool WaitOnStack();
 void AfterWaits(QObject* context, std::function<void()> fn);
 // Hands the queue of AfterWaits to the event loop when nothing is on the stack (a box closing calls it).
 void RunAfterWaitsIfFree();
+
+// Work that a timer (or a kept close) starts: it runs at once when no wait and no box is on the stack,
+// else once from the AfterWaits queue. Asked again while it waits there, it is not queued twice;
+// Cancel drops the queued run. Keep it a member of the context object given to Run.
+class FreeStackRun {
+public:
+    // True when fn ran now.
+    bool Run(QObject* context, std::function<void()> fn);
+    bool Queued() const { return queued_; }
+    void Cancel();
+
+private:
+    bool queued_ = false;
+    unsigned generation_ = 0;
+};
 // Counts a wait on the stack for its lifetime (Wait, WaitForEvents and DoEvents hold one; so do the
 // menu and drag loops).
 class WaitScope {

@@ -1,19 +1,35 @@
 // The window's close box during a manual test at 1000 RPM on the simulated rig, while the cycle tool
 // box reads the motor speed (parameter 517) and between exchanges; leaving during the pump's run-on. The operator is asked, the window
 // unloads only outside an exchange, the stop command goes out after the close, the port closes after
-// it, and the motor comes to a standstill.
+// it, and the motor comes to a standstill. A step asked with the close box waits for its question.
+// The end of the session (SIGTERM) with the save-test dialog, a common dialog, a print dialog or a
+// message box open ends the program within 5 s, and keeps a finished test.
 #include "testrun_rig.h"
 
 #include "app/startup.h"
+#include "checkinfo/frmsavetestinfo.h"
+#include "common/modal.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/telegram.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
+#include "platform/dialogs/frmprint.h"
 #include "platform/serial/seriallink.h"
+#include "records/checkinfo.h"
+#include "records/cyclefile.h"
+#include "screens/testscreen.h"
+#include "testruns/cycletoolbox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
@@ -99,6 +115,25 @@ TEST_P(CloseBoxE2E, CloseStopsTheMotorBeforeThePortCloses) {
 INSTANTIATE_TEST_SUITE_P(Moments, CloseBoxE2E, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "InsideASpeedRead" : "BetweenExchanges"; });
 
+namespace {
+
+// SIGTERM is the end of the session for the window under test. The program's handler, installed
+// once for the process, stays (a signal after the test does nothing), so that every test of this
+// file can end its window by the signal; the next test starts without the session's end.
+struct SessionEndSignal {
+    explicit SessionEndSignal(frmMorvanel& window) {
+        basMorvanel::WatchShutdownSignals([&window](int signal) {
+            if (signal == SIGTERM) window.EndSession();
+        });
+    }
+    ~SessionEndSignal() {
+        basMorvanel::WatchShutdownSignals({});
+        dialogs::SetSessionEnding(false);
+    }
+};
+
+}  // namespace
+
 // Leaving during the oil pump's run-on (20 s here), by the end of the session (SIGTERM) and by the close
 // box answered Yes (asked as the motor is at rest): the run-on ends at once, the pump goes off before the board closes, nothing uses
 // the board after it is closed, and the test goes with the window as when the window is left while
@@ -142,18 +177,7 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     frmMorvanel& window = rig.Window();
     bool unloaded = false;
     QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
-    basMorvanel::WatchShutdownSignals([&window](int signal) {
-        if (signal == SIGTERM) window.EndSession();
-    });
-    // Whatever the outcome, the next test starts without the session's end and with the signals' defaults.
-    struct Restore {
-        ~Restore() {
-            basMorvanel::WatchShutdownSignals({});
-            std::signal(SIGTERM, SIG_DFL);
-            std::signal(SIGINT, SIG_DFL);
-            dialogs::SetSessionEnding(false);
-        }
-    } restore;
+    const SessionEndSignal signal(window);
     if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave, switch the pump off
     rig.Dialogs().Clear();
     // The leave comes inside the run-on's wait, as the window system's close or the signal would.
@@ -200,3 +224,224 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, RunOnE2E, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SessionEnd" : "CloseBoxYes"; });
+
+namespace {
+
+// Message boxes kept up a while, as an operator reads them, then answered Yes.
+class SlowYesDialogs : public dialogs::ScriptedDialogs {
+public:
+    explicit SlowYesDialogs(int holdMs) : holdMs_(holdMs) {}
+    int MsgBox(const QString& prompt, int style, const QString& title) override {
+        ScriptedDialogs::MsgBox(prompt, style, title);
+        QEventLoop up;
+        QTimer::singleShot(holdMs_, &up, &QEventLoop::quit);
+        up.exec();
+        if (onAnswer) onAnswer();
+        return dialogs::vbYes;
+    }
+    std::function<void()> onAnswer;
+
+private:
+    int holdMs_;
+};
+
+
+// The test shows real modal windows and ends them itself (the test main's guard leaves them).
+struct RealModalWindows {
+    RealModalWindows() { qApp->setProperty("realModalWindows", true); }
+    ~RealModalWindows() { qApp->setProperty("realModalWindows", false); }
+};
+
+void StripChartScreen(TestRunRig& rig) {
+    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
+    ASSERT_NE(screens, nullptr);
+    screens->State().ActiveControls.Resize(1);
+    screens->State().ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
+    screens->State().ControlCount = 1;
+    screens->State().NumberControls = 1;
+    screens->State().StripChartOnScreen = true;
+}
+
+}  // namespace
+
+// Next on the tool box and the close box at once in a manual test at 300 RPM whose next step is
+// 6000: the question stays up 400 ms and is answered Yes. The step is not commanded under the
+// question, and the stop goes out at once after Yes.
+TEST(CloseBoxE2E, AStepAskedWithTheCloseBoxWaitsForTheQuestionAndYesStopsAtOnce) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    auto& cycle = rig.Runs().Cycle();
+    cycle.info.NumberOfSteps = 2;
+    cycle.info.NumberOfCycles = 1;
+    cycle.info.CycleType = records::ManualStep;
+    cycle.info.RampUpTime = 1;
+    cycle.info.RampDownTime = 1;
+    cycle.steps.Resize(2);
+    cycle.steps.RPM[1] = 300;
+    cycle.steps.RPM[2] = 6000;
+    rig.Click(QStringLiteral("Cycle"));
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 290; }, 10000)) << rig.Rig().MotorRPM();
+    testruns::frmCycleToolbox* toolBox = rig.Runs().CycleToolboxWindow();
+    ASSERT_TRUE(toolBox);
+    ASSERT_TRUE(rig.WaitFor([&] { return toolBox->btnNext->isEnabled(); }, 5000));
+
+    frmMorvanel& window = rig.Window();
+    bool unloaded = false;
+    QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    SlowYesDialogs slow(400);
+    qint64 yesAt = -1;
+    QString referenceUnderTheBox;
+    slow.onAnswer = [&] {
+        yesAt = rig.Rig().NowMs();
+        referenceUnderTheBox = rig.Runs().Drive().ReferenceRPM();
+    };
+    dialogs::SetProvider(&slow);
+    struct Restore {
+        TestRunRig& r;
+        ~Restore() { dialogs::SetProvider(&r.Dialogs()); }
+    } restore{rig};
+    toolBox->btnNext->click();
+    QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
+    ASSERT_TRUE(rig.WaitFor([&] { return unloaded; }, 20000));
+    ASSERT_GE(yesAt, 0);
+    EXPECT_EQ(slow.MessageTexts().filter("Leave now, stop the motor and lose the test?").size(), 1)
+        << slow.MessageTexts().join('|').toStdString();
+    EXPECT_EQ(referenceUnderTheBox, QStringLiteral("300")) << "a step was commanded under the question";
+    EXPECT_EQ(rig.Runs().Drive().ReferenceRPM(), QStringLiteral("300")) << "a step was commanded after Yes";
+    const QList<qint64> stops = rig.StopTelegramTimes();
+    ASSERT_FALSE(stops.isEmpty());
+    EXPECT_LT(stops.first() - yesAt, 1000) << "the stop waited after Yes";
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 10000)) << rig.Rig().MotorRPM();
+}
+
+// The end of the session (SIGTERM) with "Save Test Information" open after an automatic test: the
+// program ends within 5 s without asking, and the test is written under the name the dialog
+// showed; a file of that name written meanwhile is left alone and the test takes the next free
+// name. The error log says where.
+TEST(SessionEndE2E, TheSaveDialogEndsAndTheTestIsKeptUnderTheNextFreeName) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    auto& c = rig.Runs().Cycle();
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::AutomaticStep;
+    c.info.DelayBeforeRead = 0.3f;
+    c.info.NumberToAverage = 1;
+    c.info.RampUpTime = 1;
+    c.info.RampDownTime = 1;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = 600;
+    c.steps.CollectData[1] = true;
+    rig.Click(QStringLiteral("Cycle"));
+    StripChartScreen(rig);
+    LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
+    QDir().mkpath(LastCycleDataDirectory);
+
+    frmMorvanel& window = rig.Window();
+    bool unloaded = false;
+    QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    const SessionEndSignal signal(window);
+    const RealModalWindows real;
+    QString shown;
+    QElapsedTimer sinceEnd;
+    rig.Dialogs().QueueModal([&](QDialog& d) {
+        auto* f = qobject_cast<checkinfo::frmSaveTestInfo*>(&d);
+        if (!f) return 0;
+        shown = f->txtFileName->text();
+        f->txtTestName->setText(QStringLiteral("typed before the end"));
+        QFile other(QDir(LastCycleDataDirectory).filePath(shown));
+        if (other.open(QIODevice::WriteOnly)) other.write("another copy's file");
+        other.close();
+        QTimer::singleShot(200, [&] {
+            sinceEnd.start();
+            ::raise(SIGTERM);
+        });
+        return d.exec();
+    });
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([&] { return unloaded; }, 60000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    ASSERT_FALSE(shown.isEmpty()) << "the save dialog never showed";
+    ASSERT_TRUE(sinceEnd.isValid());
+    EXPECT_LT(sinceEnd.elapsed(), 5000);
+    EXPECT_TRUE(rig.Dialogs().MessageTexts().filter("Discard").isEmpty()) << rig.Dialogs().MessageTexts().join('|').toStdString();
+
+    QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    files.removeAll(shown);
+    ASSERT_EQ(files.size(), 1);
+    const QString kept = QDir(LastCycleDataDirectory).filePath(files.first());
+    EXPECT_GT(files.first(), shown);
+    QFile other(QDir(LastCycleDataDirectory).filePath(shown));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("another copy's file"));
+    records::CycleFile stored;
+    ASSERT_TRUE(records::ReadCycleFile(kept, stored, &error)) << error.toStdString();
+    EXPECT_EQ(stored.info.NumberOfSteps, 1);
+    EXPECT_NEAR(stored.data.At(10, 1, 1), 600.0f, 20.0f);
+    EXPECT_EQ(records::FieldText(stored.checkInfo, *records::CheckInfoFieldByKey("TestNumber")).trimmed(),
+              QStringLiteral("typed before the end"));
+    QFile log(rig.DataPath(QStringLiteral("Morvanel Error Log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll()).contains(QStringLiteral("the test was saved as ") + QDir::toNativeSeparators(kept)));
+}
+
+// The end of the session with a common dialog, a print dialog or a message box open on the real
+// (not scripted) dialogs: each ends without an answer and the program ends within 5 s.
+class SessionEndWithADialog : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SessionEndWithADialog, EndsWithinFiveSeconds) {
+    const QString kind = QString::fromLatin1(GetParam());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    frmMorvanel& window = rig.Window();
+    bool unloaded = false;
+    QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    const SessionEndSignal signal(window);
+    if (kind == QLatin1String("open")) rig.Click(QStringLiteral("Configuration"));
+    const RealModalWindows real;
+    // The program's own dialogs, shown for real.
+    dialogs::SetProvider(nullptr);
+    const common::ModalRunner scripted = common::SetModalRunner({});
+    struct Restore {
+        TestRunRig& r;
+        common::ModalRunner runner;
+        ~Restore() {
+            dialogs::SetProvider(&r.Dialogs());
+            common::SetModalRunner(runner);
+        }
+    } restore{rig, scripted};
+    QString shownClass;
+    QElapsedTimer sinceEnd;
+    QTimer ender;
+    QObject::connect(&ender, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (sinceEnd.isValid() || !modal || !modal->isVisible()) return;
+        shownClass = QString::fromLatin1(modal->metaObject()->className());
+        sinceEnd.start();
+        ::raise(SIGTERM);
+    });
+    ender.start(20);
+    if (kind == QLatin1String("open")) {
+        window.Ui().picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"))->actions().at(1)->trigger();
+    } else if (kind == QLatin1String("print")) {
+        dialogs::PrintDialogRequest request;
+        request.itemLabels = {0, 1, 2};
+        request.currentItem = 1;
+        EXPECT_FALSE(dialogs::ShowPrintDialog(request).accepted);
+    } else {
+        EXPECT_EQ(dialogs::MsgBox(QStringLiteral("Save the changes?"), dialogs::vbYesNo + dialogs::vbQuestion),
+                  dialogs::vbCancel);
+    }
+    const bool ended = rig.WaitFor([&] { return unloaded; }, 10000);
+    ender.stop();
+    ASSERT_TRUE(sinceEnd.isValid()) << "the dialog never showed";
+    ASSERT_TRUE(ended) << shownClass.toStdString();
+    EXPECT_LT(sinceEnd.elapsed(), 5000) << shownClass.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, SessionEndWithADialog, ::testing::Values("open", "print", "message"),
+                         [](const auto& info) { return std::string(info.param); });

@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/eventwait.h"
+#include "common/operation.h"
 #include "common/vbtext.h"
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
@@ -41,6 +42,7 @@ void TestRunSubsystem::BeginRun() {
     st_.CommandedRPM = 0;
     stepHeld_ = false;
     stepDue_ = false;
+    stepRun_.Cancel();
     ShowPaused();
 }
 
@@ -205,6 +207,22 @@ void TestRunSubsystem::SetRamps(float up, float down) {
     if (!StopAsked()) drive_.SetRampDownValue(down);
 }
 
+void TestRunSubsystem::StepTimerTick() {
+    // A step is new work: not inside a wait or under a box (the close box's question), where it would
+    // command a speed the operator cannot see and hold up what the box decides. It is taken once they
+    // have returned; a stop asked meanwhile ends it there.
+    if (common::StackFree()) {
+        ChangeDriveSpeed();
+        return;
+    }
+    shell_.StopTimer(core::ShellTimer::ChangeRPM);
+    stepRun_.Run(this, [this] {
+        ChangeDriveSpeed();
+        UpdateToolBoxControls();
+    });
+    UpdateToolBoxControls();
+}
+
 void TestRunSubsystem::ChangeDriveSpeed() {
     // After a stop was asked no step is taken and the stepping ends.
     if (StopAsked()) {
@@ -315,6 +333,7 @@ void TestRunSubsystem::NextCycleAutoRPM() {
 
 void TestRunSubsystem::ClearToolBoxAndTimer() {
     shell_.StopTimer(core::ShellTimer::ChangeRPM);
+    stepRun_.Cancel();
     if (CyclePageShown()) {
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
         if (cycleToolbox_) cycleToolbox_->ResetToolBox();

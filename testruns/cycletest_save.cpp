@@ -2,6 +2,7 @@
 #include "testruns/testrunsubsystem.h"
 
 #include "core/basmorvanel.h"
+#include "core/cerrhandler.h"
 #include "core/registrysettings.h"
 #include "platform/dialogs/dialogs.h"
 #include "records/cyclefile.h"
@@ -35,12 +36,18 @@ bool TestRunSubsystem::SaveTestUntilSettled(bool cycleTest) {
     // The program unloading ends the offer: the test goes with the window.
     while (!FormUnloading) {
         if (checks_.ShowSaveTestInfo(cycleTest)) {
-            if (cycleTest ? SaveCycleFile() : SaveValveTrainFile()) return true;
+            const bool written = cycleTest ? SaveCycleFile() : SaveValveTrainFile();
+            // The end of the session closed the dialog: nobody saw the name, the error log tells it.
+            if (dialogs::SessionEnding()) {
+                LogSaveAtSessionEnd(cycleTest, written);
+                return written;
+            }
+            if (written) return true;
             if (saveError_.isEmpty()) return false;  // nothing to write (no folder or name given)
             failed = true;  // the failure was told; the dialog comes back for another folder or name
             continue;
         }
-        if (!failed) return false;  // not to be stored
+        if (!failed || dialogs::SessionEnding()) return false;  // not to be stored
         const int answer = dialogs::MsgBox(
             QStringLiteral("The test has not been saved.") + QStringLiteral("\r\n") +
                 QStringLiteral("Do you want to discard its data?"),
@@ -48,6 +55,19 @@ bool TestRunSubsystem::SaveTestUntilSettled(bool cycleTest) {
         if (answer == dialogs::vbYes) return false;
     }
     return false;
+}
+
+void TestRunSubsystem::LogSaveAtSessionEnd(bool cycleTest, bool written) {
+    const QString path = QDir::toNativeSeparators(
+        QDir(cycleTest ? LastCycleDataDirectory : LastValveTrainDataDirectory).filePath(TestFileName));
+    const QString text = written ? QStringLiteral("The session ended with \"Save Test Information\" open: the test "
+                                                  "was saved as %1")
+                                       .arg(path)
+                                 : QStringLiteral("The session ended with \"Save Test Information\" open: the test "
+                                                  "could not be saved as %1: %2")
+                                       .arg(path, saveError_);
+    if (CErrHandler* log = shell_.ErrorHandler()) log->HandleError(0, text);
+    else qWarning("%s", qPrintable(text));
 }
 
 bool TestRunSubsystem::SaveCycleFile() {

@@ -410,3 +410,30 @@ TEST(CycleTest, AutomaticStopInTheLastDwellIsNotStoredAsComplete) {
     EXPECT_FALSE(QFile::exists(f.FilePath()));
     EXPECT_TRUE(TestStopped);
 }
+
+// The end of the session while the save-test dialog is up: the dialog ends with the name it showed
+// and the file is written once; a write that fails then is not offered again (nobody is there to
+// choose another folder), and nothing is asked.
+TEST(CycleTest, TheSessionsEndWritesTheTestOnceAndNeverOffersItAgain) {
+    for (const bool folderExists : {true, false}) {
+        SCOPED_TRACE(folderExists ? "written" : "the folder is gone");
+        CycleFixture f;
+        auto& runs = f.Make();
+        ThreeStepConfiguration(runs.Cycle(), records::RealTime);
+        if (!folderExists) LastCycleDataDirectory = QDir(f.folder.path()).filePath(QStringLiteral("gone"));
+        int offers = 0;
+        f.checks.saveTest = [&](bool) {
+            // The dialog ended by the end of the session: it gives the name it showed.
+            dialogs::SetSessionEnding(true);
+            if (++offers > 3) FormUnloading = true;  // the old loop, ended for the test's sake
+            TestFileName = QStringLiteral("TEST.CYC");
+            return true;
+        };
+        f.dialogs.Clear();
+        EXPECT_EQ(runs.SaveTestUntilSettled(true), folderExists);
+        EXPECT_EQ(offers, 1);
+        EXPECT_EQ(QFile::exists(f.FilePath()), folderExists);
+        dialogs::SetSessionEnding(false);
+        FormUnloading = false;
+    }
+}

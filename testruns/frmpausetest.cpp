@@ -40,6 +40,9 @@ frmPauseTest::frmPauseTest(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::C
         b->setFixedSize(common::TwipsToPixels(1215), common::TwipsToPixels(480));
         buttons->addWidget(b);
     }
+    // Return continues: Abort ends the test and is never pressed by the key alone.
+    btnAbort->setAutoDefault(false);
+    btnContinue->setDefault(true);
     layout->addLayout(buttons);
     lblWarning = new QLabel(this);
     QFont bold = lblWarning->font();
@@ -68,6 +71,7 @@ void frmPauseTest::Prepare(int* answer, std::function<void()> onContinue, std::f
 void frmPauseTest::EnableButtons() {
     btnAbort->setEnabled(true);
     btnContinue->setEnabled(true);
+    btnContinue->setFocus();
 }
 
 void frmPauseTest::closeEvent(QCloseEvent* e) {
@@ -79,6 +83,12 @@ void frmPauseTest::Answer(int value) {
     if (answer_) *answer_ = value;
     if (value == 1 && onContinue_) onContinue_();
     if (value == 3 && onAbort_) onAbort_();
+    if (value == 3) {
+        // The window stays under the question that follows; no second answer meanwhile.
+        btnAbort->setEnabled(false);
+        btnContinue->setEnabled(false);
+        return;
+    }
     hide();
 }
 

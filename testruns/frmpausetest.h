@@ -1,6 +1,6 @@
 #pragma once
 // The pause dialog of a real-time cycle test: a warning, "Abort Test" and "Continue", both disabled
-// until the drive has stopped. The answer goes to the pause timer's poll.
+// until the drive has stopped. The answer goes to the pause timer's poll, which asks before an abort.
 #include <QDialog>
 #include <functional>
 
@@ -17,7 +17,7 @@ public:
 
     // The load state: answer 0, buttons disabled; onContinue and onAbort run when a button is pressed.
     void Prepare(int* answer, std::function<void()> onContinue, std::function<void()> onAbort);
-    // The drive has stopped: both buttons may be pressed.
+    // The drive has stopped: both buttons may be pressed; Return presses Continue.
     void EnableButtons();
 
     QPushButton* btnAbort = nullptr;

@@ -84,6 +84,8 @@ void TestRunSubsystem::StopSequenceBegins() {
     st_.StopUnconfirmedTold = false;
     stopPage_ = shell_.CurrentPage();
     motorStopping_ = true;
+    // A step held by the simple pause never comes now: the test no longer reads as paused.
+    if (!pauseWithStop_) ShowNotPaused();
     shell_.TestStateChanged();
     // From the stop on no speed is commanded.
     screens_.ShowDriveReading(15, 0);
@@ -98,7 +100,7 @@ bool TestRunSubsystem::StopPass() {
     if (!stopPending_) StopSequenceBegins();
     if (ValveTrainOnlyNoDrive) {
         ClearToolBoxAndTimer();
-        if (!StopEndMayRunNow()) return false;  // ends once the run has returned
+        if (StopEndWaits()) return false;
         shell_.StopTimer(core::ShellTimer::StopDrive);
         DriveCommanded = false;
         DriveHasStopped(false);
@@ -115,7 +117,7 @@ bool TestRunSubsystem::StopPass() {
     if (StopCommandSent || st_.UnansweredStops > 0 || st_.FirstStopTick >= 0) {
         if (drive_.Stopped()) {
             // The run still on the stack returns first (its waits end on the stop); then the end.
-            if (!StopEndMayRunNow()) return false;
+            if (StopEndWaits()) return false;
             shell_.StopTimer(core::ShellTimer::StopDrive);
             DriveCommanded = false;
             DriveHasStopped(true);
@@ -153,6 +155,21 @@ bool TestRunSubsystem::StopPass() {
 }
 
 bool TestRunSubsystem::StopEndMayRunNow() const { return runDepth_ == 0 && common::StackFree(); }
+
+bool TestRunSubsystem::StopEndWaits() {
+    if (StopEndMayRunNow()) {
+        stopEndRun_.Cancel();
+        return false;
+    }
+    // A run frame below without a wait or a box of its own: the next pass looks again.
+    if (common::StackFree()) return true;
+    // The end runs from the queue the unload uses once the stack is free (or from a pass that finds
+    // it free first).
+    stopEndRun_.Run(this, [this] {
+        if (stopPending_) StopDrive();
+    });
+    return true;
+}
 
 void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
     motorStopping_ = false;
@@ -239,7 +256,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
     const bool paused = pauseWithStop_ && TestPaused;
     if (!paused) {
-        TestPaused = false;
+        ShowNotPaused();
         SaveCycleTest();
     }
     drive_.SetStopDriveRequest(false);
@@ -260,6 +277,7 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
         DebugMessage(QStringLiteral("Oil Pump Shut Off"), 5);
     }
     if (Leaving()) return;
+    ShowNotPaused();
     if (ValveTrain().info.NumberStepsComplete > 1) {
         DebugMessage(QStringLiteral("Before Save dialog"), 2);
         SaveTestUntilSettled(false);
@@ -337,7 +355,7 @@ bool TestRunSubsystem::IsPausedAbort(const QWidget* w) const {
 void TestRunSubsystem::AbortFromGesture() {
     // As "Abort Test": the answer the pause timer acts on.
     if (!pauseWithStop_ || !TestPaused) return;
-    st_.PauseTestAnswer = 3;
+    st_.PauseTestAnswer = kPauseAbort;
     ResumingTest = false;
 }
 
@@ -355,22 +373,25 @@ void TestRunSubsystem::HoldSteps(bool hold) {
 
 void TestRunSubsystem::PausedTestTick() {
     shell_.StopTimer(core::ShellTimer::PausedTest);
-    switch (st_.PauseTestAnswer) {
-        case 0: shell_.StartTimer(core::ShellTimer::PausedTest); break;
-        case 1:
+    const int answer = st_.PauseTestAnswer;
+    if (answer == 0) {
+        shell_.StartTimer(core::ShellTimer::PausedTest);
+        return;
+    }
+    if (answer != kPauseContinue && answer != kPauseAbort && answer != kPauseStopped) return;
+    // Continue starts a whole run, Abort asks and stores: neither inside a wait or under a box (the
+    // close box's question opened meanwhile). The poll goes on from the queue the unload uses.
+    if (!common::StackFree()) {
+        pauseRun_.Run(this, [this] {
+            if (pauseWithStop_ && TestPaused) PausedTestTick();
+        });
+        return;
+    }
+    switch (answer) {
+        case kPauseContinue:
             // The run takes the line at once: it starts only once no exchange holds it.
             if (!drive_.DriveReady()) {
                 shell_.StartTimer(core::ShellTimer::PausedTest);
-                break;
-            }
-            // A whole run starts here: not inside a wait or a box (the close box's question opened
-            // meanwhile). The poll goes on from the queue the unload uses, once the stack is empty.
-            if (!common::StackFree()) {
-                if (!std::exchange(resumeQueued_, true))
-                    common::AfterWaits(this, [this] {
-                        resumeQueued_ = false;
-                        if (pauseWithStop_ && TestPaused) shell_.StartTimer(core::ShellTimer::PausedTest);
-                    });
                 break;
             }
             st_.PauseTestAnswer = 0;
@@ -386,7 +407,11 @@ void TestRunSubsystem::PausedTestTick() {
             ShowPaused();
             CycleRealTimeTest();
             break;
-        case 3:
+        case kPauseAbort:
+            st_.PauseTestAnswer = 0;
+            if (AbortConfirmed()) AbortPausedTest();
+            break;
+        case kPauseStopped:
             st_.PauseTestAnswer = 0;
             AbortPausedTest();
             break;
@@ -394,10 +419,36 @@ void TestRunSubsystem::PausedTestTick() {
     }
 }
 
+// "Abort Test" ends the test for good: asked first, No by default, so that a stray Return or click
+// keeps the pause. No gives the pause window back.
+bool TestRunSubsystem::AbortConfirmed() {
+    const int sure = dialogs::MsgBox(QStringLiteral("The test is paused; the motor is at rest.") + QStringLiteral("\r\n") +
+                                         QStringLiteral("Abort the test here?"),
+                                     dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
+    // Meanwhile the pause may have ended otherwise (Stop, the window closing): that way wins.
+    if (!pauseWithStop_ || !TestPaused || FormUnloading || st_.PauseTestAnswer != 0) return false;
+    if (sure == dialogs::vbYes) return true;
+    if (pause_) {
+        pause_->EnableButtons();
+        ShowPauseWindow();
+    }
+    shell_.StartTimer(core::ShellTimer::PausedTest);
+    return false;
+}
+
+void TestRunSubsystem::ShowNotPaused() {
+    TestPaused = false;
+    st_.StepPaused = false;
+    stepHeld_ = false;
+    ShowPaused();
+}
+
 // "Abort Test" of a paused test whose drive has stopped: stored, and the page reset as a stop would.
 void TestRunSubsystem::AbortPausedTest() {
+    if (pause_) pause_->hide();
     pauseWithStop_ = false;
-    TestPaused = false;
+    // Ended, no longer paused: the caption says so over the save question.
+    ShowNotPaused();
     SaveCycleTest();
     drive_.SetStopDriveRequest(false);
     if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
@@ -412,6 +463,7 @@ void TestRunSubsystem::AbortPausedTest() {
 bool TestRunSubsystem::StopPausedTest() {
     if (!pauseWithStop_ || !TestPaused) return false;
     shell_.StopTimer(core::ShellTimer::PausedTest);
+    pauseRun_.Cancel();
     st_.PauseTestAnswer = 0;
     if (pause_) pause_->hide();
     if (stopPending_ || runDepth_ > 0 || shell_.TimerActive(core::ShellTimer::StopDrive)) {
@@ -424,7 +476,10 @@ bool TestRunSubsystem::StopPausedTest() {
         ShowPaused();
         return true;
     }
-    AbortPausedTest();
+    // At rest: ended as "Abort Test" ends it, without its question (Stop was asked), through the poll,
+    // so that the store runs with nothing on the stack.
+    st_.PauseTestAnswer = kPauseStopped;
+    PausedTestTick();
     return true;
 }
 

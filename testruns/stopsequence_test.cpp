@@ -8,6 +8,7 @@
 #include "testruns/frmpausetest.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -462,8 +463,112 @@ TEST(StopSequence, TheEndAndTheResumeWaitForABoxOnTheStack) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(f.drive.commanded.isEmpty());
     }
-    QCoreApplication::processEvents();  // the queue hands the poll back once the box has closed
-    ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
-    f.shell.Tick(core::ShellTimer::PausedTest);
+    QCoreApplication::processEvents();  // the queue runs the poll's answer once the box has closed
     EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+}
+
+// "Abort Test" of a paused test asks first (No by default), and No gives the pause back; asked under
+// a box, the question waits for the box. Yes stores the test, with the caption no longer "Paused".
+TEST(StopSequence, AbortOfAPausedTestAsksAndNoKeepsThePause) {
+    RunsFixture f;
+    int saves = 0;
+    QString captionAtSave;
+    f.checks.saveTest = [&](bool) {
+        ++saves;
+        captionAtSave = f.shell.caption;
+        return false;
+    };
+    f.screens.stripChart = true;
+    f.Make();
+    auto& c = f.runs->Cycle();
+    c.info.CycleType = records::RealTime;
+    c.info.NumberOfSteps = 1;
+    c.steps.Resize(1);
+    c.steps.CollectData[1] = true;
+    EnableExtraPauseCycleTest = true;
+    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.runs->PauseDrive();
+    f.RunStopSequence();
+    frmPauseTest* w = f.runs->PauseWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible());
+    ASSERT_TRUE(w->btnAbort->isEnabled());
+    const QString question = QStringLiteral("The test is paused; the motor is at rest.\r\nAbort the test here?");
+
+    f.dialogs.QueueAnswer(dialogs::vbNo);
+    w->btnAbort->click();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->btnAbort->isEnabled());  // no second answer while it is asked
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::PausedTest));
+    ASSERT_EQ(f.dialogs.MessageBoxes().size(), 1);
+    EXPECT_EQ(f.dialogs.MessageBoxes()[0].text, question);
+    EXPECT_EQ(f.dialogs.MessageBoxes()[0].style, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(TestPaused);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->btnAbort->isEnabled());
+    EXPECT_TRUE(w->btnContinue->isEnabled());
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
+    EXPECT_TRUE(f.shell.caption.contains(QStringLiteral("Paused")));
+
+    w->btnAbort->click();
+    {
+        const common::ModalScope box;  // another box is up when the poll comes
+        ASSERT_TRUE(f.shell.Tick(core::ShellTimer::PausedTest));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.dialogs.MessageBoxes().size(), 1) << "asked under another box";
+        EXPECT_TRUE(TestPaused);
+    }
+    f.dialogs.QueueAnswer(dialogs::vbYes);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.dialogs.MessageTexts(), QStringList({question, question}));
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(captionAtSave.contains(QStringLiteral("Paused"))) << captionAtSave.toStdString();
+    EXPECT_FALSE(TestPaused);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(f.shell.testLock);
+    EXPECT_FALSE(f.shell.editLock);
+}
+
+// Return on the pause window continues the test whichever of its buttons has the focus: Abort is
+// never pressed by the key alone.
+TEST(PauseWindow, ReturnContinuesAndNeverAborts) {
+    for (const bool focusOnAbort : {false, true}) {
+        SCOPED_TRACE(focusOnAbort ? "focus on Abort" : "focus as shown");
+        frmPauseTest w;
+        int answer = -1;
+        w.Prepare(&answer, [] {}, [] {});
+        w.show();
+        w.EnableButtons();
+        if (focusOnAbort) w.btnAbort->setFocus();
+        QWidget* to = focusOnAbort ? static_cast<QWidget*>(w.btnAbort) : (w.focusWidget() ? w.focusWidget() : &w);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &press);
+        EXPECT_NE(answer, 3);
+        EXPECT_EQ(answer, 1);
+        EXPECT_TRUE(w.btnContinue->isDefault());
+    }
+}
+
+// The end of the stop sequence waits in the queue while a box is up, and runs once it has closed
+// without a further pass.
+TEST(StopSequence, TheEndRunsFromTheQueueOnceTheBoxHasClosed) {
+    RunsFixture f;
+    f.Make();
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.shell.ArmStop();
+    {
+        const common::ModalScope box;
+        f.RunStopSequence(5);
+        EXPECT_TRUE(f.pump.isEmpty());
+        EXPECT_FALSE(TestStopped);
+    }
+    f.shell.StopTimer(core::ShellTimer::StopDrive);  // no pass from here on
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(TestStopped);
+    EXPECT_EQ(f.pump.size(), 1);
+    EXPECT_FALSE(f.shell.testLock);
 }

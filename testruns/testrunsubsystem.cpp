@@ -40,7 +40,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
       configSide_(configSide) {
     if (!configs_.cycle) configs_.cycle = &ownCycle_;
     if (!configs_.valveTrain) configs_.valveTrain = &ownValveTrain_;
-    shell_.SetTimerHandler(core::ShellTimer::ChangeRPM, [this] { ChangeDriveSpeed(); });
+    shell_.SetTimerHandler(core::ShellTimer::ChangeRPM, [this] { StepTimerTick(); });
     shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] { PausedTestTick(); });
     trace_ = std::make_unique<VTTrace>(shell_.PageHost(kValveTrainPage));
 }
@@ -131,7 +131,7 @@ bool TestRunSubsystem::StepMayBeAsked() const {
     const bool stopAsked =
         stopAsked_ || StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest());
     return TestRunning && !stopAsked && !stepInProgress_ && !stepHeld_ && !st_.StepPaused &&
-           !shell_.TimerActive(core::ShellTimer::ChangeRPM);
+           !shell_.TimerActive(core::ShellTimer::ChangeRPM) && !stepRun_.Queued();
 }
 
 void TestRunSubsystem::UpdateToolBoxControls() {

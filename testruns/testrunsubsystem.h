@@ -3,6 +3,7 @@
 // test, the stop sequence and the pause, the data files they store, the tool boxes and the live
 // valve-train traces. The configuration members of the port go to the configuration side when one
 // is given.
+#include "common/clock.h"
 #include "core/ports/checkinfo.h"
 #include "core/ports/database.h"
 #include "core/ports/drivelink.h"
@@ -76,7 +77,9 @@ public:
     void UnloadToolWindows() override;
 
     // ---- Cycle tests ----
-    // One tick of tmrChangeRPM: the next step of the test on the page shown.
+    // One tick of tmrChangeRPM: the step pass, now when nothing is on the stack, else once it is free.
+    void StepTimerTick();
+    // The next step of the test on the page shown.
     void ChangeDriveSpeed();
     void CycleChangeDriveSpeed();
     void NextCycleAutoRPM();
@@ -182,6 +185,15 @@ private:
     // Puts every timer and request flag of the run back at rest.
     void RunAtRest();
     void AbortPausedTest();
+    // The question before a paused test is aborted; false (and the pause window back) on No.
+    bool AbortConfirmed();
+    // The test no longer reads as paused (it stops or was aborted).
+    void ShowNotPaused();
+    // The pause window's answers the poll acts on, and the Stop of a test paused at rest.
+    static constexpr int kPauseContinue = 1;
+    static constexpr int kPauseAbort = 3;
+    static constexpr int kPauseStopped = 4;
+    common::FreeStackRun pauseRun_;  // the poll's answer waits for a free stack
     void HoldSteps(bool hold);
     // Waits up to ms while window events run; false when a stop was asked (at once or meanwhile),
     // true when the time passed or done() held. Every `every` ms (from `first`), tick() runs.
@@ -206,6 +218,8 @@ private:
     // The check-info record stored with a cycle or a valve-train test (empty when there is none).
     records::CheckInfo CheckRecord(bool cycleTest) const;
     void ReportSaveFailure(const QString& message);
+    // The error log says where a test closed with the session's end was written (or why not).
+    void LogSaveAtSessionEnd(bool cycleTest, bool written);
 
     core::Shell& shell_;
     drive::DriveLink& drive_;
@@ -228,10 +242,12 @@ private:
     bool stopBusy_ = false;
     bool stopAsked_ = false;
     int runDepth_ = 0;
-    bool resumeQueued_ = false;  // the pause's resume waits in the queue for the stack to empty
     // The end of the stop sequence (the run-on, the save question, the page's reset) runs only with
     // no run, no wait and no box on the stack; until then the passes go on.
     bool StopEndMayRunNow() const;
+    // True when the end cannot run now: it is queued until the stack is free (or the passes go on).
+    bool StopEndWaits();
+    common::FreeStackRun stopEndRun_;
     bool stopPending_ = false;       // a stop sequence is under way (first pass made, not ended)
     bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
     bool stoppingCaption_ = false;   // the caption shows the stop in progress
@@ -242,6 +258,7 @@ private:
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
     bool stepInProgress_ = false;    // a step or a collection is under way
     bool stepDue_ = false;           // a step was due meanwhile: it goes when that one ends
+    common::FreeStackRun stepRun_;   // a step ticked inside a wait or under a box waits for them
     QPointer<frmCycleToolbox> cycleToolbox_;
     QPointer<frmValveTrainToolbox> vtToolbox_;
     QPointer<frmPauseTest> pause_;

@@ -5,6 +5,7 @@
 
 #include "platform/dialogs/scripteddialogs.h"
 
+#include "common/modal.h"
 #include "common/olecolor.h"
 #include "core/basanalogdriver.h"
 #include "platform/display/numled.h"
@@ -814,5 +815,40 @@ TEST(PauseDialog, PicturesComeFromTheImagesFolder) {
         ASSERT_FALSE(shown.isNull()) << i;
         EXPECT_EQ(shown.toImage().pixelColor(0, 0), expected[i]) << i;
         EXPECT_EQ(pic->width(), common::TwipsToPixels(960));
+    }
+}
+
+// A step asked on the tool box while a box is up (the close box's question came with the Next) is
+// not commanded under the box: it waits for the box to close, and a stop decided in the box (Yes,
+// leave and stop the motor) ends it there.
+TEST(CycleToolbox, AStepTickedUnderABoxWaitsForItAndAStopDecidedThereEndsIt) {
+    for (const bool stopInTheBox : {false, true}) {
+        SCOPED_TRACE(stopInTheBox ? "stop decided in the box" : "the box answered No");
+        CycleToolboxFixture f;
+        f.shell.testLock = true;
+        f.runs.CycleManualTest();
+        ASSERT_EQ(f.drive.commanded, QStringList{"1000"});
+        f.tb->btnNext->click();
+        ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+        {
+            const common::ModalScope box;
+            EXPECT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+            EXPECT_EQ(f.drive.commanded, QStringList{"1000"}) << "a step was commanded under the box";
+            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));  // queued, not ticking under it
+            EXPECT_FALSE(f.runs.StepMayBeAsked()) << "the queued step counts as asked";
+            EXPECT_FALSE(f.tb->btnNext->isEnabled());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+            if (stopInTheBox) f.shell.ArmStop();
+        }
+        QCoreApplication::processEvents();
+        if (stopInTheBox) {
+            EXPECT_EQ(f.drive.commanded, QStringList{"1000"}) << "a step went out after the stop";
+            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+        } else {
+            EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000"}));
+            EXPECT_TRUE(f.tb->btnNext->isEnabled());
+        }
+        ResetRunFlags();
     }
 }

@@ -217,9 +217,22 @@ QString AppTitle() { return TitleSlot(); }
 
 void SetSessionEnding(bool ending) {
     common::RefuseModals(ending);
-    if (!ending) return;
+    if (ending) EndOpenWindows();
+}
+
+void EndOpenWindows() {
+    for (int i = 0; i < 100 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    QList<QPointer<QDialog>> open;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) d->reject();
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) open << d;
+    // The innermost first, so that each caller goes on with its closed answer in order.
+    for (qsizetype i = open.size() - 1; i >= 0; --i) {
+        QDialog* d = open[i];
+        if (!d || !d->isVisible()) continue;
+        d->reject();
+        // A dialog whose reject asks first (and so stays, the question being refused) ends as closed.
+        if (open[i] && open[i]->isVisible()) open[i]->done(QDialog::Rejected);
+    }
 }
 
 bool SessionEnding() { return common::ModalsRefused(); }

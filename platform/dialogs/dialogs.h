@@ -60,6 +60,9 @@ bool PrintSetup(QPrinter& printer);
 // without showing (common::ShowModal). SetSessionEnding(false) shows them again.
 void SetSessionEnding(bool ending);
 bool SessionEnding();
+// Ends every pop-up menu and every message box and modal dialog open now, each as if closed without
+// a button; one whose own close asks a question first ends all the same.
+void EndOpenWindows();
 // The answer of a box of this style closed without a button (Esc, the close button): Cancel for a
 // box with Cancel and for a Yes/No box, so that neither answer is taken; else its first button.
 int ClosedAnswer(int style);

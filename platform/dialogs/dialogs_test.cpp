@@ -178,3 +178,24 @@ TEST(Dialogs, EscapeAndTheCloseButtonTakeNeitherAnswerOfAYesNoBox) {
     }
     SetProvider(scripted);
 }
+
+// A modal dialog whose own close asks a question first (refused at the end of the session, so it
+// would stay) ends all the same, and so does a pop-up menu.
+TEST(Dialogs, EndOfTheSessionEndsADialogWhoseCloseWouldAsk) {
+    class Asking : public QDialog {
+    public:
+        void reject() override {
+            if (MsgBox(QStringLiteral("Discard?"), vbYesNo) == vbYes) QDialog::reject();
+        }
+    };
+    ScopedScriptedDialogs s;
+    Asking d;
+    int result = -1;
+    QTimer::singleShot(0, [&] { SetSessionEnding(true); });
+    QTimer::singleShot(5000, &d, [&] { d.done(99); });  // a dialog still up then fails the test, not hangs it
+    result = d.exec();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(s.Records().isEmpty()) << "a question was shown";
+    SetSessionEnding(false);
+}
