@@ -183,8 +183,6 @@ private:
     // a step to collect and step data stored; a valve-train test with a step collected.
     bool CycleTestToBeStored() const;
     bool ValveTrainTestToBeStored() const;
-    // A valve-train step's collection was taken: the count of steps collected takes it in.
-    void StepCollected();
     // Puts every timer and request flag of the run back at rest.
     void RunAtRest();
     void AbortPausedTest();

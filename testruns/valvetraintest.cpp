@@ -94,13 +94,8 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
     if (!collected || StopAsked()) return;
     if (vtToolbox_) vtToolbox_->StepReached();
     DebugMessage(QStringLiteral("Enabled Tool Box"), 2);
-    StepCollected();
-}
-
-// The steps collected, not the step in hand: the test moves one step at a time, so steps 1 to the
-// highest collected each hold a column, also after Prev took the test back down.
-void TestRunSubsystem::StepCollected() {
-    auto& info = ValveTrain().info;
+    // The steps collected, not the step in hand: the test moves one step at a time, so steps 1 to the
+    // highest collected each hold a column, also after Prev took the test back down.
     info.NumberStepsComplete = static_cast<int16_t>(std::max<int>(info.NumberStepsComplete, st_.ValveTrainStepIndex));
 }
 
@@ -109,9 +104,7 @@ bool TestRunSubsystem::CollectDataAgain() {
     const RunScope scope(runDepth_);
     const StepScope collecting(*this);
     if (st_.ValveTrainStepIndex == 1) st_.Processor.StartBaseline();
-    // A step whose first collection was not taken (a drive not ready at the start) holds data now.
-    if (CollectValveTrainData(false) && (!ValveTrain().info.DoVelocity || CollectValveTrainData(true)) && !StopAsked())
-        StepCollected();
+    if (CollectValveTrainData(false) && ValveTrain().info.DoVelocity) CollectValveTrainData(true);
     return TestRunning && !StopAsked();
 }
 
