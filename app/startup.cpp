@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,8 +99,16 @@ bool CheckSingleInstance(QLockFile& lock, const QString& folder, int& exitCode) 
     switch (TakeInstanceLock(lock)) {
         case InstanceLock::Taken:
             return true;
-        case InstanceLock::OtherInstance:
-            return false;  // the running copy goes on; this one ends silently
+        case InstanceLock::OtherInstance: {
+            // The running copy goes on; this one says why it ends (on the terminal it was started
+            // from as well, as the run script does).
+            const QString text = QStringLiteral("Morvanel is already running in this data folder:\r\n%1\r\n"
+                                                "Use the window that is open, or end that copy first.")
+                                     .arg(QDir::toNativeSeparators(folder));
+            std::fprintf(stderr, "%s\n", qPrintable(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
+            dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbInformation, AppTitle);
+            return false;
+        }
         case InstanceLock::Failed:
             break;
     }

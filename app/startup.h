@@ -22,8 +22,8 @@ int RunProgram();
 // The lock that keeps one copy of the program per data folder.
 enum class InstanceLock { Taken, OtherInstance, Failed };
 InstanceLock TakeInstanceLock(QLockFile& lock);
-// True when this copy may run. Another running copy ends this one silently (exit code 0); a lock that
-// cannot be made at all (a read-only or missing folder) is reported and gives exit code 1.
+// True when this copy may run. Another running copy ends this one with a word of why (exit code 0);
+// a lock that cannot be made at all (a read-only or missing folder) is reported and gives exit code 1.
 bool CheckSingleInstance(QLockFile& lock, const QString& folder, int& exitCode);
 
 // SIGTERM and SIGINT reach onSignal (with the signal's number) from the event loop, never inside the

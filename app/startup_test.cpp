@@ -76,7 +76,7 @@ TEST(StartUp, InstanceLockTellsAnotherCopyFromAFolderThatCannotHoldTheLock) {
         int messages;
     };
     const Case cases[] = {
-        {path, false, 0, 0},  // another copy holds it: this one ends silently
+        {path, false, 0, 1},  // another copy holds it: this one says so and ends
         {dir.filePath(QStringLiteral("missing/.morvanel.lock")), false, 1, 1},  // no lock can be made
         {dir.filePath(QStringLiteral("other.lock")), true, 0, 0},
     };
@@ -88,6 +88,10 @@ TEST(StartUp, InstanceLockTellsAnotherCopyFromAFolderThatCannotHoldTheLock) {
         EXPECT_EQ(exitCode, c.exitCode) << c.lockPath.toStdString();
         ASSERT_EQ(script.MessageBoxes().size(), c.messages) << c.lockPath.toStdString();
         if (c.messages) EXPECT_TRUE(script.MessageBoxes().first().text.contains(QDir::toNativeSeparators(dir.path())));
+        if (c.lockPath == path) {
+            EXPECT_TRUE(script.MessageBoxes().first().text.startsWith("Morvanel is already running in this data folder:"));
+            EXPECT_EQ(script.MessageBoxes().first().icon, QStringLiteral("information"));
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "checkinfo/checkinfopage.h"
 
+#include "checkinfo/textlimit.h"
+
 #include "common/olecolor.h"
 #include "core/basmorvanel.h"
 #include "core/shell.h"
@@ -101,23 +103,7 @@ void CheckInfoPage::Build()
     txtCheckInfo1->setObjectName(QStringLiteral("txtCheckInfo1"));
     txtCheckInfo1->hide();
     txtCheckInfo1->installEventFilter(this);
-    // The comment box holds at most the field's width as the record stores it: a line break is
-    // stored as CR LF and counts two.
-    connect(txtCheckInfo1, &QPlainTextEdit::textChanged, this, [this] {
-        const int max = records::CheckInfoFieldByKey("Comments")->width;
-        const QString t = txtCheckInfo1->toPlainText();
-        int fits = 0;
-        for (int stored = 0; fits < t.size(); ++fits) {
-            stored += t[fits] == QLatin1Char('\n') ? 2 : 1;
-            if (stored > max)
-                break;
-        }
-        if (fits < t.size()) {
-            QSignalBlocker block(txtCheckInfo1);
-            txtCheckInfo1->setPlainText(t.left(fits));
-            txtCheckInfo1->moveCursor(QTextCursor::End);
-        }
-    });
+    LimitStoredLength(txtCheckInfo1, records::CheckInfoFieldByKey("Comments")->width);
 
     mnuCheckInfo = new QMenu(ctx_.host);
     mnuCheckInfo->setObjectName(QStringLiteral("mnuCheckInfo"));

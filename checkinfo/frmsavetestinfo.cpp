@@ -2,6 +2,7 @@
 
 #include "checkinfo/checkinfoxml.h"
 #include "checkinfo/savetestname.h"
+#include "checkinfo/textlimit.h"
 #include "common/aboutdialog.h"
 #include "common/modal.h"
 #include "common/olecolor.h"
@@ -75,11 +76,14 @@ void frmSaveTestInfo::Build()
     RightLabel(QStringLiteral("Object Of Test:"), general, 675)->setFont(plain);
     RightLabel(QStringLiteral("File Name:"), general, 1035)->setFont(plain);
     RightLabel(QStringLiteral("Directory:"), general, 1395)->setFont(plain);
+    // Each box takes no more than its field stores, so nothing typed is cut when it is stored.
     txtTestName = new QLineEdit(general);
     txtTestName->setObjectName(QStringLiteral("txtTestName"));
+    txtTestName->setMaxLength(CheckInfoFieldByKey("TestNumber")->width);
     txtTestName->setGeometry(Twips(1635, 315, 3855, 285));
     txtObjOfTest = new QLineEdit(general);
     txtObjOfTest->setObjectName(QStringLiteral("txtObjOfTest"));
+    txtObjOfTest->setMaxLength(CheckInfoFieldByKey("ObjectOfTest")->width);
     txtObjOfTest->setGeometry(Twips(1635, 675, 3855, 285));
     txtFileName = new QLineEdit(general);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
@@ -106,6 +110,7 @@ void frmSaveTestInfo::Build()
     courier.setPointSizeF(8.25);
     txtComments->setFont(courier);
     txtComments->setGeometry(Twips(120, 300, 5400, 1920));
+    LimitStoredLength(txtComments, CheckInfoFieldByKey("Comments")->width);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -68,6 +69,59 @@ TEST(SaveTestDialog, OkStoresTheDescriptionInBothFormsAndMovesATakenNameOn)
         EXPECT_TRUE(written.contains(QByteArray(50, 'n'))) << cycle;
         EXPECT_TRUE(scripted.MessageTexts().isEmpty());
     }
+}
+
+// Every box takes no more than its field stores, so OK stores exactly what the operator sees: typing
+// past the limit adds nothing, and a paste into the comment keeps the text around it.
+TEST(SaveTestDialog, BoxesTakeNoMoreThanIsStored)
+{
+    Fixture fx;
+    dialogs::ScopedScriptedDialogs scripted;
+    frmSaveTestInfo d(fx.Context(true));
+    d.show();
+    d.txtTestName->clear();
+    d.txtTestName->setFocus();
+    QTest::keyClicks(d.txtTestName, QString(120, QLatin1Char('n')));
+    EXPECT_EQ(d.txtTestName->text(), QString(50, QLatin1Char('n')));
+    d.txtObjOfTest->clear();
+    QTest::keyClicks(d.txtObjOfTest, QString(70, QLatin1Char('o')));
+    EXPECT_EQ(d.txtObjOfTest->text(), QString(50, QLatin1Char('o')));
+    // About 1800 characters typed into the comment, with line breaks (each stored as CR LF).
+    d.txtComments->clear();
+    d.txtComments->setFocus();
+    for (int line = 0; line < 30; ++line) {
+        QTest::keyClicks(d.txtComments, QString(59, QChar('a' + line % 26)));
+        QTest::keyClick(d.txtComments, Qt::Key_Return);
+    }
+    const QString typed = d.txtComments->toPlainText();
+    EXPECT_EQ(typed, QString(59, 'a') + "\n" + QString(59, 'b') + "\n" + QString(59, 'c') + "\n" + QString(51, 'd'));
+    // A paste in the middle of a full box takes nothing; the text around it stays.
+    QTextCursor c = d.txtComments->textCursor();
+    c.setPosition(10);
+    d.txtComments->setTextCursor(c);
+    d.txtComments->insertPlainText(QStringLiteral("PASTED"));
+    EXPECT_EQ(d.txtComments->toPlainText(), typed);
+    d.btnOk->click();
+    ASSERT_FALSE(d.SaveTestCancelled);
+    EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("TestNumber")), d.txtTestName->text());
+    EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("ObjectOfTest")), d.txtObjOfTest->text());
+    EXPECT_EQ(fx.record.Comments, QString(typed).replace("\n", "\r\n")) << "nothing shown is cut";
+}
+
+// Room left in the comment takes the front of a paste, up to the limit.
+TEST(SaveTestDialog, CommentTakesThePartOfAPasteThatFits)
+{
+    Fixture fx;
+    frmSaveTestInfo d(fx.Context(false));
+    d.txtComments->setPlainText(QString(230, QLatin1Char('x')));
+    QTextCursor c = d.txtComments->textCursor();
+    c.setPosition(100);
+    d.txtComments->setTextCursor(c);
+    d.txtComments->insertPlainText(QStringLiteral("1\n23456"));
+    EXPECT_EQ(d.txtComments->toPlainText(), QString(100, 'x') + "1\n2" + QString(130, 'x'));
+    EXPECT_EQ(d.txtComments->textCursor().position(), 103) << "the cursor after what was taken";
+    d.txtComments->undo();
+    EXPECT_EQ(d.txtComments->toPlainText(), QString(230, QLatin1Char('x'))) << "one undo takes the paste back";
 }
 
 TEST(SaveTestDialog, CancelCloseBoxAndBadFolderChangeNothing)

@@ -82,6 +82,29 @@ float ShownValue(const ControlInfo& chart, int k, float r)
     return static_cast<float>(vb::Val(vb::Format(EngineeringValue(chart, k, r), QStringLiteral("0.00"))));
 }
 
+int PartialCycleSteps(const CycleFile& file)
+{
+    const int n = file.info.NumberOfSteps, c = std::max<int>(0, file.info.NumberCyclesComplete) + 1;
+    if (n <= 0 || c > file.info.NumberOfCycles)
+        return 0;
+    int last = 0;
+    for (int s = 1; s <= n; ++s)
+        if (file.data.Inside(9, s, c) && file.data.At(9, s, c) == float(s) && file.data.At(8, s, c) == float(c))
+            last = s;
+    return last;
+}
+
+int StoredPositions(const CycleFile& file)
+{
+    const int n = std::max<int>(0, file.info.NumberOfSteps), k = std::max<int>(0, file.info.NumberCyclesComplete);
+    return n * k + PartialCycleSteps(file);
+}
+
+int StoredCycles(const CycleFile& file)
+{
+    return std::max<int>(0, file.info.NumberCyclesComplete) + (PartialCycleSteps(file) > 0 ? 1 : 0);
+}
+
 QList<QPointF> CycleTrace(const CycleFile& file, const ControlInfo& chart, int t, double fromX, double toX)
 {
     QList<QPointF> out;
@@ -89,19 +112,19 @@ QList<QPointF> CycleTrace(const CycleFile& file, const ControlInfo& chart, int t
         return out;
     if (fromX <= 0 && toX >= 0)
         out.append(QPointF(0, 0));
-    const int n = file.info.NumberOfSteps, k = file.info.NumberCyclesComplete;
-    if (n <= 0 || k <= 0 || toX < 1 || fromX > double(n) * k)
+    const int n = file.info.NumberOfSteps, k = StoredCycles(file), stored = StoredPositions(file);
+    if (n <= 0 || k <= 0 || toX < 1 || fromX > double(stored))
         return out;
     // Only the cycles that reach into [fromX, toX] are read.
     const int first = static_cast<int>(std::max(1.0, std::floor((std::max(fromX, 1.0) - 1) / n) + 1));
-    const int last = static_cast<int>(std::min<double>(k, std::floor((std::min(toX, double(n) * k) - 1) / n) + 1));
+    const int last = static_cast<int>(std::min<double>(k, std::floor((std::min(toX, double(stored)) - 1) / n) + 1));
     const int slot = SignalSlot(chart, t + 1);
     for (int c = first; c <= last; ++c) {
         for (int s = 1; s <= n; ++s) {
             const double x = double(c - 1) * n + s;
             const bool collected = s - 1 < static_cast<int>(file.collectData.size()) && file.collectData[s - 1];
             double y;
-            if (collected && x >= fromX && x <= toX && file.data.Inside(slot, s, c) &&
+            if (collected && x >= fromX && x <= toX && x <= stored && file.data.Inside(slot, s, c) &&
                 CyclePointY(chart, t + 1, file.data.At(slot, s, c), &y))
                 out.append(QPointF(x, y));
         }
@@ -140,8 +163,7 @@ QString CycleReadOut(const CycleFile& file, const ControlInfo& chart, int ch, do
     CycleAndStep(p, file.info.NumberOfSteps, &cycle, &step);
     // A position that holds no stored step (before the first, past the last completed cycle, or a
     // file without data) reads as nothing, not as a value converted from an empty slot.
-    const bool stored = cycle >= 1 && cycle <= file.info.NumberCyclesComplete && step >= 1 &&
-                        step <= file.info.NumberOfSteps;
+    const bool stored = cycle >= 1 && step >= 1 && step <= file.info.NumberOfSteps && p <= StoredPositions(file);
     if (!stored)
         return QStringLiteral("Current Cycle: 0 Current Step: 0 Value: 0");
     const float r = file.data.At(SignalSlot(chart, ch), step, cycle);

@@ -63,10 +63,10 @@ QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringList& he
     return l;
 }
 
-// A stored test that ended before its first cycle was complete has nothing to draw; say so.
-void SayIfNoCompletedCycle(const records::CycleInfo& h)
+// A stored test that holds no step (not even of a cycle it was stopped in) has nothing to draw; say so.
+void SayIfNoCompletedCycle(const records::CycleFile& f)
 {
-    if (h.NumberCyclesComplete <= 0)
+    if (database::StoredPositions(f) <= 0)
         dialogs::MsgBox(QStringLiteral("This test holds no completed cycle."), dialogs::vbInformation, dialogs::AppTitle());
 }
 }  // namespace
@@ -600,7 +600,7 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     ResetZoomForNewFile();
     const records::ControlInfo* r = StripChart();
     if (!r) {
-        SayIfNoCompletedCycle(doc_.Cycle().info);
+        SayIfNoCompletedCycle(doc_.Cycle());
         return true;
     }
     CycledbSelectedChannel = 1;
@@ -615,7 +615,8 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     }
     const int n = doc_.Cycle().info.NumberOfSteps;
     dbScroll->setValue(0);
-    dbScroll->setRange(0, std::max(0, n * doc_.Cycle().info.NumberCyclesComplete - n));
+    // Every cycle that holds a stored step can be paged to, the one the test was stopped in too.
+    dbScroll->setRange(0, std::max(0, n * database::StoredCycles(doc_.Cycle()) - n));
     dbScroll->setSingleStep(std::max(1, n));
     dbScroll->setPageStep(std::max(1, n));
     UpdateCheckInfoList();
@@ -630,7 +631,7 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     picCycledbGraphColor->setPalette(QPalette(common::OleToQColor(r->TrackBackColor)));
     picCycledbGridColor->setPalette(QPalette(common::OleToQColor(r->XGridColor)));
     basMorvanel::LoadingControls = false;
-    SayIfNoCompletedCycle(doc_.Cycle().info);
+    SayIfNoCompletedCycle(doc_.Cycle());
     return true;
 }
 

@@ -101,6 +101,54 @@ TEST_F(StoredTests, ATestWithNoCompletedCycleSaysSo)
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{"This test holds no completed cycle."});
 }
 
+// A test stopped part-way through a cycle (an alarm's stop of a real-time test) stored the steps it
+// ran, each with its cycle and step number: they are drawn and read out, the cycle can be paged to,
+// and nothing past them reads as a value.
+TEST_F(StoredTests, ATestStoppedInACycleShowsTheStepsItStored)
+{
+    struct Case {
+        const char* name;
+        int complete;  // cycles complete
+        int partial;   // steps stored of the cycle after them
+    };
+    constexpr int n = 5;
+    for (const Case c : {Case{"FIRST.CYC", 0, 3}, Case{"SECOND.CYC", 1, 2}}) {
+        SCOPED_TRACE(c.name);
+        CycleFile f = CycleTest(n, 3, c.complete);
+        const int cycle = c.complete + 1;
+        for (int s = 1; s <= c.partial; ++s) {
+            f.data.Set(8, s, cycle, float(cycle));
+            f.data.Set(9, s, cycle, float(s));
+            f.data.Set(10, s, cycle, 100.0f * cycle + s);
+            f.data.Set(0, s, cycle, float((cycle + s) % 4096));
+        }
+        f.info.NumberStepsComplete = static_cast<int16_t>(c.partial);
+        ASSERT_TRUE(WriteCycleFile(dir.filePath(c.name), f, nullptr));
+        dialogs.Clear();
+        page.ShowFolder(dir.path());
+        page.lvDatabaseItemClick(Row(c.name));
+        ASSERT_TRUE(page.CycledbFileOpen());
+        EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join('|').toStdString();
+        const int stored = n * c.complete + c.partial;
+        EXPECT_EQ(page.dbScroll->maximum(), n * c.complete) << "the stopped cycle can be paged to";
+        page.dbScroll->setValue(n * c.complete);
+        QList<double> xs;
+        for (const QPointF& p : page.StrStripChartdb->Points(0))
+            if (p.x() > n * c.complete)
+                xs << p.x();
+        QList<double> expected;
+        for (int s = 1; s <= c.partial; ++s)
+            expected << n * c.complete + s;
+        EXPECT_EQ(xs, expected);
+        page.UpdateStripValues(stored);
+        EXPECT_TRUE(page.StrStripChartdb->CaptionLine(1).startsWith(
+            QStringLiteral("Current Cycle: %1 Current Step: %2 Value: %3").arg(cycle).arg(c.partial).arg(100 * cycle + c.partial)))
+            << page.StrStripChartdb->CaptionLine(1).toStdString();
+        page.UpdateStripValues(stored + 1);
+        EXPECT_EQ(page.StrStripChartdb->CaptionLine(1), QStringLiteral("Current Cycle: 0 Current Step: 0 Value: 0"));
+    }
+}
+
 TEST_F(StoredTests, ASaveKeepsTheListInTheOrderItShows)
 {
     // By date the cycle file (11-30-2026) comes first, by description descending the valve-train

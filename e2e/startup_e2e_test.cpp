@@ -57,6 +57,8 @@ TEST(ProgramE2E, SecondStartInTheSameFolderEndsAtOnce) {
     run.Start({QStringLiteral("/NS")});
     ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
     EXPECT_EQ(run.RunSecondInstance({QStringLiteral("/NS")}, 10000), 0);
+    EXPECT_TRUE(run.DialogLog().join('\n').contains("Morvanel is already running in this data folder:"))
+        << run.DialogLog().join('\n').toStdString();
     EXPECT_TRUE(run.Running());
     run.Terminate();
     EXPECT_TRUE(run.WaitForExit(kExitMs));

@@ -17,6 +17,8 @@ class RecordReader;
 
 constexpr int kCycleInfoPackedSize = 638;
 constexpr int kCycleInfoReservedSize = 500;
+// Characters of the options' description, as stored.
+constexpr int kCycleDescriptionWidth = 50;
 
 enum CycleMode : int16_t { ManualStep = 0, AutomaticStep = 1, RealTime = 2 };
 enum StopStyle : int16_t { StopByMinutes = 0, StopByCycles = 1 };

@@ -17,6 +17,8 @@ class RecordReader;
 
 constexpr int kValveTrainInfoPackedSize = 672;
 constexpr int kValveTrainInfoReservedSize = 466;
+// Characters of the options' description, as stored.
+constexpr int kValveTrainDescriptionWidth = 50;
 // The sample arrays hold 81 step columns: column 0 is the baseline, so at most 80 test steps.
 constexpr int kValveTrainMaxSteps = 80;
 

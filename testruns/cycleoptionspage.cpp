@@ -53,6 +53,7 @@ void CycleOptionsPage::Build()
     txtCycleTestDescription = new QLineEdit(p);
     txtCycleTestDescription->setObjectName(QStringLiteral("txtCycleTestDescription"));
     txtCycleTestDescription->setGeometry(TwipsRect(1395, 45, 3120, 285));
+    txtCycleTestDescription->setMaxLength(records::kCycleDescriptionWidth);  // as much as is stored
     MakeLabel(QStringLiteral("Number Of Steps:"), p, TwipsRect(0, 450, 1350, 225), true);
     cmbCycleNumberSteps = new QComboBox(p);
     cmbCycleNumberSteps->setObjectName(QStringLiteral("cmbCycleNumberSteps"));
@@ -133,7 +134,7 @@ void CycleOptionsPage::Build()
     connect(txtCycleTestDescription, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (Loading())
             return;
-        Edit.info.Description = vb::FixedText(t, 50);
+        Edit.info.Description = vb::FixedText(t, records::kCycleDescriptionWidth);
         MarkChanged();
     });
     OnClick(cmbCycleNumberSteps, [this] { CycleNumberStepsChanged(!InsertingCycleStep); });

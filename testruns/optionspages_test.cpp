@@ -535,6 +535,23 @@ TEST(OptionsMenu, OpenChecksAndSaveAs)
     EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty());
 }
 
+// The description entries take no more than the file stores: what is typed is what is saved.
+TEST(OptionsPages, DescriptionTakesNoMoreThanIsStored)
+{
+    Pages fx;
+    for (const bool cycle : {true, false}) {
+        cycle ? fx.ShowCycle() : fx.ShowValveTrain();
+        QLineEdit* box = cycle ? fx.cp().txtCycleTestDescription : fx.vp().txtVTDescription;
+        box->clear();
+        box->setFocus();
+        QTest::keyClicks(box, QString(60, QLatin1Char('d')) + QStringLiteral("END"));
+        EXPECT_EQ(box->text(), QString(50, QLatin1Char('d'))) << cycle;
+        fx.cfg->mnuOptionFile_Click(3);
+        const QString saved = cycle ? fx.cfg->Cycle().info.Description : fx.cfg->ValveTrain().info.Description;
+        EXPECT_EQ(saved, box->text()) << cycle;
+    }
+}
+
 TEST(OptionsMenu, AnOlderCycleFileIsConvertedInPlace)
 {
     Pages fx;

@@ -81,6 +81,7 @@ void ValveTrainOptionsPage::Build()
     txtVTDescription = new QLineEdit(p);
     txtVTDescription->setObjectName(QStringLiteral("txtVTDescription"));
     txtVTDescription->setGeometry(TwipsRect(1470, 30, 3030, 285));
+    txtVTDescription->setMaxLength(records::kValveTrainDescriptionWidth);  // as much as is stored
     MakeLabel(QStringLiteral("Number Of Steps:"), p, TwipsRect(0, 420, 1425, 225), true);
     cmbVTNumberSteps = new QComboBox(p);
     cmbVTNumberSteps->setObjectName(QStringLiteral("cmbVTNumberSteps"));
@@ -131,7 +132,7 @@ void ValveTrainOptionsPage::Build()
     connect(txtVTDescription, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (LoadingControls)
             return;
-        Edit.Description = vb::FixedText(t, 50);
+        Edit.Description = vb::FixedText(t, records::kValveTrainDescriptionWidth);
         MarkChanged();
     });
     OnClick(cmbVTRevsCollect, [this] {
