@@ -26,14 +26,23 @@ void DrivePort::SetupDrive() { Operation().SetupDrive(); }
 
 void DrivePort::ReadDriveInfoFile(const QString& path) {
     Operation();  // binds the INI control the readers use
-    basMorvanel::ReadDriveInfoFile(path);
+    // A damaged file is kept aside and told, with the parameters that took their factory values.
+    QString text = basMorvanel::ReadDriveInfoFileAtStartUp(path);
     // A value the drive does not take is not used: the factory default stands in, and the operator
     // is told which (the file keeps what it holds until it is saved).
+    const DriveParameters read = basMorvanel::SavedDriveParameters;
     const QStringList refused = drivepage::KeepRefusedValues(basMorvanel::SavedDriveParameters, drive::FactoryDefaults());
-    if (refused.isEmpty()) return;
+    for (int row = 0; row < drive::kDriveParameterCount; ++row)
+        if (read.Value(row) != basMorvanel::SavedDriveParameters.Value(row) &&
+            !basMorvanel::DriveParamsRefilled.contains(row))
+            basMorvanel::DriveParamsRefilled << row;
+    if (!refused.isEmpty()) {
+        if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
+        text += drivepage::RefusedValuesText(path, refused);
+    }
+    if (text.isEmpty()) return;
     basMorvanel::UnloadSplash();
-    dialogs::MsgBox(drivepage::RefusedValuesText(path, refused), dialogs::vbOKOnly + dialogs::vbExclamation,
-                    basMorvanel::AppTitle);
+    dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbExclamation, basMorvanel::AppTitle);
 }
 
 bool DrivePort::CheckForChangesToDriveDatabase() {

@@ -5,12 +5,17 @@
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/cerrhandler.h"
+#include "core/clsxml.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "app/settingspage.h"
 #include "app/startup.h"
+#include "drive/driveinfofile.h"
+#include "records/valvetraininfo.h"
+#include "screens/screenfile.h"
 #include "core/signalscan.h"
 #include "common/atomicwrite.h"
+#include "common/damagedfile.h"
 #include "common/clock.h"
 #include "common/modal.h"
 #include "common/operation.h"
@@ -46,6 +51,20 @@ constexpr qint64 kDeferredCloseMs = 1000;
 void TellAtStartUp(const QString& text) {
     UnloadSplash();
     dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+}
+
+// A damaged file in use is kept beside itself before its reader writes into it (moved aside when
+// `move`, so that the reader makes a new one) and told once: the file, what is wrong, where it was
+// kept and what the reader makes of it (`done`), or, when it could not be kept, that it is not read
+// (`notRead`): nothing is written into it then.
+enum class Damage { None, KeptAside, NotRead };
+Damage KeepDamagedAside(const QString& kind, const QString& path, const QString& damage, bool move,
+                        const QString& done, const QString& notRead) {
+    if (damage.isEmpty()) return Damage::None;
+    QString keepError;
+    const QString kept = common::KeepDamagedFile(path, move, &keepError);
+    TellAtStartUp(common::DamagedFileMessage(kind, path, damage, kept, keepError, kept.isEmpty() ? notRead : done));
+    return kept.isEmpty() ? Damage::NotRead : Damage::KeptAside;
 }
 
 // Hands a caught error to the handler with its number when it carries one.
@@ -105,7 +124,16 @@ void frmMorvanel::Form_Load() {
                                               "and a new settings file with the default settings was written.")
                                    .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)));
              }
-             ReadMorvanelRegistryFile(*CordalisCtl, RegFileName);
+             try {
+                 ReadMorvanelRegistryFile(*CordalisCtl, RegFileName);
+             } catch (const SettingsValuesUnusable& e) {
+                 // Every other key was read; these took their defaults, and the load goes on. The file is
+                 // no copy to back up over a good one.
+                 untrustedBackups_ << QStringLiteral("Morvanel.reg");
+                 TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\nholds values that cannot be used; their "
+                                              "defaults are used until the settings are saved:\r\n%2")
+                                   .arg(QDir::toNativeSeparators(RegFileName), e.Values().join(QStringLiteral("\r\n"))));
+             }
              settingsRead_ = true;
          },
          QStringLiteral("ReadMorvanelRegistryFile"), QStringLiteral("Morvanel.reg")},
@@ -136,12 +164,22 @@ void frmMorvanel::Form_Load() {
         {QStringLiteral("ReadDriveInfoFile"),
          [this] {
              DriveParametersFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\DriveParametersInfo.dat"));
+             // A damaged file is told and kept aside by the read; its refilled form is no backup.
+             if (!DriveInfoFileDamage(DriveParametersFile).isEmpty()) untrustedBackups_ << QStringLiteral("DriveParametersInfo.dat");
              ports_.drive->ReadDriveInfoFile(DriveParametersFile);
          },
          QStringLiteral("ReadDriveInfoFile"), QStringLiteral("DriveParametersInfo.dat")},
         {QStringLiteral("ReadCheckInformation"),
          [this] {
              CycleConfigurationsFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\Cycle Configurations.xml"));
+             // A file that does not parse is moved aside whole: the readers then make a new one. When it
+             // cannot be moved it is told once and not read.
+             if (KeepDamagedAside(QStringLiteral("cycle configuration"), CycleConfigurationsFile,
+                                  XmlFileDamage(CycleConfigurationsFile, QStringLiteral("CycleConfigData")), true,
+                                  QStringLiteral("The cycle options and the cycle check info took their defaults, "
+                                                 "written into a new file."),
+                                  QStringLiteral("The cycle options and the cycle check info were not read.")) == Damage::NotRead)
+                 return;
              ports_.runs->ReadCycleInfo(CycleConfigurationsFile);
              Trace(QStringLiteral("ReadCycleInformation"));
              ports_.checks->ReadCheckInfoXml(CycleConfigurationsFile, QStringLiteral("CycleConfigData"),
@@ -152,6 +190,17 @@ void frmMorvanel::Form_Load() {
          [this] {
              ValveTrainConfigurationsFile =
                  common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
+             const QString damage = records::ValveTrainFileDamage(ValveTrainConfigurationsFile);
+             // A file that is no configuration at all is moved aside whole, so that a new one is made.
+             const bool foreign = !damage.isEmpty() &&
+                                  !records::FirstLineContains(ValveTrainConfigurationsFile, QStringLiteral("ValveTrain Configurations"));
+             const Damage damaged = KeepDamagedAside(
+                 QStringLiteral("valve-train configuration"), ValveTrainConfigurationsFile, damage, foreign,
+                 QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
+                                "info), written into the file."),
+                 QStringLiteral("The valve-train options and check info were not read."));
+             if (damaged != Damage::None) untrustedBackups_ << QStringLiteral("ValveTrain Configurations.dat");
+             if (damaged == Damage::NotRead) return;
              ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile);
              Trace(QStringLiteral("ReadValveTrainInformation"));
              ports_.checks->ReadCheckInfoIni(ValveTrainConfigurationsFile, ports::CheckInfo::Record::ValveTrain);
@@ -159,7 +208,18 @@ void frmMorvanel::Form_Load() {
          QStringLiteral("ReadCheckInformation"), QStringLiteral("ValveTrain Configurations.dat")},
         {QStringLiteral("ReadControlsINI"),
          [this] {
-             ports_.screens->ReadControlsINI(common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat")));
+             const QString screen = common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat"));
+             const QString damage = screens::ScreenFileDamage(screen);
+             const bool foreign = !damage.isEmpty() && !screens::MorvanelControlFile(screen);
+             const Damage damaged = KeepDamagedAside(
+                 QStringLiteral("screen"), screen, damage, foreign,
+                 foreign ? QStringLiteral("The test screen starts empty.")
+                         : QStringLiteral("The test screen shows the items the file holds; the values they lack took "
+                                          "their defaults, written into the file."),
+                 QStringLiteral("The test screen was not read and starts empty."));
+             if (damaged != Damage::None) untrustedBackups_ << QStringLiteral("Morvanel Controls Settings.dat");
+             if (damaged == Damage::NotRead) return;
+             ports_.screens->ReadControlsINI(screen);
          },
          QStringLiteral("ReadControlsINI"), QStringLiteral("Morvanel Controls Settings.dat")},
         {QStringLiteral("RegOpen"),

@@ -830,7 +830,6 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
         bool settingsFailed;
     };
     const Case cases[] = {
-        {"bad settings value", [&] { Put(settings, "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\n"); }, true},
         {"missing picture",
          [&] {
              Put(settings, good);
@@ -859,6 +858,29 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
         if (c.settingsFailed) EXPECT_EQ(Bytes(backup), good) << c.what;
         else EXPECT_EQ(Bytes(backup), Bytes(settings)) << c.what;
     }
+}
+
+TEST_F(Shell, SettingsValuesThatCannotBeUsedAreToldByKeyAndTheLoadGoesOn) {
+    {
+        auto f = Load();  // a good run leaves its backup
+        f->close();
+    }
+    const QString settings = dir.path() + "/MORVANEL.REG";
+    const QString backup = dir.path() + "/Morvanel Backup/Morvanel.reg";
+    const QByteArray good = Bytes(backup);
+    Put(settings, "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\nDriveHookedUp=perhaps\r\n");
+    dialogs.Clear();
+    auto f = Window();
+    f->Form_Load();
+    EXPECT_TRUE(f->Fields().LoadCompleted);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "The settings file\r\n" + QDir::toNativeSeparators(settings) +
+                  "\r\nholds values that cannot be used; their defaults are used until the settings are saved:\r\n"
+                  "LoadAnalogDrivers=maybe: Type mismatch\r\nDriveHookedUp=perhaps: Type mismatch");
+    EXPECT_EQ(basMorvanel::MaxRPM, 9000);  // the others were read
+    f->close();
+    EXPECT_EQ(Bytes(backup), good);  // and it replaced no good copy
 }
 
 TEST_F(Shell, UnreadableSettingsFileIsKeptAsideAndReplacedByACleanOne) {

@@ -10,6 +10,7 @@
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -140,7 +141,7 @@ void CheckInfoPage::FileOpenCheckInfo()
         return;
     bool iniForm = false;
     if (!records::MorvanelCheckInfoFile(file, &iniForm)) {
-        Report(QStringLiteral("Not a Check Info File!"));
+        Report(QStringLiteral("Not a Check Info File!\r\n") + QDir::toNativeSeparators(file));
         return;
     }
     // Read whole into a copy, the file only read; a file that cannot be read or is damaged opens

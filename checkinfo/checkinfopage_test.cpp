@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <functional>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,7 +305,7 @@ TEST(CheckInfoPage, SaveOpenAndTheLeavingCheck)
     fx.scripted.QueueText(junk);
     const CheckInfo before = *fx.sub->RecordOf(R::Cycledb);
     page.mnuCheckInfoFile_Click(1);
-    EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{"Not a Check Info File!"});
+    EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{"Not a Check Info File!\r\n" + QDir::toNativeSeparators(junk)});
     EXPECT_EQ(*fx.sub->RecordOf(R::Cycledb), before);
     EXPECT_FALSE(page.CheckInfoChanged);
 }

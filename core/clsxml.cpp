@@ -146,6 +146,22 @@ QString clsXML::NewFileText() const {
     return text + Close(QString(8, QLatin1Char(' ')), Application) + Close(QString(), xMLRoot) + kCrLf;
 }
 
+QString XmlFileDamage(const QString& path, const QString& root) {
+    const QString resolved = common::ResolvePath(path);
+    if (!QFile::exists(resolved)) return QString();
+    const std::optional<QByteArray> bytes = common::ReadFileBytes(resolved);
+    if (!bytes) return QStringLiteral("it cannot be read");
+    if (bytes->isEmpty()) return QStringLiteral("it is empty");
+    QDomDocument doc;
+    QString why;
+    int line = 0, column = 0;
+    if (!doc.setContent(*bytes, &why, &line, &column))
+        return QStringLiteral("it does not parse (%1, line %2, column %3): it is cut short or garbage").arg(why).arg(line).arg(column);
+    if (doc.documentElement().tagName() != root)
+        return QStringLiteral("its root element is <%1>, not <%2>").arg(doc.documentElement().tagName(), root);
+    return QString();
+}
+
 void clsXML::CreateXmlFile() {
     const QString text = NewFileText();
     if (!text.isEmpty()) Write(text.toUtf8(), XmlFile);

@@ -10,6 +10,11 @@
 #include <QStringList>
 #include <QVariant>
 
+// What is wrong with an XML file in use whose root element must be `root`: it cannot be read, is
+// empty, does not parse (cut short, garbage: with the line and column) or has another root. Empty
+// when it is whole or missing.
+QString XmlFileDamage(const QString& path, const QString& root);
+
 class clsXML : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString XmlFile MEMBER XmlFile)

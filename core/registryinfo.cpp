@@ -223,6 +223,7 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
     QList<profile::ProfileWrite> defaults;
     defaults.reserve(std::size(kSettingsKeys));
     std::optional<common::VbError> firstError;
+    QStringList unusable;
     for (const SettingsKey& k : kSettingsKeys) {
         const QString& key = NameOf(k);
         QString text;
@@ -236,6 +237,7 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
         } catch (const common::VbError& e) {
             // Keep reading, so no later key is left without its value; the key itself takes its default.
             if (!firstError) firstError = e;
+            unusable << QStringLiteral("%1=%2: %3").arg(key, text, e.Description());
             StoreRead(k, DefaultOf(k));
         }
     }
@@ -250,7 +252,7 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
         ini.setMaxValue(last.max);
     }
     batch.Commit();
-    if (firstError) throw *firstError;
+    if (firstError) throw SettingsValuesUnusable(*firstError, unusable);
 }
 
 bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path, QString* error) {

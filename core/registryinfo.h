@@ -1,7 +1,10 @@
 #pragma once
 // The settings file "MORVANEL.REG": section [Configurations] with 28 keys, read at start-up, written
 // by the settings page, and LapTimeBetweenRPMs written at shut-down. All access goes through Cordalis.
+#include "common/vberror.h"
+
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <variant>
 
@@ -114,9 +117,21 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k);
 // file cannot be moved aside.
 QString SetDamagedSettingsFileAside(const QString& path);
 
+// The values of the settings file that could not be used ("LoadAnalogDrivers=maybe: Type mismatch"),
+// raised as the first one's error once every key was read.
+class SettingsValuesUnusable : public common::VbError {
+public:
+    SettingsValuesUnusable(const common::VbError& first, QStringList values)
+        : common::VbError(first), values_(std::move(values)) {}
+    const QStringList& Values() const { return values_; }
+
+private:
+    QStringList values_;
+};
+
 // Reads all 28 keys into SavedRegistryInfo and the working values. A key whose text does not convert
-// takes its default; the other keys are still read, and then the first such error is raised
-// (common::VbError) for the caller's error path.
+// takes its default; the other keys are still read, and then SettingsValuesUnusable is raised, with
+// the first such error's number, naming each of them.
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path);
 // Writes all 28 keys from SavedRegistryInfo and makes each saved value the working value. False when
 // a key could not be written (a read-only file or folder, a full disk), with *error naming the file

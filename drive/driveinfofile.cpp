@@ -5,8 +5,10 @@
 #include "drive/driveparameters.h"
 
 #include "common/atomicwrite.h"
+#include "common/damagedfile.h"
 #include "common/paths.h"
 #include "common/vberror.h"
+#include "common/vbtext.h"
 #include "controls/cordalis/cordalis.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/profile/profile.h"
@@ -32,23 +34,41 @@ void OpenSection(Cordalis& ini, int group, const QString& file) {
 
 // Writes the saved values of groups first..last into their sections as one change of the file: the
 // file is read once and replaced once through the checked atomic writer.
-bool WriteGroups(int first, int last, const QString& file) {
+bool WriteGroups(int first, int last, const QString& file, QString* error = nullptr) {
     QList<profile::ProfileWrite> writes;
     writes.reserve(drive::kDriveParameterCount);
     for (int g = first; g <= last; ++g)
         for (int row : drive::GroupRows(g))
             writes.append({drive::GroupSection(g), drive::KeyText(row), SavedDriveParameters.ValueText(row)});
-    return profile::WritePrivateProfileStrings(writes, file);
+    return profile::WritePrivateProfileStrings(writes, file, error);
 }
 
 // At most this many characters of a value are read, less one, as the control reads them.
 constexpr int kValueBufferSize = 1000;
 
+// What a read found wrong with the values of a damaged file, when the caller asks: the rows that took
+// their factory values, and one line per value that did not fit ("key=value: why").
+struct ReadFindings {
+    QList<int> refilled;
+    QStringList unfit;
+    bool write = true;  // the defaults for missing keys go into the file
+};
+
+// A value text that holds no number at all ("abc" reads as 0).
+bool HoldsNoNumber(const QString& text) {
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) ++i;
+    if (i < t.size() && t[i] == QLatin1Char('.')) ++i;
+    return !(i < t.size() && t[i].isDigit()) && !t.startsWith(QLatin1String("&"));
+}
+
 // Reads groups first..last into SavedDriveParameters from one read of the file, each key as the
 // control reads it without a clamp: a missing or empty key gives its default, which is written back.
 // The defaults land in one save of the file, also when an overflow stops the read; the control is
-// left as reading key by key leaves it.
-void ReadGroups(int first, int last, const QString& file) {
+// left as reading key by key leaves it. With findings, a value that does not fit (or is no number)
+// takes its factory default instead of ending the read, and every row that took its default is listed.
+void ReadGroups(int first, int last, const QString& file, ReadFindings* findings = nullptr) {
     Cordalis& ini = Ini();
     profile::WriteBatch batch;  // the snapshot and the defaults share the one read of the file
     const profile::ProfileSnapshot snapshot(file);
@@ -72,9 +92,26 @@ void ReadGroups(int first, int last, const QString& file) {
                 snapshot.GetString(section, drive::KeyText(row), QString(), text, kValueBufferSize);
                 if (text.isEmpty()) {
                     text = drive::DefaultText(row);
-                    defaults.append({section, drive::KeyText(row), text});
+                    if (!findings || findings->write) defaults.append({section, drive::KeyText(row), text});
+                    if (findings) findings->refilled << row;
                 }
-                SavedDriveParameters.StoreText(row, text);
+                if (!findings) {
+                    SavedDriveParameters.StoreText(row, text);
+                    continue;
+                }
+                QString why;
+                if (HoldsNoNumber(text)) why = QStringLiteral("is no number");
+                else {
+                    try {
+                        SavedDriveParameters.StoreText(row, text);
+                    } catch (const common::VbError&) {
+                        why = QStringLiteral("does not fit the parameter");
+                    }
+                }
+                if (why.isEmpty()) continue;
+                findings->unfit << QStringLiteral("%1=%2: %3").arg(drive::KeyText(row), text, why);
+                findings->refilled << row;
+                SavedDriveParameters.StoreText(row, drive::DefaultText(row));
             }
         }
     } catch (...) {
@@ -85,8 +122,28 @@ void ReadGroups(int first, int last, const QString& file) {
     settle();
 }
 
-void ReportWriteFailure(const QString& file) {
-    dialogs::MsgBox(QStringLiteral("Error Saving Parameter File!\r\n") + QDir::toNativeSeparators(file),
+// The parameters that took their factory values, by number, and that they go to the drive only when
+// the operator confirms it.
+QString RefilledText(const QList<int>& rows) {
+    if (rows.isEmpty()) return QString();
+    QStringList numbers;
+    for (int row : rows) numbers << drive::NumberText(drive::kDriveParameterTable[row].number);
+    return QStringLiteral("%1 parameter(s) took their factory values:\r\n%2\r\n"
+                          "They go to the drive only when you confirm it at a download.")
+        .arg(rows.size())
+        .arg(numbers.join(QStringLiteral(", ")));
+}
+
+// Removes the working copies a save cut short by a crash left beside the file (once per run).
+void SweepWorkingCopies(const QString& file) {
+    const QString path = profile::ProfilePath(file);  // resolved once per file on this thread
+    common::RemoveStaleWorkingCopiesOnce(path.isEmpty() ? common::ResolvePath(file) : path);
+}
+
+void ReportWriteFailure(const QString& file, const QString& why) {
+    // The writer's reason names the file; without one the file is named alone.
+    dialogs::MsgBox(QStringLiteral("Error Saving Parameter File!\r\n") +
+                        (why.isEmpty() ? QDir::toNativeSeparators(file) : why),
                     dialogs::vbOKOnly + dialogs::vbCritical, AppTitle);
 }
 
@@ -99,16 +156,75 @@ void ReadGroupInfo(int group, const QString& file) {
 
 void ReadDriveInfoFile(const QString& file) {
     // Read once at start-up: a working copy a killed save left beside the file goes first.
-    const QString path = profile::ProfilePath(file);  // resolved once per file on this thread
-    common::RemoveStaleWorkingCopiesOnce(path.isEmpty() ? common::ResolvePath(file) : path);
+    SweepWorkingCopies(file);
     ReadGroups(0, drive::kDriveGroupCount - 1, file);
+}
+
+QString DriveInfoFileDamage(const QString& file) {
+    const common::IniLayout layout = common::ReadIniLayout(file);
+    QStringList sections;
+    for (int g = 0; g < drive::kDriveGroupCount; ++g) sections << drive::GroupSection(g);
+    const QString damage = common::IniDamage(layout, sections, QStringLiteral("drive parameter"));
+    if (!damage.isEmpty() || !layout.exists) return damage;
+    // The writer puts every key of a section in table order: a file cut short at the end of a line
+    // lacks the last key of its last section. (Keys an older layout lacks elsewhere are no damage.)
+    const int last = drive::GroupRows(drive::kDriveGroupCount - 1).back();
+    if (layout.Value(sections.back(), drive::KeyText(last)).isEmpty())
+        return QStringLiteral("it is cut short: [%1] ends before \"%2\"").arg(sections.back(), drive::KeyText(last));
+    // A value that is no number, or does not fit its parameter, cannot be used either.
+    for (int g = 0; g < drive::kDriveGroupCount; ++g)
+        for (int row : drive::GroupRows(g)) {
+            const QString text = layout.Value(sections[g], drive::KeyText(row));
+            if (text.isEmpty()) continue;
+            bool fits = !HoldsNoNumber(text);
+            try {
+                if (fits) drive::FieldNumber(drive::kDriveParameterTable[row].type, vb::Val(text));
+            } catch (const common::VbError&) {
+                fits = false;
+            }
+            if (!fits) return QStringLiteral("it holds values that cannot be used");
+        }
+    return QString();
+}
+
+QString ReadDriveInfoFileAtStartUp(const QString& file) {
+    DriveParamsRefilled.clear();
+    const QString damage = DriveInfoFileDamage(file);
+    if (damage.isEmpty()) {
+        ReadDriveInfoFile(file);
+        return QString();
+    }
+    // The damaged file is kept before anything is written into it; one that holds none of the groups
+    // is moved aside whole, so that a clean file is made in its place.
+    const common::IniLayout layout = common::ReadIniLayout(file);
+    const bool readable = layout.readable;
+    bool anyGroup = false;
+    for (int g = 0; g < drive::kDriveGroupCount; ++g) anyGroup = anyGroup || layout.HasSection(drive::GroupSection(g));
+    QString keepError;
+    const QString kept = readable && layout.size > 0 ? common::KeepDamagedFile(file, !anyGroup, &keepError) : QString();
+    ReadFindings findings;
+    findings.write = readable && (layout.size == 0 || !kept.isEmpty());
+    SweepWorkingCopies(file);
+    if (readable) ReadGroups(0, drive::kDriveGroupCount - 1, file, &findings);
+    else {
+        SavedDriveParameters = drive::FactoryDefaults();
+        for (int row = 0; row < drive::kDriveParameterCount; ++row) findings.refilled << row;
+    }
+    DriveParamsRefilled = findings.refilled;
+    QString done;
+    if (!findings.unfit.isEmpty())
+        done += QStringLiteral("Values that cannot be used:\r\n") + findings.unfit.join(QStringLiteral("\r\n")) +
+                QStringLiteral("\r\n\r\n");
+    done += RefilledText(findings.refilled);
+    return common::DamagedFileMessage(QStringLiteral("drive parameter"), file, damage, kept, keepError, done);
 }
 
 bool WriteGroupInfo(int group, const QString& file) { return WriteGroups(group, group, file); }
 
 bool WriteDriveInfoFile(const QString& file) {
-    const bool ok = WriteGroups(0, drive::kDriveGroupCount - 1, file);
-    if (!ok) ReportWriteFailure(file);
+    QString why;
+    const bool ok = WriteGroups(0, drive::kDriveGroupCount - 1, file, &why);
+    if (!ok) ReportWriteFailure(file, why);
     return ok;
 }
 

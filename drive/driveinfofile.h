@@ -20,6 +20,20 @@ inline void ReadGroup5Info(const QString& file) { ReadGroupInfo(5, file); }
 // save cut short by a crash left beside it (once per run: not again when this run swept them).
 void ReadDriveInfoFile(const QString& file);
 
+// What is wrong with the program's own parameter file: it cannot be read, is empty, holds none of the
+// groups, is cut short (a group missing, its last line stopped in the middle, or [Group 5] ending
+// before its last key) or holds a value that is no number or does not fit its parameter. Empty when it
+// is whole or missing; keys an older layout lacks are no damage.
+QString DriveInfoFileDamage(const QString& file);
+// The start-up read of the program's own parameter file. A whole (or missing) file is read as
+// ReadDriveInfoFile reads it and gives an empty text. A damaged one is first kept beside itself (one
+// that holds none of the groups is moved aside, so a clean file is made in its place); then the keys
+// it lacks take their factory values (written into the file only once it was kept), a value that
+// does not fit or is no number takes its factory value too (the file keeps it), and the rows that took
+// factory values are left in DriveParamsRefilled. Gives the message for the operator: the file, what
+// is wrong, where it was kept, the values not used and the parameters refilled.
+QString ReadDriveInfoFileAtStartUp(const QString& file);
+
 // Writes the group's fields of SavedDriveParameters into its section, as one atomic change of the
 // file; other keys and sections stay. False (and the file as it was) when it could not be written.
 bool WriteGroupInfo(int group, const QString& file);

@@ -270,6 +270,8 @@ TEST_F(DriveInfoFileTest, AFullDiskOrReadOnlyFileIsReportedAndTheFileStaysByteFo
     EXPECT_TRUE(r.ProbeSucceeded());
     EXPECT_TRUE(r.Held()) << r.Describe().toStdString();
     EXPECT_TRUE(r.limited.note.startsWith("Error Saving Parameter File!\r\n")) << r.limited.note.constData();
+    // The reason comes with the file's name.
+    EXPECT_TRUE(r.limited.note.contains(QFile::encodeName(file) + ": File too large")) << r.limited.note.constData();
 
     // Read-only for every user, even one whom file modes do not bind.
     ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0444), 0);
@@ -300,6 +302,127 @@ TEST_F(DriveInfoFileTest, ReadingAtStartUpRemovesWorkingCopiesACrashLeftBehind) 
     QStringList expected = foreign + QStringList{"DriveParametersInfo.dat"};
     expected.sort();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+// ---- The program's own file at start-up ------------------------------------------------------------
+
+class DriveFileAtStartUp : public DriveInfoFileTest {
+protected:
+    void SetUp() override {
+        DriveInfoFileTest::SetUp();
+        DriveParamsRefilled.clear();
+        ReadDriveInfoFile(file);  // a whole file of defaults
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        whole = f.readAll();
+        SavedDriveParameters = {};
+    }
+    void TearDown() override {
+        DriveParamsRefilled.clear();
+        DriveInfoFileTest::TearDown();
+    }
+    // The whole file's first n lines, each with its line end.
+    QByteArray FirstLines(int n) const {
+        const QList<QByteArray> lines = whole.split('\n');
+        QByteArray out;
+        for (int i = 0; i < n && i < lines.size(); ++i) out += lines[i] + '\n';
+        return out;
+    }
+    QByteArray Bytes(const QString& path) const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QByteArray whole;
+};
+
+TEST_F(DriveFileAtStartUp, AFileCutShortIsKeptAsideToldAndItsRefilledParametersListed) {
+    // Cut to 30 lines (in [Group 1]), and cut inside its last line.
+    for (const QByteArray& cut : {FirstLines(30), whole.left(whole.size() - 3)}) {
+        WriteFile(cut);
+        const QString text = ReadDriveInfoFileAtStartUp(file);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("The drive parameter file\r\n%1\r\nis damaged: it is cut short")
+                                        .arg(QDir::toNativeSeparators(file))))
+            << text.toStdString();
+        const QString kept = file + ".damaged";
+        EXPECT_TRUE(text.contains(QStringLiteral("It was kept as\r\n") + QDir::toNativeSeparators(kept)));
+        EXPECT_EQ(Bytes(kept), cut);  // kept before anything was written
+        ASSERT_TRUE(QFile::remove(kept));
+        // The missing parameters took their factory values and are named; the file is whole again.
+        const int missing = cut.size() < 2000 ? 176 - 28 : 1;
+        EXPECT_EQ(DriveParamsRefilled.size(), missing);
+        EXPECT_TRUE(text.contains(QStringLiteral("%1 parameter(s) took their factory values:").arg(missing)));
+        EXPECT_TRUE(text.contains(QStringLiteral("514")));
+        EXPECT_TRUE(text.contains(QStringLiteral("confirm it at a download")));
+        EXPECT_EQ(SavedDriveParameters, drive::FactoryDefaults());
+        EXPECT_TRUE(DriveInfoFileDamage(file).isEmpty()) << DriveInfoFileDamage(file).toStdString();
+    }
+}
+
+TEST_F(DriveFileAtStartUp, AValueThatDoesNotFitIsToldByKeyAndTheReadGoesOn) {
+    QByteArray bytes = whole;
+    bytes.replace("102 Motor Power=4500", "102 Motor Power=99999999999999");
+    bytes.replace("103 Motor Voltage=440", "103 Motor Voltage=380");
+    bytes.replace("205 Maximum Reference=10000", "205 Maximum Reference=abc");
+    WriteFile(bytes);
+    QString text;
+    EXPECT_NO_THROW(text = ReadDriveInfoFileAtStartUp(file));
+    EXPECT_TRUE(text.contains(QStringLiteral("102 Motor Power=99999999999999: does not fit the parameter")));
+    EXPECT_TRUE(text.contains(QStringLiteral("205 Maximum Reference=abc: is no number")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2 parameter(s) took their factory values:\r\n102, 205")));
+    EXPECT_EQ(SavedDriveParameters.ByNumber(102), 4500);
+    EXPECT_EQ(SavedDriveParameters.ByNumber(103), 380);  // read after the bad key
+    EXPECT_EQ(SavedDriveParameters.ByNumber(205), 10000);
+    EXPECT_EQ(DriveParamsRefilled, (QList<int>{Row(102), Row(205)}));
+    EXPECT_EQ(Bytes(file + ".damaged"), bytes);
+    EXPECT_EQ(Bytes(file), bytes);  // the file keeps what it holds until it is saved
+}
+
+TEST_F(DriveFileAtStartUp, GarbageAndEmptyFilesAreToldAndAWholeFileIsMade) {
+    QByteArray garbage(3000, '\0');
+    for (int i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 7919 + 13) % 251);
+    for (const QByteArray& bytes : {garbage, QByteArray()}) {
+        WriteFile(bytes);
+        const QString text = ReadDriveInfoFileAtStartUp(file);
+        EXPECT_TRUE(text.contains(bytes.isEmpty() ? QStringLiteral("is damaged: it is empty")
+                                                  : QStringLiteral("holds none of the sections")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("176 parameter(s) took their factory values")));
+        EXPECT_EQ(DriveParamsRefilled.size(), 176);
+        EXPECT_EQ(Bytes(file), whole);
+        if (!bytes.isEmpty()) {
+            EXPECT_EQ(Bytes(file + ".damaged"), garbage);  // moved aside whole
+        }
+    }
+}
+
+TEST_F(DriveFileAtStartUp, AFileThatCannotBeKeptAsideIsNotWrittenInto) {
+    WriteFile(FirstLines(30));
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    if (QFileInfo(dir.path()).isWritable()) {
+        chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        GTEST_SKIP() << "running with rights that ignore file modes";
+    }
+    const QString text = ReadDriveInfoFileAtStartUp(file);
+    chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    EXPECT_TRUE(text.contains(QStringLiteral("could not be kept aside"))) << text.toStdString();
+    EXPECT_EQ(Bytes(file), FirstLines(30));
+    EXPECT_EQ(DriveParamsRefilled.size(), 148);
+}
+
+TEST_F(DriveFileAtStartUp, KeysAnOlderLayoutLacksAreFilledWithoutAWord) {
+    // Every group there, the file ending whole, keys missing inside the groups.
+    QByteArray bytes = whole;
+    bytes.replace("447 Torque, Speed FB Torque Compensation=0\r\n", "");
+    bytes.replace("131 Initial Voltage=0\r\n", "");
+    WriteFile(bytes);
+    EXPECT_TRUE(ReadDriveInfoFileAtStartUp(file).isEmpty());
+    EXPECT_TRUE(DriveParamsRefilled.isEmpty());
+    EXPECT_FALSE(QFile::exists(file + ".damaged"));
+    EXPECT_EQ(Bytes(file).size(), whole.size());  // filled in as ever
+    // A missing file is made without a word too.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(ReadDriveInfoFileAtStartUp(file).isEmpty());
+    EXPECT_EQ(Bytes(file), whole);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The drive's parameter set: one table row per parameter (number, group, file key, field name, type,
 // factory default) and the record that holds one value per row. The two instances the program keeps
 // live in basMorvanel.
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -88,6 +89,9 @@ inline DriveParameters SavedDriveParameters;
 inline DriveParameters CurrentDriveParameters;
 // The working values differ from what was last saved or settled.
 inline bool DriveParamsChanged = false;
+// Rows of the set in use that hold factory values filled in for a damaged parameter file at start-up:
+// a download sends none of them (while it still holds its factory value) without asking.
+inline QList<int> DriveParamsRefilled;
 // The main window's INI control, through which the parameter files are read and written.
 inline Cordalis* DriveParamsIniControl = nullptr;
 

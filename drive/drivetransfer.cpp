@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -231,6 +232,7 @@ void DriveTransfer::UploadGroup(int group) {
         }
         try {
             basMorvanel::CurrentDriveParameters.StoreText(row, text);
+            basMorvanel::DriveParamsRefilled.removeAll(row);  // the drive's own value now
             ++good_;
         } catch (const common::VbError&) {
             // A value outside its field's range counts as a failed read; the field keeps its value.
@@ -239,10 +241,34 @@ void DriveTransfer::UploadGroup(int group) {
     }
 }
 
-bool DriveTransfer::BeginDownload() {
+bool DriveTransfer::BeginDownload(int group) {
     if (!basMorvanel::CheckForChangesToDriveDatabase()) return false;  // the edits could not be saved
+    if (!ConfirmRefilled(group)) return false;
     writeOK_ = true;
     notWritten_.clear();
+    return true;
+}
+
+bool DriveTransfer::ConfirmRefilled(int group) {
+    // The rows still holding the factory value they were given for a damaged file.
+    QList<int>& refilled = basMorvanel::DriveParamsRefilled;
+    const DriveParameters factory = FactoryDefaults();
+    QList<int> sent;
+    for (int row : refilled)
+        if ((group < 0 || kDriveParameterTable[row].group == group) &&
+            basMorvanel::CurrentDriveParameters.Value(row) == factory.Value(row))
+            sent << row;
+    if (sent.isEmpty()) return true;
+    QStringList numbers;
+    for (int row : sent) numbers << NumberText(kDriveParameterTable[row].number);
+    const int answer = dialogs::MsgBox(
+        QStringLiteral("%1 parameter(s) to be sent hold the factory values they were given because the parameter "
+                       "file\r\n%2\r\nwas damaged at start-up:\r\n%3\r\n\r\nSend them to the drive?")
+            .arg(sent.size())
+            .arg(QDir::toNativeSeparators(basMorvanel::DriveParametersFile), numbers.join(QStringLiteral(", "))),
+        dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, basMorvanel::AppTitle);
+    if (answer != dialogs::vbYes) return false;
+    for (int row : sent) refilled.removeAll(row);  // seen and confirmed
     return true;
 }
 
@@ -264,7 +290,7 @@ void DriveTransfer::DownloadAllGroupParameters() {
     BusyGuard busy(busy_);
     {
         WaitCursor cursor;
-        if (!BeginDownload()) return;
+        if (!BeginDownload(-1)) return;
         BeginProgress(kDriveParameterCount);
         for (int g : {1, 2, 3, 4, 5, 0}) DownloadGroup(g);
     }
@@ -276,9 +302,9 @@ void DriveTransfer::DownloadGroupParameters() {
     BusyGuard busy(busy_);
     {
         WaitCursor cursor;
-        if (!BeginDownload()) return;
         const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
         const int group = GroupOfNodeText(node);
+        if (!BeginDownload(group)) return;
         BeginProgress(group >= 0 ? static_cast<int>(GroupRows(group).size()) : 0);
         if (group >= 0) DownloadGroup(group);
     }

@@ -70,7 +70,10 @@ private:
     void ShowGroupProgress(bool write, int group, int done, int count);
     void EndProgress(bool write, bool ok);
     void ShowText(const QString& text);
-    bool BeginDownload();  // false when the edits could not be saved first
+    // False when the edits could not be saved first, or the operator declined to send values refilled
+    // for a damaged parameter file (group -1: all groups).
+    bool BeginDownload(int group);
+    bool ConfirmRefilled(int group);
     void EndDownload();
 
     DriveLink& link_;

@@ -402,4 +402,62 @@ TEST_F(DriveTransferTest, ExitAskedDuringADownloadIsShownAtTheNextParameter) {
     EXPECT_TRUE(seen[2].startsWith(QStringLiteral("Downloading Group 2..."))) << seen[2].toStdString();
     if (t.ProgressWindow()) t.ProgressWindow()->close();
 }
+TEST_F(DriveTransferTest, FactoryValuesRefilledForADamagedFileAreSentOnlyWhenTheOperatorSaysSo) {
+    DriveParametersFile = QStringLiteral("/data/Configurations/DriveParametersInfo.dat");
+    const int r102 = drive::RowOfNumber(102), r205 = drive::RowOfNumber(205), r513 = drive::RowOfNumber(513);
+    DriveParamsRefilled = {r102, r205, r513};
+    CurrentDriveParameters.SetByNumber(513, 2);  // set on the page since: no longer a factory value
+    {
+        // Declined: nothing goes to the drive.
+        DriveTransfer t = Transfer();
+        boxes.QueueAnswer(dialogs::vbNo);
+        t.DownloadAllGroupParameters();
+        ASSERT_EQ(Boxes().size(), 1);
+        EXPECT_EQ(Boxes()[0].icon, "question");
+        EXPECT_EQ(Boxes()[0].text, QStringLiteral("2 parameter(s) to be sent hold the factory values they were given "
+                                                  "because the parameter file\r\n/data/Configurations/"
+                                                  "DriveParametersInfo.dat\r\nwas damaged at start-up:\r\n102, 205\r\n"
+                                                  "\r\nSend them to the drive?"));
+        EXPECT_TRUE(link.log.isEmpty());
+    }
+    {
+        // A group without them asks nothing.
+        boxes.Clear();
+        node = QStringLiteral("Group 0 Operation & Display");
+        DriveTransfer t = Transfer();
+        t.DownloadGroupParameters();
+        EXPECT_TRUE(Boxes().isEmpty());
+        EXPECT_EQ(Writes(link.log).size(), 19);
+    }
+    {
+        // Confirmed once: sent, and not asked again.
+        boxes.Clear();
+        link.log.clear();
+        node = QStringLiteral("Group 2 References & Limits");
+        DriveTransfer t = Transfer();
+        boxes.QueueAnswer(dialogs::vbYes);
+        t.DownloadGroupParameters();
+        ASSERT_EQ(Boxes().size(), 1);
+        EXPECT_TRUE(Boxes()[0].text.contains("\r\n205\r\n"));
+        EXPECT_TRUE(Writes(link.log).contains("205"));
+        EXPECT_EQ(DriveParamsRefilled, (QList<int>{r102, r513}));
+    }
+    {
+        // An upload puts the drive's own value in: nothing left to ask about 102.
+        boxes.Clear();
+        node = QStringLiteral("Group 1 Load & Motor");
+        for (int row : drive::GroupRows(1))
+            link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = drive::DefaultText(row);
+        DriveTransfer t = Transfer();
+        t.UploadGroupParameters();
+        EXPECT_EQ(DriveParamsRefilled, (QList<int>{r513}));
+        DriveParamsChanged = false;  // the upload's save question is not what this is about
+        link.log.clear();
+        t.DownloadAllGroupParameters();
+        EXPECT_TRUE(Boxes().isEmpty());
+        EXPECT_EQ(Writes(link.log).size(), 176);
+    }
+    DriveParamsRefilled.clear();
+}
+
 }  // namespace

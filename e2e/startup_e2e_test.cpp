@@ -92,20 +92,17 @@ TEST(ProgramE2E, DriveOnTheSimulatedRigIsSetUp) {
     EXPECT_TRUE(run.WaitForExit(kExitMs));
 }
 
-TEST(ProgramE2E, BadSettingsValueEndsTheLoadAndExitStillCompletes) {
+TEST(ProgramE2E, BadSettingsValueIsToldByKeyAndTheLoadGoesOn) {
     ProgramRun run;
     run.WriteFile(QStringLiteral("MORVANEL.REG"), "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\n");
     run.Start({QStringLiteral("/NS")});
-    // The error log is written before the message box is shown (and logged): wait for both.
-    const auto logged = [&] {
-        return run.Exists(QStringLiteral("Morvanel Error Log.txt")) &&
-               run.DialogLog().join('\n').contains("Current Operation: ReadMorvanelRegistryFile");
-    };
-    for (int i = 0; i < 300 && !logged(); ++i) QThread::msleep(50);
-    ASSERT_TRUE(logged()) << run.Diagnostics().toStdString();
-    const QString log = QString::fromLatin1(run.ReadFile(QStringLiteral("Morvanel Error Log.txt")));
-    EXPECT_TRUE(log.contains("Current Operation: ReadMorvanelRegistryFile")) << log.toStdString();
-    EXPECT_TRUE(run.DialogLog().join('\n').contains("Current Operation: ReadMorvanelRegistryFile"));
+    ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
+    // One box naming the file and the key; no error ended the load.
+    const QString log = run.DialogLog().join('\n');
+    EXPECT_EQ(log.count(QStringLiteral("LoadAnalogDrivers=maybe: Type mismatch")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QDir::toNativeSeparators(run.Path(QStringLiteral("MORVANEL.REG"))))) << log.toStdString();
+    EXPECT_FALSE(log.contains("Current Operation")) << log.toStdString();
+    EXPECT_FALSE(run.Exists(QStringLiteral("Morvanel Error Log.txt")));
     run.Terminate();
     ASSERT_TRUE(run.WaitForExit(kExitMs));
     // The keys after the bad one were read, nothing was written back as zeros.
@@ -137,4 +134,65 @@ TEST(ProgramE2E, SigtermThenCtrlCEndsAStartUpMessageAndTheSession) {
               registry::Success);
     EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/ANALOG.CFG")));
     EXPECT_TRUE(QString::fromLatin1(run.ReadFile(QStringLiteral("MORVANEL.REG"))).startsWith("[Configurations]\r\n"));
+}
+
+TEST(ProgramE2E, DamagedFilesInUseAreToldOnceKeptAsideAndNotRefilledSilently) {
+    ProgramRun run;
+    run.Start({QStringLiteral("/NS")});
+    ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForExit(kExitMs));
+    // The whole files of a first run.
+    const QString drive = QStringLiteral("Configurations/DriveParametersInfo.dat");
+    const QString valveTrain = QStringLiteral("Configurations/ValveTrain Configurations.dat");
+    const QString cycle = QStringLiteral("Configurations/Cycle Configurations.xml");
+    const QString screen = QStringLiteral("Morvanel Controls Settings.dat");
+    const QMap<QString, QByteArray> whole = {{drive, run.ReadFile(drive)},
+                                              {valveTrain, run.ReadFile(valveTrain)},
+                                              {cycle, run.ReadFile(cycle)}};
+    const auto firstLines = [](const QByteArray& bytes, int n) {
+        const QList<QByteArray> lines = bytes.split('\n');
+        QByteArray out;
+        for (int i = 0; i < n && i < lines.size(); ++i) out += lines[i] + '\n';
+        return out;
+    };
+    QByteArray overflow = whole[drive];
+    overflow.replace("102 Motor Power=4500", "102 Motor Power=99999999999999");
+    // A screen that counts five items and holds the sections of three.
+    const QByteArray threeOfFive = "[Controls Information]\r\nNumberControls=5\r\n[Control 1]\r\nContainerInfoGood=False\r\n"
+                                   "[Control 2]\r\nContainerInfoGood=False\r\n[Control 3]\r\nContainerInfoGood=False\r\n";
+    struct Case {
+        QString file;
+        QByteArray bytes;
+        QString said;  // what the one box says after the path
+    } cases[] = {
+        {drive, firstLines(whole[drive], 30), QStringLiteral("is damaged: it is cut short")},
+        {drive, overflow, QStringLiteral("102 Motor Power=99999999999999: does not fit the parameter")},
+        {valveTrain, firstLines(whole[valveTrain], 20), QStringLiteral("is damaged: it is cut short")},
+        {screen, threeOfFive, QStringLiteral("the sections of item(s) 4, 5 are missing")},
+        {cycle, whole[cycle].left(whole[cycle].size() / 2), QStringLiteral("is damaged: it does not parse")},
+    };
+    for (const Case& c : cases) {
+        for (auto it = whole.begin(); it != whole.end(); ++it) run.WriteFile(it.key(), it.value());
+        run.WriteFile(c.file, c.bytes);
+        QFile::remove(run.Path(c.file + ".damaged"));
+        QFile::remove(run.Path(QStringLiteral("dialogs.log")));
+        QFile::remove(run.Path(QStringLiteral("captions.log")));
+        run.Start({QStringLiteral("/NS")});
+        ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
+        run.Terminate();
+        ASSERT_TRUE(run.WaitForExit(kExitMs));
+        QStringList told;
+        for (const QString& line : run.DialogLog())
+            if (line.contains(QDir::toNativeSeparators(run.Path(c.file)))) told << line;
+        ASSERT_EQ(told.size(), 1) << c.file.toStdString() << "\n" << run.DialogLog().join('\n').toStdString();
+        EXPECT_TRUE(told[0].contains(c.said)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QStringLiteral("It was kept as"))) << told[0].toStdString();
+        EXPECT_EQ(run.ReadFile(c.file + ".damaged"), c.bytes) << c.file.toStdString();
+        // The refilled drive parameters are listed; the backup of the last good run stays.
+        if (c.file == drive) {
+            EXPECT_TRUE(told[0].contains(QStringLiteral("took their factory values"))) << told[0].toStdString();
+            EXPECT_EQ(run.ReadFile(QStringLiteral("Morvanel Backup/DriveParametersInfo.dat")), whole[drive]);
+        }
+    }
 }

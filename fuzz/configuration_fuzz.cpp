@@ -3,11 +3,17 @@
 #include "fuzz/fuzzing_app.h"
 #include "fuzz/roundtrip.h"
 
+#include "core/clsxml.h"
 #include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzing::Application();
+    // The start-up's damage checks look at any bytes; an empty file is damaged for both.
+    const QString scratch = fuzzing::ScratchFolder() + QStringLiteral("/Damage.cfg");
+    fuzzing::WriteFile(scratch, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    FUZZ_CHECK(size > 0 || !records::ValveTrainFileDamage(scratch).isEmpty());
+    FUZZ_CHECK(size > 0 || !XmlFileDamage(scratch, QStringLiteral("CycleConfigData")).isEmpty());
     const std::vector<int16_t> rpm(32, 1000);
     fuzzing::CheckInput<records::ValveTrainConfiguration>(
         data, size, QStringLiteral("Valve.cfg"),

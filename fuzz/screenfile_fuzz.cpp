@@ -15,6 +15,10 @@ struct Screen {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The start-up's damage check looks at any bytes.
+    const QString scratch = fuzzing::ScratchFolder() + QStringLiteral("/Damage.scr");
+    fuzzing::WriteFile(scratch, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    FUZZ_CHECK(size > 0 || !screens::ScreenFileDamage(scratch).isEmpty());
     fuzzing::CheckInput<Screen>(
         data, size, QStringLiteral("Screen.scr"),
         [](const QString& path, Screen& s) { return screens::ReadControlsINI(path, s.items, s.count).replaced; },

@@ -221,8 +221,10 @@ QString MissingValuesText(const QStringList& missing)
 
 IniValueReader::~IniValueReader() = default;
 
-QString IniValueReader::Read(const QString& section, const QString& key, const QString& def)
+QString IniValueReader::Read(const QString& section, const QString& key, const QString& def, bool* found)
 {
+    if (found)
+        *found = false;
     if (!snapshot_) {
         if (use_ == FileUse::Own)
             batch_.emplace();
@@ -232,10 +234,14 @@ QString IniValueReader::Read(const QString& section, const QString& key, const Q
         const std::optional<QString> held = snapshot_->Value(section, key);
         if (!held)
             missing_.append(QStringLiteral("[%1] %2").arg(section, key));
+        if (found)
+            *found = held && !held->isEmpty();
         return held && !held->isEmpty() ? *held : def;
     }
     QString value;
     snapshot_->GetString(section, key, QString(), value, 1000);
+    if (found)
+        *found = !value.isEmpty();
     if (value.isEmpty() && !def.isEmpty()) {
         pending_.append({section, key, def});
         value = def;

@@ -111,7 +111,8 @@ public:
     // Opened: only read; a key the file lacks reads as its default and is listed in Missing().
     explicit IniValueReader(QString file, FileUse use = FileUse::Own);
     ~IniValueReader();
-    QString Read(const QString& section, const QString& key, const QString& def);
+    // *found (when given): the file holds a value for the key (not its default).
+    QString Read(const QString& section, const QString& key, const QString& def, bool* found = nullptr);
     bool Finish(QString* error = nullptr);
     const QString& File() const { return file_; }
     const QStringList& Missing() const { return missing_; }

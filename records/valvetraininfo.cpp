@@ -1,6 +1,7 @@
 #include "records/valvetraininfo.h"
 
 #include "common/atomicwrite.h"
+#include "common/damagedfile.h"
 #include "common/readline.h"
 #include "common/vbtext.h"
 #include "records/binaryrecord.h"
@@ -284,9 +285,24 @@ bool FileMayBeReplaced(const QString& file, QString* error)
     return ok;
 }
 
-ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,
-                                     const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error, FileUse use)
+QString ValveTrainFileDamage(const QString& file)
 {
+    // Every section the writer puts in before the optional [Dynamic Duration]: a file cut short at the
+    // end of a line lacks the last of them.
+    const QStringList sections = {QLatin1String(kCfg), QLatin1String(kOpt), QLatin1String(kValveTrainStepSection),
+                                  QLatin1String(kCheckInfoSection)};
+    return common::IniDamage(common::ReadIniLayout(file), sections, QStringLiteral("valve-train configuration"));
+}
+
+ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,
+                                     const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error, FileUse use,
+                                     QStringList* adjusted)
+{
+    // A value the file holds that is not used as it stands.
+    const auto note = [adjusted](const QString& section, const QString& key, const QString& text, const QString& used) {
+        if (adjusted && used != text)
+            adjusted->append(QStringLiteral("[%1] %2=%3: used as %4").arg(section, key, text, used));
+    };
     if (!FirstLineContains(file, QStringLiteral("ValveTrain Configurations")))
         return ConfigRead::NotRecognised;
     const ValveTrainNames& names = Names();
@@ -295,12 +311,18 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
     for (size_t i = 0; i < kValveTrainValues.size(); ++i) {
         const ValveTrainValue& v = kValveTrainValues[i];
         const QString& def = names.defaults[i];
-        QString text = reader.Read(names.sections[i], names.keys[i], def);
+        bool found = false;
+        const QString raw = reader.Read(names.sections[i], names.keys[i], def, &found);
+        QString text = raw;
         const bool clamp = v.min <= v.max;
         if (clamp)
             text = vb::ClampText(text, v.min, v.max);
-        if (!v.store(cfg.info, text))
+        if (!v.store(cfg.info, text)) {
+            text = def;
             v.store(cfg.info, def);
+        }
+        if (found)
+            note(names.sections[i], names.keys[i], raw, text);
     }
     cfg.info.NumberOfSamplesToCollect = std::max<int32_t>(cfg.info.NumberOfSamplesToCollect, 3600);
 
@@ -308,9 +330,15 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
     cfg.stepRPM.assign(count + 1, 0);
     for (int n = 1; n <= count; ++n) {
         const QString def = n <= static_cast<int>(defaultRpm.size()) ? IntText(defaultRpm[n - 1]) : QStringLiteral("0");
-        const QString text = vb::ClampText(reader.Read(names.stepSection, names.StepKey(n), def), 0, maxRPM);
-        if (!ParseWhole(text, cfg.stepRPM[n]))
-            ParseWhole(vb::ClampText(def, 0, maxRPM), cfg.stepRPM[n]);
+        bool found = false;
+        const QString raw = reader.Read(names.stepSection, names.StepKey(n), def, &found);
+        QString text = vb::ClampText(raw, 0, maxRPM);
+        if (!ParseWhole(text, cfg.stepRPM[n])) {
+            text = vb::ClampText(def, 0, maxRPM);
+            ParseWhole(text, cfg.stepRPM[n]);
+        }
+        if (found)
+            note(names.stepSection, names.StepKey(n), raw, text);
     }
     if (IsDefaultValveTrainFile(file)) {
         for (int k = 0; k < 8; ++k) {

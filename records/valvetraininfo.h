@@ -125,9 +125,16 @@ enum class ConfigRead { Read, NotRecognised };
 // 1 take their defaults; NumberOfSteps is held to kValveTrainMaxSteps.
 // Opened: nothing is written, and a file that lacks a value gives NotRecognised, out as it was and
 // *error saying what is missing.
+// adjusted (when given) gets one line for each value the file holds that is not used as it stands (out
+// of its range, or no number): "[ValveTrain Options] RevsToCollect=99: used as 60".
 ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,
                                      const std::vector<int16_t>& defaultRpm, int maxRPM, QString* error = nullptr,
-                                     FileUse use = FileUse::Own);
+                                     FileUse use = FileUse::Own, QStringList* adjusted = nullptr);
+
+// What is wrong with a configuration file in use: it cannot be read, is empty, holds none of its
+// sections, or is cut short (one of the sections before [Dynamic Duration] missing, or its last line
+// stopped in the middle). Empty when it is whole or missing.
+QString ValveTrainFileDamage(const QString& file);
 
 // Replaces the file (atomically) with the options, the step RPMs, [Check Info] from checkInfo and, for
 // the default file, [Dynamic Duration]. Computes the sample counts into cfg.info first. False with

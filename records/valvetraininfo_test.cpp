@@ -208,6 +208,25 @@ TEST(ValveTrainFile, ValuesAsTheFileHoldsThem)
     }
 }
 
+TEST(ValveTrainFile, ValuesNotUsedAsTheyStandAreNamed)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.MOF");
+    WriteBytes(file, "[ValveTrain Configurations]\r\nEncoderResolution=0\r\n"
+                     "[ValveTrain Options]\r\nTotalTravel=5\r\nNumberOfSteps=3\r\n"
+                     "[RPM Step Info Set 1]\r\nStep 1 RPM=12000\r\nStep 2 RPM=abc\r\nStep 3 RPM=4000\r\n");
+    ValveTrainConfiguration cfg;
+    QStringList adjusted;
+    ASSERT_EQ(ReadValveTrainInformation(file, cfg, DefaultRpm(), 10000, nullptr, FileUse::Own, &adjusted), ConfigRead::Read);
+    EXPECT_EQ(adjusted, (QStringList{"[ValveTrain Configurations] EncoderResolution=0: used as 720",
+                                     "[ValveTrain Options] TotalTravel=5: used as 2",
+                                     "[RPM Step Info Set 1] Step 1 RPM=12000: used as 10000",
+                                     "[RPM Step Info Set 1] Step 2 RPM=abc: used as 4000"}))
+        << adjusted.join('|').toStdString();
+    EXPECT_EQ(cfg.stepRPM[1], 10000);
+    EXPECT_EQ(cfg.stepRPM[3], 4000);
+}
+
 TEST(ValveTrainFile, StepsBeyondTheTableReadAsZeroAndSamplesAtLeast3600)
 {
     QTemporaryDir dir;

@@ -68,8 +68,19 @@ void ItemAdder::DropKind(const QString& kindText, float x, float y) {
     if ((kind == ControlKind::RPMGraph || kind == ControlKind::StripChart) && items_.ElementSlotUsed(kind, 1)) return;
     paste_.PasteAvailable = false;
     paste_.CopiedControlIndex = 0;
-    if (!AddControl(kindText, x, y))
-        dialogs::MsgBox(QStringLiteral("Error Load Control!"), dialogs::vbOKOnly + dialogs::vbCritical, dialogs::AppTitle());
+    if (!AddControl(kindText, x, y)) TellRefused(kindText);
+}
+
+void ItemAdder::TellRefused(const QString& kindText) {
+    // The limit the add ran into, below the classic first line.
+    const ControlKind kind = records::KindOf(kindText);
+    QString text = QStringLiteral("Error Load Control!");
+    if (kind != ControlKind::Unknown && (state_.ControlCount + 1 > kMaxControls || items_.FreeContainerCount() == 0))
+        text += QStringLiteral("\r\nA screen holds at most %1 items (deleted ones count until the screen is saved).")
+                    .arg(kMaxControls);
+    else if (records::HasDisplayElement(kind) && !items_.HasFreeElement(kind))
+        text += QStringLiteral("\r\nA screen holds at most %1 items of the kind %2.").arg(kMaxElements).arg(kindText);
+    dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbCritical, dialogs::AppTitle());
 }
 
 void ItemAdder::Defaults(ControlKind kind, QWidget* w, ContainerDragSize* box, ControlInfo& r) {

@@ -117,7 +117,8 @@ TEST(AddItem, RefusedAddsLeaveNothingBehind) {
     AddItemFixture f;
     for (int n = 0; n < 20; ++n) ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Label"), 1000, 1000));
     f.adder.DropKind(QStringLiteral("Label"), 1000, 1000);
-    EXPECT_EQ(f.script.MessageTexts(), QStringList{QStringLiteral("Error Load Control!")});
+    EXPECT_EQ(f.script.MessageTexts(),
+              QStringList{QStringLiteral("Error Load Control!\r\nA screen holds at most 20 items of the kind Label.")});
     EXPECT_EQ(f.script.MessageBoxes()[0].icon, QStringLiteral("critical"));
     EXPECT_EQ(f.state.ControlCount, 20);
     EXPECT_EQ(f.items.Container(21), nullptr);
@@ -137,7 +138,9 @@ TEST(AddItem, RefusedAddsLeaveNothingBehind) {
     }
     f.script.Clear();
     f.adder.DropKind(QStringLiteral("Toggle"), 1000, 1000);
-    EXPECT_EQ(f.script.MessageTexts(), QStringList{QStringLiteral("Error Load Control!")});
+    EXPECT_EQ(f.script.MessageTexts(),
+              QStringList{QStringLiteral("Error Load Control!\r\nA screen holds at most 400 items (deleted ones count "
+                                         "until the screen is saved).")});
     EXPECT_EQ(f.state.ControlCount, kMaxControls);
 }
 

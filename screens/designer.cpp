@@ -332,7 +332,7 @@ void Designer::Copy() {
 }
 
 void Designer::Paste() {
-    adder_.AddControl(paste_.CopiedControlType, 100, 100);
+    if (!adder_.AddControl(paste_.CopiedControlType, 100, 100)) adder_.TellRefused(paste_.CopiedControlType);
     ReadOut(adder_.Added());
 }
 

@@ -54,15 +54,23 @@ void ScreenCommands::TakeScreenRead(const QString& path, ScreenReadResult result
     if (result.replaced) HoldUnshownRecords();
     for (records::ControlInfo& r : result.beyond) state_.HeldControls.push_back(std::move(r));
     const int held = static_cast<int>(state_.HeldControls.size());
-    if (held == 0 || !tell) return;
+    if ((held == 0 && result.badValues == 0) || !tell) return;
     if (beforeMessage_) beforeMessage_();
-    dialogs::MsgBox(QStringLiteral("%1 item(s) of the screen file\r\n%2\r\ncannot be shown: a screen has room for %3 items and "
-                                   "%4 of each kind with a display.\r\nThey are kept in the file when the screen is saved.")
-                        .arg(held)
-                        .arg(QDir::toNativeSeparators(path))
-                        .arg(kMaxControls)
-                        .arg(kMaxElements),
-                    dialogs::vbExclamation, dialogs::AppTitle());
+    QStringList parts;
+    if (result.badValues > 0)
+        parts << QStringLiteral("The screen file\r\n%1\r\nholds %2 value(s) that do not fit their field; they took their "
+                                "defaults (the first: %3).")
+                     .arg(QDir::toNativeSeparators(path))
+                     .arg(result.badValues)
+                     .arg(result.firstBadValue);
+    if (held > 0)
+        parts << QStringLiteral("%1 item(s) of the screen file\r\n%2\r\ncannot be shown: a screen has room for %3 items and "
+                                "%4 of each kind with a display.\r\nThey are kept in the file when the screen is saved.")
+                     .arg(held)
+                     .arg(QDir::toNativeSeparators(path))
+                     .arg(kMaxControls)
+                     .arg(kMaxElements);
+    dialogs::MsgBox(parts.join(QStringLiteral("\r\n\r\n")), dialogs::vbExclamation, dialogs::AppTitle());
 }
 
 void ScreenCommands::HoldUnshownRecords() {

@@ -4,6 +4,7 @@
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -370,4 +371,23 @@ TEST_F(ScreenCommandsTest, ADamagedScreenFileIsToldAndOpensNothingAndOpeningWrit
     commands.FileOpenScreen();
     EXPECT_EQ(state.ControlCount, 3);
     EXPECT_EQ(testing_support::ReadBytes(whole), wholeBytes);
+}
+
+TEST_F(ScreenCommandsTest, ValuesOfTheScreenInUseThatDoNotFitAreToldOnceAtStartUp) {
+    const QString path = WriteScreen(QStringLiteral("Morvanel Controls Settings.dat"), {10, 20});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const qsizetype at = bytes.indexOf("HighValue=100", bytes.indexOf("[Control 2]"));
+    ASSERT_GT(at, 0);
+    bytes.replace(at, 13, "HighValue=99999999999");
+    ASSERT_TRUE(testing_support::WriteBytes(path, bytes));
+    StartUp();
+    ASSERT_EQ(script.MessageTexts().size(), 1);
+    EXPECT_EQ(script.MessageTexts()[0],
+              "The screen file\r\n" + QDir::toNativeSeparators(path) +
+                  "\r\nholds 1 value(s) that do not fit their field; they took their defaults (the first: Control 2, "
+                  "HighValue=99999999999).");
+    EXPECT_EQ(state.NumberControls, 2);
 }

@@ -3,6 +3,7 @@
 #include "screens/inisnapshot.h"
 
 #include "common/atomicwrite.h"
+#include "common/damagedfile.h"
 #include "common/paths.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
@@ -316,6 +317,25 @@ ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& act
         result.replaced = true;
     }
     return result;
+}
+
+QString ScreenFileDamage(const QString& path) {
+    const common::IniLayout layout = common::ReadIniLayout(path);
+    const QString& header = kHeaderSection;
+    const QString damage = common::IniDamage(layout, {header}, QStringLiteral("screen"));
+    if (!damage.isEmpty() || !layout.exists) return damage;
+    // The writer puts in a section for every item it counts: a file cut short lacks the last ones.
+    // (Keys an older layout lacks inside a section are no damage.)
+    const int count = std::min(CountFromText(layout.Value(header, kNumberControls)), kMaxControls);
+    QStringList missing;
+    for (int i = 1; i <= count; ++i)
+        if (!layout.HasSection(ControlSection(i))) missing << QString::number(i);
+    if (!missing.isEmpty())
+        return QStringLiteral("it is cut short: NumberControls is %1 but the sections of item(s) %2 are missing")
+            .arg(count)
+            .arg(missing.size() > 12 ? missing.mid(0, 12).join(QStringLiteral(", ")) + QStringLiteral(" ...")
+                                     : missing.join(QStringLiteral(", ")));
+    return QString();
 }
 
 int ReadNumberControls(const QString& path) {

@@ -54,6 +54,11 @@ ScreenReadResult ReadControlsINI(const QString& path, records::ControlArray& act
 bool WriteControlsINI(const QString& path, const records::ControlArray& active, int numberControls,
                       ScreenFileProgress* progress = nullptr, QString* error = nullptr);
 
+// What is wrong with a screen file in use: it cannot be read, is empty, holds no [Controls Information],
+// or is cut short (sections of items it counts missing, or its last line stopped in the middle).
+// Empty when it is whole or missing.
+QString ScreenFileDamage(const QString& path);
+
 // True when line 2 of the file begins with "NumberControls=" (letter case as written).
 bool MorvanelControlFile(const QString& fileName);
 

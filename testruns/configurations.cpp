@@ -16,6 +16,7 @@
 #include "testruns/cycleoptionspage.h"
 #include "testruns/valvetrainoptionspage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -105,6 +106,21 @@ void Configurations::Report(const QString& error)
     dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
 }
 
+void Configurations::ReportAdjusted(const QString& path, const QStringList& adjusted)
+{
+    if (adjusted.isEmpty())
+        return;
+    constexpr int kNamed = 12;
+    QString text = QStringLiteral("The configuration file\r\n%1\r\nholds values that do not fit; they are used as "
+                                  "shown until the options are saved:\r\n%2")
+                       .arg(QDir::toNativeSeparators(path), adjusted.mid(0, kNamed).join(QStringLiteral("\r\n")));
+    if (adjusted.size() > kNamed)
+        text += QStringLiteral("\r\n... and %1 more").arg(adjusted.size() - kNamed);
+    if (ctx_.shell)
+        ctx_.shell->UnloadSplash();
+    dialogs::MsgBox(text, dialogs::vbExclamation, dialogs::AppTitle());
+}
+
 bool Configurations::ReadCycleInfo(const QString& path)
 {
     // A configuration file that is not there yet starts as an empty document: every value then takes
@@ -113,7 +129,10 @@ bool Configurations::ReadCycleInfo(const QString& path)
     const bool created = !path.isEmpty() && !QFileInfo::exists(path) &&
                          common::WriteFileAtomically(path, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
     QString error;
-    const bool read = testruns::ReadCycleInfo(path, cycle_, FileContext(), &error) == CycleRead::Read;
+    QStringList adjusted;
+    const bool read = testruns::ReadCycleInfo(path, cycle_, FileContext(), &error, records::FileUse::Own, &adjusted) ==
+                      CycleRead::Read;
+    ReportAdjusted(path, adjusted);
     if (read && !error.isEmpty()) {
         // The defaults could not be written: a file made just now goes again, so a failed creation
         // leaves nothing.
@@ -136,8 +155,10 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
     const bool created = !path.isEmpty() && !QFileInfo::exists(path) &&
                          common::WriteFileAtomically(path, "[ValveTrain Configurations]\r\n");
     QString error;
+    QStringList adjusted;
     const bool read = records::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), basMorvanel::MaxRPM,
-                                                          &error) == records::ConfigRead::Read;
+                                                          &error, records::FileUse::Own, &adjusted) == records::ConfigRead::Read;
+    ReportAdjusted(path, adjusted);
     if (!error.isEmpty()) {
         if (created)
             QFile::remove(path);

@@ -95,6 +95,8 @@ private:
     // The save question of the page's edits; false when the action that asked stops.
     bool CheckChangesOfPage(OptionsPage page);
     void Report(const QString& error);
+    // Tells the values of a configuration file in use that are not used as they stand.
+    void ReportAdjusted(const QString& path, const QStringList& adjusted);
     // The options' save question: save() on Yes, reread() on No; false when the save failed.
     bool CheckChangesOptions(bool& changed, const std::function<bool()>& save, const std::function<void()>& reread);
 

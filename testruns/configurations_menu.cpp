@@ -142,7 +142,7 @@ void Configurations::FileOpenOptions()
     if (file.isEmpty())
         return;
     if (!MorvanelOptionsFile(file, page)) {
-        Report(NotAnOptionsFileMessage(page));
+        Report(NotAnOptionsFileMessage(page, file));
         return;
     }
     // An older file is used only converted: declined (or not written), the page stays as it was.
@@ -153,7 +153,7 @@ void Configurations::FileOpenOptions()
     // changes nothing and asks nothing. Then the opened file replaces the page's edits: their save
     // question first.
     const auto cannotRead = [&](const QString& error) {
-        Report(error.isEmpty() ? NotAnOptionsFileMessage(page)
+        Report(error.isEmpty() ? NotAnOptionsFileMessage(page, file)
                                : QStringLiteral("Cannot read the options of %1\r\n%2").arg(QDir::toNativeSeparators(file), error));
     };
     QString error;

@@ -16,6 +16,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <memory>
 
 namespace testruns {
@@ -28,17 +29,25 @@ using records::RangeTop;
 namespace {
 const QString kRoot = QStringLiteral("CycleConfigData");
 
-// Reads one value through the store: its default created when missing, then the clamp.
-QString ReadValue(clsXML& xml, const char* group, const QString& name, const QString& def, double min, double max,
-                  bool clamp)
+// Reads one value through the store: its default created when missing (*found false then).
+QString ReadValue(clsXML& xml, const char* group, const QString& name, const QString& def, bool* found)
 {
     xml.Application = QString::fromLatin1(group);
     xml.Parameter = name;
     xml.DefaultValue = def;
-    xml.UseMaxMin = clamp;
-    xml.MinValue = static_cast<float>(min);
-    xml.MaxValue = static_cast<float>(max);
-    return xml.ReadXmlFile().toString();
+    xml.UseMaxMin = false;
+    const qsizetype missing = xml.MissingValues().size();
+    const QString text = xml.ReadXmlFile().toString();
+    *found = xml.MissingValues().size() == missing;
+    return text;
+}
+
+// A value the file holds that is not used as it stands: "Group/Name=text: used as value".
+void NoteAdjusted(QStringList* adjusted, const char* group, const QString& name, const QString& text,
+                  const QString& used)
+{
+    if (adjusted && used != text)
+        adjusted->append(QStringLiteral("%1/%2=%3: used as %4").arg(QLatin1String(group), name, text, used));
 }
 
 // The step values the file holds, by group and element name, as the store would find them (the first
@@ -73,7 +82,7 @@ void WriteValue(clsXML& xml, const char* group, const QString& name, const QStri
 }  // namespace
 
 CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error,
-                        records::FileUse use)
+                        records::FileUse use, QStringList* adjusted)
 {
     const bool opened = use == records::FileUse::Opened;
     basMorvanel::DebugMessage(QStringLiteral("Start ReadCycleInfo"), 1);
@@ -97,15 +106,23 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         const QString def = QString::fromLatin1(v.xmlDefault);
         const bool clamp = v.top != RangeTop::None;
         const double max = records::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
-        const QString text = ReadValue(xml, v.xmlGroup, QString::fromLatin1(v.xmlName), def, v.min, max, clamp);
-        if (!v.store(cfg, text))
-            v.store(cfg, clamp ? vb::ClampText(def, v.min, max) : def);
+        bool found = false;
+        const QString name = QString::fromLatin1(v.xmlName);
+        const QString raw = ReadValue(xml, v.xmlGroup, name, def, &found);
+        QString text = clamp ? vb::ClampText(raw, v.min, max) : raw;
+        if (!v.store(cfg, text)) {
+            text = clamp ? vb::ClampText(def, v.min, max) : def;
+            v.store(cfg, text);
+        }
+        if (found)
+            NoteAdjusted(adjusted, v.xmlGroup, name, raw, text);
     }
     const int count = cfg.info.NumberOfSteps;
     // Missing step values are created with their defaults in one save, in the order single reads
     // would create them.
     StepValues values = StepValuesOf(xml.XmlFile);
     bool created = false;
+    QSet<QString> createdNames;  // made now with their defaults: nothing the file held
     QStringList missing = opened ? xml.MissingValues() : QStringList();
     for (int n = 1; n <= count; ++n) {
         for (const auto& v : kCycleStepValues) {
@@ -120,6 +137,7 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
             const QString def = v.def ? QString::fromLatin1(v.def) : records::CycleStepRpmDefault(n, count, ctx.defaultRpm);
             WriteValue(xml, v.xmlGroup, name, def);
             group.insert(name, def);
+            createdNames.insert(QString::fromLatin1(v.xmlGroup) + QLatin1Char('/') + name);
             created = true;
         }
     }
@@ -151,10 +169,15 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
         for (const auto& v : kCycleStepValues) {
             const QString def = v.def ? QString::fromLatin1(v.def) : records::CycleStepRpmDefault(n, count, ctx.defaultRpm);
             const double max = records::RangeMax(v.top, v.max, cfg.info, ctx.maxRPM);
-            const QString text = vb::ClampText(
-                values.value(QString::fromLatin1(v.xmlGroup)).value(records::CycleStepXmlName(v, n)), v.min, max);
-            if (!v.store(cfg.steps, n, text))
-                v.store(cfg.steps, n, vb::ClampText(def, v.min, max));
+            const QString name = records::CycleStepXmlName(v, n);
+            const QString raw = values.value(QString::fromLatin1(v.xmlGroup)).value(name);
+            QString text = vb::ClampText(raw, v.min, max);
+            if (!v.store(cfg.steps, n, text)) {
+                text = vb::ClampText(def, v.min, max);
+                v.store(cfg.steps, n, text);
+            }
+            if (!createdNames.contains(QString::fromLatin1(v.xmlGroup) + QLatin1Char('/') + name))
+                NoteAdjusted(adjusted, v.xmlGroup, name, raw, text);
         }
         if (splash) {
             splash->setProgressDone(n);

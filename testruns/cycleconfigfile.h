@@ -5,6 +5,7 @@
 #include "records/cycleinfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace testruns {
@@ -22,8 +23,11 @@ struct CycleFileContext {
 // values are created with their defaults; a value that is not a number takes its default.
 // Opened: the file is only read (nothing written, no box of the store); a file that does not parse or
 // lacks a value gives NotRecognised with *error saying why.
+// adjusted (when given) gets one line for each value the file holds that is not used as it stands (out
+// of its range, or no number): "CycleConfigurations/NumberOfSteps=9999: used as 4000".
 CycleRead ReadCycleInfo(const QString& xmlFile, records::CycleConfiguration& out, const CycleFileContext& ctx,
-                        QString* error = nullptr, records::FileUse use = records::FileUse::Own);
+                        QString* error = nullptr, records::FileUse use = records::FileUse::Own,
+                        QStringList* adjusted = nullptr);
 
 // SaveCycleInfo: the record's options, the initial ramp and steps 1..NumberOfSteps of the tables, one
 // write of the whole file. Replace starts from the template whatever the file holds (an older INI

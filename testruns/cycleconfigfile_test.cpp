@@ -129,7 +129,15 @@ TEST(CycleConfigFile, ClampsAndDefaultsOfDamagedValues)
                "</CollectDataInfoSet1>\r\n<DwellAtRPMDataInfoSet1><Step_1_DwellTime>0</Step_1_DwellTime></DwellAtRPMDataInfoSet1>\r\n"
                "</CycleConfigData>\r\n");
     CycleConfiguration cfg;
-    ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read);
+    QStringList adjusted;
+    ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx, nullptr, records::FileUse::Own, &adjusted), CycleRead::Read);
+    // Each value the file held that is not used as it stands is named; values made now are not.
+    EXPECT_EQ(adjusted, (QStringList{"CycleConfigurations/RampUpTime=abc: used as 10",
+                                     "CycleOptions/NumberToAverage=-7: used as 0",
+                                     "CycleOptions/StopMinute=99: used as 40",
+                                     "DwellAtRPMDataInfoSet1/Step_1_DwellTime=0: used as 1",
+                                     "CollectDataInfoSet1/Step_2_CollectData=1: used as 0"}))
+        << adjusted.join('|').toStdString();
     EXPECT_EQ(cfg.info.RampUpTime, 10.f);  // not a number: the default
     EXPECT_EQ(cfg.info.StopMinute, 40);
     EXPECT_EQ(cfg.info.NumberToAverage, 0);

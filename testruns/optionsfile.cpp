@@ -3,6 +3,8 @@
 #include "common/readline.h"
 #include "common/vbtext.h"
 
+#include <QDir>
+
 
 namespace testruns {
 
@@ -35,9 +37,10 @@ bool MorvanelOptionsFile(const QString& fileName, OptionsPage page)
     return item.startsWith(QLatin1String("[ValveTrain Configurations]"));
 }
 
-QString NotAnOptionsFileMessage(OptionsPage page)
+QString NotAnOptionsFileMessage(OptionsPage page, const QString& file)
 {
-    return page == OptionsPage::Cycle ? QStringLiteral("Not a Cycle Options File!") : QStringLiteral("Not a ValveTrain Options File!");
+    return (page == OptionsPage::Cycle ? QStringLiteral("Not a Cycle Options File!") : QStringLiteral("Not a ValveTrain Options File!")) +
+           QStringLiteral("\r\n") + QDir::toNativeSeparators(file);
 }
 
 }  // namespace testruns

@@ -12,7 +12,7 @@ enum class OptionsPage { Cycle, ValveTrain };
 QString FirstItemOfFile(const QString& fileName);
 bool MorvanelOptionsFile(const QString& fileName, OptionsPage page);
 
-// The messages of a refused file.
-QString NotAnOptionsFileMessage(OptionsPage page);
+// The messages of a refused file: the kind it is not, then its name.
+QString NotAnOptionsFileMessage(OptionsPage page, const QString& file);
 
 }  // namespace testruns

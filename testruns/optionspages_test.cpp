@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QListWidget>
@@ -508,7 +509,8 @@ TEST(OptionsMenu, OpenChecksAndSaveAs)
     // A valve-train file on the cycle page is refused.
     fx.scripted.QueueText(basMorvanel::ValveTrainConfigurationsFile);
     fx.cfg->mnuOptionFile_Click(1);
-    EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{"Not a Cycle Options File!"});
+    EXPECT_EQ(fx.scripted.MessageTexts(),
+              QStringList{"Not a Cycle Options File!\r\n" + QDir::toNativeSeparators(basMorvanel::ValveTrainConfigurationsFile)});
     // Save As leaves the flag and the options in force alone.
     fx.cp().txtCycleTestDescription->setText("As file");
     const QString mof = fx.dir.filePath("a.MOF");

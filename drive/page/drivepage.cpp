@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -88,6 +89,17 @@ QString DamagedFileText(const QString& file, const QStringList& damage) {
     for (int i = 0; i < damage.size() && i < kShown; ++i) text += QStringLiteral("\r\n") + damage[i];
     if (damage.size() > kShown) text += QStringLiteral("\r\n... and %1 more").arg(damage.size() - kShown);
     return text;
+}
+
+// The box for a file the kind test refuses: empty, unreadable, or not a parameter file.
+QString NotAParameterFileText(const QString& file) {
+    const QFileInfo info(common::ResolvePath(file));
+    QString why = QStringLiteral("It is not a drive parameter file: its second line does not begin with \"001 Language=\".");
+    if (!info.exists()) why = QStringLiteral("The file does not exist.");
+    else if (!info.isReadable() || info.isDir()) why = QStringLiteral("The file cannot be read.");
+    else if (info.size() == 0) why = QStringLiteral("The file is empty.");
+    return QStringLiteral("Cannot read the drive parameters of %1\r\n%2 Nothing was opened.")
+        .arg(QDir::toNativeSeparators(file), why);
 }
 
 }  // namespace
@@ -334,8 +346,9 @@ void DrivePage::FileNewDriveParameters() {
         SavedDriveParameters = previous;
         return;
     }
-    // The file holds what is in use: nothing is left to save.
+    // The file holds what is in use: nothing is left to save, and no value is refilled.
     CurrentDriveParameters = SavedDriveParameters;
+    basMorvanel::DriveParamsRefilled.clear();
     LoadDriveInfo(SelectedNodeText());
     basMorvanel::DriveParamsChanged = false;
 }
@@ -344,7 +357,11 @@ void DrivePage::FileOpenDriveParameters() {
     const QString file = basMorvanel::ShowFileDialog(
         true, common::JoinPath(basMorvanel::AppPath, QStringLiteral("\\Configurations")), kFilter, 1,
         QStringLiteral("DPF"));
-    if (file.isEmpty() || !MorvanelDriveFile(file)) return;
+    if (file.isEmpty()) return;
+    if (!MorvanelDriveFile(file)) {
+        dialogs::MsgBox(NotAParameterFileText(file), dialogs::vbOKOnly + dialogs::vbCritical, basMorvanel::AppTitle);
+        return;
+    }
     // Read whole before anything is asked or changed; the file opened is only read. A damaged file
     // opens nothing.
     QStringList damage;
@@ -359,6 +376,7 @@ void DrivePage::FileOpenDriveParameters() {
     // used: the value in use stays, and the operator is told which.
     const QStringList refused = KeepRefusedValues(opened, CurrentDriveParameters);
     CurrentDriveParameters = opened;
+    basMorvanel::DriveParamsRefilled.clear();  // the opened file is whole
     LoadDriveInfo(SelectedNodeText());
     basMorvanel::DriveParamsChanged = true;
     if (!refused.isEmpty())

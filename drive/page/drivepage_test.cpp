@@ -135,6 +135,12 @@ protected:
         return text;
     }
     double Current(int number) const { return CurrentDriveParameters.ByNumber(number); }
+    // Bytes of every value, as a file of noise holds them.
+    static QByteArray Garbage(int size) {
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+        return bytes;
+    }
 
     QTemporaryDir dir;
     Cordalis ini;
@@ -359,18 +365,21 @@ TEST_F(DrivePageTest, OpenReadsAParameterFileWithoutChangingIt) {
     EXPECT_TRUE(DriveParamsChanged);
     EXPECT_TRUE(boxes.MessageTexts().isEmpty());
 
-    // Not a parameter file: nothing changes, nothing is said.
+    // Not a parameter file: nothing changes, and the file's name is told.
     const DriveParameters held = CurrentDriveParameters;
     DriveParamsChanged = false;
     for (const QByteArray& bad : {QByteArray("[Group 0]\r\n001 Language = 3\r\n"), QByteArray("[Group 0]")}) {
+        boxes.Clear();
         WriteBytes(dpf, bad);
         boxes.QueueText(dpf);
         Trigger(kOpen);
         EXPECT_EQ(Bytes(dpf), bad);
         EXPECT_EQ(CurrentDriveParameters, held) << bad.constData();
         EXPECT_FALSE(DriveParamsChanged);
+        ASSERT_EQ(boxes.MessageTexts().size(), 1) << bad.constData();
+        EXPECT_TRUE(boxes.MessageTexts()[0].startsWith(QStringLiteral("Cannot read the drive parameters of ") +
+                                                       QDir::toNativeSeparators(dpf)));
     }
-    EXPECT_TRUE(boxes.MessageTexts().isEmpty());
 }
 
 TEST_F(DrivePageTest, ADamagedParameterFileSaysWhatIsWrongAndOpensNothing) {
@@ -391,6 +400,9 @@ TEST_F(DrivePageTest, ADamagedParameterFileSaysWhatIsWrongAndOpensNothing) {
         {"cut short", whole.left(cut), {QStringLiteral("106 Rated Motor Speed: missing"), QStringLiteral("more")}},
         {"empty value", WholeFile({{QStringLiteral("514 Bus Time Interval Function"), QString()}}),
          {QStringLiteral("514 Bus Time Interval Function: missing")}},
+        {"empty file", QByteArray(), {QStringLiteral("\r\nThe file is empty. Nothing was opened.")}},
+        {"garbage", Garbage(3000),
+         {QStringLiteral("\r\nIt is not a drive parameter file: its second line does not begin with \"001 Language=\".")}},
     };
     const QString dpf = dir.filePath(QStringLiteral("damaged.DPF"));
     for (const Case& c : cases) {
@@ -507,6 +519,39 @@ TEST_F(DrivePageTest, EditsUnderTheRootAreStoredAndValuesOutOfRangeRefused) {
     EXPECT_FLOAT_EQ(static_cast<float>(Current(309)), -2.5f);
     EXPECT_EQ(Value("309"), QStringLiteral("-2.5 Volt"));
     EXPECT_EQ(boxes.MessageBoxes().size(), 1);
+}
+
+TEST_F(DrivePageTest, AValueBeyondWhatTheDriveTakesIsRefusedAsItIsTyped) {
+    // 105 Motor Current goes to the drive in hundredths, as a 32-bit number.
+    const struct {
+        const char* number;
+        const char* typed;
+        const char* said;  // empty: taken
+    } cases[] = {
+        {"105", "99999999999", "105 Motor Current takes values from -21474836.48 to 21474836.47 A."},
+        {"105", "21474836.47", ""},
+        {"108", "300000", "108 Stator Resistor takes values from -214748.3648 to 214748.3647 ohm."},
+        {"207", "30000000", "207 Ramp-up Time 1 takes values from 0 to 21474836.47 sec."},
+        {"106", "2147483647", ""},
+    };
+    for (const auto& c : cases) {
+        boxes.Clear();
+        EditRow(c.number);
+        const QString shown = Value(c.number);
+        const double stored = Current(QString::fromLatin1(c.number).toInt());
+        page->txtDriveEdit->setText(QLatin1String(c.typed));
+        QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
+        lv->setFocus();
+        if (*c.said == 0) {
+            EXPECT_TRUE(boxes.MessageBoxes().isEmpty()) << c.number;
+            continue;
+        }
+        ASSERT_EQ(boxes.MessageBoxes().size(), 1) << c.number;
+        EXPECT_EQ(boxes.MessageBoxes().first().text,
+                  QLatin1String(c.said) + QStringLiteral("\r\nThe previous value is kept."));
+        EXPECT_EQ(Current(QString::fromLatin1(c.number).toInt()), stored);
+        EXPECT_EQ(Value(c.number), shown);
+    }
 }
 
 TEST_F(DrivePageTest, ANegativeRampTimeIsRefusedAndTheRowShowsTheStoredValue) {

@@ -5,6 +5,9 @@
 #include "drive/driveparameters.h"
 
 #include "common/vbtext.h"
+#include "controls/velocor/drivescaling.h"
+
+#include <cmath>
 
 #include <QDir>
 #include <QRegularExpression>
@@ -76,11 +79,26 @@ std::optional<common::VbError> CommitValueText(const QString& rowName, const QSt
 }
 
 QString ValueRefusal(int number, double value) {
-    if (!(value < 0 && CountedInSecondsOrHertz(number))) return QString();
-    QString text = QStringLiteral("%1 takes no value below 0%2")
-                       .arg(drive::KeyText(drive::RowOfNumber(number)), QLatin1String(NumericParameterOf(number)->unit));
-    if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');  // " sec." ends with its own
-    return text;
+    const auto sentence = [](QString text) {
+        if (!text.endsWith(QLatin1Char('.'))) text += QLatin1Char('.');  // " sec." ends with its own
+        return text;
+    };
+    const int row = drive::RowOfNumber(number);
+    if (value < 0 && CountedInSecondsOrHertz(number))
+        return sentence(QStringLiteral("%1 takes no value below 0%2")
+                            .arg(drive::KeyText(row), QLatin1String(NumericParameterOf(number)->unit)));
+    // The drive takes a value as a whole number of its own steps (0.01 A for 105 Motor Current) in
+    // 32 bits: beyond that it refuses the value at the download.
+    const double factor = basMorvanelSerial::FactorsFor(number).write;
+    constexpr double kLow = -2147483648.0, kHigh = 2147483647.0;
+    const double steps = value * factor;
+    if (row < 0 || (steps >= kLow - 0.5 && steps < kHigh + 0.5)) return QString();
+    const int decimals = factor > 1 ? static_cast<int>(std::lround(std::log10(factor))) : 0;
+    const NumericParameter* p = NumericParameterOf(number);
+    const QString unit = p && p->unit != kReferenceUnit ? QLatin1String(p->unit) : QString();
+    const QString low = CountedInSecondsOrHertz(number) ? QStringLiteral("0") : QString::number(kLow / factor, 'f', decimals);
+    return sentence(QStringLiteral("%1 takes values from %2 to %3%4")
+                        .arg(drive::KeyText(row), low, QString::number(kHigh / factor, 'f', decimals), unit));
 }
 
 QStringList KeepRefusedValues(DriveParameters& read, const DriveParameters& inUse) {

@@ -1,0 +1,91 @@
+#include "common/damagedfile.h"
+
+#include "common/filebytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace common {
+
+bool IniLayout::HasSection(const QString& section) const { return values.contains(section.trimmed().toLower()); }
+
+QString IniLayout::Value(const QString& section, const QString& key) const {
+    const auto s = values.constFind(section.trimmed().toLower());
+    return s == values.constEnd() ? QString() : s->value(key.trimmed().toLower());
+}
+
+IniLayout ReadIniLayout(const QString& path) {
+    IniLayout layout;
+    const QFileInfo info(path);
+    layout.exists = info.exists();
+    if (!layout.exists) return layout;
+    if (info.isDir()) {
+        layout.why = QStringLiteral("it is a folder");
+        return layout;
+    }
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes) {
+        layout.why = info.isReadable() ? QStringLiteral("it cannot be read") : QStringLiteral("permission denied");
+        return layout;
+    }
+    layout.readable = true;
+    layout.size = bytes->size();
+    // A last line without its line end is whole when it still reads as a section or a key (an editor
+    // may leave the line end off); a cut elsewhere in it leaves no "=".
+    const QByteArray lastLine = bytes->mid(bytes->lastIndexOf('\n') + 1).trimmed();
+    layout.endsWhole = bytes->isEmpty() || bytes->endsWith('\n') || bytes->endsWith('\r') || lastLine.contains('=') ||
+                       (lastLine.startsWith('[') && lastLine.endsWith(']'));
+    QHash<QString, QString>* current = nullptr;
+    for (const QByteArray& raw : bytes->split('\n')) {
+        const QString line = QString::fromLatin1(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {
+            const QString name = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed();
+            if (!layout.values.contains(name.toLower())) layout.sections << name;
+            current = &layout.values[name.toLower()];
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (current && eq > 0) current->insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+    }
+    return layout;
+}
+
+QString IniDamage(const IniLayout& layout, const QStringList& sections, const QString& kind) {
+    if (!layout.exists) return QString();
+    if (!layout.readable) return QStringLiteral("it cannot be read (%1)").arg(layout.why);
+    if (layout.size == 0) return QStringLiteral("it is empty");
+    QStringList missing;
+    for (const QString& s : sections)
+        if (!layout.HasSection(s)) missing << QStringLiteral("[%1]").arg(s);
+    if (missing.size() == sections.size())
+        return QStringLiteral("it holds none of the sections of a %1 file (it is some other file, or its content is lost)")
+            .arg(kind);
+    if (!missing.isEmpty())
+        return QStringLiteral("it is cut short: %1 %2 missing")
+            .arg(missing.join(QStringLiteral(", ")), missing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    if (!layout.endsWhole) return QStringLiteral("it is cut short: its last line stops in the middle");
+    return QString();
+}
+
+QString KeepDamagedFile(const QString& path, bool move, QString* error) {
+    QString kept = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(kept); ++n) kept = path + QStringLiteral(".damaged") + QString::number(n);
+    QFile file(path);
+    if (move ? file.rename(kept) : file.copy(kept)) return kept;
+    if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(kept), file.errorString());
+    return QString();
+}
+
+QString DamagedFileMessage(const QString& kind, const QString& path, const QString& damage, const QString& keptAs,
+                           const QString& keepError, const QString& done) {
+    QString text = QStringLiteral("The %1 file\r\n%2\r\nis damaged: %3.").arg(kind, QDir::toNativeSeparators(path), damage);
+    if (!keptAs.isEmpty())
+        text += QStringLiteral("\r\nIt was kept as\r\n%1").arg(QDir::toNativeSeparators(keptAs));
+    else if (!keepError.isEmpty())
+        text += QStringLiteral("\r\nIt could not be kept aside (%1), so nothing was written into it.").arg(keepError);
+    if (!done.isEmpty()) text += QStringLiteral("\r\n\r\n") + done;
+    return text;
+}
+
+}  // namespace common

@@ -1,0 +1,44 @@
+#pragma once
+// Files in use that turn out damaged at start-up: how an INI file the program writes whole is laid
+// out on disk, what is wrong with it, and a copy kept beside it before anything is written into it.
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace common {
+
+// The sections and keys of an INI file as its bytes hold them (names trimmed, matched without regard
+// to letter case).
+struct IniLayout {
+    bool exists = false;
+    bool readable = false;
+    QString why;            // why it could not be read
+    qint64 size = 0;
+    bool endsWhole = true;  // empty, its last byte ends a line, or its last line is a whole section or key
+    QStringList sections;   // in file order, as written
+    bool HasSection(const QString& section) const;
+    // The value text of a key (trimmed); empty when missing.
+    QString Value(const QString& section, const QString& key) const;
+
+    QHash<QString, QHash<QString, QString>> values;  // lower-case section -> lower-case key -> value
+};
+IniLayout ReadIniLayout(const QString& path);
+
+// What is wrong with a file of `kind` ("drive parameter") that must hold every one of `sections` and
+// end with a whole line: that it cannot be read, is empty, holds none of them (garbage, or some other
+// file), lacks some (cut short) or stops inside its last line (cut short). Empty when it is whole or
+// does not exist.
+QString IniDamage(const IniLayout& layout, const QStringList& sections, const QString& kind);
+
+// Keeps a damaged file beside itself ("<name>.damaged", or ".damaged2" and on when taken) before
+// anything is written into it: a copy, or the file itself moved when `move`. The kept file's path;
+// empty, with *error naming the file and the reason, when it could not be kept.
+QString KeepDamagedFile(const QString& path, bool move = false, QString* error = nullptr);
+
+// The start-up's message for a damaged file: its path, what is wrong, where it was kept (or that it
+// could not be, and so nothing was written into it) and what was done.
+QString DamagedFileMessage(const QString& kind, const QString& path, const QString& damage, const QString& keptAs,
+                           const QString& keepError, const QString& done);
+
+}  // namespace common
