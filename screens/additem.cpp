@@ -252,6 +252,19 @@ void ItemAdder::CopyFromSource(ControlKind kind, QWidget* w, ContainerDragSize* 
     }
 }
 
+QString ItemAdder::Refusal(const QString& kindText) const {
+    const ControlKind kind = records::KindOf(kindText);
+    if (records::HasDisplayElement(kind) && !items_.HasFreeElement(kind))
+        return QStringLiteral("A screen holds at most %1 items of the kind \"%2\".\r\nThis one is not added.")
+            .arg(kMaxElements)
+            .arg(kindText);
+    if (state_.ControlCount + 1 > kMaxControls || items_.FreeContainerCount() == 0)
+        return QStringLiteral("A screen holds at most %1 items (save the screen to count deleted ones out).\r\n"
+                              "This one is not added.")
+            .arg(kMaxControls);
+    return QStringLiteral("Error Load Control!");
+}
+
 bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
     added_ = nullptr;
     const ControlKind kind = records::KindOf(kindText);

@@ -28,6 +28,8 @@ public:
     bool AddControl(const QString& kind, float x, float y);
     // The item the last add made, in its place; null when that add made none.
     ContainerDragSize* Added() const { return added_; }
+    // Why an item of the kind cannot be added now: the limit it meets, in the operator's words.
+    QString Refusal(const QString& kind) const;
 
     // The tooltip a pasted item gets.
     static QString PasteToolTip(const records::ControlInfo& r);

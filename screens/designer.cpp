@@ -5,6 +5,7 @@
 #include "common/olecolor.h"
 #include "common/vbinput.h"
 #include "controls/tessaro/containerdragsize.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/display/instrument.h"
 
 #include <QDragEnterEvent>
@@ -14,6 +15,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+
+#include <cmath>
 
 namespace screens {
 
@@ -332,8 +335,45 @@ void Designer::Copy() {
 }
 
 void Designer::Paste() {
-    adder_.AddControl(paste_.CopiedControlType, 100, 100);
-    ReadOut(adder_.Added());
+    if (!adder_.AddControl(paste_.CopiedControlType, 100, 100)) {
+        dialogs::MsgBox(adder_.Refusal(paste_.CopiedControlType), dialogs::vbOKOnly + dialogs::vbExclamation,
+                        dialogs::AppTitle());
+        return;
+    }
+    ContainerDragSize* box = adder_.Added();
+    PlaceClearOfOthers(box);
+    ReadOut(box);
+}
+
+void Designer::PlaceClearOfOthers(ContainerDragSize* box) {
+    // Pastes land at the same spot: each one that finds an item's corner there steps down and to the
+    // right, as far as the surface allows.
+    constexpr float kStep = 240;
+    const QWidget* surface = items_.DesignSurface();
+    const auto taken = [&](float left, float top) {
+        for (int i = 1; i <= state_.ControlCount && i <= kMaxControls; ++i) {
+            const ContainerDragSize* other = items_.Container(i);
+            if (other && other != box && other->isVisibleTo(other->parentWidget()) &&
+                std::abs(other->Left() - left) < kStep / 2 && std::abs(other->Top() - top) < kStep / 2)
+                return true;
+        }
+        return false;
+    };
+    float left = box->Left(), top = box->Top();
+    for (int tries = 0; tries < kMaxControls && taken(left, top); ++tries) {
+        if (surface && (Tw(surface->width()) < left + kStep + box->Width() ||
+                        Tw(surface->height()) < top + kStep + box->Height()))
+            break;
+        left += kStep;
+        top += kStep;
+    }
+    if (left == box->Left() && top == box->Top()) return;
+    box->Move(left, top);
+    const int i = IndexOf(box);
+    if (i >= 1 && i <= state_.WorkingControls.Count()) {
+        state_.WorkingControls(i).Left = box->Left();
+        state_.WorkingControls(i).Top = box->Top();
+    }
 }
 
 void Designer::Delete() {

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -144,6 +145,35 @@ TEST(Designer, KeysCutCopyPasteAndDelete) {
     f.onDesign = false;
     f.designer.KeyDown(46, 0);
     EXPECT_NE(f.Box(1), nullptr);
+}
+
+// Pastes of one copied read-out: each lands clear of the items before it, none stacked on another,
+// and those past the kind's limit of 20 are refused with the limit named.
+TEST(Designer, PastesStepAsideAndStopAtTheKindsLimitWithAWord) {
+    DesignerFixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("LCD"), 3000, 3000));
+    DesignerFixture::Drag(f.items.Element(ControlKind::LCD, 1), {10, 10}, {0, 0});
+    f.designer.KeyDown(67, 2);  // Ctrl+C
+    for (int k = 0; k < 22; ++k) f.designer.KeyDown(86, 2);  // Ctrl+V
+    QSet<QPair<float, float>> corners;
+    int items = 0;
+    for (int i = 1; i <= f.state.ControlCount; ++i)
+        if (ContainerDragSize* box = f.Box(i)) {
+            ++items;
+            corners.insert({box->Left(), box->Top()});
+            EXPECT_FLOAT_EQ(f.state.WorkingControls(i).Left, box->Left()) << i;
+            EXPECT_FLOAT_EQ(f.state.WorkingControls(i).Top, box->Top()) << i;
+            EXPECT_LE(box->Left() + box->Width(), 12000) << i;
+            EXPECT_LE(box->Top() + box->Height(), 9000) << i;
+        }
+    EXPECT_EQ(items, 20);
+    EXPECT_EQ(corners.size(), 20) << "no paste stacked on another item";
+    const QStringList said = f.script.MessageTexts();
+    ASSERT_EQ(said.size(), 3);
+    for (const QString& text : said) {
+        EXPECT_TRUE(text.contains("at most 20 items of the kind \"LCD\"")) << text.toStdString();
+        EXPECT_TRUE(dialogs::BreaksAreCrLf(text));
+    }
 }
 
 TEST(Designer, ContextMenuLockAndBorder) {
