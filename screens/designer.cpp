@@ -25,6 +25,7 @@ using records::ControlKind;
 
 namespace {
 const char* const kElementRoot = "screensElement";
+const char* const kMarker = "screensMarker";
 const char* const kKindMime = "application/x-morvanel-kind";
 
 int IndexOf(const QWidget* box) { return box ? box->property("Index").toInt() : 0; }
@@ -131,6 +132,16 @@ void Designer::Attach(int index, ContainerDragSize* box) {
         SwitchPress(box, b, false);
     });
     connect(box, &ContainerDragSize::PicDblClick, this, [this, box] { SwitchDoubleClick(box); });
+    // The grab handles of a marked item are part of its frame to the right button: a right click on
+    // one opens the item's menu (the left button sizes with them).
+    for (QWidget* part : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QString name = part->objectName();
+        if (name.startsWith(QLatin1String("AnchorBox")) || name == QLatin1String("RMiddle") ||
+            name == QLatin1String("BotMiddle") || name == QLatin1String("RBotCorner")) {
+            part->setProperty(kMarker, true);
+            part->installEventFilter(this);
+        }
+    }
     connect(box, &ContainerDragSize::KeyDown, this, [this](short& k, short& s) { KeyDown(k, s); });
     connect(box, &ContainerDragSize::KeyUp, this, [this](short& k, short& s) {
         if (formKeyHandler_) formKeyHandler_(k, s);
@@ -211,6 +222,21 @@ bool Designer::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     const auto type = event->type();
+    if (widget->property(kMarker).toBool()) {
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+            return false;
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::RightButton) return false;
+        ContainerDragSize* box = ContainerOf(widget);
+        if (type == QEvent::MouseButtonRelease && box) {
+            // As a right click on the frame: the marks cleared, the item marked again, its menu.
+            const QPointF at = widget->mapTo(box, e->position().toPoint());
+            ClearAllContainerFocus();
+            ReadOut(box);
+            Release(box, 2, common::VbShift(e->modifiers()), Tw(at.x()), Tw(at.y()));
+        }
+        return true;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
     QWidget* root = widget;
     while (root && !root->property(kElementRoot).toBool()) root = root->parentWidget();

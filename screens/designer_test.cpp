@@ -265,6 +265,46 @@ TEST(Designer, EveryKindOpensTheItemMenuOnItsElementAndOnItsFrame) {
     }
 }
 
+// The grab handles are part of a marked item's frame: a right click on any of them opens the item's
+// menu and sizes nothing, whatever the kind.
+TEST(Designer, TheGrabHandlesOfAMarkedItemOpenItsMenu) {
+    for (const char* kind : {"Label", "Text", "PushButton", "Prog1", "Car"}) {
+        SCOPED_TRACE(kind);
+        DesignerFixture f;
+        ASSERT_TRUE(f.adder.AddControl(QLatin1String(kind), 4000, 4000));
+        ContainerDragSize* box = f.Box(1);
+        QWidget* element = f.items.Element(records::KindOf(QLatin1String(kind)), 1);
+        if (!element) element = box->imgPicture();
+        ASSERT_NE(element, nullptr);
+        QTest::mouseClick(element, Qt::LeftButton, {}, QPoint(element->width() / 2, element->height() / 2));
+        ASSERT_TRUE(box->Draggable());
+        const float width = box->Width(), height = box->Height(), left = box->Left(), top = box->Top();
+        int markers = 0;
+        for (QWidget* m : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QString name = m->objectName();
+            if (!name.startsWith("AnchorBox") && name != "RMiddle" && name != "BotMiddle" && name != "RBotCorner") continue;
+            ++markers;
+            ASSERT_TRUE(m->isVisible()) << name.toStdString();
+            f.designer.ContextMenu()->hide();
+            f.designer.FileMenu()->hide();
+            const QPoint at(m->width() / 2, m->height() / 2);
+            QTest::mousePress(m, Qt::RightButton, {}, at);
+            QTest::mouseMove(m, at + QPoint(3, 3));
+            QTest::mouseRelease(m, Qt::RightButton, {}, at + QPoint(3, 3));
+            EXPECT_TRUE(f.designer.ContextMenu()->isVisible()) << name.toStdString();
+            EXPECT_FALSE(f.designer.FileMenu()->isVisible()) << name.toStdString();
+            EXPECT_EQ(f.designer.SelectedControl(), box) << name.toStdString();
+            EXPECT_TRUE(box->Draggable()) << name.toStdString();
+            f.designer.ContextMenu()->hide();
+        }
+        EXPECT_EQ(markers, 8);
+        EXPECT_FLOAT_EQ(box->Width(), width);
+        EXPECT_FLOAT_EQ(box->Height(), height);
+        EXPECT_FLOAT_EQ(box->Left(), left);
+        EXPECT_FLOAT_EQ(box->Top(), top);
+    }
+}
+
 TEST(Designer, DropAddsOnTheSurfaceOnlyNotOverAnItem) {
     DesignerFixture f;
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 3000, 3000));  // 1485, 792 to 4515, 3207 twips
