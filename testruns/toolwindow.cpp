@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 namespace testruns {
@@ -103,11 +104,17 @@ public:
     MainWindowFollower(QWidget* tool, QWidget* main, std::function<void()> placeAnew)
         : QObject(tool), tool_(tool), main_(main), placeAnew_(std::move(placeAnew)), last_(main->frameGeometry()) {
         main->installEventFilter(this);
+        // Once the window's moves and sizes have settled and its pages are laid out anew.
+        settle_.setSingleShot(true);
+        settle_.setInterval(0);
+        connect(&settle_, &QTimer::timeout, this, [this] {
+            if (main_) Follow();
+        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == main_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize)) Follow();
+        if (watched == main_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize)) settle_.start();
         return false;
     }
 
@@ -130,6 +137,7 @@ private:
     QPointer<QWidget> main_;
     std::function<void()> placeAnew_;
     QRect last_;
+    QTimer settle_;
 };
 }  // namespace
 
