@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyle>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace checkinfo {
@@ -357,12 +359,37 @@ QList<QPair<QString, QString>> CheckInfoPage::Rows() const
     return rows;
 }
 
+QString CheckInfoPage::DataTip(const QTreeWidgetItem* row) const
+{
+    if (!row)
+        return {};
+    const QString text = row->text(1);
+    const QRect cell = lvCheckInfo->visualRect(lvCheckInfo->indexFromItem(row, 1));
+    const int margin = 2 * (lvCheckInfo->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lvCheckInfo) + 1);
+    const bool broken = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (text.isEmpty() || (!broken && lvCheckInfo->fontMetrics().horizontalAdvance(text) <= cell.width() - margin))
+        return {};
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // As rich text the tip wraps its lines instead of running off the screen.
+    return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(shown.toHtmlEscaped());
+}
+
 bool CheckInfoPage::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ctx_.host && e->type() == QEvent::Resize) {
         Layout();
     } else if (watched == ctx_.host && e->type() == QEvent::Show) {
         ShowRecordText();  // each entry of the page may show the other test's record
+    } else if (watched == lvCheckInfo->viewport() && e->type() == QEvent::ToolTip) {
+        // A value cut short in its cell (a long comment) reads whole in a tip, wrapped.
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString tip = DataTip(lvCheckInfo->itemAt(help->pos()));
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, lvCheckInfo->viewport());
+        return true;
     } else if (watched == txtCheckInfo0 && e->type() == QEvent::Show) {
         // Every opening, also a key move to another row, limits the box to that row's field.
         SetupTextVTCheckInfoMaxLength(lvCheckInfo, txtCheckInfo0);

@@ -104,6 +104,9 @@ public:
     ListViewEditor& Editor() { return *editor_; }
     // The rows the list shows (caption, data).
     QList<QPair<QString, QString>> Rows() const;
+    // The tip of a row whose value its cell cuts short (or breaks into lines): the whole value,
+    // wrapped; empty when the value shows whole.
+    QString DataTip(const QTreeWidgetItem* row) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -16,7 +16,10 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QHelpEvent>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -189,6 +192,34 @@ TEST(CheckInfoPage, CommentEditorKeepsLineBreaksAndCommitsOnFocusLoss)
     page.EditlvCheckInfoEntry();
     page.txtCheckInfo1->setPlainText(QString("a\n").repeated(100));
     EXPECT_EQ(page.txtCheckInfo1->toPlainText(), QString("a\n").repeated(78));
+}
+
+// A comment longer than its cell reads whole in the row's tip, line breaks kept; a value that shows
+// whole has no tip.
+TEST(CheckInfoPage, ACommentCutInItsCellReadsWholeInATip)
+{
+    PageFixture fx;
+    fx.Show(true, "Comments");
+    auto& page = fx.page();
+    QTreeWidgetItem* row = page.lvCheckInfo->topLevelItem(0);
+    ASSERT_TRUE(row);
+    const QString longComment = QStringLiteral("spring seat worn <3> ").repeated(10) + QStringLiteral("\r\nsecond line");
+    row->setText(1, longComment);
+    const QString tip = page.DataTip(row);
+    ASSERT_FALSE(tip.isEmpty());
+    QTextDocument doc;
+    doc.setHtml(tip);
+    EXPECT_EQ(doc.toPlainText(), QString(longComment).replace("\r\n", "\n"));
+    row->setText(1, QStringLiteral("short"));
+    EXPECT_TRUE(page.DataTip(row).isEmpty());
+
+    row->setText(1, longComment);
+    const QPoint at = page.lvCheckInfo->visualItemRect(row).center();
+    QHelpEvent help(QEvent::ToolTip, at, page.lvCheckInfo->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(page.lvCheckInfo->viewport(), &help);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+    EXPECT_EQ(QToolTip::text(), tip);
+    QToolTip::hideText();
 }
 
 TEST(CheckInfoPage, SortedByDataAnEditGoesIntoItsOwnRowsField)

@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 using common::TwipsToPixels;
@@ -96,8 +97,10 @@ void DatabasePage::BuildControls()
         // a cancel (or a failed save) puts the tree back to the folder listed, the page as it was.
         const bool fileOpen = doc_.CycleOpen() || doc_.ValveTrainOpen();
         if (fileOpen && !CheckForChangesToVTDatabase()) {
-            const QScopedValueRollback restoring(restoringFolder_, true);
-            tvDatabaseNew->setFolderPath(listedFolder_);
+            RestoreListedFolder();
+            // A click chose the folder inside the tree's own mouse press, which marks the row
+            // clicked once this returns: the mark is put back again after the press.
+            QTimer::singleShot(0, this, [this] { RestoreListedFolder(); });
             return;
         }
         basMorvanel::DatabaseLastDirectory = path;  // written back at exit
@@ -550,11 +553,21 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     // A failed save keeps the open file with its edits; a failed open leaves the page as it was.
     const QString path = RowPath(item);
     const bool cycle = item->text(4) != QLatin1String("ValveTrain");
+    // While the open file's edits are asked about, its row stays marked; the row clicked is marked
+    // once the answer lets it open.
+    if (doc_.Changed())
+        SelectOpenRow();
     if (!CheckForChangesToVTDatabase() || !(cycle ? OpenCycleFile(path) : OpenValveTrainFile(path))) {
         SelectOpenRow();
         return;
     }
+    // A save sorts the rows again: the row opened is found by its file.
     basMorvanel::DatabaseItemIndex = index;
+    for (int i = 0; i < lvDatabase->topLevelItemCount(); ++i)
+        if (RowPath(lvDatabase->topLevelItem(i)) == path)
+            basMorvanel::DatabaseItemIndex = i + 1;
+    if (lvDatabase->selectedItems().size() <= 1)
+        SelectOpenRow();
     const bool durations = basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox;
     if (cycle) {
         if (durations && dynamicDuration_)
@@ -565,6 +578,12 @@ void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
     basMorvanel::LoadingControls = true;
     txtVTdbCheckInfoData->clear();
     basMorvanel::LoadingControls = false;
+}
+
+void DatabasePage::RestoreListedFolder()
+{
+    const QScopedValueRollback restoring(restoringFolder_, true);
+    tvDatabaseNew->setFolderPath(listedFolder_);
 }
 
 void DatabasePage::SelectOpenRow()

@@ -222,6 +222,8 @@ private:
     void SortList();
     // The open file's row selected again (none when the page remembers no row).
     void SelectOpenRow();
+    // Puts the tree back to the folder the list shows.
+    void RestoreListedFolder();
     QString RowPath(const QTreeWidgetItem* row) const;
     // A right click on a row of the list: that row's file is opened as a click opens it, so the menu
     // that follows acts on it. False when no file is open on the page afterwards, or another than the row's.

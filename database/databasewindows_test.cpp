@@ -16,6 +16,7 @@
 #include "records/datafolder_fixtures.h"
 
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace records;
 
@@ -392,6 +394,78 @@ TEST_F(WindowsFixture, MovingAnEditedFileAsksItsSaveQuestion)
             page.CheckForChangesToVTDatabase();
         }
     }
+}
+
+namespace {
+// Scripted answers that also look at the page the moment a box is asked.
+struct WatchingDialogs : dialogs::ScopedScriptedDialogs {
+    std::function<void()> onAsk;
+    void OnRecord(const dialogs::Record&) override
+    {
+        if (onAsk)
+            onAsk();
+    }
+};
+}  // namespace
+
+// Clicks by the mouse on another folder of the tree or another row of the list while the open file
+// has unsaved edits: during the question the list keeps the open file's row, and after Esc the tree
+// and the list mark what the page shows; a No moves both marks to what was clicked.
+TEST_F(WindowsFixture, ClicksWithUnsavedEditsMarkWhatThePageShows)
+{
+    QTemporaryDir other;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+    page.CheckInfoTextChanged("Edited1");
+    ASSERT_TRUE(page.DatabaseFileChanged());
+
+    WatchingDialogs watch;
+    QList<QTreeWidgetItem*> markedWhileAsked;
+    watch.onAsk = [&] { markedWhileAsked = page.lvDatabase->selectedItems(); };
+    display::FolderTreeview* tree = page.tvDatabaseNew;
+    auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+    ASSERT_TRUE(model);
+    // Persistent: the tree's rows move as the model reads the folders.
+    const QPersistentModelIndex listed = model->index(dir.path());
+    const QPersistentModelIndex clicked = model->index(other.path());
+    const auto marks = [&](const QModelIndex& i) {
+        return tree->currentIndex() == i && tree->selectionModel()->selectedRows() == QModelIndexList{i};
+    };
+
+    // The tree: a click on the other folder, Esc on the question.
+    tree->scrollTo(clicked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree->visualRect(clicked).isEmpty(); }, 5000));
+    watch.QueueAnswer(dialogs::vbCancel);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(clicked).center());
+    ASSERT_EQ(watch.MessageTexts().size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return marks(listed); }, 2000)) << "the tree marks the folder listed";
+    EXPECT_EQ(QDir(page.tvDatabaseNew->FolderPath()), QDir(dir.path()));
+    EXPECT_TRUE(page.DatabaseFileChanged());
+
+    // The list: a click on the cycle file's row, Esc, then No.
+    QTreeWidgetItem* open = Row("V.VLT");
+    QTreeWidgetItem* cycle = Row("C.CYC");
+    const auto clickRow = [&](QTreeWidgetItem* row) {
+        QTest::mouseClick(page.lvDatabase->viewport(), Qt::LeftButton, {},
+                          page.lvDatabase->visualItemRect(row).center());
+    };
+    watch.Clear();
+    watch.QueueAnswer(dialogs::vbCancel);
+    clickRow(cycle);
+    ASSERT_EQ(watch.MessageTexts().size(), 1);
+    EXPECT_EQ(markedWhileAsked, QList<QTreeWidgetItem*>{open}) << "the open file's row while asked";
+    EXPECT_EQ(page.lvDatabase->selectedItems(), QList<QTreeWidgetItem*>{open}) << "after Esc";
+    EXPECT_TRUE(page.VTdbFileOpen());
+
+    watch.Clear();
+    watch.QueueAnswer(dialogs::vbNo);
+    clickRow(cycle);
+    ASSERT_EQ(watch.MessageTexts().size(), 1);
+    EXPECT_EQ(markedWhileAsked, QList<QTreeWidgetItem*>{open});
+    EXPECT_TRUE(page.CycledbFileOpen());
+    EXPECT_EQ(page.lvDatabase->selectedItems(), QList<QTreeWidgetItem*>{cycle}) << "after No";
 }
 
 // Another folder chosen while the open file has unsaved edits: Esc leaves the page as it was (tree,

@@ -55,7 +55,8 @@ QList<BottomCell> ValveTrainBottomCells(const ValveTrainReport& r, int step) {
         {1, 2, "Date: ", ReportDate(r.info.Date)},
         {2, 1, "BaseLine: ", RpmText(r.rpm, 0)},
         {2, 2, "Time: ", ReportTime(r.info.Time)},
-        {3, 1, "Next RPM: ", RpmText(r.rpm, step == last ? step : step + 1)},
+        // The last step has no next one.
+        {3, 1, "Next RPM: ", step >= last ? QString() : RpmText(r.rpm, step + 1)},
         {3, 2, "Prev RPM: ", step < 2 ? QStringLiteral("0") : RpmText(r.rpm, step - 1)},
         {4, 1, "First RPM: ", RpmText(r.rpm, 1)},
         {4, 2, "Last RPM: ", RpmText(r.rpm, last)},

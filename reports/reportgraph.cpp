@@ -68,9 +68,14 @@ void NewPrintGridLines(print::Printer& p, PageGeometry& g, bool valveTrain) {
 void NewPrintVoltageLabels(print::Printer& p, const PageGeometry& g, const QStringList& labels, bool valveTrain) {
     const int topIndex = valveTrain ? 9 : 5;
     for (int k = 0; k <= topIndex; ++k) {
+        const QString label = labels.value(topIndex - k);
+        // Each label stands just under its grid line; one on the frame's bottom line stands just
+        // above it, inside the frame.
+        const double under = g.gridTop + 30 + k * g.labelSpacing;
+        const double lowest = g.graphBottom - 30 - p.TextHeight(label.isEmpty() ? QStringLiteral("0") : label);
         p.SetCurrentX(30);
-        p.SetCurrentY(g.gridTop + 30 + k * g.labelSpacing);
-        p.Print(labels.value(topIndex - k));
+        p.SetCurrentY(std::min(under, lowest));
+        p.Print(label);
     }
 }
 

@@ -136,7 +136,7 @@ TEST(ReportPage, BottomCellsOfBothReports) {
         int step;
         const char *rpm, *next, *prev;
     };
-    const Case cases[] = {{0, "500", "1000", "0"}, {1, "1000", "2000", "0"}, {2, "2000", "3000", "1000"}, {4, "4000", "4000", "3000"}};
+    const Case cases[] = {{0, "500", "1000", "0"}, {1, "1000", "2000", "0"}, {2, "2000", "3000", "1000"}, {4, "4000", "", "3000"}};
     for (const Case& c : cases) {
         const QList<BottomCell> cells = ValveTrainBottomCells(vt, c.step);
         EXPECT_EQ(value(cells, "RPM: "), c.rpm);
@@ -321,6 +321,11 @@ TEST(ReportGraph, GridLinesAndLabels) {
         QStringList printed;
         for (size_t i = before; i < page.size(); ++i) {
             const print::PageOp& op = page[i];
+            if (op.kind == print::PageOp::Text && op.text.startsWith('L')) {
+                // Every scale label stands inside the frame, the bottom one too.
+                EXPECT_GE(op.y1, g.gridTop) << op.text.toStdString();
+                EXPECT_LE(op.y1 + c.printer.TextHeight(op.text), g.graphBottom) << op.text.toStdString();
+            }
             if (op.kind == print::PageOp::Text) printed << op.text;
             if (op.kind != print::PageOp::Line) continue;
             (op.y1 == op.y2 ? horizontal : vertical)++;

@@ -5,6 +5,7 @@
 #include "common/olecolor.h"
 #include "common/vbinput.h"
 #include "controls/tessaro/containerdragsize.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/display/instrument.h"
 
 #include <QDragEnterEvent>
@@ -15,6 +16,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <cmath>
+
 namespace screens {
 
 using records::ControlInfo;
@@ -22,6 +25,7 @@ using records::ControlKind;
 
 namespace {
 const char* const kElementRoot = "screensElement";
+const char* const kMarker = "screensMarker";
 const char* const kKindMime = "application/x-morvanel-kind";
 
 int IndexOf(const QWidget* box) { return box ? box->property("Index").toInt() : 0; }
@@ -128,6 +132,16 @@ void Designer::Attach(int index, ContainerDragSize* box) {
         SwitchPress(box, b, false);
     });
     connect(box, &ContainerDragSize::PicDblClick, this, [this, box] { SwitchDoubleClick(box); });
+    // The grab handles of a marked item are part of its frame to the right button: a right click on
+    // one opens the item's menu (the left button sizes with them).
+    for (QWidget* part : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QString name = part->objectName();
+        if (name.startsWith(QLatin1String("AnchorBox")) || name == QLatin1String("RMiddle") ||
+            name == QLatin1String("BotMiddle") || name == QLatin1String("RBotCorner")) {
+            part->setProperty(kMarker, true);
+            part->installEventFilter(this);
+        }
+    }
     connect(box, &ContainerDragSize::KeyDown, this, [this](short& k, short& s) { KeyDown(k, s); });
     connect(box, &ContainerDragSize::KeyUp, this, [this](short& k, short& s) {
         if (formKeyHandler_) formKeyHandler_(k, s);
@@ -208,6 +222,21 @@ bool Designer::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     const auto type = event->type();
+    if (widget->property(kMarker).toBool()) {
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+            return false;
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::RightButton) return false;
+        ContainerDragSize* box = ContainerOf(widget);
+        if (type == QEvent::MouseButtonRelease && box) {
+            // As a right click on the frame: the marks cleared, the item marked again, its menu.
+            const QPointF at = widget->mapTo(box, e->position().toPoint());
+            ClearAllContainerFocus();
+            ReadOut(box);
+            Release(box, 2, common::VbShift(e->modifiers()), Tw(at.x()), Tw(at.y()));
+        }
+        return true;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) return false;
     QWidget* root = widget;
     while (root && !root->property(kElementRoot).toBool()) root = root->parentWidget();
@@ -332,8 +361,44 @@ void Designer::Copy() {
 }
 
 void Designer::Paste() {
-    if (!adder_.AddControl(paste_.CopiedControlType, 100, 100)) adder_.TellRefused(paste_.CopiedControlType);
-    ReadOut(adder_.Added());
+    if (!adder_.AddControl(paste_.CopiedControlType, 100, 100)) {
+        adder_.TellRefused(paste_.CopiedControlType);
+        return;
+    }
+    ContainerDragSize* box = adder_.Added();
+    PlaceClearOfOthers(box);
+    ReadOut(box);
+}
+
+void Designer::PlaceClearOfOthers(ContainerDragSize* box) {
+    // Pastes land at the same spot: each one that finds an item's corner there steps down and to the
+    // right, as far as the surface allows.
+    constexpr float kStep = 240;
+    const QWidget* surface = items_.DesignSurface();
+    const auto taken = [&](float left, float top) {
+        for (int i = 1; i <= state_.ControlCount && i <= kMaxControls; ++i) {
+            const ContainerDragSize* other = items_.Container(i);
+            if (other && other != box && other->isVisibleTo(other->parentWidget()) &&
+                std::abs(other->Left() - left) < kStep / 2 && std::abs(other->Top() - top) < kStep / 2)
+                return true;
+        }
+        return false;
+    };
+    float left = box->Left(), top = box->Top();
+    for (int tries = 0; tries < kMaxControls && taken(left, top); ++tries) {
+        if (surface && (Tw(surface->width()) < left + kStep + box->Width() ||
+                        Tw(surface->height()) < top + kStep + box->Height()))
+            break;
+        left += kStep;
+        top += kStep;
+    }
+    if (left == box->Left() && top == box->Top()) return;
+    box->Move(left, top);
+    const int i = IndexOf(box);
+    if (i >= 1 && i <= state_.WorkingControls.Count()) {
+        state_.WorkingControls(i).Left = box->Left();
+        state_.WorkingControls(i).Top = box->Top();
+    }
 }
 
 void Designer::Delete() {

@@ -50,6 +50,8 @@ public:
     void Cut();
     void Copy();
     void Paste();
+    // A pasted item moved off the corners of the items already at its spot.
+    void PlaceClearOfOthers(ContainerDragSize* box);
     void Delete();
     void ToggleLock();
     void SetBorder(int appearance);

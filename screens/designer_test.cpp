@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,35 @@ TEST(Designer, KeysCutCopyPasteAndDelete) {
     EXPECT_NE(f.Box(1), nullptr);
 }
 
+// Pastes of one copied read-out: each lands clear of the items before it, none stacked on another,
+// and those past the kind's limit of 20 are refused with the limit named.
+TEST(Designer, PastesStepAsideAndStopAtTheKindsLimitWithAWord) {
+    DesignerFixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("LCD"), 3000, 3000));
+    DesignerFixture::Drag(f.items.Element(ControlKind::LCD, 1), {10, 10}, {0, 0});
+    f.designer.KeyDown(67, 2);  // Ctrl+C
+    for (int k = 0; k < 22; ++k) f.designer.KeyDown(86, 2);  // Ctrl+V
+    QSet<QPair<float, float>> corners;
+    int items = 0;
+    for (int i = 1; i <= f.state.ControlCount; ++i)
+        if (ContainerDragSize* box = f.Box(i)) {
+            ++items;
+            corners.insert({box->Left(), box->Top()});
+            EXPECT_FLOAT_EQ(f.state.WorkingControls(i).Left, box->Left()) << i;
+            EXPECT_FLOAT_EQ(f.state.WorkingControls(i).Top, box->Top()) << i;
+            EXPECT_LE(box->Left() + box->Width(), 12000) << i;
+            EXPECT_LE(box->Top() + box->Height(), 9000) << i;
+        }
+    EXPECT_EQ(items, 20);
+    EXPECT_EQ(corners.size(), 20) << "no paste stacked on another item";
+    const QStringList said = f.script.MessageTexts();
+    ASSERT_EQ(said.size(), 3);
+    for (const QString& text : said) {
+        EXPECT_TRUE(text.contains("at most 20 items of the kind LCD")) << text.toStdString();
+        EXPECT_TRUE(dialogs::BreaksAreCrLf(text));
+    }
+}
+
 TEST(Designer, ContextMenuLockAndBorder) {
     DesignerFixture f;
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Prog1"), 3000, 3000));
@@ -232,6 +262,46 @@ TEST(Designer, EveryKindOpensTheItemMenuOnItsElementAndOnItsFrame) {
         ASSERT_EQ(box->childAt(edge) == element || (box->childAt(edge) && element->isAncestorOf(box->childAt(edge))), false);
         EXPECT_EQ(rightClick(box, edge), std::pair(true, false)) << "on the frame";
         EXPECT_TRUE(f.designer.SelectedControl() && (f.designer.SelectedControl() == box || box->isAncestorOf(f.designer.SelectedControl())));
+    }
+}
+
+// The grab handles are part of a marked item's frame: a right click on any of them opens the item's
+// menu and sizes nothing, whatever the kind.
+TEST(Designer, TheGrabHandlesOfAMarkedItemOpenItsMenu) {
+    for (const char* kind : {"Label", "Text", "PushButton", "Prog1", "Car"}) {
+        SCOPED_TRACE(kind);
+        DesignerFixture f;
+        ASSERT_TRUE(f.adder.AddControl(QLatin1String(kind), 4000, 4000));
+        ContainerDragSize* box = f.Box(1);
+        QWidget* element = f.items.Element(records::KindOf(QLatin1String(kind)), 1);
+        if (!element) element = box->imgPicture();
+        ASSERT_NE(element, nullptr);
+        QTest::mouseClick(element, Qt::LeftButton, {}, QPoint(element->width() / 2, element->height() / 2));
+        ASSERT_TRUE(box->Draggable());
+        const float width = box->Width(), height = box->Height(), left = box->Left(), top = box->Top();
+        int markers = 0;
+        for (QWidget* m : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QString name = m->objectName();
+            if (!name.startsWith("AnchorBox") && name != "RMiddle" && name != "BotMiddle" && name != "RBotCorner") continue;
+            ++markers;
+            ASSERT_TRUE(m->isVisible()) << name.toStdString();
+            f.designer.ContextMenu()->hide();
+            f.designer.FileMenu()->hide();
+            const QPoint at(m->width() / 2, m->height() / 2);
+            QTest::mousePress(m, Qt::RightButton, {}, at);
+            QTest::mouseMove(m, at + QPoint(3, 3));
+            QTest::mouseRelease(m, Qt::RightButton, {}, at + QPoint(3, 3));
+            EXPECT_TRUE(f.designer.ContextMenu()->isVisible()) << name.toStdString();
+            EXPECT_FALSE(f.designer.FileMenu()->isVisible()) << name.toStdString();
+            EXPECT_EQ(f.designer.SelectedControl(), box) << name.toStdString();
+            EXPECT_TRUE(box->Draggable()) << name.toStdString();
+            f.designer.ContextMenu()->hide();
+        }
+        EXPECT_EQ(markers, 8);
+        EXPECT_FLOAT_EQ(box->Width(), width);
+        EXPECT_FLOAT_EQ(box->Height(), height);
+        EXPECT_FLOAT_EQ(box->Left(), left);
+        EXPECT_FLOAT_EQ(box->Top(), top);
     }
 }
 

@@ -74,6 +74,11 @@ QString frmCycleToolbox::StepText(int step) const {
     return step >= 1 && step < static_cast<int>(rpm.size()) ? QString::number(rpm[static_cast<size_t>(step)]) : QString();
 }
 
+QString frmCycleToolbox::NextStepText(int step) const {
+    // The last step has no next one: Next shows nothing there.
+    return step + 1 <= stepsAtLoad_ ? StepText(step + 1) : QString();
+}
+
 void frmCycleToolbox::TestStarting() {
     testOn_ = true;
     stepsOpen_ = false;
@@ -83,7 +88,7 @@ void frmCycleToolbox::TestStarting() {
 
 void frmCycleToolbox::InitializeToolBox() {
     const int i = runs_.State().CycleStepIndex;
-    if (i + 1 <= stepsAtLoad_) btnNext->setText(StepText(i + 1));
+    btnNext->setText(NextStepText(i));
     btnPrev->setText(StepText(i));
     tmrRPM->start();
     testOn_ = true;
@@ -98,7 +103,10 @@ void frmCycleToolbox::UpdateControls() {
     btnNext->setEnabled(free);
     btnPrev->setEnabled(free && EnableButton);
     txtRPM->setEnabled(free);
-    btnStop->setEnabled(testOn_ && StopMayAct());
+    // Stop acts from the start of a manual test to its reset, and through an automatic test (whose
+    // steps the box does not take), paused or not.
+    const bool automatic = runs_.Cycle().info.CycleType == records::AutomaticStep;
+    btnStop->setEnabled((testOn_ || automatic) && StopMayAct());
 }
 
 void frmCycleToolbox::StepReached() { UpdateControls(); }
@@ -114,7 +122,7 @@ void frmCycleToolbox::NextRPM() {
     if (!StepsFree() || st.CycleStepIndex + 1 > stepsAtLoad_) return;
     st.ManualRPMActive = false;
     ++st.CycleStepIndex;
-    if (st.CycleStepIndex + 1 <= stepsAtLoad_) btnNext->setText(StepText(st.CycleStepIndex + 1));
+    btnNext->setText(NextStepText(st.CycleStepIndex));
     btnPrev->setText(StepText(st.CycleStepIndex - 1));
     EnableButton = true;
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);

@@ -65,6 +65,8 @@ private:
     // A step (or a collection) may be asked from the tool box now.
     bool StepsFree() const;
     QString StepText(int step) const;
+    // The caption of Next at `step`: the following step's RPM, blank at the last step.
+    QString NextStepText(int step) const;
     TestRunSubsystem& runs_;
     int stepsAtLoad_ = 0;
     bool refreshing_ = false;

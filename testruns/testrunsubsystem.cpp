@@ -103,15 +103,24 @@ void TestRunSubsystem::LoadCycleToolbox() {
 }
 
 void TestRunSubsystem::LoadValveTrainToolbox() {
-    if (!vtToolbox_) vtToolbox_ = new frmValveTrainToolbox(*this, shell_.Window());
+    if (!vtToolbox_) {
+        vtToolbox_ = new frmValveTrainToolbox(*this, shell_.Window());
+        // A main window made larger or moved takes the box along; where it cannot follow, it is
+        // placed anew by the opening rule.
+        FollowMainWindow(vtToolbox_, shell_.Window(), [this] { PlaceValveTrainToolbox(0, 0); });
+    }
+    PlaceValveTrainToolbox(ValveTrainToolBoxLeft, ValveTrainToolBoxTop);
+    vtToolbox_->show();
+    SetTopMost(vtToolbox_, true);
+}
+
+void TestRunSubsystem::PlaceValveTrainToolbox(double leftTwips, double topTwips) {
     // Nothing remembered: the live chart fills the page, so beside the main window where the screen
     // has room; else over a corner of the chart's plot, clear of its scale labels.
     display::Strip* chart = trace_->Chart();
     core::ToolWindowRoom room = core::PageRoom(shell_.PageHost(QStringLiteral("Valve Train")), chart, {chart});
     room.besideMainWindow = true;
-    core::PlaceToolWindow(vtToolbox_, shell_.Window(), ValveTrainToolBoxLeft, ValveTrainToolBoxTop, room);
-    vtToolbox_->show();
-    SetTopMost(vtToolbox_, true);
+    core::PlaceToolWindow(vtToolbox_, shell_.Window(), leftTwips, topTwips, room);
 }
 
 bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || (pauseWithStop_ && TestPaused); }

@@ -74,6 +74,8 @@ public:
     QWidget* DebugWindow() override;
     void LoadCycleToolbox() override;
     void LoadValveTrainToolbox() override;
+    // Places the valve-train tool box at a remembered place (twips), or by the opening rule at (0, 0).
+    void PlaceValveTrainToolbox(double leftTwips, double topTwips);
     void UnloadToolWindows() override;
 
     // ---- Cycle tests ----

@@ -12,12 +12,15 @@
 #include "platform/display/strip.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
+#include "testruns/toolwindow.h"
 #include "testruns/valvetraintoolbox.h"
 #include "testruns/vttrace.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QDir>
 #include <QImage>
@@ -135,7 +138,7 @@ TEST(CycleToolbox, StepMovesFollowTheTableAndWaitForTheDrive) {
     };
     const Case cases[] = {
         {Move::Next, 2, "1000", "3000", true},
-        {Move::Next, 3, "2000", "3000", true},  // no step 4: Next keeps its caption
+        {Move::Next, 3, "2000", "", true},  // no step 4: Next names none
         {Move::Prev, 2, "1000", "3000", true},
         {Move::Prev, 1, "0", "2000", false},
         {Move::Prev, 1, "0", "2000", false},  // at step 1 Prev sends step 1 again
@@ -406,6 +409,121 @@ TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
     EXPECT_FALSE(runs.State().ManualRPMActive);
     f.shell.Tick(core::ShellTimer::ChangeRPM);
     EXPECT_EQ(f.drive.commanded.last(), "2000");
+}
+
+// The tool box's Stop acts through an automatic test as through a manual one, also while the test is
+// paused with the motor held at its speed.
+TEST(CycleToolbox, StopActsThroughAnAutomaticTestAndItsPause) {
+    CycleToolboxFixture f;
+    f.runs.Cycle().info.CycleType = records::AutomaticStep;
+    frmCycleToolbox* tb = f.tb;
+    EXPECT_FALSE(tb->btnStop->isEnabled()) << "no test";
+    TestStopped = false;
+    TestRunning = true;  // Start
+    f.runs.CycleAutoTest();
+    EXPECT_TRUE(tb->btnStop->isEnabled()) << "running";
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));  // the first step
+    EXPECT_TRUE(tb->btnStop->isEnabled()) << "after a step";
+    f.runs.PauseDrive();
+    ASSERT_TRUE(f.runs.ShowsPaused());
+    EXPECT_TRUE(tb->btnStop->isEnabled()) << "paused";
+    EXPECT_TRUE(f.runs.IsToolBoxStop(tb->btnStop));
+    tb->btnStop->click();
+    EXPECT_TRUE(StopRequested);
+    EXPECT_FALSE(TestRunning);
+    ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.RunStopSequence();
+    EXPECT_FALSE(tb->btnStop->isEnabled()) << "after the stop";
+    ResetRunFlags();
+}
+
+// At the last step Next names no further step, in either tool box; with one step it is blank from
+// the start.
+TEST(ToolBoxes, NextIsBlankAtTheLastStep) {
+    {
+        RunsFixture f;
+        auto& runs = (ResetSwitches(), f.Make());
+        ThreeValveTrainSteps(runs.ValveTrain());
+        runs.LoadValveTrainToolbox();
+        frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+        TestRunning = true;
+        runs.State().ValveTrainStepIndex = 1;
+        tb->TestStarting();
+        tb->InitializeToolBox();
+        EXPECT_EQ(tb->btnNext->text(), "2000");
+        for (const char* next : {"3000", ""}) {
+            tb->NextRPM();
+            EXPECT_EQ(tb->btnNext->text(), next);
+            f.shell.StopTimer(core::ShellTimer::ChangeRPM);  // the step has run
+            tb->UpdateControls();
+        }
+        tb->PrevRPM();
+        EXPECT_EQ(tb->btnNext->text(), "3000");
+        ResetRunFlags();
+    }
+    {
+        RunsFixture f;
+        auto& runs = (ResetSwitches(), f.Make());
+        runs.ValveTrain().info.NumberOfSteps = 1;
+        runs.ValveTrain().info.ConfigType = records::NormalTest;
+        runs.ValveTrain().stepRPM = {0, 1500, 3000};  // a row beyond the steps in use
+        runs.LoadValveTrainToolbox();
+        frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+        TestRunning = true;
+        runs.State().ValveTrainStepIndex = 1;
+        tb->TestStarting();
+        tb->InitializeToolBox();
+        EXPECT_EQ(tb->btnNext->text(), "");
+        ResetRunFlags();
+    }
+    {
+        CycleToolboxFixture f;
+        TestRunning = true;
+        f.runs.CycleManualTest();
+        EXPECT_EQ(f.tb->btnNext->text(), "2000");
+        for (const char* next : {"3000", ""}) {
+            f.tb->NextRPM();
+            EXPECT_EQ(f.tb->btnNext->text(), next);
+            f.shell.Tick(core::ShellTimer::ChangeRPM);
+        }
+        ResetRunFlags();
+    }
+}
+
+// A tool box follows the main window's nearer edges as the window is sized and moved; where it
+// would leave the screen it is placed anew.
+TEST(ToolBoxes, AToolBoxFollowsTheMainWindow) {
+    QWidget main;
+    main.setGeometry(40, 40, 300, 200);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QWidget beside(&main, Qt::Tool);
+    beside.setGeometry(main.frameGeometry().right() + 11, 60, 100, 80);
+    beside.show();
+    QWidget corner(&main, Qt::Tool);  // over the top right corner of the page
+    corner.setGeometry(main.geometry().right() - 110, main.geometry().top() + 10, 100, 80);
+    corner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beside));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&corner));
+    int placedAnew = 0;
+    FollowMainWindow(&beside, &main, [&] { ++placedAnew; });
+    FollowMainWindow(&corner, &main, [&] { ADD_FAILURE() << "the corner box can follow"; });
+    const QPoint besideAt = beside.pos(), cornerAt = corner.pos();
+
+    main.resize(360, 240);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.width() == 360 && beside.pos() != besideAt; }, 5000));
+    EXPECT_EQ(beside.pos(), besideAt + QPoint(60, 0)) << "beside the right edge, at the top";
+    EXPECT_EQ(corner.pos(), cornerAt + QPoint(60, 0)) << "over the same corner";
+    main.move(main.pos() + QPoint(10, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return beside.pos() == besideAt + QPoint(70, 20); }, 5000));
+    EXPECT_EQ(corner.pos(), cornerAt + QPoint(70, 20));
+    EXPECT_EQ(placedAnew, 0);
+
+    const QRect screen = main.screen()->availableGeometry();
+    main.resize(screen.width() - 60, 240);  // no room beside it any more
+    ASSERT_TRUE(QTest::qWaitFor([&] { return placedAnew > 0; }, 5000));
+    EXPECT_TRUE(screen.contains(corner.frameGeometry()));
 }
 
 TEST(ToolBoxes, StopAndEscRequestTheStopOfARunningTestOnly) {

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 namespace testruns {
@@ -93,6 +96,53 @@ void MakeToolWindow(QWidget* w, const QString& caption, int width, int height) {
     w->setWindowTitle(caption);
     w->setFixedSize(common::TwipsToPixels(width), common::TwipsToPixels(height));
     w->installEventFilter(new OpenDuringTest(w));
+}
+
+namespace {
+class MainWindowFollower : public QObject {
+public:
+    MainWindowFollower(QWidget* tool, QWidget* main, std::function<void()> placeAnew)
+        : QObject(tool), tool_(tool), main_(main), placeAnew_(std::move(placeAnew)), last_(main->frameGeometry()) {
+        main->installEventFilter(this);
+        // Once the window's moves and sizes have settled and its pages are laid out anew.
+        settle_.setSingleShot(true);
+        settle_.setInterval(0);
+        connect(&settle_, &QTimer::timeout, this, [this] {
+            if (main_) Follow();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == main_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize)) settle_.start();
+        return false;
+    }
+
+private:
+    void Follow() {
+        const QRect was = last_, now = main_->frameGeometry();
+        last_ = now;
+        if (was == now || !was.isValid() || !tool_->isVisible()) return;
+        const QRect at = tool_->frameGeometry();
+        const int dx = at.center().x() >= was.center().x() ? now.right() - was.right() : now.left() - was.left();
+        const int dy = at.center().y() >= was.center().y() ? now.bottom() - was.bottom() : now.top() - was.top();
+        if (dx == 0 && dy == 0) return;
+        const QRect wanted = at.translated(dx, dy);
+        const QScreen* screen = main_->screen();
+        if (!screen || screen->availableGeometry().contains(wanted)) tool_->move(wanted.topLeft());
+        else if (placeAnew_) placeAnew_();
+    }
+
+    QWidget* tool_;
+    QPointer<QWidget> main_;
+    std::function<void()> placeAnew_;
+    QRect last_;
+    QTimer settle_;
+};
+}  // namespace
+
+void FollowMainWindow(QWidget* tool, QWidget* mainWindow, std::function<void()> placeAnew) {
+    if (tool && mainWindow) new MainWindowFollower(tool, mainWindow, std::move(placeAnew));
 }
 
 void ShowToolWindowPaused(QWidget* w, bool paused) {

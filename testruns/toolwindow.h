@@ -3,6 +3,7 @@
 // framed box with its label below.
 #include <QColor>
 #include <QString>
+#include <functional>
 
 class QLineEdit;
 class QWidget;
@@ -33,5 +34,10 @@ void MakeToolWindow(QWidget* w, const QString& caption, int width, int height);
 // shows below its controls, the window growing by the strip; both go when the pause ends.
 void ShowToolWindowPaused(QWidget* w, bool paused);
 inline const QString kPausedCaption = QStringLiteral(" - Paused");
+// Keeps `tool` where it stands against `mainWindow` when that window is moved or sized: in each
+// direction it follows the main window's nearer edge, so a box beside the window stays beside it and
+// one over a corner of the page stays over that corner. Where that would take it off the screen,
+// `placeAnew` places it as at its opening.
+void FollowMainWindow(QWidget* tool, QWidget* mainWindow, std::function<void()> placeAnew);
 
 }  // namespace testruns

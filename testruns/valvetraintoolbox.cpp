@@ -68,6 +68,11 @@ QString frmValveTrainToolbox::StepText(int step) const {
     return step >= 1 && step < static_cast<int>(rpm.size()) ? QString::number(rpm[static_cast<size_t>(step)]) : QString();
 }
 
+QString frmValveTrainToolbox::NextStepText(int step) const {
+    // The last step has no next one: Next shows nothing there.
+    return step + 1 <= ToolBoxNumberOfSteps ? StepText(step + 1) : QString();
+}
+
 void frmValveTrainToolbox::TestStarting() {
     testOn_ = true;
     stepsOpen_ = false;
@@ -94,7 +99,7 @@ void frmValveTrainToolbox::InitializeToolBox() {
         btnNext->setText(StepText(info.NumberOfSteps));
         btnPrev->setText(QStringLiteral("0"));
     } else {
-        btnNext->setText(StepText(i + 1));
+        btnNext->setText(NextStepText(i));
         btnPrev->setText(StepText(i));
     }
     btnPrintRawData->setEnabled(ShowValveTrainExtraInfo);
@@ -116,7 +121,7 @@ void frmValveTrainToolbox::NextRPM() {
         btnNext->setText(StepText(ToolBoxNumberOfSteps));
     } else {
         RPM->setValue(StepText(st.ValveTrainStepIndex).toDouble());
-        if (st.ValveTrainStepIndex + 1 <= ToolBoxNumberOfSteps) btnNext->setText(StepText(st.ValveTrainStepIndex + 1));
+        btnNext->setText(NextStepText(st.ValveTrainStepIndex));
         btnPrev->setText(StepText(st.ValveTrainStepIndex - 1));
         EnableButton = true;
     }
@@ -130,13 +135,13 @@ void frmValveTrainToolbox::PrevRPM() {
     if (st.ValveTrainStepIndex - 1 > 1) {
         --st.ValveTrainStepIndex;
         RPM->setValue(StepText(st.ValveTrainStepIndex).toDouble());
-        btnNext->setText(StepText(st.ValveTrainStepIndex + 1));
+        btnNext->setText(NextStepText(st.ValveTrainStepIndex));
         btnPrev->setText(StepText(st.ValveTrainStepIndex - 1));
         EnableButton = true;
     } else {
         st.ValveTrainStepIndex = 1;
         RPM->setValue(StepText(1).toDouble());
-        btnNext->setText(StepText(2));
+        btnNext->setText(NextStepText(1));
         btnPrev->setText(QStringLiteral("0"));
         EnableButton = false;
         st.Processor.StartBaseline();

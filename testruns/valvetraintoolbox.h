@@ -55,6 +55,8 @@ private:
     // A step (or a collection) may be asked from the tool box now.
     bool StepsFree() const;
     QString StepText(int step) const;
+    // The caption of Next at `step`: the following step's RPM, blank at the last step.
+    QString NextStepText(int step) const;
     TestRunSubsystem& runs_;
     bool testOn_ = false;     // a test is under way (from its start to the reset)
     bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones

@@ -93,6 +93,9 @@ void GTGroupList::AddItem(const QString& caption, int picture, int number) {
     it.button->setText(caption);
     it.button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     it.button->setAutoRaise(true);
+    // The items are clicked, never reached by the keyboard: Space or Enter could otherwise act on an
+    // item (Start, Exit) that shows no focus.
+    it.button->setFocusPolicy(Qt::NoFocus);
     // Eleven items, picture and caption whole, fit the bar of the smallest main window.
     it.button->setIconSize(QSize(kItemIconSize, kItemIconSize));
     it.button->setMinimumWidth(80);

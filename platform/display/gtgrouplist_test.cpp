@@ -4,7 +4,12 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using display::GTGroupList;
@@ -62,6 +67,43 @@ TEST(GTGroupList, EditLockAndTheProgramsGateHoldItems) {
     EXPECT_TRUE(bar.ClickItem("Cycle"));
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(1).at(0).toString(), "Cycle");
+}
+
+// The keyboard never lands on an item, so Space or Enter cannot start anything unseen; the mouse
+// still clicks every item and leaves the focus where it was.
+TEST(GTGroupList, ItemsTakeNoKeyboardFocus) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    auto* bar = new GTGroupList(&window);
+    auto* after = new QPushButton("After", &window);
+    layout->addWidget(before);
+    layout->addWidget(bar);
+    layout->addWidget(after);
+    bar->AddGroup("Test");
+    for (const char* c : {"Cycle", "Valve Train", "Start", "Stop", "Exit"}) bar->AddItem(c, 0, 1);
+    QSignalSpy spy(bar, &GTGroupList::ItemClick);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    before->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
+    for (int tab = 1; tab <= 8; ++tab) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << tab;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        EXPECT_TRUE(bar->CaptionOf(focus).isEmpty()) << "Tab " << tab << " on " << bar->CaptionOf(focus).toStdString();
+        QTest::keyClick(focus, Qt::Key_Space);
+        QTest::keyClick(focus, Qt::Key_Return);
+    }
+    EXPECT_EQ(spy.count(), 0) << "a key acted on an item";
+    for (QToolButton* b : bar->findChildren<QToolButton*>()) EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+
+    before->setFocus();
+    QTest::mouseClick(bar->findChild<QToolButton*>("Start"), Qt::LeftButton);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "Start");
+    EXPECT_EQ(QApplication::focusWidget(), before);
 }
 
 TEST(GTGroupList, MissingPictureIsRefused) {
