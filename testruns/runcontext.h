@@ -42,6 +42,8 @@ struct RunHooks {
     // The signal scan: one read of every signal, and the alarm stop of a screen item (read by the
     // save, cleared by the stop sequence).
     std::function<void()> ReadAllSignals;
+    // The drive's readings alone, as the scan takes them (what an alarm band on a drive signal needs).
+    std::function<void()> ReadDriveSignals;
     std::function<bool()> AlarmStopRequest;
     std::function<void()> ClearAlarmStopRequest;
     // Board: count samples of one channel clocked and triggered by the encoder (raw words; fewer
