@@ -133,6 +133,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         // subsystem with a port, and its reads are what the runs' tests script.
         testruns::RunHooks hooks;
         hooks.ReadAllSignals = [&scan] { scan.ReadAllSignals(); };
+        hooks.ReadDriveSignals = [&scan] { scan.ReadAllSignals(false); };
         // The scan's alarm flag, set by a screen item's alarm action, and the cause of a stop it made:
         // read and cleared by the runs.
         hooks.AlarmStopRequest = [&scan] { return scan.AlarmStopRequest; };

@@ -44,8 +44,8 @@ OutputSettings OutputSettings::FromSettingsFile() {
     return s;
 }
 
-void SignalScan::ReadAllSignals() {
-    if (basMorvanel::AnalogDriversReady) {
+void SignalScan::ReadAllSignals(bool board) {
+    if (board && basMorvanel::AnalogDriversReady) {
         const bool realTime = basAnalogDriver::CycleType() == 2;
         const int32_t count = realTime ? 8 : 8 * static_cast<int32_t>(basAnalogDriver::EffectiveNumberToAverage());
         basMorvanel::ReadAnalogChannels(count, 0, 7, 0, 0);
@@ -106,7 +106,10 @@ void SignalScan::UpdateOutputStates() {
     const qint64 now = common::TickCount();
 
     if (AlarmStopRequest) {
+        // The stop time counts from the first reading in the band and is judged at every reading:
+        // however far apart the readings come, the stop acts at the first one after it ran out.
         stopTimer_.StartIfIdle(now);
+        stopTimer_.elapsed = now - stopTimer_.start;
         if (static_cast<double>(stopTimer_.elapsed) >= s.AlarmStopTime) {
             // The timer keeps running, so the stop is asked for once per request.
             if (basMorvanel::TestRunning) {
@@ -115,8 +118,6 @@ void SignalScan::UpdateOutputStates() {
                 AlarmStoppedTest = true;
                 if (StartStopSequence) StartStopSequence();
             }
-        } else {
-            stopTimer_.elapsed = now - stopTimer_.start;
         }
     } else {
         stopTimer_.Stop();

@@ -98,7 +98,8 @@ public:
     std::function<OutputSettings()> Settings;           // default OutputSettings::FromSettingsFile()
     std::function<void()> StartStopSequence;            // StopDriveRequest := True, tmrStopDrive on
 
-    void ReadAllSignals();
+    // Without board, only the drive's readings (as the scan takes them).
+    void ReadAllSignals(bool board = true);
     void ReadDriveSignals();
     // items[1..count] of the current screen (ActiveControls, ControlCount), any record with the
     // ScanItem field names.

@@ -95,10 +95,37 @@ TEST_F(Scan, HeldStopRequestStopsTheRunningTestOnceAfterTheHoldTime) {
         const qint64 t = Pass();
         if (stops == 1 && stoppedAt < 0) stoppedAt = t;
     }
-    EXPECT_EQ(stoppedAt, 2250);
+    EXPECT_EQ(stoppedAt, 2000);
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(basMorvanel::TestRunning);
     EXPECT_TRUE(basMorvanel::StopRequested);
+}
+
+// The stop time counts from the first reading in the band and is judged at every reading, however far
+// apart they come: the stop comes at the first reading once it ran out, not a reading later.
+TEST_F(Scan, StopComesAtTheFirstReadingOnceTheStopTimeRanOut) {
+    struct Case {
+        qint64 every;
+        qint64 stopTime;
+        qint64 stopsAt;
+    };
+    for (const Case c : {Case{1000, 2000, 2000}, Case{700, 2000, 2100}, Case{250, 1500, 1500}, Case{400, 1000, 1200}}) {
+        SignalScan fresh;
+        settings.AlarmStopTime = static_cast<float>(c.stopTime);
+        fresh.Settings = [this] { return settings; };
+        fresh.StartStopSequence = [this] { ++stops; };
+        basMorvanel::TestRunning = true;
+        stops = 0;
+        const qint64 t0 = clock.NowMs();
+        fresh.AlarmStopRequest = true;
+        qint64 stoppedAt = -1;
+        for (int i = 0; i < 40 && stoppedAt < 0; ++i) {
+            if (i) clock.Advance(c.every);
+            fresh.UpdateOutputStates();
+            if (stops) stoppedAt = clock.NowMs() - t0;
+        }
+        EXPECT_EQ(stoppedAt, c.stopsAt) << "readings " << c.every << " ms apart, stop time " << c.stopTime;
+    }
 }
 
 TEST_F(Scan, MissedPassRestartsTheStopTiming) {
@@ -108,7 +135,7 @@ TEST_F(Scan, MissedPassRestartsTheStopTiming) {
         const qint64 t = Pass();
         if (stops) stoppedAt = t;
     }
-    EXPECT_EQ(stoppedAt, 1500 + 2250);
+    EXPECT_EQ(stoppedAt, 1500 + 2000);
 }
 
 TEST_F(Scan, StopRequestWithoutARunningTestChangesNothing) {
@@ -136,7 +163,7 @@ TEST_F(Scan, TimersSurviveLargeTickCounts) {
             fresh.UpdateOutputStates();
             if (stops) stoppedAt = c.NowMs() - start;
         }
-        EXPECT_EQ(stoppedAt, 2250) << start;
+        EXPECT_EQ(stoppedAt, 2000) << start;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "screens/stripchartitem.h"
 
 #include "common/olecolor.h"
+#include "core/ports/testscreens.h"
 #include "core/basmorvanel_helpers.h"
 #include "common/vbtext.h"
 #include "controls/tessaro/containerdragsize.h"
@@ -273,7 +274,7 @@ void LiveDisplay::UpdateSwitch(ControlInfo& r) {
     }
 }
 
-void LiveDisplay::UpdateCycleScreen() {
+void LiveDisplay::UpdateCycleScreen(bool stripCharts) {
     if (!host_.AnalogDriversReady()) return;
     flags_ = PassFlags();
     pressed_.fill(false);
@@ -291,6 +292,7 @@ void LiveDisplay::UpdateCycleScreen() {
                 UpdatePilotLight(k, r);
                 break;
             case ControlKind::StripChart:
+                if (!stripCharts) break;
                 for (int s = 0; s < std::min<int>(r.NumSignals, records::kDataSets); ++s) UpdateStripChart(r, s);
                 break;
             case ControlKind::PushButton: case ControlKind::Toggle: UpdateSwitch(r); break;
@@ -307,6 +309,33 @@ void LiveDisplay::UpdateCycleScreen() {
         if (pressed_[static_cast<size_t>(n)]) host_.SetDigitalOutput(n, false);
         else if (released_[static_cast<size_t>(n)] && !commanded) host_.SetDigitalOutput(n, true);
     }
+}
+
+int LiveDisplay::AlarmBandWatch() const {
+    int watch = 0;
+    const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());
+    for (int k = 1; k <= count; ++k) {
+        const ControlInfo& r = state_.ActiveControls(k);
+        if (!r.ContainerInfoGood) continue;
+        const int s = r.Signal;
+        switch (records::KindOf(r)) {
+        case ControlKind::Car: case ControlKind::LCD: case ControlKind::LED: case ControlKind::Text:
+        case ControlKind::Prog1: case ControlKind::Prog2: case ControlKind::Prog3:
+            if (r.HighAlarmAction == 0 && r.LowAlarmAction == 0) break;
+            watch |= ports::TestScreens::HasAlarmActions;
+            if (s >= 0 && s <= 7) watch |= ports::TestScreens::WatchesBoard;
+            else if (s >= 10 && s <= 14) watch |= ports::TestScreens::WatchesDrive;
+            break;
+        case ControlKind::PilotLight: case ControlKind::PilotLightSql: case ControlKind::PilotLight3D:
+            // Inputs and channels come from the board; the outputs' states are known.
+            if (r.AlarmAction0 == 0 && r.AlarmAction1 == 0 && r.AlarmAction2 == 0) break;
+            watch |= ports::TestScreens::HasAlarmActions;
+            if ((s >= 0 && s <= 2) || (s >= 6 && s <= 14)) watch |= ports::TestScreens::WatchesBoard;
+            break;
+        default: break;
+        }
+    }
+    return watch;
 }
 
 void LiveDisplay::ShowDriveReading(int signal, float value) {

@@ -56,8 +56,10 @@ class LiveDisplay : public QObject {
 public:
     LiveDisplay(ScreenState& state, ScreenItems& items, LiveHost& host, QObject* parent = nullptr);
 
-    // One pass over every item in use.
-    void UpdateCycleScreen();
+    // One pass over every item in use; without stripCharts the strip charts get no point.
+    void UpdateCycleScreen(bool stripCharts = true);
+    // What the items' alarm actions watch (ports::TestScreens::AlarmWatch flags).
+    int AlarmBandWatch() const;
     // Shows a drive reading (signal 10 to 15) in the gauges, read-outs, bars and texts bound to it,
     // outside a pass: the speed the stop watch reads while the drive stops, 0 once it rests, and no
     // commanded speed from the stop on.

@@ -3,6 +3,8 @@
 #include "screens/itemsetup.h"
 #include "screens/stripchartitem.h"
 
+#include "core/ports/testscreens.h"
+
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/display/car.h"
 #include "platform/display/gtprogress.h"
@@ -423,5 +425,52 @@ TEST(LiveDisplay, PassWithNothingNewRepaintsNothing) {
         counter.Flush();
         for (const char* kind : {"display::Car", "display::GTProgress", "display::NumLED", "QLabel"})
             EXPECT_TRUE(counter.painted.contains(kind)) << value << " " << kind;
+    }
+}
+
+// The band pass of a collecting test judges every band and acts as the display pass does, but adds no
+// point to the strip chart; the watch names where the bands' signals come from.
+TEST(LiveDisplay, BandPassJudgesBandsWithoutChartPointsAndTellsWhatTheyWatch) {
+    LiveDisplayFixture f;
+    ControlInfo rpm = Item(ControlKind::LCD, 1);
+    rpm.Signal = 10;  // Actual RPM
+    rpm.LowAlarm = 1700;
+    rpm.HighAlarm = 1800;
+    rpm.HighAlarmAction = 1;  // STOP
+    ControlInfo strip = Item(ControlKind::StripChart, 1);
+    strip.DataSetSignal(1) = 8;  // Actual RPM
+    f.Build({rpm, strip});
+    EXPECT_EQ(f.live.AlarmBandWatch(), ports::TestScreens::HasAlarmActions | ports::TestScreens::WatchesDrive);
+    f.host.commanded = true;
+    f.host.rpm = 1805;
+    auto* chart = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1)->Chart();
+    const auto before = chart->Points(0).size();
+    f.live.UpdateCycleScreen(false);
+    EXPECT_TRUE(f.host.last.AlarmStopRequest);
+    EXPECT_EQ(chart->Points(0).size(), before);
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(chart->Points(0).size(), before + 1);
+
+    // Which signals the acting bands watch: none without an action, the board for channels and inputs.
+    const struct {
+        ControlKind kind;
+        int signal;
+        bool acts;
+        int watch;
+    } cases[] = {
+        {ControlKind::LCD, 10, false, 0},
+        {ControlKind::Car, 3, true, ports::TestScreens::HasAlarmActions | ports::TestScreens::WatchesBoard},
+        {ControlKind::Text, 15, true, ports::TestScreens::HasAlarmActions},
+        {ControlKind::PilotLight, 1, true, ports::TestScreens::HasAlarmActions | ports::TestScreens::WatchesBoard},
+        {ControlKind::PilotLight, 4, true, ports::TestScreens::HasAlarmActions},
+        {ControlKind::PilotLight, 8, false, 0},
+    };
+    for (const auto& c : cases) {
+        LiveDisplayFixture g;
+        ControlInfo r = Item(c.kind, 1);
+        r.Signal = static_cast<int16_t>(c.signal);
+        if (c.acts) (c.kind == ControlKind::PilotLight ? r.AlarmAction2 : r.LowAlarmAction) = 3;
+        g.Build({r});
+        EXPECT_EQ(g.live.AlarmBandWatch(), c.watch) << records::KindText(c.kind).toStdString() << " " << c.signal;
     }
 }

@@ -288,6 +288,11 @@ void TestScreen::UpdateCycleScreen() {
     if (basMorvanel::AnalogDriversReady) host_->CopyFlags(live_->Flags());
 }
 
+void TestScreen::UpdateAlarmBands() {
+    live_->UpdateCycleScreen(false);
+    if (basMorvanel::AnalogDriversReady) host_->CopyFlags(live_->Flags());
+}
+
 void TestScreen::ShowDriveReading(int signal, float value) { live_->ShowDriveReading(signal, value); }
 
 QWidget* TestScreen::ToolBox() { return toolBox_; }

@@ -51,6 +51,8 @@ public:
     bool CheckForChangesToScreen() override;
     void CheckSignals() override;
     void UpdateCycleScreen() override;
+    int AlarmBandWatch() const override { return live_->AlarmBandWatch(); }
+    void UpdateAlarmBands() override;
     void ShowDriveReading(int signal, float value) override;
     QWidget* ToolBox() override;
     void UnloadToolBox() override;

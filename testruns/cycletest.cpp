@@ -43,6 +43,8 @@ void TestRunSubsystem::BeginRun() {
     stepHeld_ = false;
     stepDue_ = false;
     stepRun_.Cancel();
+    nextBandPass_ = 0;
+    stopBandSince_ = -1;
     ShowPaused();
 }
 
@@ -79,6 +81,11 @@ bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>&
         if (done && done()) return true;
         const qint64 now = common::TickCount();
         if (now - t0 >= ms) return true;
+        const bool bandPasses = BandPassesOn();
+        if (bandPasses && now >= nextBandPass_) {
+            AlarmBandPass();
+            continue;
+        }
         if (tick && every > 0 && now >= next) {
             tick();
             next = common::TickCount() + every;
@@ -86,9 +93,48 @@ bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>&
         }
         qint64 until = t0 + ms;
         if (tick && every > 0) until = std::min(until, next);
+        if (bandPasses) until = std::min(until, nextBandPass_);
         common::WaitForEvents(std::max<qint64>(1, until - now), stopOrDone);
     }
     return false;
+}
+
+bool TestRunSubsystem::BandPassesOn() {
+    return TestRunning && DriveCommanded && AnalogDriversReady && CyclePageShown() &&
+           !shell_.TimerActive(core::ShellTimer::CycleAnalog) && screens_.AlarmBandWatch() != 0;
+}
+
+void TestRunSubsystem::AlarmBandPass() {
+    // The passes keep their beat from their starts, whatever their reads take.
+    nextBandPass_ = common::TickCount() + kBandPassMs;
+    const int watch = screens_.AlarmBandWatch();
+    if (watch & ports::TestScreens::WatchesBoard) {
+        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+    } else if (watch & ports::TestScreens::WatchesDrive) {
+        if (hooks_.ReadDriveSignals) hooks_.ReadDriveSignals();
+    }
+    if (StopAsked()) return;
+    screens_.UpdateAlarmBands();
+    const qint64 now = common::TickCount();
+    if (!hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) {
+        stopBandSince_ = -1;
+        return;
+    }
+    // A stop band holds: the pass that finds its stop time run out comes when it does, not a beat later.
+    if (stopBandSince_ < 0) stopBandSince_ = now;
+    const qint64 due = stopBandSince_ + static_cast<qint64>(std::ceil(std::max(0.0f, AlarmStopTime)));
+    if (due > now && due < nextBandPass_) nextBandPass_ = due;
+}
+
+bool TestRunSubsystem::StopBandHolds(int rpm) {
+    if (!DriveCommanded || !hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) return false;
+    return rpm > vb::Val(drive_.ReferenceRPM());
+}
+
+bool TestRunSubsystem::WaitWhileStopBandHolds(int rpm) {
+    while (StopBandHolds(rpm))
+        if (!WaitUnlessStopped(kBandHoldPollMs)) return false;
+    return !StopAsked();
 }
 
 bool TestRunSubsystem::WaitForReference(float rampSeconds) {
@@ -265,6 +311,10 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
     const int pastLast = info.NumberOfSteps + 1;
+    // A stop band holds: no faster speed goes out; the step waits for the band to drop or the stop.
+    const int target = st_.ManualRPMActive ? st_.ManualRPM
+                       : st_.CycleStepIndex != pastLast ? StepRPM(steps, st_.CycleStepIndex) : 0;
+    if (!WaitWhileStopBandHolds(target)) return;
     if (st_.ManualRPMActive) {
         drive_.SetReferenceRPM(QString::number(st_.ManualRPM));
     } else if (st_.CycleStepIndex != pastLast) {

@@ -78,17 +78,20 @@ void TestRunSubsystem::CycleRealTimeTest() {
         int counted = 0;  // the last step of this cycle counted as run in this call
         for (int step = st_.RealTimeStartStep; step <= lastStep; ++step) {
             ShowPosition(cycle, step);
-            if (!drive_.DriveReady() || TestPaused) {
-                // Held: the same step is tried again once the drive is free and the pause lifted.
+            const int16_t stepRPM = At(steps.RPM, step);
+            if (!drive_.DriveReady() || TestPaused || StopBandHolds(stepRPM)) {
+                // Held: the same step is tried again once the drive is free, the pause lifted and no
+                // stop band holds a faster speed back.
                 --step;
                 const bool paused = TestPaused;
                 const qint64 heldFrom = common::TickCount();
-                const bool goOn = WaitUnlessStopped(kHeldPollMs, [this] { return !TestPaused && drive_.DriveReady(); });
+                const bool goOn = WaitUnlessStopped(
+                    kHeldPollMs, [this, stepRPM] { return !TestPaused && drive_.DriveReady() && !StopBandHolds(stepRPM); });
                 if (paused) pausedMs += common::TickCount() - heldFrom;
                 if (!goOn) break;
                 continue;
             }
-            drive_.SetReferenceRPM(QString::number(At(steps.RPM, step)));
+            drive_.SetReferenceRPM(QString::number(stepRPM));
             bool sent = false;  // the step's speed went to the drive
             const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;
             if (firstStep) {

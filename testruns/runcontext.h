@@ -43,6 +43,8 @@ struct RunHooks {
     // of the last pass, and whether the alarm's stop ended the test (read by the save); both
     // cleared by the stop sequence.
     std::function<void()> ReadAllSignals;
+    // The drive's readings alone, as the scan takes them (what an alarm band on a drive signal needs).
+    std::function<void()> ReadDriveSignals;
     std::function<bool()> AlarmStopRequest;
     std::function<bool()> AlarmStoppedTest;
     std::function<void()> ClearAlarmStopRequest;

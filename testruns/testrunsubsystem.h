@@ -214,6 +214,18 @@ private:
     // The ramp times written to the drive unless a stop was asked.
     void SetRamps(float up, float down);
     void EndRealTimeRun();
+    // While no display pass runs (a collecting test turns it off) the run's waits judge the alarm
+    // bands every kBandPassMs, reading what they watch; a step faster than the speed in force waits
+    // while a stop band holds.
+    bool BandPassesOn();
+    void AlarmBandPass();
+    bool StopBandHolds(int rpm);
+    // False when a stop came while a stop band held the step at rpm.
+    bool WaitWhileStopBandHolds(int rpm);
+    static constexpr qint64 kBandPassMs = 250;
+    static constexpr qint64 kBandHoldPollMs = 50;
+    qint64 nextBandPass_ = 0;
+    qint64 stopBandSince_ = -1;  // the first band pass that found a stop band held (-1: none holds)
     static constexpr qint64 kReferencePollMs = 200;
     static constexpr qint64 kReferenceMarginMs = 15000;
     // Dimensions the data array for the configuration in force; false (with a message) when it

@@ -27,6 +27,14 @@ public:
     virtual void CheckSignals() {}
     // One live display pass; sets the signal scan's request flags.
     virtual void UpdateCycleScreen() {}
+    // What the alarm actions of the screen's items watch: some band acts (on any signal), signals the
+    // board gives (channels, digital inputs), signals the drive gives (its readings); 0 when no item
+    // has an alarm action.
+    enum AlarmWatch { HasAlarmActions = 1, WatchesBoard = 2, WatchesDrive = 4 };
+    virtual int AlarmBandWatch() const { return 0; }
+    // A live pass that judges the alarm bands and acts on them as the display pass does, but adds no
+    // point to the strip charts (a collecting test's chart holds one point a step).
+    virtual void UpdateAlarmBands() {}
     // Shows a drive reading (signal 10 to 15) in the items bound to it, outside the display pass.
     virtual void ShowDriveReading(int /*signal*/, float /*value*/) {}
     // The designer's tool window, when loaded.

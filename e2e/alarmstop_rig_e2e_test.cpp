@@ -1,0 +1,145 @@
+// The alarm stop of a read-out on Actual RPM while a test collects, on the simulated rig: a band from
+// 1800 RPM that stops the test with AlarmStopTime 2000 ms puts the stop command on the line within
+// 2.75 s of the motor reaching 1800 RPM, in a real-time test of 1 s steps and in an automatic test of
+// steps 500, 1000, 2000, 3000, and no faster speed than 2000 RPM is commanded meanwhile. One try of
+// each; MORVANEL_X_TRIES runs more.
+#include "testrun_rig.h"
+
+#include "common/vbtext.h"
+#include "controls/velocor/drivecontrol.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "records/controlinfo.h"
+#include "screens/screenfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using namespace basMorvanel;
+
+namespace {
+
+constexpr qint64 kBoundMs = 2750;
+
+// A read-out on Actual RPM whose high band (from 1800) stops the test, and a strip chart on it (the
+// test collects); AlarmStopTime 2000 ms.
+void AlarmScreen(const QString& folder) {
+    records::ControlArray a;
+    a.Resize(2);
+    records::ControlInfo& lcd = a(1);
+    lcd.ContainerInfoGood = true;
+    lcd.ChildType = records::KindText(records::ControlKind::LCD);
+    lcd.ChildIndex = 1;
+    lcd.Signal = 10;
+    lcd.LowValue = 0;
+    lcd.LowAlarm = 1700;
+    lcd.HighAlarm = 1800;
+    lcd.HighValue = 10000;
+    lcd.HighAlarmAction = 1;  // STOP
+    lcd.NormalColor = 65280;
+    lcd.HighAlarmColor = 255;
+    lcd.Left = lcd.Top = 100;
+    lcd.Width = 2500;
+    lcd.Height = 900;
+    records::ControlInfo& strip = a(2);
+    strip.ContainerInfoGood = true;
+    strip.ChildType = records::KindText(records::ControlKind::StripChart);
+    strip.ChildIndex = 1;
+    strip.NumSignals = 1;
+    strip.DataSetSignal(1) = 8;  // Actual RPM
+    strip.DataSetLow(1) = 0;
+    strip.DataSetHigh(1) = 10000;
+    strip.Left = 100;
+    strip.Top = 1200;
+    strip.Width = 6000;
+    strip.Height = 3000;
+    screens::WriteControlsINI(QDir(folder).filePath(QStringLiteral("Morvanel Controls Settings.dat")), a, 2);
+    QFile reg(QDir(folder).filePath(QStringLiteral("MORVANEL.REG")));
+    if (reg.open(QIODevice::Append)) reg.write("AlarmStopTime=2000\r\n");
+}
+
+void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm) {
+    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = mode;
+    c.info.DelayBeforeRead = 1;
+    c.info.NumberToAverage = 1;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.CycleInitialRamp = 2;
+    c.steps.Resize(static_cast<int>(rpm.size()));
+    int i = 1;
+    for (const int16_t r : rpm) {
+        c.steps.RPM[static_cast<size_t>(i)] = r;
+        c.steps.CollectData[static_cast<size_t>(i)] = true;
+        ++i;
+    }
+}
+
+struct Outcome {
+    qint64 belowAt = -1;    // the last look at the motor below 1800 RPM before it was at or above (rig ms)
+    qint64 stopAt = -1;     // the first stop command of the test (rig ms)
+    double highestReference = 0;
+};
+
+Outcome RunUntilStopped(TestRunRig& rig, int16_t mode) {
+    Outcome o;
+    const int stopsBefore = static_cast<int>(rig.StopTelegramTimes().size());
+    bool reached = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const qint64 now = rig.Rig().NowMs();
+        if (!reached) {
+            if (rig.Rig().MotorRPM() >= 1800) reached = true;
+            else o.belowAt = now;
+        }
+        if (!rig.Window().Ui().Drive->StopDriveRequest())
+            o.highestReference = std::max(o.highestReference, vb::Val(rig.Window().Ui().Drive->RPM()));
+    });
+    look.start(5);
+    rig.AnswerSaveDialog(false);
+    rig.Click(QStringLiteral("Start"));
+    rig.WaitFor([] { return TestStopped; }, 60000);
+    look.stop();
+    const QList<qint64> stops = rig.StopTelegramTimes();
+    if (stops.size() > stopsBefore) o.stopAt = stops.at(stopsBefore);
+    (void)mode;
+    return o;
+}
+
+}  // namespace
+
+TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
+    const int tries = std::max(1, qEnvironmentVariableIntValue("MORVANEL_X_TRIES"));
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error, AlarmScreen)) << error.toStdString();
+    ASSERT_EQ(AlarmStopTime, 2000.0f);
+    rig.Click(QStringLiteral("Cycle"));
+    SavedRegistryInfo.LapTimeBetweenRPMs = 1;
+    EnableCycleNumberSeconds = false;
+    EnableExtraPauseCycleTest = false;
+    for (int i = 0; i < tries; ++i) {
+        for (const int16_t mode : {records::RealTime, records::AutomaticStep}) {
+            const char* name = mode == records::RealTime ? "real time, 1 s steps 1000 .. 6000" : "automatic, steps 500 1000 2000 3000";
+            SCOPED_TRACE(testing::Message() << name << ", try " << i);
+            if (mode == records::RealTime) Steps(rig.Runs().Cycle(), mode, {1000, 2000, 3000, 4000, 5000, 6000});
+            else Steps(rig.Runs().Cycle(), mode, {500, 1000, 2000, 3000});
+            const Outcome o = RunUntilStopped(rig, mode);
+            ASSERT_TRUE(TestStopped) << "the test did not end";
+            ASSERT_GE(o.belowAt, 0);
+            ASSERT_GE(o.stopAt, 0) << "no stop command: the alarm never stopped the test";
+            EXPECT_LE(o.stopAt - o.belowAt, kBoundMs);
+            EXPECT_LE(o.highestReference, 2000);
+            std::printf("%s: stop %lld ms after the motor reached 1800 RPM, highest speed commanded %.0f\n", name,
+                        static_cast<long long>(o.stopAt - o.belowAt), o.highestReference);
+            // The screen's test is stopped by the alarm; the next one starts from rest.
+            ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 10000));
+        }
+    }
+}

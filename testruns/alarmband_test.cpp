@@ -1,0 +1,175 @@
+// The alarm stop of a screen item while a test collects (no display pass of the timer then): the run's
+// waits judge the bands, the stop comes its stop time after the first reading in the band, and no
+// faster step goes to the drive while a stop band holds.
+#include "testruns/runs_testing.h"
+
+#include "platform/dialogs/scripteddialogs.h"
+#include "core/basanalogdriver.h"
+#include "core/registryinfo.h"
+#include "core/signalscan.h"
+
+#include <gtest/gtest.h>
+
+using namespace testruns;
+using namespace testruns::testing;
+using namespace basMorvanel;
+using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
+
+namespace {
+
+constexpr float kRpmPerSecond = 1000;  // the motor's ramp
+
+// A motor that ramps at kRpmPerSecond to each speed commanded; at its reference once there.
+class MotorDrive : public FakeDrive {
+public:
+    explicit MotorDrive(common::FakeClock& c) : clock(c) {}
+    void ChangeRPM() override {
+        if (stopRequest) return;
+        from = SpeedNow();
+        since = clock.NowMs();
+        target = rpm.toInt();
+        FakeDrive::ChangeRPM();
+    }
+    bool AtReference() override { return SpeedNow() == target; }
+    int SpeedNow() const {
+        const double moved = static_cast<double>(clock.NowMs() - since) * kRpmPerSecond / 1000.0;
+        return target >= from ? static_cast<int>(std::min<double>(target, from + moved))
+                              : static_cast<int>(std::max<double>(target, from - moved));
+    }
+    common::FakeClock& clock;
+    int from = 0, target = 0;
+    qint64 since = 0;
+};
+
+// A screen with one read-out on Actual RPM whose high band (from 1800) stops the test, judged by the
+// display pass and by the band pass alike; a band pass never adds a strip-chart point.
+class BandScreen : public FakeScreens {
+public:
+    explicit BandScreen(SignalScan& s) : scan(s) { stripChart = true; }
+    int AlarmBandWatch() const override { return HasAlarmActions | WatchesDrive; }
+    void UpdateCycleScreen() override {
+        ++chartPoints;
+        Judge();
+    }
+    void UpdateAlarmBands() override { Judge(); }
+    void Judge() {
+        const bool inBand = DriveCommanded && DriveSignalRPM >= 1800;
+        if (inBand && firstInBand < 0) firstInBand = common::TickCount();
+        scan.AlarmStopRequest = inBand && holdsBand;
+        if (DriveCommanded) scan.UpdateOutputStates();
+    }
+    SignalScan& scan;
+    bool holdsBand = true;  // false: the band's action is dropped (the reading leaves it)
+    qint64 firstInBand = -1;
+    int chartPoints = 0;
+};
+
+struct AlarmFixture : RunsFixture {
+    MotorDrive motor{clock};
+    SignalScan scan;
+    BandScreen bandScreen{scan};
+    qint64 stopAt = -1;
+    AlarmFixture() {
+        AnalogDriversReady = true;
+        AlarmStopTime = 2000;
+        scan.Settings = [] {
+            OutputSettings s;
+            s.AlarmStopTime = AlarmStopTime;
+            return s;
+        };
+        scan.StartStopSequence = [this] {
+            if (stopAt < 0) stopAt = clock.NowMs();
+            shell.StartStopSequence();
+        };
+        shell.stopLink = &motor;
+        hooks.ReadAllSignals = [this] { DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow()); };
+        hooks.ReadDriveSignals = hooks.ReadAllSignals;
+        hooks.AlarmStopRequest = [this] { return scan.AlarmStopRequest; };
+        hooks.ClearAlarmStopRequest = [this] { scan.AlarmStopRequest = false; };
+    }
+    ~AlarmFixture() { AnalogDriversReady = false; }
+    TestRunSubsystem& Make() {
+        runs = std::make_unique<TestRunSubsystem>(shell, motor, RunPorts{&driveOperation, &bandScreen, &checks, &database}, hooks);
+        return *runs;
+    }
+    // When the motor passed 1800 RPM on its way to 2000 (commanded after 1000).
+    qint64 CrossedAt() const {
+        return motor.target >= 2000 && motor.from < 1800 ? motor.since + (1800 - motor.from) * 1000 / static_cast<int>(kRpmPerSecond)
+                                                          : -1;
+    }
+    void RunSteps() {
+        for (int i = 0; i < 100 && shell.Tick(core::ShellTimer::ChangeRPM); ++i) {
+        }
+    }
+};
+
+}  // namespace
+
+// Steps up through 1800 RPM with 1 s dwells, in the automatic and the real-time mode: the stop comes
+// the stop time after the first reading in the band, at most a pass (250 ms) after the crossing, and
+// 3000 RPM never goes to the drive.
+TEST(AlarmBand, StopBandStopsACollectingTestOnTimeAndHoldsTheSpeed) {
+    for (const int16_t mode : {records::AutomaticStep, records::RealTime}) {
+        SCOPED_TRACE(mode == records::RealTime ? "real time" : "automatic");
+        AlarmFixture f;
+        auto& runs = f.Make();
+        if (mode == records::RealTime) {
+            SetCycleSteps(runs.Cycle(), mode, {1000, 2000, 3000, 4000, 5000, 6000});
+            SavedRegistryInfo.LapTimeBetweenRPMs = 1;
+        } else {
+            SetCycleSteps(runs.Cycle(), mode, {500, 1000, 2000, 3000});
+        }
+        PressStart(f.shell);
+        qint64 crossedAt = -1;
+        f.clock.onIdle = [&](qint64) {
+            if (crossedAt < 0) crossedAt = f.CrossedAt();
+        };
+        if (mode == records::RealTime) {
+            runs.CycleRealTimeTest();
+        } else {
+            runs.CycleAutoTest();
+            f.RunSteps();
+        }
+        ASSERT_GE(crossedAt, 0);
+        ASSERT_GE(f.stopAt, 0) << "the alarm never stopped the test";
+        ASSERT_GE(f.bandScreen.firstInBand, crossedAt);
+        EXPECT_LE(f.bandScreen.firstInBand - crossedAt, 250 + 10);
+        EXPECT_GE(f.stopAt - f.bandScreen.firstInBand, 2000);
+        EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, 2000 + 10);
+        EXPECT_FALSE(f.motor.commanded.contains(QStringLiteral("3000"))) << f.motor.commanded.join(' ').toStdString();
+        EXPECT_EQ(f.motor.commanded.last(), QStringLiteral("2000"));
+        EXPECT_TRUE(StopRequested);
+        EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        // The strip chart got a point at each step's reading only.
+        EXPECT_LE(f.bandScreen.chartPoints, 3);
+    }
+}
+
+// A stop band held shorter than its stop time holds the next, faster step back until it drops; then
+// the test goes on to its end.
+TEST(AlarmBand, FasterStepWaitsWhileAStopBandHoldsAndGoesOnOnceItDrops) {
+    AlarmFixture f;
+    AlarmStopTime = 10000;
+    auto& runs = f.Make();
+    SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 3000});
+    PressStart(f.shell);
+    qint64 droppedAt = -1;
+    qint64 sentAt = -1;
+    f.clock.onIdle = [&](qint64 now) {
+        // The band's action is dropped 3 s after the first reading in it (2000's dwell has ended).
+        if (droppedAt < 0 && f.bandScreen.firstInBand >= 0 && now - f.bandScreen.firstInBand >= 3000) {
+            droppedAt = now;
+            f.bandScreen.holdsBand = false;
+        }
+        if (sentAt < 0 && f.motor.commanded.contains(QStringLiteral("3000"))) sentAt = now;
+    };
+    runs.CycleAutoTest();
+    f.RunSteps();
+    ASSERT_GE(droppedAt, 0);
+    ASSERT_GE(sentAt, 0);
+    EXPECT_GE(sentAt, droppedAt);
+    EXPECT_LE(sentAt - droppedAt, 250 + 50 + 10);
+    EXPECT_EQ(f.motor.commanded, (QStringList{"1000", "2000", "3000", "3000"}));
+    EXPECT_LT(f.stopAt, 0);
+    EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 3);
+}
