@@ -433,7 +433,8 @@ bool TestRunSubsystem::AbortConfirmed() {
     if (sure == dialogs::vbYes) return true;
     if (pause_) {
         pause_->EnableButtons();
-        ShowPauseWindow();
+        // Where the operator left it (it stayed up under the question).
+        if (!pause_->isVisible()) ShowPauseWindow();
     }
     shell_.StartTimer(core::ShellTimer::PausedTest);
     return false;

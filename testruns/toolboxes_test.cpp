@@ -32,6 +32,9 @@
 #include <QToolButton>
 #include <QWindow>
 #include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -968,6 +971,64 @@ TEST(CycleToolbox, AStepTickedUnderABoxWaitsForItAndAStopDecidedThereEndsIt) {
             EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000"}));
             EXPECT_TRUE(f.tb->btnNext->isEnabled());
         }
+        ResetRunFlags();
+    }
+}
+
+// Random runs of a manual test on the fake clock: Next, ticks of the step and stop timers, boxes and
+// waits opened and closed, the event loop turned, Stop. No timer starts a step or ends the stop
+// sequence while a box or a wait is on the stack, no speed goes out after the stop, and once the
+// boxes and waits are gone the test comes to rest as it would alone.
+TEST(TimerQueue, RandomTicksNeverStartWorkUnderABoxOrAWait) {
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        CycleToolboxFixture f;
+        f.shell.testLock = true;
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.runs.CycleManualTest();
+        std::vector<std::unique_ptr<common::ModalScope>> boxes;
+        std::vector<std::unique_ptr<common::WaitScope>> waits;
+        int speedsAtStop = -1;
+        for (int turn = 0; turn < 60; ++turn) {
+            const bool onStack = !boxes.empty() || !waits.empty();
+            const int speeds = static_cast<int>(f.drive.commanded.size());
+            const bool stoppedBefore = TestStopped;
+            switch (std::uniform_int_distribution<int>(0, 7)(rng)) {
+                case 0: if (f.tb->btnNext->isEnabled()) f.tb->btnNext->click(); break;
+                case 1: f.shell.Tick(core::ShellTimer::ChangeRPM); break;
+                case 2: if (boxes.size() < 2) boxes.push_back(std::make_unique<common::ModalScope>()); break;
+                case 3: if (!boxes.empty()) boxes.pop_back(); break;
+                case 4: if (waits.size() < 2) waits.push_back(std::make_unique<common::WaitScope>()); break;
+                case 5: if (!waits.empty()) waits.pop_back(); break;
+                case 6: QCoreApplication::processEvents(); break;
+                case 7:
+                    if (speedsAtStop < 0 && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+                        speedsAtStop = speeds;
+                        f.shell.ArmStop();
+                    }
+                    // As the window's tmrStopDrive runs the stop pass.
+                    if (f.shell.TimerActive(core::ShellTimer::StopDrive)) f.runs.StopDrive();
+                    break;
+            }
+            const int now = static_cast<int>(f.drive.commanded.size());
+            // Next (case 0) only arms the timer; nothing else under a box or wait may command.
+            if (onStack) EXPECT_EQ(now, speeds) << "a step under a box or a wait, turn " << turn;
+            if (onStack && !stoppedBefore) EXPECT_FALSE(TestStopped) << "the stop ended under a box or a wait, turn " << turn;
+            if (speedsAtStop >= 0) EXPECT_EQ(now, speedsAtStop) << "a step after the stop, turn " << turn;
+        }
+        boxes.clear();
+        waits.clear();
+        if (speedsAtStop < 0) {
+            speedsAtStop = static_cast<int>(f.drive.commanded.size());
+            f.shell.ArmStop();
+        }
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        f.RunStopSequence();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(TestStopped);
+        EXPECT_FALSE(f.shell.testLock);
+        EXPECT_EQ(static_cast<int>(f.drive.commanded.size()), speedsAtStop);
         ResetRunFlags();
     }
 }
