@@ -133,9 +133,14 @@ Subsystems::Subsystems(frmMorvanel& window) {
         // subsystem with a port, and its reads are what the runs' tests script.
         testruns::RunHooks hooks;
         hooks.ReadAllSignals = [&scan] { scan.ReadAllSignals(); };
-        // The scan's alarm flag, set by a screen item's alarm action, read and cleared by the runs.
+        // The scan's alarm flag, set by a screen item's alarm action, and the cause of a stop it made:
+        // read and cleared by the runs.
         hooks.AlarmStopRequest = [&scan] { return scan.AlarmStopRequest; };
-        hooks.ClearAlarmStopRequest = [&scan] { scan.AlarmStopRequest = false; };
+        hooks.AlarmStoppedTest = [&scan] { return scan.AlarmStoppedTest; };
+        hooks.ClearAlarmStopRequest = [&scan] {
+            scan.AlarmStopRequest = false;
+            scan.AlarmStoppedTest = false;
+        };
         // The board is the analog driver's free functions and its sample buffer, no object to pass:
         // a test seam standing in for the encoder-clocked acquisition.
         hooks.AcquireEncoderSamples = [](int32_t count, int16_t channel) {

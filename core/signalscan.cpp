@@ -112,6 +112,7 @@ void SignalScan::UpdateOutputStates() {
             if (basMorvanel::TestRunning) {
                 basMorvanel::TestRunning = false;
                 basMorvanel::StopRequested = true;
+                AlarmStoppedTest = true;
                 if (StartStopSequence) StartStopSequence();
             }
         } else {

@@ -86,6 +86,9 @@ class SignalScan {
 public:
     // Request flags, set by the live display on every pass.
     bool AlarmStopRequest = false;
+    // The alarm's stop request stopped a running test: set where the stop is armed, so that the
+    // test's end tells the cause only when the alarm made the stop; cleared with the request after it.
+    bool AlarmStoppedTest = false;
     bool Output1Request = false;
     bool Output2Request = false;
     bool Output3Request = false;

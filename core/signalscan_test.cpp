@@ -182,6 +182,26 @@ TEST_F(Scan, OutputOneOnlyWhenEnabled) {
     EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOff);
 }
 
+// The cause of a stop is recorded where the alarm makes it: a band held while no test runs (one that
+// ended otherwise, a Stop already asked) records nothing, and the passes after the stop keep it.
+TEST_F(Scan, AlarmStopRecordsItsCauseOnlyWhenItStopsTheTest) {
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "test running" : "test ended otherwise");
+        basMorvanel::TestRunning = running;
+        scan.AlarmStopRequest = true;
+        scan.AlarmStoppedTest = false;
+        stops = 0;
+        for (int i = 0; i < 40; ++i) {
+            Pass();
+            EXPECT_EQ(scan.AlarmStoppedTest, stops > 0) << i;
+        }
+        EXPECT_EQ(stops, running ? 1 : 0);
+        scan.AlarmStopRequest = false;
+        Pass();
+        EXPECT_EQ(scan.AlarmStoppedTest, running) << "kept for the test's end";
+    }
+}
+
 TEST_F(Scan, SettingsDefaultToTheSettingsFileValues) {
     OpenBoard();
     scan.Settings = nullptr;

@@ -14,20 +14,30 @@ namespace testruns {
 using namespace basMorvanel;
 
 bool TestRunSubsystem::SaveCycleTest() {
-    if (hooks_.AlarmStopRequest && hooks_.AlarmStopRequest())
+    // Only when the alarm made the stop: a band still held at the end of a test that ended
+    // otherwise (its last step run, Stop, a pause's abort) is no cause.
+    if (hooks_.AlarmStoppedTest && hooks_.AlarmStoppedTest())
         dialogs::MsgBox(QStringLiteral("Test STOPPED because of Alarm Action of a Control!"), dialogs::vbCritical, AppTitle);
-    const auto& info = Cycle().info;
-    const auto& steps = Cycle().steps;
+    if (!CycleTestToBeStored()) return false;
+    const bool written = SaveTestUntilSettled(true);
+    ShowPosition(0, 0);
+    return written;
+}
+
+bool TestRunSubsystem::CycleTestToBeStored() const {
+    const auto& info = configs_.cycle->info;
+    const auto& steps = configs_.cycle->steps;
     if (info.CycleType == records::ManualStep) return false;
     if (info.CycleType == records::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps) return false;
+    // A real-time test stopped before a step's dwell ran out (in the pump's delay, on the way to its
+    // first speed) has no step data: like a manual test, it is not offered.
+    if (info.CycleType == records::RealTime && info.NumberStepsComplete <= 0 && info.NumberCyclesComplete <= 0)
+        return false;
     if (!screens_.StripChartOnScreen()) return false;
     bool anyCollected = false;
     for (int i = 1; i <= info.NumberOfSteps && i <= steps.Count(); ++i)
         anyCollected = anyCollected || steps.CollectData[static_cast<size_t>(i)];
-    if (!anyCollected) return false;
-    const bool written = SaveTestUntilSettled(true);
-    ShowPosition(0, 0);
-    return written;
+    return anyCollected;
 }
 
 bool TestRunSubsystem::SaveTestUntilSettled(bool cycleTest) {

@@ -240,7 +240,7 @@ TEST(CycleTest, DwellCorrectionWeighsTheNewestCycleDouble) {
 }
 
 // A real-time test paused while its pump waits has reached nothing: Continue runs it from its first
-// step, and Abort stores it with nothing complete, never with the place or counts of the test before.
+// step, and Abort ends it with nothing to store, never with the place or counts of the test before.
 TEST(CycleTest, PauseInThePumpWaitLeavesNothingOfTheTestBefore) {
     for (const bool abort : {false, true}) {
         SCOPED_TRACE(abort ? "abort" : "continue");
@@ -283,10 +283,11 @@ TEST(CycleTest, PauseInThePumpWaitLeavesNothingOfTheTestBefore) {
         if (abort) {
             runs.PauseWindow()->btnAbort->click();
             f.shell.Tick(core::ShellTimer::PausedTest);
-            ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
-            EXPECT_EQ(file.info.NumberCyclesComplete, 0);
-            EXPECT_EQ(file.info.NumberStepsComplete, 0);
-            EXPECT_EQ(file.data.At(15, 3, 3), 0.0f);
+            EXPECT_EQ(runs.Cycle().info.NumberCyclesComplete, 0);
+            EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 0);
+            EXPECT_FALSE(QFile::exists(f.FilePath())) << "no step data: not offered";
+            EXPECT_FALSE(TestPaused);
+            EXPECT_FALSE(f.shell.testLock);
             continue;
         }
         runs.PauseWindow()->btnContinue->click();

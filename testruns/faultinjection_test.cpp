@@ -720,16 +720,16 @@ private:
             if (shell_.TimerActive(t)) fail(QStringLiteral("timer %1 still runs").arg(static_cast<int>(t)));
         if (drive_.highPriority) fail(QStringLiteral("HighPriorityRequest left set"));
         // One save question when there is something to store, as what ran says: a real-time test with
-        // its strip chart however it ended, an automatic test whose every step was stored, a
-        // valve-train test whose last step that ran is past step 1.
+        // its strip chart that stored a step however it ended, an automatic test whose every step was
+        // stored, a valve-train test that collected a step.
         int expected = 0;
         switch (mode_) {
             case Mode::Manual: break;
             case Mode::Automatic: expected = StoredSteps(1) == 3 ? 1 : 0; break;
             case Mode::RealTime:
-            case Mode::RealTimeExtraPause: expected = 1; break;
+            case Mode::RealTimeExtraPause: expected = StoredSteps(1) > 0 ? 1 : 0; break;
             case Mode::ValveTrain:
-            case Mode::ValveTrainNoDrive: expected = LastStepRan() > 1 ? 1 : 0; break;
+            case Mode::ValveTrainNoDrive: expected = StepsCollected() > 0 ? 1 : 0; break;
         }
         if (saveQuestions_ != expected)
             fail(QStringLiteral("%1 save questions where %2 were due").arg(saveQuestions_).arg(expected));
@@ -748,11 +748,12 @@ private:
             ++n;
         return n;
     }
-    // The step of the last valve-train step collection that no stop cut short (0: none).
-    int LastStepRan() const {
-        for (auto c = collections_.rbegin(); c != collections_.rend(); ++c)
-            if (!c->again) return c->cut ? 0 : c->step;
-        return 0;
+    // The valve-train steps collected: the highest step whose collection no stop cut short (0: none).
+    int StepsCollected() const {
+        int n = 0;
+        for (const Collection& c : collections_)
+            if (!c.again && !c.cut) n = std::max(n, c.step);
+        return n;
     }
 
     // The counts of the test in hand and of its stored file name only steps that ran and were stored;
@@ -791,10 +792,10 @@ private:
                 failures_ << QStringLiteral("the file holds no reading of step %1").arg(s);
     }
 
-    // The valve-train count is the last step that ran; the stored file holds, in each column, the
-    // last collection of its own step, the baseline included.
+    // The valve-train count is the steps collected; the stored file holds, in each column, the last
+    // collection of its own step, the baseline included.
     void CheckValveTrainCounts() {
-        const int ran = LastStepRan();
+        const int ran = StepsCollected();
         // A written file lowers the count by one.
         const int counted = runs_->ValveTrain().info.NumberStepsComplete + (saveYes_ && saveQuestions_ > 0 ? 1 : 0);
         if (counted != ran) failures_ << QStringLiteral("%1 valve-train steps counted where %2 ran").arg(counted).arg(ran);

@@ -522,8 +522,10 @@ private:
             case Mode::Manual: break;
             case Mode::Automatic: expected = runs_->Cycle().info.NumberStepsComplete >= 3; break;
             case Mode::RealTime:
-            case Mode::RealTimeExtraPause: expected = 1; break;
-            case Mode::ValveTrain: expected = saveQuestions_ > 0 ? 1 : runs_->ValveTrain().info.NumberStepsComplete > 1; break;
+            case Mode::RealTimeExtraPause:  // offered once a step was stored
+                expected = runs_->Cycle().info.NumberStepsComplete > 0 || runs_->Cycle().info.NumberCyclesComplete > 0;
+                break;
+            case Mode::ValveTrain: expected = saveQuestions_ > 0 ? 1 : runs_->ValveTrain().info.NumberStepsComplete >= 1; break;
         }
         if (saveQuestions_ != expected) fail(QStringLiteral("%1 save questions where %2 were due").arg(saveQuestions_).arg(expected));
         CheckCounts();

@@ -39,10 +39,12 @@ struct RunPorts {
 
 // What no port carries; an unset hook does nothing or gives the stated default.
 struct RunHooks {
-    // The signal scan: one read of every signal, and the alarm stop of a screen item (read by the
-    // save, cleared by the stop sequence).
+    // The signal scan: one read of every signal, and the alarm stop of a screen item: the request
+    // of the last pass, and whether the alarm's stop ended the test (read by the save); both
+    // cleared by the stop sequence.
     std::function<void()> ReadAllSignals;
     std::function<bool()> AlarmStopRequest;
+    std::function<bool()> AlarmStoppedTest;
     std::function<void()> ClearAlarmStopRequest;
     // Board: count samples of one channel clocked and triggered by the encoder (raw words; fewer
     // when the acquisition did not complete), and the digital inputs.

@@ -509,7 +509,8 @@ TEST(StepChanges, AFinishedTestWhoseFileCannotBeWrittenIsOfferedAgain) {
                 records::ValveTrainFile file;
                 QString error;
                 ASSERT_TRUE(records::ReadValveTrainFile(path, file, &error)) << error.toStdString();
-                for (int column = 0; column <= 1; ++column)
+                EXPECT_EQ(file.info.NumberStepsComplete, 2) << "every step, also after a failed write";
+                for (int column = 0; column <= 2; ++column)
                     EXPECT_EQ(RigFixture::SpeedOf(file.data, column), 1000 * (column + 1));
             }
             if (!discard && !valveTrain) {

@@ -187,9 +187,8 @@ QString TestRunSubsystem::LeaveQuestion() const {
     const bool paused = pauseWithStop_ && TestPaused;
     if (runOn_) {
         // What the end of the sequence would store (a manual test never is; a paused one not yet).
-        const bool stored = stopPage_ == QLatin1String("Valve Train")
-                                ? configs_.valveTrain->info.NumberStepsComplete > 1
-                                : !paused && configs_.cycle->info.CycleType != records::ManualStep;
+        const bool stored = stopPage_ == QLatin1String("Valve Train") ? ValveTrainTestToBeStored()
+                                                                       : !paused && CycleTestToBeStored();
         return QStringLiteral("The motor is at rest; the oil pump is running on.") + nl +
                (stored ? QStringLiteral("Leave now, switch the pump off and lose the test?")
                        : QStringLiteral("Leave now and switch the pump off?"));
@@ -260,7 +259,7 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
         DebugMessage(QStringLiteral("Oil Pump Shut Off"), 5);
     }
     if (Leaving()) return;
-    if (ValveTrain().info.NumberStepsComplete > 1) {
+    if (ValveTrainTestToBeStored()) {
         DebugMessage(QStringLiteral("Before Save dialog"), 2);
         SaveTestUntilSettled(false);
         DebugMessage(QStringLiteral("End Save dialog"), 2);
@@ -269,6 +268,10 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
     DebugMessage(QStringLiteral("Unlock controls"), 2);
     if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
 }
+
+// Every step collected is kept: a test with one step (the baseline alone, a one-step configuration)
+// is offered as well.
+bool TestRunSubsystem::ValveTrainTestToBeStored() const { return configs_.valveTrain->info.NumberStepsComplete >= 1; }
 
 // ---- Pause ---------------------------------------------------------------------------------------
 

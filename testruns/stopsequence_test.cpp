@@ -293,7 +293,8 @@ TEST(StopSequence, TheFirstRampShowsTheCommandedAndTheMeasuredSpeed) {
 
 // The question before leaving says what leaving does at each stage of a test: while it runs the
 // window asks its own (stop the motor); then the motor stopping, at rest with the pump running on
-// (a manual test is never stored: only the pump goes off), a pause with the motor at rest.
+// (a test that is not to be stored, a manual one or one with nothing to store yet: only the pump
+// goes off), a pause with the motor at rest.
 TEST(StopSequence, TheLeaveQuestionSaysWhatLeavingDoesNow) {
     const QString stopping = "The motor is stopping.\r\nLeave now and lose the test?";
     const QString runOnStored = "The motor is at rest; the oil pump is running on.\r\nLeave now, switch the pump off and lose the test?";
@@ -303,17 +304,21 @@ TEST(StopSequence, TheLeaveQuestionSaysWhatLeavingDoesNow) {
         const char* what;
         int16_t mode;
         bool pause;  // the real-time pause that stops the drive, instead of Stop
+        int stepsStored;
         QString runOn;
     };
-    const Case cases[] = {{"manual test stopped", records::ManualStep, false, runOnManual},
-                          {"automatic test stopped", records::AutomaticStep, false, runOnStored},
-                          {"real-time test paused", records::RealTime, true, runOnManual}};
+    const Case cases[] = {{"manual test stopped", records::ManualStep, false, 0, runOnManual},
+                          {"automatic test stopped", records::AutomaticStep, false, 1, runOnStored},
+                          {"automatic test stopped before its step", records::AutomaticStep, false, 0, runOnManual},
+                          {"real-time test paused", records::RealTime, true, 1, runOnManual}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunsFixture f;
         f.checks.saveTest = [](bool) { return false; };
+        f.screens.stripChart = true;
         f.Make();
         SetCycleSteps(f.runs->Cycle(), c.mode, {1000});
+        f.runs->Cycle().info.NumberStepsComplete = static_cast<int16_t>(c.stepsStored);
         EnableExtraPauseCycleTest = c.pause;
         f.shell.testLock = true;
         EXPECT_EQ(f.runs->LeaveQuestion(), QString()) << "running";
@@ -374,6 +379,7 @@ TEST(StopSequence, StopDuringThePausedStopsPumpRunOnEndsTheTestOnce) {
     c.info.NumberOfSteps = 1;
     c.steps.Resize(1);
     c.steps.CollectData[1] = true;
+    c.info.NumberStepsComplete = 1;  // its step was stored before the pause
     EnableExtraPauseCycleTest = true;
     f.shell.testLock = true;
     f.drive.onStop = [&] { f.drive.stopped = true; };

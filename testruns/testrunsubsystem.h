@@ -179,6 +179,10 @@ private:
     void PumpOffAfterRunOn();
     void EndCyclePage(bool pumpOff);
     void EndValveTrainPage(bool pumpOff);
+    // What the end of the test offers to store: a cycle test by its mode's rule, with a strip chart,
+    // a step to collect and step data stored; a valve-train test with a step collected.
+    bool CycleTestToBeStored() const;
+    bool ValveTrainTestToBeStored() const;
     // Puts every timer and request flag of the run back at rest.
     void RunAtRest();
     void AbortPausedTest();

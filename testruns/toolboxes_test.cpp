@@ -553,12 +553,13 @@ TEST(ValveTrainToolbox, StepMovesAndCollectDataRetakeTheBaselineOnlyAtStepOne) {
         int step;
         const char* prev;
         bool newBaseline;
+        int collected;  // the steps collected so far (Prev takes none away)
     };
     const Case cases[] = {
-        {Move::Next, 2, "1000", false},
-        {Move::Next, 3, "2000", false},
-        {Move::Prev, 2, "1000", false},  // from step 3 the baseline stays
-        {Move::Prev, 1, "0", true},      // from step 2 a new baseline is taken
+        {Move::Next, 2, "1000", false, 2},
+        {Move::Next, 3, "2000", false, 3},
+        {Move::Prev, 2, "1000", false, 3},  // from step 3 the baseline stays
+        {Move::Prev, 1, "0", true, 3},      // from step 2 a new baseline is taken
     };
     for (const Case& c : cases) {
         if (c.move == Move::Next) tb->btnNext->click();
@@ -570,7 +571,7 @@ TEST(ValveTrainToolbox, StepMovesAndCollectDataRetakeTheBaselineOnlyAtStepOne) {
         EXPECT_FALSE(tb->btnCollectData->isEnabled());
         ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
         EXPECT_EQ(f.drive.commanded.last(), QString::number(1000 * c.step));
-        EXPECT_EQ(runs.ValveTrain().info.NumberStepsComplete, c.step);
+        EXPECT_EQ(runs.ValveTrain().info.NumberStepsComplete, c.collected);
         EXPECT_EQ(tb->btnPrev->isEnabled(), c.step > 1);
     }
 

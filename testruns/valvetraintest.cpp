@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <algorithm>
 
 namespace testruns {
 
@@ -93,7 +94,9 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
     if (!collected || StopAsked()) return;
     if (vtToolbox_) vtToolbox_->StepReached();
     DebugMessage(QStringLiteral("Enabled Tool Box"), 2);
-    info.NumberStepsComplete = static_cast<int16_t>(st_.ValveTrainStepIndex);
+    // The steps collected, not the step in hand: the test moves one step at a time, so steps 1 to the
+    // highest collected each hold a column, also after Prev took the test back down.
+    info.NumberStepsComplete = static_cast<int16_t>(std::max<int>(info.NumberStepsComplete, st_.ValveTrainStepIndex));
 }
 
 bool TestRunSubsystem::CollectDataAgain() {
@@ -148,8 +151,11 @@ bool TestRunSubsystem::SaveValveTrainFile() {
         return false;
     }
     const records::CheckInfo check = CheckRecord(false);
+    // The header as the file takes it (stamped, the last column's index) goes into force only once
+    // written: a write that failed leaves the count whole for the next try.
+    records::ValveTrainInfo header = ValveTrain().info;
     records::ValveTrainFile file =
-        records::ValveTrainFileOfTest(ValveTrain().info, check, ValveTrain().stepRPM, st_.ValveTrainData,
+        records::ValveTrainFileOfTest(header, check, ValveTrain().stepRPM, st_.ValveTrainData,
                                        st_.ValveTrainVelocityData, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
     DebugMessage(QStringLiteral("2"), 2);
     const QString path = QDir(LastValveTrainDataDirectory).filePath(TestFileName);
@@ -157,6 +163,7 @@ bool TestRunSubsystem::SaveValveTrainFile() {
     const bool written = records::WriteValveTrainFile(path, file, &error);
     DebugMessage(QStringLiteral("5"), 2);
     if (written) {
+        ValveTrain().info = header;
         database_.ShowDataFolder(LastValveTrainDataDirectory);
     } else {
         ReportSaveFailure(error);

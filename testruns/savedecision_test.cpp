@@ -1,0 +1,295 @@
+// What the end of a test offers to store, and what it tells: the alarm's message only when the alarm
+// made the stop, no offer for a test without step data, and every valve-train step collected kept.
+#include "testruns/runs_testing.h"
+
+#include "core/basanalogdriver.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "records/cyclefile.h"
+#include "records/valvetrainfile.h"
+#include "testruns/valvetraintoolbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace testruns;
+using namespace testruns::testing;
+using namespace basMorvanel;
+
+namespace {
+
+constexpr int kCamBase = 1000;
+const QString kAlarmText = QStringLiteral("Test STOPPED because of Alarm Action of a Control!");
+
+// A cycle test on a screen with a strip chart, every step collected, the save dialog answered OK,
+// and the scan's alarm as two flags: the band's request of the last pass and the stop it made.
+struct SaveDecisionFixture : BasicRunsFixture<dialogs::ScopedScriptedDialogs> {
+    QTemporaryDir folder;
+    int offered = 0;
+    bool alarmRequest = false;
+    bool alarmStopped = false;
+    SaveDecisionFixture() {
+        screens.stripChart = true;
+        screens.controls.Resize(1);
+        checks.saveTest = [this](bool) {
+            ++offered;
+            TestFileName = QStringLiteral("TEST.CYC");
+            return true;
+        };
+        hooks.AlarmStopRequest = [this] { return alarmRequest; };
+        hooks.AlarmStoppedTest = [this] { return alarmStopped; };
+        hooks.ClearAlarmStopRequest = [this] { alarmRequest = alarmStopped = false; };
+        LastCycleDataDirectory = folder.path();
+        drive.onStop = [this] { drive.stopped = true; };
+        SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
+    }
+    // The band held for its stop time, as the scan acts on it: a running test is stopped.
+    void AlarmHoldTimePassed() {
+        alarmRequest = true;
+        if (!TestRunning) return;
+        TestRunning = false;
+        StopRequested = true;
+        alarmStopped = true;
+        shell.StartStopSequence();
+    }
+    QString FilePath() const { return QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")); }
+    void RunSteps() {
+        for (int i = 0; i < 100 && shell.Tick(core::ShellTimer::ChangeRPM); ++i) {
+        }
+    }
+};
+
+}  // namespace
+
+// The alarm's message tells why the test stopped: not when the band is merely held at the end of a
+// test that ended otherwise (its last step run, Stop on the bar), but whenever the alarm made the stop.
+TEST(SaveDecision, AlarmMessageOnlyWhenTheAlarmMadeTheStop) {
+    enum class End { LastStep, StopWhileHeld, AlarmAutomatic, AlarmRealTime };
+    struct Case {
+        End end;
+        int16_t mode;
+        bool told;
+        int offered;
+    };
+    const Case cases[] = {
+        {End::LastStep, records::AutomaticStep, false, 1},
+        {End::StopWhileHeld, records::RealTime, false, 1},
+        {End::AlarmAutomatic, records::AutomaticStep, true, 0},  // stopped before its last step
+        {End::AlarmRealTime, records::RealTime, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.end));
+        SaveDecisionFixture f;
+        auto& runs = f.Make();
+        SetCycleSteps(runs.Cycle(), c.mode, {1000, 2000, 3000}, 1, 0.5f);
+        // The band is reached in step 2's dwell (or the last step's).
+        const int at = c.end == End::LastStep ? 3 : 2;
+        bool acted = false;
+        f.clock.onIdle = [&](qint64) {
+            if (acted || f.drive.commanded.size() != at || !TestRunning) return;
+            acted = true;
+            if (c.end == End::LastStep) f.alarmRequest = true;  // held, its stop time not yet passed
+            else if (c.end == End::StopWhileHeld) {
+                f.alarmRequest = true;
+                f.shell.ArmStop();
+            } else {
+                f.AlarmHoldTimePassed();
+            }
+        };
+        PressStart(f.shell);
+        if (c.mode == records::AutomaticStep) {
+            runs.CycleAutoTest();
+            f.RunSteps();
+        } else {
+            runs.CycleRealTimeTest();
+        }
+        f.clock.onIdle = {};
+        ASSERT_TRUE(acted);
+        ASSERT_TRUE(f.alarmRequest) << "the last pass holds the band";
+        f.RunStopSequence();
+        EXPECT_EQ(f.dialogs.MessageTexts(), c.told ? QStringList{kAlarmText} : QStringList{});
+        EXPECT_EQ(f.offered, c.offered);
+        EXPECT_EQ(QFile::exists(f.FilePath()), c.offered > 0);
+        EXPECT_FALSE(f.alarmStopped) << "the cause goes with the test";
+        EXPECT_TRUE(TestStopped);
+    }
+}
+
+// A real-time test stopped before a step's dwell ran out holds no step data: it is not offered and
+// nothing is said, as for a manual test. Once a step was stored, the test is offered with it.
+TEST(SaveDecision, RealTimeTestWithoutStepDataIsNotOffered) {
+    enum class When { PumpDelay, WayToFirstSpeed, FirstDwell, SecondDwell };
+    for (const When when : {When::PumpDelay, When::WayToFirstSpeed, When::FirstDwell, When::SecondDwell}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        SaveDecisionFixture f;
+        auto& runs = f.Make();
+        SetCycleSteps(runs.Cycle(), records::RealTime, {1000, 2000, 3000}, 2, 0.5f);
+        OilPumpTimeOnDelay = 2;
+        int polls = 0;
+        f.drive.atReference = [&] { return when != When::WayToFirstSpeed || ++polls > 5; };
+        const qint64 start = f.clock.NowMs();
+        bool stopped = false;
+        f.clock.onIdle = [&](qint64 now) {
+            if (stopped) return;
+            const int sent = f.drive.commanded.size();
+            const bool due = when == When::PumpDelay ? now - start >= 1000
+                             : when == When::WayToFirstSpeed ? polls == 3
+                             : when == When::FirstDwell ? sent == 1 && now - start >= 2200
+                                                        : sent == 2;
+            if (!due) return;
+            stopped = true;
+            f.shell.ArmStop();
+        };
+        PressStart(f.shell);
+        runs.CycleRealTimeTest();
+        f.clock.onIdle = {};
+        ASSERT_TRUE(stopped);
+        f.RunStopSequence();
+        const bool stored = when == When::SecondDwell;
+        EXPECT_EQ(f.offered, stored ? 1 : 0);
+        EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+        EXPECT_EQ(f.pump.size(), 2) << "the pump's run-on as for any stop";
+        EXPECT_TRUE(TestStopped);
+        EXPECT_FALSE(f.shell.testLock);
+        if (!stored) {
+            EXPECT_FALSE(QFile::exists(f.FilePath()));
+            continue;
+        }
+        records::CycleFile file;
+        QString error;
+        ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
+        EXPECT_EQ(file.info.NumberStepsComplete, 1);
+        EXPECT_EQ(file.info.NumberCyclesComplete, 0);
+        // The stored step carries its cycle and step numbers (what the database page draws by).
+        EXPECT_EQ(file.data.At(8, 1, 1), 1.0f);
+        EXPECT_EQ(file.data.At(9, 1, 1), 1.0f);
+        EXPECT_EQ(file.data.At(15, 1, 1), 1000.0f);
+        EXPECT_EQ(file.data.At(9, 2, 1), 0.0f);
+    }
+}
+
+namespace {
+
+// A valve-train rig: the board gives a cam raised by a tenth of the speed the motor turns at.
+struct StoredValveTrainFixture : BasicRunsFixture<dialogs::ScopedScriptedDialogs> {
+    QTemporaryDir folder;
+    int motorRPM = 0;
+    int offered = 0;
+    StoredValveTrainFixture() {
+        MaxRPM = 10000;
+        EnableEscapeKeyStop = false;
+        ShowValveTrainExtraInfo = false;
+        EnableLaserVelocityFeatures = false;
+        AnalogDriversReady = true;
+        drive.onStop = [this] {
+            drive.stopped = true;
+            motorRPM = 0;
+        };
+        drive.atReference = [this] {
+            motorRPM = drive.rpm.toInt();
+            return true;
+        };
+        hooks.AcquireEncoderSamples = [this](int32_t count, int16_t) { return CamSamples(count, kCamBase + motorRPM / 10, 5); };
+        checks.saveTest = [this](bool cycleTest) {
+            EXPECT_FALSE(cycleTest);
+            ++offered;
+            TestFileName = QStringLiteral("TEST.VLT");
+            return true;
+        };
+        LastValveTrainDataDirectory = folder.path();
+        shell.page = QStringLiteral("Valve Train");
+    }
+    ~StoredValveTrainFixture() { AnalogDriversReady = false; }
+    TestRunSubsystem& MakeValveTrain(std::vector<int16_t> rpm) {
+        auto& runs = Make();
+        SetValveTrainSteps(runs.ValveTrain());
+        runs.ValveTrain().info.NumberOfSteps = static_cast<int16_t>(rpm.size());
+        rpm.insert(rpm.begin(), 0);
+        runs.ValveTrain().stepRPM = rpm;
+        runs.LoadValveTrainToolbox();
+        return runs;
+    }
+    void RunSteps() {
+        for (int i = 0; i < 100 && shell.Tick(core::ShellTimer::ChangeRPM); ++i) clock.Advance(1);
+    }
+    void Click(QToolButton* b) {
+        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
+        b->click();
+        RunSteps();
+    }
+    bool Read(records::ValveTrainFile& file) const {
+        QString error;
+        const bool read = records::ReadValveTrainFile(QDir(folder.path()).filePath(QStringLiteral("TEST.VLT")), file, &error);
+        EXPECT_TRUE(read) << error.toStdString();
+        return read;
+    }
+    // The speed a stored column was collected at.
+    static int SpeedOf(const records::SampleArray& data, int column) { return (data.At(column, 0) - kCamBase) * 10; }
+};
+
+}  // namespace
+
+// Steps 1500, 3000, 10000: Next, Next, then Prev, Prev back to step 1 and Stop. Every step collected
+// is kept: the file holds the three columns, the baseline taken again at 1500.
+TEST(SaveDecision, ValveTrainStepsCollectedAreKeptAfterPrev) {
+    StoredValveTrainFixture f;
+    auto& runs = f.MakeValveTrain({1500, 3000, 10000});
+    frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+    PressStart(f.shell);
+    runs.ValveTrainTest();
+    f.RunSteps();
+    f.Click(tb->btnNext);
+    f.Click(tb->btnNext);
+    f.Click(tb->btnPrev);
+    f.Click(tb->btnPrev);
+    ASSERT_EQ(f.drive.commanded, (QStringList{"1500", "3000", "10000", "3000", "1500"}));
+    EXPECT_EQ(runs.ValveTrain().info.NumberStepsComplete, 3);
+    f.shell.ArmStop();
+    f.RunStopSequence();
+    EXPECT_EQ(f.offered, 1);
+    EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+    records::ValveTrainFile file;
+    ASSERT_TRUE(f.Read(file));
+    EXPECT_EQ(file.info.NumberStepsComplete, 2);
+    for (int column = 0; column <= 2; ++column)
+        EXPECT_EQ(StoredValveTrainFixture::SpeedOf(file.data, column), std::vector<int>({1500, 3000, 10000})[column]) << column;
+    EXPECT_TRUE(TestStopped);
+    EXPECT_FALSE(f.shell.testLock);
+}
+
+// A one-step configuration: its step (the baseline) collected and collected again is offered and
+// stored; a test stopped in the pump's delay collected nothing and is not offered.
+TEST(SaveDecision, OneStepValveTrainTestIsOfferedWhenItCollected) {
+    for (const bool stopInPumpDelay : {false, true}) {
+        SCOPED_TRACE(stopInPumpDelay ? "stopped in the pump's delay" : "collected");
+        StoredValveTrainFixture f;
+        auto& runs = f.MakeValveTrain({1500});
+        frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+        PressStart(f.shell);
+        if (stopInPumpDelay) {
+            OilPumpTimeOnDelay = 2;
+            f.clock.onIdle = [&](qint64) {
+                if (TestRunning) f.shell.ArmStop();
+            };
+        }
+        runs.ValveTrainTest();
+        f.clock.onIdle = {};
+        f.RunSteps();
+        if (!stopInPumpDelay)
+            for (int i = 0; i < 3; ++i) f.Click(tb->btnCollectData);
+        f.shell.ArmStop();
+        f.RunStopSequence();
+        EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+        EXPECT_EQ(f.offered, stopInPumpDelay ? 0 : 1);
+        if (stopInPumpDelay) {
+            EXPECT_TRUE(f.drive.commanded.isEmpty());
+            continue;
+        }
+        records::ValveTrainFile file;
+        ASSERT_TRUE(f.Read(file));
+        EXPECT_EQ(file.info.NumberStepsComplete, 0) << "the baseline's column alone";
+        EXPECT_EQ(StoredValveTrainFixture::SpeedOf(file.data, 0), 1500);
+    }
+}
