@@ -149,6 +149,18 @@ TEST_F(StoredTests, ATestStoppedInACycleShowsTheStepsItStored)
     }
 }
 
+// A valve-train test stored with its baseline alone (a one-step test) opens and shows it.
+TEST_F(StoredTests, AValveTrainTestOfItsBaselineAloneOpens)
+{
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("ONE.VLT"), fixtures::ValveTrainFile(1, 0, 720, false, [](int, int d) { return 500 + d; })));
+    page.ShowFolder(dir.path());
+    ASSERT_TRUE(Row("ONE.VLT"));
+    page.lvDatabaseItemClick(Row("ONE.VLT"));
+    EXPECT_TRUE(page.VTdbFileOpen());
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join('|').toStdString();
+    EXPECT_EQ(page.dbScroll->maximum(), 0);
+}
+
 TEST_F(StoredTests, ASaveKeepsTheListInTheOrderItShows)
 {
     // By date the cycle file (11-30-2026) comes first, by description descending the valve-train
