@@ -124,16 +124,19 @@ void frmMorvanel::Form_Load() {
                                               "and a new settings file with the default settings was written.")
                                    .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)));
              }
+             QStringList unusable;
              try {
-                 ReadMorvanelRegistryFile(*CordalisCtl, RegFileName);
+                 ReadMorvanelRegistryFile(*CordalisCtl, RegFileName, &unusable);
              } catch (const SettingsValuesUnusable& e) {
                  // Every other key was read; these took their defaults, and the load goes on. The file is
                  // no copy to back up over a good one.
                  untrustedBackups_ << QStringLiteral("Morvanel.reg");
-                 TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\nholds values that cannot be used; their "
-                                              "defaults are used until the settings are saved:\r\n%2")
-                                   .arg(QDir::toNativeSeparators(RegFileName), e.Values().join(QStringLiteral("\r\n"))));
+                 unusable = e.Values() + unusable;
              }
+             if (!unusable.isEmpty())
+                 TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\nholds values that cannot be used as they "
+                                              "stand; they are used as shown until the settings are saved:\r\n%2")
+                                   .arg(QDir::toNativeSeparators(RegFileName), unusable.join(QStringLiteral("\r\n"))));
              settingsRead_ = true;
          },
          QStringLiteral("ReadMorvanelRegistryFile"), QStringLiteral("Morvanel.reg")},

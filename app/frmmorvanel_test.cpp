@@ -868,7 +868,8 @@ TEST_F(Shell, SettingsValuesThatCannotBeUsedAreToldByKeyAndTheLoadGoesOn) {
     const QString settings = dir.path() + "/MORVANEL.REG";
     const QString backup = dir.path() + "/Morvanel Backup/Morvanel.reg";
     const QByteArray good = Bytes(backup);
-    Put(settings, "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\nDriveHookedUp=perhaps\r\n");
+    Put(settings, "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\nDriveHookedUp=perhaps\r\n"
+                  "StopRampTime=500\r\n");
     dialogs.Clear();
     auto f = Window();
     f->Form_Load();
@@ -876,8 +877,9 @@ TEST_F(Shell, SettingsValuesThatCannotBeUsedAreToldByKeyAndTheLoadGoesOn) {
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
               "The settings file\r\n" + QDir::toNativeSeparators(settings) +
-                  "\r\nholds values that cannot be used; their defaults are used until the settings are saved:\r\n"
-                  "LoadAnalogDrivers=maybe: Type mismatch\r\nDriveHookedUp=perhaps: Type mismatch");
+                  "\r\nholds values that cannot be used as they stand; they are used as shown until the settings are "
+                  "saved:\r\nLoadAnalogDrivers=maybe: Type mismatch; the default 0 is used\r\n"
+                  "DriveHookedUp=perhaps: Type mismatch; the default False is used\r\nStopRampTime=500: used as 100");
     EXPECT_EQ(basMorvanel::MaxRPM, 9000);  // the others were read
     f->close();
     EXPECT_EQ(Bytes(backup), good);  // and it replaced no good copy

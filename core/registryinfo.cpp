@@ -213,7 +213,7 @@ QString SetDamagedSettingsFileAside(const QString& path) {
     return aside;
 }
 
-void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
+void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* adjusted) {
     Open(ini, path);
     // The file is read once for all keys, and the defaults written back for missing keys land in one
     // save of it. Each key is read as the control reads it: at most 999 characters; when empty, the
@@ -228,16 +228,21 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path) {
         const QString& key = NameOf(k);
         QString text;
         file.GetString(kSettingsSection, key, QString(), text, kValueBufferSize);
-        if (text.isEmpty()) {
+        const bool held = !text.isEmpty();
+        if (!held) {
             text = DefaultOf(k);
             defaults.append({kSettingsSection, key, text});
         }
         try {
             StoreRead(k, text);
+            if (held && k.ranged && adjusted) {
+                const QString clamped = vb::ClampText(text, k.min, k.max);
+                if (clamped != text) adjusted->append(QStringLiteral("%1=%2: used as %3").arg(key, text, clamped));
+            }
         } catch (const common::VbError& e) {
             // Keep reading, so no later key is left without its value; the key itself takes its default.
             if (!firstError) firstError = e;
-            unusable << QStringLiteral("%1=%2: %3").arg(key, text, e.Description());
+            unusable << QStringLiteral("%1=%2: %3; the default %4 is used").arg(key, text, e.Description(), DefaultOf(k));
             StoreRead(k, DefaultOf(k));
         }
     }

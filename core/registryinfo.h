@@ -131,8 +131,9 @@ private:
 
 // Reads all 28 keys into SavedRegistryInfo and the working values. A key whose text does not convert
 // takes its default; the other keys are still read, and then SettingsValuesUnusable is raised, with
-// the first such error's number, naming each of them.
-void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path);
+// the first such error's number, naming each of them. adjusted (when given) gets one line for each value
+// of a ranged key that lies outside its range and is used clamped ("MaxRPM=99999: used as 30000").
+void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* adjusted = nullptr);
 // Writes all 28 keys from SavedRegistryInfo and makes each saved value the working value. False when
 // a key could not be written (a read-only file or folder, a full disk), with *error naming the file
 // and the reason.

@@ -99,7 +99,8 @@ TEST(ProgramE2E, BadSettingsValueIsToldByKeyAndTheLoadGoesOn) {
     ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
     // One box naming the file and the key; no error ended the load.
     const QString log = run.DialogLog().join('\n');
-    EXPECT_EQ(log.count(QStringLiteral("LoadAnalogDrivers=maybe: Type mismatch")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("LoadAnalogDrivers=maybe: Type mismatch; the default 0 is used")), 1)
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QDir::toNativeSeparators(run.Path(QStringLiteral("MORVANEL.REG"))))) << log.toStdString();
     EXPECT_FALSE(log.contains("Current Operation")) << log.toStdString();
     EXPECT_FALSE(run.Exists(QStringLiteral("Morvanel Error Log.txt")));
