@@ -87,7 +87,7 @@ struct Outcome {
     double highestReference = 0;
 };
 
-Outcome RunUntilStopped(TestRunRig& rig, int16_t mode) {
+Outcome RunUntilStopped(TestRunRig& rig) {
     Outcome o;
     const int stopsBefore = static_cast<int>(rig.StopTelegramTimes().size());
     bool reached = false;
@@ -98,7 +98,8 @@ Outcome RunUntilStopped(TestRunRig& rig, int16_t mode) {
             if (rig.Rig().MotorRPM() >= 1800) reached = true;
             else o.belowAt = now;
         }
-        if (!rig.Window().Ui().Drive->StopDriveRequest())
+        // The speeds this test commands (the reference of the test before stays until its first).
+        if (DriveCommanded && !rig.Window().Ui().Drive->StopDriveRequest())
             o.highestReference = std::max(o.highestReference, vb::Val(rig.Window().Ui().Drive->RPM()));
     });
     look.start(5);
@@ -108,7 +109,6 @@ Outcome RunUntilStopped(TestRunRig& rig, int16_t mode) {
     look.stop();
     const QList<qint64> stops = rig.StopTelegramTimes();
     if (stops.size() > stopsBefore) o.stopAt = stops.at(stopsBefore);
-    (void)mode;
     return o;
 }
 
@@ -130,7 +130,7 @@ TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
             SCOPED_TRACE(testing::Message() << name << ", try " << i);
             if (mode == records::RealTime) Steps(rig.Runs().Cycle(), mode, {1000, 2000, 3000, 4000, 5000, 6000});
             else Steps(rig.Runs().Cycle(), mode, {500, 1000, 2000, 3000});
-            const Outcome o = RunUntilStopped(rig, mode);
+            const Outcome o = RunUntilStopped(rig);
             ASSERT_TRUE(TestStopped) << "the test did not end";
             ASSERT_GE(o.belowAt, 0);
             ASSERT_GE(o.stopAt, 0) << "no stop command: the alarm never stopped the test";

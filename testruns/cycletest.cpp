@@ -128,6 +128,8 @@ void TestRunSubsystem::AlarmBandPass() {
 
 bool TestRunSubsystem::StopBandHolds(int rpm) {
     if (!DriveCommanded || !hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) return false;
+    // Only a band that passes keep judging holds a step: none would ever let it go.
+    if (!BandPassesOn() && !shell_.TimerActive(core::ShellTimer::CycleAnalog)) return false;
     return rpm > vb::Val(drive_.ReferenceRPM());
 }
 
