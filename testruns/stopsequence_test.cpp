@@ -491,6 +491,7 @@ TEST(StopSequence, AbortOfAPausedTestAsksAndNoKeepsThePause) {
     c.info.NumberOfSteps = 1;
     c.steps.Resize(1);
     c.steps.CollectData[1] = true;
+    c.info.NumberStepsComplete = 1;  // a step was stored before the pause
     EnableExtraPauseCycleTest = true;
     f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
     f.shell.testLock = true;
