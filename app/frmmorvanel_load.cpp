@@ -240,12 +240,19 @@ void frmMorvanel::Form_Load() {
              MaxControls = 400;
              NextConfigPage = 0;
              const QString logo = common::ResolvePath(AppPath, QStringLiteral("\\Images\\MorvanelStripChart.bmp"));
-             QPixmap pm(logo);
-             if (pm.isNull()) throw common::VbError(common::VbError::FileNotFound, QStringLiteral("File not found: ") + logo);
-             picMorvanelLogo->setPixmap(pm);
-             picMorvanelLogo->resize(pm.size());
-             picMorvanelLogo->show();
-             PlaceLogo();
+             // A start-up picture that is missing or damaged is told; the program runs without it.
+             const QPixmap pm(logo);
+             if (pm.isNull()) {
+                 TellAtStartUp(QStringLiteral("The start-up picture\r\n%1\r\n%2; the program goes on without it.")
+                                   .arg(QDir::toNativeSeparators(logo),
+                                        QFileInfo::exists(logo) ? QStringLiteral("cannot be read as a picture")
+                                                                : QStringLiteral("is missing")));
+             } else {
+                 picMorvanelLogo->setPixmap(pm);
+                 picMorvanelLogo->resize(pm.size());
+                 picMorvanelLogo->show();
+                 PlaceLogo();
+             }
              GTList->SetTestLock(false);
              AnalogTimerIdle = true;
          },

@@ -8,6 +8,7 @@
 #include "core/registrysettings.h"
 #include "common/clock.h"
 #include "common/heldinput.h"
+#include "common/testing.h"
 #include "common/xvfb_testing.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
@@ -498,6 +499,23 @@ TEST_F(Shell, WindowKeepsItsMinimumSize) {
     EXPECT_EQ(f->Ui().GTList->x(), 2);
     EXPECT_EQ(f->Ui().picTest->geometry(), f->Ui().picOptions->geometry());
     EXPECT_EQ(f->Ui().picTest->x(), f->Ui().GTList->x() + f->Ui().GTList->width() + 2);
+}
+
+TEST_F(Shell, ADamagedOrMissingStartUpPictureIsToldAndTheLoadGoesOn) {
+    const QString logo = dir.path() + "/images/MorvanelStripChart.bmp";
+    for (const bool damaged : {true, false}) {
+        if (damaged) ASSERT_TRUE(testing_support::WriteBytes(logo, QByteArray(3000, '\x5a')));
+        else ASSERT_TRUE(QFile::remove(logo));
+        dialogs.Clear();
+        auto f = Window();
+        f->Form_Load();
+        EXPECT_TRUE(f->Fields().LoadCompleted);
+        ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+        EXPECT_EQ(dialogs.MessageTexts()[0],
+                  "The start-up picture\r\n" + QDir::toNativeSeparators(logo) + "\r\n" +
+                      (damaged ? "cannot be read as a picture" : "is missing") + "; the program goes on without it.");
+        f->close();
+    }
 }
 
 TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {

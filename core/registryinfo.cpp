@@ -1,12 +1,12 @@
 #include "core/registryinfo.h"
 
+#include "common/damagedfile.h"
 #include "common/vbconvert.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
 #include "controls/cordalis/cordalis.h"
 #include "platform/profile/profile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <algorithm>
@@ -205,9 +205,8 @@ QString SetDamagedSettingsFileAside(const QString& path) {
         return s.trimmed().compare(kSettingsSection, Qt::CaseInsensitive) == 0;
     });
     if (readable) return QString();
-    QString aside = path + QStringLiteral(".damaged");
-    for (int n = 2; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".damaged") + QString::number(n);
-    if (!QFile::rename(path, aside))
+    const QString aside = common::KeepDamagedFile(path, true);
+    if (aside.isEmpty())
         throw common::VbError(70,  // permission denied
                               QStringLiteral("The damaged settings file could not be moved aside: ") + path);
     return aside;
