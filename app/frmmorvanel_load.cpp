@@ -105,8 +105,13 @@ void frmMorvanel::Form_Load() {
                                               "and a new settings file with the default settings was written.")
                                    .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)));
              }
-             ReadMorvanelRegistryFile(*CordalisCtl, RegFileName);
+             QStringList notes;
+             ReadMorvanelRegistryFile(*CordalisCtl, RegFileName, &notes);
              settingsRead_ = true;
+             if (!notes.isEmpty())
+                 TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\nholds values the program cannot use:\r\n%2\r\n"
+                                              "The file keeps them until the settings are saved.")
+                                   .arg(QDir::toNativeSeparators(RegFileName), notes.join(QStringLiteral("\r\n"))));
          },
          QStringLiteral("ReadMorvanelRegistryFile"), QStringLiteral("Morvanel.reg")},
         {QString(),

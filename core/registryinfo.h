@@ -2,6 +2,7 @@
 // The settings file "MORVANEL.REG": section [Configurations] with 28 keys, read at start-up, written
 // by the settings page, and LapTimeBetweenRPMs written at shut-down. All access goes through Cordalis.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <variant>
 
@@ -117,7 +118,10 @@ QString SetDamagedSettingsFileAside(const QString& path);
 // Reads all 28 keys into SavedRegistryInfo and the working values. A key whose text does not convert
 // takes its default; the other keys are still read, and then the first such error is raised
 // (common::VbError) for the caller's error path.
-void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path);
+// A value outside its key's range is used as the bound, and a numeric key that holds a word (no
+// number at all) takes its default: each is noted in *notes ("MaxRPM=0 is outside 1 to 30000: 1 is
+// used."), for the operator to be told; the file keeps its text until the settings are saved.
+void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* notes = nullptr);
 // Writes all 28 keys from SavedRegistryInfo and makes each saved value the working value. False when
 // a key could not be written (a read-only file or folder, a full disk), with *error naming the file
 // and the reason.
