@@ -278,14 +278,19 @@ TEST_F(Shell, StartNeedsTheTestPageAndADriveOrValveTrainOnly) {
     auto f = Load();
     Click(*f, "Cycle");
     calls.list.clear();
-    Click(*f, "Start");  // no drive connected
+    dialogs.Clear();
+    Click(*f, "Start");  // no drive connected: told why
     EXPECT_TRUE(TestStopped);
     EXPECT_FALSE(calls.list.contains("CycleManualTest"));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith("No test can start: the program has no drive.\r\n"));
+    dialogs.Clear();
 
     ValveTrainOnlyNoDrive = true;
     Click(*f, "Configuration");
     Click(*f, "Start");  // not a test page
     EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 
     Click(*f, "Valve Train");
     calls.list.clear();
