@@ -124,20 +124,20 @@ void frmMorvanel::Form_Load() {
                                               "and a new settings file with the default settings was written.")
                                    .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)));
              }
-             QStringList unusable;
+             QStringList notes;
              try {
-                 ReadMorvanelRegistryFile(*CordalisCtl, RegFileName, &unusable);
+                 ReadMorvanelRegistryFile(*CordalisCtl, RegFileName, &notes);
              } catch (const SettingsValuesUnusable& e) {
                  // Every other key was read; these took their defaults, and the load goes on. The file is
                  // no copy to back up over a good one.
                  untrustedBackups_ << QStringLiteral("Morvanel.reg");
-                 unusable = e.Values() + unusable;
+                 notes = e.Values() + notes;
              }
-             if (!unusable.isEmpty())
-                 TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\nholds values that cannot be used as they "
-                                              "stand; they are used as shown until the settings are saved:\r\n%2")
-                                   .arg(QDir::toNativeSeparators(RegFileName), unusable.join(QStringLiteral("\r\n"))));
              settingsRead_ = true;
+             if (!notes.isEmpty())
+                 TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\nholds values the program cannot use:\r\n%2\r\n"
+                                              "The file keeps them until the settings are saved.")
+                                   .arg(QDir::toNativeSeparators(RegFileName), notes.join(QStringLiteral("\r\n"))));
          },
          QStringLiteral("ReadMorvanelRegistryFile"), QStringLiteral("Morvanel.reg")},
         {QString(),

@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "common/vberror.h"
 #include "controls/velocor/drivecontrol.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/display/gtgrouplist.h"
 
 #include <QLabel>
@@ -221,7 +222,18 @@ void frmMorvanel::ReportPageFailure(const std::exception& e) {
 void frmMorvanel::StartTest() {
     if (!common::MayStart()) return;
     const bool driveReady = DriveConnected(*this) && !Drive->StopDriveRequest();
-    if (!TestStopped || !(ValveTrainOnlyNoDrive || driveReady)) return;
+    if (!TestStopped) return;
+    if (!ValveTrainOnlyNoDrive && !DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible())) {
+        // Start that cannot start says why.
+        dialogs::MsgBox(QStringLiteral("No test can start: the program has no drive.\r\n%1\r\n"
+                                       "Check the drive and the settings, then start the program again.")
+                            .arg(SavedRegistryInfo.DriveHookedUp
+                                     ? QStringLiteral("The drive on Comm Port %1 could not be used at start-up.").arg(CommPort.trimmed())
+                                     : QStringLiteral("DriveHookedUp is False in the settings.")),
+                        dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+        return;
+    }
+    if (!(ValveTrainOnlyNoDrive || driveReady)) return;
     if (picCycle->isVisible()) {
         TestStopped = false;
         TestRunning = true;

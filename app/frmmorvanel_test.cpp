@@ -279,14 +279,19 @@ TEST_F(Shell, StartNeedsTheTestPageAndADriveOrValveTrainOnly) {
     auto f = Load();
     Click(*f, "Cycle");
     calls.list.clear();
-    Click(*f, "Start");  // no drive connected
+    dialogs.Clear();
+    Click(*f, "Start");  // no drive connected: told why
     EXPECT_TRUE(TestStopped);
     EXPECT_FALSE(calls.list.contains("CycleManualTest"));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith("No test can start: the program has no drive.\r\n"));
+    dialogs.Clear();
 
     ValveTrainOnlyNoDrive = true;
     Click(*f, "Configuration");
     Click(*f, "Start");  // not a test page
     EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 
     Click(*f, "Valve Train");
     calls.list.clear();
@@ -895,9 +900,9 @@ TEST_F(Shell, SettingsValuesThatCannotBeUsedAreToldByKeyAndTheLoadGoesOn) {
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
               "The settings file\r\n" + QDir::toNativeSeparators(settings) +
-                  "\r\nholds values that cannot be used as they stand; they are used as shown until the settings are "
-                  "saved:\r\nLoadAnalogDrivers=maybe: Type mismatch; the default 0 is used\r\n"
-                  "DriveHookedUp=perhaps: Type mismatch; the default False is used\r\nStopRampTime=500: used as 100");
+                  "\r\nholds values the program cannot use:\r\nLoadAnalogDrivers=maybe: Type mismatch; the default 0 is "
+                  "used\r\nDriveHookedUp=perhaps: Type mismatch; the default False is used\r\n"
+                  "StopRampTime=500 is outside 1 to 100: 100 is used.\r\nThe file keeps them until the settings are saved.");
     EXPECT_EQ(basMorvanel::MaxRPM, 9000);  // the others were read
     f->close();
     EXPECT_EQ(Bytes(backup), good);  // and it replaced no good copy

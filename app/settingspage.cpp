@@ -106,6 +106,12 @@ QString ValueInForce(const SettingsKey& k, const QString& text) {
 // Keys the program divides by: zero or less is refused on the page.
 bool MustBePositive(const SettingsKey& k) { return qstrcmp(k.key, "MaxFrequency") == 0; }
 
+// Keys the drive link takes once, at start-up: a new value is used from the next start on, by the
+// link, the step tables and the speed entries alike, and the page says so.
+bool TakenAtStartUp(const SettingsKey& k) {
+    return qstrcmp(k.key, "MaxRPM") == 0 || qstrcmp(k.key, "SpeedRPMDelta") == 0;
+}
+
 const SettingsKey* FindKey(const QString& key) {
     const QString name = key.trimmed();
     for (const SettingsKey& k : kSettingsKeys)
@@ -370,14 +376,23 @@ void SettingsPage::UpdateRegistryInfo() {
             const QString held = SettingsText(EditRegistryInfo, *k);
             const bool cut = refusal.isEmpty() && !clamped && k->width > 0 && value.trimmed().size() > k->width;
             if (held != value) item->setText(1, held);
+            const QString inForce = SettingsText(WorkingRegistryInfo, *k);
+            const QString nextStart =
+                refusal.isEmpty() && TakenAtStartUp(*k) && held != inForce
+                    ? QStringLiteral("%1 %2 takes effect when the program is started again; until then %3 stays in force.")
+                          .arg(key.trimmed(), held, inForce)
+                    : QString();
             if (!refusal.isEmpty()) {
                 dialogs::MsgBox(refusal + QStringLiteral("\r\nThe previous value is kept."),
                                 dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
             } else if (clamped) {
                 dialogs::MsgBox(QStringLiteral("%1 takes values from %2 to %3.\r\n%4 is used.")
-                                    .arg(key.trimmed(), vb::SingleText(k->min), vb::SingleText(k->max),
-                                         SettingsText(EditRegistryInfo, *k)),
+                                        .arg(key.trimmed(), vb::SingleText(k->min), vb::SingleText(k->max),
+                                             SettingsText(EditRegistryInfo, *k)) +
+                                    (nextStart.isEmpty() ? QString() : QStringLiteral("\r\n") + nextStart),
                                 dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+            } else if (!nextStart.isEmpty()) {
+                dialogs::MsgBox(nextStart, dialogs::vbOKOnly + dialogs::vbInformation, AppTitle);
             } else if (cut) {
                 dialogs::MsgBox(QStringLiteral("%1 keeps at most %2 characters.\r\n%3 is used.")
                                     .arg(key.trimmed())
@@ -420,7 +435,12 @@ bool SettingsPage::SaveRegistryInfo() {
     const bool written = WriteMorvanelRegistryFile(Ini(), RegFileName, &error);
     // The file keeps the text as typed; the program works within the ranges.
     ClampWorkingValues();
-    if (written) KeepLearnedValues(savedBefore, workingBefore);
+    if (written) {
+        KeepLearnedValues(savedBefore, workingBefore);
+        for (const SettingsKey& k : kSettingsKeys)
+            if (TakenAtStartUp(k))
+                std::visit([&](auto field) { WorkingRegistryInfo.*field = workingBefore.*field; }, k.field);
+    }
     if (!written) {
         // Nothing else changes: the saved and working values stay as the file has them, and the
         // page keeps the edits as unsaved.

@@ -142,7 +142,7 @@ TEST_F(SettingsPageTest, EditEnterAndSaveWritesTheFileAndClampsTheWorkingValue) 
     EXPECT_TRUE(file.contains("MaxRPM=30000\r\n"));
     EXPECT_TRUE(file.contains("MaxFrequency=123.5\r\n"));
     EXPECT_EQ(SavedRegistryInfo.MaxRPM, 30000);
-    EXPECT_EQ(MaxRPM, 30000);  // the working value stays within its range
+    EXPECT_EQ(MaxRPM, 10000);  // the drive link took MaxRPM at start-up: the new value at the next
     EXPECT_FLOAT_EQ(MaxFrequency, 123.5f);
 }
 
@@ -156,11 +156,22 @@ TEST_F(SettingsPageTest, AValueOutsideItsRangeShowsTheValueInForce) {
         const char* shown;
         const char* message;  // empty: none
     } cases[] = {
-        {"SpeedRPMDelta", "-5", "0", "SpeedRPMDelta takes values from 0 to 100.\r\n0 is used."},
+        {"SpeedRPMDelta", "-5", "0",
+         "SpeedRPMDelta takes values from 0 to 100.\r\n0 is used.\r\n"
+         "SpeedRPMDelta 0 takes effect when the program is started again; until then 5 stays in force."},
         {"StopRampTime", "500", "100", "StopRampTime takes values from 1 to 100.\r\n100 is used."},
         {"StopRampTime", "0", "1", "StopRampTime takes values from 1 to 100.\r\n1 is used."},
         {"StopRampTime", "100", "100", ""},
-        {"SpeedRPMDelta", "7.5", "7.5", ""},
+        {"SpeedRPMDelta", "5", "5", ""},
+        {"SpeedRPMDelta", "7.5", "7.5",
+         "SpeedRPMDelta 7.5 takes effect when the program is started again; until then 5 stays in force."},
+        {"MaxRPM", "0", "1",
+         "MaxRPM takes values from 1 to 30000.\r\n1 is used.\r\n"
+         "MaxRPM 1 takes effect when the program is started again; until then 10000 stays in force."},
+        {"MaxRPM", "-500", "1",
+         "MaxRPM takes values from 1 to 30000.\r\n1 is used.\r\n"
+         "MaxRPM 1 takes effect when the program is started again; until then 10000 stays in force."},
+        {"MaxRPM", "10000", "10000", ""},
         {"DriveType", "123", "12", "DriveType keeps at most 2 characters.\r\n12 is used."},
     };
     auto row = [&](const char* key) {
@@ -178,7 +189,8 @@ TEST_F(SettingsPageTest, AValueOutsideItsRangeShowsTheValueInForce) {
     }
     page.mnuRegInfoFile_Click(3);
     EXPECT_EQ(StopRampTime, 100);
-    EXPECT_FLOAT_EQ(SpeedRPMDelta, 7.5f);
+    EXPECT_FLOAT_EQ(SpeedRPMDelta, 5);  // the drive link's value until the next start
+    EXPECT_TRUE(ReadAll(path).contains("SpeedRPMDelta=7.5\r\n"));
     EXPECT_TRUE(ReadAll(path).contains("StopRampTime=100\r\n"));
     EXPECT_TRUE(ReadAll(path).contains("DriveType=12\r\n"));
 }
@@ -321,6 +333,9 @@ TEST_F(SettingsPageTest, PopupMenuCommands) {
     const QByteArray before = ReadAll(path);
     dialogs::ScopedScriptedDialogs script;
     Type(QStringLiteral("MaxRPM"), QStringLiteral("20000"));
+    EXPECT_EQ(script.MessageTexts(), QStringList{QStringLiteral("MaxRPM 20000 takes effect when the program is started again; "
+                                                                "until then 10000 stays in force.")});
+    script.Clear();
     page.mnuRegInfoFile_Click(11);
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(script.MessageBoxes().isEmpty());
@@ -513,8 +528,8 @@ TEST_F(SettingsPageTest, AnswersKeepWhatTheProgramLearnedWhileRunning) {
         EXPECT_FLOAT_EQ(LapTimeBetweenRPMs, 1.25f);
         EXPECT_FLOAT_EQ(SavedRegistryInfo.LapTimeBetweenRPMs, 1.25f);
         EXPECT_TRUE(SavedRegistryInfo.DriveHookedUp);
-        EXPECT_EQ(MaxRPM, answer == dialogs::vbYes ? 7000 : fileMaxRpm);
-        EXPECT_EQ(shown("MaxRPM"), QString::number(MaxRPM));
+        EXPECT_EQ(MaxRPM, fileMaxRpm);  // the drive link's scale and the steps' limit until the next start
+        EXPECT_EQ(shown("MaxRPM"), QString::number(answer == dialogs::vbYes ? 7000 : fileMaxRpm));
         EXPECT_EQ(shown("LapTimeBetweenRPMs"), QStringLiteral("1.25"));
         SaveLapTimeBetweenRPMs(ini, path);  // as the unload does
         const QByteArray after = ReadAll(path);

@@ -30,7 +30,7 @@ const SettingsKey kSettingsKeys[28] = {
     {KEY(CommPort), "1", true, 0, 10, 2, false},
     {KEY(DriveDescription), "1", true, 0, 2, 0, false},
     {KEY(DriveHookedUp), "False", false, 0, 0, 0, false},
-    {KEY(MaxRPM), "10000", true, 0, 30000, 0, false},
+    {KEY(MaxRPM), "10000", true, 1, 30000, 0, false},
     {KEY(MaxFrequency), "75.1", true, 1, 500, 0, false},
     {KEY(SpeedRPMDelta), "5", true, 0, 100, 0, false},
     {KEY(LapTimeBetweenRPMs), ".9", true, 0, 20, 0, false},
@@ -106,13 +106,47 @@ void KeepInRange(RegistryInfo& info, const SettingsKey& k, const QString& read) 
         k.field);
 }
 
+// A numeric key's value: a number form as Val reads one (a sign, digits or a point and a digit, or
+// &H / &O) or a Boolean word (which converts to -1 or 0), not another word that Val reads as 0.
+bool IsNumberText(const QString& text) {
+    QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("&O"), Qt::CaseInsensitive))
+        return true;
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) t = t.mid(1).trimmed();
+    if (t.startsWith(QLatin1Char('.'))) t = t.mid(1);
+    return !t.isEmpty() && t.at(0).isDigit();
+}
+
+bool IsNumericKey(const SettingsKey& k) {
+    return std::visit(
+        [](auto field) {
+            using T = std::remove_reference_t<decltype(SavedRegistryInfo.*field)>;
+            return !std::is_same_v<T, bool> && !std::is_same_v<T, QString>;
+        },
+        k.field);
+}
+
 // The text stored in the saved record and the working value, as the control reads it: ranged keys
-// clamped, the bound in the control's text form.
-void StoreRead(const SettingsKey& k, const QString& text) {
+// clamped, the bound in the control's text form. A numeric key that holds no number takes its
+// default rather than a bound. Each such change is noted in *notes.
+void StoreRead(const SettingsKey& k, const QString& text, QStringList* notes) {
+    if (k.ranged && IsNumericKey(k) && !IsNumberText(text)) {
+        const QString fallback = QString::fromLatin1(k.defaultText);
+        if (notes)
+            *notes << QStringLiteral("%1=%2 is no number: the default %3 is used.").arg(QLatin1String(k.key), text, fallback);
+        StoreRead(k, fallback, nullptr);
+        return;
+    }
     if (k.ranged) {
         const QString clamped = vb::ClampText(text, k.min, k.max);
         StoreText(SavedRegistryInfo, k, clamped);
         KeepInRange(SavedRegistryInfo, k, clamped);
+        if (notes && IsNumericKey(k) && clamped != text)
+            *notes << QStringLiteral("%1=%2 is outside %3 to %4: %5 is used.")
+                          .arg(QLatin1String(k.key), text, vb::SingleText(k.min), vb::SingleText(k.max),
+                               SettingsText(SavedRegistryInfo, k));
     } else {
         StoreText(SavedRegistryInfo, k, text);
     }
@@ -212,7 +246,7 @@ QString SetDamagedSettingsFileAside(const QString& path) {
     return aside;
 }
 
-void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* adjusted) {
+void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* notes) {
     Open(ini, path);
     // The file is read once for all keys, and the defaults written back for missing keys land in one
     // save of it. Each key is read as the control reads it: at most 999 characters; when empty, the
@@ -233,16 +267,12 @@ void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* a
             defaults.append({kSettingsSection, key, text});
         }
         try {
-            StoreRead(k, text);
-            if (held && k.ranged && adjusted) {
-                const QString clamped = vb::ClampText(text, k.min, k.max);
-                if (clamped != text) adjusted->append(QStringLiteral("%1=%2: used as %3").arg(key, text, clamped));
-            }
+            StoreRead(k, text, held ? notes : nullptr);
         } catch (const common::VbError& e) {
             // Keep reading, so no later key is left without its value; the key itself takes its default.
             if (!firstError) firstError = e;
             unusable << QStringLiteral("%1=%2: %3; the default %4 is used").arg(key, text, e.Description(), DefaultOf(k));
-            StoreRead(k, DefaultOf(k));
+            StoreRead(k, DefaultOf(k), nullptr);
         }
     }
     if (!defaults.isEmpty()) profile::WritePrivateProfileStrings(defaults, path);

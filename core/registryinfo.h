@@ -131,9 +131,11 @@ private:
 
 // Reads all 28 keys into SavedRegistryInfo and the working values. A key whose text does not convert
 // takes its default; the other keys are still read, and then SettingsValuesUnusable is raised, with
-// the first such error's number, naming each of them. adjusted (when given) gets one line for each value
-// of a ranged key that lies outside its range and is used clamped ("MaxRPM=99999: used as 30000").
-void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* adjusted = nullptr);
+// the first such error's number, naming each of them. A value outside its key's range is used as the
+// bound, and a numeric key that holds a word (no number at all) takes its default: each is noted in
+// *notes ("MaxRPM=0 is outside 1 to 30000: 1 is used."), for the operator to be told; the file keeps
+// its text until the settings are saved.
+void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* notes = nullptr);
 // Writes all 28 keys from SavedRegistryInfo and makes each saved value the working value. False when
 // a key could not be written (a read-only file or folder, a full disk), with *error naming the file
 // and the reason.

@@ -114,7 +114,7 @@ TEST_F(SettingsFileTest, ValuesAreClampedForTheRunWhileTheFileKeepsThem) {
     ReadMorvanelRegistryFile(ini, path);
     EXPECT_EQ(MaxRPM, 30000);
     EXPECT_FLOAT_EQ(OilPumpTimeOnDelay, 1);
-    EXPECT_FLOAT_EQ(OilPumpTimeOffDelay, 1);
+    EXPECT_FLOAT_EQ(OilPumpTimeOffDelay, 3);  // a word is no number: the default, not a bound
     EXPECT_EQ(CommPort, "10");  // the whole port number, not its first digit
     EXPECT_EQ(DriveType, "5 ");
     EXPECT_FALSE(ReverseDriveDirection);
@@ -134,6 +134,35 @@ TEST_F(SettingsFileTest, ValuesAreClampedForTheRunWhileTheFileKeepsThem) {
     DriveType.clear();
     ReadMorvanelRegistryFile(ini, path);
     EXPECT_EQ(DriveType, "5 ");  // both characters were saved
+}
+
+// Every value the read changes is noted for the operator: a number outside its range (MaxRPM 0
+// would make every step 0) and a word in a numeric key. Values it uses as written are not.
+TEST_F(SettingsFileTest, ClampedValuesAreNoted) {
+    const struct {
+        const char* line;
+        int32_t maxRpm;
+        float delta;
+        const char* note;
+    } cases[] = {
+        {"MaxRPM=0", 1, 5, "MaxRPM=0 is outside 1 to 30000: 1 is used."},
+        {"MaxRPM=-5", 1, 5, "MaxRPM=-5 is outside 1 to 30000: 1 is used."},
+        {"MaxRPM=45000", 30000, 5, "MaxRPM=45000 is outside 1 to 30000: 30000 is used."},
+        {"MaxRPM=fast", 10000, 5, "MaxRPM=fast is no number: the default 10000 is used."},
+        {"SpeedRPMDelta=-1", 10000, 0, "SpeedRPMDelta=-1 is outside 0 to 100: 0 is used."},
+        {"SpeedRPMDelta=250", 10000, 100, "SpeedRPMDelta=250 is outside 0 to 100: 100 is used."},
+        {"MaxRPM=1", 1, 5, nullptr},
+        {"MaxRPM=30000", 30000, 5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile(QByteArray("[Configurations]\r\n") + c.line + "\r\n");
+        QStringList notes;
+        ReadMorvanelRegistryFile(ini, path, &notes);
+        EXPECT_EQ(MaxRPM, c.maxRpm);
+        EXPECT_FLOAT_EQ(SpeedRPMDelta, c.delta);
+        EXPECT_EQ(notes, c.note ? QStringList{QString::fromLatin1(c.note)} : QStringList());
+    }
 }
 
 TEST_F(SettingsFileTest, ABadValueIsReportedButNoKeyIsLeftAtZero) {
@@ -207,7 +236,7 @@ TEST_F(SettingsFileTest, EveryValueReadsAsItsSavedTextReadsBack) {
         {"[Configurations]\r\nLapTimeBetweenRPMs=True\r\n", 0, 10000, "1"},
         {"[Configurations\r\nLapTimeBetweenRPMs=True\r\n", 0, 10000, "1"},  // no closing bracket
         {"[Configurations]\r\nlaptimebetweenRPMS=true\r\n", 0, 10000, "1"},
-        {"[Configurations]\r\nLapTimeBetweenRPMs=False\r\nMaxRPM=True\r\n", 0, 0, "1"},
+        {"[Configurations]\r\nLapTimeBetweenRPMs=False\r\nMaxRPM=True\r\n", 0, 1, "1"},  // never 0
         {"[Configurations]\r\nLapTimeBetweenRPMs=25\r\nCommPort=99e-5\r\n", 20, 10000, "10"},  // cut to "99"
     };
     for (const Case& c : cases) {

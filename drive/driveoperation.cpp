@@ -37,9 +37,11 @@ DriveOperation::DriveOperation(DriveLink& link, Hooks hooks)
 
 DriveOperation::~DriveOperation() = default;
 
-void DriveOperation::ShowCritical(const QString& text) {
+void DriveOperation::ShowCritical(const QString& text) { ShowMessage(text, dialogs::vbCritical); }
+
+void DriveOperation::ShowMessage(const QString& text, int icon) {
     if (hooks_.UnloadSplash) hooks_.UnloadSplash();
-    dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbCritical, basMorvanel::AppTitle);
+    dialogs::MsgBox(text, dialogs::vbOKOnly + icon, basMorvanel::AppTitle);
 }
 
 void DriveOperation::SetupDrive() {
@@ -74,7 +76,42 @@ void DriveOperation::SetupDrive() {
     } else {
         DriveHookedUp = false;
         link_.SetDriveConnected(false);
+        return;
     }
+    TakeMaximumReference();
+}
+
+void DriveOperation::TakeMaximumReference() {
+    using namespace basMorvanel;
+    // The drive takes a reference of 100 % as its own maximum reference (parameter 205), whatever
+    // MaxRPM says: speeds go out in the drive's scale, so the motor turns at the speed commanded.
+    link_.SetParameter(QStringLiteral("205"));
+    const QString text = link_.ReadParameter();
+    if (text.isEmpty()) return;  // no answer: the settings' scale stays
+    const double maximum = vb::RoundHalfEven(vb::Val(text));
+    const int32_t settingsMax = MaxRPM;
+    const QString both = QStringLiteral("The drive's maximum reference (parameter 205) is %1 RPM; MaxRPM in the settings is %2 RPM.\r\n")
+                             .arg(vb::DoubleText(maximum))
+                             .arg(settingsMax);
+    if (maximum < 1 || maximum > kMaxReferenceRPM) {
+        DriveHookedUp = false;
+        link_.SetDriveConnected(false);
+        ShowMessage(both + QStringLiteral("Speeds cannot be commanded in the drive's scale, so the drive is not used.\r\n"
+                                          "Set parameter 205 at the drive to %1, then start the program again.")
+                               .arg(settingsMax),
+                    dialogs::vbCritical);
+        return;
+    }
+    link_.SetMaxRPM(static_cast<int16_t>(maximum));
+    if (maximum >= settingsMax) return;
+    // The drive cannot turn faster than its maximum reference: no entry, step or graph goes above it.
+    MaxRPM = static_cast<int32_t>(maximum);
+    ShowMessage(both + QStringLiteral("Speeds are held to %1 RPM until the two agree.\r\n"
+                                      "To make them agree, set MaxRPM to %1 on the Edit Reg page, or set parameter 205 to %2 "
+                                      "on the drive page and download it; then start the program again.")
+                           .arg(MaxRPM)
+                           .arg(settingsMax),
+                dialogs::vbExclamation);
 }
 
 void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {

@@ -32,9 +32,13 @@ public:
     DriveOperation(const DriveOperation&) = delete;
     DriveOperation& operator=(const DriveOperation&) = delete;
 
-    // Start-up: hands the settings to the drive link, opens the port, reads the feedback switch and
-    // parameter 202. Leaves DriveHookedUp and the link's DriveConnected true only when the port
-    // opened and the drive gave a value for 202.
+    // The largest maximum reference (parameter 205, RPM) the link can command in.
+    static constexpr int kMaxReferenceRPM = 32767;
+
+    // Start-up: hands the settings to the drive link, opens the port, reads the feedback switch,
+    // parameter 202 and the maximum reference 205. Leaves DriveHookedUp and the link's DriveConnected
+    // true only when the port opened, the drive gave a value for 202 and a usable 205. Speeds go out
+    // in the drive's scale (205 is 100 %); a 205 below MaxRPM lowers the working MaxRPM to it, told.
     void SetupDrive();
     // Before a cycle test: StopRampTime into parameter 210, then the ramp times of the cycle
     // configuration in force (verified writes of 207 and 208); nothing more once a stop is asked.
@@ -52,6 +56,9 @@ public:
 
 private:
     void ShowCritical(const QString& text);
+    void ShowMessage(const QString& text, int icon);
+    // Parameter 205 read and made the link's scale (see SetupDrive).
+    void TakeMaximumReference();
 
     std::unique_ptr<DriveLink> owned_;
     DriveLink& link_;

@@ -42,6 +42,7 @@ protected:
         DriveControl::SetLinkFactory([this] { return link; });
         control = std::make_unique<DriveControl>();
         control->SetManualStopWatch(true);
+        drive.values[205] = 10000 * 1000;  // the maximum reference, in thousandths of an RPM
         op = std::make_unique<drive::DriveOperation>(
             *control, ini, drive::DriveOperation::Hooks{[this] { ++splashUnloads; }, {}, {}});
     }
@@ -112,6 +113,82 @@ TEST_F(SetupDriveTest, FeedbackOnTakes202WithoutABox) {
     EXPECT_EQ(control->CommPort(), "1");
     EXPECT_EQ(control->DriveAddress(), "01");
     EXPECT_EQ(control->driveType(), DriveControl::VLT_5000);
+}
+
+// The speed the drive turns the motor at for the last speed telegram: its reference is a share of
+// 16384, and the drive takes 16384 as its own maximum reference (parameter 205).
+double MotorRPM(const serial::FakeSerialLink& link, int maximumReference) {
+    for (auto t = link.Sent().crbegin(); t != link.Sent().crend(); ++t)
+        if (t->size() == 8)
+            return static_cast<int16_t>(static_cast<uint8_t>(t->at(5)) * 256 + static_cast<uint8_t>(t->at(6))) / 16384.0 *
+                   maximumReference;
+    return -1;
+}
+
+// MaxRPM and the drive's maximum reference disagree: every step turns the motor at the speed the
+// program holds it to and shows (steps and entries are held to the working MaxRPM), never at a share
+// of the drive's maximum.
+TEST_F(SetupDriveTest, SpeedsGoOutInTheDrivesOwnScale) {
+    const struct {
+        int maximumReference, maxRPM, step, workingMax;
+        bool told;
+    } cases[] = {
+        {10000, 5000, 4000, 5000, false}, {10000, 5000, 8200, 5000, false}, {4000, 5000, 4000, 4000, true},
+        {4000, 5000, 8200, 4000, true},   {20000, 10000, 8200, 10000, false}, {10000, 10000, 8200, 10000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.maximumReference << " " << c.maxRPM << " " << c.step);
+        ResetSettings();
+        boxes.Clear();
+        basMorvanelSerial::ResetLinkState();
+        control = std::make_unique<DriveControl>();
+        control->SetManualStopWatch(true);
+        op = std::make_unique<drive::DriveOperation>(*control, ini);
+        drive.values[100] = 1;
+        drive.values[202] = 751;
+        drive.values[205] = c.maximumReference * 1000;
+        MaxRPM = c.maxRPM;
+        op->SetupDrive();
+        ASSERT_TRUE(DriveHookedUp);
+        EXPECT_EQ(MaxRPM, c.workingMax);
+        const int shown = std::min(c.step, MaxRPM);
+        control->setRPM(QString::number(shown));
+        control->ChangeRPM();
+        const double motor = MotorRPM(*link, c.maximumReference);
+        EXPECT_LE(motor, shown * 1.05);
+        EXPECT_GE(motor, shown - 1);
+        if (c.told) {
+            ASSERT_EQ(BoxTexts().size(), 1);
+            EXPECT_EQ(boxes.MessageBoxes()[0].icon, "exclamation");
+            EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("(parameter 205) is %1 RPM; MaxRPM in the settings is %2 RPM")
+                                                   .arg(c.maximumReference)
+                                                   .arg(c.maxRPM)));
+            EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("set MaxRPM to %1 on the Edit Reg page").arg(c.maximumReference)));
+        } else {
+            EXPECT_TRUE(BoxTexts().isEmpty());
+        }
+    }
+}
+
+// A maximum reference the link cannot command in (none, or past a 16-bit reference scale) drops the
+// drive with a message naming both values: no speed ever goes out at a scale the drive does not use.
+TEST_F(SetupDriveTest, MaximumReferenceOutsideTheLinksScaleDropsTheDrive) {
+    for (const int maximumReference : {0, 40000}) {
+        ResetSettings();
+        boxes.Clear();
+        control->setDriveConnected(false);
+        if (control->SerialPort().PortOpen()) control->CloseSerialPort();
+        drive.values[100] = 1;
+        drive.values[202] = 751;
+        drive.values[205] = maximumReference * 1000;
+        op->SetupDrive();
+        EXPECT_FALSE(DriveHookedUp);
+        EXPECT_FALSE(control->DriveConnected());
+        ASSERT_EQ(BoxTexts().size(), 1);
+        EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
+        EXPECT_TRUE(BoxTexts()[0].contains(
+            QStringLiteral("(parameter 205) is %1 RPM; MaxRPM in the settings is 10000 RPM").arg(maximumReference)));
+    }
 }
 
 TEST(SetupDriveSettings, No202AfterAnEarlierReplyStillDropsTheDrive) {

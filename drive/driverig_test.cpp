@@ -160,6 +160,33 @@ TEST_F(DriveRigTest, SetupDriveWithASilentDriveOrNoPort) {
     EXPECT_FALSE(DriveHookedUp);
 }
 
+// The simulated drive turns the motor at its reference as a share of its own maximum reference
+// (205): with MaxRPM below or above it, a speed set goes out as that speed in the drive's scale
+// (516 is the reference in RPM as the drive holds it).
+TEST_F(DriveRigTest, SpeedSetIsTheDrivesReferenceWhateverMaxRPM) {
+    const struct {
+        int maximumReference, maxRPM, speed;
+        bool told;
+    } cases[] = {{10000, 5000, 4000, false}, {4000, 5000, 4000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maximumReference);
+        boxes.Clear();
+        if (control->SerialPort().PortOpen()) control->CloseSerialPort();
+        DriveHookedUp = true;
+        MaxRPM = c.maxRPM;
+        rig.Model().SetRawValue(205, c.maximumReference * 1000);
+        op->SetupDrive();
+        ASSERT_TRUE(DriveHookedUp);
+        EXPECT_EQ(BoxTexts().size(), c.told ? 1 : 0);
+        control->setRPM(QString::number(c.speed));
+        control->ChangeRPM();
+        control->setParameter(QStringLiteral("516"));
+        EXPECT_NEAR(vb::Val(control->ReadParameter()), c.speed, 2);
+        control->StopDrive();
+    }
+    MaxRPM = 10000;
+}
+
 TEST_F(DriveRigTest, DownloadAndUploadOneGroup) {
     drive::DriveOperation::Hooks hooks;
     op.reset();

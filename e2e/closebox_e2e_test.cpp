@@ -148,7 +148,7 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
         QFile reg(data + QStringLiteral("/MORVANEL.REG"));
         ASSERT_TRUE(reg.open(QIODevice::ReadWrite));
         QByteArray settings = reg.readAll();
-        settings.replace("StopRampTime=2", "StopRampTime=1").replace("OilPumpTimeOffDelay=0.2", "OilPumpTimeOffDelay=20");
+        settings.replace("StopRampTime=2", "StopRampTime=1").replace("OilPumpTimeOffDelay=1", "OilPumpTimeOffDelay=20");
         reg.seek(0);
         reg.write(settings);
         reg.resize(settings.size());

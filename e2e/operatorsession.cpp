@@ -107,7 +107,7 @@ bool OperatorSession::Start(QString* why) {
     qputenv("MORVANEL_RIG_SHM", run_.RigShmName().toLocal8Bit());
     run_.WriteFile(QStringLiteral("MORVANEL.REG"),
                    "[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n"
-                   "StopRampTime=1\r\nOilPumpTimeOnDelay=0.2\r\nOilPumpTimeOffDelay=0.2\r\n");
+                   "StopRampTime=1\r\nOilPumpTimeOnDelay=1\r\nOilPumpTimeOffDelay=1\r\n");
     QByteArray answers;
     for (int i = 0; i < 40; ++i) answers += "yes\n";
     run_.WriteFile(QStringLiteral("dialogs.script"), answers);

@@ -3,7 +3,8 @@
 // oil pump's wait, the automatic cycle test stored as a cycle data file and
 // listed on the database page, the elapsed time of a real-time test, the valve-train test with its
 // raw-data window, stored as a valve-train data file, the pause that holds an automatic test, and the
-// typed speed that stays in its own test, and the speed shown while the drive stops and at rest.
+// typed speed that stays in its own test, the speed shown while the drive stops and at rest, and the
+// motor at the speed commanded when MaxRPM is below the drive's maximum reference.
 #include "testrun_rig.h"
 
 #include "controls/velocor/telegram.h"
@@ -650,4 +651,46 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
             ASSERT_TRUE(rig.WaitFor([] { return TestStopped && !TestPaused; }, 20000));
         }
     }
+}
+
+// MaxRPM 5000 in the settings, the drive's maximum reference 10000: an automatic test of 4000 RPM
+// and then MaxRPM (the highest step a configuration holds, an 8200 held to it) turns the motor at the
+// speeds commanded, never at their share of the drive's maximum, and the test ends with its steps.
+TEST(TestRunE2E, LoweredMaxRPMTurnsTheMotorAtTheSpeedCommanded) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error, [](const QString& data) {
+        QFile reg(data + QStringLiteral("/MORVANEL.REG"));
+        ASSERT_TRUE(reg.open(QIODevice::Append));
+        reg.write("MaxRPM=5000\r\n");
+    })) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 5000);
+    EXPECT_TRUE(rig.Dialogs().MessageTexts().isEmpty()) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    rig.Click(QStringLiteral("Cycle"));
+    auto& c = rig.Runs().Cycle();
+    const auto highest = static_cast<int16_t>(MaxRPM);  // where the configurations hold an 8200 step
+    OneStepConfiguration(c, records::AutomaticStep, 4000);
+    c.info.NumberOfSteps = 2;
+    c.info.DelayBeforeRead = 0.5f;
+    c.info.NumberToAverage = 1;
+    c.steps.Resize(2);
+    c.steps.RPM[1] = 4000;
+    c.steps.RPM[2] = highest;
+    rig.Click(QStringLiteral("Start"));
+    double fastestAt4000 = 0, fastest = 0;
+    const bool ended = rig.WaitFor(
+        [&] {
+            const double motor = rig.Rig().MotorRPM();
+            fastest = std::max(fastest, motor);
+            if (rig.Runs().State().CommandedRPM == 4000) fastestAt4000 = std::max(fastestAt4000, motor);
+            return TestStopped;
+        },
+        60000);
+    ASSERT_TRUE(ended);
+    EXPECT_GT(fastestAt4000, 3800);
+    EXPECT_LE(fastestAt4000, 4200);
+    EXPECT_GT(fastest, 4750);
+    EXPECT_LE(fastest, 5250);
+    for (const QString& text : rig.Dialogs().MessageTexts())
+        EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
 }

@@ -51,7 +51,7 @@ bool TestRunRig::Start(QString* error, const std::function<void(const QString& d
     QFile reg(dir_.path() + QStringLiteral("/MORVANEL.REG"));
     if (!reg.open(QIODevice::WriteOnly)) return false;
     reg.write("[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n"
-              "StopRampTime=2\r\nOilPumpTimeOnDelay=0.2\r\nOilPumpTimeOffDelay=0.2\r\n");
+              "StopRampTime=2\r\nOilPumpTimeOnDelay=1\r\nOilPumpTimeOffDelay=1\r\n");
     reg.close();
     if (prepare) prepare(dir_.path());
     if (!rig_.Start(error)) return false;

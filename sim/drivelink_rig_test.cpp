@@ -88,7 +88,7 @@ TEST_F(RigLink, SpeedAtReferenceAndAStopConfirmedByTheWatch) {
     control->ChangeRPM();
     EXPECT_TRUE(WaitFor([&] { return control->AtReference(); }, 3000));
     EXPECT_TRUE(control->Running());
-    EXPECT_EQ(control->CurrentRPM(), 5000);  // 50 % of parameter 415 (10000)
+    EXPECT_EQ(control->CurrentRPM(), 5000);  // 50 % of the maximum reference 205 (10000)
     EXPECT_NEAR(control->Frequency(), 50.0f, 0.1f);
     EXPECT_GT(control->Current(), 0.0f);
 

@@ -77,7 +77,8 @@ double DriveModel::SpeedPercent(qint64 nowMs) {
 double DriveModel::MotorRPM(qint64 nowMs) {
     std::lock_guard lock(mutex_);
     AdvanceLocked(nowMs);
-    return speed_ / 100.0 * store_.value(415) * ReadFactor(415);
+    // The reference's percent is of the maximum reference (205), and the motor turns at that speed.
+    return speed_ / 100.0 * store_.value(205) * ReadFactor(205);
 }
 
 uint16_t DriveModel::StatusWord(qint64 nowMs) {
@@ -114,7 +115,7 @@ int32_t DriveModel::ReadingLocked(int p) const {
     switch (p) {
     case 515: v = reference_; break;
     case 516: v = reference_ / 100.0 * store_.value(205) * ReadFactor(205); break;
-    case 517: v = frac * store_.value(415) * ReadFactor(415); break;
+    case 517: v = frac * store_.value(205) * ReadFactor(205); break;  // feedback scaled to RPM
     case 518: v = frac * store_.value(202) * ReadFactor(202); break;
     case 519: v = pct; break;
     case 520: v = pct > 0.01 ? 2.0 + 8.0 * frac : 0; break;

@@ -32,7 +32,7 @@ public:
     QByteArray Handle(const QByteArray& telegram, qint64 nowMs);
 
     // The motor at nowMs: speed in percent of the maximum (signed by direction) and in RPM
-    // (percent of parameter 415, the maximum feedback).
+    // (percent of parameter 205, the maximum reference: the drive runs the motor at its reference).
     double SpeedPercent(qint64 nowMs);
     double MotorRPM(qint64 nowMs);
     uint16_t StatusWord(qint64 nowMs);

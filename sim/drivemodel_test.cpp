@@ -71,7 +71,7 @@ TEST(DriveModel, MotorRampsByItsRampTimesAndStopsByTheStopRamp) {
     DriveModel m;
     m.SetRawValue(207, 200);  // 2 s for 100 %
     m.SetRawValue(210, 50);   // 0.5 s
-    m.SetRawValue(415, 20000000);
+    m.SetRawValue(205, 20000000);  // the motor turns at its percent of the maximum reference
     const QByteArray r = m.Handle(RunAt(8192), 0);
     ASSERT_EQ(CheckReply(r, kShortLength), ReplyCheck::Ok);
     EXPECT_NEAR(m.SpeedPercent(500), 25.0, 1e-9);

@@ -50,7 +50,7 @@ protected:
         control->setCommPort("9");
         control->setDriveAddress("01");
         control->setDriveConnected(true);
-        control->setMaxRPM(10000);  // the rig's maximum feedback (415)
+        control->setMaxRPM(10000);  // the rig's maximum reference (205)
         ASSERT_TRUE(control->OpenSerialPort());
 
         bad::SetDriverLibrary("dasshl32");

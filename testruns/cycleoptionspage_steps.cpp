@@ -120,10 +120,13 @@ void CycleOptionsPage::CommitCell()
     QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(editor_->EditListIndex - 1);
     const QString before = row ? row->text(column) : QString();
     QString refusal;
-    if (!seconds)
-        StepRPMEntry(txtCycleRPM->text(), basMorvanel::MaxRPM, &refusal);
+    const std::optional<int16_t> rpm =
+        seconds ? std::nullopt : StepRPMEntry(txtCycleRPM->text(), basMorvanel::MaxRPM, &refusal);
     UpdateListViewText(lvCycleRPMSteps, txtCycleRPM, editor_->EditListIndex, true,
                        seconds ? 200000 : basMorvanel::MaxRPM, static_cast<int16_t>(column));
+    // The cell shows the speed the step takes (a fraction rounded), or the refused entry goes.
+    if (rpm && row)
+        row->setText(1, QString::number(*rpm));
     // A step of no seconds would make a timed dwell of nothing.
     if (seconds && vb::Val(row ? row->text(2) : QString()) < 1)
         refusal = QStringLiteral("The number of seconds must be 1 or more.");
@@ -200,13 +203,14 @@ void CycleOptionsPage::DeleteClicked()
 
 void CycleOptionsPage::ChangeAllClicked(int operation)
 {
-    if (LoadingControls || txtCycleChangeAll->text().isEmpty()) {
-        optCycleChange[operation]->setChecked(false);
+    // The button of the change last made shows checked; a refused change checks none.
+    ClearChangeOptions();
+    if (LoadingControls)
         return;
-    }
     const float by = vb::ToSingle(vb::Val(txtCycleChangeAll->text()));
     const int n = Edit.info.NumberOfSteps;
-    if (!ChangeAllRPMs(Edit.steps.RPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM)) {
+    ChangeAllOutcome outcome;
+    if (!ChangeAllRPMs(Edit.steps.RPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
         dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
                         dialogs::vbCritical, dialogs::AppTitle());
     } else {
@@ -214,9 +218,11 @@ void CycleOptionsPage::ChangeAllClicked(int operation)
             lvCycleRPMSteps->topLevelItem(i - 1)->setText(1, QString::number(Edit.steps.RPM[i]));
         SetStepGraphPoints(CycleGraph, n, Edit.steps.RPM);
         CycleGraph->DrawGraph();
-        ClearChangeOptions();
+        optCycleChange[operation]->setChecked(outcome.left < outcome.steps);
         if (onChangeAllDone)
             onChangeAllDone();
+        if (const QString told = ChangeAllMessage(outcome, basMorvanel::MaxRPM); !told.isEmpty())
+            dialogs::MsgBox(told, dialogs::vbExclamation, dialogs::AppTitle());
     }
     MarkChanged();
     txtCycleChangeAll->setFocus();

@@ -50,7 +50,6 @@ frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent) : QWid
     connect(btnNext, &QToolButton::clicked, this, [this] { NextRPM(); });
     connect(btnPrev, &QToolButton::clicked, this, [this] { PrevRPM(); });
     connect(btnStop, &QToolButton::clicked, this, [this] { StopDriveFromToolBox(); });
-    connect(txtRPM, &QLineEdit::textChanged, this, [this] { txtRPM_Change(); });
     connect(txtRPM, &QLineEdit::returnPressed, this, [this] { txtRPM_Enter(); });
     for (QWidget* w : std::initializer_list<QWidget*>{this, btnPrev, btnNext, btnStop, txtRPM, ComRPM, ActRPM})
         w->installEventFilter(this);
@@ -186,19 +185,10 @@ void frmCycleToolbox::UpdateRPMDisplay() {
 
 void frmCycleToolbox::ShowActualRPM(int rpm) { ActRPM->setValue(rpm); }
 
-// The text is held to the speeds the drive takes; the speed itself is taken on Enter.
-void frmCycleToolbox::txtRPM_Change() {
-    if (changing_) return;
-    const double v = vb::Val(txtRPM->text());
-    if (v >= 0 && v <= MaxRPM) return;
-    changing_ = true;
-    txtRPM->setText(v < 0 ? QStringLiteral("1") : QString::number(MaxRPM));
-    changing_ = false;
-}
-
 void frmCycleToolbox::txtRPM_Enter() {
     if (!StepsFree()) return;
-    // A text that is not a speed from 1 to MaxRPM commands nothing, as in the step list.
+    // The text stays as typed: one that is no speed from 1 to MaxRPM commands nothing and is told,
+    // as in the step list.
     QString refusal;
     const std::optional<int16_t> rpm = StepRPMEntry(txtRPM->text(), MaxRPM, &refusal);
     if (!rpm) {

@@ -39,8 +39,7 @@ public:
     void SpeedCommanded();
     // Each control enabled exactly while its action can go ahead.
     void UpdateControls();
-    // The typed RPM: a change of the entry's text, and Enter.
-    void txtRPM_Change();
+    // Enter in the RPM entry: the typed speed is commanded, or refused with a message.
     void txtRPM_Enter();
 
     // The Prev button may be enabled again after the step.
@@ -70,7 +69,6 @@ private:
     TestRunSubsystem& runs_;
     int stepsAtLoad_ = 0;
     bool refreshing_ = false;
-    bool changing_ = false;
     bool testOn_ = false;     // a manual test is under way (from its start to the reset)
     bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones
 };

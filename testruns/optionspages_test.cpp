@@ -141,31 +141,31 @@ TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
     lv->setCurrentItem(lv->topLevelItem(1));
     QTest::keyClick(lv, Qt::Key_Return);  // Enter edits the RPM column
     ASSERT_TRUE(p.Editor().IsOpen());
-    // A number out of range is held to it; text and 0 are refused with a message and the cell keeps
-    // its value.
+    // A number out of range, text and 0 are refused with a message and the cell keeps its value:
+    // nothing typed is changed into another speed without a word.
+    const int16_t second = p.Edit.steps.RPM[2];
     const int16_t third = p.Edit.steps.RPM[3];
+    const QString secondCell = fx.CycleCell(2, 1);
     p.txtCycleRPM->setText("12000");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Down);
-    EXPECT_EQ(fx.CycleCell(2, 1), "10000");
-    EXPECT_EQ(p.Edit.steps.RPM[2], 10000);
+    EXPECT_EQ(fx.CycleCell(2, 1), secondCell);
+    EXPECT_EQ(p.Edit.steps.RPM[2], second);
     ASSERT_TRUE(p.Editor().IsOpen());  // on row 3 now
     p.txtCycleRPM->setText("-5");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Up);
-    EXPECT_EQ(fx.CycleCell(3, 1), "1");
-    EXPECT_EQ(p.Edit.steps.RPM[3], 1);
+    EXPECT_EQ(p.Edit.steps.RPM[3], third);
     p.txtCycleRPM->setText("abc");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Down);
-    EXPECT_EQ(p.Edit.steps.RPM[2], 10000);
+    EXPECT_EQ(p.Edit.steps.RPM[2], second);
     p.txtCycleRPM->setText("0");
     QTest::keyClick(p.txtCycleRPM, Qt::Key_Up);
-    EXPECT_EQ(p.Edit.steps.RPM[3], 1);
-    EXPECT_NE(third, 1);
-    ASSERT_EQ(fx.scripted.MessageTexts().size(), 2);
-    EXPECT_EQ(fx.scripted.MessageTexts().first(), "The RPM of a step must be a number from 1 to 10000.");
+    EXPECT_EQ(p.Edit.steps.RPM[3], third);
+    EXPECT_EQ(fx.scripted.MessageTexts(),
+              QStringList(4, QStringLiteral("The RPM of a step must be a number from 1 to 10000.")));
     p.txtCycleRPM->setText("1500.5");
     p.Editor().LostFocus();
     EXPECT_EQ(p.Edit.steps.RPM[2], 1500);
-    EXPECT_EQ(fx.CycleCell(2, 1), "1500.5");  // the cell shows what was stored as typed
+    EXPECT_EQ(fx.CycleCell(2, 1), "1500");  // the cell shows the speed the step takes
     EXPECT_TRUE(p.CycleOptionsChanged);
     // The seconds column: above 200000 is held to it; 0 is refused with a message.
     lv->setCurrentItem(lv->topLevelItem(0));
@@ -177,7 +177,7 @@ TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
     p.txtCycleRPM->setText("0");
     p.Editor().LostFocus();
     EXPECT_EQ(p.Edit.steps.DwellTime[1], 200000);
-    EXPECT_EQ(fx.scripted.MessageTexts().size(), 3);
+    EXPECT_EQ(fx.scripted.MessageTexts().size(), 5);
     // The step column opens nothing.
     p.ListDoubleClick(0);
     EXPECT_FALSE(p.Editor().IsOpen());
@@ -221,16 +221,23 @@ TEST(CycleOptionsPage, InsertDeleteCountsAndCheckMarks)
     fx.cfg->mnuOptionFile_Click(10);
     for (int i = 1; i <= 8; ++i)
         EXPECT_FALSE(p.Edit.steps.CollectData[i]);
-    // Change all: 0 is refused and the button stays; a change clears it.
+    // Change all: 0 is refused and checks no button; a change shows its button checked.
     p.txtCycleChangeAll->setText("0");
     p.optCycleChange[0]->click();
-    EXPECT_TRUE(p.optCycleChange[0]->isChecked());
+    EXPECT_FALSE(p.optCycleChange[0]->isChecked());
     EXPECT_EQ(p.Edit.steps.RPM[1], 1000);
+    fx.scripted.Clear();
     p.txtCycleChangeAll->setText("2");
     p.optCycleChange[0]->click();
-    EXPECT_FALSE(p.optCycleChange[0]->isChecked());
+    EXPECT_TRUE(p.optCycleChange[0]->isChecked());
     EXPECT_EQ(p.Edit.steps.RPM[1], 2000);
     EXPECT_EQ(fx.CycleCell(8, 1), "10000");
+    EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty());  // every step took its result
+    // A step held to MaxRPM is told.
+    p.optCycleChange[0]->click();
+    ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
+    EXPECT_TRUE(fx.scripted.MessageTexts()[0].endsWith("would pass MaxRPM and are set to 10000 RPM."));
+    EXPECT_TRUE(p.optCycleChange[0]->isChecked());
 }
 
 TEST(ValveTrainOptionsPage, NewOptionsThenSaveGivesTheListedValues)
@@ -370,6 +377,37 @@ TEST(ValveTrainOptionsPage, NewOptionsFromVelocityStoresItsDefaultsAndShowsDispl
     EXPECT_EQ(p.txtVTTotalTravel->text(), "1.5");
 }
 
+// Change All tells the steps it held to MaxRPM or left as they were, and shows the button of the
+// change it made checked.
+TEST(ValveTrainOptionsPage, ChangeAllTellsWhatItCouldNotDoAndShowsItsButton)
+{
+    Pages fx;
+    fx.ShowValveTrain();
+    auto& p = fx.vp();
+    fx.cfg->mnuOptionFile_Click(0);
+    const int n = p.Edit.NumberOfSteps;
+    ASSERT_GT(n, 1);
+    const std::vector<int16_t> before = p.VTdbRPM;
+    fx.scripted.Clear();
+    p.txtVTChangeAll->setText("20000");
+    p.optVTChange[3]->click();  // subtract
+    EXPECT_EQ(p.VTdbRPM, before);
+    EXPECT_EQ(fx.scripted.MessageTexts(),
+              QStringList{QStringLiteral("%1 of %1 steps are left as they were: the result is no speed from 1 to 10000 RPM.").arg(n)});
+    for (auto* o : p.optVTChange)
+        EXPECT_FALSE(o->isChecked());
+
+    fx.scripted.Clear();
+    p.txtVTChangeAll->setText("100");
+    p.optVTChange[0]->click();  // multiply
+    for (int i = 1; i <= n; ++i)
+        EXPECT_EQ(p.VTdbRPM[i], 10000) << i;
+    EXPECT_EQ(fx.scripted.MessageTexts(),
+              QStringList{QStringLiteral("%1 of %1 steps would pass MaxRPM and are set to 10000 RPM.").arg(n)});
+    EXPECT_TRUE(p.optVTChange[0]->isChecked());
+    EXPECT_FALSE(p.optVTChange[3]->isChecked());
+}
+
 TEST(ValveTrainOptionsPage, StepListEditAndCount)
 {
     Pages fx;
@@ -384,13 +422,21 @@ TEST(ValveTrainOptionsPage, StepListEditAndCount)
     p.txtVTRPM->setText("1501.5");
     QTest::keyClick(p.txtVTRPM, Qt::Key_Down);
     EXPECT_EQ(p.VTdbRPM[7], 1502);
-    EXPECT_EQ(lv->topLevelItem(6)->text(1), "1501.5");
-    p.txtVTRPM->setText("0");  // refused with a message, the cell keeps its value
-    QTest::keyClick(p.txtVTRPM, Qt::Key_Return);  // the last row: the editor closes
-    EXPECT_EQ(p.VTdbRPM[8], 5000);
-    EXPECT_EQ(lv->topLevelItem(7)->text(1), "5000");
-    EXPECT_EQ(fx.scripted.MessageTexts().size(), 1);
-    EXPECT_FALSE(p.Editor().IsOpen());
+    EXPECT_EQ(lv->topLevelItem(6)->text(1), "1502");
+    // 0, a negative speed and one past MaxRPM are refused with a message, as text is; the cell
+    // keeps its value.
+    for (const char* typed : {"-5", "20000", "abc", "0"}) {
+        lv->setCurrentItem(lv->topLevelItem(7));
+        if (!p.Editor().IsOpen())
+            QTest::keyClick(lv, Qt::Key_Return);
+        p.txtVTRPM->setText(QString::fromLatin1(typed));
+        QTest::keyClick(p.txtVTRPM, Qt::Key_Return);  // the last row: the editor closes
+        EXPECT_EQ(p.VTdbRPM[8], 5000) << typed;
+        EXPECT_EQ(lv->topLevelItem(7)->text(1), "5000") << typed;
+        EXPECT_FALSE(p.Editor().IsOpen());
+    }
+    EXPECT_EQ(fx.scripted.MessageTexts(),
+              QStringList(4, QStringLiteral("The RPM of a step must be a number from 1 to 10000.")));
     lv->setCurrentItem(lv->topLevelItem(7));
     QTest::keyClick(lv, Qt::Key_Return);
     p.txtVTRPM->setText("4");

@@ -142,8 +142,10 @@ TEST(StepChanges, EachStartClearsTheSpeedsOfTheTestBefore) {
     EXPECT_EQ(runs.State().ManualRPM, 0);
     EXPECT_EQ(tb->ComRPM->Value(), 1000.0);
     EXPECT_EQ(Enabled(tb), "+-++");
-    for (const char* typed : {"", "abc", "0"}) {
+    // What is no speed from 1 to MaxRPM commands nothing; the entry keeps the text as typed.
+    for (const char* typed : {"", "abc", "0", "-500", "20000"}) {
         tb->txtRPM->setText(QString::fromLatin1(typed));
+        EXPECT_EQ(tb->txtRPM->text(), QString::fromLatin1(typed));
         tb->txtRPM_Enter();
         f.RunSteps();
         EXPECT_EQ(f.drive.commanded, QStringList{"1000"}) << typed;

@@ -2,6 +2,8 @@
 
 #include "common/vbtext.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace testruns {
@@ -32,46 +34,64 @@ void EraseAt(std::vector<T>& v, int k)
 }
 }  // namespace
 
-bool ChangeAllRPMs(std::vector<int16_t>& rpm, int n, ChangeOp op, float by, int32_t maxRPM)
+bool ChangeAllRPMs(std::vector<int16_t>& rpm, int n, ChangeOp op, float by, int32_t maxRPM, ChangeAllOutcome* outcome)
 {
+    ChangeAllOutcome done;
+    if (outcome)
+        *outcome = done;
     if (by == 0)
         return false;
+    const double top = std::min<double>(maxRPM, kMaxInt16);
     n = std::min(n, static_cast<int>(rpm.size()) - 1);
     for (int i = 1; i <= n; ++i) {
         const double r = rpm[i];
-        double result = r;
+        double result = -1;  // below 1: no speed, the step stays
         switch (op) {
-        case ChangeOp::Multiply: {
-            const double p = vb::RoundHalfEven(vb::ToSingle(static_cast<float>(r) * by));
-            if (p > maxRPM)
-                result = maxRPM;
-            else if (p > 0)
-                result = p;
+        case ChangeOp::Multiply:
+            result = vb::RoundHalfEven(vb::ToSingle(static_cast<float>(r) * by));
             break;
-        }
-        case ChangeOp::Divide: {
-            const double q = vb::RoundHalfEven(vb::ToSingle(static_cast<float>(r) / by));
-            if (q > 0)
-                result = q;
+        case ChangeOp::Divide:
+            result = vb::RoundHalfEven(vb::ToSingle(static_cast<float>(r) / by));
             break;
-        }
         case ChangeOp::Add: {
             const double a = vb::RoundHalfEven(by);
             if (a > 0)
-                result = std::min<double>(r + a, maxRPM);
+                result = r + a;
             break;
         }
-        case ChangeOp::Subtract: {
-            const double a = vb::RoundHalfEven(by);
-            if (r - a > 0)
-                result = r - a;
+        case ChangeOp::Subtract:
+            result = r - vb::RoundHalfEven(by);
             break;
         }
-        }
-        if (std::isfinite(result) && result >= -32768 && result <= kMaxInt16)
+        ++done.steps;
+        if (!std::isfinite(result) || result < 1) {
+            ++done.left;
+        } else if (result > top) {
+            rpm[i] = static_cast<int16_t>(top);
+            ++done.held;
+        } else {
             rpm[i] = static_cast<int16_t>(result);
+        }
     }
+    if (outcome)
+        *outcome = done;
     return true;
+}
+
+QString ChangeAllMessage(const ChangeAllOutcome& outcome, int32_t maxRPM)
+{
+    QStringList lines;
+    if (outcome.held > 0)
+        lines << QStringLiteral("%1 of %2 steps would pass MaxRPM and are set to %3 RPM.")
+                     .arg(outcome.held)
+                     .arg(outcome.steps)
+                     .arg(maxRPM);
+    if (outcome.left > 0)
+        lines << QStringLiteral("%1 of %2 steps are left as they were: the result is no speed from 1 to %3 RPM.")
+                     .arg(outcome.left)
+                     .arg(outcome.steps)
+                     .arg(maxRPM);
+    return lines.join(QStringLiteral("\r\n"));
 }
 
 bool InsertStep(std::vector<int16_t>& rpm, int k, int n, int maxSteps)
@@ -148,16 +168,11 @@ void ApplyStepCount(records::CycleSteps& s, int count, int oldCount, bool useLas
 std::optional<int16_t> StepRPMEntry(const QString& text, int32_t maxRPM, QString* message)
 {
     bool number = false;
-    double v = text.trimmed().toDouble(&number);
+    const double v = text.trimmed().toDouble(&number);
     if (number && std::isfinite(v)) {
-        // Out of range is held to the range, as the cell shows it; 0 stays 0 and is refused.
-        const double top = std::min<double>(maxRPM, kMaxInt16);
-        if (v < 0)
-            v = 1;
-        else if (v > top)
-            v = top;
+        // A speed outside the range is refused, never changed: the operator types it again.
         const double rpm = vb::RoundHalfEven(v);
-        if (rpm >= 1)
+        if (rpm >= 1 && rpm <= std::min<double>(maxRPM, kMaxInt16))
             return static_cast<int16_t>(rpm);
     }
     if (message)

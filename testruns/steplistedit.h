@@ -13,10 +13,20 @@ namespace testruns {
 
 enum class ChangeOp { Multiply = 0, Divide = 1, Add = 2, Subtract = 3 };
 
-// False (nothing changed) when `by` is 0. Multiply and add are held to maxRPM; divide and subtract
-// leave a step whose result would not be above 0 unchanged; a result that a 16-bit RPM cannot hold,
-// a product of 0 or below and an added amount that rounds to 0 or below leave the step unchanged.
-bool ChangeAllRPMs(std::vector<int16_t>& rpm, int n, ChangeOp op, float by, int32_t maxRPM);
+// What a change of every step did: steps looked at, held to the top speed, left as they were.
+struct ChangeAllOutcome {
+    int steps = 0;
+    int held = 0;
+    int left = 0;
+};
+
+// False (nothing changed) when `by` is 0. A result above maxRPM (or what a 16-bit RPM holds) is held
+// to it; a result below 1, a product or quotient of 0 or below and an added amount that rounds to 0
+// or below leave the step as it was. *outcome counts both, for the operator to be told.
+bool ChangeAllRPMs(std::vector<int16_t>& rpm, int n, ChangeOp op, float by, int32_t maxRPM,
+                   ChangeAllOutcome* outcome = nullptr);
+// The message for steps held or left by a change of every step; empty when each took its result.
+QString ChangeAllMessage(const ChangeAllOutcome& outcome, int32_t maxRPM);
 
 // Insert a copy of step k after it; false (nothing changed) when k is not a step or the table would
 // pass maxSteps. The cycle form moves RPM, seconds and collect flag together and clears both ramp
@@ -32,9 +42,8 @@ bool DeleteStep(records::CycleSteps& steps, int k, int n);
 void ApplyStepCount(std::vector<int16_t>& rpm, int count, int oldCount, bool useLastRPM);
 void ApplyStepCount(records::CycleSteps& steps, int count, int oldCount, bool useLastRPM);
 
-// The RPM typed into a step cell, rounded halves to even: a negative number becomes 1, one above
-// maxRPM becomes maxRPM. Text that is no number, and 0, are refused: nullopt, and the message for
-// the operator.
+// The RPM typed into a step cell or the tool box, rounded halves to even. Text that is no number,
+// and a number outside 1 to maxRPM, are refused: nullopt, and the message for the operator.
 std::optional<int16_t> StepRPMEntry(const QString& text, int32_t maxRPM, QString* message);
 
 }  // namespace testruns

@@ -22,12 +22,13 @@ TEST(StepListEdit, ChangeAll)
     };
     const Case cases[] = {
         {ChangeOp::Multiply, 2, Table({3000, 6000}), Table({6000, 10000})},
-        {ChangeOp::Divide, 0.5f, Table({3000, 6000}), Table({6000, 12000})},  // no cap
+        {ChangeOp::Divide, 0.5f, Table({3000, 6000}), Table({6000, 10000})},  // held to MaxRPM too
         {ChangeOp::Subtract, 5000, Table({3000, 8000}), Table({3000, 3000})},
         {ChangeOp::Add, 10.5f, Table({100}), Table({110})},
         {ChangeOp::Add, 11.5f, Table({100}), Table({112})},
         {ChangeOp::Add, 500, Table({9800}), Table({10000})},
-        {ChangeOp::Divide, 0.1f, Table({5000, 100}), Table({5000, 1000})},  // 50000 does not fit
+        {ChangeOp::Divide, 0.1f, Table({5000, 100}), Table({10000, 1000})},  // 50000 is held too
+        {ChangeOp::Subtract, -5000, Table({8000}), Table({10000})},
         {ChangeOp::Multiply, -1, Table({5000}), Table({5000})},
         {ChangeOp::Add, -3, Table({5000}), Table({5000})},
     };
@@ -43,6 +44,36 @@ TEST(StepListEdit, ChangeAll)
     EXPECT_TRUE(ChangeAllRPMs(t, 2, ChangeOp::Add, 1, 10000));
     EXPECT_EQ(t, Table({1001, 2001, 3000}));
     EXPECT_TRUE(ChangeAllRPMs(t, 99, ChangeOp::Add, 1, 10000));
+}
+
+// What a change did not do as asked is counted and told: multiply by 100 holds every step to
+// MaxRPM, subtract 20000 leaves every step as it was.
+TEST(StepListEdit, ChangeAllTellsHeldAndLeftSteps)
+{
+    struct Case {
+        ChangeOp op;
+        float by;
+        std::vector<int16_t> before, after;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ChangeOp::Multiply, 100, Table({1000, 2000, 50}), Table({10000, 10000, 5000}),
+         "2 of 3 steps would pass MaxRPM and are set to 10000 RPM."},
+        {ChangeOp::Subtract, 20000, Table({1500, 3000}), Table({1500, 3000}),
+         "2 of 2 steps are left as they were: the result is no speed from 1 to 10000 RPM."},
+        {ChangeOp::Subtract, 2000, Table({1500, 9000, 3000}), Table({1500, 7000, 1000}),
+         "1 of 3 steps are left as they were: the result is no speed from 1 to 10000 RPM."},
+        {ChangeOp::Add, 5000, Table({1500, 8000}), Table({6500, 10000}),
+         "1 of 2 steps would pass MaxRPM and are set to 10000 RPM."},
+        {ChangeOp::Multiply, 2, Table({1000, 2000}), Table({2000, 4000}), ""},
+    };
+    for (const auto& c : cases) {
+        auto t = c.before;
+        ChangeAllOutcome outcome;
+        EXPECT_TRUE(ChangeAllRPMs(t, static_cast<int>(t.size()) - 1, c.op, c.by, 10000, &outcome));
+        EXPECT_EQ(t, c.after) << int(c.op) << " by " << c.by;
+        EXPECT_EQ(ChangeAllMessage(outcome, 10000), QString::fromLatin1(c.message)) << int(c.op) << " by " << c.by;
+    }
 }
 
 TEST(StepListEdit, InsertAndDeleteValveTrainSteps)
@@ -109,7 +140,7 @@ TEST(StepListEdit, StepCountGrowsFromTheLastStep)
     EXPECT_EQ(t, Table({1000, 2000, 2000, 2000}));
 }
 
-TEST(StepListEdit, StepRPMEntryClampsNumbersAndRefusesTextAndZero)
+TEST(StepListEdit, StepRPMEntryRefusesWhatIsNoSpeedInRange)
 {
     struct Case {
         const char* text;
@@ -117,8 +148,8 @@ TEST(StepListEdit, StepRPMEntryClampsNumbersAndRefusesTextAndZero)
     };
     for (const Case c : {Case{"1500", 1500}, Case{" 1500.5 ", 1500}, Case{"1", 1}, Case{"10000", 10000},
                          Case{"abc", 0}, Case{"", 0}, Case{"12abc", 0}, Case{"0", 0}, Case{"0.4", 0},
-                         Case{"-5", 1}, Case{"-0.3", 1}, Case{"10001", 10000}, Case{"12000", 10000},
-                         Case{"40000", 10000}, Case{"1e9", 10000}}) {
+                         Case{"-5", 0}, Case{"-500", 0}, Case{"-0.3", 0}, Case{"10001", 0}, Case{"20000", 0},
+                         Case{"40000", 0}, Case{"1e9", 0}}) {
         QString message;
         const auto rpm = StepRPMEntry(QString::fromLatin1(c.text), 10000, &message);
         EXPECT_EQ(rpm.value_or(0), c.expected) << c.text;

@@ -340,16 +340,20 @@ TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
     runs.CycleManualTest();
     EXPECT_EQ(tb->ComRPM->Value(), 1000.0);
 
-    // The text is held to the drive's speeds; Enter commands it when it is a speed from 1 to MaxRPM,
-    // and nothing (with the step list's message) when it is not.
+    // The text stays as typed; Enter commands it when it is a speed from 1 to MaxRPM, and nothing
+    // (with the step list's message) when it is not: a typed speed is never changed into another.
     struct Case {
         const char* typed;
         const char* shown;
         int16_t commanded;  // 0: refused
     };
     const Case cases[] = {
-        {"12000", "10000", 10000},
-        {"-5", "1", 1},
+        {"12000", "12000", 0},
+        {"20000", "20000", 0},
+        {"-5", "-5", 0},
+        {"-500", "-500", 0},
+        {"10000", "10000", 10000},
+        {"1", "1", 1},
         {"2500.5", "2500.5", 2500},  // halves round to even
         {"abc", "abc", 0},
         {"", "", 0},

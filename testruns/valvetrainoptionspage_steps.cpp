@@ -142,8 +142,11 @@ void ValveTrainOptionsPage::CommitCell()
     QTreeWidgetItem* row = lvVTRPMSteps->topLevelItem(editor_->EditListIndex - 1);
     const QString before = row ? row->text(1) : QString();
     QString refusal;
-    StepRPMEntry(txtVTRPM->text(), basMorvanel::MaxRPM, &refusal);
+    const std::optional<int16_t> rpm = StepRPMEntry(txtVTRPM->text(), basMorvanel::MaxRPM, &refusal);
     UpdateListViewText(lvVTRPMSteps, txtVTRPM, editor_->EditListIndex, true, basMorvanel::MaxRPM, 1);
+    // The cell shows the speed the step takes (a fraction rounded), or the refused entry goes.
+    if (rpm && row)
+        row->setText(1, QString::number(*rpm));
     RefuseCellEntry(lvVTRPMSteps, editor_->EditListIndex, 1, before, refusal);
     ParseVTlvRPM();
     MarkChanged();
@@ -200,13 +203,14 @@ void ValveTrainOptionsPage::ClearChangeOptions()
 
 void ValveTrainOptionsPage::ChangeAllClicked(int operation)
 {
-    if (LoadingControls || txtVTChangeAll->text().isEmpty()) {
-        optVTChange[operation]->setChecked(false);
+    // The button of the change last made shows checked; a refused change checks none.
+    ClearChangeOptions();
+    if (LoadingControls)
         return;
-    }
     const float by = vb::ToSingle(vb::Val(txtVTChangeAll->text()));
     const int n = Edit.NumberOfSteps;
-    if (!ChangeAllRPMs(VTdbRPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM)) {
+    ChangeAllOutcome outcome;
+    if (!ChangeAllRPMs(VTdbRPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
         dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
                         dialogs::vbCritical, dialogs::AppTitle());
     } else {
@@ -214,9 +218,11 @@ void ValveTrainOptionsPage::ChangeAllClicked(int operation)
             lvVTRPMSteps->topLevelItem(i - 1)->setText(1, QString::number(VTdbRPM[i]));
         SetStepGraphPoints(ValveTrainGraph, n, VTdbRPM);
         ValveTrainGraph->DrawGraph();
-        ClearChangeOptions();
+        optVTChange[operation]->setChecked(outcome.left < outcome.steps);
         if (onChangeAllDone)
             onChangeAllDone();
+        if (const QString told = ChangeAllMessage(outcome, basMorvanel::MaxRPM); !told.isEmpty())
+            dialogs::MsgBox(told, dialogs::vbExclamation, dialogs::AppTitle());
     }
     MarkChanged();
     txtVTChangeAll->setFocus();

@@ -33,6 +33,37 @@ TEST_F(Control, ParameterReadAndWriteThroughTheMembers) {
     EXPECT_FALSE(control->NotResponding());
 }
 
+// The reference of the last speed telegram sent.
+int LastReference(const serial::FakeSerialLink& link) {
+    for (auto t = link.Sent().crbegin(); t != link.Sent().crend(); ++t)
+        if (t->size() == 8) return static_cast<uint8_t>(t->at(5)) * 256 + static_cast<uint8_t>(t->at(6));
+    return -1;
+}
+
+// Whatever MaxRPM the host gave, once the drive's maximum reference (205) is read or written the
+// speed goes out in the drive's scale: 4000 RPM is 4000 RPM at the motor. A value the link cannot
+// take (0, past 16 bits) leaves the scale as it was.
+TEST_F(Control, SpeedsGoOutInTheScaleOfTheDrivesMaximumReference) {
+    control->setMaxRPM(5000);
+    control->setRPM(QStringLiteral("4000"));
+    control->ChangeRPM();
+    EXPECT_EQ(LastReference(*link), 13107);  // 80 %: no maximum reference known yet
+    control->setParameter(QStringLiteral("205"));
+    control->setWriteValue(QStringLiteral("10000"));
+    control->WriteParameter();
+    EXPECT_EQ(control->MaxRPM(), 10000);
+    control->ChangeRPM();
+    EXPECT_EQ(LastReference(*link), 6553);
+    for (const int32_t raw : {4000000, 0, 40000000}) {
+        drive.values[205] = raw;
+        control->setParameter(QStringLiteral("205"));
+        control->ReadParameter();
+        EXPECT_EQ(control->MaxRPM(), 4000) << raw;
+    }
+    control->ChangeRPM();
+    EXPECT_EQ(LastReference(*link), 16384);
+}
+
 TEST_F(Control, RequestFlagsHoldOffExchangesWithoutSending) {
     control->setParameter(QStringLiteral("517"));
     LinkState().Value = QStringLiteral("old");
