@@ -67,6 +67,17 @@ public:
     };
     CommandOutcome CommandThenCycleAndStart(DriveCommand command, QString* why);
 
+    // Download All Groups with group 0 shown; inside it a double-click on the value of "003 Local
+    // Reference", "12.5" typed and Enter. What the drive got for 003, what the page shows and what the
+    // parameter file holds afterwards.
+    struct EditOutcome {
+        bool ran = false;
+        QStringList driveValues;  // every value written to 003 during the download, as raw numbers
+        QString pageValue;        // the page's value of 003 afterwards
+        QString fileValue;        // the parameter file's value of 003 (empty: the factory default)
+    };
+    EditOutcome EditInsideDownloadAll(QString* why);
+
 private:
     void Poll();
     int RigLines();  // reads the rig's log; the number of its lines so far
@@ -90,6 +101,7 @@ private:
     QMap<QString, QPoint> seen_;  // where each button stood when last shown enabled
     QMap<QString, unsigned long> others_;  // the other windows' X ids by class
     QMap<QString, QString> focus_;         // what has each window's focus, by class
+    QMap<QString, QString> values_;        // the drive list's values by parameter number
     unsigned long window_ = 0;
     bool running_ = false;
     bool stopped_ = false;
