@@ -89,19 +89,32 @@ TEST_F(InputGate, KeptInputIsJudgedWhenItIsHandedOut) {
     EXPECT_EQ(ownClicks, 1);
     EXPECT_EQ(otherClicks, 1);
     // Kept before the operation began, handed out inside it: only its own control acts.
-    auto op = std::make_unique<common::Operation>(common::OperationKind::FileWork);
+    std::unique_ptr<common::Operation> op;
     {
         const common::InputHold hold;
         PostClick(other);
         PostClick(own);
-        op->Own(own);
         common::Wait(20);
+        EXPECT_EQ(common::KeptInputCount(), 4);
+        op = std::make_unique<common::Operation>(common::OperationKind::FileWork);
+        op->Own(own);
     }
     Turn();
     EXPECT_EQ(ownClicks, 2);
     EXPECT_EQ(otherClicks, 1);
     EXPECT_EQ(common::KeptInputCount(), 0);
     op.reset();
+    // Kept inside the operation and handed out after its end: judged as it goes, it acts.
+    {
+        op = std::make_unique<common::Operation>(common::OperationKind::FileWork);
+        const common::InputHold hold;
+        common::Wait(1);
+        op.reset();
+        PostClick(other);
+        common::Wait(20);
+    }
+    Turn();
+    EXPECT_EQ(otherClicks, 2);
 }
 
 TEST_F(InputGate, TheAppAdmitsTheStopGesturesAndTheTestsControls) {
