@@ -37,6 +37,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <csignal>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -112,6 +113,18 @@ void ClickBar(frmMorvanel& w, const QString& caption) {
                                                     Qt::NoModifier));
 }
 
+// A manual test of these steps, with ramps of a second.
+void ManualSteps(records::CycleConfiguration& c, std::initializer_list<int16_t> rpm) {
+    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::ManualStep;
+    c.info.RampUpTime = 1;
+    c.info.RampDownTime = 1;
+    c.steps.Resize(static_cast<int>(rpm.size()));
+    size_t step = 0;
+    for (const int16_t r : rpm) c.steps.RPM[++step] = r;
+}
+
 class OperationGate : public ::testing::TestWithParam<std::tuple<Op, Way>> {};
 
 }  // namespace
@@ -126,14 +139,7 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
     frmMorvanel& w = rig.Window();
     auto* page = dynamic_cast<drivepage::DrivePage*>(w.Ports().drivePage);
     ASSERT_NE(page, nullptr);
-    auto& cycle = rig.Runs().Cycle();
-    cycle.info.NumberOfSteps = 1;
-    cycle.info.NumberOfCycles = 1;
-    cycle.info.CycleType = records::ManualStep;
-    cycle.info.RampUpTime = 1;
-    cycle.info.RampDownTime = 1;
-    cycle.steps.Resize(1);
-    cycle.steps.RPM[1] = 600;
+    ManualSteps(rig.Runs().Cycle(), {600});
     const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
 
     // The drive page with group 2 chosen; then the Cycle page when Start is tried (Start acts only
@@ -424,14 +430,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
     const bool onDrivePage = kind == Kind::Transfer || kind == Kind::Feedback;
     const bool test = kind == Kind::Test || kind == Kind::StopUnconfirmed;
     if (test) {
-        cycle.info.NumberOfSteps = 2;
-        cycle.info.NumberOfCycles = 1;
-        cycle.info.CycleType = records::ManualStep;
-        cycle.info.RampUpTime = 1;
-        cycle.info.RampDownTime = 1;
-        cycle.steps.Resize(2);
-        cycle.steps.RPM[1] = 600;
-        cycle.steps.RPM[2] = 900;
+        ManualSteps(cycle, {600, 900});
         rig.Click(QStringLiteral("Cycle"));
     } else if (kind == Kind::OptionsSave) {
         cycle.info.NumberOfSteps = 300;

@@ -332,6 +332,27 @@ double OperatorSession::MotorRpm() {
     return reader.Rpm().value_or(0);
 }
 
+int OperatorSession::MenuCommandUnderWay(const QString& entry, QString* why) {
+    RightClickAt(buttons_.value(QStringLiteral("frmMorvanel list_lvDrive")));
+    if (!Wait([&] { return buttons_.contains(entry); }, 5000)) {
+        *why = QStringLiteral("no menu entry ") + entry + QStringLiteral(": ") + Diagnostics();
+        return -1;
+    }
+    const int from = RigLines();
+    Click(entry);
+    // Inside the command: once its first parameter telegrams reached the rig.
+    const bool inside = Wait([&] {
+        int n = 0;
+        for (int i = from; i < RigLines(); ++i) n += ParameterTask(rigLog_.at(i)) != 0;
+        return n >= 3;
+    }, 10000);
+    if (!inside) {
+        *why = QStringLiteral("the command sent nothing: ") + Diagnostics();
+        return -1;
+    }
+    return from;
+}
+
 OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveCommand command, QString* why) {
     CommandOutcome o;
     const QString list = QStringLiteral("frmMorvanel list_lvDrive");
@@ -345,23 +366,8 @@ OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveC
     const QString entry = command == DriveCommand::DownloadAll ? QStringLiteral("QMenu Download_All_Groups")
                           : command == DriveCommand::UploadAll  ? QStringLiteral("QMenu Upload_All_Groups")
                                                                : QStringLiteral("QMenu Turn_On_Feedback");
-    RightClickAt(buttons_.value(list));
-    if (!Wait([&] { return buttons_.contains(entry); }, 5000)) {
-        *why = QStringLiteral("no menu entry ") + entry + QStringLiteral(": ") + Diagnostics();
-        return o;
-    }
-    const int from = RigLines();
-    Click(entry);
-    // Inside the command: once its first parameter telegrams reached the rig.
-    const bool inside = Wait([&] {
-        int n = 0;
-        for (int i = from; i < RigLines(); ++i) n += ParameterTask(rigLog_.at(i)) != 0;
-        return n >= 3;
-    }, 10000);
-    if (!inside) {
-        *why = QStringLiteral("the command sent nothing: ") + Diagnostics();
-        return o;
-    }
+    const int from = MenuCommandUnderWay(entry, why);
+    if (from < 0) return o;
     Poll();
     o.clickedWhileLocked = !buttons_.contains(QStringLiteral("frmMorvanel Cycle"));
     ClickAt(seen_.value(QStringLiteral("frmMorvanel Cycle")));
@@ -389,7 +395,6 @@ OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveC
 
 OperatorSession::EditOutcome OperatorSession::EditInsideDownloadAll(QString* why) {
     EditOutcome o;
-    const QString list = QStringLiteral("frmMorvanel list_lvDrive");
     const QString group0 = QStringLiteral("frmMorvanel tree_Group_0");
     const QString cell = QStringLiteral("frmMorvanel cell_003");
     if (!buttons_.contains(group0)) {
@@ -405,23 +410,8 @@ OperatorSession::EditOutcome OperatorSession::EditInsideDownloadAll(QString* why
     }
     Wait([] { return false; }, 300);
     const QPoint value = buttons_.value(cell);
-    RightClickAt(buttons_.value(list));
-    const QString entry = QStringLiteral("QMenu Download_All_Groups");
-    if (!Wait([&] { return buttons_.contains(entry); }, 5000)) {
-        *why = QStringLiteral("no menu entry ") + entry + QStringLiteral(": ") + Diagnostics();
-        return o;
-    }
-    const int from = RigLines();
-    Click(entry);
-    const bool inside = Wait([&] {
-        int n = 0;
-        for (int i = from; i < RigLines(); ++i) n += ParameterTask(rigLog_.at(i)) != 0;
-        return n >= 3;
-    }, 10000);
-    if (!inside) {
-        *why = QStringLiteral("the download sent nothing: ") + Diagnostics();
-        return o;
-    }
+    const int from = MenuCommandUnderWay(QStringLiteral("QMenu Download_All_Groups"), why);
+    if (from < 0) return o;
     // The operator's edit, as item 003's value stood before the download began.
     DoubleClickAt(value);
     QThread::msleep(150);

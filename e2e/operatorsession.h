@@ -85,6 +85,9 @@ private:
     bool Wait(const std::function<bool()>& done, int timeoutMs);
     double MotorRpm();
     bool Click(const QString& key);
+    // The drive page's menu entry chosen (a right click on the parameter list, a click on the entry),
+    // and the command's first parameter telegrams seen: the rig log's line it began at, or -1.
+    int MenuCommandUnderWay(const QString& entry, QString* why);
     // The tool box's Stop gets the focus by real input; false when it did not.
     bool FocusToolBoxStop();
     QString NextKey() const;  // the report's key of the tool box's Next button
