@@ -9,6 +9,7 @@
 #include "core/signalscan.h"
 #include "app/startup.h"
 #include "common/heldinput.h"
+#include "common/inputgate.h"
 #include "common/operation.h"
 #include "common/olecolor.h"
 #include "controls/cordalis/cordalis.h"
@@ -70,6 +71,12 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     GTList->SetItemGate([this](const QString& caption, bool clicking) { return BarItemActs(caption, clicking); });
     common::SetOperationWatcher([this] { GTList->RefreshEnabled(); });
     common::SetStopGestureHook([this](QObject* receiver, const QEvent& e) { return StopGesture(receiver, e); });
+    // The gate at the input: while something is in hand, the stop gestures and the ways out act,
+    // and during a test its own controls.
+    common::SetFreeInputProbe(
+        [this](QObject* receiver, const QEvent& e, const QWidget* target) { return FreeInput(receiver, e, target); });
+    common::SetTestControlsProbe([this](const QWidget* target) { return TestControl(target); });
+    common::InstallInputGate();
     // Whole-program tests read the captions the window shows from this file.
     const QString captionLog = qEnvironmentVariable("MORVANEL_CAPTION_LOG");
     if (!captionLog.isEmpty()) {
@@ -85,6 +92,9 @@ frmMorvanel::~frmMorvanel() {
     common::SetOperationWatcher({});
     common::SetTestInHandProbe({});
     common::SetStopGestureHook({});
+    common::SetFreeInputProbe({});
+    common::SetTestControlsProbe({});
+    common::RefreshBusyPointer();
     basMorvanel::SetCaptionHook({});
     basAnalogDriver::BoardHooks = {};
     basAnalogDriver::BindShell(nullptr);
@@ -229,9 +239,15 @@ void frmMorvanel::Use(ports::TestRuns& p) {
 
 void frmMorvanel::UnloadSplash() { basMorvanel::UnloadSplash(); }
 
-void frmMorvanel::SetTestLock(bool on) { GTList->SetTestLock(on); }
+void frmMorvanel::SetTestLock(bool on) {
+    GTList->SetTestLock(on);
+    common::RefreshBusyPointer();
+}
 void frmMorvanel::SetEditLock(bool on) { GTList->SetEditLock(on); }
-void frmMorvanel::TestStateChanged() { GTList->RefreshEnabled(); }
+void frmMorvanel::TestStateChanged() {
+    GTList->RefreshEnabled();
+    common::RefreshBusyPointer();
+}
 QString frmMorvanel::Caption() const { return windowTitle(); }
 void frmMorvanel::SetCaption(const QString& caption) { setWindowTitle(caption); }
 // The pages' menus leave as the bar's Exit does, with its questions.
@@ -458,6 +474,23 @@ frmMorvanel::StopGestureKind frmMorvanel::StopGestureOf(QObject* receiver, const
         }
         default: return K::None;
     }
+}
+
+bool frmMorvanel::FreeInput(QObject* receiver, const QEvent& event, const QWidget* target) {
+    if (target && GTList->CaptionOf(target) == QLatin1String("Exit")) return true;
+    return StopGestureOf(receiver, event) != StopGestureKind::None;
+}
+
+bool frmMorvanel::TestControl(const QWidget* target) const {
+    auto inside = [target](const QWidget* root) {
+        for (const QObject* o = target; root && o; o = o->parent())
+            if (o == root) return true;
+        return false;
+    };
+    const QString bar = GTList->CaptionOf(target);
+    if (bar == QLatin1String("Stop") || bar == QLatin1String("Pause")) return true;
+    return inside(picCycle) || inside(picValveTrainBox) || inside(ports_.runs->CycleToolbox()) ||
+           inside(ports_.runs->ValveTrainToolbox()) || inside(ports_.runs->PauseTest());
 }
 
 bool frmMorvanel::StopGesture(QObject* receiver, const QEvent& event) {

@@ -219,6 +219,12 @@ public:
     // Input held during an exchange: a stop gesture is armed at once (flags and timers only); the
     // held input itself comes later and finds the stop under way.
     bool StopGesture(QObject* receiver, const QEvent& event);
+    // Input that passes the input gate whatever is in hand: the stop gestures and the bar's Exit
+    // (which asks as it always does); the close box is a close message, which the gate never holds.
+    bool FreeInput(QObject* receiver, const QEvent& event, const QWidget* target);
+    // The test's own controls while it is in hand: its page, its tool boxes, the pause window and
+    // the bar's Stop and Pause.
+    bool TestControl(const QWidget* target) const;
     // A double-click on the window's own surface: one pass of the stop sequence, which then goes on
     // until the drive confirms.
     void StopPass();

@@ -488,13 +488,17 @@ TEST_F(Leaving, AnErrorDuringTheBarsExitLeavesNoLeavingState) {
         EXPECT_FALSE(f->Ui().tmrUnloadForm->isActive());
         EXPECT_FALSE(f->IsUnloaded());
 
-        // A page change asks as a page change.
+        // A page change (with no test in hand: none opens while one is) asks as a page change.
         drive.saveThrows = false;
         runs.unloadThrows = false;
         drive.exitingAsked.clear();
+        TestStopped = true;
+        TestRunning = false;
         Click(*f, "Check Info");
         EXPECT_EQ(drive.exitingAsked, QList<bool>{false});
         EXPECT_FALSE(Exiting);
+        TestStopped = false;
+        TestRunning = true;
 
         // The close box asks about the test again; No keeps the window.
         dialogs.Clear();

@@ -73,6 +73,8 @@ void frmMorvanel::ArmStop() {
     StopRequested = true;
     if (Drive) Drive->setStopDriveRequest(true);
     tmrStopDrive->start();
+    // The bar shows the stop at once, also when it was armed inside an exchange (from the next pump).
+    QMetaObject::invokeMethod(GTList, [bar = GTList] { bar->RefreshEnabled(); }, Qt::QueuedConnection);
 }
 
 // ---- The page table ------------------------------------------------------------------------------
@@ -125,9 +127,11 @@ bool frmMorvanel::BarItemActs(const QString& caption, bool clicking) {
     if (caption == QLatin1String("Pause")) return clicking || PauseActs();
     // Exit during a transfer asks, and the unload waits for the transfer (through the queue).
     if (caption == QLatin1String("Exit") && ports_.drive && ports_.drive->TransferRunning()) return true;
+    // Whatever is in hand keeps the pages and Start away; a test leaves Exit (its own lock decides).
     const common::OperationKind inHand = common::OperationInHand();
-    if (inHand != common::OperationKind::None && inHand != common::OperationKind::Test) return false;
-    if (caption == QLatin1String("Start") && inHand != common::OperationKind::None) return false;
+    if (inHand != common::OperationKind::None &&
+        !(inHand == common::OperationKind::Test && caption == QLatin1String("Exit")))
+        return false;
     // Inside a wait or under a box nothing starts: the click does nothing.
     return !clicking || common::StackFree();
 }

@@ -1,5 +1,6 @@
 // The main window's shell: start-up, navigation, questions, Start/Pause/Stop guards, Esc, layout.
 #include "app/frmmorvanel.h"
+#include "common/operation.h"
 #include "app/settingspage.h"
 
 #include "core/basanalogdriver.h"
@@ -447,7 +448,10 @@ TEST_F(Shell, AStopGestureDuringAnExchangeArmsTheStopAtOnce) {
         EXPECT_EQ(common::KeptInputCount(), 0);
         const bool clicksStop = c.gesture == Gesture::PressStop || c.gesture == Gesture::SpaceOnStop ||
                                 c.gesture == Gesture::EnterOnStop || c.gesture == Gesture::TouchStop;
-        if (clicksStop && c.running) EXPECT_EQ(calls.list.count("screen"), 1);  // handed out once
+        // The bar shows the stop armed by the hook at once: the kept click then finds Stop drawn off
+        // and acts no more (it never acts twice).
+        if (clicksStop && c.running) EXPECT_LE(calls.list.count("screen"), 1);
+        if (clicksStop && c.running) EXPECT_FALSE(f->Ui().GTList->findChild<QToolButton*>("Stop")->isEnabled());
         if (c.gesture == Gesture::Esc) EXPECT_EQ(StopRequested, c.running && c.escEnabled);
         if (c.gesture == Gesture::DoubleClickSurface) EXPECT_GE(runs.stopPasses, passes + 1);
         f->Ui().tmrStopDrive->stop();
@@ -642,6 +646,34 @@ TEST_F(Shell, StopSequenceEndsTheTestAndFreesTheBar) {
     EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
 }
 
+// The bar's lock follows the owner: while a test is in hand (its stop not confirmed, the bar's own
+// test lock dropped so that Exit is reachable) no page opens and none is drawn as if it would; a
+// stop armed inside an exchange shows on the bar from the next pump on.
+TEST_F(Shell, TheBarFollowsTheTestInHandAtOnce) {
+    auto f = Load();
+    ValveTrainOnlyNoDrive = true;
+    Click(*f, "Valve Train");
+    Click(*f, "Start");
+    auto shown = [&](const char* c) { return f->Ui().GTList->findChild<QToolButton*>(c)->isEnabled(); };
+    ASSERT_TRUE(shown("Stop"));
+    f->ArmStop();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown("Stop")) << "the bar showed the stop only later";
+    // As after "does not confirm the stop": the stop sequence still runs, the bar's lock is dropped.
+    f->Ui().tmrStopDrive->stop();
+    f->SetTestLock(false);
+    ASSERT_EQ(common::OperationInHand(), common::OperationKind::Test);
+    for (const char* page : {"Valve Train", "Configuration", "Check Info", "Database", "Edit Reg", "Start"})
+        EXPECT_FALSE(shown(page)) << page;
+    EXPECT_TRUE(shown("Exit"));
+    const QString caption = f->windowTitle();
+    Click(*f, "Configuration");
+    EXPECT_EQ(f->windowTitle(), caption);
+    TestStopped = true;
+    f->TestStateChanged();
+    EXPECT_TRUE(shown("Configuration"));
+}
+
 // The stop sequence on a connected drive sends the stop command once and then waits for the drive's
 // watch to report the motor at rest; a command on every tick would clear Stopped each time.
 TEST_F(Shell, StopSequenceOnADriveSendsTheStopOnceAndEndsWhenTheMotorRests) {
@@ -797,9 +829,12 @@ TEST_F(Shell, SatellitesFollowMinimiseAndRestoreInTheirOrder) {
     };
     auto f = Load();
     EnableValveTrainDynamicDuration = ShowingDynamicDurationBox = true;
-    EnableExtraPauseCycleTest = TestPaused = true;
+    EnableExtraPauseCycleTest = true;
     for (const Case& c : cases) {
+        // A paused test is in hand: no page opens then.
+        TestPaused = false;
         Click(*f, c.page);
+        TestPaused = true;
         for (auto& w : windows) w->show();
         shown.clear();
         f->setWindowState(Qt::WindowMinimized);

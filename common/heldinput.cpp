@@ -1,5 +1,7 @@
 #include "common/heldinput.h"
 
+#include "common/inputgate.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -218,8 +220,11 @@ void DeliverFront() {
     if (!next.receiver || BlockedByModal(next.receiver)) return;
     // A press on a widget that was disabled when it came would not have reached it.
     if (next.underDisabled && next.pointer && next.pointer->type != QEvent::MouseButtonRelease) return;
+    QWidget* target = next.pointer ? next.under.data() : qobject_cast<QWidget*>(next.focus.data());
     auto [to, event] = Delivery(next);
     if (!to) return;
+    // The gate judges it as it acts now: whatever came into hand meanwhile has its say.
+    if (!InputAdmitted(next.pointer ? to : next.receiver.data(), *event, target)) return;
     s.handingOut.push_back({event.get(), LoopLevel(), s.holdLevels.size()});
     struct Done {
         ~Done() { S().handingOut.pop_back(); }
@@ -247,11 +252,19 @@ bool CausedByHandOut(const QEvent* event) {
 
 bool Keeper::eventFilter(QObject* receiver, QEvent* event) {
     State& s = S();
+    const bool gated = GatedInput(receiver, *event);
+    if (!gated && !Keepable(receiver, *event)) return false;
+    // What the hand-out delivers was judged as it went.
+    if (CausedByHandOut(event)) return false;
+    // Input the operation in hand does not admit is dropped here, live or held.
+    if (gated && !InputAdmitted(receiver, *event)) {
+        event->accept();
+        return true;
+    }
     if (!Keepable(receiver, *event)) return false;
     const bool holding = heldinput::KeepingNow();
     // Once something is kept, later input waits behind it, so the order stays.
     if (!holding && s.kept.empty()) return false;
-    if (CausedByHandOut(event)) return false;
     if (IsTouch(*event)) {
         // Left unaccepted, Qt makes it the mouse events a click is made of, which are kept as clicks are.
         event->ignore();
@@ -286,19 +299,22 @@ int KeptInputCount() { return static_cast<int>(S().kept.size()); }
 
 namespace heldinput {
 
+void InstallKeeper() {
+    State& s = S();
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (!s.keeper) {
+            s.kept.clear();  // of an application that is gone
+            s.keeper = new Keeper;
+            s.keeper->setParent(app);
+        }
+        // In front of the program's own filters, which would otherwise act on held or dropped input.
+        app->installEventFilter(s.keeper);
+    }
+}
+
 void HoldBegins() {
     State& s = S();
-    if (s.holdLevels.empty()) {
-        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            if (!s.keeper) {
-                s.kept.clear();  // of an application that is gone
-                s.keeper = new Keeper;
-                s.keeper->setParent(app);
-            }
-            // In front of the program's own filters, which would otherwise act on held input.
-            app->installEventFilter(s.keeper);
-        }
-    }
+    if (s.holdLevels.empty()) InstallKeeper();
     s.holdLevels.push_back(LoopLevel());
 }
 

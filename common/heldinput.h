@@ -6,7 +6,8 @@
 // when that widget was disabled then), a key to the object that had the focus. Before it keeps one it
 // shows it to the stop-gesture hook, so a Stop or Esc is noticed at once. A touch is left to Qt, which
 // makes it the mouse events of a click. A nested event loop (a modal box opened inside a wait) gets
-// its input live; what was kept before a box opens is handed out before it (HandOutBeforeBox).
+// its input live; what was kept before a box opens is handed out before it (HandOutBeforeBox). The
+// input gate (inputgate.h) judges each event before it is kept and again as it is handed out.
 #include <QPointF>
 #include <functional>
 
@@ -29,6 +30,8 @@ QWidget* WidgetUnder(const QObject* window, QPointF at);
 int KeptInputCount();
 
 namespace heldinput {
+// The keeper's filter, in front of the program's own (it is also where the input gate drops).
+void InstallKeeper();
 // Called by InputHold as it begins and ends.
 void HoldBegins();
 void HoldEnds();

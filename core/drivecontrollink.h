@@ -22,6 +22,7 @@ public:
     bool OpenSerialPort() override { return drive_.OpenSerialPort(); }
     bool FeedBackOn() override { return drive_.FeedBackOn(); }
     void SetFeedBackOn(bool on) override { drive_.setFeedBackOn(on); }
+    bool WriteVerified() const override { return drive_.WriteVerified(); }
     void SetParameter(const QString& number) override { drive_.setParameter(number); }
     void SetWriteValue(const QString& value) override { drive_.setWriteValue(value); }
     QString WriteParameter() override { return drive_.WriteParameter(); }

@@ -1,5 +1,7 @@
 #include "core/frmsplashmessage.h"
 
+#include "common/operation.h"
+
 #include "core/basmorvanel_helpers.h"
 #include "common/clock.h"
 #include "common/olecolor.h"
@@ -92,6 +94,8 @@ bool frmSplashMessage::eventFilter(QObject* watched, QEvent* event) {
 
 void frmSplashMessage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown for an operation in hand, it is that operation's own window.
+    common::OwnByOperationInHand(this);
     if (!gaveWay_) qApp->installEventFilter(this);
 }
 

@@ -22,6 +22,7 @@ public:
     bool OpenSerialPort() override { return Guard([&] { return link_.OpenSerialPort(); }, false); }
     bool FeedBackOn() override { return Guard([&] { return link_.FeedBackOn(); }, false); }
     void SetFeedBackOn(bool on) override { Guard([&] { link_.SetFeedBackOn(on); }); }
+    bool WriteVerified() const override { return link_.WriteVerified(); }
     void SetParameter(const QString& number) override { link_.SetParameter(number); }
     void SetWriteValue(const QString& value) override { link_.SetWriteValue(value); }
     QString WriteParameter() override { return Guard([&] { return link_.WriteParameter(); }, QString()); }

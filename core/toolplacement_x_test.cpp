@@ -10,6 +10,7 @@
 #include "common/xvfb_testing.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -60,6 +61,23 @@ QRect FrameRect(const QWidget& w) {
                               .split(QLatin1Char(','));
     if (e.size() != 4) return {};
     return QRect(frame, w.size() + QSize(e[0].trimmed().toInt() + e[1].trimmed().toInt(), e[2].trimmed().toInt() + e[3].trimmed().toInt()));
+}
+
+// The window's frame once the window manager has done placing it: the same for half a second (a
+// loaded machine's window manager may move it late), at most 10 s.
+QRect StillFrame(const QWidget& w) {
+    QRect last = FrameRect(w);
+    QElapsedTimer same;
+    same.start();
+    testing_support::RunEvents([&] {
+        const QRect now = FrameRect(w);
+        if (now != last || now.isEmpty()) {
+            last = now;
+            same.restart();
+        }
+        return same.elapsed() >= 500;
+    }, 10000);
+    return last;
 }
 
 // A tool window with a title bar and some content, as the program's.
@@ -245,9 +263,8 @@ TEST(ToolWindowsOnX, ChildOpenAgainstTheMainWindowWholeOnTheScreen) {
         basMorvanel::SetTopMost(tool, true);
         QRect frame;
         testing_support::RunEvents([&] { return tool->windowHandle()->isExposed() && !(frame = FrameRect(*tool)).isEmpty(); }, 10000);
-        testing_support::RunEvents([] { return false; }, 300);  // the window manager's last move
-        frame = FrameRect(*tool);
-        mainFrame = FrameRect(main);
+        frame = StillFrame(*tool);  // after the window manager's last move
+        mainFrame = StillFrame(main);
         const std::string at = QStringLiteral("frame at %1, %2, %3 x %4; main window's %5, %6, %7 x %8")
                                    .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
                                    .arg(mainFrame.x()).arg(mainFrame.y()).arg(mainFrame.width()).arg(mainFrame.height())

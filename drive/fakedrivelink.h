@@ -21,7 +21,11 @@ public:
     void SetRotateClockwise(bool on) override { clockwise = on; Log("clockwise"); }
     bool OpenSerialPort() override { Log("open"); return portOpens; }
     bool FeedBackOn() override { Log("feedback"); return ReadText("100") == "1"; }
-    void SetFeedBackOn(bool on) override { Log(on ? "feedback=on" : "feedback=off"); }
+    void SetFeedBackOn(bool on) override {
+        Log(on ? "feedback=on" : "feedback=off");
+        verified = !feedbackRefused;
+    }
+    bool WriteVerified() const override { return verified; }
 
     void SetParameter(const QString& number) override { parameter = number; }
     void SetWriteValue(const QString& value) override { writeValue = value; }
@@ -83,6 +87,7 @@ public:
     int32_t speed = 0;
     bool atReference = false, stopped = false, stopsAtOnce = true, stopRequest = false;
     bool ready = true, highPriority = false, notResponding = false;
+    bool verified = true, feedbackRefused = false;  // the feedback switch: whether the drive confirms it
     int16_t maxRPM = 20000;
     QMap<QString, QString> store, readOverride;
     QStringList log;

@@ -5,15 +5,26 @@
 // ends and stores as it would alone.
 #include "testrun_rig.h"
 
+#include "app/settingspage.h"
 #include "app/startup.h"
+#include "common/inputgate.h"
 #include "common/operation.h"
+#include "database/databasepage.h"
+#include "database/databaseport.h"
+#include "drive/driveparameters.h"
+#include "platform/display/foldertreeview.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
 #include "core/basmorvanel.h"
 #include "drive/page/drivepage.h"
 #include "platform/display/gtgrouplist.h"
+#include "testruns/cycletoolbox.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,6 +37,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <csignal>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -101,6 +113,18 @@ void ClickBar(frmMorvanel& w, const QString& caption) {
                                                     Qt::NoModifier));
 }
 
+// A manual test of these steps, with ramps of a second.
+void ManualSteps(records::CycleConfiguration& c, std::initializer_list<int16_t> rpm) {
+    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::ManualStep;
+    c.info.RampUpTime = 1;
+    c.info.RampDownTime = 1;
+    c.steps.Resize(static_cast<int>(rpm.size()));
+    size_t step = 0;
+    for (const int16_t r : rpm) c.steps.RPM[++step] = r;
+}
+
 class OperationGate : public ::testing::TestWithParam<std::tuple<Op, Way>> {};
 
 }  // namespace
@@ -115,14 +139,7 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
     frmMorvanel& w = rig.Window();
     auto* page = dynamic_cast<drivepage::DrivePage*>(w.Ports().drivePage);
     ASSERT_NE(page, nullptr);
-    auto& cycle = rig.Runs().Cycle();
-    cycle.info.NumberOfSteps = 1;
-    cycle.info.NumberOfCycles = 1;
-    cycle.info.CycleType = records::ManualStep;
-    cycle.info.RampUpTime = 1;
-    cycle.info.RampDownTime = 1;
-    cycle.steps.Resize(1);
-    cycle.steps.RPM[1] = 600;
+    ManualSteps(rig.Runs().Cycle(), {600});
     const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
 
     // The drive page with group 2 chosen; then the Cycle page when Start is tried (Start acts only
@@ -286,3 +303,343 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingDuringUploadAll, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SessionEnd" : "CloseBoxYes"; });
+
+// ---- Every input target against every operation kind ---------------------------------------------
+//
+// One program start per operation kind. Inside the operation (inside a drive exchange where it has
+// one, so that the input is kept and handed out by the keeper) the operator's input reaches every
+// target of the page shown, as the window system would deliver it: clicks on the bar's items, a
+// double-click on the drive list's value followed by "12.5" and Enter, a click on another group of
+// the drive tree, right-clicks for the pages' menus, a click on the database tree and list, the
+// designer's Delete key. Nothing outside the operation may act (no page switch, no menu, no editor,
+// no selection changed, no drive telegram of its own), and the operation ends and stores as alone.
+// Targets of pages not shown are judged by the gate itself (the same call the keeper makes).
+
+namespace {
+
+enum class Kind { Test, StopUnconfirmed, Transfer, Feedback, OptionsSave, Print };
+
+const char* Name(Kind k) {
+    switch (k) {
+        case Kind::Test: return "ManualTest";
+        case Kind::StopUnconfirmed: return "TestWithItsStopUnconfirmed";
+        case Kind::Transfer: return "DownloadGroup";
+        case Kind::Feedback: return "TurnOnFeedback";
+        case Kind::OptionsSave: return "SaveOptionsOf300Steps";
+        case Kind::Print: return "Print";
+    }
+    return "";
+}
+
+// What acted: menus and the drive list's editor shown.
+class ActedWatch : public QObject {
+public:
+    int menus = 0;
+    int editors = 0;
+    QWidget* list = nullptr;  // the drive list, whose editors are its children
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (qobject_cast<QMenu*>(w)) ++menus;
+            else if (list && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) && list->isAncestorOf(w)) ++editors;
+        }
+        return false;
+    }
+};
+
+QWindow* WindowOf(QWidget* w) { return w->window()->windowHandle(); }
+
+void PostMouse(QWidget* target, QPoint local, QEvent::Type type, Qt::MouseButton button) {
+    QWidget* top = target->window();
+    const QPointF at = target->mapTo(top, local);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QCoreApplication::postEvent(WindowOf(target),
+                                new QMouseEvent(type, at, at, top->mapToGlobal(at), button, held, Qt::NoModifier));
+}
+
+void PostClick(QWidget* target, QPoint local, Qt::MouseButton button = Qt::LeftButton) {
+    PostMouse(target, local, QEvent::MouseButtonPress, button);
+    PostMouse(target, local, QEvent::MouseButtonRelease, button);
+}
+
+void PostDoubleClick(QWidget* target, QPoint local) {
+    PostClick(target, local);
+    PostMouse(target, local, QEvent::MouseButtonPress, Qt::LeftButton);
+    PostMouse(target, local, QEvent::MouseButtonDblClick, Qt::LeftButton);
+    PostMouse(target, local, QEvent::MouseButtonRelease, Qt::LeftButton);
+}
+
+void PostKeys(QWidget* inWindow, const QString& text, int lastKey) {
+    for (const QChar c : text) {
+        const int key = c == QLatin1Char('.') ? Qt::Key_Period : Qt::Key_0 + (c.unicode() - '0');
+        for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(WindowOf(inWindow), new QKeyEvent(type, key, Qt::NoModifier, QString(c)));
+    }
+    for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(WindowOf(inWindow), new QKeyEvent(type, lastKey, Qt::NoModifier));
+}
+
+// The gate's verdict on a click (or right-click, or key) at a widget of a page that is not shown.
+bool Admitted(QWidget* target, QEvent::Type type, Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* top = target->window();
+    if (type == QEvent::KeyPress) {
+        QKeyEvent key(type, Qt::Key_Delete, Qt::NoModifier);
+        return common::InputAdmitted(WindowOf(target), key, target);
+    }
+    const QPointF at = target->mapTo(top, target->rect().center());
+    QMouseEvent e(type, at, at, top->mapToGlobal(at), button, button, Qt::NoModifier);
+    return common::InputAdmitted(WindowOf(target), e, target);
+}
+
+QPoint CellOf(QTreeWidget* list, QTreeWidgetItem* item, int column) {
+    return list->viewport()->mapTo(list, list->visualItemRect(item).topLeft()) +
+           QPoint(list->header()->sectionPosition(column) + 10, 5);
+}
+
+class OperationGateTargets : public ::testing::TestWithParam<Kind> {};
+
+}  // namespace
+
+TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
+    const Kind kind = GetParam();
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    frmMorvanel& w = rig.Window();
+    auto* page = dynamic_cast<drivepage::DrivePage*>(w.Ports().drivePage);
+    ASSERT_NE(page, nullptr);
+    auto* db = dynamic_cast<DatabasePort*>(w.Ports().db);
+    ASSERT_NE(db, nullptr);
+    auto& cycle = rig.Runs().Cycle();
+    const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
+    ActedWatch acted;
+    acted.list = w.Ui().lvDrive;
+    qApp->installEventFilter(&acted);
+    struct Remove {
+        ActedWatch& a;
+        ~Remove() { qApp->removeEventFilter(&a); }
+    } remove{acted};
+
+    // Every page visited once, so that its widgets exist; then the page the operation works on.
+    for (const char* p : {"Database", "Check Info", "Edit Reg", "Drive"}) rig.Click(QString::fromLatin1(p));
+    const auto groups = w.Ui().tvDrive->findItems(QStringLiteral("Group 2 References & Limits"),
+                                                  Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(groups.size(), 1);
+    w.Ui().tvDrive->setCurrentItem(groups.first());
+    page->LoadDriveInfo(QStringLiteral("Group 2 References & Limits"));
+    const bool onDrivePage = kind == Kind::Transfer || kind == Kind::Feedback;
+    const bool test = kind == Kind::Test || kind == Kind::StopUnconfirmed;
+    if (test) {
+        ManualSteps(cycle, {600, 900});
+        rig.Click(QStringLiteral("Cycle"));
+    } else if (kind == Kind::OptionsSave) {
+        cycle.info.NumberOfSteps = 300;
+        cycle.steps.Resize(300);
+        for (int i = 1; i <= 300; ++i) cycle.steps.RPM[static_cast<size_t>(i)] = static_cast<int16_t>(500 + i);
+        rig.Click(QStringLiteral("Configuration"));
+    } else if (kind == Kind::Print) {
+        rig.Click(QStringLiteral("Database"));
+    }
+    rig.WaitFor([] { return false; }, 300);  // the pages' own work after their first showing
+    const QString caption = w.windowTitle();
+    QTreeWidgetItem* const driveNode = w.Ui().tvDrive->currentItem();
+    const DriveParameters parameters = basMorvanel::CurrentDriveParameters;
+    QTreeWidget* const dbList = db->Page().lvDatabase;
+    QTreeView* const dbTree = db->Page().tvDatabaseNew;
+    const QPersistentModelIndex dbFolder = dbTree->currentIndex();
+    QTreeWidget* const steps = w.Ui().picCycleConfiguration->findChild<QTreeWidget*>();
+    const int from = Received(log).lines;
+
+    // The targets judged by the gate, wherever they are: own (admitted) or not (dropped).
+    struct Judged {
+        const char* target;
+        QWidget* widget;
+        QEvent::Type type;
+        Qt::MouseButton button;
+        bool own;
+    };
+    auto* tools = rig.Runs().CycleToolbox();
+    auto barButton = [&](const char* caption) { return w.Ui().GTList->findChild<QToolButton*>(QString::fromLatin1(caption)); };
+    const QEvent::Type press = QEvent::MouseButtonPress;
+    const std::vector<Judged> judged = {
+        {"bar's Database", barButton("Database"), press, Qt::LeftButton, false},
+        {"bar's Configuration", barButton("Configuration"), press, Qt::LeftButton, false},
+        {"bar's Edit Reg", barButton("Edit Reg"), press, Qt::LeftButton, false},
+        {"bar's Exit", barButton("Exit"), press, Qt::LeftButton, true},
+        {"bar's Stop", barButton("Stop"), press, Qt::LeftButton, test},
+        {"drive list", w.Ui().lvDrive->viewport(), press, Qt::LeftButton, false},
+        {"drive tree", w.Ui().tvDrive->viewport(), press, Qt::LeftButton, false},
+        {"drive page's menu", w.Ui().lvDrive->viewport(), press, Qt::RightButton, false},
+        {"options page's menu", steps ? steps->viewport() : nullptr, press, Qt::RightButton, false},
+        {"Check Info's menu", w.Ui().tvCheckInfo->viewport(), press, Qt::RightButton, false},
+        {"designer's menu", w.Ui().picScreenConfiguration, press, Qt::RightButton, false},
+        {"designer's keys", w.Ui().picScreenConfiguration, QEvent::KeyPress, Qt::NoButton, false},
+        {"Edit Reg's menu", w.Ui().picRegistry, press, Qt::RightButton, false},
+        {"database tree", dbTree->viewport(), press, Qt::LeftButton, false},
+        {"database list", dbList->viewport(), press, Qt::LeftButton, false},
+        {"database page's menu", dbList->viewport(), press, Qt::RightButton, false},
+        {"tool box's buttons", tools ? static_cast<QWidget*>(tools->findChild<QToolButton*>()) : nullptr, press,
+         Qt::LeftButton, test},
+    };
+
+    // The input, once, from inside the operation.
+    bool tried = false;
+    int verdictsWrong = 0;
+    QStringList wrong;
+    auto inside = [&] {
+        switch (kind) {
+            case Kind::Test: return TestRunning && rig.Rig().MotorRPM() > 300;
+            case Kind::StopUnconfirmed: return false;  // after its box, below
+            case Kind::Transfer:
+            case Kind::Feedback: return common::WorkInHand() && basMorvanelSerial::ExchangeInProgress();
+            case Kind::OptionsSave:
+            case Kind::Print: return common::WorkInHand();
+        }
+        return false;
+    };
+    auto judge = [&] {
+        for (const Judged& j : judged) {
+            if (!j.widget) continue;
+            if (Admitted(j.widget, j.type, j.button) != j.own) {
+                ++verdictsWrong;
+                wrong << QString::fromLatin1(j.target);
+            }
+        }
+    };
+    auto deliver = [&] {
+        // The bar's pages and Start.
+        for (const char* item : {"Database", "Configuration", "Check Info", "Edit Reg", "Start"})
+            if (QToolButton* b = barButton(item)) PostClick(b, b->rect().center());
+        if (onDrivePage) {
+            // The drive list's in-place edit of 201's value, the tree's group 1, the page's menu.
+            if (QTreeWidgetItem* row = w.Ui().lvDrive->topLevelItem(0)) {
+                PostDoubleClick(w.Ui().lvDrive, CellOf(w.Ui().lvDrive, row, 1));
+                PostKeys(&w, QStringLiteral("12.5"), Qt::Key_Return);
+            }
+            const auto g1 = w.Ui().tvDrive->findItems(QStringLiteral("Group 1 Load & Motor"), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!g1.isEmpty()) PostClick(w.Ui().tvDrive, w.Ui().tvDrive->visualItemRect(g1.first()).center());
+            PostClick(w.Ui().lvDrive, QPoint(40, 40), Qt::RightButton);
+        }
+        if (kind == Kind::OptionsSave && steps) PostClick(steps, QPoint(40, 40), Qt::RightButton);
+        if (kind == Kind::Print) {
+            PostClick(dbTree, QPoint(20, 30));
+            PostClick(dbList, QPoint(40, 30));
+            PostClick(dbList, QPoint(40, 30), Qt::RightButton);
+        }
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (tried || !inside()) return;
+        tried = true;
+        judge();
+        deliver();
+    });
+    timer.start(1);
+
+    const int speedsBefore = Received(log).speeds;
+    switch (kind) {
+        case Kind::Transfer: page->mnuDriveInfoFile[kDownloadGroup]->trigger(); break;
+        case Kind::Feedback: page->mnuDriveInfoFile[kFeedbackOn]->trigger(); break;
+        case Kind::OptionsSave: {
+            QMenu* menu = w.Ui().picCycleConfiguration->findChild<QMenu*>();
+            ASSERT_NE(menu, nullptr);
+            QAction* save = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == QLatin1String("&Save Options")) save = a;
+            ASSERT_NE(save, nullptr);
+            save->trigger();
+            break;
+        }
+        case Kind::Print: {
+            // A print's operation while its pages are drawn (that every print is marked so is the
+            // printing service's own test).
+            const common::Operation printing(common::OperationKind::Print);
+            rig.WaitFor([&] { return tried; }, 5000);
+            rig.WaitFor([] { return false; }, 300);
+            break;
+        }
+        case Kind::Test: {
+            rig.Click(QStringLiteral("Start"));
+            ASSERT_TRUE(rig.WaitFor([&] { return tried; }, 15000));
+            rig.WaitFor([] { return false; }, 300);
+            // The test's own tool box acts: Next commands the second step.
+            auto* box = dynamic_cast<testruns::frmCycleToolbox*>(rig.Runs().CycleToolbox());
+            QWidget* next = box ? box->btnNext : nullptr;
+            ASSERT_NE(next, nullptr);
+            PostClick(next, next->rect().center());
+            EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 750; }, 15000)) << "Next did not act";
+            rig.PressEscape();
+            ASSERT_TRUE(rig.WaitFor([] { return TestStopped && !TestRunning; }, 30000));
+            break;
+        }
+        case Kind::StopUnconfirmed: {
+            MillisecondsBeforeRetryStopDrive = 1000;
+            rig.Click(QStringLiteral("Start"));
+            ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 300; }, 15000));
+            auto faults = rig.Rig().Model().GetFaults();
+            faults.silent = true;
+            rig.Rig().Model().SetFaults(faults);
+            rig.Click(QStringLiteral("Stop"));
+            const auto told = [&] { return rig.Dialogs().MessageTexts().join('|').contains("does not confirm the stop"); };
+            ASSERT_TRUE(rig.WaitFor(told, 120000));
+            // The test is still in hand: the bar shows only its Stop and Exit acting.
+            EXPECT_EQ(common::OperationInHand(), common::OperationKind::Test);
+            for (const char* item : {"Configuration", "Database", "Check Info", "Edit Reg", "Start"})
+                if (QToolButton* b = barButton(item)) EXPECT_FALSE(b->isEnabled()) << item << " drawn acting";
+            if (QToolButton* b = barButton("Exit")) EXPECT_TRUE(b->isEnabled());
+            tried = true;
+            judge();
+            deliver();
+            rig.WaitFor([] { return false; }, 300);
+            faults.silent = false;
+            rig.Rig().Model().SetFaults(faults);
+            ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 120000));
+            break;
+        }
+    }
+    rig.WaitFor([] { return false; }, 300);  // whatever was kept is handed out
+    timer.stop();
+    ASSERT_TRUE(tried) << "never inside the operation";
+    EXPECT_FALSE(common::WorkInHand());
+    EXPECT_EQ(verdictsWrong, 0) << "the gate misjudged: " << wrong.join(", ").toStdString();
+
+    // Nothing outside the operation acted.
+    EXPECT_EQ(w.windowTitle(), caption) << "a page switched inside";
+    EXPECT_EQ(acted.menus, 0) << "a page's menu opened inside";
+    EXPECT_EQ(acted.editors, 0) << "the drive list's editor opened inside";
+    EXPECT_EQ(w.Ui().tvDrive->currentItem(), driveNode) << "the drive tree's group changed inside";
+    EXPECT_EQ(QPersistentModelIndex(dbTree->currentIndex()), dbFolder) << "the database tree's folder changed inside";
+    EXPECT_FALSE(basMorvanel::DriveParamsChanged) << "the drive list's edit was taken";
+    const Telegrams after = Received(log, from);
+    if (!test) EXPECT_EQ(after.speeds, 0) << "a test started inside";
+    (void)speedsBefore;
+
+    // The operation ended and stored as alone.
+    switch (kind) {
+        case Kind::Transfer:
+            EXPECT_EQ(after.writes.size(), 33);
+            EXPECT_TRUE(basMorvanel::CurrentDriveParameters == parameters);
+            break;
+        case Kind::Feedback:
+            EXPECT_EQ(rig.Rig().Model().RawValue(100), 1);
+            EXPECT_EQ(after.writes.size(), 5);
+            break;
+        case Kind::OptionsSave:
+            EXPECT_EQ(cycle.info.NumberOfSteps, 300);
+            EXPECT_EQ(cycle.steps.Count(), 300);
+            EXPECT_TRUE(rig.Dialogs().MessageTexts().isEmpty()) << rig.Dialogs().MessageTexts().join('|').toStdString();
+            break;
+        case Kind::Test:
+        case Kind::StopUnconfirmed:
+            EXPECT_TRUE(TestStopped);
+            EXPECT_EQ(after.reads201, 0);
+            break;
+        case Kind::Print: break;
+    }
+    EXPECT_FALSE(w.IsUnloaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OperationGateTargets,
+                         ::testing::Values(Kind::Test, Kind::StopUnconfirmed, Kind::Transfer, Kind::Feedback,
+                                           Kind::OptionsSave, Kind::Print),
+                         [](const auto& info) { return std::string(Name(info.param)); });

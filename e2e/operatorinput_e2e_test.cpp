@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <gtest/gtest.h>
 #include <vector>
@@ -182,5 +183,19 @@ TEST(OperatorInputDriveCommands, NothingStartsInsideATransferOrTheFeedbackSwitch
             if (command == C::FeedbackOn) EXPECT_GE(o.writes, 5);
             std::printf("%s: %d writes, %d reads, %d speed commands\n", name, o.writes, o.reads, o.speeds);
         }
+    }
+    // An edit in the drive list inside Download All Groups (double-click the value of 003, 12.5,
+    // Enter) is dropped at the input: the drive, the page and the file end on one value.
+    for (int i = 0; i < kTries; ++i) {
+        SCOPED_TRACE(testing::Message() << "edit inside Download All, try " << i);
+        const OperatorSession::EditOutcome o = s.EditInsideDownloadAll(&why);
+        ASSERT_TRUE(o.ran) << why.toStdString();
+        ASSERT_FALSE(o.driveValues.isEmpty()) << "003 never written\n" << s.Diagnostics().toStdString();
+        const double file = o.fileValue.isEmpty() ? 0.0 : o.fileValue.toDouble();
+        const double page = o.pageValue.section(QLatin1Char('_'), 0, 0).toDouble();
+        for (const QString& raw : o.driveValues) EXPECT_EQ(raw.toLongLong(), std::llround(file * 1000)) << "the drive got " << raw.toStdString();
+        EXPECT_DOUBLE_EQ(page, file) << "the page shows " << o.pageValue.toStdString() << ", the file holds " << o.fileValue.toStdString();
+        std::printf("edit inside Download All: drive %s, page %s, file %s\n", o.driveValues.join(',').toLocal8Bit().constData(),
+                    o.pageValue.toLocal8Bit().constData(), o.fileValue.toLocal8Bit().constData());
     }
 }

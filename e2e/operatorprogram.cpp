@@ -42,6 +42,31 @@ QString Report() {
             if (!t->isVisible()) continue;
             const QPoint c = t->viewport()->mapToGlobal(t->viewport()->rect().center());
             lines << QStringLiteral("button %1 list_lvDrive %2 %3").arg(cls).arg(c.x()).arg(c.y());
+            // Each row's value cell where it shows ("cell_003"), and the value it shows.
+            for (int i = 0; i < t->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* row = t->topLevelItem(i);
+                const QRect cell = t->visualItemRect(row).intersected(t->viewport()->rect());
+                if (cell.height() < 4) continue;
+                const QString number = row->text(0).left(3);
+                const QPoint at = t->viewport()->mapToGlobal(
+                    QPoint(t->columnViewportPosition(1) + 12, cell.center().y()));
+                lines << QStringLiteral("button %1 cell_%2 %3 %4").arg(cls, number).arg(at.x()).arg(at.y());
+                lines << QStringLiteral("value %1 %2").arg(number, row->text(1).simplified().replace(QLatin1Char(' '), QLatin1Char('_')));
+            }
+        }
+        // The drive tree's groups ("tree_Group_0").
+        for (QTreeWidget* t : top->findChildren<QTreeWidget*>(QStringLiteral("tvDrive"))) {
+            if (!t->isVisible() || !t->topLevelItem(0)) continue;
+            QTreeWidgetItem* root = t->topLevelItem(0);
+            for (int i = 0; i < root->childCount(); ++i) {
+                const QRect r = t->visualItemRect(root->child(i));
+                if (r.height() < 4) continue;
+                const QPoint at = t->viewport()->mapToGlobal(QPoint(r.left() + 20, r.center().y()));
+                lines << QStringLiteral("button %1 tree_%2 %3 %4")
+                             .arg(cls, root->child(i)->text(0).section(QLatin1Char(' '), 0, 1).replace(QLatin1Char(' '), QLatin1Char('_')))
+                             .arg(at.x())
+                             .arg(at.y());
+            }
         }
         if (auto* menu = qobject_cast<QMenu*>(top)) {
             for (QAction* a : menu->actions()) {

@@ -18,6 +18,9 @@ bool OpenX(const QString& display);
 void CloseX();
 void ClickAt(QPoint p);
 void RightClickAt(QPoint p);
+void DoubleClickAt(QPoint p);
+// Digits and points typed, then Enter.
+void TypeAndEnter(const QString& text);
 void ClickAndMoveAway(QPoint p, QPoint away);
 void PressEscape(QPoint over);
 void PressSpace();
@@ -272,12 +275,14 @@ void OperatorSession::Poll() {
     if (begin < 0) return;
     buttons_.clear();
     focus_.clear();
+    values_.clear();
     others_.clear();
     for (const QString& l : out_.mid(begin, end - begin).split(QLatin1Char('\n'))) {
         const QStringList f = l.split(QLatin1Char(' '));
         if (f.size() == 2 && f.at(0) == QLatin1String("window")) window_ = f.at(1).toULong();
         else if (f.size() == 3 && f.at(0) == QLatin1String("other")) others_.insert(f.at(1), f.at(2).toULong());
         else if (f.size() == 3 && f.at(0) == QLatin1String("focus")) focus_.insert(f.at(1), f.at(2));
+        else if (f.size() == 3 && f.at(0) == QLatin1String("value")) values_.insert(f.at(1), f.at(2));
         else if (f.size() == 5 && f.at(0) == QLatin1String("button")) {
             buttons_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
             seen_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
@@ -327,6 +332,27 @@ double OperatorSession::MotorRpm() {
     return reader.Rpm().value_or(0);
 }
 
+int OperatorSession::MenuCommandUnderWay(const QString& entry, QString* why) {
+    RightClickAt(buttons_.value(QStringLiteral("frmMorvanel list_lvDrive")));
+    if (!Wait([&] { return buttons_.contains(entry); }, 5000)) {
+        *why = QStringLiteral("no menu entry ") + entry + QStringLiteral(": ") + Diagnostics();
+        return -1;
+    }
+    const int from = RigLines();
+    Click(entry);
+    // Inside the command: once its first parameter telegrams reached the rig.
+    const bool inside = Wait([&] {
+        int n = 0;
+        for (int i = from; i < RigLines(); ++i) n += ParameterTask(rigLog_.at(i)) != 0;
+        return n >= 3;
+    }, 10000);
+    if (!inside) {
+        *why = QStringLiteral("the command sent nothing: ") + Diagnostics();
+        return -1;
+    }
+    return from;
+}
+
 OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveCommand command, QString* why) {
     CommandOutcome o;
     const QString list = QStringLiteral("frmMorvanel list_lvDrive");
@@ -340,23 +366,8 @@ OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveC
     const QString entry = command == DriveCommand::DownloadAll ? QStringLiteral("QMenu Download_All_Groups")
                           : command == DriveCommand::UploadAll  ? QStringLiteral("QMenu Upload_All_Groups")
                                                                : QStringLiteral("QMenu Turn_On_Feedback");
-    RightClickAt(buttons_.value(list));
-    if (!Wait([&] { return buttons_.contains(entry); }, 5000)) {
-        *why = QStringLiteral("no menu entry ") + entry + QStringLiteral(": ") + Diagnostics();
-        return o;
-    }
-    const int from = RigLines();
-    Click(entry);
-    // Inside the command: once its first parameter telegrams reached the rig.
-    const bool inside = Wait([&] {
-        int n = 0;
-        for (int i = from; i < RigLines(); ++i) n += ParameterTask(rigLog_.at(i)) != 0;
-        return n >= 3;
-    }, 10000);
-    if (!inside) {
-        *why = QStringLiteral("the command sent nothing: ") + Diagnostics();
-        return o;
-    }
+    const int from = MenuCommandUnderWay(entry, why);
+    if (from < 0) return o;
     Poll();
     o.clickedWhileLocked = !buttons_.contains(QStringLiteral("frmMorvanel Cycle"));
     ClickAt(seen_.value(QStringLiteral("frmMorvanel Cycle")));
@@ -378,6 +389,49 @@ OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveC
         ++o.speeds;
         if (i < last) ++o.speedsBeforeLast;
     }
+    if (!o.ran) *why = QStringLiteral("the bar never came back: ") + Diagnostics();
+    return o;
+}
+
+OperatorSession::EditOutcome OperatorSession::EditInsideDownloadAll(QString* why) {
+    EditOutcome o;
+    const QString group0 = QStringLiteral("frmMorvanel tree_Group_0");
+    const QString cell = QStringLiteral("frmMorvanel cell_003");
+    if (!buttons_.contains(group0)) {
+        if (!Click(QStringLiteral("frmMorvanel Drive")) || !Wait([&] { return buttons_.contains(group0); }, 10000)) {
+            *why = QStringLiteral("no drive page: ") + Diagnostics();
+            return o;
+        }
+    }
+    ClickAt(buttons_.value(group0));
+    if (!Wait([&] { return buttons_.contains(cell); }, 10000)) {
+        *why = QStringLiteral("group 0 not shown: ") + Diagnostics();
+        return o;
+    }
+    Wait([] { return false; }, 300);
+    const QPoint value = buttons_.value(cell);
+    const int from = MenuCommandUnderWay(QStringLiteral("QMenu Download_All_Groups"), why);
+    if (from < 0) return o;
+    // The operator's edit, as item 003's value stood before the download began.
+    DoubleClickAt(value);
+    QThread::msleep(150);
+    TypeAndEnter(QStringLiteral("12.5"));
+    o.ran = Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Cycle")); }, 90000);
+    Wait([] { return false; }, 1500);
+    RigLines();
+    for (int i = from; i < rigLog_.size(); ++i) {
+        const QStringList f = rigLog_.at(i).simplified().split(QLatin1Char(' '));
+        if (f.size() != 18 || f.at(1) != QLatin1String("RX") || ParameterTask(rigLog_.at(i)) != 14) continue;
+        const int number = ((f.at(5).toInt(nullptr, 16) << 8) | f.at(6).toInt(nullptr, 16)) & 0x7FF;
+        if (number != 3) continue;
+        bool ok = false;
+        o.driveValues << QString::number(static_cast<qint32>((f.at(9) + f.at(10) + f.at(11) + f.at(12)).toUInt(&ok, 16)));
+    }
+    o.pageValue = values_.value(QStringLiteral("003"));
+    QFile file(run_.Path(QStringLiteral("Configurations/DriveParametersInfo.dat")));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("003 ")) o.fileValue = QString::fromLatin1(line).section(QLatin1Char('='), 1).trimmed();
     if (!o.ran) *why = QStringLiteral("the bar never came back: ") + Diagnostics();
     return o;
 }
@@ -419,6 +473,15 @@ void ClickAt(QPoint p) {
     XFlush(g_x);
 }
 
+void DoubleClickAt(QPoint p) {
+    XTestFakeMotionEvent(g_x, -1, p.x(), p.y(), 0);
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(g_x, 1, True, 0);
+        XTestFakeButtonEvent(g_x, 1, False, 0);
+    }
+    XFlush(g_x);
+}
+
 void RightClickAt(QPoint p) {
     XTestFakeMotionEvent(g_x, -1, p.x(), p.y(), 0);
     XTestFakeButtonEvent(g_x, 3, True, 0);
@@ -446,6 +509,11 @@ void PressKey(unsigned long keysym, bool shift) {
     XTestFakeKeyEvent(g_x, key, False, 0);
     if (shift) XTestFakeKeyEvent(g_x, shiftKey, False, 0);
     XFlush(g_x);
+}
+
+void TypeAndEnter(const QString& text) {
+    for (const QChar c : text) PressKey(c == QLatin1Char('.') ? XK_period : XK_0 + (c.unicode() - '0'), false);
+    PressKey(XK_Return, false);
 }
 
 void PressSpace() { PressKey(XK_space, false); }

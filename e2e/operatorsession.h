@@ -67,6 +67,17 @@ public:
     };
     CommandOutcome CommandThenCycleAndStart(DriveCommand command, QString* why);
 
+    // Download All Groups with group 0 shown; inside it a double-click on the value of "003 Local
+    // Reference", "12.5" typed and Enter. What the drive got for 003, what the page shows and what the
+    // parameter file holds afterwards.
+    struct EditOutcome {
+        bool ran = false;
+        QStringList driveValues;  // every value written to 003 during the download, as raw numbers
+        QString pageValue;        // the page's value of 003 afterwards
+        QString fileValue;        // the parameter file's value of 003 (empty: the factory default)
+    };
+    EditOutcome EditInsideDownloadAll(QString* why);
+
 private:
     void Poll();
     int RigLines();  // reads the rig's log; the number of its lines so far
@@ -74,6 +85,9 @@ private:
     bool Wait(const std::function<bool()>& done, int timeoutMs);
     double MotorRpm();
     bool Click(const QString& key);
+    // The drive page's menu entry chosen (a right click on the parameter list, a click on the entry),
+    // and the command's first parameter telegrams seen: the rig log's line it began at, or -1.
+    int MenuCommandUnderWay(const QString& entry, QString* why);
     // The tool box's Stop gets the focus by real input; false when it did not.
     bool FocusToolBoxStop();
     QString NextKey() const;  // the report's key of the tool box's Next button
@@ -90,6 +104,7 @@ private:
     QMap<QString, QPoint> seen_;  // where each button stood when last shown enabled
     QMap<QString, unsigned long> others_;  // the other windows' X ids by class
     QMap<QString, QString> focus_;         // what has each window's focus, by class
+    QMap<QString, QString> values_;        // the drive list's values by parameter number
     unsigned long window_ = 0;
     bool running_ = false;
     bool stopped_ = false;

@@ -1,5 +1,6 @@
 #include "reports/printingservice.h"
 
+#include "common/operation.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/print/printer.h"
 #include "reports/listings.h"
@@ -9,6 +10,13 @@
 #include <QPrinter>
 
 namespace reports {
+
+namespace {
+// Every print is an operation of its own from its first question to its last page: the file, the
+// view and the page it reads stay as they are meanwhile.
+using PrintInHand = common::Operation;
+constexpr auto kPrint = common::OperationKind::Print;
+}  // namespace
 
 CycleReport CycleReportOf(const records::TestDocument& doc, const ports::CycleView& view, const QString& appTitle) {
     CycleReport r;
@@ -43,40 +51,51 @@ ValveTrainReport ValveTrainReportOf(const records::TestDocument& doc, const port
 
 PrintingService::PrintingService(print::Printer& printer, QString appTitle) : printer_(printer), appTitle_(std::move(appTitle)) {}
 
-void PrintingService::PrintRegFileInfo(const ports::ListRows& rows) { reports::PrintRegFileInfo(printer_, rows); }
+void PrintingService::PrintRegFileInfo(const ports::ListRows& rows) {
+    const PrintInHand printing(kPrint);
+    reports::PrintRegFileInfo(printer_, rows);
+}
 
 void PrintingService::PrintCheckInfo(const ports::ListRows& rows, const QString& selectedNode, const QStringList& nodes) {
+    const PrintInHand printing(kPrint);
     reports::PrintCheckInfo(printer_, rows, {selectedNode, nodes});
 }
 
 void PrintingService::PrintParameters(const ports::ListRows& rows, const QString& selectedNode, const QStringList& nodes) {
+    const PrintInHand printing(kPrint);
     reports::PrintParameters(printer_, rows, {selectedNode, nodes});
 }
 
 void PrintingService::PrintCycleConfigurations(const ports::CycleConfigurationListing& c) {
+    const PrintInHand printing(kPrint);
     reports::PrintCycleConfigurations(printer_, c);
 }
 
 void PrintingService::PrintValveTrainConfigurations(const ports::ValveTrainConfigurationListing& c) {
+    const PrintInHand printing(kPrint);
     reports::PrintValveTrainConfigurations(printer_, c);
 }
 
 void PrintingService::PrintCycle(const records::TestDocument& doc, const ports::CycleView& view) {
     if (!doc.CycleOpen()) return;
+    const PrintInHand printing(kPrint);
     reports::PrintCycle(printer_, CycleReportOf(doc, view, appTitle_));
 }
 
 void PrintingService::PrintValveTrain(const records::TestDocument& doc, const ports::ValveTrainView& view) {
     if (!doc.ValveTrainOpen()) return;
+    const PrintInHand printing(kPrint);
     reports::PrintValveTrain(printer_, ValveTrainReportOf(doc, view, appTitle_));
 }
 
 void PrintingService::PrintSetup() {
     if (printer_.JobOpen() || PrintJob::Running()) return;  // the printer changes between jobs only
+    const PrintInHand printing(kPrint);
     ChoosePrinter();
 }
 
 void PrintingService::PrintValveTrainRawData(const ports::ValveTrainRawData& data) {
+    const PrintInHand printing(kPrint);
     if (PrintJob::RefuseIfRunning(printer_) || !ChoosePrinter()) return;
     reports::PrintValveTrainRawData(printer_, data, appTitle_);
 }

@@ -1,5 +1,7 @@
 #include "reports/printingservice.h"
 
+#include "common/operation.h"
+
 #include "platform/dialogs/frmprint.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/print/pdftools_testing.h"
@@ -13,7 +15,10 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace reports;
@@ -177,4 +182,39 @@ TEST(PrintingService, APdfFileChosenInPrintSetupServesTheNextPrintOnly) {
     EXPECT_EQ(scripted.MessageBoxes().size(), 2);
     EXPECT_TRUE(PdfText(chosen, 1).contains(QStringLiteral("T-17")));
     EXPECT_TRUE(printer.ChosenOutputFile().isEmpty());
+}
+
+// Every print is an operation of its own, from its first question to its last page: the owner knows
+// it (the bar shows locked, the input gate keeps the pages away) while the report lets events run.
+TEST(PrintingService, EveryPrintIsAnOperationInHandWhileItRuns) {
+    ServiceSetup s;
+    records::TestDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.OpenCycleFile(s.Write("two.CYC", records::fixtures::CycleFile(1, 8, 2)), 3.3f, &error)) << error.toStdString();
+    QList<common::OperationKind> told;
+    common::SetOperationWatcher([&] { told << common::OperationInHand(); });
+    QList<common::OperationKind> whilePumping;
+    QTimer pumps;
+    QObject::connect(&pumps, &QTimer::timeout, [&] { whilePumping << common::OperationInHand(); });
+    pumps.start(0);
+    const QList<common::OperationKind> once{common::OperationKind::Print, common::OperationKind::None};
+    const ports::ListRows rows{{QStringLiteral("001 Language"), QStringLiteral("English")}};
+    const std::pair<const char*, std::function<void()>> prints[] = {
+        {"cycle report", [&] { s.service.PrintCycle(doc, ports::CycleView{}); }},
+        {"parameters", [&] { s.service.PrintParameters(rows, QStringLiteral("Group 0"), {QStringLiteral("Group 0")}); }},
+        {"check info", [&] { s.service.PrintCheckInfo(rows, QStringLiteral("Check"), {QStringLiteral("Check")}); }},
+        {"registry", [&] { s.service.PrintRegFileInfo(rows); }},
+        {"cycle options", [&] { s.service.PrintCycleConfigurations(ports::CycleConfigurationListing{}); }},
+        {"valve-train options", [&] { s.service.PrintValveTrainConfigurations(ports::ValveTrainConfigurationListing{}); }},
+    };
+    for (const auto& [name, print] : prints) {
+        SCOPED_TRACE(name);
+        told.clear();
+        print();
+        EXPECT_EQ(told, once);
+    }
+    pumps.stop();
+    common::SetOperationWatcher({});
+    ASSERT_FALSE(whilePumping.isEmpty()) << "the report let no events run";
+    EXPECT_EQ(whilePumping.count(common::OperationKind::Print), whilePumping.size()) << "pages drawn with no print in hand";
 }

@@ -1,5 +1,7 @@
 #include "screens/screencommands.h"
 
+#include "common/operation.h"
+
 #include "common/paths.h"
 #include "core/savequestion.h"
 #include "platform/dialogs/dialogs.h"
@@ -41,6 +43,7 @@ QString ScreenCommands::DefaultScreenFile() const {
 }
 
 void ScreenCommands::ReadControlsINI(const QString& path, bool tell) {
+    const common::Operation work(common::OperationKind::FileWork);
     TakeScreenRead(path, screens::ReadControlsINI(path, state_.ActiveControls, state_.NumberControls, progress_), tell);
 }
 
@@ -153,6 +156,7 @@ void ScreenCommands::ResequenceControlInfo() {
 
 bool ScreenCommands::SaveControlScreen(const QString& file, bool useOriginalData) {
     if (state_.ControlCount == 0) return true;
+    const common::Operation work(common::OperationKind::FileWork);
     if (!useOriginalData) {
         ResequenceControlInfo();
         if (state_.ControlsResequenced) {
@@ -206,6 +210,7 @@ void ScreenCommands::FileOpenScreen() {
     ToolBox(false);
     const QString name = dialogs::OpenFile(ScreenFileRequest(items_.Env().appPath, QStringLiteral("Open File")));
     if (!name.isEmpty() && MorvanelControlFile(name)) {
+        const common::Operation work(common::OperationKind::FileWork);
         // Read whole first, the file only read: a damaged file opens nothing and asks nothing.
         records::ControlArray read;
         int number = 0;

@@ -194,10 +194,13 @@ CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const C
     return CycleRead::Read;
 }
 
-bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& cfg, const CycleFileContext& ctx, QString* error,
+bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& asked, const CycleFileContext& ctx, QString* error,
                    CycleSave mode)
 {
     const common::Operation work(common::OperationKind::FileWork);
+    // The options asked for, as they are now: the save lets events run, and whatever changes the
+    // options meanwhile changes neither what is written nor how many steps are read.
+    const CycleConfiguration cfg = asked;
     frmSplashMessage splash;
     splash.setMessage(QStringLiteral("Saving Cycle Data..."));
     splash.setProgressMin(0);

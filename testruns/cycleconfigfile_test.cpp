@@ -8,6 +8,8 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -215,4 +217,41 @@ TEST(CycleConfigFile, AFailedSaveOfANewOrReplacedFileLeavesItAsItWasAndNamesIt)
     CycleConfiguration back;
     ASSERT_EQ(ReadCycleInfo(older, back, fx.ctx), CycleRead::Read);
     EXPECT_EQ(back.info.NumberOfSteps, 3);
+}
+
+// The save lets events run (its progress window): options replaced meanwhile (an Open inside it)
+// change neither what is written nor the number of steps read, which stays within the steps held.
+TEST(CycleConfigFile, OptionsReplacedDuringTheSaveLeaveTheFileAsAsked)
+{
+    Files fx;
+    const QString file = fx.Path("opts.MOF");
+    CycleConfiguration cfg;
+    WriteBytes(file, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+    ASSERT_EQ(ReadCycleInfo(file, cfg, fx.ctx), CycleRead::Read);
+    cfg.info.NumberOfSteps = 300;
+    cfg.steps.ResizeKeep(300);
+    for (int n = 1; n <= 300; ++n)
+        cfg.steps.RPM[static_cast<size_t>(n)] = static_cast<int16_t>(1000 + n);
+    const CycleConfiguration asked = cfg;
+    bool replaced = false;
+    QTimer open;
+    QObject::connect(&open, &QTimer::timeout, [&] {
+        if (std::exchange(replaced, true))
+            return;
+        cfg.info.NumberOfSteps = 5;
+        cfg.steps.Resize(5);
+        for (int n = 1; n <= 5; ++n)
+            cfg.steps.RPM[static_cast<size_t>(n)] = 9999;
+    });
+    open.start(0);
+    QString error;
+    ASSERT_TRUE(SaveCycleInfo(file, cfg, fx.ctx, &error)) << error.toStdString();
+    ASSERT_TRUE(replaced) << "the save let no events run";
+    CycleConfiguration back;
+    ASSERT_EQ(ReadCycleInfo(file, back, fx.ctx), CycleRead::Read);
+    EXPECT_EQ(back.info.NumberOfSteps, 300);
+    EXPECT_EQ(back.steps.RPM[1], 1001);
+    EXPECT_EQ(back.steps.RPM[300], 1300);
+    for (int n = 1; n <= 300; ++n)
+        EXPECT_EQ(back.steps.RPM[static_cast<size_t>(n)], asked.steps.RPM[static_cast<size_t>(n)]) << n;
 }

@@ -26,6 +26,8 @@ public:
     virtual bool FeedBackOn() = 0;
     // Switches the speed feedback (parameter 100 and those that go with it), verified.
     virtual void SetFeedBackOn(bool on) = 0;
+    // The drive confirmed the last verified write (the feedback switch, a ramp time).
+    virtual bool WriteVerified() const { return true; }
 
     // Parameter exchange: Parameter is a three-digit text, values are decimal texts.
     virtual void SetParameter(const QString& number) = 0;

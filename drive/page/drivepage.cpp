@@ -310,8 +310,19 @@ void DrivePage::mnuDriveInfoFile_Click(int index) {
         }
         case kFeedbackOn:
         case kFeedbackOff: {
-            const common::Operation inHand(common::OperationKind::Feedback);
-            link_.SetFeedBackOn(index == kFeedbackOn);
+            const bool on = index == kFeedbackOn;
+            bool verified = false;
+            {
+                const common::Operation inHand(common::OperationKind::Feedback);
+                link_.SetFeedBackOn(on);
+                verified = link_.WriteVerified();
+            }
+            if (!verified)
+                dialogs::MsgBox(QStringLiteral("The drive does not confirm the switch of its speed feedback!") +
+                                    QStringLiteral("\r\n") +
+                                    (on ? QStringLiteral("The speed feedback was not switched on.")
+                                        : QStringLiteral("The speed feedback was not switched off.")),
+                                dialogs::vbOKOnly + dialogs::vbExclamation, basMorvanel::AppTitle);
             break;
         }
         default: break;

@@ -595,6 +595,15 @@ TEST_F(DrivePageTest, MenuStatesTransfersFeedbackAndPrint) {
     Trigger(kFeedbackOn);
     Trigger(kFeedbackOff);
     EXPECT_EQ(link.log, (QStringList{QStringLiteral("feedback=on"), QStringLiteral("feedback=off")}));
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty());
+    // A switch the drive does not confirm is told.
+    link.feedbackRefused = true;
+    Trigger(kFeedbackOn);
+    ASSERT_EQ(boxes.MessageTexts().size(), 1);
+    EXPECT_TRUE(boxes.MessageTexts().first().startsWith(QStringLiteral("The drive does not confirm the switch")));
+    EXPECT_TRUE(boxes.MessageTexts().first().endsWith(QStringLiteral("was not switched on.")));
+    link.feedbackRefused = false;
+    boxes.Clear();
 
     // Upload of the selected group fills the rows with the drive's values.
     for (int row : drive::GroupRows(1))

@@ -1,0 +1,116 @@
+#include "common/inputgate.h"
+
+#include "common/heldinput.h"
+#include "common/operation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QShortcut>
+#include <QSinglePointEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
+
+namespace common {
+namespace {
+
+struct Gate {
+    FreeInputProbe free;
+    std::function<bool(const QWidget*)> testControls;
+    bool busyShown = false;
+};
+
+Gate& G() {
+    static Gate g;
+    return g;
+}
+
+bool InsideOf(const QObject* object, const QObject* root) {
+    for (const QObject* o = object; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+// The box open now, and whatever it holds or opened (a combo box's list, a dialog it opened).
+bool InsideOpenBox(const QWidget* target) {
+    const QWidget* box = QApplication::activeModalWidget();
+    return box && InsideOf(target, box);
+}
+
+}  // namespace
+
+void SetFreeInputProbe(FreeInputProbe probe) { G().free = std::move(probe); }
+void SetTestControlsProbe(std::function<bool(const QWidget*)> probe) { G().testControls = std::move(probe); }
+
+bool GatedInput(const QObject* receiver, const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::Shortcut: return true;
+        case QEvent::ContextMenu: return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return receiver->isWindowType();
+        default: return false;
+    }
+}
+
+QWidget* InputTarget(QObject* receiver, const QEvent& event) {
+    if (event.type() == QEvent::Shortcut) {
+        if (auto* action = qobject_cast<QAction*>(receiver)) {
+            for (QObject* o : action->associatedObjects())
+                if (auto* w = qobject_cast<QWidget*>(o)) return w;
+            return qobject_cast<QWidget*>(action->parent());
+        }
+        return qobject_cast<QWidget*>(receiver->parent());
+    }
+    if (!receiver->isWindowType()) return qobject_cast<QWidget*>(receiver);
+    // An open popup (a menu, a combo box's list) takes the input the window system gives its window.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup->windowHandle() == receiver) {
+            if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease)
+                return popup->focusWidget() ? popup->focusWidget() : popup;
+        }
+    }
+    switch (event.type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            QObject* focus = static_cast<QWindow*>(receiver)->focusObject();
+            if (auto* w = qobject_cast<QWidget*>(focus)) return w;
+            return WidgetUnder(receiver, QPointF(-1, -1));  // the window itself
+        }
+        case QEvent::ContextMenu: return WidgetUnder(receiver, static_cast<const QContextMenuEvent&>(event).pos());
+        default: return WidgetUnder(receiver, static_cast<const QSinglePointEvent&>(event).position());
+    }
+}
+
+bool InputAdmitted(QObject* receiver, const QEvent& event, QWidget* target) {
+    if (!receiver || !GatedInput(receiver, event)) return true;
+    const OperationKind inHand = OperationInHand();
+    if (inHand == OperationKind::None) return true;
+    if (!target) target = InputTarget(receiver, event);
+    const Gate& g = G();
+    if (g.free && g.free(receiver, event, target)) return true;
+    if (!target) return false;
+    if (InsideOpenBox(target)) return true;
+    if (inHand == OperationKind::Test && g.testControls && g.testControls(target)) return true;
+    return OwnedByOperation(target);
+}
+
+void InstallInputGate() { heldinput::InstallKeeper(); }
+
+void RefreshBusyPointer() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    Gate& g = G();
+    const bool busy = OperationInHand() != OperationKind::None;
+    if (busy == g.busyShown) return;
+    g.busyShown = busy;
+    if (busy) QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    else QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace common
