@@ -252,16 +252,6 @@ struct RealModalWindows {
     ~RealModalWindows() { qApp->setProperty("realModalWindows", false); }
 };
 
-void StripChartScreen(TestRunRig& rig) {
-    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
-    ASSERT_NE(screens, nullptr);
-    screens->State().ActiveControls.Resize(1);
-    screens->State().ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
-    screens->State().ControlCount = 1;
-    screens->State().NumberControls = 1;
-    screens->State().StripChartOnScreen = true;
-}
-
 }  // namespace
 
 // Next on the tool box and the close box at once in a manual test at 300 RPM whose next step is
@@ -336,7 +326,7 @@ TEST(SessionEndE2E, TheSaveDialogEndsAndTheTestIsKeptUnderTheNextFreeName) {
     c.steps.RPM[1] = 600;
     c.steps.CollectData[1] = true;
     rig.Click(QStringLiteral("Cycle"));
-    StripChartScreen(rig);
+    rig.UseStripChartScreen();
     LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
     QDir().mkpath(LastCycleDataDirectory);
 

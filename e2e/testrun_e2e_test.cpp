@@ -59,17 +59,6 @@ void OneStepConfiguration(records::CycleConfiguration& c, int16_t mode, int16_t 
     c.steps.RPM[1] = rpm;
 }
 
-// A screen holding one strip chart, so that a cycle test collects and asks to be stored.
-void StripChartScreen(TestRunRig& rig) {
-    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
-    ASSERT_NE(screens, nullptr);
-    screens->State().ActiveControls.Resize(1);
-    screens->State().ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
-    screens->State().ControlCount = 1;
-    screens->State().NumberControls = 1;
-    screens->State().StripChartOnScreen = true;
-}
-
 }  // namespace
 
 TEST(TestRunE2E, StopAfterStartUnlocksTheBarWithOneStopCommandPerRetryPeriod) {
@@ -190,7 +179,7 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
         c.steps.CollectData[static_cast<size_t>(i)] = collect[i - 1];
     }
     rig.Click(QStringLiteral("Cycle"));
-    StripChartScreen(rig);
+    rig.UseStripChartScreen();
     rig.Window().SignalScanner().DriveSignalRPMTurnedOn = true;
     LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
     QDir().mkpath(LastCycleDataDirectory);
@@ -359,7 +348,7 @@ TEST(TestRunE2E, RealTimeTestPausedAfterItsLastStepOrPausedThenStoppedEndsWithTh
         EnableExtraPauseCycleTest = false;
         ThreeStepRealTime(rig.Runs().Cycle());
         rig.Click(QStringLiteral("Cycle"));
-        StripChartScreen(rig);
+        rig.UseStripChartScreen();
         int questions = 0;
         rig.Dialogs().QueueModal([&](QDialog& d) {
             ++questions;

@@ -7,6 +7,7 @@
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
 #include "platform/display/gtgrouplist.h"
+#include "screens/testscreen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,6 +94,17 @@ bool TestRunRig::WaitFor(const std::function<bool()>& done, int timeoutMs) {
         QThread::msleep(2);
     }
     return true;
+}
+
+void TestRunRig::UseStripChartScreen() {
+    auto* screens = dynamic_cast<screens::TestScreen*>(window_->Ports().screens);
+    if (!screens) return;
+    auto& state = screens->State();
+    state.ActiveControls.Resize(1);
+    state.ActiveControls(1).ChildType = records::KindText(records::ControlKind::StripChart);
+    state.ControlCount = 1;
+    state.NumberControls = 1;
+    state.StripChartOnScreen = true;
 }
 
 bool TestRunRig::TestLocked() const { return window_->Ui().GTList->TestLock(); }

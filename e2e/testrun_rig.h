@@ -26,6 +26,8 @@ public:
     void PressEscape();
     // Runs window events until done() holds; false after timeoutMs.
     bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+    // The test screen becomes one strip chart, so that a cycle test collects and asks to be stored.
+    void UseStripChartScreen();
 
     frmMorvanel& Window() { return *window_; }
     testruns::TestRunSubsystem& Runs();
