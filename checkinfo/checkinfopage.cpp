@@ -381,7 +381,8 @@ bool CheckInfoPage::eventFilter(QObject* watched, QEvent* e)
         Layout();
     } else if (watched == ctx_.host && e->type() == QEvent::Show) {
         ShowRecordText();  // each entry of the page may show the other test's record
-    } else if (watched == lvCheckInfo->viewport() && e->type() == QEvent::ToolTip) {
+    } else if (e->type() == QEvent::ToolTip && watched == lvCheckInfo->viewport()) {
+        // (The type first: the list's viewport is asked for only then, never while the list is destroyed.)
         // A value cut short in its cell (a long comment) reads whole in a tip, wrapped.
         auto* help = static_cast<QHelpEvent*>(e);
         const QString tip = DataTip(lvCheckInfo->itemAt(help->pos()));
