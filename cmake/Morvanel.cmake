@@ -1,11 +1,14 @@
-# morvanel_test(<name> SOURCES <files...> LIBS <libs...>)
+# morvanel_test(<name> SOURCES <files...> LIBS <libs...> [TIMEOUT <seconds>])
 # A GoogleTest program run with the shared main (one QApplication, scripted dialogs), discovered per case
-# when the tests run, so the build needs no display.
+# when the tests run, so the build needs no display. Each case may take 120 s unless TIMEOUT says more.
 function(morvanel_test name)
   if(NOT MORVANEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE morvanel_gtest_main ${T_LIBS} GTest::gtest GTest::gmock)
   # moc runs only for a program whose files (or the headers of the same name) declare a QObject: most
@@ -29,7 +32,7 @@ function(morvanel_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # morvanel_bench(<name> SOURCES <files...> LIBS <libs...>)
