@@ -23,6 +23,9 @@ void CenterForm(QWidget* window) {
     if (!window) return;
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
+    // A window not shown yet has not taken its layout's size: take it now, as showing would, so the
+    // size centred is the size shown.
+    if (!window->isVisible() && window->layout()) window->layout()->activate();
     const QRect frame = window->frameGeometry();
     window->move(CenteredPosition(screen->availableGeometry(), frame.width(), frame.height()));
 }

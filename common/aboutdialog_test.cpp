@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace common;
@@ -25,6 +27,25 @@ TEST(AboutDialog, CenteredPositionTruncatesTowardsZero) {
         {QRect(0, 30, 1024, 738), 1101, 800, QPoint(-38, -1)},  // larger than the area: -77 \ 2 = -38, 30 + -62 \ 2
     };
     for (const Case& c : cases) EXPECT_EQ(CenteredPosition(c.area, c.w, c.h), c.expected) << c.w << "x" << c.h;
+}
+
+TEST(AboutDialog, CenterFormCentresAWindowNotYetShownAtTheSizeItShowsAt) {
+    // A window whose width was set but whose layout asks for more height (as a fitted title does):
+    // centred before it is shown, it stands centred once shown.
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* tall = new QLabel(&window);
+    tall->setFixedSize(200, 300);
+    layout->addWidget(tall);
+    window.resize(260, 40);
+    CenterForm(&window);
+    window.show();
+    const QRect area = window.screen()->availableGeometry();
+    const QPoint expected = CenteredPosition(area, window.frameGeometry().width(), window.frameGeometry().height());
+    // Within the frame's margins, which a window gets only once shown.
+    EXPECT_LE((window.frameGeometry().topLeft() - expected).manhattanLength(), 10)
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " against " << expected.x() << ","
+        << expected.y();
 }
 
 TEST(AboutDialog, ShowAboutIsModalAndOkCloses) {
