@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QPointer>
+#include <QTimer>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -178,17 +179,24 @@ int Main(const QString& commandLine) {
     if (pendingSignal && Main_()) shutDown(pendingSignal);
 
     if (ShowSplash && Main_() && !main->IsUnloaded()) {
+        // The splash stays 3 s more above the window, which takes the operator's input meanwhile: no
+        // wait is left on the stack for a click on the bar to be refused in.
         ShowSplashWindow();
-        WaitSeconds(3);
+        QTimer::singleShot(3000, Splash().data(), [] {
+            UnloadSplash();
+            if (Splash()) Splash()->deleteLater();
+        });
+    } else {
+        UnloadSplash();
+        delete Splash();
     }
-    UnloadSplash();
-    delete Splash();
 
     int rc = 0;
     if (Main_() && !main->IsUnloaded()) {
         QObject::connect(main, &frmMorvanel::Unloaded, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         rc = QCoreApplication::exec();
     }
+    delete Splash();
     delete Main_();
     return rc;
 }
