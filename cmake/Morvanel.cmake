@@ -1,13 +1,18 @@
-# morvanel_test(<name> SOURCES <files...> LIBS <libs...> [TIMEOUT <seconds>])
+# morvanel_test(<name> SOURCES <files...> LIBS <libs...> [TIMEOUT <seconds>] [COST <weight>])
 # A GoogleTest program run with the shared main (one QApplication, scripted dialogs), discovered per case
 # when the tests run, so the build needs no display. Each case may take 120 s unless TIMEOUT says more.
+# A COST marks the programs whose cases wait longest on the simulated rig: a parallel ctest on a fresh
+# tree (no timings of an earlier run) starts them first instead of leaving them for the end.
 function(morvanel_test name)
   if(NOT MORVANEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(NOT T_COST)
+    set(T_COST 0)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE morvanel_gtest_main ${T_LIBS} GTest::gtest GTest::gmock)
@@ -32,7 +37,7 @@ function(morvanel_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${T_TIMEOUT} COST ${T_COST})
 endfunction()
 
 # morvanel_bench(<name> SOURCES <files...> LIBS <libs...>)
