@@ -51,6 +51,18 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& caption, const QStri
     return b;
 }
 
+void StepControlsFocus::SetEnabled(QWidget* control, bool enabled) {
+    if (!enabled && control->isEnabled() && box_->focusWidget() == control) {
+        parkedFrom_ = control;
+        box_->setFocus(Qt::OtherFocusReason);
+    }
+    control->setEnabled(enabled);
+    if (enabled && parkedFrom_ == control) {
+        parkedFrom_ = nullptr;
+        if (box_->focusWidget() == box_) control->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void ShowDisabledPlainly(QLineEdit* entry) {
     QPalette pal = entry->palette();
     pal.setColor(QPalette::Disabled, QPalette::Base, kDisabledEntryBack);
