@@ -41,37 +41,33 @@ WholeFile& File() {
     return file;
 }
 
-void BM_StartUpReadOfTheDriveFile(benchmark::State& state) {
+// Times read(path) on a file rewritten before each iteration (untimed).
+template <class Read>
+void OnNewBytes(benchmark::State& state, Read read) {
     WholeFile& file = File();
     for (auto _ : state) {
         state.PauseTiming();
         file.Rewrite();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(basMorvanel::DriveInfoFileDamage(file.path));
-        benchmark::DoNotOptimize(basMorvanel::ReadDriveInfoFileAtStartUp(file.path));
+        read(file.path);
     }
+}
+
+void BM_StartUpReadOfTheDriveFile(benchmark::State& state) {
+    OnNewBytes(state, [](const QString& path) {
+        benchmark::DoNotOptimize(basMorvanel::DriveInfoFileDamage(path));
+        benchmark::DoNotOptimize(basMorvanel::ReadDriveInfoFileAtStartUp(path));
+    });
 }
 BENCHMARK(BM_StartUpReadOfTheDriveFile)->Unit(benchmark::kMicrosecond);
 
 void BM_DriveInfoFileDamage(benchmark::State& state) {
-    WholeFile& file = File();
-    for (auto _ : state) {
-        state.PauseTiming();
-        file.Rewrite();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(basMorvanel::DriveInfoFileDamage(file.path));
-    }
+    OnNewBytes(state, [](const QString& path) { benchmark::DoNotOptimize(basMorvanel::DriveInfoFileDamage(path)); });
 }
 BENCHMARK(BM_DriveInfoFileDamage)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadDriveInfoFile(benchmark::State& state) {
-    WholeFile& file = File();
-    for (auto _ : state) {
-        state.PauseTiming();
-        file.Rewrite();
-        state.ResumeTiming();
-        basMorvanel::ReadDriveInfoFile(file.path);
-    }
+    OnNewBytes(state, [](const QString& path) { basMorvanel::ReadDriveInfoFile(path); });
 }
 BENCHMARK(BM_ReadDriveInfoFile)->Unit(benchmark::kMicrosecond);
 
