@@ -731,9 +731,10 @@ TEST(ValveTrainToolbox, StepMovesAndCollectDataRetakeTheBaselineOnlyAtStepOne) {
     EXPECT_EQ(tb->RPM->Value(), 3000.0);
 }
 
-// While a step runs the step controls are disabled. The focus of the one the operator was in goes to
-// the box itself, not on to Stop (where Enter or Space would stop the test): a click on the disabled
-// entry, a typed speed and Enter then press nothing. Once the step is reached the focus is back in the
+// The box's activation (a click on its disabled entry during the first ramp) gives no button the
+// focus. While a step runs the step controls are disabled: the focus of the one the operator was in
+// goes to the box itself, not on to Stop (where Enter or Space would stop the test): a click on the
+// disabled entry, a typed speed and Enter then press nothing. Once the step is reached the focus is back in the
 // entry, where a typed speed and Enter command it. Stop stays the operator's by Tab or Shift+Tab,
 // and keeps the focus the operator gave it. The valve-train box's Next, taken by Space, alike.
 TEST(ToolBoxes, AStepInHandLeavesNoFocusOnStopThatTheOperatorDidNotPutThere) {
@@ -745,8 +746,15 @@ TEST(ToolBoxes, AStepInHandLeavesNoFocusOnStopThatTheOperatorDidNotPutThere) {
     {
         CycleToolboxFixture f;
         frmCycleToolbox* tb = f.tb;
-        tb->show();
+        // The first ramp: Stop is offered, the steps not yet. A click on the disabled entry activates
+        // the box, which gives the focus to none of its buttons.
+        tb->TestStarting();
+        ASSERT_TRUE(tb->btnStop->isEnabled());
+        ASSERT_FALSE(tb->txtRPM->isEnabled());
         QApplication::setActiveWindow(tb);
+        QTest::mouseClick(tb->txtRPM, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), tb);
+        EXPECT_FALSE(tb->StopWouldAct(QApplication::focusWidget()));
         f.runs.CycleManualTest();
         QTest::mouseClick(tb->txtRPM, Qt::LeftButton);
         ASSERT_EQ(tb->focusWidget(), tb->txtRPM);
@@ -782,8 +790,10 @@ TEST(ToolBoxes, AStepInHandLeavesNoFocusOnStopThatTheOperatorDidNotPutThere) {
         auto& runs = f.MakeRuns();
         runs.LoadValveTrainToolbox();
         frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
-        tb->show();
+        tb->TestStarting();
+        ASSERT_TRUE(tb->btnStop->isEnabled());
         QApplication::setActiveWindow(tb);
+        EXPECT_EQ(QApplication::focusWidget(), tb);
         runs.ValveTrainTest();
         tb->btnNext->setFocus(Qt::TabFocusReason);
         QTest::keyClick(tb->btnNext, Qt::Key_Space);

@@ -27,9 +27,11 @@ void ShowDisabledPlainly(QLineEdit* entry);
 inline const QColor kDisabledEntryBack{0xC0, 0xC0, 0xC0};
 inline const QColor kDisabledEntryText{0x80, 0x80, 0x80};
 // The step controls of a tool box (Next, Prev, the RPM entry, Collect Data), enabled while a step may
-// be asked. A control disabled with the focus hands it to the box itself, not on down the tab order
-// to Stop, where a key meant for the control (Enter after a typed speed, Space) would stop the test;
-// the focus goes back to it when it is enabled again, unless the operator has moved it meanwhile.
+// be asked. The box's focus rests on the box itself until the operator moves it (a click on an
+// enabled control, Tab), so that the box's activation gives it to no button. A control disabled with
+// the focus hands it to the box too, not on down the tab order to Stop, where a key meant for the
+// control (Enter after a typed speed, Space) would stop the test; the focus goes back to it when it
+// is enabled again, unless the operator has moved it meanwhile.
 class StepControlsFocus {
 public:
     explicit StepControlsFocus(QWidget* box) : box_(box) {}
