@@ -8,11 +8,26 @@
 
 namespace common {
 
-bool IniLayout::HasSection(const QString& section) const { return values.contains(section.trimmed().toLower()); }
+namespace {
+// A name in lower case as QString::toLower gives it; the plain ASCII names of the files without its
+// general case tables.
+QString Folded(QStringView name) {
+    QString folded(name.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return name.toString().toLower();
+        *out++ = QChar(u >= u'A' && u <= u'Z' ? u + (u'a' - u'A') : u);
+    }
+    return folded;
+}
+}  // namespace
+
+bool IniLayout::HasSection(const QString& section) const { return values.contains(Folded(QStringView(section).trimmed())); }
 
 QString IniLayout::Value(const QString& section, const QString& key) const {
-    const auto s = values.constFind(section.trimmed().toLower());
-    return s == values.constEnd() ? QString() : s->value(key.trimmed().toLower());
+    const auto s = values.constFind(Folded(QStringView(section).trimmed()));
+    return s == values.constEnd() ? QString() : s->value(Folded(QStringView(key).trimmed()));
 }
 
 IniLayout ReadIniLayout(const QString& path) {
@@ -29,24 +44,36 @@ IniLayout ReadIniLayout(const QString& path) {
         layout.why = info.isReadable() ? QStringLiteral("it cannot be read") : QStringLiteral("permission denied");
         return layout;
     }
+    return IniLayoutOf(*bytes);
+}
+
+IniLayout IniLayoutOf(const QByteArray& bytes) {
+    IniLayout layout;
+    layout.exists = true;
     layout.readable = true;
-    layout.size = bytes->size();
+    layout.size = bytes.size();
     // A last line without its line end is whole when it still reads as a section or a key (an editor
     // may leave the line end off); a cut elsewhere in it leaves no "=".
-    const QByteArray lastLine = bytes->mid(bytes->lastIndexOf('\n') + 1).trimmed();
-    layout.endsWhole = bytes->isEmpty() || bytes->endsWith('\n') || bytes->endsWith('\r') || lastLine.contains('=') ||
+    const QByteArray lastLine = bytes.mid(bytes.lastIndexOf('\n') + 1).trimmed();
+    layout.endsWhole = bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r') || lastLine.contains('=') ||
                        (lastLine.startsWith('[') && lastLine.endsWith(']'));
     QHash<QString, QString>* current = nullptr;
-    for (const QByteArray& raw : bytes->split('\n')) {
-        const QString line = QString::fromLatin1(raw).trimmed();
+    // Line by line without copying the lines out first; each name is folded once.
+    for (qsizetype from = 0; from <= bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', from);
+        if (end < 0) end = bytes.size();
+        const QString line = QString::fromLatin1(bytes.constData() + from, end - from).trimmed();
+        from = end + 1;
+        const QStringView view(line);
         if (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {
-            const QString name = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed();
-            if (!layout.values.contains(name.toLower())) layout.sections << name;
-            current = &layout.values[name.toLower()];
+            const QString name = view.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toString();
+            const QString folded = Folded(name);
+            if (!layout.values.contains(folded)) layout.sections << name;
+            current = &layout.values[folded];
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (current && eq > 0) current->insert(line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
+        if (current && eq > 0) current->insert(Folded(view.left(eq).trimmed()), view.mid(eq + 1).trimmed().toString());
     }
     return layout;
 }

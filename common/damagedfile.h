@@ -24,6 +24,8 @@ struct IniLayout {
     QHash<QString, QHash<QString, QString>> values;  // lower-case section -> lower-case key -> value
 };
 IniLayout ReadIniLayout(const QString& path);
+// The layout of the bytes read from an existing file.
+IniLayout IniLayoutOf(const QByteArray& bytes);
 
 // What is wrong with a file of `kind` ("drive parameter") that must hold every one of `sections` and
 // end with a whole line: that it cannot be read, is empty, holds none of them (garbage, or some other

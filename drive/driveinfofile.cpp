@@ -6,6 +6,7 @@
 
 #include "common/atomicwrite.h"
 #include "common/damagedfile.h"
+#include "common/filebytes.h"
 #include "common/paths.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
@@ -14,7 +15,10 @@
 #include "platform/profile/profile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
+#include <array>
+#include <optional>
 
 namespace basMorvanel {
 
@@ -160,21 +164,42 @@ void ReadDriveInfoFile(const QString& file) {
     ReadGroups(0, drive::kDriveGroupCount - 1, file);
 }
 
-QString DriveInfoFileDamage(const QString& file) {
-    const common::IniLayout layout = common::ReadIniLayout(file);
+namespace {
+
+// The section and key names of the file as a layout holds them (lower case), made once.
+struct LayoutNames {
+    std::array<QString, drive::kDriveGroupCount> sections;
+    std::array<QString, drive::kDriveParameterCount> keys;
+};
+const LayoutNames& Names() {
+    static const LayoutNames names = [] {
+        LayoutNames n;
+        for (int g = 0; g < drive::kDriveGroupCount; ++g) n.sections[g] = drive::GroupSection(g).toLower();
+        for (int r = 0; r < drive::kDriveParameterCount; ++r) n.keys[r] = drive::KeyText(r).toLower();
+        return n;
+    }();
+    return names;
+}
+
+QString DamageOf(const common::IniLayout& layout) {
     QStringList sections;
     for (int g = 0; g < drive::kDriveGroupCount; ++g) sections << drive::GroupSection(g);
     const QString damage = common::IniDamage(layout, sections, QStringLiteral("drive parameter"));
     if (!damage.isEmpty() || !layout.exists) return damage;
+    const LayoutNames& names = Names();
+    // Every section is there (IniDamage looked).
+    const auto section = [&](int g) -> const QHash<QString, QString>& { return *layout.values.constFind(names.sections[g]); };
     // The writer puts every key of a section in table order: a file cut short at the end of a line
     // lacks the last key of its last section. (Keys an older layout lacks elsewhere are no damage.)
-    const int last = drive::GroupRows(drive::kDriveGroupCount - 1).back();
-    if (layout.Value(sections.back(), drive::KeyText(last)).isEmpty())
+    const int lastGroup = drive::kDriveGroupCount - 1;
+    const int last = drive::GroupRows(lastGroup).back();
+    if (section(lastGroup).value(names.keys[last]).isEmpty())
         return QStringLiteral("it is cut short: [%1] ends before \"%2\"").arg(sections.back(), drive::KeyText(last));
     // A value that is no number, or does not fit its parameter, cannot be used either.
-    for (int g = 0; g < drive::kDriveGroupCount; ++g)
+    for (int g = 0; g < drive::kDriveGroupCount; ++g) {
+        const QHash<QString, QString>& values = section(g);
         for (int row : drive::GroupRows(g)) {
-            const QString text = layout.Value(sections[g], drive::KeyText(row));
+            const QString text = values.value(names.keys[row]);
             if (text.isEmpty()) continue;
             bool fits = !HoldsNoNumber(text);
             try {
@@ -184,19 +209,54 @@ QString DriveInfoFileDamage(const QString& file) {
             }
             if (!fits) return QStringLiteral("it holds values that cannot be used");
         }
+    }
     return QString();
 }
 
+struct FileCheck {
+    common::IniLayout layout;
+    QString damage;
+};
+
+// The file's layout and what is wrong with it. Start-up checks the file before it reads it, and the
+// read checks it again: a file that still holds the bytes checked last is not checked again.
+const FileCheck& CheckFile(const QString& file) {
+    thread_local struct {
+        QString file;
+        QByteArray bytes;
+        FileCheck check;
+    } last;
+    thread_local FileCheck unread;
+    const std::optional<QByteArray> bytes = QFileInfo(file).isFile() ? common::ReadFileBytes(file) : std::nullopt;
+    if (!bytes) {
+        // Missing, a folder or unreadable: the layout says which.
+        unread.layout = common::ReadIniLayout(file);
+        unread.damage = DamageOf(unread.layout);
+        return unread;
+    }
+    if (last.file == file && last.bytes == *bytes && last.check.layout.readable) return last.check;
+    last.file = file;
+    last.bytes = *bytes;
+    last.check.layout = common::IniLayoutOf(*bytes);
+    last.check.damage = DamageOf(last.check.layout);
+    return last.check;
+}
+
+}  // namespace
+
+QString DriveInfoFileDamage(const QString& file) { return CheckFile(file).damage; }
+
 QString ReadDriveInfoFileAtStartUp(const QString& file) {
     DriveParamsRefilled.clear();
-    const QString damage = DriveInfoFileDamage(file);
+    const FileCheck check = CheckFile(file);
+    const QString& damage = check.damage;
     if (damage.isEmpty()) {
         ReadDriveInfoFile(file);
         return QString();
     }
     // The damaged file is kept before anything is written into it; one that holds none of the groups
     // is moved aside whole, so that a clean file is made in its place.
-    const common::IniLayout layout = common::ReadIniLayout(file);
+    const common::IniLayout& layout = check.layout;
     const bool readable = layout.readable;
     bool anyGroup = false;
     for (int g = 0; g < drive::kDriveGroupCount; ++g) anyGroup = anyGroup || layout.HasSection(drive::GroupSection(g));

@@ -358,6 +358,27 @@ TEST_F(DriveFileAtStartUp, AFileCutShortIsKeptAsideToldAndItsRefilledParametersL
     }
 }
 
+// Start-up checks the file twice before it reads it, and the second check of the same bytes gives the
+// first one's answer: each check judges the bytes the file holds when it is made.
+TEST_F(DriveFileAtStartUp, EachCheckJudgesWhatTheFileHoldsThen) {
+    QByteArray unfit = whole;
+    unfit.replace("205 Maximum Reference=10000", "205 Maximum Reference=abcde");  // same size
+    const struct {
+        const char* name;
+        QByteArray bytes;  // null: no file
+        bool damaged;
+    } states[] = {
+        {"whole", whole, false},         {"a value that is no number", unfit, true}, {"whole again", whole, false},
+        {"cut short", FirstLines(30), true}, {"missing", QByteArray(), false},        {"empty", QByteArray(""), true},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.name);
+        if (s.bytes.isNull()) ASSERT_TRUE(QFile::remove(file));
+        else WriteFile(s.bytes);
+        for (int check = 0; check < 2; ++check) EXPECT_EQ(DriveInfoFileDamage(file).isEmpty(), !s.damaged) << check;
+    }
+}
+
 TEST_F(DriveFileAtStartUp, AValueThatDoesNotFitIsToldByKeyAndTheReadGoesOn) {
     QByteArray bytes = whole;
     bytes.replace("102 Motor Power=4500", "102 Motor Power=99999999999999");

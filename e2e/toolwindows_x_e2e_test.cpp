@@ -1,7 +1,8 @@
 // The test's windows on a real X server under openbox, the program in this process on the simulated
 // rig, the operator's input through the X server (XTEST, the close message): the pause window's
 // close leaves the pause and its Continue; a click on the tool box's disabled RPM entry during the
-// first ramp leaves the focus on a button that shows it has it. Each test runs this program again as
+// first ramp leaves the focus on no button, so a speed typed and Enter stop nothing, and Tab then
+// puts it on Stop, which shows it has it. Each test runs this program again as
 // a child on the X server.
 #include "testrun_rig.h"
 #include "xinput_testing.h"
@@ -189,9 +190,11 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
     // The entry as it is when it may be typed in.
     const QColor enabledBack = tb->txtRPM->palette().color(QPalette::Active, QPalette::Base);
 
-    enum Step { Ramp, Clicked, Marked, Done } step = Ramp;
+    enum Step { Ramp, Clicked, Typed, Tabbed, Marked, Done } step = Ramp;
     QColor disabledBack;
     QString focusedOn;
+    bool restsOnBox = false;
+    bool stoppedByKeys = false;
     QToolButton* focused = nullptr;
     int marked = 0, unmarked = 0;
     QElapsedTimer since;
@@ -210,14 +213,29 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
                 step = Clicked;
                 break;
             case Clicked:
+                // The click activated the tool box; a speed typed and Enter, as if the entry took them.
                 if (QApplication::activeWindow() != tb || !QApplication::focusWidget()) {
                     if (since.elapsed() > 5000) step = Done;
                     break;
                 }
                 focusedOn = QString::fromLatin1(QApplication::focusWidget()->metaObject()->className());
+                restsOnBox = QApplication::focusWidget() == tb;
+                for (const char* key : {"2", "5", "0", "0", "Return"}) xinput::PressKey(key);
+                since.restart();
+                step = Typed;
+                break;
+            case Typed:
+                if (since.elapsed() < 1000) break;
+                stoppedByKeys = !TestRunning || StopRequested;
+                // The operator's Tab takes the focus to Stop.
+                xinput::PressKey("Tab");
+                since.restart();
+                step = Tabbed;
+                break;
+            case Tabbed:
                 focused = qobject_cast<QToolButton*>(QApplication::focusWidget());
                 if (!focused) {
-                    step = Done;
+                    if (since.elapsed() > 5000) step = Done;
                     break;
                 }
                 marked = HighlightPixels(*focused);
@@ -242,8 +260,12 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
     // Plainly disabled: grey, not a white box a shade off.
     EXPECT_GT(std::abs(disabledBack.lightness() - enabledBack.lightness()), 40)
         << "disabled " << disabledBack.name().toStdString() << ", enabled " << enabledBack.name().toStdString();
-    // The click activated the tool box, whose focus went to its Stop: the button shows it has it.
-    ASSERT_TRUE(focused) << "the focus is on " << focusedOn.toStdString();
+    // The click activated the tool box, whose focus rests on the box: no button has it, and the
+    // typed speed and Enter stop nothing.
+    EXPECT_TRUE(restsOnBox) << "the focus is on " << focusedOn.toStdString();
+    EXPECT_FALSE(stoppedByKeys) << "Enter after a speed typed during the ramp stopped the test";
+    // Tab puts it on Stop, which shows it has it.
+    ASSERT_TRUE(focused) << "Tab left the focus on no button";
     EXPECT_EQ(focused, tb->btnStop);
     EXPECT_GE(marked - unmarked, 2 * (focused->width() + focused->height()) - 40)
         << "no focus mark: " << marked << " against " << unmarked << " highlight pixels";

@@ -173,3 +173,94 @@ TEST(AlarmBand, FasterStepWaitsWhileAStopBandHoldsAndGoesOnOnceItDrops) {
     EXPECT_LT(f.stopAt, 0);
     EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 3);
 }
+
+namespace {
+
+constexpr qint64 kReadMs = 60;  // what one scan of the signals takes
+
+// The shell's timers on the fake clock with the display pass on the analog timer, as the window
+// runs it, and scans that take their time.
+struct TimedAlarmFixture : AlarmFixture {
+    TimedShell timed{clock};
+    qint64 crossedAt = -1;
+    TimedAlarmFixture() {
+        timed.stopLink = &motor;
+        scan.StartStopSequence = [this] {
+            if (stopAt < 0) stopAt = clock.NowMs();
+            timed.StartStopSequence();
+        };
+        hooks.ReadAllSignals = [this] {
+            clock.Advance(kReadMs);
+            DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow());
+        };
+        hooks.ReadDriveSignals = hooks.ReadAllSignals;
+        clock.onIdle = [this](qint64 now) {
+            if (crossedAt < 0) crossedAt = CrossedAt();
+            timed.Fire(now);
+        };
+    }
+    TestRunSubsystem& MakeTimed() {
+        runs = std::make_unique<TestRunSubsystem>(timed, motor, RunPorts{&driveOperation, &bandScreen, &checks, &database}, hooks);
+        timed.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs->CycleAnalogPass(); });
+        // The cycle page's set-up runs the display pass.
+        timed.StartTimer(core::ShellTimer::CycleAnalog);
+        return *runs;
+    }
+    // Lets the timers run (outside any wait, as the window's event loop does) until the alarm stops
+    // the test or 30 s have passed.
+    void RunUntilStopped() {
+        const qint64 end = clock.NowMs() + 30000;
+        while (stopAt < 0 && clock.NowMs() < end) clock.Idle();
+    }
+};
+
+}  // namespace
+
+// A stop band from 1800 RPM with a 2000 ms stop time acts in the same window in every kind of cycle
+// test, whether the display pass on the analog timer judges the band (manual, automatic without a
+// strip chart) or the run's band passes do (collecting, real time): its first judging at most a
+// beat (and a scan) after the crossing, the stop its stop time (and at most a scan) after that.
+TEST(AlarmBand, AStopBandActsOnTimeInEveryKindOfTest) {
+    enum Kind { Manual, Automatic, Collecting, RealTime };
+    const struct {
+        Kind kind;
+        const char* name;
+    } kinds[] = {{Manual, "manual"}, {Automatic, "automatic without a strip chart"}, {Collecting, "automatic collecting"},
+                 {RealTime, "real time"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        TimedAlarmFixture f;
+        f.bandScreen.stripChart = k.kind != Automatic;
+        auto& runs = f.MakeTimed();
+        PressStart(f.timed);
+        switch (k.kind) {
+            case Manual:
+                SetCycleSteps(runs.Cycle(), records::ManualStep, {1000, 2000});
+                runs.CycleManualTest();
+                // Next: the second step.
+                runs.State().CycleStepIndex = 2;
+                f.timed.StartTimer(core::ShellTimer::ChangeRPM);
+                f.RunUntilStopped();
+                break;
+            case Automatic:
+            case Collecting:
+                SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 3000}, 1, 5);
+                runs.CycleAutoTest();
+                f.RunUntilStopped();
+                break;
+            case RealTime:
+                SetCycleSteps(runs.Cycle(), records::RealTime, {1000, 2000, 3000, 4000});
+                SavedRegistryInfo.LapTimeBetweenRPMs = 5;
+                runs.CycleRealTimeTest();
+                break;
+        }
+        ASSERT_GE(f.crossedAt, 0);
+        ASSERT_GE(f.stopAt, 0) << "the alarm never stopped the test";
+        ASSERT_GE(f.bandScreen.firstInBand, f.crossedAt);
+        EXPECT_LE(f.bandScreen.firstInBand - f.crossedAt, 250 + kReadMs + 10);
+        EXPECT_GE(f.stopAt - f.bandScreen.firstInBand, 2000);
+        EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, 2000 + kReadMs + 10);
+        EXPECT_FALSE(f.motor.commanded.contains(QStringLiteral("3000"))) << f.motor.commanded.join(' ').toStdString();
+        EXPECT_TRUE(StopRequested);
+    }
+}

@@ -115,6 +115,15 @@ void TestRunSubsystem::AlarmBandPass() {
     }
     if (StopAsked()) return;
     screens_.UpdateAlarmBands();
+    NoteStopBand();
+}
+
+void TestRunSubsystem::JudgeCycleScreen() {
+    screens_.UpdateCycleScreen();
+    NoteStopBand();
+}
+
+void TestRunSubsystem::NoteStopBand() {
     const qint64 now = common::TickCount();
     if (!hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) {
         stopBandSince_ = -1;
@@ -124,6 +133,13 @@ void TestRunSubsystem::AlarmBandPass() {
     if (stopBandSince_ < 0) stopBandSince_ = now;
     const qint64 due = stopBandSince_ + static_cast<qint64>(std::ceil(std::max(0.0f, AlarmStopTime)));
     if (due > now && due < nextBandPass_) nextBandPass_ = due;
+}
+
+void TestRunSubsystem::ArmAnalogTimer() {
+    // The first pass of a run that has judged nothing yet comes a beat on.
+    const qint64 wait = nextBandPass_ > 0 ? nextBandPass_ - common::TickCount() : kBandPassMs;
+    shell_.SetTimerInterval(core::ShellTimer::CycleAnalog, static_cast<int>(std::clamp<qint64>(wait, 1, kBandPassMs)));
+    shell_.StartTimer(core::ShellTimer::CycleAnalog);
 }
 
 bool TestRunSubsystem::StopBandHolds(int rpm) {
@@ -218,7 +234,7 @@ void TestRunSubsystem::CycleManualTest() {
     if (PumpOnAndWait()) ChangeDriveSpeed();
     if (cycleToolbox_ && !StopAsked()) cycleToolbox_->InitializeToolBox();
     st_.StartingManualTest = false;
-    shell_.StartTimer(core::ShellTimer::CycleAnalog);
+    ArmAnalogTimer();
 }
 
 void TestRunSubsystem::CycleAutoTest() {
@@ -350,7 +366,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     });
     if (!StopAsked()) {
         if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-        screens_.UpdateCycleScreen();
+        JudgeCycleScreen();
         if (screens_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
         // The steps complete are those whose dwell ran out and whose values were stored (a test is
         // stored as complete only when its last step ran), not the step the index moves on to.
@@ -366,17 +382,21 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
 
 // Off during the pass; read only with the cycle page shown, no stop requested and no test step
 // taking its own readings; re-armed in the automatic and real-time modes only with the board ready.
+// The passes keep the band passes' beat: 250 ms from the start of the one before, sooner when a stop
+// band's time runs out.
 void TestRunSubsystem::CycleAnalogPass() {
     shell_.StopTimer(core::ShellTimer::CycleAnalog);
+    shell_.SetTimerInterval(core::ShellTimer::CycleAnalog, kBandPassMs);
     const auto mayRead = [this] {
         return CyclePageShown() && !drive_.StopDriveRequest() && !st_.StartingManualTest && !st_.CollectingCycleData;
     };
     if (!mayRead()) return;
+    nextBandPass_ = common::TickCount() + kBandPassMs;
     if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-    screens_.UpdateCycleScreen();
+    JudgeCycleScreen();
     if (!mayRead() || FormUnloading) return;
     if (Cycle().info.CycleType != records::ManualStep && !AnalogDriversReady) return;
-    shell_.StartTimer(core::ShellTimer::CycleAnalog);
+    ArmAnalogTimer();
 }
 
 void TestRunSubsystem::NextCycleAutoRPM() {

@@ -99,9 +99,9 @@ bool frmCycleToolbox::StepsFree() const { return testOn_ && stepsOpen_ && runs_.
 
 void frmCycleToolbox::UpdateControls() {
     const bool free = StepsFree();
-    btnNext->setEnabled(free);
-    btnPrev->setEnabled(free && EnableButton);
-    txtRPM->setEnabled(free);
+    stepFocus_.SetEnabled(btnNext, free);
+    stepFocus_.SetEnabled(btnPrev, free && EnableButton);
+    stepFocus_.SetEnabled(txtRPM, free);
     // Stop acts from the start of a manual test to its reset, and through an automatic test (whose
     // steps the box does not take), paused or not.
     const bool automatic = runs_.Cycle().info.CycleType == records::AutomaticStep;

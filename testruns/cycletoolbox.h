@@ -1,6 +1,8 @@
 #pragma once
 // The cycle tool box: a small window over the cycle page (manual and automatic modes) with Prev and
 // Next through the step table, a typed RPM, Stop, and the commanded and actual RPM read-outs.
+#include "testruns/toolwindow.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -67,6 +69,7 @@ private:
     // The caption of Next at `step`: the following step's RPM, blank at the last step.
     QString NextStepText(int step) const;
     TestRunSubsystem& runs_;
+    StepControlsFocus stepFocus_{this};
     int stepsAtLoad_ = 0;
     bool refreshing_ = false;
     bool testOn_ = false;     // a manual test is under way (from its start to the reset)

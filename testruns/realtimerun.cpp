@@ -152,11 +152,11 @@ void TestRunSubsystem::CycleRealTimeTest() {
                                          : 0;
             const bool dwelled = WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
                 if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-                screens_.UpdateCycleScreen();
+                JudgeCycleScreen();
             });
             if (!EnableCycleNumberSeconds && !StopAsked()) {
                 if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-                screens_.UpdateCycleScreen();
+                JudgeCycleScreen();
             }
             // A step counts as run only once its dwell ran out and it was stored: a stop that cut it
             // short leaves its values 0, and the counts name the step before.

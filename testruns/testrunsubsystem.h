@@ -219,13 +219,20 @@ private:
     // while a stop band holds.
     bool BandPassesOn();
     void AlarmBandPass();
+    // A display pass of the run (the screen's items and their bands), then NoteStopBand.
+    void JudgeCycleScreen();
+    // After each judging of the bands: when a stop band began to hold, and the next pass (band or
+    // display) brought forward to the moment its stop time runs out.
+    void NoteStopBand();
+    // Re-arms the display pass for the next pass due.
+    void ArmAnalogTimer();
     bool StopBandHolds(int rpm);
     // False when a stop came while a stop band held the step at rpm.
     bool WaitWhileStopBandHolds(int rpm);
     static constexpr qint64 kBandPassMs = 250;
     static constexpr qint64 kBandHoldPollMs = 50;
     qint64 nextBandPass_ = 0;
-    qint64 stopBandSince_ = -1;  // the first band pass that found a stop band held (-1: none holds)
+    qint64 stopBandSince_ = -1;  // the first pass that found a stop band held (-1: none holds)
     static constexpr qint64 kReferencePollMs = 200;
     static constexpr qint64 kReferenceMarginMs = 15000;
     // Dimensions the data array for the configuration in force; false (with a message) when it

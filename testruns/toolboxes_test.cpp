@@ -16,6 +16,7 @@
 #include "testruns/valvetraintoolbox.h"
 #include "testruns/vttrace.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -728,6 +729,86 @@ TEST(ValveTrainToolbox, StepMovesAndCollectDataRetakeTheBaselineOnlyAtStepOne) {
     EXPECT_EQ(tb->btnPrev->text(), "0");
     tb->btnNext->click();
     EXPECT_EQ(tb->RPM->Value(), 3000.0);
+}
+
+// The box's activation (a click on its disabled entry during the first ramp) gives no button the
+// focus. While a step runs the step controls are disabled: the focus of the one the operator was in
+// goes to the box itself, not on to Stop (where Enter or Space would stop the test): a click on the
+// disabled entry, a typed speed and Enter then press nothing. Once the step is reached the focus is back in the
+// entry, where a typed speed and Enter command it. Stop stays the operator's by Tab or Shift+Tab,
+// and keeps the focus the operator gave it. The valve-train box's Next, taken by Space, alike.
+TEST(ToolBoxes, AStepInHandLeavesNoFocusOnStopThatTheOperatorDidNotPutThere) {
+    const auto typeInto = [](QWidget* w, const QString& text) {
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, text);
+        QTest::keyClick(w, Qt::Key_Return);
+    };
+    {
+        CycleToolboxFixture f;
+        frmCycleToolbox* tb = f.tb;
+        // The first ramp: Stop is offered, the steps not yet. A click on the disabled entry activates
+        // the box, which gives the focus to none of its buttons.
+        tb->TestStarting();
+        ASSERT_TRUE(tb->btnStop->isEnabled());
+        ASSERT_FALSE(tb->txtRPM->isEnabled());
+        QApplication::setActiveWindow(tb);
+        QTest::mouseClick(tb->txtRPM, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), tb);
+        EXPECT_FALSE(tb->StopWouldAct(QApplication::focusWidget()));
+        f.runs.CycleManualTest();
+        QTest::mouseClick(tb->txtRPM, Qt::LeftButton);
+        ASSERT_EQ(tb->focusWidget(), tb->txtRPM);
+        typeInto(tb->txtRPM, QStringLiteral("2500"));
+        ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+        // The step is in hand: the entry is disabled and the focus is on neither it nor Stop.
+        EXPECT_FALSE(tb->txtRPM->isEnabled());
+        EXPECT_EQ(tb->focusWidget(), tb);
+        QTest::mouseClick(tb->txtRPM, Qt::LeftButton);
+        EXPECT_FALSE(tb->StopWouldAct(tb->focusWidget()));
+        typeInto(tb->focusWidget(), QStringLiteral("3000"));
+        QTest::keyClick(tb->focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(TestRunning);
+        EXPECT_FALSE(StopRequested);
+        ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+        EXPECT_EQ(f.drive.commanded.last(), "2500");
+        // Reached: the entry has the focus again and takes the next speed.
+        ASSERT_TRUE(tb->txtRPM->isEnabled());
+        EXPECT_EQ(tb->focusWidget(), tb->txtRPM);
+        typeInto(tb->txtRPM, QStringLiteral("3000"));
+        ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+        EXPECT_EQ(f.drive.commanded.last(), "3000");
+        // Shift+Tab puts the focus on Stop while a step is in hand; it stays there after the step.
+        typeInto(tb->txtRPM, QStringLiteral("3500"));
+        QTest::keyClick(tb, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(tb->focusWidget(), tb->btnStop);
+        f.shell.Tick(core::ShellTimer::ChangeRPM);
+        EXPECT_EQ(tb->focusWidget(), tb->btnStop);
+        EXPECT_TRUE(tb->StopWouldAct(tb->focusWidget()));
+    }
+    {
+        CollectingFixture f;
+        auto& runs = f.MakeRuns();
+        runs.LoadValveTrainToolbox();
+        frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+        tb->TestStarting();
+        ASSERT_TRUE(tb->btnStop->isEnabled());
+        QApplication::setActiveWindow(tb);
+        EXPECT_EQ(QApplication::focusWidget(), tb);
+        runs.ValveTrainTest();
+        tb->btnNext->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tb->btnNext, Qt::Key_Space);
+        ASSERT_EQ(runs.State().ValveTrainStepIndex, 2);
+        EXPECT_FALSE(tb->btnNext->isEnabled());
+        EXPECT_NE(tb->focusWidget(), tb->btnStop);
+        QTest::keyClick(tb->focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(TestRunning);
+        ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+        EXPECT_EQ(tb->focusWidget(), tb->btnNext);
+        QTest::keyClick(tb->btnNext, Qt::Key_Space);
+        ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+        EXPECT_EQ(f.drive.commanded.last(), "3000");
+        EXPECT_TRUE(TestRunning);
+    }
 }
 
 TEST(ValveTrainToolbox, RawDataButtonOpensTheDataWindowOnlyWithItsSwitch) {

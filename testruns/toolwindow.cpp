@@ -51,6 +51,21 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& caption, const QStri
     return b;
 }
 
+void StepControlsFocus::SetEnabled(QWidget* control, bool enabled) {
+    // Where the box's focus rests until the operator moves it: the box itself, so that its
+    // activation (a click on it anywhere, a disabled control too) does not hand it down the tab order.
+    if (!box_->focusWidget()) box_->setFocus(Qt::OtherFocusReason);
+    if (!enabled && control->isEnabled() && box_->focusWidget() == control) {
+        parkedFrom_ = control;
+        box_->setFocus(Qt::OtherFocusReason);
+    }
+    control->setEnabled(enabled);
+    if (enabled && parkedFrom_ == control) {
+        parkedFrom_ = nullptr;
+        if (box_->focusWidget() == box_) control->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void ShowDisabledPlainly(QLineEdit* entry) {
     QPalette pal = entry->palette();
     pal.setColor(QPalette::Disabled, QPalette::Base, kDisabledEntryBack);

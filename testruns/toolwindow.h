@@ -2,6 +2,7 @@
 // Layout helpers shared by the tool boxes: places in twips, a captioned button, an LED read-out in a
 // framed box with its label below.
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -25,6 +26,21 @@ inline constexpr int kFocusMarkWidth = 2;
 void ShowDisabledPlainly(QLineEdit* entry);
 inline const QColor kDisabledEntryBack{0xC0, 0xC0, 0xC0};
 inline const QColor kDisabledEntryText{0x80, 0x80, 0x80};
+// The step controls of a tool box (Next, Prev, the RPM entry, Collect Data), enabled while a step may
+// be asked. The box's focus rests on the box itself until the operator moves it (a click on an
+// enabled control, Tab), so that the box's activation gives it to no button. A control disabled with
+// the focus hands it to the box too, not on down the tab order to Stop, where a key meant for the
+// control (Enter after a typed speed, Space) would stop the test; the focus goes back to it when it
+// is enabled again, unless the operator has moved it meanwhile.
+class StepControlsFocus {
+public:
+    explicit StepControlsFocus(QWidget* box) : box_(box) {}
+    void SetEnabled(QWidget* control, bool enabled);
+
+private:
+    QWidget* box_;
+    QPointer<QWidget> parkedFrom_;
+};
 // A read-out in a frame at (left, top) of 1035 x 735 twips with its caption under the digits.
 display::NumLED* MakeReadout(QWidget* parent, const QString& caption, const QString& tip, int left, int top);
 // The tool window's look: a tool window that stays out of the task bar, whose close box does

@@ -84,9 +84,9 @@ bool frmValveTrainToolbox::StepsFree() const { return testOn_ && stepsOpen_ && r
 
 void frmValveTrainToolbox::UpdateControls() {
     const bool free = StepsFree();
-    btnNext->setEnabled(free);
-    btnPrev->setEnabled(free && EnableButton);
-    btnCollectData->setEnabled(free);
+    stepFocus_.SetEnabled(btnNext, free);
+    stepFocus_.SetEnabled(btnPrev, free && EnableButton);
+    stepFocus_.SetEnabled(btnCollectData, free);
     btnStop->setEnabled(testOn_ && StopMayAct());
 }
 

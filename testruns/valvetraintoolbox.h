@@ -1,6 +1,8 @@
 #pragma once
 // The valve-train tool box: a small window over the valve-train page with the step moves, Collect
 // Data, Stop, the raw-data and velocity buttons, and the current and baseline RPM read-outs.
+#include "testruns/toolwindow.h"
+
 #include <QWidget>
 
 class QToolButton;
@@ -58,6 +60,7 @@ private:
     // The caption of Next at `step`: the following step's RPM, blank at the last step.
     QString NextStepText(int step) const;
     TestRunSubsystem& runs_;
+    StepControlsFocus stepFocus_{this};
     bool testOn_ = false;     // a test is under way (from its start to the reset)
     bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones
 };
