@@ -85,6 +85,7 @@ public:
     bool CycleOptionsChanged = false;
     bool CycleStepsChanged = false;
     bool InsertingCycleStep = false;
+    bool DelayReadRefused = false;  // the delay typed last was not taken
     int16_t EditColumn = 0;
 
     void SetupCycleConfigurations(bool clearList);
@@ -93,6 +94,9 @@ public:
     // naming the path when the file could not be written (the edits then stay marked as unsaved).
     bool SaveCycleOptions();
     void CycleDelayReadChanged(bool clickEvent);
+    // The end of a typed delay (the box left, Enter, a save): a delay that was not taken is told with
+    // its range, and the box shows the delay in force again.
+    void EndDelayReadEntry();
     void CycleNumberAverageChanged();
     void CycleNumberCyclesChanged();
     void CycleNumberStepsChanged(bool clickEvent);

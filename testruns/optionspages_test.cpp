@@ -707,6 +707,38 @@ TEST(Configurations, MissingConfigurationFilesStartWithTheirDefaults)
     EXPECT_TRUE(fx.scripted.MessageTexts().first().contains(basMorvanel::ValveTrainConfigurationsFile));
 }
 
+// A typed delay that is not taken is told with its range when the entry ends or the options are
+// saved, and the box shows the delay that is saved.
+TEST(CycleOptionsPage, ATypedDelayThatIsNotTakenIsTold)
+{
+    const QString told = "Delay Before Read takes a number from 0.01 to 50; it stays 1.";
+    const struct {
+        const char* typed;
+        bool enter;  // the entry ends with Enter, else the options are saved as typed
+        float saved;
+        bool refused;
+    } cases[] = {
+        {"0.005", false, 1.f, true}, {"500", false, 1.f, true}, {"abc", false, 1.f, true}, {"-2", true, 1.f, true},
+        {"2.5", false, 2.5f, false}, {"50", true, 50.f, false},
+    };
+    for (const auto& c : cases) {
+        Pages fx;
+        fx.ShowCycle();
+        auto& p = fx.cp();
+        ASSERT_EQ(p.Edit.info.DelayBeforeRead, 1.f);
+        QLineEdit* box = p.cmbCycleDelayRead->lineEdit();
+        box->clear();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        fx.scripted.Clear();
+        if (c.enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        fx.cfg->mnuOptionFile_Click(3);
+        EXPECT_EQ(fx.cfg->Cycle().info.DelayBeforeRead, c.saved) << c.typed;
+        EXPECT_EQ(fx.scripted.MessageTexts(), c.refused ? QStringList{told} : QStringList{}) << c.typed;
+        EXPECT_EQ(box->text(), c.refused ? QStringLiteral("1") : QString::fromLatin1(c.typed)) << c.typed;
+    }
+}
+
 TEST(CycleOptionsPage, BoxesAndModesReachTheWorkingCopy)
 {
     Pages fx;
