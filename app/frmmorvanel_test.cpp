@@ -931,20 +931,22 @@ TEST_F(Shell, ADamagedFilesGoodBackupStaysAndIsNamedUntilTheFileIsSavedAgain) {
     const QString settings = dir.path() + "/MORVANEL.REG";
     const QByteArray goodScreen = "[Controls Information]\r\nNumberControls=1\r\n[Control 1]\r\nContainerInfoGood=True\r\n"
                                   "Width=1275\r\nHeight=600\r\n";
+    const QByteArray garbage("\x01\xff garbage\0\x7f", 13);
     struct Case {
         const char* what;
         QString file;
         QString backup;
+        QByteArray good;     // the file before the damage (the load may add to it)
         QByteArray damaged;
-        QByteArray saved;  // what the operator saves at last
+        QByteArray saved;    // what the operator saves at last
     };
     const Case cases[] = {
-        {"screen, some other file", screen, "Morvanel Controls Settings.dat", QByteArray("\x01\xff garbage\0\x7f", 13),
+        {"screen, some other file", screen, "Morvanel Controls Settings.dat", goodScreen, garbage,
          "[Controls Information]\r\nNumberControls=0\r\n[Saved]\r\n"},
-        {"screen, cut short", screen, "Morvanel Controls Settings.dat",
-         "[Controls Information]\r\nNumberControls=3\r\n[Control 1]\r\nWid", "[Controls Information]\r\nNumberControls=0\r\n"},
-        {"settings", settings, "Morvanel.reg", QByteArray("\x01\xff garbage\0\x7f", 13),
-         "[Configurations]\r\nMaxRPM=9000\r\n"},
+        {"screen, cut short", screen, "Morvanel Controls Settings.dat", goodScreen,
+         "[Controls Information]\r\nNumberControls=3\r\n[Control 1]\r\nWid", "[Controls Information]\r\nNumberControls=0\r\n\r\n"},
+        {"settings", settings, "Morvanel.reg", "[Configurations]\r\nMaxRPM=9000\r\n", garbage,
+         "[Configurations]\r\nMaxRPM=8000\r\n"},
     };
     // The screen's reader leaves an empty screen in place of a damaged file.
     screens.onRead = [&](const QString& path) {
@@ -955,10 +957,11 @@ TEST_F(Shell, ADamagedFilesGoodBackupStaysAndIsNamedUntilTheFileIsSavedAgain) {
         SCOPED_TRACE(c.what);
         const QString backup = dir.path() + "/Morvanel Backup/" + c.backup;
         Put(screen, goodScreen);
+        Put(c.file, c.good);
         QFile::remove(backup);
         Load()->close();  // a good run leaves its backup
         const QByteArray good = Bytes(backup);
-        ASSERT_EQ(good, Bytes(c.file));
+        ASSERT_TRUE(good.startsWith(c.good));
         Put(c.file, c.damaged);
         dialogs.Clear();
         Load()->close();
@@ -967,6 +970,7 @@ TEST_F(Shell, ADamagedFilesGoodBackupStaysAndIsNamedUntilTheFileIsSavedAgain) {
             named = named || (box.text.contains("damaged") || box.text.contains("could not be read")) &&
                                  box.text.contains(QDir::toNativeSeparators(backup));
         EXPECT_TRUE(named) << dialogs.MessageBoxes().value(0).text.toStdString();
+        EXPECT_EQ(Bytes(backup), good);
         for (int run = 0; run < 2; ++run) {
             Load()->close();
             EXPECT_EQ(Bytes(backup), good) << "run " << run;

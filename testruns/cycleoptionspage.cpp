@@ -205,6 +205,7 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
     z1->setEnabled(realTime);
     FillNumbers(cmbCycleDelayRead, 0, kDelayReadMax);
     DelayReadRefused = false;
+    DelayAtEntryStart.reset();
     SelectNumber(cmbCycleDelayRead, static_cast<long long>(vb::RoundHalfEven(Edit.info.DelayBeforeRead)));
     FillNumbers(cmbCycleNumberAverage, 1, 100);
     SelectNumber(cmbCycleNumberAverage, Edit.info.NumberToAverage);
@@ -338,11 +339,14 @@ void CycleOptionsPage::CycleDelayReadChanged(bool clickEvent)
     MarkChanged();
     if (clickEvent) {
         DelayReadRefused = false;
+        DelayAtEntryStart.reset();
         if (cmbCycleDelayRead->currentIndex() >= 0)
             Edit.info.DelayBeforeRead = static_cast<float>(cmbCycleDelayRead->currentIndex());
         return;
     }
     // Above the file's limit a delay would be cut at the next read.
+    if (!DelayAtEntryStart)
+        DelayAtEntryStart = Edit.info.DelayBeforeRead;
     const float v = vb::ToSingle(vb::Val(cmbCycleDelayRead->currentText()));
     DelayReadRefused = !(v >= kDelayReadMin && v <= kDelayReadMax);
     if (!DelayReadRefused)
@@ -351,8 +355,12 @@ void CycleOptionsPage::CycleDelayReadChanged(bool clickEvent)
 
 void CycleOptionsPage::EndDelayReadEntry()
 {
+    const std::optional<float> atStart = std::exchange(DelayAtEntryStart, std::nullopt);
     if (!std::exchange(DelayReadRefused, false))
         return;
+    // What was typed on the way (5 and 50 before 500) goes with the refused value.
+    if (atStart)
+        Edit.info.DelayBeforeRead = *atStart;
     const QString kept = vb::SingleText(Edit.info.DelayBeforeRead);
     cmbCycleDelayRead->setEditText(kept);
     dialogs::MsgBox(QStringLiteral("Delay Before Read takes a number from %1 to %2; it stays %3.")

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class Graph;
@@ -85,7 +86,8 @@ public:
     bool CycleOptionsChanged = false;
     bool CycleStepsChanged = false;
     bool InsertingCycleStep = false;
-    bool DelayReadRefused = false;  // the delay typed last was not taken
+    bool DelayReadRefused = false;             // the delay typed last was not taken
+    std::optional<float> DelayAtEntryStart;    // the delay before the typing began
     int16_t EditColumn = 0;
 
     void SetupCycleConfigurations(bool clearList);

@@ -41,7 +41,7 @@ const records::ValveTrainValue& FileValue(const char* key)
 void StoreSingle(QLineEdit* box, const QString& caption, const char* key, std::optional<float> value, float& field)
 {
     const records::ValveTrainValue& range = FileValue(key);
-    if (value && *value >= range.min && *value <= range.max) {
+    if (value && *value >= static_cast<float>(range.min) && *value <= static_cast<float>(range.max)) {
         field = *value;
         return;
     }

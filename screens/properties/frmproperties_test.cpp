@@ -125,7 +125,7 @@ TEST(PropertiesDialog, TextBoxesTakeNoMoreThanTheirFieldStores) {
         {"Car", [](frmProperties& d) { return d.PageAs<GaugePage>()->txtDescription; }, description},
         {"Car", [](frmProperties& d) { return d.PageAs<GaugePage>()->txtUnit; },
          [](const ControlInfo& r) { return r.Unit.Trimmed(); }},
-        {"LCD", [](frmProperties& d) { return d.PageAs<ControlPage>()->txtControlDescription; }, description},
+        {"PilotLight", [](frmProperties& d) { return d.PageAs<ControlPage>()->txtControlDescription; }, description},
         {"Label", [](frmProperties& d) { return d.PageAs<LabelPage>()->txtText; }, description},
         {"RPM Graph", [](frmProperties& d) { return d.PageAs<RPMGraphPage>()->txtRPMDescription; }, description},
         {"StripChart", [](frmProperties& d) { return d.PageAs<StripChartPage>()->txtStripChartDescription; }, description},
