@@ -344,9 +344,9 @@ void CycleOptionsPage::CycleDelayReadChanged(bool clickEvent)
             Edit.info.DelayBeforeRead = static_cast<float>(cmbCycleDelayRead->currentIndex());
         return;
     }
-    // Above the file's limit a delay would be cut at the next read.
     if (!DelayAtEntryStart)
         DelayAtEntryStart = Edit.info.DelayBeforeRead;
+    // Above the file's limit a delay would be cut at the next read; a refusal is told when the entry ends.
     const float v = vb::ToSingle(vb::Val(cmbCycleDelayRead->currentText()));
     DelayReadRefused = !(v >= kDelayReadMin && v <= kDelayReadMax);
     if (!DelayReadRefused)
