@@ -278,6 +278,10 @@ private:
     void KeepAWayOut();
     bool placed_ = false;
     QStringList untrustedBackups_;  // backup names of data files that failed to load, or were not read
+    QStringList damagedBackups_;    // backup names of data files found damaged: their good backups are held
+    QStringList heldAtExit_;        // backup names whose hold stands at the unload (nobody saved the file)
+    // A data file found damaged: its refilled form replaces no backup, now or in a later session.
+    void DamagedAtLoad(const QString& backupName);
     bool unloaded_ = false;
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
     qint64 closeCameAt_ = -1;      // when that close came

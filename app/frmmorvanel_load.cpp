@@ -67,6 +67,25 @@ Damage KeepDamagedAside(const QString& kind, const QString& path, const QString&
     return kept.isEmpty() ? Damage::NotRead : Damage::KeptAside;
 }
 
+// The data files copied into the backup folder at Exit: the file under the data folder, and the
+// copy's name in the backup folder.
+constexpr const char* kBackups[][2] = {
+    {"\\Morvanel.reg", "Morvanel.reg"},
+    {"\\ANALOG.CFG", "ANALOG.CFG"},
+    {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat"},
+    {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat"},
+    {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat"},
+    {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat"}};
+
+QString BackupFolder() { return common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Backup")); }
+
+// The data file in use that the backup of that name copies.
+QString BackedUpFile(const QString& name) {
+    for (const auto& b : kBackups)
+        if (name == QLatin1String(b[1])) return common::ResolvePath(AppPath, QString::fromLatin1(b[0]));
+    return QString();
+}
+
 // Hands a caught error to the handler with its number when it carries one.
 void ReportError(CErrHandler& handler, const std::exception& e) {
     if (const auto* vb = dynamic_cast<const common::VbError*>(&e)) handler.HandleError(*vb);
@@ -100,6 +119,7 @@ void frmMorvanel::Form_Load() {
              mErrHandler->CurrentOperation = QStringLiteral("Initializing");
              mErrHandler->Push(QStringLiteral("Form_Load"));
              RegFileName = common::ResolvePath(AppPath, QStringLiteral("\\MORVANEL.REG"));
+             common::SetBackupFolder(BackupFolder());
          },
          QStringLiteral("Start")},
         {QString(),
@@ -119,10 +139,11 @@ void frmMorvanel::Form_Load() {
              const QString aside = SetDamagedSettingsFileAside(RegFileName);
              if (!aside.isEmpty()) {
                  // The defaults written now are no settings worth a backup.
-                 untrustedBackups_ << QStringLiteral("Morvanel.reg");
+                 DamagedAtLoad(QStringLiteral("Morvanel.reg"));
                  TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\ncould not be read. It was kept as\r\n%2\r\n"
                                               "and a new settings file with the default settings was written.")
-                                   .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)));
+                                   .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)) +
+                               common::GoodCopyNote(RegFileName));
              }
              QStringList notes;
              try {
@@ -130,7 +151,7 @@ void frmMorvanel::Form_Load() {
              } catch (const SettingsValuesUnusable& e) {
                  // Every other key was read; these took their defaults, and the load goes on. The file is
                  // no copy to back up over a good one.
-                 untrustedBackups_ << QStringLiteral("Morvanel.reg");
+                 DamagedAtLoad(QStringLiteral("Morvanel.reg"));
                  notes = e.Values() + notes;
              }
              settingsRead_ = true;
@@ -168,7 +189,7 @@ void frmMorvanel::Form_Load() {
          [this] {
              DriveParametersFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\DriveParametersInfo.dat"));
              // A damaged file is told and kept aside by the read; its refilled form is no backup.
-             if (!DriveInfoFileDamage(DriveParametersFile).isEmpty()) untrustedBackups_ << QStringLiteral("DriveParametersInfo.dat");
+             if (!DriveInfoFileDamage(DriveParametersFile).isEmpty()) DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"));
              ports_.drive->ReadDriveInfoFile(DriveParametersFile);
          },
          QStringLiteral("ReadDriveInfoFile"), QStringLiteral("DriveParametersInfo.dat")},
@@ -202,7 +223,7 @@ void frmMorvanel::Form_Load() {
                  QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
                                 "info), written into the file."),
                  QStringLiteral("The valve-train options and check info were not read."));
-             if (damaged != Damage::None) untrustedBackups_ << QStringLiteral("ValveTrain Configurations.dat");
+             if (damaged != Damage::None) DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"));
              if (damaged == Damage::NotRead) return;
              ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile);
              Trace(QStringLiteral("ReadValveTrainInformation"));
@@ -220,7 +241,7 @@ void frmMorvanel::Form_Load() {
                          : QStringLiteral("The test screen shows the items the file holds; the values they lack took "
                                           "their defaults, written into the file."),
                  QStringLiteral("The test screen was not read and starts empty."));
-             if (damaged != Damage::None) untrustedBackups_ << QStringLiteral("Morvanel Controls Settings.dat");
+             if (damaged != Damage::None) DamagedAtLoad(QStringLiteral("Morvanel Controls Settings.dat"));
              if (damaged == Damage::NotRead) return;
              ports_.screens->ReadControlsINI(screen);
          },
@@ -281,7 +302,14 @@ void frmMorvanel::Form_Load() {
         }
         KeepAWayOut();
     }
+    // The holds record the damaged files as the load left them (refilled, emptied or moved aside).
+    for (const QString& name : std::as_const(damagedBackups_)) common::HoldBackup(BackedUpFile(name));
     inLoad_ = false;
+}
+
+void frmMorvanel::DamagedAtLoad(const QString& backupName) {
+    untrustedBackups_ << backupName;
+    damagedBackups_ << backupName;
 }
 
 void frmMorvanel::PlaceWindow() {
@@ -459,6 +487,10 @@ void frmMorvanel::RunNextBoot(const QString& appName, const QString& cmdLine, bo
 void frmMorvanel::Form_Unload() {
     const common::Operation inHand(common::OperationKind::Unload);
     FormUnloading = true;
+    // Judged before the unload writes into the files (the lap time): only a save since the hold ends it.
+    heldAtExit_.clear();
+    for (const auto& b : kBackups)
+        if (common::BackupHeld(BackedUpFile(QString::fromLatin1(b[1])))) heldAtExit_ << QString::fromLatin1(b[1]);
     // Every step runs even when an earlier one fails.
     auto attempt = [](const std::function<void()>& f) {
         try {
@@ -519,26 +551,26 @@ void frmMorvanel::Form_Unload() {
 }
 
 void frmMorvanel::SaveAllDataFiles() {
-    const QString backup = common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Backup"));
+    const QString backup = BackupFolder();
     QDir().mkpath(backup);
-    // Source under the data folder, and the copy's name in the backup folder.
-    static const char* const files[][2] = {
-        {"\\Morvanel.reg", "Morvanel.reg"},
-        {"\\ANALOG.CFG", "ANALOG.CFG"},
-        {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat"},
-        {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat"},
-        {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat"},
-        {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat"}};
-    for (const auto& f : files) {
-        const QString source = common::ResolvePath(AppPath, QString::fromLatin1(f[0]));
+    for (const auto& b : kBackups) {
+        const QString name = QString::fromLatin1(b[1]);
+        const QString source = BackedUpFile(name);
         if (!QFileInfo(source).isFile()) continue;
-        const QString name = QString::fromLatin1(f[1]);
         const QString target = common::ResolvePath(backup, name);
-        // A file that failed to load never replaces the copy of a good one.
-        if (untrustedBackups_.contains(name) && QFileInfo::exists(target)) continue;
+        if (QFileInfo::exists(target)) {
+            // A damaged file's good backup stays until the file is saved anew; the hold follows what
+            // the unload wrote into it.
+            if (heldAtExit_.contains(name)) {
+                common::HoldBackup(source);
+                continue;
+            }
+            // A file that failed to load never replaces the copy of a good one.
+            if (untrustedBackups_.contains(name)) continue;
+        }
         QFile source_(source);
         if (!source_.open(QIODevice::ReadOnly)) continue;
-        common::WriteFileAtomically(target, source_.readAll());
+        if (common::WriteFileAtomically(target, source_.readAll())) common::ReleaseBackup(source);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
 #include "testruns/testrunsubsystem.h"
+#include "screens/screenfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,11 @@ struct RecordingScreens : ports::TestScreens {
     Calls* calls;
     explicit RecordingScreens(Calls* c) : calls(c) {}
     bool CheckForChangesToScreen() override { return calls->Ask("screen"); }
+    // What the reader writes into the screen file (the defaults of a damaged one), when set.
+    std::function<void(const QString&)> onRead;
+    void ReadControlsINI(const QString& path) override {
+        if (onRead) onRead(path);
+    }
     QWidget* toolBox = nullptr;
     QWidget* ToolBox() override { return toolBox; }
 };
@@ -916,6 +922,72 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
         if (c.settingsFailed) EXPECT_EQ(Bytes(backup), good) << c.what;
         else EXPECT_EQ(Bytes(backup), Bytes(settings)) << c.what;
     }
+}
+
+// A damaged file's good backup outlives every later Exit while the file holds what the program wrote
+// into it after the damage, and is named when the damage is told; a save of the file ends that.
+TEST_F(Shell, ADamagedFilesGoodBackupStaysAndIsNamedUntilTheFileIsSavedAgain) {
+    const QString screen = dir.path() + "/Morvanel Controls Settings.dat";
+    const QString settings = dir.path() + "/MORVANEL.REG";
+    const QByteArray goodScreen = "[Controls Information]\r\nNumberControls=1\r\n[Control 1]\r\nContainerInfoGood=True\r\n"
+                                  "Width=1275\r\nHeight=600\r\n";
+    const QByteArray garbage("\x01\xff garbage\0\x7f", 13);
+    struct Case {
+        const char* what;
+        QString file;
+        QString backup;
+        QByteArray good;     // the file before the damage (the load may add to it)
+        QByteArray damaged;
+        QByteArray saved;    // what the operator saves at last
+    };
+    const Case cases[] = {
+        {"screen, some other file", screen, "Morvanel Controls Settings.dat", goodScreen, garbage,
+         "[Controls Information]\r\nNumberControls=0\r\n[Saved]\r\n"},
+        {"screen, cut short", screen, "Morvanel Controls Settings.dat", goodScreen,
+         "[Controls Information]\r\nNumberControls=3\r\n[Control 1]\r\nWid", "[Controls Information]\r\nNumberControls=0\r\n\r\n"},
+        {"settings", settings, "Morvanel.reg", "[Configurations]\r\nMaxRPM=9000\r\n", garbage,
+         "[Configurations]\r\nMaxRPM=8000\r\n"},
+    };
+    // The screen's reader leaves an empty screen in place of a damaged file.
+    screens.onRead = [&](const QString& path) {
+        if (!screens::ScreenFileDamage(path).isEmpty() || !QFile::exists(path))
+            Put(path, "[Controls Information]\r\nNumberControls=0\r\n");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString backup = dir.path() + "/Morvanel Backup/" + c.backup;
+        Put(screen, goodScreen);
+        Put(c.file, c.good);
+        QFile::remove(backup);
+        Load()->close();  // a good run leaves its backup
+        const QByteArray good = Bytes(backup);
+        ASSERT_TRUE(good.startsWith(c.good));
+        Put(c.file, c.damaged);
+        dialogs.Clear();
+        Load()->close();
+        bool named = false;
+        for (const auto& box : dialogs.MessageBoxes())
+            named = named || (box.text.contains("damaged") || box.text.contains("could not be read")) &&
+                                 box.text.contains(QDir::toNativeSeparators(backup));
+        EXPECT_TRUE(named) << dialogs.MessageBoxes().value(0).text.toStdString();
+        EXPECT_EQ(Bytes(backup), good);
+        for (int run = 0; run < 2; ++run) {
+            Load()->close();
+            EXPECT_EQ(Bytes(backup), good) << "run " << run;
+        }
+        // The operator's save of a good file is backed up at the next Exit, and the hold ends.
+        {
+            auto f = Load();
+            Put(c.file, c.saved);
+            f->close();
+        }
+        EXPECT_EQ(Bytes(backup), Bytes(c.file));
+        EXPECT_TRUE(Bytes(backup).startsWith(c.saved));
+        Put(c.file, good);
+        Load()->close();
+        EXPECT_EQ(Bytes(backup), Bytes(c.file));
+    }
+    screens.onRead = nullptr;
 }
 
 TEST_F(Shell, SettingsValuesThatCannotBeUsedAreToldByKeyAndTheLoadGoesOn) {

@@ -3,6 +3,8 @@
 #include "common/testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -122,6 +124,22 @@ TEST(SaveTestDialog, CommentTakesThePartOfAPasteThatFits)
     EXPECT_EQ(d.txtComments->textCursor().position(), 103) << "the cursor after what was taken";
     d.txtComments->undo();
     EXPECT_EQ(d.txtComments->toPlainText(), QString(230, QLatin1Char('x'))) << "one undo takes the paste back";
+}
+
+// A paste at the start of a full comment keeps the operator's text whole and takes what fits.
+TEST(SaveTestDialog, APasteAtTheStartOfTheCommentKeepsTheTextThatWasThere)
+{
+    Fixture fx;
+    frmSaveTestInfo d(fx.Context(false));
+    const QString own(220, QLatin1Char('a'));
+    d.txtComments->setPlainText(own);
+    const int room = CheckInfoFieldByKey("Comments")->width - 220;
+    QApplication::clipboard()->setText(QString(40, QLatin1Char('P')));
+    d.txtComments->moveCursor(QTextCursor::Start);
+    d.txtComments->paste();
+    EXPECT_EQ(d.txtComments->toPlainText(), QString(room, QLatin1Char('P')) + own);
+    d.txtComments->undo();
+    EXPECT_EQ(d.txtComments->toPlainText(), own);
 }
 
 TEST(SaveTestDialog, CancelCloseBoxAndBadFolderChangeNothing)

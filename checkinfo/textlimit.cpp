@@ -52,42 +52,46 @@ void LimitStoredLength(QPlainTextEdit* box, int width)
 {
     if (!box)
         return;
-    // Where the last change put its text: what does not fit is dropped from its end.
+    // What came in is told by the text before the change and after it: the document's own report of
+    // a change can be wider than the insertion (at the start of the text it spans the whole first
+    // block), and what does not fit must come out of what came in, never out of what was there.
     struct Change {
-        int pos = 0;
-        int added = 0;
+        QString before;
         bool trimming = false;
     };
     auto change = std::make_shared<Change>();
     QPointer<QPlainTextEdit> guarded(box);
-    QObject::connect(box->document(), &QTextDocument::contentsChange, box, [change](int pos, int, int added) {
-        change->pos = pos;
-        change->added = added;
-    });
     auto trim = [guarded, width, change] {
         QPlainTextEdit* b = guarded.data();
         if (!b || change->trimming)
             return;
         const QString t = b->toPlainText();
         int over = StoredLength(t) - width;
-        if (over <= 0)
-            return;
-        change->trimming = true;
-        const int end = std::clamp(change->pos + change->added, 0, static_cast<int>(t.size()));
-        const int start = std::clamp(change->pos, 0, end);
-        const int from = CutFrom(t, start, end, over);
-        Remove(b, from, end);
         if (over > 0) {
-            // More than the change brought (a narrower limit, text set before): the end goes.
-            const QString rest = b->toPlainText();
-            const int size = static_cast<int>(rest.size());
-            Remove(b, CutFrom(rest, 0, size, over), size);
+            change->trimming = true;
+            const QString& was = change->before;
+            const int common = static_cast<int>(std::min(was.size(), t.size()));
+            int start = 0;
+            while (start < common && was[start] == t[start])
+                ++start;
+            if (start > 0 && start < t.size() && t[start].isLowSurrogate())
+                --start;  // a pair is cut whole
+            int tail = 0;
+            while (tail < common - start && was[was.size() - 1 - tail] == t[t.size() - 1 - tail])
+                ++tail;
+            const int end = static_cast<int>(t.size()) - tail;
+            Remove(b, CutFrom(t, start, end, over), end);
+            if (over > 0) {
+                // More than the change brought (a narrower limit, text set before): the end goes.
+                const QString rest = b->toPlainText();
+                const int size = static_cast<int>(rest.size());
+                Remove(b, CutFrom(rest, 0, size, over), size);
+            }
+            change->trimming = false;
         }
-        change->trimming = false;
+        change->before = b->toPlainText();
     };
     QObject::connect(box, &QPlainTextEdit::textChanged, box, trim);
-    change->pos = 0;
-    change->added = static_cast<int>(box->toPlainText().size());
     trim();
 }
 

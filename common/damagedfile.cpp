@@ -1,6 +1,10 @@
 #include "common/damagedfile.h"
 
+#include "common/atomicwrite.h"
 #include "common/filebytes.h"
+#include "common/paths.h"
+
+#include <QCryptographicHash>
 
 #include <QDir>
 #include <QFile>
@@ -111,8 +115,62 @@ QString DamagedFileMessage(const QString& kind, const QString& path, const QStri
         text += QStringLiteral("\r\nIt was kept as\r\n%1").arg(QDir::toNativeSeparators(keptAs));
     else if (!keepError.isEmpty())
         text += QStringLiteral("\r\nIt could not be kept aside (%1), so nothing was written into it.").arg(keepError);
+    text += GoodCopyNote(path);
     if (!done.isEmpty()) text += QStringLiteral("\r\n\r\n") + done;
     return text;
+}
+
+namespace {
+QString& BackupFolder() {
+    static QString folder;
+    return folder;
+}
+QString BackupPath(const QString& path) {
+    if (BackupFolder().isEmpty()) return QString();
+    return ResolvePath(BackupFolder(), QLatin1Char('/') + QFileInfo(path).fileName());
+}
+QString HoldMarker(const QString& path) {
+    const QString backup = BackupPath(path);
+    return backup.isEmpty() ? QString() : backup + QStringLiteral(".held");
+}
+// The file's bytes as a hash; "missing" for a file that cannot be read.
+QByteArray Fingerprint(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    return bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex() : QByteArray("missing");
+}
+}  // namespace
+
+void SetBackupFolder(const QString& folder) { BackupFolder() = folder; }
+
+QString BackupOf(const QString& path) {
+    const QString backup = BackupPath(path);
+    return !backup.isEmpty() && QFileInfo(backup).isFile() ? backup : QString();
+}
+
+QString GoodCopyNote(const QString& path) {
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty()) return QString();
+    return QStringLiteral("\r\nIts last good copy stays as\r\n%1\r\nuntil the file is saved again.")
+        .arg(QDir::toNativeSeparators(backup));
+}
+
+void HoldBackup(const QString& path) {
+    const QString marker = HoldMarker(path);
+    if (marker.isEmpty()) return;
+    QDir().mkpath(QFileInfo(marker).absolutePath());
+    WriteFileAtomically(marker, Fingerprint(path));
+}
+
+bool BackupHeld(const QString& path) {
+    const QString marker = HoldMarker(path);
+    if (marker.isEmpty()) return false;
+    const std::optional<QByteArray> held = ReadFileBytes(marker);
+    return held && held->trimmed() == Fingerprint(path);
+}
+
+void ReleaseBackup(const QString& path) {
+    const QString marker = HoldMarker(path);
+    if (!marker.isEmpty()) QFile::remove(marker);
 }
 
 }  // namespace common

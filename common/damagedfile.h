@@ -39,8 +39,26 @@ QString IniDamage(const IniLayout& layout, const QStringList& sections, const QS
 QString KeepDamagedFile(const QString& path, bool move = false, QString* error = nullptr);
 
 // The start-up's message for a damaged file: its path, what is wrong, where it was kept (or that it
-// could not be, and so nothing was written into it) and what was done.
+// could not be, and so nothing was written into it), where its last good copy is (GoodCopyNote) and
+// what was done.
 QString DamagedFileMessage(const QString& kind, const QString& path, const QString& damage, const QString& keptAs,
                            const QString& keepError, const QString& done);
+
+// The copies of the files in use made at Exit: each in `folder` under its file's name. Set once at
+// start-up; until then no file has a backup.
+void SetBackupFolder(const QString& folder);
+// The backup of a file in use; empty when it has none on disk.
+QString BackupOf(const QString& path);
+// A line for a damaged file's message naming its backup, the last good copy; empty when it has none.
+QString GoodCopyNote(const QString& path);
+
+// A damaged file's backup is held: what the program writes into the file after the damage (defaults,
+// an empty screen) never replaces it, in this session or a later one, until the file is saved anew.
+// The hold is a marker beside the backup that records the file's bytes as the program left them.
+void HoldBackup(const QString& path);
+// Whether the backup is held and the file still holds what the hold recorded (nobody saved it since).
+bool BackupHeld(const QString& path);
+// Ends the hold: the file in use was saved and its backup may be replaced.
+void ReleaseBackup(const QString& path);
 
 }  // namespace common

@@ -131,6 +131,32 @@ bool OperatorSession::Start(QString* why) {
     return true;
 }
 
+bool OperatorSession::ExitByTheBar(QString* why) {
+    if (!Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Exit")); }, 10000) ||
+        !Click(QStringLiteral("frmMorvanel Exit"))) {
+        *why = QStringLiteral("no Exit on the bar: ") + Diagnostics();
+        return false;
+    }
+    if (!run_.WaitForExit(30000)) {
+        *why = QStringLiteral("the program did not end: ") + Diagnostics();
+        return false;
+    }
+    return true;
+}
+
+bool OperatorSession::StartAgain(QString* why) {
+    out_.clear();
+    buttons_.clear();
+    window_ = 0;
+    stopped_ = false;
+    run_.Start({QStringLiteral("/NS")});
+    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && stopped_; }, 90000)) {
+        *why = QStringLiteral("the program did not come up again: ") + Diagnostics();
+        return false;
+    }
+    return true;
+}
+
 bool OperatorSession::StartTest(QString* why) {
     const int line = RigLines();
     if (!Click(QStringLiteral("frmMorvanel Start")) || !Wait([&] { return running_; }, 10000)) {

@@ -78,6 +78,13 @@ public:
     };
     EditOutcome EditInsideDownloadAll(QString* why);
 
+    // The folder the program runs in: its files before a start and after an exit.
+    ProgramRun& Run() { return run_; }
+    // The bar's Exit clicked; false with the reason when the program did not end.
+    bool ExitByTheBar(QString* why);
+    // The program started again in the same folder, up to its bar.
+    bool StartAgain(QString* why);
+
 private:
     void Poll();
     int RigLines();  // reads the rig's log; the number of its lines so far

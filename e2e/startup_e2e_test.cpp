@@ -197,3 +197,36 @@ TEST(ProgramE2E, DamagedFilesInUseAreToldOnceKeptAsideAndNotRefilledSilently) {
         }
     }
 }
+
+// A good screen backed up at the end of a run, the screen in use then damaged: the run that finds it
+// says where the good copy is, and neither it nor the two runs after it replace that copy with the
+// empty screen the program started with.
+TEST(ProgramE2E, ADamagedScreensGoodBackupOutlivesTheRunsAfterIt) {
+    const QString screen = QStringLiteral("Morvanel Controls Settings.dat");
+    const QString backup = QStringLiteral("Morvanel Backup/Morvanel Controls Settings.dat");
+    ProgramRun run;
+    run.WriteFile(screen, "[Controls Information]\r\nNumberControls=1\r\n[Control 1]\r\nContainerInfoGood=True\r\n"
+                          "ChildType=Label\r\nDescription=Oil temperature\r\nWidth=1275\r\nHeight=600\r\n");
+    const auto runOnce = [&] {
+        QFile::remove(run.Path(QStringLiteral("dialogs.log")));
+        QFile::remove(run.Path(QStringLiteral("captions.log")));
+        run.Start({QStringLiteral("/NS")});
+        if (!run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) return false;
+        run.Terminate();
+        return run.WaitForExit(kExitMs);
+    };
+    ASSERT_TRUE(runOnce()) << run.Diagnostics().toStdString();
+    const QByteArray good = run.ReadFile(backup);
+    ASSERT_TRUE(good.contains("Oil temperature")) << good.constData();
+    run.WriteFile(screen, QByteArray("\x01\xff garbage\0\x7f", 13));
+    ASSERT_TRUE(runOnce()) << run.Diagnostics().toStdString();
+    const QString told = run.DialogLog().join('\n');
+    EXPECT_TRUE(told.contains(QStringLiteral("is damaged"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(run.Path(backup)))) << told.toStdString();
+    EXPECT_EQ(run.ReadFile(backup), good);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(runOnce()) << run.Diagnostics().toStdString();
+        EXPECT_EQ(run.ReadFile(backup), good) << "run " << i;
+    }
+    EXPECT_NE(run.ReadFile(screen), good);  // the screen in use is the empty one
+}

@@ -68,6 +68,7 @@ void ItemAdder::DropKind(const QString& kindText, float x, float y) {
     if ((kind == ControlKind::RPMGraph || kind == ControlKind::StripChart) && items_.ElementSlotUsed(kind, 1)) return;
     paste_.PasteAvailable = false;
     paste_.CopiedControlIndex = 0;
+    paste_.copied.reset();
     if (!AddControl(kindText, x, y)) TellRefused(kindText);
 }
 
@@ -253,6 +254,14 @@ void ItemAdder::PushSettings(ControlKind kind, QWidget* w, ContainerDragSize* bo
 }
 
 void ItemAdder::CopyFromSource(ControlKind kind, QWidget* w, ContainerDragSize* box, int index) {
+    if (const std::optional<CopiedItem>& item = paste_.copied) {
+        state_.WorkingControls(index) = item->record;
+        PushSettings(kind, w, box, state_.WorkingControls(index));
+        box->setHeight(item->height);
+        box->setWidth(item->width);
+        box->setAppearance(item->appearance);
+        return;
+    }
     const int source = paste_.CopiedControlIndex;
     if (source >= 1 && source <= state_.WorkingControls.Count()) state_.WorkingControls(index) = state_.WorkingControls(source);
     PushSettings(kind, w, box, state_.WorkingControls(index));

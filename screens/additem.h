@@ -7,13 +7,25 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace screens {
+
+// An item as it was when it was cut or copied: a paste gives it back so, whatever became of its
+// container and record since (deleted, its index taken again, the screen saved or another one read).
+struct CopiedItem {
+    records::ControlInfo record;
+    float width = 0;
+    float height = 0;
+    int appearance = 0;
+};
 
 // The paste state the designer's Cut and Copy set.
 struct PasteState {
     bool PasteAvailable = false;
     QString CopiedControlType;
     int CopiedControlIndex = 0;
+    std::optional<CopiedItem> copied;
 };
 
 class ItemAdder {

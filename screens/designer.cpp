@@ -346,8 +346,7 @@ void Designer::CheckPopUpMenu(int button, int, float x, float y, QWidget* newCon
 void Designer::Cut() {
     ContainerDragSize* box = SelectedContainer();
     if (!box || !CanDeleteControl()) return;
-    paste_.CopiedControlType = TagOf(box);
-    paste_.CopiedControlIndex = IndexOf(box);
+    TakeCopy(box);
     Delete();
     paste_.PasteAvailable = true;
 }
@@ -355,9 +354,17 @@ void Designer::Cut() {
 void Designer::Copy() {
     ContainerDragSize* box = SelectedContainer();
     if (!box || !CanCopyControl()) return;
+    TakeCopy(box);
+    paste_.PasteAvailable = true;
+}
+
+void Designer::TakeCopy(ContainerDragSize* box) {
     paste_.CopiedControlType = TagOf(box);
     paste_.CopiedControlIndex = IndexOf(box);
-    paste_.PasteAvailable = true;
+    const int i = paste_.CopiedControlIndex;
+    paste_.copied.reset();
+    if (i >= 1 && i <= state_.WorkingControls.Count())
+        paste_.copied = CopiedItem{state_.WorkingControls(i), box->Width(), box->Height(), box->Appearance()};
 }
 
 void Designer::Paste() {

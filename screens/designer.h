@@ -92,6 +92,8 @@ private:
     void SwitchDoubleClick(ContainerDragSize* box);
     const records::ControlInfo* LiveRecord(ContainerDragSize* box) const;
     void BuildMenus();
+    // Cut and Copy: the item's kind and index, and the item itself as it is now.
+    void TakeCopy(ContainerDragSize* box);
 
     ScreenState& state_;
     ScreenItems& items_;

@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QSet>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace screens;
@@ -145,6 +146,65 @@ TEST(Designer, KeysCutCopyPasteAndDelete) {
     f.onDesign = false;
     f.designer.KeyDown(46, 0);
     EXPECT_NE(f.Box(1), nullptr);
+}
+
+// A paste gives back the item as it was cut or copied (size, border, settings), whatever came to its
+// container and record between: deleted, its index taken again, the screen resequenced as a save does.
+TEST(Designer, APasteGivesBackTheItemAsItWasCutOrCopied) {
+    struct Case {
+        const char* what;
+        std::function<void(DesignerFixture&)> between;  // after the first cut or copy, before the paste
+        bool cut;
+    };
+    const auto select = [](DesignerFixture& f, ContainerDragSize* box) {
+        QTest::mousePress(box, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(2, 2));
+    };
+    const Case cases[] = {
+        {"cut, paste", [](DesignerFixture&) {}, true},
+        {"cut, paste, cut the pasted one",
+         [&](DesignerFixture& f) {
+             f.designer.Paste();
+             select(f, f.adder.Added());
+             f.designer.Cut();
+         },
+         true},
+        {"cut, delete another", [&](DesignerFixture& f) {
+             select(f, f.Box(2));
+             f.designer.Delete();
+         }, true},
+        {"cut, resequenced", [](DesignerFixture& f) { f.commands.ResequenceControlInfo(); }, true},
+        {"copy, then the source cut", [](DesignerFixture& f) { f.designer.Delete(); }, false},
+    };
+    for (const Case& c : cases) {
+        DesignerFixture f;
+        ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Label"), 3000, 3000));
+        ASSERT_TRUE(f.adder.AddControl(QStringLiteral("LCD"), 8000, 6000));
+        f.Box(1)->SetExtent(1275, 600);
+        ControlInfo& r = f.state.WorkingControls(1);
+        r.Description = QStringLiteral("Oil temperature");
+        r.FontSize = 14;
+        r.ForeColor = 255;
+        select(f, f.Box(1));
+        f.designer.SetBorder(1);
+        ASSERT_EQ(f.Box(1)->Appearance(), 1);
+        const ControlInfo before = r;
+        c.cut ? f.designer.Cut() : f.designer.Copy();
+        if (c.cut) ASSERT_EQ(f.Box(1), nullptr) << c.what;
+        c.between(f);
+        f.designer.Paste();
+        ContainerDragSize* box = f.adder.Added();
+        ASSERT_NE(box, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(box->Width(), 1275) << c.what;
+        EXPECT_FLOAT_EQ(box->Height(), 600) << c.what;
+        EXPECT_EQ(box->Appearance(), 1) << c.what;
+        const ControlInfo& pasted = f.state.WorkingControls(box->property("Index").toInt());
+        EXPECT_EQ(pasted.Description.Raw().trimmed(), "Oil temperature") << c.what;
+        EXPECT_FLOAT_EQ(pasted.FontSize, 14) << c.what;
+        EXPECT_EQ(pasted.ForeColor, 255) << c.what;
+        EXPECT_EQ(pasted.ChildType.Raw().trimmed(), before.ChildType.Raw().trimmed()) << c.what;
+        EXPECT_TRUE(pasted.ContainerInfoGood) << c.what;
+    }
 }
 
 // Pastes of one copied read-out: each lands clear of the items before it, none stacked on another,

@@ -81,6 +81,7 @@ void Configurations::mnuOptionFile_Click(int index)
         QString error;
         bool ok = true;
         if (cycle) {
+            cyclePage_->EndDelayReadEntry();
             cyclePage_->CalculateRampNumbers();
             records::CycleConfiguration copy = cyclePage_->Edit;
             copy.CycleInitialRamp = cycle_.CycleInitialRamp;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <utility>
 
 namespace testruns {
 
@@ -28,6 +29,9 @@ using basMorvanel::LoadingControls;
 
 namespace {
 const char* const kModeCaptions[] = {"Manual Step", "Automatic Step", "Real Time"};
+// A typed delay is taken from 0.01 s up to what the configuration file keeps.
+constexpr float kDelayReadMin = 0.01f;
+constexpr int kDelayReadMax = 50;
 }  // namespace
 
 CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent) : QObject(parent), ctx_(std::move(ctx))
@@ -141,6 +145,7 @@ void CycleOptionsPage::Build()
     OnClick(cmbCycleNumberCycles, [this] { CycleNumberCyclesChanged(); });
     OnClick(cmbCycleDelayRead, [this] { CycleDelayReadChanged(true); });
     connect(cmbCycleDelayRead->lineEdit(), &QLineEdit::textEdited, this, [this] { CycleDelayReadChanged(false); });
+    connect(cmbCycleDelayRead->lineEdit(), &QLineEdit::editingFinished, this, [this] { EndDelayReadEntry(); });
     OnClick(cmbCycleNumberAverage, [this] { CycleNumberAverageChanged(); });
     OnClick(cmbCycleStopMin, [this] {
         if (Loading())
@@ -198,7 +203,9 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
         cmbCycleNumberCycles->setCurrentIndex(cmbCycleNumberCycles->count() > 0 ? 0 : -1);
     cmbCycleNumberCycles->setEnabled(realTime);
     z1->setEnabled(realTime);
-    FillNumbers(cmbCycleDelayRead, 0, 50);
+    FillNumbers(cmbCycleDelayRead, 0, kDelayReadMax);
+    DelayReadRefused = false;
+    DelayAtEntryStart.reset();
     SelectNumber(cmbCycleDelayRead, static_cast<long long>(vb::RoundHalfEven(Edit.info.DelayBeforeRead)));
     FillNumbers(cmbCycleNumberAverage, 1, 100);
     SelectNumber(cmbCycleNumberAverage, Edit.info.NumberToAverage);
@@ -260,6 +267,7 @@ void CycleOptionsPage::ClearCycleOptionScreen()
 
 bool CycleOptionsPage::SaveCycleOptions()
 {
+    EndDelayReadEntry();
     records::CycleConfiguration& current = *ctx_.current;
     const records::CycleConfiguration previous = current;
     current.info = Edit.info;
@@ -330,13 +338,34 @@ void CycleOptionsPage::CycleDelayReadChanged(bool clickEvent)
         return;
     MarkChanged();
     if (clickEvent) {
+        DelayReadRefused = false;
+        DelayAtEntryStart.reset();
         if (cmbCycleDelayRead->currentIndex() >= 0)
             Edit.info.DelayBeforeRead = static_cast<float>(cmbCycleDelayRead->currentIndex());
         return;
     }
+    if (!DelayAtEntryStart)
+        DelayAtEntryStart = Edit.info.DelayBeforeRead;
+    // Above the file's limit a delay would be cut at the next read; a refusal is told when the entry ends.
     const float v = vb::ToSingle(vb::Val(cmbCycleDelayRead->currentText()));
-    if (v >= 0.01f)
+    DelayReadRefused = !(v >= kDelayReadMin && v <= kDelayReadMax);
+    if (!DelayReadRefused)
         Edit.info.DelayBeforeRead = v;
+}
+
+void CycleOptionsPage::EndDelayReadEntry()
+{
+    const std::optional<float> atStart = std::exchange(DelayAtEntryStart, std::nullopt);
+    if (!std::exchange(DelayReadRefused, false))
+        return;
+    // What was typed on the way (5 and 50 before 500) goes with the refused value.
+    if (atStart)
+        Edit.info.DelayBeforeRead = *atStart;
+    const QString kept = vb::SingleText(Edit.info.DelayBeforeRead);
+    cmbCycleDelayRead->setEditText(kept);
+    dialogs::MsgBox(QStringLiteral("Delay Before Read takes a number from %1 to %2; it stays %3.")
+                        .arg(vb::SingleText(kDelayReadMin), QString::number(kDelayReadMax), kept),
+                    dialogs::vbExclamation, dialogs::AppTitle());
 }
 
 void CycleOptionsPage::CycleNumberAverageChanged()

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class Graph;
@@ -85,6 +86,8 @@ public:
     bool CycleOptionsChanged = false;
     bool CycleStepsChanged = false;
     bool InsertingCycleStep = false;
+    bool DelayReadRefused = false;             // the delay typed last was not taken
+    std::optional<float> DelayAtEntryStart;    // the delay before the typing began
     int16_t EditColumn = 0;
 
     void SetupCycleConfigurations(bool clearList);
@@ -93,6 +96,9 @@ public:
     // naming the path when the file could not be written (the edits then stay marked as unsaved).
     bool SaveCycleOptions();
     void CycleDelayReadChanged(bool clickEvent);
+    // The end of a typed delay (the box left, Enter, a save): a delay that was not taken is told with
+    // its range, and the box shows the delay in force again.
+    void EndDelayReadEntry();
     void CycleNumberAverageChanged();
     void CycleNumberCyclesChanged();
     void CycleNumberStepsChanged(bool clickEvent);

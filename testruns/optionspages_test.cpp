@@ -356,6 +356,53 @@ TEST(ValveTrainOptionsPage, LineWidthBoxesTakeOnlyWidthsAGraphDraws)
     EXPECT_EQ(fx.cfg->ValveTrain().info.DeltaLineWidth, 7);
 }
 
+// A signal value the configuration file would not keep is refused at Save with its range, and the
+// box shows again what is saved; a value in range is saved without a word.
+TEST(ValveTrainOptionsPage, SignalValuesOutsideTheirRangeAreToldAtSave)
+{
+    const struct {
+        int signal;  // 0 displacement, 1 velocity
+        const char* box;
+        const char* text;
+        float saved;
+        const char* told;  // empty: taken
+    } cases[] = {
+        {0, "txtVTTotalTravel", "-1", 0.65f, "Total Travel takes a number from 0.45 to 2; it stays 0.65."},
+        {0, "txtVTTotalTravel", "3", 0.65f, "Total Travel takes a number from 0.45 to 2; it stays 0.65."},
+        {0, "txtVTTotalTravel", "abc", 0.65f, "Total Travel takes a number from 0.45 to 2; it stays 0.65."},
+        {0, "txtVTTotalTravel", "0.45", 0.45f, ""},
+        {0, "txtVTTotalTravel", "2", 2.f, ""},
+        {1, "txtVTTotalTravel", "0.2", 0.65f, "Total Travel takes a number from 0.45 to 2; it stays 0.65."},
+        {1, "txtVTLowLimit", "-4", 0.f, "Limit Low takes a number from 0 to 50000; it stays 0."},
+        {1, "txtVTLowLimit", "12.5", 12.5f, ""},
+        {1, "txtVTHighLimit", "5", 10.f, "High takes a number from 10 to 50000; it stays 10."},
+        {1, "txtVTHighLimit", "x", 10.f, "High takes a number from 10 to 50000; it stays 10."},
+        {1, "txtVTHighLimit", "60000", 10.f, "High takes a number from 10 to 50000; it stays 10."},
+    };
+    for (const auto& c : cases) {
+        Pages fx;
+        fx.ShowValveTrain();
+        auto& p = fx.vp();
+        p.lstVTSignal->setCurrentRow(c.signal);
+        auto* box = fx.vtHost->findChild<QLineEdit*>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr) << c.box;
+        box->setText(QString::fromLatin1(c.text));
+        fx.scripted.Clear();
+        fx.cfg->mnuOptionFile_Click(3);
+        const records::ValveTrainInfo& saved = fx.cfg->ValveTrain().info;
+        const QString what = QStringLiteral("%1 <- %2").arg(c.box, c.text);
+        const float field = QString(c.box) == "txtVTLowLimit"    ? saved.VelLowLimit
+                            : QString(c.box) == "txtVTHighLimit" ? saved.VelHighLimit
+                            : c.signal == 1                       ? saved.VelTotalTravel
+                                                                  : saved.TotalTravel;
+        EXPECT_FLOAT_EQ(field, c.saved) << what.toStdString();
+        const QStringList told = *c.told ? QStringList{QString::fromLatin1(c.told)} : QStringList{};
+        EXPECT_EQ(fx.scripted.MessageTexts(), told) << what.toStdString();
+        if (*c.told)
+            EXPECT_EQ(box->text(), vb::SingleText(c.saved)) << what.toStdString();
+    }
+}
+
 TEST(ValveTrainOptionsPage, NewOptionsFromVelocityStoresItsDefaultsAndShowsDisplacement)
 {
     Pages fx;
@@ -658,6 +705,38 @@ TEST(Configurations, MissingConfigurationFilesStartWithTheirDefaults)
     EXPECT_EQ(fx.cfg->ValveTrain().info.NumberOfSteps, 27);
     ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
     EXPECT_TRUE(fx.scripted.MessageTexts().first().contains(basMorvanel::ValveTrainConfigurationsFile));
+}
+
+// A typed delay that is not taken is told with its range when the entry ends or the options are
+// saved, and the box shows the delay that is saved.
+TEST(CycleOptionsPage, ATypedDelayThatIsNotTakenIsTold)
+{
+    const QString told = "Delay Before Read takes a number from 0.01 to 50; it stays 1.";
+    const struct {
+        const char* typed;
+        bool enter;  // the entry ends with Enter, else the options are saved as typed
+        float saved;
+        bool refused;
+    } cases[] = {
+        {"0.005", false, 1.f, true}, {"500", false, 1.f, true}, {"abc", false, 1.f, true}, {"-2", true, 1.f, true},
+        {"2.5", false, 2.5f, false}, {"50", true, 50.f, false},
+    };
+    for (const auto& c : cases) {
+        Pages fx;
+        fx.ShowCycle();
+        auto& p = fx.cp();
+        ASSERT_EQ(p.Edit.info.DelayBeforeRead, 1.f);
+        QLineEdit* box = p.cmbCycleDelayRead->lineEdit();
+        box->clear();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        fx.scripted.Clear();
+        if (c.enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        fx.cfg->mnuOptionFile_Click(3);
+        EXPECT_EQ(fx.cfg->Cycle().info.DelayBeforeRead, c.saved) << c.typed;
+        EXPECT_EQ(fx.scripted.MessageTexts(), c.refused ? QStringList{told} : QStringList{}) << c.typed;
+        EXPECT_EQ(box->text(), c.refused ? QStringLiteral("1") : QString::fromLatin1(c.typed)) << c.typed;
+    }
 }
 
 TEST(CycleOptionsPage, BoxesAndModesReachTheWorkingCopy)

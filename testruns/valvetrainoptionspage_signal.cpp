@@ -6,6 +6,8 @@
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
+#include "platform/dialogs/dialogs.h"
+#include "records/valvetraininfo.h"
 #include "testruns/optionspagekit.h"
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <optional>
 
 namespace testruns {
 
@@ -23,6 +26,40 @@ using basMorvanel::LoadingControls;
 namespace {
 const char* const kUnipolar[] = {"0-10 Volts", "0-5 Volts", "1-6 Volts"};
 const char* const kBipolar[] = {"-10 - 10 Volts", "-5 - 5 Volts"};
+
+// The range the configuration file keeps for a key.
+const records::ValveTrainValue& FileValue(const char* key)
+{
+    for (const records::ValveTrainValue& v : records::kValveTrainValues)
+        if (qstrcmp(v.key, key) == 0)
+            return v;
+    Q_UNREACHABLE();
+}
+
+// Stores a box's value into its field when the file keeps it; otherwise the box shows the field
+// again and the refusal is told with the range.
+void StoreSingle(QLineEdit* box, const QString& caption, const char* key, std::optional<float> value, float& field)
+{
+    const records::ValveTrainValue& range = FileValue(key);
+    if (value && *value >= static_cast<float>(range.min) && *value <= static_cast<float>(range.max)) {
+        field = *value;
+        return;
+    }
+    const bool was = LoadingControls;
+    LoadingControls = true;
+    box->setText(vb::SingleText(field));
+    LoadingControls = was;
+    dialogs::MsgBox(QStringLiteral("%1 takes a number from %2 to %3; it stays %4.")
+                        .arg(caption, QString::number(range.min), QString::number(range.max), vb::SingleText(field)),
+                    dialogs::vbExclamation, dialogs::AppTitle());
+}
+
+std::optional<float> StrictNumber(const QLineEdit* box)
+{
+    bool ok = false;
+    const float v = box->text().trimmed().toFloat(&ok);
+    return ok ? std::optional<float>(v) : std::nullopt;
+}
 }  // namespace
 
 void ValveTrainOptionsPage::BuildSignal()
@@ -145,9 +182,10 @@ void ValveTrainOptionsPage::UpdateValveTrainSignalData()
 {
     Edit.DoVelocity = !chkVTLaserOnly->isChecked();
     const bool vel = VTSignalShown == 1;
+    // A value the file would not keep is refused at once with its range, never dropped in silence.
     const float travel = vb::ToSingle(vb::Val(txtVTTotalTravel->text()));
-    if (travel > 0)
-        (vel ? Edit.VelTotalTravel : Edit.TotalTravel) = travel;
+    StoreSingle(txtVTTotalTravel, QStringLiteral("Total Travel"), vel ? "VelTotalTravel" : "TotalTravel", travel,
+                vel ? Edit.VelTotalTravel : Edit.TotalTravel);
     if (cmbVTChannel->currentIndex() >= 0)
         (vel ? Edit.VelSignal : Edit.Signal) = static_cast<int16_t>(cmbVTChannel->currentIndex());
     if (cmbVTType->currentIndex() >= 0)
@@ -156,14 +194,8 @@ void ValveTrainOptionsPage::UpdateValveTrainSignalData()
         (vel ? Edit.VelVoltage : Edit.Voltage) = static_cast<int16_t>(cmbVTVoltage->currentIndex());
     (vel ? Edit.VelInvertSignal : Edit.InvertSignal) = cmbVTInvertSignal->currentIndex() > 0;
     if (vel) {
-        // A limit that is no number leaves its field as it was.
-        bool ok = false;
-        const float low = txtVTLowLimit->text().trimmed().toFloat(&ok);
-        if (ok)
-            Edit.VelLowLimit = low;
-        const float high = txtVTHighLimit->text().trimmed().toFloat(&ok);
-        if (ok)
-            Edit.VelHighLimit = high;
+        StoreSingle(txtVTLowLimit, QStringLiteral("Limit Low"), "VelLowLimit", StrictNumber(txtVTLowLimit), Edit.VelLowLimit);
+        StoreSingle(txtVTHighLimit, QStringLiteral("High"), "VelHighLimit", StrictNumber(txtVTHighLimit), Edit.VelHighLimit);
     }
     (vel ? Edit.VelDataLineColor : Edit.DataLineColor) = static_cast<int32_t>(BoxColor(picVTDataColor));
     StoreLineWidths();

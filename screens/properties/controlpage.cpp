@@ -43,7 +43,7 @@ void ControlPage::Build(QWidget* general, QWidget*, QWidget* preview) {
         z[static_cast<size_t>(n)] = AddCaption(p, QLatin1String(text), left, top, width);
     };
     caption(20, "Description:", 15, 75, 915);
-    txtControlDescription = AddTextBox(p, 1020, 0, 3525);
+    txtControlDescription = AddFieldBox(p, BlankRecord().Description, 1020, 0, 3525);
     caption(19, "Signal:", 45, 405);
     cmbControlSignal = AddList(p, {}, 1020, 345, 2025);
     caption(16, "Type:", 45, 765);

@@ -3,6 +3,9 @@
 #include "screens/properties/propertiestest_util.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "screens/properties/stripchartpage.h"
+#include "screens/properties/controlpage.h"
+#include "screens/properties/labelpage.h"
+#include "screens/properties/rpmgraphpage.h"
 
 #include "platform/display/car.h"
 #include "platform/display/strip.h"
@@ -105,6 +108,41 @@ TEST(PropertiesDialog, ApplyKeepsTheDialogOpenAndWhatItWroteSurvivesCancel) {
     page->txtDescription->setText(QStringLiteral("Dropped"));
     d->btnCancel->click();
     EXPECT_EQ(f.Record(i).Description.Trimmed(), QStringLiteral("Applied"));
+}
+
+// A text box takes no more than its field stores: a long text typed or pasted keeps its front, and
+// Apply stores exactly what the box shows.
+TEST(PropertiesDialog, TextBoxesTakeNoMoreThanTheirFieldStores) {
+    DialogFixture f;
+    using records::ControlInfo;
+    struct Case {
+        QString kind;
+        std::function<QLineEdit*(frmProperties&)> box;
+        std::function<QString(const ControlInfo&)> stored;
+    };
+    const auto description = [](const ControlInfo& r) { return r.Description.Trimmed(); };
+    const Case cases[] = {
+        {"Car", [](frmProperties& d) { return d.PageAs<GaugePage>()->txtDescription; }, description},
+        {"Car", [](frmProperties& d) { return d.PageAs<GaugePage>()->txtUnit; },
+         [](const ControlInfo& r) { return r.Unit.Trimmed(); }},
+        {"PilotLight", [](frmProperties& d) { return d.PageAs<ControlPage>()->txtControlDescription; }, description},
+        {"Label", [](frmProperties& d) { return d.PageAs<LabelPage>()->txtText; }, description},
+        {"RPM Graph", [](frmProperties& d) { return d.PageAs<RPMGraphPage>()->txtRPMDescription; }, description},
+        {"StripChart", [](frmProperties& d) { return d.PageAs<StripChartPage>()->txtStripChartDescription; }, description},
+    };
+    for (const Case& c : cases) {
+        const int i = f.Add(c.kind);
+        auto d = f.Open(c.kind, i);
+        QLineEdit* box = c.box(*d);
+        const QString typed = QStringLiteral("Exhaust valve lift at the cam nose ").repeated(4);
+        box->setFocus();
+        box->selectAll();
+        box->insert(typed);
+        d->btnApply->click();
+        EXPECT_TRUE(typed.startsWith(box->text())) << c.kind.toStdString();
+        EXPECT_EQ(c.stored(f.Record(i)), box->text().trimmed()) << c.kind.toStdString() << ": nothing cut at Apply";
+        d->btnCancel->click();
+    }
 }
 
 TEST(PropertiesDialog, TabsMovePanelsAndCtrlTabCycles) {

@@ -58,7 +58,7 @@ void GaugePage::BuildPage(QWidget* general) {
         return z[static_cast<size_t>(n)];
     };
     caption(0, QStringLiteral("Description:"), 0, 0, kCaptionWidth);
-    txtDescription = AddTextBox(p, kField, 0, 4395);
+    txtDescription = AddFieldBox(p, BlankRecord().Description, kField, 0, 4395);
     caption(1, QStringLiteral("Signal:"), 0, kRow, kCaptionWidth);
     cmbSignal = AddList(p, {}, kField, kRow, 2025);
     caption(2, QStringLiteral("Type:"), 0, 2 * kRow, kCaptionWidth);
@@ -81,7 +81,7 @@ void GaugePage::BuildPage(QWidget* general) {
     alarmPicture_ = picAlarm->pos();
     highPicture_ = picHigh->pos();
     caption(43, QStringLiteral("Unit:"), kRight, kRow, kRightCaption);
-    txtUnit = AddTextBox(p, kRightField, kRow, 1380);
+    txtUnit = AddFieldBox(p, BlankRecord().Unit, kRightField, kRow, 1380);
     caption(42, QStringLiteral("Delta:"), kRight, 2 * kRow, kRightCaption);
     txtDelta = AddTextBox(p, kRightField, 2 * kRow, 1380);
     caption(41, QStringLiteral("Orientation:"), kRight, 3 * kRow, kRightCaption);

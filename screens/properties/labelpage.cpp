@@ -61,7 +61,7 @@ void LabelPage::Build(QWidget* general, QWidget*, QWidget*) {
     PlaceTwips(picLabelGeneral, 60, 60, 5565, 3630);
     QWidget* p = picLabelGeneral;
     AddCaption(p, QStringLiteral("Text:"), 45, 30, 885);
-    txtText = AddTextBox(p, 1020, 0, 3525);
+    txtText = AddFieldBox(p, BlankRecord().Description, 1020, 0, 3525);
     AddCaption(p, QStringLiteral("Font:"), 45, 405, 885);
     lblFont = new QLabel(p);
     lblFont->setFrameShape(QFrame::Box);

@@ -55,8 +55,10 @@ TEST(LabelPage, LoadsEditsAndApplies) {
     emit p->picLabelBackColor->doubleClicked();
     EXPECT_EQ(p->Label->property("ForeColor").toUInt(), 255u);
     EXPECT_EQ(p->Label->property("BackColor").toUInt(), 65280u);
-    const QString text(120, QLatin1Char('x'));
-    p->txtText->setText(text);
+    // The box takes the 100 characters the record stores, so the label shows what is kept.
+    const QString text(100, QLatin1Char('x'));
+    p->txtText->setText(QString(120, QLatin1Char('x')));
+    EXPECT_EQ(p->txtText->text(), text);
     EXPECT_EQ(p->Label->text(), text);
     EXPECT_TRUE(d->btnApply->isEnabled());
     // After an edit, even a cancelled font dialog rewrites the summary.

@@ -44,6 +44,18 @@ QLineEdit* AddTextBox(QWidget* parent, double left, double top, double width, do
     return e;
 }
 
+QLineEdit* AddFieldBox(QWidget* parent, const records::FixedField& field, double left, double top, double width,
+                       double height) {
+    QLineEdit* e = AddTextBox(parent, left, top, width, height);
+    e->setMaxLength(field.Width());
+    return e;
+}
+
+const records::ControlInfo& BlankRecord() {
+    static const records::ControlInfo blank;
+    return blank;
+}
+
 QComboBox* AddList(QWidget* parent, const QStringList& items, double left, double top, double width, double height) {
     auto* c = new QComboBox(parent);
     c->addItems(items);

@@ -1,6 +1,8 @@
 #pragma once
 // Building blocks of the properties pages: widgets placed in twips, colour boxes, and the number
 // conversions the pages share.
+#include "records/controlinfo.h"
+
 #include <QFrame>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,12 @@ void PlaceTwips(QWidget* w, double left, double top, double width, double height
 // A right-aligned caption.
 QLabel* AddCaption(QWidget* parent, const QString& text, double left, double top, double width, double height = 225);
 QLineEdit* AddTextBox(QWidget* parent, double left, double top, double width, double height = 285);
+// A text box for a text field of the record: it takes no more characters than the field stores, so
+// nothing typed is cut at Apply.
+QLineEdit* AddFieldBox(QWidget* parent, const records::FixedField& field, double left, double top, double width,
+                       double height = 285);
+// A record as made, for the widths of its text fields.
+const records::ControlInfo& BlankRecord();
 // A drop-down list holding the texts; nothing selected.
 QComboBox* AddList(QWidget* parent, const QStringList& items, double left, double top, double width, double height = 315);
 QPushButton* AddButton(QWidget* parent, const QString& caption, double left, double top, double width, double height);

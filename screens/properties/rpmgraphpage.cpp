@@ -26,7 +26,7 @@ void RPMGraphPage::Build(QWidget* general, QWidget*, QWidget* preview) {
     QWidget* p = picRPMGeneral;
     const auto caption = [p](const char* text, double top) { AddCaption(p, QLatin1String(text), 45, top + 30, 1215); };
     caption("Description:", 15);
-    txtRPMDescription = AddTextBox(p, kFieldLeft, 15, 3525);
+    txtRPMDescription = AddFieldBox(p, BlankRecord().Description, kFieldLeft, 15, 3525);
     caption("Data Line Width:", 345);
     txtDataLineWidth = AddTextBox(p, kFieldLeft, 345, 500);
     caption("Back Color:", 690);

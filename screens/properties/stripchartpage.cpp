@@ -67,7 +67,7 @@ void StripChartPage::BuildGeneral(QWidget* general) {
     PlaceTwips(picStripChartGeneral, 60, 60, 5565, 3630);
     QWidget* p = picStripChartGeneral;
     AddCaption(p, QStringLiteral("Description:"), 0, 30, 975);
-    txtStripChartDescription = AddTextBox(p, 1020, 0, 3525);
+    txtStripChartDescription = AddFieldBox(p, BlankRecord().Description, 1020, 0, 3525);
     AddCaption(p, QStringLiteral("X Tic:"), 0, 390, 975);
     cmbXTic = AddList(p, {}, 1020, 345, 2025);
     AddCaption(p, QStringLiteral("Y Tic:"), 0, 765, 975);
@@ -147,7 +147,7 @@ void StripChartPage::BuildSpecial(QWidget* special) {
     PlaceTwips(lstSCspcSigNum, 60, 315, 2085, 3000);
     const auto caption = [p](const char* text, double top) { AddCaption(p, QLatin1String(text), 2160, top + 30, 1050); };
     caption("Description:", 15);
-    txtSCspcDescription = AddTextBox(p, 3255, 15, 2025);
+    txtSCspcDescription = AddFieldBox(p, BlankRecord().DataSetDescription(1), 3255, 15, 2025);
     caption("Signal:", 360);
     cmbSCspcSignal = AddList(p, {}, 3255, 360, 2025);
     caption("Type:", 735);
