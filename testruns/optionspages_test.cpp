@@ -853,3 +853,35 @@ TEST(OptionsMenu, ADamagedOptionsFileIsToldAndOpensNothing)
         EXPECT_EQ(ReadBytes(whole), bytes);
     }
 }
+
+// Steps at MaxRPM draw their trace below the step graph's top edge, where it can be seen.
+TEST(OptionsPages, StepsAtMaxRPMStandInsideTheStepGraph)
+{
+    Pages fx;
+    for (const bool valveTrain : {false, true}) {
+        SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
+        if (valveTrain)
+            fx.ShowValveTrain();
+        else
+            fx.ShowCycle();
+        fx.cfg->mnuOptionFile_Click(0);
+        QLineEdit* by = valveTrain ? fx.vp().txtVTChangeAll : fx.cp().txtCycleChangeAll;
+        QAbstractButton* multiply = valveTrain ? fx.vp().optVTChange[0] : fx.cp().optCycleChange[0];
+        by->setText("100");
+        multiply->click();  // every step held to MaxRPM
+        Graph* graph = valveTrain ? fx.vp().ValveTrainGraph : fx.cp().CycleGraph;
+        const QImage image = graph->grab().toImage();
+        ASSERT_GT(image.height(), 40);
+        int topRed = -1;
+        for (int y = 0; y < image.height() && topRed < 0; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                    topRed = y;
+                    break;
+                }
+            }
+        ASSERT_GE(topRed, 0) << "no trace drawn";
+        EXPECT_GE(topRed, image.height() / 20);
+    }
+}
