@@ -371,7 +371,9 @@ QRect frmMorvanel::NavigationBarRect() const {
 }
 
 QRect frmMorvanel::PageAreaRect() const {
-    return QRect(picTest->mapToGlobal(QPoint(0, 0)), picTest->size());
+    // The part that shows: while the pages scroll, the rest is out of sight.
+    const QWidget* view = pageScroll->viewport();
+    return QRect(picTest->mapToGlobal(QPoint(0, 0)), picTest->size()).intersected(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
 }
 
 void frmMorvanel::PlaceLogo() {

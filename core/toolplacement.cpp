@@ -112,7 +112,9 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
         return;
     }
     const auto* host = dynamic_cast<const ToolWindowHost*>(main);
-    const QRect area = host && host->PageAreaRect().isValid() ? host->PageAreaRect() : main->frameGeometry();
+    QRect area = host && host->PageAreaRect().isValid() ? host->PageAreaRect() : main->frameGeometry();
+    // What of it the screen shows.
+    if (main->screen() && area.intersects(main->screen()->availableGeometry())) area &= main->screen()->availableGeometry();
     if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();  // the size it will show at
     // Its frame counts: a window not shown yet has none, and gets the main window's.
     const QSize frame = common::FrameSize(tool, main);
