@@ -94,6 +94,15 @@ struct Pages {
         vtHost->show();
         cfg->SetupValveTrainConfigurations(false);
     }
+    // One of the two pages, shown with New Options.
+    void ShowNewOptions(bool valveTrain)
+    {
+        if (valveTrain)
+            ShowValveTrain();
+        else
+            ShowCycle();
+        cfg->mnuOptionFile_Click(0);
+    }
     CycleOptionsPage& cp() { return cfg->CyclePage(); }
     ValveTrainOptionsPage& vp() { return cfg->ValveTrainPage(); }
     QString CycleCell(int row, int col) { return cp().lvCycleRPMSteps->topLevelItem(row - 1)->text(col); }
@@ -517,11 +526,7 @@ TEST(OptionsPages, StepMarkerFollowsTheSelectedRowAndPassesTheEnds)
     Pages fx;
     for (const bool valveTrain : {false, true}) {
         SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
-        if (valveTrain)
-            fx.ShowValveTrain();
-        else
-            fx.ShowCycle();
-        fx.cfg->mnuOptionFile_Click(0);
+        fx.ShowNewOptions(valveTrain);
         QTreeWidget* lv = valveTrain ? fx.vp().lvVTRPMSteps : fx.cp().lvCycleRPMSteps;
         const Graph* graph = valveTrain ? fx.vp().ValveTrainGraph : fx.cp().CycleGraph;
         const int n = lv->topLevelItemCount();
@@ -860,11 +865,7 @@ TEST(OptionsPages, StepsAtMaxRPMStandInsideTheStepGraph)
     Pages fx;
     for (const bool valveTrain : {false, true}) {
         SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
-        if (valveTrain)
-            fx.ShowValveTrain();
-        else
-            fx.ShowCycle();
-        fx.cfg->mnuOptionFile_Click(0);
+        fx.ShowNewOptions(valveTrain);
         QLineEdit* by = valveTrain ? fx.vp().txtVTChangeAll : fx.cp().txtCycleChangeAll;
         QAbstractButton* multiply = valveTrain ? fx.vp().optVTChange[0] : fx.cp().optCycleChange[0];
         by->setText("100");
