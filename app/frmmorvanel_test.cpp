@@ -538,8 +538,9 @@ TEST_F(Shell, ChildOnASmallScreenEveryPartCanBeReached) {
         }, 10000);
         const QRect screen = f->screen()->availableGeometry();
         ASSERT_LT(screen.width(), 800);
-        EXPECT_TRUE(screen.contains(f->frameGeometry())) << f->frameGeometry().x() << "," << f->frameGeometry().y() << " "
-                                                         << f->frameGeometry().width() << "x" << f->frameGeometry().height();
+        // Maximised, the window manager draws no border (what Qt has of the frame may be the last one).
+        const QRect outer = maximised ? f->geometry() : f->frameGeometry();
+        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
         EXPECT_GE(f->LayoutTwips().width(), 12000);
         EXPECT_GE(f->LayoutTwips().height(), 8700);
         const QWidget* canvas = f->Ui().canvas;
