@@ -26,6 +26,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -53,8 +55,15 @@ QWidget* MakePane(QWidget* parent, const QString& name) {
 frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMorvanel"));
     setWindowTitle(basMorvanel::AppTitle);
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
+    pageScroll = new QScrollArea(this);
+    pageScroll->setObjectName(QStringLiteral("pageScroll"));
+    pageScroll->setFrameShape(QFrame::NoFrame);
+    pageScroll->setFocusPolicy(Qt::NoFocus);
+    pageScroll->setWidgetResizable(false);
+    canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("canvas"));
+    pageScroll->setWidget(canvas);
+    setCentralWidget(pageScroll);
     defaults_ = std::make_unique<ShellPorts>(*this);
     defaults_->Fill(ports_);
     BuildPanes();
@@ -104,7 +113,7 @@ frmMorvanel::~frmMorvanel() {
 }
 
 void frmMorvanel::BuildPanes() {
-    QWidget* c = centralWidget();
+    QWidget* c = canvas;
     // The hosted controls: drive link, INI and registry access. They have no visible role here.
     Drive = new DriveControl(c);
     Drive->setObjectName(QStringLiteral("Drive"));
@@ -294,6 +303,19 @@ void frmMorvanel::resizeEvent(QResizeEvent* e) {
     Form_Resize();
 }
 
+void frmMorvanel::KeepFrameOnScreen() {
+    const QScreen* s = screen();
+    if (!s || isMaximized() || isMinimized() || isFullScreen()) return;
+    const QRect work = s->availableGeometry();
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize fit = size().boundedTo(work.size() - frameExtra);
+    if (fit != size()) resize(fit);
+    QRect frame(frameGeometry().topLeft(), fit + frameExtra);
+    frame.moveLeft(std::max(work.left(), std::min(frame.left(), work.right() - frame.width() + 1)));
+    frame.moveTop(std::max(work.top(), std::min(frame.top(), work.bottom() - frame.height() + 1)));
+    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
+}
+
 void frmMorvanel::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) Form_Resize();
@@ -305,18 +327,26 @@ void frmMorvanel::Form_Resize() {
         return;
     }
     ShowSatellites(true);
+    // Least outer size 12000 x 8700 twips.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize least(Px(12000) - frameExtra.width(), Px(8700) - frameExtra.height());
     if (!isMaximized()) {
-        // Minimum outer size 12000 x 8700 twips.
-        const QSize frameExtra = frameGeometry().size() - geometry().size();
-        const int minW = Px(12000) - frameExtra.width();
-        const int minH = Px(8700) - frameExtra.height();
-        if (width() < minW || height() < minH) {
-            resize(std::max(width(), minW), std::max(height(), minH));
+        // As far as the screen's work area holds it; below that the pages scroll.
+        QSize floor = least;
+        if (const QScreen* s = screen()) floor = floor.boundedTo(s->availableGeometry().size() - frameExtra);
+        if (width() < floor.width() || height() < floor.height()) {
+            resize(std::max(width(), floor.width()), std::max(height(), floor.height()));
             return;  // the resize comes back here
         }
     }
-    const double w = TwipsWidth();
-    const double h = TwipsHeight();
+    // The canvas fills the client area, and keeps the least size where the client area is smaller.
+    QSize room = size();
+    if (room.width() < least.width()) room.rheight() -= pageScroll->horizontalScrollBar()->sizeHint().height();
+    if (room.height() < least.height()) room.rwidth() -= pageScroll->verticalScrollBar()->sizeHint().width();
+    canvas->resize(room.expandedTo(least));
+    const QSizeF laid = LayoutTwips();
+    const double w = laid.width();
+    const double h = laid.height();
     const double barLeft = 30, barTop = 30;
     const double barWidth = PixelsToTwips(GTList->width());
     const double barHeight = h - 450;
@@ -330,19 +360,28 @@ void frmMorvanel::Form_Resize() {
     if (picMorvanelLogo->isVisible()) PlaceLogo();
 }
 
+QSizeF frmMorvanel::LayoutTwips() const {
+    // The outer size the canvas stands for: the window's, or the least one while the pages scroll.
+    const QSize outer = canvas->size() + (frameGeometry().size() - geometry().size());
+    return QSizeF(PixelsToTwips(outer.width()), PixelsToTwips(outer.height()));
+}
+
 QRect frmMorvanel::NavigationBarRect() const {
     return QRect(GTList->mapToGlobal(QPoint(0, 0)), GTList->size());
 }
 
 QRect frmMorvanel::PageAreaRect() const {
-    return QRect(picTest->mapToGlobal(QPoint(0, 0)), picTest->size());
+    // The part that shows: while the pages scroll, the rest is out of sight.
+    const QWidget* view = pageScroll->viewport();
+    return QRect(picTest->mapToGlobal(QPoint(0, 0)), picTest->size()).intersected(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
 }
 
 void frmMorvanel::PlaceLogo() {
     // Centred in the area right of the bar; the bar's own left offset is not counted.
     const double barWidth = PixelsToTwips(GTList->width());
-    const double left = std::floor(std::lround(barWidth + TwipsWidth()) / 2.0) - PixelsToTwips(picMorvanelLogo->width()) / 2;
-    const double top = std::floor(std::lround(TwipsHeight()) / 2.0) - PixelsToTwips(picMorvanelLogo->height()) / 2;
+    const QSizeF laid = LayoutTwips();
+    const double left = std::floor(std::lround(barWidth + laid.width()) / 2.0) - PixelsToTwips(picMorvanelLogo->width()) / 2;
+    const double top = std::floor(std::lround(laid.height()) / 2.0) - PixelsToTwips(picMorvanelLogo->height()) / 2;
     picMorvanelLogo->move(Px(left), Px(top));
 }
 
@@ -409,6 +448,11 @@ bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::Expose && fitWhenFramed_ && watched == windowHandle() && frameGeometry() != geometry()) {
+        // Shown by the window manager with its frame: the frame too stands on the screen.
+        fitWhenFramed_ = false;
+        KeepFrameOnScreen();
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == picTest) picTest_Resize();
         else if (watched == picOptions) picOptions_Resize();
@@ -468,7 +512,7 @@ frmMorvanel::StopGestureKind frmMorvanel::StopGestureOf(QObject* receiver, const
             // The window's own surface: only plain containers between it and the point.
             for (QWidget* w = hit; w; w = w->parentWidget()) {
                 if (w == this) return DriveOrNoDrive(Drive) ? K::StopPass : K::None;
-                if (w->metaObject() != &QWidget::staticMetaObject) return K::None;
+                if (w->metaObject() != &QWidget::staticMetaObject && w != pageScroll) return K::None;
             }
             return K::None;
         }

@@ -26,6 +26,7 @@ class CErrHandler;
 class SettingsPage;
 class SignalScan;
 class DriveReadings;
+class QScrollArea;
 namespace display {
 class GTGroupList;
 }
@@ -33,6 +34,9 @@ class GTGroupList;
 // The window's controls, panes and timers. The window holds them privately; others see them only
 // through frmMorvanel::Ui(), whose pointers cannot be re-seated.
 struct frmMorvanelParts {
+    // The client area: below the window's least size the bar and the pages keep that size and scroll.
+    QScrollArea* pageScroll = nullptr;
+    QWidget* canvas = nullptr;  // what scrolls: the bar, the page areas and the start-up picture
     DriveControl* Drive = nullptr;
     Cordalis* CordalisCtl = nullptr;  // the window's INI value control
     RegEdit* RegEditCtl = nullptr;    // the window's registry value control
@@ -234,6 +238,12 @@ public:
     double TwipsTop() const;
     double TwipsWidth() const;
     double TwipsHeight() const;
+    // The outer size, in twips, the bar and the pages are laid out for: the window's, or the least
+    // size while they scroll.
+    QSizeF LayoutTwips() const;
+    // Shrinks and moves the window, in its normal state, so that its frame stands whole on the
+    // screen's work area.
+    void KeepFrameOnScreen();
 
 signals:
     void Unloaded();
@@ -277,6 +287,8 @@ private:
     // After a failed load: the window placed and laid out, and an Exit on the bar.
     void KeepAWayOut();
     bool placed_ = false;
+    // The window was placed and the window manager's frame is not known yet: it is fitted once known.
+    bool fitWhenFramed_ = false;
     QStringList untrustedBackups_;  // backup names of data files that failed to load, or were not read
     QStringList damagedBackups_;    // backup names of data files found damaged: their good backups are held
     QStringList heldAtExit_;        // backup names whose hold stands at the unload (nobody saved the file)

@@ -321,6 +321,9 @@ void frmMorvanel::PlaceWindow() {
     if (FormWindowState == 2) showMaximized();
     else show();
     placed_ = true;
+    // A place or size kept from a larger screen is brought onto this one, again once the frame is known.
+    KeepFrameOnScreen();
+    fitWhenFramed_ = frameGeometry() == geometry();
 }
 
 void frmMorvanel::KeepAWayOut() {

@@ -23,6 +23,10 @@
 #include "screens/screenfile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -398,7 +402,7 @@ TEST_F(Shell, AStopGestureDuringAnExchangeArmsTheStopAtOnce) {
         if (c.gesture == Gesture::DoubleClickSurface) {
             // The strip right of the page area: the window's own surface.
             at = QPointF(f->width() - 3, f->height() / 2);
-            ASSERT_EQ(f->childAt(at.toPoint()), f->centralWidget());
+            ASSERT_EQ(f->childAt(at.toPoint()), f->Ui().canvas);
         }
         if (c.gesture == Gesture::SpaceOnStop || c.gesture == Gesture::EnterOnStop) button->setFocus();
         calls.list.clear();
@@ -514,6 +518,62 @@ TEST_F(Shell, WindowKeepsItsMinimumSize) {
     EXPECT_EQ(f->Ui().GTList->x(), 2);
     EXPECT_EQ(f->Ui().picTest->geometry(), f->Ui().picOptions->geometry());
     EXPECT_EQ(f->Ui().picTest->x(), f->Ui().GTList->x() + f->Ui().GTList->width() + 2);
+}
+
+constexpr const char* kSmallScreenChild = "MORVANEL_SHELL_SMALL_SCREEN_CHILD";
+
+// Run only in the child, on a 640 x 480 screen under openbox: the window stands on the screen, the
+// bar and the pages keep the least size and scroll to every part of it.
+TEST_F(Shell, ChildOnASmallScreenEveryPartCanBeReached) {
+    if (qEnvironmentVariable(kSmallScreenChild) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    auto f = Load();
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        if (maximised) f->showMaximized();
+        QRect last;
+        QElapsedTimer same;
+        same.start();
+        // Once the window manager has framed it and it keeps its place and size for half a second.
+        testing_support::RunEvents([&] {
+            const QRect now = f->frameGeometry();
+            if (now != last || now == f->geometry()) {
+                last = now;
+                same.restart();
+            }
+            return f->windowHandle()->isExposed() && same.elapsed() >= 500;
+        }, 10000);
+        const QRect screen = f->screen()->availableGeometry();
+        ASSERT_LT(screen.width(), 800);
+        // Maximised, the window manager draws no border (what Qt has of the frame may be the last one).
+        const QRect outer = maximised ? f->geometry() : f->frameGeometry();
+        EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+        EXPECT_GE(f->LayoutTwips().width(), 12000);
+        EXPECT_GE(f->LayoutTwips().height(), 8700);
+        const QWidget* canvas = f->Ui().canvas;
+        const QScrollArea* scroll = f->Ui().pageScroll;
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), std::max(0, canvas->width() - scroll->viewport()->width()));
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), std::max(0, canvas->height() - scroll->viewport()->height()));
+        EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+        // The bar with its Exit and the page area stand whole on what scrolls.
+        const auto* bar = f->Ui().GTList;
+        const QWidget* exit = bar->findChild<QToolButton*>(QStringLiteral("Exit"));
+        ASSERT_TRUE(exit && exit->isVisible());
+        const QRect exitOnCanvas(exit->mapTo(canvas, QPoint(0, 0)), exit->size());
+        EXPECT_TRUE(QRect(bar->mapTo(canvas, QPoint(0, 0)), bar->size()).contains(exitOnCanvas));
+        EXPECT_TRUE(canvas->rect().contains(bar->geometry()));
+        EXPECT_TRUE(canvas->rect().contains(f->Ui().picTest->geometry()));
+    }
+}
+
+TEST_F(Shell, OnASmallScreenEveryPartCanBeReached) {
+    if (qEnvironmentVariable(kSmallScreenChild) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    testing_support::OpenboxDisplay x({}, QStringLiteral("640x480x24"));
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kSmallScreenChild, QStringLiteral("Shell.ChildOnASmallScreenEveryPartCanBeReached"),
+                                                  &output))
+        << output.toStdString();
 }
 
 TEST_F(Shell, ADamagedOrMissingStartUpPictureIsToldAndTheLoadGoesOn) {
@@ -740,29 +800,42 @@ QString Geometry() {
 
 TEST_F(Shell, GeometryStaysTheSameOverLoadAndCloseCycles) {
     QStringList seen;
+    QString fitted;
     for (int run = 0; run < 4; ++run) {
         auto f = Load();
         ASSERT_TRUE(f->Fields().LoadCompleted);
+        if (run == 0) {
+            // The data folder's 12000 x 9000 twips, as far as the work area holds the window with its frame.
+            const QSize room = f->screen()->availableGeometry().size() - (f->frameGeometry().size() - f->geometry().size());
+            fitted = QStringLiteral("0,0,%1,%2,0").arg(std::min(12000, room.width() * 15)).arg(std::min(9000, room.height() * 15));
+        }
         f->close();
         seen << Geometry();
     }
-    EXPECT_EQ(seen.first(), "0,0,12000,9000,0");
+    EXPECT_EQ(seen.first(), fitted);
     EXPECT_EQ(seen, QStringList(4, seen.first())) << seen.join(' ').toStdString();
 
     // A window moved and sized by the user comes back where it was left; its place is its frame's.
     QPoint frame;
+    QRect user;
     {
         auto f = Load();
-        f->setGeometry(60, 40, 900, 640);
+        // A place and size of the user's own, not the least size, that the work area holds with the frame.
+        const QRect work = f->screen()->availableGeometry();
+        const QSize extra = f->frameGeometry().size() - f->geometry().size();
+        const QPoint inside = f->geometry().topLeft() - f->frameGeometry().topLeft();
+        user = QRect(work.topLeft() + inside + QPoint(0, 10), work.size() - extra - QSize(0, 10));
+        ASSERT_GT(user.height(), 8700 / 15 - extra.height());
+        f->setGeometry(user);
         frame = f->frameGeometry().topLeft();
         f->close();
     }
-    ASSERT_NE(frame, QPoint(60, 40)) << "the platform gives the window a frame";
+    ASSERT_NE(frame, user.topLeft()) << "the platform gives the window a frame";
     const QString moved = Geometry();
-    EXPECT_EQ(moved, QStringLiteral("%1,%2,13500,9600,0").arg(frame.x() * 15).arg(frame.y() * 15));
+    EXPECT_EQ(moved, QStringLiteral("%1,%2,%3,%4,0").arg(frame.x() * 15).arg(frame.y() * 15).arg(user.width() * 15).arg(user.height() * 15));
     for (int run = 0; run < 2; ++run) {
         auto f = Load();
-        EXPECT_EQ(f->geometry(), QRect(60, 40, 900, 640));
+        EXPECT_EQ(f->geometry(), user);
         f->close();
         EXPECT_EQ(Geometry(), moved);
     }

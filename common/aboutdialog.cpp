@@ -2,6 +2,7 @@
 
 #include "modal.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace common {
 
@@ -19,15 +21,44 @@ QPoint CenteredPosition(const QRect& workArea, int w, int h) {
     return QPoint(workArea.left() + (workArea.width() - w) / 2, workArea.top() + (workArea.height() - h) / 2);
 }
 
+QSize FrameSize(const QWidget* window, const QWidget* shown) {
+    if (window->isVisible() || window->windowFlags().testFlag(Qt::FramelessWindowHint) || !shown || !shown->isVisible())
+        return window->frameGeometry().size();
+    return window->size() + (shown->frameGeometry().size() - shown->size());
+}
+
+const QWidget* MainWindowOf(const QWidget* window) {
+    auto shown = [window](const QWidget* w) { return w && w != window && w->isVisible() && !w->isMinimized(); };
+    const QWidget* top = window;
+    while (top->parentWidget()) top = top->parentWidget()->window();
+    if (shown(top)) return top;
+    const QWidget* largest = nullptr;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (!shown(w) || w->windowType() != Qt::Window) continue;
+        if (!largest || w->width() * w->height() > largest->width() * largest->height()) largest = w;
+    }
+    return largest;
+}
+
 void CenterForm(QWidget* window) {
     if (!window) return;
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QWidget* main = MainWindowOf(window);
+    QScreen* screen = main && main->screen() ? main->screen() : window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     // A window not shown yet has not taken its layout's size: take it now, as showing would, so the
     // size centred is the size shown.
     if (!window->isVisible() && window->layout()) window->layout()->activate();
-    const QRect frame = window->frameGeometry();
-    window->move(CenteredPosition(screen->availableGeometry(), frame.width(), frame.height()));
+    const QSize frame = FrameSize(window, main);
+    const QRect work = screen->availableGeometry();
+    // Over the main window's part of the work area; without one, the work area's middle.
+    const QRect over = main ? main->frameGeometry().intersected(work) : QRect();
+    QPoint at = CenteredPosition(over.isValid() ? over : work, frame.width(), frame.height());
+    if (over.isValid()) {
+        // Whole on the work area; one larger than it keeps its top left there.
+        at.setX(std::max(work.left(), std::min(at.x(), work.right() - frame.width() + 1)));
+        at.setY(std::max(work.top(), std::min(at.y(), work.bottom() - frame.height() + 1)));
+    }
+    window->move(at);
 }
 
 AboutQuendoInc::AboutQuendoInc(const QString& name, int major, int minor, QWidget* parent) : QDialog(parent) {

@@ -1,6 +1,6 @@
 #pragma once
 // The small About dialog that the graph, INI value and splitter libraries show, and the routine that
-// centres a window in the desktop work area.
+// centres a window over the main window.
 #include <QDialog>
 
 class QLabel;
@@ -9,8 +9,15 @@ class QPushButton;
 
 namespace common {
 
-// Places the window in the middle of the desktop work area of its screen, size unchanged.
+// Places the window, size unchanged, in the middle of the main window (the top of its owners, or
+// without one shown the largest plain window shown), whole on the work area; with no main window
+// shown, in the middle of the work area.
 void CenterForm(QWidget* window);
+// The main window that CenterForm centres `window` over; null when none is shown.
+const QWidget* MainWindowOf(const QWidget* window);
+// The outer size `window` shows at: its frame's, or before it is shown, its size with the frame
+// that `shown` (a window of the same kind, shown) has around its own.
+QSize FrameSize(const QWidget* window, const QWidget* shown);
 // The position CenterForm gives a window of the size w x h in the work area (pixels).
 QPoint CenteredPosition(const QRect& workArea, int w, int h);
 

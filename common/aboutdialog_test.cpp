@@ -80,3 +80,23 @@ TEST(AboutDialog, NoticeHandsItsFocusToOk) {
     EXPECT_FALSE(text->hasFocus());
     d.close();
 }
+
+TEST(AboutDialog, CenterFormCentresOverTheMainWindow) {
+    QWidget main;
+    const QRect work = main.screen()->availableGeometry();
+    main.setGeometry(QRect(work.topLeft(), QSize(work.width() / 2, work.height() / 2)));
+    main.show();
+    QDialog owned(&main);
+    QDialog ownedByOwned(&owned);
+    QDialog withoutOwner;  // the largest plain window shown stands for the main window
+    for (QDialog* d : {&owned, &ownedByOwned, &withoutOwner}) {
+        d->resize(120, 80);
+        CenterForm(d);
+        EXPECT_EQ(MainWindowOf(d), &main);
+        // Its frame's middle on the main window's (a window not shown yet takes the main window's frame).
+        EXPECT_LE((QRect(d->pos(), FrameSize(d, &main)).center() - main.frameGeometry().center()).manhattanLength(), 1);
+    }
+    main.hide();
+    CenterForm(&withoutOwner);  // none shown: the work area's middle
+    EXPECT_EQ(withoutOwner.pos(), CenteredPosition(work, 120, 80));
+}

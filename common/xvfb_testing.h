@@ -90,11 +90,11 @@ struct OpenboxDisplay {
     QProcess xvfb, wm;
     QString display, missing;
     bool started = false;
-    explicit OpenboxDisplay(const QStringList& tools) {
+    explicit OpenboxDisplay(const QStringList& tools, const QString& screen = QStringLiteral("1024x768x24")) {
         for (const QString& tool : tools + QStringList{QStringLiteral("openbox"), QStringLiteral("xprop")})
             if (missing.isEmpty() && QStandardPaths::findExecutable(tool).isEmpty()) missing = tool + QStringLiteral(" is not installed");
         if (!missing.isEmpty()) return;
-        display = StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+        display = StartXvfb(xvfb, screen);
         if (display.isEmpty()) missing = QStringLiteral("Xvfb is not installed");
         else started = StartOpenbox(wm, display);
     }

@@ -146,6 +146,16 @@ QString clsXML::NewFileText() const {
     return text + Close(QString(8, QLatin1Char(' ')), Application) + Close(QString(), xMLRoot) + kCrLf;
 }
 
+namespace {
+// The parser's reason and where it stopped: "Premature end of document at line 3, column 1". The
+// reason comes as a sentence; its full stop would stand inside ours.
+QString ParseFault(QString why, int line, int column) {
+    why = why.trimmed();
+    while (why.endsWith(QLatin1Char('.'))) why.chop(1);
+    return QStringLiteral("%1 at line %2, column %3").arg(why).arg(line).arg(column);
+}
+}  // namespace
+
 QString XmlFileDamage(const QString& path, const QString& root) {
     const QString resolved = common::ResolvePath(path);
     if (!QFile::exists(resolved)) return QString();
@@ -156,7 +166,7 @@ QString XmlFileDamage(const QString& path, const QString& root) {
     QString why;
     int line = 0, column = 0;
     if (!doc.setContent(*bytes, &why, &line, &column))
-        return QStringLiteral("it does not parse (%1, line %2, column %3): it is cut short or garbage").arg(why).arg(line).arg(column);
+        return QStringLiteral("it does not parse (%1): it is cut short or garbage").arg(ParseFault(why, line, column));
     if (doc.documentElement().tagName() != root)
         return QStringLiteral("its root element is <%1>, not <%2>").arg(doc.documentElement().tagName(), root);
     return QString();
@@ -194,7 +204,7 @@ void clsXML::OpenDocument(const QString& DefaultNewFile, bool replace) {
     int line = 0, column = 0;
     if (bytes.isEmpty() || !loaded.setContent(bytes, &why, &line, &column)) {
         lastError_ = bytes.isEmpty() ? QStringLiteral("The file is empty or cannot be read.")
-                                     : QStringLiteral("The file is damaged: %1 (line %2, column %3).").arg(why).arg(line).arg(column);
+                                     : QStringLiteral("The file is damaged: %1.").arg(ParseFault(why, line, column));
         if (ReportErrors)
             dialogs::MsgBox(QStringLiteral("Error In XML File\r\n") + QDir::toNativeSeparators(path) +
                                 QStringLiteral("\r\n") + lastError_,

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -213,7 +214,7 @@ TEST_F(XmlStoreTest, AFileThatDoesNotParseIsLeftUntouched) {
     // The file, the reader's reason and the critical icon.
     const dialogs::Record box = script.MessageBoxes()[0];
     EXPECT_TRUE(box.text.startsWith("Error In XML File\r\n" + QDir::toNativeSeparators(path) + "\r\n")) << box.text.toStdString();
-    EXPECT_TRUE(box.text.contains("The file is damaged: ") && box.text.contains("(line 1, column")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("The file is damaged: ") && box.text.contains(" at line 1, column")) << box.text.toStdString();
     EXPECT_EQ(box.icon, "critical");
     EXPECT_EQ(box.text.mid(box.text.lastIndexOf('\n') + 1), x.LastError());
     EXPECT_EQ(Read(x, "A", "9"), "");
@@ -225,6 +226,26 @@ TEST_F(XmlStoreTest, AFileThatDoesNotParseIsLeftUntouched) {
     never.XmlFile = path;
     never.SaveXmlFile();
     EXPECT_EQ(FileBytes(), broken);
+}
+
+TEST_F(XmlStoreTest, AParseFaultReadsAsOneSentence) {
+    // The parser's reason ends in a full stop of its own; the place follows it without one between.
+    const QByteArray cases[] = {"<CycleConfigData><CycleOptions><A>1</A></CycleOpt", "<CycleConfigData><A>1</B></CycleConfigData>",
+                                "garbage"};
+    for (const QByteArray& bytes : cases) {
+        WriteFile(bytes);
+        clsXML x;
+        Prepare(x);
+        x.ReportErrors = false;
+        x.OpenXmlFile();
+        const QString damage = XmlFileDamage(path, "CycleConfigData");
+        for (const QString& text : {x.LastError(), damage}) {
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_TRUE(text.contains(QRegularExpression("[a-z] at line \\d+, column \\d+")));
+            EXPECT_FALSE(text.contains(QRegularExpression("\\.[,.;:( ]")));
+        }
+        EXPECT_TRUE(damage.startsWith("it does not parse (") && damage.endsWith("): it is cut short or garbage"));
+    }
 }
 
 TEST_F(XmlStoreTest, AFailedSaveIsReportedAndTheFileStays) {

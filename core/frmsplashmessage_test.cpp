@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QMouseEvent>
 #include <QDialog>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 TEST(SplashMessageTest, OutOfRangeWritesKeepTheLastValue) {
@@ -95,4 +96,40 @@ TEST(SplashMessageTest, GivesWayToAModalWindowAndComesBackAfterIt) {
     splash.UnloadSplashMessage();
     question.hide();
     EXPECT_FALSE(splash.isVisible());
+}
+
+// Centred, the window stands over its main window, whole on the work area, wherever that window is.
+TEST(SplashMessageTest, CentredOverItsMainWindowOnTheWorkArea) {
+    QWidget probe;
+    const QRect work = probe.screen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect main;
+    };
+    const Case cases[] = {
+        {"a main window at the work area's top left, narrower than half of it", QRect(work.topLeft(), QSize(460, 300))},
+        {"one at the bottom right", QRect(work.bottomRight() - QPoint(459, 299), QSize(460, 300))},
+        {"one reaching past the work area's right edge", QRect(work.right() - 200, work.top() + 40, 600, 300)},
+    };
+    for (const Case& c : cases) {
+        QWidget main;
+        main.setGeometry(c.main);
+        main.show();
+        frmSplashMessage f(&main);
+        f.setMessage("Downloading Group 3...");
+        f.CenterSplashForm = true;
+        f.ShowSplashMessage();
+        const QRect at = f.frameGeometry();
+        const QRect over = main.frameGeometry().intersected(work);
+        EXPECT_TRUE(work.contains(at)) << c.what;
+        // Within the main window where that fits, else over its middle.
+        if (over.width() >= at.width()) {
+            EXPECT_TRUE(at.left() >= over.left() && at.right() <= over.right()) << c.what;
+        }
+        if (over.height() >= at.height()) {
+            EXPECT_TRUE(at.top() >= over.top() && at.bottom() <= over.bottom()) << c.what;
+        }
+        EXPECT_LE(std::abs(at.center().y() - over.center().y()), 1) << c.what;
+        f.UnloadSplashMessage();
+    }
 }

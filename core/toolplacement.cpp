@@ -1,5 +1,6 @@
 #include "core/toolplacement.h"
 
+#include "common/aboutdialog.h"
 #include "common/olecolor.h"
 
 #include <QFont>
@@ -111,14 +112,16 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
         return;
     }
     const auto* host = dynamic_cast<const ToolWindowHost*>(main);
-    const QRect area = host && host->PageAreaRect().isValid() ? host->PageAreaRect() : main->frameGeometry();
+    QRect area = host && host->PageAreaRect().isValid() ? host->PageAreaRect() : main->frameGeometry();
+    // What of it the screen shows.
+    if (main->screen() && area.intersects(main->screen()->availableGeometry())) area &= main->screen()->availableGeometry();
     if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();  // the size it will show at
-    const QSize size = tool->isVisible() ? tool->frameGeometry().size() : tool->size();
+    // Its frame counts: a window not shown yet has none, and gets the main window's.
+    const QSize frame = common::FrameSize(tool, main);
     if (room.besideMainWindow && main->screen()) {
         // Against the main window's right edge at its top (else below it), covering nothing of it, with
-        // its frame whole on the screen. A window not shown yet has no frame: it gets the main window's.
+        // its frame whole on the screen.
         const QRect mainFrame = main->frameGeometry();
-        const QSize frame = tool->isVisible() ? size : size + (mainFrame.size() - main->size());
         const ToolWindowRoom outside{mainFrame, {mainFrame}, false};
         const QPoint onScreen = OpeningToolWindowPosition(frame, main->screen()->availableGeometry(), outside);
         if (Overlap(QRect(onScreen, frame), outside.keepClear) == 0) {
@@ -126,7 +129,7 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
             return;
         }
     }
-    tool->move(OpeningToolWindowPosition(size, area, room));
+    tool->move(OpeningToolWindowPosition(frame, area, room));
 }
 
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips) {
@@ -144,8 +147,7 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
     // Sized before it is placed: a window never shown has no size of its own yet, and one that the
     // showing sizes takes the place for its inner area, not for its frame.
     if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();
-    const QSize size = tool->isVisible() ? tool->frameGeometry().size() : tool->size();
-    tool->move(ToolWindowPosition(wanted, size, bar, area, screen ? screen->availableGeometry() : QRect()));
+    tool->move(ToolWindowPosition(wanted, common::FrameSize(tool, main), bar, area, screen ? screen->availableGeometry() : QRect()));
 }
 
 int TitleBarWidth(const QString& title) {

@@ -17,7 +17,7 @@ class ToolWindowHost {
 public:
     virtual ~ToolWindowHost() = default;
     virtual QRect NavigationBarRect() const = 0;
-    virtual QRect PageAreaRect() const = 0;
+    virtual QRect PageAreaRect() const = 0;  // the part of it that shows
 };
 
 // The top left for a tool window of `size` remembered at `wanted`: inside `screen`; where it would

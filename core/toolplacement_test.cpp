@@ -175,3 +175,41 @@ TEST(PlaceToolWindow, BesideTheMainWindowWhereTheScreenHasRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame of a tool window opened with nothing remembered stands inside the part of the page area
+// the screen shows, also where its content leaves no room clear of it.
+TEST(PlaceToolWindow, OpensWithItsFrameInsideTheShownPageArea) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize client(140, 160);
+    struct Case {
+        const char* what;
+        int mainHeight;  // the page area runs past the screen's bottom when taller than the screen
+        int itemHeight;  // an item over the page area's top, the full width
+    };
+    const Case cases[] = {
+        {"a strip below the item as high as the window without its frame", screen.height() - 60, screen.height() - 60 - 12 - client.height() - 1},
+        {"a page area running past the screen's bottom", screen.height() + 300, screen.height() - 100},
+    };
+    for (const Case& c : cases) {
+        HostWindow main;
+        main.setGeometry(screen.left(), screen.top(), screen.width() / 2, c.mainHeight);
+        main.pages->setGeometry(104, 2, main.width() - 110, c.mainHeight - 10);
+        auto* item = new QFrame(main.pages);
+        item->setGeometry(0, 0, main.pages->width(), c.itemHeight);
+        main.show();
+        QWidget tool(&main, Qt::Tool);
+        tool.resize(client);
+        core::PlaceToolWindow(&tool, main.pages, 0, 0, core::PageRoom(main.pages));
+        tool.show();
+        const QRect frame = tool.frameGeometry();
+        ASSERT_NE(frame.size(), client) << "the platform gives the window a frame";
+        const QRect shown = main.PageAreaRect() & screen;
+        EXPECT_TRUE(shown.contains(frame)) << c.what << ": frame at " << frame.x() << ", " << frame.y() << ", " << frame.width() << " x "
+                                           << frame.height() << " in " << shown.x() << ", " << shown.y() << ", " << shown.width() << " x "
+                                           << shown.height();
+    }
+}
+
+}  // namespace

@@ -359,6 +359,9 @@ double OperatorSession::MotorRpm() {
 }
 
 int OperatorSession::MenuCommandUnderWay(const QString& entry, QString* why) {
+    // The last command's outcome ("Download finished.") stands over the main window for a while, as
+    // an operator sees: the list is clicked once it has gone.
+    Wait([&] { return !others_.contains(QStringLiteral("frmSplashMessage")); }, 10000);
     RightClickAt(buttons_.value(QStringLiteral("frmMorvanel list_lvDrive")));
     if (!Wait([&] { return buttons_.contains(entry); }, 5000)) {
         *why = QStringLiteral("no menu entry ") + entry + QStringLiteral(": ") + Diagnostics();

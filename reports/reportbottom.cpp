@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
 
 namespace reports {
 namespace {
@@ -91,6 +92,12 @@ void NewPrintBottomText(print::Printer& p, const PageGeometry& g, const QList<Bo
     const double midX = W / 2, right = W - 30, colC = (right - midX) / 2 + midX;
     const double d1 = W / 4 - 150, d2 = midX - 600, d3 = colC - 75;
     const double xs[] = {0, 710, (d2 - d1) / 2 + d1, (d3 - d2) / 2 + d2 + 100, (right - d3) / 2 + d3};
+    // The divider right of each column.
+    const double ends[] = {0, d1, d2, d3, right};
+    constexpr double kPadding = 50;
+    auto occupied = [&](int column, int row) {
+        return std::any_of(cells.begin(), cells.end(), [&](const BottomCell& c) { return c.column == column && c.row == row; });
+    };
     const double th = p.TextHeight(QStringLiteral("D"));
     const double y1 = g.bottomRow1Top + (g.bottomRow2Top - g.bottomRow1Top) / 2.0 - th / 2;
     const double y2 = g.bottomRow2Top + (g.bottomRow2Bottom - g.bottomRow2Top) / 2.0 - th / 2;
@@ -98,17 +105,20 @@ void NewPrintBottomText(print::Printer& p, const PageGeometry& g, const QList<Bo
         const double x = xs[c.column];
         const double y = c.row == 1 ? y1 : y2;
         if (c.centred) {
-            p.SetCurrentX(x - p.TextWidth(c.value) / 2);
+            const QString value = CutToWidth(p, c.value, ends[c.column] - ends[c.column - 1] - 2 * kPadding);
+            p.SetCurrentX(x - p.TextWidth(value) / 2);
             p.SetCurrentY(y);
-            p.Print(c.value);
+            p.Print(value);
             continue;
         }
         p.SetCurrentX(x - p.TextWidth(c.label));
         p.SetCurrentY(y);
         p.Print(c.label);
-        p.SetCurrentX(x + 50);
+        // A value runs to its column's divider, or on to the next one where the next cell of its row is empty.
+        const int last = c.column < 4 && !occupied(c.column + 1, c.row) ? c.column + 1 : c.column;
+        p.SetCurrentX(x + kPadding);
         p.SetCurrentY(y);
-        p.Print(c.value);
+        p.Print(CutToWidth(p, c.value, ends[last] - x - 2 * kPadding));
     }
 }
 

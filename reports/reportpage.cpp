@@ -119,25 +119,38 @@ void PrintAt(print::Printer& p, double x, double y, const QString& text) {
     p.Print(text);
 }
 
-void PrintSide(print::Printer& p, const Side& s, const CheckInfo& ci, double labelEdge, double intakeCentre,
-               double exhaustCentre, double commentsX, double y) {
-    auto centred = [&](double centre, const QString& text) { PrintAt(p, centre - p.TextWidth(text) / 2, y, text); };
+// One column of the top block: labels end at `labelEdge`, values run to `end`; a pair's intake
+// cell lies left of `pairDivider`, its exhaust cell right of it.
+struct Column {
+    double labelEdge, pairDivider, end;
+};
+
+// Room kept clear on each side of a value within its cell.
+constexpr double kCellPadding = 50;
+
+void PrintSide(print::Printer& p, const Side& s, const CheckInfo& ci, const Column& col, double commentsX, double y) {
+    // Centred in the cell [from, to], cut to its width.
+    auto centred = [&](double from, double to, const QString& text) {
+        const QString fitting = CutToWidth(p, text, to - from - 2 * kCellPadding);
+        PrintAt(p, (from + to) / 2 - p.TextWidth(fitting) / 2, y, fitting);
+    };
     const QString label = s.label ? QString::fromLatin1(s.label) : QString();
     switch (s.item) {
         case Item::None: break;
         case Item::Single:
-            PrintAt(p, labelEdge - p.TextWidth(label), y, label);
-            PrintAt(p, labelEdge + 50, y, TopBlockValue(ci.*s.first));
+            PrintAt(p, col.labelEdge - p.TextWidth(label), y, label);
+            PrintAt(p, col.labelEdge + kCellPadding, y,
+                    CutToWidth(p, TopBlockValue(ci.*s.first), col.end - col.labelEdge - 2 * kCellPadding));
             break;
         case Item::Headings:
-            PrintAt(p, labelEdge - p.TextWidth(label), y, label);
-            centred(intakeCentre, QStringLiteral("Intake"));
-            centred(exhaustCentre, QStringLiteral("Exhaust"));
+            PrintAt(p, col.labelEdge - p.TextWidth(label), y, label);
+            centred(col.labelEdge, col.pairDivider, QStringLiteral("Intake"));
+            centred(col.pairDivider, col.end, QStringLiteral("Exhaust"));
             break;
         case Item::Pair:
-            PrintAt(p, labelEdge - 100 - p.TextWidth(label), y, label);
-            centred(intakeCentre, Trimmed(ci.*s.first));
-            centred(exhaustCentre, Trimmed(ci.*s.second));
+            PrintAt(p, col.labelEdge - 100 - p.TextWidth(label), y, label);
+            centred(col.labelEdge, col.pairDivider, Trimmed(ci.*s.first));
+            centred(col.pairDivider, col.end, Trimmed(ci.*s.second));
             break;
         case Item::Comments: PrintAt(p, commentsX, y, label); break;
     }
@@ -225,6 +238,17 @@ QString TopBlockValue(const QString& field) {
     return t.size() > 27 ? t.left(27) + QStringLiteral("...") : t;
 }
 
+QString CutToWidth(const print::Printer& p, const QString& text, double width) {
+    if (p.TextWidth(text) <= width) return text;
+    const QString ellipsis = QStringLiteral("...");
+    const QString whole = text.endsWith(ellipsis) ? text.chopped(ellipsis.size()) : text;
+    for (qsizetype n = whole.size() - 1; n > 0; --n) {
+        const QString cut = whole.left(n).trimmed() + ellipsis;
+        if (p.TextWidth(cut) <= width) return cut;
+    }
+    return QString();
+}
+
 void NewPrintTopText(print::Printer& p, const PageGeometry& g, const CheckInfo& ci) {
     const Frame f = FrameOf(p);
     p.SetFontName(QStringLiteral("Times New Roman"));
@@ -235,15 +259,19 @@ void NewPrintTopText(print::Printer& p, const PageGeometry& g, const CheckInfo& 
     const double firstTop = kTop + 0.09 * f.rh + (f.rh - th) / 2;
     for (int n = 0; n < 16; ++n) {
         const double y = firstTop + n * f.rh;
-        PrintSide(p, kTopRows[n].left, ci, f.colA, (f.colA + f.colB) / 2, (f.colB + f.midX) / 2, f.midX + 30, y);
-        PrintSide(p, kTopRows[n].right, ci, f.colC, (f.colC + f.colD) / 2, (f.colD + f.right) / 2, f.midX + 30, y);
+        PrintSide(p, kTopRows[n].left, ci, {f.colA, f.colB, f.midX}, f.midX + 30, y);
+        PrintSide(p, kTopRows[n].right, ci, {f.colC, f.colD, f.right}, f.midX + 30, y);
     }
     NewPrintComments(p, g, ci.Comments);
 }
 
-QStringList WrapComments(const QString& comments, double widthTwips) {
-    // The text box measures with the interface font.
+QStringList WrapComments(const QString& comments, double widthTwips, const std::optional<PrintedWidth>& printed) {
+    // The text box measures with the interface font; a line printed wider than its box breaks too.
     const QFontMetricsF fm(print::TwipsFont(QStringLiteral("Arial"), 8, false));
+    const std::optional<QFontMetricsF> printedFm = printed ? std::optional<QFontMetricsF>(QFontMetricsF(printed->font)) : std::nullopt;
+    auto fits = [&](const QString& line) {
+        return fm.horizontalAdvance(line) <= widthTwips && (!printedFm || printedFm->horizontalAdvance(line) <= printed->width);
+    };
     QString text = comments;
     text.replace(QChar(0), QLatin1Char(' '));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -257,11 +285,11 @@ QStringList WrapComments(const QString& comments, double widthTwips) {
             while (end < paragraph.size() && paragraph.at(end) != QLatin1Char(' ')) ++end;
             while (end < paragraph.size() && paragraph.at(end) == QLatin1Char(' ')) ++end;
             const QString word = paragraph.mid(i, end - i);
-            if (fm.horizontalAdvance((line + word).trimmed()) <= widthTwips || line.isEmpty()) {
-                if (line.isEmpty() && fm.horizontalAdvance(word.trimmed()) > widthTwips) {
+            if (fits((line + word).trimmed()) || line.isEmpty()) {
+                if (line.isEmpty() && !fits(word.trimmed())) {
                     // A word wider than the box is broken where it reaches the edge.
                     int take = 1;
-                    while (take < word.size() && fm.horizontalAdvance(word.left(take + 1)) <= widthTwips) ++take;
+                    while (take < word.size() && fits(word.left(take + 1))) ++take;
                     lines << word.left(take);
                     i += take;
                     continue;
@@ -280,7 +308,9 @@ QStringList WrapComments(const QString& comments, double widthTwips) {
 }
 
 void NewPrintComments(print::Printer& p, const PageGeometry& g, const QString& comments) {
-    const QStringList lines = WrapComments(comments, g.commentsWidth - 1500);
+    // Printed from 30 inside the box's left edge, kept as far from its right edge.
+    const QStringList lines =
+        WrapComments(comments, g.commentsWidth - 1500, PrintedWidth{print::TwipsFont(p.FontName(), p.FontSize(), p.FontBold()), g.commentsWidth - 60});
     const double pitch = p.TextHeight(QStringLiteral("d"));
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines.at(i).trimmed();

@@ -2,7 +2,9 @@
 // The page frame and the top block of a report page. The frame draws the title, the upper frame with
 // its ruled cells, comments box and wordmark, and the lower frame with its two header rows and the
 // graph area, and gives the geometry that the later blocks of the page use.
+#include <QFont>
 #include <QString>
+#include <optional>
 
 namespace print {
 class Printer;
@@ -39,7 +41,17 @@ void NewPrintComments(print::Printer& p, const PageGeometry& g, const QString& c
 
 // A single value as the top block prints it: trimmed, and cut to 27 characters and "..." when longer.
 QString TopBlockValue(const QString& field);
-// The comments split into lines as a text box of the given width (twips) splits them.
-QStringList WrapComments(const QString& comments, double widthTwips);
+// `text` as it fits `width` twips in the printer's current font: whole, or cut and ended by "..."
+// (empty when not even that fits).
+QString CutToWidth(const print::Printer& p, const QString& text, double width);
+
+// The width (twips) a printed line may take in the font it prints in.
+struct PrintedWidth {
+    QFont font;
+    double width = 0;
+};
+// The comments split into lines as a text box of the given width (twips) splits them; with `printed`,
+// a line that would print wider than that breaks there too.
+QStringList WrapComments(const QString& comments, double widthTwips, const std::optional<PrintedWidth>& printed = std::nullopt);
 
 }  // namespace reports

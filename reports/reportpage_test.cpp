@@ -384,3 +384,33 @@ TEST(ReportPage, RenderedPageShowsTheFrameAndTheGraphAxes) {
     };
     for (const Probe& p : probes) EXPECT_EQ(ink(p.x, p.y) < 128, p.inked) << p.what;
 }
+
+TEST(ReportPage, WideValuesStayInTheirColumns) {
+    // Every check-info field and the test's description at their full length of the widest letter.
+    auto file = CycleFixture(10, 1);
+    for (const records::CheckInfoField& f : records::kCheckInfoFields)
+        records::SetField(file->checkInfo, f, QString(f.width, QLatin1Char('W')));
+    file->info.Description = QString(records::kCycleDescriptionWidth, QLatin1Char('W'));
+    // A word of the comments wider than their box (more than the box holds runs on below it).
+    file->checkInfo.Comments = QString(60, QLatin1Char('W')).leftJustified(234);
+    PdfFilePrinter out(QStringLiteral("wide.pdf"));
+    PrintCycleLap(out.printer, CycleReportOf(file.get()), 1);
+    ASSERT_TRUE(out.printer.EndDoc());
+    const QList<PdfWord> words = PdfWords(out.path, 1);
+    ASSERT_GT(words.size(), 40);
+    // Points from the sheet's left edge: the printable area starts at the margin.
+    const double frameRight = (print::kMargin + out.printer.ScaleWidth() - 30) / 20;
+    bool cutObject = false;
+    for (const PdfWord& a : words) {
+        if (a.text == QLatin1String("TM")) continue;  // the wordmark's sign stands over its last letter
+        EXPECT_LE(a.xMax, frameRight + 0.5) << a.text.toStdString();
+        cutObject |= a.text.startsWith(QLatin1String("WWW")) && a.text.endsWith(QLatin1String("..."));
+        for (const PdfWord& b : words) {
+            if (&a == &b || b.text == QLatin1String("TM")) continue;
+            const bool sameLine = a.yMin < b.yMax - 1 && b.yMin < a.yMax - 1;
+            const bool overlap = a.xMin < b.xMax - 0.5 && b.xMin < a.xMax - 0.5;
+            EXPECT_FALSE(sameLine && overlap) << a.text.toStdString() << " runs into " << b.text.toStdString();
+        }
+    }
+    EXPECT_TRUE(cutObject);  // a cut value says so
+}

@@ -93,12 +93,12 @@ void SetupStepGraph(Graph* graph, int n, const std::vector<int16_t>& rpm, int32_
     graph->setDrawXGrid(false);
     graph->setDrawYGrid(true);
     graph->setNumXGridLines(n);
-    graph->setNumYGridLines(9);
+    graph->setNumYGridLines(kStepGraphGridLines);
     graph->setXGridColor(16777215);
     graph->setYGridColor(16777215);
     graph->setYmin(0);
     graph->setXmin(0);
-    graph->setYmax(static_cast<float>(maxRPM));
+    graph->setYmax(static_cast<float>(maxRPM) * (kStepGraphGridLines + 1) / kStepGraphGridLines);
     graph->setXmax(static_cast<float>(n));
     graph->setLoopGraph(loop);
     SetStepGraphPoints(graph, n, rpm);

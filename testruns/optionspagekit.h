@@ -30,7 +30,9 @@ void FillNumbers(QComboBox* box, int first, int last);
 // Selects the item whose text is the number; no item when none has it.
 void SelectNumber(QComboBox* box, long long number);
 
-// The step graph: one red data set of n points (i, rpm[i]) on black, white grid, 0..maxRPM.
+// The step graph: one red data set of n points (i, rpm[i]) on black, white grid lines at every tenth
+// of maxRPM; the scale runs a tenth higher, so that a step at maxRPM stands below the frame's top.
+inline constexpr int kStepGraphGridLines = 10;
 void SetupStepGraph(Graph* graph, int n, const std::vector<int16_t>& rpm, int32_t maxRPM, bool loop);
 void SetStepGraphPoints(Graph* graph, int n, const std::vector<int16_t>& rpm);
 

@@ -94,6 +94,15 @@ struct Pages {
         vtHost->show();
         cfg->SetupValveTrainConfigurations(false);
     }
+    // One of the two pages, shown with New Options.
+    void ShowNewOptions(bool valveTrain)
+    {
+        if (valveTrain)
+            ShowValveTrain();
+        else
+            ShowCycle();
+        cfg->mnuOptionFile_Click(0);
+    }
     CycleOptionsPage& cp() { return cfg->CyclePage(); }
     ValveTrainOptionsPage& vp() { return cfg->ValveTrainPage(); }
     QString CycleCell(int row, int col) { return cp().lvCycleRPMSteps->topLevelItem(row - 1)->text(col); }
@@ -564,11 +573,7 @@ TEST(OptionsPages, StepMarkerFollowsTheSelectedRowAndPassesTheEnds)
     Pages fx;
     for (const bool valveTrain : {false, true}) {
         SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
-        if (valveTrain)
-            fx.ShowValveTrain();
-        else
-            fx.ShowCycle();
-        fx.cfg->mnuOptionFile_Click(0);
+        fx.ShowNewOptions(valveTrain);
         QTreeWidget* lv = valveTrain ? fx.vp().lvVTRPMSteps : fx.cp().lvCycleRPMSteps;
         const Graph* graph = valveTrain ? fx.vp().ValveTrainGraph : fx.cp().CycleGraph;
         const int n = lv->topLevelItemCount();
@@ -930,5 +935,33 @@ TEST(OptionsMenu, ADamagedOptionsFileIsToldAndOpensNothing)
         EXPECT_EQ(fx.scripted.MessageTexts(), QStringList{"Do you want to save the changes you\r\nmade to the options?"});
         EXPECT_NE(description->text(), "Edited");
         EXPECT_EQ(ReadBytes(whole), bytes);
+    }
+}
+
+// Steps at MaxRPM draw their trace below the step graph's top edge, where it can be seen.
+TEST(OptionsPages, StepsAtMaxRPMStandInsideTheStepGraph)
+{
+    Pages fx;
+    for (const bool valveTrain : {false, true}) {
+        SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
+        fx.ShowNewOptions(valveTrain);
+        QLineEdit* by = valveTrain ? fx.vp().txtVTChangeAll : fx.cp().txtCycleChangeAll;
+        QAbstractButton* multiply = valveTrain ? fx.vp().optVTChange[0] : fx.cp().optCycleChange[0];
+        by->setText("100");
+        multiply->click();  // every step held to MaxRPM
+        Graph* graph = valveTrain ? fx.vp().ValveTrainGraph : fx.cp().CycleGraph;
+        const QImage image = graph->grab().toImage();
+        ASSERT_GT(image.height(), 40);
+        int topRed = -1;
+        for (int y = 0; y < image.height() && topRed < 0; ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                    topRed = y;
+                    break;
+                }
+            }
+        ASSERT_GE(topRed, 0) << "no trace drawn";
+        EXPECT_GE(topRed, image.height() / 20);
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/print/printer.h"
 
 #include <QImage>
+#include <QList>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,6 +43,30 @@ inline QStringList PdfLines(const QString& path, int page) {
     QStringList out;
     for (const QString& l : PdfText(path, page).split(QLatin1Char('\n')))
         if (!l.trimmed().isEmpty()) out << l;
+    return out;
+}
+
+// A word of a page and its box, in points from the sheet's top left.
+struct PdfWord {
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+// The words of one page (1-based) with their boxes, as pdftotext -bbox gives them.
+inline QList<PdfWord> PdfWords(const QString& path, int page) {
+    const QString n = QString::number(page);
+    const QString html = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), n, QStringLiteral("-l"), n, path,
+                                                           QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> out;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        out.append({text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
+    }
     return out;
 }
 
