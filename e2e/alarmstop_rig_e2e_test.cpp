@@ -119,7 +119,7 @@ TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
     const int tries = std::max(1, qEnvironmentVariableIntValue("MORVANEL_X_TRIES"));
     TestRunRig rig;
     QString error;
-    ASSERT_TRUE(rig.Start(&error, AlarmScreen)) << error.toStdString();
+    ASSERT_TRUE(rig.Start(&error, [](const QString& folder) { AlarmScreen(folder); })) << error.toStdString();
     ASSERT_EQ(AlarmStopTime, 2000.0f);
     rig.Click(QStringLiteral("Cycle"));
     SavedRegistryInfo.LapTimeBetweenRPMs = 1;

@@ -12,6 +12,7 @@
 #include "common/operation.h"
 #include "common/xvfb_testing.h"
 #include "core/basmorvanel.h"
+#include "core/registrysettings.h"
 #include "database/databasepage.h"
 #include "database/databaseport.h"
 #include "platform/dialogs/dialogs.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -113,6 +115,7 @@ private:
         }
         if (s.done()) {
             took_.insert(s.what, since_.elapsed());
+            std::printf("%5lld ms  %s\n", static_cast<long long>(since_.elapsed()), qPrintable(s.what));
             since_.invalidate();
             ++at_;
             return;
