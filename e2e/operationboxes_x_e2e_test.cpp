@@ -124,8 +124,8 @@ private:
             failed_ = true;
             failure_ = QStringLiteral("no outcome within %1 ms: %2").arg(s.timeoutMs).arg(s.what);
             timer_.stop();
-            // What is open ends, so that the operation under it ends too.
-            QTimer::singleShot(0, [] { dialogs::EndOpenWindows(); });
+            // What is open ends without asking, so that the operation under it ends too.
+            QTimer::singleShot(0, [] { dialogs::SetSessionEnding(true); });
         }
     }
 
@@ -147,7 +147,8 @@ struct RealDialogs {
         dialogs::SetProvider(nullptr);
     }
     ~RealDialogs() {
-        for (int i = 0; i < 20 && QApplication::activeModalWidget(); ++i) dialogs::EndOpenWindows();
+        if (QApplication::activeModalWidget()) dialogs::SetSessionEnding(true);
+        dialogs::SetSessionEnding(false);
         dialogs::SetProvider(&rig.Dialogs());
         common::SetModalRunner(scripted);
         qApp->setProperty("realModalWindows", false);
