@@ -517,13 +517,16 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
         {"database page's menu", dbList->viewport(), press, Qt::RightButton, false},
         {"tool box's buttons", tools ? static_cast<QWidget*>(tools->findChild<QToolButton*>()) : nullptr, press,
          Qt::LeftButton, test},
-        // Double-clicks and wheel turns: a live push button or toggle acts on a double-click, the
+        // Wheel turns and double-clicks: a live push button or toggle acts on a double-click, the
         // designer's surface takes one, the drive list opens its editor on one.
-        {"drive list's double-click", w.Ui().lvDrive->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, false},
         {"drive list's wheel", w.Ui().lvDrive->viewport(), QEvent::Wheel, Qt::NoButton, false},
-        {"designer's double-click", w.Ui().picScreenConfiguration, QEvent::MouseButtonDblClick, Qt::LeftButton, false},
         {"designer's wheel", w.Ui().picScreenConfiguration, QEvent::Wheel, Qt::NoButton, false},
     };
+    if (!test) {
+        // During a test a double-click there is one on the test page's surface: its stop gesture.
+        judged.push_back({"drive list's double-click", w.Ui().lvDrive->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, false});
+        judged.push_back({"designer's double-click", w.Ui().picScreenConfiguration, QEvent::MouseButtonDblClick, Qt::LeftButton, false});
+    }
     ASSERT_EQ(ItemBoxes(w).size(), 2) << "the live push button and toggle";
     for (QWidget* box : ItemBoxes(w)) {
         // On the test page while a test is in hand (its own), else on the designer's surface.
