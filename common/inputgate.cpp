@@ -53,8 +53,8 @@ bool OfTheBoxInFront(const QWindow* window) {
     const QWindow* box = QGuiApplication::modalWindow();
     if (!box || !window) return false;
     if (window == box || box->isAncestorOf(window, QWindow::IncludeTransients)) return true;
-    // Qt never blocks a popup or a tool tip: while the box is in front, whatever popup takes the
-    // input was opened from it.
+    // Qt never blocks a popup or a tool tip, and closes the popups open when a box opens: one open
+    // while the box is in front was opened from it.
     return window->type() == Qt::Popup || window->type() == Qt::ToolTip;
 }
 

@@ -5,12 +5,11 @@
 // operation that opened the box is in hand. Each test runs this program again as a child on the X
 // server, one program start for several boxes.
 #include "testrun_rig.h"
-#include "xinput_testing.h"
+#include "xchild_testing.h"
 
 #include "checkinfo/frmsavetestinfo.h"
 #include "common/modal.h"
 #include "common/operation.h"
-#include "common/xvfb_testing.h"
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
 #include "database/databasepage.h"
@@ -45,24 +44,11 @@ namespace {
 
 constexpr const char* kChildVariable = "MORVANEL_OPERATIONBOXES_X_CHILD";
 
-bool InChild() { return qEnvironmentVariable(kChildVariable) == QLatin1String("1"); }
+bool InChild() { return xchild::InChild(kChildVariable); }
+void RunChild(const char* test) { xchild::RunChild(kChildVariable, test); }
+using xchild::ClickOn;
+using xchild::Exposed;
 
-void RunChild(const char* test) {
-    testing_support::OpenboxDisplay x({});
-    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
-    QByteArray output;
-    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QString::fromLatin1(test), &output))
-        << output.toStdString();
-}
-
-bool Exposed(const QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
-
-void ClickOn(const QWidget* w, QPoint at) {
-    const QPoint c = w->mapToGlobal(at);
-    xinput::ClickAt(c.x(), c.y());
-}
-void ClickOn(const QWidget* w) { ClickOn(w, w->rect().center()); }
 void RightClickOn(const QWidget* w) {
     const QPoint c = w->mapToGlobal(w->rect().center());
     xinput::RightClickAt(c.x(), c.y());
@@ -174,7 +160,7 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
           [dialog] {
               QLineEdit* e = NameEntry(dialog());
               e->clear();
-              ClickOn(e);
+              ClickOn(*e);
               QTimer::singleShot(300, [] { xinput::PressKey("slash"); });
           },
           [list] { return list() && Exposed(list()) && QApplication::activePopupWidget() == list(); });
@@ -183,7 +169,7 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
     s.Add(name + ": a click on the list's first entry",
           [list] {
               QAbstractItemView* l = list();
-              ClickOn(l->viewport(), l->visualRect(l->model()->index(0, 0)).center());
+              ClickOn(*l->viewport(), l->visualRect(l->model()->index(0, 0)).center());
           },
           [stays, dialog] { return stays() && NameEntry(dialog())->text() != QLatin1String("/"); });
     s.Add(name + ": \"/\" again opens the list",
@@ -197,7 +183,7 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
     s.Add(name + ": a click on a combo box opens its list",
           [dialog] {
               for (QComboBox* c : dialog()->findChildren<QComboBox*>())
-                  if (c->isVisible() && c->isEnabled()) return ClickOn(c);
+                  if (c->isVisible() && c->isEnabled()) return ClickOn(*c);
           },
           [popup] { return popup() && qobject_cast<QAbstractItemView*>(popup()->findChild<QAbstractItemView*>()); });
     s.Add(name + ": Esc closes the combo's list", [] { xinput::PressKey("Escape"); }, stays);
@@ -211,7 +197,7 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
                   d->setDirectory(QFileInfo(existing).absolutePath());
                   QLineEdit* e = NameEntry(d);
                   e->setText(QFileInfo(existing).fileName());
-                  ClickOn(e, QPoint(e->width() - 4, e->height() / 2));
+                  ClickOn(*e, QPoint(e->width() - 4, e->height() / 2));
                   QTimer::singleShot(300, [] { xinput::PressKey("Return"); });
               },
               [] { return BoxOf<QMessageBox>() != nullptr; });
@@ -220,7 +206,7 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
     s.Add(name + ": \"/\" opens the list",
           [dialog] {
               NameEntry(dialog())->clear();
-              ClickOn(NameEntry(dialog()));
+              ClickOn(*NameEntry(dialog()));
               QTimer::singleShot(300, [] { xinput::PressKey("slash"); });
           },
           [list] { return list() && list()->isVisible(); });
@@ -245,22 +231,8 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    auto& c = rig.Runs().Cycle();
-    c.info.NumberOfSteps = 1;
-    c.info.NumberOfCycles = 1;
-    c.info.CycleType = records::AutomaticStep;
-    c.info.DelayBeforeRead = 0.3f;
-    c.info.NumberToAverage = 1;
-    c.info.RampUpTime = 1;
-    c.info.RampDownTime = 1;
-    c.steps.Resize(1);
-    c.steps.RPM[1] = 600;
-    c.steps.CollectData[1] = true;
-    rig.Click(QStringLiteral("Cycle"));
-    rig.UseStripChartScreen();
-    const QString folder = rig.DataPath(QStringLiteral("cycle data"));
-    QDir().mkpath(folder);
-    LastCycleDataDirectory = folder;
+    rig.OneStepToStore(600);
+    const QString folder = LastCycleDataDirectory;
     ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&rig.Window()); }, 10000));
     const RealDialogs real(rig);
     auto* db = dynamic_cast<DatabasePort*>(rig.Window().Ports().db);
@@ -285,11 +257,11 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
           [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); });
     s.Add("Esc closes the menu", [] { xinput::PressKey("Escape"); },
           [&] { return save() && !QApplication::activePopupWidget(); });
-    s.Add("Directory >> opens the folder dialog", [&] { ClickOn(save()->btnChangeDir); },
+    s.Add("Directory >> opens the folder dialog", [&] { ClickOn(*save()->btnChangeDir); },
           [] { return BoxOf<QFileDialog>() != nullptr; });
     FileDialogCells(s, QStringLiteral("folder dialog"), false, QString(), QStringLiteral("folder dialog closed"));
     s.Await("the save dialog stays", [&] { return save() != nullptr; }, 2000);
-    s.Add("OK saves the test", [&] { ClickOn(save()->btnOk); }, [&] { return !Box() && saved().size() == 1; }, 20000);
+    s.Add("OK saves the test", [&] { ClickOn(*save()->btnOk); }, [&] { return !Box() && saved().size() == 1; }, 20000);
     s.Await("the test ends", [] { return TestStopped && !TestRunning; }, 20000);
     // The database page with the saved test open; its graph's menu prints it.
     s.Add("the saved test opened on the database page",
@@ -310,12 +282,12 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
     s.Add("a click on the printers' combo opens its list",
           [&] {
               printInHand = common::OperationInHand() == common::OperationKind::Print;
-              ClickOn(BoxOf<dialogs::frmPrint>()->cmbPrinters);
+              ClickOn(*BoxOf<dialogs::frmPrint>()->cmbPrinters);
           },
           [] { return QApplication::activePopupWidget() != nullptr; });
     s.Add("Esc closes the combo's list", [] { xinput::PressKey("Escape"); },
           [] { return BoxOf<dialogs::frmPrint>() && !QApplication::activePopupWidget(); });
-    s.Add("OK brings the print's file dialog", [] { ClickOn(BoxOf<dialogs::frmPrint>()->btnOk); },
+    s.Add("OK brings the print's file dialog", [] { ClickOn(*BoxOf<dialogs::frmPrint>()->btnOk); },
           [] { return BoxOf<QFileDialog>() != nullptr; });
     FileDialogCells(s, QStringLiteral("database's Print to PDF"), true, existing.fileName(),
                     QStringLiteral("database's Print to PDF closed"));
@@ -379,7 +351,7 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
     s.Add("a click on the printers' combo opens its list",
           [&] {
               for (QComboBox* c : setupBox()->findChildren<QComboBox*>())
-                  if (c->isVisible() && c->isEnabled()) return ClickOn(c);
+                  if (c->isVisible() && c->isEnabled()) return ClickOn(*c);
           },
           [] { return QApplication::activePopupWidget() != nullptr; });
     s.Add("Esc closes the combo's list", [] { xinput::PressKey("Escape"); },
