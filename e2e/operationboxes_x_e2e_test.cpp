@@ -32,10 +32,12 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 using namespace basMorvanel;
@@ -314,7 +316,8 @@ TEST(OperationBoxesX, SaveDialogAndTheDatabasesPrint) {
 
 // Run only in the child, on the X server. The options page's Print to PDF: its file dialog with
 // every popup and its replace question, "/" and Esc twice close it within 5 s; then its Print Setup:
-// the printers' combo list, Esc closes it and then the dialog.
+// the printers' combo list, Esc closes it and then the dialog. Then the Print to PDF of the check
+// info, drive and settings pages, each with every popup.
 TEST(OperationBoxesX, ChildOptionsPagesPrint) {
     if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
     ASSERT_TRUE(xinput::Open());
@@ -358,12 +361,39 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
           [&] { return setupBox() && !QApplication::activePopupWidget(); });
     s.Add("Esc closes Print Setup", [] { xinput::PressKey("Escape"); },
           [] { return !Box() && common::OperationInHand() == common::OperationKind::None; });
+    // The other pages' Print to PDF, each from its page's menu.
+    struct PagePrint {
+        const char* page;
+        const char* menu;
+        const char* tree;  // whose first group is clicked first, for the page's list to show it
+    };
+    for (const PagePrint& p : {PagePrint{"Check Info", "mnuCheckInfo", "tvCheckInfo"}, PagePrint{"Drive", "mnuDriveInfo", ""},
+                               PagePrint{"Edit Reg", "mnuRegInfo", "tvRegistry"}}) {
+        const QString name = QString::fromLatin1(p.page) + QStringLiteral("'s Print to PDF");
+        s.Add(name + " opens",
+              [&rig, page = QString::fromLatin1(p.page), menu = QString::fromLatin1(p.menu), tree = QString::fromLatin1(p.tree)] {
+                  rig.Click(page);
+                  auto* groups = rig.Window().findChild<QTreeWidget*>(tree);
+                  if (groups && groups->topLevelItem(0) && groups->topLevelItem(0)->childCount() > 0) {
+                      groups->expandAll();
+                      ClickOn(*groups->viewport(), groups->visualItemRect(groups->topLevelItem(0)->child(0)).center());
+                  }
+                  for (QWidget* w : QApplication::allWidgets())
+                      if (w->objectName() == menu)
+                          for (QAction* a : w->actions())
+                              if (a->text() == QLatin1String("&Print...")) QTimer::singleShot(500, a, &QAction::trigger);
+              },
+              [] { return BoxOf<QFileDialog>() != nullptr; });
+        FileDialogCells(s, name, false, QString(), name + QStringLiteral(" closed"));
+        s.Await(name + ": the print ends", [] { return !Box() && common::OperationInHand() == common::OperationKind::None; });
+    }
     s.Start();
     ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 80000)) << "the steps did not end";
     rig.WaitFor([] { return !QApplication::activeModalWidget(); }, 5000);
     EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
     EXPECT_TRUE(printInHand) << "the file dialog was not inside the print";
-    EXPECT_LE(s.Took(QStringLiteral("options' Print to PDF closed")), 5000);
+    for (const char* page : {"options'", "Check Info's", "Drive's", "Edit Reg's"})
+        EXPECT_LE(s.Took(QString::fromLatin1(page) + QStringLiteral(" Print to PDF closed")), 5000) << page;
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("kept")) << "the answered replace question replaced the file";
     xinput::Close();
