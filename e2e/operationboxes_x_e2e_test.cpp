@@ -224,7 +224,7 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
 
 // Run only in the child, on the X server. A finished automatic test's save dialog: its entry's
 // context menu, then its "Directory >>" folder dialog with every popup; "/" and Esc twice close the
-// folder dialog, and OK then saves the test. The saved test then opened on the database page and
+// folder dialog; the message of a folder that is gone closes with Esc, and OK then saves the test. The saved test then opened on the database page and
 // printed to PDF: the print dialog's combo list, then the print's file dialog with every popup and
 // its replace question; "/" and Esc twice close it within 5 s, the print writing nothing.
 TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
@@ -263,7 +263,20 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
           [] { return BoxOf<QFileDialog>() != nullptr; });
     FileDialogCells(s, QStringLiteral("folder dialog"), false, QString(), QStringLiteral("folder dialog closed"));
     s.Await("the save dialog stays", [&] { return save() != nullptr; }, 2000);
-    s.Add("OK saves the test", [&] { ClickOn(*save()->btnOk); }, [&] { return !Box() && saved().size() == 1; }, 20000);
+    // A message the test's save gives: Esc closes it, the save dialog stays.
+    s.Add("OK with a folder that is gone tells so",
+          [&] {
+              save()->txtDirectory->setText(folder + QStringLiteral("/gone"));
+              ClickOn(*save()->btnOk);
+          },
+          [] { return BoxOf<QMessageBox>() != nullptr; });
+    s.Add("Esc closes the message", [] { xinput::PressKey("Escape"); }, [&] { return save() != nullptr; });
+    s.Add("OK saves the test",
+          [&] {
+              save()->txtDirectory->setText(folder);
+              ClickOn(*save()->btnOk);
+          },
+          [&] { return !Box() && saved().size() == 1; }, 20000);
     s.Await("the test ends", [] { return TestStopped && !TestRunning; }, 20000);
     // The database page with the saved test open; its graph's menu prints it.
     s.Add("the saved test opened on the database page",
