@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -123,10 +126,40 @@ void frmSplash::tmrSpin_Timer() {
     imgSpin[animationFrame_]->show();
 }
 
+void frmSplash::StandOver(QWidget* window) {
+    if (window && window->screen()) {
+        const QRect screen = window->screen()->availableGeometry();
+        QRect room = window->frameGeometry() & screen;
+        if (room.isEmpty()) room = screen;
+        const QSize size = frameGeometry().size();
+        // Within the window where it can be, and within the screen in any case.
+        auto inside = [&size](QPoint at, const QRect& r) {
+            return QPoint(std::max(r.left(), std::min(at.x(), r.right() + 1 - size.width())),
+                          std::max(r.top(), std::min(at.y(), r.bottom() + 1 - size.height())));
+        };
+        const QPoint at = inside(inside(room.center() - QPoint(size.width() / 2, size.height() / 2), room), screen);
+        move(at + (pos() - frameGeometry().topLeft()));
+    }
+    qApp->installEventFilter(this);
+}
+
+bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            if (watched->isWindowType() && watched != windowHandle()) close();
+            break;
+        default: break;
+    }
+    return false;
+}
+
 void frmSplash::keyPressEvent(QKeyEvent*) { close(); }
 void frmSplash::mousePressEvent(QMouseEvent*) { close(); }
 
 void frmSplash::closeEvent(QCloseEvent* e) {
+    qApp->removeEventFilter(this);
     tmrSpin->stop();
     emit Unloaded();
     QWidget::closeEvent(e);

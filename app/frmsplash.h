@@ -14,6 +14,9 @@ public:
     int VisibleFrameCount() const;
     QString VersionText() const;
     void Form_Load();
+    // The last seconds after start-up: centred on the main window, inside it and inside the screen,
+    // and gone at the operator's first click, key or wheel turn in any other of the program's windows.
+    void StandOver(QWidget* window);
 
     // "Version " + major.minor.revision without leading zeros (file version 3.3.0.6 gives "Version 3.3.6").
     static QString VersionCaption(int major, int minor, int revision);
@@ -25,6 +28,7 @@ public slots:
     void tmrSpin_Timer();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -180,8 +180,9 @@ int Main(const QString& commandLine) {
 
     if (ShowSplash && Main_() && !main->IsUnloaded()) {
         // The splash stays 3 s more above the window, which takes the operator's input meanwhile: no
-        // wait is left on the stack for a click on the bar to be refused in.
+        // wait is left on the stack for a click on the bar to be refused in; that first input ends it.
         ShowSplashWindow();
+        Splash()->StandOver(main);
         QTimer::singleShot(3000, Splash().data(), [] {
             UnloadSplash();
             if (Splash()) Splash()->deleteLater();

@@ -2,6 +2,7 @@
 #include "core/basmorvanel.h"
 #include "app/frmsplash.h"
 #include "app/startup.h"
+#include "common/clock.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLockFile>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -59,6 +63,34 @@ TEST(StartUp, SplashTextsFitInsideTheWindow) {
         EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();  // nothing cut off
     }
     EXPECT_EQ(texts, 3);
+}
+
+// The splash's last seconds over the main window: inside the window and the screen wherever the
+// window stands, and gone at the window's first click (or key, or wheel turn).
+TEST(StartUp, SplashStandsInsideTheMainWindowAndGoesAtItsFirstInput) {
+    basMorvanel::ShowSplash = true;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.show();
+    const QRect places[] = {screen, QRect(screen.right() - 560, screen.bottom() - 420, 560, 420),
+                            QRect(screen.left() - 100, screen.top() - 60, 700, 560)};
+    for (const QRect& place : places) {
+        window.setGeometry(place);
+        QPointer<frmSplash> splash = new frmSplash;
+        splash->Form_Load();
+        splash->show();
+        splash->StandOver(&window);
+        const QRect at = splash->frameGeometry();
+        EXPECT_TRUE(screen.contains(at)) << at.x() << "," << at.y() << " in window at " << place.x() << "," << place.y();
+        EXPECT_TRUE(window.frameGeometry().contains(at)) << at.x() << "," << at.y() << " in window at " << place.x() << "," << place.y();
+        const QPointF in(20, 20);
+        for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(window.windowHandle(), new QMouseEvent(type, in, in, window.mapToGlobal(in), Qt::LeftButton,
+                                                                               Qt::LeftButton, Qt::NoModifier));
+        for (int i = 0; i < 20 && splash; ++i) common::DoEvents();
+        EXPECT_TRUE(!splash || !splash->isVisible()) << "the splash stayed over the window after its first click";
+        delete splash;
+    }
 }
 
 TEST(StartUp, InstanceLockTellsAnotherCopyFromAFolderThatCannotHoldTheLock) {

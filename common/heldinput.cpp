@@ -153,8 +153,7 @@ bool BlockedByModal(const QObject* receiver) {
     const QWindow* modal = QGuiApplication::modalWindow();
     if (!modal) return false;
     const auto* w = static_cast<const QWindow*>(receiver);
-    for (const QWindow* p = w; p; p = p->transientParent() ? p->transientParent() : p->parent())
-        if (p == modal) return false;  // the modal window itself or one of its own
+    if (OfTheBoxInFront(w)) return false;
     if (modal->modality() == Qt::ApplicationModal) return true;
     for (const QWindow* p = modal->transientParent(); p; p = p->transientParent())
         if (p == w) return true;  // window-modal over this window

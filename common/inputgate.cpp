@@ -28,19 +28,35 @@ Gate& G() {
     return g;
 }
 
-bool InsideOf(const QObject* object, const QObject* root) {
-    for (const QObject* o = object; o; o = o->parent())
-        if (o == root) return true;
-    return false;
-}
-
-// The box open now, and whatever it holds or opened (a combo box's list, a dialog it opened).
-bool InsideOpenBox(const QWidget* target) {
-    const QWidget* box = QApplication::activeModalWidget();
-    return box && InsideOf(target, box);
+// The widget the active popup takes the input at: the popup grabs the keyboard and the pointer, so
+// keys go to it (its focus widget) and button events to its child under the pointer, whichever of
+// the program's windows the window system names.
+QWidget* PopupTarget(QWidget* popup, const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return popup->focusWidget() ? popup->focusWidget() : popup;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel: {
+            const QPoint at = popup->mapFromGlobal(static_cast<const QSinglePointEvent&>(event).globalPosition().toPoint());
+            QWidget* hit = popup->childAt(at);
+            return hit ? hit : popup;
+        }
+        default: return nullptr;
+    }
 }
 
 }  // namespace
+
+bool OfTheBoxInFront(const QWindow* window) {
+    const QWindow* box = QGuiApplication::modalWindow();
+    if (!box || !window) return false;
+    if (window == box || box->isAncestorOf(window, QWindow::IncludeTransients)) return true;
+    // Qt never blocks a popup or a tool tip, and closes the popups open when a box opens: one open
+    // while the box is in front was opened from it.
+    return window->type() == Qt::Popup || window->type() == Qt::ToolTip;
+}
 
 void SetFreeInputProbe(FreeInputProbe probe) { G().free = std::move(probe); }
 void SetTestControlsProbe(std::function<bool(const QWidget*)> probe) { G().testControls = std::move(probe); }
@@ -69,12 +85,11 @@ QWidget* InputTarget(QObject* receiver, const QEvent& event) {
         return qobject_cast<QWidget*>(receiver->parent());
     }
     if (!receiver->isWindowType()) return qobject_cast<QWidget*>(receiver);
-    // An open popup (a menu, a combo box's list) takes the input the window system gives its window.
+    if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
+        if (QWidget* grabber = QWidget::keyboardGrabber()) return grabber;
+    }
     if (QWidget* popup = QApplication::activePopupWidget()) {
-        if (popup->windowHandle() == receiver) {
-            if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease)
-                return popup->focusWidget() ? popup->focusWidget() : popup;
-        }
+        if (QWidget* target = PopupTarget(popup, event)) return target;
     }
     switch (event.type()) {
         case QEvent::KeyPress:
@@ -96,7 +111,8 @@ bool InputAdmitted(QObject* receiver, const QEvent& event, QWidget* target) {
     const Gate& g = G();
     if (g.free && g.free(receiver, event, target)) return true;
     if (!target) return false;
-    if (InsideOpenBox(target)) return true;
+    const QWidget* window = target->window();
+    if (window && OfTheBoxInFront(window->windowHandle())) return true;
     if (inHand == OperationKind::Test && g.testControls && g.testControls(target)) return true;
     return OwnedByOperation(target);
 }

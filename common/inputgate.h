@@ -1,16 +1,17 @@
 #pragma once
 // The one gate at the input. While an operation is in hand (operation.h), the operator's clicks,
 // double-clicks, keys, wheel turns, context menus and shortcuts act only on the operation's own
-// controls, on the box that is open, on the test's controls while a test is in hand, and as the
-// stop gestures and the ways out; everything else is dropped here (not kept for later), and the
-// pointer shows busy. Mouse moves and close messages always pass. The input keeper (heldinput.h)
-// asks here before it keeps an event and again when it hands one out, so live and kept input are
-// judged alike; no command needs a check of its own.
+// controls, on the box that is open (with what it opened or holds), on the test's controls while a
+// test is in hand, and as the stop gestures and the ways out; everything else is dropped here (not
+// kept for later), and the pointer shows busy. Mouse moves and close messages always pass. The
+// input keeper (heldinput.h) asks here before it keeps an event and again when it hands one out, so
+// live and kept input are judged alike; no command needs a check of its own.
 #include <functional>
 
 class QEvent;
 class QObject;
 class QWidget;
+class QWindow;
 
 namespace common {
 
@@ -29,6 +30,11 @@ bool GatedInput(const QObject* receiver, const QEvent& event);
 QWidget* InputTarget(QObject* receiver, const QEvent& event);
 // Whether the input may act now (target nullptr: found by InputTarget).
 bool InputAdmitted(QObject* receiver, const QEvent& event, QWidget* target = nullptr);
+
+// The window belongs to the box in front (QGuiApplication::modalWindow), as Qt's modality has it:
+// the box, the windows inside it or transient for it (the dialogs it opens in turn), and the popups
+// and tool tips, which Qt never blocks (a completer's or a combo's list, a menu). False with no box.
+bool OfTheBoxInFront(const QWindow* window);
 
 // Puts the gate in front of the program's event filters (again: back to the front).
 void InstallInputGate();

@@ -6,24 +6,37 @@
 #include "common/inputgate.h"
 #include "common/operation.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
+// A click at the widget's centre, as the window system gives it to the widget's window.
 void PostClick(QWidget* w) {
-    const QPointF at = w->rect().center();
+    QWidget* top = w->window();
+    const QPointF at = w->mapTo(top, w->rect().center());
     for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
-        QCoreApplication::postEvent(w->windowHandle(),
-                                    new QMouseEvent(type, at, at, w->mapToGlobal(at), Qt::LeftButton,
+        QCoreApplication::postEvent(top->windowHandle(),
+                                    new QMouseEvent(type, at, at, top->mapToGlobal(at), Qt::LeftButton,
                                                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                                                     Qt::NoModifier));
+}
+
+void PostKey(QWindow* window, int key) {
+    for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+        QCoreApplication::postEvent(window, new QKeyEvent(type, key, Qt::NoModifier));
 }
 
 void Turn(int turns = 50) {
@@ -143,6 +156,82 @@ TEST_F(InputGate, TheAppAdmitsTheStopGesturesAndTheTestsControls) {
     EXPECT_TRUE(common::InputAdmitted(other->windowHandle(), move));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     EXPECT_FALSE(common::InputAdmitted(other->windowHandle(), key));
+}
+
+// The box an operation opened takes input as it would alone, and so does whatever it opened: the
+// completer's list of its entry (a popup with no parent), a menu opened from it, a window transient
+// for it. The same menu with no box open is not the operation's: dropped.
+TEST_F(InputGate, TheBoxInFrontAndWhatItOpenedTakeTheirInput) {
+    const common::Operation op(common::OperationKind::Print);
+    QDialog box;
+    auto* entry = new QLineEdit(&box);
+    auto* completer = new QCompleter(new QStringListModel({QStringLiteral("/home"), QStringLiteral("/tmp")}, &box), &box);
+    entry->setCompleter(completer);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &box);
+    cancel->move(0, 40);
+    QObject::connect(cancel, &QPushButton::clicked, &box, &QDialog::reject);
+    QWidget transient(&box, Qt::Tool);
+    transient.resize(80, 40);
+    auto* inTransient = new QPushButton(QStringLiteral("button"), &transient);
+    inTransient->resize(80, 40);
+    int transientClicks = 0;
+    QObject::connect(inTransient, &QPushButton::clicked, [&] { ++transientClicks; });
+    QMenu menu;  // opened from the box, with no parent of its own
+    int menuActs = 0;
+    QObject::connect(menu.addAction(QStringLiteral("act")), &QAction::triggered, [&] { ++menuActs; });
+
+    // No box: the menu is nobody's.
+    menu.popup(QPoint(10, 10));
+    Turn();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_FALSE(common::InputAdmitted(menu.windowHandle(), down));
+    menu.close();
+
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    transient.show();
+    Turn();
+    ASSERT_EQ(QGuiApplication::modalWindow(), box.windowHandle());
+    EXPECT_TRUE(common::InputAdmitted(box.windowHandle(), down));
+    EXPECT_FALSE(common::InputAdmitted(own->windowHandle(), down)) << "a window the box blocks";
+    // A window transient for the box.
+    PostClick(inTransient);
+    Turn();
+    EXPECT_EQ(transientClicks, 1);
+    // A menu the box opened: a key and a click reach it.
+    menu.popup(QPoint(10, 10));
+    Turn();
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    EXPECT_TRUE(common::InputAdmitted(menu.windowHandle(), down));
+    PostClick(&menu);  // on its one entry
+    Turn();
+    EXPECT_EQ(menuActs, 1);
+    EXPECT_FALSE(menu.isVisible());
+
+    // The completer's list: the keys the window system gives the box's window or the list's go to
+    // the list, Esc closes it; the next Esc closes the box.
+    entry->setFocus();
+    completer->setCompletionPrefix(QStringLiteral("/"));
+    completer->complete();
+    Turn();
+    QWidget* list = completer->popup();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->parent(), nullptr);
+    EXPECT_TRUE(common::InputAdmitted(box.windowHandle(), down));
+    EXPECT_TRUE(common::InputAdmitted(list->windowHandle(), down));
+    PostKey(list->windowHandle(), Qt::Key_Escape);
+    Turn();
+    EXPECT_FALSE(list->isVisible()) << "Esc did not reach the completer's list";
+    EXPECT_TRUE(box.isVisible());
+    PostKey(box.windowHandle(), Qt::Key_Escape);
+    Turn();
+    EXPECT_FALSE(box.isVisible()) << "the second Esc did not close the box";
+    // Its Cancel closes it too.
+    box.show();
+    Turn();
+    PostClick(cancel);
+    Turn();
+    EXPECT_FALSE(box.isVisible());
 }
 
 }  // namespace

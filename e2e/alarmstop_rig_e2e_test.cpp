@@ -14,6 +14,7 @@
 #include "screens/screenfile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
@@ -27,8 +28,8 @@ namespace {
 constexpr qint64 kBoundMs = 2750;
 
 // A read-out on Actual RPM whose high band (from 1800) stops the test, and a strip chart on it (the
-// test collects); AlarmStopTime 2000 ms.
-void AlarmScreen(const QString& folder) {
+// test collects); AlarmStopTime as given.
+void AlarmScreen(const QString& folder, int stopTimeMs = 2000) {
     records::ControlArray a;
     a.Resize(2);
     records::ControlInfo& lcd = a(1);
@@ -60,7 +61,7 @@ void AlarmScreen(const QString& folder) {
     strip.Height = 3000;
     screens::WriteControlsINI(QDir(folder).filePath(QStringLiteral("Morvanel Controls Settings.dat")), a, 2);
     QFile reg(QDir(folder).filePath(QStringLiteral("MORVANEL.REG")));
-    if (reg.open(QIODevice::Append)) reg.write("AlarmStopTime=2000\r\n");
+    if (reg.open(QIODevice::Append)) reg.write("AlarmStopTime=" + QByteArray::number(stopTimeMs) + "\r\n");
 }
 
 void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm) {
@@ -118,7 +119,7 @@ TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
     const int tries = std::max(1, qEnvironmentVariableIntValue("MORVANEL_X_TRIES"));
     TestRunRig rig;
     QString error;
-    ASSERT_TRUE(rig.Start(&error, AlarmScreen)) << error.toStdString();
+    ASSERT_TRUE(rig.Start(&error, [](const QString& folder) { AlarmScreen(folder); })) << error.toStdString();
     ASSERT_EQ(AlarmStopTime, 2000.0f);
     rig.Click(QStringLiteral("Cycle"));
     SavedRegistryInfo.LapTimeBetweenRPMs = 1;
@@ -141,5 +142,41 @@ TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
             // The screen's test is stopped by the alarm; the next one starts from rest.
             ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 10000));
         }
+    }
+}
+
+// A test that ends otherwise while the stop band holds (the motor above 1800 RPM, the band's 10 s
+// not run out): an automatic test by its last step, a manual test by Stop. Neither is told as
+// stopped by an alarm.
+TEST(AlarmStopOnTheRig, ATestEndedOtherwiseWhileTheBandHoldsIsNotToldAsAlarmStopped) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error, [](const QString& folder) { AlarmScreen(folder, 10000); })) << error.toStdString();
+    ASSERT_EQ(AlarmStopTime, 10000.0f);
+    rig.Click(QStringLiteral("Cycle"));
+    EnableCycleNumberSeconds = false;
+    EnableExtraPauseCycleTest = false;
+    for (const int16_t mode : {records::AutomaticStep, records::ManualStep}) {
+        const bool manual = mode == records::ManualStep;
+        SCOPED_TRACE(manual ? "manual, ended by Stop" : "automatic, ended by its last step");
+        Steps(rig.Runs().Cycle(), mode, {2500});
+        rig.AnswerSaveDialog(false);
+        const int boxesBefore = static_cast<int>(rig.Dialogs().MessageTexts().size());
+        QElapsedTimer inBand;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!inBand.isValid() && TestRunning && rig.Rig().MotorRPM() >= 1900) inBand.start();
+            // Stop, once the band has held a while.
+            if (manual && inBand.isValid() && inBand.elapsed() > 1500 && TestRunning) rig.Click(QStringLiteral("Stop"));
+        });
+        look.start(5);
+        rig.Click(QStringLiteral("Start"));
+        ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+        look.stop();
+        ASSERT_TRUE(inBand.isValid()) << "the motor never stood in the band";
+        EXPECT_LT(inBand.elapsed(), 10000) << "the band's stop time ran out";
+        const QStringList boxes = rig.Dialogs().MessageTexts().mid(boxesBefore);
+        EXPECT_TRUE(boxes.filter(QStringLiteral("Alarm Action")).isEmpty()) << boxes.join('|').toStdString();
+        ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 15000));
     }
 }

@@ -314,21 +314,7 @@ TEST(SessionEndE2E, TheSaveDialogEndsAndTheTestIsKeptUnderTheNextFreeName) {
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    auto& c = rig.Runs().Cycle();
-    c.info.NumberOfSteps = 1;
-    c.info.NumberOfCycles = 1;
-    c.info.CycleType = records::AutomaticStep;
-    c.info.DelayBeforeRead = 0.3f;
-    c.info.NumberToAverage = 1;
-    c.info.RampUpTime = 1;
-    c.info.RampDownTime = 1;
-    c.steps.Resize(1);
-    c.steps.RPM[1] = 600;
-    c.steps.CollectData[1] = true;
-    rig.Click(QStringLiteral("Cycle"));
-    rig.UseStripChartScreen();
-    LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
-    QDir().mkpath(LastCycleDataDirectory);
+    rig.OneStepToStore(600);
 
     frmMorvanel& window = rig.Window();
     bool unloaded = false;

@@ -18,6 +18,8 @@
 #include "core/basmorvanel.h"
 #include "drive/page/drivepage.h"
 #include "platform/display/gtgrouplist.h"
+#include "records/controlinfo.h"
+#include "screens/screenfile.h"
 #include "testruns/cycletoolbox.h"
 
 #include <QAction>
@@ -27,9 +29,11 @@
 #include <QMenu>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
@@ -379,7 +383,8 @@ void PostKeys(QWidget* inWindow, const QString& text, int lastKey) {
         QCoreApplication::postEvent(WindowOf(inWindow), new QKeyEvent(type, lastKey, Qt::NoModifier));
 }
 
-// The gate's verdict on a click (or right-click, or key) at a widget of a page that is not shown.
+// The gate's verdict on a click (or right-click, double-click, wheel turn or key) at a widget of a
+// page that is not shown.
 bool Admitted(QWidget* target, QEvent::Type type, Qt::MouseButton button = Qt::LeftButton) {
     QWidget* top = target->window();
     if (type == QEvent::KeyPress) {
@@ -387,6 +392,11 @@ bool Admitted(QWidget* target, QEvent::Type type, Qt::MouseButton button = Qt::L
         return common::InputAdmitted(WindowOf(target), key, target);
     }
     const QPointF at = target->mapTo(top, target->rect().center());
+    if (type == QEvent::Wheel) {
+        QWheelEvent wheel(at, top->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        return common::InputAdmitted(WindowOf(target), wheel, target);
+    }
     QMouseEvent e(type, at, at, top->mapToGlobal(at), button, button, Qt::NoModifier);
     return common::InputAdmitted(WindowOf(target), e, target);
 }
@@ -394,6 +404,33 @@ bool Admitted(QWidget* target, QEvent::Type type, Qt::MouseButton button = Qt::L
 QPoint CellOf(QTreeWidget* list, QTreeWidgetItem* item, int column) {
     return list->viewport()->mapTo(list, list->visualItemRect(item).topLeft()) +
            QPoint(list->header()->sectionPosition(column) + 10, 5);
+}
+
+// The live screen: a push button on output 2 and a toggle on output 3 (a double-click toggles it).
+void SwitchScreen(const QString& folder) {
+    records::ControlArray a;
+    a.Resize(2);
+    for (int i = 1; i <= 2; ++i) {
+        records::ControlInfo& r = a(i);
+        r.ContainerInfoGood = true;
+        r.ChildType = records::KindText(i == 1 ? records::ControlKind::PushButton : records::ControlKind::Toggle);
+        r.ChildIndex = 1;
+        r.Signal = static_cast<int16_t>(i);  // output i + 1
+        r.Behavior0 = static_cast<int16_t>(i == 1 ? 1 : 0);  // momentary; toggled by a double-click
+        r.Left = 300 + 1800 * (i - 1);
+        r.Top = 300;
+        r.Width = 1200;
+        r.Height = 900;
+    }
+    screens::WriteControlsINI(QDir(folder).filePath(QStringLiteral("Morvanel Controls Settings.dat")), a, 2);
+}
+
+// The live screen's item boxes, wherever they stand now (the designer's surface or the test page).
+QList<QWidget*> ItemBoxes(QWidget& window) {
+    QList<QWidget*> boxes;
+    for (QWidget* w : window.findChildren<QWidget*>())
+        if (qstrcmp(w->metaObject()->className(), "ContainerDragSize") == 0) boxes << w;
+    return boxes;
 }
 
 class OperationGateTargets : public ::testing::TestWithParam<Kind> {};
@@ -404,7 +441,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
     const Kind kind = GetParam();
     TestRunRig rig;
     QString error;
-    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_TRUE(rig.Start(&error, SwitchScreen)) << error.toStdString();
     frmMorvanel& w = rig.Window();
     auto* page = dynamic_cast<drivepage::DrivePage*>(w.Ports().drivePage);
     ASSERT_NE(page, nullptr);
@@ -461,7 +498,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
     auto* tools = rig.Runs().CycleToolbox();
     auto barButton = [&](const char* caption) { return w.Ui().GTList->findChild<QToolButton*>(QString::fromLatin1(caption)); };
     const QEvent::Type press = QEvent::MouseButtonPress;
-    const std::vector<Judged> judged = {
+    std::vector<Judged> judged = {
         {"bar's Database", barButton("Database"), press, Qt::LeftButton, false},
         {"bar's Configuration", barButton("Configuration"), press, Qt::LeftButton, false},
         {"bar's Edit Reg", barButton("Edit Reg"), press, Qt::LeftButton, false},
@@ -480,7 +517,22 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
         {"database page's menu", dbList->viewport(), press, Qt::RightButton, false},
         {"tool box's buttons", tools ? static_cast<QWidget*>(tools->findChild<QToolButton*>()) : nullptr, press,
          Qt::LeftButton, test},
+        // Wheel turns and double-clicks: a live push button or toggle acts on a double-click, the
+        // designer's surface takes one, the drive list opens its editor on one.
+        {"drive list's wheel", w.Ui().lvDrive->viewport(), QEvent::Wheel, Qt::NoButton, false},
+        {"designer's wheel", w.Ui().picScreenConfiguration, QEvent::Wheel, Qt::NoButton, false},
     };
+    if (!test) {
+        // During a test a double-click there is one on the test page's surface: its stop gesture.
+        judged.push_back({"drive list's double-click", w.Ui().lvDrive->viewport(), QEvent::MouseButtonDblClick, Qt::LeftButton, false});
+        judged.push_back({"designer's double-click", w.Ui().picScreenConfiguration, QEvent::MouseButtonDblClick, Qt::LeftButton, false});
+    }
+    ASSERT_EQ(ItemBoxes(w).size(), 2) << "the live push button and toggle";
+    for (QWidget* box : ItemBoxes(w)) {
+        // On the test page while a test is in hand (its own), else on the designer's surface.
+        judged.push_back({"live switch's double-click", box, QEvent::MouseButtonDblClick, Qt::LeftButton, test});
+        judged.push_back({"live switch's wheel", box, QEvent::Wheel, Qt::NoButton, test});
+    }
 
     // The input, once, from inside the operation.
     bool tried = false;

@@ -109,6 +109,24 @@ void TestRunRig::UseStripChartScreen() {
     state.StripChartOnScreen = true;
 }
 
+void TestRunRig::OneStepToStore(int16_t rpm) {
+    auto& c = Runs().Cycle();
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::AutomaticStep;
+    c.info.DelayBeforeRead = 0.3f;
+    c.info.NumberToAverage = 1;
+    c.info.RampUpTime = 1;
+    c.info.RampDownTime = 1;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = rpm;
+    c.steps.CollectData[1] = true;
+    Click(QStringLiteral("Cycle"));
+    UseStripChartScreen();
+    basMorvanel::LastCycleDataDirectory = DataPath(QStringLiteral("cycle data"));
+    QDir().mkpath(basMorvanel::LastCycleDataDirectory);
+}
+
 bool TestRunRig::TestLocked() const { return window_->Ui().GTList->TestLock(); }
 
 QList<qint64> TestRunRig::StopTelegramTimes() const {

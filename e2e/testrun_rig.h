@@ -28,6 +28,9 @@ public:
     bool WaitFor(const std::function<bool()>& done, int timeoutMs);
     // The test screen becomes one strip chart, so that a cycle test collects and asks to be stored.
     void UseStripChartScreen();
+    // On the cycle page with that screen: an automatic test of one collected step at rpm, which asks
+    // to be stored in the data folder's "cycle data" (LastCycleDataDirectory; made here).
+    void OneStepToStore(int16_t rpm);
 
     frmMorvanel& Window() { return *window_; }
     testruns::TestRunSubsystem& Runs();

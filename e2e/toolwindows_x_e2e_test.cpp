@@ -5,7 +5,7 @@
 // puts it on Stop, which shows it has it. Each test runs this program again as
 // a child on the X server.
 #include "testrun_rig.h"
-#include "xinput_testing.h"
+#include "xchild_testing.h"
 
 #include "common/programfont.h"
 #include "common/xvfb_testing.h"
@@ -35,24 +35,10 @@ namespace {
 
 constexpr const char* kChildVariable = "MORVANEL_TOOLWINDOWS_X_CHILD";
 
-bool InChild() { return qEnvironmentVariable(kChildVariable) == QLatin1String("1"); }
-
-void RunChild(const char* test) {
-    testing_support::OpenboxDisplay x({});
-    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
-    ASSERT_TRUE(x.started);
-    QByteArray output;
-    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, QString::fromLatin1(test), &output))
-        << output.toStdString();
-}
-
-void ClickOn(const QWidget& w, QPoint at) {
-    const QPoint c = w.mapToGlobal(at);
-    xinput::ClickAt(c.x(), c.y());
-}
-void ClickOn(const QWidget& w) { ClickOn(w, w.rect().center()); }
-
-bool Exposed(const QWidget* w) { return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed(); }
+bool InChild() { return xchild::InChild(kChildVariable); }
+void RunChild(const char* test) { xchild::RunChild(kChildVariable, test); }
+using xchild::ClickOn;
+using xchild::Exposed;
 
 // Pixels of the highlight colour in a picture of the widget.
 int HighlightPixels(QWidget& w) {

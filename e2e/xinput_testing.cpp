@@ -31,6 +31,14 @@ void ClickAt(int x, int y) {
     XFlush(g_x);
 }
 
+void RightClickAt(int x, int y) {
+    if (!g_x) return;
+    XTestFakeMotionEvent(g_x, -1, x, y, 0);
+    XTestFakeButtonEvent(g_x, 3, True, 0);
+    XTestFakeButtonEvent(g_x, 3, False, 0);
+    XFlush(g_x);
+}
+
 void Wheel(int x, int y, bool up) {
     if (!g_x) return;
     XTestFakeMotionEvent(g_x, -1, x, y, 0);

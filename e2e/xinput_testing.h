@@ -10,6 +10,8 @@ bool Open();
 void Close();
 // A left click at a point of the screen.
 void ClickAt(int x, int y);
+// A right click at a point of the screen.
+void RightClickAt(int x, int y);
 // One step of the mouse wheel at a point of the screen, up or down.
 void Wheel(int x, int y, bool up);
 // A key pressed and released, by its keysym name ("Return", "Escape").

@@ -1,0 +1,418 @@
+// The boxes an operation opens, on a real X server under openbox, the program in this process on the
+// simulated rig with its real dialogs, the operator's input through the X server (XTEST): every box
+// crossed with the popups it opens (a completer's list, a combo's list, a context menu, a nested
+// dialog). In each, keys and clicks reach the popup and Esc closes each window in turn, while the
+// operation that opened the box is in hand. Each test runs this program again as a child on the X
+// server, one program start for several boxes.
+#include "testrun_rig.h"
+#include "xchild_testing.h"
+
+#include "checkinfo/frmsavetestinfo.h"
+#include "common/modal.h"
+#include "common/operation.h"
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "database/databasepage.h"
+#include "database/databaseport.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/frmprint.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+using namespace basMorvanel;
+
+namespace {
+
+constexpr const char* kChildVariable = "MORVANEL_OPERATIONBOXES_X_CHILD";
+
+bool InChild() { return xchild::InChild(kChildVariable); }
+void RunChild(const char* test) { xchild::RunChild(kChildVariable, test); }
+using xchild::ClickOn;
+using xchild::Exposed;
+
+void RightClickOn(const QWidget* w) {
+    const QPoint c = w->mapToGlobal(w->rect().center());
+    xinput::RightClickAt(c.x(), c.y());
+}
+
+QWidget* Box() {
+    QWidget* w = QApplication::activeModalWidget();
+    return Exposed(w) ? w : nullptr;
+}
+template <typename T>
+T* BoxOf() {
+    return qobject_cast<T*>(Box());
+}
+
+// The operator's steps, one after the other from a timer, so that they go on inside the boxes'
+// own loops: each step acts once and then waits until its outcome holds (at most its time). A step
+// whose outcome never comes fails the run, which then closes what is open and ends.
+class Steps {
+public:
+    struct Step {
+        QString what;
+        std::function<void()> act;
+        std::function<bool()> done;
+        int timeoutMs;
+    };
+    void Add(const QString& what, std::function<void()> act, std::function<bool()> done, int timeoutMs = 10000) {
+        steps_.push_back({what, std::move(act), std::move(done), timeoutMs});
+    }
+    // Waits until `done` holds, no input.
+    void Await(const QString& what, std::function<bool()> done, int timeoutMs = 10000) {
+        Add(what, [] {}, std::move(done), timeoutMs);
+    }
+    void Start() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(30);
+    }
+    bool Ended() const { return at_ >= steps_.size() || failed_; }
+    const QString& Failure() const { return failure_; }
+    // Milliseconds from the act of the step named to the moment its outcome held.
+    qint64 Took(const QString& what) const { return took_.value(what, -1); }
+
+private:
+    void Tick() {
+        if (Ended()) return;
+        Step& s = steps_[at_];
+        if (!since_.isValid()) {
+            since_.start();
+            s.act();
+            return;  // the input's outcome comes in later turns
+        }
+        if (s.done()) {
+            took_.insert(s.what, since_.elapsed());
+            std::printf("%5lld ms  %s\n", static_cast<long long>(since_.elapsed()), qPrintable(s.what));
+            since_.invalidate();
+            ++at_;
+            return;
+        }
+        if (since_.elapsed() > s.timeoutMs) {
+            failed_ = true;
+            failure_ = QStringLiteral("no outcome within %1 ms: %2").arg(s.timeoutMs).arg(s.what);
+            timer_.stop();
+            // What is open ends without asking, so that the operation under it ends too.
+            QTimer::singleShot(0, [] { dialogs::SetSessionEnding(true); });
+        }
+    }
+
+    std::vector<Step> steps_;
+    size_t at_ = 0;
+    bool failed_ = false;
+    QString failure_;
+    QElapsedTimer since_;
+    QTimer timer_;
+    QMap<QString, qint64> took_;
+};
+
+// The program's own boxes and common dialogs, shown for real and answered by the X input.
+struct RealDialogs {
+    TestRunRig& rig;
+    common::ModalRunner scripted;
+    explicit RealDialogs(TestRunRig& r) : rig(r), scripted(common::SetModalRunner({})) {
+        qApp->setProperty("realModalWindows", true);
+        dialogs::SetProvider(nullptr);
+    }
+    ~RealDialogs() {
+        if (QApplication::activeModalWidget()) dialogs::SetSessionEnding(true);
+        dialogs::SetSessionEnding(false);
+        dialogs::SetProvider(&rig.Dialogs());
+        common::SetModalRunner(scripted);
+        qApp->setProperty("realModalWindows", false);
+    }
+};
+
+QLineEdit* NameEntry(QFileDialog* d) { return d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr; }
+
+// The cells of a file dialog (the print's, the folder dialog): its entry's completer list takes keys
+// and clicks and closes with Esc; its combo's list and its entry's context menu open and close with
+// Esc; the dialog stays through all of them. With `replace`, a name that exists and Return bring its
+// replace question, which Esc answers. Then "/" and Esc twice close the dialog: `closed` is the
+// step whose time says how long that took.
+void FileDialogCells(Steps& s, const QString& name, bool replace, const QString& existing, const QString& closed) {
+    auto dialog = [] { return BoxOf<QFileDialog>(); };
+    auto popup = [] { return QApplication::activePopupWidget(); };
+    auto list = [dialog]() -> QAbstractItemView* {
+        QLineEdit* e = NameEntry(dialog());
+        return e && e->completer() ? e->completer()->popup() : nullptr;
+    };
+    auto stays = [dialog, popup] { return dialog() && !popup(); };
+    s.Add(name + ": a click on the name entry, and \"/\"",
+          [dialog] {
+              QLineEdit* e = NameEntry(dialog());
+              e->clear();
+              ClickOn(*e);
+              QTimer::singleShot(300, [] { xinput::PressKey("slash"); });
+          },
+          [list] { return list() && Exposed(list()) && QApplication::activePopupWidget() == list(); });
+    s.Add(name + ": Down in the completer's list",
+          [] { xinput::PressKey("Down"); }, [list] { return list()->currentIndex().isValid(); });
+    s.Add(name + ": a click on the list's first entry",
+          [list] {
+              QAbstractItemView* l = list();
+              ClickOn(*l->viewport(), l->visualRect(l->model()->index(0, 0)).center());
+          },
+          [stays, dialog] { return stays() && NameEntry(dialog())->text() != QLatin1String("/"); });
+    s.Add(name + ": \"/\" again opens the list",
+          [dialog] {
+              NameEntry(dialog())->clear();
+              xinput::PressKey("slash");
+          },
+          [list] { return list()->isVisible(); });
+    s.Add(name + ": Esc closes the list", [] { xinput::PressKey("Escape"); },
+          [stays, list] { return stays() && !list()->isVisible(); });
+    s.Add(name + ": a click on a combo box opens its list",
+          [dialog] {
+              for (QComboBox* c : dialog()->findChildren<QComboBox*>())
+                  if (c->isVisible() && c->isEnabled()) return ClickOn(*c);
+          },
+          [popup] { return popup() && qobject_cast<QAbstractItemView*>(popup()->findChild<QAbstractItemView*>()); });
+    s.Add(name + ": Esc closes the combo's list", [] { xinput::PressKey("Escape"); }, stays);
+    s.Add(name + ": a right click on the name entry opens its menu", [dialog] { RightClickOn(NameEntry(dialog())); },
+          [popup] { return qobject_cast<QMenu*>(popup()); });
+    s.Add(name + ": Esc closes the menu", [] { xinput::PressKey("Escape"); }, stays);
+    if (replace) {
+        s.Add(name + ": a name that exists and Return bring the replace question",
+              [dialog, existing] {
+                  QFileDialog* d = dialog();
+                  d->setDirectory(QFileInfo(existing).absolutePath());
+                  QLineEdit* e = NameEntry(d);
+                  e->setText(QFileInfo(existing).fileName());
+                  ClickOn(*e, QPoint(e->width() - 4, e->height() / 2));
+                  QTimer::singleShot(300, [] { xinput::PressKey("Return"); });
+              },
+              [] { return BoxOf<QMessageBox>() != nullptr; });
+        s.Add(name + ": Esc answers the replace question", [] { xinput::PressKey("Escape"); }, stays);
+    }
+    s.Add(name + ": \"/\" opens the list",
+          [dialog] {
+              NameEntry(dialog())->clear();
+              ClickOn(*NameEntry(dialog()));
+              QTimer::singleShot(300, [] { xinput::PressKey("slash"); });
+          },
+          [list] { return list() && list()->isVisible(); });
+    s.Add(closed,
+          [] {
+              xinput::PressKey("Escape");
+              QTimer::singleShot(100, [] { xinput::PressKey("Escape"); });
+          },
+          [dialog] { return !dialog(); }, 5000);
+}
+
+}  // namespace
+
+// Run only in the child, on the X server. A finished automatic test's save dialog: its entry's
+// context menu, then its "Directory >>" folder dialog with every popup; "/" and Esc twice close the
+// folder dialog; the message of a folder that is gone closes with Esc, and OK then saves the test. The saved test then opened on the database page and
+// printed to PDF: the print dialog's combo list, then the print's file dialog with every popup and
+// its replace question; "/" and Esc twice close it within 5 s, the print writing nothing.
+TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    rig.OneStepToStore(600);
+    const QString folder = LastCycleDataDirectory;
+    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&rig.Window()); }, 10000));
+    const RealDialogs real(rig);
+    auto* db = dynamic_cast<DatabasePort*>(rig.Window().Ports().db);
+    ASSERT_NE(db, nullptr);
+    QFile existing(rig.DataPath(QStringLiteral("exists.pdf")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+
+    Steps s;
+    auto save = [] { return BoxOf<checkinfo::frmSaveTestInfo>(); };
+    auto saved = [&] { return QDir(folder).entryList({QStringLiteral("*.CYC")}, QDir::Files); };
+    bool testInHand = false, printInHand = false;
+    s.Add("Start, the test ends and asks to be saved",
+          [&] { QTimer::singleShot(0, [&] { rig.Click(QStringLiteral("Start")); }); },
+          [&] { return save() != nullptr; }, 60000);
+    s.Add("a right click on the test name opens its menu",
+          [&] {
+              testInHand = common::OperationInHand() == common::OperationKind::Test;
+              RightClickOn(save()->txtTestName);
+          },
+          [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); });
+    s.Add("Esc closes the menu", [] { xinput::PressKey("Escape"); },
+          [&] { return save() && !QApplication::activePopupWidget(); });
+    s.Add("Directory >> opens the folder dialog", [&] { ClickOn(*save()->btnChangeDir); },
+          [] { return BoxOf<QFileDialog>() != nullptr; });
+    FileDialogCells(s, QStringLiteral("folder dialog"), false, QString(), QStringLiteral("folder dialog closed"));
+    s.Await("the save dialog stays", [&] { return save() != nullptr; }, 2000);
+    // A message the test's save gives: Esc closes it, the save dialog stays.
+    s.Add("OK with a folder that is gone tells so",
+          [&] {
+              save()->txtDirectory->setText(folder + QStringLiteral("/gone"));
+              ClickOn(*save()->btnOk);
+          },
+          [] { return BoxOf<QMessageBox>() != nullptr; });
+    s.Add("Esc closes the message", [] { xinput::PressKey("Escape"); }, [&] { return save() != nullptr; });
+    s.Add("OK saves the test",
+          [&] {
+              save()->txtDirectory->setText(folder);
+              ClickOn(*save()->btnOk);
+          },
+          [&] { return !Box() && saved().size() == 1; }, 20000);
+    s.Await("the test ends", [] { return TestStopped && !TestRunning; }, 20000);
+    // The database page with the saved test open; its graph's menu prints it.
+    s.Add("the saved test opened on the database page",
+          [&] {
+              rig.Click(QStringLiteral("Database"));
+              db->Page().OpenCycleFile(QDir(folder).filePath(saved().value(0)));
+          },
+          [&] { return db->Page().Cycledb->isVisible(); });
+    s.Add("the graph's Print opens the print dialog",
+          [&] {
+              db->Page().popupHook = [](QMenu* menu) {
+                  for (QAction* a : menu->actions())
+                      if (a->text() == QLatin1String("&Print...")) QTimer::singleShot(0, a, &QAction::trigger);
+              };
+              db->Page().ShowCycleMenu(db->Page().Cycledb, QPoint(40, 40));
+          },
+          [] { return BoxOf<dialogs::frmPrint>() != nullptr; });
+    s.Add("a click on the printers' combo opens its list",
+          [&] {
+              printInHand = common::OperationInHand() == common::OperationKind::Print;
+              ClickOn(*BoxOf<dialogs::frmPrint>()->cmbPrinters);
+          },
+          [] { return QApplication::activePopupWidget() != nullptr; });
+    s.Add("Esc closes the combo's list", [] { xinput::PressKey("Escape"); },
+          [] { return BoxOf<dialogs::frmPrint>() && !QApplication::activePopupWidget(); });
+    s.Add("OK brings the print's file dialog", [] { ClickOn(*BoxOf<dialogs::frmPrint>()->btnOk); },
+          [] { return BoxOf<QFileDialog>() != nullptr; });
+    FileDialogCells(s, QStringLiteral("database's Print to PDF"), true, existing.fileName(),
+                    QStringLiteral("database's Print to PDF closed"));
+    s.Await("the print ends", [] { return !Box() && common::OperationInHand() == common::OperationKind::None; });
+    s.Start();
+    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 80000)) << "the steps did not end";
+    rig.WaitFor([] { return !QApplication::activeModalWidget(); }, 5000);
+    db->Page().popupHook = {};
+    EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
+    EXPECT_TRUE(testInHand) << "the save dialog was not inside the test";
+    EXPECT_TRUE(printInHand) << "the print dialog was not inside the print";
+    EXPECT_EQ(saved().size(), 1) << "the test was not saved";
+    EXPECT_LE(s.Took(QStringLiteral("folder dialog closed")), 5000);
+    EXPECT_LE(s.Took(QStringLiteral("database's Print to PDF closed")), 5000);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("kept")) << "the answered replace question replaced the file";
+    xinput::Close();
+}
+
+TEST(OperationBoxesX, SaveDialogAndTheDatabasesPrint) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("OperationBoxesX.ChildSaveDialogAndTheDatabasesPrint");
+}
+
+// Run only in the child, on the X server. The options page's Print to PDF: its file dialog with
+// every popup and its replace question, "/" and Esc twice close it within 5 s; then its Print Setup:
+// the printers' combo list, Esc closes it and then the dialog. Then the Print to PDF of the check
+// info, drive and settings pages, each with every popup.
+TEST(OperationBoxesX, ChildOptionsPagesPrint) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    rig.Click(QStringLiteral("Configuration"));
+    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&rig.Window()); }, 10000));
+    QMenu* options = rig.Window().Ui().picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"));
+    ASSERT_NE(options, nullptr);
+    QAction* print = options->actions().value(6);
+    QAction* setup = options->actions().value(7);
+    ASSERT_TRUE(print && setup);
+    ASSERT_EQ(print->text(), QStringLiteral("&Print..."));
+    const RealDialogs real(rig);
+    QFile existing(rig.DataPath(QStringLiteral("exists.pdf")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+
+    Steps s;
+    bool printInHand = false;
+    s.Add("Print brings the print's file dialog", [&] { QTimer::singleShot(0, print, &QAction::trigger); },
+          [&] {
+              printInHand = common::OperationInHand() == common::OperationKind::Print;
+              return BoxOf<QFileDialog>() != nullptr;
+          });
+    FileDialogCells(s, QStringLiteral("options' Print to PDF"), true, existing.fileName(),
+                    QStringLiteral("options' Print to PDF closed"));
+    s.Await("the print ends", [] { return !Box() && common::OperationInHand() == common::OperationKind::None; });
+    auto setupBox = [] { return BoxOf<QPrintDialog>(); };
+    s.Add("Print Setup brings its dialog", [&] { QTimer::singleShot(0, setup, &QAction::trigger); },
+          [&] { return setupBox() != nullptr; });
+    s.Add("a click on the printers' combo opens its list",
+          [&] {
+              for (QComboBox* c : setupBox()->findChildren<QComboBox*>())
+                  if (c->isVisible() && c->isEnabled()) return ClickOn(*c);
+          },
+          [] { return QApplication::activePopupWidget() != nullptr; });
+    s.Add("Esc closes the combo's list", [] { xinput::PressKey("Escape"); },
+          [&] { return setupBox() && !QApplication::activePopupWidget(); });
+    s.Add("Esc closes Print Setup", [] { xinput::PressKey("Escape"); },
+          [] { return !Box() && common::OperationInHand() == common::OperationKind::None; });
+    // The other pages' Print to PDF, each from its page's menu.
+    struct PagePrint {
+        const char* page;
+        const char* menu;
+        const char* tree;  // whose first group is clicked first, for the page's list to show it
+    };
+    for (const PagePrint& p : {PagePrint{"Check Info", "mnuCheckInfo", "tvCheckInfo"}, PagePrint{"Drive", "mnuDriveInfo", ""},
+                               PagePrint{"Edit Reg", "mnuRegInfo", "tvRegistry"}}) {
+        const QString name = QString::fromLatin1(p.page) + QStringLiteral("'s Print to PDF");
+        s.Add(name + " opens",
+              [&rig, page = QString::fromLatin1(p.page), menu = QString::fromLatin1(p.menu), tree = QString::fromLatin1(p.tree)] {
+                  rig.Click(page);
+                  auto* groups = rig.Window().findChild<QTreeWidget*>(tree);
+                  if (groups && groups->topLevelItem(0) && groups->topLevelItem(0)->childCount() > 0) {
+                      groups->expandAll();
+                      ClickOn(*groups->viewport(), groups->visualItemRect(groups->topLevelItem(0)->child(0)).center());
+                  }
+                  for (QWidget* w : QApplication::allWidgets())
+                      if (w->objectName() == menu)
+                          for (QAction* a : w->actions())
+                              if (a->text() == QLatin1String("&Print...")) QTimer::singleShot(500, a, &QAction::trigger);
+              },
+              [] { return BoxOf<QFileDialog>() != nullptr; });
+        FileDialogCells(s, name, false, QString(), name + QStringLiteral(" closed"));
+        s.Await(name + ": the print ends", [] { return !Box() && common::OperationInHand() == common::OperationKind::None; });
+    }
+    s.Start();
+    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 80000)) << "the steps did not end";
+    rig.WaitFor([] { return !QApplication::activeModalWidget(); }, 5000);
+    EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
+    EXPECT_TRUE(printInHand) << "the file dialog was not inside the print";
+    for (const char* page : {"options'", "Check Info's", "Drive's", "Edit Reg's"})
+        EXPECT_LE(s.Took(QString::fromLatin1(page) + QStringLiteral(" Print to PDF closed")), 5000) << page;
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("kept")) << "the answered replace question replaced the file";
+    xinput::Close();
+}
+
+TEST(OperationBoxesX, OptionsPagesPrint) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("OperationBoxesX.ChildOptionsPagesPrint");
+}
