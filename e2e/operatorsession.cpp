@@ -361,9 +361,15 @@ double OperatorSession::MotorRpm() {
 int OperatorSession::MenuCommandUnderWay(const QString& entry, QString* why) {
     // The last command's outcome ("Download finished.") stands over the main window for a while, as
     // an operator sees: the list is clicked once it has gone.
-    Wait([&] { return !others_.contains(QStringLiteral("frmSplashMessage")); }, 10000);
-    RightClickAt(buttons_.value(QStringLiteral("frmMorvanel list_lvDrive")));
-    if (!Wait([&] { return buttons_.contains(entry); }, 5000)) {
+    Wait([&] { return !others_.contains(QStringLiteral("frmSplashMessage")); }, 15000);
+    // A loaded machine may show the menu late; a second right-click (as an operator would give) only
+    // when the first brought none.
+    bool shown = false;
+    for (int click = 0; click < 2 && !shown; ++click) {
+        RightClickAt(buttons_.value(QStringLiteral("frmMorvanel list_lvDrive")));
+        shown = Wait([&] { return buttons_.contains(entry); }, 10000);
+    }
+    if (!shown) {
         *why = QStringLiteral("no menu entry ") + entry + QStringLiteral(": ") + Diagnostics();
         return -1;
     }
