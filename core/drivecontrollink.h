@@ -25,7 +25,11 @@ public:
     bool WriteVerified() const override { return drive_.WriteVerified(); }
     void SetParameter(const QString& number) override { drive_.setParameter(number); }
     void SetWriteValue(const QString& value) override { drive_.setWriteValue(value); }
-    QString WriteParameter() override { return drive_.WriteParameter(); }
+    // The drive's echo (empty when the write was held off or unanswered).
+    QString WriteParameter() override {
+        drive_.WriteParameter();
+        return drive_.ReturnWriteValue();
+    }
     QString ReadParameter() override { return drive_.ReadParameter(); }
     QString Value() const override { return drive_.Value(); }
     void SetRampUpValue(float seconds) override { drive_.setRampUpValue(seconds); }

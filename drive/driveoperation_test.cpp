@@ -170,10 +170,11 @@ TEST_F(SetupDriveTest, SpeedsGoOutInTheDrivesOwnScale) {
     }
 }
 
-// A maximum reference the link cannot command in (none, or past a 16-bit reference scale) drops the
-// drive with a message naming both values: no speed ever goes out at a scale the drive does not use.
+// A maximum reference the link cannot command in (none, past a 16-bit reference scale, or above the
+// highest MaxRPM the settings allow) drops the drive with a message naming both values: no speed ever
+// goes out at a scale the drive does not use.
 TEST_F(SetupDriveTest, MaximumReferenceOutsideTheLinksScaleDropsTheDrive) {
-    for (const int maximumReference : {0, 40000}) {
+    for (const int maximumReference : {0, 40000, 30001}) {
         ResetSettings();
         boxes.Clear();
         control->setDriveConnected(false);

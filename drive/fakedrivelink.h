@@ -21,22 +21,30 @@ public:
     void SetRotateClockwise(bool on) override { clockwise = on; Log("clockwise"); }
     bool OpenSerialPort() override { Log("open"); return portOpens; }
     bool FeedBackOn() override { Log("feedback"); return ReadText("100") == "1"; }
+    // As the drive link: on, MaxRPM goes into 415, 327, 328 and 205 after 100.
     void SetFeedBackOn(bool on) override {
         Log(on ? "feedback=on" : "feedback=off");
         verified = !feedbackRefused;
+        if (!verified) return;
+        store["100"] = on ? "1" : "0";
+        if (on)
+            for (const char* p : {"415", "327", "328", "205"}) store[p] = QString::number(maxRPM);
     }
     bool WriteVerified() const override { return verified; }
 
     void SetParameter(const QString& number) override { parameter = number; }
     void SetWriteValue(const QString& value) override { writeValue = value; }
+    // The drive's echo of the value written; empty for an error reply or no reply.
     QString WriteParameter() override {
         Log("W" + parameter + "=" + writeValue);
+        if (stopRequest || silent) return QString();  // held by a stop, or unanswered: nothing went in
         if (refuses && refuses(parameter, writeValue)) return QString();  // an error reply: the store keeps its value
         store[parameter] = writeValue;
-        return QString();
+        return writeValue;
     }
     QString ReadParameter() override {
         Log("R" + parameter);
+        if (stopRequest) return QString();
         if (duringRead) duringRead(parameter);
         const QString text = ReadText(parameter);
         if (!text.isEmpty()) value = text;

@@ -32,6 +32,7 @@ public:
     // Parameter exchange: Parameter is a three-digit text, values are decimal texts.
     virtual void SetParameter(const QString& number) = 0;
     virtual void SetWriteValue(const QString& value) = 0;
+    // The drive's echo of the value written; empty when the write was held off or got no answer.
     virtual QString WriteParameter() = 0;
     // The value read, empty when none was obtained.
     virtual QString ReadParameter() = 0;
