@@ -253,17 +253,17 @@ void DriveTransfer::UploadGroup(int group) {
             readOK_ = false;
             continue;
         }
-        if (kDriveParameterTable[row].number == SpeedScale::kNumber) {
-            // A 205 the scale cannot carry is not taken (and drops the drive); the rest stops there.
-            if (!SpeedScale::Refusal(vb::Val(text)).isEmpty()) readOK_ = false;
-            if (!TellScale(row, text) || !readOK_) {
-                if (!link_.DriveConnected()) return;
-                continue;
-            }
+        if (kDriveParameterTable[row].number == SpeedScale::kNumber && !SpeedScale::Refusal(vb::Val(text)).isEmpty()) {
+            // A 205 the scale cannot carry is not taken; it drops the drive, and nothing more is read.
+            readOK_ = false;
+            TellScale(row, text);
+            if (!link_.DriveConnected()) return;
+            continue;
         }
         try {
             basMorvanel::CurrentDriveParameters.StoreText(row, text);
             basMorvanel::DriveParamsRefilled.removeAll(row);  // the drive's own value now
+            TellScale(row, text);
             ++good_;
         } catch (const common::VbError&) {
             // A value outside its field's range counts as a failed read; the field keeps its value.

@@ -10,6 +10,7 @@
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
+#include "drive/speedscale.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QAction>
@@ -626,4 +627,28 @@ TEST_F(DrivePageTest, MenuStatesTransfersFeedbackAndPrint) {
     EXPECT_EQ(printing.selectedNode, QStringLiteral("Group 1 Load & Motor"));
     ASSERT_EQ(printing.nodes.size(), 7);
     EXPECT_EQ(printing.nodes.first(), QStringLiteral("Danfoss VLT 5000"));
+}
+
+// The feedback switch writes the working MaxRPM into 415, 327, 328 and 205; the rows then show what
+// the drive holds, and the speed scale follows its 205.
+TEST_F(DrivePageTest, AfterTheFeedbackSwitchTheRowsShowWhatTheDriveHolds) {
+    drive::SpeedScale scale(link);
+    page->UseScale(scale);
+    DriveHookedUp = true;
+    link.connected = true;
+    scale.Begin(5000);
+    link.store[QStringLiteral("205")] = QStringLiteral("10000");
+    ASSERT_TRUE(scale.Confirmed(QStringLiteral("10000")));
+    SelectNode(QStringLiteral("Group 2 References & Limits"));
+    EXPECT_TRUE(Value("205").startsWith(QLatin1String("10000"))) << Value("205").toStdString();
+    Trigger(kFeedbackOn);
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty()) << boxes.MessageTexts().join('|').toStdString();
+    for (const char* p : {"415", "327", "328", "205"}) EXPECT_EQ(link.store.value(QLatin1String(p)), "5000") << p;
+    EXPECT_EQ(link.maxRPM, 5000);
+    EXPECT_EQ(MaxRPM, 5000);
+    EXPECT_TRUE(Value("205").startsWith(QLatin1String("5000"))) << Value("205").toStdString();
+    EXPECT_TRUE(DriveParamsChanged);
+    SelectNode(QStringLiteral("Group 3 Inputs & Outputs"));
+    EXPECT_TRUE(Value("327").startsWith(QLatin1String("5000"))) << Value("327").toStdString();
+    MaxRPM = 10000;
 }
