@@ -10,6 +10,9 @@ namespace drive {
 class DriveControlLink : public DriveLink {
 public:
     explicit DriveControlLink(DriveControl& drive) : drive_(drive) {}
+    ~DriveControlLink() override { QObject::disconnect(replied_); }
+    DriveControlLink(const DriveControlLink&) = delete;
+    DriveControlLink& operator=(const DriveControlLink&) = delete;
 
     void SetDriveType(int type) override { drive_.setDriveType(static_cast<DriveControl::DriveType>(type)); }
     void SetCommPort(const QString& port) override { drive_.setCommPort(port); }
@@ -32,6 +35,10 @@ public:
     }
     QString ReadParameter() override { return drive_.ReadParameter(); }
     QString Value() const override { return drive_.Value(); }
+    void OnMaximumReference(MaximumReferenceReplied replied) override {
+        QObject::disconnect(replied_);
+        if (replied) replied_ = QObject::connect(&drive_, &DriveControl::maximumReferenceReplied, std::move(replied));
+    }
     void SetRampUpValue(float seconds) override { drive_.setRampUpValue(seconds); }
     void SetRampDownValue(float seconds) override { drive_.setRampDownValue(seconds); }
     void SetSpeed(int32_t rpm) override {
@@ -58,6 +65,7 @@ public:
 
 private:
     DriveControl& drive_;
+    QMetaObject::Connection replied_;
 };
 
 }  // namespace drive

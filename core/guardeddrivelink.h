@@ -34,6 +34,7 @@ public:
     QString WriteParameter() override { return Guard([&] { return link_.WriteParameter(); }, QString()); }
     QString ReadParameter() override { return Guard([&] { return link_.ReadParameter(); }, QString()); }
     QString Value() const override { return link_.Value(); }
+    void OnMaximumReference(MaximumReferenceReplied replied) override { link_.OnMaximumReference(std::move(replied)); }
     void SetRampUpValue(float seconds) override { Guard([&] { link_.SetRampUpValue(seconds); }); }
     void SetRampDownValue(float seconds) override { Guard([&] { link_.SetRampDownValue(seconds); }); }
     void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(std::min(rpm, basMorvanel::MaxRPM)); }); }

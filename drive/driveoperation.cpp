@@ -85,11 +85,10 @@ void DriveOperation::SetupDrive() {
 }
 
 void DriveOperation::TakeMaximumReference() {
-    // Speeds go out in the drive's scale (a reference of 100 % is its 205), whatever MaxRPM says.
+    // Speeds go out in the drive's scale (a reference of 100 % is its 205), whatever MaxRPM says: the
+    // reply reaches the keeper through the link. No answer: the settings' scale stays.
     link_.SetParameter(QStringLiteral("205"));
-    const QString text = link_.ReadParameter();
-    if (text.isEmpty()) return;  // no answer: the settings' scale stays
-    scale_.Confirmed(text);
+    link_.ReadParameter();
 }
 
 void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {

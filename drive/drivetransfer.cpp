@@ -198,11 +198,6 @@ void DriveTransfer::EndProgress(bool write, bool ok) {
     QTimer::singleShot(kOutcomeShownMs, progress_.data(), &QWidget::close);
 }
 
-bool DriveTransfer::TellScale(int row, const QString& text) {
-    if (!scale_ || kDriveParameterTable[row].number != SpeedScale::kNumber || text.trimmed().isEmpty()) return true;
-    return scale_->Confirmed(text);
-}
-
 DriveTransfer::Sent DriveTransfer::SendOne(int row) {
     const int number = kDriveParameterTable[row].number;
     const double value = basMorvanel::CurrentDriveParameters.Value(row);
@@ -212,11 +207,14 @@ DriveTransfer::Sent DriveTransfer::SendOne(int row) {
         return Sent::No;
     link_.SetParameter(NumberText(number));
     link_.SetWriteValue(basMorvanel::CurrentDriveParameters.ValueText(row));
+    // What the drive answers for 205 reaches the keeper of the speed scale through the link; with no
+    // answer at all it may or may not hold the value sent.
+    const int heard = scale_ ? scale_->Replies() : 0;
     const QString echo = Exchange(true);
     std::this_thread::yield();
     const QString readBack = Exchange(false);
-    // The scale follows whatever the drive answers for 205, as the link does.
-    if (!TellScale(row, echo) || !TellScale(row, readBack)) return Sent::Unconfirmed;
+    if (number == SpeedScale::kNumber && scale_ && scale_->Replies() == heard)
+        scale_->Unsettled(static_cast<int32_t>(vb::RoundHalfEven(value)));
     // Read back with another value, the drive was seen not to take it; unanswered, it was not seen to.
     if (!readBack.trimmed().isEmpty() && !ReadBackMatches(row, readBack)) return Sent::Refused;
     return echo.trimmed().isEmpty() || readBack.trimmed().isEmpty() ? Sent::Unconfirmed : Sent::Written;
@@ -254,16 +252,15 @@ void DriveTransfer::UploadGroup(int group) {
             continue;
         }
         if (kDriveParameterTable[row].number == SpeedScale::kNumber && !SpeedScale::Refusal(vb::Val(text)).isEmpty()) {
-            // A 205 the scale cannot carry is not taken; it drops the drive, and nothing more is read.
+            // A 205 the scale cannot carry is not taken; the keeper dropped the drive, and nothing more
+            // is read.
             readOK_ = false;
-            TellScale(row, text);
             if (!link_.DriveConnected()) return;
             continue;
         }
         try {
             basMorvanel::CurrentDriveParameters.StoreText(row, text);
             basMorvanel::DriveParamsRefilled.removeAll(row);  // the drive's own value now
-            TellScale(row, text);
             ++good_;
         } catch (const common::VbError&) {
             // A value outside its field's range counts as a failed read; the field keeps its value.

@@ -25,8 +25,8 @@ public:
         std::function<void(const QString&)> LoadDriveInfo;
     };
 
-    // Every 205 that is sent is asked of the scale first, and every 205 the drive is seen to hold is
-    // handed to it (none without a scale: tests of the transfer alone).
+    // A 205 the scale cannot carry is never sent; one sent that no reply settles is told to the scale
+    // (none without a scale: tests of the transfer alone). Replies for 205 reach it through the link.
     explicit DriveTransfer(DriveLink& link, Hooks hooks = {}, SpeedScale* scale = nullptr);
 
     void UseScale(SpeedScale* scale) { scale_ = scale; }
@@ -77,8 +77,6 @@ private:
     QString Exchange(bool write);
     enum class Sent { Written, Refused, Unconfirmed, No };
     Sent SendOne(int row);
-    // What the drive answered for 205 goes to the scale; false when it dropped the drive.
-    bool TellScale(int row, const QString& text);
     void Rebuild();
     // The progress window: opened for a command moving `total` parameters, advanced per group and
     // parameter, and left showing how many of them went right.

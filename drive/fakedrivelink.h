@@ -29,6 +29,7 @@ public:
         store["100"] = on ? "1" : "0";
         if (on)
             for (const char* p : {"415", "327", "328", "205"}) store[p] = QString::number(maxRPM);
+        if (on) Replied("205", store["205"]);  // as the control's checks of the switch read it
     }
     bool WriteVerified() const override { return verified; }
 
@@ -40,7 +41,7 @@ public:
         if (stopRequest || silent) return QString();  // held by a stop, or unanswered: nothing went in
         if (refuses && refuses(parameter, writeValue)) return QString();  // an error reply: the store keeps its value
         store[parameter] = writeValue;
-        return writeValue;
+        return Replied(parameter, writeValue);
     }
     QString ReadParameter() override {
         Log("R" + parameter);
@@ -48,9 +49,10 @@ public:
         if (duringRead) duringRead(parameter);
         const QString text = ReadText(parameter);
         if (!text.isEmpty()) value = text;
-        return text;
+        return Replied(parameter, text);
     }
     QString Value() const override { return value; }
+    void OnMaximumReference(MaximumReferenceReplied r) override { replied = std::move(r); }
     void SetRampUpValue(float seconds) override { Log("ramp207=" + QString::number(seconds)); }
     void SetRampDownValue(float seconds) override { Log("ramp208=" + QString::number(seconds)); }
 
@@ -87,6 +89,11 @@ public:
         return silent ? QString() : store.value(number);
     }
     void Log(const QString& s) { log << s; }
+    // A reply for 205 is announced, as the control does.
+    QString Replied(const QString& number, const QString& text) {
+        if (replied && !text.isEmpty() && number.toInt() == 205) replied(text);
+        return text;
+    }
 
     int driveType = 1;
     QString commPort = "0", driveAddress = "00", parameter, writeValue, value, reference;
@@ -100,6 +107,7 @@ public:
     QMap<QString, QString> store, readOverride;
     QStringList log;
     std::function<void(const QString&)> duringRead;
+    MaximumReferenceReplied replied;
     // Values the drive answers with an error reply (number, value text).
     std::function<bool(const QString&, const QString&)> refuses;
 };

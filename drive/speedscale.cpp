@@ -30,31 +30,38 @@ QString SpeedScale::Refusal(double value) {
     return QStringLiteral("%1 takes values from %2 to %3.").arg(KeyText(RowOfNumber(kNumber))).arg(kLowest).arg(Highest());
 }
 
-SpeedScale::SpeedScale(DriveLink& link, QObject* parent) : QObject(parent), link_(link) {}
+SpeedScale::SpeedScale(DriveLink& link, QObject* parent) : QObject(parent), link_(link) {
+    link_.OnMaximumReference([this](const QString& value) { Confirmed(value); });
+}
+
+SpeedScale::~SpeedScale() { link_.OnMaximumReference({}); }
 
 void SpeedScale::Tell(const QString& text, int icon) {
     if (tell) tell(text, icon);
     else dialogs::MsgBox(text, dialogs::vbOKOnly + icon, basMorvanel::AppTitle);
 }
 
-int32_t SpeedScale::WorkingMaximum() const { return std::min(ceiling_, scale_); }
+int32_t SpeedScale::WorkingMaximum() const { return std::min(ceiling_, low_ != 0 ? low_ : scale_); }
 
-void SpeedScale::Apply(int32_t scale) {
+void SpeedScale::Apply(int32_t scale, int32_t low) {
     const int32_t before = basMorvanel::MaxRPM;
-    const bool moved = scale != scale_ || WorkingMaximum() != before;
+    const bool moved = scale != scale_ || low != low_;
     scale_ = scale;
+    low_ = low;
     link_.SetMaxRPM(static_cast<int16_t>(scale_));
     basMorvanel::MaxRPM = WorkingMaximum();
-    if (moved) emit changed();
+    if (moved || basMorvanel::MaxRPM != before) emit changed();
 }
 
 void SpeedScale::Begin(int32_t settingsMaxRPM) {
     ceiling_ = settingsMaxRPM;
     scale_ = settingsMaxRPM;
+    low_ = 0;
     Apply(settingsMaxRPM);
 }
 
 bool SpeedScale::Confirmed(const QString& text) {
+    ++replies_;
     const double value = vb::RoundHalfEven(vb::Val(text));
     const QString both = QStringLiteral("The drive's maximum reference (parameter 205) is %1 RPM; MaxRPM in the settings is %2 RPM.\r\n")
                              .arg(vb::DoubleText(value))
@@ -81,10 +88,26 @@ bool SpeedScale::Confirmed(const QString& text) {
     return true;
 }
 
+void SpeedScale::Unsettled(int32_t written) {
+    const int32_t low = std::min(low_ != 0 ? low_ : scale_, written);
+    const int32_t high = std::max(scale_, written);
+    if (low == high) return;  // the drive holds the scale either way
+    // The drive holds one of them: commanded in the larger, a speed turns the motor at most as fast as
+    // shown; held to the smaller, none goes past the drive's maximum.
+    Apply(high, low);
+    Tell(QStringLiteral("The drive did not answer whether it took %1 RPM into parameter 205, so until 205 is read again "
+                        "(Upload Group, or a restart) speeds are held to %2 RPM and may turn slower than shown.")
+             .arg(written)
+             .arg(WorkingMaximum()),
+         dialogs::vbExclamation);
+}
+
 void SpeedScale::SwitchFeedback(bool on) {
     // The link writes its MaxRPM into 415, 327, 328 and 205: for the switch that is the working
-    // maximum, and the link's scale again right after, until the drive tells what it took.
-    if (on) link_.SetMaxRPM(static_cast<int16_t>(WorkingMaximum()));
+    // maximum, and the keeper's scale again right after (a reply meanwhile may have moved it).
+    const int32_t written = WorkingMaximum();
+    const int heard = replies_;
+    if (on) link_.SetMaxRPM(static_cast<int16_t>(written));
     const bool verified = [&] {
         try {
             link_.SetFeedBackOn(on);
@@ -95,9 +118,8 @@ void SpeedScale::SwitchFeedback(bool on) {
     }();
     link_.SetMaxRPM(static_cast<int16_t>(scale_));
     if (!on) return;
-    // The page shows what the drive holds now.
+    // The page shows what the drive holds now; the read of 205 reaches the keeper through the link.
     bool moved = false;
-    QString maximumReference;
     for (int number : {415, 327, 328, kNumber}) {
         link_.SetParameter(NumberText(number));
         QString text;
@@ -113,12 +135,10 @@ void SpeedScale::SwitchFeedback(bool on) {
         } catch (const common::VbError&) {
         }
         moved = moved || basMorvanel::CurrentDriveParameters.Value(row) != before;
-        if (number == kNumber) maximumReference = text;
     }
     if (moved) basMorvanel::DriveParamsChanged = true;
-    // Unread, a verified switch left the working maximum in 205.
-    if (maximumReference.isEmpty() && verified) maximumReference = QString::number(WorkingMaximum());
-    if (!maximumReference.isEmpty()) Confirmed(maximumReference);
+    // Not confirmed and no reply for 205 since: the switch may or may not have written it.
+    if (!verified && replies_ == heard) Unsettled(written);
     if (moved) emit changed();
 }
 

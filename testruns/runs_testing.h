@@ -114,6 +114,7 @@ public:
     void SetFeedBackOn(bool) override {}
     QString ReadParameter() override { return QString(); }
     QString Value() const override { return QString(); }
+    void OnMaximumReference(MaximumReferenceReplied) override {}  // 205 is never read here
 
     bool DriveConnected() const override { return connected; }
     bool DriveReady() override { return ready; }

@@ -181,19 +181,32 @@ bool DriveControl::PortReady() const {
 QString DriveControl::ReadText(const QString& parameter) {
     auto& s = LinkState();
     if (s.HighPriorityRequest || s.StopDriveRequest) return {};
-    BusyFlag busy(s.ReadBusy);
-    if (!PortReady()) return {};
-    const QString reply = basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter, true);
-    return reply == basMorvanelSerial::kNoResponse ? QString() : reply;
+    QString reply;
+    {
+        BusyFlag busy(s.ReadBusy);
+        if (!PortReady()) return {};
+        reply = basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter, true);
+    }
+    return Replied(parameter, reply);
 }
 
 QString DriveControl::WriteText(const QString& parameter, const QString& value) {
     auto& s = LinkState();
     if (s.HighPriorityRequest || s.StopDriveRequest) return {};
-    BusyFlag busy(s.WriteBusy);
-    if (!PortReady()) return {};
-    const QString reply = basMorvanelSerial::WriteDriveParameter(*serialPort_, parameter, value);
-    return reply == basMorvanelSerial::kNoResponse ? QString() : reply;
+    QString reply;
+    {
+        BusyFlag busy(s.WriteBusy);
+        if (!PortReady()) return {};
+        reply = basMorvanelSerial::WriteDriveParameter(*serialPort_, parameter, value);
+    }
+    return Replied(parameter, reply);
+}
+
+QString DriveControl::Replied(const QString& parameter, const QString& reply) {
+    if (reply == basMorvanelSerial::kNoResponse) return {};
+    // Announced once the line and the busy flags are free: the host may exchange again at once.
+    if (vb::RoundHalfEven(vb::Val(parameter)) == kMaximumReference) emit maximumReferenceReplied(reply);
+    return reply;
 }
 
 QVariant DriveControl::ReadDrive(QString& sParameter) { return ReadText(sParameter); }

@@ -202,8 +202,15 @@ public:
     void SetManualStopWatch(bool manual) { manualWatch_ = manual; }
     void tmrStopDrive_Timer();
 
+    // The drive's maximum reference: a speed reference of 100 % turns the motor at it.
+    static constexpr int kMaximumReference = 205;
+
 signals:
     void propertyChanged(const QString& member);
+    // A reply gave the value the drive holds in its maximum reference (parameter 205): a read, a
+    // write's echo, or a check of the feedback switch. The control never takes it as its MaxRPM
+    // itself: the host's keeper of the speed scale does.
+    void maximumReferenceReplied(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -217,6 +224,8 @@ private:
     void Announce(bool basMorvanelSerial::DriveLinkState::*field);
     QString ReadText(const QString& parameter);
     QString WriteText(const QString& parameter, const QString& value);
+    // A reply as the members give it (empty for none); one for 205 is announced.
+    QString Replied(const QString& parameter, const QString& reply);
     bool VerifyLoop(const QString& parameter, const QString& text, const std::function<bool(const QString&)>& equal);
     bool VerifiedRampWrite(const QString& parameter, float v, const QString& member);
     void EnableWatch(bool on);

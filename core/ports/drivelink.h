@@ -5,6 +5,7 @@
 // properties.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace drive {
 
@@ -38,6 +39,11 @@ public:
     virtual QString ReadParameter() = 0;
     // The last non-empty result of ReadParameter.
     virtual QString Value() const = 0;
+    // Every value of the drive's maximum reference (parameter 205) a reply gives (a read, a write's
+    // echo, the feedback switch's checks) goes to `replied`: the keeper of the speed scale, the only
+    // one that sets MaxRPM. A link that never reads 205 may drop it.
+    using MaximumReferenceReplied = std::function<void(const QString& value)>;
+    virtual void OnMaximumReference(MaximumReferenceReplied replied) = 0;
 
     // Verified writes of parameters 207 and 208.
     virtual void SetRampUpValue(float seconds) = 0;
