@@ -367,6 +367,79 @@ TEST_F(SpeedScaleTest, AWriteWhoseReadBackIsHeldIsNotConfirmed) {
         << BoxTexts()[0].toStdString();
 }
 
+// A 205 is written and the drive stays silent from some telegram on (the write taken or not): the
+// keeper cannot know which 205 the drive holds, so the link commands in the larger and speeds are held
+// to the smaller, told in one sentence; the motor never turns faster than shown. A read once the drive
+// answers again settles it.
+TEST_F(SpeedScaleTest, A205WrittenWithoutAReplyTakesTheSafeSideUntilRead) {
+    const struct {
+        const char* path;
+        int settingsMax, held, sent;
+        int quietAt;  // the write from which the drive answers nothing
+        bool taken;   // that write goes in all the same
+        int scale, working;
+    } cases[] = {
+        {"switch", 5000, 10000, 5000, 100, false, 10000, 5000},
+        {"switch", 5000, 10000, 5000, 100, true, 10000, 5000},
+        {"switch", 5000, 10000, 5000, 328, true, 10000, 5000},
+        {"switch", 5000, 10000, 5000, 205, true, 10000, 5000},
+        {"download", 10000, 6000, 10000, 205, true, 10000, 6000},
+        {"download", 10000, 6000, 10000, 205, false, 10000, 6000},
+        {"download", 10000, 10000, 6000, 205, true, 10000, 6000},
+        {"download", 10000, 10000, 6000, 205, false, 10000, 6000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " " << c.held << " -> " << c.sent << " quiet at " << c.quietAt
+                                        << (c.taken ? " taken" : ""));
+        basMorvanelSerial::ResetLinkState();
+        control = std::make_unique<DriveControl>();
+        control->SetManualStopWatch(true);
+        drive::DriveOperation::Hooks hooks;
+        hooks.page.SelectedNodeText = [this] { return node; };
+        op = std::make_unique<drive::DriveOperation>(*control, ini, hooks);
+        StartUp(c.settingsMax, c.held);
+        DriveParamsChanged = false;  // no question before the download
+        bool quiet = false;
+        link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            const int pke = static_cast<uint8_t>(t.at(3)) * 256 + static_cast<uint8_t>(t.at(4));
+            if (!quiet && t.size() > 8 && (pke >> 12) == 14 && (pke & 0x7FF) == c.quietAt) {
+                quiet = true;
+                if (c.taken) drive.Answer(t);
+            }
+            if (quiet) return std::nullopt;
+            return drive.Answer(t);
+        });
+        if (QLatin1String(c.path) == QLatin1String("switch")) {
+            op->Scale().SwitchFeedback(true);
+        } else {
+            CurrentDriveParameters.SetByNumber(205, c.sent);
+            op->DownloadGroupParameters();
+        }
+        const int drive205 = drive.values[205] / kMilli;
+        EXPECT_EQ(drive205, c.taken && c.quietAt == 205 ? c.sent : c.held);
+        EXPECT_FALSE(op->Scale().Settled());
+        EXPECT_EQ(control->MaxRPM(), c.scale);
+        EXPECT_EQ(MaxRPM, c.working);
+        control->setRPM(QString::number(MaxRPM));
+        control->ChangeRPM();
+        EXPECT_LE(MotorRPM(*link, drive205), MaxRPM * 1.05);
+        const QString told = QStringLiteral("The drive did not answer whether it took %1 RPM into parameter 205, so until "
+                                            "205 is read again (Upload Group, or a restart) speeds are held to %2 RPM and "
+                                            "may turn slower than shown.")
+                                 .arg(c.sent)
+                                 .arg(c.working);
+        EXPECT_EQ(BoxTexts().count(told), 1) << BoxTexts().join('|').toStdString();
+        boxes.Clear();
+
+        quiet = false;
+        link->SetResponder([this](const QByteArray& t) { return drive.Answer(t); });
+        op->UploadGroupParameters();
+        EXPECT_TRUE(op->Scale().Settled());
+        ExpectScale(drive205, std::min(c.settingsMax, drive205));
+        boxes.Clear();
+    }
+}
+
 TEST(SetupDriveSettings, No202AfterAnEarlierReplyStillDropsTheDrive) {
     ResetSettings();
     drive::FakeDriveLink link;
