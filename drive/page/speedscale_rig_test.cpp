@@ -35,6 +35,12 @@ protected:
         basMorvanelSerial::ResetLinkState();
         line = std::make_shared<serial::FakeSerialLink>();
         line->SetResponder([this](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            const int pke = static_cast<uint8_t>(t.at(3)) * 256 + static_cast<uint8_t>(t.at(4));
+            if (quietAfter >= 0 && !quiet && t.size() > 8 && (pke >> 12) == 14 && quietAfter-- == 0) {
+                quiet = true;
+                if (quietTakes) model.Handle(t, common::TickCount());
+            }
+            if (quiet) return std::nullopt;
             const QByteArray reply = model.Handle(t, common::TickCount());
             if (reply.isEmpty()) return std::nullopt;
             return serial::FakeSerialLink::Reply{reply, 0};
@@ -79,10 +85,14 @@ protected:
     }
     int DriveHolds() const { return model.RawValue(205) / 1000; }
 
-    // The scale the link commands in is the drive's; nothing above the working maximum goes out.
+    // The scale the link commands in is the drive's; nothing above the working maximum goes out. When
+    // no reply told which 205 a write left in the drive, the link's scale is at least it and the
+    // working maximum at most it: the motor turns slower than shown, never faster.
     void CheckScale(const QString& step) {
         if (!DriveHookedUp) return;  // dropped: no speed goes out at all
-        EXPECT_EQ(control->MaxRPM(), DriveHolds()) << step.toStdString();
+        if (op->Scale().Settled()) EXPECT_EQ(control->MaxRPM(), DriveHolds()) << step.toStdString();
+        else EXPECT_GE(control->MaxRPM(), DriveHolds()) << step.toStdString();
+        EXPECT_LE(MaxRPM, DriveHolds()) << step.toStdString();
         EXPECT_LE(MaxRPM, control->MaxRPM()) << step.toStdString();
     }
 
@@ -121,6 +131,10 @@ protected:
     dialogs::ScopedScriptedDialogs boxes;
     QString node = QStringLiteral("Group 2 References & Limits");
     double lastCommanded = 0;
+    // The drive falls silent at the write after `quietAfter` more (taking that write or not).
+    int quietAfter = -1;
+    bool quietTakes = false;
+    bool quiet = false;
 };
 
 TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedCommanded) {
@@ -139,7 +153,7 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
     Restart(settingsMax);
     CheckScale("start");
     for (int n = 0; n < 40; ++n) {
-        const int kind = pick(0, 8);
+        const int kind = pick(0, 9);
         const QString step = QStringLiteral("step %1 kind %2").arg(n).arg(kind);
         switch (kind) {
         case 0: {  // 205 typed on the page: taken only when the scale carries it
@@ -176,7 +190,22 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
             if (!DriveHookedUp && !drive::SpeedScale::Refusal(DriveHolds()).isEmpty()) model.SetRawValue(205, pick(1000, 30000) * 1000);
             Restart(settingsMax);
             break;
-        default:  // a typed speed or a step, as the entries take it or beyond
+        case 9:  // the drive falls silent partway through the feedback switch or a download of 205
+            quietAfter = pick(0, 5);
+            quietTakes = pick(0, 1) == 1;
+            if (pick(0, 1)) {
+                op->Scale().SwitchFeedback(true);
+            } else {
+                CurrentDriveParameters.SetByNumber(205, pick(1000, 30000));
+                op->DownloadGroupParameters();
+            }
+            CheckScale(step + " silent");
+            quiet = false;
+            quietAfter = -1;
+            if (pick(0, 1)) op->UploadGroupParameters();
+            break;
+        case 7:  // a typed speed or a step, as the entries take it or beyond
+        case 8:
             RunAt(pick(1, 2) == 1 ? pick(1, std::max(1, MaxRPM)) : pick(1, 32000), step);
             break;
         }
@@ -184,6 +213,6 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ScaleInvariant, ::testing::Values(68u, 1205u, 4000u, 6000u, 40000u));
+INSTANTIATE_TEST_SUITE_P(Seeds, ScaleInvariant, ::testing::Values(68u, 1205u, 4000u, 6000u, 40000u, 100u, 415u, 328u));
 
 }  // namespace
