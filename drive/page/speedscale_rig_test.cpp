@@ -36,7 +36,7 @@ protected:
         line = std::make_shared<serial::FakeSerialLink>();
         line->SetResponder([this](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
             const int pke = static_cast<uint8_t>(t.at(3)) * 256 + static_cast<uint8_t>(t.at(4));
-            if (quietAfter >= 0 && !quiet && t.size() > 8 && (pke >> 12) == 14 && quietAfter-- == 0) {
+            if (!quiet && t.size() > 8 && (pke >> 12) == 14 && (pke & 0x7FF) == quietAt) {
                 quiet = true;
                 if (quietTakes) model.Handle(t, common::TickCount());
             }
@@ -84,6 +84,13 @@ protected:
         op->SetupDrive();
     }
     int DriveHolds() const { return model.RawValue(205) / 1000; }
+    // A download as the operator gives it, the edits saved first (unsaved, it would ask and send nothing).
+    void Download(bool all) {
+        SavedDriveParameters = CurrentDriveParameters;
+        DriveParamsChanged = false;
+        if (all) op->DownloadAllGroupParameters();
+        else op->DownloadGroupParameters();
+    }
 
     // The scale the link commands in is the drive's; nothing above the working maximum goes out. When
     // no reply told which 205 a write left in the drive, the link's scale is at least it and the
@@ -131,8 +138,8 @@ protected:
     dialogs::ScopedScriptedDialogs boxes;
     QString node = QStringLiteral("Group 2 References & Limits");
     double lastCommanded = 0;
-    // The drive falls silent at the write after `quietAfter` more (taking that write or not).
-    int quietAfter = -1;
+    // The drive falls silent at the write of this parameter (taking that write or not).
+    int quietAt = -1;
     bool quietTakes = false;
     bool quiet = false;
 };
@@ -168,11 +175,10 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
         }
         case 1:  // a parameter set whose 205 the page did not check (a file written elsewhere)
             CurrentDriveParameters.SetByNumber(205, any205());
-            op->DownloadGroupParameters();
+            Download(false);
             break;
         case 2:
-            if (pick(0, 3) == 0) op->DownloadAllGroupParameters();
-            else op->DownloadGroupParameters();
+            Download(pick(0, 3) == 0);
             break;
         case 3:
             op->UploadGroupParameters();
@@ -191,17 +197,19 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
             Restart(settingsMax);
             break;
         case 9:  // the drive falls silent partway through the feedback switch or a download of 205
-            quietAfter = pick(0, 5);
             quietTakes = pick(0, 1) == 1;
             if (pick(0, 1)) {
+                const int at[] = {100, 415, 328, 205};
+                quietAt = at[pick(0, 3)];
                 op->Scale().SwitchFeedback(true);
             } else {
+                quietAt = pick(0, 2) == 0 ? 203 : 205;
                 CurrentDriveParameters.SetByNumber(205, pick(1000, 30000));
-                op->DownloadGroupParameters();
+                Download(false);
             }
             CheckScale(step + " silent");
             quiet = false;
-            quietAfter = -1;
+            quietAt = -1;
             if (pick(0, 1)) op->UploadGroupParameters();
             break;
         case 7:  // a typed speed or a step, as the entries take it or beyond
