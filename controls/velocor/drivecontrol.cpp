@@ -178,35 +178,29 @@ bool DriveControl::PortReady() const {
     return s.DriveConnected && vb::Val(s.DriveAddress) > 0 && vb::Val(s.CommPort) > 0;
 }
 
-QString DriveControl::ReadText(const QString& parameter) {
-    auto& s = LinkState();
+QString DriveControl::Gated(bool& busyFlag, const QString& parameter, const std::function<QString()>& exchange) {
+    const auto& s = LinkState();
     if (s.HighPriorityRequest || s.StopDriveRequest) return {};
     QString reply;
     {
-        BusyFlag busy(s.ReadBusy);
+        BusyFlag busy(busyFlag);
         if (!PortReady()) return {};
-        reply = basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter, true);
+        reply = exchange();
     }
-    return Replied(parameter, reply);
-}
-
-QString DriveControl::WriteText(const QString& parameter, const QString& value) {
-    auto& s = LinkState();
-    if (s.HighPriorityRequest || s.StopDriveRequest) return {};
-    QString reply;
-    {
-        BusyFlag busy(s.WriteBusy);
-        if (!PortReady()) return {};
-        reply = basMorvanelSerial::WriteDriveParameter(*serialPort_, parameter, value);
-    }
-    return Replied(parameter, reply);
-}
-
-QString DriveControl::Replied(const QString& parameter, const QString& reply) {
     if (reply == basMorvanelSerial::kNoResponse) return {};
     // Announced once the line and the busy flags are free: the host may exchange again at once.
     if (vb::RoundHalfEven(vb::Val(parameter)) == kMaximumReference) emit maximumReferenceReplied(reply);
     return reply;
+}
+
+QString DriveControl::ReadText(const QString& parameter) {
+    return Gated(LinkState().ReadBusy, parameter,
+                 [&] { return basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter, true); });
+}
+
+QString DriveControl::WriteText(const QString& parameter, const QString& value) {
+    return Gated(LinkState().WriteBusy, parameter,
+                 [&] { return basMorvanelSerial::WriteDriveParameter(*serialPort_, parameter, value); });
 }
 
 QVariant DriveControl::ReadDrive(QString& sParameter) { return ReadText(sParameter); }

@@ -224,8 +224,9 @@ private:
     void Announce(bool basMorvanelSerial::DriveLinkState::*field);
     QString ReadText(const QString& parameter);
     QString WriteText(const QString& parameter, const QString& value);
-    // A reply as the members give it (empty for none); one for 205 is announced.
-    QString Replied(const QString& parameter, const QString& reply);
+    // One gated exchange of `parameter` under a busy flag: none while a request flag is set or the
+    // port is not ready. The reply as the members give it (empty for none); one for 205 is announced.
+    QString Gated(bool& busyFlag, const QString& parameter, const std::function<QString()>& exchange);
     bool VerifyLoop(const QString& parameter, const QString& text, const std::function<bool(const QString&)>& equal);
     bool VerifiedRampWrite(const QString& parameter, float v, const QString& member);
     void EnableWatch(bool on);
