@@ -652,3 +652,36 @@ TEST_F(DrivePageTest, AfterTheFeedbackSwitchTheRowsShowWhatTheDriveHolds) {
     EXPECT_TRUE(Value("327").startsWith(QLatin1String("5000"))) << Value("327").toStdString();
     MaxRPM = 10000;
 }
+
+// A switch the drive does not confirm, with no reply for 205 since: the drive holds its old 205 or the
+// working MaxRPM. The operator is told both that and the switch's own failure; the link keeps the
+// larger scale and speeds are held to the smaller until an upload reads 205.
+TEST_F(DrivePageTest, AnUnconfirmedFeedbackSwitchLeavesTheScaleOnTheSafeSide) {
+    drive::SpeedScale scale(link);
+    page->UseScale(scale);
+    DriveHookedUp = true;
+    link.connected = true;
+    scale.Begin(5000);
+    link.store[QStringLiteral("205")] = QStringLiteral("10000");
+    ASSERT_TRUE(scale.Confirmed(QStringLiteral("10000")));
+    link.feedbackRefused = true;
+    link.readOverride[QStringLiteral("205")] = QString();  // unanswered
+    Trigger(kFeedbackOn);
+    EXPECT_EQ(boxes.MessageTexts(),
+              QStringList({"The drive did not answer whether it took 5000 RPM into parameter 205, so until 205 is read again "
+                           "(Upload Group, or a restart) speeds are held to 5000 RPM and may turn slower than shown.",
+                           "The drive does not confirm the switch of its speed feedback!\r\nThe speed feedback was not "
+                           "switched on."}));
+    EXPECT_FALSE(scale.Settled());
+    EXPECT_EQ(link.maxRPM, 10000);
+    EXPECT_EQ(MaxRPM, 5000);
+
+    boxes.Clear();
+    link.readOverride.clear();
+    SelectNode(QStringLiteral("Group 2 References & Limits"));
+    Trigger(kUploadGroup);
+    EXPECT_TRUE(scale.Settled());
+    EXPECT_EQ(link.maxRPM, 10000);
+    EXPECT_EQ(MaxRPM, 5000);
+    MaxRPM = 10000;
+}
