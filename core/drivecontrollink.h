@@ -21,6 +21,7 @@ public:
     void SetDriveConnected(bool on) override { drive_.setDriveConnected(on); }
     void SetSpeedRPMdelta(float delta) override { drive_.setSpeedRPMdelta(delta); }
     void SetMaxRPM(int16_t rpm) override { drive_.setMaxRPM(rpm); }
+    void SetFeedbackRPM(int16_t rpm) override { drive_.setFeedbackRPM(rpm); }
     void SetRotateClockwise(bool on) override { drive_.setRotateClockwise(on); }
     bool OpenSerialPort() override { return drive_.OpenSerialPort(); }
     bool FeedBackOn() override { return drive_.FeedBackOn(); }

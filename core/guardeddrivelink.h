@@ -24,6 +24,7 @@ public:
     void SetDriveConnected(bool on) override { link_.SetDriveConnected(on); }
     void SetSpeedRPMdelta(float delta) override { link_.SetSpeedRPMdelta(delta); }
     void SetMaxRPM(int16_t rpm) override { link_.SetMaxRPM(rpm); }
+    void SetFeedbackRPM(int16_t rpm) override { link_.SetFeedbackRPM(rpm); }
     void SetRotateClockwise(bool on) override { link_.SetRotateClockwise(on); }
     bool OpenSerialPort() override { return Guard([&] { return link_.OpenSerialPort(); }, false); }
     bool FeedBackOn() override { return Guard([&] { return link_.FeedBackOn(); }, false); }

@@ -5,10 +5,12 @@
 #include "controls/cordalis/cordalis.h"
 #include "controls/velocor/testdrive.h"
 #include "core/drivecontrollink.h"
+#include "core/guardeddrivelink.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -320,6 +322,35 @@ TEST_F(SpeedScaleTest, TheFeedbackSwitchWritesTheWorkingMaximum) {
     // Switched off, 205 stays and so does the scale.
     op->Scale().SwitchFeedback(false);
     EXPECT_EQ(drive.values[100], 0);
+    ExpectScale(5000, 5000);
+}
+
+// While the switch runs, the link commands in the working MaxRPM it writes, though the drive may
+// still hold its old 205: a step sent meanwhile (a timer of a running test) is held so that the
+// motor turns no faster than shown.
+TEST_F(SpeedScaleTest, AStepSentDuringTheFeedbackSwitchTurnsNoFasterThanShown) {
+    StartUp(5000, 10000);
+    drive::DriveControlLink controlLink(*control);
+    drive::GuardedDriveLink runs(controlLink);
+    int shown = -1, held205 = 0;
+    std::function<void()> step = [&] {
+        if (basMorvanelSerial::ExchangeInProgress()) {  // the line is held: the timer comes again
+            QTimer::singleShot(0, step);
+            return;
+        }
+        shown = MaxRPM;
+        held205 = drive.values[205] / kMilli;
+        runs.SetReferenceRPM(QStringLiteral("5000"));
+        runs.ChangeRPM();
+    };
+    QTimer::singleShot(0, step);
+    const size_t before = link->Sent().size();
+    op->Scale().SwitchFeedback(true);
+    ASSERT_GE(shown, 0) << "no step was sent during the switch";
+    ASSERT_TRUE(std::any_of(link->Sent().begin() + before, link->Sent().end(),
+                            [](const QByteArray& t) { return t.size() == 8; }));
+    EXPECT_EQ(held205, 10000);  // sent before the switch wrote 205
+    EXPECT_LE(MotorRPM(*link, held205), std::min(5000, shown) * 1.05);
     ExpectScale(5000, 5000);
 }
 

@@ -18,17 +18,18 @@ public:
     void SetDriveConnected(bool on) override { connected = on; Log("connected"); }
     void SetSpeedRPMdelta(float delta) override { speedDelta = delta; Log("delta"); }
     void SetMaxRPM(int16_t rpm) override { maxRPM = rpm; Log("maxrpm"); }
+    void SetFeedbackRPM(int16_t rpm) override { feedbackRPM = rpm; }
     void SetRotateClockwise(bool on) override { clockwise = on; Log("clockwise"); }
     bool OpenSerialPort() override { Log("open"); return portOpens; }
     bool FeedBackOn() override { Log("feedback"); return ReadText("100") == "1"; }
-    // As the drive link: on, MaxRPM goes into 415, 327, 328 and 205 after 100.
+    // As the drive link: on, FeedbackRPM (or MaxRPM) goes into 415, 327, 328 and 205 after 100.
     void SetFeedBackOn(bool on) override {
         Log(on ? "feedback=on" : "feedback=off");
         verified = !feedbackRefused;
         if (!verified) return;
         store["100"] = on ? "1" : "0";
         if (on)
-            for (const char* p : {"415", "327", "328", "205"}) store[p] = QString::number(maxRPM);
+            for (const char* p : {"415", "327", "328", "205"}) store[p] = QString::number(feedbackRPM > 0 ? feedbackRPM : maxRPM);
         if (on) Replied("205", store["205"]);  // as the control's checks of the switch read it
     }
     bool WriteVerified() const override { return verified; }
@@ -104,6 +105,7 @@ public:
     bool ready = true, highPriority = false, notResponding = false;
     bool verified = true, feedbackRefused = false;  // the feedback switch: whether the drive confirms it
     int16_t maxRPM = 20000;
+    int16_t feedbackRPM = 0;
     QMap<QString, QString> store, readOverride;
     QStringList log;
     std::function<void(const QString&)> duringRead;

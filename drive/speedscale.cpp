@@ -103,11 +103,11 @@ void SpeedScale::Unsettled(int32_t written) {
 }
 
 void SpeedScale::SwitchFeedback(bool on) {
-    // The link writes its MaxRPM into 415, 327, 328 and 205: for the switch that is the working
-    // maximum, and the keeper's scale again right after (a reply meanwhile may have moved it).
+    // The switch writes the working maximum; the link's scale stays the 205 the drive holds until a
+    // reply tells it took the new one (a speed sent meanwhile turns the motor as shown).
     const int32_t written = WorkingMaximum();
     const int heard = replies_;
-    if (on) link_.SetMaxRPM(static_cast<int16_t>(written));
+    link_.SetFeedbackRPM(static_cast<int16_t>(written));
     const bool verified = [&] {
         try {
             link_.SetFeedBackOn(on);
@@ -116,7 +116,6 @@ void SpeedScale::SwitchFeedback(bool on) {
             return false;
         }
     }();
-    link_.SetMaxRPM(static_cast<int16_t>(scale_));
     if (!on) return;
     // The page shows what the drive holds now; the read of 205 reaches the keeper through the link.
     bool moved = false;

@@ -108,6 +108,7 @@ public:
     void SetDriveConnected(bool on) override { connected = on; }
     void SetSpeedRPMdelta(float) override {}
     void SetMaxRPM(int16_t) override {}
+    void SetFeedbackRPM(int16_t) override {}
     void SetRotateClockwise(bool) override {}
     bool OpenSerialPort() override { return true; }
     bool FeedBackOn() override { return true; }

@@ -168,6 +168,9 @@ public:
     void setCurrentRPM(int) {}
     short MaxRPM() const;
     void setMaxRPM(short v);
+    // The speed the feedback switch writes into 415, 327, 328 and 205 (0, the default: MaxRPM). The
+    // host's scale need not move to it before the drive holds it.
+    void setFeedbackRPM(short v) { basMorvanelSerial::LinkState().FeedbackRPM = v; }
     float Current();
     void setCurrent(float) {}
     float HeatSinkTemp();

@@ -42,8 +42,8 @@ int LastReference(const serial::FakeSerialLink& link) {
 
 // Every reply that gives the drive's maximum reference (205) is announced: a read, a write's echo and
 // the feedback switch's checks, whatever number text names it; a missing reply and other parameters
-// are not. The control never takes 205 as its MaxRPM itself: speeds go out in the host's MaxRPM
-// until the host's keeper of the speed scale sets it.
+// are not. The control never takes 205 as its MaxRPM itself (nor what the feedback switch wrote):
+// speeds go out in the host's MaxRPM until the host's keeper of the speed scale sets it.
 TEST_F(Control, AnnouncesThe205EveryReplyGivesAndLeavesItsScaleToTheHost) {
     QSignalSpy replied(control.get(), &DriveControl::maximumReferenceReplied);
     const auto announced = [&] {
@@ -71,11 +71,13 @@ TEST_F(Control, AnnouncesThe205EveryReplyGivesAndLeavesItsScaleToTheHost) {
     control->setParameter(QStringLiteral("517"));
     control->ReadParameter();
     EXPECT_TRUE(announced().isEmpty());
-    control->setFeedBackOn(true);  // writes and checks 415, 327, 328 and 205 with the host's MaxRPM
+    control->setFeedbackRPM(4000);  // the switch writes and checks 415, 327, 328 and 205 with it
+    control->setFeedBackOn(true);
     EXPECT_TRUE(control->WriteVerified());
+    EXPECT_EQ(drive.values[205], 4000000);
     const QStringList checks = announced();
     EXPECT_FALSE(checks.isEmpty());
-    for (const QString& value : checks) EXPECT_EQ(value, "5000");
+    for (const QString& value : checks) EXPECT_EQ(value, "4000");
     drive.silent = true;
     control->setParameter(QStringLiteral("205"));
     control->ReadParameter();

@@ -21,6 +21,8 @@ public:
     virtual void SetDriveConnected(bool on) = 0;
     virtual void SetSpeedRPMdelta(float delta) = 0;
     virtual void SetMaxRPM(int16_t rpm) = 0;
+    // What the feedback switch writes into 415, 327, 328 and 205 (0: MaxRPM).
+    virtual void SetFeedbackRPM(int16_t rpm) = 0;
     virtual void SetRotateClockwise(bool on) = 0;
     virtual bool OpenSerialPort() = 0;
     // Reads parameter 100: true when it is 1.
