@@ -629,16 +629,28 @@ TEST_F(DrivePageTest, MenuStatesTransfersFeedbackAndPrint) {
     EXPECT_EQ(printing.nodes.first(), QStringLiteral("Danfoss VLT 5000"));
 }
 
+// The page with the keeper of the speed scale: MaxRPM 5000 in the settings, 10000 in the drive's 205.
+class DrivePageScaleTest : public DrivePageTest {
+protected:
+    void SetUp() override {
+        DrivePageTest::SetUp();
+        page->UseScale(scale);
+        DriveHookedUp = true;
+        link.connected = true;
+        scale.Begin(5000);
+        link.store[QStringLiteral("205")] = QStringLiteral("10000");
+        ASSERT_TRUE(scale.Confirmed(QStringLiteral("10000")));
+    }
+    void TearDown() override {
+        MaxRPM = 10000;
+        DrivePageTest::TearDown();
+    }
+    drive::SpeedScale scale{link};
+};
+
 // The feedback switch writes the working MaxRPM into 415, 327, 328 and 205; the rows then show what
 // the drive holds, and the speed scale follows its 205.
-TEST_F(DrivePageTest, AfterTheFeedbackSwitchTheRowsShowWhatTheDriveHolds) {
-    drive::SpeedScale scale(link);
-    page->UseScale(scale);
-    DriveHookedUp = true;
-    link.connected = true;
-    scale.Begin(5000);
-    link.store[QStringLiteral("205")] = QStringLiteral("10000");
-    ASSERT_TRUE(scale.Confirmed(QStringLiteral("10000")));
+TEST_F(DrivePageScaleTest, AfterTheFeedbackSwitchTheRowsShowWhatTheDriveHolds) {
     SelectNode(QStringLiteral("Group 2 References & Limits"));
     EXPECT_TRUE(Value("205").startsWith(QLatin1String("10000"))) << Value("205").toStdString();
     Trigger(kFeedbackOn);
@@ -650,20 +662,12 @@ TEST_F(DrivePageTest, AfterTheFeedbackSwitchTheRowsShowWhatTheDriveHolds) {
     EXPECT_TRUE(DriveParamsChanged);
     SelectNode(QStringLiteral("Group 3 Inputs & Outputs"));
     EXPECT_TRUE(Value("327").startsWith(QLatin1String("5000"))) << Value("327").toStdString();
-    MaxRPM = 10000;
 }
 
 // A switch the drive does not confirm, with no reply for 205 since: the drive holds its old 205 or the
 // working MaxRPM. The operator is told both that and the switch's own failure; the link keeps the
 // larger scale and speeds are held to the smaller until an upload reads 205.
-TEST_F(DrivePageTest, AnUnconfirmedFeedbackSwitchLeavesTheScaleOnTheSafeSide) {
-    drive::SpeedScale scale(link);
-    page->UseScale(scale);
-    DriveHookedUp = true;
-    link.connected = true;
-    scale.Begin(5000);
-    link.store[QStringLiteral("205")] = QStringLiteral("10000");
-    ASSERT_TRUE(scale.Confirmed(QStringLiteral("10000")));
+TEST_F(DrivePageScaleTest, AnUnconfirmedFeedbackSwitchLeavesTheScaleOnTheSafeSide) {
     link.feedbackRefused = true;
     link.readOverride[QStringLiteral("205")] = QString();  // unanswered
     Trigger(kFeedbackOn);
@@ -683,5 +687,4 @@ TEST_F(DrivePageTest, AnUnconfirmedFeedbackSwitchLeavesTheScaleOnTheSafeSide) {
     EXPECT_TRUE(scale.Settled());
     EXPECT_EQ(link.maxRPM, 10000);
     EXPECT_EQ(MaxRPM, 5000);
-    MaxRPM = 10000;
 }
