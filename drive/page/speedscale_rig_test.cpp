@@ -1,8 +1,9 @@
 // The drive's speed scale under seeded random sequences, against the simulated drive (the rig's drive
 // model answering on an in-process serial line, on the fake clock): 205 typed in and out of scale,
-// Download Group and All, Upload, the feedback switch on and off, 205 changed at the drive, restarts,
-// and speeds commanded as the test runs command them. After every step the link's scale is the 205
-// the drive holds, and the motor never passes 1.05 times the speed commanded.
+// Download Group and All, Upload, the feedback switch on and off, the drive falling silent partway
+// through the switch or a download, 205 changed at the drive, restarts, and speeds commanded as the
+// test runs command them. After every step the link's scale is the 205 the drive holds (at least it
+// while no reply told it), and the motor never passes 1.05 times the speed commanded.
 #include "drive/driveoperation.h"
 
 #include "core/basmorvanel.h"
