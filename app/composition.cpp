@@ -60,17 +60,20 @@ Subsystems::Subsystems(frmMorvanel& window) {
     auto& cycleTest = Make<CycleTestPort>(window.Ports());
 
     // ---- Drive operation (drive/) --------------------------------------------------------------
+    drive::SpeedScale* speedScale = nullptr;  // the keeper of the drive's speed scale
     {
         QTreeWidget* tree = window.Ui().tvDrive;
         auto& drive = Make<DrivePort>(*window.Ui().Drive, *window.Ui().CordalisCtl, [tree] {
             return tree->currentItem() ? tree->currentItem()->text(0) : QString();
         });
         window.Use(static_cast<ports::DriveOperation&>(drive));
+        speedScale = &drive.Operation().Scale();
     }
     // ---- Drive page (drive/page/) ---------------------------------------------------------------
     {
         auto& page = Make<drivepage::DrivePage>(shell, window.Ui().picDrive, window.Ui().tvDrive, window.Ui().lvDrive,
                                                 driveLink, printing);
+        page.UseScale(*speedScale);
         window.Use(static_cast<ports::DrivePage&>(page));
     }
     // ---- Test database (database/) -------------------------------------------------------------

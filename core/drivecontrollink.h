@@ -10,6 +10,9 @@ namespace drive {
 class DriveControlLink : public DriveLink {
 public:
     explicit DriveControlLink(DriveControl& drive) : drive_(drive) {}
+    ~DriveControlLink() override { QObject::disconnect(replied_); }
+    DriveControlLink(const DriveControlLink&) = delete;
+    DriveControlLink& operator=(const DriveControlLink&) = delete;
 
     void SetDriveType(int type) override { drive_.setDriveType(static_cast<DriveControl::DriveType>(type)); }
     void SetCommPort(const QString& port) override { drive_.setCommPort(port); }
@@ -18,6 +21,7 @@ public:
     void SetDriveConnected(bool on) override { drive_.setDriveConnected(on); }
     void SetSpeedRPMdelta(float delta) override { drive_.setSpeedRPMdelta(delta); }
     void SetMaxRPM(int16_t rpm) override { drive_.setMaxRPM(rpm); }
+    void SetFeedbackRPM(int16_t rpm) override { drive_.setFeedbackRPM(rpm); }
     void SetRotateClockwise(bool on) override { drive_.setRotateClockwise(on); }
     bool OpenSerialPort() override { return drive_.OpenSerialPort(); }
     bool FeedBackOn() override { return drive_.FeedBackOn(); }
@@ -25,9 +29,17 @@ public:
     bool WriteVerified() const override { return drive_.WriteVerified(); }
     void SetParameter(const QString& number) override { drive_.setParameter(number); }
     void SetWriteValue(const QString& value) override { drive_.setWriteValue(value); }
-    QString WriteParameter() override { return drive_.WriteParameter(); }
+    // The drive's echo (empty when the write was held off or unanswered).
+    QString WriteParameter() override {
+        drive_.WriteParameter();
+        return drive_.ReturnWriteValue();
+    }
     QString ReadParameter() override { return drive_.ReadParameter(); }
     QString Value() const override { return drive_.Value(); }
+    void OnMaximumReference(MaximumReferenceReplied replied) override {
+        QObject::disconnect(replied_);
+        if (replied) replied_ = QObject::connect(&drive_, &DriveControl::maximumReferenceReplied, std::move(replied));
+    }
     void SetRampUpValue(float seconds) override { drive_.setRampUpValue(seconds); }
     void SetRampDownValue(float seconds) override { drive_.setRampDownValue(seconds); }
     void SetSpeed(int32_t rpm) override {
@@ -54,6 +66,7 @@ public:
 
 private:
     DriveControl& drive_;
+    QMetaObject::Connection replied_;
 };
 
 }  // namespace drive

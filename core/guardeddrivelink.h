@@ -1,9 +1,15 @@
 #pragma once
 // A drive link for a caller that must not fail on the serial line (the test runs between their
 // steps): an exchange that raises a serial-line error counts as no answer (false, 0, empty) and the
-// caller goes on. Everything else passes to the link below.
+// caller goes on. No speed goes out above the working MaxRPM: the drive's maximum reference may have
+// fallen below a step read before, and such a step is held to it as the steps read at start-up are.
+// Everything else passes to the link below.
 #include "common/vberror.h"
+#include "common/vbtext.h"
 #include "core/ports/drivelink.h"
+#include "core/registryinfo.h"
+
+#include <algorithm>
 
 namespace drive {
 
@@ -18,6 +24,7 @@ public:
     void SetDriveConnected(bool on) override { link_.SetDriveConnected(on); }
     void SetSpeedRPMdelta(float delta) override { link_.SetSpeedRPMdelta(delta); }
     void SetMaxRPM(int16_t rpm) override { link_.SetMaxRPM(rpm); }
+    void SetFeedbackRPM(int16_t rpm) override { link_.SetFeedbackRPM(rpm); }
     void SetRotateClockwise(bool on) override { link_.SetRotateClockwise(on); }
     bool OpenSerialPort() override { return Guard([&] { return link_.OpenSerialPort(); }, false); }
     bool FeedBackOn() override { return Guard([&] { return link_.FeedBackOn(); }, false); }
@@ -28,12 +35,17 @@ public:
     QString WriteParameter() override { return Guard([&] { return link_.WriteParameter(); }, QString()); }
     QString ReadParameter() override { return Guard([&] { return link_.ReadParameter(); }, QString()); }
     QString Value() const override { return link_.Value(); }
+    void OnMaximumReference(MaximumReferenceReplied replied) override { link_.OnMaximumReference(std::move(replied)); }
     void SetRampUpValue(float seconds) override { Guard([&] { link_.SetRampUpValue(seconds); }); }
     void SetRampDownValue(float seconds) override { Guard([&] { link_.SetRampDownValue(seconds); }); }
-    void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(rpm); }); }
+    void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(std::min(rpm, basMorvanel::MaxRPM)); }); }
     int32_t Speed() override { return Guard([&] { return link_.Speed(); }, int32_t{0}); }
     int32_t MeasuredRPM() const override { return link_.MeasuredRPM(); }
-    void SetReferenceRPM(const QString& rpm) override { Guard([&] { link_.SetReferenceRPM(rpm); }); }
+    void SetReferenceRPM(const QString& rpm) override {
+        Guard([&] {
+            link_.SetReferenceRPM(vb::Val(rpm) > basMorvanel::MaxRPM ? QString::number(basMorvanel::MaxRPM) : rpm);
+        });
+    }
     void ChangeRPM() override { Guard([&] { link_.ChangeRPM(); }); }
     bool DriveReady() override { return link_.DriveReady(); }
     void SetHighPriorityRequest(bool on) override { link_.SetHighPriorityRequest(on); }

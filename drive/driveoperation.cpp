@@ -27,13 +27,16 @@ int DriveTypeOfDescription(int16_t description) {
 }  // namespace
 
 DriveOperation::DriveOperation(DriveControl& drive, Cordalis& ini, Hooks hooks)
-    : owned_(std::make_unique<DriveControlLink>(drive)), link_(*owned_), hooks_(std::move(hooks)),
-      transfer_(link_, hooks_.page) {
+    : owned_(std::make_unique<DriveControlLink>(drive)), link_(*owned_), hooks_(std::move(hooks)), scale_(link_),
+      transfer_(link_, hooks_.page, &scale_) {
     basMorvanel::DriveParamsIniControl = &ini;
+    scale_.tell = [this](const QString& text, int icon) { ShowMessage(text, icon); };
 }
 
 DriveOperation::DriveOperation(DriveLink& link, Hooks hooks)
-    : link_(link), hooks_(std::move(hooks)), transfer_(link_, hooks_.page) {}
+    : link_(link), hooks_(std::move(hooks)), scale_(link_), transfer_(link_, hooks_.page, &scale_) {
+    scale_.tell = [this](const QString& text, int icon) { ShowMessage(text, icon); };
+}
 
 DriveOperation::~DriveOperation() = default;
 
@@ -53,7 +56,7 @@ void DriveOperation::SetupDrive() {
     link_.SetDriveAddress(DriveType);
     link_.SetDriveConnected(DriveHookedUp);
     link_.SetSpeedRPMdelta(SpeedRPMDelta);
-    link_.SetMaxRPM(static_cast<int16_t>(MaxRPM));
+    scale_.Begin(MaxRPM);
     link_.SetRotateClockwise(!ReverseDriveDirection);
     if (!link_.DriveConnected()) return;
 
@@ -82,36 +85,10 @@ void DriveOperation::SetupDrive() {
 }
 
 void DriveOperation::TakeMaximumReference() {
-    using namespace basMorvanel;
-    // The drive takes a reference of 100 % as its own maximum reference (parameter 205), whatever
-    // MaxRPM says: speeds go out in the drive's scale, so the motor turns at the speed commanded.
+    // Speeds go out in the drive's scale (a reference of 100 % is its 205), whatever MaxRPM says: the
+    // reply reaches the keeper through the link. No answer: the settings' scale stays.
     link_.SetParameter(QStringLiteral("205"));
-    const QString text = link_.ReadParameter();
-    if (text.isEmpty()) return;  // no answer: the settings' scale stays
-    const double maximum = vb::RoundHalfEven(vb::Val(text));
-    const int32_t settingsMax = MaxRPM;
-    const QString both = QStringLiteral("The drive's maximum reference (parameter 205) is %1 RPM; MaxRPM in the settings is %2 RPM.\r\n")
-                             .arg(vb::DoubleText(maximum))
-                             .arg(settingsMax);
-    if (maximum < 1 || maximum > kMaxReferenceRPM) {
-        DriveHookedUp = false;
-        link_.SetDriveConnected(false);
-        ShowMessage(both + QStringLiteral("Speeds cannot be commanded in the drive's scale, so the drive is not used.\r\n"
-                                          "Set parameter 205 at the drive to %1, then start the program again.")
-                               .arg(settingsMax),
-                    dialogs::vbCritical);
-        return;
-    }
-    link_.SetMaxRPM(static_cast<int16_t>(maximum));
-    if (maximum >= settingsMax) return;
-    // The drive cannot turn faster than its maximum reference: no entry, step or graph goes above it.
-    MaxRPM = static_cast<int32_t>(maximum);
-    ShowMessage(both + QStringLiteral("Speeds are held to %1 RPM until the two agree.\r\n"
-                                      "To make them agree, set MaxRPM to %1 on the Edit Reg page, or set parameter 205 to %2 "
-                                      "on the drive page and download it; then start the program again.")
-                           .arg(MaxRPM)
-                           .arg(settingsMax),
-                dialogs::vbExclamation);
+    link_.ReadParameter();
 }
 
 void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {

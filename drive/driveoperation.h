@@ -3,6 +3,7 @@
 // times written before a cycle test, the oil pump, and the drive page's transfer commands.
 #include "core/ports/drivelink.h"
 #include "drive/drivetransfer.h"
+#include "drive/speedscale.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,9 +33,6 @@ public:
     DriveOperation(const DriveOperation&) = delete;
     DriveOperation& operator=(const DriveOperation&) = delete;
 
-    // The largest maximum reference (parameter 205, RPM) the link can command in.
-    static constexpr int kMaxReferenceRPM = 32767;
-
     // Start-up: hands the settings to the drive link, opens the port, reads the feedback switch,
     // parameter 202 and the maximum reference 205. Leaves DriveHookedUp and the link's DriveConnected
     // true only when the port opened, the drive gave a value for 202 and a usable 205. Speeds go out
@@ -46,6 +44,9 @@ public:
     // Output 1: on then wait, or wait then off. Window events run during the wait, which ends early
     // when the program unloads (FormUnloading).
     void OilPump(bool StateOfPump, float TimeOnBeforeReturn);
+
+    // The keeper of the drive's speed scale and the working MaxRPM.
+    SpeedScale& Scale() { return scale_; }
 
     // The drive page's transfer commands.
     DriveTransfer& Transfer() { return transfer_; }
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<DriveLink> owned_;
     DriveLink& link_;
     Hooks hooks_;
+    SpeedScale scale_;
     DriveTransfer transfer_;
 };
 

@@ -5,10 +5,12 @@
 #include "controls/cordalis/cordalis.h"
 #include "controls/velocor/testdrive.h"
 #include "core/drivecontrollink.h"
+#include "core/guardeddrivelink.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,10 +172,11 @@ TEST_F(SetupDriveTest, SpeedsGoOutInTheDrivesOwnScale) {
     }
 }
 
-// A maximum reference the link cannot command in (none, or past a 16-bit reference scale) drops the
-// drive with a message naming both values: no speed ever goes out at a scale the drive does not use.
+// A maximum reference the link cannot command in (none, past a 16-bit reference scale, or above the
+// highest MaxRPM the settings allow) drops the drive with a message naming both values: no speed ever
+// goes out at a scale the drive does not use.
 TEST_F(SetupDriveTest, MaximumReferenceOutsideTheLinksScaleDropsTheDrive) {
-    for (const int maximumReference : {0, 40000}) {
+    for (const int maximumReference : {0, 40000, 30001}) {
         ResetSettings();
         boxes.Clear();
         control->setDriveConnected(false);
@@ -188,6 +191,283 @@ TEST_F(SetupDriveTest, MaximumReferenceOutsideTheLinksScaleDropsTheDrive) {
         EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
         EXPECT_TRUE(BoxTexts()[0].contains(
             QStringLiteral("(parameter 205) is %1 RPM; MaxRPM in the settings is 10000 RPM").arg(maximumReference)));
+    }
+}
+
+// The drive's speed scale kept in one place: the link's scale, the working MaxRPM and the page's 205
+// follow what the drive holds in 205 whichever path moves it.
+class SpeedScaleTest : public SetupDriveTest {
+protected:
+    static constexpr int kMilli = 1000;  // 205 travels in thousandths of an RPM
+
+    void SetUp() override {
+        SetupDriveTest::SetUp();
+        DriveParamsChanged = false;
+        DriveParamsRefilled.clear();
+        for (int row = 0; row < drive::kDriveParameterCount; ++row)
+            CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
+        SavedDriveParameters = CurrentDriveParameters;
+        drive.values[100] = 1;
+        drive.values[202] = 751;
+        drive::DriveOperation::Hooks hooks;
+        hooks.page.SelectedNodeText = [this] { return node; };
+        op = std::make_unique<drive::DriveOperation>(*control, ini, hooks);
+    }
+    void TearDown() override {
+        SetupDriveTest::TearDown();
+        ResetSettings();
+        DriveHookedUp = false;
+        DriveParamsChanged = false;
+    }
+    // Start-up with these settings and this 205 in the drive; the boxes it showed are cleared.
+    void StartUp(int settingsMax, int maximumReference) {
+        MaxRPM = settingsMax;
+        drive.values[205] = maximumReference * kMilli;
+        op->SetupDrive();
+        ASSERT_TRUE(DriveHookedUp);
+        boxes.Clear();
+    }
+    // The link's scale, the working MaxRPM and the drive's 205 agree as the keeper holds them.
+    void ExpectScale(int scale, int working) {
+        EXPECT_EQ(control->MaxRPM(), scale);
+        EXPECT_EQ(op->Scale().Scale(), scale);
+        EXPECT_EQ(MaxRPM, working);
+        EXPECT_EQ(drive.values[205], scale * kMilli);
+    }
+
+    QString node = QStringLiteral("Group 2 References & Limits");
+};
+
+TEST(SpeedScaleRefusal, OnlyWhatASpeedCanBeCommandedIn) {
+    EXPECT_EQ(drive::SpeedScale::Highest(), 30000);
+    for (double v : {1.0, 6000.0, 30000.0}) EXPECT_TRUE(drive::SpeedScale::Refusal(v).isEmpty()) << v;
+    for (double v : {0.0, -5000.0, 30001.0, 33000.0, 40000.0})
+        EXPECT_EQ(drive::SpeedScale::Refusal(v), "205 Maximum Reference takes values from 1 to 30000.") << v;
+}
+
+// A 205 the scale cannot carry never leaves for the drive: the download names it as not sent, and
+// the scale, the working maximum and the drive stay as they were.
+TEST_F(SpeedScaleTest, ADownloadNeverSendsA205TheScaleCannotCarry) {
+    StartUp(10000, 10000);
+    for (const bool all : {false, true}) {
+        CurrentDriveParameters.SetByNumber(205, 40000);
+        drive.writes.clear();
+        if (all) op->DownloadAllGroupParameters();
+        else op->DownloadGroupParameters();
+        EXPECT_FALSE(drive.writes.contains(205)) << all;
+        EXPECT_EQ(op->Transfer().NotSent(), QStringList({"205 Maximum Reference"}));
+        ExpectScale(10000, 10000);
+        ASSERT_EQ(BoxTexts().size(), 1);
+        EXPECT_TRUE(BoxTexts()[0].contains("\r\n\r\nNot sent:\r\n205 Maximum Reference")) << BoxTexts()[0].toStdString();
+        boxes.Clear();
+    }
+}
+
+// Whatever 205 a download gets into the drive, the link's scale and the working maximum follow it at
+// once: lowered below MaxRPM it is told, raised again the working maximum goes back up to MaxRPM.
+TEST_F(SpeedScaleTest, ADownloaded205MovesTheScaleAndTheWorkingMaximumTogether) {
+    StartUp(10000, 10000);
+    const struct {
+        int downloaded, working;
+        bool told;
+    } cases[] = {{6000, 6000, true}, {12000, 10000, false}, {9000, 9000, true}, {9000, 9000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.downloaded);
+        CurrentDriveParameters.SetByNumber(205, c.downloaded);
+        op->DownloadGroupParameters();
+        ExpectScale(c.downloaded, c.working);
+        EXPECT_TRUE(op->Transfer().DriveParamsWriteOK());
+        ASSERT_EQ(BoxTexts().size(), c.told ? 1 : 0);
+        if (c.told) EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("Speeds are held to %1 RPM").arg(c.working)));
+        boxes.Clear();
+    }
+}
+
+// An upload follows the 205 it reads; one the scale cannot carry drops the drive as start-up does,
+// and is not taken into the page's values.
+TEST_F(SpeedScaleTest, AnUploaded205IsFollowedOrDropsTheDrive) {
+    StartUp(10000, 10000);
+    drive.values[205] = 7000 * kMilli;
+    op->UploadGroupParameters();
+    ExpectScale(7000, 7000);
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 7000);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains("Speeds are held to 7000 RPM"));
+
+    boxes.Clear();
+    drive.values[205] = 40000 * kMilli;
+    op->UploadGroupParameters();
+    EXPECT_FALSE(DriveHookedUp);
+    EXPECT_FALSE(control->DriveConnected());
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 7000);
+    ASSERT_FALSE(BoxTexts().isEmpty());
+    EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
+    EXPECT_TRUE(BoxTexts()[0].contains("(parameter 205) is 40000 RPM; MaxRPM in the settings is 10000 RPM"));
+    EXPECT_TRUE(BoxTexts()[0].contains("so the drive is not used"));
+}
+
+// The feedback switch writes the working MaxRPM (not the link's scale) into 415, 327, 328 and 205;
+// then the scale follows what the drive took and the page's values show it.
+TEST_F(SpeedScaleTest, TheFeedbackSwitchWritesTheWorkingMaximum) {
+    StartUp(5000, 10000);  // the drive's scale 10000, speeds held to 5000
+    ExpectScale(10000, 5000);
+    op->Scale().SwitchFeedback(true);
+    EXPECT_TRUE(control->WriteVerified());
+    for (int p : {415, 205}) EXPECT_EQ(drive.values[p], 5000 * kMilli) << p;
+    for (int p : {327, 328}) EXPECT_EQ(drive.values[p], 5000) << p;
+    ExpectScale(5000, 5000);
+    for (int p : {415, 327, 328, 205}) EXPECT_EQ(CurrentDriveParameters.ByNumber(p), 5000) << p;
+    EXPECT_TRUE(DriveParamsChanged);
+
+    // Switched off, 205 stays and so does the scale.
+    op->Scale().SwitchFeedback(false);
+    EXPECT_EQ(drive.values[100], 0);
+    ExpectScale(5000, 5000);
+}
+
+// While the switch runs, the link commands in the working MaxRPM it writes, though the drive may
+// still hold its old 205: a step sent meanwhile (a timer of a running test) is held so that the
+// motor turns no faster than shown.
+TEST_F(SpeedScaleTest, AStepSentDuringTheFeedbackSwitchTurnsNoFasterThanShown) {
+    StartUp(5000, 10000);
+    drive::DriveControlLink controlLink(*control);
+    drive::GuardedDriveLink runs(controlLink);
+    int shown = -1, held205 = 0;
+    std::function<void()> step = [&] {
+        if (basMorvanelSerial::ExchangeInProgress()) {  // the line is held: the timer comes again
+            QTimer::singleShot(0, step);
+            return;
+        }
+        shown = MaxRPM;
+        held205 = drive.values[205] / kMilli;
+        runs.SetReferenceRPM(QStringLiteral("5000"));
+        runs.ChangeRPM();
+    };
+    QTimer::singleShot(0, step);
+    const size_t before = link->Sent().size();
+    op->Scale().SwitchFeedback(true);
+    ASSERT_GE(shown, 0) << "no step was sent during the switch";
+    ASSERT_TRUE(std::any_of(link->Sent().begin() + before, link->Sent().end(),
+                            [](const QByteArray& t) { return t.size() == 8; }));
+    EXPECT_EQ(held205, 10000);  // sent before the switch wrote 205
+    EXPECT_LE(MotorRPM(*link, held205), std::min(5000, shown) * 1.05);
+    ExpectScale(5000, 5000);
+}
+
+// A stop asked during a download (the link then answers nothing): only what the drive was seen to
+// take counts as written, the parameter under way is sent but not confirmed, and the rest is not sent
+// (a value of 0 included).
+TEST_F(SpeedScaleTest, AStoppedDownloadCountsOnlyWhatTheDriveConfirmed) {
+    StartUp(10000, 10000);
+    drive.onRead = [this](int pnu) -> std::optional<int32_t> {
+        if (pnu == 209) control->setStopDriveRequest(true);  // the stop gesture while 209 is read back
+        return drive.values.value(pnu);
+    };
+    // 209's read-back goes out before the stop is seen; the gate holds every exchange after it.
+    op->DownloadAllGroupParameters();
+    control->setStopDriveRequest(false);
+    const drive::DriveTransfer& t = op->Transfer();
+    const int sentBeforeGroup2 = 31 + 9;  // group 1, then 200 to 208
+    EXPECT_EQ(t.Written(), sentBeforeGroup2 + 1);
+    EXPECT_TRUE(t.NotWritten().isEmpty());
+    EXPECT_TRUE(t.NotConfirmed().isEmpty());
+    EXPECT_EQ(t.NotSent().size(), 176 - sentBeforeGroup2 - 1);
+    EXPECT_EQ(t.NotSent().first(), "210 Ramp-down Time 2");
+    EXPECT_FALSE(drive.writes.contains(210));
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].startsWith(QStringLiteral("Error Writing some Parameters!\r\n\r\n%1 of 176 written.\r\n\r\nNot sent:\r\n210 ")
+                                             .arg(sentBeforeGroup2 + 1)))
+        << BoxTexts()[0].toStdString();
+}
+
+// The stop comes between a write and its read-back: that parameter was sent but not confirmed.
+TEST_F(SpeedScaleTest, AWriteWhoseReadBackIsHeldIsNotConfirmed) {
+    StartUp(10000, 10000);
+    drive.onWrite = [this](int pnu, int32_t v) {
+        if (pnu == 209) control->setStopDriveRequest(true);
+        return v;
+    };
+    op->DownloadGroupParameters();
+    control->setStopDriveRequest(false);
+    const drive::DriveTransfer& t = op->Transfer();
+    EXPECT_EQ(t.Written(), 9);
+    EXPECT_EQ(t.NotConfirmed(), QStringList({"209 Ramp-up Time 2"}));
+    EXPECT_EQ(t.NotSent().size(), 33 - 10);
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains("9 of 33 written.\r\n\r\nSent but not confirmed:\r\n209 Ramp-up Time 2\r\n\r\nNot sent:\r\n210 "))
+        << BoxTexts()[0].toStdString();
+}
+
+// A 205 is written and the drive stays silent from some telegram on (the write taken or not): the
+// keeper cannot know which 205 the drive holds, so the link commands in the larger and speeds are held
+// to the smaller, told in one sentence; the motor never turns faster than shown. A read once the drive
+// answers again settles it.
+TEST_F(SpeedScaleTest, A205WrittenWithoutAReplyTakesTheSafeSideUntilRead) {
+    const struct {
+        const char* path;
+        int settingsMax, held, sent;
+        int quietAt;  // the write from which the drive answers nothing
+        bool taken;   // that write goes in all the same
+        int scale, working;
+    } cases[] = {
+        {"switch", 5000, 10000, 5000, 100, false, 10000, 5000},
+        {"switch", 5000, 10000, 5000, 100, true, 10000, 5000},
+        {"switch", 5000, 10000, 5000, 328, true, 10000, 5000},
+        {"switch", 5000, 10000, 5000, 205, true, 10000, 5000},
+        {"download", 10000, 6000, 10000, 205, true, 10000, 6000},
+        {"download", 10000, 6000, 10000, 205, false, 10000, 6000},
+        {"download", 10000, 10000, 6000, 205, true, 10000, 6000},
+        {"download", 10000, 10000, 6000, 205, false, 10000, 6000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << " " << c.held << " -> " << c.sent << " quiet at " << c.quietAt
+                                        << (c.taken ? " taken" : ""));
+        basMorvanelSerial::ResetLinkState();
+        control = std::make_unique<DriveControl>();
+        control->SetManualStopWatch(true);
+        drive::DriveOperation::Hooks hooks;
+        hooks.page.SelectedNodeText = [this] { return node; };
+        op = std::make_unique<drive::DriveOperation>(*control, ini, hooks);
+        StartUp(c.settingsMax, c.held);
+        DriveParamsChanged = false;  // no question before the download
+        bool quiet = false;
+        link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            const int pke = static_cast<uint8_t>(t.at(3)) * 256 + static_cast<uint8_t>(t.at(4));
+            if (!quiet && t.size() > 8 && (pke >> 12) == 14 && (pke & 0x7FF) == c.quietAt) {
+                quiet = true;
+                if (c.taken) drive.Answer(t);
+            }
+            if (quiet) return std::nullopt;
+            return drive.Answer(t);
+        });
+        if (QLatin1String(c.path) == QLatin1String("switch")) {
+            op->Scale().SwitchFeedback(true);
+        } else {
+            CurrentDriveParameters.SetByNumber(205, c.sent);
+            op->DownloadGroupParameters();
+        }
+        const int drive205 = drive.values[205] / kMilli;
+        EXPECT_EQ(drive205, c.taken && c.quietAt == 205 ? c.sent : c.held);
+        EXPECT_FALSE(op->Scale().Settled());
+        EXPECT_EQ(control->MaxRPM(), c.scale);
+        EXPECT_EQ(MaxRPM, c.working);
+        control->setRPM(QString::number(MaxRPM));
+        control->ChangeRPM();
+        EXPECT_LE(MotorRPM(*link, drive205), MaxRPM * 1.05);
+        const QString told = QStringLiteral("The drive did not answer whether it took %1 RPM into parameter 205, so until "
+                                            "205 is read again (Upload Group, or a restart) speeds are held to %2 RPM and "
+                                            "may turn slower than shown.")
+                                 .arg(c.sent)
+                                 .arg(c.working);
+        EXPECT_EQ(BoxTexts().count(told), 1) << BoxTexts().join('|').toStdString();
+        boxes.Clear();
+
+        quiet = false;
+        link->SetResponder([this](const QByteArray& t) { return drive.Answer(t); });
+        op->UploadGroupParameters();
+        EXPECT_TRUE(op->Scale().Settled());
+        ExpectScale(drive205, std::min(c.settingsMax, drive205));
+        boxes.Clear();
     }
 }
 

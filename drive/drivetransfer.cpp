@@ -4,6 +4,7 @@
 #include "core/frmsplashmessage.h"
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
+#include "drive/speedscale.h"
 
 #include "common/operation.h"
 #include "common/vberror.h"
@@ -61,8 +62,10 @@ private:
     const common::Operation inHand_{common::OperationKind::Transfer};
 };
 
-// Whether a read-back text matches the value of a field, compared as the field's type holds it.
+// Whether a read-back text matches the value of a field, compared as the field's type holds it. No
+// reply is no match, whatever the value.
 bool ReadBackMatches(int row, const QString& text) {
+    if (text.trimmed().isEmpty()) return false;
     const double number = vb::Val(text);
     const double field = basMorvanel::CurrentDriveParameters.Value(row);
     if (kDriveParameterTable[row].type == ParType::Single) {
@@ -95,7 +98,8 @@ void DriveTransfer::ExitAsked() {
 // is moved or reported.
 bool DriveTransfer::Abandoned() { return basMorvanel::FormUnloading; }
 
-DriveTransfer::DriveTransfer(DriveLink& link, Hooks hooks) : link_(link), hooks_(std::move(hooks)) {}
+DriveTransfer::DriveTransfer(DriveLink& link, Hooks hooks, SpeedScale* scale)
+    : link_(link), hooks_(std::move(hooks)), scale_(scale) {}
 
 int DriveTransfer::GroupOfNodeText(const QString& text) {
     for (int g = 0; g < kDriveGroupCount; ++g)
@@ -194,6 +198,28 @@ void DriveTransfer::EndProgress(bool write, bool ok) {
     QTimer::singleShot(kOutcomeShownMs, progress_.data(), &QWidget::close);
 }
 
+DriveTransfer::Sent DriveTransfer::SendOne(int row) {
+    const int number = kDriveParameterTable[row].number;
+    const double value = basMorvanel::CurrentDriveParameters.Value(row);
+    // A stop asked holds the link: nothing more goes out. A 205 the scale cannot carry never does.
+    if (link_.StopDriveRequest() || !link_.DriveConnected() ||
+        (number == SpeedScale::kNumber && !SpeedScale::Refusal(value).isEmpty()))
+        return Sent::No;
+    link_.SetParameter(NumberText(number));
+    link_.SetWriteValue(basMorvanel::CurrentDriveParameters.ValueText(row));
+    // What the drive answers for 205 reaches the keeper of the speed scale through the link; with no
+    // answer at all it may or may not hold the value sent.
+    const int heard = scale_ ? scale_->Replies() : 0;
+    const QString echo = Exchange(true);
+    std::this_thread::yield();
+    const QString readBack = Exchange(false);
+    if (number == SpeedScale::kNumber && scale_ && scale_->Replies() == heard)
+        scale_->Unsettled(static_cast<int32_t>(vb::RoundHalfEven(value)));
+    // Read back with another value, the drive was seen not to take it; unanswered, it was not seen to.
+    if (!readBack.trimmed().isEmpty() && !ReadBackMatches(row, readBack)) return Sent::Refused;
+    return echo.trimmed().isEmpty() || readBack.trimmed().isEmpty() ? Sent::Unconfirmed : Sent::Written;
+}
+
 void DriveTransfer::DownloadGroup(int group) {
     if (!link_.DriveConnected()) return;
     const std::vector<int> rows = DownloadOrder(group);
@@ -201,17 +227,12 @@ void DriveTransfer::DownloadGroup(int group) {
     ShowGroupProgress(true, group, done, static_cast<int>(rows.size()));
     for (int row : rows) {
         if (Abandoned()) return;
-        link_.SetParameter(NumberText(kDriveParameterTable[row].number));
-        link_.SetWriteValue(basMorvanel::CurrentDriveParameters.ValueText(row));
-        Exchange(true);
-        std::this_thread::yield();
-        const QString readBack = Exchange(false);
-        if (ReadBackMatches(row, readBack)) {
-            ++good_;
-        } else {
-            writeOK_ = false;
-            notWritten_ << KeyText(row);
-        }
+        const Sent sent = SendOne(row);
+        if (sent == Sent::Written) ++good_;
+        else writeOK_ = false;
+        if (sent == Sent::No) notSent_ << KeyText(row);
+        if (sent == Sent::Unconfirmed) notConfirmed_ << KeyText(row);
+        if (sent == Sent::Refused) notWritten_ << KeyText(row);
         ShowGroupProgress(true, group, ++done, static_cast<int>(rows.size()));
     }
 }
@@ -230,6 +251,13 @@ void DriveTransfer::UploadGroup(int group) {
             readOK_ = false;
             continue;
         }
+        if (kDriveParameterTable[row].number == SpeedScale::kNumber && !SpeedScale::Refusal(vb::Val(text)).isEmpty()) {
+            // A 205 the scale cannot carry is not taken; the keeper dropped the drive, and nothing more
+            // is read.
+            readOK_ = false;
+            if (!link_.DriveConnected()) return;
+            continue;
+        }
         try {
             basMorvanel::CurrentDriveParameters.StoreText(row, text);
             basMorvanel::DriveParamsRefilled.removeAll(row);  // the drive's own value now
@@ -246,6 +274,8 @@ bool DriveTransfer::BeginDownload(int group) {
     if (!ConfirmRefilled(group)) return false;
     writeOK_ = true;
     notWritten_.clear();
+    notSent_.clear();
+    notConfirmed_.clear();
     return true;
 }
 
@@ -272,16 +302,23 @@ bool DriveTransfer::ConfirmRefilled(int group) {
     return true;
 }
 
-// One box for the whole command, naming the parameters that did not go in (the first few of a long list).
+// One box for the whole command: how many went in when not all were sent, and the parameters that
+// did not go in (the first few of a long list), sent or not.
 void DriveTransfer::EndDownload() {
     EndProgress(true, writeOK_);
     if (writeOK_ || Abandoned()) return;
     constexpr int kNamed = 8;
+    const auto named = [](const QStringList& keys) {
+        QString list = keys.mid(0, kNamed).join(QStringLiteral("\r\n"));
+        if (keys.size() > kNamed) list += QStringLiteral("\r\nand %1 more").arg(keys.size() - kNamed);
+        return list;
+    };
     QString text = QStringLiteral("Error Writing some Parameters!");
-    if (!notWritten_.isEmpty()) {
-        text += QStringLiteral("\r\n\r\nNot written:\r\n") + notWritten_.mid(0, kNamed).join(QStringLiteral("\r\n"));
-        if (notWritten_.size() > kNamed) text += QStringLiteral("\r\nand %1 more").arg(notWritten_.size() - kNamed);
-    }
+    if (!notSent_.isEmpty() || !notConfirmed_.isEmpty())
+        text += QStringLiteral("\r\n\r\n%1 of %2 written.").arg(good_).arg(total_);
+    if (!notWritten_.isEmpty()) text += QStringLiteral("\r\n\r\nNot written:\r\n") + named(notWritten_);
+    if (!notConfirmed_.isEmpty()) text += QStringLiteral("\r\n\r\nSent but not confirmed:\r\n") + named(notConfirmed_);
+    if (!notSent_.isEmpty()) text += QStringLiteral("\r\n\r\nNot sent:\r\n") + named(notSent_);
     ShowCritical(text);
 }
 

@@ -14,6 +14,8 @@ class frmSplashMessage;
 
 namespace drive {
 
+class SpeedScale;
+
 class DriveTransfer {
 public:
     struct Hooks {
@@ -23,7 +25,11 @@ public:
         std::function<void(const QString&)> LoadDriveInfo;
     };
 
-    explicit DriveTransfer(DriveLink& link, Hooks hooks = {});
+    // A 205 the scale cannot carry is never sent; one sent that no reply settles is told to the scale
+    // (none without a scale: tests of the transfer alone). Replies for 205 reach it through the link.
+    explicit DriveTransfer(DriveLink& link, Hooks hooks = {}, SpeedScale* scale = nullptr);
+
+    void UseScale(SpeedScale* scale) { scale_ = scale; }
 
     // One group each; nothing happens while the drive is not connected.
     void DownloadGroup(int group);
@@ -38,9 +44,15 @@ public:
     void UploadGroupParameters();
 
     bool DriveParamsWriteOK() const { return writeOK_; }
-    // The file keys of the parameters the last download did not get into the drive (the drive refused
-    // the value with an error reply, or read back another one).
+    // A parameter counts as written only when the drive answered its write and read it back with the
+    // value. The file keys of the parameters of the last download that the drive read back with
+    // another value (it refused or rounded it), that were sent but not confirmed (no echo or no
+    // read-back), and that were not sent (a value the drive's speed scale cannot carry, or a stop
+    // asked meanwhile: nothing more is sent after it).
     const QStringList& NotWritten() const { return notWritten_; }
+    const QStringList& NotConfirmed() const { return notConfirmed_; }
+    const QStringList& NotSent() const { return notSent_; }
+    int Written() const { return good_; }
     bool DriveParamsReadOK() const { return readOK_; }
     bool Busy() const { return busy_; }
     // Some transfer (of any instance) is under way.
@@ -63,6 +75,8 @@ public:
 private:
     static bool Abandoned();
     QString Exchange(bool write);
+    enum class Sent { Written, Refused, Unconfirmed, No };
+    Sent SendOne(int row);
     void Rebuild();
     // The progress window: opened for a command moving `total` parameters, advanced per group and
     // parameter, and left showing how many of them went right.
@@ -80,6 +94,9 @@ private:
     Hooks hooks_;
     bool writeOK_ = true;
     QStringList notWritten_;
+    QStringList notSent_;
+    QStringList notConfirmed_;
+    SpeedScale* scale_ = nullptr;
     bool readOK_ = true;
     bool busy_ = false;
     QPointer<frmSplashMessage> progress_;

@@ -80,7 +80,7 @@ TEST_F(DriveTransferTest, ReadBackComparisonByFieldType) {
     const Case cases[] = {
         {102, 5, "5", true},          {102, 5, "5.5", false},      {106, 3565, "3565", true},
         {201, 1.5, "1.50000001", true}, {108, 0.0397, "0.04", false}, {108, 0.0397, ".0397", true},
-        {201, 0, "", true},           {202, 132, "", false},       {202, 132, "1E39", false},
+        {201, 0, "", false},          {202, 132, "", false},       {202, 132, "1E39", false},
     };
     for (const auto& c : cases) {
         CurrentDriveParameters.SetByNumber(c.number, c.value);
@@ -101,13 +101,14 @@ TEST_F(DriveTransferTest, ManyMismatchesGiveOneBox) {
     t.DownloadAllGroupParameters();
     EXPECT_EQ(Writes(link.log).size(), 176);
     ASSERT_EQ(Boxes().size(), 1);
-    // A silent drive reads back nothing, which matches only the fields that hold 0.
-    int nonZero = 0;
-    for (int row = 0; row < drive::kDriveParameterCount; ++row) nonZero += CurrentDriveParameters.Value(row) != 0;
-    ASSERT_GT(nonZero, 8);
-    ASSERT_EQ(t.NotWritten().size(), nonZero);
-    EXPECT_TRUE(Boxes()[0].text.startsWith("Error Writing some Parameters!\r\n\r\nNot written:\r\n" + t.NotWritten().first() + "\r\n"));
-    EXPECT_TRUE(Boxes()[0].text.endsWith(QStringLiteral("\r\nand %1 more").arg(nonZero - 8)));
+    // A silent drive confirms nothing, not even a value of 0: every parameter was sent but none is
+    // counted as written.
+    EXPECT_TRUE(t.NotWritten().isEmpty());
+    ASSERT_EQ(t.NotConfirmed().size(), 176);
+    EXPECT_EQ(t.Written(), 0);
+    EXPECT_TRUE(Boxes()[0].text.startsWith("Error Writing some Parameters!\r\n\r\n0 of 176 written.\r\n\r\n"
+                                           "Sent but not confirmed:\r\n" + t.NotConfirmed().first() + "\r\n"));
+    EXPECT_TRUE(Boxes()[0].text.endsWith(QStringLiteral("\r\nand %1 more").arg(176 - 8)));
     EXPECT_EQ(Boxes()[0].icon, "critical");
     EXPECT_EQ(Boxes()[0].title, AppTitle);
 }

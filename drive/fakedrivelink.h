@@ -18,31 +18,42 @@ public:
     void SetDriveConnected(bool on) override { connected = on; Log("connected"); }
     void SetSpeedRPMdelta(float delta) override { speedDelta = delta; Log("delta"); }
     void SetMaxRPM(int16_t rpm) override { maxRPM = rpm; Log("maxrpm"); }
+    void SetFeedbackRPM(int16_t rpm) override { feedbackRPM = rpm; }
     void SetRotateClockwise(bool on) override { clockwise = on; Log("clockwise"); }
     bool OpenSerialPort() override { Log("open"); return portOpens; }
     bool FeedBackOn() override { Log("feedback"); return ReadText("100") == "1"; }
+    // As the drive link: on, FeedbackRPM (or MaxRPM) goes into 415, 327, 328 and 205 after 100.
     void SetFeedBackOn(bool on) override {
         Log(on ? "feedback=on" : "feedback=off");
         verified = !feedbackRefused;
+        if (!verified) return;
+        store["100"] = on ? "1" : "0";
+        if (on)
+            for (const char* p : {"415", "327", "328", "205"}) store[p] = QString::number(feedbackRPM > 0 ? feedbackRPM : maxRPM);
+        if (on) Replied("205", store["205"]);  // as the control's checks of the switch read it
     }
     bool WriteVerified() const override { return verified; }
 
     void SetParameter(const QString& number) override { parameter = number; }
     void SetWriteValue(const QString& value) override { writeValue = value; }
+    // The drive's echo of the value written; empty for an error reply or no reply.
     QString WriteParameter() override {
         Log("W" + parameter + "=" + writeValue);
+        if (stopRequest || silent) return QString();  // held by a stop, or unanswered: nothing went in
         if (refuses && refuses(parameter, writeValue)) return QString();  // an error reply: the store keeps its value
         store[parameter] = writeValue;
-        return QString();
+        return Replied(parameter, writeValue);
     }
     QString ReadParameter() override {
         Log("R" + parameter);
+        if (stopRequest) return QString();
         if (duringRead) duringRead(parameter);
         const QString text = ReadText(parameter);
         if (!text.isEmpty()) value = text;
-        return text;
+        return Replied(parameter, text);
     }
     QString Value() const override { return value; }
+    void OnMaximumReference(MaximumReferenceReplied r) override { replied = std::move(r); }
     void SetRampUpValue(float seconds) override { Log("ramp207=" + QString::number(seconds)); }
     void SetRampDownValue(float seconds) override { Log("ramp208=" + QString::number(seconds)); }
 
@@ -79,6 +90,11 @@ public:
         return silent ? QString() : store.value(number);
     }
     void Log(const QString& s) { log << s; }
+    // A reply for 205 is announced, as the control does.
+    QString Replied(const QString& number, const QString& text) {
+        if (replied && !text.isEmpty() && number.toInt() == 205) replied(text);
+        return text;
+    }
 
     int driveType = 1;
     QString commPort = "0", driveAddress = "00", parameter, writeValue, value, reference;
@@ -89,9 +105,11 @@ public:
     bool ready = true, highPriority = false, notResponding = false;
     bool verified = true, feedbackRefused = false;  // the feedback switch: whether the drive confirms it
     int16_t maxRPM = 20000;
+    int16_t feedbackRPM = 0;
     QMap<QString, QString> store, readOverride;
     QStringList log;
     std::function<void(const QString&)> duringRead;
+    MaximumReferenceReplied replied;
     // Values the drive answers with an error reply (number, value text).
     std::function<bool(const QString&, const QString&)> refuses;
 };

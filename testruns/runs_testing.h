@@ -108,12 +108,14 @@ public:
     void SetDriveConnected(bool on) override { connected = on; }
     void SetSpeedRPMdelta(float) override {}
     void SetMaxRPM(int16_t) override {}
+    void SetFeedbackRPM(int16_t) override {}
     void SetRotateClockwise(bool) override {}
     bool OpenSerialPort() override { return true; }
     bool FeedBackOn() override { return true; }
     void SetFeedBackOn(bool) override {}
     QString ReadParameter() override { return QString(); }
     QString Value() const override { return QString(); }
+    void OnMaximumReference(MaximumReferenceReplied) override {}  // 205 is never read here
 
     bool DriveConnected() const override { return connected; }
     bool DriveReady() override { return ready; }

@@ -138,16 +138,6 @@ double DecodeLongReply(const QByteArray& reply, int parameter) {
     return DecodeValue(reply) * FactorsFor(parameter).read;
 }
 
-// The drive takes a speed reference of 100 % as its maximum reference (parameter 205): whenever a
-// reply gives 205's value, speeds go out in that scale from then on. (Error replies never get here.)
-constexpr int kMaximumReference = 205;
-
-void FollowMaximumReference(int parameter, double value) {
-    if (parameter != kMaximumReference) return;
-    const double rpm = vb::RoundHalfEven(value);
-    if (rpm >= 1 && rpm <= 32767) LinkState().MaxRPM = static_cast<int16_t>(rpm);
-}
-
 void DecodeShortReply(const QByteArray& reply) { DecodeProcessData(ShortStatusWord(reply), ShortMainActual(reply)); }
 
 // A parameter number text as the number PKE carries; raises when it does not fit PKE.
@@ -232,9 +222,7 @@ QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter, b
     return ThenWhatWasAsked([&]() -> QString {
         const QByteArray reply = Exchange(port, telegram, kLongLength, givesWayToStop ? OnStop::GiveWay : OnStop::GoOn);
         if (reply.isEmpty()) return kNoResponse;
-        const double value = DecodeLongReply(reply, pnu);
-        FollowMaximumReference(pnu, value);
-        return ValueText(value);
+        return ValueText(DecodeLongReply(reply, pnu));
     });
 }
 
@@ -247,9 +235,7 @@ QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, 
     return ThenWhatWasAsked([&]() -> QString {
         const QByteArray reply = Exchange(port, telegram, kLongLength, OnStop::GiveWay);
         if (reply.isEmpty()) return kNoResponse;
-        const double value = DecodeLongReply(reply, pnu);
-        FollowMaximumReference(pnu, value);
-        return ValueText(value);
+        return ValueText(DecodeLongReply(reply, pnu));
     });
 }
 

@@ -41,8 +41,6 @@ VELOCOR_EXPORT void ClosePort(serial::SerialLink& port);
 VELOCOR_EXPORT QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter,
                                           bool givesWayToStop = false);
 // One long write exchange: the drive's echo, decoded and scaled back, or "No Response".
-// A value of the maximum reference (205) that either gives, from 1 to 32767 RPM, becomes the link's
-// MaxRPM: the speed reference goes out in the drive's own scale.
 VELOCOR_EXPORT QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, const QString& value);
 // One short exchange with the run word and the speed reference: "0" when answered, else
 // "No Response". A speed that is not a number, MaxRPM 0 or a reference outside 16 bits raises

@@ -178,22 +178,29 @@ bool DriveControl::PortReady() const {
     return s.DriveConnected && vb::Val(s.DriveAddress) > 0 && vb::Val(s.CommPort) > 0;
 }
 
-QString DriveControl::ReadText(const QString& parameter) {
-    auto& s = LinkState();
+QString DriveControl::Gated(bool& busyFlag, const QString& parameter, const std::function<QString()>& exchange) {
+    const auto& s = LinkState();
     if (s.HighPriorityRequest || s.StopDriveRequest) return {};
-    BusyFlag busy(s.ReadBusy);
-    if (!PortReady()) return {};
-    const QString reply = basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter, true);
-    return reply == basMorvanelSerial::kNoResponse ? QString() : reply;
+    QString reply;
+    {
+        BusyFlag busy(busyFlag);
+        if (!PortReady()) return {};
+        reply = exchange();
+    }
+    if (reply == basMorvanelSerial::kNoResponse) return {};
+    // Announced once the line and the busy flags are free: the host may exchange again at once.
+    if (vb::RoundHalfEven(vb::Val(parameter)) == kMaximumReference) emit maximumReferenceReplied(reply);
+    return reply;
+}
+
+QString DriveControl::ReadText(const QString& parameter) {
+    return Gated(LinkState().ReadBusy, parameter,
+                 [&] { return basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter, true); });
 }
 
 QString DriveControl::WriteText(const QString& parameter, const QString& value) {
-    auto& s = LinkState();
-    if (s.HighPriorityRequest || s.StopDriveRequest) return {};
-    BusyFlag busy(s.WriteBusy);
-    if (!PortReady()) return {};
-    const QString reply = basMorvanelSerial::WriteDriveParameter(*serialPort_, parameter, value);
-    return reply == basMorvanelSerial::kNoResponse ? QString() : reply;
+    return Gated(LinkState().WriteBusy, parameter,
+                 [&] { return basMorvanelSerial::WriteDriveParameter(*serialPort_, parameter, value); });
 }
 
 QVariant DriveControl::ReadDrive(QString& sParameter) { return ReadText(sParameter); }

@@ -168,6 +168,9 @@ public:
     void setCurrentRPM(int) {}
     short MaxRPM() const;
     void setMaxRPM(short v);
+    // The speed the feedback switch writes into 415, 327, 328 and 205 (0, the default: MaxRPM). The
+    // host's scale need not move to it before the drive holds it.
+    void setFeedbackRPM(short v) { basMorvanelSerial::LinkState().FeedbackRPM = v; }
     float Current();
     void setCurrent(float) {}
     float HeatSinkTemp();
@@ -202,8 +205,15 @@ public:
     void SetManualStopWatch(bool manual) { manualWatch_ = manual; }
     void tmrStopDrive_Timer();
 
+    // The drive's maximum reference: a speed reference of 100 % turns the motor at it.
+    static constexpr int kMaximumReference = 205;
+
 signals:
     void propertyChanged(const QString& member);
+    // A reply gave the value the drive holds in its maximum reference (parameter 205): a read, a
+    // write's echo, or a check of the feedback switch. The control never takes it as its MaxRPM
+    // itself: the host's keeper of the speed scale does.
+    void maximumReferenceReplied(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -217,6 +227,9 @@ private:
     void Announce(bool basMorvanelSerial::DriveLinkState::*field);
     QString ReadText(const QString& parameter);
     QString WriteText(const QString& parameter, const QString& value);
+    // One gated exchange of `parameter` under a busy flag: none while a request flag is set or the
+    // port is not ready. The reply as the members give it (empty for none); one for 205 is announced.
+    QString Gated(bool& busyFlag, const QString& parameter, const std::function<QString()>& exchange);
     bool VerifyLoop(const QString& parameter, const QString& text, const std::function<bool(const QString&)>& equal);
     bool VerifiedRampWrite(const QString& parameter, float v, const QString& member);
     void EnableWatch(bool on);

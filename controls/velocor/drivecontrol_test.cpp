@@ -40,28 +40,54 @@ int LastReference(const serial::FakeSerialLink& link) {
     return -1;
 }
 
-// Whatever MaxRPM the host gave, once the drive's maximum reference (205) is read or written the
-// speed goes out in the drive's scale: 4000 RPM is 4000 RPM at the motor. A value the link cannot
-// take (0, past 16 bits) leaves the scale as it was.
-TEST_F(Control, SpeedsGoOutInTheScaleOfTheDrivesMaximumReference) {
+// Every reply that gives the drive's maximum reference (205) is announced: a read, a write's echo and
+// the feedback switch's checks, whatever number text names it; a missing reply and other parameters
+// are not. The control never takes 205 as its MaxRPM itself (nor what the feedback switch wrote):
+// speeds go out in the host's MaxRPM until the host's keeper of the speed scale sets it.
+TEST_F(Control, AnnouncesThe205EveryReplyGivesAndLeavesItsScaleToTheHost) {
+    QSignalSpy replied(control.get(), &DriveControl::maximumReferenceReplied);
+    const auto announced = [&] {
+        QStringList values;
+        for (const QList<QVariant>& args : replied) values << args.at(0).toString();
+        replied.clear();
+        return values;
+    };
     control->setMaxRPM(5000);
     control->setRPM(QStringLiteral("4000"));
-    control->ChangeRPM();
-    EXPECT_EQ(LastReference(*link), 13107);  // 80 %: no maximum reference known yet
     control->setParameter(QStringLiteral("205"));
     control->setWriteValue(QStringLiteral("10000"));
     control->WriteParameter();
-    EXPECT_EQ(control->MaxRPM(), 10000);
-    control->ChangeRPM();
-    EXPECT_EQ(LastReference(*link), 6553);
-    for (const int32_t raw : {4000000, 0, 40000000}) {
-        drive.values[205] = raw;
-        control->setParameter(QStringLiteral("205"));
+    EXPECT_EQ(announced(), QStringList({"10000"}));
+    drive.values[205] = 4000000;
+    for (const char* number : {"205", "0205"}) {
+        control->setParameter(QLatin1String(number));
         control->ReadParameter();
-        EXPECT_EQ(control->MaxRPM(), 4000) << raw;
     }
+    EXPECT_EQ(announced(), QStringList({"4000", "4000"}));
+    drive.values[205] = 40000000;  // past what a scale carries: announced all the same
+    control->setParameter(QStringLiteral("205"));
+    control->ReadParameter();
+    EXPECT_EQ(announced(), QStringList({"40000"}));
+    control->setParameter(QStringLiteral("517"));
+    control->ReadParameter();
+    EXPECT_TRUE(announced().isEmpty());
+    control->setFeedbackRPM(4000);  // the switch writes and checks 415, 327, 328 and 205 with it
+    control->setFeedBackOn(true);
+    EXPECT_TRUE(control->WriteVerified());
+    EXPECT_EQ(drive.values[205], 4000000);
+    const QStringList checks = announced();
+    EXPECT_FALSE(checks.isEmpty());
+    for (const QString& value : checks) EXPECT_EQ(value, "4000");
+    drive.silent = true;
+    control->setParameter(QStringLiteral("205"));
+    control->ReadParameter();
+    control->WriteParameter();
+    EXPECT_TRUE(announced().isEmpty());
+
+    EXPECT_EQ(control->MaxRPM(), 5000);
+    drive.silent = false;
     control->ChangeRPM();
-    EXPECT_EQ(LastReference(*link), 16384);
+    EXPECT_EQ(LastReference(*link), 13107);  // 80 % of the host's MaxRPM
 }
 
 TEST_F(Control, RequestFlagsHoldOffExchangesWithoutSending) {

@@ -16,6 +16,7 @@ struct DriveLinkState {
     QString RPM = QStringLiteral("0");
     int16_t DriveType = 1;
     int16_t MaxRPM = 20000;
+    int16_t FeedbackRPM = 0;  // what the feedback switch writes into 415, 327, 328 and 205; 0: MaxRPM
     float SpeedRPMdelta = 5;
     bool RotateClockwise = true;
     bool HighPriorityRequest = false;

@@ -224,7 +224,7 @@ void DriveControl::setFeedBackOn(bool b) {
     WriteText(QStringLiteral("100"), text);
     if (!VerifyLoop(QStringLiteral("100"), text, [target](const QString& r) { return Equals16(r, target); })) return;
     if (b) {
-        const int maxRpm = s.MaxRPM;
+        const int maxRpm = s.FeedbackRPM > 0 ? s.FeedbackRPM : s.MaxRPM;
         const QString maxText = QString::number(maxRpm);
         for (const char* p : {"415", "327", "328", "205"}) {
             const QString parameter = QString::fromLatin1(p);

@@ -5,6 +5,7 @@
 // properties.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace drive {
 
@@ -20,6 +21,8 @@ public:
     virtual void SetDriveConnected(bool on) = 0;
     virtual void SetSpeedRPMdelta(float delta) = 0;
     virtual void SetMaxRPM(int16_t rpm) = 0;
+    // What the feedback switch writes into 415, 327, 328 and 205 (0: MaxRPM).
+    virtual void SetFeedbackRPM(int16_t rpm) = 0;
     virtual void SetRotateClockwise(bool on) = 0;
     virtual bool OpenSerialPort() = 0;
     // Reads parameter 100: true when it is 1.
@@ -32,11 +35,17 @@ public:
     // Parameter exchange: Parameter is a three-digit text, values are decimal texts.
     virtual void SetParameter(const QString& number) = 0;
     virtual void SetWriteValue(const QString& value) = 0;
+    // The drive's echo of the value written; empty when the write was held off or got no answer.
     virtual QString WriteParameter() = 0;
     // The value read, empty when none was obtained.
     virtual QString ReadParameter() = 0;
     // The last non-empty result of ReadParameter.
     virtual QString Value() const = 0;
+    // Every value of the drive's maximum reference (parameter 205) a reply gives (a read, a write's
+    // echo, the feedback switch's checks) goes to `replied`: the keeper of the speed scale, the only
+    // one that sets MaxRPM. A link that never reads 205 may drop it.
+    using MaximumReferenceReplied = std::function<void(const QString& value)>;
+    virtual void OnMaximumReference(MaximumReferenceReplied replied) = 0;
 
     // Verified writes of parameters 207 and 208.
     virtual void SetRampUpValue(float seconds) = 0;

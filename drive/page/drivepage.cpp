@@ -1,4 +1,6 @@
 #include "drive/page/drivepage.h"
+
+#include "drive/speedscale.h"
 #include "drive/page/parametercommit.h"
 
 #include "drive/page/drivevalueeditor.h"
@@ -248,6 +250,15 @@ void DrivePage::LoadGroupInfo(int group, bool clearList) {
     lvDrive->addTopLevelItems(items);
 }
 
+void DrivePage::UseScale(drive::SpeedScale& scale) {
+    scale_ = &scale;
+    transfer_.UseScale(&scale);
+    // What the drive was seen to take shows at once.
+    connect(&scale, &drive::SpeedScale::changed, this, [this] {
+        if (lvDrive && lvDrive->topLevelItemCount() > 0) LoadDriveInfo(SelectedNodeText());
+    });
+}
+
 // ---- Menu ----------------------------------------------------------------------------------------
 
 void DrivePage::ShowDriveFileMenu(QWidget* ctrl, const QPoint& pos) {
@@ -314,7 +325,8 @@ void DrivePage::mnuDriveInfoFile_Click(int index) {
             bool verified = false;
             {
                 const common::Operation inHand(common::OperationKind::Feedback);
-                link_.SetFeedBackOn(on);
+                if (scale_) scale_->SwitchFeedback(on);
+                else link_.SetFeedBackOn(on);
                 verified = link_.WriteVerified();
             }
             if (!verified)

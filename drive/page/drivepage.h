@@ -103,6 +103,9 @@ public:
     int16_t DriveRowCount = 0;
 
     drive::DriveTransfer& Transfer() { return transfer_; }
+    // The keeper of the drive's speed scale: the transfers and the feedback switch tell it what the
+    // drive holds in 205, and the list shows what it follows.
+    void UseScale(drive::SpeedScale& scale);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -125,6 +128,7 @@ private:
     ports::Printing& printing_;
     Hooks hooks_;
     drive::DriveTransfer transfer_;
+    drive::SpeedScale* scale_ = nullptr;
     DriveValueEditor* editor_ = nullptr;
     QPointer<QObject> listObject_;
     QPointer<QObject> comboObject_;

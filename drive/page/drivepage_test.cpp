@@ -10,6 +10,7 @@
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
+#include "drive/speedscale.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QAction>
@@ -626,4 +627,64 @@ TEST_F(DrivePageTest, MenuStatesTransfersFeedbackAndPrint) {
     EXPECT_EQ(printing.selectedNode, QStringLiteral("Group 1 Load & Motor"));
     ASSERT_EQ(printing.nodes.size(), 7);
     EXPECT_EQ(printing.nodes.first(), QStringLiteral("Danfoss VLT 5000"));
+}
+
+// The page with the keeper of the speed scale: MaxRPM 5000 in the settings, 10000 in the drive's 205.
+class DrivePageScaleTest : public DrivePageTest {
+protected:
+    void SetUp() override {
+        DrivePageTest::SetUp();
+        page->UseScale(scale);
+        DriveHookedUp = true;
+        link.connected = true;
+        scale.Begin(5000);
+        link.store[QStringLiteral("205")] = QStringLiteral("10000");
+        ASSERT_TRUE(scale.Confirmed(QStringLiteral("10000")));
+    }
+    void TearDown() override {
+        MaxRPM = 10000;
+        DrivePageTest::TearDown();
+    }
+    drive::SpeedScale scale{link};
+};
+
+// The feedback switch writes the working MaxRPM into 415, 327, 328 and 205; the rows then show what
+// the drive holds, and the speed scale follows its 205.
+TEST_F(DrivePageScaleTest, AfterTheFeedbackSwitchTheRowsShowWhatTheDriveHolds) {
+    SelectNode(QStringLiteral("Group 2 References & Limits"));
+    EXPECT_TRUE(Value("205").startsWith(QLatin1String("10000"))) << Value("205").toStdString();
+    Trigger(kFeedbackOn);
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty()) << boxes.MessageTexts().join('|').toStdString();
+    for (const char* p : {"415", "327", "328", "205"}) EXPECT_EQ(link.store.value(QLatin1String(p)), "5000") << p;
+    EXPECT_EQ(link.maxRPM, 5000);
+    EXPECT_EQ(MaxRPM, 5000);
+    EXPECT_TRUE(Value("205").startsWith(QLatin1String("5000"))) << Value("205").toStdString();
+    EXPECT_TRUE(DriveParamsChanged);
+    SelectNode(QStringLiteral("Group 3 Inputs & Outputs"));
+    EXPECT_TRUE(Value("327").startsWith(QLatin1String("5000"))) << Value("327").toStdString();
+}
+
+// A switch the drive does not confirm, with no reply for 205 since: the drive holds its old 205 or the
+// working MaxRPM. The operator is told both that and the switch's own failure; the link keeps the
+// larger scale and speeds are held to the smaller until an upload reads 205.
+TEST_F(DrivePageScaleTest, AnUnconfirmedFeedbackSwitchLeavesTheScaleOnTheSafeSide) {
+    link.feedbackRefused = true;
+    link.readOverride[QStringLiteral("205")] = QString();  // unanswered
+    Trigger(kFeedbackOn);
+    EXPECT_EQ(boxes.MessageTexts(),
+              QStringList({"The drive did not answer whether it took 5000 RPM into parameter 205, so until 205 is read again "
+                           "(Upload Group, or a restart) speeds are held to 5000 RPM and may turn slower than shown.",
+                           "The drive does not confirm the switch of its speed feedback!\r\nThe speed feedback was not "
+                           "switched on."}));
+    EXPECT_FALSE(scale.Settled());
+    EXPECT_EQ(link.maxRPM, 10000);
+    EXPECT_EQ(MaxRPM, 5000);
+
+    boxes.Clear();
+    link.readOverride.clear();
+    SelectNode(QStringLiteral("Group 2 References & Limits"));
+    Trigger(kUploadGroup);
+    EXPECT_TRUE(scale.Settled());
+    EXPECT_EQ(link.maxRPM, 10000);
+    EXPECT_EQ(MaxRPM, 5000);
 }

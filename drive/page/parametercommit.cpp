@@ -3,6 +3,7 @@
 #include "drive/page/choicelists.h"
 #include "drive/page/parametertexts.h"
 #include "drive/driveparameters.h"
+#include "drive/speedscale.h"
 
 #include "common/vbtext.h"
 #include "controls/velocor/drivescaling.h"
@@ -84,6 +85,8 @@ QString ValueRefusal(int number, double value) {
         return text;
     };
     const int row = drive::RowOfNumber(number);
+    // The maximum reference is the drive's speed scale: only what a speed can be commanded in.
+    if (number == drive::SpeedScale::kNumber) return drive::SpeedScale::Refusal(value);
     if (value < 0 && CountedInSecondsOrHertz(number))
         return sentence(QStringLiteral("%1 takes no value below 0%2")
                             .arg(drive::KeyText(row), QLatin1String(NumericParameterOf(number)->unit)));

@@ -104,6 +104,7 @@ TEST(DriveParameterCommit, NegativeValuesAreRefusedForSecondsAndHertzOnly) {
 
 TEST(DriveParameterCommit, ReadValuesAreHeldToTheRuleOfTypedOnes) {
     DriveParameters inUse;
+    inUse.SetByNumber(205, 10000);  // a speed scale the drive can be commanded in
     inUse.SetByNumber(207, 4);
     inUse.SetByNumber(211, 2.5);
     inUse.SetByNumber(201, 10);
@@ -122,4 +123,26 @@ TEST(DriveParameterCommit, ReadValuesAreHeldToTheRuleOfTypedOnes) {
     for (const auto& [number, value] : {std::pair{207, -5.0}, {211, -3.0}, {201, -1.0}})
         EXPECT_FALSE(ValueRefusal(number, value).isEmpty()) << number;
     EXPECT_TRUE(ValueRefusal(207, 0).isEmpty());
+}
+
+// The maximum reference is the drive's speed scale: typed or read, only what a speed can be
+// commanded in (1 to the highest MaxRPM the settings allow) is taken.
+TEST(DriveParameterCommit, TheMaximumReferenceTakesOnlyWhatTheSpeedScaleCarries) {
+    for (const char* typed : {"40000", "33000", "30001", "0", "-5000"}) {
+        DriveParameters p;
+        p.SetByNumber(205, 10000);
+        const auto error = CommitValueText(QStringLiteral("205 Maximum Reference"), QLatin1String(typed), p);
+        ASSERT_TRUE(error.has_value()) << typed;
+        EXPECT_EQ(CommitErrorText(*error, QStringLiteral("205 Maximum Reference"), QLatin1String(typed)),
+                  QStringLiteral("205 Maximum Reference takes values from 1 to 30000.\r\nThe previous value is kept."));
+        EXPECT_DOUBLE_EQ(p.ByNumber(205), 10000) << typed;
+    }
+    DriveParameters p;
+    EXPECT_FALSE(CommitValueText(QStringLiteral("205 Maximum Reference"), QStringLiteral("6000"), p).has_value());
+    EXPECT_DOUBLE_EQ(p.ByNumber(205), 6000);
+    DriveParameters read = p;
+    read.SetByNumber(205, 40000);
+    EXPECT_EQ(KeepRefusedValues(read, p),
+              QStringList{QStringLiteral("205 Maximum Reference takes values from 1 to 30000. (40000 read, 6000 kept)")});
+    EXPECT_DOUBLE_EQ(read.ByNumber(205), 6000);
 }

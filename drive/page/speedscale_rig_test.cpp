@@ -1,0 +1,227 @@
+// The drive's speed scale under seeded random sequences, against the simulated drive (the rig's drive
+// model answering on an in-process serial line, on the fake clock): 205 typed in and out of scale,
+// Download Group and All, Upload, the feedback switch on and off, the drive falling silent partway
+// through the switch or a download, 205 changed at the drive, restarts, and speeds commanded as the
+// test runs command them. After every step the link's scale is the 205 the drive holds (at least it
+// while no reply told it), and the motor never passes 1.05 times the speed commanded.
+#include "drive/driveoperation.h"
+
+#include "core/basmorvanel.h"
+#include "core/drivecontrollink.h"
+#include "core/guardeddrivelink.h"
+#include "core/registryinfo.h"
+#include "common/clock.h"
+#include "common/vbtext.h"
+#include "controls/cordalis/cordalis.h"
+#include "controls/velocor/basmorvanelserial.h"
+#include "controls/velocor/drivecontrol.h"
+#include "drive/driveparameters.h"
+#include "drive/page/parametercommit.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/serial/fakeseriallink.h"
+#include "sim/drivemodel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using namespace basMorvanel;
+
+class ScaleInvariant : public ::testing::TestWithParam<unsigned> {
+protected:
+    void SetUp() override {
+        basMorvanelSerial::ResetLinkState();
+        line = std::make_shared<serial::FakeSerialLink>();
+        line->SetResponder([this](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            const int pke = static_cast<uint8_t>(t.at(3)) * 256 + static_cast<uint8_t>(t.at(4));
+            if (!quiet && t.size() > 8 && (pke >> 12) == 14 && (pke & 0x7FF) == quietAt) {
+                quiet = true;
+                if (quietTakes) model.Handle(t, common::TickCount());
+            }
+            if (quiet) return std::nullopt;
+            const QByteArray reply = model.Handle(t, common::TickCount());
+            if (reply.isEmpty()) return std::nullopt;
+            return serial::FakeSerialLink::Reply{reply, 0};
+        });
+        DriveControl::SetLinkFactory([this] { return line; });
+        control = std::make_unique<DriveControl>();
+        control->SetManualStopWatch(true);
+        controlLink = std::make_unique<drive::DriveControlLink>(*control);
+        runs = std::make_unique<drive::GuardedDriveLink>(*controlLink);
+        drive::DriveOperation::Hooks hooks;
+        hooks.page.SelectedNodeText = [this] { return node; };
+        op = std::make_unique<drive::DriveOperation>(*control, ini, hooks);
+        DriveParamsRefilled.clear();
+        for (int row = 0; row < drive::kDriveParameterCount; ++row)
+            CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
+        SavedDriveParameters = CurrentDriveParameters;
+        model.SetRawValue(207, 100);  // ramps of 1 s
+        model.SetRawValue(208, 100);
+    }
+    void TearDown() override {
+        op.reset();
+        runs.reset();
+        controlLink.reset();
+        control.reset();
+        DriveControl::SetLinkFactory(nullptr);
+        basMorvanelSerial::ResetLinkState();
+        DriveParamsIniControl = nullptr;
+        MaxRPM = 10000;
+        DriveHookedUp = false;
+        DriveParamsChanged = false;
+    }
+
+    // Start-up as the program does it, with these settings.
+    void Restart(int settingsMax) {
+        DriveHookedUp = true;
+        DriveDescription = 2;
+        CommPort = "1";
+        DriveType = "01";
+        MaxRPM = settingsMax;
+        MaxFrequency = 75.1f;
+        op->SetupDrive();
+    }
+    int DriveHolds() const { return model.RawValue(205) / 1000; }
+    // A download as the operator gives it, the edits saved first (unsaved, it would ask and send nothing).
+    void Download(bool all) {
+        SavedDriveParameters = CurrentDriveParameters;
+        DriveParamsChanged = false;
+        if (all) op->DownloadAllGroupParameters();
+        else op->DownloadGroupParameters();
+    }
+
+    // The scale the link commands in is the drive's; nothing above the working maximum goes out. When
+    // no reply told which 205 a write left in the drive, the link's scale is at least it and the
+    // working maximum at most it: the motor turns slower than shown, never faster.
+    void CheckScale(const QString& step) {
+        if (!DriveHookedUp) return;  // dropped: no speed goes out at all
+        if (op->Scale().Settled()) EXPECT_EQ(control->MaxRPM(), DriveHolds()) << step.toStdString();
+        else EXPECT_GE(control->MaxRPM(), DriveHolds()) << step.toStdString();
+        EXPECT_LE(MaxRPM, DriveHolds()) << step.toStdString();
+        EXPECT_LE(MaxRPM, control->MaxRPM()) << step.toStdString();
+    }
+
+    // A speed commanded as the test runs command it; the motor is watched while it ramps and settles,
+    // then stopped again.
+    void RunAt(int rpm, const QString& step) {
+        runs->SetReferenceRPM(QString::number(rpm));
+        runs->ChangeRPM();
+        const double commanded = vb::Val(runs->ReferenceRPM());
+        EXPECT_LE(commanded, std::max(rpm, 0)) << step.toStdString();
+        for (int i = 0; i < 30; ++i) {
+            clock.Advance(100);
+            const double motor = model.MotorRPM(common::TickCount());
+            EXPECT_LE(motor, 1.05 * std::max(commanded, lastCommanded) + 1) << step.toStdString() << " at " << i;
+            if (DriveHookedUp) {
+                EXPECT_LE(motor, 1.05 * MaxRPM + 1) << step.toStdString();
+            }
+        }
+        if (DriveHookedUp) lastCommanded = commanded;
+        runs->SetReferenceRPM(QStringLiteral("0"));
+        runs->ChangeRPM();
+        clock.Advance(3000);
+        model.MotorRPM(common::TickCount());
+        if (DriveHookedUp) lastCommanded = 0;
+    }
+
+    common::FakeClock clock{1000, 1};
+    common::ScopedClock scoped{clock};
+    rigsim::DriveModel model{1};
+    std::shared_ptr<serial::FakeSerialLink> line;
+    std::unique_ptr<DriveControl> control;
+    std::unique_ptr<drive::DriveControlLink> controlLink;
+    std::unique_ptr<drive::GuardedDriveLink> runs;
+    Cordalis ini;
+    std::unique_ptr<drive::DriveOperation> op;
+    dialogs::ScopedScriptedDialogs boxes;
+    QString node = QStringLiteral("Group 2 References & Limits");
+    double lastCommanded = 0;
+    // The drive falls silent at the write of this parameter (taking that write or not).
+    int quietAt = -1;
+    bool quietTakes = false;
+    bool quiet = false;
+};
+
+TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedCommanded) {
+    std::mt19937 random(GetParam());
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    // 205 values in and out of what the scale carries.
+    const auto any205 = [&] {
+        switch (pick(0, 4)) {
+        case 0: return pick(-500, 0);
+        case 1: return pick(30001, 60000);
+        default: return pick(1000, 30000);
+        }
+    };
+    const int settings[] = {5000, 10000, 15000, 30000};
+    int settingsMax = settings[pick(0, 3)];
+    Restart(settingsMax);
+    CheckScale("start");
+    for (int n = 0; n < 40; ++n) {
+        const int kind = pick(0, 9);
+        const QString step = QStringLiteral("step %1 kind %2").arg(n).arg(kind);
+        switch (kind) {
+        case 0: {  // 205 typed on the page: taken only when the scale carries it
+            const double before = CurrentDriveParameters.ByNumber(205);
+            const int typed = any205();
+            const bool refused = drivepage::CommitValueText(QStringLiteral("205 Maximum Reference"),
+                                                            QString::number(typed), CurrentDriveParameters)
+                                     .has_value();
+            EXPECT_EQ(refused, typed < 1 || typed > 30000) << typed;
+            EXPECT_EQ(CurrentDriveParameters.ByNumber(205), refused ? before : typed);
+            break;
+        }
+        case 1:  // a parameter set whose 205 the page did not check (a file written elsewhere)
+            CurrentDriveParameters.SetByNumber(205, any205());
+            Download(false);
+            break;
+        case 2:
+            Download(pick(0, 3) == 0);
+            break;
+        case 3:
+            op->UploadGroupParameters();
+            break;
+        case 4:
+            op->Scale().SwitchFeedback(pick(0, 1) == 1);
+            break;
+        case 5:  // 205 set at the drive itself
+            model.SetRawValue(205, any205() * 1000);
+            if (pick(0, 1)) op->UploadGroupParameters();
+            else Restart(settingsMax);
+            break;
+        case 6:  // a restart, perhaps with other settings
+            if (pick(0, 1)) settingsMax = settings[pick(0, 3)];
+            if (!DriveHookedUp && !drive::SpeedScale::Refusal(DriveHolds()).isEmpty()) model.SetRawValue(205, pick(1000, 30000) * 1000);
+            Restart(settingsMax);
+            break;
+        case 9:  // the drive falls silent partway through the feedback switch or a download of 205
+            quietTakes = pick(0, 1) == 1;
+            if (pick(0, 1)) {
+                const int at[] = {100, 415, 328, 205};
+                quietAt = at[pick(0, 3)];
+                op->Scale().SwitchFeedback(true);
+            } else {
+                quietAt = pick(0, 2) == 0 ? 203 : 205;
+                CurrentDriveParameters.SetByNumber(205, pick(1000, 30000));
+                Download(false);
+            }
+            CheckScale(step + " silent");
+            quiet = false;
+            quietAt = -1;
+            if (pick(0, 1)) op->UploadGroupParameters();
+            break;
+        case 7:  // a typed speed or a step, as the entries take it or beyond
+        case 8:
+            RunAt(pick(1, 2) == 1 ? pick(1, std::max(1, MaxRPM)) : pick(1, 32000), step);
+            break;
+        }
+        CheckScale(step);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ScaleInvariant, ::testing::Values(68u, 1205u, 4000u, 6000u, 40000u, 100u, 415u, 328u));
+
+}  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// The one keeper of the drive's speed scale. The drive takes a speed reference of 100 % as its
+// maximum reference (parameter 205), so the link's scale must be the 205 the drive holds, and no
+// speed may be commanded above it: the working MaxRPM (entries, steps, graphs, the tool box's limit)
+// is the smaller of the settings' MaxRPM and that 205. The keeper alone sets the link's MaxRPM: every
+// 205 a reply gives (start-up, a download's echo and read-back, an upload, the feedback switch's
+// checks) reaches it through the link; every path that would send a 205 asks Refusal first.
+#include "core/ports/drivelink.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace drive {
+
+class SpeedScale : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kNumber = 205;
+    static constexpr int kLowest = 1;
+    // The highest 205 a speed can be commanded in: what a 16-bit RPM holds, and no more than the
+    // settings let MaxRPM be.
+    static int Highest();
+    // Why `value` cannot be the drive's maximum reference ("205 Maximum Reference takes values from 1
+    // to 30000."); empty when it can.
+    static QString Refusal(double value);
+
+    // Takes every 205 the link's replies give.
+    explicit SpeedScale(DriveLink& link, QObject* parent = nullptr);
+    ~SpeedScale() override;
+
+    // Shows a box; defaults to the dialog seam. The start-up sets its own (it closes the splash first).
+    std::function<void(const QString& text, int icon)> tell;
+
+    // Start-up, before the drive is asked: the settings' MaxRPM is the ceiling, the scale and the
+    // working maximum until the drive tells its 205.
+    void Begin(int32_t settingsMaxRPM);
+    // The drive holds `text` in 205 (a reply gave it). A value the scale can carry becomes the link's
+    // scale and sets the working maximum (told when it falls below the settings' MaxRPM); one it
+    // cannot carry drops the drive, told. False when the drive was dropped.
+    bool Confirmed(const QString& text);
+    // A 205 of `written` may have gone into the drive, and no reply since tells what it holds: until
+    // one does, the link commands in the larger of the two and speeds are held to the smaller, so the
+    // motor may turn slower than shown, never faster. Told.
+    void Unsettled(int32_t written);
+    // The replies for 205 taken so far: a caller that wrote 205 sees whether one came after.
+    int Replies() const { return replies_; }
+    // The feedback switch: on, it writes the working MaxRPM into 415, 327, 328 and 205; whatever the
+    // drive then holds in 205 is read and followed (unsettled when nothing tells it).
+    void SwitchFeedback(bool on);
+
+    int32_t Scale() const { return scale_; }
+    int32_t WorkingMaximum() const;
+    int32_t SettingsMaximum() const { return ceiling_; }
+    // The drive may hold a 205 below the link's scale (Unsettled), none once a reply told it.
+    bool Settled() const { return low_ == 0; }
+
+signals:
+    // The scale or the working maximum moved.
+    void changed();
+
+private:
+    void Tell(const QString& text, int icon);
+    void Apply(int32_t scale, int32_t low = 0);
+
+    DriveLink& link_;
+    int32_t ceiling_ = 0;
+    int32_t scale_ = 0;
+    int32_t low_ = 0;  // the smallest 205 the drive may hold, when unsettled
+    int replies_ = 0;
+};
+
+}  // namespace drive

@@ -1,0 +1,122 @@
+// The drive's speed scale in the whole program on the simulated rig: a maximum reference (205) the
+// scale cannot carry never reaches the drive, and one that a download lowers below MaxRPM holds every
+// step to it, so the motor never turns faster than the speed commanded and shown.
+#include "testrun_rig.h"
+
+#include "controls/velocor/drivecontrol.h"
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "drive/driveinfofile.h"
+#include "drive/driveparameters.h"
+#include "drive/page/drivepage.h"
+#include "platform/display/gtgrouplist.h"
+
+#include <QAction>
+#include <QTreeWidget>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace basMorvanel;
+
+namespace {
+
+enum Menu { kDownloadGroup = 12, kDownloadAll = 13 };
+
+drivepage::DrivePage& Page(TestRunRig& rig) {
+    return *dynamic_cast<drivepage::DrivePage*>(rig.Window().Ports().drivePage);
+}
+
+// The drive page with group 2 ("References & Limits") selected.
+void ShowGroup2(TestRunRig& rig) {
+    rig.Click(QStringLiteral("Drive"));
+    const auto groups = rig.Window().Ui().tvDrive->findItems(QStringLiteral("Group 2 References & Limits"),
+                                                             Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(groups.size(), 1);
+    rig.Window().Ui().tvDrive->setCurrentItem(groups.first());
+}
+
+// An automatic cycle test of one step at rpm, started from the bar: the fastest the motor turned
+// until the test ended (false in *ended when it did not end within a minute).
+double FastestInOneStep(TestRunRig& rig, int16_t rpm, bool* ended) {
+    rig.Click(QStringLiteral("Cycle"));
+    auto& c = rig.Runs().Cycle();
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::AutomaticStep;
+    c.info.DelayBeforeRead = 0.5f;
+    c.info.NumberToAverage = 1;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = rpm;
+    rig.Click(QStringLiteral("Start"));
+    double fastest = 0;
+    *ended = rig.WaitFor(
+        [&] {
+            fastest = std::max(fastest, rig.Rig().MotorRPM());
+            return TestStopped;
+        },
+        60000);
+    return fastest;
+}
+
+}  // namespace
+
+// 205 = 40000 in the parameter file in use, Download All, a 4000 RPM step: 205 is not sent (named in
+// the box), the drive keeps its scale, and the motor turns at the 4000 RPM commanded.
+TEST(SpeedScaleE2E, A205TheScaleCannotCarryNeverReachesTheDrive) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ShowGroup2(rig);
+    CurrentDriveParameters.SetByNumber(205, 40000);
+    SavedDriveParameters = CurrentDriveParameters;
+    ASSERT_TRUE(WriteDriveInfoFile(DriveParametersFile));
+    DriveParamsChanged = false;
+    DriveParamsRefilled.clear();
+    rig.Dialogs().Clear();
+    Page(rig).mnuDriveInfoFile[kDownloadAll]->trigger();
+    EXPECT_EQ(rig.Rig().Model().RawValue(205), 10000 * 1000);
+    EXPECT_EQ(rig.Window().Ui().Drive->MaxRPM(), 10000);
+    EXPECT_EQ(MaxRPM, 10000);
+    ASSERT_EQ(rig.Dialogs().MessageTexts().size(), 1);
+    EXPECT_TRUE(rig.Dialogs().MessageTexts()[0].contains(QStringLiteral("Not sent:\r\n205 Maximum Reference")))
+        << rig.Dialogs().MessageTexts()[0].toStdString();
+
+    bool ended = false;
+    const double fastest = FastestInOneStep(rig, 4000, &ended);
+    ASSERT_TRUE(ended);
+    EXPECT_GT(fastest, 3800);
+    EXPECT_LE(fastest, 4200);
+    for (const QString& text : rig.Dialogs().MessageTexts())
+        EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
+}
+
+// 205 = 6000 downloaded with MaxRPM 10000: the link's scale and the working maximum follow at once
+// (told), and an 8000 RPM step is held to 6000: the motor never passes 6300 RPM.
+TEST(SpeedScaleE2E, A205LoweredByADownloadHoldsTheStepsToIt) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 10000);
+    ShowGroup2(rig);
+    CurrentDriveParameters.SetByNumber(205, 6000);
+    DriveParamsChanged = false;
+    DriveParamsRefilled.clear();
+    rig.Dialogs().Clear();
+    Page(rig).mnuDriveInfoFile[kDownloadGroup]->trigger();
+    EXPECT_EQ(rig.Rig().Model().RawValue(205), 6000 * 1000);
+    EXPECT_EQ(rig.Window().Ui().Drive->MaxRPM(), 6000);
+    EXPECT_EQ(MaxRPM, 6000);
+    ASSERT_EQ(rig.Dialogs().MessageTexts().size(), 1);
+    EXPECT_TRUE(rig.Dialogs().MessageTexts()[0].contains(QStringLiteral("Speeds are held to 6000 RPM")))
+        << rig.Dialogs().MessageTexts()[0].toStdString();
+
+    bool ended = false;
+    const double fastest = FastestInOneStep(rig, 8000, &ended);
+    ASSERT_TRUE(ended);
+    EXPECT_GT(fastest, 5700);
+    EXPECT_LE(fastest, 6300);
+    for (const QString& text : rig.Dialogs().MessageTexts())
+        EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
+}
