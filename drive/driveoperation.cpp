@@ -86,9 +86,11 @@ void DriveOperation::SetupDrive() {
 
 void DriveOperation::TakeMaximumReference() {
     // Speeds go out in the drive's scale (a reference of 100 % is its 205), whatever MaxRPM says: the
-    // reply reaches the keeper through the link. No answer: the settings' scale stays.
+    // reply reaches the keeper through the link. No answer: the drive may hold any scale, so it is not used.
+    const int before = scale_.Replies();
     link_.SetParameter(QStringLiteral("205"));
     link_.ReadParameter();
+    if (scale_.Replies() == before && link_.DriveConnected()) scale_.NotTold();
 }
 
 void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {

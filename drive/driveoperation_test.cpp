@@ -518,6 +518,7 @@ TEST(SetupDriveSettings, SettingsHandedToTheLink) {
         link.driveType = 7;  // a value the mapping never gives: shows "unchanged"
         link.store["100"] = "1";
         link.store["202"] = "60";
+        link.store["205"] = "30000";
         dialogs::ScopedScriptedDialogs boxes;
         drive::DriveOperation op(link);
         op.SetupDrive();
@@ -531,6 +532,24 @@ TEST(SetupDriveSettings, SettingsHandedToTheLink) {
         EXPECT_FLOAT_EQ(MaxFrequency, 60.0f);
         EXPECT_TRUE(DriveFeedbackOn);
     }
+}
+
+// A drive that answers 202 but gives no value for 205 may hold any scale: no speed could be trusted.
+TEST(SetupDriveSettings, ADriveThatGivesNoMaximumReferenceIsNotUsed) {
+    ResetSettings();
+    DriveHookedUp = true;
+    MaxRPM = 10000;
+    drive::FakeDriveLink link;
+    link.store["100"] = "1";
+    link.store["202"] = "60";
+    dialogs::ScopedScriptedDialogs boxes;
+    drive::DriveOperation op(link);
+    op.SetupDrive();
+    EXPECT_FALSE(DriveHookedUp);
+    EXPECT_FALSE(link.connected);
+    ASSERT_EQ(boxes.MessageBoxes().size(), 1);
+    EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
+    EXPECT_TRUE(boxes.MessageBoxes()[0].text.contains(QStringLiteral("gave no value for its maximum reference (parameter 205)")));
 }
 
 TEST(InitializeDrive, StopRampThenRampTimes) {

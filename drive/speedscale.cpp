@@ -88,6 +88,14 @@ bool SpeedScale::Confirmed(const QString& text) {
     return true;
 }
 
+void SpeedScale::NotTold() {
+    basMorvanel::DriveHookedUp = false;
+    link_.SetDriveConnected(false);
+    Tell(QStringLiteral("The drive gave no value for its maximum reference (parameter 205), so speeds cannot be commanded "
+                        "in its scale and the drive is not used.\r\nCheck the drive's connection, then start the program again."),
+         dialogs::vbCritical);
+}
+
 void SpeedScale::Unsettled(int32_t written) {
     const int32_t low = std::min(low_ != 0 ? low_ : scale_, written);
     const int32_t high = std::max(scale_, written);

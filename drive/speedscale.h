@@ -46,6 +46,9 @@ public:
     // one does, the link commands in the larger of the two and speeds are held to the smaller, so the
     // motor may turn slower than shown, never faster. Told.
     void Unsettled(int32_t written);
+    // Start-up asked the drive for its 205 and got no value: speeds cannot be scaled to a maximum
+    // that is not known, so the drive is not used, told.
+    void NotTold();
     // The replies for 205 taken so far: a caller that wrote 205 sees whether one came after.
     int Replies() const { return replies_; }
     // The feedback switch: on, it writes the working MaxRPM into 415, 327, 328 and 205; whatever the
