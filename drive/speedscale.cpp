@@ -80,8 +80,8 @@ bool SpeedScale::Confirmed(const QString& text) {
     Apply(static_cast<int32_t>(value));
     if (basMorvanel::MaxRPM < ceiling_ && basMorvanel::MaxRPM != before)
         Tell(both + QStringLiteral("Speeds are held to %1 RPM until the two agree.\r\n"
-                                   "To make them agree, set MaxRPM to %1 on the Edit Reg page, or set parameter 205 to %2 "
-                                   "on the drive page and download it; then start the program again.")
+                                   "To make them agree, set parameter 205 to %2 on the drive page and download it, or set "
+                                   "MaxRPM to %1 on the Edit Reg page and start the program again.")
                         .arg(basMorvanel::MaxRPM)
                         .arg(ceiling_),
              dialogs::vbExclamation);
