@@ -5,6 +5,7 @@
 #include "common/heldinput.h"
 #include "common/inputgate.h"
 #include "common/operation.h"
+#include "common/testing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -162,6 +163,7 @@ TEST_F(InputGate, TheAppAdmitsTheStopGesturesAndTheTestsControls) {
 // completer's list of its entry (a popup with no parent), a menu opened from it, a window transient
 // for it. The same menu with no box open is not the operation's: dropped.
 TEST_F(InputGate, TheBoxInFrontAndWhatItOpenedTakeTheirInput) {
+    const testing_support::RealModalWindows real;
     const common::Operation op(common::OperationKind::Print);
     QDialog box;
     auto* entry = new QLineEdit(&box);

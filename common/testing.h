@@ -3,6 +3,7 @@
 #include "common/vberror.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,16 @@ inline int ErrorOf(const std::function<void()>& f) {
     }
     return 0;
 }
+
+// The test shows real modal windows and ends them itself: the test main's guard, which closes an
+// unanswered modal window after a moment, leaves them (a loaded machine would otherwise see the
+// guard close them under the test).
+struct RealModalWindows {
+    RealModalWindows() { QCoreApplication::instance()->setProperty("realModalWindows", true); }
+    ~RealModalWindows() { QCoreApplication::instance()->setProperty("realModalWindows", false); }
+    RealModalWindows(const RealModalWindows&) = delete;
+    RealModalWindows& operator=(const RealModalWindows&) = delete;
+};
 
 // A file's bytes (empty when it cannot be read), and a file written whole.
 inline QByteArray ReadBytes(const QString& path) {

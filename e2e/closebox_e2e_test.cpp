@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "checkinfo/frmsavetestinfo.h"
 #include "common/modal.h"
+#include "common/testing.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/telegram.h"
@@ -246,11 +247,6 @@ private:
 };
 
 
-// The test shows real modal windows and ends them itself (the test main's guard leaves them).
-struct RealModalWindows {
-    RealModalWindows() { qApp->setProperty("realModalWindows", true); }
-    ~RealModalWindows() { qApp->setProperty("realModalWindows", false); }
-};
 
 }  // namespace
 
@@ -320,7 +316,7 @@ TEST(SessionEndE2E, TheSaveDialogEndsAndTheTestIsKeptUnderTheNextFreeName) {
     bool unloaded = false;
     QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
     const SessionEndSignal signal(window);
-    const RealModalWindows real;
+    const testing_support::RealModalWindows real;
     QString shown;
     QElapsedTimer sinceEnd;
     rig.Dialogs().QueueModal([&](QDialog& d) {
@@ -378,7 +374,7 @@ TEST_P(SessionEndWithADialog, EndsWithinFiveSeconds) {
     QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
     const SessionEndSignal signal(window);
     if (kind == QLatin1String("open")) rig.Click(QStringLiteral("Configuration"));
-    const RealModalWindows real;
+    const testing_support::RealModalWindows real;
     // The program's own dialogs, shown for real.
     dialogs::SetProvider(nullptr);
     const common::ModalRunner scripted = common::SetModalRunner({});
