@@ -11,11 +11,13 @@
 #include "common/modal.h"
 #include "common/operation.h"
 #include "core/basmorvanel.h"
+#include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "database/databasepage.h"
 #include "database/databaseport.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/frmprint.h"
+#include "testruns/frmpausetest.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -220,6 +222,86 @@ void FileDialogCells(Steps& s, const QString& name, bool replace, const QString&
           [dialog] { return !dialog(); }, 5000);
 }
 
+
+// The question shown whose text ends so, else null.
+QMessageBox* Question(const char* ending) {
+    QMessageBox* q = BoxOf<QMessageBox>();
+    return q && q->text().endsWith(QLatin1String(ending)) ? q : nullptr;
+}
+
+// The questions asked inside a real-time test paused with its drive stopped. The pause window's
+// Abort Test asks "Abort the test here?" (No by default): Tab moves the focus through its buttons,
+// Return on No and Esc each give the pause window back, the test still paused and in hand. The main
+// window's close box asks whether to leave (Exit is held while paused): Esc and a click on No keep
+// the program, still paused; then Continue resumes the test. The close box asked while it runs, Tab
+// and Return on Yes end the program.
+void PausedTestQuestionCells(Steps& s, TestRunRig& rig, bool& pausedInHand) {
+    auto pause = [&rig] { return rig.Runs().PauseWindow(); };
+    auto pauseShown = [pause] {
+        return !Box() && TestPaused && pause() && Exposed(pause()) && pause()->btnAbort->isEnabled();
+    };
+    auto abortQuestion = [] { return Question("Abort the test here?"); };
+    auto leaveQuestion = [] { return Question("Leave now and lose the test?"); };
+    s.Add("a real-time test starts",
+          [&rig] {
+              EnableExtraPauseCycleTest = true;
+              auto& c = rig.Runs().Cycle();
+              c.info.NumberOfSteps = 3;
+              c.info.NumberOfCycles = 1;
+              c.info.CycleType = records::RealTime;
+              c.info.DelayBeforeRead = 1;
+              c.info.RampUpTime = 2;
+              c.info.RampDownTime = 2;
+              c.steps.Resize(3);
+              for (int i = 1; i <= 3; ++i) c.steps.RPM[static_cast<size_t>(i)] = 3000;
+              c.CycleInitialRamp = 10;  // paused in a first ramp of some seconds: nothing to store
+              SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
+              rig.Click(QStringLiteral("Cycle"));
+              QTimer::singleShot(0, [&rig] { rig.Click(QStringLiteral("Start")); });
+          },
+          [&rig] { return TestRunning && rig.Rig().MotorRPM() > 300; }, 20000);
+    s.Add("Pause stops the drive and shows the pause window", [&rig] { rig.Click(QStringLiteral("Pause")); }, pauseShown,
+          30000);
+    s.Add("Abort Test asks, No by default",
+          [pause] { ClickOn(*pause()->btnAbort); },
+          [abortQuestion, &pausedInHand] {
+              QMessageBox* q = abortQuestion();
+              pausedInHand = common::OperationInHand() == common::OperationKind::Test;
+              return q && q->defaultButton() == q->button(QMessageBox::No) && q->focusWidget() == q->button(QMessageBox::No);
+          });
+    auto tabTo = [](std::function<QMessageBox*()> question, QMessageBox::StandardButton b) {
+        return [question, b] { return question() && question()->focusWidget() == question()->button(b); };
+    };
+    s.Add("Tab moves the Abort question's focus to Yes", [] { xinput::PressKey("Tab"); },
+          tabTo(abortQuestion, QMessageBox::Yes));
+    s.Add("Tab takes it back to No", [] { xinput::PressKey("Tab"); }, tabTo(abortQuestion, QMessageBox::No));
+    s.Add("Return on No gives the pause window back", [] { xinput::PressKey("Return"); }, pauseShown);
+    s.Add("Abort Test asks again", [pause] { ClickOn(*pause()->btnAbort); }, [abortQuestion] { return abortQuestion() != nullptr; });
+    s.Add("Esc closes the Abort question, the test still paused and in hand", [] { xinput::PressKey("Escape"); },
+          [pauseShown] { return pauseShown() && common::OperationInHand() == common::OperationKind::Test; });
+    s.Add("the main window's close box asks", [&rig] { xinput::SendClose(rig.Window().windowHandle()->winId()); },
+          [leaveQuestion] { return leaveQuestion() != nullptr; });
+    s.Add("Tab moves the close question's focus to Yes", [] { xinput::PressKey("Tab"); },
+          tabTo(leaveQuestion, QMessageBox::Yes));
+    s.Add("Esc closes the close question, the program still paused", [] { xinput::PressKey("Escape"); },
+          [pauseShown, &rig] { return pauseShown() && !rig.Window().IsUnloaded() && !FormUnloading; });
+    s.Add("the close box asks again", [&rig] { xinput::SendClose(rig.Window().windowHandle()->winId()); },
+          [leaveQuestion] { return leaveQuestion() != nullptr; });
+    s.Add("a click on No keeps the program, still paused",
+          [leaveQuestion] { ClickOn(*leaveQuestion()->button(QMessageBox::No)); },
+          [pauseShown, &rig] { return pauseShown() && !rig.Window().IsUnloaded() && !FormUnloading; });
+    s.Add("the pause window's Continue resumes the test", [pause] { ClickOn(*pause()->btnContinue); },
+          [pause] { return TestRunning && !TestPaused && !pause()->isVisible(); }, 20000);
+    s.Add("the close box asks while the test runs", [&rig] { xinput::SendClose(rig.Window().windowHandle()->winId()); },
+          [] { return Question("Leave now, stop the motor and lose the test?") != nullptr; });
+    s.Add("Tab and Return on Yes end the program",
+          [] {
+              xinput::PressKey("Tab");
+              QTimer::singleShot(100, [] { xinput::PressKey("Return"); });
+          },
+          [&rig] { return rig.Window().IsUnloaded(); }, 30000);
+}
+
 }  // namespace
 
 // Run only in the child, on the X server. A finished automatic test's save dialog: its entry's
@@ -330,7 +412,8 @@ TEST(OperationBoxesX, SaveDialogAndTheDatabasesPrint) {
 // Run only in the child, on the X server. The options page's Print to PDF: its file dialog with
 // every popup and its replace question, "/" and Esc twice close it within 5 s; then its Print Setup:
 // the printers' combo list, Esc closes it and then the dialog. Then the Print to PDF of the check
-// info, drive and settings pages, each with every popup.
+// info, drive and settings pages, each with every popup. Then the questions of a paused test and
+// the close question, the last of which ends the program.
 TEST(OperationBoxesX, ChildOptionsPagesPrint) {
     if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
     ASSERT_TRUE(xinput::Open());
@@ -400,11 +483,15 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
         FileDialogCells(s, name, false, QString(), name + QStringLiteral(" closed"));
         s.Await(name + ": the print ends", [] { return !Box() && common::OperationInHand() == common::OperationKind::None; });
     }
+    bool pausedInHand = false;
+    PausedTestQuestionCells(s, rig, pausedInHand);
     s.Start();
-    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 80000)) << "the steps did not end";
+    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 150000)) << "the steps did not end";
     rig.WaitFor([] { return !QApplication::activeModalWidget(); }, 5000);
     EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
     EXPECT_TRUE(printInHand) << "the file dialog was not inside the print";
+    EXPECT_TRUE(pausedInHand) << "the Abort question was not inside the paused test";
+    EXPECT_TRUE(rig.Window().IsUnloaded()) << "Yes to the close question did not end the program";
     for (const char* page : {"options'", "Check Info's", "Drive's", "Edit Reg's"})
         EXPECT_LE(s.Took(QString::fromLatin1(page) + QStringLiteral(" Print to PDF closed")), 5000) << page;
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
