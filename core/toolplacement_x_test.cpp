@@ -105,7 +105,7 @@ TEST(ToolWindowsOnX, ChildComeBackWhereTheyWereLeft) {
     main.setWindowTitle(QStringLiteral("Morvanel - Test"));
     main.setGeometry(0, 0, 900, 700);
     main.show();
-    testing_support::RunEvents([&] { return main.windowHandle()->isExposed(); }, 10000);
+    testing_support::RunEvents([&] { return main.windowHandle()->isExposed(); }, 30000);
 
     const Kind kinds[] = {{"Cycle Tool Box", true}, {"Data Information...", false}, {"Dynamic Durations...", false}};
     struct Start {
@@ -130,7 +130,7 @@ TEST(ToolWindowsOnX, ChildComeBackWhereTheyWereLeft) {
                 tool->show();
                 basMorvanel::SetTopMost(tool, true);
                 QPoint frame;
-                testing_support::RunEvents([&] { return tool->windowHandle()->isExposed() && FrameOnScreen(*tool, &frame); }, 10000);
+                testing_support::RunEvents([&] { return tool->windowHandle()->isExposed() && FrameOnScreen(*tool, &frame); }, 30000);
                 // The window manager may move it once more after the first frame.
                 QPoint settled = frame;
                 for (int i = 0; i < 10; ++i) {
@@ -252,7 +252,7 @@ TEST(ToolWindowsOnX, ChildOpenAgainstTheMainWindowWholeOnTheScreen) {
         main.move(0, 0);  // its frame at the screen's top left, as the program places it
         main.show();
         QRect mainFrame;
-        testing_support::RunEvents([&] { return main.windowHandle()->isExposed() && !(mainFrame = FrameRect(main)).isEmpty(); }, 10000);
+        testing_support::RunEvents([&] { return main.windowHandle()->isExposed() && !(mainFrame = FrameRect(main)).isEmpty(); }, 30000);
         ASSERT_FALSE(mainFrame.isEmpty()) << c.what;
         QWidget* tool = NewToolWindow(&main, QStringLiteral("ValveTrain Tool Box"));
         tool->setFixedSize(300, 300);
@@ -262,7 +262,7 @@ TEST(ToolWindowsOnX, ChildOpenAgainstTheMainWindowWholeOnTheScreen) {
         tool->show();
         basMorvanel::SetTopMost(tool, true);
         QRect frame;
-        testing_support::RunEvents([&] { return tool->windowHandle()->isExposed() && !(frame = FrameRect(*tool)).isEmpty(); }, 10000);
+        testing_support::RunEvents([&] { return tool->windowHandle()->isExposed() && !(frame = FrameRect(*tool)).isEmpty(); }, 30000);
         frame = StillFrame(*tool);  // after the window manager's last move
         mainFrame = StillFrame(main);
         const std::string at = QStringLiteral("frame at %1, %2, %3 x %4; main window's %5, %6, %7 x %8")

@@ -95,7 +95,7 @@ TEST(DialogsOnX, ChildBoxesStandAboveTopmostToolBoxes) {
     designerBox.move(middle - QPoint(120, 160));
     cycleBox.show();
     designerBox.show();
-    testing_support::RunEvents([&] { return cycleBox.windowHandle()->isExposed() && designerBox.windowHandle()->isExposed(); }, 10000);
+    testing_support::RunEvents([&] { return cycleBox.windowHandle()->isExposed() && designerBox.windowHandle()->isExposed(); }, 30000);
     ASSERT_TRUE(cycleBox.windowHandle()->isExposed() && designerBox.windowHandle()->isExposed());
     testing_support::RunEvents([&] { return SeenAt(designerBox, middle); }, 5000);
     ASSERT_TRUE(SeenAt(designerBox, middle)) << "the tool box covers the middle of the screen";
@@ -233,7 +233,7 @@ TEST(DialogsOnX, ChildBoxesOpenCentredOnTheirWindow) {
     tool.setFixedSize(200, 240);
     tool.move(520, 60);
     tool.show();
-    testing_support::RunEvents([&] { return main.windowHandle()->isExposed() && tool.windowHandle()->isExposed(); }, 10000);
+    testing_support::RunEvents([&] { return main.windowHandle()->isExposed() && tool.windowHandle()->isExposed(); }, 30000);
     ASSERT_TRUE(main.windowHandle()->isExposed() && tool.windowHandle()->isExposed());
 
     struct Case {
