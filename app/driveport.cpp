@@ -50,4 +50,8 @@ bool DrivePort::CheckForChangesToDriveDatabase() {
     return basMorvanel::CheckForChangesToDriveDatabase();
 }
 
-void DrivePort::CopySavedToCurrent() { basMorvanel::CurrentDriveParameters = basMorvanel::SavedDriveParameters; }
+void DrivePort::CopySavedToCurrent() {
+    basMorvanel::CurrentDriveParameters = basMorvanel::SavedDriveParameters;
+    // The 205 shown is the one the drive holds, as read at start-up or since.
+    if (op_) op_->Scale().ShowHeld(basMorvanel::CurrentDriveParameters);
+}

@@ -24,6 +24,10 @@ public:
     void CopySavedToCurrent() override;
     void InitializeDrive(float rampUp, float rampDown) override { Operation().InitializeDrive(rampUp, rampDown); }
     void OilPump(bool on, float seconds) override { Operation().OilPump(on, seconds); }
+    bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
+        return Operation().Scale().CheckBeforeMotion(stopAsked);
+    }
+    double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
 

@@ -50,6 +50,7 @@ public:
     int32_t MeasuredRPM() const override { return drive_.MeasuredRPM(); }
     void SetReferenceRPM(const QString& rpm) override { drive_.setRPM(rpm); }
     void ChangeRPM() override { drive_.ChangeRPM(); }
+    bool SpeedAnswered() const override { return drive_.SpeedAnswered(); }
     // The stop watch's polls hold the line too: a stop command given then would be dropped.
     bool DriveReady() override { return drive_.DriveReady() && !basMorvanelSerial::ExchangeInProgress(); }
     void SetHighPriorityRequest(bool on) override { drive_.setHighPriorityRequest(on); }

@@ -46,7 +46,14 @@ public:
             link_.SetReferenceRPM(vb::Val(rpm) > basMorvanel::MaxRPM ? QString::number(basMorvanel::MaxRPM) : rpm);
         });
     }
-    void ChangeRPM() override { Guard([&] { link_.ChangeRPM(); }); }
+    void ChangeRPM() override {
+        answered_ = false;
+        Guard([&] {
+            link_.ChangeRPM();
+            answered_ = link_.SpeedAnswered();
+        });
+    }
+    bool SpeedAnswered() const override { return answered_; }
     bool DriveReady() override { return link_.DriveReady(); }
     void SetHighPriorityRequest(bool on) override { link_.SetHighPriorityRequest(on); }
     QString ReferenceRPM() const override { return link_.ReferenceRPM(); }
@@ -78,6 +85,7 @@ private:
     }
 
     DriveLink& link_;
+    bool answered_ = false;
 };
 
 }  // namespace drive

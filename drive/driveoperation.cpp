@@ -67,15 +67,15 @@ void DriveOperation::SetupDrive() {
         return;
     }
 
-    DriveFeedbackOn = link_.FeedBackOn();
-    if (!DriveFeedbackOn)
+    scale_.FeedbackConfirmed(link_.FeedBackOn());
+    if (!scale_.FeedbackOn())
         ShowCritical(QStringLiteral("Drive Feedback is turned off or drive\r\ncommunication is down."));
 
     // Parameter 202 from this read only: Value would still hold an earlier reply when this one fails.
     link_.SetParameter(QStringLiteral("202"));
     const QString maxFrequency = link_.ReadParameter();
     if (!maxFrequency.isEmpty()) {
-        MaxFrequency = vb::ToSingle(vb::Val(maxFrequency));
+        scale_.FrequencyConfirmed(maxFrequency);
     } else {
         DriveHookedUp = false;
         link_.SetDriveConnected(false);

@@ -24,9 +24,15 @@ int SpeedScale::Highest() {
     return highest;
 }
 
+namespace {
+// The drive keeps 205 to three decimals: within half of its last place a value is that whole number.
+constexpr double kWholeTolerance = 0.0005;
+
+bool Whole(double value) { return std::isfinite(value) && std::abs(value - std::round(value)) < kWholeTolerance; }
+}  // namespace
+
 QString SpeedScale::Refusal(double value) {
-    if (std::isfinite(value) && vb::RoundHalfEven(value) >= kLowest && vb::RoundHalfEven(value) <= Highest())
-        return QString();
+    if (Whole(value) && std::round(value) >= kLowest && std::round(value) <= Highest()) return QString();
     return QStringLiteral("%1 takes values from %2 to %3.").arg(KeyText(RowOfNumber(kNumber))).arg(kLowest).arg(Highest());
 }
 
@@ -37,6 +43,10 @@ SpeedScale::SpeedScale(DriveLink& link, QObject* parent) : QObject(parent), link
 SpeedScale::~SpeedScale() { link_.OnMaximumReference({}); }
 
 void SpeedScale::Tell(const QString& text, int icon) {
+    if (holding_) {
+        held_ << text;
+        return;
+    }
     if (tell) tell(text, icon);
     else dialogs::MsgBox(text, dialogs::vbOKOnly + icon, basMorvanel::AppTitle);
 }
@@ -57,12 +67,14 @@ void SpeedScale::Begin(int32_t settingsMaxRPM) {
     ceiling_ = settingsMaxRPM;
     scale_ = settingsMaxRPM;
     low_ = 0;
+    told_ = 0;
+    maxFrequency_ = 0;
     Apply(settingsMaxRPM);
 }
 
 bool SpeedScale::Confirmed(const QString& text) {
     ++replies_;
-    const double value = vb::RoundHalfEven(vb::Val(text));
+    const double value = vb::Val(text);
     const QString both = QStringLiteral("The drive's maximum reference (parameter 205) is %1 RPM; MaxRPM in the settings is %2 RPM.\r\n")
                              .arg(vb::DoubleText(value))
                              .arg(ceiling_);
@@ -77,7 +89,8 @@ bool SpeedScale::Confirmed(const QString& text) {
         return false;
     }
     const int32_t before = basMorvanel::MaxRPM;
-    Apply(static_cast<int32_t>(value));
+    told_ = static_cast<int32_t>(std::round(value));
+    Apply(told_);
     if (basMorvanel::MaxRPM < ceiling_ && basMorvanel::MaxRPM != before)
         Tell(both + QStringLiteral("Speeds are held to %1 RPM until the two agree.\r\n"
                                    "To make them agree, set parameter 205 to %2 on the drive page and download it, or set "
@@ -124,6 +137,7 @@ void SpeedScale::SwitchFeedback(bool on) {
             return false;
         }
     }();
+    if (verified) FeedbackConfirmed(on);
     if (!on) return;
     // The page shows what the drive holds now; the read of 205 reaches the keeper through the link.
     bool moved = false;
@@ -147,6 +161,106 @@ void SpeedScale::SwitchFeedback(bool on) {
     // Not confirmed and no reply for 205 since: the switch may or may not have written it.
     if (!verified && replies_ == heard) Unsettled(written);
     if (moved) emit changed();
+}
+
+bool SpeedScale::FrequencyConfirmed(const QString& text) {
+    const double hz = vb::Val(text);
+    if (text.trimmed().isEmpty() || !std::isfinite(hz) || hz <= 0) return false;
+    const float before = maxFrequency_;
+    maxFrequency_ = vb::ToSingle(hz);
+    basMorvanel::MaxFrequency = maxFrequency_;
+    if (maxFrequency_ != before) emit changed();
+    return true;
+}
+
+void SpeedScale::FeedbackConfirmed(bool on) {
+    const bool moved = on != feedbackOn_;
+    feedbackOn_ = on;
+    basMorvanel::DriveFeedbackOn = on;
+    if (moved) emit changed();
+}
+
+void SpeedScale::ShowHeld(DriveParameters& params) const {
+    if (told_ > 0) params.StoreText(RowOfNumber(kNumber), QString::number(told_));
+}
+
+double SpeedScale::SpeedOfFrequency(double hz) const {
+    if (maxFrequency_ <= 0 || scale_ <= 0 || !std::isfinite(hz)) return -1;
+    return hz / static_cast<double>(maxFrequency_) * static_cast<double>(scale_);
+}
+
+QString SpeedScale::Read(int number) {
+    link_.SetParameter(NumberText(number));
+    try {
+        return link_.ReadParameter().trimmed();
+    } catch (const common::VbError&) {
+        return QString();
+    }
+}
+
+bool SpeedScale::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
+    const auto stopped = [&] { return stopAsked && stopAsked(); };
+    const int32_t scaleBefore = told_;
+    const float frequencyBefore = maxFrequency_;
+    const bool feedbackBefore = feedbackOn_;
+    const QString key205 = KeyText(RowOfNumber(kNumber));
+    const QString key202 = KeyText(RowOfNumber(202));
+    const QString key100 = KeyText(RowOfNumber(100));
+    // The boxes of the replies wait for this one: the operator reads one box before the motor moves.
+    held_.clear();
+    holding_ = true;
+    struct Release {
+        bool& b;
+        ~Release() { b = false; }
+    } release{holding_};
+    QString missing;
+    const int heard = replies_;
+    Read(kNumber);
+    if (stopped()) return false;
+    if (replies_ == heard) missing = key205;
+    QString frequency;
+    if (missing.isEmpty() && link_.DriveConnected()) {
+        frequency = Read(202);
+        if (stopped()) return false;
+        if (!FrequencyConfirmed(frequency)) missing = key202;
+    }
+    QString configuration;
+    if (missing.isEmpty() && link_.DriveConnected()) {
+        configuration = Read(100);
+        if (stopped()) return false;
+        if (configuration.isEmpty()) missing = key100;
+        else FeedbackConfirmed(vb::Val(configuration) == 1);
+    }
+    holding_ = false;
+    QStringList lines;
+    if (!missing.isEmpty()) {
+        lines << QStringLiteral("The drive gave no value for %1, so the speeds cannot be scaled as the drive scales them "
+                                "and the test does not start.\r\nCheck the drive's connection, then start the test again.")
+                     .arg(missing);
+    } else if (link_.DriveConnected()) {
+        QStringList moved;
+        if (told_ != scaleBefore)
+            moved << QStringLiteral("%1: %2 RPM, was %3 RPM").arg(key205).arg(told_).arg(scaleBefore);
+        if (maxFrequency_ != frequencyBefore)
+            moved << QStringLiteral("%1: %2 Hz, was %3 Hz").arg(key202, vb::SingleText(maxFrequency_), vb::SingleText(frequencyBefore));
+        if (feedbackOn_ != feedbackBefore)
+            moved << QStringLiteral("%1: %2, was %3").arg(key100, configuration, feedbackBefore ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!moved.isEmpty())
+            lines << QStringLiteral("The drive's settings changed since they were last read:\r\n%1\r\nSpeeds are commanded "
+                                    "and shown as the drive now holds them; the working maximum is %2 RPM.")
+                         .arg(moved.join(QStringLiteral("\r\n")))
+                         .arg(WorkingMaximum());
+        if (!feedbackOn_)
+            lines << QStringLiteral("The drive's speed feedback is off (%1 is %2): its maximum reference is then in Hz, not "
+                                    "RPM, so no speed can be commanded in RPM and the test does not start.\r\nSwitch the "
+                                    "drive's feedback on on the drive page, then start the test again.")
+                         .arg(key100, configuration);
+    }
+    const bool go = missing.isEmpty() && link_.DriveConnected() && feedbackOn_;
+    lines << held_;
+    held_.clear();
+    if (!lines.isEmpty()) Tell(lines.join(QStringLiteral("\r\n\r\n")), go ? dialogs::vbExclamation : dialogs::vbCritical);
+    return go;
 }
 
 }  // namespace drive

@@ -4,14 +4,21 @@
 // speed may be commanded above it: the working MaxRPM (entries, steps, graphs, the tool box's limit)
 // is the smaller of the settings' MaxRPM and that 205. The keeper alone sets the link's MaxRPM: every
 // 205 a reply gives (start-up, a download's echo and read-back, an upload, the feedback switch's
-// checks) reaches it through the link; every path that would send a 205 asks Refusal first.
+// checks, a test's start) reaches it through the link; every path that would send a 205 asks Refusal
+// first. It also keeps what else turns a number of the drive into a speed: its maximum frequency
+// (parameter 202, the output frequency at a reference of 100 %) and whether its speed feedback is on
+// (parameter 100). basMorvanel::MaxRPM, MaxFrequency and DriveFeedbackOn are its published values:
+// nothing else writes them once the drive is set up.
 #include "core/ports/drivelink.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
+
+class DriveParameters;
 
 namespace drive {
 
@@ -25,7 +32,8 @@ public:
     // settings let MaxRPM be.
     static int Highest();
     // Why `value` cannot be the drive's maximum reference ("205 Maximum Reference takes values from 1
-    // to 30000."); empty when it can.
+    // to 30000."); empty when it can. Only whole numbers can: a scale rounded either way turns the
+    // motor at another speed than shown.
     static QString Refusal(double value);
 
     // Takes every 205 the link's replies give.
@@ -52,10 +60,33 @@ public:
     // The replies for 205 taken so far: a caller that wrote 205 sees whether one came after.
     int Replies() const { return replies_; }
     // The feedback switch: on, it writes the working MaxRPM into 415, 327, 328 and 205; whatever the
-    // drive then holds in 205 is read and followed (unsettled when nothing tells it).
+    // drive then holds in 205 is read and followed (unsettled when nothing tells it). The switch's
+    // result is the feedback state at once.
     void SwitchFeedback(bool on);
 
+    // The drive told its maximum frequency (parameter 202): false, and nothing kept, for a text that
+    // is no frequency above 0.
+    bool FrequencyConfirmed(const QString& text);
+    // The drive told whether its speed feedback is on (parameter 100 is 1).
+    void FeedbackConfirmed(bool on);
+    // Before a test moves the motor: 205, 202 and 100 read from the drive, as it may have been changed
+    // at its own keypad. A value that differs from the kept one moves the keeper and is told. False,
+    // told, when the test must not start: a value not given, a 205 the scale cannot carry (the drive
+    // is dropped), or speed feedback off (205 is then in Hz). A stop asked during the reads
+    // (`stopAsked`) ends the check at once, untold.
+    bool CheckBeforeMotion(const std::function<bool()>& stopAsked = {});
+    // The motor's speed at an output frequency of the drive, in the drive's own scale (202 gives 205);
+    // below 0 while 202 is not known.
+    double SpeedOfFrequency(double hz) const;
+    // The 205 the drive holds as its last reply told it (whole RPM); 0 before any.
+    int32_t DriveHolds() const { return told_; }
+    // Puts into `params` the 205 the drive last told (nothing before any): the page shows what the
+    // drive holds, not what a file says.
+    void ShowHeld(DriveParameters& params) const;
+
     int32_t Scale() const { return scale_; }
+    float MaxFrequency() const { return maxFrequency_; }
+    bool FeedbackOn() const { return feedbackOn_; }
     int32_t WorkingMaximum() const;
     int32_t SettingsMaximum() const { return ceiling_; }
     // The drive may hold a 205 below the link's scale (Unsettled), none once a reply told it.
@@ -68,12 +99,20 @@ signals:
 private:
     void Tell(const QString& text, int icon);
     void Apply(int32_t scale, int32_t low = 0);
+    // One read of a parameter through the link: its text, empty when none came.
+    QString Read(int number);
 
     DriveLink& link_;
     int32_t ceiling_ = 0;
     int32_t scale_ = 0;
     int32_t low_ = 0;  // the smallest 205 the drive may hold, when unsettled
     int replies_ = 0;
+    int32_t told_ = 0;
+    float maxFrequency_ = 0;
+    bool feedbackOn_ = false;
+    // While a check runs, the boxes wait for its own, and go with it.
+    QStringList held_;
+    bool holding_ = false;
 };
 
 }  // namespace drive

@@ -6,12 +6,17 @@
 #include "controls/velocor/drivecontrol.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
+#include "core/signalscan.h"
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 #include "drive/page/drivepage.h"
 #include "platform/display/gtgrouplist.h"
 
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -119,4 +124,95 @@ TEST(SpeedScaleE2E, A205LoweredByADownloadHoldsTheStepsToIt) {
     EXPECT_LE(fastest, 6300);
     for (const QString& text : rig.Dialogs().MessageTexts())
         EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
+}
+
+namespace {
+
+// Sets a key of the data folder's MORVANEL.REG before the program reads it.
+void SetSetting(const QString& folder, const QString& key, int value) {
+    QFile reg(QDir(folder).filePath(QStringLiteral("MORVANEL.REG")));
+    if (!reg.open(QIODevice::ReadOnly)) return;
+    QString text = QString::fromLatin1(reg.readAll());
+    reg.close();
+    const QString line = QStringLiteral("%1=%2\r\n").arg(key).arg(value);
+    const QRegularExpression old(QStringLiteral("^%1=[^\r\n]*\r\n").arg(key), QRegularExpression::MultilineOption);
+    if (text.contains(old)) text.replace(old, line);
+    else text += line;
+    if (reg.open(QIODevice::WriteOnly | QIODevice::Truncate)) reg.write(text.toLatin1());
+}
+
+}  // namespace
+
+// MaxRPM 5000 with the drive's 205 at 10000: a manual test at 5000, then Stop. Every Actual RPM shown
+// while the motor stops is the motor's speed within 5 % (or 20 RPM), in the drive's own scale: at some
+// moment of the last half second the motor turned at what was shown.
+TEST(SpeedScaleE2E, EveryActualRPMShownWhileTheMotorStopsIsTheMotors) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error, [](const QString& folder) {
+        SetSetting(folder, QStringLiteral("MaxRPM"), 5000);
+        SetSetting(folder, QStringLiteral("StopRampTime"), 10);
+    }))
+        << error.toStdString();
+    ASSERT_EQ(MaxRPM, 5000);
+    ASSERT_EQ(rig.Rig().Model().RawValue(205), 10000 * 1000);
+    rig.Click(QStringLiteral("Cycle"));
+    auto& c = rig.Runs().Cycle();
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::ManualStep;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = 5000;
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 4900; }, 20000));
+    rig.Click(QStringLiteral("Stop"));
+    QElapsedTimer clock;
+    clock.start();
+    QList<QPair<qint64, double>> motor;  // (ms, RPM) of the last half second
+    int16_t shownBefore = DriveSignalRPM;
+    int compared = 0;
+    const bool ended = rig.WaitFor(
+        [&] {
+            const qint64 now = clock.elapsed();
+            motor.append({now, rig.Rig().MotorRPM()});
+            while (!motor.isEmpty() && motor.first().first < now - 500) motor.removeFirst();
+            const int16_t shown = DriveSignalRPM;
+            if (shown != shownBefore && shown > 0) {
+                const bool near = std::any_of(motor.begin(), motor.end(), [&](const QPair<qint64, double>& m) {
+                    return std::abs(shown - m.second) <= std::max(0.05 * m.second, 20.0);
+                });
+                EXPECT_TRUE(near) << "shown " << shown << " with the motor at " << motor.last().second;
+                ++compared;
+            }
+            shownBefore = shown;
+            return TestStopped;
+        },
+        40000);
+    ASSERT_TRUE(ended);
+    EXPECT_GE(compared, 3);  // the stop showed the motor coming down
+}
+
+// The drive's 205 changed at its own keypad between two tests: the second test's start reads it,
+// tells it, and its motor never passes 1.05 times the speed shown.
+TEST(SpeedScaleE2E, A205ChangedAtTheDriveBetweenTwoTestsIsReadAtTheNextStart) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 10000);
+    bool ended = false;
+    EXPECT_LE(FastestInOneStep(rig, 5000, &ended), 5250);
+    ASSERT_TRUE(ended);
+    rig.Dialogs().Clear();
+    rig.Rig().Model().SetRawValue(205, 20000 * 1000);
+    const double fastest = FastestInOneStep(rig, 5000, &ended);
+    ASSERT_TRUE(ended);
+    EXPECT_GT(fastest, 4750);
+    EXPECT_LE(fastest, 5250);
+    EXPECT_EQ(rig.Window().Ui().Drive->MaxRPM(), 20000);
+    const QStringList told = rig.Dialogs().MessageTexts();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString& t) {
+        return t.contains(QStringLiteral("205 Maximum Reference: 20000 RPM, was 10000 RPM"));
+    })) << told.join('|').toStdString();
 }

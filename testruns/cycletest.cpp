@@ -205,17 +205,26 @@ bool TestRunSubsystem::DimensionCycleData() {
     return true;
 }
 
-// A test that cannot be stored is refused before the drive moves: the start is undone.
-static void RefuseStart(core::Shell& shell) {
+
+void TestRunSubsystem::RefuseStart() {
     TestRunning = false;
     TestStopped = true;
-    shell.SetTestLock(false);
+    shell_.SetTestLock(false);
+}
+
+bool TestRunSubsystem::ScaleCheckedAtStart() {
+    if (ValveTrainOnlyNoDrive) return true;
+    if (driveOperation_.ScaleCheckedBeforeMotion([this] { return StopAsked(); })) return !StopAsked();
+    // A stop asked during the reads ends the test through the stop sequence, as any stop.
+    if (!StopAsked()) RefuseStart();
+    return false;
 }
 
 void TestRunSubsystem::CycleManualTest() {
     if (!drive_.DriveConnected()) return;
     const RunScope scope(runDepth_);
     BeginRun();
+    if (!ScaleCheckedAtStart()) return;
     auto& info = Cycle().info;
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
@@ -244,9 +253,10 @@ void TestRunSubsystem::CycleAutoTest() {
     auto& info = Cycle().info;
     const bool collect = screens_.StripChartOnScreen();
     if (collect && !DimensionCycleData()) {
-        RefuseStart(shell_);
+        RefuseStart();
         return;
     }
+    if (!ScaleCheckedAtStart()) return;
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
     // The first drive call of the test (it writes nothing once a stop is asked).
@@ -340,6 +350,11 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         screens_.ShowRPMGraphStep(st_.CycleStepIndex);
     }
     drive_.ChangeRPM();
+    // A speed typed in that the drive did not answer is told, not dropped without a word.
+    if (st_.ManualRPMActive && !drive_.SpeedAnswered() && !StopAsked())
+        dialogs::MsgBox(QStringLiteral("The drive did not answer the speed of %1 RPM typed in: it may not have taken it.")
+                            .arg(st_.ManualRPM),
+                        dialogs::vbExclamation, AppTitle);
     DriveCommanded = true;
     SpeedCommanded(static_cast<int16_t>(drive_.ReferenceRPM().toInt()));
     drive_.SetHighPriorityRequest(false);

@@ -438,3 +438,54 @@ TEST(CycleTest, TheSessionsEndWritesTheTestOnceAndNeverOffersItAgain) {
         FormUnloading = false;
     }
 }
+
+namespace {
+
+// Every kind of test reads the drive's scale at its start, before the pump, the ramps or a speed: a
+// scale that cannot be used refuses the test (undone), a stop asked during the reads ends it with
+// nothing sent, and a scale that can be used lets it go on.
+TEST(TestStart, EveryKindReadsTheDrivesScaleBeforeAnythingGoesOut) {
+    enum Kind { Manual, Automatic, RealTime, ValveTrain };
+    enum Outcome { Refused, StopMeanwhile, Goes };
+    for (const Kind kind : {Manual, Automatic, RealTime, ValveTrain}) {
+        for (const Outcome outcome : {Refused, StopMeanwhile, Goes}) {
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " outcome " << outcome);
+            CycleFixture f;
+            auto& runs = f.Make();
+            PressStart(f.shell);
+            ThreeStepConfiguration(runs.Cycle(), kind == Manual      ? records::ManualStep
+                                                 : kind == Automatic ? records::AutomaticStep
+                                                                     : records::RealTime);
+            SetValveTrainSteps(runs.ValveTrain());
+            f.shell.page = kind == ValveTrain ? QStringLiteral("Valve Train") : QStringLiteral("Cycle");
+            bool quietBefore = false;
+            f.driveOperation.checkScale = [&](const std::function<bool()>& stopAsked) {
+                quietBefore = f.drive.commanded.isEmpty() && f.drive.parameters.isEmpty() && f.drive.rampUps.isEmpty() &&
+                              f.pump.isEmpty();
+                if (outcome == StopMeanwhile) StopRequested = true;
+                return outcome == Goes || (outcome == StopMeanwhile && !stopAsked());
+            };
+            switch (kind) {
+            case Manual: runs.CycleManualTest(); break;
+            case Automatic: runs.CycleAutoTest(); break;
+            case RealTime: runs.CycleRealTimeTest(); break;
+            case ValveTrain: runs.ValveTrainTest(); break;
+            }
+            EXPECT_EQ(f.driveOperation.scaleChecks, 1);
+            EXPECT_TRUE(quietBefore);
+            if (outcome == Goes) {
+                EXPECT_FALSE(f.pump.isEmpty());
+                continue;
+            }
+            EXPECT_TRUE(f.drive.commanded.isEmpty());
+            EXPECT_TRUE(f.drive.parameters.isEmpty());
+            EXPECT_TRUE(f.pump.isEmpty());
+            EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+            // Refused, the start is undone; a stop asked goes on through the stop sequence.
+            EXPECT_EQ(TestStopped, outcome == Refused);
+            EXPECT_EQ(f.shell.testLock, outcome != Refused);
+        }
+    }
+}
+
+}  // namespace

@@ -50,6 +50,15 @@ void TestRunSubsystem::CycleRealTimeTest() {
         info.NumberStepsComplete = 0;
         info.NumberCyclesComplete = 0;
     }
+    if (!drive_.DriveConnected()) return;
+    // The drive's scale is read again also when a paused test resumes (the pause may have been long):
+    // a fresh test refused is undone; a resume refused, or a stop meanwhile, ends the run through the
+    // stop sequence, which keeps what the test holds.
+    if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopAsked(); }) || StopAsked()) {
+        if (!ResumingTest && !StopAsked()) RefuseStart();
+        else EndRealTimeRun();
+        return;
+    }
     if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
     // A stop during the pump's wait ends the run at once, through the stop sequence.
     const bool pumpWaited = PumpOnAndWait();

@@ -175,6 +175,32 @@ TEST(RunHolds, PausedToolBoxesAskNoStepAndTheReleaseSendsNothing) {
     }
 }
 
+// A speed typed in that the drive does not answer is told; one it answers is not.
+TEST(RunHolds, ATypedSpeedTheDriveDoesNotAnswerIsTold) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "answering");
+        HoldFixture f;
+        auto& runs = f.Make();
+        Steps(runs.Cycle(), records::ManualStep, {1000, 2000});
+        runs.LoadCycleToolbox();
+        frmCycleToolbox* tb = runs.CycleToolboxWindow();
+        PressStart(f.shell);
+        runs.CycleManualTest();
+        f.dialogs.Clear();
+        f.drive.silent = silent;
+        tb->txtRPM->setText(QStringLiteral("4000"));
+        tb->txtRPM_Enter();
+        f.shell.Tick(core::ShellTimer::ChangeRPM);
+        ASSERT_EQ(f.drive.commanded.last(), "4000");
+        const QStringList told = f.dialogs.MessageTexts();
+        EXPECT_EQ(told.contains("The drive did not answer the speed of 4000 RPM typed in: it may not have taken it."), silent)
+            << told.join('|').toStdString();
+        f.drive.silent = false;
+        f.OperatorStop();
+        f.RunStopSequence();
+    }
+}
+
 // A speed typed in a manual test is not the speed of the next test: every step of a following
 // automatic test is commanded, shown and stored at its own RPM.
 TEST(RunHolds, TypedSpeedStaysInItsOwnTest) {

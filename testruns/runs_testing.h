@@ -129,6 +129,7 @@ public:
         commanded << rpm;
         stopped = false;
     }
+    bool SpeedAnswered() const override { return !silent && !stopRequest; }
     void SetSpeed(int32_t r) override {
         SetReferenceRPM(QString::number(r));
         ChangeRPM();
@@ -156,6 +157,7 @@ public:
     }
 
     bool connected = true;
+    bool silent = false;  // speed commands go out unanswered
     bool ready = true;
     bool highPriority = false;
     bool stopRequest = false;
@@ -181,7 +183,19 @@ public:
     void OilPump(bool on, float seconds) override {
         if (oilPump) oilPump(on, seconds);
     }
+    bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
+        ++scaleChecks;
+        return checkScale ? checkScale(stopAsked) : true;
+    }
+    // As the keeper converts: 202 gives the drive's 205.
+    double SpeedOfOutputFrequency(double hz) const override {
+        return maxFrequency > 0 ? hz / maxFrequency * driveScale : -1;
+    }
     std::function<void(bool on, float seconds)> oilPump;
+    std::function<bool(const std::function<bool()>& stopAsked)> checkScale;
+    int scaleChecks = 0;
+    double maxFrequency = 132;  // the drive's 202
+    double driveScale = 10000;  // the drive's 205
 };
 
 class FakeScreens : public ports::TestScreens {

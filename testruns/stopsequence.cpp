@@ -219,11 +219,12 @@ QString TestRunSubsystem::LeaveQuestion() const {
 
 void TestRunSubsystem::ShowSpeedWhileStopping() {
     // The display pass and the scan leave the line to the stop: the speed comes from the watch's
-    // output frequency, scaled as the drive scales its speed reference.
+    // output frequency, in the drive's own scale (its 205 at its 202), whatever the working maximum.
     const float frequency = drive_.StopWatchFrequency();
-    if (frequency < 0 || MaxFrequency <= 0 || MaxRPM <= 0) return;
-    const double rpm = std::round(static_cast<double>(frequency) / MaxFrequency * MaxRPM);
-    ShowActualRPM(static_cast<int16_t>(std::clamp(rpm, 0.0, 32767.0)));
+    if (frequency < 0) return;
+    const double rpm = driveOperation_.SpeedOfOutputFrequency(frequency);
+    if (rpm < 0) return;
+    ShowActualRPM(static_cast<int16_t>(std::clamp(std::round(rpm), 0.0, 32767.0)));
 }
 
 void TestRunSubsystem::ShowDriveAtRest() {

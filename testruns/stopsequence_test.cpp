@@ -198,15 +198,18 @@ TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
 }
 
 // From the stop on the commanded speed shows 0. The speed shown while the drive stops comes from the
-// watch's frequency, scaled by the maximum frequency and speed; a frequency left from an earlier stop
-// shows nothing. At rest the speed,
+// watch's frequency in the drive's own scale (its 205 at its 202), not the working maximum (here 5000
+// with the drive's 205 at 10000); a frequency left from an earlier stop shows nothing. At rest the speed,
 // current, horsepower and voltage read 0 before the pump's run-on; the heat sink keeps its reading.
 TEST(StopSequence, TheSpeedShownFollowsTheWatchDownAndTheReadingsAreZeroBeforeTheRunOn) {
     for (const float maxFrequency : {132.0f, 0.0f}) {
         SCOPED_TRACE(maxFrequency);
         RunsFixture f;
         f.Make();
+        f.driveOperation.maxFrequency = maxFrequency;
+        f.driveOperation.driveScale = 10000;
         MaxFrequency = maxFrequency;
+        MaxRPM = 5000;
         DriveSignalRPM = 6000;
         f.shell.page = QStringLiteral("Cycle");
         f.drive.ready = false;  // the first passes find the line busy
@@ -244,7 +247,7 @@ TEST(StopSequence, TheSpeedShownFollowsTheWatchDownAndTheReadingsAreZeroBeforeTh
         EXPECT_EQ(speeds.last(), 0.0f);
         EXPECT_EQ(DriveSignalRPM, 0);
         if (maxFrequency > 0) {
-            EXPECT_EQ(speeds.first(), 5000.0f);  // 66 of 132 Hz at 10000 RPM
+            EXPECT_EQ(speeds.first(), 5000.0f);  // 66 of 132 Hz in the drive's 10000 RPM
             EXPECT_TRUE(std::any_of(speeds.begin(), speeds.end(), [](float v) { return v > 100 && v < 4900; }));
             for (int i = 1; i < speeds.size(); ++i) EXPECT_LE(speeds[i], speeds[i - 1]);
         } else {

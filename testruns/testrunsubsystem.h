@@ -211,6 +211,11 @@ private:
     bool WaitForReference(float rampSeconds);
     // Switches the oil pump on and waits its on-delay; false when a stop was asked meanwhile.
     bool PumpOnAndWait();
+    // A test's start, before the pump or any speed: the drive's scale read again (told when it moved).
+    // False when the test does not go on: refused (undone, told) or a stop asked meanwhile.
+    bool ScaleCheckedAtStart();
+    // A test refused before the drive moves: the start is undone.
+    void RefuseStart();
     // The ramp times written to the drive unless a stop was asked.
     void SetRamps(float up, float down);
     void EndRealTimeRun();

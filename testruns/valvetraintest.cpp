@@ -44,6 +44,7 @@ void TestRunSubsystem::ValveTrainTest() {
     if (!drive_.DriveConnected() && !ValveTrainOnlyNoDrive) return;
     const RunScope scope(runDepth_);
     BeginRun();
+    if (!ScaleCheckedAtStart()) return;
     // Stop is offered from the start; the steps once the first one has run.
     if (vtToolbox_) vtToolbox_->TestStarting();
     auto& info = ValveTrain().info;

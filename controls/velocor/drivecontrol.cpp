@@ -223,10 +223,11 @@ QString DriveControl::WriteParameter() {
 
 QString DriveControl::ChangeRPM() {
     auto& s = LinkState();
+    speedAnswered_ = false;
     if (s.StopDriveRequest) return {};
     if (PortReady()) {
         s.Stopped = false;
-        basMorvanelSerial::SendSpeedCommand(*serialPort_, s.RPM);
+        speedAnswered_ = basMorvanelSerial::SendSpeedCommand(*serialPort_, s.RPM) != basMorvanelSerial::kNoResponse;
     }
     return {};
 }

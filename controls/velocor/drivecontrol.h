@@ -95,6 +95,9 @@ public:
     Q_INVOKABLE QVariant WriteDrive(QString& sParameter, QString& sWriteValue);
     Q_INVOKABLE QString WriteParameter();
     Q_INVOKABLE QString ChangeRPM();
+    // The drive answered the last ChangeRPM; false when it was not sent (a stop requested, the port
+    // not ready, the line held) or got no answer.
+    bool SpeedAnswered() const { return speedAnswered_; }
     // Asked while another exchange holds the line, the stop is remembered and its pass runs as soon
     // as that exchange ends, its stop command the very next telegram.
     Q_INVOKABLE QString StopDrive();
@@ -250,4 +253,5 @@ private:
     qint64 lowSinceTick_ = 0;
     float lowTime_ = 0;
     float watchFrequency_ = -1;
+    bool speedAnswered_ = false;
 };

@@ -61,6 +61,8 @@ public:
     // sent (refused while a stop is requested).
     virtual void SetReferenceRPM(const QString& rpm) = 0;
     virtual void ChangeRPM() = 0;
+    // The drive answered the last ChangeRPM: false when the speed was not sent or got no answer.
+    virtual bool SpeedAnswered() const { return true; }
     // The control is free and no exchange holds the serial line (a command given now is not dropped).
     virtual bool DriveReady() = 0;
     // The next command goes before the control's own polls.

@@ -3,6 +3,8 @@
 // changes, and what the test runs ask around a test. The defaults do nothing.
 #include <QString>
 
+#include <functional>
+
 namespace ports {
 
 class DriveOperation {
@@ -16,6 +18,13 @@ public:
     virtual void CopySavedToCurrent() {}
     // Stop ramp (parameter 210) and the ramp times before a test.
     virtual void InitializeDrive(float /*rampUp*/, float /*rampDown*/) {}
+    // Before a test moves the motor: the drive's speed scale (205, 202, speed feedback) read again from
+    // the drive and kept; what moved is told. False, told, when the test must not start; false, untold,
+    // when `stopAsked` became true during the reads.
+    virtual bool ScaleCheckedBeforeMotion(const std::function<bool()>& /*stopAsked*/) { return true; }
+    // The motor's speed at an output frequency (Hz) of the drive, in the drive's own scale; below 0
+    // while it cannot be told.
+    virtual double SpeedOfOutputFrequency(double /*hz*/) const { return -1; }
     // The oil pump on output 1: on then wait, or wait then off (window events run during the wait).
     virtual void OilPump(bool /*on*/, float /*seconds*/) {}
     // A download or upload of the drive's parameters is under way.

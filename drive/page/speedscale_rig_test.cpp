@@ -1,9 +1,12 @@
 // The drive's speed scale under seeded random sequences, against the simulated drive (the rig's drive
 // model answering on an in-process serial line, on the fake clock): 205 typed in and out of scale,
 // Download Group and All, Upload, the feedback switch on and off, the drive falling silent partway
-// through the switch or a download, 205 changed at the drive, restarts, and speeds commanded as the
-// test runs command them. After every step the link's scale is the 205 the drive holds (at least it
-// while no reply told it), and the motor never passes 1.05 times the speed commanded.
+// through the switch or a download, 205 and 202 changed at the drive's own keypad, restarts, and
+// tests as the runs make them: the scale read at the start, speeds commanded, and a stop at a random
+// moment of the ramp or the dwell. After every step the link's scale is the 205 the drive holds (at
+// least it while no reply told it); the motor never passes 1.05 times the speed commanded; every
+// Actual RPM shown, running (the drive's measured speed) and stopping (its output frequency in the
+// keeper's scale), is within 5 % (or 20 RPM) of the motor.
 #include "drive/driveoperation.h"
 
 #include "core/basmorvanel.h"
@@ -60,6 +63,7 @@ protected:
         SavedDriveParameters = CurrentDriveParameters;
         model.SetRawValue(207, 100);  // ramps of 1 s
         model.SetRawValue(208, 100);
+        model.SetRawValue(210, 200);  // the stop ramp: 2 s
     }
     void TearDown() override {
         op.reset();
@@ -104,27 +108,59 @@ protected:
         EXPECT_LE(MaxRPM, control->MaxRPM()) << step.toStdString();
     }
 
-    // A speed commanded as the test runs command it; the motor is watched while it ramps and settles,
-    // then stopped again.
-    void RunAt(int rpm, const QString& step) {
+    // The Actual RPM shown is the motor's, within 5 % or 20 RPM, at some moment of the read that gave
+    // it (the motor turned at `before` as the read began).
+    void ExpectShown(double shown, double before, const QString& step) {
+        const double after = model.MotorRPM(common::TickCount());
+        const double low = std::min(before, after);
+        const double high = std::max(before, after);
+        const double margin = std::max(0.05 * high, 20.0);
+        EXPECT_GE(shown, low - margin) << step.toStdString() << ": motor " << before << " to " << after;
+        EXPECT_LE(shown, high + margin) << step.toStdString() << ": motor " << before << " to " << after;
+    }
+
+    // A test as the runs make it: the drive's scale read at its start (a refused start sends nothing),
+    // a speed commanded, the motor watched while it ramps and settles, and a stop at a random moment
+    // (`stopAfter` ticks of 100 ms) with the speed shown as the stop sequence shows it.
+    void RunAt(int rpm, int stopAfter, const QString& step) {
+        if (!DriveHookedUp) return;
+        const bool go = op->Scale().CheckBeforeMotion();
+        if (!go) {
+            // Refused only when the drive cannot be used as it stands.
+            EXPECT_TRUE(!DriveHookedUp || !DriveFeedbackOn) << step.toStdString();
+            return;
+        }
+        EXPECT_TRUE(op->Scale().Settled()) << step.toStdString();
+        EXPECT_EQ(control->MaxRPM(), DriveHolds()) << step.toStdString();
         runs->SetReferenceRPM(QString::number(rpm));
         runs->ChangeRPM();
         const double commanded = vb::Val(runs->ReferenceRPM());
         EXPECT_LE(commanded, std::max(rpm, 0)) << step.toStdString();
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < std::min(stopAfter, 30); ++i) {
             clock.Advance(100);
             const double motor = model.MotorRPM(common::TickCount());
             EXPECT_LE(motor, 1.05 * std::max(commanded, lastCommanded) + 1) << step.toStdString() << " at " << i;
-            if (DriveHookedUp) {
-                EXPECT_LE(motor, 1.05 * MaxRPM + 1) << step.toStdString();
+            EXPECT_LE(motor, 1.05 * MaxRPM + 1) << step.toStdString();
+            const int32_t measured = runs->Speed();
+            if (measured > 0) ExpectShown(measured, motor, step + QStringLiteral(" running at %1").arg(i));
+        }
+        lastCommanded = commanded;
+        runs->Stop();
+        for (int i = 0; i < 40 && !control->Stopped(); ++i) {
+            clock.Advance(100);
+            const double motor = model.MotorRPM(common::TickCount());
+            const float before = control->StopWatchFrequency();
+            control->tmrStopDrive_Timer();
+            const double shown = op->Scale().SpeedOfFrequency(control->StopWatchFrequency());
+            if (control->StopWatchFrequency() >= 0 && control->StopWatchFrequency() != before) {
+                EXPECT_GE(shown, 0) << step.toStdString();
+                ExpectShown(shown, motor, step + QStringLiteral(" stopping at %1").arg(i));
             }
         }
-        if (DriveHookedUp) lastCommanded = commanded;
-        runs->SetReferenceRPM(QStringLiteral("0"));
-        runs->ChangeRPM();
+        runs->SetStopDriveRequest(false);
         clock.Advance(3000);
         model.MotorRPM(common::TickCount());
-        if (DriveHookedUp) lastCommanded = 0;
+        lastCommanded = 0;
     }
 
     common::FakeClock clock{1000, 1};
@@ -161,7 +197,7 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
     Restart(settingsMax);
     CheckScale("start");
     for (int n = 0; n < 40; ++n) {
-        const int kind = pick(0, 9);
+        const int kind = pick(0, 10);
         const QString step = QStringLiteral("step %1 kind %2").arg(n).arg(kind);
         switch (kind) {
         case 0: {  // 205 typed on the page: taken only when the scale carries it
@@ -215,7 +251,12 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
             break;
         case 7:  // a typed speed or a step, as the entries take it or beyond
         case 8:
-            RunAt(pick(1, 2) == 1 ? pick(1, std::max(1, MaxRPM)) : pick(1, 32000), step);
+            RunAt(pick(1, 2) == 1 ? pick(1, std::max(1, MaxRPM)) : pick(1, 32000), pick(0, 30), step);
+            break;
+        case 10:  // 205 or 202 set at the drive's own keypad, then a test at once
+            if (pick(0, 1)) model.SetRawValue(205, pick(1000, 30000) * 1000);
+            else model.SetRawValue(202, pick(300, 1320));
+            RunAt(pick(1, std::max(1, MaxRPM)), pick(0, 30), step);
             break;
         }
         CheckScale(step);

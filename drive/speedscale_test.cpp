@@ -1,0 +1,216 @@
+// The keeper of the drive's speed scale: what it reads before a test, what it converts, what it
+// refuses, and the holds of the link the test runs use.
+#include "drive/driveoperation_testing.h"
+
+#include "core/guardeddrivelink.h"
+#include "drive/fakedrivelink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace drivetesting;
+using namespace basMorvanel;
+
+// Only a whole number is a maximum reference: a scale rounded either way turns the motor at another
+// speed than shown.
+TEST(SpeedScaleRefusal, OnlyWholeNumbers) {
+    for (double v : {2.0, 10000.0, 10000.0004}) EXPECT_TRUE(drive::SpeedScale::Refusal(v).isEmpty()) << v;
+    for (double v : {2.4, 0.5, 9999.5, 29999.9})
+        EXPECT_EQ(drive::SpeedScale::Refusal(v), "205 Maximum Reference takes values from 1 to 30000.") << v;
+}
+
+// A drive that holds 2.4 in 205 is not used: rounded to 2 the motor would turn 20 % above the speed
+// shown.
+TEST_F(SetupDriveTest, ADriveHoldingAFractional205IsNotUsed) {
+    drive.values[100] = 1;
+    drive.values[202] = 751;
+    drive.values[205] = 2400;  // 2.4 RPM
+    op->SetupDrive();
+    EXPECT_FALSE(DriveHookedUp);
+    EXPECT_FALSE(control->DriveConnected());
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts()[0].contains("(parameter 205) is 2.4 RPM")) << BoxTexts()[0].toStdString();
+}
+
+// Before a test moves the motor the keeper reads 205, 202 and 100 again: what changed at the drive's
+// own keypad moves the keeper and is told in one box; what cannot be used refuses the test, told.
+TEST_F(SpeedScaleTest, ATestsStartReadsTheDrivesScaleAgain) {
+    const struct {
+        const char* what;
+        int settingsMax;
+        int32_t now205, now202, now100;
+        int silentAt;  // the parameter whose read the drive does not answer
+        bool go;
+        int scale, working;
+        float maxFrequency;
+        QStringList told;  // each in the one box, in this order
+    } cases[] = {
+        {"unchanged", 10000, 10000 * kMilli, 751, 1, -1, true, 10000, 10000, 75.1f, {}},
+        {"205 raised", 10000, 20000 * kMilli, 751, 1, -1, true, 20000, 10000, 75.1f,
+         {"205 Maximum Reference: 20000 RPM, was 10000 RPM", "the working maximum is 10000 RPM"}},
+        {"205 lowered", 10000, 6000 * kMilli, 751, 1, -1, true, 6000, 6000, 75.1f,
+         {"205 Maximum Reference: 6000 RPM, was 10000 RPM", "Speeds are held to 6000 RPM"}},
+        {"202 changed", 10000, 10000 * kMilli, 1320, 1, -1, true, 10000, 10000, 132.0f,
+         {"202 Maximum Frequency: 132 Hz, was 75.1 Hz"}},
+        {"feedback off", 10000, 10000 * kMilli, 751, 0, -1, false, 10000, 10000, 75.1f,
+         {"100 Configuration: 0, was 1", "its maximum reference is then in Hz"}},
+        {"205 out of scale", 10000, 40000 * kMilli, 751, 1, -1, false, 10000, 10000, 75.1f, {"so the drive is not used"}},
+        {"205 not whole", 10000, 2400, 751, 1, -1, false, 10000, 10000, 75.1f, {"(parameter 205) is 2.4 RPM"}},
+        {"no 205", 10000, 10000 * kMilli, 751, 1, 205, false, 10000, 10000, 75.1f,
+         {"The drive gave no value for 205 Maximum Reference"}},
+        {"no 202", 10000, 10000 * kMilli, 751, 1, 202, false, 10000, 10000, 75.1f,
+         {"The drive gave no value for 202 Maximum Frequency"}},
+        {"no 100", 10000, 10000 * kMilli, 751, 1, 100, false, 10000, 10000, 75.1f,
+         {"The drive gave no value for 100 Configuration"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSettings();
+        basMorvanelSerial::ResetLinkState();
+        control = std::make_unique<DriveControl>();
+        control->SetManualStopWatch(true);
+        op = std::make_unique<drive::DriveOperation>(*control, ini);
+        drive.onRead = nullptr;
+        drive.values[100] = 1;
+        drive.values[202] = 751;
+        StartUp(c.settingsMax, 10000);
+        drive.values[205] = c.now205;
+        drive.values[202] = c.now202;
+        drive.values[100] = c.now100;
+        drive.onRead = [&](int pnu) -> std::optional<int32_t> {
+            if (pnu == c.silentAt) return std::nullopt;
+            return drive.values.value(pnu);
+        };
+        EXPECT_EQ(op->Scale().CheckBeforeMotion(), c.go);
+        EXPECT_EQ(DriveHookedUp && control->DriveConnected(), c.go || c.now100 == 0 || c.silentAt > 0);
+        if (DriveHookedUp) {
+            EXPECT_EQ(control->MaxRPM(), c.scale);
+            EXPECT_EQ(MaxRPM, c.working);
+        }
+        EXPECT_FLOAT_EQ(MaxFrequency, c.maxFrequency);
+        EXPECT_FLOAT_EQ(op->Scale().MaxFrequency(), c.maxFrequency);
+        EXPECT_EQ(DriveFeedbackOn, c.now100 == 1 || c.silentAt == 100);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('|').toStdString();
+        } else {
+            ASSERT_EQ(BoxTexts().size(), 1) << BoxTexts().join('|').toStdString();
+            EXPECT_EQ(boxes.MessageBoxes()[0].icon, c.go ? "exclamation" : "critical");
+            qsizetype at = 0;
+            for (const QString& t : c.told) {
+                const qsizetype found = BoxTexts()[0].indexOf(t, at);
+                EXPECT_GE(found, at) << t.toStdString() << " in " << BoxTexts()[0].toStdString();
+                if (found >= 0) at = found;
+            }
+        }
+        boxes.Clear();
+    }
+}
+
+// A stop asked while the start reads the drive ends the check at once, with no box to answer.
+TEST_F(SpeedScaleTest, AStopDuringTheStartsReadEndsItUntold) {
+    StartUp(10000, 10000);
+    for (const int at : {205, 202, 100}) {
+        SCOPED_TRACE(at);
+        control->setStopDriveRequest(false);
+        drive.onRead = [&](int pnu) -> std::optional<int32_t> {
+            if (pnu == at) control->setStopDriveRequest(true);
+            return drive.values.value(pnu);
+        };
+        EXPECT_FALSE(op->Scale().CheckBeforeMotion([this] { return control->StopDriveRequest(); }));
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('|').toStdString();
+    }
+    control->setStopDriveRequest(false);
+}
+
+// While the drive stops, its output frequency becomes a speed in the drive's own scale (its 205 at
+// its 202), not in the working maximum: MaxRPM 5000 with 205 at 10000 shows half of 132 Hz as 5000.
+TEST_F(SpeedScaleTest, AnOutputFrequencyIsASpeedInTheDrivesOwnScale) {
+    drive.values[202] = 1320;
+    StartUp(5000, 10000);
+    ASSERT_EQ(MaxRPM, 5000);
+    EXPECT_DOUBLE_EQ(op->Scale().SpeedOfFrequency(66), 5000);
+    EXPECT_DOUBLE_EQ(op->Scale().SpeedOfFrequency(0), 0);
+    // A download of 202 moves it at once.
+    CurrentDriveParameters.SetByNumber(202, 66);
+    drive.onWrite = nullptr;
+    op->Scale().FrequencyConfirmed(QStringLiteral("66"));
+    EXPECT_DOUBLE_EQ(op->Scale().SpeedOfFrequency(66), 10000);
+    EXPECT_FLOAT_EQ(MaxFrequency, 66.0f);
+    EXPECT_FALSE(op->Scale().FrequencyConfirmed(QStringLiteral("0")));
+    EXPECT_FLOAT_EQ(op->Scale().MaxFrequency(), 66.0f);
+}
+
+// The feedback switch's result is the feedback state at once, as the runs read it.
+TEST_F(SpeedScaleTest, TheFeedbackSwitchSetsTheFeedbackStateAtOnce) {
+    StartUp(10000, 10000);
+    ASSERT_TRUE(DriveFeedbackOn);
+    op->Scale().SwitchFeedback(false);
+    EXPECT_FALSE(DriveFeedbackOn);
+    EXPECT_FALSE(op->Scale().FeedbackOn());
+    op->Scale().SwitchFeedback(true);
+    EXPECT_TRUE(DriveFeedbackOn);
+    EXPECT_TRUE(op->Scale().FeedbackOn());
+}
+
+// The page shows the 205 the drive holds, not the one of the file read at start-up.
+TEST_F(SpeedScaleTest, ThePageShowsThe205TheDriveHolds) {
+    StartUp(10000, 7000);
+    DriveParameters fromFile = SavedDriveParameters;
+    fromFile.SetByNumber(205, 10000);
+    op->Scale().ShowHeld(fromFile);
+    EXPECT_EQ(fromFile.ByNumber(205), 7000);
+}
+
+// A 205 sent to a silent drive with the value the scale already has leaves nothing unsettled: the
+// drive holds that scale either way, and no warning is shown.
+TEST_F(SpeedScaleTest, A205SentSilentlyWithTheScalesOwnValueLeavesItSettled) {
+    StartUp(10000, 10000);
+    DriveParamsChanged = false;
+    CurrentDriveParameters.SetByNumber(205, 10000);
+    drive.silent = true;
+    op->DownloadGroupParameters();
+    drive.silent = false;
+    EXPECT_TRUE(op->Scale().Settled());
+    ExpectScale(10000, 10000);
+    for (const QString& t : BoxTexts()) EXPECT_FALSE(t.contains("did not answer whether it took")) << t.toStdString();
+}
+
+// A write whose echo never came is not written, even when its read-back matches: the drive was not
+// seen to take it from this write.
+TEST_F(SpeedScaleTest, AWriteWithoutAnEchoIsNotConfirmedThoughItsReadBackMatches) {
+    StartUp(10000, 10000);
+    DriveParamsChanged = false;
+    link->SetResponder([this](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+        const int pke = static_cast<uint8_t>(t.at(3)) * 256 + static_cast<uint8_t>(t.at(4));
+        const auto reply = drive.Answer(t);
+        if (t.size() > 8 && (pke >> 12) == 14 && (pke & 0x7FF) == 207) return std::nullopt;  // taken, unanswered
+        return reply;
+    });
+    op->DownloadGroupParameters();
+    const drive::DriveTransfer& t = op->Transfer();
+    EXPECT_EQ(t.NotConfirmed(), QStringList({"207 Ramp-up Time 1"}));
+    EXPECT_EQ(t.Written(), 32);
+    EXPECT_FALSE(t.DriveParamsWriteOK());
+}
+
+// The link the runs use holds every speed to the working maximum, whichever half sends it.
+TEST(GuardedDriveLink, NoSpeedGoesOutAboveTheWorkingMaximum) {
+    const int32_t before = MaxRPM;
+    MaxRPM = 5000;
+    const struct {
+        int32_t asked, sent;
+    } cases[] = {{8000, 5000}, {5000, 5000}, {3000, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        drive::FakeDriveLink fake;
+        drive::GuardedDriveLink runs(fake);
+        runs.SetSpeed(c.asked);
+        EXPECT_EQ(fake.speed, c.sent);
+        runs.SetReferenceRPM(QString::number(c.asked));
+        EXPECT_EQ(fake.reference, QString::number(c.sent));
+    }
+    MaxRPM = before;
+}
+
+}  // namespace
