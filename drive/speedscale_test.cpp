@@ -2,6 +2,7 @@
 // refuses, and the holds of the link the test runs use.
 #include "drive/driveoperation_testing.h"
 
+#include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
 #include "drive/fakedrivelink.h"
 
@@ -192,6 +193,27 @@ TEST_F(SpeedScaleTest, AWriteWithoutAnEchoIsNotConfirmedThoughItsReadBackMatches
     EXPECT_EQ(t.NotConfirmed(), QStringList({"207 Ramp-up Time 1"}));
     EXPECT_EQ(t.Written(), 32);
     EXPECT_FALSE(t.DriveParamsWriteOK());
+}
+
+// Whether the drive answered the last speed sent, through the link the runs use: not when it was
+// silent, not when a stop held the speed back.
+TEST_F(SpeedScaleTest, TheLinkTellsWhetherTheDriveAnsweredTheSpeed) {
+    StartUp(10000, 10000);
+    drive::DriveControlLink controlLink(*control);
+    drive::GuardedDriveLink runs(controlLink);
+    const auto send = [&] {
+        runs.SetReferenceRPM(QStringLiteral("1000"));
+        runs.ChangeRPM();
+        return runs.SpeedAnswered();
+    };
+    EXPECT_TRUE(send());
+    drive.silent = true;
+    EXPECT_FALSE(send());
+    drive.silent = false;
+    EXPECT_TRUE(send());
+    control->setStopDriveRequest(true);
+    EXPECT_FALSE(send());
+    control->setStopDriveRequest(false);
 }
 
 // The link the runs use holds every speed to the working maximum, whichever half sends it.
