@@ -205,7 +205,6 @@ bool TestRunSubsystem::DimensionCycleData() {
     return true;
 }
 
-
 void TestRunSubsystem::RefuseStart() {
     TestRunning = false;
     TestStopped = true;

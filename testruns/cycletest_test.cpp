@@ -488,4 +488,22 @@ TEST(TestStart, EveryKindReadsTheDrivesScaleBeforeAnythingGoesOut) {
     }
 }
 
+// A paused real-time test whose resume finds the drive's scale unusable is not undone: it ends
+// through the stop sequence, which keeps what it holds, with nothing sent.
+TEST(TestStart, ARefusedResumeEndsThePausedTestThroughTheStopSequence) {
+    CycleFixture f;
+    auto& runs = f.Make();
+    ThreeStepConfiguration(runs.Cycle(), records::RealTime);
+    PressStart(f.shell);
+    ResumingTest = true;
+    runs.State().RealTimeReached = true;
+    f.driveOperation.checkScale = [](const std::function<bool()>&) { return false; };
+    runs.CycleRealTimeTest();
+    EXPECT_EQ(f.driveOperation.scaleChecks, 1);
+    EXPECT_TRUE(f.drive.commanded.isEmpty());
+    EXPECT_TRUE(f.pump.isEmpty());
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    EXPECT_FALSE(TestRunning);
+}
+
 }  // namespace
