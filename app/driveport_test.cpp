@@ -4,6 +4,7 @@
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
 #include "controls/velocor/drivecontrol.h"
+#include "controls/velocor/testdrive.h"
 #include "drive/driveparameters.h"
 #include "platform/dialogs/scripteddialogs.h"
 
@@ -75,6 +76,43 @@ TEST(DrivePort, StartUpReadKeepsValuesTheDriveDoesNotTakeOutOfUse) {
     EXPECT_TRUE(boxes.MessageTexts().first().contains(QStringLiteral("207 Ramp-up Time 1 takes no value below 0 sec. (-5 read, 1 kept)")))
         << boxes.MessageTexts().first().toStdString();
     DriveParamsIniControl = nullptr;
+}
+
+// After a restart the drive page shows the 205 the drive holds, as read at start-up, not the one of
+// the parameter file.
+TEST(DrivePort, ThePageShowsThe205TheDriveHoldsNotTheFiles) {
+    dialogs::ScopedScriptedDialogs boxes;
+    common::FakeClock clock{1000, 1};
+    common::ScopedClock scoped{clock};
+    basMorvanelSerial::ResetLinkState();
+    testdrive::ScriptedDrive drive;
+    drive.values[100] = 1;
+    drive.values[202] = 751;
+    drive.values[205] = 7000 * 1000;
+    auto line = std::make_shared<serial::FakeSerialLink>();
+    line->SetResponder([&drive](const QByteArray& t) { return drive.Answer(t); });
+    DriveControl::SetLinkFactory([line] { return line; });
+    {
+        auto f = std::make_unique<frmMorvanel>();
+        DrivePort port = PortOf(*f);
+        DriveHookedUp = true;
+        DriveDescription = 2;
+        CommPort = "1";
+        DriveType = "01";
+        MaxRPM = 10000;
+        port.SetupDrive();
+        ASSERT_TRUE(DriveHookedUp);
+        SavedDriveParameters.SetByNumber(205, 10000);  // the file's
+        port.CopySavedToCurrent();
+        EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 7000);
+        EXPECT_EQ(SavedDriveParameters.ByNumber(205), 10000);
+        f->Ui().Drive->CloseSerialPort();
+    }
+    DriveControl::SetLinkFactory(nullptr);
+    basMorvanelSerial::ResetLinkState();
+    DriveParamsIniControl = nullptr;
+    DriveHookedUp = false;
+    MaxRPM = 10000;
 }
 
 }  // namespace
