@@ -146,7 +146,7 @@ TEST(AlarmStopOnTheRig, AnAutomaticTestStoppedAfterThreeStepsOffersWhatItStored)
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
     const QStringList boxes = rig.Dialogs().MessageTexts();
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Test STOPPED because of Alarm Action of a Control!")});
+    EXPECT_EQ(boxes.join('|').toStdString(), "Test STOPPED because of Alarm Action of a Control!");
     const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
     ASSERT_EQ(files.size(), 1) << "not offered: " << boxes.join('|').toStdString();
     records::CycleFile stored;

@@ -55,7 +55,7 @@ TEST(AlarmStopX, ChildAnAutomaticTestStoppedAfterThreeStepsOffersItsData) {
     ASSERT_TRUE(rig.WaitFor([] { return !TestStopped; }, 30000)) << "the click on Start started no test";
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 90000)) << "the test did not end";
     const QStringList boxes = rig.Dialogs().MessageTexts();
-    EXPECT_EQ(boxes, QStringList{QStringLiteral("Test STOPPED because of Alarm Action of a Control!")});
+    EXPECT_EQ(boxes.join('|').toStdString(), "Test STOPPED because of Alarm Action of a Control!");
     const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
     ASSERT_EQ(files.size(), 1) << "not offered: " << boxes.join('|').toStdString();
     records::CycleFile stored;
