@@ -128,7 +128,7 @@ TEST(AlarmStopOnTheRig, ATestEndedOtherwiseWhileTheBandHoldsIsNotToldAsAlarmStop
     }
 }
 
-// Steps 500, 1000 and 1500 with 3 s dwells, then 2500 through the band: the alarm stops the test in
+// Steps 500, 1000 and 1500 with 5 s dwells, then 2500 through the band: the alarm stops the test in
 // the fourth step's dwell. The alarm's box comes, then the save dialog, and the file holds the three
 // steps read, the fourth empty.
 TEST(AlarmStopOnTheRig, AnAutomaticTestStoppedAfterThreeStepsOffersWhatItStored) {
@@ -139,7 +139,7 @@ TEST(AlarmStopOnTheRig, AnAutomaticTestStoppedAfterThreeStepsOffersWhatItStored)
     EnableCycleNumberSeconds = false;
     EnableExtraPauseCycleTest = false;
     Steps(rig.Runs().Cycle(), records::AutomaticStep, {500, 1000, 1500, 2500});
-    rig.Runs().Cycle().info.DelayBeforeRead = 3;
+    rig.Runs().Cycle().info.DelayBeforeRead = 5;  // the alarm cuts the fourth dwell seconds short
     LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
     QDir().mkpath(LastCycleDataDirectory);
     rig.AnswerSaveDialog(true);

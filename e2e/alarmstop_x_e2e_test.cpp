@@ -1,7 +1,7 @@
 // An automatic test stopped by an alarm after three steps, by real window-system input: the bar's
 // Cycle and Start clicked through the X server under openbox, the program in this process on the
 // simulated rig (this test program run again as a child on a private X server). Steps 500, 1000 and
-// 1500 with 3 s dwells, then 2500 through the band from 1800 RPM: the alarm's box comes, then the
+// 1500 with 5 s dwells, then 2500 through the band from 1800 RPM: the alarm's box comes, then the
 // save dialog, answered OK, and the file holds the three steps read.
 #include "alarmscreen_testing.h"
 #include "testrun_rig.h"
@@ -45,7 +45,7 @@ TEST(AlarmStopX, ChildAnAutomaticTestStoppedAfterThreeStepsOffersItsData) {
     ASSERT_TRUE(rig.WaitFor([&] { return rig.Window().CurrentPage() == QLatin1String("Cycle"); }, 30000))
         << "the click on Cycle did not show the cycle page";
     alarmtrial::Steps(rig.Runs().Cycle(), records::AutomaticStep, {500, 1000, 1500, 2500});
-    rig.Runs().Cycle().info.DelayBeforeRead = 3;
+    rig.Runs().Cycle().info.DelayBeforeRead = 5;  // the alarm cuts the fourth dwell seconds short
     LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
     QDir().mkpath(LastCycleDataDirectory);
     rig.AnswerSaveDialog(true);
