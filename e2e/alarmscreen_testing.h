@@ -50,6 +50,7 @@ inline void AlarmScreen(const QString& folder, int stopTimeMs = 2000) {
     if (reg.open(QIODevice::Append)) reg.write("AlarmStopTime=" + QByteArray::number(stopTimeMs) + "\r\n");
 }
 
+// One cycle of these steps in the mode, 1 s dwells and 2 s ramps, every step collected.
 inline void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm) {
     c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
     c.info.NumberOfCycles = 1;
