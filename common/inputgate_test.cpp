@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -157,6 +158,41 @@ TEST_F(InputGate, TheAppAdmitsTheStopGesturesAndTheTestsControls) {
     EXPECT_TRUE(common::InputAdmitted(other->windowHandle(), move));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     EXPECT_FALSE(common::InputAdmitted(other->windowHandle(), key));
+}
+
+// A key is judged by the widget that has the focus, whichever the pointer stands over: two buttons
+// in one window, the operation owning one; Space on the owned one acts, on the other it is dropped.
+TEST_F(InputGate, AKeyIsJudgedByTheFocusWidgetNotTheOneUnderThePointer) {
+    QWidget window;
+    window.resize(100, 80);
+    auto* owned = new QPushButton(QStringLiteral("owned"), &window);
+    owned->setGeometry(0, 0, 100, 30);
+    auto* notOwned = new QPushButton(QStringLiteral("not owned"), &window);
+    notOwned->setGeometry(0, 40, 100, 30);
+    int ownedClicks = 0, notOwnedClicks = 0;
+    QObject::connect(owned, &QPushButton::clicked, [&] { ++ownedClicks; });
+    QObject::connect(notOwned, &QPushButton::clicked, [&] { ++notOwnedClicks; });
+    window.show();
+    window.activateWindow();
+    Turn();
+    common::Operation op(common::OperationKind::Transfer);
+    op.Own(owned);
+    const QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    for (QPushButton* focus : {owned, notOwned}) {
+        QPushButton* pointed = focus == owned ? notOwned : owned;
+        SCOPED_TRACE(focus->text().toStdString());
+        focus->setFocus();
+        QCursor::setPos(pointed->mapToGlobal(pointed->rect().center()));
+        Turn();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        ASSERT_EQ(QApplication::widgetAt(QCursor::pos()), pointed);
+        EXPECT_EQ(common::InputTarget(window.windowHandle(), space), focus);
+        EXPECT_EQ(common::InputAdmitted(window.windowHandle(), space), focus == owned);
+        PostKey(window.windowHandle(), Qt::Key_Space);
+        Turn();
+    }
+    EXPECT_EQ(ownedClicks, 1);
+    EXPECT_EQ(notOwnedClicks, 0);
 }
 
 // The box an operation opened takes input as it would alone, and so does whatever it opened: the

@@ -2,7 +2,9 @@
 // 1800 RPM that stops the test with AlarmStopTime 2000 ms puts the stop command on the line within
 // 2.75 s of the motor reaching 1800 RPM, in a real-time test of 1 s steps and in an automatic test of
 // steps 500, 1000, 2000, 3000, and no faster speed than 2000 RPM is commanded meanwhile. One try of
-// each; MORVANEL_X_TRIES runs more.
+// each; MORVANEL_X_TRIES runs more. An automatic test that the alarm stops after three steps offers
+// them and stores them.
+#include "alarmscreen_testing.h"
 #include "testrun_rig.h"
 
 #include "common/vbtext.h"
@@ -10,77 +12,22 @@
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
-#include "records/controlinfo.h"
-#include "screens/screenfile.h"
+#include "records/cyclefile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
+using alarmtrial::AlarmScreen;
+using alarmtrial::Steps;
 
 namespace {
 
 constexpr qint64 kBoundMs = 2750;
-
-// A read-out on Actual RPM whose high band (from 1800) stops the test, and a strip chart on it (the
-// test collects); AlarmStopTime as given.
-void AlarmScreen(const QString& folder, int stopTimeMs = 2000) {
-    records::ControlArray a;
-    a.Resize(2);
-    records::ControlInfo& lcd = a(1);
-    lcd.ContainerInfoGood = true;
-    lcd.ChildType = records::KindText(records::ControlKind::LCD);
-    lcd.ChildIndex = 1;
-    lcd.Signal = 10;
-    lcd.LowValue = 0;
-    lcd.LowAlarm = 1700;
-    lcd.HighAlarm = 1800;
-    lcd.HighValue = 10000;
-    lcd.HighAlarmAction = 1;  // STOP
-    lcd.NormalColor = 65280;
-    lcd.HighAlarmColor = 255;
-    lcd.Left = lcd.Top = 100;
-    lcd.Width = 2500;
-    lcd.Height = 900;
-    records::ControlInfo& strip = a(2);
-    strip.ContainerInfoGood = true;
-    strip.ChildType = records::KindText(records::ControlKind::StripChart);
-    strip.ChildIndex = 1;
-    strip.NumSignals = 1;
-    strip.DataSetSignal(1) = 8;  // Actual RPM
-    strip.DataSetLow(1) = 0;
-    strip.DataSetHigh(1) = 10000;
-    strip.Left = 100;
-    strip.Top = 1200;
-    strip.Width = 6000;
-    strip.Height = 3000;
-    screens::WriteControlsINI(QDir(folder).filePath(QStringLiteral("Morvanel Controls Settings.dat")), a, 2);
-    QFile reg(QDir(folder).filePath(QStringLiteral("MORVANEL.REG")));
-    if (reg.open(QIODevice::Append)) reg.write("AlarmStopTime=" + QByteArray::number(stopTimeMs) + "\r\n");
-}
-
-void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm) {
-    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
-    c.info.NumberOfCycles = 1;
-    c.info.CycleType = mode;
-    c.info.DelayBeforeRead = 1;
-    c.info.NumberToAverage = 1;
-    c.info.RampUpTime = 2;
-    c.info.RampDownTime = 2;
-    c.CycleInitialRamp = 2;
-    c.steps.Resize(static_cast<int>(rpm.size()));
-    int i = 1;
-    for (const int16_t r : rpm) {
-        c.steps.RPM[static_cast<size_t>(i)] = r;
-        c.steps.CollectData[static_cast<size_t>(i)] = true;
-        ++i;
-    }
-}
 
 struct Outcome {
     qint64 belowAt = -1;    // the last look at the motor below 1800 RPM before it was at or above (rig ms)
@@ -179,4 +126,39 @@ TEST(AlarmStopOnTheRig, ATestEndedOtherwiseWhileTheBandHoldsIsNotToldAsAlarmStop
         EXPECT_TRUE(boxes.filter(QStringLiteral("Alarm Action")).isEmpty()) << boxes.join('|').toStdString();
         ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 15000));
     }
+}
+
+// Steps 500, 1000 and 1500 with 5 s dwells, then 2500 through the band: the alarm stops the test in
+// the fourth step's dwell. The alarm's box comes, then the save dialog, and the file holds the three
+// steps read, the fourth empty.
+TEST(AlarmStopOnTheRig, AnAutomaticTestStoppedAfterThreeStepsOffersWhatItStored) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error, [](const QString& folder) { AlarmScreen(folder); })) << error.toStdString();
+    rig.Click(QStringLiteral("Cycle"));
+    EnableCycleNumberSeconds = false;
+    EnableExtraPauseCycleTest = false;
+    Steps(rig.Runs().Cycle(), records::AutomaticStep, {500, 1000, 1500, 2500});
+    rig.Runs().Cycle().info.DelayBeforeRead = 5;  // the alarm cuts the fourth dwell seconds short
+    LastCycleDataDirectory = rig.DataPath(QStringLiteral("cycle data"));
+    QDir().mkpath(LastCycleDataDirectory);
+    rig.AnswerSaveDialog(true);
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    const QStringList boxes = rig.Dialogs().MessageTexts();
+    EXPECT_EQ(boxes.join('|').toStdString(), "Test STOPPED because of Alarm Action of a Control!");
+    const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << "not offered: " << boxes.join('|').toStdString();
+    records::CycleFile stored;
+    ASSERT_TRUE(records::ReadCycleFile(QDir(LastCycleDataDirectory).filePath(files.first()), stored, &error))
+        << error.toStdString();
+    EXPECT_EQ(stored.info.NumberStepsComplete, 3);
+    EXPECT_EQ(stored.info.NumberCyclesComplete, 0);
+    const float rpm[] = {500, 1000, 1500};
+    for (int step = 1; step <= 3; ++step) {
+        EXPECT_EQ(stored.data.At(9, step, 1), static_cast<float>(step));
+        EXPECT_EQ(stored.data.At(15, step, 1), rpm[step - 1]);
+    }
+    EXPECT_EQ(stored.data.At(9, 4, 1), 0.0f) << "the fourth step was never read";
+    EXPECT_FALSE(rig.TestLocked());
 }

@@ -216,10 +216,11 @@ struct TimedAlarmFixture : AlarmFixture {
 
 }  // namespace
 
-// A stop band from 1800 RPM with a 2000 ms stop time acts in the same window in every kind of cycle
-// test, whether the display pass on the analog timer judges the band (manual, automatic without a
-// strip chart) or the run's band passes do (collecting, real time): its first judging at most a
-// beat (and a scan) after the crossing, the stop its stop time (and at most a scan) after that.
+// A stop band from 1800 RPM acts in the same window in every kind of cycle test, whether the display
+// pass on the analog timer judges the band (manual, automatic without a strip chart) or the run's
+// band passes do (collecting, real time): its first judging at most a beat (and a scan) after the
+// crossing, the stop its stop time (and at most a scan) after that, also with a stop time that is
+// not a whole number of beats (the pass that finds it run out is brought forward, not a beat late).
 TEST(AlarmBand, AStopBandActsOnTimeInEveryKindOfTest) {
     enum Kind { Manual, Automatic, Collecting, RealTime };
     const struct {
@@ -227,40 +228,43 @@ TEST(AlarmBand, AStopBandActsOnTimeInEveryKindOfTest) {
         const char* name;
     } kinds[] = {{Manual, "manual"}, {Automatic, "automatic without a strip chart"}, {Collecting, "automatic collecting"},
                  {RealTime, "real time"}};
-    for (const auto& k : kinds) {
-        SCOPED_TRACE(k.name);
-        TimedAlarmFixture f;
-        f.bandScreen.stripChart = k.kind != Automatic;
-        auto& runs = f.MakeTimed();
-        PressStart(f.timed);
-        switch (k.kind) {
-            case Manual:
-                SetCycleSteps(runs.Cycle(), records::ManualStep, {1000, 2000});
-                runs.CycleManualTest();
-                // Next: the second step.
-                runs.State().CycleStepIndex = 2;
-                f.timed.StartTimer(core::ShellTimer::ChangeRPM);
-                f.RunUntilStopped();
-                break;
-            case Automatic:
-            case Collecting:
-                SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 3000}, 1, 5);
-                runs.CycleAutoTest();
-                f.RunUntilStopped();
-                break;
-            case RealTime:
-                SetCycleSteps(runs.Cycle(), records::RealTime, {1000, 2000, 3000, 4000});
-                SavedRegistryInfo.LapTimeBetweenRPMs = 5;
-                runs.CycleRealTimeTest();
-                break;
+    for (const int stopTime : {2000, 2100}) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(::testing::Message() << k.name << ", stop time " << stopTime << " ms");
+            TimedAlarmFixture f;
+            AlarmStopTime = static_cast<float>(stopTime);
+            f.bandScreen.stripChart = k.kind != Automatic;
+            auto& runs = f.MakeTimed();
+            PressStart(f.timed);
+            switch (k.kind) {
+                case Manual:
+                    SetCycleSteps(runs.Cycle(), records::ManualStep, {1000, 2000});
+                    runs.CycleManualTest();
+                    // Next: the second step.
+                    runs.State().CycleStepIndex = 2;
+                    f.timed.StartTimer(core::ShellTimer::ChangeRPM);
+                    f.RunUntilStopped();
+                    break;
+                case Automatic:
+                case Collecting:
+                    SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 3000}, 1, 5);
+                    runs.CycleAutoTest();
+                    f.RunUntilStopped();
+                    break;
+                case RealTime:
+                    SetCycleSteps(runs.Cycle(), records::RealTime, {1000, 2000, 3000, 4000});
+                    SavedRegistryInfo.LapTimeBetweenRPMs = 5;
+                    runs.CycleRealTimeTest();
+                    break;
+            }
+            ASSERT_GE(f.crossedAt, 0);
+            ASSERT_GE(f.stopAt, 0) << "the alarm never stopped the test";
+            ASSERT_GE(f.bandScreen.firstInBand, f.crossedAt);
+            EXPECT_LE(f.bandScreen.firstInBand - f.crossedAt, 250 + kReadMs + 10);
+            EXPECT_GE(f.stopAt - f.bandScreen.firstInBand, stopTime);
+            EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, stopTime + kReadMs + 10);
+            EXPECT_FALSE(f.motor.commanded.contains(QStringLiteral("3000"))) << f.motor.commanded.join(' ').toStdString();
+            EXPECT_TRUE(StopRequested);
         }
-        ASSERT_GE(f.crossedAt, 0);
-        ASSERT_GE(f.stopAt, 0) << "the alarm never stopped the test";
-        ASSERT_GE(f.bandScreen.firstInBand, f.crossedAt);
-        EXPECT_LE(f.bandScreen.firstInBand - f.crossedAt, 250 + kReadMs + 10);
-        EXPECT_GE(f.stopAt - f.bandScreen.firstInBand, 2000);
-        EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, 2000 + kReadMs + 10);
-        EXPECT_FALSE(f.motor.commanded.contains(QStringLiteral("3000"))) << f.motor.commanded.join(' ').toStdString();
-        EXPECT_TRUE(StopRequested);
     }
 }

@@ -15,26 +15,40 @@ namespace testruns {
 using namespace basMorvanel;
 
 bool TestRunSubsystem::SaveCycleTest() {
+    const bool stored = CycleTestToBeStored();
     // Only when the alarm made the stop: a band still held at the end of a test that ended
-    // otherwise (its last step run, Stop, a pause's abort) is no cause.
-    if (hooks_.AlarmStoppedTest && hooks_.AlarmStoppedTest())
-        dialogs::MsgBox(QStringLiteral("Test STOPPED because of Alarm Action of a Control!"), dialogs::vbCritical, AppTitle);
-    if (!CycleTestToBeStored()) return false;
+    // otherwise (its last step run, Stop, a pause's abort) is no cause. Step data that will not be
+    // offered is said to be lost.
+    if (AlarmMadeTheStop()) {
+        QString text = QStringLiteral("Test STOPPED because of Alarm Action of a Control!");
+        if (!stored && CycleStepDataStored())
+            text += QStringLiteral("\r\n") + QStringLiteral("Its data is not kept: none of its steps is set to collect data.");
+        dialogs::MsgBox(text, dialogs::vbCritical, AppTitle);
+    }
+    if (!stored) return false;
     const bool written = SaveTestUntilSettled(true);
     ShowPosition(0, 0);
     return written;
 }
 
+bool TestRunSubsystem::AlarmMadeTheStop() const { return hooks_.AlarmStoppedTest && hooks_.AlarmStoppedTest(); }
+
+bool TestRunSubsystem::CycleStepDataStored() const {
+    const auto& info = configs_.cycle->info;
+    // The counts name only steps whose dwell ran out and whose values were stored.
+    return info.CycleType != records::ManualStep && screens_.StripChartOnScreen() &&
+           (info.NumberStepsComplete > 0 || info.NumberCyclesComplete > 0);
+}
+
 bool TestRunSubsystem::CycleTestToBeStored() const {
     const auto& info = configs_.cycle->info;
     const auto& steps = configs_.cycle->steps;
-    if (info.CycleType == records::ManualStep) return false;
-    if (info.CycleType == records::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps) return false;
-    // A real-time test stopped before a step's dwell ran out (in the pump's delay, on the way to its
-    // first speed) has no step data: like a manual test, it is not offered.
-    if (info.CycleType == records::RealTime && info.NumberStepsComplete <= 0 && info.NumberCyclesComplete <= 0)
+    // A test stopped before a step's dwell ran out (a manual test always) has no step data.
+    if (!CycleStepDataStored()) return false;
+    // An automatic test is stored once it reached its last step; stopped by an alarm, with the steps
+    // it stored before, as a real-time test is.
+    if (info.CycleType == records::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps && !AlarmMadeTheStop())
         return false;
-    if (!screens_.StripChartOnScreen()) return false;
     bool anyCollected = false;
     for (int i = 1; i <= info.NumberOfSteps && i <= steps.Count(); ++i)
         anyCollected = anyCollected || steps.CollectData[static_cast<size_t>(i)];

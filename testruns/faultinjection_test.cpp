@@ -7,7 +7,8 @@
 // Esc, Pause, Pause then Stop, Pause then Continue, the tool box's Stop, Next and Prev, an alarm's
 // STOP action, the double-click, a page switch, a second Start, a board time-out, the drive's faults,
 // the window closed. After each run the invariants of the one way out are checked, the stored file
-// is read back, and a failing run prints its seed.
+// is read back, and a failing run prints its seed. A cycle test stopped by an alarm offers the steps
+// it stored, or its alarm box says they are lost (a quarter of the cycle runs set no step to collect).
 #include "testruns/runs_testing.h"
 #include "testruns/faultruns_testing.h"
 
@@ -277,6 +278,8 @@ public:
         LastCycleDataDirectory = folder_.path();
         LastValveTrainDataDirectory = folder_.path();
         saveYes_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
+        // Drawn apart, so that each seed's other draws stay as they were.
+        noCollect_ = CycleMode() && std::mt19937(seed ^ 0x5bd1e995u)() % 4 == 0;
         driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
             (on ? pumpOn_ : pumpOff_)++;
@@ -315,7 +318,8 @@ public:
             if (DriveCommanded && !drive_.stopRequest && drive_.DriveReady()) drive_.Speed();
         };
         hooks_.AlarmStopRequest = [this] { return alarm_; };
-        hooks_.ClearAlarmStopRequest = [this] { alarm_ = false; };
+        hooks_.AlarmStoppedTest = [this] { return alarmStopped_; };
+        hooks_.ClearAlarmStopRequest = [this] { alarm_ = alarmStopped_ = false; };
         runs_ = std::make_unique<TestRunSubsystem>(shell_, drive_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
         // As the window wires its timers; Continue takes effect in the pause timer's tick.
         shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
@@ -344,6 +348,10 @@ public:
                 }
             }
             if (text.contains(QLatin1String("does not reach"))) ++notReachedMessages_;
+            if (text.startsWith(QLatin1String("Test STOPPED because of Alarm Action of a Control!"))) {
+                ++alarmBoxes_;
+                alarmBoxToldLost_ = text.contains(QLatin1String("Its data is not kept"));
+            }
             if (text.contains(QLatin1String("does not confirm"))) {
                 ++unconfirmedMessages_;
                 unconfirmedAt_ = clock_.NowMs();
@@ -384,7 +392,8 @@ public:
 
     std::string Describe() {
         std::ostringstream s;
-        s << Name(mode_) << (saveYes_ ? " (saved)" : "") << " with";
+        s << Name(mode_) << (saveYes_ ? " (saved)" : "") << (noCollect_ ? " (no step to collect)" : "")
+          << (alarmMadeStop_ ? " (stopped by the alarm)" : "") << " with";
         for (const Injection& i : injections_) {
             s << " " << Name(i.fault);
             if (i.exchange >= 0) s << " in exchange " << i.exchange;
@@ -424,7 +433,7 @@ private:
         const float ramp[] = {0, 2, -2, 3};
         for (int i = 1; i <= 3; ++i) {
             c.steps.RPM[static_cast<size_t>(i)] = rpm[i];
-            c.steps.CollectData[static_cast<size_t>(i)] = true;
+            c.steps.CollectData[static_cast<size_t>(i)] = !noCollect_;
             c.steps.Ramp[static_cast<size_t>(i)] = ramp[i];
             c.steps.RampNoFeedback[static_cast<size_t>(i)] = ramp[i];
         }
@@ -583,9 +592,18 @@ private:
         }
     }
 
-    // A screen item's STOP action, as the scan takes it: the alarm flag and the stop sequence.
+    // A screen item's STOP action, as the scan takes it: the alarm flag, and the stop sequence of a
+    // test under way, which the alarm then made. The valve-train page judges no band: there it stands
+    // for a stop a timer brings, with no alarm as its cause.
     void Alarm() {
-        alarm_ = true;
+        if (CycleMode()) {
+            if (!TestRunning) return;
+            alarm_ = true;
+            alarmStopped_ = true;
+            alarmMadeStop_ = true;
+            TestRunning = false;
+            StopRequested = true;
+        }
         drive_.stopRequest = true;  // as the window's StartStopSequence
         shell_.StartStopSequence();
     }
@@ -721,18 +739,28 @@ private:
         if (drive_.highPriority) fail(QStringLiteral("HighPriorityRequest left set"));
         // One save question when there is something to store, as what ran says: a real-time test with
         // its strip chart that stored a step however it ended, an automatic test whose every step was
-        // stored, a valve-train test that collected a step.
+        // stored or that the alarm stopped after it stored a step (a step set to collect in each), a
+        // valve-train test that collected a step.
         int expected = 0;
+        const bool stored = StoredSteps(1) > 0;
         switch (mode_) {
             case Mode::Manual: break;
-            case Mode::Automatic: expected = StoredSteps(1) == 3 ? 1 : 0; break;
+            case Mode::Automatic: expected = !noCollect_ && (StoredSteps(1) == 3 || (alarmMadeStop_ && stored)) ? 1 : 0; break;
             case Mode::RealTime:
-            case Mode::RealTimeExtraPause: expected = StoredSteps(1) > 0 ? 1 : 0; break;
+            case Mode::RealTimeExtraPause: expected = !noCollect_ && stored ? 1 : 0; break;
             case Mode::ValveTrain:
             case Mode::ValveTrainNoDrive: expected = StepsCollected() > 0 ? 1 : 0; break;
         }
         if (saveQuestions_ != expected)
             fail(QStringLiteral("%1 save questions where %2 were due").arg(saveQuestions_).arg(expected));
+        // The alarm's box once when the alarm made the stop; the steps it stored are offered, or the
+        // box says they are lost.
+        if (alarmBoxes_ != (alarmMadeStop_ ? 1 : 0))
+            fail(QStringLiteral("%1 alarm boxes where the alarm %2 the stop").arg(alarmBoxes_).arg(alarmMadeStop_ ? "made" : "did not make"));
+        if (alarmMadeStop_ && stored && mode_ != Mode::Manual && saveQuestions_ == 0 && !alarmBoxToldLost_)
+            fail(QStringLiteral("the alarm stop dropped the steps it stored without a word"));
+        if (alarmBoxToldLost_ && (saveQuestions_ > 0 || !stored))
+            fail(QStringLiteral("the alarm's box says the data is lost where it was %1").arg(stored ? "offered" : "none"));
         if (mode_ == Mode::ValveTrainNoDrive) return;
         if (drive_.stopRequest) fail(QStringLiteral("the drive's stop request left set"));
         if (stops.isEmpty()) fail(QStringLiteral("no stop command"));
@@ -786,10 +814,13 @@ private:
         if (!CheckStoredCycleFile(QDir(folder_.path()).filePath(QStringLiteral("FAULT.DAT")), RealTimeMode(), ran_, failures_,
                                   file))
             return;
-        // An automatic test is stored only when every step was read.
+        // An automatic test is stored when every step was read, or, stopped by the alarm, with the
+        // steps read before.
+        const int read = alarmMadeStop_ ? file.info.NumberStepsComplete : file.info.NumberOfSteps;
+        if (mode_ == Mode::Automatic && read < 1) failures_ << QStringLiteral("an automatic test stored with no step read");
         for (int s = 1; mode_ == Mode::Automatic && s <= file.info.NumberOfSteps; ++s)
-            if (static_cast<int>(file.data.At(9, s, 1)) != s)
-                failures_ << QStringLiteral("the file holds no reading of step %1").arg(s);
+            if (static_cast<int>(file.data.At(9, s, 1)) != (s <= read ? s : 0))
+                failures_ << QStringLiteral("the file holds %1 reading of step %2").arg(s <= read ? "no" : "a").arg(s);
     }
 
     // The valve-train count is the steps collected; the stored file holds, in each column, the last
@@ -848,7 +879,12 @@ private:
     qint64 nextPress_ = 0;
     bool saveYes_ = false;
     bool alarmDue_ = false;
-    bool alarm_ = false;
+    bool alarm_ = false;         // the band's stop request
+    bool alarmStopped_ = false;  // the alarm made the stop (cleared with the request at the end)
+    bool alarmMadeStop_ = false; // as above, kept for the checks
+    bool noCollect_ = false;     // no step set to collect
+    int alarmBoxes_ = 0;
+    bool alarmBoxToldLost_ = false;
     bool inAnalogPass_ = false;
     bool keepsTurning_ = false;
     qint64 start_ = 0;

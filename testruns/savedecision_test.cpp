@@ -76,7 +76,7 @@ TEST(SaveDecision, AlarmMessageOnlyWhenTheAlarmMadeTheStop) {
     const Case cases[] = {
         {End::LastStep, records::AutomaticStep, false, 1},
         {End::StopWhileHeld, records::RealTime, false, 1},
-        {End::AlarmAutomatic, records::AutomaticStep, true, 0},  // stopped before its last step
+        {End::AlarmAutomatic, records::AutomaticStep, true, 1},  // stopped after step 1 was stored
         {End::AlarmRealTime, records::RealTime, true, 1},
     };
     for (const Case& c : cases) {
@@ -114,6 +114,78 @@ TEST(SaveDecision, AlarmMessageOnlyWhenTheAlarmMadeTheStop) {
         EXPECT_EQ(QFile::exists(f.FilePath()), c.offered > 0);
         EXPECT_FALSE(f.alarmStopped) << "the cause goes with the test";
         EXPECT_TRUE(TestStopped);
+    }
+}
+
+// Every kind of cycle test stopped by an alarm, with step data and without: what it stored is
+// offered (an automatic test too, short of its last step) and the file holds those steps; data that
+// is not offered (no step set to collect) is said to be lost in the alarm's box; a test that stored
+// nothing gets the alarm's box alone.
+TEST(SaveDecision, ATestStoppedByAnAlarmOffersItsDataOrSaysItIsLost) {
+    const QString lost = kAlarmText + QStringLiteral("\r\nIts data is not kept: none of its steps is set to collect data.");
+    struct Case {
+        const char* name;
+        int16_t mode;
+        bool stripChart;
+        bool collectFlags;
+        int alarmAtSpeed;  // the alarm once this many speeds went out (its step's dwell under way)
+        int stored;        // the steps stored before it
+        bool offered;
+        bool toldLost;
+    };
+    const Case cases[] = {
+        {"manual", records::ManualStep, true, true, 1, 0, false, false},
+        {"automatic after three steps", records::AutomaticStep, true, true, 4, 3, true, false},
+        {"automatic in its first step", records::AutomaticStep, true, true, 1, 0, false, false},
+        {"automatic, no step set to collect", records::AutomaticStep, true, false, 3, 2, false, true},
+        {"automatic without a strip chart", records::AutomaticStep, false, true, 3, 0, false, false},
+        {"real time after two steps", records::RealTime, true, true, 3, 2, true, false},
+        {"real time in its first step", records::RealTime, true, true, 1, 0, false, false},
+        {"real time, no step set to collect", records::RealTime, true, false, 2, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveDecisionFixture f;
+        f.screens.stripChart = c.stripChart;
+        auto& runs = f.Make();
+        SetCycleSteps(runs.Cycle(), c.mode, {1000, 2000, 3000, 4000, 5000}, 1, 0.5f);
+        for (int i = 1; i <= 5; ++i) runs.Cycle().steps.CollectData[static_cast<size_t>(i)] = c.collectFlags;
+        f.clock.onIdle = [&](qint64) {
+            if (TestRunning && f.drive.commanded.size() == c.alarmAtSpeed) f.AlarmHoldTimePassed();
+        };
+        PressStart(f.shell);
+        if (c.mode == records::ManualStep) {
+            runs.CycleManualTest();
+            ASSERT_EQ(f.drive.commanded.size(), 1);
+            f.AlarmHoldTimePassed();  // at its first step, the tool box waiting for Next
+        } else if (c.mode == records::AutomaticStep) {
+            runs.CycleAutoTest();
+            f.RunSteps();
+        } else {
+            runs.CycleRealTimeTest();
+        }
+        f.clock.onIdle = {};
+        ASSERT_TRUE(f.alarmStopped) << "the alarm never stopped the test";
+        ASSERT_EQ(f.drive.commanded.size(), c.alarmAtSpeed);
+        f.RunStopSequence();
+        EXPECT_EQ(f.dialogs.MessageTexts(), QStringList{c.toldLost ? lost : kAlarmText});
+        EXPECT_EQ(f.offered, c.offered ? 1 : 0);
+        EXPECT_TRUE(TestStopped);
+        EXPECT_FALSE(f.shell.testLock);
+        if (!c.offered) {
+            EXPECT_FALSE(QFile::exists(f.FilePath()));
+            continue;
+        }
+        records::CycleFile file;
+        QString error;
+        ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
+        EXPECT_EQ(file.info.NumberStepsComplete, c.stored);
+        EXPECT_EQ(file.info.NumberCyclesComplete, 0);
+        for (int s = 1; s <= 5; ++s) {
+            const bool kept = s <= c.stored;
+            EXPECT_EQ(file.data.At(9, s, 1), kept ? s : 0) << "step " << s;
+            EXPECT_EQ(file.data.At(15, s, 1), kept ? 1000.0f * s : 0) << "step " << s;
+        }
     }
 }
 

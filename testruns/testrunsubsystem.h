@@ -187,6 +187,9 @@ private:
     // What the end of the test offers to store: a cycle test by its mode's rule, with a strip chart,
     // a step to collect and step data stored; a valve-train test with a step collected.
     bool CycleTestToBeStored() const;
+    // The test stored step values in its data array (a collecting automatic or real-time test).
+    bool CycleStepDataStored() const;
+    bool AlarmMadeTheStop() const;
     bool ValveTrainTestToBeStored() const;
     // Puts every timer and request flag of the run back at rest.
     void RunAtRest();

@@ -1,0 +1,72 @@
+#pragma once
+// What the alarm-stop trials on the simulated rig share: a data folder whose test screen stops a test
+// from 1800 RPM on Actual RPM and collects, and a cycle configuration of given steps.
+#include "records/controlinfo.h"
+#include "records/cycleinfo.h"
+#include "screens/screenfile.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <initializer_list>
+
+namespace alarmtrial {
+
+// A read-out on Actual RPM whose high band (from 1800) stops the test, and a strip chart on it (the
+// test collects); AlarmStopTime as given.
+inline void AlarmScreen(const QString& folder, int stopTimeMs = 2000) {
+    records::ControlArray a;
+    a.Resize(2);
+    records::ControlInfo& lcd = a(1);
+    lcd.ContainerInfoGood = true;
+    lcd.ChildType = records::KindText(records::ControlKind::LCD);
+    lcd.ChildIndex = 1;
+    lcd.Signal = 10;
+    lcd.LowValue = 0;
+    lcd.LowAlarm = 1700;
+    lcd.HighAlarm = 1800;
+    lcd.HighValue = 10000;
+    lcd.HighAlarmAction = 1;  // STOP
+    lcd.NormalColor = 65280;
+    lcd.HighAlarmColor = 255;
+    lcd.Left = lcd.Top = 100;
+    lcd.Width = 2500;
+    lcd.Height = 900;
+    records::ControlInfo& strip = a(2);
+    strip.ContainerInfoGood = true;
+    strip.ChildType = records::KindText(records::ControlKind::StripChart);
+    strip.ChildIndex = 1;
+    strip.NumSignals = 1;
+    strip.DataSetSignal(1) = 8;  // Actual RPM
+    strip.DataSetLow(1) = 0;
+    strip.DataSetHigh(1) = 10000;
+    strip.Left = 100;
+    strip.Top = 1200;
+    strip.Width = 6000;
+    strip.Height = 3000;
+    screens::WriteControlsINI(QDir(folder).filePath(QStringLiteral("Morvanel Controls Settings.dat")), a, 2);
+    QFile reg(QDir(folder).filePath(QStringLiteral("MORVANEL.REG")));
+    if (reg.open(QIODevice::Append)) reg.write("AlarmStopTime=" + QByteArray::number(stopTimeMs) + "\r\n");
+}
+
+// One cycle of these steps in the mode, 1 s dwells and 2 s ramps, every step collected.
+inline void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm) {
+    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = mode;
+    c.info.DelayBeforeRead = 1;
+    c.info.NumberToAverage = 1;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.CycleInitialRamp = 2;
+    c.steps.Resize(static_cast<int>(rpm.size()));
+    int i = 1;
+    for (const int16_t r : rpm) {
+        c.steps.RPM[static_cast<size_t>(i)] = r;
+        c.steps.CollectData[static_cast<size_t>(i)] = true;
+        ++i;
+    }
+}
+
+}  // namespace alarmtrial
