@@ -6,6 +6,7 @@
 // server, one program start for several boxes.
 #include "testrun_rig.h"
 #include "xchild_testing.h"
+#include "xsteps_testing.h"
 
 #include "checkinfo/frmsavetestinfo.h"
 #include "common/modal.h"
@@ -52,6 +53,7 @@ bool InChild() { return xchild::InChild(kChildVariable); }
 void RunChild(const char* test) { xchild::RunChild(kChildVariable, test); }
 using xchild::ClickOn;
 using xchild::Exposed;
+using xsteps::Steps;
 
 void RightClickOn(const QWidget* w) {
     const QPoint c = w->mapToGlobal(w->rect().center());
@@ -66,67 +68,6 @@ template <typename T>
 T* BoxOf() {
     return qobject_cast<T*>(Box());
 }
-
-// The operator's steps, one after the other from a timer, so that they go on inside the boxes'
-// own loops: each step acts once and then waits until its outcome holds (at most its time). A step
-// whose outcome never comes fails the run, which then closes what is open and ends.
-class Steps {
-public:
-    struct Step {
-        QString what;
-        std::function<void()> act;
-        std::function<bool()> done;
-        int timeoutMs;
-    };
-    void Add(const QString& what, std::function<void()> act, std::function<bool()> done, int timeoutMs = 10000) {
-        steps_.push_back({what, std::move(act), std::move(done), timeoutMs});
-    }
-    // Waits until `done` holds, no input.
-    void Await(const QString& what, std::function<bool()> done, int timeoutMs = 10000) {
-        Add(what, [] {}, std::move(done), timeoutMs);
-    }
-    void Start() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
-        timer_.start(30);
-    }
-    bool Ended() const { return at_ >= steps_.size() || failed_; }
-    const QString& Failure() const { return failure_; }
-    // Milliseconds from the act of the step named to the moment its outcome held.
-    qint64 Took(const QString& what) const { return took_.value(what, -1); }
-
-private:
-    void Tick() {
-        if (Ended()) return;
-        Step& s = steps_[at_];
-        if (!since_.isValid()) {
-            since_.start();
-            s.act();
-            return;  // the input's outcome comes in later turns
-        }
-        if (s.done()) {
-            took_.insert(s.what, since_.elapsed());
-            std::printf("%5lld ms  %s\n", static_cast<long long>(since_.elapsed()), qPrintable(s.what));
-            since_.invalidate();
-            ++at_;
-            return;
-        }
-        if (since_.elapsed() > s.timeoutMs) {
-            failed_ = true;
-            failure_ = QStringLiteral("no outcome within %1 ms: %2").arg(s.timeoutMs).arg(s.what);
-            timer_.stop();
-            // What is open ends without asking, so that the operation under it ends too.
-            QTimer::singleShot(0, [] { dialogs::SetSessionEnding(true); });
-        }
-    }
-
-    std::vector<Step> steps_;
-    size_t at_ = 0;
-    bool failed_ = false;
-    QString failure_;
-    QElapsedTimer since_;
-    QTimer timer_;
-    QMap<QString, qint64> took_;
-};
 
 // The program's own boxes and common dialogs, shown for real and answered by the X input.
 struct RealDialogs {

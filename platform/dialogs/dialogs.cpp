@@ -2,6 +2,7 @@
 #include "platform/dialogs/printsetup.h"
 
 #include "common/modal.h"
+#include "platform/dialogs/endwindows.h"
 #include "platform/dialogs/filescripteddialogs.h"
 
 #include <QApplication>
@@ -92,7 +93,10 @@ protected:
     void closeEvent(QCloseEvent* e) override { QDialog::closeEvent(e); }
 
 public:
-    ClosableBox() { QObject::connect(&settle_, &QTimer::timeout, this, [this] { Settle(); }); }
+    ClosableBox() {
+        setProperty(kEscRejects, true);
+        QObject::connect(&settle_, &QTimer::timeout, this, [this] { Settle(); });
+    }
 
 private:
     QPointer<QWidget> owner_;
@@ -175,6 +179,7 @@ public:
 
 private:
     static QString Chosen(QFileDialog& dlg) {
+        DropItemEditsOnClose(dlg);
         if (common::ShowAbove(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
         return dlg.selectedFiles().first();
     }
@@ -218,21 +223,6 @@ QString AppTitle() { return TitleSlot(); }
 void SetSessionEnding(bool ending) {
     common::RefuseModals(ending);
     if (ending) EndOpenWindows();
-}
-
-void EndOpenWindows() {
-    for (int i = 0; i < 100 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
-    QList<QPointer<QDialog>> open;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) open << d;
-    // The innermost first, so that each caller goes on with its closed answer in order.
-    for (qsizetype i = open.size() - 1; i >= 0; --i) {
-        QDialog* d = open[i];
-        if (!d || !d->isVisible()) continue;
-        d->reject();
-        // A dialog whose reject asks first (and so stays, the question being refused) ends as closed.
-        if (open[i] && open[i]->isVisible()) open[i]->done(QDialog::Rejected);
-    }
 }
 
 bool SessionEnding() { return common::ModalsRefused(); }

@@ -60,8 +60,10 @@ bool PrintSetup(QPrinter& printer);
 // without showing (common::ShowModal). SetSessionEnding(false) shows them again.
 void SetSessionEnding(bool ending);
 bool SessionEnding();
-// Ends every pop-up menu and every message box and modal dialog open now, each as if closed without
-// a button; one whose own close asks a question first ends all the same.
+// Ends every pop-up menu and every message box and modal dialog open now, the innermost first, each
+// with the answer Esc gives: a message box's escape button (its safe button where Esc gives none; the
+// program's own boxes end without a button), a dialog's item edits dropped and a reject. One whose
+// own close asks a question first ends all the same.
 void EndOpenWindows();
 // The answer of a box of this style closed without a button (Esc, the close button): Cancel for a
 // box with Cancel and for a Yes/No box, so that neither answer is taken; else its first button.

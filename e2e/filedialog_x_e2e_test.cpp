@@ -1,0 +1,251 @@
+// Qt's file dialog, as the program shows it, on a real X server under openbox, the operator's input
+// through the X server (XTEST): Delete, Rename and New Folder, each ended by the session's end
+// (SIGTERM), Esc and the close box. Nothing is deleted or renamed that the operator did not
+// confirm. Then the whole program on the simulated rig: SIGTERM while the save-test dialog's folder
+// dialog asks to delete a folder keeps the folder, its files and the finished test.
+#include "testrun_rig.h"
+#include "xchild_testing.h"
+#include "xsteps_testing.h"
+
+#include "app/frmmorvanel.h"
+#include "app/startup.h"
+#include "checkinfo/frmsavetestinfo.h"
+#include "common/modal.h"
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kChildVariable = "MORVANEL_FILEDIALOG_X_CHILD";
+
+bool InChild() { return xchild::InChild(kChildVariable); }
+void RunChild(const char* test) { xchild::RunChild(kChildVariable, test); }
+using xchild::ClickOn;
+using xchild::Exposed;
+using xsteps::Steps;
+
+QWidget* Box() {
+    QWidget* w = QApplication::activeModalWidget();
+    return Exposed(w) ? w : nullptr;
+}
+QFileDialog* FileDialog() { return qobject_cast<QFileDialog*>(Box()); }
+QMessageBox* Question() { return qobject_cast<QMessageBox*>(Box()); }
+// The dialog's list as it shows now: its list or its detail view.
+QAbstractItemView* List() {
+    QFileDialog* d = FileDialog();
+    if (!d) return nullptr;
+    for (const char* name : {"listView", "treeView"})
+        if (auto* v = d->findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible()) return v;
+    return nullptr;
+}
+
+// The list's row of the entry, once listed.
+QModelIndex Row(const QString& path) {
+    QAbstractItemView* list = List();
+    auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+    const QModelIndex i = model ? model->index(path) : QModelIndex();
+    return i.isValid() && list->visualRect(i).isValid() ? i : QModelIndex();
+}
+QPoint RowCentre(const QString& path) { return List()->visualRect(Row(path)).center(); }
+
+// The list's open item editor (a rename, a new folder's name).
+QLineEdit* Editor() {
+    QAbstractItemView* list = List();
+    QLineEdit* e = list ? list->viewport()->findChild<QLineEdit*>() : nullptr;
+    return e && e->isVisible() ? e : nullptr;
+}
+
+void Type(const char* keys) {
+    for (const char* k = keys; *k; ++k) xinput::PressKey(QByteArray(1, *k).constData());
+}
+
+// A folder "Tests" with two stored tests.
+void MakeTestsFolder(const QString& path) {
+    QDir().mkpath(path);
+    for (const char* f : {"C1.CYC", "V1.VLT"}) {
+        QFile file(QDir(path).filePath(QString::fromLatin1(f)));
+        if (file.open(QIODevice::WriteOnly)) file.write("stored");
+    }
+}
+QStringList Entries(const QString& path) { return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name); }
+
+enum class Action { Delete, Rename, NewFolder };
+enum class Ending { SessionEnd, Escape, CloseBox };
+const char* Name(Action a) { return a == Action::Delete ? "Delete" : a == Action::Rename ? "Rename" : "New Folder"; }
+const char* Name(Ending e) { return e == Ending::SessionEnd ? "SIGTERM" : e == Ending::Escape ? "Esc" : "the close box"; }
+
+// The action brought to where it waits for the operator: the delete question up, or the list's
+// editor open with a name typed into it.
+void ActionCells(Steps& s, Action action, const QString& tests) {
+    const QString what = QString::fromLatin1(Name(action));
+    switch (action) {
+        case Action::Delete:
+            s.Add(what + ": a click on the folder", [tests] { ClickOn(*List()->viewport(), RowCentre(tests)); },
+                  [tests] { return List()->currentIndex() == Row(tests); });
+            s.Add(what + ": the Delete key asks", [] { xinput::PressKey("Delete"); }, [] { return Question() != nullptr; });
+            break;
+        case Action::Rename:
+            s.Add(what + ": a right click on the folder opens the menu",
+                  [tests] {
+                      const QPoint at = List()->viewport()->mapToGlobal(RowCentre(tests));
+                      xinput::RightClickAt(at.x(), at.y());
+                  },
+                  [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
+            s.Add(what + ": a click on Rename opens the editor",
+                  [] {
+                      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                      for (QAction* a : menu->actions())
+                          if (a->objectName() == QLatin1String("qt_rename_action")) ClickOn(*menu, menu->actionGeometry(a).center());
+                  },
+                  [] { return Editor() != nullptr; });
+            s.Add(what + ": a new name typed", [] { Type("xy"); }, [] { return Editor() && Editor()->text() == QLatin1String("xy"); });
+            break;
+        case Action::NewFolder:
+            s.Add(what + ": a click on New Folder opens the editor",
+                  [] { ClickOn(*FileDialog()->findChild<QToolButton*>(QStringLiteral("newFolderButton"))); },
+                  [] { return Editor() != nullptr; });
+            s.Add(what + ": a name half typed", [] { Type("ha"); }, [] { return Editor() && Editor()->text() == QLatin1String("ha"); });
+            break;
+    }
+}
+
+// The program's own dialogs, shown for real and answered by the X input.
+struct RealDialogs {
+    dialogs::Provider* provider;
+    common::ModalRunner scripted;
+    RealDialogs() : provider(&dialogs::CurrentProvider()), scripted(common::SetModalRunner({})) {
+        qApp->setProperty("realModalWindows", true);
+        dialogs::SetProvider(nullptr);
+    }
+    ~RealDialogs() {
+        if (QApplication::activeModalWidget()) dialogs::SetSessionEnding(true);
+        dialogs::SetSessionEnding(false);
+        dialogs::SetProvider(provider);
+        common::SetModalRunner(scripted);
+        qApp->setProperty("realModalWindows", false);
+    }
+};
+
+}  // namespace
+
+// Run only in the child, on the X server. The folder dialog over a folder "Tests" with two stored
+// tests: each action crossed with each ending. The session's end is the program's before its window
+// is up: SIGTERM ends every open window at once.
+TEST(FileDialogX, ChildActionsCrossedWithEndings) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    const RealDialogs real;
+    basMorvanel::WatchShutdownSignals([](int signal) {
+        if (signal == SIGTERM) dialogs::SetSessionEnding(true);
+    });
+    for (const Action action : {Action::Delete, Action::Rename, Action::NewFolder}) {
+        for (const Ending ending : {Ending::SessionEnd, Ending::Escape, Ending::CloseBox}) {
+            const std::string cell = std::string(Name(action)) + " ended by " + Name(ending);
+            SCOPED_TRACE(cell);
+            QTemporaryDir dir;
+            const QString tests = dir.filePath(QStringLiteral("Tests"));
+            MakeTestsFolder(tests);
+            Steps s;
+            s.Add("the dialog shows the folder", [] {}, [tests] { return FileDialog() && Row(tests).isValid(); }, 20000);
+            ActionCells(s, action, tests);
+            const QString end = QString::fromLatin1(Name(ending));
+            switch (ending) {
+                case Ending::SessionEnd:
+                    s.Add(end, [] { ::raise(SIGTERM); }, [] { return !Box(); });
+                    break;
+                case Ending::Escape:
+                    s.Add(end, [] { xinput::PressKey("Escape"); }, [] { return FileDialog() && !Question() && !Editor(); });
+                    s.Add(end + " again closes the dialog", [] { xinput::PressKey("Escape"); }, [] { return !Box(); });
+                    break;
+                case Ending::CloseBox:
+                    s.Add(end, [] { xinput::SendClose(Box()->windowHandle()->winId()); },
+                          [] { return !Question() && !Editor(); });
+                    s.Add(end + ": the dialog ends", [] { if (Box()) xinput::PressKey("Escape"); }, [] { return !Box(); });
+                    break;
+            }
+            s.Start();
+            const QString chosen = dialogs::BrowseFolder(QStringLiteral("Please select a folder."), dir.path());
+            testing_support::RunEvents([&] { return s.Ended(); }, 20000);
+            EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
+            EXPECT_TRUE(chosen.isEmpty()) << chosen.toStdString();
+            QStringList expected{QStringLiteral("Tests")};
+            if (action == Action::NewFolder) expected.prepend(QStringLiteral("New Folder"));
+            EXPECT_EQ(Entries(dir.path()), expected) << Entries(dir.path()).join(' ').toStdString();
+            EXPECT_EQ(Entries(tests), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
+            dialogs::SetSessionEnding(false);
+        }
+    }
+    basMorvanel::WatchShutdownSignals({});
+    xinput::Close();
+}
+
+TEST(FileDialogX, ActionsCrossedWithEndings) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("FileDialogX.ChildActionsCrossedWithEndings");
+}
+
+// Run only in the child, on the X server. A finished automatic test asks to be saved; the save
+// dialog's Directory >> opens the folder dialog, a click on a folder of stored tests and the Delete
+// key ask to delete it, and SIGTERM comes: the program ends, the folder and its files are still
+// there, and the test is stored.
+TEST(FileDialogX, ChildSessionEndWhileTheFolderDialogAsksToDelete) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    rig.OneStepToStore(600);
+    const QString folder = basMorvanel::LastCycleDataDirectory;
+    const QString old = QDir(folder).filePath(QStringLiteral("Old Tests"));
+    MakeTestsFolder(old);
+    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&rig.Window()); }, 10000));
+    frmMorvanel& window = rig.Window();
+    bool unloaded = false;
+    QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    basMorvanel::WatchShutdownSignals([&window](int signal) {
+        if (signal == SIGTERM) window.EndSession();
+    });
+    const RealDialogs real;
+    auto save = [] { return qobject_cast<checkinfo::frmSaveTestInfo*>(Box()); };
+    Steps s;
+    s.Add("Start, the test ends and asks to be saved", [&] { QTimer::singleShot(0, [&] { rig.Click(QStringLiteral("Start")); }); },
+          [&] { return save() != nullptr; }, 60000);
+    s.Add("Directory >> opens the folder dialog", [&] { ClickOn(*save()->btnChangeDir); },
+          [old] { return FileDialog() && Row(old).isValid(); }, 20000);
+    s.Add("a click on the folder", [old] { ClickOn(*List()->viewport(), RowCentre(old)); },
+          [old] { return List()->currentIndex() == Row(old); });
+    s.Add("the Delete key asks", [] { xinput::PressKey("Delete"); }, [] { return Question() != nullptr; });
+    s.Add("SIGTERM ends the program", [] { ::raise(SIGTERM); }, [&] { return unloaded; }, 20000);
+    s.Start();
+    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 120000)) << "the steps did not end";
+    basMorvanel::WatchShutdownSignals({});
+    EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(Entries(old), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.CYC")}, QDir::Files).size(), 1) << "the test was not stored";
+    xinput::Close();
+}
+
+TEST(FileDialogX, SessionEndWhileTheFolderDialogAsksToDelete) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("FileDialogX.ChildSessionEndWhileTheFolderDialogAsksToDelete");
+}

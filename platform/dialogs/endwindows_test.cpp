@@ -1,0 +1,290 @@
+// The session's end with Qt's own boxes open: each gets the answer Esc gives, and nothing on disk
+// changes that the operator did not confirm (a delete, a replace, a rename or a new folder's name).
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/endwindows.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace dialogs;
+
+namespace {
+
+// Real windows here: the test answers them itself.
+struct RealWindows {
+    RealWindows() : scripted(&CurrentProvider()) {
+        qApp->setProperty("realModalWindows", true);
+        SetProvider(nullptr);
+    }
+    ~RealWindows() {
+        SetProvider(scripted);
+        qApp->setProperty("realModalWindows", false);
+    }
+    Provider* scripted;
+};
+
+// Runs the steps one after the other from a timer, inside whatever loop is running then (a dialog's,
+// a box's): each waits until its condition holds, then acts. A step that never comes fails the test
+// after 10 s, and the windows then close so that nothing hangs.
+class Steps {
+public:
+    void Add(std::function<bool()> ready, std::function<void()> act) { steps_.push_back({std::move(ready), std::move(act)}); }
+    void Start() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+        timer_.start(20);
+        elapsed_ = 0;
+    }
+    bool Done() const { return at_ == steps_.size(); }
+    size_t At() const { return at_; }
+
+private:
+    void Tick() {
+        elapsed_ += 20;
+        if (Done()) return timer_.stop();
+        if (elapsed_ > 10000) {
+            timer_.stop();
+            if (QWidget* w = QApplication::activeModalWidget())
+                ADD_FAILURE() << "a step never came, open: " << w->metaObject()->className();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->done(QDialog::Rejected);
+            return;
+        }
+        auto& s = steps_[at_];
+        if (!s.first()) return;
+        ++at_;
+        // The act may open a box and wait in it: it runs from its own event, so the steps go on.
+        QTimer::singleShot(0, s.second);
+    }
+    std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps_;
+    size_t at_ = 0;
+    int elapsed_ = 0;
+    QTimer timer_;
+};
+
+QFileDialog* OpenFileDialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
+QMessageBox* OpenBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// The dialog's list as it shows now: its list or its detail view.
+QAbstractItemView* ListOf(QFileDialog* d) {
+    if (!d) return nullptr;
+    for (const char* name : {"listView", "treeView"})
+        if (auto* v = d->findChild<QAbstractItemView*>(QString::fromLatin1(name)); v && v->isVisible()) return v;
+    return nullptr;
+}
+
+// The entry of that name is listed in the dialog's list.
+bool Listed(const QString& path) {
+    QAbstractItemView* list = ListOf(OpenFileDialog());
+    auto* model = list ? qobject_cast<QFileSystemModel*>(list->model()) : nullptr;
+    return model && model->index(path).isValid() && list->visualRect(model->index(path)).isValid();
+}
+
+// Selects the entry in the dialog's list, as a click on it would.
+void Select(const QString& path) {
+    QAbstractItemView* list = ListOf(OpenFileDialog());
+    const QModelIndex i = qobject_cast<QFileSystemModel*>(list->model())->index(path);
+    list->setCurrentIndex(i);
+    list->selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// The dialog's own action (its context menu's Rename, Delete, New Folder), enabled as the menu does.
+void Trigger(const char* action) {
+    QAction* a = OpenFileDialog()->findChild<QAction*>(QString::fromLatin1(action));
+    ASSERT_NE(a, nullptr) << action;
+    a->setEnabled(true);
+    a->trigger();
+}
+
+// The line the list's open item editor shows, typed into.
+QLineEdit* Editor() {
+    QAbstractItemView* list = ListOf(OpenFileDialog());
+    QLineEdit* e = list ? list->viewport()->findChild<QLineEdit*>() : nullptr;
+    return e && e->isVisible() ? e : nullptr;
+}
+
+// A test folder "Tests" with two stored tests, in a temporary folder.
+struct Folder {
+    QTemporaryDir dir;
+    QString tests;
+    Folder() {
+        tests = dir.filePath(QStringLiteral("Tests"));
+        QDir().mkpath(tests);
+        for (const char* f : {"C1.CYC", "V1.VLT"}) {
+            QFile file(QDir(tests).filePath(QString::fromLatin1(f)));
+            if (file.open(QIODevice::WriteOnly)) file.write("stored");
+        }
+    }
+    QStringList Entries() const { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name); }
+    QStringList Stored() const { return QDir(tests).entryList(QDir::Files, QDir::Name); }
+};
+
+}  // namespace
+
+// Qt's own boxes (not the program's) get the answer Esc gives: the escape button, Cancel, the only
+// button, the one that rejects or says no; a box with none of these ends without a button.
+TEST(EndOpenWindows, QtsBoxesTakeTheirEscapeAnswer) {
+    const RealWindows real;
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox&)> buttons;
+        const char* answer;  // the text of the button clicked, "" for none
+    };
+    auto standard = [](QMessageBox::StandardButtons b) { return [b](QMessageBox& box) { box.setStandardButtons(b); }; };
+    const Case cases[] = {
+        {"Yes/No", standard(QMessageBox::Yes | QMessageBox::No), "No"},
+        {"Yes/No/Cancel", standard(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel), "Cancel"},
+        {"OK only", standard(QMessageBox::Ok), "OK"},
+        {"Abort/Retry/Ignore", standard(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore), "Abort"},
+        {"only an escape button",
+         [](QMessageBox& box) {
+             box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
+             box.setEscapeButton(box.addButton(QStringLiteral("Keep"), QMessageBox::ActionRole));
+         },
+         "Keep"},
+        {"no safe button", standard(QMessageBox::Yes | QMessageBox::Save), ""},
+    };
+    for (const Case& c : cases) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Delete"), QStringLiteral("Are you sure?"));
+        c.buttons(box);
+        QTimer::singleShot(0, [] { EndOpenWindows(); });
+        QTimer::singleShot(5000, &box, [&box] { box.done(99); });  // still up: fails, not hangs
+        const int result = box.exec();
+        EXPECT_NE(result, 99) << c.name;
+        EXPECT_FALSE(box.isVisible()) << c.name;
+        const QString clicked = box.clickedButton() ? box.clickedButton()->text().remove(QLatin1Char('&')) : QString();
+        EXPECT_EQ(clicked, QString::fromLatin1(c.answer)) << c.name;
+    }
+}
+
+// Qt's question as its file dialog asks it: the static box returns No, never "no button" (which
+// Qt's delete code takes as a go-ahead).
+TEST(EndOpenWindows, QtsStaticQuestionReturnsNo) {
+    const RealWindows real;
+    QTimer::singleShot(0, [] { EndOpenWindows(); });
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QMessageBox* b = OpenBox()) b->done(99);
+    });
+    guard.start(5000);
+    EXPECT_EQ(QMessageBox::warning(nullptr, QStringLiteral("Delete"), QStringLiteral("Are you sure you want to delete 'X'?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+              QMessageBox::No);
+}
+
+// Qt's file dialog (the program's, not native) at the session's end in the midst of an action:
+// the delete question, a rename typed in the list, a new folder's name half typed, the replace
+// question. The folder and its files stay, nothing is renamed or replaced, and the dialog returns
+// nothing. A rename and a new folder's name are also dropped by the dialog's close box.
+TEST(EndOpenWindows, FileDialogActionsChangeNothingOnDisk) {
+    const RealWindows real;
+    enum class End { Session, CloseBox };
+    struct Case {
+        const char* name;
+        End end;
+        std::function<void(Steps&, const Folder&)> act;  // brings the action to where it waits
+        QStringList entries;                             // the temporary folder's entries after
+    };
+    const QStringList untouched{QStringLiteral("Tests")};
+    auto rename = [](Steps& s, const Folder& f) {
+        s.Add([&f] { return Listed(f.tests); }, [&f] {
+            Select(f.tests);
+            Trigger("qt_rename_action");
+        });
+        s.Add([] { return Editor() != nullptr; }, [] { Editor()->setText(QStringLiteral("Renamed")); });
+    };
+    auto newFolder = [](Steps& s, const Folder& f) {
+        s.Add([&f] { return Listed(f.tests); }, [] { Trigger("qt_new_folder_action"); });
+        s.Add([] { return Editor() != nullptr; }, [] { Editor()->setText(QStringLiteral("Half")); });
+    };
+    auto remove = [](Steps& s, const Folder& f) {
+        s.Add([&f] { return Listed(f.tests); }, [&f] {
+            Select(f.tests);
+            Trigger("qt_delete_action");
+        });
+        s.Add([] { return OpenBox() != nullptr; }, [] {});
+    };
+    const QStringList withNewFolder{QStringLiteral("New Folder"), QStringLiteral("Tests")};
+    const Case cases[] = {
+        {"delete", End::Session, remove, untouched},
+        {"rename", End::Session, rename, untouched},
+        {"rename, close box", End::CloseBox, rename, untouched},
+        {"new folder", End::Session, newFolder, withNewFolder},
+        {"new folder, close box", End::CloseBox, newFolder, withNewFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Folder f;
+        Steps s;
+        c.act(s, f);
+        const End end = c.end;
+        s.Add([] { return true; }, [end] {
+            if (end == End::Session) EndOpenWindows();
+            else OpenFileDialog()->close();
+        });
+        s.Start();
+        EXPECT_TRUE(BrowseFolder(QStringLiteral("Folder"), f.dir.path()).isEmpty());
+        EXPECT_TRUE(s.Done()) << "stopped at step " << s.At();
+        EXPECT_EQ(f.Entries(), c.entries);
+        EXPECT_EQ(f.Stored(), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
+    }
+}
+
+TEST(EndOpenWindows, FileDialogsReplaceQuestionReplacesNothing) {
+    const RealWindows real;
+    const Folder f;
+    const QString stored = QDir(f.tests).filePath(QStringLiteral("C1.CYC"));
+    Steps s;
+    s.Add([] { return OpenFileDialog() != nullptr; }, [&f] {
+        QFileDialog* d = OpenFileDialog();
+        d->setDirectory(f.tests);
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("C1.CYC"));
+        EXPECT_TRUE(QMetaObject::invokeMethod(d, "accept"));
+    });
+    s.Add([] { return OpenBox() != nullptr; }, [] { EndOpenWindows(); });
+    s.Start();
+    FileRequest r;
+    r.title = QStringLiteral("Export");
+    r.folder = f.tests;
+    EXPECT_TRUE(SaveFile(r).isEmpty());
+    EXPECT_TRUE(s.Done()) << "stopped at step " << s.At();
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("stored"));
+}
+
+// Qt's print dialog asks before it prints over a file, and goes on to print on any answer but No:
+// at the session's end the question takes No and the dialog ends cancelled.
+TEST(EndOpenWindows, PrintDialogsOverwriteQuestionPrintsNothing) {
+    const RealWindows real;
+    const Folder f;
+    const QString pdf = QDir(f.tests).filePath(QStringLiteral("C1.CYC"));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QPrintDialog dialog(&printer);
+    Steps s;
+    s.Add([&dialog] { return dialog.isVisible(); }, [&dialog] {
+        for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->click();
+    });
+    s.Add([] { return OpenBox() != nullptr; }, [] { EndOpenWindows(); });
+    s.Start();
+    QTimer::singleShot(15000, &dialog, [&dialog] { dialog.done(99); });  // still up: fails, not hangs
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(s.Done()) << "stopped at step " << s.At();
+}
