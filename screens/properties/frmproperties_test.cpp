@@ -220,3 +220,22 @@ TEST(PreviewSlider, BestChangeSizes) {
     EXPECT_EQ(s.singleStep(), 2000);
     EXPECT_EQ(s.pageStep(), 10000);
 }
+
+// Where an item's alarm actions are set, a line says that they leave valve-train tests alone; items
+// without alarm actions show none.
+TEST(PropertiesDialog, TheAlarmActionsSayTheyLeaveValveTrainTestsAlone) {
+    for (int k = 0; k < records::kControlKindCount; ++k) {
+        const auto kind = static_cast<ControlKind>(k);
+        const QString text = records::KindText(kind);
+        SCOPED_TRACE(text.toStdString());
+        DialogFixture f;
+        const int i = f.Add(text);
+        auto d = f.Open(text, i);
+        d->show();
+        QLabel* note = d->findChild<QLabel*>(QStringLiteral("lblAlarmNote"));
+        const bool actions = kind != ControlKind::Label && kind != ControlKind::StripChart && kind != ControlKind::RPMGraph &&
+                             kind != ControlKind::PushButton && kind != ControlKind::Toggle;
+        EXPECT_EQ(note && note->isVisible(), actions);
+        if (note && actions) EXPECT_EQ(note->text(), QStringLiteral("Alarm actions do not act during a valve-train test."));
+    }
+}

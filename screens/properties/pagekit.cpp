@@ -38,6 +38,13 @@ QLabel* AddCaption(QWidget* parent, const QString& text, double left, double top
     return l;
 }
 
+QLabel* AddAlarmNote(QWidget* parent, double left, double top, double width) {
+    auto* l = new QLabel(QStringLiteral("Alarm actions do not act during a valve-train test."), parent);
+    l->setObjectName(QStringLiteral("lblAlarmNote"));
+    PlaceTwips(l, left, top, width, 225);
+    return l;
+}
+
 QLineEdit* AddTextBox(QWidget* parent, double left, double top, double width, double height) {
     auto* e = new QLineEdit(parent);
     PlaceTwips(e, left, top, width, height);

@@ -22,6 +22,8 @@ void PlaceTwips(QWidget* w, double left, double top, double width, double height
 // A right-aligned caption.
 QLabel* AddCaption(QWidget* parent, const QString& text, double left, double top, double width, double height = 225);
 QLineEdit* AddTextBox(QWidget* parent, double left, double top, double width, double height = 285);
+// The line beside an item's alarm bands: what the bands' actions leave alone.
+QLabel* AddAlarmNote(QWidget* parent, double left, double top, double width);
 // A text box for a text field of the record: it takes no more characters than the field stores, so
 // nothing typed is cut at Apply.
 QLineEdit* AddFieldBox(QWidget* parent, const records::FixedField& field, double left, double top, double width,
