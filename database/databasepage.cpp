@@ -361,6 +361,7 @@ void DatabasePage::BuildControls()
     lvdbCheckInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // the data runs on past the list's edge
     connect(lvdbCheckInfo, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { CheckInfoRowClick(item); });
     lvdbCheckInfo->viewport()->installEventFilter(this);
+    ConnectMenuKeys();
 
     // The read-out window.
     frmDatabaseInfo = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -520,6 +521,11 @@ void DatabasePage::CloseOpenFile()
         basMorvanel::VTdbFileOpen = false;
     doc_.Close();
     ClearView();
+    // With no file open the page shows no valve-train layout and none of its windows: the list may
+    // hold cycle files only. Opening a valve-train file brings them back.
+    ChangeDatabaseToCycleScreen(true);
+    if (dynamicDuration_)
+        dynamicDuration_->hide();
 }
 
 void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)

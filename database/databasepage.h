@@ -228,6 +228,8 @@ private:
     // A right click on a row of the list: that row's file is opened as a click opens it, so the menu
     // that follows acts on it. False when no file is open on the page afterwards, or another than the row's.
     bool OpenRowForMenu(QTreeWidgetItem* row);
+    // The Menu key and Shift+F10 on the lists and the graphs open the menus a right click opens there.
+    void ConnectMenuKeys();
     // The open file as the confirmations name it: "file name" (the test's description).
     QString OpenFileTitle() const;
     // The open file was moved or deleted: the charts, read-outs, properties and check info emptied.

@@ -16,6 +16,7 @@
 #include "records/datafolder_fixtures.h"
 
 #include <QDir>
+#include <QGroupBox>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -614,6 +615,44 @@ TEST_F(WindowsFixture, DataInformationStandsAsideForThePagesDialogs)
         EXPECT_FALSE(watching.Records().isEmpty()) << name;
         EXPECT_TRUE(over.isEmpty()) << name << ": over " << over.join(", ").toStdString();
         EXPECT_TRUE(page.frmDatabaseInfo->isVisible()) << name << ": back once the dialog is answered";
+    }
+    page.hide();
+}
+
+// The valve-train layout and its windows belong to an open valve-train file: whatever closes it
+// (another folder, the file deleted) leaves the page in its plain layout with none of them up.
+TEST_F(WindowsFixture, TheValveTrainLayoutAndWindowsGoWhenItsFileCloses)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(fixtures::WriteFile(QDir(other.path()).filePath("C2.CYC"), fixtures::CycleFile(1, 4, 3)));
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"another folder", [&] { page.ShowFolder(other.path()); }},
+        {"the file deleted", [&] { dialogs.QueueAnswer(dialogs::vbYes); page.DeleteFile(); }},
+    };
+    page.show();
+    for (const auto& [name, close] : closings) {
+        SCOPED_TRACE(name);
+        page.ShowFolder(dir.path());
+        if (!Row("V.VLT"))
+            ASSERT_TRUE(fixtures::WriteFile(dir.filePath("V.VLT"), fixtures::ValveTrainFile(4, 3, 720, false, Sample)));
+        page.ShowFolder(dir.path());
+        page.lvDatabaseItemClick(Row("V.VLT"));
+        ASSERT_TRUE(page.VTdbFileOpen());
+        ASSERT_TRUE(page.frmDatabaseInfo->isVisible());
+        ASSERT_TRUE(page.DynamicDurationWindow() && page.DynamicDurationWindow()->isVisible());
+        close();
+        EXPECT_FALSE(page.VTdbFileOpen());
+        EXPECT_FALSE(page.frmDatabaseInfo->isVisible()) << "\"Data Information...\" of no file";
+        EXPECT_FALSE(page.DynamicDurationWindow() && page.DynamicDurationWindow()->isVisible());
+        EXPECT_FALSE(page.ValveTraindb->isVisibleTo(page.picGraphBox)) << "the valve-train graph layout";
+        EXPECT_FALSE(page.frameVTdbGraphProperties->isVisibleTo(&page));
+        EXPECT_TRUE(page.Cycledb->isVisibleTo(page.picGraphBox));
+        // A valve-train file opened again brings them back.
+        page.ShowFolder(dir.path());
+        if (Row("V.VLT")) {
+            page.lvDatabaseItemClick(Row("V.VLT"));
+            EXPECT_TRUE(page.frmDatabaseInfo->isVisible());
+        }
     }
     page.hide();
 }
