@@ -17,6 +17,7 @@
 #include "platform/display/strip.h"
 #include "records/datafolder.h"
 #include "widgets/linewidth.h"
+#include "widgets/taborder.h"
 
 #include <QComboBox>
 #include <QScopedValueRollback>
@@ -423,6 +424,17 @@ void DatabasePage::LayOut()
     cycleLaidOut_ = true;
     LayOutValveTrainView();
     SizeListColumns();
+    ChainTabs();
+}
+
+void DatabasePage::ChainTabs()
+{
+    // The property boxes place their rows by layouts: placed first, so Tab reads them where they stand.
+    for (QWidget* box : {static_cast<QWidget*>(frameVTdbGraphProperties), static_cast<QWidget*>(frameCycledbGraphProperties),
+                         picVTCheckInfo})
+        if (box && box->layout())
+            box->layout()->activate();
+    widgets::TabInReadingOrder(this);
 }
 
 void DatabasePage::SizeListColumns()

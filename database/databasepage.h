@@ -230,6 +230,8 @@ private:
     bool OpenRowForMenu(QTreeWidgetItem* row);
     // The Menu key and Shift+F10 on the lists and the graphs open the menus a right click opens there.
     void ConnectMenuKeys();
+    // Tab as the page reads, its rows where they stand now.
+    void ChainTabs();
     // The open file as the confirmations name it: "file name" (the test's description).
     QString OpenFileTitle() const;
     // The open file was moved or deleted: the charts, read-outs, properties and check info emptied.
