@@ -350,7 +350,8 @@ void CheckInfoPage::Layout()
     const int listTop = Px(20) + labelHeight + 2;
     lvCheckInfo->setGeometry(Px(L), listTop, Px(listW), std::max(0, Px(std::max(0.0, H - 10)) - listTop));
     lvCheckInfo->header()->resizeSection(0, Px(0.39 * listW));
-    lvCheckInfo->header()->resizeSection(1, Px(0.59 * listW));
+    // The data column takes the rest of the list, less its scroll bar once the rows need one.
+    lvCheckInfo->header()->setStretchLastSection(true);
 }
 
 QList<QPair<QString, QString>> CheckInfoPage::Rows() const
