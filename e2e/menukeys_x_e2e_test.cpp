@@ -49,11 +49,12 @@ TEST(MenuKeysX, ChildEveryPagesMenuOpensFromTheKeyboard) {
         ASSERT_TRUE(rig.WaitFor([&] { return xchild::Exposed(&w) && target->isVisible(); }, 10000));
         // A click puts the focus there.
         xchild::ClickOn(*target);
-        ASSERT_TRUE(rig.WaitFor([&] { return target->hasFocus(); }, 10000));
-        if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->view()->isVisible()) {
+        if (auto* combo = qobject_cast<QComboBox*>(target)) {  // the click opened its list
+            ASSERT_TRUE(rig.WaitFor([&] { return combo->view()->isVisible(); }, 10000));
             xinput::PressKey("Escape");
             ASSERT_TRUE(rig.WaitFor([&] { return !combo->view()->isVisible(); }, 10000));
         }
+        ASSERT_TRUE(rig.WaitFor([&] { return target->hasFocus(); }, 10000));
         for (const bool shiftF10 : {false, true}) {
             SCOPED_TRACE(shiftF10 ? "Shift+F10" : "Menu");
             ASSERT_TRUE(target->hasFocus());
