@@ -877,7 +877,8 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
         };
         for (const auto& [swatch, field] : vtSwatches) {
             if (watched == swatch && VTdbFileOpen() && !basMorvanel::LoadingControls) {
-                EditColour(swatch, doc_.ValveTrain().info.*field);
+                if (!EditColour(swatch, doc_.ValveTrain().info.*field))
+                    return true;
                 NewDrawDatabaseFile(VTdbGraphType);
                 if (swatch != picVTdbGraphColor && swatch != picVTdbGridColor) {
                     const double x = vtStripChartdb->CursorX();
@@ -889,20 +890,23 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
         records::ControlInfo* r = StripChart();
         if (r && CycledbFileOpen() && !basMorvanel::LoadingControls) {
             if (watched == picCycledbDataColor) {
-                EditColour(picCycledbDataColor, r->DataSetColor(CycledbSelectedChannel));
-                UpdateCycledbGraphProperties();
-                UpdateStripValues(StrStripChartdb->CursorX());
+                if (EditColour(picCycledbDataColor, r->DataSetColor(CycledbSelectedChannel))) {
+                    UpdateCycledbGraphProperties();
+                    UpdateStripValues(StrStripChartdb->CursorX());
+                }
                 return true;
             }
             if (watched == picCycledbGraphColor) {
-                EditColour(picCycledbGraphColor, r->TrackBackColor);
-                r->TrackBackPicture = QString();
-                UpdateCycledbGraphProperties();
+                // A colour chosen takes the place of the background picture.
+                if (EditColour(picCycledbGraphColor, r->TrackBackColor)) {
+                    r->TrackBackPicture = QString();
+                    UpdateCycledbGraphProperties();
+                }
                 return true;
             }
             if (watched == picCycledbGridColor) {
-                EditColour(picCycledbGridColor, r->XGridColor);
-                UpdateCycledbGraphProperties();
+                if (EditColour(picCycledbGridColor, r->XGridColor))
+                    UpdateCycledbGraphProperties();
                 return true;
             }
         }
@@ -912,11 +916,14 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void DatabasePage::EditColour(QWidget* swatch, int32_t& field)
+bool DatabasePage::EditColour(QWidget* swatch, int32_t& field)
 {
     uint32_t ole = static_cast<uint32_t>(field);
-    dialogs::ChooseColor(ole);  // a cancelled dialog gives the preset colour back
+    // A cancelled dialog, or the colour the field has, changes nothing.
+    if (!dialogs::ChooseColor(ole) || static_cast<int32_t>(ole) == field)
+        return false;
     field = static_cast<int32_t>(ole);
     swatch->setPalette(QPalette(common::OleToQColor(ole)));
     doc_.SetChanged(true);
+    return true;
 }

@@ -246,7 +246,8 @@ private:
     // The ten scale labels for the graph kind last drawn and the chart's visible y window.
     void UpdateVTScaleLabels();
     void RefreshStepAnalysis();
-    void EditColour(QWidget* swatch, int32_t& field);
+    // The colour dialog on a swatch: true when another colour was chosen (stored, shown, the file marked).
+    bool EditColour(QWidget* swatch, int32_t& field);
     void ApplyWindow(display::Strip* chart, const database::Window& w);
     const records::ControlInfo* StripChart() const;
     records::ControlInfo* StripChart();
