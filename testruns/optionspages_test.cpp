@@ -988,9 +988,11 @@ void EditCell(QTreeWidget* list, QLineEdit* editor, ListViewEditor& edits, const
 struct Way {
     const char* name;
     std::function<void(Pages&)> make;
+    bool changes = true;  // false: the way gives back what was there (a dialog cancelled)
 };
 
-// Each way makes its change on a page just filled from the options in force; leaving then asks.
+// Each way makes its change on a page just filled from the options in force; leaving then asks, and
+// only then.
 void EveryWayIsAskedAbout(bool valveTrain, const std::vector<Way>& ways)
 {
     for (const Way& way : ways) {
@@ -1001,9 +1003,9 @@ void EveryWayIsAskedAbout(bool valveTrain, const std::vector<Way>& ways)
         way.make(fx);
         fx.scripted.Clear();
         fx.scripted.QueueAnswer(dialogs::vbCancel);
-        EXPECT_FALSE(valveTrain ? fx.cfg->CheckChangesValveTrainOptions() : fx.cfg->CheckChangesCycleOptions())
-            << "left without a question";
-        EXPECT_EQ(fx.scripted.MessageTexts().filter(QStringLiteral("Do you want to save")).size(), 1);
+        EXPECT_EQ(valveTrain ? fx.cfg->CheckChangesValveTrainOptions() : fx.cfg->CheckChangesCycleOptions(), !way.changes)
+            << (way.changes ? "left without a question" : "asked about nothing");
+        EXPECT_EQ(fx.scripted.MessageTexts().filter(QStringLiteral("Do you want to save")).size(), way.changes ? 1 : 0);
     }
 }
 
@@ -1082,6 +1084,13 @@ TEST(ValveTrainOptionsPage, EveryWayOfChangingIsAskedAboutOnLeaving)
         {"delta width", [&](Pages& fx) { width(fx.vp().txtVTDeltaLineWidth); }},
         {"graph colour", [&](Pages& fx) { pick(fx, fx.vp().picVTGraphColor); }},
         {"grid colour", [&](Pages& fx) { pick(fx, fx.vp().picVTGridColor); }},
+        {"a colour dialog cancelled", [](Pages& fx) {
+             QTest::mouseDClick(fx.vp().picVTGridColor, Qt::LeftButton, {}, fx.vp().picVTGridColor->rect().center());
+         }, false},
+        {"a colour given back as it was", [](Pages& fx) {
+             fx.scripted.QueueText(QString::number(fx.vp().picVTGraphColor->property("ole").toUInt()));
+             QTest::mouseDClick(fx.vp().picVTGraphColor, Qt::LeftButton, {}, fx.vp().picVTGraphColor->rect().center());
+         }, false},
         {"smoothing", [](Pages& fx) { fx.vp().txtVTSmooth->setText(fx.vp().txtVTSmooth->text() == "7" ? "8" : "7"); }},
         {"a step's RPM", [](Pages& fx) { EditCell(fx.vp().lvVTRPMSteps, fx.vp().txtVTRPM, fx.vp().Editor(), "1234"); }},
         {"change all", [](Pages& fx) {

@@ -207,11 +207,12 @@ void ValveTrainOptionsPage::ChooseColor(QFrame* box, int32_t* field)
     if (LoadingControls)
         return;
     uint32_t ole = BoxColor(box);
-    if (dialogs::ChooseColor(ole)) {
-        SetBoxColor(box, ole);
-        if (field)
-            *field = static_cast<int32_t>(ole);
-    }
+    // A cancelled dialog, or the colour the box has, changes nothing.
+    if (!dialogs::ChooseColor(ole) || ole == BoxColor(box))
+        return;
+    SetBoxColor(box, ole);
+    if (field)
+        *field = static_cast<int32_t>(ole);
     MarkChanged();
 }
 

@@ -148,7 +148,7 @@ void GaugePage::ValueTextChanged(QLineEdit* box, int32_t& variable) {
 }
 
 void GaugePage::ChooseColour(ColorBox* box) {
-    if (const auto colour = properties::ChooseColour()) {
+    if (const auto colour = properties::ChooseColour(*box)) {
         box->SetColor(*colour);
         RefreshPreview();
     }

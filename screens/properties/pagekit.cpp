@@ -109,9 +109,9 @@ void ColorBox::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) emit doubleClicked();
 }
 
-std::optional<uint32_t> ChooseColour() {
-    uint32_t ole = 0;
-    if (!dialogs::ChooseColor(ole)) return std::nullopt;
+std::optional<uint32_t> ChooseColour(const ColorBox& box) {
+    uint32_t ole = box.Color();
+    if (!dialogs::ChooseColor(ole) || ole == box.Color()) return std::nullopt;
     return ole;
 }
 

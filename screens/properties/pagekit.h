@@ -56,8 +56,9 @@ private:
     uint32_t color_ = 0xFFFFFF;
 };
 
-// The common colour dialog, no colour preset; the colour chosen, or nothing when cancelled.
-std::optional<uint32_t> ChooseColour();
+// The common colour dialog, opened on the box's colour: the colour chosen, or nothing when it was
+// cancelled or gave the box's own colour back.
+std::optional<uint32_t> ChooseColour(const ColorBox& box);
 
 // The number a text begins with (0 when none), rounded half to even; nothing when it does not fit a Long.
 std::optional<int32_t> LeadingLong(const QString& text);
