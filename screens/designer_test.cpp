@@ -484,3 +484,29 @@ TEST(Designer, EveryChangeOfAnItemIsAskedAboutOnLeaving) {
         }
     }
 }
+
+// The Menu key and Shift+F10 on the design page: the marked item's menu, else the screen file menu;
+// nothing on the cycle page.
+TEST(Designer, TheMenuKeysOpenTheMarkedItemsMenuElseTheFileMenu) {
+    DesignerFixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("LCD"), 3000, 3000));
+    QWidget* element = f.items.Element(ControlKind::LCD, 1);
+    const auto shown = [&] {
+        const std::pair<bool, bool> menus{f.designer.ContextMenu()->isVisible(), f.designer.FileMenu()->isVisible()};
+        f.designer.ContextMenu()->hide();
+        f.designer.FileMenu()->hide();
+        return menus;
+    };
+    QTest::keyClick(&f.design, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(shown(), std::pair(false, true)) << "nothing marked: the file menu";
+    QTest::mouseClick(element, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(f.Box(1)->Draggable());
+    QTest::keyClick(&f.design, Qt::Key_Menu);
+    EXPECT_EQ(shown(), std::pair(true, false)) << "the marked item's menu";
+    EXPECT_EQ(f.designer.SelectedControl(), f.Box(1));
+    QTest::keyClick(element, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(shown(), std::pair(true, false)) << "on the item itself";
+    f.onDesign = false;
+    QTest::keyClick(element, Qt::Key_Menu);
+    EXPECT_EQ(shown(), std::pair(false, false)) << "the cycle page";
+}
