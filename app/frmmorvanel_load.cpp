@@ -8,6 +8,7 @@
 #include "core/clsxml.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
+#include "core/savequestion.h"
 #include "app/settingspage.h"
 #include "app/startup.h"
 #include "drive/driveinfofile.h"
@@ -35,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -116,6 +118,11 @@ void frmMorvanel::Form_Load() {
              mErrHandler->setDisplayMsgOnError(true);
              mErrHandler->setIncludeExpandedInfo(true);
              mErrHandler->setMaxProcStackItems(30);
+             // A save question that the session's end closes is told in the error log.
+             core::SetSessionEndLog([log = QPointer<CErrHandler>(mErrHandler)](const QString& text) {
+                 if (log) log->HandleError(0, text);
+                 else qWarning("%s", qPrintable(text));
+             });
              mErrHandler->CurrentOperation = QStringLiteral("Initializing");
              mErrHandler->Push(QStringLiteral("Form_Load"));
              RegFileName = common::ResolvePath(AppPath, QStringLiteral("\\MORVANEL.REG"));

@@ -155,6 +155,8 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
         if (!AskedWithoutFailure([this] { return CheckChangesOfEveryPage(); })) {
             if (exit) Exiting = false;
             LeaveRefused();  // the next Exit asks again
+            // The page stays: the item clicked does not stay marked as if it had been gone to.
+            GTList->ForgetPointer();
             return;
         }
         picMorvanelLogo->hide();

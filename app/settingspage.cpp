@@ -9,6 +9,7 @@
 #include "common/vbtext.h"
 #include "controls/cordalis/cordalis.h"
 #include "platform/dialogs/dialogs.h"
+#include "widgets/menukeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,8 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     lvRegistry->installEventFilter(this);
     lvRegistry->viewport()->installEventFilter(this);
     tvRegistry->viewport()->installEventFilter(this);
+    widgets::OnMenuKeys(this, {lvRegistry, tvRegistry},
+                        [this](QWidget* c, QPoint at) { ShowRegInfoFileMenu(c, 0, at.x(), at.y()); });
 }
 
 SettingsPage::~SettingsPage() = default;

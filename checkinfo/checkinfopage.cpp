@@ -6,6 +6,7 @@
 #include "core/basmorvanel.h"
 #include "core/shell.h"
 #include "widgets/listvieweditor.h"
+#include "widgets/menukeys.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -150,6 +151,7 @@ void CheckInfoPage::Build()
     });
     if (ctx_.host)
         ctx_.host->installEventFilter(this);
+    widgets::OnMenuKeys(this, {lvCheckInfo, tvCheckInfo}, [this](QWidget* c, QPoint at) { ShowCheckInfoFileMenu(c, at); });
 }
 
 bool CheckInfoPage::ShowsValveTrain() const { return ctx_.valveTrain && ctx_.valveTrain(); }
@@ -348,7 +350,8 @@ void CheckInfoPage::Layout()
     const int listTop = Px(20) + labelHeight + 2;
     lvCheckInfo->setGeometry(Px(L), listTop, Px(listW), std::max(0, Px(std::max(0.0, H - 10)) - listTop));
     lvCheckInfo->header()->resizeSection(0, Px(0.39 * listW));
-    lvCheckInfo->header()->resizeSection(1, Px(0.59 * listW));
+    // The data column takes the rest of the list, less its scroll bar once the rows need one.
+    lvCheckInfo->header()->setStretchLastSection(true);
 }
 
 QList<QPair<QString, QString>> CheckInfoPage::Rows() const
@@ -381,6 +384,11 @@ bool CheckInfoPage::eventFilter(QObject* watched, QEvent* e)
         Layout();
     } else if (watched == ctx_.host && e->type() == QEvent::Show) {
         ShowRecordText();  // each entry of the page may show the other test's record
+        // The list shows the rows of the node the tree marks (the root at the first visit), never
+        // an empty list beside a marked node.
+        if (QTreeWidgetItem* node = tvCheckInfo ? tvCheckInfo->currentItem() : nullptr;
+            node && basMorvanel::LastNodeTag.isEmpty())
+            NodeClick(node);
     } else if (e->type() == QEvent::ToolTip && watched == lvCheckInfo->viewport()) {
         // (The type first: the list's viewport is asked for only then, never while the list is destroyed.)
         // A value cut short in its cell (a long comment) reads whole in a tip, wrapped.

@@ -122,6 +122,23 @@ TEST(CheckInfoPage, TreeAndRowsByCategory)
     EXPECT_EQ(lv->topLevelItemCount(), 1);
 }
 
+// The list shows the rows of the node the tree marks: at the first visit the root's (made current
+// at start-up), at a later one those of the node marked last (the list was cleared at the leaving).
+TEST(CheckInfoPage, TheListShowsTheMarkedNodesRowsAtEachVisit)
+{
+    PageFixture fx;
+    EXPECT_EQ(fx.tree->currentItem(), fx.tree->topLevelItem(0));
+    EXPECT_EQ(fx.page().lvCheckInfo->topLevelItemCount(), 42) << "the first visit";
+    fx.tree->setCurrentItem(fx.Node("Comments"));
+    fx.page().NodeClick(fx.Node("Comments"));
+    fx.host.hide();
+    fx.sub->ClearCheckInfoScreen();
+    ASSERT_EQ(fx.page().lvCheckInfo->topLevelItemCount(), 0);
+    fx.host.show();
+    EXPECT_EQ(fx.page().lvCheckInfo->topLevelItemCount(), 1) << "a later visit";
+    EXPECT_TRUE(fx.page().CheckInfoCommentsShown);
+}
+
 TEST(CheckInfoPage, EditInPlaceMovesWithKeysAndStoresByCaption)
 {
     PageFixture fx;

@@ -4,9 +4,26 @@
 
 namespace core {
 
+namespace {
+std::function<void(const QString&)>& SessionEndLog() {
+    static std::function<void(const QString&)> log;
+    return log;
+}
+}  // namespace
+
+void SetSessionEndLog(std::function<void(const QString&)> log) { SessionEndLog() = std::move(log); }
+
 SaveAnswer AskToSave(const SaveQuestion& q) {
     const int answer = dialogs::MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the %1?").arg(q.subject),
                                        dialogs::vbYesNo + dialogs::vbQuestion, dialogs::AppTitle());
+    if (answer != dialogs::vbYes && answer != dialogs::vbNo && dialogs::SessionEnding()) {
+        // Nobody answered: the session's end closed the question, and the edits go with the window.
+        const QString text = QStringLiteral("The session ended with the question to save the changes made to the %1 "
+                                            "open: they were not saved.")
+                                 .arg(q.subject);
+        if (SessionEndLog()) SessionEndLog()(text);
+        else qWarning("%s", qPrintable(text));
+    }
     if (q.afterQuestion) q.afterQuestion();
     if (answer == dialogs::vbNo) return SaveAnswer::Discarded;
     if (answer != dialogs::vbYes) return SaveAnswer::Cancelled;

@@ -31,6 +31,10 @@ struct SaveQuestion {
 // when there are changes.
 SaveAnswer AskToSave(const SaveQuestion& q);
 
+// Where a question that the session's end closed is told, as the save-test dialog's is: the error log.
+// Unset, it goes to the program's warnings.
+void SetSessionEndLog(std::function<void(const QString&)> log);
+
 // The action that asked goes ahead.
 inline bool GoesAhead(SaveAnswer a) { return a != SaveAnswer::Failed && a != SaveAnswer::Cancelled; }
 // The changes are settled (saved or dropped): their mark may be cleared. A failed save keeps it, also

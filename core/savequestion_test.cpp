@@ -6,6 +6,27 @@
 
 using core::SaveAnswer;
 
+// A question the session's end closes (open then, or asked after it) is told in the log: the edits
+// go with the window. An answer given before it logs nothing.
+TEST(SaveQuestion, AQuestionTheSessionsEndClosesIsLogged) {
+    QStringList logged;
+    core::SetSessionEndLog([&](const QString& text) { logged << text; });
+    for (const bool ending : {false, true}) {
+        SCOPED_TRACE(ending);
+        logged.clear();
+        dialogs::ScopedScriptedDialogs script;
+        script.QueueAnswer(dialogs::vbCancel);
+        dialogs::SetSessionEnding(ending);
+        const SaveAnswer got = core::AskToSave({QStringLiteral("File V.VLT"), [] { return true; }, false, {}});
+        dialogs::SetSessionEnding(false);
+        EXPECT_EQ(got, SaveAnswer::Cancelled);
+        EXPECT_EQ(logged, ending ? QStringList{"The session ended with the question to save the changes made to the File "
+                                               "V.VLT open: they were not saved."}
+                                 : QStringList{});
+    }
+    core::SetSessionEndLog({});
+}
+
 TEST(SaveQuestion, TheAnswerTheSaveAndTheExitDecideWhetherTheActionGoesAhead) {
     struct Case {
         int answer;

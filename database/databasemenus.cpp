@@ -13,6 +13,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/foldertreeview.h"
 #include "platform/display/strip.h"
+#include "widgets/menukeys.h"
 
 #include <QDir>
 #include <QPalette>
@@ -85,6 +86,22 @@ bool DatabasePage::OpenRowForMenu(QTreeWidgetItem* row)
     }
     lvDatabaseItemClick(row);
     return onPage(path);
+}
+
+void DatabasePage::ConnectMenuKeys()
+{
+    widgets::OnMenuKeys(this, {lvDatabase, lvdbCheckInfo, Cycledb, ValveTraindbpic}, [this](QWidget* c, QPoint at) {
+        const QPoint global = c->mapToGlobal(at);
+        if (c == lvDatabase && !OpenRowForMenu(lvDatabase->currentItem()))
+            return;
+        if (c == lvdbCheckInfo)
+            CheckInfoRowClick(lvdbCheckInfo->currentItem());
+        const bool valveTrain = c == ValveTraindbpic || (c != Cycledb && ValveTraindb->isVisibleTo(picGraphBox));
+        if (valveTrain)
+            ShowValveTrainMenu(c, global);
+        else
+            ShowCycleMenu(c, global);
+    });
 }
 
 void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)

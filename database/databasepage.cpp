@@ -17,6 +17,7 @@
 #include "platform/display/strip.h"
 #include "records/datafolder.h"
 #include "widgets/linewidth.h"
+#include "widgets/taborder.h"
 
 #include <QComboBox>
 #include <QScopedValueRollback>
@@ -361,6 +362,7 @@ void DatabasePage::BuildControls()
     lvdbCheckInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // the data runs on past the list's edge
     connect(lvdbCheckInfo, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { CheckInfoRowClick(item); });
     lvdbCheckInfo->viewport()->installEventFilter(this);
+    ConnectMenuKeys();
 
     // The read-out window.
     frmDatabaseInfo = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -422,6 +424,17 @@ void DatabasePage::LayOut()
     cycleLaidOut_ = true;
     LayOutValveTrainView();
     SizeListColumns();
+    ChainTabs();
+}
+
+void DatabasePage::ChainTabs()
+{
+    // The property boxes place their rows by layouts: placed first, so Tab reads them where they stand.
+    for (QWidget* box : {static_cast<QWidget*>(frameVTdbGraphProperties), static_cast<QWidget*>(frameCycledbGraphProperties),
+                         picVTCheckInfo})
+        if (box && box->layout())
+            box->layout()->activate();
+    widgets::TabInReadingOrder(this);
 }
 
 void DatabasePage::SizeListColumns()
@@ -520,6 +533,11 @@ void DatabasePage::CloseOpenFile()
         basMorvanel::VTdbFileOpen = false;
     doc_.Close();
     ClearView();
+    // With no file open the page shows no valve-train layout and none of its windows: the list may
+    // hold cycle files only. Opening a valve-train file brings them back.
+    ChangeDatabaseToCycleScreen(true);
+    if (dynamicDuration_)
+        dynamicDuration_->hide();
 }
 
 void DatabasePage::lvDatabaseItemClick(QTreeWidgetItem* item)
@@ -859,7 +877,8 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
         };
         for (const auto& [swatch, field] : vtSwatches) {
             if (watched == swatch && VTdbFileOpen() && !basMorvanel::LoadingControls) {
-                EditColour(swatch, doc_.ValveTrain().info.*field);
+                if (!EditColour(swatch, doc_.ValveTrain().info.*field))
+                    return true;
                 NewDrawDatabaseFile(VTdbGraphType);
                 if (swatch != picVTdbGraphColor && swatch != picVTdbGridColor) {
                     const double x = vtStripChartdb->CursorX();
@@ -871,20 +890,23 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
         records::ControlInfo* r = StripChart();
         if (r && CycledbFileOpen() && !basMorvanel::LoadingControls) {
             if (watched == picCycledbDataColor) {
-                EditColour(picCycledbDataColor, r->DataSetColor(CycledbSelectedChannel));
-                UpdateCycledbGraphProperties();
-                UpdateStripValues(StrStripChartdb->CursorX());
+                if (EditColour(picCycledbDataColor, r->DataSetColor(CycledbSelectedChannel))) {
+                    UpdateCycledbGraphProperties();
+                    UpdateStripValues(StrStripChartdb->CursorX());
+                }
                 return true;
             }
             if (watched == picCycledbGraphColor) {
-                EditColour(picCycledbGraphColor, r->TrackBackColor);
-                r->TrackBackPicture = QString();
-                UpdateCycledbGraphProperties();
+                // A colour chosen takes the place of the background picture.
+                if (EditColour(picCycledbGraphColor, r->TrackBackColor)) {
+                    r->TrackBackPicture = QString();
+                    UpdateCycledbGraphProperties();
+                }
                 return true;
             }
             if (watched == picCycledbGridColor) {
-                EditColour(picCycledbGridColor, r->XGridColor);
-                UpdateCycledbGraphProperties();
+                if (EditColour(picCycledbGridColor, r->XGridColor))
+                    UpdateCycledbGraphProperties();
                 return true;
             }
         }
@@ -894,11 +916,14 @@ bool DatabasePage::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void DatabasePage::EditColour(QWidget* swatch, int32_t& field)
+bool DatabasePage::EditColour(QWidget* swatch, int32_t& field)
 {
     uint32_t ole = static_cast<uint32_t>(field);
-    dialogs::ChooseColor(ole);  // a cancelled dialog gives the preset colour back
+    // A cancelled dialog, or the colour the field has, changes nothing.
+    if (!dialogs::ChooseColor(ole) || static_cast<int32_t>(ole) == field)
+        return false;
     field = static_cast<int32_t>(ole);
     swatch->setPalette(QPalette(common::OleToQColor(ole)));
     doc_.SetChanged(true);
+    return true;
 }

@@ -228,6 +228,10 @@ private:
     // A right click on a row of the list: that row's file is opened as a click opens it, so the menu
     // that follows acts on it. False when no file is open on the page afterwards, or another than the row's.
     bool OpenRowForMenu(QTreeWidgetItem* row);
+    // The Menu key and Shift+F10 on the lists and the graphs open the menus a right click opens there.
+    void ConnectMenuKeys();
+    // Tab as the page reads, its rows where they stand now.
+    void ChainTabs();
     // The open file as the confirmations name it: "file name" (the test's description).
     QString OpenFileTitle() const;
     // The open file was moved or deleted: the charts, read-outs, properties and check info emptied.
@@ -242,7 +246,8 @@ private:
     // The ten scale labels for the graph kind last drawn and the chart's visible y window.
     void UpdateVTScaleLabels();
     void RefreshStepAnalysis();
-    void EditColour(QWidget* swatch, int32_t& field);
+    // The colour dialog on a swatch: true when another colour was chosen (stored, shown, the file marked).
+    bool EditColour(QWidget* swatch, int32_t& field);
     void ApplyWindow(display::Strip* chart, const database::Window& w);
     const records::ControlInfo* StripChart() const;
     records::ControlInfo* StripChart();

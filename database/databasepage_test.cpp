@@ -344,7 +344,9 @@ TEST(DatabasePort, EnteringThePageShowsTheReadOutWindowBesideTheValveTrainViewOn
     EXPECT_EQ(port.DatabaseInfo(), nullptr) << "no valve-train view shown yet";
     port.Page().lvDatabaseItemClick(port.Page().lvDatabase->topLevelItem(0));
     port.EnterPage();
-    EXPECT_TRUE(port.Page().frmDatabaseInfo->isVisible()) << "entering again, beside the valve-train view";
+    // Entering again closes the file: no read-out of zeros, no valve-train view of no file.
+    EXPECT_FALSE(port.Page().frmDatabaseInfo->isVisible()) << "entering again, with no file open";
+    EXPECT_FALSE(port.Page().ValveTraindb->isVisibleTo(port.Page().picGraphBox));
     // With no file selected nothing of the last one stays shown.
     DatabasePage& page = port.Page();
     EXPECT_FALSE(page.VTdbFileOpen());

@@ -336,6 +336,7 @@ void DatabasePage::RefillVtProperties()
         w->setVisible(h.DoVelocity);
     picVTdbVelocityColor->setPalette(QPalette(OleToQColor(h.VelDataLineColor)));
     txtVTdbVelocityLineWidth->setText(QString::number(h.VelDataLineWidth));
+    ChainTabs();  // the velocity row comes and goes
 }
 
 void DatabasePage::NewDrawDatabaseFile(int graphType)

@@ -37,14 +37,15 @@ void DatabasePage::ShowValveTrainToolBoxes(bool show)
     if (show && valveTrainView)
         PlaceDatabaseInfo();
     frmDatabaseInfo->setVisible(show && valveTrainView);
-    // The other two only while they are open: hiding keeps them, showing brings them back.
+    // The other two only while they are open, and beside the valve-train view too: hiding keeps
+    // them, showing brings them back.
     if (dynamicDuration_ && basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox) {
-        if (show)
+        if (show && valveTrainView)
             dynamicDuration_->PlaceAtSavedPosition(this);
-        dynamicDuration_->setVisible(show);
+        dynamicDuration_->setVisible(show && valveTrainView);
     }
     if (ShowingValveTrainInfo())
-        debug_->setVisible(show);
+        debug_->setVisible(show && valveTrainView);
 }
 
 void DatabasePage::PlaceDatabaseInfo()

@@ -16,6 +16,7 @@
 #include "records/datafolder_fixtures.h"
 
 #include <QDir>
+#include <QGroupBox>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -614,6 +615,111 @@ TEST_F(WindowsFixture, DataInformationStandsAsideForThePagesDialogs)
         EXPECT_FALSE(watching.Records().isEmpty()) << name;
         EXPECT_TRUE(over.isEmpty()) << name << ": over " << over.join(", ").toStdString();
         EXPECT_TRUE(page.frmDatabaseInfo->isVisible()) << name << ": back once the dialog is answered";
+    }
+    page.hide();
+}
+
+// The valve-train layout and its windows belong to an open valve-train file: whatever closes it
+// (another folder, the file deleted) leaves the page in its plain layout with none of them up.
+TEST_F(WindowsFixture, TheValveTrainLayoutAndWindowsGoWhenItsFileCloses)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(fixtures::WriteFile(QDir(other.path()).filePath("C2.CYC"), fixtures::CycleFile(1, 4, 3)));
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        {"another folder", [&] { page.ShowFolder(other.path()); }},
+        {"the file deleted", [&] { dialogs.QueueAnswer(dialogs::vbYes); page.DeleteFile(); }},
+    };
+    page.show();
+    for (const auto& [name, close] : closings) {
+        SCOPED_TRACE(name);
+        page.ShowFolder(dir.path());
+        if (!Row("V.VLT"))
+            ASSERT_TRUE(fixtures::WriteFile(dir.filePath("V.VLT"), fixtures::ValveTrainFile(4, 3, 720, false, Sample)));
+        page.ShowFolder(dir.path());
+        page.lvDatabaseItemClick(Row("V.VLT"));
+        ASSERT_TRUE(page.VTdbFileOpen());
+        ASSERT_TRUE(page.frmDatabaseInfo->isVisible());
+        ASSERT_TRUE(page.DynamicDurationWindow() && page.DynamicDurationWindow()->isVisible());
+        close();
+        EXPECT_FALSE(page.VTdbFileOpen());
+        EXPECT_FALSE(page.frmDatabaseInfo->isVisible()) << "\"Data Information...\" of no file";
+        EXPECT_FALSE(page.DynamicDurationWindow() && page.DynamicDurationWindow()->isVisible());
+        EXPECT_FALSE(page.ValveTraindb->isVisibleTo(page.picGraphBox)) << "the valve-train graph layout";
+        EXPECT_FALSE(page.frameVTdbGraphProperties->isVisibleTo(&page));
+        EXPECT_TRUE(page.Cycledb->isVisibleTo(page.picGraphBox));
+        // A valve-train file opened again brings them back.
+        page.ShowFolder(dir.path());
+        if (Row("V.VLT")) {
+            page.lvDatabaseItemClick(Row("V.VLT"));
+            EXPECT_TRUE(page.frmDatabaseInfo->isVisible());
+        }
+    }
+    page.hide();
+}
+
+// Every way the page changes the open file is a change that leaving asks about; a colour dialog
+// cancelled, or a value given again as it was, is none.
+TEST_F(WindowsFixture, EveryWayOfChangingTheOpenFileIsAskedAboutOnLeaving)
+{
+    const auto width = [](QLineEdit* box, const char* text) {
+        box->setText(QString::fromLatin1(text));
+        emit box->editingFinished();
+    };
+    const auto pick = [this](QWidget* swatch, const QString& answer) {
+        if (!answer.isEmpty())
+            dialogs.QueueText(answer);
+        QTest::mouseDClick(swatch, Qt::LeftButton, {}, swatch->rect().center());
+    };
+    const auto same = [](QWidget* swatch) {
+        return QString::number(common::QColorToOle(swatch->palette().color(swatch->backgroundRole())));
+    };
+    struct Way {
+        const char* name;
+        const char* file;
+        std::function<void()> make;
+        bool changes;
+    };
+    const QString other = QString::number(0x123456);
+    const Way ways[] = {
+        {"baseline width", "V.VLT", [&] { width(page.txtVTdbBaselineLineWidth, "7"); }, true},
+        {"data width", "V.VLT", [&] { width(page.txtVTdbDataLineWidth, "7"); }, true},
+        {"delta width", "V.VLT", [&] { width(page.txtVTdbDeltaLineWidth, "7"); }, true},
+        {"a width as it was", "V.VLT", [&] { width(page.txtVTdbDataLineWidth, qPrintable(page.txtVTdbDataLineWidth->text())); }, false},
+        {"smoothing", "V.VLT", [&] { page.txtVTdbSmooth->setText("9"); }, true},
+        {"baseline colour", "V.VLT", [&] { pick(page.picVTdbBaselineColor, other); }, true},
+        {"data colour", "V.VLT", [&] { pick(page.picVTdbDataColor, other); }, true},
+        {"delta colour", "V.VLT", [&] { pick(page.picVTdbDeltaColor, other); }, true},
+        {"graph colour", "V.VLT", [&] { pick(page.picVTdbGraphColor, other); }, true},
+        {"grid colour", "V.VLT", [&] { pick(page.picVTdbGridColor, other); }, true},
+        {"a colour dialog cancelled", "V.VLT", [&] { pick(page.picVTdbDataColor, QString()); }, false},
+        {"check info typed", "V.VLT", [&] {
+             page.CheckInfoRowClick(page.lvdbCheckInfo->topLevelItem(0));
+             page.CheckInfoTextChanged("Typed");
+         }, true},
+        {"description", "C.CYC", [&] { page.txtCycledbDataDescription->setText("Another signal"); }, true},
+        {"cycle line width", "C.CYC", [&] { width(page.txtCycledbDataLineWidth, "7"); }, true},
+        {"cycle data colour", "C.CYC", [&] { pick(page.picCycledbDataColor, other); }, true},
+        {"cycle graph colour", "C.CYC", [&] { pick(page.picCycledbGraphColor, other); }, true},
+        {"cycle grid colour", "C.CYC", [&] { pick(page.picCycledbGridColor, other); }, true},
+        {"cycle graph colour cancelled", "C.CYC", [&] { pick(page.picCycledbGraphColor, QString()); }, false},
+        {"cycle grid colour as it was", "C.CYC", [&] { pick(page.picCycledbGridColor, same(page.picCycledbGridColor)); }, false},
+    };
+    page.show();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        page.ShowFolder(dir.path());
+        page.lvDatabaseItemClick(Row(QLatin1String(way.file)));
+        ASSERT_FALSE(page.DatabaseFileChanged());
+        way.make();
+        EXPECT_EQ(page.DatabaseFileChanged(), way.changes);
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbCancel);
+        EXPECT_EQ(page.CheckForChangesToVTDatabase(), !way.changes);
+        EXPECT_EQ(dialogs.MessageTexts().size(), way.changes ? 1 : 0);
+        // Dropped, for the next way.
+        dialogs.QueueAnswer(dialogs::vbNo);
+        page.CheckForChangesToVTDatabase();
+        page.CloseOpenFile();
     }
     page.hide();
 }

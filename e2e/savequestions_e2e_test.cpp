@@ -36,7 +36,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QCursor>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -432,7 +434,14 @@ TEST(SaveQuestions, AFailedSaveStopsTheActionKeepsTheEditsAndAsksAgain) {
         for (int attempt = 1; attempt <= 2; ++attempt) {
             SCOPED_TRACE(attempt);
             answers.Clear();
+            // A bar item clicked: the pointer was on it, and is on the failure box's button at its end.
+            QToolButton* item = c.action.page ? p.f->Ui().GTList->findChild<QToolButton*>(QLatin1String(c.action.name)) : nullptr;
+            if (item) {
+                item->setAttribute(Qt::WA_UnderMouse, true);
+                QCursor::setPos(p.f->mapToGlobal(p.f->rect().center()));
+            }
             c.action.run(p);
+            if (item) EXPECT_FALSE(item->testAttribute(Qt::WA_UnderMouse)) << "the bar marks the item clicked";
             const QList<dialogs::Record> boxes = answers.MessageBoxes();
             const qsizetype asked = answers.MessageTexts().indexOf(question);  // a Move confirms first
             ASSERT_GE(asked, 0) << answers.MessageTexts().join(QStringLiteral(" | ")).toStdString();

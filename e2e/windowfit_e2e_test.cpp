@@ -4,6 +4,7 @@
 #include "e2e/windowtour.h"
 
 #include "core/toolplacement.h"
+#include "widgets/taborder.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -31,7 +32,41 @@ struct TourResult {
     QStringList overContent;
     QStringList toolWindows;  // "<page> - <tool window caption>"
     QStringList narrowTitles;
+    QStringList tabOutOfOrder;  // "<page>: <a> before <b>"
 };
+
+bool TabStop(const QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
+
+// The Tab stops of a window as Tab goes from its first, the outermost of a compound control only.
+QList<QWidget*> TabChain(QWidget* window) {
+    QList<QWidget*> chain;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (w->window() != window || !TabStop(w) || chain.contains(w)) continue;
+        bool inner = false;
+        for (QWidget* up = w->parentWidget(); up && up != window; up = up->parentWidget()) inner = inner || TabStop(up);
+        if (!inner) chain << w;
+    }
+    return chain;
+}
+
+QString Named(const QWidget* w) {
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+// Each later stop that reads before an earlier one, judged as the layout reads: between the widgets
+// of their nearest common parent that hold them.
+void CheckTabOrder(const QString& page, QWidget* window, QStringList& out) {
+    const QList<QWidget*> chain = TabChain(window);
+    for (qsizetype i = 0; i < chain.size(); ++i)
+        for (qsizetype j = i + 1; j < chain.size(); ++j) {
+            QWidget* a = chain[i];
+            QWidget* b = chain[j];
+            while (a->parentWidget() && !a->parentWidget()->isAncestorOf(b)) a = a->parentWidget();
+            while (b->parentWidget() != a->parentWidget()) b = b->parentWidget();
+            if (widgets::ReadsBefore(b->geometry(), a->geometry()))
+                out.append(QStringLiteral("%1: %2 before %3").arg(page, Named(chain[i]), Named(chain[j])));
+        }
+}
 
 // A window too narrow for a window manager's title bar to show its title whole (for the test tool
 // boxes, with the paused test's caption).
@@ -75,6 +110,7 @@ const TourResult& Tour() {
             r.stops.append(stop.name);
             r.misfits += widgetfit::Misfits(stop.window, stop.name);
             if (!stop.bar.isValid()) CheckTitle(stop.window, r.narrowTitles);
+            else CheckTabOrder(stop.name, stop.window, r.tabOutOfOrder);
             for (QWidget* tool : stop.toolWindows) {
                 CheckTitle(tool, r.narrowTitles);
                 const QString name = stop.name + QStringLiteral(" - ") + tool->windowTitle();
@@ -158,6 +194,13 @@ TEST(EveryWindow, ToolWindowsOpenClearOfTheirPagesContent) {
     const TourResult& t = Tour();
     ASSERT_TRUE(t.loaded);
     EXPECT_TRUE(t.overContent.isEmpty()) << t.overContent.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(EveryWindow, TabFollowsEachPagesLayoutFromTheTopLeft) {
+    const TourResult& t = Tour();
+    ASSERT_TRUE(t.loaded);
+    EXPECT_TRUE(t.tabOutOfOrder.isEmpty()) << t.tabOutOfOrder.size() << " out of order:\n"
+                                           << t.tabOutOfOrder.join(QLatin1Char('\n')).toStdString();
 }
 
 // The measure itself, on a small window with one fault of each kind and a control that fits.

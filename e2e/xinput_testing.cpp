@@ -55,6 +55,17 @@ void PressKey(const char* keysym) {
     XFlush(g_x);
 }
 
+void PressKeyWith(const char* modifier, const char* keysym) {
+    if (!g_x) return;
+    const KeyCode mod = XKeysymToKeycode(g_x, XStringToKeysym(modifier));
+    const KeyCode key = XKeysymToKeycode(g_x, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(g_x, mod, True, 0);
+    XTestFakeKeyEvent(g_x, key, True, 0);
+    XTestFakeKeyEvent(g_x, key, False, 0);
+    XTestFakeKeyEvent(g_x, mod, False, 0);
+    XFlush(g_x);
+}
+
 void SendClose(unsigned long window) { SendCloseOn(g_x, window); }
 
 void SendCloseOn(void* display, unsigned long window) {

@@ -343,6 +343,8 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
     rec.ContainerIndex = static_cast<int16_t>(i);
     rec.ContainerBorderStyle = static_cast<int16_t>(box->Appearance());
     added_ = box;
+    // Every item that reaches the screen (a drop, a paste) is a change the leave, Open and Exit questions know.
+    state_.ScreenSetupChanged = true;
     return true;
 }
 

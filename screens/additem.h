@@ -35,8 +35,8 @@ public:
     // A kind dropped at (x, y) twips of the design surface: refused silently for a second strip chart
     // or RPM graph; "Error Load Control!" with the limit when the item cannot be added. Marks the screen changed.
     void DropKind(const QString& kind, float x, float y);
-    // Adds an item of the kind centred on (x, y); false when nothing was added. A failed add leaves
-    // nothing behind: the free container and element are found before anything is made.
+    // Adds an item of the kind centred on (x, y) and marks the screen changed; false when nothing was
+    // added. A failed add leaves nothing behind: the free container and element are found before anything is made.
     bool AddControl(const QString& kind, float x, float y);
     // "Error Load Control!" for an add that was refused, with the limit it ran into.
     void TellRefused(const QString& kind);

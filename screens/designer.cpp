@@ -7,6 +7,7 @@
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/instrument.h"
+#include "widgets/menukeys.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -47,7 +48,9 @@ Designer::Designer(ScreenState& state, ScreenItems& items, ScreenCommands& comma
                     });
                 }
             });
+    menuKeys_ = new widgets::MenuKeys(this, [this](QWidget* c, QPoint at) { MenuFromKeyboard(c, at); });
     if (QWidget* surface = items_.DesignSurface()) {
+        menuKeys_->Watch(surface);
         surface->setAcceptDrops(true);
         surface->setFocusPolicy(Qt::ClickFocus);  // the designer's keys on the empty surface
         surface->installEventFilter(this);
@@ -96,6 +99,7 @@ void Designer::BuildMenus() {
 }
 
 void Designer::Attach(int index, ContainerDragSize* box) {
+    menuKeys_->Watch(box);
     connect(box, &ContainerDragSize::Resize, this, [this, box, index] {
         if (state_.LoadingControls) return;
         if (index <= state_.WorkingControls.Count()) {
@@ -149,6 +153,7 @@ void Designer::Attach(int index, ContainerDragSize* box) {
 }
 
 void Designer::AttachElement(QWidget* element) {
+    menuKeys_->Watch(element);
     element->setProperty(kElementRoot, true);
     element->installEventFilter(this);
     QList<QWidget*> parts = element->findChildren<QWidget*>();
@@ -341,6 +346,22 @@ void Designer::CheckPopUpMenu(int button, int, float x, float y, QWidget* newCon
         filePasteAction_->setEnabled(paste_.PasteAvailable);
         fileMenu_->popup(global);
     }
+}
+
+void Designer::MenuFromKeyboard(QWidget* control, QPoint at) {
+    if (!DesignShown()) return;
+    // On an item its menu, as a right click there; on the surface the marked item's menu, else the file menu.
+    QWidget* on = ContainerOf(control) ? control : nullptr;
+    if (!on && SelectedContainer() && SelectedContainer()->Draggable()) {
+        on = SelectedContainer();
+        at = QPoint(0, 0);
+    }
+    if (!on) {
+        CheckPopUpMenu(2, 0, Tw(at.x()), Tw(at.y()), nullptr);
+        return;
+    }
+    ClearAllContainerFocus();
+    Release(on, 2, 0, Tw(at.x()), Tw(at.y()));
 }
 
 void Designer::Cut() {

@@ -13,6 +13,9 @@
 
 class QMenu;
 class QAction;
+namespace widgets {
+class MenuKeys;
+}
 
 namespace screens {
 
@@ -45,6 +48,9 @@ public:
     void KeyDown(int keyCode, int shift);
     // A right click releases the menu: with an item the context menu, without one the file menu.
     void CheckPopUpMenu(int button, int shift, float x, float y, QWidget* newControl);
+    // The Menu key or Shift+F10 on the design page: the item's menu on an item (or the marked one),
+    // else the file menu; `at` in the control's pixels.
+    void MenuFromKeyboard(QWidget* control, QPoint at);
 
     // The context menu's commands on the selected item.
     void Cut();
@@ -112,6 +118,7 @@ private:
     std::function<void(bool)> toolBoxShown_;
     std::function<int()> menuOffset_;
     std::function<void(int, int)> stepScale_;
+    widgets::MenuKeys* menuKeys_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QMenu* borderMenu_ = nullptr;
     QMenu* fileMenu_ = nullptr;

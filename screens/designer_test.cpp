@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTest>
 #include <functional>
+#include <string_view>
 #include <gtest/gtest.h>
 
 using namespace screens;
@@ -418,4 +419,94 @@ TEST(Designer, SwitchesOnTheCyclePage) {
     f.onDesign = true;
     QTest::mouseDClick(toggle->imgPicture(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_NE(toggle->StateOfPicture(), before);
+}
+
+// Every way the design page changes an item, of every kind, is a change the leave question knows:
+// leaving after it asks before anything is dropped.
+TEST(Designer, EveryChangeOfAnItemIsAskedAboutOnLeaving) {
+    const auto select = [](DesignerFixture& f, ContainerDragSize* box) {
+        QTest::mousePress(box, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(2, 2));
+    };
+    struct Way {
+        const char* name;
+        std::function<void(DesignerFixture&, const QString& kind)> make;  // on a saved screen of one item
+    };
+    const Way ways[] = {
+        {"drop", [](DesignerFixture& f, const QString& kind) { f.adder.DropKind(kind, 7000, 6000); }},
+        {"copy, paste", [&](DesignerFixture& f, const QString&) {
+             select(f, f.Box(1));
+             f.designer.Copy();
+             f.state.ScreenSetupChanged = false;
+             f.designer.Paste();
+         }},
+        {"cut, saved, Ctrl+V", [&](DesignerFixture& f, const QString&) {
+             select(f, f.Box(1));
+             f.designer.KeyDown(88, 2);
+             f.state.ScreenSetupChanged = false;  // as if the screen had been saved without it
+             f.designer.KeyDown(86, 2);
+         }},
+        {"move", [](DesignerFixture& f, const QString& kind) {
+             QWidget* element = f.items.Element(records::KindOf(kind), 1);
+             DesignerFixture::Drag(element ? element : f.Box(1)->imgPicture(), {5, 5}, {15, 10});
+         }},
+        {"size", [](DesignerFixture& f, const QString&) {
+             f.Box(1)->SetExtent(f.Box(1)->Width() + 300, f.Box(1)->Height() + 150);
+         }},
+        {"border", [&](DesignerFixture& f, const QString&) {
+             select(f, f.Box(1));
+             f.designer.SetBorder(f.Box(1)->Appearance() == 1 ? 2 : 1);
+         }},
+        {"delete", [&](DesignerFixture& f, const QString&) {
+             select(f, f.Box(1));
+             f.designer.Delete();
+         }},
+    };
+    for (int k = 0; k < records::kControlKindCount; ++k) {
+        const QString kind = records::KindText(static_cast<ControlKind>(k));
+        for (const Way& way : ways) {
+            SCOPED_TRACE(kind.toStdString() + ": " + way.name);
+            DesignerFixture f;
+            // The one item stands apart from where drops and pastes land.
+            ASSERT_TRUE(f.adder.AddControl(kind, 3000, 5000));
+            f.state.ScreenSetupChanged = false;
+            const int before = f.state.ControlCount;
+            way.make(f, kind);
+            const ControlKind one = records::KindOf(kind);
+            if (std::string_view(way.name) == "drop" && (one == ControlKind::StripChart || one == ControlKind::RPMGraph))
+                EXPECT_EQ(f.state.ControlCount, before);  // one of these kinds a screen: refused silently
+            else if (std::string_view(way.name) == "drop")
+                EXPECT_EQ(f.state.ControlCount, before + 1);
+            f.script.Clear();
+            f.script.QueueAnswer(dialogs::vbCancel);
+            EXPECT_FALSE(f.commands.CheckForChangesToScreen()) << "leaving without a question";
+            EXPECT_EQ(f.script.MessageBoxes().size(), 1);
+        }
+    }
+}
+
+// The Menu key and Shift+F10 on the design page: the marked item's menu, else the screen file menu;
+// nothing on the cycle page.
+TEST(Designer, TheMenuKeysOpenTheMarkedItemsMenuElseTheFileMenu) {
+    DesignerFixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("LCD"), 3000, 3000));
+    QWidget* element = f.items.Element(ControlKind::LCD, 1);
+    const auto shown = [&] {
+        const std::pair<bool, bool> menus{f.designer.ContextMenu()->isVisible(), f.designer.FileMenu()->isVisible()};
+        f.designer.ContextMenu()->hide();
+        f.designer.FileMenu()->hide();
+        return menus;
+    };
+    QTest::keyClick(&f.design, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(shown(), std::pair(false, true)) << "nothing marked: the file menu";
+    QTest::mouseClick(element, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(f.Box(1)->Draggable());
+    QTest::keyClick(&f.design, Qt::Key_Menu);
+    EXPECT_EQ(shown(), std::pair(true, false)) << "the marked item's menu";
+    EXPECT_EQ(f.designer.SelectedControl(), f.Box(1));
+    QTest::keyClick(element, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(shown(), std::pair(true, false)) << "on the item itself";
+    f.onDesign = false;
+    QTest::keyClick(element, Qt::Key_Menu);
+    EXPECT_EQ(shown(), std::pair(false, false)) << "the cycle page";
 }

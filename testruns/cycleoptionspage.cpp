@@ -11,6 +11,7 @@
 #include "testruns/optionspagekit.h"
 #include "testruns/steplistedit.h"
 #include "widgets/listvieweditor.h"
+#include "widgets/taborder.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -430,6 +431,8 @@ void CycleOptionsPage::Layout()
     for (int c = 0; c < headers.size(); ++c)
         lvCycleRPMSteps->header()->resizeSection(c, lvCycleRPMSteps->width() / 4);
     CycleGraph->resize(CycleGraph->width(), std::max(0, p->height() - CycleGraph->y() - common::TwipsToPixels(100)));
+    // Tab goes as the page reads, the step list in its column last.
+    widgets::TabInReadingOrder(p);
 }
 
 }  // namespace testruns

@@ -4,6 +4,7 @@
 #include "common/vbtext.h"
 #include "controls/plotvane/graph.h"
 #include "platform/dialogs/dialogs.h"
+#include "widgets/menukeys.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -180,6 +181,7 @@ private:
 
 void OnRightRelease(QObject* owner, const QList<QWidget*>& controls, std::function<void(QWidget*, QPoint)> menu)
 {
+    widgets::OnMenuKeys(owner, controls, menu);
     auto* filter = new RightReleaseFilter(owner, std::move(menu));
     for (QWidget* c : controls) {
         c->setContextMenuPolicy(Qt::NoContextMenu);

@@ -49,7 +49,7 @@ void OnStepMarker(QTreeWidget* list, std::function<void(int)> mark);
 void RefuseCellEntry(QTreeWidget* list, int row, int column, const QString& before, const QString& message);
 
 // Installs a filter that calls menu(control, position) when the right button is released over one of
-// the controls (or its viewport).
+// the controls (or its viewport), and when the Menu key or Shift+F10 is pressed with the focus on or in one.
 void OnRightRelease(QObject* owner, const QList<QWidget*>& controls, std::function<void(QWidget*, QPoint)> menu);
 
 }  // namespace testruns

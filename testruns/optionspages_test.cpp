@@ -965,3 +965,145 @@ TEST(OptionsPages, StepsAtMaxRPMStandInsideTheStepGraph)
         EXPECT_GE(topRed, image.height() / 20);
     }
 }
+
+namespace {
+
+// A list box chosen as the operator chooses: another item, then its activation.
+void Choose(QComboBox* box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+int Other(const QComboBox* box) { return box->currentIndex() + 1 < box->count() ? box->currentIndex() + 1 : 0; }
+
+// A step's cell edited in place: Enter on its row, a number, the editor left.
+void EditCell(QTreeWidget* list, QLineEdit* editor, ListViewEditor& edits, const QString& value)
+{
+    list->setCurrentItem(list->topLevelItem(1));
+    QTest::keyClick(list, Qt::Key_Return);
+    editor->setText(value);
+    edits.LostFocus();
+}
+
+struct Way {
+    const char* name;
+    std::function<void(Pages&)> make;
+    bool changes = true;  // false: the way gives back what was there (a dialog cancelled)
+};
+
+// Each way makes its change on a page just filled from the options in force; leaving then asks, and
+// only then.
+void EveryWayIsAskedAbout(bool valveTrain, const std::vector<Way>& ways)
+{
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        Pages fx;
+        valveTrain ? fx.ShowValveTrain() : fx.ShowCycle();
+        ASSERT_FALSE(valveTrain ? fx.vp().ValveTrainOptionsChanged : fx.cp().CycleOptionsChanged);
+        way.make(fx);
+        fx.scripted.Clear();
+        fx.scripted.QueueAnswer(dialogs::vbCancel);
+        EXPECT_EQ(valveTrain ? fx.cfg->CheckChangesValveTrainOptions() : fx.cfg->CheckChangesCycleOptions(), !way.changes)
+            << (way.changes ? "left without a question" : "asked about nothing");
+        EXPECT_EQ(fx.scripted.MessageTexts().filter(QStringLiteral("Do you want to save")).size(), way.changes ? 1 : 0);
+    }
+}
+
+}  // namespace
+
+// Every way the cycle options page changes a value is a change that leaving asks about.
+TEST(CycleOptionsPage, EveryWayOfChangingIsAskedAboutOnLeaving)
+{
+    EveryWayIsAskedAbout(false, {
+        {"description typed", [](Pages& fx) { fx.cp().txtCycleTestDescription->setText("Another test"); }},
+        {"number of steps", [](Pages& fx) { Choose(fx.cp().cmbCycleNumberSteps, Other(fx.cp().cmbCycleNumberSteps)); }},
+        {"mode", [](Pages& fx) {
+             auto& o = fx.cp().optCycleCycleOption;
+             (o[2]->isChecked() ? o[0] : o[2])->click();
+         }},
+        {"number of cycles", [](Pages& fx) {
+             fx.cp().optCycleCycleOption[2]->click();
+             fx.cp().CycleOptionsChanged = false;
+             Choose(fx.cp().cmbCycleNumberCycles, Other(fx.cp().cmbCycleNumberCycles));
+         }},
+        {"delay before read", [](Pages& fx) {
+             fx.cp().optCycleCycleOption[0]->click();
+             fx.cp().CycleOptionsChanged = false;
+             Choose(fx.cp().cmbCycleDelayRead, Other(fx.cp().cmbCycleDelayRead));
+         }},
+        {"number to average", [](Pages& fx) { Choose(fx.cp().cmbCycleNumberAverage, Other(fx.cp().cmbCycleNumberAverage)); }},
+        {"stop test every", [](Pages& fx) {
+             auto& o = fx.cp().optStopTest;
+             (o[1]->isChecked() ? o[0] : o[1])->click();
+         }},
+        {"a step's RPM", [](Pages& fx) {
+             EditCell(fx.cp().lvCycleRPMSteps, fx.cp().txtCycleRPM, fx.cp().Editor(), "1234");
+         }},
+        {"change all", [](Pages& fx) {
+             fx.cp().txtCycleChangeAll->setText("10");
+             fx.cp().optCycleChange[2]->click();
+         }},
+        {"insert", [](Pages& fx) {
+             fx.cp().lvCycleRPMSteps->setCurrentItem(fx.cp().lvCycleRPMSteps->topLevelItem(0));
+             fx.cp().btnCycleInsert->click();
+         }},
+        {"delete", [](Pages& fx) {
+             fx.cp().lvCycleRPMSteps->setCurrentItem(fx.cp().lvCycleRPMSteps->topLevelItem(0));
+             fx.cp().btnCycleDelete->click();
+         }},
+    });
+}
+
+// Every way the valve-train options page changes a value is a change that leaving asks about.
+TEST(ValveTrainOptionsPage, EveryWayOfChangingIsAskedAboutOnLeaving)
+{
+    const auto pick = [](Pages& fx, QFrame* box) {
+        fx.scripted.QueueText(QString::number(0x123456));
+        QTest::mouseDClick(box, Qt::LeftButton, {}, box->rect().center());
+    };
+    const auto width = [](QLineEdit* box) {
+        box->setText(box->text() == "3" ? "4" : "3");
+        emit box->editingFinished();
+    };
+    EveryWayIsAskedAbout(true, {
+        {"description typed", [](Pages& fx) { fx.vp().txtVTDescription->setText("Another test"); }},
+        {"number of steps", [](Pages& fx) { Choose(fx.vp().cmbVTNumberSteps, Other(fx.vp().cmbVTNumberSteps)); }},
+        {"revs to collect", [](Pages& fx) { Choose(fx.vp().cmbVTRevsCollect, 0); }},
+        {"dwell", [](Pages& fx) { Choose(fx.vp().cmbVTDwellAtRPM, Other(fx.vp().cmbVTDwellAtRPM)); }},
+        {"total travel", [](Pages& fx) { fx.vp().txtVTTotalTravel->setText("0.5"); }},
+        {"channel", [](Pages& fx) { Choose(fx.vp().cmbVTChannel, Other(fx.vp().cmbVTChannel)); }},
+        {"type", [](Pages& fx) { Choose(fx.vp().cmbVTType, Other(fx.vp().cmbVTType)); }},
+        {"voltage", [](Pages& fx) { Choose(fx.vp().cmbVTVoltage, Other(fx.vp().cmbVTVoltage)); }},
+        {"invert", [](Pages& fx) { Choose(fx.vp().cmbVTInvertSignal, Other(fx.vp().cmbVTInvertSignal)); }},
+        {"data line width", [&](Pages& fx) { width(fx.vp().txtVTDataLineWidth); }},
+        {"data colour", [&](Pages& fx) { pick(fx, fx.vp().picVTDataColor); }},
+        {"displacement only", [](Pages& fx) { fx.vp().chkVTLaserOnly->click(); }},
+        {"baseline colour", [&](Pages& fx) { pick(fx, fx.vp().picVTBaselineColor); }},
+        {"baseline width", [&](Pages& fx) { width(fx.vp().txtVTBaselineLineWidth); }},
+        {"delta colour", [&](Pages& fx) { pick(fx, fx.vp().picVTDeltaColor); }},
+        {"delta width", [&](Pages& fx) { width(fx.vp().txtVTDeltaLineWidth); }},
+        {"graph colour", [&](Pages& fx) { pick(fx, fx.vp().picVTGraphColor); }},
+        {"grid colour", [&](Pages& fx) { pick(fx, fx.vp().picVTGridColor); }},
+        {"a colour dialog cancelled", [](Pages& fx) {
+             QTest::mouseDClick(fx.vp().picVTGridColor, Qt::LeftButton, {}, fx.vp().picVTGridColor->rect().center());
+         }, false},
+        {"a colour given back as it was", [](Pages& fx) {
+             fx.scripted.QueueText(QString::number(fx.vp().picVTGraphColor->property("ole").toUInt()));
+             QTest::mouseDClick(fx.vp().picVTGraphColor, Qt::LeftButton, {}, fx.vp().picVTGraphColor->rect().center());
+         }, false},
+        {"smoothing", [](Pages& fx) { fx.vp().txtVTSmooth->setText(fx.vp().txtVTSmooth->text() == "7" ? "8" : "7"); }},
+        {"a step's RPM", [](Pages& fx) { EditCell(fx.vp().lvVTRPMSteps, fx.vp().txtVTRPM, fx.vp().Editor(), "1234"); }},
+        {"change all", [](Pages& fx) {
+             fx.vp().txtVTChangeAll->setText("10");
+             fx.vp().optVTChange[2]->click();
+         }},
+        {"insert", [](Pages& fx) {
+             fx.vp().lvVTRPMSteps->setCurrentItem(fx.vp().lvVTRPMSteps->topLevelItem(0));
+             fx.vp().btnVTInsertRPM->click();
+         }},
+        {"delete", [](Pages& fx) {
+             fx.vp().lvVTRPMSteps->setCurrentItem(fx.vp().lvVTRPMSteps->topLevelItem(0));
+             fx.vp().btnVTDeleteRPM->click();
+         }},
+    });
+}

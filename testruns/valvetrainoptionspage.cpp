@@ -13,6 +13,7 @@
 #include "testruns/optionspagekit.h"
 #include "widgets/linewidth.h"
 #include "widgets/listvieweditor.h"
+#include "widgets/taborder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -206,11 +207,12 @@ void ValveTrainOptionsPage::ChooseColor(QFrame* box, int32_t* field)
     if (LoadingControls)
         return;
     uint32_t ole = BoxColor(box);
-    if (dialogs::ChooseColor(ole)) {
-        SetBoxColor(box, ole);
-        if (field)
-            *field = static_cast<int32_t>(ole);
-    }
+    // A cancelled dialog, or the colour the box has, changes nothing.
+    if (!dialogs::ChooseColor(ole) || ole == BoxColor(box))
+        return;
+    SetBoxColor(box, ole);
+    if (field)
+        *field = static_cast<int32_t>(ole);
     MarkChanged();
 }
 
@@ -418,6 +420,8 @@ void ValveTrainOptionsPage::Layout()
     // The step graph fills the page's height down to 100 twips above its bottom.
     const QRect g = ValveTrainGraph->geometry();
     ValveTrainGraph->resize(g.width(), std::max(common::TwipsToPixels(300), p->height() - g.top() - common::TwipsToPixels(100)));
+    // Made group by group: Tab goes as the page reads, the step list in its column last.
+    widgets::TabInReadingOrder(p);
 }
 
 bool ValveTrainOptionsPage::CheckRevolutionsToAverage(const records::ValveTrainInfo& info)

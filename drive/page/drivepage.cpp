@@ -18,6 +18,7 @@
 #include "common/vberror.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/profile/profile.h"
+#include "widgets/menukeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +140,9 @@ DrivePage::DrivePage(core::Shell& shell, QWidget* pic, QTreeWidget* tree, QTreeW
     tree->viewport()->installEventFilter(this);
     list->viewport()->installEventFilter(this);
     list->installEventFilter(this);
+    widgets::OnMenuKeys(this, {tree, list}, [this](QWidget* c, QPoint at) {
+        if (ListWhole()) ShowDriveFileMenu(c, at);
+    });
 }
 
 DrivePage::~DrivePage() {

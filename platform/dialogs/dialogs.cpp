@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -167,8 +168,15 @@ public:
     }
     bool ChooseFont(QFont& font) override {
         QFontDialog dlg(font, QApplication::activeWindow());
-        if (common::ShowAbove(dlg) != QDialog::Accepted) return false;
-        font = dlg.selectedFont();
+        // A font that is not installed opens on a stand-in: the title says so, and the font's own name is
+        // kept unless the operator picks another family.
+        const bool installed = QFontDatabase::hasFamily(font.family());
+        if (!installed) dlg.setWindowTitle(FontNotInstalledTitle(font.family()));
+        const QString standIn = dlg.currentFont().family();
+        if (common::ExecModal(dlg) != QDialog::Accepted) return false;
+        QFont chosen = dlg.selectedFont();
+        if (!installed && chosen.family() == standIn) chosen.setFamily(font.family());
+        font = chosen;
         return true;
     }
     bool PrintSetup(QPrinter& printer) override {
@@ -254,6 +262,10 @@ bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return C
 bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return CurrentProvider().ChooseFont(font); }); }
 bool PrintSetup(QPrinter& printer) {
     return common::ShowModal(false, [&] { return CurrentProvider().PrintSetup(printer); });
+}
+
+QString FontNotInstalledTitle(const QString& family) {
+    return QStringLiteral("Font - \"%1\" is not installed").arg(family);
 }
 
 QString QtFilter(const QString& barSeparated) {

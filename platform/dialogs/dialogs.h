@@ -82,6 +82,9 @@ Provider& CurrentProvider();
 // too (message boxes and common dialogs already use it). Called once by the program at start-up.
 void InstallFromEnvironment();
 
+// The font dialog's title when it opens on a font that is not installed.
+QString FontNotInstalledTitle(const QString& family);
+
 // A "|"-separated filter ("Text Files (*.txt)|*.txt|All|*.*") in Qt's form.
 QString QtFilter(const QString& barSeparated);
 

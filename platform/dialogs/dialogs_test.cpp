@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -198,4 +200,63 @@ TEST(Dialogs, EndOfTheSessionEndsADialogWhoseCloseWouldAsk) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(s.Records().isEmpty()) << "a question was shown";
     SetSessionEnding(false);
+}
+
+// The font dialog changes nothing the operator did not change: a font that is not installed opens on a
+// stand-in, the title names it, and OK keeps its name unless another family was picked.
+TEST(Dialogs, TheFontDialogKeepsAFontThatIsNotInstalledUnlessAnotherIsPicked) {
+    if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Liberation Serif")));
+    const QString missing = QStringLiteral("Nowhere Sans Qz");
+    ASSERT_FALSE(QFontDatabase::hasFamily(missing));
+    struct Case {
+        const char* what;
+        QString family;                              // the label's font
+        std::function<void(QFontDialog&)> operate;  // what the operator does before OK
+        QString family_after;
+        double size_after;
+        bool titled;  // the title names the font as not installed
+    };
+    const auto none = [](QFontDialog&) {};
+    const Case cases[] = {
+        {"missing, OK", missing, none, missing, 11, true},
+        {"missing, a size", missing,
+         [](QFontDialog& d) {
+             QFont f = d.currentFont();
+             f.setPointSizeF(14);
+             d.setCurrentFont(f);
+         },
+         missing, 14, true},
+        {"missing, another family", missing,
+         [](QFontDialog& d) {
+             QFont f = d.currentFont();
+             f.setFamily(QStringLiteral("Liberation Serif"));
+             d.setCurrentFont(f);
+         },
+         QStringLiteral("Liberation Serif"), 11, true},
+        {"installed, OK", QStringLiteral("Liberation Sans"), none, QStringLiteral("Liberation Sans"), 11, false},
+    };
+    Provider* const scripted = &CurrentProvider();
+    SetProvider(nullptr);  // the program's own dialogs
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString title;
+        const common::ModalRunner previous = common::SetModalRunner([&](QDialog& d) {
+            auto* dialog = qobject_cast<QFontDialog*>(&d);
+            if (!dialog) return static_cast<int>(QDialog::Rejected);
+            title = d.windowTitle();
+            c.operate(*dialog);
+            d.accept();
+            return static_cast<int>(QDialog::Accepted);
+        });
+        QFont font(c.family);
+        font.setPointSizeF(11);
+        ASSERT_TRUE(ChooseFont(font));
+        common::SetModalRunner(previous);
+        EXPECT_EQ(font.family(), c.family_after);
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), c.size_after);
+        EXPECT_EQ(title == FontNotInstalledTitle(c.family), c.titled) << title.toStdString();
+        EXPECT_TRUE(title.contains(missing) == c.titled);
+    }
+    SetProvider(scripted);
 }

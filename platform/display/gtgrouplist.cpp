@@ -1,6 +1,8 @@
 #include "platform/display/gtgrouplist.h"
 
 #include "common/vbinput.h"
+#include <QApplication>
+#include <QCursor>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -150,6 +152,18 @@ void GTGroupList::UpdateEnabled() {
         for (Item& it : g.items) {
             const bool on = Deliverable(it.caption);
             if (it.button->isEnabled() != on) it.button->setEnabled(on);
+        }
+}
+
+void GTGroupList::ForgetPointer() {
+    for (Group& g : groups_)
+        for (Item& it : g.items) {
+            QToolButton* b = it.button;
+            if (!b->testAttribute(Qt::WA_UnderMouse) || b->rect().contains(b->mapFromGlobal(QCursor::pos()))) continue;
+            b->setAttribute(Qt::WA_UnderMouse, false);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(b, &leave);
+            b->update();
         }
 }
 

@@ -61,6 +61,10 @@ public:
     // Shows each item enabled or not as a click on it would act now.
     void RefreshEnabled() { UpdateEnabled(); }
 
+    // An item that the pointer left while a box was in front shows as pointed at no longer (the box
+    // took the pointer's leaving): only the item under the pointer now keeps that look.
+    void ForgetPointer();
+
     // Delivers a click on the item with this caption as the user's click would. False when there is
     // no such item or the lock holds it back.
     bool ClickItem(const QString& caption);

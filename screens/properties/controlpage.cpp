@@ -80,6 +80,7 @@ void ControlPage::Build(QWidget* general, QWidget*, QWidget* preview) {
     PlaceTwips(z[57], 4590, 1080, 495, 195);
     z[48] = new QLabel(QStringLiteral("Action"), p);
     PlaceTwips(z[48], 4575, 1290, 495, 195);
+    lblAlarmNote = AddAlarmNote(p, 45, 2940, 5600);
     imgControl = new QLabel(preview);
     imgControl->setScaledContents(true);
     PlaceTwips(imgControl, 525, 90, 4065, 3555);
@@ -138,7 +139,7 @@ void ControlPage::SetupButtonCombos() {
         w->hide();
     z[21]->move(z[16]->pos());
     cmbBehavior[0]->move(cmbControlType->pos());
-    for (QWidget* w : std::initializer_list<QWidget*>{cmbBehavior[1], z[32], cmbBehavior[2], z[34], z[48], z[57],
+    for (QWidget* w : std::initializer_list<QWidget*>{cmbBehavior[1], z[32], cmbBehavior[2], z[34], z[48], z[57], lblAlarmNote,
                                                       cmbControlAction[0], cmbControlAction[1], cmbControlAction[2]})
         w->hide();
     if (records::KindOf(frame_.Kind()) == ControlKind::Toggle) {

@@ -59,6 +59,7 @@ public:
     std::array<QComboBox*, 3> cmbControlAction{};
     std::array<QLabel*, 58> z{};
     QLabel* imgControl = nullptr;
+    QLabel* lblAlarmNote = nullptr;  // alarm actions leave valve-train tests alone
 
     int PreviewBand = 0;
     std::array<bool, 3> FlashPhase{};

@@ -6,6 +6,7 @@
 #include "screens/properties/controlpage.h"
 #include "screens/properties/labelpage.h"
 #include "screens/properties/rpmgraphpage.h"
+#include "screens/properties/pagekit.h"
 
 #include "platform/display/car.h"
 #include "platform/display/strip.h"
@@ -219,4 +220,52 @@ TEST(PreviewSlider, BestChangeSizes) {
     s.FindBestChangeSize(s.maximum());
     EXPECT_EQ(s.singleStep(), 2000);
     EXPECT_EQ(s.pageStep(), 10000);
+}
+
+// Where an item's alarm actions are set, a line says that they leave valve-train tests alone; items
+// without alarm actions show none.
+TEST(PropertiesDialog, TheAlarmActionsSayTheyLeaveValveTrainTestsAlone) {
+    for (int k = 0; k < records::kControlKindCount; ++k) {
+        const auto kind = static_cast<ControlKind>(k);
+        const QString text = records::KindText(kind);
+        SCOPED_TRACE(text.toStdString());
+        DialogFixture f;
+        const int i = f.Add(text);
+        auto d = f.Open(text, i);
+        d->show();
+        QLabel* note = d->findChild<QLabel*>(QStringLiteral("lblAlarmNote"));
+        const bool actions = kind != ControlKind::Label && kind != ControlKind::StripChart && kind != ControlKind::RPMGraph &&
+                             kind != ControlKind::PushButton && kind != ControlKind::Toggle;
+        EXPECT_EQ(note && note->isVisible(), actions);
+        if (note && actions) EXPECT_EQ(note->text(), QStringLiteral("Alarm actions do not act during a valve-train test."));
+    }
+}
+
+// A colour dialog cancelled, or answered with the box's own colour, changes nothing: no colour, no
+// Apply, no question. Every colour box of every kind's pages.
+TEST(PropertiesDialog, AColourDialogThatGivesNothingNewChangesNothing) {
+    for (int k = 0; k < records::kControlKindCount; ++k) {
+        const QString kind = records::KindText(static_cast<ControlKind>(k));
+        for (int b = 0, boxes = 1; b < boxes; ++b) {
+            for (const bool cancel : {true, false}) {
+                DialogFixture f;
+                const int i = f.Add(kind);
+                auto d = f.Open(kind, i);
+                d->show();
+                const QList<ColorBox*> all = d->findChildren<ColorBox*>();
+                boxes = static_cast<int>(all.size());
+                if (b >= boxes) break;
+                ColorBox* box = all[b];
+                SCOPED_TRACE(kind.toStdString() + " box " + std::to_string(b) + (cancel ? " cancelled" : " its own colour"));
+                const uint32_t before = box->Color();
+                if (!cancel)
+                    for (int n = 0; n < 3; ++n) f.script.QueueText(QString::number(before));
+                QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+                QTest::mouseDClick(box, Qt::LeftButton, {}, box->rect().center());
+                EXPECT_EQ(box->Color(), before);
+                EXPECT_FALSE(d->PropertiesChanged());
+                EXPECT_FALSE(d->btnApply->isEnabled());
+            }
+        }
+    }
 }

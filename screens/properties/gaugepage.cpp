@@ -100,6 +100,7 @@ void GaugePage::BuildPage(QWidget* general) {
     PlaceTwips(lblTxtFont, kField, 8 * kRow + 60, 3840, 285);
     btnChangeTxtFont = AddButton(p, QStringLiteral(">>"), 5010, 8 * kRow + 45, 370, 320);
     btnChangeTxtFont->setToolTip(QStringLiteral("Change Font"));
+    lblAlarmNote = AddAlarmNote(p, 0, 9 * kRow + 120, 5565);
     z[41]->hide();
     cmbOrientation->hide();
     for (ColorBox* box : {picLow, picAlarm, picHigh}) box->raise();
@@ -147,7 +148,7 @@ void GaugePage::ValueTextChanged(QLineEdit* box, int32_t& variable) {
 }
 
 void GaugePage::ChooseColour(ColorBox* box) {
-    if (const auto colour = properties::ChooseColour()) {
+    if (const auto colour = properties::ChooseColour(*box)) {
         box->SetColor(*colour);
         RefreshPreview();
     }

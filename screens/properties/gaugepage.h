@@ -68,6 +68,7 @@ public:
     QComboBox* cmbOrientation = nullptr;
     QLabel* lblTxtFontlbl = nullptr;
     QLabel* lblTxtFont = nullptr;
+    QLabel* lblAlarmNote = nullptr;  // alarm actions leave valve-train tests alone
     QPushButton* btnChangeTxtFont = nullptr;
     std::array<QLabel*, 44> z{};  // the captions, by their design numbers
 

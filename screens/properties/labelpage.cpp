@@ -90,7 +90,7 @@ void LabelPage::Build(QWidget* general, QWidget*, QWidget*) {
 }
 
 void LabelPage::ChooseColour(ColorBox* box) {
-    if (const auto colour = properties::ChooseColour()) {
+    if (const auto colour = properties::ChooseColour(*box)) {
         box->SetColor(*colour);
         UpdateLabel();
     }

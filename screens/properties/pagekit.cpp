@@ -38,6 +38,13 @@ QLabel* AddCaption(QWidget* parent, const QString& text, double left, double top
     return l;
 }
 
+QLabel* AddAlarmNote(QWidget* parent, double left, double top, double width) {
+    auto* l = new QLabel(QStringLiteral("Alarm actions do not act during a valve-train test."), parent);
+    l->setObjectName(QStringLiteral("lblAlarmNote"));
+    PlaceTwips(l, left, top, width, 225);
+    return l;
+}
+
 QLineEdit* AddTextBox(QWidget* parent, double left, double top, double width, double height) {
     auto* e = new QLineEdit(parent);
     PlaceTwips(e, left, top, width, height);
@@ -102,9 +109,9 @@ void ColorBox::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) emit doubleClicked();
 }
 
-std::optional<uint32_t> ChooseColour() {
-    uint32_t ole = 0;
-    if (!dialogs::ChooseColor(ole)) return std::nullopt;
+std::optional<uint32_t> ChooseColour(const ColorBox& box) {
+    uint32_t ole = box.Color();
+    if (!dialogs::ChooseColor(ole) || ole == box.Color()) return std::nullopt;
     return ole;
 }
 

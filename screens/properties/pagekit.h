@@ -22,6 +22,8 @@ void PlaceTwips(QWidget* w, double left, double top, double width, double height
 // A right-aligned caption.
 QLabel* AddCaption(QWidget* parent, const QString& text, double left, double top, double width, double height = 225);
 QLineEdit* AddTextBox(QWidget* parent, double left, double top, double width, double height = 285);
+// The line beside an item's alarm bands: what the bands' actions leave alone.
+QLabel* AddAlarmNote(QWidget* parent, double left, double top, double width);
 // A text box for a text field of the record: it takes no more characters than the field stores, so
 // nothing typed is cut at Apply.
 QLineEdit* AddFieldBox(QWidget* parent, const records::FixedField& field, double left, double top, double width,
@@ -54,8 +56,9 @@ private:
     uint32_t color_ = 0xFFFFFF;
 };
 
-// The common colour dialog, no colour preset; the colour chosen, or nothing when cancelled.
-std::optional<uint32_t> ChooseColour();
+// The common colour dialog, opened on the box's colour: the colour chosen, or nothing when it was
+// cancelled or gave the box's own colour back.
+std::optional<uint32_t> ChooseColour(const ColorBox& box);
 
 // The number a text begins with (0 when none), rounded half to even; nothing when it does not fit a Long.
 std::optional<int32_t> LeadingLong(const QString& text);

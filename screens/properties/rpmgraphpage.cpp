@@ -58,7 +58,7 @@ void RPMGraphPage::Build(QWidget* general, QWidget*, QWidget* preview) {
     }
     for (ColorBox* box : {picRPMBackColor, picRPMDataColor, picRPMDataRevColor, picRPMXGridColor, picRPMYGridColor})
         connect(box, &ColorBox::doubleClicked, this, [this, box] {
-            if (const auto colour = ChooseColour()) {
+            if (const auto colour = ChooseColour(*box)) {
                 box->SetColor(*colour);
                 UpdateRPMGraph();
             }

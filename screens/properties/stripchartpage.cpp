@@ -96,12 +96,16 @@ void StripChartPage::BuildGeneral(QWidget* general) {
     connect(cmbXTic, &QComboBox::currentIndexChanged, this, &StripChartPage::UpdateStripChart);
     connect(cmbYTic, &QComboBox::currentIndexChanged, this, &StripChartPage::UpdateStripChart);
     connect(picGridColor, &ColorBox::doubleClicked, this, [this] {
-        if (const auto colour = ChooseColour()) picGridColor->SetColor(*colour);
-        UpdateStripChart();
+        if (const auto colour = ChooseColour(*picGridColor)) {
+            picGridColor->SetColor(*colour);
+            UpdateStripChart();
+        }
     });
     connect(picTrackBackColor, &ColorBox::clicked, this, [this] {
-        if (const auto colour = ChooseColour()) picTrackBackColor->SetColor(*colour);
-        UpdateStripChart();
+        if (const auto colour = ChooseColour(*picTrackBackColor)) {
+            picTrackBackColor->SetColor(*colour);
+            UpdateStripChart();
+        }
     });
     connect(optTrack[0], &QRadioButton::clicked, this, [this] {
         lblTrackBackPicture->clear();
@@ -224,7 +228,7 @@ void StripChartPage::ConnectSpecial() {
         frame_.MarkChanged();
     });
     connect(picSCspcSignalColor, &ColorBox::doubleClicked, this, [this] {
-        const auto colour = ChooseColour();
+        const auto colour = ChooseColour(*picSCspcSignalColor);
         if (!colour) return;
         picSCspcSignalColor->SetColor(*colour);
         if (SCspcSignalIndex < 1) return;
