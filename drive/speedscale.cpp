@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace drive {
 
@@ -50,7 +51,12 @@ void SpeedScale::Apply(int32_t scale, int32_t low) {
     low_ = low;
     link_.SetMaxRPM(static_cast<int16_t>(scale_));
     basMorvanel::MaxRPM = WorkingMaximum();
+    if (basMorvanel::MaxRPM < before) fell_ = true;
     if (moved || basMorvanel::MaxRPM != before) emit changed();
+}
+
+void SpeedScale::AnnounceFall() {
+    if (std::exchange(fell_, false)) emit fell(basMorvanel::MaxRPM);
 }
 
 void SpeedScale::Begin(int32_t settingsMaxRPM) {
@@ -58,6 +64,7 @@ void SpeedScale::Begin(int32_t settingsMaxRPM) {
     scale_ = settingsMaxRPM;
     low_ = 0;
     Apply(settingsMaxRPM);
+    AnnounceFall();
 }
 
 bool SpeedScale::Confirmed(const QString& text) {
@@ -85,6 +92,7 @@ bool SpeedScale::Confirmed(const QString& text) {
                         .arg(basMorvanel::MaxRPM)
                         .arg(ceiling_),
              dialogs::vbExclamation);
+    AnnounceFall();
     return true;
 }
 
@@ -108,6 +116,7 @@ void SpeedScale::Unsettled(int32_t written) {
              .arg(written)
              .arg(WorkingMaximum()),
          dialogs::vbExclamation);
+    AnnounceFall();
 }
 
 void SpeedScale::SwitchFeedback(bool on) {

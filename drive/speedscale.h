@@ -64,16 +64,22 @@ public:
 signals:
     // The scale or the working maximum moved.
     void changed();
+    // The working maximum fell to `maximum`; sent once the fall was told, so that what follows it
+    // (steps held to it) is told after.
+    void fell(int32_t maximum);
 
 private:
     void Tell(const QString& text, int icon);
     void Apply(int32_t scale, int32_t low = 0);
+    // Sends fell() for a fall Apply saw, once.
+    void AnnounceFall();
 
     DriveLink& link_;
     int32_t ceiling_ = 0;
     int32_t scale_ = 0;
     int32_t low_ = 0;  // the smallest 205 the drive may hold, when unsettled
     int replies_ = 0;
+    bool fell_ = false;  // Apply lowered the working maximum; not yet announced
 };
 
 }  // namespace drive
