@@ -102,6 +102,47 @@ TEST(CycleTest, AutomaticTestIsStoredWithItsFlagsAndTheReadSpeeds) {
     EXPECT_TRUE(TestStopped);
 }
 
+// Step 1 goes out at 5000 RPM; then the working maximum falls to 3000 and the steps are held to it.
+// The stored test records what went out for each step, as step RPM and as Commanded RPM, not the
+// table held since: in the automatic and the real-time mode alike.
+TEST(CycleTest, TheStoredStepSpeedsAreThoseThatWentOut) {
+    for (const int16_t mode : {records::AutomaticStep, records::RealTime}) {
+        SCOPED_TRACE(mode);
+        CycleFixture f;
+        TestRunSubsystem* held = nullptr;
+        const auto read = f.hooks.ReadAllSignals;
+        f.hooks.ReadAllSignals = [&] {
+            read();
+            if (held && f.drive.commanded.size() == 1 && MaxRPM != 3000) {
+                MaxRPM = 3000;
+                held->Cycle().steps.RPM = {0, 3000, 3000};
+            }
+        };
+        auto& runs = f.Make();
+        held = &runs;
+        SetCycleSteps(runs.Cycle(), mode, {5000, 6000}, 1, 0.5f);
+        SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
+        PressStart(f.shell);
+        if (mode == records::AutomaticStep) {
+            runs.CycleAutoTest();
+            f.RunSteps();
+        } else {
+            runs.CycleRealTimeTest();
+        }
+        ASSERT_GE(f.drive.commanded.size(), 2);
+        EXPECT_EQ(f.drive.commanded.mid(0, 2), (QStringList{"5000", "3000"}));
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.RunStopSequence();
+        MaxRPM = 10000;
+        records::CycleFile file;
+        QString error;
+        ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
+        EXPECT_EQ(file.stepRPM, (std::vector<int16_t>{5000, 3000}));
+        EXPECT_EQ(file.data.At(15, 1, 1), 5000.0f);
+        EXPECT_EQ(file.data.At(15, 2, 1), 3000.0f);
+    }
+}
+
 // A stop seen once is kept for the rest of the run: a request raised and withdrawn while the run
 // waits for its first reference (as when leaving is refused after the unload had begun) ends the run
 // after step 1; steps 2 and 3 never go to the drive.
