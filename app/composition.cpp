@@ -120,6 +120,9 @@ Subsystems::Subsystems(frmMorvanel& window) {
         ctx.printing = &printing;
         ctx.checks = window.Ports().checks;    // the check info made above
         configurations = &Make<testruns::Configurations>(std::move(ctx));
+        // A fall of the working maximum holds the configured steps to it, told after the fall itself.
+        QObject::connect(speedScale, &drive::SpeedScale::fell, configurations,
+                         [configurations](int32_t maximum) { configurations->HoldSteps(maximum); });
         cycleTest.Bind(*configurations);
         window.Use(static_cast<ports::TestRuns&>(*configurations));
     }
