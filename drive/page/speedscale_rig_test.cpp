@@ -41,15 +41,18 @@ namespace {
 using namespace basMorvanel;
 
 // The guarded link the test runs use, recording the speed each speed change sent to the drive (after
-// the guard's hold).
+// the guard's hold) and the working maximum then.
 class SentLink : public drive::GuardedDriveLink {
 public:
     using GuardedDriveLink::GuardedDriveLink;
     void ChangeRPM() override {
-        if (!StopDriveRequest()) sent.push_back(static_cast<int>(vb::Val(ReferenceRPM())));
+        if (!StopDriveRequest()) sent.push_back({static_cast<int>(vb::Val(ReferenceRPM())), MaxRPM});
         GuardedDriveLink::ChangeRPM();
     }
-    std::vector<int> sent;
+    struct Sent {
+        int rpm, maximum;
+    };
+    std::vector<Sent> sent;
 };
 
 class ScaleInvariant : public ::testing::TestWithParam<unsigned> {
@@ -176,8 +179,16 @@ protected:
             return true;
         };
         shell.stopLink = runs.get();
+        // After a step's read, the working maximum may fall below the speeds of the test in hand.
+        testruns::RunHooks hooks;
+        hooks.ReadAllSignals = [this] {
+            if (fallAfterRead <= 0) return;
+            CurrentDriveParameters.SetByNumber(205, fallAfterRead);
+            fallAfterRead = 0;
+            Download(false);
+        };
         tests = std::make_unique<testruns::TestRunSubsystem>(
-            shell, *runs, testruns::RunPorts{&pumps, &screens, &checks, &database}, testruns::RunHooks{},
+            shell, *runs, testruns::RunPorts{&pumps, &screens, &checks, &database}, std::move(hooks),
             testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()}, configurations.get());
     }
     // New step tables in force and on the pages, each step a speed the entries take now.
@@ -213,16 +224,17 @@ protected:
         within(configurations->ValveTrain().stepRPM, "valve train");
         within(configurations->ValveTrainPage().VTdbRPM, "valve-train page");
     }
-    // An automatic or real-time cycle test of the steps in force, stopped and stored: the stored step
-    // RPMs and Commanded RPMs of the steps run are the speeds that went out for them, and every other
-    // step is stored as the table holds it.
-    void RunCycleTest(bool realTime, const QString& step) {
+    // An automatic or real-time cycle test of the steps in force, stopped and stored, the working
+    // maximum falling to fallTo after its first step when fallTo is above 0: the stored step RPMs and
+    // Commanded RPMs are the speeds that went out for the steps.
+    void RunCycleTest(bool realTime, int fallTo, const QString& step) {
         if (!DriveHookedUp) return;
         auto& c = configurations->Cycle();
         c.info.CycleType = realTime ? records::RealTime : records::AutomaticStep;
         const int n = c.info.NumberOfSteps;
         QFile::remove(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")));
         runs->sent.clear();
+        fallAfterRead = fallTo;
         testruns::testing::PressStart(shell);
         clock.SetStep(5);
         if (realTime) {
@@ -246,8 +258,8 @@ protected:
             << error.toStdString() << " " << step.toStdString();
         ASSERT_EQ(static_cast<int>(file.stepRPM.size()), n) << step.toStdString();
         for (int i = 1; i <= n; ++i) {
-            const int wentOut = runs->sent[static_cast<size_t>(i - 1)];
-            EXPECT_LE(wentOut, MaxRPM) << step.toStdString();
+            const int wentOut = runs->sent[static_cast<size_t>(i - 1)].rpm;
+            EXPECT_LE(wentOut, runs->sent[static_cast<size_t>(i - 1)].maximum) << step.toStdString();
             EXPECT_EQ(file.stepRPM[static_cast<size_t>(i - 1)], wentOut) << "step " << i << ", " << step.toStdString();
             EXPECT_EQ(file.data.At(15, i, 1), static_cast<float>(wentOut)) << "step " << i << ", " << step.toStdString();
         }
@@ -274,6 +286,7 @@ protected:
     testruns::testing::FakeChecks checks;
     testruns::testing::FakeDatabase database;
     std::unique_ptr<testruns::TestRunSubsystem> tests;
+    int fallAfterRead = 0;  // a 205 the next read of a test downloads
     double lastCommanded = 0;
     // The drive falls silent at the write of this parameter (taking that write or not).
     int quietAt = -1;
@@ -352,7 +365,7 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
             break;
         case 10:  // a cycle test run and stored, on new steps or on those held since
             if (pick(0, 2) == 0) NewSteps(pick);
-            RunCycleTest(pick(0, 1) == 1, step);
+            RunCycleTest(pick(0, 1) == 1, pick(0, 1) ? pick(std::max(1, MaxRPM / 4), std::max(1, MaxRPM - 1)) : 0, step);
             break;
         case 11:  // the working maximum falls during the session: a download of a lower 205
             CurrentDriveParameters.SetByNumber(205, pick(std::max(1, MaxRPM / 4), std::max(1, MaxRPM - 1)));
