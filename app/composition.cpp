@@ -27,7 +27,7 @@
 
 namespace {
 // The running valve-train test as the data window shows it: the options in force, one column per
-// configured step headed by its RPM, raw counts only.
+// configured step headed by its RPM as the test stores it, raw counts only.
 frmDebug::Source RunningValveTrainData(std::shared_ptr<testruns::TestRunSubsystem*> runsOf) {
     return [runsOf] {
         ValveTrainFileData d;
@@ -38,7 +38,7 @@ frmDebug::Source RunningValveTrainData(std::shared_ptr<testruns::TestRunSubsyste
         d.info = c.info;
         d.lastColumn = c.info.NumberOfSteps - 1;
         for (int col = 0; col <= d.lastColumn; ++col)
-            d.columnRpm.push_back(col + 1 < static_cast<int>(c.stepRPM.size()) ? c.stepRPM[static_cast<size_t>(col + 1)] : 0);
+            d.columnRpm.push_back(runs->StoredStepRPM(c.stepRPM, col + 1));
         d.raw = [runs](int column, int degree) { return runs->State().ValveTrainData.At(column, degree); };
         return d;
     };
@@ -120,6 +120,9 @@ Subsystems::Subsystems(frmMorvanel& window) {
         ctx.printing = &printing;
         ctx.checks = window.Ports().checks;    // the check info made above
         configurations = &Make<testruns::Configurations>(std::move(ctx));
+        // A fall of the working maximum holds the configured steps to it, told after the fall itself.
+        QObject::connect(speedScale, &drive::SpeedScale::fell, configurations,
+                         [configurations](int32_t maximum) { configurations->HoldSteps(maximum); });
         cycleTest.Bind(*configurations);
         window.Use(static_cast<ports::TestRuns&>(*configurations));
     }

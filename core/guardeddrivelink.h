@@ -17,6 +17,9 @@ class GuardedDriveLink : public DriveLink {
 public:
     explicit GuardedDriveLink(DriveLink& link) : link_(link) {}
 
+    // The speed that goes out for rpm: held to the working MaxRPM.
+    static int32_t HeldRPM(int32_t rpm) { return std::min(rpm, basMorvanel::MaxRPM); }
+
     void SetDriveType(int type) override { link_.SetDriveType(type); }
     void SetCommPort(const QString& port) override { link_.SetCommPort(port); }
     void SetDriveAddress(const QString& address) override { link_.SetDriveAddress(address); }
@@ -38,7 +41,7 @@ public:
     void OnMaximumReference(MaximumReferenceReplied replied) override { link_.OnMaximumReference(std::move(replied)); }
     void SetRampUpValue(float seconds) override { Guard([&] { link_.SetRampUpValue(seconds); }); }
     void SetRampDownValue(float seconds) override { Guard([&] { link_.SetRampDownValue(seconds); }); }
-    void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(std::min(rpm, basMorvanel::MaxRPM)); }); }
+    void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(HeldRPM(rpm)); }); }
     int32_t Speed() override { return Guard([&] { return link_.Speed(); }, int32_t{0}); }
     int32_t MeasuredRPM() const override { return link_.MeasuredRPM(); }
     void SetReferenceRPM(const QString& rpm) override {

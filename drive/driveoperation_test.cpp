@@ -11,6 +11,8 @@
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QTimer>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,20 +168,28 @@ TEST_F(SpeedScaleTest, ADownloadNeverSendsA205TheScaleCannotCarry) {
 
 // Whatever 205 a download gets into the drive, the link's scale and the working maximum follow it at
 // once: lowered below MaxRPM it is told, raised again the working maximum goes back up to MaxRPM.
+// A fall is announced once, after it was told (what follows it is told after); a rise is not.
 TEST_F(SpeedScaleTest, ADownloaded205MovesTheScaleAndTheWorkingMaximumTogether) {
     StartUp(10000, 10000);
+    std::vector<std::pair<int32_t, qsizetype>> falls;  // the maximum announced, the boxes shown by then
+    QObject::connect(&op->Scale(), &drive::SpeedScale::fell,
+                     [&](int32_t maximum) { falls.emplace_back(maximum, BoxTexts().size()); });
     const struct {
         int downloaded, working;
         bool told;
     } cases[] = {{6000, 6000, true}, {12000, 10000, false}, {9000, 9000, true}, {9000, 9000, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.downloaded);
+        falls.clear();
         CurrentDriveParameters.SetByNumber(205, c.downloaded);
         op->DownloadGroupParameters();
         ExpectScale(c.downloaded, c.working);
         EXPECT_TRUE(op->Transfer().DriveParamsWriteOK());
         ASSERT_EQ(BoxTexts().size(), c.told ? 1 : 0);
         if (c.told) EXPECT_TRUE(BoxTexts()[0].contains(QStringLiteral("Speeds are held to %1 RPM").arg(c.working)));
+        using Falls = std::vector<std::pair<int32_t, qsizetype>>;
+        const Falls expected = c.told ? Falls{{c.working, 1}} : Falls{};
+        EXPECT_EQ(falls, expected);
         boxes.Clear();
     }
 }
@@ -330,6 +340,10 @@ TEST_F(SpeedScaleTest, A205WrittenWithoutAReplyTakesTheSafeSideUntilRead) {
         hooks.page.SelectedNodeText = [this] { return node; };
         op = std::make_unique<drive::DriveOperation>(*control, ini, hooks);
         StartUp(c.settingsMax, c.held);
+        std::vector<int32_t> falls;  // announced once the box was shown
+        QObject::connect(&op->Scale(), &drive::SpeedScale::fell, [&](int32_t maximum) {
+            if (!BoxTexts().isEmpty()) falls.push_back(maximum);
+        });
         DriveParamsChanged = false;  // no question before the download
         bool quiet = false;
         link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
@@ -361,6 +375,9 @@ TEST_F(SpeedScaleTest, A205WrittenWithoutAReplyTakesTheSafeSideUntilRead) {
                                  .arg(c.sent)
                                  .arg(c.working);
         EXPECT_EQ(BoxTexts().count(told), 1) << BoxTexts().join('|').toStdString();
+        const std::vector<int32_t> expected =
+            c.working < std::min(c.settingsMax, c.held) ? std::vector<int32_t>{c.working} : std::vector<int32_t>{};
+        EXPECT_EQ(falls, expected);
         boxes.Clear();
 
         quiet = false;

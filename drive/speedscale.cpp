@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace drive {
 
@@ -60,7 +61,12 @@ void SpeedScale::Apply(int32_t scale, int32_t low) {
     low_ = low;
     link_.SetMaxRPM(static_cast<int16_t>(scale_));
     basMorvanel::MaxRPM = WorkingMaximum();
+    if (basMorvanel::MaxRPM < before) fell_ = true;
     if (moved || basMorvanel::MaxRPM != before) emit changed();
+}
+
+void SpeedScale::AnnounceFall() {
+    if (std::exchange(fell_, false)) emit fell(basMorvanel::MaxRPM);
 }
 
 void SpeedScale::Begin(int32_t settingsMaxRPM) {
@@ -70,6 +76,7 @@ void SpeedScale::Begin(int32_t settingsMaxRPM) {
     told_ = 0;
     maxFrequency_ = 0;
     Apply(settingsMaxRPM);
+    AnnounceFall();
 }
 
 bool SpeedScale::Confirmed(const QString& text) {
@@ -98,6 +105,7 @@ bool SpeedScale::Confirmed(const QString& text) {
                         .arg(basMorvanel::MaxRPM)
                         .arg(ceiling_),
              dialogs::vbExclamation);
+    AnnounceFall();
     return true;
 }
 
@@ -121,6 +129,7 @@ void SpeedScale::Unsettled(int32_t written) {
              .arg(written)
              .arg(WorkingMaximum()),
          dialogs::vbExclamation);
+    AnnounceFall();
 }
 
 void SpeedScale::SwitchFeedback(bool on) {

@@ -95,12 +95,17 @@ public:
 signals:
     // The scale or the working maximum moved.
     void changed();
+    // The working maximum fell to `maximum`; sent once the fall was told, so that what follows it
+    // (steps held to it) is told after.
+    void fell(int32_t maximum);
 
 private:
     void Tell(const QString& text, int icon);
     void Apply(int32_t scale, int32_t low = 0);
     // One read of a parameter through the link: its text, empty when none came.
     QString Read(int number);
+    // Sends fell() for a fall Apply saw, once.
+    void AnnounceFall();
 
     DriveLink& link_;
     int32_t ceiling_ = 0;
@@ -113,6 +118,7 @@ private:
     // While a check runs, the boxes wait for its own, and go with it.
     QStringList held_;
     bool holding_ = false;
+    bool fell_ = false;  // Apply lowered the working maximum; not yet announced
 };
 
 }  // namespace drive

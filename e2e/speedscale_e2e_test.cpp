@@ -11,6 +11,7 @@
 #include "drive/driveparameters.h"
 #include "drive/page/drivepage.h"
 #include "platform/display/gtgrouplist.h"
+#include "records/cyclefile.h"
 
 #include <QAction>
 #include <QDir>
@@ -215,4 +216,49 @@ TEST(SpeedScaleE2E, A205ChangedAtTheDriveBetweenTwoTestsIsReadAtTheNextStart) {
     EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString& t) {
         return t.contains(QStringLiteral("205 Maximum Reference: 20000 RPM, was 10000 RPM"));
     })) << told.join('|').toStdString();
+}
+
+// MaxRPM 10000 and a cycle test of one collected 5000 RPM step in force; 205 = 3000 downloaded: the
+// step is held to 3000 at once and told after the fall itself. The automatic test then stored holds
+// step RPM and Commanded RPM at the speed that went out, at most 3150 RPM, as is the motor.
+TEST(SpeedScaleE2E, AFallHoldsTheStepsInForceAndTheStoredTestRecordsWhatWentOut) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 10000);
+    rig.OneStepToStore(5000);
+    ShowGroup2(rig);
+    CurrentDriveParameters.SetByNumber(205, 3000);
+    DriveParamsChanged = false;
+    DriveParamsRefilled.clear();
+    rig.Dialogs().Clear();
+    Page(rig).mnuDriveInfoFile[kDownloadGroup]->trigger();
+    EXPECT_EQ(MaxRPM, 3000);
+    EXPECT_EQ(rig.Runs().Cycle().steps.RPM[1], 3000);
+    const QStringList told = rig.Dialogs().MessageTexts();
+    ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("Speeds are held to 3000 RPM"))) << told[0].toStdString();
+    EXPECT_TRUE(told[1].contains(QStringLiteral("Step_1_RPM=5000: used as 3000"))) << told[1].toStdString();
+
+    rig.Click(QStringLiteral("Cycle"));
+    rig.Dialogs().Clear();
+    rig.AnswerSaveDialog(true);
+    rig.Click(QStringLiteral("Start"));
+    double fastest = 0;
+    ASSERT_TRUE(rig.WaitFor(
+        [&] {
+            fastest = std::max(fastest, rig.Rig().MotorRPM());
+            return TestStopped;
+        },
+        60000));
+    EXPECT_GT(fastest, 2800);
+    EXPECT_LE(fastest, 3150);
+    const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    records::CycleFile stored;
+    ASSERT_TRUE(records::ReadCycleFile(QDir(LastCycleDataDirectory).filePath(files.first()), stored, &error))
+        << error.toStdString();
+    ASSERT_EQ(stored.stepRPM.size(), 1u);
+    EXPECT_EQ(stored.stepRPM[0], 3000);
+    EXPECT_EQ(stored.data.At(15, 1, 1), 3000.0f);
 }

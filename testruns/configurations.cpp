@@ -106,19 +106,32 @@ void Configurations::Report(const QString& error)
     dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
 }
 
+QString Configurations::AdjustedText(const QString& path, const QStringList& adjusted, const QStringList& unsaved)
+{
+    constexpr int kNamed = 12;
+    const auto named = [](const QStringList& lines) {
+        QString text = lines.mid(0, kNamed).join(QStringLiteral("\r\n"));
+        if (lines.size() > kNamed)
+            text += QStringLiteral("\r\n... and %1 more").arg(lines.size() - kNamed);
+        return text;
+    };
+    QStringList parts;
+    if (!adjusted.isEmpty())
+        parts << QStringLiteral("The configuration file\r\n%1\r\nholds values that do not fit; they are used as "
+                                "shown until the options are saved:\r\n%2")
+                     .arg(QDir::toNativeSeparators(path), named(adjusted));
+    if (!unsaved.isEmpty())
+        parts << QStringLiteral("The options page's unsaved steps are held as well:\r\n%1").arg(named(unsaved));
+    return parts.join(QStringLiteral("\r\n\r\n"));
+}
+
 void Configurations::ReportAdjusted(const QString& path, const QStringList& adjusted)
 {
     if (adjusted.isEmpty())
         return;
-    constexpr int kNamed = 12;
-    QString text = QStringLiteral("The configuration file\r\n%1\r\nholds values that do not fit; they are used as "
-                                  "shown until the options are saved:\r\n%2")
-                       .arg(QDir::toNativeSeparators(path), adjusted.mid(0, kNamed).join(QStringLiteral("\r\n")));
-    if (adjusted.size() > kNamed)
-        text += QStringLiteral("\r\n... and %1 more").arg(adjusted.size() - kNamed);
     if (ctx_.shell)
         ctx_.shell->UnloadSplash();
-    dialogs::MsgBox(text, dialogs::vbExclamation, dialogs::AppTitle());
+    dialogs::MsgBox(AdjustedText(path, adjusted), dialogs::vbExclamation, dialogs::AppTitle());
 }
 
 bool Configurations::ReadCycleInfo(const QString& path)

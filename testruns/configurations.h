@@ -84,6 +84,10 @@ public:
     // Valve-train "Save Options": the working copy becomes the options in force and is written.
     bool SaveValveTrainOptions();
 
+    // The working maximum fell to maxRPM: every step above it, in the configurations in force and in
+    // the pages' working copies, is held to it at once, as a read holds a file's steps, and told.
+    void HoldSteps(int32_t maxRPM);
+
     CycleFileContext FileContext() const;
     std::vector<int16_t> DefaultValveTrainRpm() const;
 
@@ -97,6 +101,8 @@ private:
     void Report(const QString& error);
     // Tells the values of a configuration file in use that are not used as they stand.
     void ReportAdjusted(const QString& path, const QStringList& adjusted);
+    // ReportAdjusted's text, and after it the unsaved page steps held (either may be empty).
+    static QString AdjustedText(const QString& path, const QStringList& adjusted, const QStringList& unsaved = {});
     // The options' save question: save() on Yes, reread() on No; false when the save failed.
     bool CheckChangesOptions(bool& changed, const std::function<bool()>& save, const std::function<void()>& reread);
 

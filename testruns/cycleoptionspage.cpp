@@ -415,6 +415,13 @@ void CycleOptionsPage::UpdateCycleRPM(bool useLastRPM, int numberSteps, int oldN
     SetupGraph(Edit.info.NumberOfSteps);
 }
 
+void CycleOptionsPage::ShowSteps()
+{
+    lvCycleRPMSteps->clear();
+    FillRows();
+    SetupGraph(Edit.info.NumberOfSteps);
+}
+
 QString CycleOptionsPage::StepCountText() const { return cmbCycleNumberSteps->currentText(); }
 
 void CycleOptionsPage::Layout()

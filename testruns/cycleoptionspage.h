@@ -103,6 +103,8 @@ public:
     void CycleNumberCyclesChanged();
     void CycleNumberStepsChanged(bool clickEvent);
     void UpdateCycleRPM(bool useLastRPM, int numberSteps, int oldNumberSteps);
+    // The step list and graph again, after the working copy's steps were held from outside.
+    void ShowSteps();
     void ModeClicked(int mode);
     void StopStyleClicked(int style);
     void Layout();

@@ -40,6 +40,7 @@ void TestRunSubsystem::BeginRun() {
     st_.ManualRPMActive = false;
     st_.ManualRPM = 0;
     st_.CommandedRPM = 0;
+    if (!ResumingTest) st_.SentStepRPM.clear();
     stepHeld_ = false;
     stepDue_ = false;
     stepRun_.Cancel();
@@ -355,6 +356,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
                             .arg(st_.ManualRPM),
                         dialogs::vbExclamation, AppTitle);
     DriveCommanded = true;
+    if (!st_.ManualRPMActive && st_.CycleStepIndex != pastLast) StepSent(st_.CycleStepIndex);
     SpeedCommanded(static_cast<int16_t>(drive_.ReferenceRPM().toInt()));
     drive_.SetHighPriorityRequest(false);
     if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
@@ -441,7 +443,7 @@ void TestRunSubsystem::UpdateCycleData(int cycle, int step) {
     d.Set(12, step, cycle, DriveSignalHorsePower);
     d.Set(13, step, cycle, DriveSignalVoltage);
     d.Set(14, step, cycle, DriveSignalHeatSinkTemp);
-    d.Set(15, step, cycle, static_cast<float>(StepRPM(Cycle().steps, step)));
+    d.Set(15, step, cycle, static_cast<float>(StoredStepRPM(Cycle().steps.RPM, step)));
 }
 
 }  // namespace testruns

@@ -111,7 +111,7 @@ bool TestRunSubsystem::SaveCycleFile() {
     file.controls = std::move(items);
     for (int i = 1; i <= info.NumberOfSteps; ++i) {
         const bool inside = i <= steps.Count();
-        file.stepRPM.push_back(inside ? steps.RPM[static_cast<size_t>(i)] : int16_t{0});
+        file.stepRPM.push_back(StoredStepRPM(steps.RPM, i));
         file.collectData.push_back(inside && steps.CollectData[static_cast<size_t>(i)]);
     }
     // The data block always has the header's shape: a test that collected nothing stores zeros.

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace testruns;
 using namespace testruns::testing;
@@ -100,6 +101,113 @@ TEST(CycleTest, AutomaticTestIsStoredWithItsFlagsAndTheReadSpeeds) {
     EXPECT_EQ(f.database.shownFolders, QStringList{f.folder.path()});
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_TRUE(TestStopped);
+}
+
+// Step 1 goes out at 5000 RPM; then the working maximum falls to 3000 and the steps are held to it.
+// The stored test records what went out for each step, as step RPM and as Commanded RPM, not the
+// table held since: in the automatic and the real-time mode alike.
+TEST(CycleTest, TheStoredStepSpeedsAreThoseThatWentOut) {
+    for (const int16_t mode : {records::AutomaticStep, records::RealTime}) {
+        SCOPED_TRACE(mode);
+        CycleFixture f;
+        TestRunSubsystem* held = nullptr;
+        const auto read = f.hooks.ReadAllSignals;
+        f.hooks.ReadAllSignals = [&] {
+            read();
+            if (held && f.drive.commanded.size() == 1 && MaxRPM != 3000) {
+                MaxRPM = 3000;
+                held->Cycle().steps.RPM = {0, 3000, 3000};
+            }
+        };
+        auto& runs = f.Make();
+        held = &runs;
+        SetCycleSteps(runs.Cycle(), mode, {5000, 6000}, 1, 0.5f);
+        SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
+        PressStart(f.shell);
+        if (mode == records::AutomaticStep) {
+            runs.CycleAutoTest();
+            f.RunSteps();
+        } else {
+            runs.CycleRealTimeTest();
+        }
+        ASSERT_GE(f.drive.commanded.size(), 2);
+        EXPECT_EQ(f.drive.commanded.mid(0, 2), (QStringList{"5000", "3000"}));
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.RunStopSequence();
+        MaxRPM = 10000;
+        records::CycleFile file;
+        QString error;
+        ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
+        EXPECT_EQ(file.stepRPM, (std::vector<int16_t>{5000, 3000}));
+        EXPECT_EQ(file.data.At(15, 1, 1), 5000.0f);
+        EXPECT_EQ(file.data.At(15, 2, 1), 3000.0f);
+    }
+}
+
+// Nothing of an earlier test's speeds carries into the next: stopped in its second step, the next
+// real-time test stores its third step as its own table holds it.
+TEST(CycleTest, AStepTheTestDidNotReachIsStoredAsItsTableHoldsIt) {
+    CycleFixture f;
+    int readsBeforeStop = 0;
+    const auto read = f.hooks.ReadAllSignals;
+    f.hooks.ReadAllSignals = [&] {
+        read();
+        if (readsBeforeStop > 0 && --readsBeforeStop == 0) f.shell.ArmStop();
+    };
+    auto& runs = f.Make();
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    SetCycleSteps(runs.Cycle(), records::RealTime, {5000, 6000, 7000}, 1, 0.5f);
+    SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
+    PressStart(f.shell);
+    runs.CycleRealTimeTest();
+    f.RunStopSequence();
+
+    runs.Cycle().steps.RPM = {0, 1000, 2000, 3000};
+    readsBeforeStop = 2;
+    PressStart(f.shell);
+    runs.CycleRealTimeTest();
+    f.RunStopSequence();
+    EXPECT_EQ(f.drive.commanded.last(), "2000");
+    records::CycleFile file;
+    QString error;
+    ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
+    EXPECT_EQ(file.info.NumberStepsComplete, 1);
+    EXPECT_EQ(file.stepRPM, (std::vector<int16_t>{1000, 2000, 3000}));
+}
+
+// A real-time test paused after its first step (its minute run out) and resumed at its second, its
+// steps held meanwhile: the stored test lists the first step at the speed that went out before the
+// pause.
+TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
+    CycleFixture f;
+    int reads = 0;
+    const auto read = f.hooks.ReadAllSignals;
+    f.hooks.ReadAllSignals = [&] {
+        read();
+        if (++reads == 1) f.clock.Advance(61000);
+    };
+    auto& runs = f.Make();
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    SetCycleSteps(runs.Cycle(), records::RealTime, {5000, 6000}, 1, 0.5f);
+    runs.Cycle().info.CycleStopStyle = records::StopByMinutes;
+    runs.Cycle().info.StopMinute = 1;
+    EnableExtraPauseCycleTest = true;
+    SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
+    PressStart(f.shell);
+    runs.CycleRealTimeTest();
+    ASSERT_TRUE(TestPaused);
+    EXPECT_EQ(runs.State().RealTimeStartStep, 2);
+    f.RunStopSequence();
+    runs.Cycle().steps.RPM = {0, 3000, 3000};
+    ASSERT_NE(runs.PauseWindow(), nullptr);
+    runs.PauseWindow()->btnContinue->click();
+    f.shell.Tick(core::ShellTimer::PausedTest);
+    f.RunStopSequence();
+    EXPECT_EQ(f.drive.commanded, (QStringList{"5000", "3000"}));
+    records::CycleFile file;
+    QString error;
+    ASSERT_TRUE(records::ReadCycleFile(f.FilePath(), file, &error)) << error.toStdString();
+    EXPECT_EQ(file.stepRPM, (std::vector<int16_t>{5000, 3000}));
 }
 
 // A stop seen once is kept for the rest of the run: a request raised and withdrawn while the run

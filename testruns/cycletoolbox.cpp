@@ -4,6 +4,7 @@
 #include "common/olecolor.h"
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
+#include "core/guardeddrivelink.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
@@ -69,8 +70,11 @@ frmCycleToolbox::~frmCycleToolbox() {
 }
 
 QString frmCycleToolbox::StepText(int step) const {
+    // The speed that goes out for the step.
     const auto& rpm = runs_.Cycle().steps.RPM;
-    return step >= 1 && step < static_cast<int>(rpm.size()) ? QString::number(rpm[static_cast<size_t>(step)]) : QString();
+    return step >= 1 && step < static_cast<int>(rpm.size())
+               ? QString::number(drive::GuardedDriveLink::HeldRPM(rpm[static_cast<size_t>(step)]))
+               : QString();
 }
 
 QString frmCycleToolbox::NextStepText(int step) const {

@@ -148,6 +148,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
             drive_.SetHighPriorityRequest(false);
             // A step whose speed was never sent does not count as run.
             if (!sent) break;
+            StepSent(step);
             // Dwell.
             qint64 dwell = 0;
             if (EnableCycleNumberSeconds) {

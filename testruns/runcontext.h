@@ -72,6 +72,9 @@ struct RunState {
     bool ManualRPMActive = false;
     int16_t ManualRPM = 0;
     int16_t CommandedRPM = 0;  // the speed last sent to the drive in this test (0: none yet)
+    // The speed that went to the drive for each step of the test in hand, cycle or valve-train (index
+    // 0 no step; -1: none went out for it).
+    std::vector<int16_t> SentStepRPM;
     bool StartingManualTest = false;
     bool CollectingCycleData = false;
     records::CycleTestData CycleTestData;

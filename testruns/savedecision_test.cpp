@@ -331,6 +331,34 @@ TEST(SaveDecision, ValveTrainStepsCollectedAreKeptAfterPrev) {
     EXPECT_FALSE(f.shell.testLock);
 }
 
+// Step 1 goes out at 1500 RPM; then the working maximum falls to 1000 and the steps are held to it.
+// The tool box shows the speeds that go out from then on, and the stored test lists each column at
+// the speed it went out at.
+TEST(SaveDecision, ValveTrainStepsAreStoredAtTheSpeedsThatWentOut) {
+    StoredValveTrainFixture f;
+    auto& runs = f.MakeValveTrain({1500, 3000, 10000});
+    frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+    PressStart(f.shell);
+    runs.ValveTrainTest();
+    f.RunSteps();
+    MaxRPM = 1000;
+    runs.ValveTrain().stepRPM = {0, 1000, 1000, 1000};
+    f.Click(tb->btnNext);
+    EXPECT_EQ(tb->RPM->Value(), 1000);
+    EXPECT_EQ(tb->btnNext->text(), "1000");
+    EXPECT_EQ(tb->btnPrev->text(), "1000");
+    f.Click(tb->btnNext);
+    ASSERT_EQ(f.drive.commanded, (QStringList{"1500", "1000", "1000"}));
+    f.shell.ArmStop();
+    f.RunStopSequence();
+    MaxRPM = 10000;
+    records::ValveTrainFile file;
+    ASSERT_TRUE(f.Read(file));
+    EXPECT_EQ(std::vector<int16_t>(file.rpm.begin(), file.rpm.begin() + 3), (std::vector<int16_t>{1500, 1000, 1000}));
+    for (int column = 0; column <= 2; ++column)
+        EXPECT_EQ(StoredValveTrainFixture::SpeedOf(file.data, column), file.rpm[static_cast<size_t>(column)]) << column;
+}
+
 // A one-step configuration: its step (the baseline) collected and collected again is offered and
 // stored; a test stopped in the pump's delay collected nothing and is not offered.
 TEST(SaveDecision, OneStepValveTrainTestIsOfferedWhenItCollected) {

@@ -140,6 +140,11 @@ public:
     bool StepMayBeAsked() const;
     // The tool boxes' controls as the run's state allows them.
     void UpdateToolBoxControls();
+    // Step `step` of a step table (index 0 no step) as a stored test records it: the speed that went
+    // to the drive for it in this test, else the table's (0 outside the table).
+    int16_t StoredStepRPM(const std::vector<int16_t>& table, int step) const;
+    // The table's steps 1 to count as StoredStepRPM gives them.
+    std::vector<int16_t> StoredStepRPMs(const std::vector<int16_t>& table, int count) const;
     // Whether a stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop
     // sequence, a board or drive fault, the window closing); once seen it holds until the next start.
     bool StopAsked();
@@ -167,6 +172,8 @@ private:
     };
     // The speed of the step (or the typed one) went to the drive.
     void SpeedCommanded(int16_t rpm);
+    // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
+    void StepSent(int step);
     // The stop sequence's parts.
     bool StopPass();
     void StopSequenceBegins();

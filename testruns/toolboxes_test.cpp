@@ -661,6 +661,33 @@ struct CollectingFixture : RunsFixture {
 };
 }  // namespace
 
+// A step above the working maximum (a table the fall has not reached) goes out at the maximum, and
+// the tool boxes show that speed: Previous and Next of the cycle box, the valve-train box's read-out.
+TEST(ToolBoxes, StepsShowTheSpeedThatGoesOutForThem) {
+    {
+        CycleToolboxFixture f;  // 1000, 2000, 3000
+        MaxRPM = 2500;
+        f.runs.CycleManualTest();
+        EXPECT_EQ(f.tb->btnNext->text(), "2000");
+        f.tb->btnNext->click();
+        EXPECT_EQ(f.tb->btnNext->text(), "2500");
+        ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+        f.tb->btnNext->click();
+        EXPECT_EQ(f.tb->btnPrev->text(), "2000");
+        MaxRPM = 10000;
+    }
+    CollectingFixture f;
+    auto& runs = f.MakeRuns();  // 1000, 2000, 3000
+    runs.LoadValveTrainToolbox();
+    frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+    MaxRPM = 1500;
+    runs.ValveTrainTest();
+    EXPECT_EQ(tb->btnNext->text(), "1500");
+    tb->btnNext->click();
+    EXPECT_EQ(tb->RPM->Value(), 1500.0);
+    MaxRPM = 10000;
+}
+
 TEST(ValveTrainToolbox, StepMovesAndCollectDataRetakeTheBaselineOnlyAtStepOne) {
     CollectingFixture f;
     auto& runs = f.MakeRuns();

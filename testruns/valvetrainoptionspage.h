@@ -117,6 +117,8 @@ public:
     // Step list and graph.
     void ValveTrainNumberStepsChanged(bool clickEvent);
     void UpdateVTRPM(bool useLastRPM, int numberSteps, int oldNumberSteps);
+    // The step list and graph again, after the working copy's steps were held from outside.
+    void ShowSteps();
     void EditlvVTRPMEntry();
     void ParseVTlvRPM();
     void InsertClicked();

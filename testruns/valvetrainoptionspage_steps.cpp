@@ -87,6 +87,13 @@ void ValveTrainOptionsPage::SetupGraph()
     SetupStepGraph(ValveTrainGraph, Edit.NumberOfSteps, VTdbRPM, basMorvanel::MaxRPM, false);
 }
 
+void ValveTrainOptionsPage::ShowSteps()
+{
+    lvVTRPMSteps->clear();
+    FillRows();
+    SetupGraph();
+}
+
 void ValveTrainOptionsPage::FillRows()
 {
     FillStepRows(lvVTRPMSteps, std::min<int>(Edit.NumberOfSteps, static_cast<int>(VTdbRPM.size()) - 1), VTdbRPM, nullptr);

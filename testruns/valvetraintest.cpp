@@ -81,6 +81,7 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
         drive_.SetReferenceRPM(QString::number(StepRPM(ValveTrain(), st_.ValveTrainStepIndex)));
         drive_.ChangeRPM();
         DriveCommanded = true;
+        StepSent(st_.ValveTrainStepIndex);
         DebugMessage(QStringLiteral("Changed RPM Value"), 2);
         drive_.SetHighPriorityRequest(false);
         if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
@@ -155,8 +156,9 @@ bool TestRunSubsystem::SaveValveTrainFile() {
     // The header as the file takes it (stamped, the last column's index) goes into force only once
     // written: a write that failed leaves the count whole for the next try.
     records::ValveTrainInfo header = ValveTrain().info;
+    const std::vector<int16_t>& table = ValveTrain().stepRPM;
     records::ValveTrainFile file =
-        records::ValveTrainFileOfTest(header, check, ValveTrain().stepRPM, st_.ValveTrainData,
+        records::ValveTrainFileOfTest(header, check, StoredStepRPMs(table, static_cast<int>(table.size()) - 1), st_.ValveTrainData,
                                        st_.ValveTrainVelocityData, hooks_.Now ? hooks_.Now() : QDateTime::currentDateTime());
     DebugMessage(QStringLiteral("2"), 2);
     const QString path = QDir(LastValveTrainDataDirectory).filePath(TestFileName);

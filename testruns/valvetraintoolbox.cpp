@@ -2,6 +2,7 @@
 
 #include "common/olecolor.h"
 #include "core/basmorvanel.h"
+#include "core/guardeddrivelink.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
 #include "core/toolplacement.h"
@@ -64,8 +65,11 @@ frmValveTrainToolbox::~frmValveTrainToolbox() {
 }
 
 QString frmValveTrainToolbox::StepText(int step) const {
+    // The speed that goes out for the step.
     const auto& rpm = runs_.ValveTrain().stepRPM;
-    return step >= 1 && step < static_cast<int>(rpm.size()) ? QString::number(rpm[static_cast<size_t>(step)]) : QString();
+    return step >= 1 && step < static_cast<int>(rpm.size())
+               ? QString::number(drive::GuardedDriveLink::HeldRPM(rpm[static_cast<size_t>(step)]))
+               : QString();
 }
 
 QString frmValveTrainToolbox::NextStepText(int step) const {

@@ -3,10 +3,12 @@
 // Download Group and All, Upload, the feedback switch on and off, the drive falling silent partway
 // through the switch or a download, 205 and 202 changed at the drive's own keypad, restarts, and
 // tests as the runs make them: the scale read at the start, speeds commanded, and a stop at a random
-// moment of the ramp or the dwell. After every step the link's scale is the 205 the drive holds (at
-// least it while no reply told it); the motor never passes 1.05 times the speed commanded; every
-// Actual RPM shown, running (the drive's measured speed) and stopping (its output frequency in the
-// keeper's scale), is within 5 % (or 20 RPM) of the motor.
+// moment of the ramp or the dwell; cycle tests run and stored while the working maximum falls between
+// them. After every step the link's scale is the 205 the drive holds (at least it while no reply told
+// it); the motor never passes 1.05 times the speed commanded; every Actual RPM shown, running (the
+// drive's measured speed) and stopping (its output frequency in the keeper's scale), is within 5 %
+// (or 20 RPM) of the motor; no configured step is above the working maximum; and a stored test's step
+// RPM and Commanded RPM are the speeds that went out.
 #include "drive/driveoperation.h"
 
 #include "core/basmorvanel.h"
@@ -22,7 +24,15 @@
 #include "drive/page/parametercommit.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/serial/fakeseriallink.h"
+#include "records/cyclefile.h"
 #include "sim/drivemodel.h"
+#include "testruns/configurations.h"
+#include "testruns/cycleoptionspage.h"
+#include "testruns/runs_testing.h"
+#include "testruns/valvetrainoptionspage.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +42,21 @@
 namespace {
 
 using namespace basMorvanel;
+
+// The guarded link the test runs use, recording the speed each speed change sent to the drive (after
+// the guard's hold) and the working maximum then.
+class SentLink : public drive::GuardedDriveLink {
+public:
+    using GuardedDriveLink::GuardedDriveLink;
+    void ChangeRPM() override {
+        if (!StopDriveRequest()) sent.push_back({static_cast<int>(vb::Val(ReferenceRPM())), MaxRPM});
+        GuardedDriveLink::ChangeRPM();
+    }
+    struct Sent {
+        int rpm, maximum;
+    };
+    std::vector<Sent> sent;
+};
 
 class ScaleInvariant : public ::testing::TestWithParam<unsigned> {
 protected:
@@ -53,10 +78,11 @@ protected:
         control = std::make_unique<DriveControl>();
         control->SetManualStopWatch(true);
         controlLink = std::make_unique<drive::DriveControlLink>(*control);
-        runs = std::make_unique<drive::GuardedDriveLink>(*controlLink);
+        runs = std::make_unique<SentLink>(*controlLink);
         drive::DriveOperation::Hooks hooks;
         hooks.page.SelectedNodeText = [this] { return node; };
         op = std::make_unique<drive::DriveOperation>(*control, ini, hooks);
+        MakeTestRuns();
         DriveParamsRefilled.clear();
         for (int row = 0; row < drive::kDriveParameterCount; ++row)
             CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
@@ -66,6 +92,8 @@ protected:
         model.SetRawValue(210, 200);  // the stop ramp: 2 s
     }
     void TearDown() override {
+        tests.reset();
+        configurations.reset();
         op.reset();
         runs.reset();
         controlLink.reset();
@@ -78,7 +106,8 @@ protected:
         DriveParamsChanged = false;
     }
 
-    // Start-up as the program does it, with these settings.
+    // Start-up as the program does it, with these settings; the configurations are read after it,
+    // their steps held to the working maximum (as the read holds them).
     void Restart(int settingsMax) {
         DriveHookedUp = true;
         DriveDescription = 2;
@@ -87,6 +116,7 @@ protected:
         MaxRPM = settingsMax;
         MaxFrequency = 75.1f;
         op->SetupDrive();
+        if (configurations) configurations->HoldSteps(MaxRPM);
     }
     int DriveHolds() const { return model.RawValue(205) / 1000; }
     // A download as the operator gives it, the edits saved first (unsaved, it would ask and send nothing).
@@ -163,17 +193,136 @@ protected:
         lastCommanded = 0;
     }
 
+    // The test runs over the guarded link, on the cycle page, with their configurations and the
+    // options pages; a fall of the working maximum holds the steps as the program wires it.
+    void MakeTestRuns() {
+        testruns::testing::ResetRunFlags();
+        OilPumpTimeOnDelay = 0;
+        SavedRegistryInfo.LapTimeBetweenRPMs = 0.2f;
+        LastCycleDataDirectory = folder.path();
+        CycleConfigurationsFile = folder.filePath(QStringLiteral("Cycle Configurations.xml"));
+        ValveTrainConfigurationsFile = folder.filePath(QStringLiteral("ValveTrain Configurations.dat"));
+        testruns::ConfigurationsContext ctx;
+        ctx.cycleHost = &cycleHost;
+        ctx.valveTrainHost = &valveTrainHost;
+        configurations = std::make_unique<testruns::Configurations>(ctx);
+        QObject::connect(&op->Scale(), &drive::SpeedScale::fell, configurations.get(),
+                         [this](int32_t maximum) { configurations->HoldSteps(maximum); });
+        screens.stripChart = true;
+        screens.controls.Resize(1);
+        checks.saveTest = [](bool) {
+            TestFileName = QStringLiteral("TEST.CYC");
+            return true;
+        };
+        shell.stopLink = runs.get();
+        // After a step's read, the working maximum may fall below the speeds of the test in hand.
+        testruns::RunHooks hooks;
+        hooks.ReadAllSignals = [this] {
+            if (fallAfterRead <= 0) return;
+            CurrentDriveParameters.SetByNumber(205, fallAfterRead);
+            fallAfterRead = 0;
+            Download(false);
+        };
+        tests = std::make_unique<testruns::TestRunSubsystem>(
+            shell, *runs, testruns::RunPorts{&pumps, &screens, &checks, &database}, std::move(hooks),
+            testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()}, configurations.get());
+    }
+    // New step tables in force and on the pages, each step a speed the entries take now.
+    void NewSteps(const std::function<int(int, int)>& pick) {
+        auto& c = configurations->Cycle();
+        const int n = pick(1, 3);
+        c.info.NumberOfSteps = static_cast<int16_t>(n);
+        c.info.NumberOfCycles = 1;
+        c.info.DelayBeforeRead = 0.2f;
+        c.info.RampUpTime = 1;
+        c.info.RampDownTime = 1;
+        c.CycleInitialRamp = 1;
+        c.steps.Resize(n);
+        auto& v = configurations->ValveTrain();
+        v.info.NumberOfSteps = static_cast<int16_t>(n);
+        v.stepRPM.assign(static_cast<size_t>(n) + 1, 0);
+        for (int i = 1; i <= n; ++i) {
+            c.steps.RPM[static_cast<size_t>(i)] = static_cast<int16_t>(pick(1, std::max(1, MaxRPM)));
+            c.steps.CollectData[static_cast<size_t>(i)] = true;
+            v.stepRPM[static_cast<size_t>(i)] = static_cast<int16_t>(pick(1, std::max(1, MaxRPM)));
+        }
+        configurations->SetupCycleConfigurations(true);
+        configurations->SetupValveTrainConfigurations(true);
+    }
+    // No configured step, in force or on a page, is above the working maximum.
+    void CheckSteps(const QString& step) {
+        if (!DriveHookedUp) return;
+        const auto within = [&](const std::vector<int16_t>& rpm, const char* what) {
+            for (size_t i = 1; i < rpm.size(); ++i) EXPECT_LE(rpm[i], MaxRPM) << what << " step " << i << ", " << step.toStdString();
+        };
+        within(configurations->Cycle().steps.RPM, "cycle");
+        within(configurations->CyclePage().Edit.steps.RPM, "cycle page");
+        within(configurations->ValveTrain().stepRPM, "valve train");
+        within(configurations->ValveTrainPage().VTdbRPM, "valve-train page");
+    }
+    // An automatic or real-time cycle test of the steps in force, stopped and stored, the working
+    // maximum falling to fallTo after its first step when fallTo is above 0: the stored step RPMs and
+    // Commanded RPMs are the speeds that went out for the steps.
+    void RunCycleTest(bool realTime, int fallTo, const QString& step) {
+        if (!DriveHookedUp) return;
+        auto& c = configurations->Cycle();
+        c.info.CycleType = realTime ? records::RealTime : records::AutomaticStep;
+        const int n = c.info.NumberOfSteps;
+        QFile::remove(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")));
+        runs->sent.clear();
+        fallAfterRead = fallTo;
+        testruns::testing::PressStart(shell);
+        clock.SetStep(5);
+        if (realTime) {
+            tests->CycleRealTimeTest();
+        } else {
+            tests->CycleAutoTest();
+            for (int i = 0; i < 20 && shell.Tick(core::ShellTimer::ChangeRPM); ++i) {
+            }
+        }
+        for (int i = 0; i < 2000 && shell.TimerActive(core::ShellTimer::StopDrive); ++i) {
+            tests->StopDrive();
+            clock.Advance(50);
+            if (control->StopWatchRunning()) control->tmrStopDrive_Timer();
+        }
+        clock.SetStep(1);
+        ASSERT_FALSE(shell.TimerActive(core::ShellTimer::StopDrive)) << step.toStdString();
+        ASSERT_GE(static_cast<int>(runs->sent.size()), n) << step.toStdString();
+        records::CycleFile file;
+        QString error;
+        ASSERT_TRUE(records::ReadCycleFile(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")), file, &error))
+            << error.toStdString() << " " << step.toStdString();
+        ASSERT_EQ(static_cast<int>(file.stepRPM.size()), n) << step.toStdString();
+        for (int i = 1; i <= n; ++i) {
+            const int wentOut = runs->sent[static_cast<size_t>(i - 1)].rpm;
+            EXPECT_LE(wentOut, runs->sent[static_cast<size_t>(i - 1)].maximum) << step.toStdString();
+            EXPECT_EQ(file.stepRPM[static_cast<size_t>(i - 1)], wentOut) << "step " << i << ", " << step.toStdString();
+            EXPECT_EQ(file.data.At(15, i, 1), static_cast<float>(wentOut)) << "step " << i << ", " << step.toStdString();
+        }
+    }
+
     common::FakeClock clock{1000, 1};
     common::ScopedClock scoped{clock};
     rigsim::DriveModel model{1};
     std::shared_ptr<serial::FakeSerialLink> line;
     std::unique_ptr<DriveControl> control;
     std::unique_ptr<drive::DriveControlLink> controlLink;
-    std::unique_ptr<drive::GuardedDriveLink> runs;
+    std::unique_ptr<SentLink> runs;
     Cordalis ini;
     std::unique_ptr<drive::DriveOperation> op;
     dialogs::ScopedScriptedDialogs boxes;
     QString node = QStringLiteral("Group 2 References & Limits");
+    QTemporaryDir folder;
+    QWidget cycleHost;
+    QWidget valveTrainHost;
+    std::unique_ptr<testruns::Configurations> configurations;
+    testruns::testing::FakeShell shell;
+    testruns::testing::FakeDriveOperation pumps;
+    testruns::testing::FakeScreens screens;
+    testruns::testing::FakeChecks checks;
+    testruns::testing::FakeDatabase database;
+    std::unique_ptr<testruns::TestRunSubsystem> tests;
+    int fallAfterRead = 0;  // a 205 the next read of a test downloads
     double lastCommanded = 0;
     // The drive falls silent at the write of this parameter (taking that write or not).
     int quietAt = -1;
@@ -195,9 +344,10 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
     const int settings[] = {5000, 10000, 15000, 30000};
     int settingsMax = settings[pick(0, 3)];
     Restart(settingsMax);
+    NewSteps(pick);
     CheckScale("start");
     for (int n = 0; n < 40; ++n) {
-        const int kind = pick(0, 10);
+        const int kind = pick(0, 12);
         const QString step = QStringLiteral("step %1 kind %2").arg(n).arg(kind);
         switch (kind) {
         case 0: {  // 205 typed on the page: taken only when the scale carries it
@@ -249,6 +399,14 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
             quietAt = -1;
             if (pick(0, 1)) op->UploadGroupParameters();
             break;
+        case 11:  // a cycle test run and stored, on new steps or on those held since
+            if (pick(0, 2) == 0) NewSteps(pick);
+            RunCycleTest(pick(0, 1) == 1, pick(0, 1) ? pick(std::max(1, MaxRPM / 4), std::max(1, MaxRPM - 1)) : 0, step);
+            break;
+        case 12:  // the working maximum falls during the session: a download of a lower 205
+            CurrentDriveParameters.SetByNumber(205, pick(std::max(1, MaxRPM / 4), std::max(1, MaxRPM - 1)));
+            Download(false);
+            break;
         case 7:  // a typed speed or a step, as the entries take it or beyond
         case 8:
             RunAt(pick(1, 2) == 1 ? pick(1, std::max(1, MaxRPM)) : pick(1, 32000), pick(0, 30), step);
@@ -260,6 +418,7 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
             break;
         }
         CheckScale(step);
+        CheckSteps(step);
     }
 }
 
