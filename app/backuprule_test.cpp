@@ -203,3 +203,25 @@ TEST_F(BackupRule, TheStartClearsWorkingCopiesLeftInTheTestFolders) {
     for (const QString& file : left) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
     for (const QString& file : kept) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }
+
+// A settings file cut inside its last value is told as damaged, kept as it was, and the cut value is
+// not used: its key takes its default, as the keys after the cut do; a short file that ends whole is
+// read as it stands.
+TEST_F(BackupRule, ASettingsFileCutInItsLastValueIsToldAndTheCutValueNotUsed) {
+    const QString settings = Path("MORVANEL.REG");
+    const QByteArray cut = "[Configurations]\r\nAlarmStopTime=5000\r\nEnableOutput1=True\r\nRatedMotorSpeed=17";
+    PutBytes(settings, cut);
+    const QStringList told = Run();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(told[0].startsWith("The settings file\r\n" + QDir::toNativeSeparators(settings) +
+                                   "\r\nis damaged: it is cut short: its last line stops in the middle."))
+        << told[0].toStdString();
+    EXPECT_EQ(FileBytes(settings + ".damaged"), cut);
+    EXPECT_EQ(AlarmStopTime, 5000.0f);
+    EXPECT_EQ(RatedMotorSpeed, 3550.0f);
+    EXPECT_TRUE(FileBytes(settings).contains("\r\nRatedMotorSpeed=3550\r\n"));
+
+    PutBytes(settings, "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
+    EXPECT_TRUE(Run().isEmpty());
+    EXPECT_EQ(RatedMotorSpeed, 1750.0f);
+}
