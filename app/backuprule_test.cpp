@@ -137,6 +137,8 @@ TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
             bool named = false;
             for (const QString& text : told) named = named || (text.contains(name) && text.contains(kept));
             EXPECT_EQ(named, s.told) << told.join("\n---\n").toStdString();
+            // No line cut in its key or value is left to be read as a value.
+            if (QFile::exists(file)) EXPECT_TRUE(FileBytes(file).endsWith('\n')) << FileBytes(file).right(80).constData();
             for (int run = 0; run < 2; ++run) {
                 const QStringList later = Run();
                 if (s.told) EXPECT_EQ(FileBytes(backup), good) << "run " << run;

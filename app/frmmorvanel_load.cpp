@@ -54,15 +54,17 @@ void TellAtStartUp(const QString& text) {
 }
 
 // A damaged file in use is kept beside itself before its reader writes into it (moved aside when
-// `move`, so that the reader makes a new one) and told once: the file, what is wrong, where it was
-// kept and what the reader makes of it (`done`), or, when it could not be kept, that it is not read
-// (`notRead`): nothing is written into it then.
+// `move`, so that the reader makes a new one; copied otherwise) and told once: the file, what is
+// wrong, where it was kept and what the reader makes of it (`done`), or, when it could not be kept,
+// that it is not read (`notRead`): nothing is written into it then.
 enum class Damage { None, KeptAside, NotRead };
 Damage KeepDamagedAside(const QString& kind, const QString& path, const QString& damage, bool move,
                         const QString& done, const QString& notRead) {
     if (damage.isEmpty()) return Damage::None;
     QString keepError;
     const QString kept = common::KeepDamagedFile(path, move, &keepError);
+    // A line cut in its key or value is no value to read: it goes, and the reader refills its key.
+    if (!move && !kept.isEmpty()) common::DropCutLastLine(path);
     TellAtStartUp(common::DamagedFileMessage(kind, path, damage, kept, keepError, kept.isEmpty() ? notRead : done));
     return kept.isEmpty() ? Damage::NotRead : Damage::KeptAside;
 }
@@ -163,7 +165,6 @@ void frmMorvanel::Form_Load() {
                                       QString()) == Damage::NotRead)
                      throw common::VbError(70,  // permission denied
                                            QStringLiteral("The damaged settings file could not be kept aside: ") + RegFileName);
-                 common::DropCutLastLine(RegFileName);
                  DamagedAtLoad(QStringLiteral("Morvanel.reg"));
              }
              QStringList notes;
