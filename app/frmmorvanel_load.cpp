@@ -141,9 +141,10 @@ void frmMorvanel::Form_Load() {
              ReadWindowState(*RegEditCtl);
              registryRead_ = true;
              // Working copies that saves killed half-way left in the test folders the program writes.
-             common::RemoveStaleWorkingCopiesIn({common::ResolvePath(LastCycleDataDirectory),
-                                                 common::ResolvePath(LastValveTrainDataDirectory),
-                                                 common::ResolvePath(DatabaseLastDirectory)});
+             QStringList testFolders;
+             for (const QString& folder : {LastCycleDataDirectory, LastValveTrainDataDirectory, DatabaseLastDirectory})
+                 if (!folder.trimmed().isEmpty()) testFolders << common::ResolvePath(folder);
+             common::RemoveStaleWorkingCopiesIn(testFolders);
              Form.StepTimes = QVector<float>(std::max<int>(0, NumToAvgForDwellBetweenRPMs) + 1, 0.0f);
          },
          QStringLiteral("ReadRegistryInfo")},
@@ -335,8 +336,7 @@ void frmMorvanel::TellLostFilesAndHolds() {
         const QString name = QString::fromLatin1(b.name);
         const QString path = BackedUpFile(name);
         const QString kind = QString::fromLatin1(b.kind);
-        const QString backup = QDir::toNativeSeparators(common::BackupOf(path));
-        if (backup.isEmpty()) continue;  // nothing to keep (a first run)
+        if (common::BackupOf(path).isEmpty()) continue;  // nothing to keep (a first run)
         const common::HoldState hold = common::BackupHoldState(path);
         QString lost;
         if (!QFileInfo::exists(path))
