@@ -294,6 +294,9 @@ private:
     QStringList heldAtExit_;        // backup names whose hold stands at the unload (nobody saved the file)
     // A data file found damaged: its refilled form replaces no backup, now or in a later session.
     void DamagedAtLoad(const QString& backupName);
+    // Tells each data file with a good backup that is missing, or whose backup's hold lost its marker:
+    // the backup stays until the file is saved.
+    void TellLostFilesAndHolds();
     bool unloaded_ = false;
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
     qint64 closeCameAt_ = -1;      // when that close came

@@ -56,35 +56,43 @@ void TellAtStartUp(const QString& text) {
 }
 
 // A damaged file in use is kept beside itself before its reader writes into it (moved aside when
-// `move`, so that the reader makes a new one) and told once: the file, what is wrong, where it was
-// kept and what the reader makes of it (`done`), or, when it could not be kept, that it is not read
-// (`notRead`): nothing is written into it then.
+// `move`, so that the reader makes a new one; copied otherwise) and told once: the file, what is
+// wrong, where it was kept and what the reader makes of it (`done`), or, when it could not be kept,
+// that it is not read (`notRead`): nothing is written into it then.
 enum class Damage { None, KeptAside, NotRead };
 Damage KeepDamagedAside(const QString& kind, const QString& path, const QString& damage, bool move,
                         const QString& done, const QString& notRead) {
     if (damage.isEmpty()) return Damage::None;
     QString keepError;
     const QString kept = common::KeepDamagedFile(path, move, &keepError);
+    // A line cut in its key or value is no value to read: it goes, and the reader refills its key.
+    if (!move && !kept.isEmpty()) common::DropCutLastLine(path);
     TellAtStartUp(common::DamagedFileMessage(kind, path, damage, kept, keepError, kept.isEmpty() ? notRead : done));
     return kept.isEmpty() ? Damage::NotRead : Damage::KeptAside;
 }
 
-// The data files copied into the backup folder at Exit: the file under the data folder, and the
-// copy's name in the backup folder.
-constexpr const char* kBackups[][2] = {
-    {"\\Morvanel.reg", "Morvanel.reg"},
-    {"\\ANALOG.CFG", "ANALOG.CFG"},
-    {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat"},
-    {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat"},
-    {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat"},
-    {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat"}};
+// The data files copied into the backup folder at Exit: the file under the data folder, the copy's
+// name in the backup folder, and the kind of file the start-up names when it is missing or its hold
+// is lost (none for the files the program does not read at start-up).
+struct BackedUp {
+    const char* file;
+    const char* name;
+    const char* kind;
+};
+constexpr BackedUp kBackups[] = {
+    {"\\MORVANEL.REG", "Morvanel.reg", "settings"},
+    {"\\ANALOG.CFG", "ANALOG.CFG", nullptr},
+    {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", "screen"},
+    {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat", "drive parameter"},
+    {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat", nullptr},
+    {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat", "valve-train configuration"}};
 
 QString BackupFolder() { return common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Backup")); }
 
 // The data file in use that the backup of that name copies.
 QString BackedUpFile(const QString& name) {
-    for (const auto& b : kBackups)
-        if (name == QLatin1String(b[1])) return common::ResolvePath(AppPath, QString::fromLatin1(b[0]));
+    for (const BackedUp& b : kBackups)
+        if (name == QLatin1String(b.name)) return common::ResolvePath(AppPath, QString::fromLatin1(b.file));
     return QString();
 }
 
@@ -127,6 +135,7 @@ void frmMorvanel::Form_Load() {
              mErrHandler->Push(QStringLiteral("Form_Load"));
              RegFileName = common::ResolvePath(AppPath, QStringLiteral("\\MORVANEL.REG"));
              common::SetBackupFolder(BackupFolder());
+             TellLostFilesAndHolds();
          },
          QStringLiteral("Start")},
         {QString(),
@@ -138,6 +147,11 @@ void frmMorvanel::Form_Load() {
              ReadRegistryInfo(*RegEditCtl);
              ReadWindowState(*RegEditCtl);
              registryRead_ = true;
+             // Working copies that saves killed half-way left in the test folders the program writes.
+             QStringList testFolders;
+             for (const QString& folder : {LastCycleDataDirectory, LastValveTrainDataDirectory, DatabaseLastDirectory})
+                 if (!folder.trimmed().isEmpty()) testFolders << common::ResolvePath(folder);
+             common::RemoveStaleWorkingCopiesIn(testFolders);
              Form.StepTimes = QVector<float>(std::max<int>(0, NumToAvgForDwellBetweenRPMs) + 1, 0.0f);
          },
          QStringLiteral("ReadRegistryInfo")},
@@ -151,6 +165,15 @@ void frmMorvanel::Form_Load() {
                                               "and a new settings file with the default settings was written.")
                                    .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)) +
                                common::GoodCopyNote(RegFileName));
+             }
+             // A file cut inside its last line is kept as it is; the keys it lacks take their defaults.
+             if (const QString cut = SettingsFileDamage(RegFileName); !cut.isEmpty()) {
+                 if (KeepDamagedAside(QStringLiteral("settings"), RegFileName, cut, false,
+                                      QStringLiteral("The settings it lacks took their defaults, written into the file."),
+                                      QString()) == Damage::NotRead)
+                     throw common::VbError(70,  // permission denied
+                                           QStringLiteral("The damaged settings file could not be kept aside: ") + RegFileName);
+                 DamagedAtLoad(QStringLiteral("Morvanel.reg"));
              }
              QStringList notes;
              try {
@@ -312,6 +335,31 @@ void frmMorvanel::Form_Load() {
     // The holds record the damaged files as the load left them (refilled, emptied or moved aside).
     for (const QString& name : std::as_const(damagedBackups_)) common::HoldBackup(BackedUpFile(name));
     inLoad_ = false;
+}
+
+void frmMorvanel::TellLostFilesAndHolds() {
+    for (const BackedUp& b : kBackups) {
+        if (!b.kind) continue;
+        const QString name = QString::fromLatin1(b.name);
+        const QString path = BackedUpFile(name);
+        const QString kind = QString::fromLatin1(b.kind);
+        if (common::BackupOf(path).isEmpty()) continue;  // nothing to keep (a first run)
+        const common::HoldState hold = common::BackupHoldState(path);
+        QString lost;
+        if (!QFileInfo::exists(path))
+            lost = QStringLiteral("The %1 file\r\n%2\r\nis missing. The program goes on with the defaults.")
+                       .arg(kind, QDir::toNativeSeparators(path)) +
+                   common::GoodCopyNote(path);
+        else if (hold == common::HoldState::MarkerDamaged || hold == common::HoldState::MarkerMissing)
+            lost = QStringLiteral("The %1 file\r\n%2\r\nwas found damaged in an earlier run, and the record that keeps its "
+                                  "last good copy %3.")
+                       .arg(kind, QDir::toNativeSeparators(path),
+                            hold == common::HoldState::MarkerDamaged ? QStringLiteral("is damaged") : QStringLiteral("is gone")) +
+                   common::GoodCopyNote(path);
+        if (lost.isEmpty()) continue;
+        DamagedAtLoad(name);
+        TellAtStartUp(lost);
+    }
 }
 
 void frmMorvanel::DamagedAtLoad(const QString& backupName) {
@@ -499,8 +547,8 @@ void frmMorvanel::Form_Unload() {
     FormUnloading = true;
     // Judged before the unload writes into the files (the lap time): only a save since the hold ends it.
     heldAtExit_.clear();
-    for (const auto& b : kBackups)
-        if (common::BackupHeld(BackedUpFile(QString::fromLatin1(b[1])))) heldAtExit_ << QString::fromLatin1(b[1]);
+    for (const BackedUp& b : kBackups)
+        if (common::BackupHeld(BackedUpFile(QString::fromLatin1(b.name)))) heldAtExit_ << QString::fromLatin1(b.name);
     // Every step runs even when an earlier one fails.
     auto attempt = [](const std::function<void()>& f) {
         try {
@@ -563,8 +611,8 @@ void frmMorvanel::Form_Unload() {
 void frmMorvanel::SaveAllDataFiles() {
     const QString backup = BackupFolder();
     QDir().mkpath(backup);
-    for (const auto& b : kBackups) {
-        const QString name = QString::fromLatin1(b[1]);
+    for (const BackedUp& b : kBackups) {
+        const QString name = QString::fromLatin1(b.name);
         const QString source = BackedUpFile(name);
         if (!QFileInfo(source).isFile()) continue;
         const QString target = common::ResolvePath(backup, name);

@@ -246,18 +246,27 @@ int RemoveStaleWorkingCopiesOnce(const QString& path) {
     return RemoveStaleWorkingCopies(path);
 }
 
-int RemoveStaleWorkingCopiesUnder(const QStringList& folders) {
+namespace {
+int RemoveStaleWorkingCopiesFrom(const QStringList& folders, QDirIterator::IteratorFlags flags) {
     int removed = 0;
     for (const QString& folder : folders) {
         if (folder.isEmpty()) continue;
-        QDirIterator it(folder, {QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(folder, {QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System, flags);
         while (it.hasNext()) {
             const QString file = it.next();
             if (IsStaleWorkingCopy(file) && QFile::remove(file)) ++removed;
         }
     }
     return removed;
+}
+}  // namespace
+
+int RemoveStaleWorkingCopiesUnder(const QStringList& folders) {
+    return RemoveStaleWorkingCopiesFrom(folders, QDirIterator::Subdirectories);
+}
+
+int RemoveStaleWorkingCopiesIn(const QStringList& folders) {
+    return RemoveStaleWorkingCopiesFrom(folders, QDirIterator::NoIteratorFlags);
 }
 
 }  // namespace common

@@ -48,5 +48,8 @@ int RemoveStaleWorkingCopiesOnce(const QString& path);
 // many. The program calls it once at start-up for its data folders. Every writer also sweeps its own
 // folder, once per program run, at its first write there.
 int RemoveStaleWorkingCopiesUnder(const QStringList& folders);
+// The same in each folder itself, not below it (the test folders the operator chose, which may hold
+// much).
+int RemoveStaleWorkingCopiesIn(const QStringList& folders);
 
 }  // namespace common

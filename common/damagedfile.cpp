@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,11 +58,9 @@ IniLayout IniLayoutOf(const QByteArray& bytes) {
     layout.exists = true;
     layout.readable = true;
     layout.size = bytes.size();
-    // A last line without its line end is whole when it still reads as a section or a key (an editor
-    // may leave the line end off); a cut elsewhere in it leaves no "=".
-    const QByteArray lastLine = bytes.mid(bytes.lastIndexOf('\n') + 1).trimmed();
-    layout.endsWhole = bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r') || lastLine.contains('=') ||
-                       (lastLine.startsWith('[') && lastLine.endsWith(']'));
+    // The program ends every line it writes: a last line without its line end was cut, in its key or
+    // in its value, whatever it still reads as.
+    layout.endsWhole = bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r');
     QHash<QString, QString>* current = nullptr;
     // Line by line without copying the lines out first; each name is folded once.
     for (qsizetype from = 0; from <= bytes.size();) {
@@ -108,6 +108,13 @@ QString KeepDamagedFile(const QString& path, bool move, QString* error) {
     return QString();
 }
 
+bool DropCutLastLine(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes || IniLayoutOf(*bytes).endsWhole) return bytes.has_value();
+    const qsizetype end = std::max(bytes->lastIndexOf('\n'), bytes->lastIndexOf('\r'));
+    return WriteFileAtomically(path, bytes->left(end + 1));
+}
+
 QString DamagedFileMessage(const QString& kind, const QString& path, const QString& damage, const QString& keptAs,
                            const QString& keepError, const QString& done) {
     QString text = QStringLiteral("The %1 file\r\n%2\r\nis damaged: %3.").arg(kind, QDir::toNativeSeparators(path), damage);
@@ -133,10 +140,43 @@ QString HoldMarker(const QString& path) {
     const QString backup = BackupPath(path);
     return backup.isEmpty() ? QString() : backup + QStringLiteral(".held");
 }
+// The names of the held backups, one a line, beside the markers: a hold whose marker is lost is still
+// known by it.
+QString HoldList() {
+    return BackupFolder().isEmpty() ? QString() : ResolvePath(BackupFolder(), QStringLiteral("/Held backups.txt"));
+}
+QStringList HeldNames() {
+    const std::optional<QByteArray> bytes = ReadFileBytes(HoldList());
+    QStringList names;
+    if (bytes)
+        for (const QByteArray& line : bytes->split('\n'))
+            if (!line.trimmed().isEmpty()) names << QString::fromUtf8(line.trimmed());
+    return names;
+}
+// The name a file's hold goes by in the list: its backup's.
+QString HeldName(const QString& path) { return QFileInfo(BackupPath(path)).fileName(); }
+void WriteHeldNames(const QStringList& names) {
+    if (names.isEmpty()) {
+        QFile::remove(HoldList());
+        return;
+    }
+    WriteFileAtomically(HoldList(), (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+// The list without the file's name (in any letter case).
+QStringList HeldNamesWithout(const QString& path) {
+    QStringList names = HeldNames();
+    names.removeIf([&](const QString& n) { return n.compare(HeldName(path), Qt::CaseInsensitive) == 0; });
+    return names;
+}
 // The file's bytes as a hash; "missing" for a file that cannot be read.
 QByteArray Fingerprint(const QString& path) {
     const std::optional<QByteArray> bytes = ReadFileBytes(path);
     return bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex() : QByteArray("missing");
+}
+bool IsFingerprint(const QByteArray& text) {
+    if (text == "missing") return true;
+    if (text.size() != 64) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 }  // namespace
 
@@ -158,19 +198,31 @@ void HoldBackup(const QString& path) {
     const QString marker = HoldMarker(path);
     if (marker.isEmpty()) return;
     QDir().mkpath(QFileInfo(marker).absolutePath());
+    if (!HeldNames().contains(HeldName(path), Qt::CaseInsensitive)) WriteHeldNames(HeldNames() << HeldName(path));
     WriteFileAtomically(marker, Fingerprint(path));
 }
 
-bool BackupHeld(const QString& path) {
+HoldState BackupHoldState(const QString& path) {
     const QString marker = HoldMarker(path);
-    if (marker.isEmpty()) return false;
+    if (marker.isEmpty()) return HoldState::None;
+    if (!QFileInfo::exists(marker))
+        return HeldNames().contains(HeldName(path), Qt::CaseInsensitive) ? HoldState::MarkerMissing : HoldState::None;
     const std::optional<QByteArray> held = ReadFileBytes(marker);
-    return held && held->trimmed() == Fingerprint(path);
+    if (!held || !IsFingerprint(held->trimmed())) return HoldState::MarkerDamaged;
+    return held->trimmed() == Fingerprint(path) ? HoldState::Held : HoldState::Saved;
+}
+
+bool BackupHeld(const QString& path) {
+    const HoldState state = BackupHoldState(path);
+    return state != HoldState::None && state != HoldState::Saved;
 }
 
 void ReleaseBackup(const QString& path) {
     const QString marker = HoldMarker(path);
-    if (!marker.isEmpty()) QFile::remove(marker);
+    if (marker.isEmpty()) return;
+    QFile::remove(marker);
+    const QStringList names = HeldNamesWithout(path);
+    if (names.size() != HeldNames().size()) WriteHeldNames(names);
 }
 
 }  // namespace common

@@ -15,7 +15,7 @@ struct IniLayout {
     bool readable = false;
     QString why;            // why it could not be read
     qint64 size = 0;
-    bool endsWhole = true;  // empty, its last byte ends a line, or its last line is a whole section or key
+    bool endsWhole = true;  // empty, or its last byte ends a line
     QStringList sections;   // in file order, as written
     bool HasSection(const QString& section) const;
     // The value text of a key (trimmed); empty when missing.
@@ -38,6 +38,10 @@ QString IniDamage(const IniLayout& layout, const QStringList& sections, const QS
 // empty, with *error naming the file and the reason, when it could not be kept.
 QString KeepDamagedFile(const QString& path, bool move = false, QString* error = nullptr);
 
+// Cuts a file back to its last whole line (a line cut in its key or value is no value to read). False
+// when it could not be written.
+bool DropCutLastLine(const QString& path);
+
 // The start-up's message for a damaged file: its path, what is wrong, where it was kept (or that it
 // could not be, and so nothing was written into it), where its last good copy is (GoodCopyNote) and
 // what was done.
@@ -56,7 +60,12 @@ QString GoodCopyNote(const QString& path);
 // an empty screen) never replaces it, in this session or a later one, until the file is saved anew.
 // The hold is a marker beside the backup that records the file's bytes as the program left them.
 void HoldBackup(const QString& path);
-// Whether the backup is held and the file still holds what the hold recorded (nobody saved it since).
+// What stands of a file's hold: none; held (the file holds what the hold recorded); saved since (it
+// holds other bytes); or a hold whose marker is damaged or gone (the list of held backups still names
+// it), which stands until the program records it anew.
+enum class HoldState { None, Held, Saved, MarkerDamaged, MarkerMissing };
+HoldState BackupHoldState(const QString& path);
+// Whether the backup is held: held, or its marker damaged or gone (nobody saved the file since).
 bool BackupHeld(const QString& path);
 // Ends the hold: the file in use was saved and its backup may be replaced.
 void ReleaseBackup(const QString& path);

@@ -2,6 +2,7 @@
 #include "common/testing.h"
 
 #include <QFile>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,8 +23,9 @@ TEST(DamagedFile, TellsEachKindOfDamageAndNothingOfAWholeFile) {
         {"[A]\r\nx=1\r\n[B]\r\n", "it is cut short: [C] is missing"},
         {"[A]\r\nx=1\r\n", "[B], [C] are missing"},
         {"[A]\r\n[B]\r\n[C]\r\nyes", "its last line stops in the middle"},
-        {"[A]\r\n[B]\r\n[C]\r\ny=2", ""},  // an editor left the line end off
-        {"[A]\r\n[B]\r\n[C]", ""},
+        {"[A]\r\n[B]\r\n[C]\r\ny=2", "its last line stops in the middle"},  // cut inside the value
+        {"[A]\r\n[B]\r\n[C]", "its last line stops in the middle"},
+        {"[A]\r\n[B]\r\n[C]\r", ""},
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath("f.ini");
@@ -80,4 +82,61 @@ TEST(DamagedFile, KeepsACopyBesideTheFileUnderAFreeName) {
     QString error;
     EXPECT_TRUE(common::KeepDamagedFile(dir.filePath("missing"), false, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A cut last line is dropped and nothing else; a whole file is left as it is.
+TEST(DamagedFile, DropsOnlyACutLastLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("f.ini");
+    const struct {
+        QByteArray bytes, after;
+    } cases[] = {{"[A]\r\nx=1\r\ny=17", "[A]\r\nx=1\r\n"}, {"[A]\r\nx=1\r\n", "[A]\r\nx=1\r\n"}, {"[A]\nx=1\nRated", "[A]\nx=1\n"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(testing_support::WriteBytes(path, c.bytes));
+        EXPECT_TRUE(common::DropCutLastLine(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.after) << c.bytes.constData();
+    }
+}
+
+// A hold stands while the file holds what it recorded; a save ends it. A marker that is damaged or
+// gone keeps the hold (the list of held backups still names it) until the hold is recorded anew.
+TEST(DamagedFile, AHoldWhoseMarkerIsDamagedOrGoneStillStands) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    common::SetBackupFolder(dir.filePath("backup"));
+    const QString path = dir.filePath("f.dat");
+    const QString marker = dir.filePath("backup/f.dat.held");
+    ASSERT_TRUE(testing_support::WriteBytes(path, "refilled"));
+    using common::HoldState;
+    EXPECT_EQ(common::BackupHoldState(path), HoldState::None);
+    common::HoldBackup(path);
+    EXPECT_EQ(common::BackupHoldState(path), HoldState::Held);
+    ASSERT_TRUE(testing_support::WriteBytes(path, "saved"));
+    EXPECT_EQ(common::BackupHoldState(path), HoldState::Saved);
+    EXPECT_FALSE(common::BackupHeld(path));
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        HoldState state;
+    } cases[] = {
+        {"marker cut", [&] { testing_support::WriteBytes(marker, "3fa9"); }, HoldState::MarkerDamaged},
+        {"marker garbage", [&] { testing_support::WriteBytes(marker, QByteArray(64, '\x01')); }, HoldState::MarkerDamaged},
+        {"marker empty", [&] { testing_support::WriteBytes(marker, ""); }, HoldState::MarkerDamaged},
+        {"marker gone", [&] { QFile::remove(marker); }, HoldState::MarkerMissing},
+    };
+    for (const auto& c : cases) {
+        common::HoldBackup(path);
+        c.damage();
+        EXPECT_EQ(common::BackupHoldState(path), c.state) << c.what;
+        EXPECT_TRUE(common::BackupHeld(path)) << c.what;
+        common::HoldBackup(path);  // recorded anew
+        EXPECT_EQ(common::BackupHoldState(path), HoldState::Held) << c.what;
+    }
+    common::ReleaseBackup(path);
+    EXPECT_EQ(common::BackupHoldState(path), HoldState::None);
+    EXPECT_FALSE(QFile::exists(marker));
+    common::SetBackupFolder(QString());
 }

@@ -81,7 +81,9 @@ void ShortcutKeyHandler(int16_t keyCode, int16_t shift) {
     if (shift == 2 && keyCode == 115 && SaveTestInfoHook()) SaveTestInfoHook()();
 }
 
-QString BrowseForDirectory(QWidget* /*owner*/, const QString& prompt) { return dialogs::BrowseFolder(prompt); }
+QString BrowseForDirectory(QWidget* /*owner*/, const QString& prompt, const QString& start) {
+    return dialogs::BrowseFolder(prompt, start);
+}
 
 QString ShowFileDialog(bool open, const QString& initialFolder, const QString& filter, int16_t filterIndex,
                        const QString& defaultExt) {
@@ -156,9 +158,21 @@ int CopyFileBytes(const QString& src, const QString& dst) {
 // A failure's result code: the system's error number, never the code of a cancel.
 int32_t FailureCode(int systemError) { return systemError > 0 && systemError != kCancelled ? systemError : 5; }
 
-void ReportFailure(int systemError) {
-    QString text = QStringLiteral("Operation Failed");
-    if (systemError > 0) text += QStringLiteral("\r\nSystem error %1: %2").arg(systemError).arg(QString::fromLocal8Bit(std::strerror(systemError)));
+// Why a copy or move failed, in a sentence after the system's own "Operation Failed".
+void ReportFailure(int systemError, const QString& src, const QString& dst, int32_t operation) {
+    const QString verb = operation == FO_MOVE ? QStringLiteral("moved") : QStringLiteral("copied");
+    const QString name = QFileInfo(src).fileName();
+    const QString folder = QDir::toNativeSeparators(QFileInfo(dst).absolutePath());
+    QString text = QStringLiteral("Operation Failed\r\n");
+    if (!dst.isEmpty() && QFileInfo(dst).canonicalFilePath() == QFileInfo(src).canonicalFilePath() &&
+        QFileInfo::exists(src))
+        text += QStringLiteral("\"%1\" is already in the folder\r\n%2\r\nso it was not %3 there.").arg(name, folder, verb);
+    else {
+        text += QStringLiteral("\"%1\" could not be %2 to the folder\r\n%3").arg(name, verb, folder);
+        text += systemError > 0 ? QStringLiteral("\r\nSystem error %1: %2.").arg(systemError).arg(QString::fromLocal8Bit(std::strerror(systemError)))
+                                : QStringLiteral(".");
+        if (operation == FO_MOVE && QFileInfo::exists(src)) text += QStringLiteral("\r\nThe file is still where it was.");
+    }
     dialogs::MsgBox(text, dialogs::vbOKOnly, AppTitle);
 }
 }  // namespace
@@ -212,7 +226,7 @@ void ShellFileOperation(const QString& source, const QString& target, int32_t& r
     }
     if (systemError != 0) {
         result = FailureCode(systemError);
-        ReportFailure(systemError);
+        ReportFailure(systemError, src, dst, operation);
     }
 }
 

@@ -23,8 +23,8 @@ using common::DirectoryExists;  // the path helpers of common/paths.h
 void SetSaveTestInfoHook(std::function<void()> hook);
 void ShortcutKeyHandler(int16_t keyCode, int16_t shift);
 
-// The folder browser; empty when cancelled.
-QString BrowseForDirectory(QWidget* owner, const QString& prompt);
+// The folder browser, starting in `start` when given; empty when cancelled.
+QString BrowseForDirectory(QWidget* owner, const QString& prompt, const QString& start = QString());
 // The open or save dialog with a "|"-separated filter; empty when cancelled.
 QString ShowFileDialog(bool open, const QString& initialFolder, const QString& filter, int16_t filterIndex,
                        const QString& defaultExt = QString());

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -162,8 +163,9 @@ TEST(HelpersTest, ShellCopyAndMove) {
     ShellFileOperation(dir.filePath("missing.txt"), dir.filePath("sub"), result, FO_COPY);
     EXPECT_EQ(result, ENOENT);
     ASSERT_EQ(script.MessageBoxes().size(), 1);
-    EXPECT_TRUE(script.MessageBoxes()[0].text.startsWith("Operation Failed\r\nSystem error 2"))
-        << script.MessageBoxes()[0].text.toStdString();
+    EXPECT_EQ(script.MessageBoxes()[0].text,
+              "Operation Failed\r\n\"missing.txt\" could not be copied to the folder\r\n" +
+                  QDir::toNativeSeparators(dir.filePath("sub")) + "\r\nSystem error 2: " + QString::fromLocal8Bit(std::strerror(ENOENT)) + ".");
 }
 
 TEST(HelpersTest, ShellCopyShowsItsProgressWindowAndReportsAFailureWithTheSystemError) {

@@ -246,6 +246,13 @@ QString SetDamagedSettingsFileAside(const QString& path) {
     return aside;
 }
 
+QString SettingsFileDamage(const QString& path) {
+    if (!QFileInfo(path).isFile()) return QString();
+    const common::IniLayout layout = common::ReadIniLayout(path);
+    if (!layout.readable || layout.size == 0 || layout.endsWhole) return QString();
+    return QStringLiteral("it is cut short: its last line stops in the middle");
+}
+
 void ReadMorvanelRegistryFile(Cordalis& ini, const QString& path, QStringList* notes) {
     Open(ini, path);
     // The file is read once for all keys, and the defaults written back for missing keys land in one

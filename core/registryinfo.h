@@ -116,6 +116,10 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k);
 // file is missing, empty (a file of no values) or holds the section. Raises common::VbError when the
 // file cannot be moved aside.
 QString SetDamagedSettingsFileAside(const QString& path);
+// What is wrong with a settings file that holds its section but was cut inside its last line (it does
+// not end with its line break); empty for a whole file, an empty one, or one that is missing. A short
+// file that ends whole is no damage: its missing keys take their defaults.
+QString SettingsFileDamage(const QString& path);
 
 // The values of the settings file that could not be used ("LoadAnalogDrivers=maybe: Type mismatch"),
 // raised as the first one's error once every key was read.

@@ -320,7 +320,7 @@ void DatabasePage::ExportData()
     r.filterIndex = 1;
     r.defaultExt = QStringLiteral("CSV");
     const QString path = dialogs::SaveFile(r);
-    if (path.isEmpty())
+    if (path.isEmpty() || !MayExportTo(path))
         return;
     lastExportDirectory = basMorvanel::ParseDirectory(path);
     QString error;
@@ -329,13 +329,38 @@ void DatabasePage::ExportData()
                         dialogs::AppTitle());
 }
 
+bool DatabasePage::MayExportTo(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString name = target.fileName();
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+        dialogs::MsgBox(QStringLiteral("\"%1\" is a pattern of names (it holds * or ?), not the name of a file.\r\n"
+                                       "Nothing was exported; type the name of the export file.")
+                            .arg(name),
+                        dialogs::vbExclamation, dialogs::AppTitle());
+        return false;
+    }
+    // A stored test is replaced only when the operator says so here, whatever the file dialog asked.
+    const QString ending = target.suffix();
+    const bool storedTest = ending.compare(QLatin1String("CYC"), Qt::CaseInsensitive) == 0 ||
+                            ending.compare(QLatin1String("VLT"), Qt::CaseInsensitive) == 0;
+    if (!storedTest || !target.exists())
+        return true;
+    return dialogs::MsgBox(QStringLiteral("This folder already contains a stored test named \"%1\".\r\n"
+                                          "Do you want to replace it with the export?")
+                               .arg(name),
+                           dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, dialogs::AppTitle()) ==
+           dialogs::vbYes;
+}
+
 void DatabasePage::MoveFileToFolder()
 {
     const QString path = doc_.FileName();
     if (path.isEmpty())
         return;
     const ToolWindowsAside aside(*this);
-    const QString folder = basMorvanel::BrowseForDirectory(window(), QStringLiteral("Please select a folder."));
+    const QString folder =
+        basMorvanel::BrowseForDirectory(window(), QStringLiteral("Please select a folder."), CurrentFolder());
     if (folder.isEmpty())
         return;
     if (!Confirmed(QStringLiteral("Are you sure you want to move %1 to\r\n%2?").arg(OpenFileTitle(), folder)))

@@ -183,6 +183,9 @@ public:
     // The cycle view's chart and properties again from the open file, on the channel shown.
     void ShowCycleFileAgain();
     void ExportData();
+    // Whether the export may be written to path: never a name with wildcards, and over a stored test
+    // only after the replace question (told or asked here).
+    bool MayExportTo(const QString& path);
     void MoveFileToFolder();
     void DeleteFile();
     // The menu last built (for tests: its actions by text).

@@ -262,6 +262,8 @@ QString ReadDriveInfoFileAtStartUp(const QString& file) {
     for (int g = 0; g < drive::kDriveGroupCount; ++g) anyGroup = anyGroup || layout.HasSection(drive::GroupSection(g));
     QString keepError;
     const QString kept = readable && layout.size > 0 ? common::KeepDamagedFile(file, !anyGroup, &keepError) : QString();
+    // A line cut in its key or value is no value: it goes, and its parameter is refilled.
+    if (!kept.isEmpty() && !layout.endsWhole) common::DropCutLastLine(file);
     ReadFindings findings;
     findings.write = readable && (layout.size == 0 || !kept.isEmpty());
     SweepWorkingCopies(file);

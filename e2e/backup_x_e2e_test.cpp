@@ -1,9 +1,11 @@
-// A damaged screen's good backup, by real window-system input: the bar's Exit clicked under a window
-// manager on the simulated rig, run after run in one data folder.
+// A damaged, cut or deleted file's good backup, by real window-system input: the bar's Exit clicked
+// under a window manager on the simulated rig, run after run in one data folder.
 #include "operatorsession.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(BackupOnX, ADamagedScreensGoodBackupOutlivesTwoMoreExitsAndIsNamed) {
@@ -33,4 +35,54 @@ TEST(BackupOnX, ADamagedScreensGoodBackupOutlivesTwoMoreExitsAndIsNamed) {
         ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
         EXPECT_EQ(run.ReadFile(backup), good) << "run " << i;
     }
+}
+
+namespace {
+// A run that backed up the file, the file then `befall`en: the first start names the good copy, and
+// after two more runs ended by Exit some file still holds the good copy's bytes.
+void GoodCopyOutlivesTwoMoreExits(const QString& file, const QString& backup, const std::function<void(ProgramRun&)>& befall) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    OperatorSession session(true);
+    ProgramRun& run = session.Run();
+    ASSERT_TRUE(session.Start(&why)) << why.toStdString();
+    ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
+    const QByteArray good = run.ReadFile(backup);
+    ASSERT_FALSE(good.isEmpty());
+    ASSERT_EQ(good, run.ReadFile(file));
+
+    befall(run);
+    QFile::remove(run.Path(QStringLiteral("dialogs.log")));
+    ASSERT_TRUE(session.StartAgain(&why)) << why.toStdString();
+    const QString told = run.DialogLog().join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(run.Path(file)))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(run.Path(backup)))) << told.toStdString();
+    ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(session.StartAgain(&why)) << why.toStdString();
+        ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
+    }
+    QStringList holding;
+    QDirIterator it(run.Dir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (run.ReadFile(QDir(run.Dir()).relativeFilePath(it.next())) == good) holding << it.filePath();
+    EXPECT_FALSE(holding.isEmpty()) << "no file holds the good copy's bytes";
+    EXPECT_EQ(run.ReadFile(backup), good);
+}
+}  // namespace
+
+TEST(BackupOnX, ASettingsFileCutInALineKeepsItsGoodBackupOverTwoMoreExitsAndIsTold) {
+    const QString settings = QStringLiteral("MORVANEL.REG");
+    GoodCopyOutlivesTwoMoreExits(settings, QStringLiteral("Morvanel Backup/Morvanel.reg"), [&](ProgramRun& run) {
+        const QByteArray whole = run.ReadFile(settings);
+        const qsizetype line = whole.indexOf("\nMaxRPM=");
+        ASSERT_GT(line, 0) << whole.constData();
+        run.WriteFile(settings, whole.left(line + 5));  // "\nMaxR"
+    });
+}
+
+TEST(BackupOnX, ADeletedScreenFileKeepsItsGoodBackupOverTwoMoreExitsAndIsTold) {
+    const QString screen = QStringLiteral("Morvanel Controls Settings.dat");
+    GoodCopyOutlivesTwoMoreExits(screen, QStringLiteral("Morvanel Backup/Morvanel Controls Settings.dat"),
+                                 [&](ProgramRun& run) { QFile::remove(run.Path(screen)); });
 }

@@ -5,6 +5,8 @@
 #include "records/binaryrecord.h"
 #include "records/datafolder.h"
 
+#include <QFileInfo>
+
 namespace records {
 
 namespace {
@@ -163,7 +165,15 @@ bool ConvertOldValveTrainFile(const QString& path, QString* error)
         SetError(error, QStringLiteral("\"%1\": %2").arg(path, why));
         return false;
     }
-    return WriteValveTrainFile(path, AssignOldValuesToNewVariables(old, samples), error);
+    // The conversion writes the new format in the file's place (the old file stays whole until then).
+    QString writeError;
+    if (WriteValveTrainFile(path, AssignOldValuesToNewVariables(old, samples), &writeError))
+        return true;
+    SetError(error, QStringLiteral("\"%1\" is a valve-train test in the older format. To open it, the program converts "
+                                   "it to the new format in its place, and so it needs to write into its folder; "
+                                   "that failed, and the file is left as it was.\r\n%2")
+                        .arg(QFileInfo(path).fileName(), writeError));
+    return false;
 }
 
 }  // namespace records

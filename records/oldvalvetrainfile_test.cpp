@@ -3,6 +3,7 @@
 #include "common/vbtext.h"
 #include "records/datafolder.h"
 #include "records/datafolder_fixtures.h"
+#include "common/fulldisk_testing.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -113,4 +114,25 @@ TEST(OldValveTrainFile, DamagedOlderFilesAreNotConverted)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), bytes) << name << ": the older file stays whole";
     }
+}
+
+// An older test where the program cannot write (a read-only folder, a full disk): the conversion
+// says that it needs to write, and the file stays whole.
+TEST(OldValveTrainFile, AConversionThatCannotWriteSaysSoAndLeavesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("OLD.VLT");
+    const QByteArray old = fixtures::OldValveTrainFile(2, 2, 720, Sample);
+    ASSERT_TRUE(fixtures::WriteFile(path, old));
+    QString error;
+    const testing_support::ChildWrite r = testing_support::RunWriteInChild(
+        512, [&] { return ConvertOldValveTrainFile(path, &error); }, [&] { return error.toUtf8(); });
+    ASSERT_TRUE(r.exited);
+    EXPECT_FALSE(r.succeeded);
+    const QString told = QString::fromUtf8(r.note);
+    EXPECT_TRUE(told.startsWith("\"OLD.VLT\" is a valve-train test in the older format.")) << told.toStdString();
+    EXPECT_TRUE(told.contains("needs to write into its folder")) << told.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
 }

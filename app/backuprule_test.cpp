@@ -1,0 +1,229 @@
+// What a start-up and an Exit do to the files on disk between sessions: a good backup gives way only
+// to a file read whole or saved, whatever befell the file in use (cut, garbage, missing) or the hold
+// that keeps the copy (its marker damaged or gone); working copies that killed saves left in the test
+// folders are cleared.
+#include "app/composition.h"
+#include "app/frmmorvanel.h"
+
+#include "common/testing.h"
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "platform/registry/registrystore.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace basMorvanel;
+
+namespace {
+
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void PutBytes(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(testing_support::WriteBytes(path, bytes)); }
+
+void CopyData(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (fi.isDir()) CopyData(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+    }
+}
+
+// Runs of the whole program in one data folder, each ended by the window's close as Exit ends it.
+class BackupRule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        CopyData(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path());
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
+        ResetRunState();
+        AppPath = dir.path();
+        basMorvanelSerial::ResetLinkState();
+    }
+    // One run of the whole program: loaded, then closed; the texts it told.
+    QStringList Run() {
+        dialogs.Clear();
+        {
+            auto window = std::make_unique<frmMorvanel>();
+            Subsystems subsystems(*window);
+            window->Form_Load();
+            window->close();
+            window.reset();  // before the subsystems
+        }
+        QStringList told;
+        for (const auto& box : dialogs.MessageBoxes()) told << box.text;
+        return told;
+    }
+    QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedDialogs dialogs;
+};
+
+struct File {
+    const char* what;
+    QString file;    // in the data folder
+    QString backup;  // in the backup folder
+};
+const File kFiles[] = {
+    {"screen", "Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat"},
+    {"settings", "MORVANEL.REG", "Morvanel.reg"},
+    {"drive parameters", "Configurations/DriveParametersInfo.dat", "DriveParametersInfo.dat"},
+    {"valve-train configuration", "Configurations/ValveTrain Configurations.dat", "ValveTrain Configurations.dat"},
+};
+
+// The bytes cut inside the last line's key, or inside its value (after its first character).
+QByteArray CutInKey(const QByteArray& whole) { return whole.left(whole.lastIndexOf('\n', whole.size() - 2) + 3); }
+QByteArray CutInValue(const QByteArray& whole) { return whole.left(whole.lastIndexOf('=') + 2); }
+
+}  // namespace
+
+// Each file Exit backs up, crossed with what can befall it or its hold: what the first run tells, and
+// that the last good copy is still the backup after that run and two more.
+TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
+    const QByteArray garbage("\x01\xff garbage\0\x7f", 13);
+    const QString heldList = Path("Morvanel Backup/Held backups.txt");
+    struct State {
+        const char* what;
+        std::function<void(const QString& file, const QString& marker)> befall;
+        bool holdFirst;  // the file is damaged in a run before, so that its backup is held
+        bool told;
+    };
+    const State states[] = {
+        {"whole", [](const QString&, const QString&) {}, false, false},
+        {"cut in a key", [](const QString& f, const QString&) { PutBytes(f, CutInKey(FileBytes(f))); }, false, true},
+        {"cut in a value", [](const QString& f, const QString&) { PutBytes(f, CutInValue(FileBytes(f))); }, false, true},
+        {"garbage", [&](const QString& f, const QString&) { PutBytes(f, garbage); }, false, true},
+        {"missing", [](const QString& f, const QString&) { QFile::remove(f); }, false, true},
+        {"marker damaged", [](const QString&, const QString& m) { PutBytes(m, "3fa9c0"); }, true, true},
+        {"marker missing", [](const QString&, const QString& m) { QFile::remove(m); }, true, true},
+    };
+    for (const State& s : states) {
+        for (const File& f : kFiles) {
+            SCOPED_TRACE(testing::Message() << s.what << ", " << f.what);
+            const QString file = Path(f.file);
+            const QString backup = Path("Morvanel Backup/" + f.backup);
+            const QString marker = backup + ".held";
+            // A clean start: the first run writes the files; a line of the rig's own is added to each,
+            // so that no refill can give the good copy's bytes again.
+            QDir(Path("Morvanel Backup")).removeRecursively();
+            for (const File& other : kFiles) QFile::remove(Path(other.file));
+            PutBytes(Path("MORVANEL.REG"), "[Configurations]\r\nAlarmStopTime=5000\r\nEnableOutput1=True\r\n"
+                                      "RatedMotorSpeed=1750\r\nTurnOnTime2=500\r\n");
+            Run();
+            PutBytes(Path(kFiles[0].file), "[Controls Information]\r\nNumberControls=1\r\n[Control 1]\r\n"
+                                      "ContainerInfoGood=True\r\nWidth=1275\r\nHeight=600\r\n");
+            PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
+            Run();
+            const QByteArray good = FileBytes(backup);
+            ASSERT_TRUE(good.endsWith("Name=Bench 7\r\n")) << good.right(300).constData();
+            if (s.holdFirst) {
+                PutBytes(file, garbage);
+                Run();
+                ASSERT_TRUE(QFile::exists(marker));
+            }
+            s.befall(file, marker);
+            const QStringList told = Run();
+            const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
+            bool named = false;
+            for (const QString& text : told) named = named || (text.contains(name) && text.contains(kept));
+            EXPECT_EQ(named, s.told) << told.join("\n---\n").toStdString();
+            // No line cut in its key or value is left to be read as a value.
+            if (QFile::exists(file)) EXPECT_TRUE(FileBytes(file).endsWith('\n')) << FileBytes(file).right(80).constData();
+            for (int run = 0; run < 2; ++run) {
+                const QStringList later = Run();
+                if (s.told) EXPECT_EQ(FileBytes(backup), good) << "run " << run;
+                else EXPECT_EQ(FileBytes(backup), FileBytes(file)) << "run " << run;
+                EXPECT_TRUE(later.filter(name).isEmpty() || s.told) << later.join("\n---\n").toStdString();
+            }
+            if (s.told) {
+                EXPECT_TRUE(QFile::exists(marker));
+                EXPECT_TRUE(QString::fromUtf8(FileBytes(heldList)).contains(f.backup, Qt::CaseInsensitive));
+            }
+        }
+    }
+}
+
+// A hold ends with the operator's save of the file, whatever became of its marker before; the next
+// Exit backs up the saved file.
+TEST_F(BackupRule, ASaveEndsAHoldWhoseMarkerWasLost) {
+    const QString file = Path("Morvanel Controls Settings.dat");
+    const QString backup = Path("Morvanel Backup/Morvanel Controls Settings.dat");
+    PutBytes(file, "[Controls Information]\r\nNumberControls=0\r\n[Rig]\r\nName=Bench 7\r\n");
+    Run();
+    PutBytes(file, QByteArray("\x01\xff garbage\0\x7f", 13));
+    Run();
+    QFile::remove(backup + ".held");
+    Run();  // told, and held anew
+    const QByteArray saved = "[Controls Information]\r\nNumberControls=0\r\n[Saved]\r\n";
+    PutBytes(file, saved);
+    const QStringList told = Run();
+    EXPECT_TRUE(told.isEmpty()) << told.join("\n---\n").toStdString();
+    EXPECT_EQ(FileBytes(backup), saved);
+    EXPECT_FALSE(QFile::exists(backup + ".held"));
+}
+
+// The start-up clears the working copies a save killed half-way left in the test folders the program
+// writes (the last cycle, valve-train and database folders), and nothing else there.
+TEST_F(BackupRule, TheStartClearsWorkingCopiesLeftInTheTestFolders) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const QString gone = QString::number(pid);
+    QTemporaryDir cycles, valveTrains, database;
+    const struct {
+        const char* key;
+        QString folder;
+    } folders[] = {{"Last Cycle Data Directory", cycles.path()},
+                   {"Last ValveTrain Data Directory", valveTrains.path()},
+                   {"Database Last Directory", database.path()}};
+    registry::Store store;
+    QStringList left, kept;
+    for (const auto& f : folders) {
+        registry::Value v;
+        v.type = registry::REG_SZ;
+        v.text = f.folder;
+        ASSERT_EQ(store.SetValue(registry::LocalMachine, RegistrySettingsKey(), QString::fromLatin1(f.key), v), registry::Success);
+        left << f.folder + "/.T1.CYC." + gone + ".a1b2c3";
+        kept << f.folder + "/T1.CYC" << f.folder + "/.hidden" << f.folder + "/Sub/.T2.VLT." + gone + ".d4e5f6";
+    }
+    QDir().mkpath(cycles.path() + "/Sub");
+    QDir().mkpath(valveTrains.path() + "/Sub");
+    QDir().mkpath(database.path() + "/Sub");
+    for (const QString& file : left + kept) PutBytes(file, "x");
+    Run();
+    for (const QString& file : left) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    for (const QString& file : kept) EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+}
+
+// A settings file cut inside its last value is told as damaged, kept as it was, and the cut value is
+// not used: its key takes its default, as the keys after the cut do; a short file that ends whole is
+// read as it stands.
+TEST_F(BackupRule, ASettingsFileCutInItsLastValueIsToldAndTheCutValueNotUsed) {
+    const QString settings = Path("MORVANEL.REG");
+    const QByteArray cut = "[Configurations]\r\nAlarmStopTime=5000\r\nEnableOutput1=True\r\nRatedMotorSpeed=17";
+    PutBytes(settings, cut);
+    const QStringList told = Run();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(told[0].startsWith("The settings file\r\n" + QDir::toNativeSeparators(settings) +
+                                   "\r\nis damaged: it is cut short: its last line stops in the middle."))
+        << told[0].toStdString();
+    EXPECT_EQ(FileBytes(settings + ".damaged"), cut);
+    EXPECT_EQ(AlarmStopTime, 5000.0f);
+    EXPECT_EQ(RatedMotorSpeed, 3550.0f);
+    EXPECT_TRUE(FileBytes(settings).contains("\r\nRatedMotorSpeed=3550\r\n"));
+
+    PutBytes(settings, "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
+    EXPECT_TRUE(Run().isEmpty());
+    EXPECT_EQ(RatedMotorSpeed, 1750.0f);
+}
