@@ -611,7 +611,8 @@ bool DatabasePage::OpenCycleFile(const QString& path)
 {
     QString error;
     if (!doc_.OpenCycleFile(path, basMorvanel::DatabaseVersionNumber, &error)) {
-        dialogs::MsgBox(error, dialogs::vbExclamation, dialogs::AppTitle());
+        dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The cycle test was not opened."), error), dialogs::vbExclamation,
+                        dialogs::AppTitle());
         return false;
     }
     ChangeDatabaseToCycleScreen(true);
@@ -658,7 +659,8 @@ bool DatabasePage::OpenValveTrainFile(const QString& path)
 {
     QString error;
     if (!doc_.OpenValveTrainFile(path, LastVTdbRPM, &error)) {
-        dialogs::MsgBox(error, dialogs::vbExclamation, dialogs::AppTitle());
+        dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The valve-train test was not opened."), error), dialogs::vbExclamation,
+                        dialogs::AppTitle());
         return false;
     }
     ChangeDatabaseToCycleScreen(false);

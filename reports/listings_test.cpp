@@ -172,7 +172,7 @@ TEST(Listings, FailedJobIsToldToTheOperator) {
     print::Printer printer;
     printer.SetOutputFactory([] { return std::make_unique<OffLine>(); });
     EXPECT_FALSE(PrintParameters(printer, DriveRows(), DriveTree("Danfoss VLT 5000")));
-    EXPECT_EQ(scripted.MessageTexts(), QStringList{"The printer is off line."});
+    EXPECT_EQ(scripted.MessageTexts(), QStringList{"The print was not completed.\r\nThe printer is off line."});
     EXPECT_FALSE(printer.JobOpen());
     EXPECT_FALSE(PrintJob::Running());  // the next print may start
 }
