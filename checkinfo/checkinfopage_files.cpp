@@ -32,6 +32,18 @@ dialogs::FileRequest CheckInfoFileRequest()
     return r;
 }
 
+// The box of a check-info save that failed.
+QString NotSaved(const QString& error)
+{
+    return dialogs::FailureText(QStringLiteral("The check information was not saved."), error);
+}
+
+// The box of a check-info read that failed; the XML reader's reason names the file itself.
+QString NotRead(bool iniForm, const QString& file, const QString& error)
+{
+    return iniForm ? dialogs::FailureText(CannotReadCheckInfo(file), error) : error;
+}
+
 // A description written in the form of the test shown: INI for the valve-train test, XML for the cycle test.
 bool WriteForm(bool valveTrain, const QString& file, const records::CheckInfo& ci, QString* error)
 {
@@ -110,7 +122,7 @@ void CheckInfoPage::SaveCheckInfo()
     (ShowsValveTrain() ? records_.ValveTrain : records_.Cycle) = records_.Edit;
     if (!written) {
         // The change stays marked, so leaving the page offers the save again.
-        Report(error);
+        Report(NotSaved(error));
         return;
     }
     CheckInfoChanged = false;
@@ -131,7 +143,7 @@ void CheckInfoPage::SaveCheckInfoAs()
     records_.Edit = PageRecord();
     QString error;
     if (!WriteForm(ShowsValveTrain(), file, records_.Edit, &error))
-        Report(error);
+        Report(NotSaved(error));
 }
 
 void CheckInfoPage::FileOpenCheckInfo()
@@ -153,7 +165,7 @@ void CheckInfoPage::FileOpenCheckInfo()
                             : ReadCheckInfoXml(file, kRoot, read, basMorvanel::UseDefaultCheckInfo, &error,
                                                records::FileUse::Opened);
     if (!ok) {
-        Report(iniForm ? CannotReadCheckInfo(file) + QStringLiteral("\r\n") + error : error);
+        Report(NotRead(iniForm, file, error));
         return;
     }
     // The opened description replaces the page's edits: their save question first.
@@ -175,7 +187,7 @@ bool CheckInfoPage::CheckChangesCheckInfo()
         QString error;
         if (WriteConfiguration(records_.Edit, &error))
             return true;
-        Report(error);
+        Report(NotSaved(error));
         return false;
     }, basMorvanel::Exiting, {}});
     records::CheckInfo& inForce = ShowsValveTrain() ? records_.ValveTrain : records_.Cycle;
@@ -187,7 +199,7 @@ bool CheckInfoPage::CheckChangesCheckInfo()
         if (ReadConfiguration(fromFile, &error))
             records_.Edit = fromFile;
         else {
-            Report(error);
+            Report(NotRead(ShowsValveTrain(), basMorvanel::ValveTrainConfigurationsFile, error));
             records_.Edit = inForce;
         }
         PageRecord() = records_.Edit;

@@ -428,10 +428,30 @@ TEST(CheckInfoPage, AFailedSaveIsReportedAndTheFileStaysWhole)
     fx.Show(true, "General Information");
     page.CheckInfoChanged = true;
     page.mnuCheckInfoFile_Click(3);
+    // What failed comes first, then the writer's reason.
+    const QString headline = QStringLiteral("The check information was not saved.\r\n");
     ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
+    EXPECT_TRUE(fx.scripted.MessageTexts().first().startsWith(headline)) << fx.scripted.MessageTexts().first().toStdString();
     EXPECT_TRUE(fx.scripted.MessageTexts().first().contains(basMorvanel::ValveTrainConfigurationsFile));
     EXPECT_TRUE(page.CheckInfoChanged);
     EXPECT_EQ(ReadBytes(basMorvanel::ValveTrainConfigurationsFile), old);
+
+    // The same headline from Save As into a read-only file and from Yes to the leave question.
+    const QString locked = fx.dir.filePath("locked.CHK");
+    WriteBytes(locked, old);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner);
+    fx.scripted.Clear();
+    fx.scripted.QueueText(locked);
+    page.mnuCheckInfoFile_Click(4);
+    fx.scripted.QueueAnswer(dialogs::vbYes);
+    EXPECT_FALSE(page.CheckChangesCheckInfo());
+    const QStringList told = fx.scripted.MessageTexts().filter(headline);
+    ASSERT_EQ(told.size(), 2) << fx.scripted.MessageTexts().join(" | ").toStdString();
+    EXPECT_TRUE(told.at(0).startsWith(headline));
+    EXPECT_TRUE(told.at(0).contains(locked));
+    EXPECT_TRUE(told.at(1).startsWith(headline));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(basMorvanel::ValveTrainConfigurationsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST(CheckInfoPage, ThePageSaysWhichTestsRecordItShows)

@@ -162,7 +162,8 @@ void frmSaveTestInfo::btnOk_Click()
                                                 ctx_.templateFile, &error)
                              : records::WriteCheckInfoIni(ctx_.configFile, EditCheckInfo, &error);
     if (!written)
-        dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
+        dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The check information was not saved."), error), dialogs::vbCritical,
+                        dialogs::AppTitle());
     // The record takes the description whatever the file did: the data file carries it.
     if (ctx_.configRecord)
         *ctx_.configRecord = EditCheckInfo;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -287,4 +288,24 @@ TEST(SaveTestDialog, TheSessionsEndKeepsTheTestUnderTheNameShownWithoutAsking)
     EXPECT_EQ(name, "C1360906.CYC");
     EXPECT_TRUE(scripted.Records().isEmpty());
     dialogs::SetSessionEnding(false);
+}
+
+// A description the configuration file does not take is told with what failed first; the test is
+// saved all the same, under the name shown.
+TEST(SaveTestDialog, AConfigurationThatCannotBeWrittenIsToldHeadlineFirst)
+{
+    for (bool cycle : {true, false}) {
+        Fixture fx;
+        dialogs::ScopedScriptedDialogs scripted;
+        const SaveTestContext c = fx.Context(cycle);
+        testing_support::WriteBytes(c.configFile, cycle ? "<CycleConfigData>\r\n</CycleConfigData>\r\n" : "[Check Info]\r\n");
+        QFile::setPermissions(c.configFile, QFileDevice::ReadOwner);
+        frmSaveTestInfo d(c);
+        d.btnOk->click();
+        QFile::setPermissions(c.configFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        EXPECT_FALSE(d.SaveTestCancelled) << cycle;
+        ASSERT_EQ(scripted.MessageTexts().size(), 1) << cycle;
+        EXPECT_TRUE(scripted.MessageTexts().first().startsWith("The check information was not saved.\r\n"))
+            << scripted.MessageTexts().first().toStdString();
+    }
 }

@@ -44,3 +44,36 @@ TEST(TextLimit, APasteThatDoesNotFitLosesItsOwnEndNeverTheTextThatWasThere)
         EXPECT_EQ(box.toPlainText(), c.text) << c.what << ": undo";
     }
 }
+
+// A character outside the basic plane takes two units; a cut that would fall between them takes the
+// whole character, so no half of it stays in the text.
+TEST(TextLimit, ACutNeverSplitsACharacterOutsideTheBasicPlane)
+{
+    const QString a25(25, QLatin1Char('a'));
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    ASSERT_EQ(face.size(), 2);
+    struct Case {
+        const char* what;
+        int at;
+        QString expected;
+    };
+    // "PPPP" and the face bring 6 units to 25: one too many, and the cut would fall inside the face.
+    const Case cases[] = {
+        {"at the end", 25, a25 + "PPPP"},
+        {"in the middle", 10, QString(10, 'a') + "PPPP" + QString(15, 'a')},
+    };
+    for (const Case& c : cases) {
+        QPlainTextEdit box;
+        LimitStoredLength(&box, 30);
+        box.setPlainText(a25);
+        QTextCursor cursor = box.textCursor();
+        cursor.setPosition(c.at);
+        box.setTextCursor(cursor);
+        QApplication::clipboard()->setText("PPPP" + face);
+        box.paste();
+        const QString t = box.toPlainText();
+        EXPECT_EQ(t, c.expected) << c.what;
+        for (const QChar ch : t)
+            EXPECT_FALSE(ch.isSurrogate()) << c.what << ": half a character left";
+    }
+}

@@ -77,7 +77,9 @@ void CErrHandler::setTraceExecution(bool on) {
     QFile::remove(path);
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        dialogs::MsgBox(QStringLiteral("Error: 75. ") + file->errorString(), dialogs::vbOKOnly,
+        dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The trace file was not opened."),
+                                             QStringLiteral("Error: 75. ") + file->errorString()),
+                        dialogs::vbOKOnly,
                         QStringLiteral("TraceExecution"));
         return;
     }

@@ -215,5 +215,7 @@ TEST_F(ErrHandlerTest, ATraceFileThatCannotOpenLeavesTracingOff) {
     ASSERT_EQ(script.MessageBoxes().size(), 1);
     EXPECT_EQ(script.MessageBoxes()[0].title, "TraceExecution");
     EXPECT_EQ(script.MessageBoxes()[0].icon, "");
-    EXPECT_TRUE(script.MessageBoxes()[0].text.startsWith("Error: "));
+    // What failed first, then the reason.
+    EXPECT_TRUE(script.MessageBoxes()[0].text.startsWith("The trace file was not opened.\r\nError: 75. "))
+        << script.MessageBoxes()[0].text.toStdString();
 }

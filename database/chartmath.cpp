@@ -10,6 +10,9 @@
 
 using records::ControlInfo;
 using records::CycleFile;
+using records::StoredCycles;
+using records::StoredPositions;
+using records::StoredSteps;
 
 namespace database {
 
@@ -80,29 +83,6 @@ float ShownValue(const ControlInfo& chart, int k, float r)
     if (!IsAnalogSlot(SignalSlot(chart, k)))
         return r;
     return static_cast<float>(vb::Val(vb::Format(EngineeringValue(chart, k, r), QStringLiteral("0.00"))));
-}
-
-int PartialCycleSteps(const CycleFile& file)
-{
-    const int n = file.info.NumberOfSteps, c = std::max<int>(0, file.info.NumberCyclesComplete) + 1;
-    if (n <= 0 || c > file.info.NumberOfCycles)
-        return 0;
-    int last = 0;
-    for (int s = 1; s <= n; ++s)
-        if (file.data.Inside(9, s, c) && file.data.At(9, s, c) == float(s) && file.data.At(8, s, c) == float(c))
-            last = s;
-    return last;
-}
-
-int StoredPositions(const CycleFile& file)
-{
-    const int n = std::max<int>(0, file.info.NumberOfSteps), k = std::max<int>(0, file.info.NumberCyclesComplete);
-    return n * k + PartialCycleSteps(file);
-}
-
-int StoredCycles(const CycleFile& file)
-{
-    return std::max<int>(0, file.info.NumberCyclesComplete) + (PartialCycleSteps(file) > 0 ? 1 : 0);
 }
 
 QList<QPointF> CycleTrace(const CycleFile& file, const ControlInfo& chart, int t, double fromX, double toX)
@@ -177,7 +157,9 @@ QString CycleSignalRange(const CycleFile& file, const ControlInfo& chart, int ch
 {
     float min = 1e8f, max = -1e7f;
     const int slot = SignalSlot(chart, ch);
-    for (int i = 1; i <= file.info.NumberOfSteps; ++i) {
+    // A partial cycle's range is that of the steps it stored.
+    const int stored = StoredSteps(file, cycle), steps = stored > 0 ? stored : file.info.NumberOfSteps;
+    for (int i = 1; i <= steps; ++i) {
         const float v = ShownValue(chart, ch, file.data.At(slot, i, cycle));
         if (v < min)
             min = v;

@@ -36,14 +36,6 @@ bool CyclePointY(const records::ControlInfo& chart, int k, float r, double* y);
 // The value the read-out and the range text show: an analog value rounded to two decimals.
 float ShownValue(const records::ControlInfo& chart, int k, float r);
 
-// What a cycle file holds: the complete cycles, and after them the steps of a cycle the test was
-// stopped in (a stored step carries its cycle and step number; counted up to the last stored one).
-int PartialCycleSteps(const records::CycleFile& file);
-// Chart positions that hold stored steps (N per complete cycle and the partial cycle's steps), and
-// the cycles they lie in.
-int StoredPositions(const records::CycleFile& file);
-int StoredCycles(const records::CycleFile& file);
-
 // Points of trace t (data set t + 1) with x from fromX to toX: the start point (0, 0), then cycle c
 // step s at x = (c - 1) N + s for collected steps that are stored. Only the cycles in the range are read, so a view
 // draws straight from the file's values.

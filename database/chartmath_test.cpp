@@ -108,6 +108,13 @@ TEST(ChartMath, CycleLabelsReadOutAndRange)
         EXPECT_EQ(CycleReadOut(g, bipolar, 1, r.x, &cursor), r.text) << r.x << " " << r.complete;
     }
     EXPECT_EQ(CycleSignalRange(f, chart, 1, 1), "0 - 24.41") << "every step counts, collected or not";
+    // A cycle the test was stopped in spans the steps it stored, not the empty slots after them.
+    records::CycleFile stopped = f;
+    stopped.info.NumberCyclesComplete = 1;
+    stopped.data.Set(0, 1, 2, 2000);
+    stopped.data.Set(8, 1, 2, 2);
+    stopped.data.Set(9, 1, 2, 1);
+    EXPECT_EQ(CycleSignalRange(stopped, chart, 1, 2), "48.83 - 48.83");
 
     const auto xs = [&](int t, double from, double to) {
         QList<double> out;

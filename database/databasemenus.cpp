@@ -114,7 +114,7 @@ void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
     const records::CycleInfo& h = doc_.Cycle().info;
     const int n = h.NumberOfSteps;
     QMenu* cycles = menu->addMenu(QStringLiteral("Goto &Cycle"));
-    for (int i = 0; i < std::max<int>(1, database::StoredCycles(doc_.Cycle())); ++i)
+    for (int i = 0; i < std::max<int>(1, records::StoredCycles(doc_.Cycle())); ++i)
         connect(cycles->addAction(QString::number(i + 1)), &QAction::triggered, this, [this, i, n] { dbScroll->setValue(n * i); });
     menu->addSeparator();
     QMenu* steps = menu->addMenu(QStringLiteral("Goto S&tep"));

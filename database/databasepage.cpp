@@ -68,7 +68,7 @@ QTreeWidget* ReportList(QWidget* parent, const char* name, const QStringList& he
 // A stored test that holds no step (not even of a cycle it was stopped in) has nothing to draw; say so.
 void SayIfNoCompletedCycle(const records::CycleFile& f)
 {
-    if (database::StoredPositions(f) <= 0)
+    if (records::StoredPositions(f) <= 0)
         dialogs::MsgBox(QStringLiteral("This test holds no completed cycle."), dialogs::vbInformation, dialogs::AppTitle());
 }
 }  // namespace
@@ -629,7 +629,8 @@ bool DatabasePage::OpenCycleFile(const QString& path)
 {
     QString error;
     if (!doc_.OpenCycleFile(path, basMorvanel::DatabaseVersionNumber, &error)) {
-        dialogs::MsgBox(error, dialogs::vbExclamation, dialogs::AppTitle());
+        dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The cycle test was not opened."), error), dialogs::vbExclamation,
+                        dialogs::AppTitle());
         return false;
     }
     ChangeDatabaseToCycleScreen(true);
@@ -653,7 +654,7 @@ bool DatabasePage::OpenCycleFile(const QString& path)
     const int n = doc_.Cycle().info.NumberOfSteps;
     dbScroll->setValue(0);
     // Every cycle that holds a stored step can be paged to, the one the test was stopped in too.
-    dbScroll->setRange(0, std::max(0, n * database::StoredCycles(doc_.Cycle()) - n));
+    dbScroll->setRange(0, std::max(0, n * records::StoredCycles(doc_.Cycle()) - n));
     dbScroll->setSingleStep(std::max(1, n));
     dbScroll->setPageStep(std::max(1, n));
     UpdateCheckInfoList();
@@ -676,7 +677,8 @@ bool DatabasePage::OpenValveTrainFile(const QString& path)
 {
     QString error;
     if (!doc_.OpenValveTrainFile(path, LastVTdbRPM, &error)) {
-        dialogs::MsgBox(error, dialogs::vbExclamation, dialogs::AppTitle());
+        dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The valve-train test was not opened."), error), dialogs::vbExclamation,
+                        dialogs::AppTitle());
         return false;
     }
     ChangeDatabaseToCycleScreen(false);

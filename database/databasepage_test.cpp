@@ -177,6 +177,17 @@ TEST_F(PageFixture, MovedFileLeavesTheListAndThePage)
     EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), 0);
 }
 
+// A valve-train file that cannot be opened is told with what failed first.
+TEST_F(PageFixture, ADamagedValveTrainFileIsToldHeadlineFirst)
+{
+    Put("V.VLT", fixtures::ValveTrainFile(4, 3, 720, false, Lift).left(900));
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    ASSERT_EQ(dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith("The valve-train test was not opened.\r\n")) << dialogs.MessageTexts()[0].toStdString();
+    EXPECT_TRUE(dialogs.MessageTexts()[0].contains("V.VLT"));
+    EXPECT_FALSE(page.VTdbFileOpen());
+}
+
 TEST_F(PageFixture, DamagedFileGivesAMessageAndKeepsTheOpenFile)
 {
     page.lvDatabaseItemClick(Row("V.VLT"));
@@ -188,6 +199,7 @@ TEST_F(PageFixture, DamagedFileGivesAMessageAndKeepsTheOpenFile)
     dialogs.QueueAnswer(dialogs::vbNo);
     page.lvDatabaseItemClick(Row("C.CYC"));
     ASSERT_EQ(dialogs.MessageTexts().size(), 2);
+    EXPECT_TRUE(dialogs.MessageTexts()[1].startsWith("The cycle test was not opened.\r\n")) << dialogs.MessageTexts()[1].toStdString();
     EXPECT_TRUE(dialogs.MessageTexts()[1].contains("C.CYC"));
     EXPECT_TRUE(page.Document().ValveTrainOpen());
     EXPECT_EQ(page.Document().FileName(), dir.filePath("V.VLT"));

@@ -127,7 +127,7 @@ void DatabasePage::NewDrawDatabaseFileCycle(bool updateCaptions)
         return chart ? database::CycleTrace(doc_.Cycle(), *chart, t, from, to) : QList<QPointF>();
     });
     CycledbStripChartChannel = 1;
-    const int n = f.info.NumberOfSteps, k = database::StoredCycles(f);
+    const int n = f.info.NumberOfSteps, k = records::StoredCycles(f);
     const double bottom = StrStripChartdb->WindowBottom(), top = StrStripChartdb->WindowTop();
     StrStripChartdb->setXMin(0);
     StrStripChartdb->setXMax(std::max(1, n * k));

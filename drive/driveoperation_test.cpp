@@ -214,7 +214,8 @@ TEST_F(SpeedScaleTest, AnUploaded205IsFollowedOrDropsTheDrive) {
     ASSERT_FALSE(BoxTexts().isEmpty());
     EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
     EXPECT_TRUE(BoxTexts()[0].contains("(parameter 205) is 40000 RPM; MaxRPM in the settings is 10000 RPM"));
-    EXPECT_TRUE(BoxTexts()[0].contains("so the drive is not used"));
+    EXPECT_TRUE(BoxTexts()[0].startsWith("The drive is not used: speeds cannot be commanded in its scale.\r\n"))
+        << BoxTexts()[0].toStdString();
 }
 
 // The feedback switch writes the working MaxRPM (not the link's scale) into 415, 327, 328 and 205;
@@ -467,6 +468,8 @@ TEST(SetupDriveSettings, ADriveThatGivesNoMaximumReferenceIsNotUsed) {
     EXPECT_FALSE(link.connected);
     ASSERT_EQ(boxes.MessageBoxes().size(), 1);
     EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
+    EXPECT_TRUE(boxes.MessageBoxes()[0].text.startsWith("The drive is not used: speeds cannot be commanded in its scale.\r\n"))
+        << boxes.MessageBoxes()[0].text.toStdString();
     EXPECT_TRUE(boxes.MessageBoxes()[0].text.contains(QStringLiteral("gave no value for its maximum reference (parameter 205)")));
 }
 

@@ -15,6 +15,11 @@
 
 namespace drive {
 
+namespace {
+// The headline of a drive that cannot be used because of its speed scale.
+constexpr const char* kDriveNotUsedText = "The drive is not used: speeds cannot be commanded in its scale.";
+}  // namespace
+
 int SpeedScale::Highest() {
     static const int highest = [] {
         int top = 32767;
@@ -89,9 +94,8 @@ bool SpeedScale::Confirmed(const QString& text) {
         // No speed can be commanded in a scale the link cannot carry: the drive is not used.
         basMorvanel::DriveHookedUp = false;
         link_.SetDriveConnected(false);
-        Tell(both + QStringLiteral("Speeds cannot be commanded in the drive's scale, so the drive is not used.\r\n"
-                                   "Set parameter 205 at the drive to %1, then start the program again.")
-                        .arg(ceiling_),
+        Tell(dialogs::FailureText(QString::fromLatin1(kDriveNotUsedText),
+                                  both + QStringLiteral("Set parameter 205 at the drive to %1, then start the program again.").arg(ceiling_)),
              dialogs::vbCritical);
         return false;
     }
@@ -112,8 +116,9 @@ bool SpeedScale::Confirmed(const QString& text) {
 void SpeedScale::NotTold() {
     basMorvanel::DriveHookedUp = false;
     link_.SetDriveConnected(false);
-    Tell(QStringLiteral("The drive gave no value for its maximum reference (parameter 205), so speeds cannot be commanded "
-                        "in its scale and the drive is not used.\r\nCheck the drive's connection, then start the program again."),
+    Tell(dialogs::FailureText(QString::fromLatin1(kDriveNotUsedText),
+                              QStringLiteral("The drive gave no value for its maximum reference (parameter 205).\r\n"
+                                             "Check the drive's connection, then start the program again.")),
          dialogs::vbCritical);
 }
 

@@ -270,6 +270,37 @@ CycleFile CycleFileOfTest(CycleInfo& current, const CheckInfo& checkInfo, const 
     return f;
 }
 
+int PartialCycleSteps(const CycleFile& file)
+{
+    const int n = file.info.NumberOfSteps, c = std::max<int>(0, file.info.NumberCyclesComplete) + 1;
+    if (n <= 0 || c > file.info.NumberOfCycles)
+        return 0;
+    int last = 0;
+    for (int s = 1; s <= n; ++s)
+        if (file.data.Inside(9, s, c) && file.data.At(9, s, c) == float(s) && file.data.At(8, s, c) == float(c))
+            last = s;
+    return last;
+}
+
+int StoredCycles(const CycleFile& file)
+{
+    return std::max<int>(0, file.info.NumberCyclesComplete) + (PartialCycleSteps(file) > 0 ? 1 : 0);
+}
+
+int StoredSteps(const CycleFile& file, int cycle)
+{
+    const int complete = std::max<int>(0, file.info.NumberCyclesComplete);
+    if (cycle >= 1 && cycle <= complete)
+        return std::max<int>(0, file.info.NumberOfSteps);
+    return cycle == complete + 1 ? PartialCycleSteps(file) : 0;
+}
+
+int StoredPositions(const CycleFile& file)
+{
+    const int n = std::max<int>(0, file.info.NumberOfSteps), k = std::max<int>(0, file.info.NumberCyclesComplete);
+    return n * k + PartialCycleSteps(file);
+}
+
 bool CycleHeaderAccepted(const CycleInfo& info, float databaseVersionNumber)
 {
     return vb::TrimFixed(info.FileID).trimmed() == QLatin1String(kCycleFileID) &&

@@ -81,6 +81,17 @@ struct CycleFile {
     bool operator==(const CycleFile&) const = default;
 };
 
+// What a cycle file holds: the complete cycles, and after them the steps of a cycle the test was
+// stopped in (a stored step carries its cycle and step number; counted up to the last stored one).
+int PartialCycleSteps(const CycleFile& file);
+// The cycles that hold stored steps: the complete ones and a partial last one.
+int StoredCycles(const CycleFile& file);
+// The steps stored of cycle c (1-based): every step of a complete cycle, the partial cycle's steps,
+// 0 for a cycle outside the stored ones.
+int StoredSteps(const CycleFile& file, int cycle);
+// Chart positions that hold stored steps (N per complete cycle and the partial cycle's steps).
+int StoredPositions(const CycleFile& file);
+
 // The size a file with this header has.
 qint64 CycleFileSize(const CycleInfo& info);
 

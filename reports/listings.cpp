@@ -3,6 +3,7 @@
 #include "platform/print/printer.h"
 #include "reports/listingheader.h"
 #include "reports/printjob.h"
+#include "reports/textwrap.h"
 
 #include <QLocale>
 #include <functional>
@@ -12,23 +13,45 @@ namespace {
 
 constexpr const char* kStepHeading = "   Step    RPM";
 
-// Prints the rows under the listing header, a new page (and header) whenever the group key changes.
+// Prints a row from the current position: the label in its field, then the value, which wraps inside
+// its column (from where the value starts to `right`), each further line under the value's first
+// character. beforeLine runs before each line is printed.
+void PrintRow(print::Printer& p, const ListingRow& row, double right, const std::function<void()>& beforeLine = {}) {
+    const QString lead = ListingLine(row.first, QString());
+    const double valueX = p.CurrentX() + p.TextWidth(lead);
+    const QStringList lines = WrapText(row.second, [&](const QString& line) { return valueX + p.TextWidth(line) <= right; });
+    for (int i = 0; i < lines.size(); ++i) {
+        if (beforeLine) beforeLine();
+        if (i > 0) p.SetCurrentX(valueX);
+        p.Print(i == 0 ? lead + lines.at(i) : lines.at(i));
+    }
+}
+
+// Prints the rows under the listing header, a new page (and header) whenever the group key changes,
+// and when a line would pass the sheet's bottom.
 bool PrintRows(print::Printer& p, const ListingRows& rows, const QString& firstTitle, const QString& columns,
                const std::function<QString(int node)>& titleAfterBreak) {
     PrintJob job(p, firstTitle);
     if (job.Refused()) return false;
     if (rows.isEmpty()) return job.Finish();  // says that there is nothing to print
-    PrintHeader(p, firstTitle, columns, true);
+    QString title = firstTitle;
+    PrintHeader(p, title, columns, true);
     int previous = GroupKey(rows.first().first);
     int node = 2;
+    const auto feed = [&] {
+        if (p.CurrentY() + p.TextHeight() <= p.ScaleHeight()) return;
+        p.NewPage();
+        PrintHeader(p, title, columns, true);
+    };
     for (const ListingRow& row : rows) {
         const int key = GroupKey(row.first);
         if (key != previous) {
             p.NewPage();
             ++node;
-            PrintHeader(p, titleAfterBreak(node), columns, true);
+            title = titleAfterBreak(node);
+            PrintHeader(p, title, columns, true);
         }
-        p.Print(ListingLine(row.first, row.second));
+        PrintRow(p, row, p.ScaleWidth(), feed);
         previous = key;
     }
     return job.Finish();
@@ -46,7 +69,7 @@ bool PrintConfiguration(print::Printer& p, const QString& title, const QString& 
     PrintJob job(p, title);
     if (job.Refused()) return false;
     PrintHeader(p, title, columns, true);
-    for (const ListingRow& row : options) p.Print(ListingLine(row.first, row.second));
+    for (const ListingRow& row : options) PrintRow(p, row, p.ScaleWidth());
     p.Print();
     p.Print();
 

@@ -30,7 +30,8 @@ inline constexpr const char* kRegistryListingTitle = "Morvanel Registry Informat
 inline constexpr const char* kDescriptionColumns = "Description                                        Data       ";
 inline constexpr const char* kParameterColumns = "Parameter                                          Description";
 
-// "   " + label in a field of 50 + " " + value. A longer label runs on.
+// "   " + label in a field of 50 + " " + value. A longer label runs on. A printed value wider than
+// the room right of its label wraps there.
 QString ListingLine(const QString& label, const QString& value);
 // The number of the label's first character, 0 when it is no digit.
 int GroupKey(const QString& label);

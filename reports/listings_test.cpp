@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ TEST(Listings, FailedJobIsToldToTheOperator) {
     print::Printer printer;
     printer.SetOutputFactory([] { return std::make_unique<OffLine>(); });
     EXPECT_FALSE(PrintParameters(printer, DriveRows(), DriveTree("Danfoss VLT 5000")));
-    EXPECT_EQ(scripted.MessageTexts(), QStringList{"The printer is off line."});
+    EXPECT_EQ(scripted.MessageTexts(), QStringList{"The print was not completed.\r\nThe printer is off line."});
     EXPECT_FALSE(printer.JobOpen());
     EXPECT_FALSE(PrintJob::Running());  // the next print may start
 }
@@ -256,4 +257,104 @@ TEST(Listings, ValveTrainOptionRowsFollowTheTestType) {
     EXPECT_TRUE(job.FindText(0, ListingLine("Test Description", "Head 4")));
     EXPECT_TRUE(job.FindText(0, "ValveTrain Configuration Information"));
     EXPECT_EQ(job.Texts(0).count(QStringLiteral("   Step    RPM")), 6);
+}
+
+namespace {
+// n distinct words, so each can be found on the sheet.
+QString Words(const char* stem, int n) {
+    QStringList words;
+    for (int i = 1; i <= n; ++i) words << QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(i, 2, 10, QLatin1Char('0'));
+    return words.join(QLatin1Char(' '));
+}
+}  // namespace
+
+// A value wider than its column wraps inside it, in every listing: each of its words is printed, on
+// the sheet and not left of where the value starts, over more than one line.
+TEST(Listings, AWideValueWrapsInsideItsColumnInEveryListing) {
+    struct Case {
+        const char* name;
+        QString value;
+        std::function<bool(print::Printer&, const QString& value)> print;
+    };
+    const Case cases[] = {
+        {"settings", Words("folder", 30),
+         [](print::Printer& p, const QString& v) { return PrintRegFileInfo(p, {{"MaxRPM", "10000"}, {"Last Data Directory", v}}); }},
+        {"check info", Words("comment", 27),  // about the 215 characters of a full comment
+         [](print::Printer& p, const QString& v) {
+             return PrintCheckInfo(p, {{"Comments", v}}, {"Comments", {"Check Information", "Comments"}});
+         }},
+        {"drive", Words("value", 20),
+         [](print::Printer& p, const QString& v) {
+             return PrintParameters(p, {{"001 Language", v}, {"002 Operation Site", "Local"}}, DriveTree("Group 0 Operation & Display"));
+         }},
+        {"cycle options", Words("cycle", 20),
+         [](print::Printer& p, const QString& v) {
+             CycleConfigurationListing c;
+             c.description = v;
+             c.steps = Steps(3);
+             return PrintCycleConfigurations(p, c);
+         }},
+        {"valve-train options", Words("valve", 20),
+         [](print::Printer& p, const QString& v) {
+             ValveTrainConfigurationListing c;
+             c.description = v;
+             c.steps = Steps(3);
+             return PrintValveTrainConfigurations(p, c);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfFilePrinter pdf(QStringLiteral("listing.pdf"));
+        ASSERT_TRUE(c.print(pdf.printer, c.value));
+        ASSERT_EQ(PdfPages(pdf.path), 1);
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x")).match(PdfInfo(pdf.path));
+        ASSERT_TRUE(size.hasMatch());
+        const double sheetWidth = size.captured(1).toDouble();
+        const QList<PdfWord> words = PdfWords(pdf.path, 1);
+        const QStringList wanted = c.value.split(QLatin1Char(' '));
+        QList<PdfWord> found;
+        for (const QString& w : wanted) {
+            const auto it = std::find_if(words.begin(), words.end(), [&](const PdfWord& p) { return p.text == w; });
+            if (it == words.end()) {
+                ADD_FAILURE() << "not printed: " << w.toStdString();
+                continue;
+            }
+            found << *it;
+        }
+        ASSERT_EQ(found.size(), wanted.size());
+        QSet<double> lines;
+        for (const PdfWord& w : found) {
+            EXPECT_LE(w.xMax, sheetWidth) << w.text.toStdString();
+            EXPECT_GE(w.xMin, found.first().xMin - 0.5) << w.text.toStdString() << ": left of the value's column";
+            lines.insert(w.yMin);
+        }
+        EXPECT_GT(lines.size(), 1) << "the value was not wrapped";
+    }
+}
+
+// A value that wraps past the sheet's bottom goes on on a new sheet under the listing's header, never
+// below the printable area.
+TEST(Listings, AValueWrappedPastTheBottomGoesOnOnANewSheet) {
+    print::Printer printer;
+    CapturedJob job;
+    CaptureInto(printer, job);
+    const QString value = Words("word", 99).repeated(8);
+    ASSERT_TRUE(PrintRegFileInfo(printer, {{"Last Data Directory", value}}));
+    ASSERT_GE(job.pages.size(), 2u);
+    QString printed;
+    for (size_t page = 0; page < job.pages.size(); ++page) {
+        EXPECT_TRUE(job.FindText(page, QString::fromLatin1(kRegistryListingTitle))) << page;
+        for (const print::PageOp& op : job.pages[page]) {
+            if (op.kind != print::PageOp::Text || !op.text.startsWith(QStringLiteral("word"))) continue;
+            EXPECT_LE(op.y1 + QFontMetricsF(op.font).height(), printer.ScaleHeight()) << page;
+            printed += op.text;
+        }
+    }
+    // Every line of the value was printed, in order (the first one after the label).
+    const print::PageOp* first = nullptr;
+    for (const print::PageOp& op : job.pages[0])
+        if (op.text.startsWith(QStringLiteral("   Last Data Directory"))) first = &op;
+    ASSERT_TRUE(first);
+    const QString whole = first->text.mid(ListingLine("Last Data Directory", QString()).size()) + printed;
+    EXPECT_EQ(whole.simplified(), value.simplified());
 }

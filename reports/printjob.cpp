@@ -48,7 +48,8 @@ bool PrintJob::Finish() {
         dialogs::MsgBox(QString::fromLatin1(kNothingToPrintText), dialogs::vbInformation);
         return false;
     }
-    if (!ok && printer_.JobFailed()) dialogs::MsgBox(printer_.LastError(), dialogs::vbExclamation);
+    if (!ok && printer_.JobFailed())
+        dialogs::MsgBox(dialogs::FailureText(QString::fromLatin1(kPrintFailedText), printer_.LastError()), dialogs::vbExclamation);
     return ok;
 }
 

@@ -38,5 +38,7 @@ private:
 // The texts the operator is told.
 inline constexpr const char* kPrintBusyText = "A printout is already in progress.";
 inline constexpr const char* kNothingToPrintText = "There is nothing to print.";
+// The headline of a print the printer or the file did not take whole.
+inline constexpr const char* kPrintFailedText = "The print was not completed.";
 
 }  // namespace reports

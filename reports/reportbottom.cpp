@@ -23,6 +23,18 @@ QString RpmText(const std::vector<int>& rpm, int i) {
     return (i >= 0 && i < static_cast<int>(rpm.size())) ? QString::number(rpm[static_cast<size_t>(i)]) : QString();
 }
 
+// "3 of 12"; a cycle the test was stopped in is marked "(partial)".
+QString CycleText(const records::CycleFile& f, int cycle) {
+    const QString text = QStringLiteral("%1 of %2").arg(cycle).arg(records::StoredCycles(f));
+    return cycle > f.info.NumberCyclesComplete ? text + QStringLiteral(" (partial)") : text;
+}
+
+// The steps of a cycle: "10", or "4 of 10" for a partial one.
+QString StepsText(const records::CycleFile& f, int cycle) {
+    const QString steps = QString::number(f.info.NumberOfSteps);
+    return cycle > f.info.NumberCyclesComplete ? QStringLiteral("%1 of %2").arg(records::StoredSteps(f, cycle)).arg(steps) : steps;
+}
+
 }  // namespace
 
 QString ReportDate(const QString& stored) {
@@ -76,8 +88,8 @@ QList<BottomCell> CycleBottomCells(const CycleReport& r, int cycle) {
         {1, 1, "Track: ", Clean(info.Description)},
         {1, 2, "Date: ", ReportDate(info.Date)},
         {2, 2, "Time: ", ReportTime(info.Time)},
-        {3, 1, "   Cycle: ", QStringLiteral("%1 of %2").arg(cycle).arg(info.NumberCyclesComplete)},
-        {3, 2, "   Steps: ", QString::number(info.NumberOfSteps)},
+        {3, 1, "   Cycle: ", CycleText(*r.file, cycle)},
+        {3, 2, "   Steps: ", StepsText(*r.file, cycle)},
         {4, 1, "    Range: ", r.signalRange ? Clean(r.signalRange(cycle)) : QString()},
         {4, 2, QString(), description, true},
     };

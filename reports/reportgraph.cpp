@@ -108,8 +108,10 @@ void PrintCycleGraph(print::Printer& p, const PageGeometry& g, const CycleReport
     std::vector<Pen> pens(static_cast<size_t>(n) + 1);
     for (Pen& pen : pens) pen.fromX = pen.toX = g.graphLeft, pen.fromY = pen.toY = g.graphBottom;
     const int steps = file.info.NumberOfSteps;
+    // A partial cycle is drawn up to its last stored step.
+    const int stored = records::StoredSteps(file, cycle);
     p.SetDrawStyle(0);
-    for (int a = 1; a <= steps; ++a) {
+    for (int a = 1; a <= stored; ++a) {
         for (int v = 1; v <= n; ++v) pens[static_cast<size_t>(v)].Advance(g.graphLeft + static_cast<double>(a) / steps * g.graphWidth);
         const size_t flag = static_cast<size_t>(a - 1);
         if (flag >= file.collectData.size() || !file.collectData[flag]) continue;

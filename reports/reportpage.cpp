@@ -4,6 +4,7 @@
 #include "common/vbtext.h"
 #include "platform/print/printer.h"
 #include "records/checkinfo.h"
+#include "reports/textwrap.h"
 
 #include <QFontMetricsF>
 #include <cmath>
@@ -272,39 +273,7 @@ QStringList WrapComments(const QString& comments, double widthTwips, const std::
     auto fits = [&](const QString& line) {
         return fm.horizontalAdvance(line) <= widthTwips && (!printedFm || printedFm->horizontalAdvance(line) <= printed->width);
     };
-    QString text = comments;
-    text.replace(QChar(0), QLatin1Char(' '));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines;
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        QString line;
-        int i = 0;
-        while (i < paragraph.size()) {
-            // The next word with the blanks that follow it; blanks never wrap.
-            int end = i;
-            while (end < paragraph.size() && paragraph.at(end) != QLatin1Char(' ')) ++end;
-            while (end < paragraph.size() && paragraph.at(end) == QLatin1Char(' ')) ++end;
-            const QString word = paragraph.mid(i, end - i);
-            if (fits((line + word).trimmed()) || line.isEmpty()) {
-                if (line.isEmpty() && !fits(word.trimmed())) {
-                    // A word wider than the box is broken where it reaches the edge.
-                    int take = 1;
-                    while (take < word.size() && fits(word.left(take + 1))) ++take;
-                    lines << word.left(take);
-                    i += take;
-                    continue;
-                }
-                line += word;
-            } else {
-                lines << line;
-                line.clear();
-                continue;
-            }
-            i = end;
-        }
-        lines << line;
-    }
-    return lines;
+    return WrapText(comments, fits);
 }
 
 void NewPrintComments(print::Printer& p, const PageGeometry& g, const QString& comments) {

@@ -414,3 +414,23 @@ TEST(ReportPage, WideValuesStayInTheirColumns) {
     }
     EXPECT_TRUE(cutObject);  // a cut value says so
 }
+
+// A value cut to its cell fits it: also one that passes the cell by less than a point (20 twips), as
+// a value a single narrow letter too long does; one that fits exactly stays whole.
+TEST(ReportPage, AValueBarelyWiderThanItsCellIsCut) {
+    print::Printer printer;
+    printer.SetFontName(QStringLiteral("Times New Roman"));
+    printer.SetFontSize(12);
+    const QString value = QStringLiteral("Intake spring set B, 40 h");
+    const double whole = printer.TextWidth(value);
+    ASSERT_GT(whole, 1000);
+    for (const double over : {0.0, -5.0, 1.0, 5.0, 10.0, 19.0}) {
+        const QString shown = CutToWidth(printer, value, whole - over);
+        if (over <= 0) {
+            EXPECT_EQ(shown, value) << over;
+            continue;
+        }
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("..."))) << over << ": " << shown.toStdString();
+        EXPECT_LE(printer.TextWidth(shown), whole - over) << over;
+    }
+}

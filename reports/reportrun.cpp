@@ -88,7 +88,8 @@ void PrintValveTrainStep(print::Printer& p, const ValveTrainReport& r, int step)
 
 bool PrintCycle(print::Printer& p, const CycleReport& r) {
     if (!r.file || PrintJob::RefuseIfRunning(p)) return false;
-    const int count = r.file->info.NumberCyclesComplete;
+    // Every cycle the database page shows: the complete ones and a partial last one.
+    const int count = records::StoredCycles(*r.file);
     QVector<int> labels(std::max(count, 0) + 1, 0);
     for (int i = 1; i <= count; ++i) labels[i] = i;
     const dialogs::PrintDialogAnswer a =

@@ -167,6 +167,53 @@ TEST(ReportRun, CancelCloseOrNothingChosenOpenNoJob) {
     }
 }
 
+// A test stopped inside a cycle (a real-time test stopped by an alarm in its first cycle, or a test
+// stopped after complete cycles) prints every cycle the database page shows: the partial last one
+// marked as such, drawn up to its last stored step.
+TEST(ReportRun, ATestStoppedInsideACyclePrintsThePartialCycleMarkedAsSuch) {
+    struct Case {
+        int complete;  // cycles complete
+        int partial;   // steps stored of the cycle after them
+        QStringList lastPage;
+    };
+    constexpr int n = 4;
+    const QColor trace(255, 0, 0);
+    const Case cases[] = {
+        {0, 3, {"1 of 1 (partial)", "3 of 4"}},
+        {2, 2, {"3 of 3 (partial)", "2 of 4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.complete);
+        const auto file = CycleFixture(n, 3);
+        ASSERT_TRUE(file);
+        file->info.NumberCyclesComplete = static_cast<int16_t>(c.complete);
+        const int cycle = c.complete + 1;
+        for (int s = 1; s <= c.partial; ++s) {
+            file->data.Set(8, s, cycle, float(cycle));
+            file->data.Set(9, s, cycle, float(s));
+        }
+        dialogs::ScopedScriptedDialogs scripted;
+        print::Printer printer;
+        CapturedJob job;
+        CaptureInto(printer, job);
+        QueueOk(scripted, {});
+        ASSERT_TRUE(PrintCycle(printer, CycleReportOf(file.get())));
+        EXPECT_TRUE(scripted.MessageTexts().isEmpty()) << scripted.MessageTexts().join('|').toStdString();
+        ASSERT_EQ(job.pages.size(), static_cast<size_t>(cycle));
+        for (int page = 0; page < cycle; ++page) {
+            const bool partial = page == c.complete;
+            const QString shown = partial ? c.lastPage.at(0) : QStringLiteral("%1 of %2").arg(page + 1).arg(cycle);
+            const QString steps = partial ? c.lastPage.at(1) : QString::number(n);
+            EXPECT_TRUE(job.FindText(page, shown)) << page << " " << job.Texts(page).join('|').toStdString();
+            EXPECT_TRUE(job.FindText(page, steps)) << page;
+            size_t lines = 0;
+            for (const print::PageOp& op : job.pages.at(page)) lines += op.kind == print::PageOp::Line && op.color == trace;
+            // One segment per stored step; none for the steps the stopped cycle never reached.
+            EXPECT_EQ(lines, static_cast<size_t>(partial ? c.partial : n)) << page;
+        }
+    }
+}
+
 TEST(ReportRun, ValveTrainRunHidesToolWindowsAroundTheDialogAndLocksTheViewWhilePrinting) {
     ValveTrainReport r = ValveTrainFixture(4);
     QStringList events;

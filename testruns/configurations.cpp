@@ -151,7 +151,7 @@ bool Configurations::ReadCycleInfo(const QString& path)
         // leaves nothing.
         if (created)
             QFile::remove(path);
-        Report(error);
+        Report(dialogs::FailureText(QStringLiteral("The default cycle options were not saved."), error));
     }
     // A file that does not parse has been reported by the store ("Error In XML File"); any other
     // file that is there but not recognised is reported here. Neither is written over.
@@ -175,7 +175,7 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
     if (!error.isEmpty()) {
         if (created)
             QFile::remove(path);
-        Report(error);  // the defaults could not be written back
+        Report(dialogs::FailureText(QStringLiteral("The default valve-train options were not saved."), error));
     }
     if (!read && QFileInfo::exists(path))
         Report(QStringLiteral("%1 is not a valve-train configuration file; the valve-train options were not read.").arg(path));
@@ -233,7 +233,8 @@ bool Configurations::SaveValveTrainOptions()
                                                          ValveTrainCheckInfo(), &error);
     if (!ok) {
         valveTrain_ = previous;  // the options in force stay as saved
-        Report(error);           // the edits stay marked as unsaved
+        // The edits stay marked as unsaved.
+        Report(dialogs::FailureText(QStringLiteral("The valve-train options were not saved."), error));
     } else
         vtPage_->ValveTrainOptionsChanged = false;
     return ok;

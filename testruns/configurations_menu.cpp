@@ -97,7 +97,9 @@ void Configurations::mnuOptionFile_Click(int index)
             vtPage_->Edit = copy.info;  // the sample counts the writer worked out
         }
         if (!ok)
-            Report(error);
+            Report(dialogs::FailureText(cycle ? QStringLiteral("The cycle options were not saved.")
+                                              : QStringLiteral("The valve-train options were not saved."),
+                                        error));
         break;
     }
     case 6:
@@ -201,7 +203,7 @@ bool Configurations::ConvertOldCycleConfigFile(const QString& file)
     converted.steps = old.steps;
     converted.CycleInitialRamp = old.CycleInitialRamp;
     if (!SaveCycleReplacing(file, converted, FileContext(), &error)) {
-        Report(error);
+        Report(dialogs::FailureText(QStringLiteral("The old configuration file was not converted."), error));
         return false;
     }
     return true;

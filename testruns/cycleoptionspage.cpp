@@ -281,7 +281,8 @@ bool CycleOptionsPage::SaveCycleOptions()
         // Nothing else changes: the options in force and the test screen stay as saved, the edits
         // stay marked as unsaved.
         current = previous;
-        dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
+        dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The cycle options were not saved."), error), dialogs::vbCritical,
+                        dialogs::AppTitle());
         return false;
     }
     CycleOptionsChanged = false;

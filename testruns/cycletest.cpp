@@ -199,7 +199,9 @@ bool TestRunSubsystem::DimensionCycleData() {
     QString message;
     if (!records::CheckCycleDataSize(info.NumberOfSteps, info.NumberOfCycles, &message) ||
         !st_.CycleTestData.Dimension(info.NumberOfSteps, info.NumberOfCycles)) {
-        dialogs::MsgBox(message.isEmpty() ? QStringLiteral("The test data of this configuration cannot be kept.") : message,
+        dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The test was not started."),
+                                             message.isEmpty() ? QStringLiteral("The test data of this configuration cannot be kept.")
+                                                               : message),
                         dialogs::vbCritical, AppTitle);
         return false;
     }

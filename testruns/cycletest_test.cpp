@@ -259,7 +259,10 @@ TEST(CycleTest, DataArrayTooLargeIsRefusedBeforeTheDriveMoves) {
         EXPECT_FALSE(TestRunning);
         EXPECT_FALSE(f.shell.testLock);
     }
-    EXPECT_EQ(f.dialogs.MessageBoxes().size(), 2);
+    // Each box says first that the test did not start, then why.
+    ASSERT_EQ(f.dialogs.MessageBoxes().size(), 2);
+    for (const QString& told : f.dialogs.MessageTexts())
+        EXPECT_TRUE(told.startsWith("The test was not started.\r\n10000 steps x 30000 cycles would need")) << told.toStdString();
 }
 
 TEST(CycleTest, RewriteReplacesTheWholeFileAndAFailedWriteIsReported) {

@@ -1034,3 +1034,82 @@ TEST(ValveTrainOptionsPage, EveryWayOfChangingIsAskedAboutOnLeaving)
          }},
     });
 }
+// Every box of an options write that failed leads with what failed, then the writer's reason.
+TEST(OptionsPages, AFailedOptionsWriteLeadsWithWhatFailed)
+{
+    Pages fx;
+    const QString locked = fx.dir.filePath("locked.MOF");
+    WriteBytes(locked, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+    const QString bare = fx.dir.filePath("bare.MOF");
+    const QString oldFile = fx.dir.filePath("old.MOF");
+    WriteBytes(oldFile, "[Cycle Configurations]\r\nCycleInitialRamp=3\r\n[Cycle Options]\r\nNumberOfSteps=1\r\n"
+                        "[RPM Step Info Set 1]\r\nStep 1 RPM=1000\r\n");
+    const auto readOnly = [](const QString& path, bool on) {
+        QFile::setPermissions(path, on ? QFileDevice::ReadOwner : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    struct Way {
+        const char* what;
+        std::function<void()> run;
+        QString headline;
+    };
+    const Way ways[] = {
+        {"cycle Save", [&] { fx.ShowCycle(); fx.cp().CycleOptionsChanged = true; fx.cfg->mnuOptionFile_Click(3); },
+         "The cycle options were not saved."},
+        {"valve-train Save", [&] { fx.ShowValveTrain(); fx.cfg->mnuOptionFile_Click(3); }, "The valve-train options were not saved."},
+        {"cycle Save As",
+         [&] {
+             fx.ShowCycle();
+             fx.scripted.QueueText(locked);
+             fx.scripted.QueueAnswer(dialogs::vbYes);
+             fx.cfg->mnuOptionFile_Click(4);
+         },
+         "The cycle options were not saved."},
+        {"valve-train Save As",
+         [&] {
+             fx.ShowValveTrain();
+             fx.scripted.QueueText(locked);
+             fx.scripted.QueueAnswer(dialogs::vbYes);
+             fx.cfg->mnuOptionFile_Click(4);
+         },
+         "The valve-train options were not saved."},
+        {"cycle defaults",
+         [&] {
+             // A file without values takes the defaults, which cannot be written into it.
+             QFile::setPermissions(bare, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+             WriteBytes(bare, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+             QFile::setPermissions(bare, QFileDevice::ReadOwner);
+             fx.cfg->ReadCycleInfo(bare);
+         },
+         "The default cycle options were not saved."},
+        {"valve-train defaults",
+         [&] {
+             QFile::setPermissions(bare, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+             WriteBytes(bare, "[ValveTrain Configurations]\r\n");
+             QFile::setPermissions(bare, QFileDevice::ReadOwner);
+             fx.cfg->ReadValveTrainInformation(bare);
+         },
+         "The default valve-train options were not saved."},
+        {"conversion of an old file",
+         [&] {
+             fx.ShowCycle();
+             fx.scripted.QueueText(oldFile);
+             fx.scripted.QueueAnswer(dialogs::vbYes);
+             fx.cfg->mnuOptionFile_Click(1);
+         },
+         "The old configuration file was not converted."},
+    };
+    for (const Way& way : ways) {
+        fx.scripted.Clear();
+        for (const QString& path : {bare, locked, oldFile, basMorvanel::CycleConfigurationsFile,
+                                    basMorvanel::ValveTrainConfigurationsFile})
+            readOnly(path, true);
+        way.run();
+        for (const QString& path : {bare, locked, oldFile, basMorvanel::CycleConfigurationsFile,
+                                    basMorvanel::ValveTrainConfigurationsFile})
+            readOnly(path, false);
+        const QStringList told = fx.scripted.MessageTexts().filter(way.headline);
+        ASSERT_EQ(told.size(), 1) << way.what << ": " << fx.scripted.MessageTexts().join(" | ").toStdString();
+        EXPECT_TRUE(told.first().startsWith(way.headline + "\r\n")) << way.what << ": " << told.first().toStdString();
+        EXPECT_GT(told.first().size(), way.headline.size() + 4) << way.what << ": the reason follows";
+    }
+}

@@ -282,6 +282,10 @@ QString QtFilter(const QString& barSeparated) {
     return out.join(QStringLiteral(";;"));
 }
 
+QString FailureText(const QString& headline, const QString& reason) {
+    return reason.isEmpty() ? headline : headline + QStringLiteral("\r\n") + reason;
+}
+
 QString IconName(int style) {
     switch (style & 0x70) {
         case vbCritical: return QStringLiteral("critical");

@@ -88,6 +88,10 @@ QString FontNotInstalledTitle(const QString& family);
 // A "|"-separated filter ("Text Files (*.txt)|*.txt|All|*.*") in Qt's form.
 QString QtFilter(const QString& barSeparated);
 
+// A failure box's text: what failed first ("The cycle options were not saved."), then the reason on
+// the next line; the headline alone when there is no reason.
+QString FailureText(const QString& headline, const QString& reason);
+
 // The kind of an icon in a MsgBox style, as text: "critical", "question", "exclamation", "information", "".
 QString IconName(int style);
 
