@@ -56,7 +56,7 @@ TEST_F(SpeedScaleTest, ATestsStartReadsTheDrivesScaleAgain) {
          {"202 Maximum Frequency: 132 Hz, was 75.1 Hz"}},
         {"feedback off", 10000, 10000 * kMilli, 751, 0, -1, false, 10000, 10000, 75.1f,
          {"100 Configuration: 0, was 1", "its maximum reference is then in Hz"}},
-        {"205 out of scale", 10000, 40000 * kMilli, 751, 1, -1, false, 10000, 10000, 75.1f, {"so the drive is not used"}},
+        {"205 out of scale", 10000, 40000 * kMilli, 751, 1, -1, false, 10000, 10000, 75.1f, {"The drive is not used", "(parameter 205) is 40000 RPM"}},
         {"205 not whole", 10000, 2400, 751, 1, -1, false, 10000, 10000, 75.1f, {"(parameter 205) is 2.4 RPM"}},
         {"no 205", 10000, 10000 * kMilli, 751, 1, 205, false, 10000, 10000, 75.1f,
          {"The drive gave no value for 205 Maximum Reference"}},

@@ -215,6 +215,10 @@ protected:
             return true;
         };
         shell.stopLink = runs.get();
+        // A test's start reads the drive's scale through the keeper, as the program's drive port does.
+        pumps.checkScale = [this](const std::function<bool()>& stopAsked) {
+            return startTaken = op->Scale().CheckBeforeMotion(stopAsked);
+        };
         // After a step's read, the working maximum may fall below the speeds of the test in hand.
         testruns::RunHooks hooks;
         hooks.ReadAllSignals = [this] {
@@ -270,6 +274,7 @@ protected:
         const int n = c.info.NumberOfSteps;
         QFile::remove(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")));
         runs->sent.clear();
+        startTaken = true;
         fallAfterRead = fallTo;
         testruns::testing::PressStart(shell);
         clock.SetStep(5);
@@ -287,11 +292,18 @@ protected:
         }
         clock.SetStep(1);
         ASSERT_FALSE(shell.TimerActive(core::ShellTimer::StopDrive)) << step.toStdString();
+        // The start's read of the drive's scale may refuse the test (a drive it cannot use, feedback
+        // off): then nothing went out and nothing is stored.
+        if (!startTaken) {
+            EXPECT_TRUE(runs->sent.empty()) << step.toStdString();
+            EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")))) << step.toStdString();
+            return;
+        }
         ASSERT_GE(static_cast<int>(runs->sent.size()), n) << step.toStdString();
         records::CycleFile file;
         QString error;
         ASSERT_TRUE(records::ReadCycleFile(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")), file, &error))
-            << error.toStdString() << " " << step.toStdString();
+            << error.toStdString() << " " << step.toStdString() << " boxes: " << boxes.MessageTexts().join(QStringLiteral(" / ")).toStdString();
         ASSERT_EQ(static_cast<int>(file.stepRPM.size()), n) << step.toStdString();
         for (int i = 1; i <= n; ++i) {
             const int wentOut = runs->sent[static_cast<size_t>(i - 1)].rpm;
@@ -318,6 +330,7 @@ protected:
     std::unique_ptr<testruns::Configurations> configurations;
     testruns::testing::FakeShell shell;
     testruns::testing::FakeDriveOperation pumps;
+    bool startTaken = true;  // what the last test's start check answered
     testruns::testing::FakeScreens screens;
     testruns::testing::FakeChecks checks;
     testruns::testing::FakeDatabase database;
