@@ -1,6 +1,5 @@
 #include "app/frmmorvanel.h"
 
-#include "app/framewatch.h"
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
@@ -72,7 +71,6 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     BuildScan();
     BuildPageTable();
     qApp->installEventFilter(this);
-    frameWatch_ = std::make_unique<FrameWatch>(this, [this] { FitWhenFramed(); });
     // One owner decides what may start: the test's own flags say when one is in hand, and the bar
     // shows what a click on it would do.
     common::SetTestInHandProbe([this] {
@@ -330,8 +328,9 @@ QSize frmMorvanel::FrameExtra() const {
 }
 
 void frmMorvanel::FitWhenFramed() {
-    // The window manager frames the window after it shows and tells it by a configure, a move or an
-    // expose, in any order: whichever finds the frame known, or changed, fits the frame on the screen.
+    // The window manager frames the window after it shows and tells it by a configure (a move or a
+    // resize) or an expose, in any order: whichever finds the frame known, or changed, fits the frame
+    // on the screen.
     if (!placed_ || !isVisible()) return;
     const QMargins frame = FrameMargins();
     if (frame.isNull() || frame == fittedFrame_) return;

@@ -26,7 +26,6 @@ class CErrHandler;
 class SettingsPage;
 class SignalScan;
 class DriveReadings;
-class FrameWatch;
 class QScrollArea;
 namespace display {
 class GTGroupList;
@@ -291,7 +290,6 @@ private:
     // The frame's margins the window was last fitted for: whenever the window manager's frame becomes
     // known or changes, the frame is fitted again.
     QMargins fittedFrame_;
-    std::unique_ptr<FrameWatch> frameWatch_;
     void FitWhenFramed();
     // What the window manager's frame adds around the inner area, as the window system tells it now
     // (what the widget holds of it may be older), and the size it adds.

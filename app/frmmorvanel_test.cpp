@@ -524,13 +524,13 @@ constexpr const char* kSmallScreenChild = "MORVANEL_SHELL_SMALL_SCREEN_CHILD";
 constexpr const char* kLateFrameChild = "MORVANEL_SHELL_LATE_FRAME_CHILD";
 
 // Runs events until the window manager has framed the window and it keeps its place and size for
-// half a second.
+// half a second (the frame as the window system tells it).
 void WaitUntilFramedAndStill(frmMorvanel& f) {
     QRect last;
     QElapsedTimer same;
     same.start();
     testing_support::RunEvents([&] {
-        const QRect now = f.frameGeometry();
+        const QRect now = f.windowHandle()->frameGeometry();
         if (now != last || now == f.geometry()) {
             last = now;
             same.restart();
@@ -592,10 +592,9 @@ TEST_F(Shell, ChildAFrameThatComesLaterStandsOnTheScreen) {
     ASSERT_EQ(f->frameGeometry(), f->geometry());  // no frame yet
     QProcess wm;
     ASSERT_TRUE(testing_support::StartOpenbox(wm, qEnvironmentVariable("DISPLAY")));
-    testing_support::RunEvents([&] { return f->frameGeometry() != f->geometry(); }, 10000);
     WaitUntilFramedAndStill(*f);
     const QRect screen = f->screen()->availableGeometry();
-    const QRect outer = f->frameGeometry();
+    const QRect outer = f->windowHandle()->frameGeometry();
     EXPECT_NE(outer, f->geometry());
     EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
     testing_support::StopProcess(wm);
