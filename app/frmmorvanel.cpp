@@ -333,9 +333,11 @@ void frmMorvanel::FitWhenFramed() {
     // on the screen.
     if (!placed_ || !isVisible()) return;
     const QMargins frame = FrameMargins();
-    if (frame.isNull() || frame == fittedFrame_) return;
+    if (frame == fittedFrame_) return;
     fittedFrame_ = frame;
-    KeepFrameOnScreen();
+    if (!frame.isNull()) KeepFrameOnScreen();
+    // The least size counts the frame: the layout follows it also when the size stays.
+    Form_Resize();
 }
 
 void frmMorvanel::changeEvent(QEvent* e) {
@@ -351,6 +353,7 @@ void frmMorvanel::Form_Resize() {
     ShowSatellites(true);
     // Least outer size 12000 x 8700 twips.
     const QSize frameExtra = FrameExtra();
+    laidOutFrame_ = frameExtra;
     const QSize least(Px(12000) - frameExtra.width(), Px(8700) - frameExtra.height());
     if (!isMaximized()) {
         // As far as the screen's work area holds it; below that the pages scroll.
@@ -384,7 +387,7 @@ void frmMorvanel::Form_Resize() {
 
 QSizeF frmMorvanel::LayoutTwips() const {
     // The outer size the canvas stands for: the window's, or the least one while the pages scroll.
-    const QSize outer = canvas->size() + FrameExtra();
+    const QSize outer = canvas->size() + laidOutFrame_;
     return QSizeF(PixelsToTwips(outer.width()), PixelsToTwips(outer.height()));
 }
 

@@ -287,9 +287,10 @@ private:
     // After a failed load: the window placed and laid out, and an Exit on the bar.
     void KeepAWayOut();
     bool placed_ = false;
-    // The frame's margins the window was last fitted for: whenever the window manager's frame becomes
-    // known or changes, the frame is fitted again.
+    // The frame's margins the window was last fitted and laid out for: whenever the window manager's
+    // frame becomes known or changes, the frame is fitted again and the layout follows.
     QMargins fittedFrame_;
+    QSize laidOutFrame_;  // the frame's size the bar and the pages were last laid out for
     void FitWhenFramed();
     // What the window manager's frame adds around the inner area, as the window system tells it now
     // (what the widget holds of it may be older), and the size it adds.
