@@ -307,13 +307,37 @@ void frmMorvanel::KeepFrameOnScreen() {
     const QScreen* s = screen();
     if (!s || isMaximized() || isMinimized() || isFullScreen()) return;
     const QRect work = s->availableGeometry();
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QMargins m = FrameMargins();
+    const QSize frameExtra = FrameExtra();
     const QSize fit = size().boundedTo(work.size() - frameExtra);
-    if (fit != size()) resize(fit);
-    QRect frame(frameGeometry().topLeft(), fit + frameExtra);
+    QRect frame(geometry().topLeft() - QPoint(m.left(), m.top()), fit + frameExtra);
     frame.moveLeft(std::max(work.left(), std::min(frame.left(), work.right() - frame.width() + 1)));
     frame.moveTop(std::max(work.top(), std::min(frame.top(), work.bottom() - frame.height() + 1)));
-    if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
+    const QRect inner(frame.topLeft() + QPoint(m.left(), m.top()), fit);
+    if (inner != geometry()) setGeometry(inner);
+}
+
+QMargins frmMorvanel::FrameMargins() const {
+    const QWindow* w = windowHandle();
+    return w ? w->frameMargins() : QMargins();
+}
+
+QSize frmMorvanel::FrameExtra() const {
+    const QMargins m = FrameMargins();
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+void frmMorvanel::FitWhenFramed() {
+    // The window manager frames the window after it shows and tells it by a configure (a move or a
+    // resize) or an expose, in any order: whichever finds the frame known, or changed, fits the frame
+    // on the screen.
+    if (!placed_ || !isVisible()) return;
+    const QMargins frame = FrameMargins();
+    if (frame == fittedFrame_) return;
+    fittedFrame_ = frame;
+    if (!frame.isNull()) KeepFrameOnScreen();
+    // The least size counts the frame: the layout follows it also when the size stays.
+    Form_Resize();
 }
 
 void frmMorvanel::changeEvent(QEvent* e) {
@@ -328,7 +352,8 @@ void frmMorvanel::Form_Resize() {
     }
     ShowSatellites(true);
     // Least outer size 12000 x 8700 twips.
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize frameExtra = FrameExtra();
+    laidOutFrame_ = frameExtra;
     const QSize least(Px(12000) - frameExtra.width(), Px(8700) - frameExtra.height());
     if (!isMaximized()) {
         // As far as the screen's work area holds it; below that the pages scroll.
@@ -362,7 +387,7 @@ void frmMorvanel::Form_Resize() {
 
 QSizeF frmMorvanel::LayoutTwips() const {
     // The outer size the canvas stands for: the window's, or the least one while the pages scroll.
-    const QSize outer = canvas->size() + (frameGeometry().size() - geometry().size());
+    const QSize outer = canvas->size() + laidOutFrame_;
     return QSizeF(PixelsToTwips(outer.width()), PixelsToTwips(outer.height()));
 }
 
@@ -448,11 +473,9 @@ bool frmMorvanel::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (event->type() == QEvent::Expose && fitWhenFramed_ && watched == windowHandle() && frameGeometry() != geometry()) {
-        // Shown by the window manager with its frame: the frame too stands on the screen.
-        fitWhenFramed_ = false;
-        KeepFrameOnScreen();
-    }
+    if ((event->type() == QEvent::Expose && watched == windowHandle()) ||
+        ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == this))
+        FitWhenFramed();
     if (event->type() == QEvent::Resize) {
         if (watched == picTest) picTest_Resize();
         else if (watched == picOptions) picOptions_Resize();

@@ -287,8 +287,15 @@ private:
     // After a failed load: the window placed and laid out, and an Exit on the bar.
     void KeepAWayOut();
     bool placed_ = false;
-    // The window was placed and the window manager's frame is not known yet: it is fitted once known.
-    bool fitWhenFramed_ = false;
+    // The frame's margins the window was last fitted and laid out for: whenever the window manager's
+    // frame becomes known or changes, the frame is fitted again and the layout follows.
+    QMargins fittedFrame_;
+    QSize laidOutFrame_;  // the frame's size the bar and the pages were last laid out for
+    void FitWhenFramed();
+    // What the window manager's frame adds around the inner area, as the window system tells it now
+    // (what the widget holds of it may be older), and the size it adds.
+    QMargins FrameMargins() const;
+    QSize FrameExtra() const;
     QStringList untrustedBackups_;  // backup names of data files that failed to load, or were not read
     QStringList damagedBackups_;    // backup names of data files found damaged: their good backups are held
     QStringList heldAtExit_;        // backup names whose hold stands at the unload (nobody saved the file)

@@ -378,7 +378,7 @@ void frmMorvanel::PlaceWindow() {
     placed_ = true;
     // A place or size kept from a larger screen is brought onto this one, again once the frame is known.
     KeepFrameOnScreen();
-    fitWhenFramed_ = frameGeometry() == geometry();
+    FitWhenFramed();
 }
 
 void frmMorvanel::KeepAWayOut() {

@@ -521,6 +521,23 @@ TEST_F(Shell, WindowKeepsItsMinimumSize) {
 }
 
 constexpr const char* kSmallScreenChild = "MORVANEL_SHELL_SMALL_SCREEN_CHILD";
+constexpr const char* kLateFrameChild = "MORVANEL_SHELL_LATE_FRAME_CHILD";
+
+// Runs events until the window manager has framed the window and it keeps its place and size for
+// half a second (the frame as the window system tells it).
+void WaitUntilFramedAndStill(frmMorvanel& f) {
+    QRect last;
+    QElapsedTimer same;
+    same.start();
+    testing_support::RunEvents([&] {
+        const QRect now = f.windowHandle()->frameGeometry();
+        if (now != last || now == f.geometry()) {
+            last = now;
+            same.restart();
+        }
+        return f.windowHandle()->isExposed() && same.elapsed() >= 500;
+    }, 10000);
+}
 
 // Run only in the child, on a 640 x 480 screen under openbox: the window stands on the screen, the
 // bar and the pages keep the least size and scroll to every part of it.
@@ -530,18 +547,7 @@ TEST_F(Shell, ChildOnASmallScreenEveryPartCanBeReached) {
     for (const bool maximised : {false, true}) {
         SCOPED_TRACE(maximised ? "maximised" : "normal");
         if (maximised) f->showMaximized();
-        QRect last;
-        QElapsedTimer same;
-        same.start();
-        // Once the window manager has framed it and it keeps its place and size for half a second.
-        testing_support::RunEvents([&] {
-            const QRect now = f->frameGeometry();
-            if (now != last || now == f->geometry()) {
-                last = now;
-                same.restart();
-            }
-            return f->windowHandle()->isExposed() && same.elapsed() >= 500;
-        }, 10000);
+        WaitUntilFramedAndStill(*f);
         const QRect screen = f->screen()->availableGeometry();
         ASSERT_LT(screen.width(), 800);
         // Maximised, the window manager draws no border (what Qt has of the frame may be the last one).
@@ -574,6 +580,38 @@ TEST_F(Shell, OnASmallScreenEveryPartCanBeReached) {
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kSmallScreenChild, QStringLiteral("Shell.ChildOnASmallScreenEveryPartCanBeReached"),
                                                   &output))
         << output.toStdString();
+}
+
+// Run only in the child, on a 640 x 480 screen with no window manager until the window shows: the
+// frame that openbox then gives it stands on the screen, though it comes after the window's expose.
+TEST_F(Shell, ChildAFrameThatComesLaterStandsOnTheScreen) {
+    if (qEnvironmentVariable(kLateFrameChild) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    auto f = Load();
+    testing_support::RunEvents([&] { return f->windowHandle()->isExposed(); }, 10000);
+    ASSERT_TRUE(f->windowHandle()->isExposed());
+    ASSERT_EQ(f->frameGeometry(), f->geometry());  // no frame yet
+    QProcess wm;
+    ASSERT_TRUE(testing_support::StartOpenbox(wm, qEnvironmentVariable("DISPLAY")));
+    WaitUntilFramedAndStill(*f);
+    const QRect screen = f->screen()->availableGeometry();
+    const QRect outer = f->windowHandle()->frameGeometry();
+    EXPECT_NE(outer, f->geometry());
+    EXPECT_TRUE(screen.contains(outer)) << outer.x() << "," << outer.y() << " " << outer.width() << "x" << outer.height();
+    testing_support::StopProcess(wm);
+}
+
+TEST_F(Shell, AFrameThatComesLaterStandsOnTheScreen) {
+    if (qEnvironmentVariable(kLateFrameChild) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    for (const char* tool : {"openbox", "xprop"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    QProcess xvfb;
+    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("640x480x24"));
+    if (display.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kLateFrameChild, QStringLiteral("Shell.ChildAFrameThatComesLaterStandsOnTheScreen"),
+                                                  &output))
+        << output.toStdString();
+    testing_support::StopXvfb(xvfb);
 }
 
 TEST_F(Shell, ADamagedOrMissingStartUpPictureIsToldAndTheLoadGoesOn) {
