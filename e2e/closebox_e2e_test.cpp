@@ -417,3 +417,52 @@ TEST_P(SessionEndWithADialog, EndsWithinFiveSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, SessionEndWithADialog, ::testing::Values("open", "print", "message"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The end of the session (SIGTERM) with the options' save question open on the real message box: the
+// box ends without an answer, the edits go with the window, and the program's error log says so.
+TEST(SessionEndE2E, ASaveQuestionTheSessionsEndClosesIsToldInTheErrorLog) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    frmMorvanel& window = rig.Window();
+    bool unloaded = false;
+    QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    const SessionEndSignal signal(window);
+    rig.Click(QStringLiteral("Configuration"));
+    auto* description = window.Ui().picCycleConfiguration->findChild<QLineEdit*>(QStringLiteral("txtCycleTestDescription"));
+    ASSERT_NE(description, nullptr);
+    ASSERT_TRUE(rig.WaitFor([&] { return description->isVisible(); }, 10000));
+    description->setText(QStringLiteral("Edited"));
+
+    const testing_support::RealModalWindows real;
+    dialogs::SetProvider(nullptr);
+    const common::ModalRunner scripted = common::SetModalRunner({});
+    struct Restore {
+        TestRunRig& r;
+        common::ModalRunner runner;
+        ~Restore() {
+            dialogs::SetProvider(&r.Dialogs());
+            common::SetModalRunner(runner);
+        }
+    } restore{rig, scripted};
+    QString asked;
+    QTimer ender;
+    QObject::connect(&ender, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!asked.isEmpty() || !modal || !modal->isVisible()) return;
+        asked = QString::fromLatin1(modal->metaObject()->className());
+        ::raise(SIGTERM);
+    });
+    ender.start(20);
+    rig.Click(QStringLiteral("Cycle"));  // leaving the page asks about the options
+    const bool ended = rig.WaitFor([&] { return unloaded; }, 10000);
+    ender.stop();
+    ASSERT_FALSE(asked.isEmpty()) << "the save question never showed";
+    ASSERT_TRUE(ended);
+
+    QFile log(rig.DataPath(QStringLiteral("Morvanel Error Log.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(log.readAll())
+                    .contains(QStringLiteral("The session ended with the question to save the changes made to the "
+                                             "options open: they were not saved.")));
+}
