@@ -1,5 +1,5 @@
 // What a start-up and an Exit do to the files on disk between sessions: a good backup gives way only
-// to a file read whole or saved, whatever befell the file in use (cut, garbage, missing) or the hold
+// to a file read whole or saved, whatever befell the file in use (cut, emptied, garbage, missing) or the hold
 // that keeps the copy (its marker damaged or gone); working copies that killed saves left in the test
 // folders are cleared.
 #include "app/composition.h"
@@ -103,6 +103,7 @@ TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
         {"cut in a key", [](const QString& f, const QString&) { PutBytes(f, CutInKey(FileBytes(f))); }, false, true},
         {"cut in a value", [](const QString& f, const QString&) { PutBytes(f, CutInValue(FileBytes(f))); }, false, true},
         {"garbage", [&](const QString& f, const QString&) { PutBytes(f, garbage); }, false, true},
+        {"emptied", [](const QString& f, const QString&) { PutBytes(f, QByteArray()); }, false, true},
         {"missing", [](const QString& f, const QString&) { QFile::remove(f); }, false, true},
         {"marker damaged", [](const QString&, const QString& m) { PutBytes(m, "3fa9c0"); }, true, true},
         {"marker missing", [](const QString&, const QString& m) { QFile::remove(m); }, true, true},

@@ -1155,7 +1155,8 @@ TEST_F(Shell, UnreadableSettingsFileIsKeptAsideAndReplacedByACleanOne) {
     }
 }
 
-// A byte-order mark before the section (as some editors save the file) and an empty file are no damage.
+// A byte-order mark before the section (as some editors save the file) and a first install's empty
+// file (no backup yet) are no damage.
 TEST_F(Shell, ASettingsFileWithAByteOrderMarkOrNothingInItIsReadInPlace) {
     const QString settings = dir.path() + "/MORVANEL.REG";
     const QByteArray bom("\xEF\xBB\xBF");
@@ -1165,6 +1166,7 @@ TEST_F(Shell, ASettingsFileWithAByteOrderMarkOrNothingInItIsReadInPlace) {
         int maxRpm;
     } cases[] = {{"byte-order mark", bom + "[Configurations]\r\nMaxRPM=9000\r\nCommPort=2\r\n", 9000}, {"empty", "", 10000}};
     for (const auto& c : cases) {
+        QDir(dir.path() + "/Morvanel Backup").removeRecursively();
         Put(settings, c.bytes);
         dialogs.Clear();
         auto f = Load();

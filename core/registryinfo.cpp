@@ -249,7 +249,10 @@ QString SetDamagedSettingsFileAside(const QString& path) {
 QString SettingsFileDamage(const QString& path) {
     if (!QFileInfo(path).isFile()) return QString();
     const common::IniLayout layout = common::ReadIniLayout(path);
-    if (!layout.readable || layout.size == 0 || layout.endsWhole) return QString();
+    if (!layout.readable) return QString();
+    // Emptied: its settings are lost when it had a good copy (a first install's empty file lost none).
+    if (layout.size == 0) return common::BackupOf(path).isEmpty() ? QString() : QStringLiteral("it is empty");
+    if (layout.endsWhole) return QString();
     return QStringLiteral("it is cut short: its last line stops in the middle");
 }
 

@@ -117,8 +117,9 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k);
 // file cannot be moved aside.
 QString SetDamagedSettingsFileAside(const QString& path);
 // What is wrong with a settings file that holds its section but was cut inside its last line (it does
-// not end with its line break); empty for a whole file, an empty one, or one that is missing. A short
-// file that ends whole is no damage: its missing keys take their defaults.
+// not end with its line break), or emptied while it has a backup; empty for a whole file, a first
+// install's empty one, or one that is missing. A short file that ends whole is no damage: its missing
+// keys take their defaults.
 QString SettingsFileDamage(const QString& path);
 
 // The values of the settings file that could not be used ("LoadAnalogDrivers=maybe: Type mismatch"),

@@ -24,6 +24,8 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -201,6 +203,76 @@ TEST(FileDialogX, ChildActionsCrossedWithEndings) {
 TEST(FileDialogX, ActionsCrossedWithEndings) {
     if (InChild()) GTEST_SKIP() << "the child runs the test above";
     RunChild("FileDialogX.ChildActionsCrossedWithEndings");
+}
+
+// Run only in the child, on the X server. Print Setup on the PDF file printer: its "..." opens Qt's
+// own file dialog inside the print dialog, whose Rename and New Folder are crossed with each ending.
+// No name half typed there is given to the folder, whichever way the dialogs end.
+TEST(FileDialogX, ChildPrintToFileBrowserCrossedWithEndings) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    const RealDialogs real;
+    basMorvanel::WatchShutdownSignals([](int signal) {
+        if (signal == SIGTERM) dialogs::SetSessionEnding(true);
+    });
+    auto print = [] { return qobject_cast<QPrintDialog*>(Box()); };
+    for (const Action action : {Action::Rename, Action::NewFolder}) {
+        for (const Ending ending : {Ending::SessionEnd, Ending::Escape, Ending::CloseBox}) {
+            const std::string cell = std::string(Name(action)) + " ended by " + Name(ending);
+            SCOPED_TRACE(cell);
+            QTemporaryDir dir;
+            const QString tests = dir.filePath(QStringLiteral("Tests"));
+            MakeTestsFolder(tests);
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+            Steps s;
+            s.Await("the print dialog shows", [print] { return print() != nullptr; }, 20000);
+            s.Add("... opens the file dialog",
+                  [print] {
+                      QToolButton* browse = nullptr;
+                      for (QToolButton* b : print()->findChildren<QToolButton*>())
+                          if (b->isVisible() && b->isEnabled() && b->text() == QLatin1String("...")) browse = b;
+                      if (browse) ClickOn(*browse);
+                  },
+                  [tests] { return FileDialog() && Row(tests).isValid(); }, 20000);
+            ActionCells(s, action, tests);
+            const QString end = QString::fromLatin1(Name(ending));
+            switch (ending) {
+                case Ending::SessionEnd:
+                    s.Add(end, [] { ::raise(SIGTERM); }, [] { return !Box(); });
+                    break;
+                case Ending::Escape:
+                    s.Add(end, [] { xinput::PressKey("Escape"); }, [] { return FileDialog() && !Question() && !Editor(); });
+                    s.Add(end + " again closes the file dialog", [] { xinput::PressKey("Escape"); },
+                          [print] { return print() != nullptr; });
+                    break;
+                case Ending::CloseBox:
+                    s.Add(end, [] { xinput::SendClose(Box()->windowHandle()->winId()); },
+                          [print] { return print() != nullptr; });
+                    break;
+            }
+            if (ending != Ending::SessionEnd)
+                s.Add("Esc ends the print dialog", [] { xinput::PressKey("Escape"); }, [] { return !Box(); });
+            s.Start();
+            const bool accepted = dialogs::PrintSetup(printer);
+            testing_support::RunEvents([&] { return s.Ended(); }, 20000);
+            EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
+            EXPECT_FALSE(accepted);
+            QStringList expected{QStringLiteral("Tests")};
+            if (action == Action::NewFolder) expected.prepend(QStringLiteral("New Folder"));
+            EXPECT_EQ(Entries(dir.path()), expected) << Entries(dir.path()).join(' ').toStdString();
+            EXPECT_EQ(Entries(tests), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
+            dialogs::SetSessionEnding(false);
+        }
+    }
+    basMorvanel::WatchShutdownSignals({});
+    xinput::Close();
+}
+
+TEST(FileDialogX, PrintToFileBrowserCrossedWithEndings) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("FileDialogX.ChildPrintToFileBrowserCrossedWithEndings");
 }
 
 // Run only in the child, on the X server. A finished automatic test asks to be saved; the save

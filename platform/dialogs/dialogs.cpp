@@ -182,6 +182,8 @@ public:
     bool PrintSetup(QPrinter& printer) override {
         QPrintDialog dlg(&printer, QApplication::activeWindow());
         MakePrintSetup(dlg);
+        // Its "..." opens Qt's file dialog, whose rename or new folder the close box would commit.
+        DropNestedItemEditsOnClose(dlg);
         return common::ShowAbove(dlg) == QDialog::Accepted;
     }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -34,6 +35,30 @@ protected:
         if (e->type() == QEvent::Close || e->type() == QEvent::Hide) DropItemEdits(qobject_cast<QWidget*>(watched));
         return false;
     }
+};
+
+// Watches the whole application: Qt opens its file dialogs from inside its own dialogs, out of reach.
+class NestedEditsDroppedOnClose : public QObject {
+public:
+    explicit NestedEditsDroppedOnClose(QWidget& dialog) : QObject(&dialog), dialog_(&dialog) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::Close && e->type() != QEvent::Hide) return false;
+        auto* inner = qobject_cast<QFileDialog*>(watched);
+        if (!inner || inner == dialog_) return false;
+        for (QWidget* w = inner->parentWidget(); w; w = w->parentWidget())
+            if (w == dialog_) {
+                DropItemEdits(inner);
+                break;
+            }
+        return false;
+    }
+
+private:
+    QWidget* dialog_;
 };
 
 // Ends one modal window with its Esc answer: a message box clicks its escape (or safe) button, a
@@ -72,6 +97,8 @@ void DropItemEdits(QWidget* window) {
 }
 
 void DropItemEditsOnClose(QWidget& dialog) { dialog.installEventFilter(new EditsDroppedOnClose(&dialog)); }
+
+void DropNestedItemEditsOnClose(QWidget& dialog) { new NestedEditsDroppedOnClose(dialog); }
 
 void EndOpenWindows() {
     for (int i = 0; i < 100 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();

@@ -15,6 +15,9 @@ QAbstractButton* EscapeAnswer(const QMessageBox& box);
 void DropItemEdits(QWidget* window);
 // Drops the item edits open in a dialog when it closes or hides, whatever closes it (its close box).
 void DropItemEditsOnClose(QWidget& dialog);
+// The same for Qt's own file dialogs that open from inside the dialog (the print dialog's file
+// browser), for as long as the dialog lives.
+void DropNestedItemEditsOnClose(QWidget& dialog);
 
 // A box whose Esc ends it without a button, so that its caller takes its closed answer: a plain
 // reject() is its Esc answer.
