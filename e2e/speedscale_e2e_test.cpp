@@ -146,7 +146,7 @@ void SetSetting(const QString& folder, const QString& key, int value) {
 
 // MaxRPM 5000 with the drive's 205 at 10000: a manual test at 5000, then Stop. Every Actual RPM shown
 // while the motor stops is the motor's speed within 5 % (or 20 RPM), in the drive's own scale: at some
-// moment of the last half second the motor turned at what was shown.
+// moment since the value before it was shown, the motor turned at what is shown.
 TEST(SpeedScaleE2E, EveryActualRPMShownWhileTheMotorStopsIsTheMotors) {
     TestRunRig rig;
     QString error;
@@ -171,23 +171,31 @@ TEST(SpeedScaleE2E, EveryActualRPMShownWhileTheMotorStopsIsTheMotors) {
     rig.Click(QStringLiteral("Stop"));
     QElapsedTimer clock;
     clock.start();
-    QList<QPair<qint64, double>> motor;  // (ms, RPM) of the last half second
+    // (ms, RPM) since the poll before the one that saw the shown value change last, and at least the
+    // last half second: the read behind a new value came after the display of the one before, so the
+    // motor turned at it at some moment of that span however late the polls come on a loaded machine.
+    QList<QPair<qint64, double>> motor;
+    qint64 since = 0;
+    qint64 lastPoll = 0;
     int16_t shownBefore = DriveSignalRPM;
     int compared = 0;
     const bool ended = rig.WaitFor(
         [&] {
             const qint64 now = clock.elapsed();
             motor.append({now, rig.Rig().MotorRPM()});
-            while (!motor.isEmpty() && motor.first().first < now - 500) motor.removeFirst();
+            while (!motor.isEmpty() && motor.first().first < std::min(now - 500, since)) motor.removeFirst();
             const int16_t shown = DriveSignalRPM;
             if (shown != shownBefore && shown > 0) {
-                const bool near = std::any_of(motor.begin(), motor.end(), [&](const QPair<qint64, double>& m) {
-                    return std::abs(shown - m.second) <= std::max(0.05 * m.second, 20.0);
-                });
-                EXPECT_TRUE(near) << "shown " << shown << " with the motor at " << motor.last().second;
+                // The motor turns through every speed between those sampled: the shown one lies among them.
+                double low = motor.first().second, high = low;
+                for (const auto& m : motor) low = std::min(low, m.second), high = std::max(high, m.second);
+                const bool near = shown >= low - std::max(0.05 * low, 20.0) && shown <= high + std::max(0.05 * high, 20.0);
+                EXPECT_TRUE(near) << "shown " << shown << " with the motor between " << low << " and " << high;
                 ++compared;
             }
+            if (shown != shownBefore) since = lastPoll;
             shownBefore = shown;
+            lastPoll = now;
             return TestStopped;
         },
         40000);

@@ -40,7 +40,8 @@ struct RealWindows {
 
 // Runs the steps one after the other from a timer, inside whatever loop is running then (a dialog's,
 // a box's): each waits until its condition holds, then acts. A step that never comes fails the test
-// after 10 s, and the windows then close so that nothing hangs.
+// after 30 s of its own (Qt's file model finds a new folder from a thread of its own: a loaded machine
+// is slow to), and the windows then close so that nothing hangs.
 class Steps {
 public:
     void Add(std::function<bool()> ready, std::function<void()> act) { steps_.push_back({std::move(ready), std::move(act)}); }
@@ -56,7 +57,7 @@ private:
     void Tick() {
         elapsed_ += 20;
         if (Done()) return timer_.stop();
-        if (elapsed_ > 10000) {
+        if (elapsed_ > 30000) {
             timer_.stop();
             if (QWidget* w = QApplication::activeModalWidget())
                 ADD_FAILURE() << "a step never came, open: " << w->metaObject()->className();
@@ -67,6 +68,7 @@ private:
         auto& s = steps_[at_];
         if (!s.first()) return;
         ++at_;
+        elapsed_ = 0;
         // The act may open a box and wait in it: it runs from its own event, so the steps go on.
         QTimer::singleShot(0, s.second);
     }
