@@ -58,6 +58,17 @@ public:
     std::vector<Sent> sent;
 };
 
+// The runs reach the keeper as the program wires them: a test's start reads the drive's scale, and a
+// stop shows the drive's output frequency in it.
+class KeeperPort : public testruns::testing::FakeDriveOperation {
+public:
+    bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
+        return keeper()->CheckBeforeMotion(stopAsked);
+    }
+    double SpeedOfOutputFrequency(double hz) const override { return keeper()->SpeedOfFrequency(hz); }
+    std::function<drive::SpeedScale*()> keeper;
+};
+
 class ScaleInvariant : public ::testing::TestWithParam<unsigned> {
 protected:
     void SetUp() override {
@@ -82,6 +93,7 @@ protected:
         drive::DriveOperation::Hooks hooks;
         hooks.page.SelectedNodeText = [this] { return node; };
         op = std::make_unique<drive::DriveOperation>(*control, ini, hooks);
+        pumps.keeper = [this] { return &op->Scale(); };
         MakeTestRuns();
         DriveParamsRefilled.clear();
         for (int row = 0; row < drive::kDriveParameterCount; ++row)
@@ -271,6 +283,7 @@ protected:
         QFile::remove(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")));
         runs->sent.clear();
         fallAfterRead = fallTo;
+        const qsizetype toldBefore = boxes.MessageBoxes().size();
         testruns::testing::PressStart(shell);
         clock.SetStep(5);
         if (realTime) {
@@ -287,6 +300,11 @@ protected:
         }
         clock.SetStep(1);
         ASSERT_FALSE(shell.TimerActive(core::ShellTimer::StopDrive)) << step.toStdString();
+        // The start's read may refuse the test (the drive's 205 or 202 cannot be used): told, nothing sent.
+        if (runs->sent.empty() && !TestRunning) {
+            EXPECT_GT(boxes.MessageBoxes().size(), toldBefore) << step.toStdString();
+            return;
+        }
         ASSERT_GE(static_cast<int>(runs->sent.size()), n) << step.toStdString();
         records::CycleFile file;
         QString error;
@@ -317,7 +335,7 @@ protected:
     QWidget valveTrainHost;
     std::unique_ptr<testruns::Configurations> configurations;
     testruns::testing::FakeShell shell;
-    testruns::testing::FakeDriveOperation pumps;
+    KeeperPort pumps;
     testruns::testing::FakeScreens screens;
     testruns::testing::FakeChecks checks;
     testruns::testing::FakeDatabase database;
