@@ -71,6 +71,7 @@ void SpeedScale::Apply(int32_t scale, int32_t low) {
 }
 
 void SpeedScale::AnnounceFall() {
+    if (checking_) return;
     if (std::exchange(fell_, false)) emit fell(basMorvanel::MaxRPM);
 }
 
@@ -223,10 +224,17 @@ bool SpeedScale::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
     // The boxes of the replies wait for this one: the operator reads one box before the motor moves.
     held_.clear();
     holding_ = true;
+    checking_ = true;
+    // A fall read here is announced after the check's own box: what follows it (steps held) comes
+    // after the reason.
     struct Release {
-        bool& b;
-        ~Release() { b = false; }
-    } release{holding_};
+        SpeedScale& s;
+        ~Release() {
+            s.holding_ = false;
+            s.checking_ = false;
+            s.AnnounceFall();
+        }
+    } release{*this};
     QString missing;
     const int heard = replies_;
     Read(kNumber);

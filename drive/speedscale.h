@@ -119,6 +119,7 @@ private:
     QStringList held_;
     bool holding_ = false;
     bool fell_ = false;  // Apply lowered the working maximum; not yet announced
+    bool checking_ = false;  // a check before motion runs: a fall waits for its box
 };
 
 }  // namespace drive

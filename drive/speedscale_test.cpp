@@ -108,6 +108,21 @@ TEST_F(SpeedScaleTest, ATestsStartReadsTheDrivesScaleAgain) {
     }
 }
 
+// A 205 lowered at the drive's keypad and read at a test's start: the start's box, which says why the
+// working maximum fell, comes before what follows the fall (the steps held to it, told on their own).
+TEST_F(SpeedScaleTest, AFallReadAtATestsStartIsToldBeforeTheStepsAreHeld) {
+    StartUp(10000, 10000);
+    drive.values[205] = 6000 * kMilli;
+    QList<int> boxesAtFall;
+    QObject::connect(&op->Scale(), &drive::SpeedScale::fell, [&](int32_t maximum) {
+        EXPECT_EQ(maximum, 6000);
+        boxesAtFall << BoxTexts().size();
+    });
+    EXPECT_TRUE(op->Scale().CheckBeforeMotion());
+    ASSERT_EQ(boxesAtFall, QList<int>{1});
+    EXPECT_TRUE(BoxTexts()[0].contains("205 Maximum Reference: 6000 RPM, was 10000 RPM")) << BoxTexts()[0].toStdString();
+}
+
 // A stop asked while the start reads the drive ends the check at once, with no box to answer.
 TEST_F(SpeedScaleTest, AStopDuringTheStartsReadEndsItUntold) {
     StartUp(10000, 10000);

@@ -63,6 +63,9 @@ void DriveModel::SetRawValue(int p, int32_t raw) {
     std::lock_guard lock(mutex_);
     store_[p] = raw;
 }
+void DriveModel::SetValue(int p, double value) {
+    SetRawValue(p, static_cast<int32_t>(std::llround(value / Resolution(p))));
+}
 bool DriveModel::IsParameter(int p) const {
     std::lock_guard lock(mutex_);
     return store_.contains(p) || (p >= kFirstReading && p <= kLastReading);

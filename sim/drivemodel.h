@@ -40,6 +40,8 @@ public:
     // The drive integer of a parameter (engineering value / its Resolution); 0 for an unknown one.
     int32_t RawValue(int parameter) const;
     void SetRawValue(int parameter, int32_t raw);
+    // Sets a parameter in its engineering value, as from the drive's keypad.
+    void SetValue(int parameter, double value);
     bool IsParameter(int parameter) const;
 
     void SetFaults(const Faults& f);

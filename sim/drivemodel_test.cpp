@@ -153,4 +153,19 @@ TEST(RigOptions, ParsesFaultsAndRefusesUnknownOptions) {
     EXPECT_FALSE(rigsim::ParseRigOptions(3, const_cast<char**>(badValue), &o, &error));
 }
 
+TEST(RigOptions, SetsParametersInEngineeringValues) {
+    const char* argv[] = {"rig", "--set", "205=20000", "--set", "202=66", "--set-file", "/tmp/p.txt"};
+    rigsim::RigOptions o;
+    QString error;
+    ASSERT_TRUE(rigsim::ParseRigOptions(7, const_cast<char**>(argv), &o, &error)) << error.toStdString();
+    EXPECT_EQ(o.settingsFile, QStringLiteral("/tmp/p.txt"));
+    rigsim::PtyRig rig(o);
+    EXPECT_EQ(rig.Model().RawValue(205), 20000000);
+    EXPECT_EQ(rig.Model().RawValue(202), 660);
+    for (const char* bad : {"205", "x=3", "205=y"}) {
+        const char* args[] = {"rig", "--set", bad};
+        EXPECT_FALSE(rigsim::ParseRigOptions(3, const_cast<char**>(args), &o, &error)) << bad;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "sim/ptyrig.h"
 #include "sim/rigoptions.h"
 
+#include <QFile>
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
@@ -12,8 +13,18 @@
 namespace {
 volatile std::sig_atomic_t g_quit = 0;
 volatile std::sig_atomic_t g_toggleReads = 0;
+volatile std::sig_atomic_t g_applySettings = 0;
 void OnSignal(int) { g_quit = 1; }
 void OnToggleReads(int) { g_toggleReads = 1; }
+void OnApplySettings(int) { g_applySettings = 1; }
+
+void ApplySettingsFile(const QString& path, rigsim::DriveModel& model) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QMap<int, double> settings;
+    while (!file.atEnd()) rigsim::ParseSetting(QString::fromUtf8(file.readLine()), &settings);
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) model.SetValue(it.key(), it.value());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,8 +47,13 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGUSR1, OnToggleReads);
+    std::signal(SIGUSR2, OnApplySettings);
     while (!g_quit) {
         usleep(5000);
+        if (g_applySettings) {
+            g_applySettings = 0;
+            if (!options.settingsFile.isEmpty()) ApplySettingsFile(options.settingsFile, rig.Model());
+        }
         if (!g_toggleReads) continue;
         g_toggleReads = 0;
         rigsim::Faults f = rig.Model().GetFaults();

@@ -19,6 +19,7 @@ constexpr int kStaleMs = 100;  // a partial telegram older than this is dropped
 
 PtyRig::PtyRig(RigOptions options) : options_(std::move(options)), model_(options_.address) {
     model_.SetFaults(options_.faults);
+    for (auto it = options_.settings.cbegin(); it != options_.settings.cend(); ++it) model_.SetValue(it.key(), it.value());
     start_ = std::chrono::steady_clock::now();
 }
 

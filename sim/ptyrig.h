@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -20,6 +21,8 @@ struct RigOptions {
     bool pacing = false;   // bytes at the pace of 9600 baud, 11 bits per byte
     QString logFile;       // one line per telegram and reply; empty: no log
     Faults faults;
+    QMap<int, double> settings;  // parameters set at start, in engineering values
+    QString settingsFile;        // lines "parameter=value", applied again on SIGUSR2
 };
 
 class PtyRig {

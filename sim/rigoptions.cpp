@@ -1,5 +1,7 @@
 #include "sim/rigoptions.h"
 
+#include <QStringList>
+
 namespace rigsim {
 
 QString RigUsage() {
@@ -7,7 +9,20 @@ QString RigUsage() {
         "usage: morvanel-rig [--address N] [--log FILE] [--pace] [--late MS]\n"
         "                    [--silent] [--short] [--wrong-start] [--bad-check] [--error-response]\n"
         "                    [--never-reach] [--silent-stop-watch] [--silent-reads]\n"
-        "SIGUSR1 turns the silence of parameter reads on and off.\n");
+        "                    [--set PARAMETER=VALUE]... [--set-file FILE]\n"
+        "SIGUSR1 turns the silence of parameter reads on and off.\n"
+        "SIGUSR2 sets the parameters listed in the --set-file (PARAMETER=VALUE a line), as from the keypad.\n");
+}
+
+bool ParseSetting(const QString& line, QMap<int, double>* settings) {
+    const QStringList parts = line.trimmed().split(QLatin1Char('='));
+    if (parts.size() != 2) return false;
+    bool okP = false, okV = false;
+    const int p = parts[0].trimmed().toInt(&okP);
+    const double v = parts[1].trimmed().toDouble(&okV);
+    if (!okP || !okV) return false;
+    settings->insert(p, v);
+    return true;
 }
 
 bool ParseRigOptions(int argc, char** argv, RigOptions* out, QString* error) {
@@ -30,6 +45,17 @@ bool ParseRigOptions(int argc, char** argv, RigOptions* out, QString* error) {
                 return false;
             }
             o.logFile = QString::fromLocal8Bit(argv[++i]);
+        } else if (a == QLatin1String("--set")) {
+            if (i + 1 >= argc || !ParseSetting(QString::fromLocal8Bit(argv[++i]), &o.settings)) {
+                *error = QStringLiteral("--set needs PARAMETER=VALUE");
+                return false;
+            }
+        } else if (a == QLatin1String("--set-file")) {
+            if (i + 1 >= argc) {
+                *error = QStringLiteral("--set-file needs a file");
+                return false;
+            }
+            o.settingsFile = QString::fromLocal8Bit(argv[++i]);
         } else if (a == QLatin1String("--pace")) o.pacing = true;
         else if (a == QLatin1String("--silent")) o.faults.silent = true;
         else if (a == QLatin1String("--short")) o.faults.shortReply = true;

@@ -7,5 +7,7 @@ namespace rigsim {
 // False with *error for an unknown option or a bad value.
 bool ParseRigOptions(int argc, char** argv, RigOptions* out, QString* error);
 QString RigUsage();
+// Adds "parameter=value" to *settings; false when the line is not of that form.
+bool ParseSetting(const QString& line, QMap<int, double>* settings);
 
 }  // namespace rigsim

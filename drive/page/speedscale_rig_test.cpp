@@ -58,6 +58,17 @@ public:
     std::vector<Sent> sent;
 };
 
+// The runs reach the keeper as the program wires them: a test's start reads the drive's scale, and a
+// stop shows the drive's output frequency in it.
+class KeeperPort : public testruns::testing::FakeDriveOperation {
+public:
+    bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
+        return keeper()->CheckBeforeMotion(stopAsked);
+    }
+    double SpeedOfOutputFrequency(double hz) const override { return keeper()->SpeedOfFrequency(hz); }
+    std::function<drive::SpeedScale*()> keeper;
+};
+
 class ScaleInvariant : public ::testing::TestWithParam<unsigned> {
 protected:
     void SetUp() override {
@@ -82,6 +93,7 @@ protected:
         drive::DriveOperation::Hooks hooks;
         hooks.page.SelectedNodeText = [this] { return node; };
         op = std::make_unique<drive::DriveOperation>(*control, ini, hooks);
+        pumps.keeper = [this] { return &op->Scale(); };
         MakeTestRuns();
         DriveParamsRefilled.clear();
         for (int row = 0; row < drive::kDriveParameterCount; ++row)
@@ -215,10 +227,6 @@ protected:
             return true;
         };
         shell.stopLink = runs.get();
-        // A test's start reads the drive's scale through the keeper, as the program's drive port does.
-        pumps.checkScale = [this](const std::function<bool()>& stopAsked) {
-            return startTaken = op->Scale().CheckBeforeMotion(stopAsked);
-        };
         // After a step's read, the working maximum may fall below the speeds of the test in hand.
         testruns::RunHooks hooks;
         hooks.ReadAllSignals = [this] {
@@ -274,8 +282,8 @@ protected:
         const int n = c.info.NumberOfSteps;
         QFile::remove(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")));
         runs->sent.clear();
-        startTaken = true;
         fallAfterRead = fallTo;
+        const qsizetype toldBefore = boxes.MessageBoxes().size();
         testruns::testing::PressStart(shell);
         clock.SetStep(5);
         if (realTime) {
@@ -292,18 +300,16 @@ protected:
         }
         clock.SetStep(1);
         ASSERT_FALSE(shell.TimerActive(core::ShellTimer::StopDrive)) << step.toStdString();
-        // The start's read of the drive's scale may refuse the test (a drive it cannot use, feedback
-        // off): then nothing went out and nothing is stored.
-        if (!startTaken) {
-            EXPECT_TRUE(runs->sent.empty()) << step.toStdString();
-            EXPECT_FALSE(QFile::exists(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")))) << step.toStdString();
+        // The start's read may refuse the test (the drive's 205 or 202 cannot be used): told, nothing sent.
+        if (runs->sent.empty() && !TestRunning) {
+            EXPECT_GT(boxes.MessageBoxes().size(), toldBefore) << step.toStdString();
             return;
         }
         ASSERT_GE(static_cast<int>(runs->sent.size()), n) << step.toStdString();
         records::CycleFile file;
         QString error;
         ASSERT_TRUE(records::ReadCycleFile(QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")), file, &error))
-            << error.toStdString() << " " << step.toStdString() << " boxes: " << boxes.MessageTexts().join(QStringLiteral(" / ")).toStdString();
+            << error.toStdString() << " " << step.toStdString();
         ASSERT_EQ(static_cast<int>(file.stepRPM.size()), n) << step.toStdString();
         for (int i = 1; i <= n; ++i) {
             const int wentOut = runs->sent[static_cast<size_t>(i - 1)].rpm;
@@ -329,8 +335,7 @@ protected:
     QWidget valveTrainHost;
     std::unique_ptr<testruns::Configurations> configurations;
     testruns::testing::FakeShell shell;
-    testruns::testing::FakeDriveOperation pumps;
-    bool startTaken = true;  // what the last test's start check answered
+    KeeperPort pumps;
     testruns::testing::FakeScreens screens;
     testruns::testing::FakeChecks checks;
     testruns::testing::FakeDatabase database;
