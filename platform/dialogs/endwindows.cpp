@@ -20,11 +20,6 @@ QAbstractButton* FirstInRole(const QMessageBox& box, QMessageBox::ButtonRole rol
     return nullptr;
 }
 
-// A view's state, which Qt keeps protected: an item editor is open in it.
-struct ViewState : QAbstractItemView {
-    static bool Editing(const QAbstractItemView& view) { return (view.*(&ViewState::state))() == EditingState; }
-};
-
 class EditsDroppedOnClose : public QObject {
 public:
     using QObject::QObject;
@@ -87,7 +82,6 @@ QAbstractButton* EscapeAnswer(const QMessageBox& box) {
 void DropItemEdits(QWidget* window) {
     if (!window) return;
     for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
-        if (!ViewState::Editing(*view)) continue;
         // The editors are the viewport's children; the view ignores a widget that is not its editor.
         const QList<QWidget*> children = view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (QWidget* editor : children)
