@@ -1,5 +1,6 @@
 // Time from process start to the end of the start-up sequence (TestStopped set, trace "End"), with /NS
-// on the simulated rig.
+// on the simulated rig: one that answers at once (0), and one whose bytes take their time on the line
+// at 9600 baud as a real drive's do (1).
 #include "e2e/programrun.h"
 
 #include <QElapsedTimer>
@@ -10,7 +11,8 @@ static void BM_StartUpOnSimulatedRig(benchmark::State& state) {
         state.PauseTiming();
         ProgramRun run;
         run.SetPollInterval(1);
-        if (!run.StartRig()) {
+        const QStringList rigArgs = state.range(0) ? QStringList{QStringLiteral("--pace")} : QStringList{};
+        if (!run.StartRig(rigArgs)) {
             state.SkipWithError("the rig simulator did not start");
             return;
         }
@@ -32,4 +34,4 @@ static void BM_StartUpOnSimulatedRig(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartUpOnSimulatedRig)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartUpOnSimulatedRig)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

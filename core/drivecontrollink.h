@@ -24,6 +24,7 @@ public:
     void SetFeedbackRPM(int16_t rpm) override { drive_.setFeedbackRPM(rpm); }
     void SetRotateClockwise(bool on) override { drive_.setRotateClockwise(on); }
     bool OpenSerialPort() override { return drive_.OpenSerialPort(); }
+    void SetPromptReplies(bool on) override { drive_.SetPromptReplies(on); }
     bool FeedBackOn() override { return drive_.FeedBackOn(); }
     void SetFeedBackOn(bool on) override { drive_.setFeedBackOn(on); }
     bool WriteVerified() const override { return drive_.WriteVerified(); }

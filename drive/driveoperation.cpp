@@ -59,6 +59,12 @@ void DriveOperation::SetupDrive() {
     scale_.Begin(MaxRPM);
     link_.SetRotateClockwise(!ReverseDriveDirection);
     if (!link_.DriveConnected()) return;
+    // The start-up's reads take each reply as it comes: nothing here is paced by the exchanges.
+    struct Prompt {
+        DriveLink& link;
+        explicit Prompt(DriveLink& l) : link(l) { link.SetPromptReplies(true); }
+        ~Prompt() { link.SetPromptReplies(false); }
+    } prompt(link_);
 
     if (!link_.OpenSerialPort()) {
         DriveHookedUp = false;

@@ -57,6 +57,43 @@ TEST_F(SetupDriveTest, FeedbackOffKeepsTheDriveAndTakes202) {
     EXPECT_FLOAT_EQ(MaxFrequency, 132.0f);
 }
 
+// The start-up's reads of 100, 202 and 205 take each reply as it comes; however the set-up ends,
+// the exchanges after it wait out the protocol's 50 ms attempt again.
+TEST_F(SetupDriveTest, StartUpReadsTakeEachReplyAsItComesAndLeaveThePaceAsItWas) {
+    drive.values[100] = 1;
+    drive.values[202] = 751;
+    drive.replyDelayMs = 37;
+    qint64 start = common::TickCount();
+    op->SetupDrive();
+    ASSERT_TRUE(DriveHookedUp);
+    EXPECT_EQ(drive.reads, QList<int>({100, 202, 205}));
+    EXPECT_LE(common::TickCount() - start, 3 * 40);
+    EXPECT_FALSE(basMorvanelSerial::PromptReplies());
+    start = common::TickCount();
+    EXPECT_EQ(basMorvanelSerial::ReadDriveParameter(control->SerialPort(), QStringLiteral("517"), true), QStringLiteral("0"));
+    EXPECT_EQ(common::TickCount() - start, basMorvanelSerial::kAttemptMs);
+
+    const struct {
+        const char* ending;
+        std::function<void()> arrange;
+    } endings[] = {
+        {"port not opened", [&] { CommPort = "0"; }},
+        {"silent drive", [&] { drive.silent = true; }},
+        {"no 202", [&] { drive.onRead = [](int p) { return p == 202 ? std::nullopt : std::optional<int32_t>(1); }; }},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.ending);
+        ResetSettings();
+        if (link->PortOpen()) control->CloseSerialPort();
+        drive.silent = false;
+        drive.onRead = nullptr;
+        e.arrange();
+        op->SetupDrive();
+        EXPECT_FALSE(DriveHookedUp);
+        EXPECT_FALSE(basMorvanelSerial::PromptReplies());
+    }
+}
+
 TEST_F(SetupDriveTest, FeedbackOnTakes202WithoutABox) {
     drive.values[100] = 1;
     drive.values[202] = 751;

@@ -21,6 +21,7 @@ public:
     void SetFeedbackRPM(int16_t rpm) override { feedbackRPM = rpm; }
     void SetRotateClockwise(bool on) override { clockwise = on; Log("clockwise"); }
     bool OpenSerialPort() override { Log("open"); return portOpens; }
+    void SetPromptReplies(bool on) override { Log(on ? "prompt=on" : "prompt=off"); }
     bool FeedBackOn() override { Log("feedback"); return ReadText("100") == "1"; }
     // As the drive link: on, FeedbackRPM (or MaxRPM) goes into 415, 327, 328 and 205 after 100.
     void SetFeedBackOn(bool on) override {

@@ -9,6 +9,7 @@
 #include "common/vbtext.h"
 #include "platform/serial/seriallink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ struct ModuleState {
     QByteArray lastTelegram;
     QByteArray lastReply;
     bool exchangeActive = false;
+    bool promptReplies = false;
     std::vector<std::function<void()>> afterExchange;  // asked while the line was held
     common::WaitFlag delayFlag;    // SerialDelay
     common::WaitFlag attemptFlag;  // the waits of an exchange (never nested: exchanges do not overlap)
@@ -61,8 +63,22 @@ enum class OnStop { GiveWay, GoOn };
 // A stop is asked: by the host's request flag, or queued for the end of the exchange.
 bool StopAsked() { return LinkState().StopDriveRequest || !Module().afterExchange.empty(); }
 
+// Waits up to one attempt, in short turns, until `length` bytes have come; returns what is left of the
+// attempt. The line is polled between the turns, so its bytes need not wake the wait.
+qint64 WaitForReply(serial::SerialLink& port, int length) {
+    constexpr qint64 kTurnMs = 2;
+    const qint64 start = common::TickCount();
+    for (;;) {
+        const qint64 rest = kAttemptMs - (common::TickCount() - start);
+        if (rest <= 0 || port.InBufferCount() >= length) return std::max<qint64>(rest, 0);
+        if (common::WaitForEvents(std::min(rest, kTurnMs), {}, &Module().attemptFlag, false) == common::WaitResult::Reentered)
+            return 0;
+    }
+}
+
 // Sends the telegram and waits for a usable reply of `length` bytes: each attempt waits 50 ms, a
-// missing, short or unusable reply is discarded and the telegram sent again, up to 11 sends.
+// missing, short or unusable reply is discarded and the telegram sent again, up to 11 sends. With
+// prompt replies on, an exchange that gives way to a stop takes a whole reply as soon as it has come.
 // Returns the reply, or empty when the drive gave none. An exchange that gives way to a stop sends
 // nothing more once a stop is asked (the stop is then the next telegram).
 QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, int length, OnStop onStop) {
@@ -72,14 +88,18 @@ QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, in
     m.lastTelegram = telegram;
     port.SetInBufferCount(0);
     port.Output(telegram);
+    const bool prompt = m.promptReplies && onStop == OnStop::GiveWay;
     int count = 0;
     for (;;) {
+        const qint64 rest = prompt ? WaitForReply(port, length) : kAttemptMs;
         // The line is read when the attempt ends, so its bytes need not wake the wait.
-        common::WaitForEvents(kAttemptMs, {}, &m.attemptFlag, false);
+        if (rest > 0 && !prompt) common::WaitForEvents(rest, {}, &m.attemptFlag, false);
         if (port.InBufferCount() >= length) {
             m.lastReply = port.Input();
             if (CheckReply(m.lastReply, length) == ReplyCheck::Ok) return m.lastReply;
         }
+        // An unusable reply that came early is sent again at the attempt's usual pace.
+        if (rest > 0 && prompt) common::WaitForEvents(rest, {}, &m.attemptFlag, false);
         ++count;
         if (stopWins()) return {};
         port.SetInBufferCount(0);
@@ -154,7 +174,10 @@ DriveLinkState& LinkState() {
     return state;
 }
 
-void ResetLinkState() { LinkState() = DriveLinkState{}; }
+void ResetLinkState() {
+    LinkState() = DriveLinkState{};
+    Module().promptReplies = false;
+}
 
 void SerialDelay(float seconds) {
     // Inside an exchange's wait a delay returns at once, as inside another delay.
@@ -164,6 +187,9 @@ void SerialDelay(float seconds) {
 }
 
 bool ExchangeInProgress() { return Module().exchangeActive; }
+
+void SetPromptReplies(bool on) { Module().promptReplies = on; }
+bool PromptReplies() { return Module().promptReplies; }
 
 void AfterExchange(std::function<void()> then) {
     if (ExchangeInProgress()) Module().afterExchange.push_back(std::move(then));

@@ -49,6 +49,13 @@ VELOCOR_EXPORT QString SendSpeedCommand(serial::SerialLink& port, const QString&
 // One short exchange with the stop word; returns empty text. True in *answered when the drive replied.
 VELOCOR_EXPORT QString SendStopCommand(serial::SerialLink& port, bool* answered = nullptr);
 
+// Prompt replies: a speed command, a parameter write and a read that gives way to a stop take the
+// drive's reply as soon as it is whole, instead of at the end of the 50 ms attempt (an unusable one
+// is still sent again at the attempt's pace). The stop command and the stop's own polls keep their
+// pace. Off unless set.
+VELOCOR_EXPORT void SetPromptReplies(bool on);
+VELOCOR_EXPORT bool PromptReplies();
+
 // An exchange is running (a new one would be refused). User input and window closes are held
 // meanwhile (common::InputHold).
 VELOCOR_EXPORT bool ExchangeInProgress();

@@ -119,6 +119,59 @@ TEST_F(SerialLayer, LateReplyIsTakenByTheNextAttempt) {
     EXPECT_EQ(SentCount(), 2);
 }
 
+// With prompt replies a whole reply ends the exchange as it comes, for the exchanges that give way to a
+// stop; the stop command and the stop's polls, and every exchange without prompt replies, wait out the
+// 50 ms attempt. An unusable reply that came early is sent again at the attempt's pace.
+TEST_F(SerialLayer, PromptRepliesEndOnlyTheExchangesThatGiveWay) {
+    drive.replyDelayMs = 37;
+    drive.values[517] = 1000;
+    const struct {
+        const char* exchange;
+        std::function<QString()> run;
+        bool prompt;
+        qint64 ms;
+    } cases[] = {
+        {"read giving way", [&] { return ReadDriveParameter(port(), QStringLiteral("517"), true); }, true, 37},
+        {"read giving way", [&] { return ReadDriveParameter(port(), QStringLiteral("517"), true); }, false, 50},
+        {"write", [&] { return WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("1")); }, true, 37},
+        {"speed", [&] { return SendSpeedCommand(port(), QStringLiteral("100")); }, true, 37},
+        {"stop's poll", [&] { return ReadDriveParameter(port(), QStringLiteral("515")); }, true, 50},
+        {"stop command", [&] { return SendStopCommand(port()); }, true, 50},
+    };
+    LinkState().MaxRPM = 10000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.exchange << (c.prompt ? " prompt" : " paced"));
+        SetPromptReplies(c.prompt);
+        link->ClearSent();
+        const qint64 start = common::TickCount();
+        EXPECT_NE(c.run(), kNoResponse);
+        const qint64 took = common::TickCount() - start;
+        EXPECT_GE(took, c.ms);
+        EXPECT_LE(took, c.ms + 2);
+        EXPECT_EQ(SentCount(), 1);
+    }
+
+    // A damaged reply at 10 ms, then a good one: the second send goes at 50 ms, as without prompt replies.
+    SetPromptReplies(true);
+    QByteArray bad = BuildLongTelegram(1, 0x2000 + 517, 0, 1000, 0, 0);
+    bad[15] = static_cast<char>(bad[15] ^ 0x40);
+    QList<qint64> sentAt;
+    const qint64 start = common::TickCount();
+    link->SetResponder([&](const QByteArray& t) {
+        sentAt << common::TickCount() - start;
+        auto reply = drive.Answer(t);
+        if (sentAt.size() == 1) reply->bytes = bad;
+        reply->delayMs = 10;
+        return reply;
+    });
+    EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517"), true), QStringLiteral("1"));
+    ASSERT_EQ(sentAt.size(), 2);
+    EXPECT_EQ(sentAt[0], 0);
+    EXPECT_EQ(sentAt[1], 50);
+    EXPECT_LE(common::TickCount() - start, 62);
+    SetPromptReplies(false);
+}
+
 TEST_F(SerialLayer, StatusWordFlagsWithFeedbackOffAndOn) {
     drive.status = 0x0B07;
     drive.mainActual = 8192;

@@ -234,6 +234,8 @@ QString DriveControl::ChangeRPM() {
 
 void DriveControl::ReadDriveStatus() { ReadText(QStringLiteral("512")); }
 
+void DriveControl::SetPromptReplies(bool on) { basMorvanelSerial::SetPromptReplies(on); }
+
 bool DriveControl::OpenSerialPort() {
     const auto& s = LinkState();
     if (!(vb::Val(s.CommPort) > 0) || !s.DriveConnected) return false;

@@ -102,6 +102,9 @@ public:
     // as that exchange ends, its stop command the very next telegram.
     Q_INVOKABLE QString StopDrive();
     Q_INVOKABLE bool OpenSerialPort();
+    // Reads, writes and speed commands take the drive's reply as soon as it is whole (the stop keeps
+    // its pace); see basMorvanelSerial::SetPromptReplies.
+    void SetPromptReplies(bool on);
     // With a stop waiting for the line or under way, the port closes right after that stop's pass.
     Q_INVOKABLE bool CloseSerialPort();
 

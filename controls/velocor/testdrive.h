@@ -26,6 +26,7 @@ struct ScriptedDrive {
     uint16_t status = 0x0303;
     uint16_t mainActual = 0;
     bool silent = false;
+    qint64 replyDelayMs = 0;  // from the telegram to the whole reply (at 9600 baud about 37 ms)
     // A read of the parameter takes its value from here when set (called once per answered read).
     std::function<std::optional<int32_t>(int)> onRead;
     // The drive keeps a written value changed by this (for example to its resolution).
@@ -37,7 +38,7 @@ struct ScriptedDrive {
         if (silent) return std::nullopt;
         const int adr = static_cast<uint8_t>(t.at(2));
         if (t.size() == basMorvanelSerial::kShortLength)
-            return serial::FakeSerialLink::Reply{BuildShortTelegram(adr, status, mainActual), 0};
+            return serial::FakeSerialLink::Reply{BuildShortTelegram(adr, status, mainActual), replyDelayMs};
         const int pke = static_cast<uint8_t>(t.at(3)) * 256 + static_cast<uint8_t>(t.at(4));
         const int pnu = pke & 0x7FF;
         if ((pke >> 12) == 14) {
@@ -53,7 +54,8 @@ struct ScriptedDrive {
                 values[pnu] = *v;
             }
         }
-        return serial::FakeSerialLink::Reply{BuildLongTelegram(adr, 0x2000 + pnu, 0, values.value(pnu), status, mainActual), 0};
+        return serial::FakeSerialLink::Reply{BuildLongTelegram(adr, 0x2000 + pnu, 0, values.value(pnu), status, mainActual),
+                                             replyDelayMs};
     }
 };
 

@@ -25,6 +25,9 @@ public:
     virtual void SetFeedbackRPM(int16_t rpm) = 0;
     virtual void SetRotateClockwise(bool on) = 0;
     virtual bool OpenSerialPort() = 0;
+    // Replies taken as soon as they are whole rather than at the end of the protocol's 50 ms
+    // attempt: for reads that no poll paces (the start-up's). The stop keeps its pace.
+    virtual void SetPromptReplies(bool) {}
     // Reads parameter 100: true when it is 1.
     virtual bool FeedBackOn() = 0;
     // Switches the speed feedback (parameter 100 and those that go with it), verified.

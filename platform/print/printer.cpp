@@ -120,7 +120,13 @@ void PaintPage(QPainter& painter, const Page& page) {
     painter.restore();
 }
 
+Printer::Printer() { ResetState(); }
 Printer::Printer(const PrinterInfo& device) : device_(device) { ResetState(); }
+
+const PrinterInfo& Printer::Device() const {
+    if (!device_) device_ = DefaultPrinter();
+    return *device_;
+}
 Printer::~Printer() { KillDoc(); }
 
 bool Printer::SetDevice(const PrinterInfo& device) {
@@ -148,7 +154,7 @@ double Printer::TextHeight(const QString&) const { return QFontMetricsF(CurrentF
 
 std::unique_ptr<Output> Printer::MakeOutput() {
     if (factory_) return factory_();
-    if (!device_.pdf) return MakeDeviceOutput(device_.deviceName);
+    if (!Device().pdf) return MakeDeviceOutput(Device().deviceName);
     if (outputFile_.isEmpty() && !chosenFile_.isEmpty()) {
         const QString chosen = std::exchange(chosenFile_, QString());
         const int answer = QFileInfo::exists(chosen)

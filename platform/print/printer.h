@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -84,14 +85,17 @@ public:
 
 class Printer {
 public:
-    explicit Printer(const PrinterInfo& device = DefaultPrinter());
+    // Without a device the system's default is asked for when it is first needed: looking up the
+    // installed printers loads the print system, which the program's start need not wait for.
+    Printer();
+    explicit Printer(const PrinterInfo& device);
     ~Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
     // The device; changed only between jobs (false while a job runs).
-    const PrinterInfo& Device() const { return device_; }
-    QString DeviceName() const { return device_.deviceName; }
+    const PrinterInfo& Device() const;
+    QString DeviceName() const { return Device().deviceName; }
     bool SetDevice(const PrinterInfo& device);
 
     // The PDF file of every job of the PDF printer, written without a question (tests, benchmarks).
@@ -177,7 +181,7 @@ private:
     void ResetState();
     std::unique_ptr<Output> MakeOutput();
 
-    PrinterInfo device_;
+    mutable std::optional<PrinterInfo> device_;
     QString outputFile_;
     QString chosenFile_;
     QString jobTitle_;
