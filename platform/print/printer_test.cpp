@@ -164,6 +164,24 @@ TEST(Printer, PdfFileIsAskedAtTheFirstDrawingAndACancelEndsTheJob) {
     }
 }
 
+// A printer made without a device takes the system's default when it is first asked for it or first
+// prints: with no printer installed, the PDF file printer, whose first drawing asks for the file.
+TEST(Printer, WithoutADeviceTheSystemsDefaultIsTakenWhenFirstUsed) {
+    EXPECT_EQ(Printer().Device(), DefaultPrinter());
+    EXPECT_EQ(Printer().DeviceName(), DefaultPrinter().deviceName);
+    if (!DefaultPrinter().pdf) GTEST_SKIP() << "a printer is installed: its jobs are not printed here";
+    dialogs::ScopedScriptedDialogs scripted;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.pdf"));
+    Printer p;
+    scripted.QueueText(path);
+    p.Print(QStringLiteral("hello"));
+    EXPECT_TRUE(p.EndDoc());
+    ASSERT_EQ(scripted.Records().size(), 1);
+    EXPECT_EQ(scripted.Records().at(0).kind, QStringLiteral("save"));
+    EXPECT_EQ(PdfPages(path), 1);
+}
+
 TEST(Printer, LinesLandWhereTheirTwipsSay) {
     PdfJob job;
     job.printer.SetDrawWidth(6);
