@@ -63,6 +63,15 @@ enum class OnStop { GiveWay, GoOn };
 // A stop is asked: by the host's request flag, or queued for the end of the exchange.
 bool StopAsked() { return LinkState().StopDriveRequest || !Module().afterExchange.empty(); }
 
+// A long reply names the parameter it answers: a late reply to an earlier telegram, which can come
+// after its exchange has ended, is no answer to this one.
+int ParameterOf(const QByteArray& longTelegram) {
+    return (ReplyByte(longTelegram, 4) * 256 + ReplyByte(longTelegram, 5)) & kMaxParameterNumber;
+}
+bool Answers(const QByteArray& reply, const QByteArray& telegram) {
+    return telegram.size() != kLongLength || ParameterOf(reply) == ParameterOf(telegram);
+}
+
 // Waits up to one attempt, in short turns, until `length` bytes have come; returns what is left of the
 // attempt. The line is polled between the turns, so its bytes need not wake the wait.
 qint64 WaitForReply(serial::SerialLink& port, int length) {
@@ -96,7 +105,7 @@ QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, in
         if (rest > 0 && !prompt) common::WaitForEvents(rest, {}, &m.attemptFlag, false);
         if (port.InBufferCount() >= length) {
             m.lastReply = port.Input();
-            if (CheckReply(m.lastReply, length) == ReplyCheck::Ok) return m.lastReply;
+            if (CheckReply(m.lastReply, length) == ReplyCheck::Ok && Answers(m.lastReply, telegram)) return m.lastReply;
         }
         // An unusable reply that came early is sent again at the attempt's usual pace.
         if (rest > 0 && prompt) common::WaitForEvents(rest, {}, &m.attemptFlag, false);

@@ -119,6 +119,25 @@ TEST_F(SerialLayer, LateReplyIsTakenByTheNextAttempt) {
     EXPECT_EQ(SentCount(), 2);
 }
 
+// A drive that answers 60 ms late: the reply to a re-sent telegram comes once its exchange has ended,
+// while the next one waits. It names another parameter and is not taken for the next one's value.
+TEST_F(SerialLayer, ALateReplyToAnEarlierTelegramIsNotTakenForTheNextOnes) {
+    drive.values[100] = 1;
+    drive.values[202] = 751;
+    drive.values[205] = 10000000;
+    drive.replyDelayMs = 60;
+    for (const bool prompt : {false, true}) {
+        SCOPED_TRACE(prompt ? "prompt replies" : "paced");
+        SetPromptReplies(prompt);
+        EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("100"), true), QStringLiteral("1"));
+        EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("202"), true), QStringLiteral("75.1"));
+        EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("205"), true), QStringLiteral("10000"));
+        EXPECT_EQ(WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("5")), QStringLiteral("5"));
+        SerialDelay(1);  // the last late replies come and go
+    }
+    SetPromptReplies(false);
+}
+
 // With prompt replies a whole reply ends the exchange as it comes, for the exchanges that give way to a
 // stop; the stop command and the stop's polls, and every exchange without prompt replies, wait out the
 // 50 ms attempt. An unusable reply that came early is sent again at the attempt's pace.
