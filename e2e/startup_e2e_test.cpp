@@ -92,6 +92,24 @@ TEST(ProgramE2E, DriveOnTheSimulatedRigIsSetUp) {
     EXPECT_TRUE(run.WaitForExit(kExitMs));
 }
 
+// A drive that answers late, past the 50 ms attempt: the replies to re-sent telegrams come while the
+// next read waits. Each read still takes its own parameter's value, so the drive is set up without a box.
+TEST(ProgramE2E, ADriveThatAnswersLateIsSetUpWithItsOwnValues) {
+    for (const QStringList& rigArgs : {QStringList{"--late", "30"}, QStringList{"--late", "60"},
+                                       QStringList{"--pace", "--late", "20"}}) {
+        SCOPED_TRACE(rigArgs.join(' ').toStdString());
+        ProgramRun run;
+        ASSERT_TRUE(run.StartRig(rigArgs));
+        run.WriteFile(QStringLiteral("MORVANEL.REG"),
+                      "[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n");
+        run.Start({QStringLiteral("/NS")});
+        ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
+        EXPECT_TRUE(run.DialogLog().isEmpty()) << run.DialogLog().join('\n').toStdString();
+        run.Terminate();
+        EXPECT_TRUE(run.WaitForExit(kExitMs));
+    }
+}
+
 TEST(ProgramE2E, BadSettingsValueIsToldByKeyAndTheLoadGoesOn) {
     ProgramRun run;
     run.WriteFile(QStringLiteral("MORVANEL.REG"), "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\n");
