@@ -172,7 +172,9 @@ TEST_F(StopWatch, StopAskedDuringAnExchangeIsTheNextTelegramAndAClosedPortWaitsF
     const QByteArray stop = BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0);
     for (bool closeToo : {false, true}) {
         SCOPED_TRACE(closeToo);
-        if (!link->PortOpen()) ASSERT_TRUE(control->OpenSerialPort());
+        if (!link->PortOpen()) {
+            ASSERT_TRUE(control->OpenSerialPort());
+        }
         link->ClearSent();
         QList<bool> openAtSend;  // the port's state at each telegram
         link->SetResponder([&](const QByteArray& t) {
@@ -262,7 +264,9 @@ TEST_F(StopWatch, ClosesAndOpensAtRandomMomentsOfTheStopPassEndAsTheLastOneAsked
     std::mt19937 random(46);
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
-        if (!link->PortOpen()) ASSERT_TRUE(control->OpenSerialPort());
+        if (!link->PortOpen()) {
+            ASSERT_TRUE(control->OpenSerialPort());
+        }
         Script515({123, 123, 0});
         QList<bool> openAtSend;
         link->SetResponder([&](const QByteArray& t) {
