@@ -2,6 +2,7 @@
 // What the alarm-stop trials on the simulated rig share: a data folder whose test screen stops a test
 // from 1800 RPM on Actual RPM and collects, and a cycle configuration of given steps.
 #include "records/controlinfo.h"
+#include "records/cyclefile.h"
 #include "records/cycleinfo.h"
 #include "screens/screenfile.h"
 
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
 #include <initializer_list>
 
 namespace alarmtrial {
@@ -67,6 +70,25 @@ inline void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer
         c.steps.CollectData[static_cast<size_t>(i)] = true;
         ++i;
     }
+}
+
+// An automatic test of the steps 500, 1000, 1500 and 2500 RPM that the alarm stopped in its fourth step:
+// the alarm's box alone was shown, and the folder holds the one test stored, with the three steps read.
+inline void ExpectThreeStepsOfFourStored(const QStringList& boxes, const QString& folder) {
+    EXPECT_EQ(boxes.join('|').toStdString(), "Test STOPPED because of Alarm Action of a Control!");
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.CYC")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << "not offered: " << boxes.join('|').toStdString();
+    records::CycleFile stored;
+    QString error;
+    ASSERT_TRUE(records::ReadCycleFile(QDir(folder).filePath(files.first()), stored, &error)) << error.toStdString();
+    EXPECT_EQ(stored.info.NumberStepsComplete, 3);
+    EXPECT_EQ(stored.info.NumberCyclesComplete, 0);
+    const float rpm[] = {500, 1000, 1500};
+    for (int step = 1; step <= 3; ++step) {
+        EXPECT_EQ(stored.data.At(9, step, 1), static_cast<float>(step));
+        EXPECT_EQ(stored.data.At(15, step, 1), rpm[step - 1]);
+    }
+    EXPECT_EQ(stored.data.At(9, 4, 1), 0.0f) << "the fourth step was never read";
 }
 
 }  // namespace alarmtrial

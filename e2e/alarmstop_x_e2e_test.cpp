@@ -54,21 +54,7 @@ TEST(AlarmStopX, ChildAnAutomaticTestStoppedAfterThreeStepsOffersItsData) {
     xchild::ClickOn(*start);
     ASSERT_TRUE(rig.WaitFor([] { return !TestStopped; }, 30000)) << "the click on Start started no test";
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 90000)) << "the test did not end";
-    const QStringList boxes = rig.Dialogs().MessageTexts();
-    EXPECT_EQ(boxes.join('|').toStdString(), "Test STOPPED because of Alarm Action of a Control!");
-    const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
-    ASSERT_EQ(files.size(), 1) << "not offered: " << boxes.join('|').toStdString();
-    records::CycleFile stored;
-    ASSERT_TRUE(records::ReadCycleFile(QDir(LastCycleDataDirectory).filePath(files.first()), stored, &error))
-        << error.toStdString();
-    EXPECT_EQ(stored.info.NumberStepsComplete, 3);
-    EXPECT_EQ(stored.info.NumberCyclesComplete, 0);
-    const float rpm[] = {500, 1000, 1500};
-    for (int step = 1; step <= 3; ++step) {
-        EXPECT_EQ(stored.data.At(9, step, 1), static_cast<float>(step));
-        EXPECT_EQ(stored.data.At(15, step, 1), rpm[step - 1]);
-    }
-    EXPECT_EQ(stored.data.At(9, 4, 1), 0.0f) << "the fourth step was never read";
+    alarmtrial::ExpectThreeStepsOfFourStored(rig.Dialogs().MessageTexts(), LastCycleDataDirectory);
     EXPECT_FALSE(rig.TestLocked());
 }
 
