@@ -147,6 +147,15 @@ struct RealDialogs {
     }
 };
 
+// The folder holds "Tests" with its two stored tests, and the new folder when the action made one:
+// nothing was deleted or renamed.
+void ExpectFoldersAsTheActionLeftThem(const QString& folder, const QString& tests, Action action) {
+    QStringList expected{QStringLiteral("Tests")};
+    if (action == Action::NewFolder) expected.prepend(QStringLiteral("New Folder"));
+    EXPECT_EQ(Entries(folder), expected) << Entries(folder).join(' ').toStdString();
+    EXPECT_EQ(Entries(tests), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
+}
+
 }  // namespace
 
 // Run only in the child, on the X server. The folder dialog over a folder "Tests" with two stored
@@ -189,10 +198,7 @@ TEST(FileDialogX, ChildActionsCrossedWithEndings) {
             testing_support::RunEvents([&] { return s.Ended(); }, 20000);
             EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
             EXPECT_TRUE(chosen.isEmpty()) << chosen.toStdString();
-            QStringList expected{QStringLiteral("Tests")};
-            if (action == Action::NewFolder) expected.prepend(QStringLiteral("New Folder"));
-            EXPECT_EQ(Entries(dir.path()), expected) << Entries(dir.path()).join(' ').toStdString();
-            EXPECT_EQ(Entries(tests), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
+            ExpectFoldersAsTheActionLeftThem(dir.path(), tests, action);
             dialogs::SetSessionEnding(false);
         }
     }
@@ -259,10 +265,7 @@ TEST(FileDialogX, ChildPrintToFileBrowserCrossedWithEndings) {
             testing_support::RunEvents([&] { return s.Ended(); }, 20000);
             EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
             EXPECT_FALSE(accepted);
-            QStringList expected{QStringLiteral("Tests")};
-            if (action == Action::NewFolder) expected.prepend(QStringLiteral("New Folder"));
-            EXPECT_EQ(Entries(dir.path()), expected) << Entries(dir.path()).join(' ').toStdString();
-            EXPECT_EQ(Entries(tests), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
+            ExpectFoldersAsTheActionLeftThem(dir.path(), tests, action);
             dialogs::SetSessionEnding(false);
         }
     }
