@@ -246,7 +246,25 @@ private:
     int holdMs_;
 };
 
+// The program's real dialogs and modal windows for the life of the object; then the rig's scripted
+// ones again.
+class RealDialogsOnRig {
+public:
+    explicit RealDialogsOnRig(TestRunRig& rig) : rig_(rig), scripted_(common::SetModalRunner({})) {
+        dialogs::SetProvider(nullptr);
+    }
+    ~RealDialogsOnRig() {
+        dialogs::SetProvider(&rig_.Dialogs());
+        common::SetModalRunner(scripted_);
+    }
+    RealDialogsOnRig(const RealDialogsOnRig&) = delete;
+    RealDialogsOnRig& operator=(const RealDialogsOnRig&) = delete;
 
+private:
+    testing_support::RealModalWindows real_;
+    TestRunRig& rig_;
+    common::ModalRunner scripted_;
+};
 
 }  // namespace
 
@@ -374,18 +392,8 @@ TEST_P(SessionEndWithADialog, EndsWithinFiveSeconds) {
     QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
     const SessionEndSignal signal(window);
     if (kind == QLatin1String("open")) rig.Click(QStringLiteral("Configuration"));
-    const testing_support::RealModalWindows real;
     // The program's own dialogs, shown for real.
-    dialogs::SetProvider(nullptr);
-    const common::ModalRunner scripted = common::SetModalRunner({});
-    struct Restore {
-        TestRunRig& r;
-        common::ModalRunner runner;
-        ~Restore() {
-            dialogs::SetProvider(&r.Dialogs());
-            common::SetModalRunner(runner);
-        }
-    } restore{rig, scripted};
+    const RealDialogsOnRig real(rig);
     QString shownClass;
     QElapsedTimer sinceEnd;
     QTimer ender;
@@ -434,17 +442,7 @@ TEST(SessionEndE2E, ASaveQuestionTheSessionsEndClosesIsToldInTheErrorLog) {
     ASSERT_TRUE(rig.WaitFor([&] { return description->isVisible(); }, 10000));
     description->setText(QStringLiteral("Edited"));
 
-    const testing_support::RealModalWindows real;
-    dialogs::SetProvider(nullptr);
-    const common::ModalRunner scripted = common::SetModalRunner({});
-    struct Restore {
-        TestRunRig& r;
-        common::ModalRunner runner;
-        ~Restore() {
-            dialogs::SetProvider(&r.Dialogs());
-            common::SetModalRunner(runner);
-        }
-    } restore{rig, scripted};
+    const RealDialogsOnRig real(rig);
     QString asked;
     QTimer ender;
     QObject::connect(&ender, &QTimer::timeout, [&] {
