@@ -5,6 +5,7 @@
 #include "records/cyclefile.h"
 #include "records/cycleinfo.h"
 #include "screens/screenfile.h"
+#include "testruns/runs_testing.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -55,21 +56,11 @@ inline void AlarmScreen(const QString& folder, int stopTimeMs = 2000) {
 
 // One cycle of these steps in the mode, 1 s dwells and 2 s ramps, every step collected.
 inline void Steps(records::CycleConfiguration& c, int16_t mode, std::initializer_list<int16_t> rpm) {
-    c.info.NumberOfSteps = static_cast<int16_t>(rpm.size());
-    c.info.NumberOfCycles = 1;
-    c.info.CycleType = mode;
-    c.info.DelayBeforeRead = 1;
+    testruns::testing::SetCycleSteps(c, mode, rpm);
     c.info.NumberToAverage = 1;
     c.info.RampUpTime = 2;
     c.info.RampDownTime = 2;
     c.CycleInitialRamp = 2;
-    c.steps.Resize(static_cast<int>(rpm.size()));
-    int i = 1;
-    for (const int16_t r : rpm) {
-        c.steps.RPM[static_cast<size_t>(i)] = r;
-        c.steps.CollectData[static_cast<size_t>(i)] = true;
-        ++i;
-    }
 }
 
 // An automatic test of the steps 500, 1000, 1500 and 2500 RPM that the alarm stopped in its fourth step:
