@@ -157,15 +157,22 @@ QString CycleSignalRange(const CycleFile& file, const ControlInfo& chart, int ch
 {
     float min = 1e8f, max = -1e7f;
     const int slot = SignalSlot(chart, ch);
-    // A partial cycle's range is that of the steps it stored.
+    // The range of the steps the printed graph draws: those stored and set to collect.
     const int stored = StoredSteps(file, cycle), steps = stored > 0 ? stored : file.info.NumberOfSteps;
+    bool drawn = false;
     for (int i = 1; i <= steps; ++i) {
+        const size_t flag = static_cast<size_t>(i - 1);
+        if (flag >= file.collectData.size() || !file.collectData[flag])
+            continue;
+        drawn = true;
         const float v = ShownValue(chart, ch, file.data.At(slot, i, cycle));
         if (v < min)
             min = v;
         if (v > max)
             max = v;
     }
+    if (!drawn)
+        return QString();
     return vb::SingleText(min) + QStringLiteral(" - ") + vb::SingleText(max);
 }
 

@@ -51,7 +51,8 @@ void CycleAndStep(int p, int n, int* cycle, int* step);
 // "Current Cycle: c Current Step: s Value: v" for chart position x and data set ch; where no step is
 // stored, "Current Cycle: 0 Current Step: 0 Value: 0".
 QString CycleReadOut(const records::CycleFile& file, const records::ControlInfo& chart, int ch, double x, int* cursor);
-// "min - max" of data set ch over every step of cycle c.
+// "min - max" of data set ch over the steps of cycle c that its graph draws (stored and set to
+// collect); empty when it draws none.
 QString CycleSignalRange(const records::CycleFile& file, const records::ControlInfo& chart, int ch, int cycle);
 
 struct Window {

@@ -107,7 +107,13 @@ TEST(ChartMath, CycleLabelsReadOutAndRange)
         g.info.NumberCyclesComplete = r.complete;
         EXPECT_EQ(CycleReadOut(g, bipolar, 1, r.x, &cursor), r.text) << r.x << " " << r.complete;
     }
-    EXPECT_EQ(CycleSignalRange(f, chart, 1, 1), "0 - 24.41") << "every step counts, collected or not";
+    // The range is that of the steps the graph draws: a step not set to collect holds a value
+    // nobody sees.
+    records::CycleFile hidden = f;
+    hidden.data.Set(0, 2, 1, 4000);
+    EXPECT_EQ(CycleSignalRange(hidden, chart, 1, 1), "0 - 24.41");
+    hidden.collectData = {false, false, false};
+    EXPECT_EQ(CycleSignalRange(hidden, chart, 1, 1), "");
     // A cycle the test was stopped in spans the steps it stored, not the empty slots after them.
     records::CycleFile stopped = f;
     stopped.info.NumberCyclesComplete = 1;

@@ -6,6 +6,7 @@
 #include "reports/textwrap.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <functional>
 
 namespace reports {
@@ -63,16 +64,9 @@ QString StepLine(const ListingRow& step) {
     return QStringLiteral("   ") + step.first.leftJustified(7) + QLatin1Char(' ') + step.second;
 }
 
-// The option rows and the six-column step table under the header.
-bool PrintConfiguration(print::Printer& p, const QString& title, const QString& columns, const ListingRows& options,
-                        const ListingRows& steps, int perColumn) {
-    PrintJob job(p, title);
-    if (job.Refused()) return false;
-    PrintHeader(p, title, columns, true);
-    for (const ListingRow& row : options) PrintRow(p, row, p.ScaleWidth());
-    p.Print();
-    p.Print();
-
+// The frame of the six-column step table from the current y down to the sheet's bottom, with its
+// headings; returns the y of its first row.
+double StepTable(print::Printer& p) {
     const double y0 = p.CurrentY();
     p.SetDrawWidth(12);
     p.Line(0, y0, p.Width(), y0);
@@ -93,13 +87,40 @@ bool PrintConfiguration(print::Printer& p, const QString& title, const QString& 
     p.Line(0, p.ScaleHeight(), p.ScaleWidth(), p.ScaleHeight());
     p.SetCurrentX(0);
     p.SetCurrentY(y2);
+    return y2;
+}
 
-    for (int i = 1; i <= steps.size(); ++i) {
-        const int c = (i - 1) / perColumn;
-        if (c > 5) continue;
+// The option rows and the six-column step table under the header. A column holds perColumn rows,
+// or fewer when the sheet (a landscape one) has no room for them; the steps that the table then
+// cannot hold go on in a table of the same kind on the next page, under the header again.
+bool PrintConfiguration(print::Printer& p, const QString& title, const QString& columns, const ListingRows& options,
+                        const ListingRows& steps, int perColumn) {
+    PrintJob job(p, title);
+    if (job.Refused()) return false;
+    PrintHeader(p, title, columns, true);
+    for (const ListingRow& row : options) PrintRow(p, row, p.ScaleWidth());
+    p.Print();
+    p.Print();
+
+    const int printed = std::min<int>(static_cast<int>(steps.size()), 6 * perColumn);
+    double y2 = StepTable(p);
+    const auto rowsThatFit = [&] { return std::max(1, static_cast<int>((p.ScaleHeight() - y2) / p.TextHeight())); };
+    int rows = std::min(perColumn, rowsThatFit());
+    const double colW = p.ScaleWidth() / 6;
+    int first = 1;  // the first step of the page's table
+    for (int i = 1; i <= printed; ++i) {
+        if (i - first == 6 * rows) {
+            p.NewPage();
+            PrintHeader(p, title, columns, true);
+            p.Print();
+            y2 = StepTable(p);
+            rows = std::min(perColumn, rowsThatFit());
+            first = i;
+        }
+        const int c = (i - first) / rows;
         if (c >= 1) {
             p.SetCurrentX(c * colW);
-            if (i == c * perColumn + 1) p.SetCurrentY(y2);
+            if (i == first + c * rows) p.SetCurrentY(y2);
         }
         p.Print(StepLine(steps.at(i - 1)));
     }

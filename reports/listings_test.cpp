@@ -161,7 +161,7 @@ TEST(Listings, SecondPrintWhileOneRunsIsRefused) {
 TEST(Listings, FailedJobIsToldToTheOperator) {
     struct OffLine : print::Output {
         bool Begin(const QString&, QString*) override { return true; }
-        bool AddPage(const print::Page&, QString* error) override {
+        bool AddPage(const print::Page&, const print::PageFormat&, QString* error) override {
             *error = QStringLiteral("The printer is off line.");
             return false;
         }
@@ -232,6 +232,37 @@ TEST(Listings, ConfigurationStepTableFillsSixColumns) {
         const print::PageOp* bottom = StepOp(job, c.columnTops.size() > 1 ? c.columnTops[1] - 1 : c.lastPrinted);
         EXPECT_LE(bottom->y1 + QFontMetricsF(bottom->font).height(), printer.ScaleHeight());
     }
+}
+
+// On a landscape sheet a column holds the rows that fit; the steps the table cannot hold then go on
+// in a table on the next page, under the header again, each step once and none past the bottom.
+TEST(Listings, AStepTableTooLongForALandscapeSheetGoesOnOnTheNextPage) {
+    print::Printer printer;
+    print::PageSetup setup = print::SetupOn(QPageSize(QPageSize::Letter));
+    setup.layout.setOrientation(QPageLayout::Landscape);
+    ASSERT_TRUE(printer.SetSetup(setup));
+    CapturedJob job;
+    CaptureInto(printer, job);
+    CycleConfigurationListing cy;
+    cy.steps = Steps(400);
+    ASSERT_TRUE(PrintCycleConfigurations(printer, cy));
+    ASSERT_EQ(job.pages.size(), 2u);
+    QStringList seen;
+    for (size_t page = 0; page < job.pages.size(); ++page) {
+        EXPECT_EQ(job.Texts(page).count(QStringLiteral("   Step    RPM")), 6) << page;
+        EXPECT_TRUE(job.FindText(page, QStringLiteral("Cycle Configuration Information"))) << page;
+        EXPECT_GT(job.formats.at(page).Width(), job.formats.at(page).Height());
+        for (const print::PageOp& op : job.pages.at(page)) {
+            if (op.kind != print::PageOp::Text || !op.text.startsWith(QStringLiteral("   ")) || op.text.contains(QStringLiteral("Step")))
+                continue;
+            const QString step = op.text.trimmed().section(QLatin1Char(' '), 0, 0);
+            if (step.toInt() == 0) continue;
+            seen << step;
+            EXPECT_LE(op.y1 + QFontMetricsF(op.font).height(), printer.ScaleHeight()) << step.toStdString();
+        }
+    }
+    ASSERT_EQ(seen.size(), 360);
+    for (int i = 0; i < seen.size(); ++i) EXPECT_EQ(seen.at(i).toInt(), i + 1);
 }
 
 TEST(Listings, ValveTrainOptionRowsFollowTheTestType) {

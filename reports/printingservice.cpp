@@ -102,21 +102,47 @@ void PrintingService::PrintValveTrainRawData(const ports::ValveTrainRawData& dat
 
 bool PrintingService::ChoosePrinter() {
     QPrinter qp;
+    const print::PageSetup& kept = printer_.Setup();
     if (printer_.Device().pdf) {
         qp.setOutputFormat(QPrinter::PdfFormat);
-        qp.setOutputFileName(printer_.ChosenOutputFile());
+        if (!printer_.ChosenOutputFile().isEmpty()) qp.setOutputFileName(printer_.ChosenOutputFile());
     } else {
         qp.setPrinterName(printer_.DeviceName());
     }
+    qp.setPageLayout(kept.layout);
+    qp.setCopyCount(kept.copies);
+    qp.setCollateCopies(kept.collate);
+    qp.setDuplex(kept.duplex);
+    qp.setColorMode(kept.colorMode);
     if (!dialogs::PrintSetup(qp)) return false;
+
     const QList<print::PrinterInfo> all = print::InstalledPrinters();
-    if (qp.outputFormat() == QPrinter::PdfFormat) {
+    const bool pdf = qp.outputFormat() == QPrinter::PdfFormat;
+    if (pdf) {
         printer_.SetDevice(all.constLast());
         printer_.ChooseOutputFile(qp.outputFileName());
-        return true;
+    } else {
+        for (const print::PrinterInfo& p : all)
+            if (!p.pdf && p.deviceName == qp.printerName()) printer_.SetDevice(p);
     }
-    for (const print::PrinterInfo& p : all)
-        if (!p.pdf && p.deviceName == qp.printerName()) printer_.SetDevice(p);
+    print::PageSetup chosen;
+    chosen.layout = qp.pageLayout();
+    chosen.copies = std::max(1, qp.copyCount());
+    chosen.collate = qp.collateCopies();
+    // What the program cannot do with a choice is told now, not found on the paper later.
+    QStringList dropped;
+    if (qp.printRange() != QPrinter::AllPages) dropped << QString::fromLatin1(kRangeNotKeptText);
+    if (qp.pageOrder() == QPrinter::LastPageFirst) dropped << QString::fromLatin1(kReverseNotKeptText);
+    if (pdf) {
+        if (qp.colorMode() == QPrinter::GrayScale) dropped << QString::fromLatin1(kGrayNotKeptText);
+    } else {
+        chosen.duplex = qp.duplex();
+        chosen.colorMode = qp.colorMode();
+    }
+    printer_.SetSetup(chosen);
+    if (!dropped.isEmpty())
+        dialogs::MsgBox(QString::fromLatin1(kChoicesNotKeptText) + QStringLiteral("\r\n") + dropped.join(QStringLiteral("\r\n")),
+                        dialogs::vbInformation);
     return true;
 }
 

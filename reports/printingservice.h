@@ -15,6 +15,12 @@ namespace reports {
 CycleReport CycleReportOf(const records::TestDocument& doc, const ports::CycleView& view, const QString& appTitle);
 ValveTrainReport ValveTrainReportOf(const records::TestDocument& doc, const ports::ValveTrainView& view, const QString& appTitle);
 
+// What Print Setup tells of the choices the program cannot use: the headline, then a line for each.
+inline constexpr const char* kChoicesNotKeptText = "These choices of Print Setup are not used:";
+inline constexpr const char* kRangeNotKeptText = "Print range: every print prints all of its pages.";
+inline constexpr const char* kReverseNotKeptText = "Reverse: the pages print in their own order.";
+inline constexpr const char* kGrayNotKeptText = "Grayscale: a PDF file keeps its colours.";
+
 class PrintingService : public ports::Printing {
 public:
     PrintingService(print::Printer& printer, QString appTitle);

@@ -9,6 +9,7 @@
 #include "records/datafolder_fixtures.h"
 #include "reports/listings.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -139,49 +140,297 @@ TEST(PrintingService, ValveTrainRawDataPrintsADegreePerLineAfterThePrinterDialog
     EXPECT_FALSE(QFile::exists(s.pdf));
 }
 
-// Print Setup to a PDF file: the file serves the next print only, and a print to a file that exists
-// asks before it replaces it (No keeps the file and prints nothing).
-TEST(PrintingService, APdfFileChosenInPrintSetupServesTheNextPrintOnly) {
+namespace {
+
+// The report dialog's answer: every item, the given copies, collated.
+void AnswerReportDialog(dialogs::ScriptedDialogs& scripted, int copies) {
+    scripted.QueueModal([copies](QDialog& d) {
+        auto& f = dynamic_cast<dialogs::frmPrint&>(d);
+        f.optStepRange[0]->click();
+        f.cmbNumCopies->setCurrentIndex(copies - 1);
+        f.btnOk->click();
+        return f.result();
+    });
+}
+
+QString FileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+// Each page's first line of text that names a title of the given ones, in page order.
+QStringList PageTitles(const QString& pdf, const QStringList& titles) {
+    QStringList out;
+    for (int page = 1; page <= PdfPages(pdf); ++page) {
+        QString found;
+        for (const QString& line : PdfLines(pdf, page))
+            if (found.isEmpty() && titles.contains(line.trimmed())) found = line.trimmed();
+        out << found;
+    }
+    return out;
+}
+
+// The sheets of a PDF: how many, each of the size given (points, as seen), no word past the
+// printable area (a quarter inch in from each edge).
+void ExpectSheets(const QString& pdf, int pages, QSizeF size) {
+    const QList<QSizeF> sizes = PdfPageSizes(pdf);
+    ASSERT_EQ(sizes.size(), pages);
+    const QList<QList<PdfWord>> words = PdfWordsOfEveryPage(pdf);
+    ASSERT_EQ(words.size(), pages);
+    const double m = print::kMargin / 20;
+    for (int i = 0; i < pages; ++i) {
+        EXPECT_NEAR(sizes.at(i).width(), size.width(), 0.5) << "page " << i + 1;
+        EXPECT_NEAR(sizes.at(i).height(), size.height(), 0.5) << "page " << i + 1;
+        EXPECT_FALSE(words.at(i).isEmpty()) << "page " << i + 1;
+        for (const PdfWord& w : words.at(i)) {
+            const bool inside = w.xMin >= m - 1 && w.xMax <= size.width() - m + 1 && w.yMin >= m - 1 && w.yMax <= size.height() - m + 1;
+            EXPECT_TRUE(inside) << "page " << i + 1 << ": \"" << w.text.toStdString() << "\" at " << w.xMin << ", " << w.yMin
+                                << " - " << w.xMax << ", " << w.yMax;
+        }
+    }
+}
+
+constexpr QSizeF kA4(595.276, 841.89);
+constexpr QSizeF kLetter(612, 792);
+QSizeF Turned(QSizeF s) { return s.transposed(); }
+
+const QStringList kGroupTitles{"Group 0 Operation & Display", "Group 1 Load & Motor"};
+const ports::ListRows kDriveRows{{"001 Language", "English"}, {"002 Local/Remote", "Remote"}, {"101 Configuration", "Speed"}};
+const QStringList kDriveNodes{"Danfoss VLT 5000", kGroupTitles.at(0), kGroupTitles.at(1)};
+
+}  // namespace
+
+// Print Setup's choices (PDF file, A4, landscape, two copies collated) serve every later print until
+// the program ends: the listings on them, a report on its own portrait pages and copies, the next
+// Print Setup opening on them, and each print going to the chosen file without a question.
+TEST(PrintingService, PrintSetupsChoicesServeEveryLaterPrintAndReopenIt) {
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
     ChoosePdfInPrintSetup scripted(chosen);
     print::Printer printer;
     PrintingService service{printer, QStringLiteral("Morvanel")};
-    const auto bytes = [&] {
-        QFile f(chosen);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const ports::ListRows checkRows{{"Test Number", "T-17"}};
-    const QStringList checkNodes{"Check Information", "General Information"};
-
+    scripted.QueueChoices([](QPrinter& p) {
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setPageOrientation(QPageLayout::Landscape);
+        p.setCopyCount(2);
+        p.setCollateCopies(true);
+    });
     service.PrintSetup();
     EXPECT_TRUE(printer.Device().pdf);
-    service.PrintRegFileInfo({{"MaxRPM", "10000"}});
-    const QByteArray first = bytes();
-    EXPECT_TRUE(PdfText(chosen, 1).contains(QStringLiteral("Morvanel Registry Information")));
-    EXPECT_TRUE(scripted.MessageTexts().isEmpty());  // a new file: nothing to ask
 
-    // The second print asks for its own file (cancelled here): the first stays as it was.
-    service.PrintCheckInfo(checkRows, checkNodes.first(), checkNodes);
-    EXPECT_EQ(scripted.Records().last().kind, QStringLiteral("save"));
-    EXPECT_EQ(bytes(), first);
+    service.PrintParameters(kDriveRows, kDriveNodes.first(), kDriveNodes);
+    ExpectSheets(chosen, 4, Turned(kA4));
+    EXPECT_EQ(PageTitles(chosen, kGroupTitles), (QStringList{kGroupTitles[0], kGroupTitles[1], kGroupTitles[0], kGroupTitles[1]}));
+    EXPECT_TRUE(scripted.MessageTexts().isEmpty());
 
-    // The same file chosen again: the print asks first.
+    // Reopened, Print Setup shows what was chosen (cancelled here: it all stays).
+    scripted.QueueAnswer(dialogs::vbCancel);
     service.PrintSetup();
+    ASSERT_EQ(scripted.Shown().size(), 2);
+    const SetupShown& shown = scripted.Shown().last();
+    EXPECT_TRUE(shown.pdf);
+    EXPECT_EQ(shown.file, chosen);
+    EXPECT_EQ(shown.paper.id(), QPageSize::A4);
+    EXPECT_EQ(shown.orientation, QPageLayout::Landscape);
+    EXPECT_EQ(shown.copies, 2);
+    EXPECT_TRUE(shown.collate);
+
+    // A report: portrait as it asks, with its own dialog's copies, on the chosen paper and file.
+    QFile cyc(dir.filePath(QStringLiteral("two.CYC")));
+    ASSERT_TRUE(cyc.open(QIODevice::WriteOnly));
+    cyc.write(records::fixtures::CycleFile(1, 8, 2));
+    cyc.close();
+    records::TestDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.OpenCycleFile(cyc.fileName(), 3.3f, &error)) << error.toStdString();
+    AnswerReportDialog(scripted, 3);
+    service.PrintCycle(doc, ports::CycleView{});
+    ExpectSheets(chosen, 6, kA4);
+
+    // And the listings after it are on the set-up again, into the same file, still without a question.
+    service.PrintRegFileInfo({{"MaxRPM", "10000"}});
+    ExpectSheets(chosen, 2, Turned(kA4));
+    EXPECT_TRUE(PdfText(chosen, 2).contains(QStringLiteral("Morvanel Registry Information")));
+    for (const dialogs::Record& r : scripted.Records()) EXPECT_NE(r.kind, QStringLiteral("save"));
+    EXPECT_TRUE(scripted.MessageTexts().isEmpty());
+}
+
+// A file that exists when Print Setup chooses it is replaced only after a Yes, asked by the first
+// print into it (No keeps the file, and the next print asks again); later prints replace what the
+// program printed there without a question.
+TEST(PrintingService, AChosenFileThatExistsIsReplacedOnlyAfterAYes) {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+    QFile kept(chosen);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("kept");
+    kept.close();
+    ChoosePdfInPrintSetup scripted(chosen);
+    print::Printer printer;
+    PrintingService service{printer, QStringLiteral("Morvanel")};
+    const ports::ListRows checkRows{{"Test Number", "T-17"}};
+    const QStringList checkNodes{"Check Information", "General Information"};
+    service.PrintSetup();
+
     scripted.QueueAnswer(dialogs::vbNo);
     service.PrintCheckInfo(checkRows, checkNodes.first(), checkNodes);
     ASSERT_EQ(scripted.MessageBoxes().size(), 1);
     const dialogs::Record asked = scripted.MessageBoxes().first();
     EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(chosen) + QStringLiteral("\r\nalready exists."))) << asked.text.toStdString();
     EXPECT_EQ(asked.style, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
-    EXPECT_EQ(bytes(), first);  // and the job cancelled so is not reported: one message
+    EXPECT_EQ(FileText(chosen), QStringLiteral("kept"));  // and the job cancelled so is not reported: one message
 
-    service.PrintSetup();
     scripted.QueueAnswer(dialogs::vbYes);
     service.PrintCheckInfo(checkRows, checkNodes.first(), checkNodes);
     EXPECT_EQ(scripted.MessageBoxes().size(), 2);
     EXPECT_TRUE(PdfText(chosen, 1).contains(QStringLiteral("T-17")));
-    EXPECT_TRUE(printer.ChosenOutputFile().isEmpty());
+
+    service.PrintRegFileInfo({{"MaxRPM", "10000"}});
+    EXPECT_EQ(scripted.MessageBoxes().size(), 2);
+    EXPECT_TRUE(PdfText(chosen, 1).contains(QStringLiteral("Morvanel Registry Information")));
+    EXPECT_EQ(printer.ChosenOutputFile(), chosen);
+}
+
+// A choice of Print Setup the program cannot use is told as it is made, each on a line of its own;
+// the choices it can use are kept all the same, and a listing then prints whole.
+TEST(PrintingService, PrintSetupTellsTheChoicesItCannotUse) {
+    struct Case {
+        const char* what;
+        std::function<void(QPrinter&)> choose;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"nothing it cannot use", [](QPrinter&) {}, {}},
+        {"a page range",
+         [](QPrinter& p) {
+             p.setPrintRange(QPrinter::PageRange);
+             p.setFromTo(2, 2);
+         },
+         {kRangeNotKeptText}},
+        {"the current page", [](QPrinter& p) { p.setPrintRange(QPrinter::CurrentPage); }, {kRangeNotKeptText}},
+        {"reverse order", [](QPrinter& p) { p.setPageOrder(QPrinter::LastPageFirst); }, {kReverseNotKeptText}},
+        {"grayscale into a PDF", [](QPrinter& p) { p.setColorMode(QPrinter::GrayScale); }, {kGrayNotKeptText}},
+        {"a range and reverse order",
+         [](QPrinter& p) {
+             p.setPrintRange(QPrinter::PageRange);
+             p.setPageOrder(QPrinter::LastPageFirst);
+         },
+         {kRangeNotKeptText, kReverseNotKeptText}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+        ChoosePdfInPrintSetup scripted(chosen);
+        print::Printer printer;
+        PrintingService service{printer, QStringLiteral("Morvanel")};
+        scripted.QueueChoices([&c](QPrinter& p) {
+            p.setCopyCount(2);
+            c.choose(p);
+        });
+        service.PrintSetup();
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(scripted.MessageBoxes().isEmpty());
+        } else {
+            ASSERT_EQ(scripted.MessageBoxes().size(), 1);
+            const dialogs::Record box = scripted.MessageBoxes().first();
+            EXPECT_EQ(box.text, QString::fromLatin1(kChoicesNotKeptText) + QStringLiteral("\r\n") + c.told.join(QStringLiteral("\r\n")))
+                << box.text.toStdString();
+            EXPECT_EQ(box.icon, QStringLiteral("information"));
+        }
+        EXPECT_EQ(printer.Setup().copies, 2);
+        EXPECT_EQ(printer.Setup().duplex, QPrinter::DuplexNone);
+        EXPECT_EQ(printer.Setup().colorMode, QPrinter::Color);
+        service.PrintParameters(kDriveRows, kDriveNodes.first(), kDriveNodes);
+        EXPECT_EQ(PageTitles(chosen, kGroupTitles), (QStringList{kGroupTitles[0], kGroupTitles[0], kGroupTitles[1], kGroupTitles[1]}));
+    }
+}
+
+// Every way to print, on Letter and A4, portrait and landscape, two copies: each page's Print (the
+// listings, on the set-up's orientation), the report dialog (the reports, portrait, with its own
+// copies) and Print to File (the file asked as the print starts). Each PDF read back: its sheets,
+// each one's size, and no word past the printable area.
+TEST(PrintingService, EveryWayToPrintLaysItsPagesOnTheChosenPaper) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? f.fileName() : QString();
+    };
+    records::TestDocument cycles, valveTrain;
+    QString error;
+    ASSERT_TRUE(cycles.OpenCycleFile(write("two.CYC", records::fixtures::CycleFile(1, 8, 2)), 3.3f, &error)) << error.toStdString();
+    ASSERT_TRUE(valveTrain.OpenValveTrainFile(
+        write("two.VLT", records::fixtures::ValveTrainFile(2, 2, 720, false, [](int c, int d) { return 900 + (d % 360) * (2 + c); })), 0,
+        &error))
+        << error.toStdString();
+    ports::CycleConfigurationListing cycleOptions;
+    cycleOptions.description = QStringLiteral("Run-in");
+    for (int i = 1; i <= 70; ++i) cycleOptions.steps << qMakePair(QString::number(i), QString::number(i * 100));
+    ports::ValveTrainConfigurationListing vtOptions;
+    vtOptions.description = QStringLiteral("Sweep");
+    vtOptions.sweep = true;
+    for (int i = 1; i <= 60; ++i) vtOptions.steps << qMakePair(QString::number(i), QString::number(i * 100));
+
+    struct Way {
+        const char* what;
+        int pagesPerCopy;
+        bool portrait;  // the reports ask for portrait
+        std::function<void(PrintingService&, dialogs::ScriptedDialogs&)> print;
+    };
+    const Way ways[] = {
+        {"settings listing", 1, false, [](PrintingService& s, dialogs::ScriptedDialogs&) { s.PrintRegFileInfo({{"MaxRPM", "10000"}}); }},
+        {"check info listing", 1, false,
+         [](PrintingService& s, dialogs::ScriptedDialogs&) {
+             s.PrintCheckInfo({{"Test Number", "T-17"}}, QStringLiteral("Check Information"), {QStringLiteral("Check Information")});
+         }},
+        {"drive listing", 2, false,
+         [](PrintingService& s, dialogs::ScriptedDialogs&) { s.PrintParameters(kDriveRows, kDriveNodes.first(), kDriveNodes); }},
+        {"cycle options listing", 1, false,
+         [&](PrintingService& s, dialogs::ScriptedDialogs&) { s.PrintCycleConfigurations(cycleOptions); }},
+        {"valve-train options listing", 1, false,
+         [&](PrintingService& s, dialogs::ScriptedDialogs&) { s.PrintValveTrainConfigurations(vtOptions); }},
+        {"cycle report", 2, true,
+         [&](PrintingService& s, dialogs::ScriptedDialogs& d) {
+             AnswerReportDialog(d, 2);
+             s.PrintCycle(cycles, ports::CycleView{});
+         }},
+        {"valve-train report", 3, true,
+         [&](PrintingService& s, dialogs::ScriptedDialogs& d) {
+             AnswerReportDialog(d, 2);
+             s.PrintValveTrain(valveTrain, ports::ValveTrainView{});
+         }},
+    };
+    const std::pair<QPageSize::PageSizeId, QSizeF> papers[] = {{QPageSize::Letter, kLetter}, {QPageSize::A4, kA4}};
+    for (const auto& [paper, size] : papers) {
+        for (const QPageLayout::Orientation orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+            const bool landscape = orientation == QPageLayout::Landscape;
+            const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+            ChoosePdfInPrintSetup scripted(chosen);
+            print::Printer printer;
+            PrintingService service{printer, QStringLiteral("Morvanel")};
+            scripted.QueueChoices([paper, orientation](QPrinter& p) {
+                p.setPageSize(QPageSize(paper));
+                p.setPageOrientation(orientation);
+                p.setCopyCount(2);
+            });
+            service.PrintSetup();
+            for (const Way& way : ways) {
+                SCOPED_TRACE(std::string(way.what) + " on " + QPageSize(paper).name().toStdString() + (landscape ? " landscape" : " portrait"));
+                QFile::remove(chosen);
+                way.print(service, scripted);
+                ExpectSheets(chosen, 2 * way.pagesPerCopy, landscape && !way.portrait ? Turned(size) : size);
+            }
+            // Print to File with no file chosen: the file asked as the print starts takes the same sheets.
+            SCOPED_TRACE(std::string("Print to File on ") + QPageSize(paper).name().toStdString() + (landscape ? " landscape" : " portrait"));
+            printer.ChooseOutputFile(QString());
+            const QString asked = dir.filePath(QStringLiteral("asked.pdf"));
+            scripted.QueueText(asked);
+            service.PrintRegFileInfo({{"MaxRPM", "10000"}});
+            EXPECT_EQ(scripted.Records().last().kind, QStringLiteral("save"));
+            ExpectSheets(asked, 2, landscape ? Turned(size) : size);
+            EXPECT_TRUE(scripted.MessageTexts().isEmpty());
+        }
+    }
 }
 
 // Every print is an operation of its own, from its first question to its last page: the owner knows

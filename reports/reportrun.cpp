@@ -38,6 +38,7 @@ bool PrintPages(print::Printer& p, const QString& title, const dialogs::PrintDia
     if (job.Refused()) return false;
     const PagePlan plan = PlanPages(a.selected, first, last, a.copies, a.collate, a.reverse);
     p.SetCopies(plan.printerCopies);
+    p.SetCollate(false);  // the plan's passes collate
     for (int item : plan.items) page(item);
     return job.Finish();
 }

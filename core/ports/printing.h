@@ -86,8 +86,8 @@ public:
     virtual void PrintCycle(const records::TestDocument&, const CycleView&) {}
     virtual void PrintValveTrain(const records::TestDocument&, const ValveTrainView&) {}
 
-    // "Print Setup...": the printer dialog; the printer chosen there serves every later print, a PDF
-    // file chosen there the next print only.
+    // "Print Setup...": the printer dialog; the printer, paper, orientation, margins, copies and
+    // collation chosen there, and a PDF file, serve every later print until the program ends.
     virtual void PrintSetup() {}
 
     // The raw samples of a valve-train step, one line per degree, after the printer dialog (nothing

@@ -11,6 +11,7 @@ struct CapturedJob {
     bool ended = false;
     QString title;
     std::vector<print::Page> pages;
+    std::vector<print::PageFormat> formats;  // each page's sheet
 
     // The texts of one page (0-based) in drawing order.
     QStringList Texts(size_t page) const {
@@ -36,8 +37,9 @@ public:
         job_.title = title;
         return true;
     }
-    bool AddPage(const print::Page& page, QString*) override {
+    bool AddPage(const print::Page& page, const print::PageFormat& format, QString*) override {
         job_.pages.push_back(page);
+        job_.formats.push_back(format);
         return true;
     }
     bool End(QString*) override {

@@ -9,7 +9,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinterInfo>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace print {
@@ -72,6 +74,39 @@ PrinterInfo DefaultPrinter() {
     return all.constFirst();  // the first installed printer, or the PDF file printer when none is
 }
 
+QPageSize LocalePaper(const QLocale& locale) {
+    // The countries whose paper is Letter; everywhere else it is A4.
+    static constexpr QLocale::Territory kLetter[] = {
+        QLocale::UnitedStates, QLocale::Canada, QLocale::Mexico, QLocale::Belize, QLocale::Chile, QLocale::Colombia,
+        QLocale::CostaRica, QLocale::DominicanRepublic, QLocale::ElSalvador, QLocale::Guatemala, QLocale::Nicaragua,
+        QLocale::Panama, QLocale::Philippines, QLocale::PuertoRico, QLocale::Venezuela};
+    const bool letter = std::find(std::begin(kLetter), std::end(kLetter), locale.territory()) != std::end(kLetter);
+    return QPageSize(letter ? QPageSize::Letter : QPageSize::A4);
+}
+
+QPageSize DefaultPaper() {
+    const PrinterInfo def = DefaultPrinter();
+    if (!def.pdf) {
+        const QPageSize paper = QPrinterInfo::printerInfo(def.deviceName).defaultPageSize();
+        if (paper.isValid()) return paper;
+    }
+    return LocalePaper(QLocale::system());
+}
+
+PageSetup SetupOn(const QPageSize& paper) {
+    const double m = kMargin / 20.0;  // points
+    PageSetup s;
+    s.layout = QPageLayout(paper, QPageLayout::Portrait, QMarginsF(m, m, m, m), QPageLayout::Point);
+    return s;
+}
+
+// Millimetres keep the sizes of both kinds of paper exact (points are rounded to whole ones).
+constexpr double kTwipsPerMm = 1440 / 25.4;
+double PageFormat::Width() const { return layout.fullRect(QPageLayout::Millimeter).width() * kTwipsPerMm; }
+double PageFormat::Height() const { return layout.fullRect(QPageLayout::Millimeter).height() * kTwipsPerMm; }
+double PageFormat::ScaleWidth() const { return layout.paintRect(QPageLayout::Millimeter).width() * kTwipsPerMm; }
+double PageFormat::ScaleHeight() const { return layout.paintRect(QPageLayout::Millimeter).height() * kTwipsPerMm; }
+
 QString FaceFor(const QString& fontName) {
     for (const FaceAlias& a : kFaces)
         if (fontName.compare(QLatin1String(a.name), Qt::CaseInsensitive) == 0) return QString::fromLatin1(a.face);
@@ -88,9 +123,9 @@ QFont TwipsFont(const QString& fontName, double points, bool bold) {
     return f;
 }
 
-void PaintPage(QPainter& painter, const Page& page) {
+void PaintPage(QPainter& painter, const Page& page, const PageFormat& format) {
     painter.save();
-    painter.setClipRect(QRectF(0, 0, kSheetWidth - 2 * kMargin, kSheetHeight - 2 * kMargin));
+    painter.setClipRect(QRectF(0, 0, format.ScaleWidth(), format.ScaleHeight()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
     for (const PageOp& op : page) {
@@ -135,6 +170,37 @@ bool Printer::SetDevice(const PrinterInfo& device) {
     return true;
 }
 
+const PageSetup& Printer::Setup() const {
+    if (!setup_) setup_ = SetupOn(DefaultPaper());
+    return *setup_;
+}
+
+bool Printer::SetSetup(const PageSetup& setup) {
+    if (jobOpen_) return false;
+    setup_ = setup;
+    return true;
+}
+
+void Printer::ChooseOutputFile(const QString& path) {
+    if (path != chosenFile_) chosenFileTaken_ = false;
+    chosenFile_ = path;
+}
+
+int Printer::Orientation() const {
+    if (orientation_) return *orientation_;
+    return Setup().layout.orientation() == QPageLayout::Landscape ? 2 : 1;
+}
+
+void Printer::SetOrientation(int orientation) {
+    if (orientation == 1 || orientation == 2) orientation_ = orientation;
+}
+
+PageFormat Printer::Format() const {
+    PageFormat f{Setup().layout};
+    f.layout.setOrientation(Orientation() == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return f;
+}
+
 void Printer::ResetState() {
     fontName_ = QString::fromLatin1(kDefaultFontName);
     fontSize_ = kDefaultFontSize;
@@ -143,7 +209,9 @@ void Printer::ResetState() {
     drawWidth_ = 1;
     drawStyle_ = 0;
     x_ = y_ = 0;
-    copies_ = 1;
+    copies_.reset();
+    collate_.reset();
+    orientation_.reset();
 }
 
 QFont Printer::CurrentFont() const { return TwipsFont(fontName_, fontSize_, fontBold_); }
@@ -154,15 +222,16 @@ double Printer::TextHeight(const QString&) const { return QFontMetricsF(CurrentF
 
 std::unique_ptr<Output> Printer::MakeOutput() {
     if (factory_) return factory_();
-    if (!Device().pdf) return MakeDeviceOutput(Device().deviceName);
+    if (!Device().pdf) return MakeDeviceOutput(Device().deviceName, Setup());
     if (outputFile_.isEmpty() && !chosenFile_.isEmpty()) {
-        const QString chosen = std::exchange(chosenFile_, QString());
-        const int answer = QFileInfo::exists(chosen)
+        const int answer = !chosenFileTaken_ && QFileInfo::exists(chosenFile_)
                                ? dialogs::MsgBox(QStringLiteral("The file\r\n%1\r\nalready exists. Do you want to replace it?")
-                                                     .arg(QDir::toNativeSeparators(chosen)),
+                                                     .arg(QDir::toNativeSeparators(chosenFile_)),
                                                  dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2)
                                : dialogs::vbYes;
-        return answer == dialogs::vbYes ? MakePdfOutput(chosen) : nullptr;
+        if (answer != dialogs::vbYes) return nullptr;
+        chosenFileTaken_ = true;
+        return MakePdfOutput(chosenFile_);
     }
     QString path = outputFile_;
     if (path.isEmpty()) {
@@ -183,11 +252,13 @@ bool Printer::EnsureJob() {
     failed_ = cancelled_ = false;
     sheets_ = 0;
     lastError_.clear();
+    kept_.clear();
     output_ = MakeOutput();
     if (!output_) {
         cancelled_ = true;
         return false;
     }
+    outputCopies_ = output_->MakesCopies(Copies(), Collate());
     if (!output_->Begin(jobTitle_, &lastError_)) {
         failed_ = true;
         output_.reset();
@@ -201,16 +272,29 @@ void Printer::Add(PageOp op) {
     page_.push_back(std::move(op));
 }
 
+void Printer::Send(const Page& page, const PageFormat& format, int times) {
+    for (int c = 0; c < times && !failed_; ++c) {
+        if (output_->AddPage(page, format, &lastError_)) ++sheets_;
+        else failed_ = true;
+    }
+}
+
 void Printer::FlushPage() {
     if (page_.empty() || !output_ || failed_ || cancelled_) {
         page_.clear();
         return;
     }
-    for (int c = 0; c < copies_ && !failed_; ++c) {
-        if (output_->AddPage(page_, &lastError_)) ++sheets_;
-        else failed_ = true;
-    }
+    const PageFormat format = Format();
+    const bool collated = !outputCopies_ && Collate() && Copies() > 1;
+    Send(page_, format, outputCopies_ || collated ? 1 : Copies());
+    if (collated) kept_.emplace_back(std::move(page_), format);
     page_.clear();
+}
+
+void Printer::SendCollatedCopies() {
+    if (!output_ || failed_ || cancelled_) return;
+    for (int c = 1; c < Copies(); ++c)
+        for (const auto& [page, format] : kept_) Send(page, format, 1);
 }
 
 void Printer::Print(const QString& text) {
@@ -283,12 +367,14 @@ bool Printer::EndDoc() {
     bool ok = true;
     if (jobOpen_) {
         FlushPage();
+        SendCollatedCopies();
         if (output_ && !failed_ && !cancelled_ && !output_->End(&lastError_)) failed_ = true;
         if (output_ && (failed_ || cancelled_)) output_->Abort();
         ok = !failed_ && !cancelled_;
     }
     output_.reset();
     page_.clear();
+    kept_.clear();
     jobOpen_ = false;
     ResetState();
     return ok;
@@ -298,6 +384,7 @@ void Printer::KillDoc() {
     if (output_) output_->Abort();
     output_.reset();
     page_.clear();
+    kept_.clear();
     if (jobOpen_) cancelled_ = true;
     jobOpen_ = false;
     ResetState();

@@ -3,14 +3,21 @@
 // area, fonts in points, pen widths in printer pixels (600 per inch), a current position, text, lines,
 // boxes and elliptical arcs, new page and end of job. The output is an installed printer or a PDF file.
 //
-// A page is recorded as it is drawn and goes to the output when the next page begins or the job ends,
-// once per copy; a page with nothing drawn on it is never output, so a job that ends right after a
-// NewPage has no blank last sheet. The job (and, for the PDF printer, the question of the file name)
-// starts with the first thing drawn. Each job starts from the printer's defaults: font, colours, pen,
-// position and a copy count of 1.
+// A page is recorded as it is drawn and goes to the output when the next page begins or the job ends;
+// a page with nothing drawn on it is never output, so a job that ends right after a NewPage has no
+// blank last sheet. The job (and, for the PDF printer, the question of the file name) starts with the
+// first thing drawn. Each job starts from the printer's defaults (font, colours, pen, position) and
+// from its set-up (paper, orientation, margins, copies and collation), which Print Setup changes and
+// which holds until the program ends.
+//
+// Copies: an installed printer gets the count and the collation for its queue; the PDF printer
+// repeats the sheets itself, each page n times in a row, or, collated, the whole job n times.
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -38,11 +45,26 @@ QList<PrinterInfo> InstalledPrinters();
 // The system's default printer, else the first installed one, else the PDF file printer.
 PrinterInfo DefaultPrinter();
 
-// Sheet and printable area (Letter, quarter-inch margins), twips.
-inline constexpr double kSheetWidth = 12240;
-inline constexpr double kSheetHeight = 15840;
+// The margin of a sheet until Print Setup sets others: a quarter inch, twips.
 inline constexpr double kMargin = 360;
 inline constexpr double kTwipsPerPrinterPixel = 1440.0 / 600.0;
+
+// What Print Setup chooses besides the device, and every job starts from.
+struct PageSetup {
+    QPageLayout layout;  // paper, orientation and margins
+    int copies = 1;
+    bool collate = false;
+    QPrinter::DuplexMode duplex = QPrinter::DuplexNone;  // for an installed printer's queue
+    QPrinter::ColorMode colorMode = QPrinter::Color;     // likewise
+};
+
+// The paper of a locale: A4 where it measures in metres, else Letter.
+QPageSize LocalePaper(const QLocale& locale);
+// The paper of the system's default printer (else the first installed one), or the locale's when no
+// printer is installed.
+QPageSize DefaultPaper();
+// A set-up on a paper: portrait, quarter-inch margins, one copy.
+PageSetup SetupOn(const QPageSize& paper);
 
 // The defaults each job starts from.
 inline constexpr const char* kDefaultFontName = "Arial";
@@ -69,15 +91,29 @@ struct PageOp {
 };
 using Page = std::vector<PageOp>;
 
-// Paints a recorded page on a painter whose unit is one twip of the printable area.
-void PaintPage(QPainter& painter, const Page& page);
+// The sheet of one page: its paper, orientation and margins.
+struct PageFormat {
+    QPageLayout layout;
+    // The sheet and its printable area, twips.
+    double Width() const;
+    double Height() const;
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+};
+
+// Paints a recorded page on a painter whose unit is one twip of the printable area; nothing lands
+// outside that area.
+void PaintPage(QPainter& painter, const Page& page, const PageFormat& format);
 
 // Where finished pages go. Begin is called before the first page, End after the last.
 class Output {
 public:
     virtual ~Output() = default;
     virtual bool Begin(const QString& jobTitle, QString* error) = 0;
-    virtual bool AddPage(const Page& page, QString* error) = 0;
+    virtual bool AddPage(const Page& page, const PageFormat& format, QString* error) = 0;
+    // Called before Begin: true when the output makes the copies itself (a printer's queue), so
+    // that each page is sent once.
+    virtual bool MakesCopies(int /*copies*/, bool /*collate*/) { return false; }
     virtual bool End(QString* error) = 0;
     // Ends without output (a PDF file is not written).
     virtual void Abort() = 0;
@@ -99,29 +135,40 @@ public:
     bool SetDevice(const PrinterInfo& device);
 
     // The PDF file of every job of the PDF printer, written without a question (tests, benchmarks).
-    // When empty, a job's file is the one chosen for it, else it is asked through the save-file
-    // dialog as the job starts; a cancelled dialog cancels the job.
+    // When empty, a job's file is the one chosen in Print Setup, else it is asked through the
+    // save-file dialog as the job starts; a cancelled dialog cancels the job.
     void SetOutputFile(const QString& path) { outputFile_ = path; }
     QString OutputFile() const { return outputFile_; }
-    // The PDF file chosen in Print Setup: it serves the next job of the PDF printer only, which asks
-    // before it replaces a file of that name (No cancels the job).
-    void ChooseOutputFile(const QString& path) { chosenFile_ = path; }
+    // The PDF file chosen in Print Setup: it serves every later job of the PDF printer. The first of
+    // them asks before it replaces a file of that name (No cancels the job, and the next one asks
+    // again); the others replace what the program printed there without a question.
+    void ChooseOutputFile(const QString& path);
     QString ChosenOutputFile() const { return chosenFile_; }
+
+    // The set-up every job starts from; changed only between jobs (false while a job runs).
+    const PageSetup& Setup() const;
+    bool SetSetup(const PageSetup& setup);
     // A replacement for the output of the next job (tests, benchmarks); nullptr for the device's own.
     void SetOutputFactory(std::function<std::unique_ptr<Output>()> factory) { factory_ = std::move(factory); }
 
     // The title given to the next job (the PDF's title, the spooler's document name).
     void SetJobTitle(const QString& title) { jobTitle_ = title; }
 
-    int Copies() const { return copies_; }
+    // The running job's copies, collation and orientation: the set-up's until a job sets its own
+    // (a report: its dialog's copies, portrait).
+    int Copies() const { return copies_ ? *copies_ : Setup().copies; }
     void SetCopies(int copies) { copies_ = copies < 1 ? 1 : copies; }
-
-    int Orientation() const { return 1; }  // portrait
-    void SetOrientation(int) {}            // the reports ask for portrait, the only one here
-    double Width() const { return kSheetWidth; }
-    double Height() const { return kSheetHeight; }
-    double ScaleWidth() const { return kSheetWidth - 2 * kMargin; }
-    double ScaleHeight() const { return kSheetHeight - 2 * kMargin; }
+    bool Collate() const { return collate_ ? *collate_ : Setup().collate; }
+    void SetCollate(bool collate) { collate_ = collate; }
+    // 1 portrait, 2 landscape; a page takes the orientation it has when it ends.
+    int Orientation() const;
+    void SetOrientation(int orientation);
+    // The sheet of the page being drawn and its printable area, twips.
+    PageFormat Format() const;
+    double Width() const { return Format().Width(); }
+    double Height() const { return Format().Height(); }
+    double ScaleWidth() const { return Format().ScaleWidth(); }
+    double ScaleHeight() const { return Format().ScaleHeight(); }
 
     QString FontName() const { return fontName_; }
     void SetFontName(const QString& name) { fontName_ = name; }
@@ -178,17 +225,26 @@ private:
     bool EnsureJob();
     void Add(PageOp op);
     void FlushPage();
+    void Send(const Page& page, const PageFormat& format, int times);
+    void SendCollatedCopies();
     void ResetState();
     std::unique_ptr<Output> MakeOutput();
 
     mutable std::optional<PrinterInfo> device_;
+    mutable std::optional<PageSetup> setup_;
     QString outputFile_;
     QString chosenFile_;
+    bool chosenFileTaken_ = false;  // a job has been let write the chosen file
     QString jobTitle_;
     std::function<std::unique_ptr<Output>()> factory_;
     std::unique_ptr<Output> output_;
     Page page_;
-    int copies_ = 1;
+    // The pages of a collated job whose copies the printer makes, output again at its end.
+    std::vector<std::pair<Page, PageFormat>> kept_;
+    bool outputCopies_ = false;
+    std::optional<int> copies_;
+    std::optional<bool> collate_;
+    std::optional<int> orientation_;
     QString fontName_;
     double fontSize_ = kDefaultFontSize;
     bool fontBold_ = false;
@@ -204,7 +260,7 @@ private:
 };
 
 // The program's current printer: one for the whole run; the print dialog's OK and the printer set-up
-// replace its device.
+// replace its device, the printer set-up its set-up.
 Printer& ThePrinter();
 
 }  // namespace print

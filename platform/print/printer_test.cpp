@@ -95,35 +95,133 @@ TEST(Printer, PagesAreOutputOnlyWhenSomethingWasDrawnOnThem) {
     }
 }
 
-TEST(Printer, LetterSheetAndTextInPageOrder) {
-    PdfJob job;
-    job.printer.SetJobTitle(QStringLiteral("Sheet test"));
-    PrintScript(job.printer, {"first page", "|", "second page"});
-    ASSERT_TRUE(job.printer.EndDoc());
-    const QString info = PdfInfo(job.path);
-    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts"))) << info.toStdString();
-    EXPECT_TRUE(info.contains(QStringLiteral("Sheet test")));
-    EXPECT_TRUE(PdfText(job.path, 1).contains(QStringLiteral("first page")));
-    EXPECT_TRUE(PdfText(job.path, 2).contains(QStringLiteral("second page")));
+// Every sheet takes the set-up's paper and orientation; the printable area (and so every measure of
+// the page) follows them, and nothing is drawn past it.
+TEST(Printer, EverySheetHasTheSetUpsPaperAndOrientation) {
+    struct Case {
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        QSizeF points;  // the sheet as it is seen
+    };
+    const Case cases[] = {
+        {QPageSize::Letter, QPageLayout::Portrait, {612, 792}},
+        {QPageSize::Letter, QPageLayout::Landscape, {792, 612}},
+        {QPageSize::A4, QPageLayout::Portrait, {595.276, 841.89}},
+        {QPageSize::A4, QPageLayout::Landscape, {841.89, 595.276}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QPageSize(c.paper).name().toStdString() + (c.orientation == QPageLayout::Landscape ? " landscape" : " portrait"));
+        PdfJob job;
+        PageSetup setup = SetupOn(QPageSize(c.paper));
+        setup.layout.setOrientation(c.orientation);
+        ASSERT_TRUE(job.printer.SetSetup(setup));
+        EXPECT_EQ(job.printer.Orientation(), c.orientation == QPageLayout::Landscape ? 2 : 1);
+        EXPECT_NEAR(job.printer.Width(), c.points.width() * 20, 1);
+        EXPECT_NEAR(job.printer.Height(), c.points.height() * 20, 1);
+        EXPECT_NEAR(job.printer.ScaleWidth(), job.printer.Width() - 2 * kMargin, 1);
+        EXPECT_NEAR(job.printer.ScaleHeight(), job.printer.Height() - 2 * kMargin, 1);
+        job.printer.SetJobTitle(QStringLiteral("Sheet test"));
+        job.printer.SetFontSize(20);
+        // A word at each corner of the printable area, one running past its right edge.
+        const auto corners = [&](const QString& tag) {
+            Printer& p = job.printer;
+            p.Print(tag + QStringLiteral("TL"));
+            p.SetCurrentX(p.ScaleWidth() - p.TextWidth(tag + QStringLiteral("TR")));
+            p.SetCurrentY(0);
+            p.Print(tag + QStringLiteral("TR"));
+            p.SetCurrentY(p.ScaleHeight() - p.TextHeight());
+            p.Print(tag + QStringLiteral("BL"));
+        };
+        corners(QStringLiteral("one"));
+        job.printer.NewPage();
+        corners(QStringLiteral("two"));
+        ASSERT_TRUE(job.printer.EndDoc());
+        EXPECT_TRUE(PdfInfo(job.path).contains(QStringLiteral("Sheet test")));
+        const QList<QSizeF> sizes = PdfPageSizes(job.path);
+        ASSERT_EQ(sizes.size(), 2);
+        const double m = kMargin / 20;
+        for (int page = 1; page <= 2; ++page) {
+            EXPECT_NEAR(sizes.at(page - 1).width(), c.points.width(), 0.5) << page;
+            EXPECT_NEAR(sizes.at(page - 1).height(), c.points.height(), 0.5) << page;
+            const QList<PdfWord> words = PdfWords(job.path, page);
+            ASSERT_EQ(words.size(), 3) << page;
+            for (const PdfWord& w : words) {
+                EXPECT_TRUE(w.text.startsWith(page == 1 ? QStringLiteral("one") : QStringLiteral("two"))) << w.text.toStdString();
+                EXPECT_GE(w.xMin, m - 1) << w.text.toStdString();
+                EXPECT_LE(w.xMax, c.points.width() - m + 1) << w.text.toStdString();
+                EXPECT_GE(w.yMin, m - 1) << w.text.toStdString();
+                EXPECT_LE(w.yMax, c.points.height() - m + 1) << w.text.toStdString();
+            }
+            // The right and the bottom words reach the far edges of the printable area.
+            for (const PdfWord& w : words) {
+                if (w.text.endsWith(QStringLiteral("TR"))) {
+                    EXPECT_NEAR(w.xMax, c.points.width() - m, 3);
+                }
+                if (w.text.endsWith(QStringLiteral("BL"))) {
+                    EXPECT_NEAR(w.yMax, c.points.height() - m, 6);
+                }
+            }
+        }
+    }
 }
 
-TEST(Printer, CopiesRepeatEachPageAndStartAfreshWithTheNextJob) {
-    PdfJob job;
-    job.printer.SetCopies(3);
-    job.printer.SetFontSize(26);
-    PrintScript(job.printer, {"A", "|", "B"});
-    ASSERT_TRUE(job.printer.EndDoc());
-    ASSERT_EQ(PdfPages(job.path), 6);
-    QStringList order;
-    for (int i = 1; i <= 6; ++i) order << PdfText(job.path, i).trimmed();
-    EXPECT_EQ(order, QStringList({"A", "A", "A", "B", "B", "B"}));
+// The paper a printer starts from: the default printer's, or without one the locale's.
+TEST(Printer, DefaultPaperIsThePrintersOrTheLocales) {
+    EXPECT_EQ(LocalePaper(QLocale(QLocale::English, QLocale::UnitedStates)).id(), QPageSize::Letter);
+    EXPECT_EQ(LocalePaper(QLocale(QLocale::English, QLocale::Canada)).id(), QPageSize::Letter);
+    EXPECT_EQ(LocalePaper(QLocale(QLocale::German, QLocale::Germany)).id(), QPageSize::A4);
+    EXPECT_EQ(LocalePaper(QLocale(QLocale::English, QLocale::UnitedKingdom)).id(), QPageSize::A4);
+    Printer p;
+    EXPECT_EQ(p.Setup().layout.pageSize().id(), DefaultPaper().id());
+    EXPECT_EQ(p.Setup().layout.orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(p.Setup().copies, 1);
+    if (DefaultPrinter().pdf) {
+        EXPECT_EQ(DefaultPaper().id(), LocalePaper(QLocale::system()).id());
+    }
+}
 
-    // The next job starts from the defaults: one copy, the default font.
-    EXPECT_EQ(job.printer.Copies(), 1);
-    EXPECT_EQ(job.printer.FontSize(), kDefaultFontSize);
-    PrintScript(job.printer, {"C"});
-    ASSERT_TRUE(job.printer.EndDoc());
-    EXPECT_EQ(PdfPages(job.path), 1);
+// Copies: each page n times in a row, or collated the whole job n times. A job's own count, collation
+// and orientation serve that job; the next starts from the set-up again, and the set-up stays.
+TEST(Printer, CopiesComeOutCollatedAsAskedAndTheSetUpHoldsForEveryJob) {
+    struct Case {
+        int copies;
+        bool collate;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {3, false, {"A", "A", "A", "B", "B", "B"}},
+        {3, true, {"A", "B", "A", "B", "A", "B"}},
+        {1, true, {"A", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.copies) + (c.collate ? " collated" : ""));
+        PdfJob job;
+        PageSetup setup = SetupOn(QPageSize(QPageSize::A4));
+        setup.copies = c.copies;
+        setup.collate = c.collate;
+        setup.layout.setOrientation(QPageLayout::Landscape);
+        ASSERT_TRUE(job.printer.SetSetup(setup));
+        for (int round = 0; round < 2; ++round) {  // the set-up serves every job
+            job.printer.SetFontSize(26);
+            PrintScript(job.printer, {"A", "|", "B"});
+            ASSERT_TRUE(job.printer.EndDoc());
+            QStringList order;
+            for (const QList<PdfWord>& page : PdfWordsOfEveryPage(job.path)) order << (page.isEmpty() ? QString() : page.first().text);
+            EXPECT_EQ(order, c.order) << round;
+            EXPECT_EQ(job.printer.SheetsOutput(), c.order.size());
+            EXPECT_EQ(job.printer.FontSize(), kDefaultFontSize);
+        }
+        // A job that sets its own: one copy, portrait; the next job is the set-up's again.
+        job.printer.SetCopies(1);
+        job.printer.SetOrientation(1);
+        PrintScript(job.printer, {"C"});
+        ASSERT_TRUE(job.printer.EndDoc());
+        EXPECT_EQ(PdfPages(job.path), 1);
+        EXPECT_LT(PdfPageSizes(job.path).value(0).width(), 600);
+        EXPECT_EQ(job.printer.Copies(), c.copies);
+        EXPECT_EQ(job.printer.Collate(), c.collate);
+        EXPECT_EQ(job.printer.Orientation(), 2);
+    }
 }
 
 TEST(Printer, JobWithoutDrawingWritesNothingAndAsksNothing) {

@@ -12,27 +12,27 @@
 namespace print {
 namespace {
 
-QPageLayout LetterLayout() {
-    const double m = kMargin / 20.0;  // points
-    return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(m, m, m, m), QPageLayout::Point);
-}
-
-// Paints pages on a paged device, twips mapped to the device's resolution.
+// Paints pages on a paged device, twips mapped to the device's resolution; each sheet takes its
+// page's paper, orientation and margins.
 class PaintedOutput : public Output {
 public:
-    bool AddPage(const Page& page, QString* error) override {
+    bool AddPage(const Page& page, const PageFormat& format, QString* error) override {
         if (!painter_.isActive()) {
+            Device()->setPageLayout(format.layout);
             if (!painter_.begin(Device())) {
                 if (error) *error = QStringLiteral("The printer could not start the document.");
                 return false;
             }
-        } else if (!Device()->newPage()) {
-            if (error) *error = QStringLiteral("The printer could not start a new page.");
-            return false;
+        } else {
+            if (!(Device()->pageLayout() == format.layout)) Device()->setPageLayout(format.layout);
+            if (!Device()->newPage()) {
+                if (error) *error = QStringLiteral("The printer could not start a new page.");
+                return false;
+            }
         }
         painter_.resetTransform();
         painter_.scale(Device()->logicalDpiX() / 1440.0, Device()->logicalDpiY() / 1440.0);
-        PaintPage(painter_, page);
+        PaintPage(painter_, page, format);
         return true;
     }
 
@@ -49,7 +49,6 @@ public:
         buffer_.open(QIODevice::WriteOnly);
         writer_ = std::make_unique<QPdfWriter>(&buffer_);
         writer_->setResolution(1200);
-        writer_->setPageLayout(LetterLayout());
         writer_->setTitle(title);
         writer_->setCreator(QStringLiteral("Morvanel"));
         return true;
@@ -79,7 +78,12 @@ private:
 
 class DeviceOutput : public PaintedOutput {
 public:
-    explicit DeviceOutput(QString name) : name_(std::move(name)) {}
+    DeviceOutput(QString name, const PageSetup& setup) : name_(std::move(name)), setup_(setup) {}
+    bool MakesCopies(int copies, bool collate) override {
+        copies_ = copies;
+        collate_ = collate;
+        return true;
+    }
     bool Begin(const QString& title, QString* error) override {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer_->setPrinterName(name_);
@@ -87,9 +91,12 @@ public:
             if (error) *error = QStringLiteral("The printer \"%1\" is not available.").arg(name_);
             return false;
         }
-        printer_->setPageLayout(LetterLayout());
+        printer_->setPageLayout(setup_.layout);
         printer_->setDocName(title);
-        printer_->setCopyCount(1);  // the printer object repeats the pages itself
+        printer_->setCopyCount(copies_);  // the queue makes the copies
+        printer_->setCollateCopies(collate_);
+        printer_->setDuplex(setup_.duplex);
+        printer_->setColorMode(setup_.colorMode);
         return true;
     }
     bool End(QString* error) override {
@@ -109,12 +116,17 @@ protected:
 
 private:
     QString name_;
+    PageSetup setup_;
+    int copies_ = 1;
+    bool collate_ = false;
     std::unique_ptr<QPrinter> printer_;
 };
 
 }  // namespace
 
 std::unique_ptr<Output> MakePdfOutput(const QString& path) { return std::make_unique<PdfOutput>(path); }
-std::unique_ptr<Output> MakeDeviceOutput(const QString& printerName) { return std::make_unique<DeviceOutput>(printerName); }
+std::unique_ptr<Output> MakeDeviceOutput(const QString& printerName, const PageSetup& setup) {
+    return std::make_unique<DeviceOutput>(printerName, setup);
+}
 
 }  // namespace print

@@ -6,6 +6,7 @@
 namespace print {
 
 std::unique_ptr<Output> MakePdfOutput(const QString& path);
-std::unique_ptr<Output> MakeDeviceOutput(const QString& printerName);
+// Sends each page once: the copies, collation, duplex and colour mode go to the printer's queue.
+std::unique_ptr<Output> MakeDeviceOutput(const QString& printerName, const PageSetup& setup);
 
 }  // namespace print
