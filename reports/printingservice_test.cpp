@@ -1,5 +1,6 @@
 #include "reports/printingservice.h"
 
+#include "common/modal.h"
 #include "common/operation.h"
 
 #include "platform/dialogs/frmprint.h"
@@ -9,7 +10,13 @@
 #include "records/datafolder_fixtures.h"
 #include "reports/listings.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -253,6 +260,62 @@ TEST(PrintingService, PrintSetupsChoicesServeEveryLaterPrintAndReopenIt) {
     EXPECT_TRUE(PdfText(chosen, 2).contains(QStringLiteral("Morvanel Registry Information")));
     for (const dialogs::Record& r : scripted.Records()) EXPECT_NE(r.kind, QStringLiteral("save"));
     EXPECT_TRUE(scripted.MessageTexts().isEmpty());
+}
+
+// The platform's own Print Setup dialog opens on what the printer keeps (its copies, collation and
+// file shown) and, accepted as it stands, hands the same choices back.
+TEST(PrintingService, ThePlatformsPrintSetupOpensOnTheKeptChoicesAndGivesThemBack) {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("kept.pdf"));
+    print::Printer printer{print::InstalledPrinters().constLast()};
+    printer.ChooseOutputFile(chosen);
+    print::PageSetup setup = print::SetupOn(QPageSize(QPageSize::A4));
+    setup.layout.setOrientation(QPageLayout::Landscape);
+    setup.copies = 2;
+    setup.collate = true;
+    ASSERT_TRUE(printer.SetSetup(setup));
+    PrintingService service{printer, QStringLiteral("Morvanel")};
+    // The platform's dialog, answered here.
+    dialogs::Provider* scripted = &dialogs::CurrentProvider();
+    const common::ModalRunner runner = common::SetModalRunner({});
+    dialogs::SetProvider(nullptr);
+    qApp->setProperty("realModalWindows", true);
+    int copiesShown = 0;
+    bool collateShown = false, seen = false;
+    QString fileShown;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            if (waited.elapsed() > 20000)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            return;
+        }
+        seen = true;
+        if (auto* copies = dlg->findChild<QSpinBox*>(QStringLiteral("copies"))) copiesShown = copies->value();
+        if (auto* collate = dlg->findChild<QCheckBox*>(QStringLiteral("collate"))) collateShown = collate->isChecked();
+        if (auto* file = dlg->findChild<QLineEdit*>(QStringLiteral("filename"))) fileShown = file->text();
+        dlg->accept();
+    });
+    poll.start(50);
+    service.PrintSetup();
+    poll.stop();
+    qApp->setProperty("realModalWindows", false);
+    dialogs::SetProvider(scripted);
+    common::SetModalRunner(runner);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(copiesShown, 2);
+    EXPECT_TRUE(collateShown);
+    EXPECT_EQ(QDir::fromNativeSeparators(fileShown), chosen);
+    EXPECT_TRUE(printer.Device().pdf);
+    EXPECT_EQ(printer.ChosenOutputFile(), chosen);
+    EXPECT_EQ(printer.Setup().layout.pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(printer.Setup().layout.orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.Setup().copies, 2);
+    EXPECT_TRUE(printer.Setup().collate);
 }
 
 // A file that exists when Print Setup chooses it is replaced only after a Yes, asked by the first
