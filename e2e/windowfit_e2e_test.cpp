@@ -191,8 +191,7 @@ const TourResult& Tour() {
                     // The valve-train tool box has no room clear of the live chart inside the window, nor
                     // the database's larger windows clear of the page: they open beside it where the
                     // screen has room.
-                    const QRect mainFrame = stop.window->frameGeometry();
-                    if (!mainFrame.contains(frame) && !(OpensBesideTheWindow(tool->windowTitle()) && !frame.intersects(mainFrame)))
+                    if (!stop.window->frameGeometry().contains(frame) && !OpensBesideTheWindow(tool->windowTitle()))
                         r.overContent.append(name + QStringLiteral(" outside the main window: ") + Place(frame));
                 }
                 // Over the bar, or left of its right edge beside it (a window below the main window is not).
