@@ -85,27 +85,25 @@ void ClampWorkingValues() {
     }
 }
 
-// What a settings key's row shows for the text the file holds: the value the page's copy holds (the
-// saved value, or what the program learned while running, as the lap time a real-time test measured)
-// when the text reads as another; a text key as the program reads it.
-QString ValueInForce(const SettingsKey& k, const QString& text) {
+// What a settings key's row shows: the value the page's copy holds (the saved value, or what the
+// program learned while running, as the lap time a real-time test measured), in the form a save
+// writes it ("0" read as False shows "False"); a text key as the program reads it.
+QString ValueInForce(const SettingsKey& k) {
     // DriveHookedUp not edited on the page shows the state in force: the drive set-up clears it when
     // no drive answers. (A value read from the drive, as MaxFrequency, is no setting and is not shown.)
     const bool learned = qstrcmp(k.key, "DriveHookedUp") == 0 &&
                          SettingsText(EditRegistryInfo, k) == SettingsText(SavedRegistryInfo, k);
     const QString held = SettingsText(learned ? WorkingRegistryInfo : EditRegistryInfo, k);
     if (std::holds_alternative<QString RegistryInfo::*>(k.field)) return held.trimmed();
-    RegistryInfo fromText = learned ? WorkingRegistryInfo : EditRegistryInfo;
-    try {
-        StoreField(fromText, k, text);
-    } catch (const common::VbError&) {
-        return held;  // the program read the key's default in its place
-    }
-    return SettingsText(fromText, k) == held ? text : held;
+    return held;
 }
 
 // Keys the program divides by: zero or less is refused on the page.
 bool MustBePositive(const SettingsKey& k) { return qstrcmp(k.key, "MaxFrequency") == 0; }
+
+// Colour keys hold a colour as its red, green and blue bytes: 0 to &HFFFFFF.
+constexpr int32_t kMaxColour = 0xFFFFFF;
+bool IsColour(const SettingsKey& k) { return QLatin1String(k.key).endsWith(QLatin1String("Color")); }
 
 // Keys the drive link takes once, at start-up: a new value is used from the next start on, by the
 // link, the step tables and the speed entries alike, and the page says so.
@@ -266,7 +264,7 @@ void SettingsPage::LoadSectionInfo(const QString& section) {
         ++row;
         QString value = body.mid(eq + 1).trimmed();
         if (section.compare(kSettingsSection, Qt::CaseInsensitive) == 0)
-            if (const SettingsKey* k = FindKey(body.left(eq))) value = ValueInForce(*k, value);
+            if (const SettingsKey* k = FindKey(body.left(eq))) value = ValueInForce(*k);
         auto* item = new QTreeWidgetItem(lvRegistry, QStringList{body.left(eq), value});
         item->setData(0, kKeyRole, QStringLiteral("Sect%1").arg(row));
         item->setData(0, kImageRole, QStringLiteral("edit"));
@@ -370,6 +368,8 @@ void SettingsPage::UpdateRegistryInfo() {
                 }
                 if (MustBePositive(*k) && vb::CDblText(value) <= 0)
                     refusal = QStringLiteral("%1 must be greater than 0.").arg(key.trimmed());
+                else if (IsColour(*k) && (vb::CDblText(value) < 0 || vb::CDblText(value) > kMaxColour))
+                    refusal = QStringLiteral("%1 takes a colour from 0 to %2.").arg(key.trimmed()).arg(kMaxColour);
                 else
                     EditRegistryInfo = edited;
             } catch (const common::VbError&) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QHeaderView>
@@ -113,7 +114,12 @@ TEST_F(SettingsPageTest, FreshFileListsItsSettingsInFileOrder) {
     ASSERT_EQ(page.lvRegistry->topLevelItemCount(), 28);
     for (int i = 0; i < 28; ++i) {
         EXPECT_EQ(page.lvRegistry->topLevelItem(i)->text(0), QLatin1String(kSettingsKeys[i].key));
-        EXPECT_EQ(page.lvRegistry->topLevelItem(i)->text(1), QLatin1String(kSettingsKeys[i].defaultText));
+        // Defaults in another form than a save's show as a save writes them.
+        const QString key = QLatin1String(kSettingsKeys[i].key);
+        const QString shown = i < 2 ? QStringLiteral("False")
+                              : key == QLatin1String("LapTimeBetweenRPMs") ? QStringLiteral("0.9")
+                                                                            : QLatin1String(kSettingsKeys[i].defaultText);
+        EXPECT_EQ(page.lvRegistry->topLevelItem(i)->text(1), shown) << key.toStdString();
     }
     // A second click on the listed section changes no rows.
     page.lvRegistry->topLevelItem(0)->setText(1, QStringLiteral("edited"));
@@ -410,6 +416,68 @@ TEST_F(SettingsPageTest, ZeroMaxFrequencyIsRefusedWithAMessage) {
     Type(QStringLiteral("MaxFrequency"), QStringLiteral("60"));
     EXPECT_FLOAT_EQ(EditRegistryInfo.MaxFrequency, 60.0f);
     EXPECT_TRUE(script.MessageBoxes().isEmpty());
+}
+
+// Every row shows its value as a save writes it, whatever form the file held it in.
+TEST_F(SettingsPageTest, EveryRowShowsWhatASaveWrites) {
+    WriteAll(path, "[Configurations]\r\nLoadAnalogDrivers=-1\r\nLoadThermoDrivers=0\r\nDriveHookedUp=0\r\n"
+                   "ReverseDriveDirection=true\r\nLapTimeBetweenRPMs=0.90\r\nEnableOutput1=-1\r\n");
+    SavedRegistryInfo = RegistryInfo{};
+    ReadMorvanelRegistryFile(ini, path);
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    QHash<QString, QString> shown;
+    for (int i = 0; i < page.lvRegistry->topLevelItemCount(); ++i)
+        shown.insert(page.lvRegistry->topLevelItem(i)->text(0), page.lvRegistry->topLevelItem(i)->text(1));
+    ASSERT_EQ(shown.size(), 28);
+    EXPECT_EQ(shown.value(QStringLiteral("LoadThermoDrivers")), QStringLiteral("False"));
+    page.RegInfoChanged = true;
+    page.mnuRegInfoFile_Click(3);
+    ASSERT_FALSE(page.RegInfoChanged);
+    int compared = 0;
+    for (const QByteArray& line : ReadAll(path).split('\n')) {
+        const QString body = QString::fromLatin1(line).trimmed();
+        const qsizetype eq = body.indexOf(QLatin1Char('='));
+        if (eq < 0 || !shown.contains(body.left(eq))) continue;
+        EXPECT_EQ(shown.value(body.left(eq)), body.mid(eq + 1)) << body.toStdString();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 28);
+}
+
+// A colour key takes a colour: 0 to &HFFFFFF. Anything else is refused and the colour in force stays.
+TEST_F(SettingsPageTest, ColourKeysRefuseWhatIsNoColour) {
+    Open();
+    page.NodeClick(Section(QStringLiteral("Configurations")));
+    dialogs::ScopedScriptedDialogs script;
+    const struct {
+        const char* key;
+        const char* typed;
+        int32_t kept;
+        bool refused;
+    } cases[] = {
+        {"VTdbGridLineColor", "-7", 16777215, true},      {"VTdbBaselineColor", "-1", 16711680, true},
+        {"VTdbGridLineColor", "16777216", 16777215, true}, {"VTdbGridLineColor", "0", 0, false},
+        {"VTdbBaselineColor", "255", 255, false},          {"VTdbBaselineColor", "16777215", 16777215, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " <- " + c.typed);
+        script.Clear();
+        Type(QLatin1String(c.key), QLatin1String(c.typed));
+        const int32_t held = QLatin1String(c.key) == QLatin1String("VTdbGridLineColor") ? EditRegistryInfo.VTdbGridLineColor
+                                                                                      : EditRegistryInfo.VTdbBaselineColor;
+        EXPECT_EQ(held, c.kept);
+        EXPECT_EQ(script.MessageTexts(),
+                  c.refused ? QStringList{QStringLiteral("%1 takes a colour from 0 to 16777215.\r\nThe previous value is kept.")
+                                              .arg(QLatin1String(c.key))}
+                            : QStringList{});
+        if (c.refused) {
+            // The row shows the colour in force again.
+            for (int i = 0; i < page.lvRegistry->topLevelItemCount(); ++i)
+                if (page.lvRegistry->topLevelItem(i)->text(0) == QLatin1String(c.key))
+                    EXPECT_EQ(page.lvRegistry->topLevelItem(i)->text(1), QString::number(c.kept));
+        }
+    }
 }
 
 TEST_F(SettingsPageTest, SavingIntoAReadOnlyFileIsReported) {

@@ -7,6 +7,7 @@
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -28,11 +29,15 @@ struct WholeFile {
         QFile f(path);
         if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
     }
-    // The file anew, with bytes no earlier iteration had.
-    void Rewrite() {
+    // The file anew, with bytes no earlier iteration had; `cut` stops it inside its last key's line,
+    // as a save a crash cut short leaves it, and removes the copies the read before kept aside.
+    void Rewrite(bool cut = false) {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write("; " + QByteArray::number(++written) + "\r\n" + bytes);
+            f.write("; " + QByteArray::number(++written) + "\r\n" + (cut ? bytes.left(bytes.size() - 4) : bytes));
+        if (cut)
+            for (const QString& kept : QDir(dir.path()).entryList({QStringLiteral("*.damaged*")}, QDir::Files))
+                QFile::remove(dir.filePath(kept));
     }
 };
 
@@ -43,11 +48,11 @@ WholeFile& File() {
 
 // Times read(path) on a file rewritten before each iteration (untimed).
 template <class Read>
-void OnNewBytes(benchmark::State& state, Read read) {
+void OnNewBytes(benchmark::State& state, Read read, bool cut = false) {
     WholeFile& file = File();
     for (auto _ : state) {
         state.PauseTiming();
-        file.Rewrite();
+        file.Rewrite(cut);
         state.ResumeTiming();
         read(file.path);
     }
@@ -60,6 +65,19 @@ void BM_StartUpReadOfTheDriveFile(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_StartUpReadOfTheDriveFile)->Unit(benchmark::kMicrosecond);
+
+// Start-up on a file cut inside its last line (what most damaged files are): the file is kept aside,
+// the cut line dropped, the parameter refilled and the message made.
+void BM_StartUpReadOfACutDriveFile(benchmark::State& state) {
+    OnNewBytes(
+        state,
+        [](const QString& path) {
+            benchmark::DoNotOptimize(basMorvanel::DriveInfoFileDamage(path));
+            benchmark::DoNotOptimize(basMorvanel::ReadDriveInfoFileAtStartUp(path));
+        },
+        true);
+}
+BENCHMARK(BM_StartUpReadOfACutDriveFile)->Unit(benchmark::kMicrosecond);
 
 void BM_DriveInfoFileDamage(benchmark::State& state) {
     OnNewBytes(state, [](const QString& path) { benchmark::DoNotOptimize(basMorvanel::DriveInfoFileDamage(path)); });

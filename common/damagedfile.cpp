@@ -53,14 +53,18 @@ IniLayout ReadIniLayout(const QString& path) {
     return IniLayoutOf(*bytes);
 }
 
+namespace {
+// The program ends every line it writes: a last line without its line end was cut, in its key or in
+// its value, whatever it still reads as.
+bool EndsWhole(const QByteArray& bytes) { return bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r'); }
+}  // namespace
+
 IniLayout IniLayoutOf(const QByteArray& bytes) {
     IniLayout layout;
     layout.exists = true;
     layout.readable = true;
     layout.size = bytes.size();
-    // The program ends every line it writes: a last line without its line end was cut, in its key or
-    // in its value, whatever it still reads as.
-    layout.endsWhole = bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r');
+    layout.endsWhole = EndsWhole(bytes);
     QHash<QString, QString>* current = nullptr;
     // Line by line without copying the lines out first; each name is folded once.
     for (qsizetype from = 0; from <= bytes.size();) {
@@ -110,7 +114,8 @@ QString KeepDamagedFile(const QString& path, bool move, QString* error) {
 
 bool DropCutLastLine(const QString& path) {
     const std::optional<QByteArray> bytes = ReadFileBytes(path);
-    if (!bytes || IniLayoutOf(*bytes).endsWhole) return bytes.has_value();
+    // Only the last line counts: the file is not read as a whole again.
+    if (!bytes || EndsWhole(*bytes)) return bytes.has_value();
     const qsizetype end = std::max(bytes->lastIndexOf('\n'), bytes->lastIndexOf('\r'));
     return WriteFileAtomically(path, bytes->left(end + 1));
 }

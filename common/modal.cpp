@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/heldinput.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 
@@ -47,9 +48,19 @@ int ExecModal(QDialog& dialog) {
 }
 
 int ShowAbove(QDialog& dialog) {
+    // A box opened from a tool window hands the focus back to it when it closes, to the control that
+    // had it: the window system would give it to the main window the tool window serves.
+    const QPointer<QWidget> from = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     // The tool boxes are topmost: the box shares their layer and, shown after them, stands over them.
     if (!dialog.isVisible()) dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    return dialog.exec();
+    const int result = dialog.exec();
+    if (from && from != &dialog && from->windowType() == Qt::Tool && from->isVisible() && from->isEnabled() &&
+        !QApplication::activeModalWidget()) {
+        from->activateWindow();
+        if (focus && focus->window() == from && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    return result;
 }
 
 ModalRunner SetModalRunner(ModalRunner runner) {

@@ -3,6 +3,8 @@
 #include "common/aboutdialog.h"
 #include "common/olecolor.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -57,6 +59,44 @@ void AddContent(const QWidget* w, const QList<const QWidget*>& mayCover, QList<Q
     }
 }
 
+// The frames of the other tool windows that are open: a tool window opens clear of them.
+QList<QRect> OpenToolWindows(const QWidget* tool) {
+    QList<QRect> frames;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != tool && w->windowType() == Qt::Tool && w->isVisible() && !w->isMinimized()) frames.append(w->frameGeometry());
+    return frames;
+}
+
+// Once the window manager has framed a tool window just placed, its frame is brought whole onto the
+// screen: the frame it gets can be wider than the one it was placed for. Then it leaves the window.
+class FramedOnScreen : public QObject {
+public:
+    explicit FramedOnScreen(QWidget* tool) : QObject(tool), tool_(tool) { tool->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != tool_ || (e->type() != QEvent::Move && e->type() != QEvent::Resize && e->type() != QEvent::Show))
+            return false;
+        if (!tool_->isVisible() || tool_->frameGeometry() == tool_->geometry() || !tool_->screen()) return false;
+        const QRect frame = tool_->frameGeometry();
+        const QRect screen = tool_->screen()->availableGeometry();
+        QPoint at = frame.topLeft();
+        at.setX(Limit(at.x(), frame.width(), screen.left(), screen.right()));
+        at.setY(Limit(at.y(), frame.height(), screen.top(), screen.bottom()));
+        tool_->removeEventFilter(this);
+        deleteLater();
+        if (at != frame.topLeft()) tool_->move(at);
+        return false;
+    }
+
+private:
+    QWidget* tool_;
+};
+
+void KeepFrameOnScreen(QWidget* tool) {
+    for (QObject* child : tool->children())
+        if (dynamic_cast<FramedOnScreen*>(child)) return;
+    new FramedOnScreen(tool);
+}
+
 qint64 Overlap(const QRect& r, const QList<QRect>& rects) {
     qint64 sum = 0;
     for (const QRect& c : rects) {
@@ -89,6 +129,10 @@ QPoint OpeningToolWindowPosition(QSize size, const QRect& area, const ToolWindow
     }
     tries << QPoint(area.right() - w + 1, area.top()) << QPoint(area.right() - w + 1, area.bottom() - h + 1)
           << QPoint(area.left(), area.bottom() - h + 1) << area.topLeft();
+    // Then against each thing to keep clear: below it, right of it, left of it, above it.
+    for (const QRect& r : room.keepClear)
+        tries << QPoint(r.left(), r.bottom() + 1) << QPoint(r.right() + 1, r.top()) << QPoint(r.left() - w, r.top())
+              << QPoint(r.left(), r.top() - h) << QPoint(r.right() - w + 1, r.bottom() + 1);
     QPoint best;
     qint64 least = -1;
     for (const QPoint& t : tries) {
@@ -111,6 +155,9 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
         PlaceToolWindow(tool, owner, leftTwips, topTwips);
         return;
     }
+    KeepFrameOnScreen(tool);
+    ToolWindowRoom clear = room;
+    clear.keepClear += OpenToolWindows(tool);
     const auto* host = dynamic_cast<const ToolWindowHost*>(main);
     QRect area = host && host->PageAreaRect().isValid() ? host->PageAreaRect() : main->frameGeometry();
     // What of it the screen shows.
@@ -122,14 +169,14 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
         // Against the main window's right edge at its top (else below it), covering nothing of it, with
         // its frame whole on the screen.
         const QRect mainFrame = main->frameGeometry();
-        const ToolWindowRoom outside{mainFrame, {mainFrame}, false};
+        const ToolWindowRoom outside{mainFrame, QList<QRect>{mainFrame} + OpenToolWindows(tool), false};
         const QPoint onScreen = OpeningToolWindowPosition(frame, main->screen()->availableGeometry(), outside);
         if (Overlap(QRect(onScreen, frame), outside.keepClear) == 0) {
             tool->move(onScreen);
             return;
         }
     }
-    tool->move(OpeningToolWindowPosition(frame, area, room));
+    tool->move(OpeningToolWindowPosition(frame, area, clear));
 }
 
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips) {
@@ -147,6 +194,7 @@ void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, doub
     // Sized before it is placed: a window never shown has no size of its own yet, and one that the
     // showing sizes takes the place for its inner area, not for its frame.
     if (!tool->testAttribute(Qt::WA_Resized)) tool->adjustSize();
+    KeepFrameOnScreen(tool);
     tool->move(ToolWindowPosition(wanted, common::FrameSize(tool, main), bar, area, screen ? screen->availableGeometry() : QRect()));
 }
 

@@ -45,11 +45,14 @@ ToolWindowRoom PageRoom(const QWidget* page, const QWidget* beside = nullptr, co
 
 // The top left for a tool window of `size` inside `area` covering none of the room's rects where such
 // a place exists, else the least of them. Tried in order: right of `beside` at its top, below it at
-// its left, then the area's top right, bottom right, bottom left and top left corners.
+// its left, then the area's top right, bottom right, bottom left and top left corners, then against
+// each of the room's rects (below, right, left, above it).
 QPoint OpeningToolWindowPosition(QSize size, const QRect& area, const ToolWindowRoom& room);
 
 // As above; with no remembered place (both 0) the tool window opens by OpeningToolWindowPosition inside
-// the page area (or, with the room's `besideMainWindow`, beside the main window where the screen has room).
+// the page area (or, with the room's `besideMainWindow`, beside the main window where the screen has room),
+// clear of the other tool windows that are open as well. Either way, once the window manager frames it,
+// its frame is brought whole onto the screen.
 void PlaceToolWindow(QWidget* tool, const QWidget* owner, double leftTwips, double topTwips, const ToolWindowRoom& room);
 
 // The width a window needs for a window manager's title bar to show `title` whole: the title in the

@@ -287,3 +287,55 @@ TEST(ToolWindowsOnX, OpenAgainstTheMainWindowWholeOnTheScreen) {
                                                   QStringLiteral("ToolWindowsOnX.ChildOpenAgainstTheMainWindowWholeOnTheScreen"), &output))
         << output.toStdString();
 }
+
+// Run only in the child, on the X server under openbox (800 x 600). A main window that fills the
+// screen without a frame of its own, and tool windows opened by the room rule at its right edge: they
+// are placed for the main window's frame, and the window manager gives them a wider one. Once framed,
+// each tool window's frame stands whole on the screen.
+TEST(ToolWindowsOnX, ChildOpenInAFullScreenWindowWholeOnTheScreen) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QWidget main(nullptr, Qt::FramelessWindowHint);
+    main.setWindowTitle(QStringLiteral("Morvanel - Test - Database"));
+    main.setGeometry(screen);
+    main.show();
+    testing_support::RunEvents([&] { return main.windowHandle()->isExposed(); }, 30000);
+    ASSERT_TRUE(main.windowHandle()->isExposed());
+    const QRect mainFrame = main.frameGeometry();
+    // Something to keep clear in the page's top left, as the folder tree and the graph: the first tool
+    // window opens in the page's top right corner, against the screen's edge.
+    const QRect tree(main.mapToGlobal(QPoint(0, 0)), QSize(screen.width() - 300, 300));
+    QList<QWidget*> tools;
+    for (const char* title : {"Data Information...", "Tool box"}) {
+        QWidget* tool = NewToolWindow(&main, QLatin1String(title));
+        tool->setFixedSize(260, 160);
+        core::PlaceToolWindow(tool, &main, 0, 0, core::ToolWindowRoom{QRect(), {tree}, false});
+        tool->show();
+        basMorvanel::SetTopMost(tool, true);
+        testing_support::RunEvents([&] { return tool->windowHandle()->isExposed() && !FrameRect(*tool).isEmpty(); }, 30000);
+        tools << tool;
+    }
+    for (QWidget* tool : tools) {
+        const QRect frame = StillFrame(*tool);
+        const std::string at = QStringLiteral("%1: frame at %2, %3, %4 x %5; main window's %6, %7, %8 x %9")
+                                   .arg(tool->windowTitle()).arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                   .arg(mainFrame.x()).arg(mainFrame.y()).arg(mainFrame.width()).arg(mainFrame.height())
+                                   .toStdString();
+        EXPECT_TRUE(screen.contains(frame)) << at;
+        EXPECT_FALSE(frame.intersects(tree)) << at;
+        for (QWidget* other : tools)
+            if (other != tool) EXPECT_FALSE(frame.intersects(StillFrame(*other))) << at;
+    }
+    qDeleteAll(tools);
+}
+
+TEST(ToolWindowsOnX, OpenInAFullScreenWindowWholeOnTheScreen) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    testing_support::OpenboxDisplay x({QStringLiteral("xwininfo")}, QStringLiteral("800x600x24"));
+    if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+    ASSERT_TRUE(x.started);
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
+                                                  QStringLiteral("ToolWindowsOnX.ChildOpenInAFullScreenWindowWholeOnTheScreen"), &output))
+        << output.toStdString();
+}

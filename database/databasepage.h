@@ -4,6 +4,7 @@
 // pop-up menus, the check-info list of the open file, and the file commands (save, export, move,
 // delete). The open file itself is a records::TestDocument owned by the page.
 #include "core/ports/printing.h"
+#include "core/toolplacement.h"
 #include "database/chartmath.h"
 #include "records/testdocument.h"
 #include "records/valvetrainanalysis.h"
@@ -167,6 +168,10 @@ public:
     void UnloadToolWindows();
     // "Data Information..." at its remembered place, or beside the graph when none is remembered.
     void PlaceDatabaseInfo();
+    // Where the page's tool windows open when they have no remembered place: beside the graph, over a
+    // corner of its plot at the most, clear of the page's lists, properties and scale labels; with
+    // `besideMainWindow` (the larger windows), beside the main window where the screen has room.
+    core::ToolWindowRoom ToolWindowRoom(bool besideMainWindow = false) const;
 
     // ---- Menus and file commands ----
     void ShowCycleMenu(QWidget* control, QPoint at);

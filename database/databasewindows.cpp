@@ -41,7 +41,7 @@ void DatabasePage::ShowValveTrainToolBoxes(bool show)
     // them, showing brings them back.
     if (dynamicDuration_ && basMorvanel::EnableValveTrainDynamicDuration && basMorvanel::ShowingDynamicDurationBox) {
         if (show && valveTrainView)
-            dynamicDuration_->PlaceAtSavedPosition(this);
+            dynamicDuration_->PlaceAtSavedPosition(this, ToolWindowRoom(true));
         dynamicDuration_->setVisible(show && valveTrainView);
     }
     if (ShowingValveTrainInfo())
@@ -51,9 +51,15 @@ void DatabasePage::ShowValveTrainToolBoxes(bool show)
 void DatabasePage::PlaceDatabaseInfo()
 {
     // Nothing remembered: beside the graph, over a corner of its plot, clear of the lists, the
-    // properties and the scale labels.
-    core::PlaceToolWindow(frmDatabaseInfo, this, basMorvanel::DatabaseInfoLeft, basMorvanel::DatabaseInfoTop,
-                          core::PageRoom(this, picGraphBox, {vtStripChartdb, StrStripChartdb}));
+    // properties and the scale labels (and of the page's other tool windows).
+    core::PlaceToolWindow(frmDatabaseInfo, this, basMorvanel::DatabaseInfoLeft, basMorvanel::DatabaseInfoTop, ToolWindowRoom());
+}
+
+core::ToolWindowRoom DatabasePage::ToolWindowRoom(bool besideMainWindow) const
+{
+    core::ToolWindowRoom room = core::PageRoom(this, picGraphBox, {vtStripChartdb, StrStripChartdb});
+    room.besideMainWindow = besideMainWindow;
+    return room;
 }
 
 void DatabasePage::UnloadToolWindows()
@@ -100,7 +106,7 @@ void DatabasePage::ShowDynamicDuration(bool show)
         dynamicDuration_ = new frmDynamicDuration(nullptr);
         dynamicDuration_->ClearFields(DynamicDurationLift());
     }
-    dynamicDuration_->PlaceAtSavedPosition(this);
+    dynamicDuration_->PlaceAtSavedPosition(this, ToolWindowRoom(true));
     dynamicDuration_->show();
     basMorvanel::SetTopMost(dynamicDuration_, true);
     DynamicDurationShown = true;
@@ -151,7 +157,8 @@ void DatabasePage::OpenValveTrainDataWindow()
                 UpdateVTStripValues(degree, true);
         };
     }
-    debug_->Open(this);
+    const core::ToolWindowRoom room = ToolWindowRoom(true);
+    debug_->Open(this, &room);
 }
 
 // ---- Cycle chart ----

@@ -129,11 +129,14 @@ void frmDebug::SortByColumn(int column)
     lvDebugInfo->sortItems(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-void frmDebug::Open(const QWidget* owner)
+void frmDebug::Open(const QWidget* owner, const core::ToolWindowRoom* room)
 {
     resize(TwipsToPixels(std::max<double>(kMinWidth, basMorvanel::ValveTrainInfoWidth)),
            TwipsToPixels(std::max<double>(kMinHeight, basMorvanel::ValveTrainInfoHeight)));
-    core::PlaceToolWindow(this, owner ? owner : parentWidget(), basMorvanel::ValveTrainInfoLeft, basMorvanel::ValveTrainInfoTop);
+    if (room)
+        core::PlaceToolWindow(this, owner ? owner : parentWidget(), basMorvanel::ValveTrainInfoLeft, basMorvanel::ValveTrainInfoTop, *room);
+    else
+        core::PlaceToolWindow(this, owner ? owner : parentWidget(), basMorvanel::ValveTrainInfoLeft, basMorvanel::ValveTrainInfoTop);
     showing_ = true;
     basMorvanel::SetTopMost(this, true);
     UpdateInfo(true);

@@ -2,6 +2,7 @@
 // The "ValveTrain File Data" window: the header values and every stored sample of valve-train data as
 // text, either of the file open on the database page or of the test being run. The table shows raw
 // counts or lift values (a double click switches); a click on a row hands its degree on.
+#include "core/toolplacement.h"
 #include "records/valvetraininfo.h"
 
 #include <QDateTime>
@@ -47,8 +48,9 @@ public:
     void SortByColumn(int column);
 
     // Opens the window at the saved place and size, on top, filled; the window is then showing. The
-    // place is kept off the navigation bar of owner's main window.
-    void Open(const QWidget* owner = nullptr);
+    // place is kept off the navigation bar of owner's main window; with no saved place and a room, it
+    // opens in that room, clear of the other tool windows.
+    void Open(const QWidget* owner = nullptr, const core::ToolWindowRoom* room = nullptr);
     bool ShowingValveTrainInfo() const { return showing_; }
 
     // The clock behind the running test's date and time lines.

@@ -53,9 +53,9 @@ void frmDynamicDuration::ShowRows(const records::DurationRows& rows)
     }
 }
 
-void frmDynamicDuration::PlaceAtSavedPosition(const QWidget* owner)
+void frmDynamicDuration::PlaceAtSavedPosition(const QWidget* owner, const core::ToolWindowRoom& room)
 {
-    core::PlaceToolWindow(this, owner, basMorvanel::DynamicDurationLeft, basMorvanel::DynamicDurationTop);
+    core::PlaceToolWindow(this, owner, basMorvanel::DynamicDurationLeft, basMorvanel::DynamicDurationTop, room);
 }
 
 bool frmDynamicDuration::event(QEvent* e)

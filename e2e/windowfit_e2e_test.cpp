@@ -8,6 +8,11 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -20,6 +25,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +39,9 @@ struct TourResult {
     QStringList toolWindows;  // "<page> - <tool window caption>"
     QStringList narrowTitles;
     QStringList tabOutOfOrder;  // "<page>: <a> before <b>"
+    QStringList placements;     // "<page> - <tool window caption>: (x, y) w x h"
+    QStringList offScreen;      // tool windows not whole on the screen
+    QStringList overToolWindows;  // tool windows over another's controls
 };
 
 bool TabStop(const QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); }
@@ -97,9 +106,54 @@ void PageContent(const QWidget* w, const QRect& bar, QList<const QWidget*>& out)
 
 QString Place(const QRect& r) { return QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 
-// Shown only with registry switches a fresh store has off, at their remembered places.
-bool PlacedByItsSwitch(const QString& caption) {
-    return caption == QLatin1String("Dynamic Durations...") || caption == QLatin1String("ValveTrain File Data");
+// Tool windows that open beside the main window where the screen has room for them.
+bool OpensBesideTheWindow(const QString& caption) {
+    return caption == QLatin1String("ValveTrain Tool Box") || caption == QLatin1String("Dynamic Durations...") ||
+           caption == QLatin1String("ValveTrain File Data");
+}
+
+// The valve-train file data window, at its least size (378 x 480), finds no place clear of the page
+// inside an 800 x 600 main window: where the screen has no room beside that window, it opens where it
+// covers least, and may cover the page and the other tool windows.
+bool CoversWhereNoRoom(const QWidget* tool, const QWidget* mainWindow) {
+    if (tool->windowTitle() != QLatin1String("ValveTrain File Data")) return false;
+    const QRect screen = mainWindow->screen()->availableGeometry();
+    return screen.right() - mainWindow->frameGeometry().right() < tool->frameGeometry().width() &&
+           screen.bottom() - mainWindow->frameGeometry().bottom() < tool->frameGeometry().height();
+}
+
+// The controls of a window, on the screen: every visible widget in it without visible children.
+QList<QRect> Controls(const QWidget* w) {
+    QList<QRect> out;
+    bool parent = false;
+    for (const QObject* o : w->children()) {
+        const auto* child = qobject_cast<const QWidget*>(o);
+        if (!child || child->isWindow() || !child->isVisible()) continue;
+        parent = true;
+        out += Controls(child);
+    }
+    if (!parent && !w->isWindow()) out.append(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    return out;
+}
+
+// Each tool window of a stop stands whole on the screen, and over none of the others' controls.
+void CheckToolWindows(const tour::Stop& stop, TourResult& r) {
+    for (const QWidget* tool : stop.toolWindows) {
+        const QRect frame = tool->frameGeometry();
+        const QString name = stop.name + QStringLiteral(" - ") + tool->windowTitle();
+        r.placements.append(name + QStringLiteral(": ") + Place(frame));
+        if (!tool->screen()->availableGeometry().contains(frame))
+            r.offScreen.append(QStringLiteral("%1 %2, screen %3").arg(name, Place(frame), Place(tool->screen()->availableGeometry())));
+        for (const QWidget* other : stop.toolWindows) {
+            if (other == tool || CoversWhereNoRoom(tool, stop.window) || CoversWhereNoRoom(other, stop.window)) continue;
+            for (const QRect& control : Controls(other))
+                if (frame.intersects(control)) {
+                    r.overToolWindows.append(QStringLiteral("%1 %2 over a control of %3 at %4")
+                                                 .arg(name, Place(frame), other->windowTitle(), Place(control)));
+                    break;
+                }
+        }
+    }
 }
 
 const TourResult& Tour() {
@@ -117,7 +171,7 @@ const TourResult& Tour() {
                 r.misfits += widgetfit::Misfits(tool, name);
                 r.toolWindows.append(name);
                 const QRect frame = tool->frameGeometry();
-                if (stop.bar.isValid() && !PlacedByItsSwitch(tool->windowTitle())) {
+                if (stop.bar.isValid() && !CoversWhereNoRoom(tool, stop.window)) {
                     QList<const QWidget*> content;
                     PageContent(stop.window, stop.bar, content);
                     // The live valve-train chart is the page's work: nothing stands over it where the
@@ -134,11 +188,15 @@ const TourResult& Tour() {
                                                      .arg(name, Place(frame), QString::fromLatin1(w->metaObject()->className()),
                                                           w->objectName(), Place(at)));
                     }
-                    // The valve-train tool box has no room clear of the live chart inside the window.
-                    if (!stop.window->frameGeometry().contains(frame) && !(roomBeside && tool->windowTitle() == QLatin1String("ValveTrain Tool Box")))
+                    // The valve-train tool box has no room clear of the live chart inside the window, nor
+                    // the database's larger windows clear of the page: they open beside it where the
+                    // screen has room.
+                    if (!stop.window->frameGeometry().contains(frame) && !OpensBesideTheWindow(tool->windowTitle()))
                         r.overContent.append(name + QStringLiteral(" outside the main window: ") + Place(frame));
                 }
-                if (frame.intersects(stop.bar) || frame.left() <= stop.bar.right())
+                // Over the bar, or left of its right edge beside it (a window below the main window is not).
+                const bool besideBar = frame.top() <= stop.bar.bottom() && frame.bottom() >= stop.bar.top();
+                if (frame.intersects(stop.bar) || (besideBar && frame.left() <= stop.bar.right()))
                     r.overBar.append(QStringLiteral("%1: (%2, %3) %4 x %5, bar (%6, %7) %8 x %9")
                                          .arg(name)
                                          .arg(frame.x())
@@ -150,6 +208,7 @@ const TourResult& Tour() {
                                          .arg(stop.bar.width())
                                          .arg(stop.bar.height()));
             }
+            CheckToolWindows(stop, r);
         });
         r.misfits.removeDuplicates();
         return r;
@@ -194,6 +253,53 @@ TEST(EveryWindow, ToolWindowsOpenClearOfTheirPagesContent) {
     const TourResult& t = Tour();
     ASSERT_TRUE(t.loaded);
     EXPECT_TRUE(t.overContent.isEmpty()) << t.overContent.join(QLatin1Char('\n')).toStdString();
+}
+
+// Each tool window opens whole on the screen and over none of the other open tool windows' controls,
+// at the screen sizes the program meets: the tour runs again in a child on an 800 x 600, a 1280 x 1024
+// and a 1920 x 1200 screen. Each child lists where every tool window opened.
+constexpr const char* kScreenChild = "MORVANEL_WINDOWFIT_SCREEN_CHILD";
+
+TEST(EveryWindow, ChildToolWindowsStandWholeAndClearOfEachOther) {
+    if (qEnvironmentVariable(kScreenChild) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    const TourResult& t = Tour();
+    ASSERT_TRUE(t.loaded);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    std::printf("Tool windows at %d x %d:\n%s\n", screen.width(), screen.height(), qPrintable(t.placements.join(QLatin1Char('\n'))));
+    EXPECT_FALSE(t.placements.isEmpty());
+    EXPECT_TRUE(t.offScreen.isEmpty()) << t.offScreen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(t.overToolWindows.isEmpty()) << t.overToolWindows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(t.overContent.isEmpty()) << t.overContent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(t.overBar.isEmpty()) << t.overBar.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(EveryWindow, ToolWindowsStandWholeAndClearOfEachOtherAtEveryScreenSize) {
+    if (qEnvironmentVariable(kScreenChild) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QSize size : {QSize(800, 600), QSize(1280, 1024), QSize(1920, 1200)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        const QString config = dir.filePath(QStringLiteral("screen%1.json").arg(size.width()));
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2}]}")
+                    .arg(size.width())
+                    .arg(size.height())
+                    .toUtf8());
+        f.close();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QString::fromLatin1(kScreenChild), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=EveryWindow.ChildToolWindowsStandWholeAndClearOfEachOther")});
+        const bool ended = child.waitForFinished(300000);
+        if (!ended) child.kill();
+        const QByteArray output = child.readAll();
+        EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    }
 }
 
 TEST(EveryWindow, TabFollowsEachPagesLayoutFromTheTopLeft) {

@@ -16,19 +16,39 @@ using namespace basMorvanel;
 
 bool TestRunSubsystem::SaveCycleTest() {
     const bool stored = CycleTestToBeStored();
-    // Only when the alarm made the stop: a band still held at the end of a test that ended
-    // otherwise (its last step run, Stop, a pause's abort) is no cause. Step data that will not be
-    // offered is said to be lost.
-    if (AlarmMadeTheStop()) {
-        QString text = QStringLiteral("Test STOPPED because of Alarm Action of a Control!");
-        if (!stored && CycleStepDataStored())
-            text += QStringLiteral("\r\n") + QStringLiteral("Its data is not kept: none of its steps is set to collect data.");
-        dialogs::MsgBox(text, dialogs::vbCritical, AppTitle);
-    }
+    // The alarm's box only when the alarm made the stop: a band still held at the end of a test that
+    // ended otherwise (its last step run, Stop, a pause's abort) is no cause. A test that keeps no
+    // data says why, under the alarm's line or on its own; a manual test, which never keeps data,
+    // says it only under the alarm's line.
+    const QString lost = stored ? QString() : DataNotKeptText(CycleDataNotKept());
+    if (AlarmMadeTheStop())
+        dialogs::MsgBox(QStringLiteral("Test STOPPED because of Alarm Action of a Control!") +
+                            (lost.isEmpty() ? QString() : QStringLiteral("\r\n") + lost),
+                        dialogs::vbCritical, AppTitle);
+    else if (!lost.isEmpty() && configs_.cycle->info.CycleType != records::ManualStep)
+        TellTestEndedWithoutData(lost);
     if (!stored) return false;
     const bool written = SaveTestUntilSettled(true);
     ShowPosition(0, 0);
     return written;
+}
+
+QString TestRunSubsystem::DataNotKeptText(const QString& why) {
+    return QStringLiteral("Its data is not kept: %1.").arg(why);
+}
+
+void TestRunSubsystem::TellTestEndedWithoutData(const QString& lost) {
+    dialogs::MsgBox(QStringLiteral("The test has ended.\r\n") + lost, dialogs::vbInformation, AppTitle);
+}
+
+QString TestRunSubsystem::CycleDataNotKept() const {
+    const auto& info = configs_.cycle->info;
+    if (info.CycleType == records::ManualStep) return QStringLiteral("a manual test stores no steps");
+    if (!screens_.StripChartOnScreen()) return QStringLiteral("no strip chart is on the test screen");
+    if (!CycleStepDataStored()) return QStringLiteral("it stopped before any step was stored");
+    if (info.CycleType == records::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps && !AlarmMadeTheStop())
+        return QStringLiteral("it stopped before its last step");
+    return QStringLiteral("none of its steps is set to collect data");
 }
 
 bool TestRunSubsystem::AlarmMadeTheStop() const { return hooks_.AlarmStoppedTest && hooks_.AlarmStoppedTest(); }

@@ -352,6 +352,7 @@ public:
                 ++alarmBoxes_;
                 alarmBoxToldLost_ = text.contains(QLatin1String("Its data is not kept"));
             }
+            if (text.startsWith(QLatin1String("The test has ended.\r\nIts data is not kept: "))) ++endedBoxes_;
             if (text.contains(QLatin1String("does not confirm"))) {
                 ++unconfirmedMessages_;
                 unconfirmedAt_ = clock_.NowMs();
@@ -754,13 +755,16 @@ private:
         if (saveQuestions_ != expected)
             fail(QStringLiteral("%1 save questions where %2 were due").arg(saveQuestions_).arg(expected));
         // The alarm's box once when the alarm made the stop; the steps it stored are offered, or the
-        // box says they are lost.
+        // box says no data is kept. Without the alarm, a test that keeps no data says so in a box of
+        // its own (a manual test, which never keeps any, does not).
         if (alarmBoxes_ != (alarmMadeStop_ ? 1 : 0))
             fail(QStringLiteral("%1 alarm boxes where the alarm %2 the stop").arg(alarmBoxes_).arg(alarmMadeStop_ ? "made" : "did not make"));
-        if (alarmMadeStop_ && stored && mode_ != Mode::Manual && saveQuestions_ == 0 && !alarmBoxToldLost_)
-            fail(QStringLiteral("the alarm stop dropped the steps it stored without a word"));
-        if (alarmBoxToldLost_ && (saveQuestions_ > 0 || !stored))
-            fail(QStringLiteral("the alarm's box says the data is lost where it was %1").arg(stored ? "offered" : "none"));
+        if (alarmMadeStop_ && saveQuestions_ == 0 && !alarmBoxToldLost_)
+            fail(QStringLiteral("the alarm stop kept no data without a word"));
+        if (alarmBoxToldLost_ && saveQuestions_ > 0) fail(QStringLiteral("the alarm's box says the data is lost where it was offered"));
+        const bool toldAlone = !alarmMadeStop_ && mode_ != Mode::Manual && saveQuestions_ == 0;
+        if (endedBoxes_ != (toldAlone ? 1 : 0))
+            fail(QStringLiteral("%1 boxes saying no data is kept where %2 was due").arg(endedBoxes_).arg(toldAlone ? 1 : 0));
         if (mode_ == Mode::ValveTrainNoDrive) return;
         if (drive_.stopRequest) fail(QStringLiteral("the drive's stop request left set"));
         if (stops.isEmpty()) fail(QStringLiteral("no stop command"));
@@ -885,6 +889,7 @@ private:
     bool noCollect_ = false;     // no step set to collect
     int alarmBoxes_ = 0;
     bool alarmBoxToldLost_ = false;
+    int endedBoxes_ = 0;
     bool inAnalogPass_ = false;
     bool keepsTurning_ = false;
     qint64 start_ = 0;

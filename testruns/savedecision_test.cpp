@@ -118,11 +118,9 @@ TEST(SaveDecision, AlarmMessageOnlyWhenTheAlarmMadeTheStop) {
 }
 
 // Every kind of cycle test stopped by an alarm, with step data and without: what it stored is
-// offered (an automatic test too, short of its last step) and the file holds those steps; data that
-// is not offered (no step set to collect) is said to be lost in the alarm's box; a test that stored
-// nothing gets the alarm's box alone.
+// offered (an automatic test too, short of its last step) and the file holds those steps; a test
+// that keeps no data says why in the alarm's box, whatever the cause.
 TEST(SaveDecision, ATestStoppedByAnAlarmOffersItsDataOrSaysItIsLost) {
-    const QString lost = kAlarmText + QStringLiteral("\r\nIts data is not kept: none of its steps is set to collect data.");
     struct Case {
         const char* name;
         int16_t mode;
@@ -131,17 +129,19 @@ TEST(SaveDecision, ATestStoppedByAnAlarmOffersItsDataOrSaysItIsLost) {
         int alarmAtSpeed;  // the alarm once this many speeds went out (its step's dwell under way)
         int stored;        // the steps stored before it
         bool offered;
-        bool toldLost;
+        const char* lost;  // why no data is kept, or nothing
     };
+    const char* const noneToCollect = "none of its steps is set to collect data";
+    const char* const noneStored = "it stopped before any step was stored";
     const Case cases[] = {
-        {"manual", records::ManualStep, true, true, 1, 0, false, false},
-        {"automatic after three steps", records::AutomaticStep, true, true, 4, 3, true, false},
-        {"automatic in its first step", records::AutomaticStep, true, true, 1, 0, false, false},
-        {"automatic, no step set to collect", records::AutomaticStep, true, false, 3, 2, false, true},
-        {"automatic without a strip chart", records::AutomaticStep, false, true, 3, 0, false, false},
-        {"real time after two steps", records::RealTime, true, true, 3, 2, true, false},
-        {"real time in its first step", records::RealTime, true, true, 1, 0, false, false},
-        {"real time, no step set to collect", records::RealTime, true, false, 2, 1, false, true},
+        {"manual", records::ManualStep, true, true, 1, 0, false, "a manual test stores no steps"},
+        {"automatic after three steps", records::AutomaticStep, true, true, 4, 3, true, nullptr},
+        {"automatic in its first step", records::AutomaticStep, true, true, 1, 0, false, noneStored},
+        {"automatic, no step set to collect", records::AutomaticStep, true, false, 3, 2, false, noneToCollect},
+        {"automatic without a strip chart", records::AutomaticStep, false, true, 3, 0, false, "no strip chart is on the test screen"},
+        {"real time after two steps", records::RealTime, true, true, 3, 2, true, nullptr},
+        {"real time in its first step", records::RealTime, true, true, 1, 0, false, noneStored},
+        {"real time, no step set to collect", records::RealTime, true, false, 2, 1, false, noneToCollect},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +168,8 @@ TEST(SaveDecision, ATestStoppedByAnAlarmOffersItsDataOrSaysItIsLost) {
         ASSERT_TRUE(f.alarmStopped) << "the alarm never stopped the test";
         ASSERT_EQ(f.drive.commanded.size(), c.alarmAtSpeed);
         f.RunStopSequence();
-        EXPECT_EQ(f.dialogs.MessageTexts(), QStringList{c.toldLost ? lost : kAlarmText});
+        const QString told = c.lost ? kAlarmText + QStringLiteral("\r\nIts data is not kept: %1.").arg(QLatin1String(c.lost)) : kAlarmText;
+        EXPECT_EQ(f.dialogs.MessageTexts(), QStringList{told});
         EXPECT_EQ(f.offered, c.offered ? 1 : 0);
         EXPECT_TRUE(TestStopped);
         EXPECT_FALSE(f.shell.testLock);
@@ -189,8 +190,8 @@ TEST(SaveDecision, ATestStoppedByAnAlarmOffersItsDataOrSaysItIsLost) {
     }
 }
 
-// A real-time test stopped before a step's dwell ran out holds no step data: it is not offered and
-// nothing is said, as for a manual test. Once a step was stored, the test is offered with it.
+// A real-time test stopped before a step's dwell ran out holds no step data: it is not offered, and
+// says so. Once a step was stored, the test is offered with it.
 TEST(SaveDecision, RealTimeTestWithoutStepDataIsNotOffered) {
     enum class When { PumpDelay, WayToFirstSpeed, FirstDwell, SecondDwell };
     for (const When when : {When::PumpDelay, When::WayToFirstSpeed, When::FirstDwell, When::SecondDwell}) {
@@ -221,7 +222,9 @@ TEST(SaveDecision, RealTimeTestWithoutStepDataIsNotOffered) {
         f.RunStopSequence();
         const bool stored = when == When::SecondDwell;
         EXPECT_EQ(f.offered, stored ? 1 : 0);
-        EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+        EXPECT_EQ(f.dialogs.MessageTexts(),
+                  stored ? QStringList{}
+                         : QStringList{QStringLiteral("The test has ended.\r\nIts data is not kept: it stopped before any step was stored.")});
         EXPECT_EQ(f.pump.size(), 2) << "the pump's run-on as for any stop";
         EXPECT_TRUE(TestStopped);
         EXPECT_FALSE(f.shell.testLock);
@@ -239,6 +242,57 @@ TEST(SaveDecision, RealTimeTestWithoutStepDataIsNotOffered) {
         EXPECT_EQ(file.data.At(9, 1, 1), 1.0f);
         EXPECT_EQ(file.data.At(15, 1, 1), 1000.0f);
         EXPECT_EQ(file.data.At(9, 2, 1), 0.0f);
+    }
+}
+
+// A cycle test the operator stops keeps no data where its kind's rule keeps none, and says why with
+// the words the alarm's box uses; a manual test, which never keeps data, says nothing.
+TEST(SaveDecision, ATestStoppedByTheOperatorThatKeepsNoDataSaysWhy) {
+    struct Case {
+        const char* name;
+        int16_t mode;
+        bool collectFlags;
+        int stopAtSpeed;
+        const char* lost;  // nothing: no box
+    };
+    const Case cases[] = {
+        {"manual", records::ManualStep, true, 1, nullptr},
+        {"automatic short of its last step", records::AutomaticStep, true, 3, "it stopped before its last step"},
+        {"automatic in its first step", records::AutomaticStep, true, 1, "it stopped before any step was stored"},
+        {"real time, no step set to collect", records::RealTime, false, 3, "none of its steps is set to collect data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveDecisionFixture f;
+        auto& runs = f.Make();
+        SetCycleSteps(runs.Cycle(), c.mode, {1000, 2000, 3000, 4000}, 1, 0.5f);
+        for (int i = 1; i <= 4; ++i) runs.Cycle().steps.CollectData[static_cast<size_t>(i)] = c.collectFlags;
+        bool stopped = false;
+        f.clock.onIdle = [&](qint64) {
+            if (stopped || !TestRunning || f.drive.commanded.size() != c.stopAtSpeed) return;
+            stopped = true;
+            f.shell.ArmStop();
+        };
+        PressStart(f.shell);
+        if (c.mode == records::ManualStep) {
+            runs.CycleManualTest();
+            f.shell.ArmStop();
+            stopped = true;
+        } else if (c.mode == records::AutomaticStep) {
+            runs.CycleAutoTest();
+            f.RunSteps();
+        } else {
+            runs.CycleRealTimeTest();
+        }
+        f.clock.onIdle = {};
+        ASSERT_TRUE(stopped);
+        f.RunStopSequence();
+        EXPECT_EQ(f.offered, 0);
+        EXPECT_EQ(f.dialogs.MessageTexts(),
+                  c.lost ? QStringList{QStringLiteral("The test has ended.\r\nIts data is not kept: %1.").arg(QLatin1String(c.lost))}
+                         : QStringList{});
+        EXPECT_FALSE(QFile::exists(f.FilePath()));
+        EXPECT_TRUE(TestStopped);
     }
 }
 
@@ -381,7 +435,9 @@ TEST(SaveDecision, OneStepValveTrainTestIsOfferedWhenItCollected) {
             for (int i = 0; i < 3; ++i) f.Click(tb->btnCollectData);
         f.shell.ArmStop();
         f.RunStopSequence();
-        EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+        EXPECT_EQ(f.dialogs.MessageTexts(),
+                  stopInPumpDelay ? QStringList{QStringLiteral("The test has ended.\r\nIts data is not kept: it stopped before any step was stored.")}
+                                  : QStringList{});
         EXPECT_EQ(f.offered, stopInPumpDelay ? 0 : 1);
         if (stopInPumpDelay) {
             EXPECT_TRUE(f.drive.commanded.isEmpty());

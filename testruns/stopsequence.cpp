@@ -282,6 +282,8 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
         DebugMessage(QStringLiteral("Before Save dialog"), 2);
         SaveTestUntilSettled(false);
         DebugMessage(QStringLiteral("End Save dialog"), 2);
+    } else {
+        TellTestEndedWithoutData(DataNotKeptText(QStringLiteral("it stopped before any step was stored")));
     }
     shell_.SetTestLock(false);
     DebugMessage(QStringLiteral("Unlock controls"), 2);

@@ -198,6 +198,12 @@ private:
     bool CycleStepDataStored() const;
     bool AlarmMadeTheStop() const;
     bool ValveTrainTestToBeStored() const;
+    // Why a cycle test that is not stored keeps no data ("it stopped before any step was stored").
+    QString CycleDataNotKept() const;
+    // "Its data is not kept: <why>." The one wording of every kind of test and every stop.
+    static QString DataNotKeptText(const QString& why);
+    // The end of a test that keeps no data, told on its own (no alarm made the stop).
+    void TellTestEndedWithoutData(const QString& lost);
     // Puts every timer and request flag of the run back at rest.
     void RunAtRest();
     void AbortPausedTest();

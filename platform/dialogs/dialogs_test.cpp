@@ -13,6 +13,8 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -94,6 +96,66 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     EXPECT_EQ(common::ExecModal(laterDialog), QDialog::Rejected);
     EXPECT_FALSE(closedByGuard);
     SetSessionEnding(false);
+    SetProvider(scripted);
+}
+
+// A box opened from a tool window, and a modal dialog opened from one, hand the focus back to the
+// tool window's control that had it.
+TEST(Dialogs, ABoxFromAToolWindowGivesTheFocusBackToIt) {
+    if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
+    Provider* scripted = &CurrentProvider();
+    SetProvider(nullptr);
+    const common::ModalRunner runner = common::SetModalRunner({});
+    qApp->setProperty("realModalWindows", true);
+    QMainWindow main;
+    main.setCentralWidget(new QLineEdit(&main));
+    main.show();
+    QWidget tool(&main, Qt::Tool);
+    auto* other = new QLineEdit(&tool);
+    auto* rpm = new QLineEdit(&tool);
+    other->setGeometry(10, 10, 100, 24);
+    rpm->setGeometry(10, 40, 100, 24);
+    tool.show();
+    // Whatever is up is closed at once; a box still up after 10 s fails the test rather than hangs it.
+    int closed = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            ++closed;
+            d->done(0);
+        }
+    });
+    closer.start(10);
+    struct Case {
+        const char* what;
+        QWidget* window;
+        QWidget* control;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"a box from the tool window", &tool, rpm, [] { MsgBox(QStringLiteral("RPM must be from 1 to 10000."), vbCritical); }},
+        {"a dialog from the tool window", &tool, rpm, [] {
+             QDialog d;
+             d.resize(200, 100);
+             common::ExecModal(d);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.window->activateWindow();
+        c.control->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), c.window);
+        ASSERT_EQ(QApplication::focusWidget(), c.control);
+        const int before = closed;
+        c.open();
+        QApplication::processEvents();
+        EXPECT_EQ(closed, before + 1);
+        EXPECT_EQ(QApplication::activeWindow(), c.window);
+        EXPECT_EQ(QApplication::focusWidget(), c.control);
+    }
+    qApp->setProperty("realModalWindows", false);
+    common::SetModalRunner(runner);
     SetProvider(scripted);
 }
 

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProcess>
@@ -314,4 +315,84 @@ TEST(DialogsOnX, BoxesOpenCentredOnTheirWindowUnderAWindowManager) {
     EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable,
                                                   QStringLiteral("DialogsOnX.ChildBoxesOpenCentredOnTheirWindow"), &output))
         << output.toStdString();
+}
+
+// Run only in the child, on the X server (with and without openbox). The operator clicks the tool
+// box's entry, a box opens from it and is closed by Enter: the next key typed lands in the entry.
+TEST(DialogsOnX, ChildBoxGivesTheFocusBackToTheToolBox) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the tests below";
+    Provider* scripted = &CurrentProvider();
+    SetProvider(nullptr);
+    const common::ModalRunner runner = common::SetModalRunner({});
+    qApp->setProperty("realModalWindows", true);
+
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Morvanel - Test - Cycle"));
+    main.setCentralWidget(new QLabel(QStringLiteral("The cycle page"), &main));
+    main.resize(600, 400);
+    main.move(0, 0);
+    main.show();
+    QWidget tool(&main, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    tool.setWindowTitle(QStringLiteral("Cycle Tool Box"));
+    tool.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    tool.setFixedSize(200, 240);
+    auto* rpm = new QLineEdit(&tool);
+    rpm->setGeometry(20, 100, 160, 28);
+    tool.move(640, 60);
+    tool.show();
+    testing_support::RunEvents([&] { return main.windowHandle()->isExposed() && tool.windowHandle()->isExposed(); }, 30000);
+    ASSERT_TRUE(main.windowHandle()->isExposed() && tool.windowHandle()->isExposed());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // A click on the entry, as the operator gives it the focus.
+        const QPoint at = rpm->mapToGlobal(rpm->rect().center());
+        XDoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                 QStringLiteral("1")});
+        testing_support::RunEvents([&] { return QApplication::activeWindow() == &tool && rpm->hasFocus(); }, 10000);
+        ASSERT_TRUE(QApplication::activeWindow() == &tool && rpm->hasFocus());
+        rpm->clear();
+
+        bool pressed = false;
+        int ticks = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            if (!pressed && box->windowHandle() && box->windowHandle()->isExposed() && QApplication::activeWindow() == box)
+                pressed = PressOn(*box, "Return");
+            if (++ticks > 400) box->done(0);  // 20 s at the most; the test then fails on `pressed`
+        });
+        poll.start(50);
+        MsgBox(QStringLiteral("RPM must be a number from 1 to 10000."), vbCritical);
+        poll.stop();
+        ASSERT_TRUE(pressed);
+        // The next key the operator types goes where the focus is.
+        testing_support::RunEvents([&] { return QApplication::activeWindow() == &tool; }, 5000);
+        XDoTool({QStringLiteral("type"), QStringLiteral("7")});
+        testing_support::RunEvents([&] { return rpm->text() == QLatin1String("7"); }, 5000);
+        EXPECT_EQ(QApplication::activeWindow(), &tool);
+        EXPECT_EQ(rpm->text(), QStringLiteral("7")) << "the key went elsewhere";
+    }
+    qApp->setProperty("realModalWindows", false);
+    common::SetModalRunner(runner);
+    SetProvider(scripted);
+}
+
+TEST(DialogsOnX, ABoxGivesTheFocusBackToTheToolBox) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    const QString child = QStringLiteral("DialogsOnX.ChildBoxGivesTheFocusBackToTheToolBox");
+    {
+        testing_support::OpenboxDisplay x({QStringLiteral("xdotool")});
+        if (!x.missing.isEmpty()) GTEST_SKIP() << x.missing.toStdString();
+        ASSERT_TRUE(x.started);
+        QByteArray output;
+        EXPECT_TRUE(testing_support::RunTestOnDisplay(x.display, kChildVariable, child, &output)) << "openbox\n" << output.toStdString();
+    }
+    QProcess xvfb;
+    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+    ASSERT_FALSE(display.isEmpty());
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable, child, &output)) << "no window manager\n" << output.toStdString();
+    testing_support::StopXvfb(xvfb);
 }

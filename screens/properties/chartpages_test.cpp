@@ -6,6 +6,7 @@
 
 #include "screens/stripchartitem.h"
 #include "common/vbtext.h"
+#include "widgets/linewidth.h"
 
 #include "controls/plotvane/graph.h"
 #include "platform/display/strip.h"
@@ -17,8 +18,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 using namespace screens::properties;
 using DialogFixture = DialogFixtureOf<dialogs::ScopedScriptedDialogs>;
@@ -70,6 +73,54 @@ TEST(RPMGraphPage, LoadsPreviewsAndApplies) {
     EXPECT_FALSE(d->ApplyChanges());
     EXPECT_EQ(f.Record(i).DataSetLineWidth(1), 3);
     EXPECT_EQ(f.script.MessageTexts().size(), 1);
+}
+
+// Both chart pages take the widths every Line Width box takes: whole pixels from 1 to 10. Any other
+// width is neither previewed nor stored, and Apply refuses it with the one line-width message; typed,
+// it is refused at once and the box shows the width in force again.
+TEST(ChartPages, LineWidthsHaveTheBoundsOfEveryLineWidthBox) {
+    struct Case {
+        const char* text;
+        int taken;  // 0: refused
+    };
+    const Case cases[] = {{"1", 1}, {"10", 10}, {"0", 0}, {"11", 0}, {"999", 0}, {"2.5", 0}, {"abc", 0}, {"", 0}};
+    for (const bool strip : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(strip ? "strip chart " : "RPM graph ") + c.text);
+            DialogFixture f;
+            const QString kind = strip ? QStringLiteral("StripChart") : QStringLiteral("RPM Graph");
+            const int i = f.Add(kind);
+            f.Record(i).DataSetLineWidth(1) = 3;
+            auto d = f.Open(kind, i);
+            QLineEdit* box = nullptr;
+            std::function<int()> previewed;
+            if (strip) {
+                auto* p = d->PageAs<StripChartPage>();
+                d->tabsProperties->setCurrentIndex(1);  // its panel takes keys
+                p->lstSCspcSigNum->setCurrentRow(0);
+                box = p->txtSCspcLineWidth;
+                previewed = [p] { return static_cast<int>(p->SCspc.DataSetLineWidth(1)); };
+            } else {
+                auto* p = d->PageAs<RPMGraphPage>();
+                box = p->txtDataLineWidth;
+                previewed = [p] { return static_cast<int>(p->graph->DataSetLineWidth()); };
+            }
+            box->setText(QLatin1String(c.text));
+            EXPECT_EQ(previewed(), c.taken ? c.taken : 3);
+            EXPECT_EQ(d->ApplyChanges(), c.taken != 0);
+            EXPECT_EQ(f.Record(i).DataSetLineWidth(1), c.taken ? c.taken : 3);
+            EXPECT_EQ(f.script.MessageTexts(), c.taken ? QStringList{} : QStringList{widgets::LineWidthRefusal()});
+            if (!*c.text) continue;
+            // Typed into the box: refused at once, the width in force back in the box.
+            f.script.Clear();
+            box->setText(QStringLiteral("3"));
+            box->selectAll();
+            QTest::keyClicks(box, QLatin1String(c.text));
+            EXPECT_TRUE(widgets::LineWidthOf(box->text())) << box->text().toStdString();
+            EXPECT_EQ(box->text() == QLatin1String(c.text), c.taken != 0);
+            EXPECT_EQ(f.script.MessageTexts().isEmpty(), c.taken != 0);
+        }
+    }
 }
 
 TEST(StripChartPage, NewItemLoadsWithItsPictureAndFirstDataSet) {
@@ -145,7 +196,7 @@ TEST(StripChartPage, DataSetsComeAndGoWithTheNumberOfSignals) {
     p->txtSCspcLow->setText(QStringLiteral("2.5e1"));
     EXPECT_EQ(p->SCspc.DataSetLow(3), 25.0f);
     p->lstSCspcSigNum->setCurrentRow(1);
-    p->txtSCspcLineWidth->setText(QStringLiteral("2.5"));
+    p->txtSCspcLineWidth->setText(QStringLiteral("2"));
     EXPECT_EQ(p->SCspc.DataSetLineWidth(2), 2);
     p->cmbSCspcType->setCurrentIndex(1);
     EXPECT_EQ(p->cmbSCspcVoltage->count(), 2);
@@ -204,6 +255,6 @@ TEST(StripChartPage, PictureChoiceAndAnInvalidWidth) {
     p->txtSCspcLineWidth->setText(QStringLiteral("99999"));
     const ControlInfo before = f.Record(i);
     EXPECT_FALSE(d->ApplyChanges());
-    EXPECT_EQ(f.script.MessageTexts(), QStringList{InvalidValueMessage(QStringLiteral("Line Width:"), QStringLiteral("99999"))});
+    EXPECT_EQ(f.script.MessageTexts(), QStringList{widgets::LineWidthRefusal()});
     EXPECT_TRUE(f.Record(i) == before);
 }

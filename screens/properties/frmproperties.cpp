@@ -98,7 +98,14 @@ frmProperties::frmProperties(ScreenState& state, ScreenItems& items, QWidget* pa
     auto* nextTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
     nextTab->setContext(Qt::WindowShortcut);
     connect(nextTab, &QShortcut::activated, this,
-            [this] { tabsProperties->setCurrentIndex((tabsProperties->currentIndex() + 1) % tabsProperties->count()); });
+            [this] {
+                const int n = tabsProperties->count();
+                for (int t = (tabsProperties->currentIndex() + 1) % n; t != tabsProperties->currentIndex(); t = (t + 1) % n)
+                    if (tabsProperties->isTabVisible(t)) {
+                        tabsProperties->setCurrentIndex(t);
+                        return;
+                    }
+            });
 
     tmrFlash = new QTimer(this);
     tmrFlash->setInterval(500);
@@ -140,6 +147,9 @@ bool frmProperties::LoadItem(const QString& editControlType, int editControlInde
     SelectTab(0);
     page_ = MakePage(kind, *this);
     page_->Build(picProperties[0], picProperties[1], picProperties[2]);
+    // A tab with nothing on it is not offered.
+    for (int t = 0; t < tabsProperties->count(); ++t)
+        tabsProperties->setTabVisible(t, !picProperties[static_cast<size_t>(t)]->findChildren<QWidget*>().isEmpty());
     slider_->move(picProperties[2]->width() - slider_->width(), 0);
     const ControlInfo copy = record;
     page_->Load(copy);

@@ -171,6 +171,25 @@ TEST(PropertiesDialog, TabsMovePanelsAndCtrlTabCycles) {
     EXPECT_TRUE(d->picProperties[1]->findChildren<QWidget*>().isEmpty());
 }
 
+// A tab with nothing on it is not offered, and Ctrl+Tab steps over it.
+TEST(PropertiesDialog, OnlyATabWithSomethingOnItIsShown) {
+    const std::pair<const char*, bool> kinds[] = {{"Car", false},        {"Label", false},     {"PilotLight", false},
+                                                  {"RPM Graph", false}, {"StripChart", true}};
+    for (const auto& [kind, special] : kinds) {
+        SCOPED_TRACE(kind);
+        DialogFixture f;
+        const int i = f.Add(QLatin1String(kind));
+        auto d = f.Open(QLatin1String(kind), i);
+        EXPECT_TRUE(d->tabsProperties->isTabVisible(0));
+        EXPECT_EQ(d->tabsProperties->isTabVisible(1), special);
+        EXPECT_TRUE(d->tabsProperties->isTabVisible(2));
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QTest::keyClick(d.get(), Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(d->tabsProperties->currentIndex(), special ? 1 : 2);
+    }
+}
+
 TEST(PropertiesDialog, EveryOpeningStartsAfresh) {
     // The strip chart's scale labels stepped to data set 2 in one opening start on data set 1 in the next.
     DialogFixture f;

@@ -7,6 +7,7 @@
 
 #include "common/vbtext.h"
 #include "controls/plotvane/graph.h"
+#include "widgets/linewidth.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,8 +49,16 @@ void RPMGraphPage::Build(QWidget* general, QWidget*, QWidget* preview) {
     PlaceTwips(graph, 60, 60, 4515, 3675);
 
     connect(txtRPMDescription, &QLineEdit::textChanged, this, &RPMGraphPage::UpdateRPMGraph);
+    // Only a width the graphs draw reaches the preview; anything else typed is refused at once.
     connect(txtDataLineWidth, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (vb::Val(t) >= 1) UpdateRPMGraph();
+        if (filling_) return;
+        if (const auto width = widgets::LineWidthOf(t)) {
+            width_ = *width;
+            UpdateRPMGraph();
+        }
+    });
+    connect(txtDataLineWidth, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!t.trimmed().isEmpty() && !widgets::LineWidthOf(t)) widgets::RefuseLineWidth(txtDataLineWidth, width_, filling_);
     });
     for (QComboBox* list : {cmbRPMShowXGrid, cmbRPMShowYGrid}) {
         connect(list, &QComboBox::currentIndexChanged, this, &RPMGraphPage::UpdateRPMGraph);
@@ -67,6 +76,7 @@ void RPMGraphPage::Build(QWidget* general, QWidget*, QWidget* preview) {
 
 void RPMGraphPage::Load(const ControlInfo& r) {
     txtRPMDescription->setText(r.Description.Trimmed().trimmed());
+    width_ = widgets::LineWidthOf(QString::number(r.DataSetLineWidth(1))).value_or(1);
     txtDataLineWidth->setText(QString::number(r.DataSetLineWidth(1)));
     picRPMBackColor->SetColor(static_cast<uint32_t>(r.BackColor));
     picRPMDataColor->SetColor(static_cast<uint32_t>(r.DataSetColor(1)));
@@ -97,7 +107,7 @@ void RPMGraphPage::PutPage(Graph& g) const {
     g.setDataRevColor(picRPMDataRevColor->Color());
     g.setXGridColor(picRPMXGridColor->Color());
     g.setYGridColor(picRPMYGridColor->Color());
-    g.setDataSetLineWidth(LeadingInteger(txtDataLineWidth->text()).value_or(1));
+    g.setDataSetLineWidth(width_);
     g.setDrawXGrid(cmbRPMShowXGrid->currentIndex() == 0);
     g.setDrawYGrid(cmbRPMShowYGrid->currentIndex() == 0);
     g.setNumXGridLines(g.NumDataPoints());
@@ -116,8 +126,7 @@ void RPMGraphPage::SliderScrolled(int v) {
 }
 
 QString RPMGraphPage::Validate() const {
-    if (!LeadingInteger(txtDataLineWidth->text()))
-        return InvalidValueMessage(QStringLiteral("Data Line Width:"), txtDataLineWidth->text());
+    if (!widgets::LineWidthOf(txtDataLineWidth->text())) return widgets::LineWidthRefusal();
     return QString();
 }
 
@@ -127,7 +136,7 @@ void RPMGraphPage::Store(ControlInfo& r) const {
     r.BackColor = static_cast<int32_t>(picRPMBackColor->Color());
     r.DataRevColor = static_cast<int32_t>(picRPMDataRevColor->Color());
     r.DataSetColor(1) = static_cast<int32_t>(picRPMDataColor->Color());
-    r.DataSetLineWidth(1) = LeadingInteger(txtDataLineWidth->text()).value_or(r.DataSetLineWidth(1));
+    r.DataSetLineWidth(1) = widgets::LineWidthOf(txtDataLineWidth->text()).value_or(r.DataSetLineWidth(1));
     r.XGridColor = static_cast<int32_t>(picRPMXGridColor->Color());
     r.YGridColor = static_cast<int32_t>(picRPMYGridColor->Color());
     r.DrawXGrid = cmbRPMShowXGrid->currentIndex() == 0;

@@ -8,6 +8,7 @@
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/strip.h"
+#include "widgets/linewidth.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -220,12 +221,16 @@ void StripChartPage::ConnectSpecial() {
     numberBox(txtSCspcHigh, &ControlInfo::DataSetHigh);
     connect(txtSCspcLineWidth, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (!Editing()) return;
-        // A width beyond an Integer is not stored; Apply then names the field.
-        if (const auto width = LeadingInteger(t); width && !t.isEmpty()) {
+        // Only a width the graphs draw is stored; an empty box is refused at Apply.
+        if (const auto width = widgets::LineWidthOf(t)) {
             SCspc.DataSetLineWidth(SCspcSignalIndex) = *width;
             UpDateStripChartSpecial(SCspcSignalIndex, false);
         }
         frame_.MarkChanged();
+    });
+    connect(txtSCspcLineWidth, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!Editing() || t.trimmed().isEmpty() || widgets::LineWidthOf(t)) return;
+        widgets::RefuseLineWidth(txtSCspcLineWidth, SCspc.DataSetLineWidth(SCspcSignalIndex), showing_);
     });
     connect(picSCspcSignalColor, &ColorBox::doubleClicked, this, [this] {
         const auto colour = ChooseColour(*picSCspcSignalColor);
@@ -305,8 +310,7 @@ void StripChartPage::LoadSCspcDefaults() {
 }
 
 QString StripChartPage::Validate() const {
-    if (!LeadingInteger(txtSCspcLineWidth->text()))
-        return InvalidValueMessage(QStringLiteral("Line Width:"), txtSCspcLineWidth->text());
+    if (!widgets::LineWidthOf(txtSCspcLineWidth->text())) return widgets::LineWidthRefusal();
     for (const auto& [box, name] : {std::pair<QLineEdit*, const char*>{txtSCspcLow, "Low Value:"}, {txtSCspcHigh, "High Value:"}}) {
         if (!SingleHolds(vb::Val(box->text())))
             return InvalidValueMessage(QLatin1String(name), box->text());
