@@ -16,6 +16,7 @@
 #include "controls/vantrel/regedit.h"
 #include "controls/velocor/drivecontrol.h"
 #include "platform/display/gtgrouplist.h"
+#include "widgets/typedtext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,6 +72,7 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     BuildScan();
     BuildPageTable();
     qApp->installEventFilter(this);
+    typedText_ = std::make_unique<widgets::TypedTextGuard>();
     // One owner decides what may start: the test's own flags say when one is in hand, and the bar
     // shows what a click on it would do.
     common::SetTestInHandProbe([this] {

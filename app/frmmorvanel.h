@@ -277,6 +277,7 @@ private:
     ports::Ports ports_;
     struct ShellPorts;  // the defaults of the ports no subsystem provides
     std::unique_ptr<ShellPorts> defaults_;
+    std::unique_ptr<QObject> typedText_;  // every box keeps what it is typed, or says why not
     QList<PageRow> pages_;
     QString currentPage_;
     std::array<std::function<void()>, 6> timerHandlers_;

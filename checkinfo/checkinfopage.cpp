@@ -7,6 +7,7 @@
 #include "core/shell.h"
 #include "widgets/listvieweditor.h"
 #include "widgets/menukeys.h"
+#include "widgets/typedtext.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -107,6 +108,8 @@ void CheckInfoPage::Build()
     txtCheckInfo1->hide();
     txtCheckInfo1->installEventFilter(this);
     LimitStoredLength(txtCheckInfo1, records::CheckInfoFieldByKey("Comments")->width);
+    widgets::KeepStorable(txtCheckInfo0);
+    widgets::KeepStorable(txtCheckInfo1);
 
     mnuCheckInfo = new QMenu(ctx_.host);
     mnuCheckInfo->setObjectName(QStringLiteral("mnuCheckInfo"));

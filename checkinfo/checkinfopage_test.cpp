@@ -6,6 +6,7 @@
 #include "core/neighbours_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "widgets/listvieweditor.h"
+#include "widgets/typedtext.h"
 
 #include <QApplication>
 #include <functional>
@@ -179,6 +180,41 @@ TEST(CheckInfoPage, EditInPlaceMovesWithKeysAndStoresByCaption)
     EXPECT_EQ(fx.Field(R::Cycledb, "LashExh"), "0.03");
     // The record of the test in force is not touched by the page.
     EXPECT_EQ(fx.Field(R::Cycle, "CamshaftNumber"), "");
+}
+
+// What a row's editor does not take is told beside it: a value past its field's 30 characters, a
+// character the files cannot hold. Tab in the comment's box types no tab.
+TEST(CheckInfoPage, WhatTheEditorsDoNotTakeIsTold)
+{
+    PageFixture fx;
+    fx.Show(false, "Camshaft Information");
+    auto& page = fx.page();
+    const auto told = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    const auto type = [](QWidget* box, const QString& text) {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    };
+    page.lvCheckInfo->setCurrentItem(page.lvCheckInfo->topLevelItem(0));
+    page.EditlvCheckInfoEntry();
+    page.txtCheckInfo0->clear();
+    QToolTip::hideText();
+    type(page.txtCheckInfo0, QString(31, QLatin1Char('c')));
+    EXPECT_EQ(told(), widgets::LengthWord(30));
+    page.txtCheckInfo0->clear();
+    QToolTip::hideText();
+    type(page.txtCheckInfo0, QString::fromUtf8("NP-Ω"));
+    EXPECT_EQ(told(), widgets::CodePageWord(QString::fromUtf8("Ω")));
+    QTest::keyClick(page.txtCheckInfo0, Qt::Key_Return);
+    EXPECT_EQ(fx.Field(R::Cycledb, "CamshaftNumber"), "NP-");
+
+    fx.Show(true, "Comments");
+    page.lvCheckInfo->setCurrentItem(page.lvCheckInfo->topLevelItem(0));
+    page.EditlvCheckInfoEntry();
+    ASSERT_TRUE(page.txtCheckInfo1->isVisible());
+    page.txtCheckInfo1->clear();
+    QTest::keyClicks(page.txtCheckInfo1, "a");
+    QTest::keyClick(page.txtCheckInfo1, Qt::Key_Tab);
+    EXPECT_FALSE(page.txtCheckInfo1->toPlainText().contains(QLatin1Char('\t')));
 }
 
 TEST(CheckInfoPage, CommentEditorKeepsLineBreaksAndCommitsOnFocusLoss)

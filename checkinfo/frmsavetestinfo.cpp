@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "core/basmorvanel_helpers.h"
 #include "platform/dialogs/dialogs.h"
+#include "widgets/typedtext.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -111,6 +112,9 @@ void frmSaveTestInfo::Build()
     txtComments->setFont(courier);
     txtComments->setGeometry(Twips(120, 300, 5400, 1920));
     LimitStoredLength(txtComments, CheckInfoFieldByKey("Comments")->width);
+    for (QLineEdit* box : {txtTestName, txtObjOfTest})
+        widgets::KeepStorable(box);
+    widgets::KeepStorable(txtComments);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

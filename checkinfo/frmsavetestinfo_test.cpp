@@ -2,6 +2,7 @@
 
 #include "common/testing.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "widgets/typedtext.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -109,6 +111,53 @@ TEST(SaveTestDialog, BoxesTakeNoMoreThanIsStored)
     EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("TestNumber")), d.txtTestName->text());
     EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("ObjectOfTest")), d.txtObjOfTest->text());
     EXPECT_EQ(fx.record.Comments, QString(typed).replace("\n", "\r\n")) << "nothing shown is cut";
+}
+
+// What a box does not take is told beside it: characters the files cannot hold (never stored as "?"),
+// and what goes past its field's length. Tab in the comment moves the focus on and stores no tab.
+TEST(SaveTestDialog, WhatABoxDoesNotTakeIsToldAndTabMovesOn)
+{
+    Fixture fx;
+    dialogs::ScopedScriptedDialogs scripted;
+    frmSaveTestInfo d(fx.Context(false));
+    d.show();
+    const auto told = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    struct Case {
+        const char* name;
+        QWidget* box;
+        QString typed;
+        QString word;
+    };
+    const Case cases[] = {
+        {"object, past its length", d.txtObjOfTest, QString(51, QLatin1Char('o')), widgets::LengthWord(50)},
+        {"comment, a Cyrillic letter", d.txtComments, QString::fromUtf8("Ж ok"), widgets::CodePageWord(QString::fromUtf8("Ж"))},
+        {"comment, past its length", d.txtComments, QString(240, QLatin1Char('c')), widgets::LengthWord(234)},
+        {"test name, a Greek letter", d.txtTestName, QString::fromUtf8("Rig Ω"), widgets::CodePageWord(QString::fromUtf8("Ω"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (auto* line = qobject_cast<QLineEdit*>(c.box))
+            line->clear();
+        else
+            d.txtComments->clear();
+        QToolTip::hideText();
+        for (const QChar ch : c.typed)
+            QTest::sendKeyEvent(QTest::Click, c.box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        EXPECT_EQ(told(), c.word);
+    }
+    EXPECT_EQ(d.txtTestName->text(), "Rig ");
+    d.txtComments->clear();
+    QTest::keyClicks(d.txtComments, "a");
+    QTest::keyClick(d.txtComments, Qt::Key_Tab);
+    QTest::keyClicks(d.txtComments, "b");
+    EXPECT_EQ(d.txtComments->toPlainText(), "ab");
+    d.btnOk->click();
+    ASSERT_FALSE(d.SaveTestCancelled);
+    EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("TestNumber")), "Rig");
+    EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("Comments")), "ab");
+    const QByteArray written = ReadBytes(fx.dir.filePath("ValveTrain Configurations.dat"));
+    EXPECT_FALSE(written.contains("Rig ?")) << written.toStdString();
+    EXPECT_FALSE(written.contains('\t'));
 }
 
 // Room left in the comment takes the front of a paste, up to the limit.

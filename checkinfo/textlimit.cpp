@@ -1,5 +1,7 @@
 #include "checkinfo/textlimit.h"
 
+#include "widgets/typedtext.h"
+
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
@@ -81,6 +83,7 @@ void LimitStoredLength(QPlainTextEdit* box, int width)
                 ++tail;
             const int end = static_cast<int>(t.size()) - tail;
             Remove(b, CutFrom(t, start, end, over), end);
+            widgets::TellNotTaken(b, widgets::LengthWord(width));
             if (over > 0) {
                 // More than the change brought (a narrower limit, text set before): the end goes.
                 const QString rest = b->toPlainText();

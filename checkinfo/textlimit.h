@@ -1,7 +1,7 @@
 #pragma once
 // A multi-line text box that takes no more than its record's field stores. The record keeps a line
 // break as CR LF, so each counts two characters; what is typed or pasted past the limit is not taken
-// (the part of the insertion that does not fit is dropped, the text around it stays).
+// (the part of the insertion that does not fit is dropped, the text around it stays, and the box says so).
 #include <QString>
 
 class QPlainTextEdit;

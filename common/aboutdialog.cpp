@@ -74,6 +74,7 @@ AboutQuendoInc::AboutQuendoInc(const QString& name, int major, int minor, QWidge
         "Warning: this program is protected by copyright law. Unauthorised copying or distribution of it, "
         "or of any part of it, may result in civil and criminal penalties."));
     Text1->setReadOnly(true);
+    Text1->setTabChangesFocus(true);
     Text1->installEventFilter(this);
     auto* dividerBoarder = new QFrame(this);
     dividerBoarder->setFrameShape(QFrame::HLine);

@@ -88,15 +88,23 @@ const char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char ToCp1252Char(QChar c) {
+// The byte of the character in Windows-1252; -1 when it has none.
+int Cp1252Byte(QChar c) {
     const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<char>(u);
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return u;
     for (int i = 0; i < 32; ++i)
-        if (kCp1252High[i] == u) return static_cast<char>(0x80 + i);
-    return '?';
+        if (kCp1252High[i] == u) return 0x80 + i;
+    return -1;
+}
+
+char ToCp1252Char(QChar c) {
+    const int b = Cp1252Byte(c);
+    return b < 0 ? '?' : static_cast<char>(b);
 }
 
 }  // namespace
+
+bool InCp1252(QChar c) { return Cp1252Byte(c) >= 0; }
 
 double Val(const QString& text) {
     // Blanks count nowhere in the text: each step looks at the next character that is not blank.

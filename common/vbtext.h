@@ -67,6 +67,8 @@ QString TrimFixed(const QString& s);
 // Windows-1252 text and bytes.
 QByteArray ToCp1252(const QString& s);
 QString FromCp1252(const QByteArray& bytes);
+// The character has a byte of its own in Windows-1252 (ToCp1252 writes "?" for one that has none).
+bool InCp1252(QChar c);
 // A fixed-length field as Windows-1252 bytes: cut to len, padded with fill to len.
 QByteArray FixedCp1252(const QString& s, int len, char fill = ' ');
 

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -246,7 +247,7 @@ void PausedTestQuestionCells(Steps& s, TestRunRig& rig, bool& pausedInHand) {
 }  // namespace
 
 // Run only in the child, on the X server. A finished automatic test's save dialog: its entry's
-// context menu, then its "Directory >>" folder dialog with every popup; "/" and Esc twice close the
+// context menu, Tab out of its comment, then its "Directory >>" folder dialog with every popup; "/" and Esc twice close the
 // folder dialog; the message of a folder that is gone closes with Esc, and OK then saves the test. The saved test then opened on the database page and
 // printed to PDF: the print dialog's combo list, then the print's file dialog with every popup and
 // its replace question; "/" and Esc twice close it within 5 s, the print writing nothing.
@@ -282,6 +283,22 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
           [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); });
     s.Add("Esc closes the menu", [] { xinput::PressKey("Escape"); },
           [&] { return save() && !QApplication::activePopupWidget(); });
+    // Tab in the comment moves the focus on, as everywhere else, and types nothing into it.
+    qsizetype commentLength = -1;
+    s.Add("a click in the comment, \"a\" and Tab move the focus on",
+          [&] {
+              commentLength = save()->txtComments->toPlainText().size();
+              ClickOn(*save()->txtComments);
+              QTimer::singleShot(300, [] {
+                  xinput::PressKey("a");
+                  QTimer::singleShot(200, [] { xinput::PressKey("Tab"); });
+              });
+          },
+          [&] {
+              const QString text = save() ? save()->txtComments->toPlainText() : QString();
+              return save() && text.size() == commentLength + 1 && !text.contains(QLatin1Char('\t')) &&
+                     save()->focusWidget() && save()->focusWidget() != save()->txtComments;
+          });
     s.Add("Directory >> opens the folder dialog", [&] { ClickOn(*save()->btnChangeDir); },
           [] { return BoxOf<QFileDialog>() != nullptr; });
     FileDialogCells(s, QStringLiteral("folder dialog"), false, QString(), QStringLiteral("folder dialog closed"));

@@ -241,6 +241,8 @@ void ItemAdder::PushSettings(ControlKind kind, QWidget* w, ContainerDragSize* bo
         qobject_cast<QLabel*>(w)->setText(QStringLiteral("0"));
         break;
     case ControlKind::Label: SetupLabelProperties(*qobject_cast<QLabel*>(w), r); break;
+    case ControlKind::RPMGraph: SetupRPMGraphProperties(*qobject_cast<Graph*>(w), r, items_.Env()); break;
+    case ControlKind::StripChart: qobject_cast<StripChartFrame*>(w)->Setup(r, items_.Env()); break;
     default:
         if (records::IsPictureKind(kind)) {
             const auto [first, second] = ItemPictures(r, items_.Env());
@@ -249,7 +251,8 @@ void ItemAdder::PushSettings(ControlKind kind, QWidget* w, ContainerDragSize* bo
         }
         break;
     }
-    if (kind == ControlKind::Label) return;
+    // Labels, graphs and strip charts show no tooltip.
+    if (kind == ControlKind::Label || kind == ControlKind::RPMGraph || kind == ControlKind::StripChart) return;
     (records::IsPictureKind(kind) ? static_cast<QWidget*>(box) : w)->setToolTip(PasteToolTip(r));
 }
 
@@ -286,8 +289,7 @@ bool ItemAdder::AddControl(const QString& kindText, float x, float y) {
     ContainerDragSize* box = items_.LoadContainer(i);
     state_.WorkingControls.Resize(std::max(state_.ControlCount, i));
     ControlInfo& r = state_.WorkingControls(i);
-    // Strip charts and RPM graphs have no copy: a pasted one gets the defaults of a dropped one.
-    const bool copy = Pasting() && kind != ControlKind::StripChart && kind != ControlKind::RPMGraph;
+    const bool copy = Pasting();
     int c = 0;
     QWidget* element = nullptr;
     if (records::HasDisplayElement(kind)) {

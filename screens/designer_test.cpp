@@ -2,7 +2,10 @@
 
 #include "common/olecolor.h"
 #include "controls/tessaro/containerdragsize.h"
+#include "controls/plotvane/graph.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/strip.h"
+#include "screens/stripchartitem.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -123,10 +126,10 @@ TEST(Designer, KeysCutCopyPasteAndDelete) {
     EXPECT_FALSE(f.state.WorkingControls(1).ContainerInfoGood);
     EXPECT_EQ(f.state.ControlCount, 1);
     EXPECT_EQ(f.designer.SelectedControl(), nullptr);
-    f.designer.KeyDown(86, 2);  // Ctrl+V: a strip chart of the created size at (100, 100)
+    f.designer.KeyDown(86, 2);  // Ctrl+V: the strip chart as it was cut, at (100, 100)
     ASSERT_NE(f.Box(1), nullptr);
     EXPECT_FLOAT_EQ(f.Box(1)->Left(), 100);
-    EXPECT_FLOAT_EQ(f.Box(1)->Width(), 1515);
+    EXPECT_FLOAT_EQ(f.Box(1)->Width(), 5430);
     EXPECT_TRUE(f.state.StripChartOnScreen);
     // After a drop from the tool box the paste is gone until the next cut or copy.
     f.adder.DropKind(QStringLiteral("Label"), 3000, 3000);
@@ -205,6 +208,73 @@ TEST(Designer, APasteGivesBackTheItemAsItWasCutOrCopied) {
         EXPECT_EQ(pasted.ForeColor, 255) << c.what;
         EXPECT_EQ(pasted.ChildType.Raw().trimmed(), before.ChildType.Raw().trimmed()) << c.what;
         EXPECT_TRUE(pasted.ContainerInfoGood) << c.what;
+    }
+}
+
+// Cut then Paste of an item of each kind gives back its record whole (all but its place and numbers),
+// its size and border, and what its display shows: an RPM graph's line width and X grid, a strip
+// chart's channels.
+TEST(Designer, CutThenPasteGivesBackEverySettingOfEveryKind) {
+    const char* const kinds[] = {"Car", "Text", "LCD", "Label", "LED", "StripChart", "Prog1", "Prog2",
+                                 "Prog3", "RPM Graph", "PilotLight", "PilotLightSql", "PilotLight3D", "PushButton", "Toggle"};
+    for (const char* kindText : kinds) {
+        SCOPED_TRACE(kindText);
+        const QString kind = QString::fromLatin1(kindText);
+        DesignerFixture f;
+        ASSERT_TRUE(f.adder.AddControl(kind, 4000, 4000));
+        f.Box(1)->SetExtent(3300, 2700);
+        ControlInfo& r = f.state.WorkingControls(1);
+        r.Description = QStringLiteral("Set by the operator");
+        r.NormalColor = 0x123456;
+        r.HighValue = 7777;
+        r.DataSetLineWidth(1) = 2;
+        r.DataSetLineWidth(2) = 3;
+        r.DrawXGrid = true;
+        r.NumXGridLines = 4;
+        r.NumSignals = 2;
+        r.DataSetHigh(2) = 55.5f;
+        QTest::mousePress(f.Box(1), Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(f.Box(1), Qt::LeftButton, {}, QPoint(2, 2));
+        f.designer.SetBorder(1);
+        ControlInfo before = r;
+        f.designer.Cut();
+        ASSERT_EQ(f.Box(1), nullptr);
+        f.designer.Paste();
+        ContainerDragSize* box = f.adder.Added();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FLOAT_EQ(box->Width(), 3300);
+        EXPECT_FLOAT_EQ(box->Height(), 2700);
+        EXPECT_EQ(box->Appearance(), 1);
+        const ControlInfo& pasted = f.state.WorkingControls(box->property("Index").toInt());
+        before.Left = pasted.Left;
+        before.Top = pasted.Top;
+        before.Width = pasted.Width;
+        before.Height = pasted.Height;
+        before.ContainerIndex = pasted.ContainerIndex;
+        before.ChildIndex = pasted.ChildIndex;
+        EXPECT_FLOAT_EQ(pasted.Width, 3300);
+        EXPECT_EQ(pasted.ContainerBorderStyle, 1);
+        EXPECT_TRUE(pasted == before);
+        EXPECT_EQ(pasted.DataSetLineWidth(1), 2);
+        EXPECT_TRUE(pasted.DrawXGrid);
+        if (kind == QLatin1String("RPM Graph")) {
+            auto* graph = f.items.ElementAs<Graph>(ControlKind::RPMGraph, pasted.ChildIndex);
+            ASSERT_NE(graph, nullptr);
+            graph->setDataSetNumber(1);
+            EXPECT_EQ(graph->DataSetLineWidth(), 2);
+            EXPECT_TRUE(graph->DrawXGrid());
+            EXPECT_EQ(graph->NumXGridLines(), 4);
+        }
+        if (kind == QLatin1String("StripChart")) {
+            auto* frame = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, pasted.ChildIndex);
+            ASSERT_NE(frame, nullptr);
+            display::Strip& chart = *frame->Chart();
+            EXPECT_EQ(chart.NumChannels(), 2);
+            chart.setChannel(1);
+            EXPECT_EQ(chart.ChannelLineWidth(), 3);
+            EXPECT_EQ(chart.Caption(), QStringLiteral("Signal 1"));
+            EXPECT_TRUE(f.state.StripChartOnScreen);
+        }
     }
 }
 

@@ -174,6 +174,22 @@ TEST(AlarmBand, FasterStepWaitsWhileAStopBandHoldsAndGoesOnOnceItDrops) {
     EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 3);
 }
 
+// Under a stop band that holds, only a faster step waits: a step to the same speed or a slower one
+// goes on at once, and the test ends before the band's stop time.
+TEST(AlarmBand, SameOrSlowerStepGoesOnWhileAStopBandHolds) {
+    AlarmFixture f;
+    AlarmStopTime = 10000;
+    auto& runs = f.Make();
+    SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 2000, 1900, 1500});
+    PressStart(f.shell);
+    runs.CycleAutoTest();
+    f.RunSteps();
+    ASSERT_GE(f.bandScreen.firstInBand, 0) << "the band never held";
+    EXPECT_LT(f.stopAt, 0) << "the test waited for the band until its stop time";
+    EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 5);
+    EXPECT_TRUE(f.motor.commanded.contains(QStringLiteral("1500"))) << f.motor.commanded.join(' ').toStdString();
+}
+
 namespace {
 
 constexpr qint64 kReadMs = 60;  // what one scan of the signals takes

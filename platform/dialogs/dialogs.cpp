@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QScreen>
@@ -37,6 +38,22 @@ QWidget* OwnerOf(const QWidget* box) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (qobject_cast<QMainWindow*>(top) && top->isVisible()) return top;
     return nullptr;
+}
+
+// The monospaced family the display puts in the place of a monospaced one that is not installed;
+// empty for a font that is not monospaced.
+QString MonospacedStandIn(const QFont& font) {
+    const QFontInfo shown(font);
+    if (shown.fixedPitch()) return shown.family();
+    static const char* const kMonospacedWords[] = {"mono", "courier", "console", "consolas", "fixed", "typewriter"};
+    for (const char* word : kMonospacedWords)
+        if (font.family().contains(QLatin1String(word), Qt::CaseInsensitive)) {
+            QFont mono = font;
+            mono.setFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+            mono.setStyleHint(QFont::TypeWriter);
+            return QFontInfo(mono).family();
+        }
+    return QString();
 }
 
 // Esc and the close button end the box without a button: Qt would click No in a Yes/No box. The box
@@ -168,15 +185,31 @@ public:
     }
     bool ChooseFont(QFont& font) override {
         QFontDialog dlg(font, QApplication::activeWindow());
-        // A font that is not installed opens on a stand-in: the title says so, and the font's own name is
-        // kept unless the operator picks another family.
-        const bool installed = QFontDatabase::hasFamily(font.family());
-        if (!installed) dlg.setWindowTitle(FontNotInstalledTitle(font.family()));
-        const QString standIn = dlg.currentFont().family();
+        // A font that is not installed opens on a stand-in (a monospaced one for a monospaced font, the
+        // one the display uses for it): the title says so, and the font's own name is kept unless the
+        // operator picks another family.
+        if (!QFontDatabase::hasFamily(font.family())) {
+            dlg.setWindowTitle(FontNotInstalledTitle(font.family()));
+            const QString standIn = MonospacedStandIn(font);
+            if (!standIn.isEmpty()) {
+                QFont shownFont = font;
+                shownFont.setFamily(standIn);
+                dlg.setCurrentFont(shownFont);
+            }
+        }
+        // The dialog shows whole sizes only: what it showed and the operator left as it was keeps the
+        // font's own value.
+        const QFont shown = dlg.currentFont();
         if (common::ExecModal(dlg) != QDialog::Accepted) return false;
-        QFont chosen = dlg.selectedFont();
-        if (!installed && chosen.family() == standIn) chosen.setFamily(font.family());
-        font = chosen;
+        const QFont chosen = dlg.selectedFont();
+        QFont kept = font;
+        if (chosen.family() != shown.family()) kept.setFamily(chosen.family());
+        if (chosen.pointSizeF() != shown.pointSizeF()) kept.setPointSizeF(chosen.pointSizeF());
+        if (chosen.weight() != shown.weight()) kept.setWeight(chosen.weight());
+        if (chosen.italic() != shown.italic()) kept.setItalic(chosen.italic());
+        if (chosen.underline() != shown.underline()) kept.setUnderline(chosen.underline());
+        if (chosen.strikeOut() != shown.strikeOut()) kept.setStrikeOut(chosen.strikeOut());
+        font = kept;
         return true;
     }
     bool PrintSetup(QPrinter& printer) override {

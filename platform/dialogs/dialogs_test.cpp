@@ -264,61 +264,77 @@ TEST(Dialogs, EndOfTheSessionEndsADialogWhoseCloseWouldAsk) {
     SetSessionEnding(false);
 }
 
-// The font dialog changes nothing the operator did not change: a font that is not installed opens on a
-// stand-in, the title names it, and OK keeps its name unless another family was picked.
-TEST(Dialogs, TheFontDialogKeepsAFontThatIsNotInstalledUnlessAnotherIsPicked) {
+// The font dialog changes nothing the operator did not change: a size it cannot show (15.75) stays as
+// it was, a font that is not installed opens on a stand-in of its kind (a monospaced one on a
+// monospaced font), the title names it, and OK keeps its name unless another family was picked.
+TEST(Dialogs, TheFontDialogKeepsWhatTheOperatorDidNotChange) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Liberation Serif")));
+    ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Liberation Mono")));
     const QString missing = QStringLiteral("Nowhere Sans Qz");
+    const QString courier = QStringLiteral("Courier New");
     ASSERT_FALSE(QFontDatabase::hasFamily(missing));
+    ASSERT_FALSE(QFontDatabase::hasFamily(courier));
     struct Case {
         const char* what;
         QString family;                              // the label's font
+        double size;
         std::function<void(QFontDialog&)> operate;  // what the operator does before OK
         QString family_after;
         double size_after;
-        bool titled;  // the title names the font as not installed
+        bool titled;     // the title names the font as not installed
+        QString offered;  // the family the dialog opens on, when it matters
     };
     const auto none = [](QFontDialog&) {};
+    const auto sized = [](double size) {
+        return [size](QFontDialog& d) {
+            QFont f = d.currentFont();
+            f.setPointSizeF(size);
+            d.setCurrentFont(f);
+        };
+    };
     const Case cases[] = {
-        {"missing, OK", missing, none, missing, 11, true},
-        {"missing, a size", missing,
-         [](QFontDialog& d) {
-             QFont f = d.currentFont();
-             f.setPointSizeF(14);
-             d.setCurrentFont(f);
-         },
-         missing, 14, true},
-        {"missing, another family", missing,
+        {"missing, OK", missing, 11, none, missing, 11, true, {}},
+        {"missing, a size", missing, 11, sized(14), missing, 14, true, {}},
+        {"missing, another family", missing, 11,
          [](QFontDialog& d) {
              QFont f = d.currentFont();
              f.setFamily(QStringLiteral("Liberation Serif"));
              d.setCurrentFont(f);
          },
-         QStringLiteral("Liberation Serif"), 11, true},
-        {"installed, OK", QStringLiteral("Liberation Sans"), none, QStringLiteral("Liberation Sans"), 11, false},
+         QStringLiteral("Liberation Serif"), 11, true, {}},
+        {"installed, OK", QStringLiteral("Liberation Sans"), 11, none, QStringLiteral("Liberation Sans"), 11, false, {}},
+        {"installed, a quarter size, OK", QStringLiteral("Liberation Mono"), 15.75, none, QStringLiteral("Liberation Mono"),
+         15.75, false, {}},
+        {"installed, a quarter size, another size", QStringLiteral("Liberation Mono"), 15.75, sized(12),
+         QStringLiteral("Liberation Mono"), 12, false, {}},
+        {"monospaced missing, OK", courier, 15.75, none, courier, 15.75, true, QStringLiteral("Liberation Mono")},
     };
     Provider* const scripted = &CurrentProvider();
     SetProvider(nullptr);  // the program's own dialogs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QString title;
+        QString title, offered;
         const common::ModalRunner previous = common::SetModalRunner([&](QDialog& d) {
             auto* dialog = qobject_cast<QFontDialog*>(&d);
             if (!dialog) return static_cast<int>(QDialog::Rejected);
             title = d.windowTitle();
+            offered = dialog->currentFont().family();
             c.operate(*dialog);
             d.accept();
             return static_cast<int>(QDialog::Accepted);
         });
         QFont font(c.family);
-        font.setPointSizeF(11);
+        font.setPointSizeF(c.size);
         ASSERT_TRUE(ChooseFont(font));
         common::SetModalRunner(previous);
         EXPECT_EQ(font.family(), c.family_after);
         EXPECT_DOUBLE_EQ(font.pointSizeF(), c.size_after);
         EXPECT_EQ(title == FontNotInstalledTitle(c.family), c.titled) << title.toStdString();
-        EXPECT_TRUE(title.contains(missing) == c.titled);
+        EXPECT_TRUE(title.contains(c.family) == c.titled);
+        if (!c.offered.isEmpty()) {
+            EXPECT_EQ(offered, c.offered);
+        }
     }
     SetProvider(scripted);
 }

@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace dialogs {
 namespace {
 
@@ -104,11 +106,17 @@ void EndOpenWindows() {
         EndWithEscapeAnswer(d);
         if (QApplication::activeModalWidget() == d) break;
     }
-    QList<QPointer<QDialog>> open;
+    // The application lists its windows in no set order: a box opened over another ends before it.
+    QList<QPair<int, QPointer<QDialog>>> open;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) open << d;
-    for (qsizetype i = open.size() - 1; i >= 0; --i)
-        if (open[i] && open[i]->isVisible()) EndWithEscapeAnswer(open[i]);
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) {
+            int depth = 0;
+            for (QWidget* p = d->parentWidget(); p; p = p->window()->parentWidget()) ++depth;
+            open.append({depth, d});
+        }
+    std::stable_sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [depth, d] : open)
+        if (d && d->isVisible()) EndWithEscapeAnswer(d);
 }
 
 }  // namespace dialogs

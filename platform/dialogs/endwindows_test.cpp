@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -289,4 +290,71 @@ TEST(EndOpenWindows, PrintDialogsOverwriteQuestionPrintsNothing) {
     QTimer::singleShot(15000, &dialog, [&dialog] { dialog.done(99); });  // still up: fails, not hangs
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(s.Done()) << "stopped at step " << s.At();
+}
+
+// Modal dialogs left open under a modal window that is no dialog (the modal stack's top cannot be
+// ended as one): each box opened over another ends before the one it was opened over, whatever
+// order they were made in.
+TEST(EndOpenWindows, LeftoverDialogsEndInnermostFirst) {
+    for (const bool innerMadeFirst : {false, true}) {
+        SCOPED_TRACE(innerMadeFirst ? "the inner box made first" : "the outer box made first");
+        QDialog outer;
+        outer.setObjectName(QStringLiteral("outer"));
+        QDialog middle;
+        middle.setObjectName(QStringLiteral("middle"));
+        QDialog inner;
+        inner.setObjectName(QStringLiteral("inner"));
+        if (innerMadeFirst) {
+            inner.setParent(&middle, inner.windowFlags());
+            middle.setParent(&outer, middle.windowFlags());
+        } else {
+            middle.setParent(&outer, middle.windowFlags());
+            inner.setParent(&middle, inner.windowFlags());
+        }
+        QStringList ended;
+        for (QDialog* d : {&outer, &middle, &inner}) {
+            QObject::connect(d, &QDialog::finished, [&ended, d] { ended << d->objectName(); });
+            d->setModal(true);
+            d->show();
+        }
+        QWidget top;
+        top.setWindowModality(Qt::ApplicationModal);
+        top.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &top);
+        EndOpenWindows();
+        EXPECT_EQ(ended, (QStringList{"inner", "middle", "outer"}));
+        top.close();
+        for (QDialog* d : {&inner, &middle}) d->setParent(nullptr);
+    }
+}
+
+// Print Setup on the PDF file printer: its "..." opens Qt's file dialog inside the print dialog. A
+// rename half typed there is dropped when that dialog's close box ends it, and the file keeps its name.
+TEST(EndOpenWindows, PrintSetupsFileBrowserDropsARenameOnClose) {
+    const RealWindows real;
+    const Folder f;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir(f.tests).filePath(QStringLiteral("out.pdf")));
+    const QString stored = QDir(f.tests).filePath(QStringLiteral("C1.CYC"));
+    auto print = [] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()); };
+    Steps s;
+    s.Add([print] { return print() != nullptr && print()->isVisible(); }, [print] {
+        QToolButton* browse = nullptr;
+        for (QToolButton* b : print()->findChildren<QToolButton*>())
+            if (b->isVisible() && b->isEnabled() && b->text() == QLatin1String("...")) browse = b;
+        ASSERT_NE(browse, nullptr);
+        browse->click();
+    });
+    s.Add([stored] { return Listed(stored); }, [stored] {
+        Select(stored);
+        Trigger("qt_rename_action");
+    });
+    s.Add([] { return Editor() != nullptr; }, [] { Editor()->setText(QStringLiteral("Renamed")); });
+    s.Add([] { return true; }, [] { OpenFileDialog()->close(); });
+    s.Add([print] { return print() != nullptr; }, [print] { print()->reject(); });
+    s.Start();
+    EXPECT_FALSE(PrintSetup(printer));
+    EXPECT_TRUE(s.Done()) << "stopped at step " << s.At();
+    EXPECT_EQ(f.Stored(), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
 }
