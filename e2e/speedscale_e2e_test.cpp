@@ -270,3 +270,47 @@ TEST(SpeedScaleE2E, AFallHoldsTheStepsInForceAndTheStoredTestRecordsWhatWentOut)
     EXPECT_EQ(stored.stepRPM[0], 3000);
     EXPECT_EQ(stored.data.At(15, 1, 1), 3000.0f);
 }
+
+// A 5000 RPM step held to 4000 by a download of 205; then 205 raised to 10000 at the drive's keypad:
+// the next test's start reads it, gives the step back, told, and the motor turns and is stored at 5000.
+TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 10000);
+    rig.OneStepToStore(5000);
+    ShowGroup2(rig);
+    CurrentDriveParameters.SetByNumber(205, 4000);
+    DriveParamsChanged = false;
+    DriveParamsRefilled.clear();
+    Page(rig).mnuDriveInfoFile[kDownloadGroup]->trigger();
+    ASSERT_EQ(rig.Runs().Cycle().steps.RPM[1], 4000);
+
+    rig.Rig().Model().SetRawValue(205, 10000 * 1000);
+    rig.Click(QStringLiteral("Cycle"));
+    rig.Dialogs().Clear();
+    rig.AnswerSaveDialog(true);
+    rig.Click(QStringLiteral("Start"));
+    double fastest = 0;
+    ASSERT_TRUE(rig.WaitFor(
+        [&] {
+            fastest = std::max(fastest, rig.Rig().MotorRPM());
+            return TestStopped;
+        },
+        60000));
+    EXPECT_EQ(MaxRPM, 10000);
+    EXPECT_EQ(rig.Runs().Cycle().steps.RPM[1], 5000);
+    EXPECT_GT(fastest, 4750);
+    EXPECT_LE(fastest, 5250);
+    const QStringList told = rig.Dialogs().MessageTexts();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString& t) {
+        return t.contains(QStringLiteral("Step_1_RPM=5000: used as set"));
+    })) << told.join('|').toStdString();
+    const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << told.join('|').toStdString();
+    records::CycleFile stored;
+    ASSERT_TRUE(records::ReadCycleFile(QDir(LastCycleDataDirectory).filePath(files.first()), stored, &error))
+        << error.toStdString();
+    ASSERT_EQ(stored.stepRPM.size(), 1u);
+    EXPECT_EQ(stored.stepRPM[0], 5000);
+}
