@@ -201,7 +201,8 @@ bool Configurations::ConvertOldCycleConfigFile(const QString& file)
         return false;
     records::CycleConfiguration old;
     QString error;
-    records::OldReadCycleInformation(file, old, FileContext().defaultRpm, basMorvanel::MaxRPM, &error);
+    // Converted as set: the working maximum holds the steps when the file is read.
+    records::OldReadCycleInformation(file, old, FileContext().defaultRpm, kUnheld, &error);
     // Only the file changes: the page and the options in force take it when it is read.
     records::CycleConfiguration converted = cyclePage_->Edit;
     converted.info = old.info;
