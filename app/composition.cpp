@@ -123,6 +123,9 @@ Subsystems::Subsystems(frmMorvanel& window) {
         // A fall of the working maximum holds the configured steps to it, told after the fall itself.
         QObject::connect(speedScale, &drive::SpeedScale::fell, configurations,
                          [configurations](int32_t maximum) { configurations->HoldSteps(maximum); });
+        // A rise gives back what was held below what the operator set, told after the rise.
+        QObject::connect(speedScale, &drive::SpeedScale::rose, configurations,
+                         [configurations](int32_t maximum) { configurations->GiveBackSteps(maximum); });
         cycleTest.Bind(*configurations);
         window.Use(static_cast<ports::TestRuns&>(*configurations));
     }

@@ -7,6 +7,8 @@
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 #include "drive/page/parametercommit.h"
+#include "drive/speedscale.h"
+#include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
 
 DrivePort::DrivePort(DriveControl& drive, Cordalis& ini, std::function<QString()> selectedNodeText)
@@ -40,6 +42,12 @@ void DrivePort::ReadDriveInfoFile(const QString& path) {
         if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
         text += drivepage::RefusedValuesText(path, refused);
     }
+    // The file's 205 is what a download sends; the drive may hold another, which scales the speeds.
+    const double file205 = basMorvanel::SavedDriveParameters.ByNumber(drive::SpeedScale::kNumber);
+    if (const QString note = Operation().Scale().HeldNote(file205); !note.isEmpty()) {
+        if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
+        text += HeldNoteText(file205, note);
+    }
     if (text.isEmpty()) return;
     basMorvanel::UnloadSplash();
     dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbExclamation, basMorvanel::AppTitle);
@@ -51,7 +59,14 @@ bool DrivePort::CheckForChangesToDriveDatabase() {
 }
 
 void DrivePort::CopySavedToCurrent() {
+    // The page shows the file's values, 205 included; what the drive holds is said beside it.
     basMorvanel::CurrentDriveParameters = basMorvanel::SavedDriveParameters;
-    // The 205 shown is the one the drive holds, as read at start-up or since.
-    if (op_) op_->Scale().ShowHeld(basMorvanel::CurrentDriveParameters);
+}
+
+QString DrivePort::HeldNoteText(double file205, const QString& note) {
+    const QString key = drive::KeyText(drive::RowOfNumber(drive::SpeedScale::kNumber));
+    return QStringLiteral("%1 is %2 in the parameter file; %3. Speeds are scaled to what the drive holds.\r\n"
+                          "Download All Groups sends %2 to the drive; Upload All Groups takes the drive's value, "
+                          "which a save then writes into the file.")
+        .arg(key, vb::DoubleText(file205), note);
 }

@@ -33,6 +33,8 @@ public:
 
     // The operation over the drive link and INI control, made at its first use.
     drive::DriveOperation& Operation();
+    // The start-up's words for a parameter file's 205 that is not the one the drive holds.
+    static QString HeldNoteText(double file205, const QString& note);
 
 private:
     QPointer<DriveControl> drive_;

@@ -5,6 +5,7 @@
 #include "core/registryinfo.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
+#include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 #include "platform/dialogs/scripteddialogs.h"
 
@@ -78,17 +79,19 @@ TEST(DrivePort, StartUpReadKeepsValuesTheDriveDoesNotTakeOutOfUse) {
     DriveParamsIniControl = nullptr;
 }
 
-// After a restart the drive page shows the 205 the drive holds, as read at start-up, not the one of
-// the parameter file.
-TEST(DrivePort, ThePageShowsThe205TheDriveHoldsNotTheFiles) {
+// A parameter file whose 205 is not the drive's: the start-up says so, the page shows the file's
+// (what a download sends), and nothing writes the drive's into the file; speeds stay in the drive's scale.
+TEST(DrivePort, TheStartUpTellsTheDrives205AndThePageShowsTheFiles) {
     dialogs::ScopedScriptedDialogs boxes;
     common::FakeClock clock{1000, 1};
     common::ScopedClock scoped{clock};
     basMorvanelSerial::ResetLinkState();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DriveParametersInfo.dat"));
     testdrive::ScriptedDrive drive;
     drive.values[100] = 1;
     drive.values[202] = 751;
-    drive.values[205] = 7000 * 1000;
+    drive.values[205] = 10000 * 1000;
     auto line = std::make_shared<serial::FakeSerialLink>();
     line->SetResponder([&drive](const QByteArray& t) { return drive.Answer(t); });
     DriveControl::SetLinkFactory([line] { return line; });
@@ -102,10 +105,24 @@ TEST(DrivePort, ThePageShowsThe205TheDriveHoldsNotTheFiles) {
         MaxRPM = 10000;
         port.SetupDrive();
         ASSERT_TRUE(DriveHookedUp);
-        SavedDriveParameters.SetByNumber(205, 10000);  // the file's
+        SavedDriveParameters = drive::FactoryDefaults();
+        SavedDriveParameters.SetByNumber(205, 6000);
+        ASSERT_TRUE(WriteDriveInfoFile(path));
+        SavedDriveParameters = drive::FactoryDefaults();
+        boxes.Clear();
+        port.ReadDriveInfoFile(path);
+        ASSERT_EQ(boxes.MessageTexts().size(), 1);
+        EXPECT_TRUE(boxes.MessageTexts()[0].startsWith(
+            QStringLiteral("205 Maximum Reference is 6000 in the parameter file; the drive holds 10000.")))
+            << boxes.MessageTexts()[0].toStdString();
         port.CopySavedToCurrent();
-        EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 7000);
-        EXPECT_EQ(SavedDriveParameters.ByNumber(205), 10000);
+        EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 6000);
+        EXPECT_EQ(SavedDriveParameters.ByNumber(205), 6000);
+        EXPECT_EQ(f->Ui().Drive->MaxRPM(), 10000);
+        EXPECT_EQ(MaxRPM, 10000);
+        QFile read(path);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(read.readAll().contains("205 Maximum Reference=6000\r\n"));
         f->Ui().Drive->CloseSerialPort();
     }
     DriveControl::SetLinkFactory(nullptr);

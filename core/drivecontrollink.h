@@ -10,7 +10,10 @@ namespace drive {
 class DriveControlLink : public DriveLink {
 public:
     explicit DriveControlLink(DriveControl& drive) : drive_(drive) {}
-    ~DriveControlLink() override { QObject::disconnect(replied_); }
+    ~DriveControlLink() override {
+        QObject::disconnect(replied_);
+        QObject::disconnect(configuration_);
+    }
     DriveControlLink(const DriveControlLink&) = delete;
     DriveControlLink& operator=(const DriveControlLink&) = delete;
 
@@ -41,6 +44,11 @@ public:
         QObject::disconnect(replied_);
         if (replied) replied_ = QObject::connect(&drive_, &DriveControl::maximumReferenceReplied, std::move(replied));
     }
+    void OnConfiguration(ConfigurationReplied replied) override {
+        QObject::disconnect(configuration_);
+        if (replied) configuration_ = QObject::connect(&drive_, &DriveControl::configurationReplied, std::move(replied));
+    }
+    void SetFeedbackState(bool on) override { drive_.setFeedbackState(on); }
     void SetRampUpValue(float seconds) override { drive_.setRampUpValue(seconds); }
     void SetRampDownValue(float seconds) override { drive_.setRampDownValue(seconds); }
     void SetSpeed(int32_t rpm) override {
@@ -69,6 +77,7 @@ public:
 private:
     DriveControl& drive_;
     QMetaObject::Connection replied_;
+    QMetaObject::Connection configuration_;
 };
 
 }  // namespace drive

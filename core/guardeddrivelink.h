@@ -39,6 +39,8 @@ public:
     QString ReadParameter() override { return Guard([&] { return link_.ReadParameter(); }, QString()); }
     QString Value() const override { return link_.Value(); }
     void OnMaximumReference(MaximumReferenceReplied replied) override { link_.OnMaximumReference(std::move(replied)); }
+    void OnConfiguration(ConfigurationReplied replied) override { link_.OnConfiguration(std::move(replied)); }
+    void SetFeedbackState(bool on) override { link_.SetFeedbackState(on); }
     void SetRampUpValue(float seconds) override { Guard([&] { link_.SetRampUpValue(seconds); }); }
     void SetRampDownValue(float seconds) override { Guard([&] { link_.SetRampDownValue(seconds); }); }
     void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(HeldRPM(rpm)); }); }

@@ -22,13 +22,17 @@ public:
     void SetRotateClockwise(bool on) override { clockwise = on; Log("clockwise"); }
     bool OpenSerialPort() override { Log("open"); return portOpens; }
     void SetPromptReplies(bool on) override { Log(on ? "prompt=on" : "prompt=off"); }
-    bool FeedBackOn() override { Log("feedback"); return ReadText("100") == "1"; }
+    bool FeedBackOn() override {
+        Log("feedback");
+        return Replied("100", ReadText("100")) == "1";
+    }
     // As the drive link: on, FeedbackRPM (or MaxRPM) goes into 415, 327, 328 and 205 after 100.
     void SetFeedBackOn(bool on) override {
         Log(on ? "feedback=on" : "feedback=off");
         verified = !feedbackRefused;
         if (!verified) return;
         store["100"] = on ? "1" : "0";
+        Replied("100", store["100"]);
         if (on)
             for (const char* p : {"415", "327", "328", "205"}) store[p] = QString::number(feedbackRPM > 0 ? feedbackRPM : maxRPM);
         if (on) Replied("205", store["205"]);  // as the control's checks of the switch read it
@@ -55,6 +59,8 @@ public:
     }
     QString Value() const override { return value; }
     void OnMaximumReference(MaximumReferenceReplied r) override { replied = std::move(r); }
+    void OnConfiguration(ConfigurationReplied r) override { configurationReplied = std::move(r); }
+    void SetFeedbackState(bool on) override { feedbackState = on; }
     void SetRampUpValue(float seconds) override { Log("ramp207=" + QString::number(seconds)); }
     void SetRampDownValue(float seconds) override { Log("ramp208=" + QString::number(seconds)); }
 
@@ -91,9 +97,10 @@ public:
         return silent ? QString() : store.value(number);
     }
     void Log(const QString& s) { log << s; }
-    // A reply for 205 is announced, as the control does.
+    // A reply for 205 or 100 is announced, as the control does.
     QString Replied(const QString& number, const QString& text) {
         if (replied && !text.isEmpty() && number.toInt() == 205) replied(text);
+        if (configurationReplied && !text.isEmpty() && number.toInt() == 100) configurationReplied(text);
         return text;
     }
 
@@ -111,6 +118,8 @@ public:
     QStringList log;
     std::function<void(const QString&)> duringRead;
     MaximumReferenceReplied replied;
+    ConfigurationReplied configurationReplied;
+    bool feedbackState = false;  // as the keeper set it
     // Values the drive answers with an error reply (number, value text).
     std::function<bool(const QString&, const QString&)> refuses;
 };

@@ -44,9 +44,17 @@ QString SpeedScale::Refusal(double value) {
 
 SpeedScale::SpeedScale(DriveLink& link, QObject* parent) : QObject(parent), link_(link) {
     link_.OnMaximumReference([this](const QString& value) { Confirmed(value); });
+    // Every 100 a reply gives (the page's read, an upload, a download's echo, a test's start) sets the
+    // feedback state, the link's included.
+    link_.OnConfiguration([this](const QString& value) {
+        if (!value.trimmed().isEmpty()) FeedbackConfirmed(vb::Val(value) == 1);
+    });
 }
 
-SpeedScale::~SpeedScale() { link_.OnMaximumReference({}); }
+SpeedScale::~SpeedScale() {
+    link_.OnMaximumReference({});
+    link_.OnConfiguration({});
+}
 
 void SpeedScale::Tell(const QString& text, int icon) {
     if (holding_) {
@@ -67,12 +75,17 @@ void SpeedScale::Apply(int32_t scale, int32_t low) {
     link_.SetMaxRPM(static_cast<int16_t>(scale_));
     basMorvanel::MaxRPM = WorkingMaximum();
     if (basMorvanel::MaxRPM < before) fell_ = true;
+    if (basMorvanel::MaxRPM > before) rose_ = true;
     if (moved || basMorvanel::MaxRPM != before) emit changed();
 }
 
 void SpeedScale::AnnounceFall() {
     if (checking_) return;
-    if (std::exchange(fell_, false)) emit fell(basMorvanel::MaxRPM);
+    // Both may have moved since the last announcement: each goes with the maximum as it stands now.
+    const bool fell = std::exchange(fell_, false);
+    const bool rose = std::exchange(rose_, false);
+    if (fell) emit this->fell(basMorvanel::MaxRPM);
+    if (rose) emit this->rose(basMorvanel::MaxRPM);
 }
 
 void SpeedScale::Begin(int32_t settingsMaxRPM) {
@@ -192,11 +205,13 @@ void SpeedScale::FeedbackConfirmed(bool on) {
     const bool moved = on != feedbackOn_;
     feedbackOn_ = on;
     basMorvanel::DriveFeedbackOn = on;
+    link_.SetFeedbackState(on);
     if (moved) emit changed();
 }
 
-void SpeedScale::ShowHeld(DriveParameters& params) const {
-    if (told_ > 0) params.StoreText(RowOfNumber(kNumber), QString::number(told_));
+QString SpeedScale::HeldNote(double fileValue) const {
+    if (told_ <= 0 || !Settled() || fileValue == static_cast<double>(told_)) return QString();
+    return QStringLiteral("the drive holds %1").arg(told_);
 }
 
 double SpeedScale::SpeedOfFrequency(double hz) const {
@@ -254,6 +269,7 @@ bool SpeedScale::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
         else FeedbackConfirmed(vb::Val(configuration) == 1);
     }
     holding_ = false;
+    const bool go = missing.isEmpty() && link_.DriveConnected() && feedbackOn_;
     QStringList lines;
     if (!missing.isEmpty()) {
         lines << QStringLiteral("The drive gave no value for %1, so the speeds cannot be scaled as the drive scales them "
@@ -267,18 +283,20 @@ bool SpeedScale::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
             moved << QStringLiteral("%1: %2 Hz, was %3 Hz").arg(key202, vb::SingleText(maxFrequency_), vb::SingleText(frequencyBefore));
         if (feedbackOn_ != feedbackBefore)
             moved << QStringLiteral("%1: %2, was %3").arg(key100, configuration, feedbackBefore ? QStringLiteral("1") : QStringLiteral("0"));
+        // A test that does not start says only that, and why.
         if (!moved.isEmpty())
-            lines << QStringLiteral("The drive's settings changed since they were last read:\r\n%1\r\nSpeeds are commanded "
-                                    "and shown as the drive now holds them; the working maximum is %2 RPM.")
-                         .arg(moved.join(QStringLiteral("\r\n")))
-                         .arg(WorkingMaximum());
+            lines << QStringLiteral("The drive's settings changed since they were last read:\r\n%1")
+                             .arg(moved.join(QStringLiteral("\r\n"))) +
+                         (go ? QStringLiteral("\r\nSpeeds are commanded and shown as the drive now holds them; the "
+                                              "working maximum is %1 RPM.")
+                                   .arg(WorkingMaximum())
+                             : QString());
         if (!feedbackOn_)
             lines << QStringLiteral("The drive's speed feedback is off (%1 is %2): its maximum reference is then in Hz, not "
                                     "RPM, so no speed can be commanded in RPM and the test does not start.\r\nSwitch the "
                                     "drive's feedback on on the drive page, then start the test again.")
                          .arg(key100, configuration);
     }
-    const bool go = missing.isEmpty() && link_.DriveConnected() && feedbackOn_;
     lines << held_;
     held_.clear();
     if (!lines.isEmpty()) Tell(lines.join(QStringLiteral("\r\n\r\n")), go ? dialogs::vbExclamation : dialogs::vbCritical);

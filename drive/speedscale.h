@@ -80,9 +80,9 @@ public:
     double SpeedOfFrequency(double hz) const;
     // The 205 the drive holds as its last reply told it (whole RPM); 0 before any.
     int32_t DriveHolds() const { return told_; }
-    // Puts into `params` the 205 the drive last told (nothing before any): the page shows what the
-    // drive holds, not what a file says.
-    void ShowHeld(DriveParameters& params) const;
+    // What the page and the start-up say beside a 205 of the parameter file that is not the one the
+    // drive holds ("the drive holds 10000"); empty when they agree or the drive has not told it.
+    QString HeldNote(double fileValue) const;
 
     int32_t Scale() const { return scale_; }
     float MaxFrequency() const { return maxFrequency_; }
@@ -98,13 +98,16 @@ signals:
     // The working maximum fell to `maximum`; sent once the fall was told, so that what follows it
     // (steps held to it) is told after.
     void fell(int32_t maximum);
+    // The working maximum rose to `maximum`; sent as fell() is, so that what was held to a lower one
+    // is given back after the rise was told.
+    void rose(int32_t maximum);
 
 private:
     void Tell(const QString& text, int icon);
     void Apply(int32_t scale, int32_t low = 0);
     // One read of a parameter through the link: its text, empty when none came.
     QString Read(int number);
-    // Sends fell() for a fall Apply saw, once.
+    // Sends fell() or rose() for a move of the working maximum Apply saw, once.
     void AnnounceFall();
 
     DriveLink& link_;
@@ -119,6 +122,7 @@ private:
     QStringList held_;
     bool holding_ = false;
     bool fell_ = false;  // Apply lowered the working maximum; not yet announced
+    bool rose_ = false;  // Apply raised it; not yet announced
     bool checking_ = false;  // a check before motion runs: a fall waits for its box
 };
 

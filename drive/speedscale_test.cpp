@@ -92,11 +92,15 @@ TEST_F(SpeedScaleTest, ATestsStartReadsTheDrivesScaleAgain) {
         EXPECT_FLOAT_EQ(MaxFrequency, c.maxFrequency);
         EXPECT_FLOAT_EQ(op->Scale().MaxFrequency(), c.maxFrequency);
         EXPECT_EQ(DriveFeedbackOn, c.now100 == 1 || c.silentAt == 100);
+        // The link judges the speed reached by the same feedback state.
+        EXPECT_EQ(basMorvanelSerial::LinkState().FeedbackOn, DriveFeedbackOn);
         if (c.told.isEmpty()) {
             EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('|').toStdString();
         } else {
             ASSERT_EQ(BoxTexts().size(), 1) << BoxTexts().join('|').toStdString();
             EXPECT_EQ(boxes.MessageBoxes()[0].icon, c.go ? "exclamation" : "critical");
+            // A refused start says that it does not start, and nothing of speeds commanded.
+            if (!c.go) EXPECT_FALSE(BoxTexts()[0].contains("Speeds are commanded")) << BoxTexts()[0].toStdString();
             qsizetype at = 0;
             for (const QString& t : c.told) {
                 const qsizetype found = BoxTexts()[0].indexOf(t, at);
@@ -121,6 +125,24 @@ TEST_F(SpeedScaleTest, AFallReadAtATestsStartIsToldBeforeTheStepsAreHeld) {
     EXPECT_TRUE(op->Scale().CheckBeforeMotion());
     ASSERT_EQ(boxesAtFall, QList<int>{1});
     EXPECT_TRUE(BoxTexts()[0].contains("205 Maximum Reference: 6000 RPM, was 10000 RPM")) << BoxTexts()[0].toStdString();
+}
+
+// 205 raised at the drive's keypad after a fall: the start that reads it tells the rise first, then
+// announces it once, so that what was held to the lower maximum is given back after.
+TEST_F(SpeedScaleTest, ARiseReadAtATestsStartIsAnnouncedOnceAfterItIsTold) {
+    StartUp(10000, 4000);
+    drive.values[205] = 10000 * kMilli;
+    QList<int> boxesAtRise;
+    QObject::connect(&op->Scale(), &drive::SpeedScale::rose, [&](int32_t maximum) {
+        EXPECT_EQ(maximum, 10000);
+        boxesAtRise << BoxTexts().size();
+    });
+    QObject::connect(&op->Scale(), &drive::SpeedScale::fell, [&](int32_t) { ADD_FAILURE() << "no fall"; });
+    EXPECT_TRUE(op->Scale().CheckBeforeMotion());
+    ASSERT_EQ(boxesAtRise, QList<int>{1});
+    EXPECT_TRUE(BoxTexts()[0].contains("205 Maximum Reference: 10000 RPM, was 4000 RPM")) << BoxTexts()[0].toStdString();
+    EXPECT_TRUE(op->Scale().CheckBeforeMotion());
+    EXPECT_EQ(boxesAtRise, QList<int>{1});
 }
 
 // A stop asked while the start reads the drive ends the check at once, with no box to answer.
@@ -169,13 +191,13 @@ TEST_F(SpeedScaleTest, TheFeedbackSwitchSetsTheFeedbackStateAtOnce) {
     EXPECT_TRUE(op->Scale().FeedbackOn());
 }
 
-// The page shows the 205 the drive holds, not the one of the file read at start-up.
-TEST_F(SpeedScaleTest, ThePageShowsThe205TheDriveHolds) {
+// A file's 205 that is not the drive's is said beside it; the speeds stay in the drive's scale.
+TEST_F(SpeedScaleTest, AFiles205ThatIsNotTheDrivesIsSaidBesideIt) {
     StartUp(10000, 7000);
-    DriveParameters fromFile = SavedDriveParameters;
-    fromFile.SetByNumber(205, 10000);
-    op->Scale().ShowHeld(fromFile);
-    EXPECT_EQ(fromFile.ByNumber(205), 7000);
+    EXPECT_EQ(op->Scale().HeldNote(10000), "the drive holds 7000");
+    EXPECT_EQ(op->Scale().HeldNote(6999.5), "the drive holds 7000");
+    EXPECT_EQ(op->Scale().HeldNote(7000), "");
+    ExpectScale(7000, 7000);
 }
 
 // A 205 sent to a silent drive with the value the scale already has leaves nothing unsettled: the

@@ -98,6 +98,54 @@ TEST(SpeedScaleE2E, A205TheScaleCannotCarryNeverReachesTheDrive) {
         EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
 }
 
+// The parameter file in use holds 205 = 6000, the drive 10000: the start-up and the drive page say so,
+// the page shows the file's 6000, Download All sends it, and an 8000 RPM step then turns the motor at
+// no more than 6300 RPM. The file keeps 6000 throughout.
+TEST(SpeedScaleE2E, TheFiles205IsShownAndSentAndTheDrivesIsTold) {
+    TestRunRig rig;
+    QString error;
+    const auto writeFile = [](const QString& folder) {
+        QByteArray text;
+        for (int g = 0; g < drive::kDriveGroupCount; ++g) {
+            text += "[" + drive::GroupSection(g).toLatin1() + "]\r\n";
+            for (int row : drive::GroupRows(g)) {
+                const QString key = drive::KeyText(row);
+                const QString value = drive::kDriveParameterTable[row].number == 205 ? QStringLiteral("6000") : drive::DefaultText(row);
+                text += (key + "=" + value + "\r\n").toLatin1();
+            }
+        }
+        QFile file(QDir(folder).filePath(QStringLiteral("Configurations/DriveParametersInfo.dat")));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text);
+    };
+    ASSERT_TRUE(rig.Start(&error, writeFile)) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 10000);
+    const QStringList atStart = rig.Dialogs().MessageTexts();
+    EXPECT_TRUE(std::any_of(atStart.begin(), atStart.end(), [](const QString& t) {
+        return t.startsWith(QStringLiteral("205 Maximum Reference is 6000 in the parameter file; the drive holds 10000."));
+    })) << atStart.join('|').toStdString();
+    ShowGroup2(rig);
+    EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 6000);
+    const auto rows = rig.Window().Ui().lvDrive->findItems(QStringLiteral("205 Maximum Reference"), Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->text(1), QStringLiteral("6000 RPM (the drive holds 10000)"));
+
+    rig.Dialogs().Clear();
+    Page(rig).mnuDriveInfoFile[kDownloadAll]->trigger();
+    EXPECT_EQ(rig.Rig().Model().RawValue(205), 6000 * 1000);
+    EXPECT_EQ(MaxRPM, 6000);
+    const auto settled = rig.Window().Ui().lvDrive->findItems(QStringLiteral("205 Maximum Reference"), Qt::MatchExactly);
+    ASSERT_EQ(settled.size(), 1);
+    EXPECT_EQ(settled.first()->text(1), QStringLiteral("6000 RPM"));
+    bool ended = false;
+    const double fastest = FastestInOneStep(rig, 8000, &ended);
+    ASSERT_TRUE(ended);
+    EXPECT_GT(fastest, 5700);
+    EXPECT_LE(fastest, 6300);
+    QFile file(DriveParametersFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("205 Maximum Reference=6000\r\n"));
+}
+
 // 205 = 6000 downloaded with MaxRPM 10000: the link's scale and the working maximum follow at once
 // (told), and an 8000 RPM step is held to 6000: the motor never passes 6300 RPM.
 TEST(SpeedScaleE2E, A205LoweredByADownloadHoldsTheStepsToIt) {
@@ -269,4 +317,48 @@ TEST(SpeedScaleE2E, AFallHoldsTheStepsInForceAndTheStoredTestRecordsWhatWentOut)
     ASSERT_EQ(stored.stepRPM.size(), 1u);
     EXPECT_EQ(stored.stepRPM[0], 3000);
     EXPECT_EQ(stored.data.At(15, 1, 1), 3000.0f);
+}
+
+// A 5000 RPM step held to 4000 by a download of 205; then 205 raised to 10000 at the drive's keypad:
+// the next test's start reads it, gives the step back, told, and the motor turns and is stored at 5000.
+TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 10000);
+    rig.OneStepToStore(5000);
+    ShowGroup2(rig);
+    CurrentDriveParameters.SetByNumber(205, 4000);
+    DriveParamsChanged = false;
+    DriveParamsRefilled.clear();
+    Page(rig).mnuDriveInfoFile[kDownloadGroup]->trigger();
+    ASSERT_EQ(rig.Runs().Cycle().steps.RPM[1], 4000);
+
+    rig.Rig().Model().SetRawValue(205, 10000 * 1000);
+    rig.Click(QStringLiteral("Cycle"));
+    rig.Dialogs().Clear();
+    rig.AnswerSaveDialog(true);
+    rig.Click(QStringLiteral("Start"));
+    double fastest = 0;
+    ASSERT_TRUE(rig.WaitFor(
+        [&] {
+            fastest = std::max(fastest, rig.Rig().MotorRPM());
+            return TestStopped;
+        },
+        60000));
+    EXPECT_EQ(MaxRPM, 10000);
+    EXPECT_EQ(rig.Runs().Cycle().steps.RPM[1], 5000);
+    EXPECT_GT(fastest, 4750);
+    EXPECT_LE(fastest, 5250);
+    const QStringList told = rig.Dialogs().MessageTexts();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString& t) {
+        return t.contains(QStringLiteral("Step_1_RPM=5000: used as set"));
+    })) << told.join('|').toStdString();
+    const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << told.join('|').toStdString();
+    records::CycleFile stored;
+    ASSERT_TRUE(records::ReadCycleFile(QDir(LastCycleDataDirectory).filePath(files.first()), stored, &error))
+        << error.toStdString();
+    ASSERT_EQ(stored.stepRPM.size(), 1u);
+    EXPECT_EQ(stored.stepRPM[0], 5000);
 }

@@ -53,6 +53,8 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
         };
     }
     c.optionsMenu = [this](QWidget* w, QPoint at) { ShowOptionsFileMenu(w, at); };
+    c.stepsAsSet = [this](const std::vector<int16_t>& rpm) { return CycleStepsAsSet(rpm); };
+    c.stepsSaved = [this] { cycleHeld_.inForce = cycleHeld_.page; };
     cyclePage_ = std::make_unique<CycleOptionsPage>(std::move(c));
 
     ValveTrainOptionsContext v;
@@ -106,7 +108,8 @@ void Configurations::Report(const QString& error)
     dialogs::MsgBox(error, dialogs::vbCritical, dialogs::AppTitle());
 }
 
-QString Configurations::AdjustedText(const QString& path, const QStringList& adjusted, const QStringList& unsaved)
+QString Configurations::AdjustedText(const QString& path, const QStringList& adjusted, const QStringList& unsaved,
+                                     const QStringList& held)
 {
     constexpr int kNamed = 12;
     const auto named = [](const QStringList& lines) {
@@ -116,22 +119,28 @@ QString Configurations::AdjustedText(const QString& path, const QStringList& adj
         return text;
     };
     QStringList parts;
+    const QString file = QStringLiteral("The configuration file\r\n%1\r\n").arg(QDir::toNativeSeparators(path));
     if (!adjusted.isEmpty())
-        parts << QStringLiteral("The configuration file\r\n%1\r\nholds values that do not fit; they are used as "
-                                "shown until the options are saved:\r\n%2")
-                     .arg(QDir::toNativeSeparators(path), named(adjusted));
+        parts << file + QStringLiteral("holds values that do not fit; they are used as shown until the options are saved:\r\n%1")
+                            .arg(named(adjusted));
+    if (!held.isEmpty())
+        parts << (adjusted.isEmpty() ? file + QStringLiteral("holds steps") : QStringLiteral("It holds steps")) +
+                     QStringLiteral(" above the working maximum of %1 RPM; they are held to it while it stands, and a "
+                                    "save of the options keeps them as set:\r\n%2")
+                         .arg(basMorvanel::MaxRPM)
+                         .arg(named(held));
     if (!unsaved.isEmpty())
         parts << QStringLiteral("The options page's unsaved steps are held as well:\r\n%1").arg(named(unsaved));
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
-void Configurations::ReportAdjusted(const QString& path, const QStringList& adjusted)
+void Configurations::ReportAdjusted(const QString& path, const QStringList& adjusted, const QStringList& held)
 {
-    if (adjusted.isEmpty())
+    if (adjusted.isEmpty() && held.isEmpty())
         return;
     if (ctx_.shell)
         ctx_.shell->UnloadSplash();
-    dialogs::MsgBox(AdjustedText(path, adjusted), dialogs::vbExclamation, dialogs::AppTitle());
+    dialogs::MsgBox(AdjustedText(path, adjusted, {}, held), dialogs::vbExclamation, dialogs::AppTitle());
 }
 
 bool Configurations::ReadCycleInfo(const QString& path)
@@ -143,9 +152,13 @@ bool Configurations::ReadCycleInfo(const QString& path)
                          common::WriteFileAtomically(path, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
     QString error;
     QStringList adjusted;
-    const bool read = testruns::ReadCycleInfo(path, cycle_, FileContext(), &error, records::FileUse::Own, &adjusted) ==
+    // Read as set, then held to the working maximum: what was set is kept for a save and a rise.
+    CycleFileContext context = FileContext();
+    context.maxRPM = kUnheld;
+    const bool read = testruns::ReadCycleInfo(path, cycle_, context, &error, records::FileUse::Own, &adjusted) ==
                       CycleRead::Read;
-    ReportAdjusted(path, adjusted);
+    const QStringList held = read ? HoldRead(cycle_.steps.RPM, cycleHeld_, CycleStepName) : QStringList();
+    ReportAdjusted(path, adjusted, held);
     if (read && !error.isEmpty()) {
         // The defaults could not be written: a file made just now goes again, so a failed creation
         // leaves nothing.
@@ -169,9 +182,10 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
                          common::WriteFileAtomically(path, "[ValveTrain Configurations]\r\n");
     QString error;
     QStringList adjusted;
-    const bool read = records::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), basMorvanel::MaxRPM,
-                                                          &error, records::FileUse::Own, &adjusted) == records::ConfigRead::Read;
-    ReportAdjusted(path, adjusted);
+    const bool read = records::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), kUnheld, &error,
+                                                          records::FileUse::Own, &adjusted) == records::ConfigRead::Read;
+    const QStringList held = read ? HoldRead(valveTrain_.stepRPM, valveTrainHeld_, ValveTrainStepName) : QStringList();
+    ReportAdjusted(path, adjusted, held);
     if (!error.isEmpty()) {
         if (created)
             QFile::remove(path);
@@ -182,8 +196,8 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
     return read;
 }
 
-void Configurations::SetupCycleConfigurations(bool clearList) { cyclePage_->SetupCycleConfigurations(clearList); }
-void Configurations::SetupValveTrainConfigurations(bool clearList) { vtPage_->SetupValveTrainConfigurations(clearList); }
+void Configurations::SetupCycleConfigurations(bool clearList) { SetupCyclePage(clearList); }
+void Configurations::SetupValveTrainConfigurations(bool clearList) { SetupValveTrainPage(clearList); }
 
 bool Configurations::CheckChangesOptions(bool& changed, const std::function<bool()>& save,
                                          const std::function<void()>& reread)
@@ -202,7 +216,7 @@ bool Configurations::CheckChangesCycleOptions()
 {
     return CheckChangesOptions(cyclePage_->CycleOptionsChanged, [this] { return cyclePage_->SaveCycleOptions(); }, [this] {
         ReadCycleInfo(basMorvanel::CycleConfigurationsFile);
-        cyclePage_->SetupCycleConfigurations(true);
+        SetupCyclePage(true);
     });
 }
 
@@ -210,7 +224,7 @@ bool Configurations::CheckChangesValveTrainOptions()
 {
     return CheckChangesOptions(vtPage_->ValveTrainOptionsChanged, [this] { return SaveValveTrainOptions(); }, [this] {
         ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile);
-        vtPage_->SetupValveTrainConfigurations(true);
+        SetupValveTrainPage(true);
     });
 }
 
@@ -229,8 +243,14 @@ bool Configurations::SaveValveTrainOptions()
     valveTrain_.stepRPM = vtPage_->VTdbRPM;
     valveTrain_.stepRPM.resize(std::max<size_t>(1, std::min<size_t>(valveTrain_.stepRPM.size(), valveTrain_.info.NumberOfSteps + 1)));
     QString error;
-    const bool ok = records::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain_,
+    // The file gets the steps as set; those held stay held in force.
+    records::ValveTrainConfiguration written = valveTrain_;
+    written.stepRPM = ValveTrainStepsAsSet(valveTrain_.stepRPM);
+    const bool ok = records::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, written,
                                                          ValveTrainCheckInfo(), &error);
+    valveTrain_.info = written.info;  // the sample counts the writer worked out
+    if (ok)
+        valveTrainHeld_.inForce = valveTrainHeld_.page;
     if (!ok) {
         valveTrain_ = previous;  // the options in force stay as saved
         // The edits stay marked as unsaved.

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPoint>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QMenu;
@@ -87,6 +88,13 @@ public:
     // The working maximum fell to maxRPM: every step above it, in the configurations in force and in
     // the pages' working copies, is held to it at once, as a read holds a file's steps, and told.
     void HoldSteps(int32_t maxRPM);
+    // The working maximum rose to maxRPM: every step held below what was set takes back what was set,
+    // up to maxRPM, in force and on the pages, told.
+    void GiveBackSteps(int32_t maxRPM);
+    // The steps as set, to be written: each step of rpm still at the value it is held to takes the
+    // value set (in force: the configuration in force; else the page's).
+    std::vector<int16_t> CycleStepsAsSet(const std::vector<int16_t>& rpm, bool inForce = false) const;
+    std::vector<int16_t> ValveTrainStepsAsSet(const std::vector<int16_t>& rpm, bool inForce = false) const;
 
     CycleFileContext FileContext() const;
     std::vector<int16_t> DefaultValveTrainRpm() const;
@@ -100,11 +108,40 @@ private:
     bool CheckChangesOfPage(OptionsPage page);
     void Report(const QString& error);
     // Tells the values of a configuration file in use that are not used as they stand.
-    void ReportAdjusted(const QString& path, const QStringList& adjusted);
+    void ReportAdjusted(const QString& path, const QStringList& adjusted, const QStringList& held = {});
     // ReportAdjusted's text, and after it the unsaved page steps held (either may be empty).
-    static QString AdjustedText(const QString& path, const QStringList& adjusted, const QStringList& unsaved = {});
+    // and the steps held to the working maximum before both.
+    static QString AdjustedText(const QString& path, const QStringList& adjusted, const QStringList& unsaved = {},
+                                const QStringList& held = {});
     // The options' save question: save() on Yes, reread() on No; false when the save failed.
     bool CheckChangesOptions(bool& changed, const std::function<bool()>& save, const std::function<void()>& reread);
+
+    // A step held below what was set (by the working maximum): the value set and the value used.
+    struct Held {
+        int16_t set;
+        int16_t used;
+    };
+    // By step number; one for the configuration in force, one for the page's working copy.
+    using Holds = std::map<int, Held>;
+    struct StepHolds {
+        Holds inForce, page;
+    };
+    // Holds the steps of rpm (index 0 no step) above maxRPM to it, kept in holds; a line for each.
+    static QStringList HoldTo(std::vector<int16_t>& rpm, Holds& holds, int32_t maxRPM, const std::function<QString(int)>& name);
+    // Gives back the held steps of rpm, up to maxRPM; a line for each.
+    static QStringList GiveBackTo(std::vector<int16_t>& rpm, Holds& holds, int32_t maxRPM,
+                                  const std::function<QString(int)>& name);
+    static std::vector<int16_t> AsSet(const std::vector<int16_t>& rpm, const Holds& holds);
+    static QString CycleStepName(int n);
+    static QString ValveTrainStepName(int n);
+    // The readers take steps as set up to what a step holds; the working maximum holds them after.
+    static constexpr int kUnheld = 32767;
+    // A configuration read whole: its steps are held anew to the working maximum; the lines told.
+    QStringList HoldRead(std::vector<int16_t>& rpm, StepHolds& holds, const std::function<QString(int)>& name);
+    // The page is filled from the configuration in force: it takes its holds.
+    void SetupCyclePage(bool clearList);
+    void SetupValveTrainPage(bool clearList);
+    StepHolds cycleHeld_, valveTrainHeld_;
 
     ConfigurationsContext ctx_;
     // The valve-train check info of the check-info port; empty without one.

@@ -85,12 +85,13 @@ void Configurations::mnuOptionFile_Click(int index)
             cyclePage_->CalculateRampNumbers();
             records::CycleConfiguration copy = cyclePage_->Edit;
             copy.CycleInitialRamp = cycle_.CycleInitialRamp;
+            copy.steps.RPM = CycleStepsAsSet(copy.steps.RPM);
             ok = SaveCycleReplacing(file, copy, FileContext(), &error);
         } else {
             vtPage_->UpdateValveTrainSignalData();
             records::ValveTrainConfiguration copy;
             copy.info = vtPage_->Edit;
-            copy.stepRPM = vtPage_->VTdbRPM;
+            copy.stepRPM = ValveTrainStepsAsSet(vtPage_->VTdbRPM);
             copy.DynamicDurationLift = valveTrain_.DynamicDurationLift;
             ok = records::WriteValveTrainInformation(file, copy,
                                                       ValveTrainCheckInfo(), &error);
@@ -162,19 +163,23 @@ void Configurations::FileOpenOptions()
     QString error;
     if (page == OptionsPage::Cycle) {
         records::CycleConfiguration read = cycle_;
-        if (testruns::ReadCycleInfo(file, read, FileContext(), &error, records::FileUse::Opened) != CycleRead::Read) {
+        CycleFileContext context = FileContext();
+        context.maxRPM = kUnheld;
+        if (testruns::ReadCycleInfo(file, read, context, &error, records::FileUse::Opened) != CycleRead::Read) {
             cannotRead(error);
             return;
         }
         if (!CheckChangesOfPage(page))
             return;
         cycle_ = read;
-        cyclePage_->SetupCycleConfigurations(true);
+        // Steps above the working maximum are held to it, told, and kept as set for a save.
+        ReportAdjusted(file, {}, HoldRead(cycle_.steps.RPM, cycleHeld_, CycleStepName));
+        SetupCyclePage(true);
         cyclePage_->CycleOptionsChanged = true;
         return;
     }
     records::ValveTrainConfiguration read = valveTrain_;
-    if (records::ReadValveTrainInformation(file, read, DefaultValveTrainRpm(), basMorvanel::MaxRPM, &error,
+    if (records::ReadValveTrainInformation(file, read, DefaultValveTrainRpm(), kUnheld, &error,
                                            records::FileUse::Opened) != records::ConfigRead::Read) {
         cannotRead(error);
         return;
@@ -182,7 +187,8 @@ void Configurations::FileOpenOptions()
     if (!CheckChangesOfPage(page))
         return;
     valveTrain_ = read;
-    vtPage_->SetupValveTrainConfigurations(true);
+    ReportAdjusted(file, {}, HoldRead(valveTrain_.stepRPM, valveTrainHeld_, ValveTrainStepName));
+    SetupValveTrainPage(true);
     vtPage_->ValveTrainOptionsChanged = true;
 }
 
@@ -195,7 +201,8 @@ bool Configurations::ConvertOldCycleConfigFile(const QString& file)
         return false;
     records::CycleConfiguration old;
     QString error;
-    records::OldReadCycleInformation(file, old, FileContext().defaultRpm, basMorvanel::MaxRPM, &error);
+    // Converted as set: the working maximum holds the steps when the file is read.
+    records::OldReadCycleInformation(file, old, FileContext().defaultRpm, kUnheld, &error);
     // Only the file changes: the page and the options in force take it when it is read.
     records::CycleConfiguration converted = cyclePage_->Edit;
     converted.info = old.info;

@@ -276,7 +276,10 @@ bool CycleOptionsPage::SaveCycleOptions()
     current.steps = Edit.steps;
     current.CycleInitialRamp = previous.CycleInitialRamp;
     QString error;
-    if (!SaveCycleInfo(basMorvanel::CycleConfigurationsFile, current,
+    records::CycleConfiguration written = current;
+    if (ctx_.stepsAsSet)
+        written.steps.RPM = ctx_.stepsAsSet(current.steps.RPM);
+    if (!SaveCycleInfo(basMorvanel::CycleConfigurationsFile, written,
                        ctx_.fileContext ? ctx_.fileContext() : CycleFileContext{}, &error)) {
         // Nothing else changes: the options in force and the test screen stay as saved, the edits
         // stay marked as unsaved.
@@ -286,6 +289,8 @@ bool CycleOptionsPage::SaveCycleOptions()
         return false;
     }
     CycleOptionsChanged = false;
+    if (ctx_.stepsSaved)
+        ctx_.stepsSaved();
     if (ctx_.afterSave)
         ctx_.afterSave(current, CycleStepsChanged);
     return true;

@@ -47,6 +47,10 @@ struct CycleOptionsContext {
     std::function<void(const records::CycleConfiguration&, bool cycleStepsChanged)> afterSave;
     // The options menu at a control's position.
     std::function<void(QWidget*, QPoint)> optionsMenu;
+    // The page's steps as the operator set them, for the file (those held to the working maximum
+    // take the value set), and the word that they were saved: the configuration in force takes them.
+    std::function<std::vector<int16_t>(const std::vector<int16_t>&)> stepsAsSet;
+    std::function<void()> stepsSaved;
 };
 
 class CycleOptionsPage : public QObject {

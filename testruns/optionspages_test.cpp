@@ -616,6 +616,30 @@ TEST(OptionsMenu, AnOlderCycleFileIsConvertedInPlace)
     EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 2);
 }
 
+// Under a working maximum of 6000 an older file with a 9000 RPM step is converted as set; opened, the
+// step is held to 6000 and told, and a save of the options writes 9000 again.
+TEST(OptionsMenu, AConvertedOrOpenedFileKeepsItsStepsAsSetAndTheHoldIsTold)
+{
+    Pages fx;
+    fx.ShowCycle();
+    basMorvanel::MaxRPM = 6000;
+    const QString old = fx.dir.filePath("old.MOF");
+    WriteBytes(old, "[Cycle Configurations]\r\nCycleInitialRamp=3\r\n[Cycle Options]\r\nNumberOfSteps=2\r\n"
+                    "[RPM Step Info Set 1]\r\nStep 1 RPM=1000\r\nStep 2 RPM=9000\r\n");
+    fx.scripted.QueueText(old);
+    fx.scripted.QueueAnswer(dialogs::vbYes);
+    fx.cfg->mnuOptionFile_Click(1);
+    EXPECT_TRUE(ReadBytes(old).contains("9000"));
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM[2], 6000);
+    EXPECT_EQ(fx.cp().Edit.steps.RPM[2], 6000);
+    ASSERT_EQ(fx.scripted.MessageTexts().size(), 2) << fx.scripted.MessageTexts().join('|').toStdString();
+    EXPECT_TRUE(fx.scripted.MessageTexts()[1].endsWith("RPMStepInfoSet1/Step_2_RPM=9000: used as 6000"))
+        << fx.scripted.MessageTexts()[1].toStdString();
+    ASSERT_TRUE(fx.cp().SaveCycleOptions());
+    EXPECT_TRUE(ReadBytes(basMorvanel::CycleConfigurationsFile).contains("9000"));
+    basMorvanel::MaxRPM = 10000;
+}
+
 TEST(Configurations, MissingConfigurationFilesStartWithTheirDefaults)
 {
     Pages fx;

@@ -4,6 +4,11 @@
 #include "testruns/optionspages_testing.h"
 
 #include "controls/plotvane/graph.h"
+#include "records/valvetraininfo.h"
+#include "testruns/cycleconfigfile.h"
+
+#include <QFile>
+#include <algorithm>
 
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -85,7 +90,8 @@ TEST(StepsHold, AFallHoldsEveryStepAboveItInForceAndOnThePages) {
     const QStringList told = fx.scripted.MessageTexts();
     ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
     EXPECT_TRUE(told[0].startsWith("The configuration file\r\n" + QDir::toNativeSeparators(basMorvanel::CycleConfigurationsFile)));
-    EXPECT_TRUE(told[0].endsWith("used as shown until the options are saved:\r\nRPMStepInfoSet1/Step_3_RPM=8000: used as 6000"))
+    EXPECT_TRUE(told[0].endsWith("held to it while it stands, and a save of the options keeps them as set:\r\n"
+                                 "RPMStepInfoSet1/Step_3_RPM=8000: used as 6000"))
         << told[0].toStdString();
     EXPECT_TRUE(told[1].startsWith("The configuration file\r\n" + QDir::toNativeSeparators(basMorvanel::ValveTrainConfigurationsFile)));
     EXPECT_TRUE(told[1].endsWith(":\r\n[RPM Step Info Set 1] Step 2 RPM=7000: used as 6000\r\n"
@@ -121,5 +127,105 @@ TEST(StepsHold, UnsavedStepsOnAPageAreHeldAndListedApart) {
                                  "RPMStepInfoSet1/Step_1_RPM=9000: used as 7000\r\n"
                                  "RPMStepInfoSet1/Step_3_RPM=8000: used as 7000"))
         << told[0].toStdString();
+    basMorvanel::MaxRPM = 10000;
+}
+
+// Held to 4000 and then raised: each held step takes back what was set, up to the new maximum, in
+// force and on the pages, and that is told; a step edited on the page since keeps the edit.
+TEST(StepsHold, ARiseGivesBackWhatWasSetUpToTheNewMaximum) {
+    GraphedScreens screens;
+    HoldFixture fx(&screens);
+    basMorvanel::MaxRPM = 4000;
+    fx.cfg->HoldSteps(4000);
+    fx.vp().VTdbRPM[3] = 3000;  // typed on the page after the hold
+    fx.vp().ValveTrainOptionsChanged = true;
+    fx.scripted.Clear();
+    const struct {
+        int32_t maximum;
+        std::vector<int16_t> cycle, valveTrain, valveTrainPage;
+        int boxes;
+        QStringList told;  // checked when given
+    } rises[] = {
+        {6000, {0, 1000, 5000, 6000}, {0, 2000, 6000, 6000}, {0, 2000, 6000, 3000}, 2,
+         {"The working maximum rose to 6000 RPM: the steps of the configuration file\r\n" +
+              QDir::toNativeSeparators(basMorvanel::CycleConfigurationsFile) +
+              "\r\nheld below what was set are given back:\r\nRPMStepInfoSet1/Step_2_RPM=5000: used as set\r\n"
+              "RPMStepInfoSet1/Step_3_RPM=8000: used as 6000",
+          "The working maximum rose to 6000 RPM: the steps of the configuration file\r\n" +
+              QDir::toNativeSeparators(basMorvanel::ValveTrainConfigurationsFile) +
+              "\r\nheld below what was set are given back:\r\n[RPM Step Info Set 1] Step 2 RPM=7000: used as 6000\r\n"
+              "[RPM Step Info Set 1] Step 3 RPM=9000: used as 6000\r\n\r\n"
+              "The options page's unsaved steps held below what was set are given back as well:\r\n"
+              "[RPM Step Info Set 1] Step 2 RPM=7000: used as 6000"}},
+        {10000, {0, 1000, 5000, 8000}, {0, 2000, 7000, 9000}, {0, 2000, 7000, 3000}, 2, {}},
+        {10000, {0, 1000, 5000, 8000}, {0, 2000, 7000, 9000}, {0, 2000, 7000, 3000}, 0, {}},  // nothing left to give
+    };
+    for (const auto& r : rises) {
+        SCOPED_TRACE(r.maximum);
+        basMorvanel::MaxRPM = r.maximum;
+        fx.cfg->GiveBackSteps(r.maximum);
+        EXPECT_EQ(fx.cfg->Cycle().steps.RPM, r.cycle);
+        EXPECT_EQ(fx.cp().Edit.steps.RPM, r.cycle);
+        EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), std::vector<int>(r.cycle.begin() + 1, r.cycle.end()));
+        EXPECT_EQ(screens.stepRPM, std::vector<int16_t>(r.cycle.begin() + 1, r.cycle.end()));
+        EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, r.valveTrain);
+        EXPECT_EQ(fx.vp().VTdbRPM, r.valveTrainPage);
+        EXPECT_EQ(fx.scripted.MessageTexts().size(), r.boxes) << fx.scripted.MessageTexts().join('|').toStdString();
+        if (!r.told.isEmpty()) EXPECT_EQ(fx.scripted.MessageTexts(), r.told);
+        fx.scripted.Clear();
+    }
+    basMorvanel::MaxRPM = 10000;
+}
+
+// A save of the options while steps are held writes what was set, not the hold; the options in force
+// stay held, and a later rise still gives them back.
+TEST(StepsHold, ASaveWritesTheStepsAsSet) {
+    HoldFixture fx(nullptr);
+    basMorvanel::MaxRPM = 4000;
+    fx.cfg->HoldSteps(4000);
+    ASSERT_TRUE(fx.cp().SaveCycleOptions());
+    ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
+    records::CycleConfiguration cycle;
+    CycleFileContext context = fx.cfg->FileContext();
+    context.maxRPM = 30000;
+    ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
+    EXPECT_EQ(cycle.steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 8000}));
+    records::ValveTrainConfiguration valveTrain;
+    ASSERT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
+                                                 fx.cfg->DefaultValveTrainRpm(), 30000),
+              records::ConfigRead::Read);
+    EXPECT_EQ(valveTrain.stepRPM, (std::vector<int16_t>{0, 2000, 7000, 9000}));
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 4000, 4000}));
+    EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, (std::vector<int16_t>{0, 2000, 4000, 4000}));
+
+    basMorvanel::MaxRPM = 10000;
+    fx.cfg->GiveBackSteps(10000);
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 8000}));
+    EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, (std::vector<int16_t>{0, 2000, 7000, 9000}));
+}
+
+// A first start makes the configuration files with their default steps: those above the working
+// maximum are held and told as at any start, and the files keep the defaults.
+TEST(StepsHold, AFirstStartTellsTheDefaultStepsItHolds) {
+    HoldFixture fx(nullptr);
+    QFile::remove(basMorvanel::CycleConfigurationsFile);
+    QFile::remove(basMorvanel::ValveTrainConfigurationsFile);
+    basMorvanel::MaxRPM = 5000;
+    fx.scripted.Clear();
+    ASSERT_TRUE(fx.cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile));
+    ASSERT_TRUE(fx.cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
+    const QStringList told = fx.scripted.MessageTexts();
+    ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+    for (const QString& t : told) {
+        EXPECT_TRUE(t.contains("holds steps above the working maximum of 5000 RPM")) << t.toStdString();
+        EXPECT_TRUE(t.contains(": used as 5000")) << t.toStdString();
+    }
+    for (const int16_t rpm : fx.cfg->Cycle().steps.RPM) EXPECT_LE(rpm, 5000);
+    for (const int16_t rpm : fx.cfg->ValveTrain().stepRPM) EXPECT_LE(rpm, 5000);
+    records::CycleConfiguration cycle;
+    CycleFileContext context = fx.cfg->FileContext();
+    context.maxRPM = 30000;
+    ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
+    EXPECT_GT(*std::max_element(cycle.steps.RPM.begin(), cycle.steps.RPM.end()), 5000);
     basMorvanel::MaxRPM = 10000;
 }

@@ -189,7 +189,9 @@ QString DriveControl::Gated(bool& busyFlag, const QString& parameter, const std:
     }
     if (reply == basMorvanelSerial::kNoResponse) return {};
     // Announced once the line and the busy flags are free: the host may exchange again at once.
-    if (vb::RoundHalfEven(vb::Val(parameter)) == kMaximumReference) emit maximumReferenceReplied(reply);
+    const double number = vb::RoundHalfEven(vb::Val(parameter));
+    if (number == kMaximumReference) emit maximumReferenceReplied(reply);
+    if (number == kConfiguration) emit configurationReplied(reply);
     return reply;
 }
 

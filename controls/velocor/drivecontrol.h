@@ -167,6 +167,8 @@ public:
     float RampDownValue() const { return 0; }
     void setRampDownValue(float v);  // verified write of parameter 208
     bool FeedBackOn();  // reads parameter 100
+    // The feedback state the link judges speeds by, as the host's keeper read it from the drive's 100.
+    void setFeedbackState(bool on);
     void setFeedBackOn(bool v);  // verified switch of parameter 100 (and 415, 327, 328, 205)
     int CurrentRPM();
     // The speed the last reading of parameter 517 gave, without an exchange.
@@ -213,6 +215,8 @@ public:
 
     // The drive's maximum reference: a speed reference of 100 % turns the motor at it.
     static constexpr int kMaximumReference = 205;
+    // The drive's configuration: speed feedback is on when it is 1.
+    static constexpr int kConfiguration = 100;
 
 signals:
     void propertyChanged(const QString& member);
@@ -220,6 +224,9 @@ signals:
     // write's echo, or a check of the feedback switch. The control never takes it as its MaxRPM
     // itself: the host's keeper of the speed scale does.
     void maximumReferenceReplied(const QString& value);
+    // A reply gave the value the drive holds in its configuration (parameter 100): the host's keeper
+    // of the feedback state follows it and sets the link's (setFeedbackState).
+    void configurationReplied(const QString& value);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -234,7 +241,7 @@ private:
     QString ReadText(const QString& parameter);
     QString WriteText(const QString& parameter, const QString& value);
     // One gated exchange of `parameter` under a busy flag: none while a request flag is set or the
-    // port is not ready. The reply as the members give it (empty for none); one for 205 is announced.
+    // port is not ready. The reply as the members give it (empty for none); one for 205 or 100 is announced.
     QString Gated(bool& busyFlag, const QString& parameter, const std::function<QString()>& exchange);
     bool VerifyLoop(const QString& parameter, const QString& text, const std::function<bool(const QString&)>& equal);
     bool VerifiedRampWrite(const QString& parameter, float v, const QString& member);

@@ -243,6 +243,13 @@ void DriveControl::CheckFeedBack() {
     LinkState().FeedbackOn = Equals16(r, 1);
 }
 
+void DriveControl::setFeedbackState(bool on) {
+    auto& s = LinkState();
+    if (s.FeedbackOn == on) return;
+    s.FeedbackOn = on;
+    Announce(&basMorvanelSerial::DriveLinkState::FeedbackOn);
+}
+
 bool DriveControl::FeedBackOn() {
     CheckFeedBack();
     return LinkState().FeedbackOn;

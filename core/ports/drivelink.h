@@ -49,6 +49,13 @@ public:
     // one that sets MaxRPM. A link that never reads 205 may drop it.
     using MaximumReferenceReplied = std::function<void(const QString& value)>;
     virtual void OnMaximumReference(MaximumReferenceReplied replied) = 0;
+    // The same for the drive's configuration (parameter 100, speed feedback on when 1): every value a
+    // reply gives goes to `replied`, the keeper of the feedback state.
+    using ConfigurationReplied = std::function<void(const QString& value)>;
+    virtual void OnConfiguration(ConfigurationReplied) {}
+    // The link's own feedback state (how it judges the speed reached and the motor running), set by
+    // the keeper from the drive's 100.
+    virtual void SetFeedbackState(bool) {}
 
     // Verified writes of parameters 207 and 208.
     virtual void SetRampUpValue(float seconds) = 0;

@@ -55,7 +55,10 @@ void DrivePage::EditlvDriveEntry() {
     cmbDriveEdit->hide();
     editor_->Open();
     // The number is edited; its unit (from the first blank on) is put back by the commit.
-    const QString value = item->text(1);
+    // The number and its unit; what is said beside them is not edited.
+    QString value = item->text(1);
+    const QString plain = ParseParamDesc(sParam, CurrentDriveParameters);
+    if (value == ShownValue(item->text(0), plain)) value = plain;
     const int blank = value.indexOf(QLatin1Char(' '));
     if (blank >= 0) {
         txtDriveEdit->setText(value.left(blank));
@@ -103,9 +106,11 @@ void DrivePage::UpdateDriveInfo() {
         const QString typed = item->text(1);
         if (const auto error = CommitValueText(name, typed, CurrentDriveParameters)) {
             // Nothing was stored: the row shows the value in use again, already while the box is up.
-            item->setText(1, ParseParamDesc(name.left(3), CurrentDriveParameters));
+            item->setText(1, ShownValue(name, ParseParamDesc(name.left(3), CurrentDriveParameters)));
             dialogs::MsgBox(CommitErrorText(*error, name, typed), dialogs::vbOKOnly + dialogs::vbExclamation,
                             basMorvanel::AppTitle);
+        } else {
+            item->setText(1, ShownValue(name, typed));
         }
     }
     shell_.SetEditLock(false);

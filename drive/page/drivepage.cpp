@@ -245,13 +245,20 @@ void DrivePage::LoadGroupInfo(int group, bool clearList) {
     const QIcon icon = ImageOf(QStringLiteral("edit"));
     QList<QTreeWidgetItem*> items;
     for (const ParameterRow& r : GroupListRows(group, CurrentDriveParameters)) {
-        auto* item = new QTreeWidgetItem({r.name, r.value});
+        auto* item = new QTreeWidgetItem({r.name, ShownValue(r.name, r.value)});
         item->setData(0, Qt::UserRole, QStringLiteral("%1Sect").arg(DriveRowCount));
         item->setIcon(0, icon);
         items.append(item);
         ++DriveRowCount;
     }
     lvDrive->addTopLevelItems(items);
+}
+
+QString DrivePage::ShownValue(const QString& name, const QString& value) const {
+    // The file's 205, which a download sends; the drive's own, which scales the speeds, beside it.
+    if (!scale_ || ExactParameterNumber(name.left(3)) != drive::SpeedScale::kNumber) return value;
+    const QString note = scale_->HeldNote(CurrentDriveParameters.ByNumber(drive::SpeedScale::kNumber));
+    return note.isEmpty() ? value : QStringLiteral("%1 (%2)").arg(value, note);
 }
 
 void DrivePage::UseScale(drive::SpeedScale& scale) {

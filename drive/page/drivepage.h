@@ -61,6 +61,8 @@ public:
     // Fills the list for a node text: one group, or all six under the root; any other text leaves it.
     void LoadDriveInfo(const QString& sTag);
     void LoadGroupInfo(int group, bool clearList);
+    // A row's value text as the list shows it: 205 with what the drive holds, when that differs.
+    QString ShownValue(const QString& name, const QString& value) const;
     QString SelectedNodeText() const;
     // The image key of a tree node: "reg", "closed" or "open".
     static QString NodeImage(const QTreeWidgetItem* node);

@@ -664,6 +664,77 @@ TEST_F(DrivePageScaleTest, AfterTheFeedbackSwitchTheRowsShowWhatTheDriveHolds) {
     EXPECT_TRUE(Value("327").startsWith(QLatin1String("5000"))) << Value("327").toStdString();
 }
 
+// The page shows the parameter file's 205, with what the drive holds beside it; a download or an
+// upload settles it as any parameter, and only a save puts the drive's value into the file.
+TEST_F(DrivePageScaleTest, ThePageShowsTheFiles205AndSaysWhatTheDriveHolds) {
+    const struct {
+        const char* what;
+        int command;  // -1: none
+        const char* shown;
+        const char* drive;
+        bool changed;
+    } cases[] = {
+        {"shown", -1, "6000 RPM (the drive holds 10000)", "10000", false},
+        {"downloaded", kDownloadAll, "6000 RPM", "6000", false},
+        {"uploaded", kUploadGroup, "10000 RPM", "10000", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.store[QStringLiteral("205")] = QStringLiteral("10000");
+        ASSERT_TRUE(scale.Confirmed(QStringLiteral("10000")));
+        SavedDriveParameters.SetByNumber(205, 6000);
+        ASSERT_TRUE(WriteDriveInfoFile(DriveParametersFile));
+        const QByteArray file = Bytes(DriveParametersFile);
+        CurrentDriveParameters = SavedDriveParameters;
+        DriveParamsChanged = false;
+        SelectNode(QStringLiteral("Group 2 References & Limits"));
+        page->EnterPage();
+        if (c.command >= 0) Trigger(c.command);
+        EXPECT_EQ(Value("205"), QLatin1String(c.shown));
+        EXPECT_EQ(link.store.value(QStringLiteral("205")), QLatin1String(c.drive));
+        EXPECT_EQ(scale.DriveHolds(), QByteArray(c.drive).toInt());
+        EXPECT_EQ(DriveParamsChanged, c.changed);
+        EXPECT_EQ(Bytes(DriveParametersFile), file);
+        EXPECT_EQ(SavedDriveParameters.ByNumber(205), 6000);
+        EXPECT_TRUE(boxes.MessageTexts().isEmpty()) << boxes.MessageTexts().join('|').toStdString();
+        // An edit of the row edits the number, not what is said beside it.
+        EditRow("205");
+        EXPECT_EQ(page->txtDriveEdit->text(), QByteArray(c.shown).split(' ').first());
+        QTest::keyClick(page->txtDriveEdit, Qt::Key_Escape);
+        boxes.Clear();
+    }
+}
+
+// Every reply for 100 (the menu's read, an upload, a download's echo) sets the feedback state through
+// the keeper: its own, the runs' and the link's.
+TEST_F(DrivePageScaleTest, EveryReplyFor100SetsTheFeedbackStateThroughTheKeeper) {
+    SelectNode(QStringLiteral("Group 1 Load & Motor"));
+    const struct {
+        const char* what;
+        const char* drive100;
+        int command;  // -1: the menu shown
+        double current100;
+        bool on;
+    } cases[] = {
+        {"menu, off", "0", -1, 1, false},
+        {"upload, on", "1", kUploadGroup, 1, true},
+        {"download, off", "1", kDownloadGroup, 0, false},
+        {"menu, on", "1", -1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.store[QStringLiteral("100")] = QLatin1String(c.drive100);
+        CurrentDriveParameters.SetByNumber(100, c.current100);
+        DriveParamsChanged = false;
+        if (c.command < 0) page->ShowDriveFileMenu(lv, {});
+        else Trigger(c.command);
+        EXPECT_EQ(scale.FeedbackOn(), c.on);
+        EXPECT_EQ(DriveFeedbackOn, c.on);
+        EXPECT_EQ(link.feedbackState, c.on);
+        boxes.Clear();
+    }
+}
+
 // A switch the drive does not confirm, with no reply for 205 since: the drive holds its old 205 or the
 // working MaxRPM. The operator is told both that and the switch's own failure; the link keeps the
 // larger scale and speeds are held to the smaller until an upload reads 205.
