@@ -38,6 +38,7 @@ public:
         drive_.WriteParameter();
         return drive_.ReturnWriteValue();
     }
+    int WriteRefusal() const override { return drive_.Refusal(); }
     QString ReadParameter() override { return drive_.ReadParameter(); }
     QString Value() const override { return drive_.Value(); }
     void OnMaximumReference(MaximumReferenceReplied replied) override {

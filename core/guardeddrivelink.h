@@ -36,6 +36,7 @@ public:
     void SetParameter(const QString& number) override { link_.SetParameter(number); }
     void SetWriteValue(const QString& value) override { link_.SetWriteValue(value); }
     QString WriteParameter() override { return Guard([&] { return link_.WriteParameter(); }, QString()); }
+    int WriteRefusal() const override { return link_.WriteRefusal(); }
     QString ReadParameter() override { return Guard([&] { return link_.ReadParameter(); }, QString()); }
     QString Value() const override { return link_.Value(); }
     void OnMaximumReference(MaximumReferenceReplied replied) override { link_.OnMaximumReference(std::move(replied)); }

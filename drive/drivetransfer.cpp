@@ -211,10 +211,13 @@ DriveTransfer::Sent DriveTransfer::SendOne(int row) {
     // answer at all it may or may not hold the value sent.
     const int heard = scale_ ? scale_->Replies() : 0;
     const QString echo = Exchange(true);
+    refusal_ = echo.trimmed().isEmpty() ? link_.WriteRefusal() : -1;
     std::this_thread::yield();
     const QString readBack = Exchange(false);
-    if (number == SpeedScale::kNumber && scale_ && scale_->Replies() == heard)
+    if (number == SpeedScale::kNumber && scale_ && scale_->Replies() == heard && refusal_ < 0)
         scale_->Unsettled(static_cast<int32_t>(vb::RoundHalfEven(value)));
+    // Refused by the drive with an error reply, it did not take it, whatever it holds.
+    if (refusal_ >= 0) return Sent::RefusedByDrive;
     // Read back with another value, the drive was seen not to take it; unanswered, it was not seen to.
     if (!readBack.trimmed().isEmpty() && !ReadBackMatches(row, readBack)) return Sent::Refused;
     return echo.trimmed().isEmpty() || readBack.trimmed().isEmpty() ? Sent::Unconfirmed : Sent::Written;
@@ -233,6 +236,7 @@ void DriveTransfer::DownloadGroup(int group) {
         if (sent == Sent::No) notSent_ << KeyText(row);
         if (sent == Sent::Unconfirmed) notConfirmed_ << KeyText(row);
         if (sent == Sent::Refused) notWritten_ << KeyText(row);
+        if (sent == Sent::RefusedByDrive) refused_ << QStringLiteral("%1 (error %2)").arg(KeyText(row)).arg(refusal_);
         ShowGroupProgress(true, group, ++done, static_cast<int>(rows.size()));
     }
 }
@@ -274,6 +278,7 @@ bool DriveTransfer::BeginDownload(int group) {
     if (!ConfirmRefilled(group)) return false;
     writeOK_ = true;
     notWritten_.clear();
+    refused_.clear();
     notSent_.clear();
     notConfirmed_.clear();
     return true;
@@ -314,9 +319,10 @@ void DriveTransfer::EndDownload() {
         return list;
     };
     QString text = QStringLiteral("Error Writing some Parameters!");
-    if (!notSent_.isEmpty() || !notConfirmed_.isEmpty())
+    if (!notSent_.isEmpty() || !notConfirmed_.isEmpty() || !refused_.isEmpty())
         text += QStringLiteral("\r\n\r\n%1 of %2 written.").arg(good_).arg(total_);
     if (!notWritten_.isEmpty()) text += QStringLiteral("\r\n\r\nNot written:\r\n") + named(notWritten_);
+    if (!refused_.isEmpty()) text += QStringLiteral("\r\n\r\nRefused by the drive:\r\n") + named(refused_);
     if (!notConfirmed_.isEmpty()) text += QStringLiteral("\r\n\r\nSent but not confirmed:\r\n") + named(notConfirmed_);
     if (!notSent_.isEmpty()) text += QStringLiteral("\r\n\r\nNot sent:\r\n") + named(notSent_);
     ShowCritical(text);

@@ -46,10 +46,12 @@ public:
     bool DriveParamsWriteOK() const { return writeOK_; }
     // A parameter counts as written only when the drive answered its write and read it back with the
     // value. The file keys of the parameters of the last download that the drive read back with
-    // another value (it refused or rounded it), that were sent but not confirmed (no echo or no
+    // another value (it limited or rounded it), that it refused with an error reply (each followed by
+    // " (error N)", the drive's error number), that were sent but not confirmed (no echo or no
     // read-back), and that were not sent (a value the drive's speed scale cannot carry, or a stop
     // asked meanwhile: nothing more is sent after it).
     const QStringList& NotWritten() const { return notWritten_; }
+    const QStringList& Refused() const { return refused_; }
     const QStringList& NotConfirmed() const { return notConfirmed_; }
     const QStringList& NotSent() const { return notSent_; }
     int Written() const { return good_; }
@@ -75,7 +77,7 @@ public:
 private:
     static bool Abandoned();
     QString Exchange(bool write);
-    enum class Sent { Written, Refused, Unconfirmed, No };
+    enum class Sent { Written, Refused, RefusedByDrive, Unconfirmed, No };
     Sent SendOne(int row);
     void Rebuild();
     // The progress window: opened for a command moving `total` parameters, advanced per group and
@@ -94,6 +96,8 @@ private:
     Hooks hooks_;
     bool writeOK_ = true;
     QStringList notWritten_;
+    QStringList refused_;
+    int refusal_ = -1;  // of the parameter being sent
     QStringList notSent_;
     QStringList notConfirmed_;
     SpeedScale* scale_ = nullptr;

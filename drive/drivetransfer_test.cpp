@@ -113,6 +113,25 @@ TEST_F(DriveTransferTest, ManyMismatchesGiveOneBox) {
     EXPECT_EQ(Boxes()[0].title, AppTitle);
 }
 
+// A drive that refuses every write: each is listed as refused with its error number, none as sent
+// but not confirmed, and each write goes out once.
+TEST_F(DriveTransferTest, EveryWriteRefusedIsListedAsRefusedWithTheDrivesErrorNumber) {
+    link.refuses = [](const QString&, const QString&) { return true; };
+    link.refusalNumber = 17;
+    DriveTransfer t = Transfer();
+    t.DownloadAllGroupParameters();
+    EXPECT_EQ(Writes(link.log).size(), 176);
+    EXPECT_EQ(t.Written(), 0);
+    EXPECT_TRUE(t.NotConfirmed().isEmpty());
+    EXPECT_TRUE(t.NotWritten().isEmpty());
+    ASSERT_EQ(t.Refused().size(), 176);
+    EXPECT_EQ(t.Refused().first(), "100 Configuration (error 17)");
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_TRUE(Boxes()[0].text.startsWith("Error Writing some Parameters!\r\n\r\n0 of 176 written.\r\n\r\n"
+                                           "Refused by the drive:\r\n100 Configuration (error 17)\r\n"));
+    EXPECT_FALSE(Boxes()[0].text.contains("not confirmed"));
+}
+
 TEST_F(DriveTransferTest, DownloadGroupBySelectedNode) {
     DriveTransfer t = Transfer();
     t.DownloadGroupParameters();  // root node: nothing
@@ -328,10 +347,13 @@ TEST_F(DriveTransferTest, AValueTheDriveRefusesIsNamedAndNotCountedAsWritten) {
     EXPECT_EQ(link.store.value("208"), drive::DefaultText(drive::RowOfNumber(208)));
     EXPECT_EQ(link.store.value("209"), "99999");
     EXPECT_FALSE(t.DriveParamsWriteOK());
-    EXPECT_EQ(t.NotWritten(), QStringList{"208 Ramp-down Time 1"});
+    EXPECT_TRUE(t.NotWritten().isEmpty());
+    EXPECT_TRUE(t.NotConfirmed().isEmpty());
+    EXPECT_EQ(t.Refused(), QStringList{"208 Ramp-down Time 1 (error 2)"});
     EXPECT_EQ(Shown(t), "Download failed! | 32 of 33 written");
     ASSERT_EQ(Boxes().size(), 1);
-    EXPECT_EQ(Boxes()[0].text, "Error Writing some Parameters!\r\n\r\nNot written:\r\n208 Ramp-down Time 1");
+    EXPECT_EQ(Boxes()[0].text, "Error Writing some Parameters!\r\n\r\n32 of 33 written.\r\n\r\n"
+                               "Refused by the drive:\r\n208 Ramp-down Time 1 (error 2)");
     t.ProgressWindow()->close();
 
     // The next download starts a new list.

@@ -44,11 +44,16 @@ public:
     // The drive's echo of the value written; empty for an error reply or no reply.
     QString WriteParameter() override {
         Log("W" + parameter + "=" + writeValue);
+        refusal = -1;
         if (stopRequest || silent) return QString();  // held by a stop, or unanswered: nothing went in
-        if (refuses && refuses(parameter, writeValue)) return QString();  // an error reply: the store keeps its value
+        if (refuses && refuses(parameter, writeValue)) {  // an error reply: the store keeps its value
+            refusal = refusalNumber;
+            return QString();
+        }
         store[parameter] = writeValue;
         return Replied(parameter, writeValue);
     }
+    int WriteRefusal() const override { return refusal; }
     QString ReadParameter() override {
         Log("R" + parameter);
         if (stopRequest) return QString();
@@ -120,8 +125,10 @@ public:
     MaximumReferenceReplied replied;
     ConfigurationReplied configurationReplied;
     bool feedbackState = false;  // as the keeper set it
-    // Values the drive answers with an error reply (number, value text).
+    // Values the drive answers with an error reply (number, value text), and the error number it gives.
     std::function<bool(const QString&, const QString&)> refuses;
+    int refusalNumber = 2;
+    int refusal = -1;
 };
 
 }  // namespace drive

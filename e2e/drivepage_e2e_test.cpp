@@ -168,7 +168,8 @@ TEST_F(DrivePageOnTheRig, ANegativeRampTimeNeverReachesTheDrive) {
     EXPECT_EQ(rig.Model().RawValue(208), held);
     ASSERT_EQ(dialogs.MessageTexts().size(), 1);
     EXPECT_EQ(dialogs.MessageTexts().first(),
-              QStringLiteral("Error Writing some Parameters!\r\n\r\nNot written:\r\n208 Ramp-down Time 1"));
+              QStringLiteral("Error Writing some Parameters!\r\n\r\n32 of 33 written.\r\n\r\n"
+                             "Refused by the drive:\r\n208 Ramp-down Time 1 (error 2)"));
 }
 
 // A parameter file opened and then declined at the save question never reaches the drive: the file

@@ -125,17 +125,19 @@ TEST_F(RigLink, SilentDriveEndsInNotRespondingAfterEveryTelegramWasSent) {
 }
 
 TEST_F(RigLink, DamagedRepliesNeverBecomeValues) {
-    for (rigsim::Faults f : {rigsim::Faults{.wrongStart = true}, rigsim::Faults{.badCheck = true},
-                             rigsim::Faults{.errorResponse = true}, rigsim::Faults{.shortReply = true}}) {
+    // The error reply first: replies to the telegrams of a read just given up may still come for a while.
+    for (rigsim::Faults f : {rigsim::Faults{.errorResponse = true}, rigsim::Faults{.wrongStart = true},
+                             rigsim::Faults{.badCheck = true}, rigsim::Faults{.shortReply = true}}) {
         rig.Model().SetFaults(f);
         control->setParameter(QStringLiteral("102"));
         LinkState().Value = QStringLiteral("kept");
         EXPECT_EQ(control->ReadParameter(), QString());
         EXPECT_EQ(control->Value(), QStringLiteral("kept"));
     }
-    WaitFor([&] { return rig.ReceivedCount() >= 4 * 11; }, 1000);
+    WaitFor([&] { return rig.ReceivedCount() >= 3 * 11 + 1; }, 1000);
     QThread::msleep(50);
-    EXPECT_EQ(rig.ReceivedCount(), 4 * 11);  // every reply refused, every read re-sent to the end
+    // Every damaged reply refused and its read re-sent to the end; the error reply answers its read.
+    EXPECT_EQ(rig.ReceivedCount(), 3 * 11 + 1);
 }
 
 TEST_F(RigLink, FeedbackSwitchWritesItsCompanionsInOrder) {

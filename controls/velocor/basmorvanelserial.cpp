@@ -11,15 +11,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <utility>
 #include <vector>
 
 namespace basMorvanelSerial {
 namespace {
 
+// A telegram sent whose reply has not come.
+struct Owed {
+    QByteArray telegram;
+    qint64 sentAt;
+    quint64 exchange;  // the exchange that sent it
+};
+
 struct ModuleState {
     QByteArray lastTelegram;
     QByteArray lastReply;
+    int lastRefusal = -1;
+    quint64 exchange = 0;     // the number of the exchange under way, or of the last one
+    std::deque<Owed> owed;    // oldest first
+    QByteArray received;      // bytes read from the line that make no whole frame yet
     bool exchangeActive = false;
     bool promptReplies = false;
     std::vector<std::function<void()>> afterExchange;  // asked while the line was held
@@ -30,6 +42,12 @@ struct ModuleState {
 ModuleState& Module() {
     static ModuleState m;
     return m;
+}
+
+// Nothing that came before is an answer on a line opened or reset now.
+void ForgetLine() {
+    Module().owed.clear();
+    Module().received.clear();
 }
 
 // Marks an exchange as running for its whole extent, also when the line raises; user input and
@@ -63,64 +81,122 @@ enum class OnStop { GiveWay, GoOn };
 // A stop is asked: by the host's request flag, or queued for the end of the exchange.
 bool StopAsked() { return LinkState().StopDriveRequest || !Module().afterExchange.empty(); }
 
-// A long reply names the parameter it answers: a late reply to an earlier telegram, which can come
-// after its exchange has ended, is no answer to this one.
-int ParameterOf(const QByteArray& longTelegram) {
-    return (ReplyByte(longTelegram, 4) * 256 + ReplyByte(longTelegram, 5)) & kMaxParameterNumber;
-}
-bool Answers(const QByteArray& reply, const QByteArray& telegram) {
-    return telegram.size() != kLongLength || ParameterOf(reply) == ParameterOf(telegram);
+// How long after its telegram a reply may still come. The drive answers every telegram it takes at
+// most once and in order, so a reply answers the oldest telegram sent in that time that it can
+// answer; older ones it passed over are never answered. A short reply names no telegram: one that
+// comes for a telegram of an earlier exchange (a late reply to a speed command given up, or given
+// way to a stop) is that telegram's, not an answer to the one waiting now.
+constexpr qint64 kReplyWindowMs = 250;
+constexpr size_t kMaxOwed = 64;
+
+void Send(serial::SerialLink& port, const QByteArray& telegram) {
+    ModuleState& m = Module();
+    // A reply cut short is never made whole by the bytes of the next one.
+    m.received.clear();
+    port.Output(telegram);
+    m.owed.push_back({telegram, common::TickCount(), m.exchange});
+    if (m.owed.size() > kMaxOwed) m.owed.pop_front();
 }
 
-// Waits up to one attempt, in short turns, until `length` bytes have come; returns what is left of the
-// attempt. The line is polled between the turns, so its bytes need not wake the wait.
-qint64 WaitForReply(serial::SerialLink& port, int length) {
+// Reads what came on the line and gives each whole reply to the telegram it answers. Returns the first
+// reply that answers a telegram of the exchange under way, empty when none came; the others (late
+// replies to telegrams of earlier exchanges, replies that answer nothing sent) are dropped.
+QByteArray Collect(serial::SerialLink& port) {
+    ModuleState& m = Module();
+    constexpr int kMostReads = 16;  // of InputLen bytes each; more waiting is read at the next look
+    for (int n = 0; n < kMostReads && port.InBufferCount() > 0; ++n) m.received += port.Input();
+    const qint64 now = common::TickCount();
+    // The exchange under way keeps its own telegrams: a reply to any of them is its answer, however late.
+    const auto expired = [&](const Owed& o) {
+        return o.exchange != m.exchange && (now - o.sentAt > kReplyWindowMs || now < o.sentAt);
+    };
+    while (!m.owed.empty() && expired(m.owed.front())) m.owed.pop_front();
+    QByteArray answer;
+    for (const QByteArray& frame : TakeFrames(m.received)) {
+        // A damaged reply answers nothing, but its telegram (by form, address and parameter) has had
+        // its reply: a re-send's reply is not taken for it.
+        const bool damaged = CheckReply(frame, static_cast<int>(frame.size())) == ReplyCheck::WrongCheckByte;
+        QByteArray usable = frame;
+        if (damaged) usable[usable.size() - 1] = static_cast<char>(CalculateBCC(usable, static_cast<int>(usable.size()) - 1));
+        const auto it = std::find_if(m.owed.begin(), m.owed.end(), [&](const Owed& o) { return CouldAnswer(usable, o.telegram); });
+        if (it == m.owed.end()) continue;
+        const bool ours = it->exchange == m.exchange;
+        m.owed.erase(m.owed.begin(), std::next(it));
+        if (ours && !damaged && answer.isEmpty()) answer = frame;
+    }
+    return answer;
+}
+
+// Waits up to one attempt, in short turns, until a reply to the exchange's telegram has come; returns
+// it (empty when none came) and in *rest what is left of the attempt. The line is polled between the
+// turns, so its bytes need not wake the wait.
+QByteArray WaitForReply(serial::SerialLink& port, qint64* rest) {
     constexpr qint64 kTurnMs = 2;
     const qint64 start = common::TickCount();
     for (;;) {
-        const qint64 rest = kAttemptMs - (common::TickCount() - start);
-        if (rest <= 0 || port.InBufferCount() >= length) return std::max<qint64>(rest, 0);
-        if (common::WaitForEvents(std::min(rest, kTurnMs), {}, &Module().attemptFlag, false) == common::WaitResult::Reentered)
-            return 0;
+        *rest = std::max<qint64>(kAttemptMs - (common::TickCount() - start), 0);
+        const QByteArray reply = Collect(port);
+        if (*rest <= 0 || !reply.isEmpty()) return reply;
+        if (common::WaitForEvents(std::min(*rest, kTurnMs), {}, &Module().attemptFlag, false) ==
+            common::WaitResult::Reentered) {
+            *rest = 0;
+            return Collect(port);
+        }
     }
 }
 
-// Sends the telegram and waits for a usable reply of `length` bytes: each attempt waits 50 ms, a
-// missing, short or unusable reply is discarded and the telegram sent again, up to 11 sends. With
-// prompt replies on, an exchange that gives way to a stop takes a whole reply as soon as it has come.
-// Returns the reply, or empty when the drive gave none. An exchange that gives way to a stop sends
-// nothing more once a stop is asked (the stop is then the next telegram).
-QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, int length, OnStop onStop) {
+// Sends the telegram and waits for its reply: each attempt waits 50 ms; when no reply to it came, or
+// only unusable bytes and replies to other telegrams, the telegram is sent again, up to 11 sends. An
+// error reply answers the telegram as any reply does: the drive refused it, and sending it again
+// would not change that. With prompt replies on, an exchange that gives way to a stop takes its reply
+// as soon as it has come. Returns the reply, or empty when the drive gave none. An exchange that gives
+// way to a stop sends nothing more once a stop is asked (the stop is then the next telegram).
+QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, OnStop onStop) {
     ModuleState& m = Module();
     const auto stopWins = [&] { return onStop == OnStop::GiveWay && StopAsked(); };
     if (stopWins()) return {};
     m.lastTelegram = telegram;
-    port.SetInBufferCount(0);
-    port.Output(telegram);
+    m.lastReply.clear();
+    // Late replies to earlier exchanges that came meanwhile go to their own telegrams.
+    Collect(port);
+    ++m.exchange;
+    Send(port, telegram);
     const bool prompt = m.promptReplies && onStop == OnStop::GiveWay;
     int count = 0;
     for (;;) {
-        const qint64 rest = prompt ? WaitForReply(port, length) : kAttemptMs;
-        // The line is read when the attempt ends, so its bytes need not wake the wait.
-        if (rest > 0 && !prompt) common::WaitForEvents(rest, {}, &m.attemptFlag, false);
-        if (port.InBufferCount() >= length) {
-            m.lastReply = port.Input();
-            if (CheckReply(m.lastReply, length) == ReplyCheck::Ok && Answers(m.lastReply, telegram)) return m.lastReply;
+        qint64 rest = kAttemptMs;
+        QByteArray reply;
+        if (prompt) {
+            reply = WaitForReply(port, &rest);
+        } else {
+            // The line is read when the attempt ends, so its bytes need not wake the wait.
+            common::WaitForEvents(rest, {}, &m.attemptFlag, false);
+            reply = Collect(port);
         }
-        // An unusable reply that came early is sent again at the attempt's usual pace.
+        if (!reply.isEmpty()) {
+            m.lastReply = reply;
+            return reply;
+        }
+        // Unusable bytes that came early: the telegram goes again at the attempt's usual pace.
         if (rest > 0 && prompt) common::WaitForEvents(rest, {}, &m.attemptFlag, false);
         ++count;
         if (stopWins()) return {};
-        port.SetInBufferCount(0);
-        port.Output(telegram);
+        Send(port, telegram);
         if (count >= kMaxResends) return {};
     }
 }
 
-// One exchange holding the line.
-QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, int length, OnStop onStop) {
+// One exchange holding the line: the reply that answers the telegram, empty when none came. An error
+// reply leaves its error number in lastRefusal and returns empty: the drive gave no value.
+QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, OnStop onStop) {
     ExchangeGuard guard;
-    return ExchangeOnce(port, telegram, length, onStop);
+    Module().lastRefusal = -1;
+    const QByteArray reply = ExchangeOnce(port, telegram, onStop);
+    if (!reply.isEmpty() && CheckReply(reply, telegram) == ReplyCheck::ErrorResponse) {
+        Module().lastRefusal = DecodeValue(reply);
+        return {};
+    }
+    return reply;
 }
 
 // Runs an exchange and the decoding of its reply; what was asked while the line was held runs right
@@ -186,6 +262,7 @@ DriveLinkState& LinkState() {
 void ResetLinkState() {
     LinkState() = DriveLinkState{};
     Module().promptReplies = false;
+    ForgetLine();
 }
 
 void SerialDelay(float seconds) {
@@ -206,6 +283,7 @@ void AfterExchange(std::function<void()> then) {
 }
 QByteArray LastTelegram() { return Module().lastTelegram; }
 QByteArray LastReply() { return Module().lastReply; }
+int LastRefusal() { return Module().lastRefusal; }
 
 double NumberOf(const QString& text) {
     bool ok = false;
@@ -230,6 +308,7 @@ int16_t SpeedReference(double rpm, int16_t maxRpm) {
 }
 
 int16_t OpenPort(serial::SerialLink& port, const QString& portNumber) {
+    ForgetLine();
     try {
         port.SetCommPort(vb::CIntText(portNumber));
         port.SetSettings(kSettings);
@@ -255,7 +334,7 @@ QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter, b
     const QByteArray telegram =
         BuildLongTelegram(AddressByte(LinkState().DriveAddress), kTaskRead + pnu, 0, 0, 0, 0);
     return ThenWhatWasAsked([&]() -> QString {
-        const QByteArray reply = Exchange(port, telegram, kLongLength, givesWayToStop ? OnStop::GiveWay : OnStop::GoOn);
+        const QByteArray reply = Exchange(port, telegram, givesWayToStop ? OnStop::GiveWay : OnStop::GoOn);
         if (reply.isEmpty()) return kNoResponse;
         return ValueText(DecodeLongReply(reply, pnu));
     });
@@ -268,7 +347,7 @@ QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, 
     const QByteArray telegram =
         BuildLongTelegram(AddressByte(LinkState().DriveAddress), kTaskWrite + pnu, 0, pwe, 0, 0);
     return ThenWhatWasAsked([&]() -> QString {
-        const QByteArray reply = Exchange(port, telegram, kLongLength, OnStop::GiveWay);
+        const QByteArray reply = Exchange(port, telegram, OnStop::GiveWay);
         if (reply.isEmpty()) return kNoResponse;
         return ValueText(DecodeLongReply(reply, pnu));
     });
@@ -281,7 +360,7 @@ QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm) {
     const QByteArray telegram = BuildShortTelegram(AddressByte(s.DriveAddress),
                                                    s.RotateClockwise ? kRunClockwise : kRunCounterClockwise, reference);
     return ThenWhatWasAsked([&]() -> QString {
-        const QByteArray reply = Exchange(port, telegram, kShortLength, OnStop::GiveWay);
+        const QByteArray reply = Exchange(port, telegram, OnStop::GiveWay);
         if (reply.isEmpty()) return kNoResponse;
         DecodeShortReply(reply);
         return QStringLiteral("0");
@@ -293,7 +372,7 @@ QString SendStopCommand(serial::SerialLink& port, bool* answered) {
     if (ExchangeInProgress()) return {};
     const QByteArray telegram = BuildShortTelegram(AddressByte(LinkState().DriveAddress), kStopWord, 0);
     ThenWhatWasAsked([&] {
-        const QByteArray reply = Exchange(port, telegram, kShortLength, OnStop::GoOn);
+        const QByteArray reply = Exchange(port, telegram, OnStop::GoOn);
         if (reply.isEmpty()) return false;
         DecodeShortReply(reply);
         if (answered) *answered = true;

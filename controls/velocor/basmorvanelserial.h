@@ -37,6 +37,9 @@ VELOCOR_EXPORT void ClosePort(serial::SerialLink& port);
 // ends with "No Response" and the stop is the next telegram. The stop command and the stop's own
 // polls go on.
 //
+// A reply is taken only for the telegram it answers: of its form, from the drive's address, a long
+// one naming the parameter asked, and none that came for a telegram of an earlier exchange.
+//
 // One long read exchange: the decoded, scaled value as text, or "No Response".
 VELOCOR_EXPORT QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter,
                                           bool givesWayToStop = false);
@@ -72,8 +75,11 @@ VELOCOR_EXPORT double NumberOf(const QString& text);
 // The text form of a decoded value.
 VELOCOR_EXPORT QString ValueText(double value);
 
-// What the last exchange sent and received.
+// What the last exchange sent, and the reply it took as the answer (empty when none).
 VELOCOR_EXPORT QByteArray LastTelegram();
 VELOCOR_EXPORT QByteArray LastReply();
+// The drive's error number when it answered the last exchange's telegram with an error reply (the
+// exchange then gave "No Response" at once, without sending again); -1 otherwise.
+VELOCOR_EXPORT int LastRefusal();
 
 }  // namespace basMorvanelSerial

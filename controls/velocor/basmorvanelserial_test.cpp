@@ -4,6 +4,7 @@
 #include "common/vberror.h"
 #include "platform/serial/seriallink.h"
 
+#include <QSet>
 #include <random>
 
 namespace {
@@ -93,8 +94,7 @@ TEST_F(SerialLayer, UnusableRepliesCountAsNoReplyAndAreNeverDecoded) {
     wrongStart[0] = 0x05;
     QByteArray badBcc = good;
     badBcc[15] = static_cast<char>(badBcc[15] ^ 0x40);
-    const QByteArray error = BuildLongTelegram(1, 0x7000 + 517, 0, 3, 0x0B07, 0);
-    for (const QByteArray& bad : {wrongStart, badBcc, error, good.left(12)}) {
+    for (const QByteArray& bad : {wrongStart, badBcc, good.left(12)}) {
         link->ClearSent();
         LinkState().ControlReady = false;
         link->SetResponder([bad](const QByteArray&) { return serial::FakeSerialLink::Reply{bad, 0}; });
@@ -102,7 +102,9 @@ TEST_F(SerialLayer, UnusableRepliesCountAsNoReplyAndAreNeverDecoded) {
         EXPECT_EQ(SentCount(), 11);
         EXPECT_FALSE(LinkState().ControlReady);  // status untouched
     }
-    // One bad reply, then a good one: the re-send gets the value.
+    // One bad reply, then a good one: the re-send gets the value. (After the cut replies above, whose
+    // telegrams may yet be answered for a while.)
+    SerialDelay(1);
     link->ClearSent();
     link->SetResponder(nullptr);
     link->QueueReply(badBcc);
@@ -134,6 +136,128 @@ TEST_F(SerialLayer, ALateReplyToAnEarlierTelegramIsNotTakenForTheNextOnes) {
         EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("205"), true), QStringLiteral("10000"));
         EXPECT_EQ(WriteDriveParameter(port(), QStringLiteral("207"), QStringLiteral("5")), QStringLiteral("5"));
         SerialDelay(1);  // the last late replies come and go
+    }
+    SetPromptReplies(false);
+}
+
+// Replies scripted for the first sends; the table says what the exchange takes, after how many sends,
+// and the error number of a refusal.
+TEST_F(SerialLayer, AReplyIsTakenOnlyForTheTelegramItAnswers) {
+    const QByteArray good517 = BuildLongTelegram(1, 0x2000 + 517, 0, 1500000, 0x0B07, 0);
+    QByteArray wrongLength = good517;
+    wrongLength[1] = 0x0D;
+    wrongLength[15] = static_cast<char>(CalculateBCC(wrongLength, 15));
+    QByteArray wrongStart = good517;
+    wrongStart[0] = 0x03;
+    wrongStart[15] = static_cast<char>(CalculateBCC(wrongStart, 15));
+    const QByteArray otherAddress = BuildLongTelegram(2, 0x2000 + 517, 0, 1500000, 0x0B07, 0);
+    const QByteArray other518 = BuildLongTelegram(1, 0x2000 + 518, 0, 1500000, 0x0B07, 0);
+    const QByteArray error517 = BuildLongTelegram(1, 0x7000 + 517, 0, 3, 0x0B07, 0);
+    const QByteArray error205 = BuildLongTelegram(1, 0x7000 + 205, 0, 3, 0x0B07, 0);
+    const QByteArray goodShort = BuildShortTelegram(1, 0x0B07, 4096);
+    const QByteArray shortOtherAddress = BuildShortTelegram(7, 0x0B07, 4096);
+    const struct Case {
+        const char* what;
+        bool read;  // of 517; else a speed command
+        QList<QByteArray> replies;  // to the first sends
+        QString result;
+        int sends;
+        int refusal;
+    } cases[] = {
+        {"right reply", true, {good517}, "1500", 1, -1},
+        {"wrong length byte", true, {wrongLength}, kNoResponse, 11, -1},
+        {"wrong start byte", true, {wrongStart}, kNoResponse, 11, -1},
+        {"wrong address", true, {otherAddress}, kNoResponse, 11, -1},
+        {"other parameter", true, {other518}, kNoResponse, 11, -1},
+        {"wrong address, then right at the second send", true, {otherAddress, good517}, "1500", 2, -1},
+        {"another reply then the right one in one read", true, {other518 + good517}, "1500", 1, -1},
+        {"noise then right in one read", true, {QByteArray::fromHex("0002FF") + good517}, "1500", 1, -1},
+        {"error reply: refused at once", true, {error517}, kNoResponse, 1, 3},
+        {"error reply for another parameter", true, {error205}, kNoResponse, 11, -1},
+        {"short reply", false, {goodShort}, "0", 1, -1},
+        {"short reply from another address", false, {shortOtherAddress}, kNoResponse, 11, -1},
+        {"long reply to a speed command", false, {good517}, kNoResponse, 11, -1},
+    };
+    LinkState().MaxRPM = 10000;
+    for (const bool prompt : {false, true}) {
+        SetPromptReplies(prompt);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (prompt ? ", prompt" : ", paced"));
+            SerialDelay(1);  // nothing of the case before is still on its way
+            link->ClearSent();
+            link->SetResponder([&](const QByteArray&) -> std::optional<serial::FakeSerialLink::Reply> {
+                const int n = SentCount();
+                if (n > c.replies.size()) return std::nullopt;
+                return serial::FakeSerialLink::Reply{c.replies[n - 1], 0};
+            });
+            const QString result = c.read ? ReadDriveParameter(port(), QStringLiteral("517"), true)
+                                          : SendSpeedCommand(port(), QStringLiteral("1000"));
+            EXPECT_EQ(result, c.result);
+            EXPECT_EQ(SentCount(), c.sends);
+            EXPECT_EQ(LastRefusal(), c.refusal);
+        }
+    }
+    SetPromptReplies(false);
+}
+
+// A reply that comes for a telegram of an earlier exchange is that telegram's: a late reply to a speed
+// command the drive did not answer in time is no answer to the next one, nor to the stop; and a late
+// reply to an earlier read, followed in the same read by the right one, gives way to the right one.
+TEST_F(SerialLayer, ALateReplyToAnEarlierExchangeIsNotTakenForTheOneWaiting) {
+    LinkState().MaxRPM = 10000;
+    // The drive answers the 11th send (the last of the first exchange) late, and the sends after it
+    // when `after` is set. Every reply tells the send it answers (1-based) by its main actual value.
+    bool after = false;
+    qint64 delay = 60;
+    link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+        const int n = SentCount();
+        if (n < 11 || (n > 11 && !after)) return std::nullopt;
+        if (t.size() == kShortLength) return serial::FakeSerialLink::Reply{BuildShortTelegram(1, 0x0303, n), delay};
+        return serial::FakeSerialLink::Reply{BuildLongTelegram(1, 0x2000 + ParameterOf(t), 0, 1000 * n, 0x0303, n), delay};
+    });
+    const auto start = [&](bool answersAfter) {
+        SerialDelay(1);  // nothing of before is still on its way
+        link->ClearSent();
+        after = answersAfter;
+    };
+
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "then the stop" : "then a speed command");
+        const auto second = [&] {
+            bool answered = false;
+            if (stop) SendStopCommand(port(), &answered);
+            else answered = SendSpeedCommand(port(), QStringLiteral("1000")) != kNoResponse;
+            return answered;
+        };
+        // The late reply to the first exchange's last send comes while the second one waits.
+        start(false);
+        EXPECT_EQ(SendSpeedCommand(port(), QStringLiteral("1000")), kNoResponse);
+        EXPECT_FALSE(second());
+        EXPECT_EQ(SentCount(), 22);
+        EXPECT_EQ(LastReply(), QByteArray());
+        // The drive answers the second exchange too: it takes a reply to its own telegram.
+        start(true);
+        SendSpeedCommand(port(), QStringLiteral("1000"));
+        ASSERT_TRUE(second());
+        EXPECT_GT(ShortMainActual(LastReply()), 11);
+    }
+    // Through the control: a speed the drive did not answer is not told as answered.
+    start(false);
+    control->setRPM(QStringLiteral("1000"));
+    control->ChangeRPM();
+    control->ChangeRPM();
+    EXPECT_FALSE(control->SpeedAnswered());
+
+    // A read of 205 answered only at its last send, late; the read of 517 that follows gets that reply
+    // and its own in one read, and takes its own at its first send.
+    for (const bool prompt : {false, true}) {
+        SCOPED_TRACE(prompt ? "prompt" : "paced");
+        SetPromptReplies(prompt);
+        delay = 30;
+        start(true);
+        EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("205"), true), kNoResponse);
+        EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517"), true), QStringLiteral("12"));
+        EXPECT_EQ(SentCount(), 12);
     }
     SetPromptReplies(false);
 }

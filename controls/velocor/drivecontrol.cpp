@@ -180,12 +180,14 @@ bool DriveControl::PortReady() const {
 
 QString DriveControl::Gated(bool& busyFlag, const QString& parameter, const std::function<QString()>& exchange) {
     const auto& s = LinkState();
+    refusal_ = -1;
     if (s.HighPriorityRequest || s.StopDriveRequest) return {};
     QString reply;
     {
         BusyFlag busy(busyFlag);
         if (!PortReady()) return {};
         reply = exchange();
+        refusal_ = basMorvanelSerial::LastRefusal();
     }
     if (reply == basMorvanelSerial::kNoResponse) return {};
     // Announced once the line and the busy flags are free: the host may exchange again at once.

@@ -94,6 +94,9 @@ public:
     Q_INVOKABLE QString ReadParameter();
     Q_INVOKABLE QVariant WriteDrive(QString& sParameter, QString& sWriteValue);
     Q_INVOKABLE QString WriteParameter();
+    // The drive's error number when it refused the last gated read or write (an error reply, which
+    // gives no value and is not sent again); -1 when it did not.
+    int Refusal() const { return refusal_; }
     Q_INVOKABLE QString ChangeRPM();
     // The drive answered the last ChangeRPM; false when it was not sent (a stop requested, the port
     // not ready, the line held) or got no answer.
@@ -264,4 +267,5 @@ private:
     float lowTime_ = 0;
     float watchFrequency_ = -1;
     bool speedAnswered_ = false;
+    int refusal_ = -1;
 };

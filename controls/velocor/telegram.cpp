@@ -1,5 +1,6 @@
 #include "controls/velocor/telegram.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace basMorvanelSerial {
@@ -58,9 +59,67 @@ QByteArray BuildShortTelegram(int adr, int32_t pcd1, int32_t pcd2) {
 ReplyCheck CheckReply(const QByteArray& reply, int length) {
     if (reply.size() < length) return ReplyCheck::TooShort;
     if (ReplyByte(reply, 1) != STX) return ReplyCheck::WrongStart;
+    if (ReplyByte(reply, 2) != length - 2) return ReplyCheck::WrongLength;
     if (CalculateBCC(reply, length - 1) != ReplyByte(reply, length)) return ReplyCheck::WrongCheckByte;
     if (length == kLongLength && (ReplyByte(reply, 4) >> 4) == kErrorResponse) return ReplyCheck::ErrorResponse;
     return ReplyCheck::Ok;
+}
+
+ReplyCheck CheckReply(const QByteArray& reply, const QByteArray& telegram) {
+    const ReplyCheck form = CheckReply(reply, static_cast<int>(telegram.size()));
+    if (form != ReplyCheck::Ok && form != ReplyCheck::ErrorResponse) return form;
+    if (ReplyByte(reply, 3) != ReplyByte(telegram, 3)) return ReplyCheck::WrongAddress;
+    return form;
+}
+
+int ParameterOf(const QByteArray& longTelegram) {
+    return (ReplyByte(longTelegram, 4) * 256 + ReplyByte(longTelegram, 5)) & kMaxParameterNumber;
+}
+
+bool CouldAnswer(const QByteArray& reply, const QByteArray& telegram) {
+    const ReplyCheck check = CheckReply(reply, telegram);
+    if (check != ReplyCheck::Ok && check != ReplyCheck::ErrorResponse) return false;
+    return telegram.size() != kLongLength || ParameterOf(reply) == ParameterOf(telegram);
+}
+
+QList<QByteArray> TakeFrames(QByteArray& received) {
+    // The length of a frame that would start at i: 0 when none can.
+    const auto frameLength = [&](qsizetype i) -> int {
+        if (static_cast<uint8_t>(received.at(i)) != STX) return 0;
+        if (i + 1 >= received.size()) return kShortLength;  // its length byte is still to come
+        const int lge = static_cast<uint8_t>(received.at(i + 1));
+        return lge == kShortLGE || lge == kLongLGE ? lge + 2 : 0;
+    };
+    const auto wholeAt = [&](qsizetype i) {
+        const int n = frameLength(i);
+        return n > 0 && i + n <= received.size() &&
+               CalculateBCC(received.mid(i, n), n - 1) == static_cast<uint8_t>(received.at(i + n - 1));
+    };
+    const auto wholeWithin = [&](qsizetype from, qsizetype to) {
+        for (qsizetype j = from; j < std::min(to, received.size()); ++j)
+            if (wholeAt(j)) return true;
+        return false;
+    };
+    QList<QByteArray> frames;
+    qsizetype i = 0;
+    while (i < received.size()) {
+        const int n = frameLength(i);
+        if (n == 0) {
+            ++i;
+        } else if (i + n > received.size()) {
+            // A frame still coming is kept, unless a whole one follows: then it was noise.
+            if (!wholeWithin(i + 1, received.size())) break;
+            ++i;
+        } else if (wholeAt(i) || !wholeWithin(i + 1, i + n)) {
+            // Whole, or damaged with no whole frame inside it: a reply as it came.
+            frames << received.mid(i, n);
+            i += n;
+        } else {
+            ++i;
+        }
+    }
+    received.remove(0, i);
+    return frames;
 }
 
 int32_t DecodeValue(const QByteArray& r) {

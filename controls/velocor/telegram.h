@@ -3,6 +3,7 @@
 // replies. Pure functions; nothing here touches a port.
 #include "controls/velocor/velocor_export.h"
 #include <QByteArray>
+#include <QList>
 #include <cstdint>
 
 namespace basMorvanelSerial {
@@ -30,10 +31,22 @@ VELOCOR_EXPORT QByteArray SplitBytes(int32_t value);
 VELOCOR_EXPORT QByteArray BuildLongTelegram(int adr, int32_t pke, int32_t ind, int32_t pwe, int32_t pcd1, int32_t pcd2);
 VELOCOR_EXPORT QByteArray BuildShortTelegram(int adr, int32_t pcd1, int32_t pcd2);
 
-enum class ReplyCheck { Ok, TooShort, WrongStart, WrongCheckByte, ErrorResponse };
-// A reply of the given form is usable when it has the length, starts with STX, its check byte
-// matches and (long form) PKE is not an error response.
+enum class ReplyCheck { Ok, TooShort, WrongStart, WrongLength, WrongCheckByte, WrongAddress, ErrorResponse };
+// A reply of the given form is usable when it has the length, starts with STX, its length byte is
+// that of the form, its check byte matches and (long form) PKE is not an error response.
 VELOCOR_EXPORT ReplyCheck CheckReply(const QByteArray& reply, int length);
+// The same for a reply to `telegram`: its form, and the address the telegram went to.
+VELOCOR_EXPORT ReplyCheck CheckReply(const QByteArray& reply, const QByteArray& telegram);
+// The parameter number a long telegram or reply carries in PKE.
+VELOCOR_EXPORT int ParameterOf(const QByteArray& longTelegram);
+// A whole reply (CheckReply Ok or ErrorResponse) that can answer `telegram`: of its form and address
+// and, long, naming its parameter. A short reply names nothing: any short telegram could have it.
+VELOCOR_EXPORT bool CouldAnswer(const QByteArray& reply, const QByteArray& telegram);
+// Takes the frames (STX, a length byte of either form, as many bytes as it gives) off the front of the
+// bytes received, in order; bytes that start no frame are dropped. A frame with a wrong check byte is
+// taken as it came (a damaged reply) unless a whole frame starts inside it. A frame not yet whole is
+// left in `received` for the bytes still to come.
+VELOCOR_EXPORT QList<QByteArray> TakeFrames(QByteArray& received);
 
 // Fields of a reply (1-based byte numbers as the layout tables count them).
 inline int ReplyByte(const QByteArray& reply, int n) { return static_cast<uint8_t>(reply.at(n - 1)); }

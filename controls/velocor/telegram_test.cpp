@@ -49,6 +49,83 @@ TEST(Telegram, ReplyCheckRefusesWhatCannotBeTrusted) {
     EXPECT_EQ(CheckReply(BuildShortTelegram(1, 0x0B07, 100), kShortLength), ReplyCheck::Ok);
 }
 
+// A reply answers a telegram only when it has the telegram's form, comes from the address it went to
+// and, long, names its parameter; an error reply answers it too (the drive refused it).
+TEST(Telegram, AReplyAnswersOnlyATelegramOfItsFormAddressAndParameter) {
+    const QByteArray read517 = BuildLongTelegram(1, kTaskRead + 517, 0, 0, 0, 0);
+    const QByteArray speed = BuildShortTelegram(1, kRunClockwise, 8192);
+    const QByteArray good = BuildLongTelegram(1, 0x2000 + 517, 0, 500, 0x0B07, 0);
+    // The same bytes with another length byte, its check byte made right again.
+    const auto withLength = [](QByteArray r, int lge) {
+        r[1] = static_cast<char>(lge);
+        r[r.size() - 1] = static_cast<char>(CalculateBCC(r, static_cast<int>(r.size()) - 1));
+        return r;
+    };
+    const struct {
+        const char* what;
+        QByteArray reply;
+        const QByteArray& telegram;
+        ReplyCheck check;
+        bool answers;
+    } cases[] = {
+        {"long reply", good, read517, ReplyCheck::Ok, true},
+        {"wrong length byte", withLength(good, 13), read517, ReplyCheck::WrongLength, false},
+        {"short length byte on a long reply", withLength(good, kShortLGE), read517, ReplyCheck::WrongLength, false},
+        {"wrong address", BuildLongTelegram(2, 0x2000 + 517, 0, 500, 0x0B07, 0), read517, ReplyCheck::WrongAddress, false},
+        {"other parameter", BuildLongTelegram(1, 0x2000 + 518, 0, 500, 0x0B07, 0), read517, ReplyCheck::Ok, false},
+        {"error reply", BuildLongTelegram(1, 0x7000 + 517, 0, 2, 0, 0), read517, ReplyCheck::ErrorResponse, true},
+        {"error reply for another parameter", BuildLongTelegram(1, 0x7000 + 205, 0, 2, 0, 0), read517,
+         ReplyCheck::ErrorResponse, false},
+        {"short reply to a long telegram", BuildShortTelegram(1, 0x0B07, 0), read517, ReplyCheck::TooShort, false},
+        {"short reply", BuildShortTelegram(1, 0x0B07, 100), speed, ReplyCheck::Ok, true},
+        {"short reply, long length byte", withLength(BuildShortTelegram(1, 0x0B07, 100), kLongLGE), speed,
+         ReplyCheck::WrongLength, false},
+        {"short reply, wrong address", BuildShortTelegram(3, 0x0B07, 100), speed, ReplyCheck::WrongAddress, false},
+        {"long reply to a short telegram", good, speed, ReplyCheck::WrongLength, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckReply(c.reply, c.telegram), c.check) << c.what;
+        EXPECT_EQ(CouldAnswer(c.reply, c.telegram), c.answers) << c.what;
+    }
+    EXPECT_EQ(ParameterOf(read517), 517);
+}
+
+// Frames are taken off the bytes received in order, whatever lies between them, a damaged one as it
+// came; one not yet whole waits for the rest unless a whole frame follows it.
+TEST(Telegram, FramesAreTakenFromAllThatCame) {
+    const QByteArray a = BuildLongTelegram(1, 0x2000 + 205, 0, 10000000, 0x0B07, 0);
+    const QByteArray b = BuildLongTelegram(1, 0x2000 + 517, 0, 500, 0x0B07, 0);
+    const QByteArray s = BuildShortTelegram(1, 0x0B07, 100);
+    QByteArray badBcc = b;
+    badBcc[15] = static_cast<char>(badBcc[15] ^ 0x40);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QList<QByteArray> frames;
+        QByteArray left;
+    } cases[] = {
+        {"two replies", a + b, {a, b}, {}},
+        {"noise, a short and a long reply", QByteArray::fromHex("FF0002") + s + b, {s, b}, {}},
+        {"damaged, then whole", badBcc + b, {badBcc, b}, {}},
+        {"a damaged start with a whole frame inside", b.left(3) + s + b.mid(11), {s}, {}},
+        {"whole, then the start of the next", a + b.left(9), {a}, b.left(9)},
+        {"a start byte alone", a + QByteArray(1, STX), {a}, QByteArray(1, STX)},
+        {"a start that a whole frame follows", b.left(5) + s, {s}, {}},
+        {"a cut reply", b.left(12), {}, b.left(12)},
+        {"nothing that starts a frame", QByteArray::fromHex("0102FF0207"), {}, {}},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = c.bytes;
+        EXPECT_EQ(TakeFrames(bytes), c.frames) << c.what;
+        EXPECT_EQ(bytes, c.left) << c.what;
+    }
+    // The rest of a frame that came in two pieces.
+    QByteArray bytes = b.left(7);
+    EXPECT_TRUE(TakeFrames(bytes).isEmpty());
+    bytes += b.mid(7);
+    EXPECT_EQ(TakeFrames(bytes), QList<QByteArray>{b});
+}
+
 TEST(Telegram, StatusBitsSplitLowBitFirst) {
     const StatusBits b = SplitStatusBits(0x0B07);
     const bool expected[16] = {1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0, 0, 0};

@@ -40,6 +40,8 @@ public:
     virtual void SetWriteValue(const QString& value) = 0;
     // The drive's echo of the value written; empty when the write was held off or got no answer.
     virtual QString WriteParameter() = 0;
+    // The drive's error number when it refused the last WriteParameter (an error reply); -1 otherwise.
+    virtual int WriteRefusal() const { return -1; }
     // The value read, empty when none was obtained.
     virtual QString ReadParameter() = 0;
     // The last non-empty result of ReadParameter.
