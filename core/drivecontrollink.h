@@ -10,7 +10,10 @@ namespace drive {
 class DriveControlLink : public DriveLink {
 public:
     explicit DriveControlLink(DriveControl& drive) : drive_(drive) {}
-    ~DriveControlLink() override { QObject::disconnect(replied_); }
+    ~DriveControlLink() override {
+        QObject::disconnect(replied_);
+        QObject::disconnect(stopRead_);
+    }
     DriveControlLink(const DriveControlLink&) = delete;
     DriveControlLink& operator=(const DriveControlLink&) = delete;
 
@@ -62,6 +65,10 @@ public:
     bool Stopped() const override { return drive_.Stopped(); }
     float StopWatchFrequency() const override { return drive_.StopWatchFrequency(); }
     bool NotResponding() const override { return drive_.NotResponding(); }
+    void OnStopRead(StopReadReplied replied) override {
+        QObject::disconnect(stopRead_);
+        if (replied) stopRead_ = QObject::connect(&drive_, &DriveControl::stopReadReplied, std::move(replied));
+    }
     void SetNotResponding(bool on) override { drive_.setNotResponding(on); }
     bool StopDriveRequest() const override { return drive_.StopDriveRequest(); }
     void SetStopDriveRequest(bool on) override { drive_.setStopDriveRequest(on); }
@@ -69,6 +76,7 @@ public:
 private:
     DriveControl& drive_;
     QMetaObject::Connection replied_;
+    QMetaObject::Connection stopRead_;
 };
 
 }  // namespace drive

@@ -220,6 +220,8 @@ signals:
     // write's echo, or a check of the feedback switch. The control never takes it as its MaxRPM
     // itself: the host's keeper of the speed scale does.
     void maximumReferenceReplied(const QString& value);
+    // A read of the stop's own (the confirmation's 515, the watch's 518) ended: answered or not.
+    void stopReadReplied(bool answered);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
