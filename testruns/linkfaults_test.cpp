@@ -754,6 +754,8 @@ public:
         link_->SetResponder([this](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
             const bool stop = t.size() == basMorvanelSerial::kShortLength && !(Word(t, 3) & 0x0040);
             if (stop && firstStop < 0) firstStop = clock_.NowMs();
+            if (stop && lastStop >= 0 && firstStopReached < 0) longestGap = std::max(longestGap, clock_.NowMs() - lastStop);
+            if (stop) lastStop = clock_.NowMs();
             if (cut) return std::nullopt;
             if (stop && firstStopReached < 0) firstStopReached = clock_.NowMs();
             const QByteArray reply = model_.Handle(t, clock_.NowMs());
@@ -822,14 +824,16 @@ public:
     bool cut = false;
     qint64 firstStop = -1;         // the first stop telegram the program sent
     qint64 firstStopReached = -1;  // the first that reached the drive
+    qint64 lastStop = -1;
+    qint64 longestGap = 0;         // between stop telegrams until one reached the drive
 };
 }  // namespace
 
 // A manual test at 3000 RPM, the line cut both ways, Esc: the caption tells within 6 s of the first
 // stop telegram that the drive does not answer, and the box follows once the handlers and waits have
-// returned.
-// The line given back with the box left open: a stop telegram reaches the drive within 3 s, the motor
-// comes to rest and the caption says the drive is stopping again, then nothing.
+// returned. The line given back with the box left open: a stop telegram reaches the drive within 3 s,
+// the motor comes to rest and the caption is the window's own again. Until then a stop telegram went
+// out at least every retry time.
 TEST(LinkFaults, ADriveCutOffAtTheStopIsToldAndTheStopGoesOnUnderTheBox) {
     CutLineStop r;
     r.RunAt3000();
@@ -857,6 +861,8 @@ TEST(LinkFaults, ADriveCutOffAtTheStopIsToldAndTheStopGoesOnUnderTheBox) {
     ASSERT_GE(givenBack, 0);
     ASSERT_GE(r.firstStopReached, givenBack);
     EXPECT_LE(r.firstStopReached - givenBack, 3000) << "the stop waited for the box";
+    // The retry time counts from the start of each command, which waits out the drive's whole poll.
+    EXPECT_LE(r.longestGap, MillisecondsBeforeRetryStopDrive);
     EXPECT_TRUE(TestStopped);
     EXPECT_LT(r.model_.MotorRPM(r.clock_.NowMs()), 1);
     EXPECT_EQ(r.shell_.caption, "Morvanel - Test - Cycle");
