@@ -778,6 +778,17 @@ TEST_F(Shell, TheBarFollowsTheTestInHandAtOnce) {
     EXPECT_TRUE(shown("Configuration"));
 }
 
+namespace {
+// The window's drive control on the fake line at address 1, its stop watch ticked by the test.
+bool ConnectOverTheLine(DriveControl& drive) {
+    drive.SetManualStopWatch(true);
+    drive.setDriveConnected(true);
+    drive.setCommPort("1");
+    drive.setDriveAddress("01");
+    return drive.OpenSerialPort();
+}
+}  // namespace
+
 // The stop sequence on a connected drive sends the stop command once and then waits for the drive's
 // watch to report the motor at rest; a command on every tick would clear Stopped each time.
 TEST_F(Shell, StopSequenceOnADriveSendsTheStopOnceAndEndsWhenTheMotorRests) {
@@ -792,11 +803,7 @@ TEST_F(Shell, StopSequenceOnADriveSendsTheStopOnceAndEndsWhenTheMotorRests) {
     {
         auto f = Load();
         DriveControl& drive = *f->Ui().Drive;
-        drive.SetManualStopWatch(true);
-        drive.setDriveConnected(true);
-        drive.setCommPort("1");
-        drive.setDriveAddress("01");
-        ASSERT_TRUE(drive.OpenSerialPort());
+        ASSERT_TRUE(ConnectOverTheLine(drive));
         TestStopped = false;
         TestRunning = DriveCommanded = true;
         MillisecondsBeforeRetryStopDrive = 5000;
@@ -816,6 +823,40 @@ TEST_F(Shell, StopSequenceOnADriveSendsTheStopOnceAndEndsWhenTheMotorRests) {
         for (const QByteArray& t : link->Sent())
             if (t.size() == basMorvanelSerial::kShortLength) ++stops;
         EXPECT_EQ(stops, 1);
+    }
+    DriveControl::SetLinkFactory(nullptr);
+    basMorvanelSerial::ResetLinkState();
+}
+
+// Esc, the bar's Stop and the tool boxes arm the stop with the drive's stop request raised at once:
+// a read under way on a silent line gives way at its next attempt instead of sending its telegram
+// again, before any stop pass has run.
+TEST_F(Shell, ArmingTheStopInsideAnExchangeEndsTheExchangeAtOnce) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    auto link = std::make_shared<serial::FakeSerialLink>();
+    link->SetResponder([](const QByteArray&) -> std::optional<serial::FakeSerialLink::Reply> { return std::nullopt; });
+    DriveControl::SetLinkFactory([link] { return link; });
+    {
+        auto f = Load();
+        DriveControl& drive = *f->Ui().Drive;
+        ASSERT_TRUE(ConnectOverTheLine(drive));
+        TestStopped = false;
+        TestRunning = DriveCommanded = true;
+        link->ClearSent();
+        bool armed = false;
+        clock.onIdle = [&](qint64) {
+            if (armed || link->Sent().size() < 2) return;
+            armed = true;
+            f->ArmStop();
+            EXPECT_TRUE(drive.StopDriveRequest());
+        };
+        drive.setParameter("517");
+        drive.ReadParameter();
+        clock.onIdle = {};
+        f->Ui().tmrStopDrive->stop();
+        ASSERT_TRUE(armed);
+        EXPECT_EQ(link->Sent().size(), 2) << "the read went on sending after the stop was armed";
     }
     DriveControl::SetLinkFactory(nullptr);
     basMorvanelSerial::ResetLinkState();

@@ -13,6 +13,7 @@ public:
     ~DriveControlLink() override {
         QObject::disconnect(replied_);
         QObject::disconnect(configuration_);
+        QObject::disconnect(stopRead_);
     }
     DriveControlLink(const DriveControlLink&) = delete;
     DriveControlLink& operator=(const DriveControlLink&) = delete;
@@ -71,6 +72,10 @@ public:
     bool Stopped() const override { return drive_.Stopped(); }
     float StopWatchFrequency() const override { return drive_.StopWatchFrequency(); }
     bool NotResponding() const override { return drive_.NotResponding(); }
+    void OnStopRead(StopReadReplied replied) override {
+        QObject::disconnect(stopRead_);
+        if (replied) stopRead_ = QObject::connect(&drive_, &DriveControl::stopReadReplied, std::move(replied));
+    }
     void SetNotResponding(bool on) override { drive_.setNotResponding(on); }
     bool StopDriveRequest() const override { return drive_.StopDriveRequest(); }
     void SetStopDriveRequest(bool on) override { drive_.setStopDriveRequest(on); }
@@ -79,6 +84,7 @@ private:
     DriveControl& drive_;
     QMetaObject::Connection replied_;
     QMetaObject::Connection configuration_;
+    QMetaObject::Connection stopRead_;
 };
 
 }  // namespace drive

@@ -199,3 +199,30 @@ TEST(OperatorInputDriveCommands, NothingStartsInsideATransferOrTheFeedbackSwitch
                     o.pageValue.toLocal8Bit().constData(), o.fileValue.toLocal8Bit().constData());
     }
 }
+
+// A manual test, the line cut both ways, Esc: the caption says within 6 s that the drive does not
+// answer and the message box comes; the line given back with the box left open, the stop telegram
+// reaches the drive within 3 s and the motor comes to rest under the box. With and without a window
+// manager.
+TEST(OperatorInputCutLine, TheStopGoesOnUnderTheBoxAndReachesTheDriveOnceTheLineIsBack) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    for (const bool windowManager : {false, true}) {
+        SCOPED_TRACE(windowManager ? "with a window manager" : "without a window manager");
+        OperatorSession s(windowManager);
+        s.UseRealBoxes();
+        ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        const OperatorSession::CutOutcome o = s.CutLineTrial(6000);
+        ASSERT_GE(o.toldMs, 0) << "never told\n" << s.Diagnostics().toStdString();
+        EXPECT_LE(o.toldMs, 6000);
+        EXPECT_TRUE(o.boxShown) << s.Diagnostics().toStdString();
+        ASSERT_GE(o.stopAfterGiveBackMs, 0) << "no stop telegram with the box open\n" << s.Diagnostics().toStdString();
+        EXPECT_LE(o.stopAfterGiveBackMs, 3000);
+        EXPECT_TRUE(o.atRestUnderBox);
+        EXPECT_TRUE(o.ended) << s.Diagnostics().toStdString();
+        std::printf("line cut, %s window manager: told %lld ms after Esc, stop at the drive %lld ms after the line came back\n",
+                    windowManager ? "with" : "without", static_cast<long long>(o.toldMs),
+                    static_cast<long long>(o.stopAfterGiveBackMs));
+    }
+}

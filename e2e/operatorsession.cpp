@@ -286,6 +286,32 @@ void OperatorSession::ToggleRigSilence() {
     if (const qint64 pid = run_.RigProcessId()) ::kill(static_cast<pid_t>(pid), SIGUSR1);
 }
 
+void OperatorSession::ToggleRigLine() {
+    if (const qint64 pid = run_.RigProcessId()) ::kill(static_cast<pid_t>(pid), SIGURG);
+}
+
+OperatorSession::CutOutcome OperatorSession::CutLineTrial(int toldBoundMs) {
+    CutOutcome o;
+    ToggleRigLine();
+    Wait([] { return false; }, 300);  // the reads that follow go unanswered
+    const qint64 t0 = clock_.elapsed();
+    PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
+    const auto told = [&] {
+        const QStringList captions = run_.Captions();
+        return !captions.isEmpty() && captions.last().contains(QLatin1String("does not answer"));
+    };
+    if (Wait(told, toldBoundMs + 4000)) o.toldMs = clock_.elapsed() - t0;
+    o.boxShown = Wait([&] { return others_.contains(QStringLiteral("QMessageBox")); }, 30000);
+    const int line = RigLines();
+    const qint64 t1 = clock_.elapsed();
+    ToggleRigLine();
+    if (Wait([&] { return StopSince(line); }, 10000)) o.stopAfterGiveBackMs = clock_.elapsed() - t1;
+    o.atRestUnderBox = Wait([&] { return MotorRpm() < 1; }, 60000) && others_.contains(QStringLiteral("QMessageBox"));
+    PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
+    o.ended = Wait([&] { return !others_.contains(QStringLiteral("QMessageBox")) && !running_ && stopped_; }, 60000);
+    return o;
+}
+
 bool OperatorSession::ProgramRunning() const { return run_.Running(); }
 
 QString OperatorSession::Diagnostics() {

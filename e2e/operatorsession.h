@@ -54,6 +54,19 @@ public:
     bool ProgramRunning() const;
     QString Diagnostics();
 
+    // Before Start: the program shows its own message boxes, open until input closes them.
+    void UseRealBoxes() { run_.SetEnv(QStringLiteral("MORVANEL_DIALOG_SCRIPT"), QString()); }
+    // During a test: the rig's line cut both ways, then Esc; every box left open. Then the line given
+    // back with the box still open, and the box closed by Esc once the motor rests.
+    struct CutOutcome {
+        qint64 toldMs = -1;              // from Esc to the caption saying the drive does not answer
+        bool boxShown = false;           // a message box came while the line was cut
+        qint64 stopAfterGiveBackMs = -1; // from the line given back to a stop telegram at the drive
+        bool atRestUnderBox = false;     // the motor came to rest with the box still open
+        bool ended = false;              // the box closed, the test ended
+    };
+    CutOutcome CutLineTrial(int toldBoundMs);
+
     // A drive page command from its menu (a right click on the parameter list), then, inside it, the
     // bar's Cycle and Start clicked where they stand.
     enum class DriveCommand { DownloadAll, UploadAll, FeedbackOn };
@@ -99,6 +112,7 @@ private:
     bool FocusToolBoxStop();
     QString NextKey() const;  // the report's key of the tool box's Next button
     void ToggleRigSilence();  // SIGUSR1 to the rig
+    void ToggleRigLine();     // SIGURG to the rig: the line cut or given back
 
     QProcess xvfb_;
     QProcess wm_;

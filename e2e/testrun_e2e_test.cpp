@@ -141,7 +141,7 @@ TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerIsRetriedAndExitStillEndsTheProgra
     // for a loaded machine.
     const auto told = [&] { return rig.Dialogs().MessageTexts().join('|').contains("does not confirm the stop"); };
     ASSERT_TRUE(rig.WaitFor(told, 120000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
-    EXPECT_TRUE(rig.Window().windowTitle().endsWith("Stopping the drive..."));
+    EXPECT_TRUE(rig.Window().windowTitle().endsWith("The drive does not answer; the stop command keeps being sent..."));
     // The command keeps going out (a silent drive holds each command for the link's own re-sends).
     const qsizetype stopsAtMessage = rig.StopTelegramTimes().size();
     EXPECT_TRUE(rig.WaitFor([&] { return rig.StopTelegramTimes().size() > stopsAtMessage; }, 120000));

@@ -138,6 +138,7 @@ int32_t DriveModel::ReadingLocked(int p) const {
 QByteArray DriveModel::Handle(const QByteArray& t, qint64 nowMs) {
     std::lock_guard lock(mutex_);
     AdvanceLocked(nowMs);
+    if (faults_.lineCut) return {};  // the motor goes on as last commanded
     if (t.size() < 8 || Byte(t, 2) != address_) return {};
     if (Bcc(t, t.size() - 1) != Byte(t, t.size() - 1)) return {};  // a real drive drops a damaged telegram
     if (faults_.silent) return {};

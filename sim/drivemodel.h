@@ -22,6 +22,7 @@ struct Faults {
     bool neverReachReference = false;  // the motor settles 10 % short of its reference
     bool silentDuringStopWatch = false;  // silent after the stop is confirmed, until the next run
     bool silentReads = false;          // parameter reads unanswered; commands and writes answered
+    bool lineCut = false;              // the line cut both ways: no telegram reaches the drive, no reply comes
 };
 
 class DriveModel {

@@ -137,6 +137,21 @@ TEST(DriveModel, SilentReadsWithholdOnlyParameterReads) {
     EXPECT_LT(m.SpeedPercent(60000), 1e-9);
 }
 
+// A cut line: the drive neither hears nor answers, and the motor keeps what it was last told until
+// the line is given back.
+TEST(DriveModel, ACutLineCarriesNothingEitherWay) {
+    DriveModel m;
+    m.SetRawValue(207, 10);
+    m.Handle(RunAt(16384), 0);
+    m.SetFaults({.lineCut = true});
+    EXPECT_TRUE(m.Handle(Stop(), 2000).isEmpty());
+    EXPECT_TRUE(m.Handle(Read(518), 2000).isEmpty());
+    EXPECT_NEAR(m.SpeedPercent(5000), 100.0, 1e-9);  // the stop never reached the drive
+    m.SetFaults({});
+    EXPECT_FALSE(m.Handle(Stop(), 5000).isEmpty());
+    EXPECT_LT(m.SpeedPercent(60000), 1e-9);
+}
+
 TEST(RigOptions, ParsesFaultsAndRefusesUnknownOptions) {
     const char* argv[] = {"rig", "--address", "5", "--pace", "--late", "80", "--bad-check", "--log", "/tmp/x.log"};
     rigsim::RigOptions o;

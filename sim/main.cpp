@@ -13,9 +13,11 @@
 namespace {
 volatile std::sig_atomic_t g_quit = 0;
 volatile std::sig_atomic_t g_toggleReads = 0;
+volatile std::sig_atomic_t g_toggleLine = 0;
 volatile std::sig_atomic_t g_applySettings = 0;
 void OnSignal(int) { g_quit = 1; }
 void OnToggleReads(int) { g_toggleReads = 1; }
+void OnToggleLine(int) { g_toggleLine = 1; }
 void OnApplySettings(int) { g_applySettings = 1; }
 
 void ApplySettingsFile(const QString& path, rigsim::DriveModel& model) {
@@ -48,16 +50,19 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGUSR1, OnToggleReads);
     std::signal(SIGUSR2, OnApplySettings);
+    std::signal(SIGURG, OnToggleLine);
     while (!g_quit) {
         usleep(5000);
         if (g_applySettings) {
             g_applySettings = 0;
             if (!options.settingsFile.isEmpty()) ApplySettingsFile(options.settingsFile, rig.Model());
         }
-        if (!g_toggleReads) continue;
-        g_toggleReads = 0;
+        if (!g_toggleReads && !g_toggleLine) continue;
         rigsim::Faults f = rig.Model().GetFaults();
-        f.silentReads = !f.silentReads;
+        if (g_toggleReads) f.silentReads = !f.silentReads;
+        if (g_toggleLine) f.lineCut = !f.lineCut;
+        g_toggleReads = 0;
+        g_toggleLine = 0;
         rig.Model().SetFaults(f);
     }
     rig.Stop();

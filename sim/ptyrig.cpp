@@ -113,6 +113,10 @@ void PtyRig::WriteAll(const QByteArray& bytes) {
 }
 
 void PtyRig::Answer(const QByteArray& telegram) {
+    if (model_.GetFaults().lineCut) {
+        Log("CUT", telegram);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         received_ << telegram;

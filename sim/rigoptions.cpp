@@ -8,9 +8,10 @@ QString RigUsage() {
     return QStringLiteral(
         "usage: morvanel-rig [--address N] [--log FILE] [--pace] [--late MS]\n"
         "                    [--silent] [--short] [--wrong-start] [--bad-check] [--error-response]\n"
-        "                    [--never-reach] [--silent-stop-watch] [--silent-reads]\n"
+        "                    [--never-reach] [--silent-stop-watch] [--silent-reads] [--line-cut]\n"
         "                    [--set PARAMETER=VALUE]... [--set-file FILE]\n"
         "SIGUSR1 turns the silence of parameter reads on and off.\n"
+        "SIGURG cuts the line both ways (nothing reaches the drive, nothing comes back) and gives it back.\n"
         "SIGUSR2 sets the parameters listed in the --set-file (PARAMETER=VALUE a line), as from the keypad.\n");
 }
 
@@ -65,6 +66,7 @@ bool ParseRigOptions(int argc, char** argv, RigOptions* out, QString* error) {
         else if (a == QLatin1String("--never-reach")) o.faults.neverReachReference = true;
         else if (a == QLatin1String("--silent-stop-watch")) o.faults.silentDuringStopWatch = true;
         else if (a == QLatin1String("--silent-reads")) o.faults.silentReads = true;
+        else if (a == QLatin1String("--line-cut")) o.faults.lineCut = true;
         else {
             *error = QStringLiteral("unknown option %1").arg(a);
             return false;

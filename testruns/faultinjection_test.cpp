@@ -386,7 +386,11 @@ public:
     QStringList Run() {
         Start();
         const qint64 limit = start_ + 90000;
-        while (clock_.NowMs() < limit && !AtRest()) clock_.Idle();
+        // The window's event loop: what was posted to it runs between the turns.
+        while (clock_.NowMs() < limit && !AtRest()) {
+            clock_.Idle();
+            QCoreApplication::processEvents();
+        }
         Check();
         return failures_;
     }

@@ -4,9 +4,13 @@
 // costs 11 sends and 500 ms), a late reply misses its attempt, and a command asked for while another
 // exchange holds the line is not sent. The window's timers, the drive control's stop watch and the
 // board's and alarms' stops fire as the event loop turns, inside exchanges too; the operator's input
-// is held while an exchange holds the line and handed out when the hold ends. After each test: no
-// step the run counts as commanded was dropped, nothing but a stop went out after a stop request,
-// the test ended once, and the stored file counts only what ran. A failing run prints its seed.
+// is held while an exchange holds the line and handed out when the hold ends. The line dies both ways
+// and comes back at random moments, in the test and in its stop, and every message box stays open a
+// while (its own loop turning the clock) before it takes its answer. After each test: no step the run
+// counts as commanded was dropped, nothing but a stop went out after a stop request, the test ended
+// once, and the stored file counts only what ran. While the stop waits for the drive a stop telegram
+// goes out at least every retry time whatever box is open, and a drive cut off from the first stop
+// telegram on is told within 6 s. A failing run prints its seed.
 #include "testruns/runs_testing.h"
 #include "testruns/faultruns_testing.h"
 
@@ -16,6 +20,7 @@
 #include "core/driveinitialize.h"
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
+#include "common/modal.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/serial/fakeseriallink.h"
 #include "records/cyclefile.h"
@@ -47,7 +52,7 @@ enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain };
 enum class Fault {
     Stop, Pause, PauseThenPause, PauseThenStop, PauseThenContinue, ContinueThenStop, ToolboxNext, ToolboxPrev,
     TypedRPM, CollectData, AlarmStop, AlarmThenPause, BoardTimeOut, DriveSilent, DriveLate, NeverReaches,
-    Count
+    LineCut, Count
 };
 
 const char* Name(Mode m) {
@@ -59,13 +64,13 @@ const char* Name(Fault f) {
                                   "Pause then Continue", "Continue then Stop", "tool box Next", "tool box Prev",
                                   "typed RPM",    "Collect Data", "alarm STOP",   "alarm STOP then Pause",
                                   "board time-out", "drive silent", "drive late",
-                                  "speed never reached"};
+                                  "speed never reached", "line cut"};
     return names[static_cast<int>(f)];
 }
 // The operator's own input, which the window holds while an exchange holds the line.
 bool IsInput(Fault f) {
     return f != Fault::AlarmStop && f != Fault::AlarmThenPause && f != Fault::BoardTimeOut &&
-           f != Fault::DriveSilent && f != Fault::DriveLate && f != Fault::NeverReaches;
+           f != Fault::DriveSilent && f != Fault::DriveLate && f != Fault::NeverReaches && f != Fault::LineCut;
 }
 
 constexpr qint64 kStep = 5;          // ms of fake time per event-loop turn
@@ -73,6 +78,34 @@ constexpr qint64 kWatchMs = 100;     // the drive control's stop watch
 constexpr qint64 kSilentMs = 3000;   // a silent drive answers again after this
 constexpr qint64 kLateMs = 3000;     // replies miss their attempt for this long
 constexpr int16_t kMaxRPM = 10000;
+constexpr qint64 kRetryMs = 1000;      // the stop sequence's retry time here
+// What a stop telegram may wait past the retry time: the stop pass's tick and one whole exchange of
+// the stop watch's that holds the line (11 attempts).
+constexpr qint64 kStopSlackMs = 800;
+constexpr qint64 kToldWithinMs = 6000;  // a drive that does not answer the stop is told by then
+const QString kSilentWord = QStringLiteral("does not answer");
+
+// The drive control on its line at address 1, its stop watch ticked by the test's loop.
+void ConnectOverTheLine(DriveControl& control) {
+    control.SetManualStopWatch(true);
+    control.setDriveConnected(true);
+    control.setCommPort(QStringLiteral("1"));
+    control.setDriveAddress(QStringLiteral("01"));
+    control.setMaxRPM(kMaxRPM);
+    control.OpenSerialPort();
+}
+
+// Message boxes that stay open a while, their own loop turning the clock, before they take their
+// answer: what must go on under a box goes on, or the box holds it up.
+class LingeringDialogs : public dialogs::ScopedScriptedDialogs {
+public:
+    int MsgBox(const QString& prompt, int style, const QString& title) override {
+        const int answer = ScopedScriptedDialogs::MsgBox(prompt, style, title);
+        if (openMs) common::Wait(openMs());
+        return answer;
+    }
+    std::function<qint64()> openMs;
+};
 
 int Word(const QByteArray& t, int i) { return static_cast<uint8_t>(t.at(i)) * 256 + static_cast<uint8_t>(t.at(i + 1)); }
 
@@ -113,7 +146,7 @@ public:
         ResetRunFlags();
         checkResends_ = checkResends;
         MaxRPM = kMaxRPM;
-        MillisecondsBeforeRetryStopDrive = 1000;
+        MillisecondsBeforeRetryStopDrive = kRetryMs;
         OilPumpTimeOnDelay = 0.3f;
         OilPumpTimeOffDelay = 0.2f;
         StopRampTime = 2;
@@ -122,12 +155,7 @@ public:
         EnableExtraPauseCycleTest = mode == Mode::RealTimeExtraPause;
         LastCycleDataDirectory = folder_.path();
         LastValveTrainDataDirectory = folder_.path();
-        control_.SetManualStopWatch(true);
-        control_.setDriveConnected(true);
-        control_.setCommPort(QStringLiteral("1"));
-        control_.setDriveAddress(QStringLiteral("01"));
-        control_.setMaxRPM(kMaxRPM);
-        control_.OpenSerialPort();
+        ConnectOverTheLine(control_);
         model_.SetRawValue(210, 100);  // the stop ramp: 1 s
         shell_.stopLink = &watched_;
         saveYes_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
@@ -174,6 +202,7 @@ public:
             continuing_ = false;
         });
         link_->SetResponder([this](const QByteArray& t) { return Answer(t); });
+        dialogsSeam_.openMs = [this] { return std::uniform_int_distribution<qint64>(0, 8000)(rng_); };
         Configure();
         clock_.SetStep(kStep);
         clock_.onIdle = [this](qint64 now) { Turn(now); };
@@ -193,6 +222,11 @@ public:
         // several attempts).
         late_ = std::uniform_int_distribution<int>(0, 2)(rng_) == 0;
         if (late_) lateUntil_ = clock_.NowMs() + kLateMs;
+        // In half the runs the line dies around the first stop request too, for up to 15 s.
+        if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1) {
+            cutAtStopAfter_ = std::uniform_int_distribution<qint64>(-300, 1500)(rng_);
+            cutAtStopFor_ = std::uniform_int_distribution<qint64>(1000, 15000)(rng_);
+        }
         start_ = clock_.NowMs();
     }
     ~LinkRun() {
@@ -205,8 +239,12 @@ public:
 
     QStringList Run() {
         Start();
-        const qint64 limit = start_ + 120000;
-        while (clock_.NowMs() < limit && !AtRest()) clock_.Idle();
+        const qint64 limit = start_ + 180000;
+        // The window's event loop: what was posted to it runs between the turns.
+        while (clock_.NowMs() < limit && !AtRest()) {
+            clock_.Idle();
+            QCoreApplication::processEvents();
+        }
         Check();
         return failures_;
     }
@@ -220,6 +258,7 @@ public:
             else s << " at " << (i.at - start_) << " ms";
         }
         if (late_) s << " replying late from the start";
+        if (cutAtStopFor_ > 0) s << " line cut " << cutAtStopAfter_ << " ms from the stop for " << cutAtStopFor_ << " ms";
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << speeds_.join(',').toStdString() << ", "
           << stops_ << " stop telegrams, " << saveQuestions_ << " save questions]";
         return s.str();
@@ -259,6 +298,7 @@ private:
                 after = QStringLiteral("speed %1").arg(rpm);
             } else {
                 ++stops_;
+                StopTelegramOut(clock_.NowMs());
             }
         } else if ((Word(t, 3) >> 12) == 14) {
             after = QStringLiteral("parameter %1 written").arg(Word(t, 3) & 0x7FF);
@@ -270,7 +310,7 @@ private:
             if (!resend) failures_ << after + QStringLiteral(" after the stop request");
             else if (checkResends_) failures_ << after + QStringLiteral(" sent again after the stop request");
         }
-        if (clock_.NowMs() < silentUntil_) return std::nullopt;
+        if (clock_.NowMs() < silentUntil_ || LineCut(clock_.NowMs())) return std::nullopt;
         const QByteArray reply = model_.Handle(t, clock_.NowMs());
         if (reply.isEmpty()) return std::nullopt;
         const qint64 delay = clock_.NowMs() < lateUntil_ ? std::uniform_int_distribution<qint64>(30, 120)(rng_)
@@ -284,6 +324,58 @@ private:
         if (continuing_ && StopRequested && !FormUnloading && !LinkState().StopDriveRequest) return;
         continuing_ = false;
         if (asked) stopLatched_ = true;
+        if (asked && cutAtStopFor_ > 0 && !cutAtStopPlaced_) {
+            cutAtStopPlaced_ = true;
+            const qint64 from = clock_.NowMs() + cutAtStopAfter_;
+            cuts_.emplace_back(from, from + cutAtStopFor_);
+        }
+    }
+
+    bool LineCut(qint64 now) const {
+        return std::any_of(cuts_.begin(), cuts_.end(), [now](const auto& c) { return now >= c.first && now < c.second; });
+    }
+
+    // The stop sequence waits for the drive: its timer runs, the drive's stop request is set and the
+    // drive has not reported the motor at rest.
+    bool StopAwaited() const {
+        return shell_.TimerActive(core::ShellTimer::StopDrive) && LinkState().StopDriveRequest && !LinkState().Stopped;
+    }
+
+    void StopTelegramOut(qint64 now) {
+        lastStopOut_ = now;
+        if (stopAwaited_ && firstStopOut_ < 0) firstStopOut_ = now;
+    }
+
+    // While the stop is awaited a stop telegram goes out at least every retry time; a drive cut off
+    // from the first stop telegram on is told within 6 s in the caption.
+    void CheckStop(qint64 now) {
+        if (!StopAwaited()) {
+            stopAwaited_ = false;
+            firstStopOut_ = -1;
+            return;
+        }
+        if (!stopAwaited_) {
+            stopAwaited_ = true;
+            lastStopOut_ = now;
+        }
+        if (now - lastStopOut_ > kRetryMs + kStopSlackMs && !gapTold_) {
+            gapTold_ = true;
+            failures_ << QStringLiteral("no stop telegram for %1 ms at %2 ms with %3 open")
+                             .arg(now - lastStopOut_)
+                             .arg(now - start_)
+                             .arg(common::ModalOpen() ? QStringLiteral("a box") : QStringLiteral("no box"));
+        }
+        if (firstStopOut_ >= 0 && now - firstStopOut_ >= kToldWithinMs && !toldChecked_) {
+            bool cutThroughout = true;
+            for (qint64 t = firstStopOut_; t <= now && cutThroughout; t += kStep) cutThroughout = LineCut(t);
+            if (cutThroughout) {
+                toldChecked_ = true;
+                if (!shell_.caption.contains(kSilentWord))
+                    failures_ << QStringLiteral("the drive cut off at the stop was not told within %1 ms (caption \"%2\")")
+                                     .arg(kToldWithinMs)
+                                     .arg(shell_.caption);
+            }
+        }
     }
 
     void Configure() {
@@ -365,6 +457,7 @@ private:
         Operator(now);
         shell_.Fire(now);
         Latch();
+        CheckStop(now);
     }
 
     // Input is handed out at once when nothing holds it, else the moment the hold ends.
@@ -425,9 +518,17 @@ private:
                 }
                 watched_.SetStopDriveRequest(true);
                 shell_.StartStopSequence();
-                dialogs::MsgBox(QStringLiteral("Stopping Test!\r\nDMA Not Responding"), dialogs::vbOKOnly, AppTitle);
+                // Told as a timer tells it: once the handlers and waits have returned.
+                common::AfterWaits(&context_, [] {
+                    dialogs::MsgBox(QStringLiteral("Stopping Test!\r\nDMA Not Responding"), dialogs::vbOKOnly, AppTitle);
+                });
                 break;
             case Fault::DriveSilent: silentUntil_ = now + kSilentMs; break;
+            case Fault::LineCut: {
+                const qint64 until = now + std::uniform_int_distribution<qint64>(500, 12000)(rng_);
+                cuts_.emplace_back(now, until);
+                break;
+            }
             case Fault::DriveLate: lateUntil_ = now + kLateMs; break;
             case Fault::NeverReaches: {
                 rigsim::Faults faults;
@@ -546,7 +647,7 @@ private:
     common::FakeClock clock_{10000000, kStep};
     TimedShell shell_;
     common::ScopedClock scoped_;
-    dialogs::ScopedScriptedDialogs dialogsSeam_;
+    LingeringDialogs dialogsSeam_;
     std::shared_ptr<serial::FakeSerialLink> link_;
     rigsim::DriveModel model_{1};
     DriveControl control_;
@@ -576,6 +677,15 @@ private:
     qint64 silentUntil_ = -1;
     qint64 lateUntil_ = -1;
     bool late_ = false;
+    std::vector<std::pair<qint64, qint64>> cuts_;  // the line is cut from first to second
+    qint64 cutAtStopAfter_ = 0;
+    qint64 cutAtStopFor_ = 0;
+    bool cutAtStopPlaced_ = false;
+    bool stopAwaited_ = false;
+    qint64 lastStopOut_ = 0;
+    qint64 firstStopOut_ = -1;
+    bool gapTold_ = false;
+    bool toldChecked_ = false;
     int referenceReads_ = 0;
     bool inReferenceRead_ = false;
     qint64 start_ = 0;
@@ -619,3 +729,143 @@ TEST(LinkFaults, EveryModeOverTheRealDriveLinkEndsAsItShows) { RunSeeds(150, fal
 // unanswered write or speed is not sent again once the stop is asked (the exchange's own stop check
 // before each re-send).
 TEST(LinkFaults, NothingIsSentAgainAfterTheStopRequest) { RunSeeds(150, true); }
+
+namespace {
+// One stop over the real drive link, the line cut both ways from just before the stop and given back
+// while every box is still open; the window's timers and the drive's stop watch fire as the loop turns.
+class CutLineStop {
+public:
+    CutLineStop() : scoped_(clock_), control_((Prepare(), nullptr)), controlLink_(control_), guarded_(controlLink_) {
+        ResetRunFlags();
+        MaxRPM = kMaxRPM;
+        MillisecondsBeforeRetryStopDrive = 5000;
+        OilPumpTimeOffDelay = 0.2f;
+        ConnectOverTheLine(control_);
+        model_.SetRawValue(207, 100);  // ramps of 1 s
+        model_.SetRawValue(210, 100);
+        shell_.stopLink = &guarded_;
+        shell_.caption = QStringLiteral("Morvanel - Test - Cycle");
+        boxes_.openMs = [] { return qint64{20000}; };
+        driveOperation_.oilPump = [](bool, float seconds) {
+            if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
+        };
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
+        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
+        link_->SetResponder([this](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            const bool stop = t.size() == basMorvanelSerial::kShortLength && !(Word(t, 3) & 0x0040);
+            if (stop && firstStop < 0) firstStop = clock_.NowMs();
+            if (stop && lastStop >= 0 && firstStopReached < 0) longestGap = std::max(longestGap, clock_.NowMs() - lastStop);
+            if (stop) lastStop = clock_.NowMs();
+            if (cut) return std::nullopt;
+            if (stop && firstStopReached < 0) firstStopReached = clock_.NowMs();
+            const QByteArray reply = model_.Handle(t, clock_.NowMs());
+            if (reply.isEmpty()) return std::nullopt;
+            return serial::FakeSerialLink::Reply{reply, 5};
+        });
+        clock_.SetStep(kStep);
+    }
+    ~CutLineStop() {
+        clock_.onIdle = {};
+        runs_.reset();
+        DriveControl::SetLinkFactory(nullptr);
+        basMorvanelSerial::ResetLinkState();
+    }
+
+    // The motor at 3000 RPM in a manual test.
+    void RunAt3000() {
+        guarded_.SetSpeed(3000);
+        clock_.Advance(2000);
+        PressStart(shell_);
+        DriveCommanded = true;
+    }
+
+    // Turns the loop until `until` says so or ms have passed; each turn runs `each` first.
+    void Turn(qint64 ms, const std::function<bool()>& until = {}) {
+        clock_.onIdle = [this](qint64 now) {
+            if (control_.StopWatchRunning() && !watchFiring_ && now >= watchDue_) {
+                watchDue_ = now + kWatchMs;
+                watchFiring_ = true;
+                control_.tmrStopDrive_Timer();
+                watchFiring_ = false;
+            }
+            if (each) each(now);
+            shell_.Fire(now);
+        };
+        const qint64 end = clock_.NowMs() + ms;
+        while (clock_.NowMs() < end && !(until && until())) {
+            clock_.Idle();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void Prepare() {
+        basMorvanelSerial::ResetLinkState();
+        link_ = std::make_shared<serial::FakeSerialLink>();
+        DriveControl::SetLinkFactory([this] { return link_; });
+    }
+
+    common::FakeClock clock_{10000000, kStep};
+    TimedShell shell_{clock_};
+    common::ScopedClock scoped_;
+    LingeringDialogs boxes_;
+    std::shared_ptr<serial::FakeSerialLink> link_;
+    rigsim::DriveModel model_{1};
+    DriveControl control_;
+    drive::DriveControlLink controlLink_;
+    drive::GuardedDriveLink guarded_;
+    FakeDriveOperation driveOperation_;
+    FakeScreens screens_;
+    FakeChecks checks_;
+    RunHooks hooks_;
+    std::unique_ptr<TestRunSubsystem> runs_;
+    std::function<void(qint64)> each;
+    bool watchFiring_ = false;
+    qint64 watchDue_ = 0;
+    bool cut = false;
+    qint64 firstStop = -1;         // the first stop telegram the program sent
+    qint64 firstStopReached = -1;  // the first that reached the drive
+    qint64 lastStop = -1;
+    qint64 longestGap = 0;         // between stop telegrams until one reached the drive
+};
+}  // namespace
+
+// A manual test at 3000 RPM, the line cut both ways, Esc: the caption tells within 6 s of the first
+// stop telegram that the drive does not answer, and the box follows once the handlers and waits have
+// returned. The line given back with the box left open: a stop telegram reaches the drive within 3 s,
+// the motor comes to rest and the caption is the window's own again. Until then a stop telegram went
+// out at least every retry time.
+TEST(LinkFaults, ADriveCutOffAtTheStopIsToldAndTheStopGoesOnUnderTheBox) {
+    CutLineStop r;
+    r.RunAt3000();
+    ASSERT_GT(r.model_.MotorRPM(r.clock_.NowMs()), 2900);
+    r.cut = true;
+    r.shell_.ArmStop();
+    qint64 toldAt = -1;
+    qint64 boxAt = -1;
+    qint64 givenBack = -1;
+    r.each = [&](qint64 now) {
+        if (toldAt < 0 && r.shell_.caption.contains(kSilentWord)) toldAt = now;
+        if (boxAt < 0 && common::ModalOpen()) boxAt = now;
+        // Given back 2 s into the box.
+        if (boxAt >= 0 && givenBack < 0 && now - boxAt >= 2000) {
+            givenBack = now;
+            r.cut = false;
+        }
+    };
+    r.Turn(60000, [&] { return TestStopped; });
+    ASSERT_GE(r.firstStop, 0);
+    ASSERT_GE(toldAt, 0) << "never told";
+    EXPECT_LE(toldAt - r.firstStop, kToldWithinMs);
+    // The box waits until the drive's own stop poll has returned (it would hold that poll's waits).
+    ASSERT_GE(boxAt, 0);
+    ASSERT_GE(givenBack, 0);
+    ASSERT_GE(r.firstStopReached, givenBack);
+    EXPECT_LE(r.firstStopReached - givenBack, 3000) << "the stop waited for the box";
+    // The retry time counts from the start of each command, which waits out the drive's whole poll.
+    EXPECT_LE(r.longestGap, MillisecondsBeforeRetryStopDrive);
+    EXPECT_TRUE(TestStopped);
+    EXPECT_LT(r.model_.MotorRPM(r.clock_.NowMs()), 1);
+    EXPECT_EQ(r.shell_.caption, "Morvanel - Test - Cycle");
+    ASSERT_EQ(r.boxes_.MessageTexts().size(), 1);
+    EXPECT_TRUE(r.boxes_.MessageTexts().first().startsWith("The drive does not confirm the stop command!"));
+}

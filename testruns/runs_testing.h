@@ -13,6 +13,7 @@
 #include "core/ports/drivelink.h"
 #include "testruns/testrunsubsystem.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -337,10 +338,12 @@ struct BasicRunsFixture {
     }
     RunPorts Neighbours() { return RunPorts{&driveOperation, &screens, &checks, &database}; }
     // Runs stop passes, 50 ms apart on the fake clock, until the timer goes off; the passes run.
+    // Between them the event loop takes what was posted (a box shown once the handler returned).
     int RunStopSequence(int maxPasses = 2000) {
         int passes = 0;
         while (shell.TimerActive(core::ShellTimer::StopDrive) && passes < maxPasses) {
             runs->StopDrive();
+            QCoreApplication::processEvents();
             clock.Advance(50);
             if (onPass) onPass(clock.NowMs());
             ++passes;

@@ -24,10 +24,14 @@ using namespace basMorvanel;
 namespace {
 // Unanswered stop commands after which the operator is told that the drive does not confirm.
 constexpr int kUnansweredStopsBeforeMessage = 2;
+// The stop's own polls in a row without an answer after which the drive counts as silent (each is a
+// whole exchange of its attempts, about half a second).
+constexpr int kSilentReadsBeforeWord = 2;
 // A motor still turning this long after the first stop command of a stop is told as unconfirmed too
 // (the drive control's own watch starts again with every command sent).
 constexpr qint64 kTurningLimitMs = 40000;
 const QString kStoppingCaption = QStringLiteral(" - Stopping the drive...");
+const QString kSilentCaption = QStringLiteral(" - The drive does not answer; the stop command keeps being sent...");
 const QString kPumpRunOnCaption = QStringLiteral(" - Oil pump running on for %1 s...");
 // The program unloads (the pump's run-on ended early for it): the test goes with the window, as when
 // the window is left while the drive stops, and nothing more runs against the page.
@@ -57,21 +61,53 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
 void TestRunSubsystem::StopDrive() {
     // A tick that comes while this pass waits on the drive or the pump is passed over.
     if (stopBusy_) return;
-    bool tellOperator = false;
-    {
-        stopBusy_ = true;
-        struct Release {
-            bool& b;
-            ~Release() { b = false; }
-        } release{stopBusy_};
-        tellOperator = StopPass();
-    }
-    // Told outside the pass, so that the passes go on retrying while the message is shown.
-    if (tellOperator)
+    stopBusy_ = true;
+    struct Release {
+        bool& b;
+        ~Release() { b = false; }
+    } release{stopBusy_};
+    StopPass();
+}
+
+void TestRunSubsystem::TellStopUnconfirmed() {
+    if (st_.StopUnconfirmedTold) return;
+    // The motor may still turn: the pump stays on and Start refused, but Exit is reachable.
+    st_.StopUnconfirmedTold = true;
+    shell_.SetTestLock(false);
+    // Never from the stop timer's handler or inside a wait: Qt does not deliver that timer again while
+    // its handler runs, so the box waits until the handlers and waits have returned, and the passes go
+    // on retrying under it.
+    common::AfterWaits(this, [this] {
+        if (!stopPending_ || !motorStopping_) return;
         dialogs::MsgBox(QStringLiteral("The drive does not confirm the stop command!") + QStringLiteral("\r\n") +
                             QStringLiteral("The stop command keeps being sent; Start stays refused until the drive "
                                            "confirms. Exit leaves the oil pump on."),
                         dialogs::vbCritical, AppTitle);
+    });
+}
+
+void TestRunSubsystem::StopReadReplied(bool answered) {
+    if (!stopPending_ || !motorStopping_ || ValveTrainOnlyNoDrive) {
+        silentStopReads_ = 0;
+        return;
+    }
+    if (answered) {
+        silentStopReads_ = 0;
+        ShowStopCaption(kStoppingCaption);
+        return;
+    }
+    if (++silentStopReads_ < kSilentReadsBeforeWord) return;
+    ShowStopCaption(kSilentCaption);
+    TellStopUnconfirmed();
+}
+
+void TestRunSubsystem::ShowStopCaption(const QString& told) {
+    if (told == stopCaption_) return;
+    QString caption = shell_.Caption();
+    const int at = stopCaption_.isEmpty() ? -1 : static_cast<int>(caption.lastIndexOf(stopCaption_));
+    if (at >= 0) caption.remove(at, stopCaption_.size());
+    stopCaption_ = told;
+    shell_.SetCaption(caption + told);
 }
 
 void TestRunSubsystem::StopSequenceBegins() {
@@ -82,6 +118,7 @@ void TestRunSubsystem::StopSequenceBegins() {
     st_.UnansweredStops = 0;
     st_.FirstStopTick = -1;
     st_.StopUnconfirmedTold = false;
+    silentStopReads_ = 0;
     stopPage_ = shell_.CurrentPage();
     motorStopping_ = true;
     // A step held by the simple pause never comes now: the test no longer reads as paused.
@@ -89,22 +126,18 @@ void TestRunSubsystem::StopSequenceBegins() {
     shell_.TestStateChanged();
     // From the stop on no speed is commanded.
     screens_.ShowDriveReading(15, 0);
-    if (!ValveTrainOnlyNoDrive && !stoppingCaption_) {
-        shell_.SetCaption(shell_.Caption() + kStoppingCaption);
-        stoppingCaption_ = true;
-    }
+    if (!ValveTrainOnlyNoDrive && stopCaption_.isEmpty()) ShowStopCaption(kStoppingCaption);
 }
 
-// One pass; true when the operator is to be told that the drive does not confirm the stop.
-bool TestRunSubsystem::StopPass() {
+void TestRunSubsystem::StopPass() {
     if (!stopPending_) StopSequenceBegins();
     if (ValveTrainOnlyNoDrive) {
         ClearToolBoxAndTimer();
-        if (StopEndWaits()) return false;
+        if (StopEndWaits()) return;
         shell_.StopTimer(core::ShellTimer::StopDrive);
         DriveCommanded = false;
         DriveHasStopped(false);
-        return false;
+        return;
     }
     drive_.SetStopDriveRequest(true);
     if (ClearToolBoxOnStop) {
@@ -117,11 +150,11 @@ bool TestRunSubsystem::StopPass() {
     if (StopCommandSent || st_.UnansweredStops > 0 || st_.FirstStopTick >= 0) {
         if (drive_.Stopped()) {
             // The run still on the stack returns first (its waits end on the stop); then the end.
-            if (StopEndWaits()) return false;
+            if (StopEndWaits()) return;
             shell_.StopTimer(core::ShellTimer::StopDrive);
             DriveCommanded = false;
             DriveHasStopped(true);
-            return false;
+            return;
         }
         // A motor still ramping down gets the command again after the retry time; only a command the
         // drive did not answer (or a watch that gave up) counts towards the message.
@@ -137,21 +170,17 @@ bool TestRunSubsystem::StopPass() {
     if (drive_.DriveReady() && !StopCommandSent && due) {
         // Cleared before the command, so that a command the drive does not confirm is seen.
         drive_.SetNotResponding(false);
-        drive_.Stop();
+        // Counted from the command's start: its confirmation can take the drive's whole poll of a
+        // silent line, and the limits and the retry time run from the telegram.
         st_.StopSentTick = common::TickCount();
         if (st_.FirstStopTick < 0) st_.FirstStopTick = st_.StopSentTick;
+        drive_.Stop();
         StopCommandSent = true;
         st_.ElapsedTimeRunning = false;
     }
     const bool turningTooLong =
         st_.FirstStopTick >= 0 && common::TickCount() - st_.FirstStopTick > kTurningLimitMs && !drive_.Stopped();
-    if (!st_.StopUnconfirmedTold && (st_.UnansweredStops >= kUnansweredStopsBeforeMessage || turningTooLong)) {
-        // The motor may still turn: the pump stays on and Start refused, but Exit is reachable.
-        st_.StopUnconfirmedTold = true;
-        shell_.SetTestLock(false);
-        return true;
-    }
-    return false;
+    if (st_.UnansweredStops >= kUnansweredStopsBeforeMessage || turningTooLong) TellStopUnconfirmed();
 }
 
 bool TestRunSubsystem::StopEndMayRunNow() const { return runDepth_ == 0 && common::StackFree(); }
@@ -173,11 +202,7 @@ bool TestRunSubsystem::StopEndWaits() {
 
 void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
     motorStopping_ = false;
-    if (stoppingCaption_) {
-        const QString caption = shell_.Caption();
-        if (caption.endsWith(kStoppingCaption)) shell_.SetCaption(caption.chopped(kStoppingCaption.size()));
-        stoppingCaption_ = false;
-    }
+    ShowStopCaption(QString());
     // The motor is at rest: its readings say so from here, through the run-on and the save question.
     if (pumpOff) ShowDriveAtRest();
     if (TestStopped) {

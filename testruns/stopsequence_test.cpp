@@ -114,6 +114,40 @@ TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     EXPECT_EQ(f.dialogs.MessageTexts().size(), 1);
 }
 
+// The box that tells the unconfirmed stop opens once the stop timer's handler has returned: Qt does
+// not deliver a timer's event again while its own handler runs, so a box inside it would hold every
+// later pass. Left open for 20 s, the passes go on under it and send the command every retry time.
+TEST(StopSequence, TheUnconfirmedBoxLeavesTheStopPassesRunning) {
+    BasicRunsFixture<WatchedDialogs<dialogs::ScopedScriptedDialogs>> f;
+    f.Make();
+    f.shell.testLock = true;
+    f.drive.onStop = [&] { f.drive.notResponding = true; };
+    bool inHandler = false;
+    bool openedInHandler = false;
+    int sentUnderBox = -1;
+    f.dialogs.onMessage = [&](const QString&) {
+        openedInHandler = inHandler;
+        const int before = f.drive.stopCommands;
+        for (int tick = 0; tick < 400; ++tick) {
+            if (!inHandler) f.runs->StopDrive();
+            f.clock.Advance(50);
+        }
+        sentUnderBox = f.drive.stopCommands - before;
+    };
+    f.shell.ArmStop();
+    for (int tick = 0; tick < 1000 && sentUnderBox < 0; ++tick) {
+        inHandler = true;
+        f.runs->StopDrive();
+        inHandler = false;
+        QCoreApplication::processEvents();
+        f.clock.Advance(50);
+    }
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_FALSE(openedInHandler) << "the box opened inside the stop timer's handler";
+    EXPECT_GE(sentUnderBox, 3);  // 20 s under the box at a retry time of 5 s
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+}
+
 // A drive that takes every stop command but keeps turning: the turning limit counts from the first
 // command of the stop, not from each re-send; the operator is told once, the bar unlocks for Exit and
 // Start stays refused until the motor rests.

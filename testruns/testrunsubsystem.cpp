@@ -1,5 +1,7 @@
 #include "testruns/testrunsubsystem.h"
 
+#include <QPointer>
+
 #include "common/olecolor.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
@@ -42,6 +44,9 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     if (!configs_.valveTrain) configs_.valveTrain = &ownValveTrain_;
     shell_.SetTimerHandler(core::ShellTimer::ChangeRPM, [this] { StepTimerTick(); });
     shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] { PausedTestTick(); });
+    drive_.OnStopRead([self = QPointer<TestRunSubsystem>(this)](bool answered) {
+        if (self) self->StopReadReplied(answered);
+    });
     trace_ = std::make_unique<VTTrace>(shell_.PageHost(kValveTrainPage));
 }
 

@@ -175,8 +175,14 @@ private:
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
     // The stop sequence's parts.
-    bool StopPass();
+    void StopPass();
     void StopSequenceBegins();
+    // A read of the drive's own stop polls ended: a drive silent for two of them in a row is told at
+    // once in the caption (and by a box shown once the handlers and waits have returned).
+    void StopReadReplied(bool answered);
+    void TellStopUnconfirmed();
+    // Puts `told` as the caption's stop suffix in place of the one shown (empty: none).
+    void ShowStopCaption(const QString& told);
     void DriveHasStopped(bool pumpOff);
     // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
     // items and the tool box alike.
@@ -296,7 +302,8 @@ private:
     common::FreeStackRun stopEndRun_;
     bool stopPending_ = false;       // a stop sequence is under way (first pass made, not ended)
     bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
-    bool stoppingCaption_ = false;   // the caption shows the stop in progress
+    QString stopCaption_;            // what the caption tells of the stop in progress (empty: nothing)
+    int silentStopReads_ = 0;        // the stop's polls in a row the drive did not answer
     bool motorStopping_ = false;     // the stop sequence waits for the drive to confirm the stop
     bool runOn_ = false;             // the motor is at rest and the oil pump runs on
     QString stopPage_;               // the page of the test the stop sequence ends

@@ -230,6 +230,8 @@ signals:
     // A reply gave the value the drive holds in its configuration (parameter 100): the host's keeper
     // of the feedback state follows it and sets the link's (setFeedbackState).
     void configurationReplied(const QString& value);
+    // A read of the stop's own (the confirmation's 515, the watch's 518) ended: answered or not.
+    void stopReadReplied(bool answered);
 
 protected:
     void paintEvent(QPaintEvent* e) override;

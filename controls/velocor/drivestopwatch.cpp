@@ -76,9 +76,11 @@ QString DriveControl::StopDrive() {
         while (reading != 0) {
             if (polls > kMaxPolls) return noConfirmation();
             const QString reply = ReadDriveParameter(*serialPort_, QStringLiteral("515"));
-            if (reply != kNoResponse) reading = WholeOf(reply);
+            const bool answered = reply != kNoResponse;
+            if (answered) reading = WholeOf(reply);
             else SendStopCommand(*serialPort_);
             ++polls;
+            emit stopReadReplied(answered);
         }
         if (polls > kMaxPolls) return noConfirmation();
     } catch (const common::VbError&) {
@@ -136,6 +138,7 @@ void DriveControl::tmrStopDrive_Timer() {
             reading = WholeOf(reply);
             watchFrequency_ = static_cast<float>(vb::Val(reply));
         }
+        emit stopReadReplied(reply != kNoResponse);
     } catch (const common::VbError&) {
     }
     const qint64 now = common::TickCount();

@@ -91,6 +91,10 @@ public:
     virtual float StopWatchFrequency() const = 0;
     // The stop watch found the drive silent after a stop command.
     virtual bool NotResponding() const = 0;
+    // Told after each read of the stop's own polls (the stop's confirmation and the watch): whether
+    // the drive answered it. Empty: nobody.
+    using StopReadReplied = std::function<void(bool answered)>;
+    virtual void OnStopRead(StopReadReplied) {}
     virtual void SetNotResponding(bool on) = 0;
     // The stop request of a running stop sequence (speed changes are refused while it is set).
     virtual bool StopDriveRequest() const = 0;
