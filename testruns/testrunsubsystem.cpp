@@ -43,6 +43,10 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     shell_.SetTimerHandler(core::ShellTimer::ChangeRPM, [this] { StepTimerTick(); });
     shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] { PausedTestTick(); });
     trace_ = std::make_unique<VTTrace>(shell_.PageHost(kValveTrainPage));
+    // Judges no more than the caption: it waits on nothing and opens no box.
+    silenceWatch_ = new QTimer(this);
+    silenceWatch_->setInterval(kSilenceWatchMs);
+    connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
 }
 
 // The window may be gone already: the tool windows it owned went with it.
