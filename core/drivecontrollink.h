@@ -59,6 +59,9 @@ public:
     }
     int32_t Speed() override { return drive_.CurrentRPM(); }
     int32_t MeasuredRPM() const override { return drive_.MeasuredRPM(); }
+    int64_t AnsweredTick(int parameter) const override { return drive_.AnsweredTick(parameter); }
+    int64_t LastAnswerTick() const override { return drive_.LastAnswerTick(); }
+    int64_t LastSilenceTick() const override { return drive_.LastSilenceTick(); }
     void SetReferenceRPM(const QString& rpm) override { drive_.setRPM(rpm); }
     void ChangeRPM() override { drive_.ChangeRPM(); }
     bool SpeedAnswered() const override { return drive_.SpeedAnswered(); }

@@ -47,6 +47,9 @@ public:
     void SetSpeed(int32_t rpm) override { Guard([&] { link_.SetSpeed(HeldRPM(rpm)); }); }
     int32_t Speed() override { return Guard([&] { return link_.Speed(); }, int32_t{0}); }
     int32_t MeasuredRPM() const override { return link_.MeasuredRPM(); }
+    int64_t AnsweredTick(int parameter) const override { return link_.AnsweredTick(parameter); }
+    int64_t LastAnswerTick() const override { return link_.LastAnswerTick(); }
+    int64_t LastSilenceTick() const override { return link_.LastSilenceTick(); }
     void SetReferenceRPM(const QString& rpm) override {
         Guard([&] {
             link_.SetReferenceRPM(vb::Val(rpm) > basMorvanel::MaxRPM ? QString::number(basMorvanel::MaxRPM) : rpm);

@@ -54,22 +54,46 @@ void SignalScan::ReadAllSignals(bool board) {
     if (Drive && !Drive->StopDriveRequest() && Drive->DriveConnected()) ReadDriveSignals();
 }
 
+namespace basMorvanel {
+
+int DriveSignalParameter(int signal) {
+    static constexpr int kParameters[] = {517, 520, 523, 524, 537};
+    return signal >= 10 && signal <= 14 ? kParameters[signal - 10] : 0;
+}
+
+qint64 DriveSignalTick(int signal) {
+    return signal >= 10 && signal <= 14 ? DriveSignals.ReadTick[static_cast<size_t>(signal - 10)] : -1;
+}
+
+void NoteDriveSignal(int signal, float value, qint64 tick) {
+    switch (signal) {
+    case 10: DriveSignalRPM = static_cast<int16_t>(std::clamp(value, 0.0f, static_cast<float>(INT16_MAX))); break;
+    case 11: DriveSignalCurrent = value; break;
+    case 12: DriveSignalHorsePower = value; break;
+    case 13: DriveSignalVoltage = value; break;
+    case 14: DriveSignalHeatSinkTemp = value; break;
+    default: return;
+    }
+    DriveSignals.ReadTick[static_cast<size_t>(signal - 10)] = tick;
+}
+
+}  // namespace basMorvanel
+
 void SignalScan::ReadDriveSignals() {
     if (!basMorvanel::DriveCommanded || !Drive) return;
-    using namespace basMorvanel;
-    if (DriveSignalRPMTurnedOn && Drive->DriveReady()) {
-        const int32_t rpm = Drive->CurrentRPM();
-        if (rpm > 0) DriveSignalRPM = static_cast<int16_t>(std::min<int32_t>(rpm, INT16_MAX));
-    }
-    auto take = [this](bool on, float (DriveReadings::*read)(), float& store) {
+    // A read left unanswered gives the value of the last answer: it keeps that answer's time, so the
+    // read-outs show it as not current once it is old.
+    auto take = [this](bool on, int signal, auto read) {
         if (!on || !Drive->DriveReady()) return;
-        const float v = (Drive->*read)();
-        if (v > 0.0f) store = v;
+        const float v = static_cast<float>((Drive->*read)());
+        const qint64 tick = Drive->AnsweredTick(basMorvanel::DriveSignalParameter(signal));
+        if (v > 0.0f && tick >= 0) basMorvanel::NoteDriveSignal(signal, v, tick);
     };
-    take(DriveSignalHorsePowerTurnedOn, &DriveReadings::HorsePower, DriveSignalHorsePower);
-    take(DriveSignalCurrentTurnedOn, &DriveReadings::Current, DriveSignalCurrent);
-    take(DriveSignalVoltageTurnedOn, &DriveReadings::Voltage, DriveSignalVoltage);
-    take(DriveSignalHeatSinkTempTurnedOn, &DriveReadings::HeatSinkTemp, DriveSignalHeatSinkTemp);
+    take(DriveSignalRPMTurnedOn, 10, &DriveReadings::CurrentRPM);
+    take(DriveSignalHorsePowerTurnedOn, 12, &DriveReadings::HorsePower);
+    take(DriveSignalCurrentTurnedOn, 11, &DriveReadings::Current);
+    take(DriveSignalVoltageTurnedOn, 13, &DriveReadings::Voltage);
+    take(DriveSignalHeatSinkTempTurnedOn, 14, &DriveReadings::HeatSinkTemp);
 }
 
 void SignalScan::SelectSignal(int signal) {

@@ -18,6 +18,8 @@ struct DriveSignalValues {
     float DriveSignalHorsePower = 0.0f;
     float DriveSignalVoltage = 0.0f;
     float DriveSignalHeatSinkTemp = 0.0f;
+    // When the drive gave each of them (signals 10 to 14, in that order), on the common clock; -1 none.
+    std::array<qint64, 5> ReadTick{-1, -1, -1, -1, -1};
 };
 inline DriveSignalValues DriveSignals;
 inline int16_t& DriveSignalRPM = DriveSignals.DriveSignalRPM;
@@ -25,6 +27,12 @@ inline float& DriveSignalCurrent = DriveSignals.DriveSignalCurrent;
 inline float& DriveSignalHorsePower = DriveSignals.DriveSignalHorsePower;
 inline float& DriveSignalVoltage = DriveSignals.DriveSignalVoltage;
 inline float& DriveSignalHeatSinkTemp = DriveSignals.DriveSignalHeatSinkTemp;
+// The drive's parameter that gives drive signal 10 to 14 (0 outside).
+int DriveSignalParameter(int signal);
+// When the drive gave the reading that drive signal 10 to 14 holds (-1: none, or outside).
+qint64 DriveSignalTick(int signal);
+// Drive signal 10 to 14 takes a reading the drive gave at `tick`.
+void NoteDriveSignal(int signal, float value, qint64 tick);
 }  // namespace basMorvanel
 
 // The drive control's members the scan reads.
@@ -39,6 +47,9 @@ public:
     virtual float Current() = 0;
     virtual float Voltage() = 0;
     virtual float HeatSinkTemp() = 0;
+    // When the drive last answered a read of the parameter (-1: never): what the readings above
+    // give when the read goes unanswered is the value of that answer.
+    virtual qint64 AnsweredTick(int /*parameter*/) { return -1; }
 };
 
 // Binds a drive control by its member getters (DriveControl: CurrentRPM(), DriveReady(), ...).
@@ -54,6 +65,7 @@ public:
     float Current() override { return d_.Current(); }
     float Voltage() override { return d_.Voltage(); }
     float HeatSinkTemp() override { return d_.HeatSinkTemp(); }
+    qint64 AnsweredTick(int parameter) override { return d_.AnsweredTick(parameter); }
 
 private:
     Drive& d_;

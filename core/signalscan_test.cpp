@@ -30,6 +30,8 @@ public:
     float Current() override { return reads << "current", current; }
     float Voltage() override { return reads << "voltage", voltage; }
     float HeatSinkTemp() override { return reads << "heat", heat; }
+    qint64 AnsweredTick(int) override { return answered; }
+    qint64 answered = 0;  // every read answered
 };
 
 QLibrary& SimLibrary() {
@@ -253,7 +255,38 @@ struct GetterDrive {
     float Current() const { return 2.5f; }
     float Voltage() const { return 230.0f; }
     float HeatSinkTemp() const { return 80.0f; }
+    qint64 AnsweredTick(int) const { return 0; }
 };
+
+// A reading keeps the time the drive gave it: a read left unanswered (the drive control then gives the
+// last answer's value) or answered with 0 leaves value and time as they were.
+TEST_F(Scan, ADriveReadingKeepsTheTimeTheDriveGaveIt) {
+    basMorvanel::DriveSignals = {};
+    scan.DriveSignalRPMTurnedOn = scan.DriveSignalCurrentTurnedOn = true;
+    struct Case {
+        int32_t rpm;
+        float current;
+        qint64 answered;  // the drive's last answer
+        int16_t keptRPM;
+        qint64 keptTick;
+    } const cases[] = {
+        {1200, 3.5f, 5000, 1200, 5000},  // answered
+        {1200, 3.5f, 5000, 1200, 5000},  // unanswered: the same answer
+        {0, 0.0f, 7000, 1200, 5000},     // 0: kept as it was
+        {1300, 4.0f, 9000, 1300, 9000},
+        {1300, 4.0f, -1, 1300, 9000},    // never answered (a drive control made anew)
+    };
+    for (const Case& c : cases) {
+        drive.rpm = c.rpm;
+        drive.current = c.current;
+        drive.answered = c.answered;
+        scan.ReadAllSignals(false);
+        EXPECT_EQ(basMorvanel::DriveSignalRPM, c.keptRPM) << c.answered;
+        EXPECT_EQ(basMorvanel::DriveSignalTick(10), c.keptTick) << c.answered;
+        EXPECT_EQ(basMorvanel::DriveSignalTick(11), c.keptTick) << c.answered;
+    }
+    EXPECT_EQ(basMorvanel::DriveSignalTick(12), -1);  // not read: none
+}
 
 TEST_F(Scan, ReadsThroughTheDriveControlGetters) {
     GetterDrive control;

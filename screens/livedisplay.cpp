@@ -11,9 +11,12 @@
 #include "platform/display/car.h"
 #include "platform/display/gtprogress.h"
 #include "platform/display/numled.h"
+#include "platform/display/readingage.h"
 #include "platform/display/strip.h"
 
 #include <QLabel>
+#include <cmath>
+#include <limits>
 
 namespace screens {
 
@@ -118,6 +121,14 @@ void LiveDisplay::PerformAction(int action) {
     if (action == 3) flags_.Output3Request = true;
 }
 
+void LiveDisplay::ShowAge(QWidget* w, const ControlInfo& r) {
+    // Between tests nothing is read: the items show 0, the motor at rest.
+    if (r.Signal >= 10 && r.Signal <= 14 && host_.DriveCommanded())
+        display::ShowReadingTaken(w, host_.DriveSignalTick(r.Signal));
+    else
+        display::ShowNoReading(w);
+}
+
 void LiveDisplay::UpdateGauge(int, ControlInfo& r) {
     ShowGauge(r, ItemValue(r, StartValue(ControlKind::Car, r.ChildIndex, r)));
 }
@@ -128,6 +139,7 @@ void LiveDisplay::ShowGauge(const ControlInfo& r, float v) {
     if (v >= static_cast<float>(r.HighValue)) v = static_cast<float>(r.HighValue);
     g->setValue(v);
     g->setToolTip(TwoPlaces(v));
+    ShowAge(g, r);
     if (g->GaugeType() == 0) {
         const int band = BandOf(r, v);
         if (band == 2) PerformAction(r.HighAlarmAction);
@@ -148,6 +160,7 @@ void LiveDisplay::ShowReadout(const ControlInfo& r, float v) {
     if (!n) return;
     n->setValue(vb::Val(Whole(v)));
     n->setToolTip(TwoPlaces(v));
+    ShowAge(n, r);
     switch (BandOf(r, v)) {
     case 2: n->setOnColor(static_cast<uint32_t>(r.HighAlarmColor)); PerformAction(r.HighAlarmAction); break;
     case 1: n->setOnColor(static_cast<uint32_t>(r.LowAlarmColor)); PerformAction(r.LowAlarmAction); break;
@@ -171,6 +184,7 @@ void LiveDisplay::ShowBar(const ControlInfo& r, float v) {
     b->setValue(static_cast<float>(vb::Val(Whole(v))));
     b->setCaption(QString());
     b->setToolTip(TwoPlaces(v));
+    ShowAge(b, r);
     switch (BandOf(r, v)) {
     case 2: b->setFloodColor(static_cast<uint32_t>(r.HighAlarmColor)); PerformAction(r.HighAlarmAction); break;
     case 1: b->setFloodColor(static_cast<uint32_t>(r.LowAlarmColor)); PerformAction(r.LowAlarmAction); break;
@@ -199,6 +213,7 @@ void LiveDisplay::ShowText(const ControlInfo& r, float v) {
     auto* l = items_.ElementAs<QLabel>(ControlKind::Text, r.ChildIndex);
     if (!l) return;
     l->setText(Whole(v));
+    ShowAge(l, r);
     switch (BandOf(r, v)) {
     case 2: SetTextColour(*l, r.HighAlarmColor); PerformAction(r.HighAlarmAction); break;
     case 1: SetTextColour(*l, r.LowAlarmColor); PerformAction(r.LowAlarmAction); break;
@@ -252,7 +267,11 @@ void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {
         }
     } else if (g >= 10 && g <= 14) {
         const float reading = host_.DriveSignal(g);
-        if (host_.DriveConnected() && host_.DriveCommanded() && reading > 0 && span != 0) p = reading / span * 5000;
+        if (host_.DriveConnected() && host_.DriveCommanded() && span != 0) {
+            // A reading that is not current is no point: the trace shows the stretch as not current.
+            p = display::ReadingCurrent(host_.DriveSignalTick(g)) ? reading / span * 5000
+                                                                   : std::numeric_limits<double>::quiet_NaN();
+        }
     } else if (g == 15 && span != 0) {
         p = CommandedRPM() / span * 5000;
     }

@@ -31,6 +31,8 @@ public:
     virtual bool DigitalInput(int n) = 0;           // 1 to 3: the line reads 0
     virtual bool DigitalOutputOff(int n) = 0;       // 1 to 3: DigitalOutputState True
     virtual float DriveSignal(int signal) = 0;      // 10 to 14: the drive readings kept above 0
+    // When the drive gave the reading that drive signal 10 to 14 holds (common clock; -1: none).
+    virtual int64_t DriveSignalTick(int /*signal*/) { return -1; }
     virtual bool DriveCommanded() = 0;
     virtual bool EnableOutputsWithDriveNotRunning() = 0;
     virtual bool EnableOutput1() = 0;
@@ -91,6 +93,8 @@ private:
     void ShowReadout(const records::ControlInfo& r, float v);
     void ShowBar(const records::ControlInfo& r, float v);
     void ShowText(const records::ControlInfo& r, float v);
+    // An item on a drive reading during a test shows its age: not current once the reading is old.
+    void ShowAge(QWidget* w, const records::ControlInfo& r);
     void UpdateReadout(int k, records::ControlInfo& r);
     void UpdateBar(int k, records::ControlInfo& r);
     void UpdateText(int k, records::ControlInfo& r);

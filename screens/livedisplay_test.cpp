@@ -5,15 +5,19 @@
 
 #include "core/ports/testscreens.h"
 
+#include "common/clock.h"
+
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/display/car.h"
 #include "platform/display/gtprogress.h"
 #include "platform/display/numled.h"
+#include "platform/display/readingage.h"
 #include "platform/display/strip.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "screens/screens_testing.h"
@@ -31,6 +35,7 @@ public:
     bool DigitalInput(int n) override { return inputs[static_cast<size_t>(n)]; }
     bool DigitalOutputOff(int n) override { return outputOff[static_cast<size_t>(n)]; }
     float DriveSignal(int signal) override { return signal == 10 ? rpm : 0; }
+    int64_t DriveSignalTick(int signal) override { return signal == 10 ? rpmTick : -1; }
     bool DriveCommanded() override { return commanded; }
     bool EnableOutputsWithDriveNotRunning() override { return outputsWithoutDrive; }
     bool EnableOutput1() override { return output1; }
@@ -54,6 +59,7 @@ public:
     std::array<float, 8> analog{};
     std::array<bool, 4> inputs{}, outputOff{true, true, true, true};
     float rpm = 0;
+    int64_t rpmTick = -1;  // when the drive gave rpm
     int32_t seconds = -1;
     int outputPasses = 0;
     PassFlags last;
@@ -473,4 +479,60 @@ TEST(LiveDisplay, BandPassJudgesBandsWithoutChartPointsAndTellsWhatTheyWatch) {
         g.Build({r});
         EXPECT_EQ(g.live.AlarmBandWatch(), c.watch) << records::KindText(c.kind).toStdString() << " " << c.signal;
     }
+}
+
+// During a test every item on a drive reading shows it as not current once it is older than 1 s: the
+// gauge, the numeric displays, the bar and the text under the same mark, the strip chart's trace as a
+// stretch without points. A new reading shows again; between tests the items show 0, unmarked.
+TEST(LiveDisplay, AnOldDriveReadingIsShownNotCurrentOnEveryItem) {
+    common::FakeClock clock(50000, 1);
+    common::ScopedClock scoped(clock);
+    LiveDisplayFixture f;
+    QList<ControlInfo> records;
+    const ControlKind kinds[] = {ControlKind::Car, ControlKind::LCD, ControlKind::LED, ControlKind::Prog1, ControlKind::Text};
+    for (ControlKind kind : kinds) {
+        ControlInfo r = Item(kind, 1);
+        r.Signal = 10;
+        records << r;
+    }
+    ControlInfo strip = Item(ControlKind::StripChart, 1);
+    strip.DataSetSignal(1) = 8;  // Actual RPM, 0 to 10000
+    strip.DataSetHigh(1) = 10000;
+    records << strip;
+    f.Build(records);
+    auto* chart = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1)->Chart();
+    const auto marked = [&] {
+        QList<bool> m;
+        for (ControlKind kind : kinds) m << display::ShownNotCurrent(f.items.Element(kind, 1));
+        return m;
+    };
+    const QList<bool> none(5, false), all(5, true);
+    f.host.commanded = true;
+    f.host.rpm = 3000;
+    f.host.rpmTick = clock.NowMs();
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(marked(), none);
+    EXPECT_DOUBLE_EQ(chart->Points(0).last().y(), 1500);
+    // No reading for 1 s and a little.
+    clock.Advance(1001);
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(marked(), all);
+    EXPECT_TRUE(std::isnan(chart->Points(0).last().y()));
+    // Marked between passes too, once the reading grows old.
+    f.host.rpmTick = clock.NowMs();
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(marked(), none);
+    clock.Advance(1001);
+    display::JudgeReadingAges();
+    EXPECT_EQ(marked(), all);
+    // A reading shown outside a pass (the stop's) carries its own age.
+    f.host.rpmTick = clock.NowMs();
+    f.live.ShowDriveReading(10, 2000);
+    EXPECT_EQ(marked(), none);
+    // No test: 0, a motor at rest.
+    f.host.commanded = false;
+    clock.Advance(5000);
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(marked(), none);
+    EXPECT_EQ(f.items.ElementAs<display::NumLED>(ControlKind::LED, 1)->Value(), 0);
 }

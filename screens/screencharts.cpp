@@ -6,6 +6,7 @@
 #include "platform/display/car.h"
 #include "platform/display/gtprogress.h"
 #include "platform/display/numled.h"
+#include "platform/display/readingage.h"
 #include "platform/display/strip.h"
 
 #include <QLabel>
@@ -71,6 +72,8 @@ void ScreenCharts::ResetCycleScreenValues() {
         if (!r.ContainerInfoGood) continue;
         const ControlKind kind = records::KindOf(r);
         const int c = r.ChildIndex;
+        // Zeroed, the items show no reading.
+        if (QWidget* w = items_.Element(kind, c)) display::ShowNoReading(w);
         switch (kind) {
         case ControlKind::Car:
             if (auto* g = items_.ElementAs<display::Car>(kind, c)) g->setValue(0);

@@ -54,6 +54,7 @@ public:
         default: return 0;
         }
     }
+    int64_t DriveSignalTick(int signal) override { return basMorvanel::DriveSignalTick(signal); }
     bool DriveCommanded() override { return basMorvanel::DriveCommanded; }
     bool EnableOutputsWithDriveNotRunning() override { return basMorvanel::EnableOutputsWithDriveNotRunning; }
     bool EnableOutput1() override { return basMorvanel::EnableOutput1; }

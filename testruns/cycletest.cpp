@@ -13,6 +13,7 @@
 #include "core/shell.h"
 #include "core/signalscan.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/display/readingage.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/valvetraintoolbox.h"
 
@@ -47,6 +48,7 @@ void TestRunSubsystem::BeginRun() {
     nextBandPass_ = 0;
     stopBandSince_ = -1;
     ShowPaused();
+    if (!silenceWatch_->isActive()) silenceWatch_->start();
 }
 
 TestRunSubsystem::StepScope::StepScope(TestRunSubsystem& r) : runs(r) {
@@ -63,9 +65,29 @@ TestRunSubsystem::StepScope::~StepScope() {
     runs.UpdateToolBoxControls();
 }
 
-void TestRunSubsystem::SpeedCommanded(int16_t rpm) {
+void TestRunSubsystem::SpeedCommanded(int16_t rpm, qint64 sentAt) {
     st_.CommandedRPM = rpm;
-    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->SpeedCommanded();
+    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->SpeedCommanded(sentAt);
+}
+
+void TestRunSubsystem::JudgeDriveSilence() {
+    const bool watching = DriveCommanded && !ValveTrainOnlyNoDrive && !FormUnloading;
+    // Watched from a test's start until it is at rest.
+    if (!watching && TestStopped) silenceWatch_->stop();
+    const qint64 answer = drive_.LastAnswerTick();
+    const bool silent = watching && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
+    QString told;
+    if (silent) {
+        told = QStringLiteral("The drive does not answer: speed unknown");
+        if (st_.CollectingCycleData) told += QStringLiteral("; steps are stored without drive readings");
+        told += QStringLiteral(" - ");
+    }
+    if (told == silenceCaption_) return;
+    // Told at the caption's start: the words the stop and the pause add at its end stay as they are.
+    QString caption = shell_.Caption();
+    if (!silenceCaption_.isEmpty() && caption.startsWith(silenceCaption_)) caption.remove(0, silenceCaption_.size());
+    silenceCaption_ = told;
+    shell_.SetCaption(told + caption);
 }
 
 bool TestRunSubsystem::StopAsked() {
@@ -186,7 +208,9 @@ void TestRunSubsystem::ShowRampSpeed() {
     // Under feedback each reference poll has just read the speed; without, it may be an old one. The
     // tool box's ACT RPM shows it too: its own reads find the line busy with these polls.
     const int32_t rpm = drive_.MeasuredRPM();
-    if (DriveFeedbackOn && rpm > 0) ShowActualRPM(static_cast<int16_t>(std::min<int32_t>(rpm, INT16_MAX)));
+    const qint64 tick = drive_.AnsweredTick(517);
+    if (DriveFeedbackOn && rpm > 0 && tick >= 0)
+        ShowActualRPM(static_cast<int16_t>(std::min<int32_t>(rpm, INT16_MAX)), tick);
 }
 
 bool TestRunSubsystem::PumpOnAndWait() {
@@ -351,6 +375,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         drive_.SetReferenceRPM(QString::number(StepRPM(steps, st_.CycleStepIndex)));
         screens_.ShowRPMGraphStep(st_.CycleStepIndex);
     }
+    const qint64 sentAt = common::TickCount();
     drive_.ChangeRPM();
     // A speed typed in that the drive did not answer is told, not dropped without a word.
     if (st_.ManualRPMActive && !drive_.SpeedAnswered() && !StopAsked())
@@ -359,7 +384,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
                         dialogs::vbExclamation, AppTitle);
     DriveCommanded = true;
     if (!st_.ManualRPMActive && st_.CycleStepIndex != pastLast) StepSent(st_.CycleStepIndex);
-    SpeedCommanded(static_cast<int16_t>(drive_.ReferenceRPM().toInt()));
+    SpeedCommanded(static_cast<int16_t>(drive_.ReferenceRPM().toInt()), sentAt);
     drive_.SetHighPriorityRequest(false);
     if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;
 
@@ -440,11 +465,15 @@ void TestRunSubsystem::UpdateCycleData(int cycle, int step) {
         d.Set(v, step, cycle, v < static_cast<int>(AnalogValues.size()) ? AnalogValues[static_cast<size_t>(v)] : 0.0f);
     d.Set(8, step, cycle, static_cast<float>(cycle));
     d.Set(9, step, cycle, static_cast<float>(step));
-    d.Set(10, step, cycle, static_cast<float>(DriveSignalRPM));
-    d.Set(11, step, cycle, DriveSignalCurrent);
-    d.Set(12, step, cycle, DriveSignalHorsePower);
-    d.Set(13, step, cycle, DriveSignalVoltage);
-    d.Set(14, step, cycle, DriveSignalHeatSinkTemp);
+    // A drive reading that is not current is stored as none: kNoDriveReading, never its last value.
+    const auto reading = [](int signal, float value) {
+        return display::ReadingCurrent(DriveSignalTick(signal)) ? value : kNoDriveReading;
+    };
+    d.Set(10, step, cycle, reading(10, static_cast<float>(DriveSignalRPM)));
+    d.Set(11, step, cycle, reading(11, DriveSignalCurrent));
+    d.Set(12, step, cycle, reading(12, DriveSignalHorsePower));
+    d.Set(13, step, cycle, reading(13, DriveSignalVoltage));
+    d.Set(14, step, cycle, reading(14, DriveSignalHeatSinkTemp));
     d.Set(15, step, cycle, static_cast<float>(StoredStepRPM(Cycle().steps.RPM, step)));
 }
 

@@ -48,11 +48,11 @@ struct CycleFixture : RunsFixture {
             TestFileName = QStringLiteral("TEST.CYC");
             return true;
         };
-        // Each read: channel 0 counts the reads, the actual speed is the commanded one less 3.
+        // Each read: channel 0 counts the reads, the actual speed is the commanded one less 3, read now.
         hooks.ReadAllSignals = [this] {
             basAnalogDriver::AnalogValues.assign(8, 0.0f);
             basAnalogDriver::AnalogValues[0] = static_cast<float>(++reads);
-            DriveSignalRPM = static_cast<int16_t>(drive.rpm.toInt() - 3);
+            NoteDriveSignal(10, static_cast<float>(drive.rpm.toInt() - 3), common::TickCount());
         };
         LastCycleDataDirectory = folder.path();
     }

@@ -8,8 +8,10 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
+#include "core/signalscan.h"
 #include "core/toolplacement.h"
 #include "platform/display/numled.h"
+#include "platform/display/readingage.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/steplistedit.h"
 #include "testruns/testrunsubsystem.h"
@@ -114,8 +116,13 @@ void frmCycleToolbox::UpdateControls() {
 
 void frmCycleToolbox::StepReached() { UpdateControls(); }
 
-void frmCycleToolbox::SpeedCommanded() {
+void frmCycleToolbox::SpeedCommanded(qint64 sentAt) {
     ComRPM->setValue(runs_.State().CommandedRPM);
+    // The rest ACT RPM shows held until the speed went out; from then on only readings are current.
+    if (actTick_ < 0) {
+        actTick_ = sentAt;
+        display::ShowReadingTaken(ActRPM, actTick_);
+    }
     if (!tmrRPM->isActive()) tmrRPM->start();
 }
 
@@ -152,8 +159,8 @@ void frmCycleToolbox::PrevRPM() {
 }
 
 void frmCycleToolbox::ResetToolBox() {
+    // ACT RPM keeps the last reading, with its age, until the stop's own reading comes.
     ComRPM->setValue(0);
-    ActRPM->setValue(0);
     runs_.State().CycleStepIndex = 1;
     btnNext->setText(StepText(1));
     btnPrev->setText(QStringLiteral("0"));
@@ -181,13 +188,20 @@ void frmCycleToolbox::UpdateRPMDisplay() {
             const QPointer<frmCycleToolbox> self(this);
             const int32_t rpm = runs_.Drive().Speed();
             if (!self) return;
-            if (rpm > 0) ActRPM->setValue(rpm);
+            // A read left unanswered gives the last answer's speed: it keeps that answer's age.
+            const qint64 tick = runs_.Drive().AnsweredTick(basMorvanel::DriveSignalParameter(10));
+            if (rpm > 0 && tick >= 0) ShowActualRPM(rpm, tick);
         }
     }
     refreshing_ = false;
 }
 
-void frmCycleToolbox::ShowActualRPM(int rpm) { ActRPM->setValue(rpm); }
+void frmCycleToolbox::ShowActualRPM(int rpm, qint64 tick) {
+    ActRPM->setValue(rpm);
+    actTick_ = tick;
+    if (tick >= 0) display::ShowReadingTaken(ActRPM, tick);
+    else display::ShowNoReading(ActRPM);
+}
 
 void frmCycleToolbox::txtRPM_Enter() {
     if (!StepsFree()) return;

@@ -27,8 +27,9 @@ public:
     void PrevRPM();
     void ResetToolBox();
     void UpdateRPMDisplay();
-    // ACT RPM from a speed read elsewhere (the stop watch's, 0 at rest).
-    void ShowActualRPM(int rpm);
+    // ACT RPM from a speed read elsewhere (the stop watch's, a wait's for a speed) that the drive gave
+    // at `tick`; -1 for a speed known without a reading (0 at rest).
+    void ShowActualRPM(int rpm, qint64 tick);
     void StopDriveFromToolBox();
     // w is the Stop button and a click on it would stop the test now.
     bool StopWouldAct(const QWidget* w) const;
@@ -37,8 +38,9 @@ public:
     void TestStarting();
     // The speed step reached its reference in the manual mode: the step controls come back.
     void StepReached();
-    // A speed went to the drive: COM RPM shows it and the read-outs are refreshed from now on.
-    void SpeedCommanded();
+    // A speed went to the drive (its telegram at sentAt): COM RPM shows it and the read-outs are
+    // refreshed from now on.
+    void SpeedCommanded(qint64 sentAt);
     // Each control enabled exactly while its action can go ahead.
     void UpdateControls();
     // Enter in the RPM entry: the typed speed is commanded, or refused with a message.
@@ -72,6 +74,7 @@ private:
     StepControlsFocus stepFocus_{this};
     int stepsAtLoad_ = 0;
     bool refreshing_ = false;
+    qint64 actTick_ = -1;  // when the drive gave the speed ACT RPM shows (-1: known without a reading)
     bool testOn_ = false;     // a manual test is under way (from its start to the reset)
     bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones
 };

@@ -148,8 +148,23 @@ public:
     void SetNotResponding(bool on) override { notResponding = on; }
     void SetRampUpValue(float s) override { rampUps << s; }
     void SetRampDownValue(float s) override { rampDowns << s; }
-    int32_t Speed() override { return rpm.toInt(); }
+    // A read of the speed gives the speed commanded; a silent drive leaves it unanswered, and the
+    // last answer's speed comes back, as from the drive control.
+    int32_t Speed() override {
+        if (silentReads) {
+            silenceTick = common::TickCount();
+            return lastRead;
+        }
+        lastRead = rpm.toInt();
+        speedTick = answerTick = common::TickCount();
+        return lastRead;
+    }
     int32_t MeasuredRPM() const override { return measured; }
+    int64_t AnsweredTick(int parameter) const override {
+        return parameter == 517 ? speedTick : parameter == 518 ? frequencyTick : -1;
+    }
+    int64_t LastAnswerTick() const override { return answerTick; }
+    int64_t LastSilenceTick() const override { return silenceTick; }
     void SetParameter(const QString& n) override { parameter = n; }
     void SetWriteValue(const QString& v) override { writeValue = v; }
     QString WriteParameter() override {
@@ -166,6 +181,11 @@ public:
     bool notResponding = false;
     float stopWatchFrequency = -1;  // what the stop watch read last (Hz)
     int32_t measured = 0;           // the speed the last reading gave
+    bool silentReads = false;       // reads of the speed go unanswered
+    int32_t lastRead = 0;
+    int64_t speedTick = 0;          // when the drive last gave its speed (517)
+    int64_t frequencyTick = 0;      // when the stop watch last read the output frequency (518)
+    int64_t answerTick = 0, silenceTick = -1;
     QString rpm;
     QStringList commanded;
     int stopCommands = 0;
@@ -243,6 +263,7 @@ inline void ResetRunFlags() {
     MaxFrequency = 75.1f;
     MaxRPM = 10000;
     DriveSignalRPM = 0;
+    DriveSignals.ReadTick.fill(-1);
     StopRampTime = 10;
     EnableExtraPauseCycleTest = false;
     EnableCycleNumberSeconds = false;

@@ -249,7 +249,7 @@ void TestRunSubsystem::ShowSpeedWhileStopping() {
     if (frequency < 0) return;
     const double rpm = driveOperation_.SpeedOfOutputFrequency(frequency);
     if (rpm < 0) return;
-    ShowActualRPM(static_cast<int16_t>(std::clamp(std::round(rpm), 0.0, 32767.0)));
+    ShowActualRPM(static_cast<int16_t>(std::clamp(std::round(rpm), 0.0, 32767.0)), drive_.AnsweredTick(518));
 }
 
 void TestRunSubsystem::ShowDriveAtRest() {
@@ -258,10 +258,10 @@ void TestRunSubsystem::ShowDriveAtRest() {
     for (int signal = 11; signal <= 13; ++signal) screens_.ShowDriveReading(signal, 0);
 }
 
-void TestRunSubsystem::ShowActualRPM(int16_t rpm) {
-    DriveSignalRPM = rpm;
+void TestRunSubsystem::ShowActualRPM(int16_t rpm, qint64 tick) {
+    NoteDriveSignal(10, rpm, tick);
     screens_.ShowDriveReading(10, rpm);
-    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->ShowActualRPM(rpm);
+    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->ShowActualRPM(rpm, tick);
 }
 
 void TestRunSubsystem::RunAtRest() {

@@ -48,6 +48,10 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
         if (self) self->StopReadReplied(answered);
     });
     trace_ = std::make_unique<VTTrace>(shell_.PageHost(kValveTrainPage));
+    // Judges no more than the caption: it waits on nothing and opens no box.
+    silenceWatch_ = new QTimer(this);
+    silenceWatch_->setInterval(kSilenceWatchMs);
+    connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
 }
 
 // The window may be gone already: the tool windows it owned went with it.

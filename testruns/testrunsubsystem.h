@@ -18,6 +18,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -145,6 +146,14 @@ public:
     int16_t StoredStepRPM(const std::vector<int16_t>& table, int step) const;
     // The table's steps 1 to count as StoredStepRPM gives them.
     std::vector<int16_t> StoredStepRPMs(const std::vector<int16_t>& table, int count) const;
+    // While the drive is commanded: a read of the drive went unanswered and none has been answered for
+    // longer than a reading stays current. The caption then says that the speed is unknown (and, in
+    // a test that stores its steps, that they are stored without drive readings) until an answer comes.
+    void JudgeDriveSilence();
+    bool DriveSilenceTold() const { return !silenceCaption_.isEmpty(); }
+    static constexpr int kSilenceWatchMs = 250;
+    // What a stored step holds for a drive reading that was not current when it was stored.
+    static constexpr float kNoDriveReading = -1.0f;
     // Whether a stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop
     // sequence, a board or drive fault, the window closing); once seen it holds until the next start.
     bool StopAsked();
@@ -170,8 +179,8 @@ private:
         StepScope& operator=(const StepScope&) = delete;
         TestRunSubsystem& runs;
     };
-    // The speed of the step (or the typed one) went to the drive.
-    void SpeedCommanded(int16_t rpm);
+    // The speed of the step (or the typed one) went to the drive; its telegram went out at sentAt.
+    void SpeedCommanded(int16_t rpm, qint64 sentAt);
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
     // The stop sequence's parts.
@@ -188,7 +197,8 @@ private:
     // items and the tool box alike.
     void ShowSpeedWhileStopping();
     void ShowDriveAtRest();
-    void ShowActualRPM(int16_t rpm);
+    // tick: when the drive gave the speed (common clock); -1 for a speed known without a reading (rest).
+    void ShowActualRPM(int16_t rpm, qint64 tick = -1);
     // The items on Commanded and Actual RPM show the speed asked and the one last measured while the
     // drive reaches a speed.
     void ShowRampSpeed();
@@ -304,6 +314,8 @@ private:
     bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
     QString stopCaption_;            // what the caption tells of the stop in progress (empty: nothing)
     int silentStopReads_ = 0;        // the stop's polls in a row the drive did not answer
+    QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
+    QString silenceCaption_;          // what the caption says of a silent drive (empty: nothing)
     bool motorStopping_ = false;     // the stop sequence waits for the drive to confirm the stop
     bool runOn_ = false;             // the motor is at rest and the oil pump runs on
     QString stopPage_;               // the page of the test the stop sequence ends

@@ -5,6 +5,8 @@
 #include "common/controlmember.h"
 #include "common/olecolor.h"
 #include "common/propertybag.h"
+#include "common/clock.h"
+#include "common/vberror.h"
 #include "common/vbtext.h"
 #include "platform/serial/qserialportlink.h"
 
@@ -198,8 +200,36 @@ QString DriveControl::Gated(bool& busyFlag, const QString& parameter, const std:
 }
 
 QString DriveControl::ReadText(const QString& parameter) {
-    return Gated(LinkState().ReadBusy, parameter,
-                 [&] { return basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter, true); });
+    return Gated(LinkState().ReadBusy, parameter, [&] {
+        // A line held by another exchange sends nothing: that is no silence of the drive.
+        if (basMorvanelSerial::ExchangeInProgress() || LinkState().WriteBusy) return basMorvanelSerial::kNoResponse;
+        QString reply;
+        try {
+            reply = basMorvanelSerial::ReadDriveParameter(*serialPort_, parameter, true);
+        } catch (const common::VbError&) {
+            NoteReply(parameter, false);
+            throw;
+        }
+        NoteReply(parameter, reply != basMorvanelSerial::kNoResponse);
+        return reply;
+    });
+}
+
+void DriveControl::NoteReply(const QString& parameter, bool answered) {
+    auto& s = LinkState();
+    const qint64 now = common::TickCount();
+    if (!answered) {
+        s.LastSilenceTick = now;
+        return;
+    }
+    s.LastAnswerTick = now;
+    if (!parameter.isEmpty()) s.AnsweredTick[static_cast<int>(vb::RoundHalfEven(vb::Val(parameter)))] = now;
+}
+
+qint64 DriveControl::AnsweredTick(int parameter) const {
+    const auto& ticks = LinkState().AnsweredTick;
+    const auto it = ticks.find(parameter);
+    return it == ticks.end() ? -1 : it->second;
 }
 
 QString DriveControl::WriteText(const QString& parameter, const QString& value) {
@@ -231,7 +261,9 @@ QString DriveControl::ChangeRPM() {
     if (s.StopDriveRequest) return {};
     if (PortReady()) {
         s.Stopped = false;
+        const bool lineFree = !basMorvanelSerial::ExchangeInProgress();
         speedAnswered_ = basMorvanelSerial::SendSpeedCommand(*serialPort_, s.RPM) != basMorvanelSerial::kNoResponse;
+        if (lineFree) NoteReply(QString(), speedAnswered_);
     }
     return {};
 }

@@ -211,6 +211,13 @@ public:
     // The output frequency (parameter 518) the watch read last since the stop began; below 0 until
     // its first reply.
     float StopWatchFrequency() const { return watchFrequency_; }
+    // When the drive last answered a read of the parameter (517 the speed, 518 the output frequency
+    // the stop watch reads), on the common clock; -1 never.
+    qint64 AnsweredTick(int parameter) const;
+    // When the drive last answered a telegram (a read, the speed, the stop), and when one last went
+    // out unanswered (-1: never).
+    qint64 LastAnswerTick() const { return basMorvanelSerial::LinkState().LastAnswerTick; }
+    qint64 LastSilenceTick() const { return basMorvanelSerial::LinkState().LastSilenceTick; }
     // A stop asked during an exchange that has not gone out yet.
     bool StopPending() const { return stopPending_; }
     void SetManualStopWatch(bool manual) { manualWatch_ = manual; }
@@ -238,6 +245,9 @@ protected:
 
 private:
     bool PortReady() const;
+    // Notes a telegram that went out on the line asking a reply (a read of `parameter`, or a command
+    // when it is empty): answered or not.
+    static void NoteReply(const QString& parameter, bool answered);
     // Stores v in the link-state field and announces the member when the value changed.
     template <typename T, typename V>
     void Assign(T basMorvanelSerial::DriveLinkState::*field, const V& v);

@@ -1,5 +1,6 @@
 #include "controls/velocor/testdrive.h"
 
+#include "common/clock.h"
 #include "common/propertybag.h"
 #include "common/vberror.h"
 #include "platform/serial/seriallink.h"
@@ -183,6 +184,39 @@ TEST_F(Control, ReadingsKeepTheirLastGoodValues) {
     EXPECT_EQ(control->CurrentRPM(), 3000);
     EXPECT_FLOAT_EQ(control->Current(), 12.34f);
     EXPECT_FLOAT_EQ(control->HeatSinkTemp(), 104.0f);
+}
+
+// The time of each reading's answer is kept apart from the value: a read left unanswered leaves it and
+// counts as the drive's silence until an answer comes.
+TEST_F(Control, EachReadingKeepsTheTimeOfItsAnswer) {
+    common::FakeClock clock(5000, 1);
+    common::ScopedClock scoped(clock);
+    EXPECT_EQ(control->AnsweredTick(517), -1);
+    drive.values[517] = 1500000;
+    const qint64 before = clock.NowMs();
+    EXPECT_EQ(control->CurrentRPM(), 1500);
+    const qint64 answered = control->AnsweredTick(517);
+    EXPECT_GE(answered, before);
+    EXPECT_LE(answered, clock.NowMs());
+    EXPECT_EQ(control->LastAnswerTick(), answered);
+    EXPECT_EQ(control->AnsweredTick(520), -1);
+    clock.Advance(2000);
+    drive.silent = true;
+    EXPECT_EQ(control->CurrentRPM(), 1500);
+    EXPECT_EQ(control->AnsweredTick(517), answered);
+    EXPECT_GT(control->LastSilenceTick(), control->LastAnswerTick());
+    // A read the request flags hold off sends nothing: no silence of the drive.
+    const qint64 silence = control->LastSilenceTick();
+    clock.Advance(500);
+    control->setHighPriorityRequest(true);
+    control->CurrentRPM();
+    control->setHighPriorityRequest(false);
+    EXPECT_EQ(control->LastSilenceTick(), silence);
+    drive.silent = false;
+    control->Current();
+    EXPECT_GT(control->LastAnswerTick(), silence);
+    EXPECT_EQ(control->AnsweredTick(517), answered);
+    EXPECT_EQ(control->AnsweredTick(520), control->LastAnswerTick());
 }
 
 TEST_F(Control, SpeedCommandRaisesForMaxRpmZeroAndSendsNothing) {

@@ -3,6 +3,7 @@
 #include "controls/velocor/velocor_export.h"
 #include <QString>
 #include <cstdint>
+#include <map>
 
 namespace basMorvanelSerial {
 
@@ -40,6 +41,11 @@ struct DriveLinkState {
     int32_t MeasuredRPM = 0;
     int32_t RunningRPM = 0;  // the measured RPM that Running uses under feedback
     float LastCurrent = 0, LastHorsePower = 0, LastVoltage = 0, LastHeatSinkTemp = 0;
+    // When telegrams went out on the line and got an answer, or none (common clock, -1: never): the
+    // last answer to a read of each parameter, to any telegram, and the last telegram left unanswered.
+    std::map<int, int64_t> AnsweredTick;
+    int64_t LastAnswerTick = -1;
+    int64_t LastSilenceTick = -1;
 
     // Gated exchanges under way.
     bool ReadBusy = false;

@@ -70,13 +70,16 @@ QString DriveControl::StopDrive() {
     };
     if (!serialPort_->PortOpen()) return noConfirmation();
     try {
-        SendStopCommand(*serialPort_);
+        bool answered = false;
+        SendStopCommand(*serialPort_, &answered);
+        NoteReply(QString(), answered);
         double reading = 100;
         int polls = 0;
         while (reading != 0) {
             if (polls > kMaxPolls) return noConfirmation();
             const QString reply = ReadDriveParameter(*serialPort_, QStringLiteral("515"));
             const bool answered = reply != kNoResponse;
+            NoteReply(QStringLiteral("515"), answered);
             if (answered) reading = WholeOf(reply);
             else SendStopCommand(*serialPort_);
             ++polls;
@@ -84,6 +87,7 @@ QString DriveControl::StopDrive() {
         }
         if (polls > kMaxPolls) return noConfirmation();
     } catch (const common::VbError&) {
+        NoteReply(QString(), false);
         return noConfirmation();
     }
     const qint64 now = common::TickCount();
@@ -134,12 +138,14 @@ void DriveControl::tmrStopDrive_Timer() {
     double reading = 2;  // no reply counts as still turning
     try {
         const QString reply = ReadDriveParameter(*serialPort_, QStringLiteral("518"));
+        NoteReply(QStringLiteral("518"), reply != kNoResponse);
         if (reply != kNoResponse) {
             reading = WholeOf(reply);
             watchFrequency_ = static_cast<float>(vb::Val(reply));
         }
         emit stopReadReplied(reply != kNoResponse);
     } catch (const common::VbError&) {
+        NoteReply(QStringLiteral("518"), false);
     }
     const qint64 now = common::TickCount();
     const qint64 elapsed = now - stopStartTick_;

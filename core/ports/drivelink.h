@@ -69,6 +69,13 @@ public:
     virtual int32_t Speed() = 0;
     // The speed the last reading gave (Speed, or AtReference under feedback), without an exchange.
     virtual int32_t MeasuredRPM() const = 0;
+    // When the drive last answered a read of the parameter (517 the speed, 518 the output frequency
+    // the stop watch reads), on the common clock; -1 never.
+    virtual int64_t AnsweredTick(int /*parameter*/) const { return -1; }
+    // When the drive last answered a telegram (a read, the speed, the stop), and when one last went
+    // unanswered (-1: never).
+    virtual int64_t LastAnswerTick() const { return -1; }
+    virtual int64_t LastSilenceTick() const { return -1; }
     // SetSpeed in two halves, as the test runs step: the reference set without an exchange, then
     // sent (refused while a stop is requested).
     virtual void SetReferenceRPM(const QString& rpm) = 0;

@@ -1,5 +1,6 @@
 // Drawing of the strip chart, from its state only.
 #include "common/olecolor.h"
+#include "platform/display/readingage.h"
 #include "platform/display/strip.h"
 
 #include <QPainter>
@@ -87,7 +88,7 @@ void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
     p.save();
     p.setClipRect(plot);
     const double wl = std::min(window_.left, window_.right), wr = std::max(window_.left, window_.right);
-    const auto paint = [&](const StripChannel& c, const auto& points, bool ascending) {
+    const auto paint = [&](const StripChannel& c, const auto& points, bool ascending, bool lines) {
         if (points.empty()) return;
         // The points in view plus one on each side, so the line runs to the edges.
         size_t from = 0, to = size_t(points.size());
@@ -109,35 +110,70 @@ void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
         }
         const size_t n = smoothing_ > 1 ? size_t(smoothing_) : 1;
         const size_t start = from >= n - 1 ? from - (n - 1) : 0;
-        double sum = 0;
-        ThinLine thin(int(std::min<size_t>(to - from, size_t(4 * plot.width() + 8))));
-        for (size_t i = start; i < to; ++i) {
-            sum += points[i].y();
-            if (i >= start + n) sum -= points[i - n].y();
-            if (i < from) continue;
-            const size_t used = std::min(n, i - start + 1);
-            thin.Add(QPointF(ax * points[i].x() + bx, ay * (sum / double(used)) + by));
+        if (!lines) {
+            // A point without a current reading (no number): the stretch from the point before it is
+            // hatched as not current.
+            double left = 0;
+            bool open = false;
+            for (size_t i = from; i < to; ++i) {
+                const double x = ax * points[i].x() + bx;
+                if (std::isnan(points[i].y())) {
+                    if (!open) left = i > 0 ? ax * points[i - 1].x() + bx : x - ax;
+                    open = true;
+                    if (i + 1 < to && std::isnan(points[i + 1].y())) continue;
+                    PaintNotCurrent(p, QRectF(QPointF(std::min(left, x), plot.top()), QPointF(std::max(left, x), plot.bottom())),
+                                    false);
+                    open = false;
+                }
+            }
+            return;
         }
-        const QPolygonF line = thin.Take();
         QPen pen(common::OleToQColor(c.color), std::max(1, c.lineWidth), LineStyle(c.lineStyle), Qt::FlatCap,
                  Qt::RoundJoin);
         p.setPen(pen);
         // A trace with more points than pixel columns is a dense band; smoothing its edges costs much
         // and shows nothing.
         p.setRenderHint(QPainter::Antialiasing, to - from <= size_t(plot.width()));
-        if (line.size() == 1)
-            p.drawPoint(line.first());
-        else
-            p.drawPolyline(line);
+        const int reserve = int(std::min<size_t>(to - from, size_t(4 * plot.width() + 8)));
+        ThinLine thin(reserve);
+        const auto draw = [&] {
+            const QPolygonF line = thin.Take();
+            if (line.size() == 1)
+                p.drawPoint(line.first());
+            else if (line.size() > 1)
+                p.drawPolyline(line);
+            thin = ThinLine(reserve);
+        };
+        // A point without a number breaks the line; the mean starts again after it.
+        double sum = 0;
+        size_t run = start;
+        for (size_t i = start; i < to; ++i) {
+            if (std::isnan(points[i].y())) {
+                draw();
+                sum = 0;
+                run = i + 1;
+                continue;
+            }
+            sum += points[i].y();
+            if (i >= run + n) sum -= points[i - n].y();
+            if (i < from) continue;
+            const size_t used = std::min(n, i - run + 1);
+            thin.Add(QPointF(ax * points[i].x() + bx, ay * (sum / double(used)) + by));
+        }
+        draw();
     };
-    for (int ch = 0; ch < data_.ChannelCount(); ++ch) {
-        const StripChannel& c = *data_.At(ch);
-        if (source_) {
-            // As much again on either side of the window, so lines run to the edges across gaps.
-            const double margin = std::max(1.0, wr - wl) + std::max(0, smoothing_);
-            paint(c, source_(ch, wl - margin, wr + margin), true);
-        } else {
-            paint(c, c.points, c.ascending);
+    // The not-current stretches of every trace first, so that no trace is hidden under them.
+    for (bool lines : {false, true}) {
+        for (int ch = 0; ch < data_.ChannelCount(); ++ch) {
+            const StripChannel& c = *data_.At(ch);
+            if (source_ && !lines) continue;  // made points are stored values: all numbers
+            if (source_) {
+                // As much again on either side of the window, so lines run to the edges across gaps.
+                const double margin = std::max(1.0, wr - wl) + std::max(0, smoothing_);
+                paint(c, source_(ch, wl - margin, wr + margin), true, lines);
+            } else {
+                paint(c, c.points, c.ascending, lines);
+            }
         }
     }
     p.restore();

@@ -1,0 +1,137 @@
+// The read-outs of the drive's speed during a test and its stop: a reading the drive did not give is
+// never shown as a number, an old one is shown as not current, and a drive that falls silent is told.
+#include "testruns/runs_testing.h"
+
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/numled.h"
+#include "platform/display/readingage.h"
+#include "testruns/cycletoolbox.h"
+
+#include <gtest/gtest.h>
+
+using namespace testruns;
+using namespace testruns::testing;
+using namespace basMorvanel;
+using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
+
+namespace {
+
+constexpr const char* kSilent = "The drive does not answer: speed unknown";
+
+// A manual test at 3000 RPM on the cycle page with its tool box, the speed read once.
+frmCycleToolbox* StartManualTest(RunsFixture& f) {
+    f.shell.page = QStringLiteral("Cycle");
+    auto& runs = f.Make();
+    SetCycleSteps(runs.Cycle(), records::ManualStep, {3000});
+    runs.LoadCycleToolbox();
+    frmCycleToolbox* tb = runs.CycleToolboxWindow();
+    PressStart(f.shell);
+    runs.CycleManualTest();
+    tb->UpdateRPMDisplay();
+    return tb;
+}
+
+}  // namespace
+
+// At the stop's start ACT RPM keeps the last reading, never 0 while the motor may turn; with no new
+// reading for 1 s it shows as not current, and the stop watch's reading then shows as it comes.
+TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
+    RunsFixture f;
+    frmCycleToolbox* tb = StartManualTest(f);
+    ASSERT_NE(tb, nullptr);
+    ASSERT_EQ(tb->ActRPM->Value(), 3000.0);
+    ASSERT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+    f.shell.ArmStop();
+    f.runs->StopDrive();  // the first pass: the tool box is reset, the stop command goes out
+    ASSERT_EQ(f.drive.stopCommands, 1);
+    EXPECT_EQ(tb->ComRPM->Value(), 0.0);  // nothing is commanded from the stop on
+    EXPECT_EQ(tb->ActRPM->Value(), 3000.0);
+    EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+    // The watch has read nothing yet.
+    f.clock.Advance(1001);
+    f.runs->StopDrive();
+    display::JudgeReadingAges();
+    EXPECT_TRUE(display::ShownNotCurrent(tb->ActRPM));
+    EXPECT_NE(tb->ActRPM->Value(), 0.0);
+    // 66 Hz of the drive's 132 at its 10000 RPM.
+    f.drive.stopWatchFrequency = 66;
+    f.drive.frequencyTick = f.clock.NowMs();
+    f.runs->StopDrive();
+    EXPECT_EQ(tb->ActRPM->Value(), 5000.0);
+    EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+    // At rest the speed is known: 0, unmarked however long it stands.
+    f.drive.stopped = true;
+    f.RunStopSequence();
+    f.clock.Advance(5000);
+    display::JudgeReadingAges();
+    EXPECT_EQ(tb->ActRPM->Value(), 0.0);
+    EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+}
+
+// A drive that stops answering the reads during a test is told within 2 s by the caption, without a
+// box, and ACT RPM shows the speed as not current; in a test that stores its steps the caption says
+// that they are stored without drive readings. The first answer takes both back.
+TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
+    for (const bool collecting : {false, true}) {
+        SCOPED_TRACE(collecting);
+        RunsFixture f;
+        f.shell.caption = QStringLiteral("Morvanel");
+        frmCycleToolbox* tb = StartManualTest(f);
+        ASSERT_TRUE(DriveCommanded);
+        f.runs->State().CollectingCycleData = collecting;
+        // The tool box reads every 500 ms, the watch judges every 250 ms, the marks every 100 ms.
+        const auto run = [&](qint64 ms, const std::function<bool()>& until = {}) {
+            for (qint64 t = 0; t < ms; t += 50) {
+                f.clock.Advance(50);
+                const qint64 now = f.clock.NowMs();
+                if (now % 500 == 0) tb->UpdateRPMDisplay();
+                if (now % 250 == 0) f.runs->JudgeDriveSilence();
+                if (now % 100 == 0) display::JudgeReadingAges();
+                if (until && until()) return t + 50;
+            }
+            return ms;
+        };
+        run(3000);
+        EXPECT_EQ(f.shell.caption, QStringLiteral("Morvanel"));
+        EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+        f.drive.silentReads = true;
+        const qint64 told = run(4000, [&] { return f.shell.caption.startsWith(QLatin1String(kSilent)); });
+        EXPECT_LE(told, 2000);
+        EXPECT_TRUE(f.runs->DriveSilenceTold());
+        EXPECT_TRUE(display::ShownNotCurrent(tb->ActRPM));
+        EXPECT_EQ(f.shell.caption.contains(QLatin1String("steps are stored without drive readings")), collecting);
+        EXPECT_TRUE(f.shell.caption.endsWith(QLatin1String(" - Morvanel")));
+        EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+        f.drive.silentReads = false;
+        run(600);
+        EXPECT_EQ(f.shell.caption, QStringLiteral("Morvanel"));
+        EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+    }
+}
+
+// A step stored while a drive reading is not current holds kNoDriveReading for it, never the last
+// value: each reading by its own age.
+TEST(Readouts, AStepStoredWithoutACurrentDriveReadingHoldsNone) {
+    RunsFixture f;
+    auto& runs = f.Make();
+    SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000});
+    ASSERT_TRUE(runs.State().CycleTestData.Dimension(2, 1));
+    const qint64 t0 = f.clock.NowMs();
+    NoteDriveSignal(10, 1500, t0);
+    NoteDriveSignal(11, 7.5f, t0 - 2000);  // an old current
+    NoteDriveSignal(12, 3, t0);
+    NoteDriveSignal(13, 400, t0 - 1000);   // just current
+    // The heat sink was never read.
+    runs.UpdateCycleData(1, 1);
+    const auto& d = runs.State().CycleTestData;
+    EXPECT_EQ(d.At(10, 1, 1), 1500.0f);
+    EXPECT_EQ(d.At(11, 1, 1), TestRunSubsystem::kNoDriveReading);
+    EXPECT_EQ(d.At(12, 1, 1), 3.0f);
+    EXPECT_EQ(d.At(13, 1, 1), 400.0f);
+    EXPECT_EQ(d.At(14, 1, 1), TestRunSubsystem::kNoDriveReading);
+    EXPECT_EQ(d.At(15, 1, 1), 1000.0f);  // the commanded speed
+    f.clock.Advance(1001);
+    runs.UpdateCycleData(1, 2);
+    EXPECT_EQ(d.At(10, 2, 1), TestRunSubsystem::kNoDriveReading);
+    EXPECT_EQ(d.At(15, 2, 1), 2000.0f);
+}
