@@ -8,6 +8,7 @@
 #include "reports/reportrun.h"
 
 #include <QPrinter>
+#include <algorithm>
 
 namespace reports {
 
@@ -127,10 +128,20 @@ bool PrintingService::ChoosePrinter() {
     }
     print::PageSetup chosen;
     chosen.layout = qp.pageLayout();
+    const QRectF sheet = chosen.layout.fullRect(QPageLayout::Point), area = chosen.layout.paintRect(QPageLayout::Point);
+    const bool marginsKept = area.width() >= sheet.width() / 2 && area.height() >= sheet.height() / 2;
+    if (!marginsKept) {
+        chosen.layout.setUnits(QPageLayout::Point);
+        const QMarginsF least = chosen.layout.minimumMargins();
+        const double q = print::kMargin / 20;
+        chosen.layout.setMargins(QMarginsF(std::max(q, least.left()), std::max(q, least.top()), std::max(q, least.right()),
+                                           std::max(q, least.bottom())));
+    }
     chosen.copies = std::max(1, qp.copyCount());
     chosen.collate = qp.collateCopies();
     // What the program cannot do with a choice is told now, not found on the paper later.
     QStringList dropped;
+    if (!marginsKept) dropped << QString::fromLatin1(kMarginsNotKeptText);
     if (qp.printRange() != QPrinter::AllPages) dropped << QString::fromLatin1(kRangeNotKeptText);
     if (qp.pageOrder() == QPrinter::LastPageFirst) dropped << QString::fromLatin1(kReverseNotKeptText);
     if (pdf) {
