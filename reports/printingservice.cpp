@@ -128,8 +128,14 @@ bool PrintingService::ChoosePrinter() {
     }
     print::PageSetup chosen;
     chosen.layout = qp.pageLayout();
-    const QRectF sheet = chosen.layout.fullRect(QPageLayout::Point), area = chosen.layout.paintRect(QPageLayout::Point);
-    const bool marginsKept = area.width() >= sheet.width() / 2 && area.height() >= sheet.height() / 2;
+    // Margins that leave less than half the sheet each way, on the listings' orientation or on a
+    // report's portrait, give way to a quarter inch.
+    const auto roomy = [](QPageLayout layout, QPageLayout::Orientation o) {
+        layout.setOrientation(o);
+        const QRectF sheet = layout.fullRect(QPageLayout::Point), area = layout.paintRect(QPageLayout::Point);
+        return area.width() >= sheet.width() / 2 && area.height() >= sheet.height() / 2;
+    };
+    const bool marginsKept = roomy(chosen.layout, chosen.layout.orientation()) && roomy(chosen.layout, QPageLayout::Portrait);
     if (!marginsKept) {
         chosen.layout.setUnits(QPageLayout::Point);
         const QMarginsF least = chosen.layout.minimumMargins();

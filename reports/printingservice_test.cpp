@@ -533,12 +533,15 @@ TEST(PrintingService, EveryPrintIsAnOperationInHandWhileItRuns) {
 
 // Margins are part of the printable area: a listing's header is centred on it (not on the sheet),
 // so no word of it passes the area however the margins lie; margins that leave less than half the
-// sheet to print on are told when Print Setup closes and a quarter inch serves instead.
+// sheet to print on, in the chosen orientation or on a report's portrait sheet, are told when Print
+// Setup closes and a quarter inch serves instead.
 TEST(PrintingService, ListingsKeepInsideTheChosenMargins) {
     struct Case {
         const char* what;
         QMarginsF margins;  // points
         bool kept;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        QPageSize::PageSizeId paper = QPageSize::Letter;
     };
     const Case cases[] = {
         {"an inch all round", {72, 72, 72, 72}, true},
@@ -547,6 +550,8 @@ TEST(PrintingService, ListingsKeepInsideTheChosenMargins) {
         {"a wide top and bottom", {18, 180, 18, 180}, true},
         {"margins past the middle of the sheet", {400, 500, 400, 500}, false},
         {"margins that leave a sliver", {18, 18, 300, 18}, false},
+        {"margins that leave a report's portrait sheet a sliver", {18, 18, 300, 18}, false, QPageLayout::Landscape, QPageSize::A4},
+        {"landscape margins a report's portrait sheet has room for", {120, 18, 120, 18}, true, QPageLayout::Landscape, QPageSize::A4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -556,7 +561,8 @@ TEST(PrintingService, ListingsKeepInsideTheChosenMargins) {
         print::Printer printer;
         PrintingService service{printer, QStringLiteral("Morvanel")};
         scripted.QueueChoices([&c](QPrinter& p) {
-            p.setPageSize(QPageSize(QPageSize::Letter));
+            p.setPageSize(QPageSize(c.paper));
+            p.setPageOrientation(c.orientation);
             ASSERT_TRUE(p.setPageMargins(c.margins, QPageLayout::Point));
         });
         service.PrintSetup();
@@ -575,7 +581,8 @@ TEST(PrintingService, ListingsKeepInsideTheChosenMargins) {
                       QString::fromLatin1(kChoicesNotKeptText) + QStringLiteral("\r\n") + QString::fromLatin1(kMarginsNotKeptText));
         }
         service.PrintParameters(kDriveRows, kDriveNodes.first(), kDriveNodes);
-        const QRectF area = QRectF(QPointF(0, 0), kLetter) - used;
+        const QSizeF sheet = c.paper == QPageSize::A4 ? kA4 : kLetter;
+        const QRectF area = QRectF(QPointF(0, 0), c.orientation == QPageLayout::Landscape ? Turned(sheet) : sheet) - used;
         const QList<QList<PdfWord>> pages = PdfWordsOfEveryPage(chosen);
         ASSERT_EQ(pages.size(), 2);
         for (const QList<PdfWord>& words : pages) {
