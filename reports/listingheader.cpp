@@ -16,7 +16,10 @@ void PrintCentred(print::Printer& p, const QString& text) {
 
 }  // namespace
 
-double HeaderCentreX(const print::Printer& p, double textWidth) { return p.Width() / 2 - textWidth / 2 - 500; }
+// With a quarter inch all round the middle of the printable area is that of the sheet.
+double HeaderCentreX(const print::Printer& p, double textWidth) {
+    return p.ScaleWidth() / 2 - textWidth / 2 - (500 - print::kMargin);
+}
 
 QString HeaderDateText(const QDate& date) {
     const QLocale loc = QLocale::system();
@@ -41,7 +44,7 @@ void PrintMorvanelLogo(print::Printer& p) {
     p.SetFontSize(16);
     const QString mark = QString::fromLatin1(kWordmark);
     const double th = p.TextHeight(mark);
-    const double x0 = p.Width() / 2 - p.TextWidth(mark) / 2;
+    const double x0 = p.ScaleWidth() / 2 + print::kMargin - p.TextWidth(mark) / 2;
     p.SetCurrentX(x0 - 500);
     p.SetCurrentY(th);
     p.Print(mark);

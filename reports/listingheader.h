@@ -22,7 +22,8 @@ void PrintHeader(print::Printer& p, const QString& title, const QString& columnH
 QString HeaderDateText(const QDate& date);
 QString HeaderTimeText(const QTime& time);
 
-// x at which a line of the given width is centred on the sheet, 500 twips left of its middle.
+// x at which a line of the given width is centred on the printable area, 140 twips left of its
+// middle (500 left of the sheet's middle when the margins are a quarter inch).
 double HeaderCentreX(const print::Printer& p, double textWidth);
 
 }  // namespace reports

@@ -8,6 +8,7 @@
 #include "reports/reportrun.h"
 
 #include <QPrinter>
+#include <algorithm>
 
 namespace reports {
 
@@ -127,10 +128,26 @@ bool PrintingService::ChoosePrinter() {
     }
     print::PageSetup chosen;
     chosen.layout = qp.pageLayout();
+    // Margins that leave less than half the sheet each way, on the listings' orientation or on a
+    // report's portrait, give way to a quarter inch.
+    const auto roomy = [](QPageLayout layout, QPageLayout::Orientation o) {
+        layout.setOrientation(o);
+        const QRectF sheet = layout.fullRect(QPageLayout::Point), area = layout.paintRect(QPageLayout::Point);
+        return area.width() >= sheet.width() / 2 && area.height() >= sheet.height() / 2;
+    };
+    const bool marginsKept = roomy(chosen.layout, chosen.layout.orientation()) && roomy(chosen.layout, QPageLayout::Portrait);
+    if (!marginsKept) {
+        chosen.layout.setUnits(QPageLayout::Point);
+        const QMarginsF least = chosen.layout.minimumMargins();
+        const double q = print::kMargin / 20;
+        chosen.layout.setMargins(QMarginsF(std::max(q, least.left()), std::max(q, least.top()), std::max(q, least.right()),
+                                           std::max(q, least.bottom())));
+    }
     chosen.copies = std::max(1, qp.copyCount());
     chosen.collate = qp.collateCopies();
     // What the program cannot do with a choice is told now, not found on the paper later.
     QStringList dropped;
+    if (!marginsKept) dropped << QString::fromLatin1(kMarginsNotKeptText);
     if (qp.printRange() != QPrinter::AllPages) dropped << QString::fromLatin1(kRangeNotKeptText);
     if (qp.pageOrder() == QPrinter::LastPageFirst) dropped << QString::fromLatin1(kReverseNotKeptText);
     if (pdf) {

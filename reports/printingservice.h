@@ -20,6 +20,7 @@ inline constexpr const char* kChoicesNotKeptText = "These choices of Print Setup
 inline constexpr const char* kRangeNotKeptText = "Print range: every print prints all of its pages.";
 inline constexpr const char* kReverseNotKeptText = "Reverse: the pages print in their own order.";
 inline constexpr const char* kGrayNotKeptText = "Grayscale: a PDF file keeps its colours.";
+inline constexpr const char* kMarginsNotKeptText = "Margins: they leave less than half the sheet to print on; a quarter inch serves.";
 
 class PrintingService : public ports::Printing {
 public:

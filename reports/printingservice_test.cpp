@@ -530,3 +530,66 @@ TEST(PrintingService, EveryPrintIsAnOperationInHandWhileItRuns) {
     ASSERT_FALSE(whilePumping.isEmpty()) << "the report let no events run";
     EXPECT_EQ(whilePumping.count(common::OperationKind::Print), whilePumping.size()) << "pages drawn with no print in hand";
 }
+
+// Margins are part of the printable area: a listing's header is centred on it (not on the sheet),
+// so no word of it passes the area however the margins lie; margins that leave less than half the
+// sheet to print on, in the chosen orientation or on a report's portrait sheet, are told when Print
+// Setup closes and a quarter inch serves instead.
+TEST(PrintingService, ListingsKeepInsideTheChosenMargins) {
+    struct Case {
+        const char* what;
+        QMarginsF margins;  // points
+        bool kept;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        QPageSize::PageSizeId paper = QPageSize::Letter;
+    };
+    const Case cases[] = {
+        {"an inch all round", {72, 72, 72, 72}, true},
+        {"a wide left margin", {252, 18, 18, 18}, true},
+        {"a wide right margin", {18, 18, 252, 18}, true},
+        {"a wide top and bottom", {18, 180, 18, 180}, true},
+        {"margins past the middle of the sheet", {400, 500, 400, 500}, false},
+        {"margins that leave a sliver", {18, 18, 300, 18}, false},
+        {"margins that leave a report's portrait sheet a sliver", {18, 18, 300, 18}, false, QPageLayout::Landscape, QPageSize::A4},
+        {"landscape margins a report's portrait sheet has room for", {120, 18, 120, 18}, true, QPageLayout::Landscape, QPageSize::A4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("chosen.pdf"));
+        ChoosePdfInPrintSetup scripted(chosen);
+        print::Printer printer;
+        PrintingService service{printer, QStringLiteral("Morvanel")};
+        scripted.QueueChoices([&c](QPrinter& p) {
+            p.setPageSize(QPageSize(c.paper));
+            p.setPageOrientation(c.orientation);
+            ASSERT_TRUE(p.setPageMargins(c.margins, QPageLayout::Point));
+        });
+        service.PrintSetup();
+        const double q = print::kMargin / 20;
+        const QMarginsF used = c.kept ? c.margins : QMarginsF(q, q, q, q);
+        const QMarginsF kept = printer.Setup().layout.margins(QPageLayout::Point);
+        EXPECT_NEAR(kept.left(), used.left(), 0.01);
+        EXPECT_NEAR(kept.top(), used.top(), 0.01);
+        EXPECT_NEAR(kept.right(), used.right(), 0.01);
+        EXPECT_NEAR(kept.bottom(), used.bottom(), 0.01);
+        if (c.kept) {
+            EXPECT_TRUE(scripted.MessageBoxes().isEmpty());
+        } else {
+            ASSERT_EQ(scripted.MessageBoxes().size(), 1);
+            EXPECT_EQ(scripted.MessageBoxes().first().text,
+                      QString::fromLatin1(kChoicesNotKeptText) + QStringLiteral("\r\n") + QString::fromLatin1(kMarginsNotKeptText));
+        }
+        service.PrintParameters(kDriveRows, kDriveNodes.first(), kDriveNodes);
+        const QSizeF sheet = c.paper == QPageSize::A4 ? kA4 : kLetter;
+        const QRectF area = QRectF(QPointF(0, 0), c.orientation == QPageLayout::Landscape ? Turned(sheet) : sheet) - used;
+        const QList<QList<PdfWord>> pages = PdfWordsOfEveryPage(chosen);
+        ASSERT_EQ(pages.size(), 2);
+        for (const QList<PdfWord>& words : pages) {
+            EXPECT_FALSE(words.isEmpty());
+            for (const PdfWord& w : words)
+                EXPECT_TRUE(w.xMin >= area.left() - 1 && w.xMax <= area.right() + 1 && w.yMin >= area.top() - 1 && w.yMax <= area.bottom() + 1)
+                    << "\"" << w.text.toStdString() << "\" at " << w.xMin << ", " << w.yMin << " - " << w.xMax << ", " << w.yMax;
+        }
+    }
+}
