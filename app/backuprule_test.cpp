@@ -111,6 +111,8 @@ TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
         {"cut at a line end", [](const QString& f, const QString&) { PutBytes(f, CutAtALineEnd(FileBytes(f))); }, false, true},
         {"written over by an export",
          [](const QString& f, const QString&) { PutBytes(f, "\"Test\",\"Step\",\"RPM\"\r\n\"T1\",1,1200\r\n"); }, false, true, true},
+        {"changed by other means while the program runs",
+         [](const QString& f, const QString&) { PutBytes(f, FileBytes(f) + "[Other]\r\nBay=5\r\n"); }, false, true, true},
         {"marker zeroed", [](const QString&, const QString& m) { PutBytes(m, QByteArray(64, '0')); }, true, true},
         {"marker and list gone",
          [&](const QString&, const QString& m) {
