@@ -210,12 +210,16 @@ TEST_F(BackupRule, AKillAtAnyRenameKeepsTheGoodCopyAndItsWord) {
         const QString file = Path(f.file);
         const QString backup = Path("Morvanel Backup/" + f.backup);
         QDir(Path("Morvanel Backup")).removeRecursively();
+        const bool settings = f.backup == kFiles[1].backup;
+        // The settings lose a key whose value is not its default: the refill makes the file whole
+        // again, and only the hold knows it is not the good copy.
+        if (settings) PutBytes(file, "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\nTurnOnTime2=500\r\n");
         Run();
-        PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\nBay=4\r\n");
+        if (!settings) PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\nBay=4\r\n");
         Run();
         const QByteArray good = FileBytes(backup);
-        ASSERT_TRUE(good.endsWith("Bay=4\r\n"));
-        PutBytes(file, CutInValue(FileBytes(file)));
+        ASSERT_TRUE(good.contains(settings ? "\nRatedMotorSpeed=1750\r\n" : "Bay=4\r\n"));
+        PutBytes(file, settings ? QByteArray(good).replace("RatedMotorSpeed=1750\r\n", "") : CutInValue(FileBytes(file)));
         QTemporaryDir before, killed;
         ASSERT_TRUE(before.isValid() && killed.isValid());
         CopyTree(dir.path(), before.path());
