@@ -5,15 +5,19 @@
 #include "app/composition.h"
 #include "app/frmmorvanel.h"
 
+#include "common/atomicwrite.h"
 #include "common/testing.h"
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
 #include "platform/registry/registrystore.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "screens/screenfile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -49,13 +53,14 @@ protected:
         AppPath = dir.path();
         basMorvanelSerial::ResetLinkState();
     }
-    // One run of the whole program: loaded, then closed; the texts it told.
-    QStringList Run() {
+    // One run of the whole program: loaded, `during` done, then closed; the texts it told.
+    QStringList Run(const std::function<void()>& during = {}) {
         dialogs.Clear();
         {
             auto window = std::make_unique<frmMorvanel>();
             Subsystems subsystems(*window);
             window->Form_Load();
+            if (during) during();
             window->close();
             window.reset();  // before the subsystems
         }
@@ -84,6 +89,8 @@ const File kFiles[] = {
 // The bytes cut inside the last line's key, or inside its value (after its first character).
 QByteArray CutInKey(const QByteArray& whole) { return whole.left(whole.lastIndexOf('\n', whole.size() - 2) + 3); }
 QByteArray CutInValue(const QByteArray& whole) { return whole.left(whole.lastIndexOf('=') + 2); }
+// The bytes without their last line, cut after the line end before it.
+QByteArray CutAtALineEnd(const QByteArray& whole) { return whole.left(whole.lastIndexOf('\n', whole.size() - 2) + 1); }
 
 }  // namespace
 
@@ -97,9 +104,22 @@ TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
         std::function<void(const QString& file, const QString& marker)> befall;
         bool holdFirst;  // the file is damaged in a run before, so that its backup is held
         bool told;
+        bool duringRun = false;  // befalls the file while the program runs, told by the next start
     };
     const State states[] = {
         {"whole", [](const QString&, const QString&) {}, false, false},
+        {"cut at a line end", [](const QString& f, const QString&) { PutBytes(f, CutAtALineEnd(FileBytes(f))); }, false, true},
+        {"written over by an export",
+         [](const QString& f, const QString&) { PutBytes(f, "\"Test\",\"Step\",\"RPM\"\r\n\"T1\",1,1200\r\n"); }, false, true, true},
+        {"changed by other means while the program runs",
+         [](const QString& f, const QString&) { PutBytes(f, FileBytes(f) + "[Other]\r\nBay=5\r\n"); }, false, true, true},
+        {"marker zeroed", [](const QString&, const QString& m) { PutBytes(m, QByteArray(64, '0')); }, true, true},
+        {"marker and list gone",
+         [&](const QString&, const QString& m) {
+             QFile::remove(m);
+             QFile::remove(heldList);
+         },
+         true, true},
         {"cut in a key", [](const QString& f, const QString&) { PutBytes(f, CutInKey(FileBytes(f))); }, false, true},
         {"cut in a value", [](const QString& f, const QString&) { PutBytes(f, CutInValue(FileBytes(f))); }, false, true},
         {"garbage", [&](const QString& f, const QString&) { PutBytes(f, garbage); }, false, true},
@@ -132,8 +152,15 @@ TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
                 Run();
                 ASSERT_TRUE(QFile::exists(marker));
             }
-            s.befall(file, marker);
-            const QStringList told = Run();
+            QStringList told;
+            if (s.duringRun) {
+                told = Run([&] { s.befall(file, marker); });
+                told += Run();
+            }
+            else {
+                s.befall(file, marker);
+                told = Run();
+            }
             const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
             bool named = false;
             for (const QString& text : told) named = named || (text.contains(name) && text.contains(kept));
@@ -154,8 +181,108 @@ TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
     }
 }
 
+namespace {
+// The folder's whole tree, hidden files included.
+void CopyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (fi.isDir()) CopyTree(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
+    }
+}
+void ReplaceTree(const QString& folder, const QString& with) {
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (fi.isDir()) QDir(fi.filePath()).removeRecursively();
+        else QFile::remove(fi.filePath());
+    }
+    CopyTree(with, folder);
+}
+}  // namespace
+
+// A kill at any rename of a start-up that finds a file damaged, or of its Exit: the disk as the kill
+// leaves it, then two more runs. The good copy's bytes stay the backup, and the operator is told,
+// before the kill or by a later start.
+TEST_F(BackupRule, AKillAtAnyRenameKeepsTheGoodCopyAndItsWord) {
+    // The settings and the valve-train configuration: the two ways a damaged file is kept (beside the
+    // start-up, and in its reading step).
+    for (const File& f : {kFiles[1], kFiles[3]}) {
+        SCOPED_TRACE(f.what);
+        const QString file = Path(f.file);
+        const QString backup = Path("Morvanel Backup/" + f.backup);
+        QDir(Path("Morvanel Backup")).removeRecursively();
+        const bool settings = f.backup == kFiles[1].backup;
+        // The settings lose a key whose value is not its default: the refill makes the file whole
+        // again, and only the hold knows it is not the good copy.
+        if (settings) PutBytes(file, "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\nTurnOnTime2=500\r\n");
+        Run();
+        if (!settings) PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\nBay=4\r\n");
+        Run();
+        const QByteArray good = FileBytes(backup);
+        ASSERT_TRUE(good.contains(settings ? "\nRatedMotorSpeed=1750\r\n" : "Bay=4\r\n"));
+        PutBytes(file, settings ? QByteArray(good).replace("RatedMotorSpeed=1750\r\n", "") : CutInValue(FileBytes(file)));
+        QTemporaryDir before, killed;
+        ASSERT_TRUE(before.isValid() && killed.isValid());
+        CopyTree(dir.path(), before.path());
+        const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
+        auto toldOf = [&](const QStringList& texts) {
+            return std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(name) && t.contains(kept); });
+        };
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(testing::Message() << "killed at rename " << at);
+            ReplaceTree(dir.path(), before.path());
+            ReplaceTree(killed.path(), before.path());
+            int renames = 0;
+            qsizetype toldBeforeKill = 0;
+            common::SetRenameObserver([&](const QString&) {
+                if (++renames != at) return;
+                ReplaceTree(killed.path(), dir.path());
+                toldBeforeKill = toldOf(dialogs.MessageTexts());
+            });
+            Run();
+            common::SetRenameObserver({});
+            if (renames < at) break;  // the run had fewer renames: every one was tried
+            ReplaceTree(dir.path(), killed.path());
+            const QStringList later = Run() + Run();
+            EXPECT_EQ(FileBytes(backup), good);
+            EXPECT_GE(toldBeforeKill + toldOf(later), 1) << later.join("\n---\n").toStdString();
+        }
+    }
+}
+
+// A file the program never reads: whatever befalls it, the copy before a change stays beside its
+// backup, so its good bytes are on disk after two more Exits.
+TEST_F(BackupRule, AFileNeverReadKeepsItsGoodCopyBesideTheNewOne) {
+    const QByteArray garbage("\x01\xff garbage\0\x7f", 13);
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QByteArray&)> befall;
+    } cases[] = {
+        {"cut at a line end", CutAtALineEnd},
+        {"cut mid-line", CutInKey},
+        {"garbage", [&](const QByteArray&) { return garbage; }},
+        {"emptied", [](const QByteArray&) { return QByteArray(); }},
+    };
+    for (const char* name : {"ANALOG.CFG", "Configurations/Cycle Configurations.dat"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << name << ", " << c.what);
+            const QString file = Path(name);
+            const QString backup = Path("Morvanel Backup/" + QFileInfo(file).fileName());
+            QDir(Path("Morvanel Backup")).removeRecursively();
+            const QByteArray good = "[Board]\r\nChannels=8\r\nGain=2\r\n";
+            PutBytes(file, good);
+            Run();
+            ASSERT_EQ(FileBytes(backup), good);
+            PutBytes(file, c.befall(good));
+            for (int run = 0; run < 3; ++run) {
+                Run();
+                EXPECT_TRUE(FileBytes(backup) == good || FileBytes(backup + ".previous") == good) << "run " << run;
+            }
+        }
+    }
+}
+
 // A hold ends with the operator's save of the file, whatever became of its marker before; the next
-// Exit backs up the saved file.
+// Exit backs up the saved file. Bytes put into the file by other means end no hold.
 TEST_F(BackupRule, ASaveEndsAHoldWhoseMarkerWasLost) {
     const QString file = Path("Morvanel Controls Settings.dat");
     const QString backup = Path("Morvanel Backup/Morvanel Controls Settings.dat");
@@ -165,11 +292,15 @@ TEST_F(BackupRule, ASaveEndsAHoldWhoseMarkerWasLost) {
     Run();
     QFile::remove(backup + ".held");
     Run();  // told, and held anew
-    const QByteArray saved = "[Controls Information]\r\nNumberControls=0\r\n[Saved]\r\n";
-    PutBytes(file, saved);
-    const QStringList told = Run();
+    const QByteArray good = FileBytes(backup);
+    ASSERT_TRUE(good.endsWith("Name=Bench 7\r\n"));
+    PutBytes(file, "[Controls Information]\r\nNumberControls=0\r\n[Not saved]\r\nName=Bench 7\r\n");
+    Run();
+    EXPECT_EQ(FileBytes(backup), good);
+    EXPECT_TRUE(QFile::exists(backup + ".held"));
+    const QStringList told = Run([&] { ASSERT_TRUE(screens::WriteControlsINI(file, records::ControlArray(), 0)); });
     EXPECT_TRUE(told.isEmpty()) << told.join("\n---\n").toStdString();
-    EXPECT_EQ(FileBytes(backup), saved);
+    EXPECT_EQ(FileBytes(backup), FileBytes(file));
     EXPECT_FALSE(QFile::exists(backup + ".held"));
 }
 
@@ -224,6 +355,8 @@ TEST_F(BackupRule, ASettingsFileCutInItsLastValueIsToldAndTheCutValueNotUsed) {
     EXPECT_EQ(RatedMotorSpeed, 3550.0f);
     EXPECT_TRUE(FileBytes(settings).contains("\r\nRatedMotorSpeed=3550\r\n"));
 
+    // With no good copy holding more keys.
+    QDir(Path("Morvanel Backup")).removeRecursively();
     PutBytes(settings, "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
     EXPECT_TRUE(Run().isEmpty());
     EXPECT_EQ(RatedMotorSpeed, 1750.0f);

@@ -166,6 +166,8 @@ public:
     // no box is open any more the window unloads as usual (the motor stopped, the port closed after
     // the stop, the backups written).
     void EndSession();
+    // Ctrl+C: every open box ends with its Esc answer, then the window closes as its close box closes it.
+    void Interrupt();
     void RunNextBoot(const QString& appName, const QString& cmdLine, bool thisUserOnly, bool runEveryBoot);
     void SaveAllDataFiles();
     bool IsUnloaded() const { return unloaded_; }
@@ -305,6 +307,7 @@ private:
     // Tells each data file with a good backup that is missing, or whose backup's hold lost its marker:
     // the backup stays until the file is saved.
     void TellLostFilesAndHolds();
+    void TellUntoldHolds();
     bool unloaded_ = false;
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
     qint64 closeCameAt_ = -1;      // when that close came

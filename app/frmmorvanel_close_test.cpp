@@ -389,6 +389,25 @@ TEST_F(Leaving, TheEndOfTheSessionNeverAsksAndUnloadsAfterAnOpenBox) {
     }
 }
 
+// Ctrl+C ends the box that is open with its Esc answer, and the window then closes.
+TEST_F(Leaving, CtrlCEndsTheOpenBoxAndCloses) {
+    auto f = Load();
+    dialogs.Clear();
+    QDialog box;
+    dialogs.QueueModal([&](QDialog& d) {
+        QTimer::singleShot(0, f.get(), [&] { f->Interrupt(); });
+        QTimer::singleShot(10000, &d, [&d] { d.done(-1); });  // never left waiting
+        return d.exec();
+    });
+    EXPECT_EQ(common::ExecModal(box), QDialog::Rejected);
+    EXPECT_FALSE(f->IsUnloaded());  // not under the box
+    for (int i = 0; i < 1000 && !f->IsUnloaded(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(f->IsUnloaded());
+}
+
 // A close kept during a drive exchange is answered when the exchange ends within a second; kept longer,
 // or met by a box that has come up meanwhile, it is dropped, never asked later in another state. A
 // leave already decided (the end of the session) is never dropped.

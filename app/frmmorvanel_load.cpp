@@ -17,6 +17,7 @@
 #include "core/signalscan.h"
 #include "common/atomicwrite.h"
 #include "common/damagedfile.h"
+#include "common/filebytes.h"
 #include "common/clock.h"
 #include "common/modal.h"
 #include "common/operation.h"
@@ -78,14 +79,46 @@ struct BackedUp {
     const char* file;
     const char* name;
     const char* kind;
+    // What the kind's reader finds wrong with the file as it is now; empty when it reads whole.
+    QString (*damage)(const QString& path);
 };
+QString SettingsDamageAtExit(const QString& path) {
+    if (SettingsFileUnreadable(path)) return QStringLiteral("it holds no settings");
+    return SettingsFileDamage(path);
+}
+QString ValveTrainDamageAtExit(const QString& path) { return records::ValveTrainFileDamage(path); }
 constexpr BackedUp kBackups[] = {
-    {"\\MORVANEL.REG", "Morvanel.reg", "settings"},
-    {"\\ANALOG.CFG", "ANALOG.CFG", nullptr},
-    {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", "screen"},
-    {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat", "drive parameter"},
-    {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat", nullptr},
-    {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat", "valve-train configuration"}};
+    {"\\MORVANEL.REG", "Morvanel.reg", "settings", SettingsDamageAtExit},
+    {"\\ANALOG.CFG", "ANALOG.CFG", nullptr, nullptr},
+    {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", "screen", screens::ScreenFileDamage},
+    {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat", "drive parameter", DriveInfoFileDamage},
+    {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat", nullptr, nullptr},
+    {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat", "valve-train configuration",
+     ValveTrainDamageAtExit}};
+
+// A file the program reads is proven good when its reader finds it whole and it holds the bytes the
+// program read or saved in this session; one only read also lacks no key its backup holds.
+bool ProvenGood(const BackedUp& b, const QString& path, bool saved) {
+    return b.damage && b.damage(path).isEmpty() && common::FileAsNoted(path) &&
+           (saved || common::KeysLostSinceBackup(path).isEmpty());
+}
+
+// Keys the file lacks that its backup holds, as damage found at start-up; a backup already held was
+// told when its hold began, and the refill does not bring back keys the program does not know.
+QString LostKeysUnlessHeld(const QString& path) {
+    return common::BackupHeld(path) ? QString() : common::KeysLostSinceBackup(path);
+}
+
+// Of a file the program never reads, the backup before is kept as a second copy whenever the file
+// changed, so that one change cannot take its only good copy.
+bool CopyKeepingPrevious(const QString& source, const QString& target) {
+    const std::optional<QByteArray> bytes = common::ReadFileBytes(source);
+    if (!bytes) return false;
+    const std::optional<QByteArray> old = common::ReadFileBytes(target);
+    if (old && *old == *bytes) return true;
+    if (old && !common::WriteFileAtomically(target + QStringLiteral(".previous"), *old)) return false;
+    return common::WriteFileAtomically(target, *bytes);
+}
 
 QString BackupFolder() { return common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Backup")); }
 
@@ -135,6 +168,9 @@ void frmMorvanel::Form_Load() {
              mErrHandler->Push(QStringLiteral("Form_Load"));
              RegFileName = common::ResolvePath(AppPath, QStringLiteral("\\MORVANEL.REG"));
              common::SetBackupFolder(BackupFolder());
+             QStringList tracked;
+             for (const BackedUp& b : kBackups) tracked << BackedUpFile(QString::fromLatin1(b.name));
+             common::TrackFiles(tracked);
              TellLostFilesAndHolds();
          },
          QStringLiteral("Start")},
@@ -157,23 +193,27 @@ void frmMorvanel::Form_Load() {
          QStringLiteral("ReadRegistryInfo")},
         {QStringLiteral("ReadMorvanelRegistryFile"),
          [this] {
+             // The backup is held before the file is touched: the defaults written now are no settings
+             // worth a backup.
+             if (SettingsFileUnreadable(RegFileName)) DamagedAtLoad(QStringLiteral("Morvanel.reg"));
              const QString aside = SetDamagedSettingsFileAside(RegFileName);
              if (!aside.isEmpty()) {
-                 // The defaults written now are no settings worth a backup.
-                 DamagedAtLoad(QStringLiteral("Morvanel.reg"));
                  TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\ncould not be read. It was kept as\r\n%2\r\n"
                                               "and a new settings file with the default settings was written.")
                                    .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)) +
                                common::GoodCopyNote(RegFileName));
              }
-             // A file cut inside its last line is kept as it is; the keys it lacks take their defaults.
-             if (const QString cut = SettingsFileDamage(RegFileName); !cut.isEmpty()) {
+             // A file cut inside its last line, or lacking keys its backup holds, is kept as it is; the keys
+             // it lacks take their defaults.
+             QString cut = SettingsFileDamage(RegFileName);
+             if (cut.isEmpty()) cut = LostKeysUnlessHeld(RegFileName);
+             if (!cut.isEmpty()) {
+                 DamagedAtLoad(QStringLiteral("Morvanel.reg"));
                  if (KeepDamagedAside(QStringLiteral("settings"), RegFileName, cut, false,
                                       QStringLiteral("The settings it lacks took their defaults, written into the file."),
                                       QString()) == Damage::NotRead)
                      throw common::VbError(70,  // permission denied
                                            QStringLiteral("The damaged settings file could not be kept aside: ") + RegFileName);
-                 DamagedAtLoad(QStringLiteral("Morvanel.reg"));
              }
              QStringList notes;
              try {
@@ -220,6 +260,12 @@ void frmMorvanel::Form_Load() {
              DriveParametersFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\DriveParametersInfo.dat"));
              // A damaged file is told and kept aside by the read; its refilled form is no backup.
              if (!DriveInfoFileDamage(DriveParametersFile).isEmpty()) DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"));
+             // Whole to its reader, but lacking keys its good copy holds: told here, kept as it is.
+             else if (const QString lost = LostKeysUnlessHeld(DriveParametersFile); !lost.isEmpty()) {
+                 DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"));
+                 KeepDamagedAside(QStringLiteral("drive parameter"), DriveParametersFile, lost, false,
+                                  QStringLiteral("The drive parameters it holds were read."), QString());
+             }
              ports_.drive->ReadDriveInfoFile(DriveParametersFile);
          },
          QStringLiteral("ReadDriveInfoFile"), QStringLiteral("DriveParametersInfo.dat")},
@@ -244,16 +290,17 @@ void frmMorvanel::Form_Load() {
          [this] {
              ValveTrainConfigurationsFile =
                  common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
-             const QString damage = records::ValveTrainFileDamage(ValveTrainConfigurationsFile);
+             QString damage = records::ValveTrainFileDamage(ValveTrainConfigurationsFile);
              // A file that is no configuration at all is moved aside whole, so that a new one is made.
              const bool foreign = !damage.isEmpty() &&
                                   !records::FirstLineContains(ValveTrainConfigurationsFile, QStringLiteral("ValveTrain Configurations"));
+             if (damage.isEmpty()) damage = LostKeysUnlessHeld(ValveTrainConfigurationsFile);
+             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"));
              const Damage damaged = KeepDamagedAside(
                  QStringLiteral("valve-train configuration"), ValveTrainConfigurationsFile, damage, foreign,
                  QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
                                 "info), written into the file."),
                  QStringLiteral("The valve-train options and check info were not read."));
-             if (damaged != Damage::None) DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"));
              if (damaged == Damage::NotRead) return;
              ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile);
              Trace(QStringLiteral("ReadValveTrainInformation"));
@@ -263,15 +310,16 @@ void frmMorvanel::Form_Load() {
         {QStringLiteral("ReadControlsINI"),
          [this] {
              const QString screen = common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat"));
-             const QString damage = screens::ScreenFileDamage(screen);
+             QString damage = screens::ScreenFileDamage(screen);
              const bool foreign = !damage.isEmpty() && !screens::MorvanelControlFile(screen);
+             if (damage.isEmpty()) damage = LostKeysUnlessHeld(screen);
+             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Morvanel Controls Settings.dat"));
              const Damage damaged = KeepDamagedAside(
                  QStringLiteral("screen"), screen, damage, foreign,
                  foreign ? QStringLiteral("The test screen starts empty.")
                          : QStringLiteral("The test screen shows the items the file holds; the values they lack took "
                                           "their defaults, written into the file."),
                  QStringLiteral("The test screen was not read and starts empty."));
-             if (damaged != Damage::None) DamagedAtLoad(QStringLiteral("Morvanel Controls Settings.dat"));
              if (damaged == Damage::NotRead) return;
              ports_.screens->ReadControlsINI(screen);
          },
@@ -315,6 +363,8 @@ void frmMorvanel::Form_Load() {
         for (const Step& s : steps) {
             if (!s.operation.isEmpty()) mErrHandler->CurrentOperation = s.operation;
             s.action();
+            // The file as its reader left it is the session's: only those bytes may become its backup.
+            if (!s.reads.isEmpty()) common::NoteFileAsRead(BackedUpFile(s.reads));
             if (!s.trace.isEmpty()) Trace(s.trace);
             ++done;
         }
@@ -332,8 +382,11 @@ void frmMorvanel::Form_Load() {
         }
         KeepAWayOut();
     }
-    // The holds record the damaged files as the load left them (refilled, emptied or moved aside).
-    for (const QString& name : std::as_const(damagedBackups_)) common::HoldBackup(BackedUpFile(name));
+    // Every damaged file's hold was told by now; a hold an earlier run recorded and never told (that
+    // run was killed with its box open, or its Exit refused the file) is told once.
+    for (const QString& name : std::as_const(damagedBackups_)) common::MarkHoldTold(BackedUpFile(name));
+    TellUntoldHolds();
+    common::SetSavesEndHolds(true);
     inLoad_ = false;
 }
 
@@ -365,6 +418,22 @@ void frmMorvanel::TellLostFilesAndHolds() {
 void frmMorvanel::DamagedAtLoad(const QString& backupName) {
     untrustedBackups_ << backupName;
     damagedBackups_ << backupName;
+    // Held before anything is written into the file and before the box: a kill at any moment leaves
+    // the good copy, and the hold's word for the next start.
+    common::HoldBackup(BackedUpFile(backupName), false);
+}
+
+void frmMorvanel::TellUntoldHolds() {
+    for (const BackedUp& b : kBackups) {
+        const QString name = QString::fromLatin1(b.name);
+        const QString path = BackedUpFile(name);
+        if (!b.kind || damagedBackups_.contains(name) || !common::HoldUntold(path)) continue;
+        TellAtStartUp(QStringLiteral("The %1 file\r\n%2\r\nwas found damaged, or changed outside the program, in an earlier "
+                                     "run, and was not backed up.")
+                          .arg(QString::fromLatin1(b.kind), QDir::toNativeSeparators(path)) +
+                      common::GoodCopyNote(path));
+        common::MarkHoldTold(path);
+    }
 }
 
 void frmMorvanel::PlaceWindow() {
@@ -444,6 +513,11 @@ void frmMorvanel::LeaveRefused() {
 void frmMorvanel::EndSession() {
     sessionEnding_ = true;
     dialogs::SetSessionEnding(true);
+    CloseWhenNoBoxIsOpen();
+}
+
+void frmMorvanel::Interrupt() {
+    dialogs::EndOpenWindows();
     CloseWhenNoBoxIsOpen();
 }
 
@@ -545,6 +619,7 @@ void frmMorvanel::RunNextBoot(const QString& appName, const QString& cmdLine, bo
 void frmMorvanel::Form_Unload() {
     const common::Operation inHand(common::OperationKind::Unload);
     FormUnloading = true;
+    common::SetSavesEndHolds(false);
     // Judged before the unload writes into the files (the lap time): only a save since the hold ends it.
     heldAtExit_.clear();
     for (const BackedUp& b : kBackups)
@@ -611,25 +686,40 @@ void frmMorvanel::Form_Unload() {
 void frmMorvanel::SaveAllDataFiles() {
     const QString backup = BackupFolder();
     QDir().mkpath(backup);
+    QStringList failed;
     for (const BackedUp& b : kBackups) {
         const QString name = QString::fromLatin1(b.name);
         const QString source = BackedUpFile(name);
         if (!QFileInfo(source).isFile()) continue;
         const QString target = common::ResolvePath(backup, name);
-        if (QFileInfo::exists(target)) {
-            // A damaged file's good backup stays until the file is saved anew; the hold follows what
-            // the unload wrote into it.
-            if (heldAtExit_.contains(name)) {
-                common::HoldBackup(source);
-                continue;
-            }
-            // A file that failed to load never replaces the copy of a good one.
-            if (untrustedBackups_.contains(name)) continue;
+        if (!b.kind) {
+            if (!CopyKeepingPrevious(source, target)) failed << QDir::toNativeSeparators(source);
+            continue;
         }
-        QFile source_(source);
-        if (!source_.open(QIODevice::ReadOnly)) continue;
-        if (common::WriteFileAtomically(target, source_.readAll())) common::ReleaseBackup(source);
+        const bool saved = common::SavedThisSession(source);
+        if (QFileInfo::exists(target)) {
+            // A damaged file's good backup stays until the operator saves the file.
+            if (heldAtExit_.contains(name) && !saved) continue;
+            // A file that failed to load never replaces the copy of a good one.
+            if (untrustedBackups_.contains(name) && !saved) continue;
+        }
+        // Judged again now: whatever wrote over the file since it was read or saved, its backup stays,
+        // and the next start tells it.
+        if (!ProvenGood(b, source, saved)) {
+            if (QFileInfo::exists(target)) common::HoldBackup(source, false);
+            continue;
+        }
+        const std::optional<QByteArray> bytes = common::ReadFileBytes(source);
+        if (!bytes || !common::WriteFileAtomically(target, *bytes)) {
+            failed << QDir::toNativeSeparators(source);
+            continue;
+        }
+        common::ReleaseBackup(source);
     }
+    if (!failed.isEmpty())
+        dialogs::MsgBox(QStringLiteral("These files could not be backed up in %1: %2")
+                            .arg(QDir::toNativeSeparators(backup), failed.join(QStringLiteral(", "))),
+                        dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
 }
 
 void frmMorvanel::ShowSatellites(bool show) {

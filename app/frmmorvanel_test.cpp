@@ -6,10 +6,13 @@
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
+#include "drive/driveinfofile.h"
 #include "core/registrysettings.h"
 #include "common/clock.h"
 #include "common/heldinput.h"
+#include "common/damagedfile.h"
 #include "common/testing.h"
+#include "common/vberror.h"
 #include "common/xvfb_testing.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
@@ -24,6 +27,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -105,6 +109,11 @@ struct RecordingRuns : ports::TestRuns {
     }
     bool unconfirmed = false;
     bool StopUnconfirmed() const override { return unconfirmed; }
+    std::function<void(const QString&)> onReadValveTrain;
+    bool ReadValveTrainInformation(const QString& path) override {
+        if (onReadValveTrain) onReadValveTrain(path);
+        return true;
+    }
     // The tool windows, when a test gives them.
     QWidget* cycleToolbox = nullptr;
     QWidget* pauseTest = nullptr;
@@ -131,6 +140,14 @@ struct RecordingDrive : ports::DriveOperation {
     Calls* calls;
     explicit RecordingDrive(Calls* c) : calls(c) {}
     bool CheckForChangesToDriveDatabase() override { return calls->Ask("parameters"); }
+    std::function<void()> onSetup;
+    std::function<void(const QString&)> onRead;
+    void SetupDrive() override {
+        if (onSetup) onSetup();
+    }
+    void ReadDriveInfoFile(const QString& path) override {
+        if (onRead) onRead(path);
+    }
 };
 
 class Shell : public ::testing::Test {
@@ -1030,49 +1047,73 @@ void Put(const QString& path, const QByteArray& bytes) {
 }
 }  // namespace
 
+// A start-up that fails before or while it reads a file keeps a way out, and that file, and every
+// file the start-up did not reach, replaces no good copy at Exit.
 TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
+    // The files the fake readers leave alone, whole.
+    ASSERT_TRUE(basMorvanel::WriteDriveInfoFile(dir.path() + "/Configurations/DriveParametersInfo.dat"));
+    Put(dir.path() + "/Configurations/ValveTrain Configurations.dat",
+        "[ValveTrain Configurations]\r\nNumberOfSteps=1\r\n[ValveTrain Options]\r\nTestTime=10\r\n"
+        "[RPM Step Info Set 1]\r\nStep1=1000\r\n[Check Info]\r\nOperator=A\r\n");
+    Put(dir.path() + "/Morvanel Controls Settings.dat", "[Controls Information]\r\nNumberControls=0\r\n");
     {
-        auto f = Load();  // a good run leaves its backup
+        auto f = Load();  // a good run leaves its backups
         f->close();
     }
-    const QString settings = dir.path() + "/MORVANEL.REG";
-    const QString backup = dir.path() + "/Morvanel Backup/Morvanel.reg";
-    const QByteArray good = Bytes(backup);
-    ASSERT_TRUE(good.contains("[Configurations]"));
+    // In the order the start-up reads them.
+    const QStringList files = {"MORVANEL.REG", "Configurations/DriveParametersInfo.dat",
+                               "Configurations/ValveTrain Configurations.dat", "Morvanel Controls Settings.dat"};
+    const QStringList backups = {"Morvanel.reg", "DriveParametersInfo.dat", "ValveTrain Configurations.dat",
+                                 "Morvanel Controls Settings.dat"};
+    QList<QByteArray> good;
+    for (const QString& b : backups) {
+        good << Bytes(dir.path() + "/Morvanel Backup/" + b);
+        ASSERT_FALSE(good.back().isEmpty()) << b.toStdString();
+    }
+    auto fail = [](const QString&) { throw common::VbError(53, QStringLiteral("File not found")); };
 
     struct Case {
         const char* what;
         std::function<void()> damage;
-        bool settingsFailed;
+        int failsAt;  // the first file whose reading failed or never ran (files.size(): none)
     };
     const Case cases[] = {
-        {"missing picture",
-         [&] {
-             Put(settings, good);
-             QFile::remove(dir.path() + "/images/Drive.bmp");
-         },
-         false},
+        {"missing picture", [&] { QFile::remove(dir.path() + "/images/Drive.bmp"); }, 4},
+        {"drive set-up fails", [&] { drive.onSetup = [&] { fail(QString()); }; }, 1},
+        {"drive parameter read fails", [&] { drive.onRead = fail; }, 1},
+        {"valve-train read fails", [&] { runs.onReadValveTrain = fail; }, 2},
+        {"screen read fails", [&] { screens.onRead = fail; }, 3},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each file whole and changed since its backup, so that a copy made at Exit shows.
+        for (int i = 0; i < files.size(); ++i) Put(dir.path() + "/" + files[i], good[i] + "[Rig]\r\nName=Bench 7\r\n");
         c.damage();
         dialogs.Clear();
         auto f = Window();
         f->Form_Load();
-        EXPECT_FALSE(f->Fields().LoadCompleted) << c.what;
-        ASSERT_FALSE(dialogs.MessageBoxes().isEmpty()) << c.what;
+        drive.onSetup = nullptr;
+        drive.onRead = nullptr;
+        runs.onReadValveTrain = nullptr;
+        screens.onRead = nullptr;
+        EXPECT_FALSE(f->Fields().LoadCompleted);
+        ASSERT_FALSE(dialogs.MessageBoxes().isEmpty());
         // The window is placed and laid out, and its bar offers Exit.
-        EXPECT_TRUE(f->isVisible()) << c.what;
-        EXPECT_GE(f->TwipsWidth(), 12000) << c.what;
-        EXPECT_GT(f->Ui().GTList->height(), 0) << c.what;
-        ASSERT_TRUE(f->Ui().GTList->HasItem("Exit")) << c.what;
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_GE(f->TwipsWidth(), 12000);
+        EXPECT_GT(f->Ui().GTList->height(), 0);
+        ASSERT_TRUE(f->Ui().GTList->HasItem("Exit"));
         bool unloaded = false;
         QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
-        EXPECT_TRUE(f->Ui().GTList->ClickItem("Exit")) << c.what;
+        EXPECT_TRUE(f->Ui().GTList->ClickItem("Exit"));
         QTest::qWaitFor([&] { return unloaded; }, 2000);
-        EXPECT_TRUE(unloaded) << c.what;
-        // A settings file that failed to load never replaces the good copy.
-        if (c.settingsFailed) EXPECT_EQ(Bytes(backup), good) << c.what;
-        else EXPECT_EQ(Bytes(backup), Bytes(settings)) << c.what;
+        EXPECT_TRUE(unloaded);
+        for (int i = 0; i < files.size(); ++i) {
+            const QByteArray backup = Bytes(dir.path() + "/Morvanel Backup/" + backups[i]);
+            if (i >= c.failsAt) EXPECT_EQ(backup, good[i]) << backups[i].toStdString();
+            else EXPECT_EQ(backup, Bytes(dir.path() + "/" + files[i])) << backups[i].toStdString();
+            good[i] = backup;
+        }
     }
 }
 
@@ -1131,11 +1172,12 @@ TEST_F(Shell, ADamagedFilesGoodBackupStaysAndIsNamedUntilTheFileIsSavedAgain) {
         {
             auto f = Load();
             Put(c.file, c.saved);
+            common::NoteFileSaved(c.file);  // as the file's own writer notes its save
             f->close();
         }
         EXPECT_EQ(Bytes(backup), Bytes(c.file));
         EXPECT_TRUE(Bytes(backup).startsWith(c.saved));
-        Put(c.file, good);
+        Put(c.file, Bytes(c.file) + "[Rig]\r\nName=Bench 7\r\n");
         Load()->close();
         EXPECT_EQ(Bytes(backup), Bytes(c.file));
     }
@@ -1150,8 +1192,14 @@ TEST_F(Shell, SettingsValuesThatCannotBeUsedAreToldByKeyAndTheLoadGoesOn) {
     const QString settings = dir.path() + "/MORVANEL.REG";
     const QString backup = dir.path() + "/Morvanel Backup/Morvanel.reg";
     const QByteArray good = Bytes(backup);
-    Put(settings, "[Configurations]\r\nLoadAnalogDrivers=maybe\r\nMaxRPM=9000\r\nDriveHookedUp=perhaps\r\n"
-                  "StopRampTime=500\r\n");
+    // Every key there, four of them changed.
+    QString text = QString::fromLatin1(good);
+    for (const char* kv : {"LoadAnalogDrivers=maybe", "MaxRPM=9000", "DriveHookedUp=perhaps", "StopRampTime=500"}) {
+        const QString key = QString::fromLatin1(kv).section('=', 0, 0);
+        text.replace(QRegularExpression("(^|\n)" + key + "=[^\r\n]*"), "\\1" + QString::fromLatin1(kv));
+    }
+    ASSERT_TRUE(text.contains("\nMaxRPM=9000"));
+    Put(settings, text.toLatin1());
     dialogs.Clear();
     auto f = Window();
     f->Form_Load();

@@ -136,9 +136,10 @@ int Main(const QString& commandLine) {
     common::RemoveStaleWorkingCopiesUnder({AppPath, QFileInfo(registry::Store::DefaultPath()).absolutePath()});
 
     // SIGTERM is the end of the user's session: open boxes end, nothing is asked, the run-once entry,
-    // then the normal unload. SIGINT (Ctrl+C) closes the window as its close box does. A signal that comes before the main window
-    // is up (or while it loads) is kept until the load has ended, so the shut-down runs in full; a
-    // SIGTERM then also ends the start-up's message boxes, so the load cannot wait on one.
+    // then the normal unload. SIGINT (Ctrl+C) ends the open boxes with their Esc answers and closes the
+    // window as its close box does. A signal that comes before the main window
+    // is up (or while it loads) is kept until the load has ended, so the shut-down runs in full; either
+    // signal then also ends the start-up's message boxes, so the load cannot wait on one.
     static int pendingSignal = 0;
     static bool windowUp = false;
     pendingSignal = 0;
@@ -147,11 +148,12 @@ int Main(const QString& commandLine) {
         frmMorvanel* f = Main_();
         if (!f || !windowUp) {
             pendingSignal = PendingShutdownSignal(pendingSignal, signal);
-            if (signal == SIGTERM) dialogs::SetSessionEnding(true);
+            // The start-up's boxes end as Esc ends them, and so do the later ones of the load.
+            dialogs::SetSessionEnding(true);
             return;
         }
         if (signal == SIGTERM) f->EndSession();
-        else f->close();
+        else f->Interrupt();
     };
     WatchShutdownSignals(shutDown);
 

@@ -18,6 +18,10 @@
 namespace common {
 
 namespace {
+std::function<void(const QString&)>& RenameObserver() {
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
 
 constexpr int kSuffixLength = 6;
 
@@ -217,8 +221,11 @@ bool WriteFileAtomically(const QString& path, const std::function<bool(const Ato
     if (::rename(copy.constData(), target.constData()) != 0) return abandon(errno);
     work.renamed = true;
     SyncFolder(folder);
+    if (RenameObserver()) RenameObserver()(path);
     return true;
 }
+
+void SetRenameObserver(std::function<void(const QString& path)> observer) { RenameObserver() = std::move(observer); }
 
 int RemoveStaleWorkingCopies(const QString& path) {
     const QFileInfo info(path);

@@ -25,6 +25,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 using AtomicSink = std::function<bool(const char* data, qint64 size)>;
 bool WriteFileAtomically(const QString& path, const std::function<bool(const AtomicSink&)>& fill,
                          QString* error = nullptr);
+// Tests: called after each rename that completes a write, with the path written (as a kill just then
+// would leave the disk).
+void SetRenameObserver(std::function<void(const QString& path)> observer);
+
 // Passes what is left of `in` to write, a chunk of 1 MiB at a time. False when a read or a write
 // failed; *readFailed (when given) tells that it was a read.
 bool CopyRest(QIODevice& in, const AtomicSink& write, bool* readFailed = nullptr);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -199,27 +200,65 @@ QString GoodCopyNote(const QString& path) {
         .arg(QDir::toNativeSeparators(backup));
 }
 
-void HoldBackup(const QString& path) {
+namespace {
+// The marker's lines: the fingerprint, then "untold" while the operator has not been told.
+QList<QByteArray> MarkerLines(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(HoldMarker(path));
+    return bytes ? bytes->trimmed().split('\n') : QList<QByteArray>();
+}
+void WriteMarker(const QString& path, bool told) {
+    WriteFileAtomically(HoldMarker(path), Fingerprint(path) + (told ? QByteArray() : QByteArray("\nuntold")) + '\n');
+}
+// A copy of the damaged file kept beside it since its backup was made: the hold it came with stands.
+bool DamagedCopySinceBackup(const QString& path) {
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty()) return false;
+    const QFileInfo file(path);
+    const QDateTime made = QFileInfo(backup).lastModified();
+    for (const QFileInfo& kept :
+         QDir(file.absolutePath()).entryInfoList({file.fileName() + QStringLiteral(".damaged*")}, QDir::Files))
+        if (kept.metadataChangeTime() > made) return true;
+    return false;
+}
+}  // namespace
+
+void HoldBackup(const QString& path, bool told) {
     const QString marker = HoldMarker(path);
     if (marker.isEmpty()) return;
     QDir().mkpath(QFileInfo(marker).absolutePath());
     if (!HeldNames().contains(HeldName(path), Qt::CaseInsensitive)) WriteHeldNames(HeldNames() << HeldName(path));
-    WriteFileAtomically(marker, Fingerprint(path));
+    // A hold not yet told stays so until its word is given.
+    WriteMarker(path, told && !HoldUntold(path));
 }
 
 HoldState BackupHoldState(const QString& path) {
     const QString marker = HoldMarker(path);
     if (marker.isEmpty()) return HoldState::None;
-    if (!QFileInfo::exists(marker))
-        return HeldNames().contains(HeldName(path), Qt::CaseInsensitive) ? HoldState::MarkerMissing : HoldState::None;
+    if (!QFileInfo::exists(marker)) {
+        const bool named = HeldNames().contains(HeldName(path), Qt::CaseInsensitive);
+        return named || DamagedCopySinceBackup(path) ? HoldState::MarkerMissing : HoldState::None;
+    }
     const std::optional<QByteArray> held = ReadFileBytes(marker);
-    if (!held || !IsFingerprint(held->trimmed())) return HoldState::MarkerDamaged;
-    return held->trimmed() == Fingerprint(path) ? HoldState::Held : HoldState::Saved;
+    if (!held) return HoldState::MarkerDamaged;
+    const QByteArray first = held->trimmed().split('\n').constFirst().trimmed();
+    // A zeroed marker (as a lost write can leave one) records no bytes.
+    const bool zeroed = std::all_of(first.begin(), first.end(), [](char c) { return c == '0'; });
+    if (!IsFingerprint(first) || zeroed) return HoldState::MarkerDamaged;
+    return HoldState::Held;
 }
 
 bool BackupHeld(const QString& path) {
     const HoldState state = BackupHoldState(path);
     return state != HoldState::None && state != HoldState::Saved;
+}
+
+bool HoldUntold(const QString& path) {
+    const QList<QByteArray> lines = MarkerLines(path);
+    return lines.size() > 1 && lines[1].trimmed() == "untold";
+}
+
+void MarkHoldTold(const QString& path) {
+    if (HoldUntold(path)) WriteMarker(path, true);
 }
 
 void ReleaseBackup(const QString& path) {
@@ -228,6 +267,75 @@ void ReleaseBackup(const QString& path) {
     QFile::remove(marker);
     const QStringList names = HeldNamesWithout(path);
     if (names.size() != HeldNames().size()) WriteHeldNames(names);
+}
+
+QString KeysLostSinceBackup(const QString& path) {
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty() || !QFileInfo(path).isFile()) return QString();
+    const IniLayout file = ReadIniLayout(path), good = ReadIniLayout(backup);
+    if (!file.readable || !good.readable) return QString();
+    QStringList lost;
+    int count = 0;
+    for (auto s = good.values.constBegin(); s != good.values.constEnd(); ++s) {
+        const auto held = file.values.constFind(s.key());
+        for (auto k = s->constBegin(); k != s->constEnd(); ++k)
+            if (held == file.values.constEnd() || !held->contains(k.key())) {
+                if (++count <= 6) lost << QStringLiteral("%1 in [%2]").arg(k.key(), s.key());
+            }
+    }
+    if (count == 0) return QString();
+    lost.sort();
+    return QStringLiteral("it is cut short: it lacks %1 key(s) its last good copy holds (%2%3)")
+        .arg(count)
+        .arg(lost.join(QStringLiteral(", ")), count > lost.size() ? QStringLiteral(", ...") : QString());
+}
+
+namespace {
+struct Noted {
+    QStringList tracked;
+    QHash<QString, QByteArray> hashes;  // by the tracked name
+    QSet<QString> saved;
+    bool savesEndHolds = false;
+};
+Noted& Session() {
+    static Noted noted;
+    return noted;
+}
+// The tracked path the path names (the data folder's names are matched without regard to case).
+QString TrackedName(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const QString& t : std::as_const(Session().tracked))
+        if (t.compare(absolute, Qt::CaseInsensitive) == 0) return t;
+    return QString();
+}
+void Note(const QString& path, bool saved) {
+    const QString name = TrackedName(path);
+    if (name.isEmpty()) return;
+    Session().hashes.insert(name, Fingerprint(path));
+    if (saved && Session().savesEndHolds) Session().saved.insert(name);
+}
+}  // namespace
+
+void TrackFiles(const QStringList& paths) {
+    Session() = Noted();
+    for (const QString& p : paths) Session().tracked << QFileInfo(p).absoluteFilePath();
+}
+
+void NoteFileAsRead(const QString& path) { Note(path, false); }
+void NoteFileSaved(const QString& path) { Note(path, true); }
+
+bool FileAsNoted(const QString& path) {
+    const QString name = TrackedName(path);
+    if (name.isEmpty()) return false;
+    const auto noted = Session().hashes.constFind(name);
+    return noted != Session().hashes.constEnd() && *noted == Fingerprint(path);
+}
+
+void SetSavesEndHolds(bool on) { Session().savesEndHolds = on; }
+
+bool SavedThisSession(const QString& path) {
+    const QString name = TrackedName(path);
+    return !name.isEmpty() && Session().saved.contains(name) && FileAsNoted(path);
 }
 
 }  // namespace common

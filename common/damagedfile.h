@@ -57,17 +57,39 @@ QString BackupOf(const QString& path);
 QString GoodCopyNote(const QString& path);
 
 // A damaged file's backup is held: what the program writes into the file after the damage (defaults,
-// an empty screen) never replaces it, in this session or a later one, until the file is saved anew.
-// The hold is a marker beside the backup that records the file's bytes as the program left them.
-void HoldBackup(const QString& path);
-// What stands of a file's hold: none; held (the file holds what the hold recorded); saved since (it
-// holds other bytes); or a hold whose marker is damaged or gone (the list of held backups still names
-// it), which stands until the program records it anew.
+// an empty screen) never replaces it, in this session or a later one, until the operator saves the
+// file. The hold is a marker beside the backup (the file's bytes as the hold found them) and a line in
+// the list of held backups. A hold recorded `untold` waits for its word to the operator (MarkHoldTold).
+void HoldBackup(const QString& path, bool told = true);
+// What stands of a file's hold: none; held; or a hold whose marker is damaged (not a record of bytes,
+// or zeroed) or gone while the list of held backups, or a damaged copy of the file kept beside it since
+// the backup was made, still names it. Only the program's release ends a hold; a file changed by
+// other means keeps it.
 enum class HoldState { None, Held, Saved, MarkerDamaged, MarkerMissing };
 HoldState BackupHoldState(const QString& path);
-// Whether the backup is held: held, or its marker damaged or gone (nobody saved the file since).
+// Whether the backup is held (in any of the held states).
 bool BackupHeld(const QString& path);
+// Whether the hold was recorded and the operator not yet told of it; and the word given.
+bool HoldUntold(const QString& path);
+void MarkHoldTold(const QString& path);
 // Ends the hold: the file in use was saved and its backup may be replaced.
 void ReleaseBackup(const QString& path);
+
+// Keys a file lacks that its backup holds (a file cut at a line end reads whole, but the values it
+// lost are no defaults): what is wrong, or empty when it lacks none, or it or its backup is missing.
+QString KeysLostSinceBackup(const QString& path);
+
+// The files in use as the program read them whole or saved them in this session, kept in memory by
+// their bytes' hash. Only the files named by TrackFiles are noted; a new session forgets them all.
+void TrackFiles(const QStringList& paths);
+// The file as it is now is the program's: read whole, or written by its kind's own writer.
+void NoteFileAsRead(const QString& path);
+void NoteFileSaved(const QString& path);
+// Whether the file holds the bytes last noted for it.
+bool FileAsNoted(const QString& path);
+// Saves noted while this is on are the operator's: they end the file's hold at the next Exit. Off
+// while the program loads and unloads (its refills and its own writes end no hold).
+void SetSavesEndHolds(bool on);
+bool SavedThisSession(const QString& path);
 
 }  // namespace common

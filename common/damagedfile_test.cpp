@@ -1,6 +1,7 @@
 #include "common/damagedfile.h"
 #include "common/testing.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <functional>
 #include <QTemporaryDir>
@@ -101,8 +102,18 @@ TEST(DamagedFile, DropsOnlyACutLastLine) {
     }
 }
 
-// A hold stands while the file holds what it recorded; a save ends it. A marker that is damaged or
-// gone keeps the hold (the list of held backups still names it) until the hold is recorded anew.
+namespace {
+// Moves a file's modification time by seconds from now.
+void SetModified(const QString& path, int seconds) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+}
+}  // namespace
+
+// A hold stands whatever becomes of the file until it is released. A marker that is damaged, zeroed or
+// gone keeps the hold (the list of held backups, or a damaged copy kept since the backup, still names
+// it) until the hold is recorded anew.
 TEST(DamagedFile, AHoldWhoseMarkerIsDamagedOrGoneStillStands) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -114,9 +125,10 @@ TEST(DamagedFile, AHoldWhoseMarkerIsDamagedOrGoneStillStands) {
     EXPECT_EQ(common::BackupHoldState(path), HoldState::None);
     common::HoldBackup(path);
     EXPECT_EQ(common::BackupHoldState(path), HoldState::Held);
-    ASSERT_TRUE(testing_support::WriteBytes(path, "saved"));
-    EXPECT_EQ(common::BackupHoldState(path), HoldState::Saved);
-    EXPECT_FALSE(common::BackupHeld(path));
+    ASSERT_TRUE(testing_support::WriteBytes(path, "written over"));
+    EXPECT_EQ(common::BackupHoldState(path), HoldState::Held);
+    EXPECT_TRUE(common::BackupHeld(path));
+    const QString list = dir.filePath("backup/Held backups.txt");
     const struct {
         const char* what;
         std::function<void()> damage;
@@ -125,7 +137,17 @@ TEST(DamagedFile, AHoldWhoseMarkerIsDamagedOrGoneStillStands) {
         {"marker cut", [&] { testing_support::WriteBytes(marker, "3fa9"); }, HoldState::MarkerDamaged},
         {"marker garbage", [&] { testing_support::WriteBytes(marker, QByteArray(64, '\x01')); }, HoldState::MarkerDamaged},
         {"marker empty", [&] { testing_support::WriteBytes(marker, ""); }, HoldState::MarkerDamaged},
+        {"marker zeroed", [&] { testing_support::WriteBytes(marker, QByteArray(64, '0')); }, HoldState::MarkerDamaged},
         {"marker gone", [&] { QFile::remove(marker); }, HoldState::MarkerMissing},
+        {"marker and list gone, a damaged copy beside the file",
+         [&] {
+             ASSERT_TRUE(testing_support::WriteBytes(dir.filePath("backup/f.dat"), "good"));
+             SetModified(dir.filePath("backup/f.dat"), -3600);
+             ASSERT_TRUE(testing_support::WriteBytes(path + ".damaged", "cut"));
+             QFile::remove(marker);
+             QFile::remove(list);
+         },
+         HoldState::MarkerMissing},
     };
     for (const auto& c : cases) {
         common::HoldBackup(path);
@@ -136,6 +158,9 @@ TEST(DamagedFile, AHoldWhoseMarkerIsDamagedOrGoneStillStands) {
         EXPECT_EQ(common::BackupHoldState(path), HoldState::Held) << c.what;
     }
     common::ReleaseBackup(path);
+    // A backup made since the damaged copy was kept is no held one.
+    ASSERT_TRUE(testing_support::WriteBytes(dir.filePath("backup/f.dat"), "saved"));
+    SetModified(dir.filePath("backup/f.dat"), 3600);
     EXPECT_EQ(common::BackupHoldState(path), HoldState::None);
     EXPECT_FALSE(QFile::exists(marker));
     common::SetBackupFolder(QString());

@@ -231,14 +231,17 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k) {
         k.field);
 }
 
-QString SetDamagedSettingsFileAside(const QString& path) {
+bool SettingsFileUnreadable(const QString& path) {
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() == 0) return QString();  // an empty file holds nothing to lose
+    if (!info.isFile() || info.size() == 0) return false;  // an empty file holds nothing to lose
     const QStringList sections = profile::ProfileSectionNames(path);
-    const bool readable = std::any_of(sections.begin(), sections.end(), [](const QString& s) {
+    return std::none_of(sections.begin(), sections.end(), [](const QString& s) {
         return s.trimmed().compare(kSettingsSection, Qt::CaseInsensitive) == 0;
     });
-    if (readable) return QString();
+}
+
+QString SetDamagedSettingsFileAside(const QString& path) {
+    if (!SettingsFileUnreadable(path)) return QString();
     const QString aside = common::KeepDamagedFile(path, true);
     if (aside.isEmpty())
         throw common::VbError(70,  // permission denied

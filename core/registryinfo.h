@@ -116,6 +116,8 @@ QString SettingsText(const RegistryInfo& info, const SettingsKey& k);
 // file is missing, empty (a file of no values) or holds the section. Raises common::VbError when the
 // file cannot be moved aside.
 QString SetDamagedSettingsFileAside(const QString& path);
+// Whether SetDamagedSettingsFileAside would set the file aside.
+bool SettingsFileUnreadable(const QString& path);
 // What is wrong with a settings file that holds its section but was cut inside its last line (it does
 // not end with its line break), or emptied while it has a backup; empty for a whole file, a first
 // install's empty one, or one that is missing. A short file that ends whole is no damage: its missing

@@ -333,13 +333,6 @@ bool DatabasePage::MayExportTo(const QString& path)
 {
     const QFileInfo target(path);
     const QString name = target.fileName();
-    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
-        dialogs::MsgBox(QStringLiteral("\"%1\" is a pattern of names (it holds * or ?), not the name of a file.\r\n"
-                                       "Nothing was exported; type the name of the export file.")
-                            .arg(name),
-                        dialogs::vbExclamation, dialogs::AppTitle());
-        return false;
-    }
     // A stored test is replaced only when the operator says so here, whatever the file dialog asked.
     const QString ending = target.suffix();
     const bool storedTest = ending.compare(QLatin1String("CYC"), Qt::CaseInsensitive) == 0 ||

@@ -408,7 +408,9 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
         for (int k = 0; k < 8; ++k)
             line(names.durationKeys[static_cast<size_t>(k)], SingleValueText(cfg.DynamicDurationLift[k]));
     }
-    return common::WriteFileAtomically(file, vb::ToCp1252(text), error);
+    if (!common::WriteFileAtomically(file, vb::ToCp1252(text), error)) return false;
+    common::NoteFileSaved(file);
+    return true;
 }
 
 }  // namespace records

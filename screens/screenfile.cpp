@@ -389,6 +389,7 @@ bool WriteControlsINI(const QString& path, const records::ControlArray& active, 
         why = QStringLiteral("%1: Not a full path").arg(QDir::toNativeSeparators(path));
     else
         ok = common::WriteFileAtomically(target, vb::ToCp1252(text), &why);
+    if (ok) common::NoteFileSaved(target);
     if (progress) progress->Close();
     if (!ok && error) *error = why;
     return ok;

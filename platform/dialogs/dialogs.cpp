@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -288,7 +289,17 @@ QString OpenFile(const FileRequest& r) {
     return common::ShowModal(QString(), [&] { return CurrentProvider().OpenFile(r); });
 }
 QString SaveFile(const FileRequest& r) {
-    return common::ShowModal(QString(), [&] { return CurrentProvider().SaveFile(r); });
+    const QString path = common::ShowModal(QString(), [&] { return CurrentProvider().SaveFile(r); });
+    // A pattern of names is no file to write: the save ends as cancelled.
+    const QString name = QFileInfo(path).fileName();
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+        MsgBox(QStringLiteral("\"%1\" is a pattern of names (it holds * or ?), not the name of a file.\r\n"
+                              "Nothing was saved; type the name of the file.")
+                   .arg(name),
+               vbExclamation);
+        return QString();
+    }
+    return path;
 }
 QString BrowseFolder(const QString& title, const QString& start) {
     return common::ShowModal(QString(), [&] { return CurrentProvider().BrowseFolder(title, start); });

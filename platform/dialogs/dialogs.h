@@ -48,6 +48,7 @@ public:
 // The functions the program calls.
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
 QString OpenFile(const FileRequest& r);
+// A name holding * or ? is refused (told, and the save ends as cancelled).
 QString SaveFile(const FileRequest& r);
 QString BrowseFolder(const QString& title, const QString& start = QString());
 bool ChooseColor(uint32_t& ole);

@@ -49,6 +49,27 @@ TEST(Dialogs, ScriptedRecordsAndAnswers) {
     EXPECT_EQ(s.Records()[1].title, AppTitle());
 }
 
+// Every save dialog refuses a name that is a pattern of names: told, and the save ends as cancelled.
+TEST(Dialogs, ASaveRefusesANameHoldingAWildcard) {
+    const struct {
+        const char* typed;
+        bool kept;
+    } cases[] = {{"/tmp/*.MOF", false}, {"/tmp/*", false}, {"/tmp/T?.MSF", false}, {"/tmp/Options.MOF", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScopedScriptedDialogs s;
+        s.QueueText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(SaveFile({}), c.kept ? QString::fromLatin1(c.typed) : QString());
+        const QStringList told = s.MessageTexts();
+        if (c.kept) {
+            EXPECT_TRUE(told.isEmpty());
+        } else {
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_TRUE(told[0].contains("is a pattern of names")) << told[0].toStdString();
+        }
+    }
+}
+
 TEST(Dialogs, ModalWindowsGoThroughTheScript) {
     ScopedScriptedDialogs s;
     s.QueueModal([](QDialog& d) {

@@ -87,7 +87,9 @@ void DropItemEdits(QWidget* window) {
         // The editors are the viewport's children; the view ignores a widget that is not its editor.
         const QList<QWidget*> children = view->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (QWidget* editor : children)
-            QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+            // An editor whose edit has ended is hidden and waits to be deleted: it is no longer the view's.
+            if (!editor->isHidden())
+                QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
                                       Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::RevertModelCache));
     }
 }

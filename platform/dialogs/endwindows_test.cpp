@@ -12,10 +12,12 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -357,4 +359,29 @@ TEST(EndOpenWindows, PrintSetupsFileBrowserDropsARenameOnClose) {
     EXPECT_FALSE(PrintSetup(printer));
     EXPECT_TRUE(s.Done()) << "stopped at step " << s.At();
     EXPECT_EQ(f.Stored(), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
+
+// An item edit that has ended (a rename typed and confirmed) leaves nothing to drop: the dialog's close
+// says nothing about it.
+TEST(EndOpenWindows, AnEndedEditIsLeftAlone) {
+    QStringListModel model({QStringLiteral("a"), QStringLiteral("b")});
+    QWidget window;
+    QListView view(&window);
+    view.setModel(&model);
+    window.show();
+    view.edit(model.index(0));
+    auto* editor = view.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("renamed"));
+    QMetaObject::invokeMethod(&view, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    QMetaObject::invokeMethod(&view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget*, editor),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    DropItemEdits(&window);
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+    EXPECT_EQ(model.data(model.index(0)).toString(), QStringLiteral("renamed"));
 }

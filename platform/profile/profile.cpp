@@ -1,6 +1,7 @@
 #include "platform/profile/profile.h"
 
 #include "common/atomicwrite.h"
+#include "common/damagedfile.h"
 #include "common/filebytes.h"
 #include "common/paths.h"
 #include "platform/profile/profiledocument.h"
@@ -98,7 +99,10 @@ bool Save(ProfileDocument&& doc, const QString& path, QString* error = nullptr) 
     QByteArray data = doc.Bytes();
     if (doc.Existed() ? data == doc.Original() : data.isEmpty()) return true;
     if (saveObserver) saveObserver(path);
+    // An edit of a file in use stays the program's only when the file was the program's before it.
+    const bool ours = common::FileAsNoted(path);
     if (!common::WriteFileAtomically(path, data, error)) return false;
+    if (ours) common::NoteFileSaved(path);
     if (doc.Rebasable()) {
         doc.Rebase(std::move(data));
         tReadCache.Keep(path, std::make_shared<const ProfileDocument>(std::move(doc)));
