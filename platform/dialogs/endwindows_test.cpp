@@ -359,6 +359,7 @@ TEST(EndOpenWindows, PrintSetupsFileBrowserDropsARenameOnClose) {
     EXPECT_FALSE(PrintSetup(printer));
     EXPECT_TRUE(s.Done()) << "stopped at step " << s.At();
     EXPECT_EQ(f.Stored(), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));
+}
 
 // An item edit that has ended (a rename typed and confirmed) leaves nothing to drop: the dialog's close
 // says nothing about it.
