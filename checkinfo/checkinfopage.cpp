@@ -107,9 +107,10 @@ void CheckInfoPage::Build()
     txtCheckInfo1->setObjectName(QStringLiteral("txtCheckInfo1"));
     txtCheckInfo1->hide();
     txtCheckInfo1->installEventFilter(this);
-    LimitStoredLength(txtCheckInfo1, records::CheckInfoFieldByKey("Comments")->width);
+    // Characters the files cannot hold go before the length is judged.
     widgets::KeepStorable(txtCheckInfo0);
     widgets::KeepStorable(txtCheckInfo1);
+    LimitStoredLength(txtCheckInfo1, records::CheckInfoFieldByKey("Comments")->width);
 
     mnuCheckInfo = new QMenu(ctx_.host);
     mnuCheckInfo->setObjectName(QStringLiteral("mnuCheckInfo"));

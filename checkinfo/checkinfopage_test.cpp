@@ -9,6 +9,7 @@
 #include "widgets/typedtext.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <functional>
 #include <QDir>
 #include <QHeaderView>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QHelpEvent>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -215,6 +217,13 @@ TEST(CheckInfoPage, WhatTheEditorsDoNotTakeIsTold)
     QTest::keyClicks(page.txtCheckInfo1, "a");
     QTest::keyClick(page.txtCheckInfo1, Qt::Key_Tab);
     EXPECT_FALSE(page.txtCheckInfo1->toPlainText().contains(QLatin1Char('\t')));
+    // A paste into a nearly full comment loses what the files cannot hold first, then takes what fits.
+    const QString own(CheckInfoFieldByKey("Comments")->width - 3, QLatin1Char('a'));
+    page.txtCheckInfo1->setPlainText(own);
+    page.txtCheckInfo1->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QString::fromUtf8("ΩЖ€bc"));
+    page.txtCheckInfo1->paste();
+    EXPECT_EQ(page.txtCheckInfo1->toPlainText(), own + QString::fromUtf8("€bc"));
 }
 
 TEST(CheckInfoPage, CommentEditorKeepsLineBreaksAndCommitsOnFocusLoss)

@@ -111,10 +111,11 @@ void frmSaveTestInfo::Build()
     courier.setPointSizeF(8.25);
     txtComments->setFont(courier);
     txtComments->setGeometry(Twips(120, 300, 5400, 1920));
-    LimitStoredLength(txtComments, CheckInfoFieldByKey("Comments")->width);
+    // Characters the files cannot hold go before the length is judged.
     for (QLineEdit* box : {txtTestName, txtObjOfTest})
         widgets::KeepStorable(box);
     widgets::KeepStorable(txtComments);
+    LimitStoredLength(txtComments, CheckInfoFieldByKey("Comments")->width);
 
     btnOk = new QPushButton(QStringLiteral("OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));

@@ -176,6 +176,26 @@ TEST(SaveTestDialog, CommentTakesThePartOfAPasteThatFits)
     EXPECT_EQ(d.txtComments->toPlainText(), QString(230, QLatin1Char('x'))) << "one undo takes the paste back";
 }
 
+// A paste into a nearly full comment loses its characters the files cannot hold first: what fits of
+// the rest is taken, and the refusal is told.
+TEST(SaveTestDialog, APasteWithCharactersTheFilesCannotHoldTakesWhatFitsOfTheRest)
+{
+    Fixture fx;
+    frmSaveTestInfo d(fx.Context(false));
+    d.show();
+    const int width = CheckInfoFieldByKey("Comments")->width;
+    const QString own(width - 3, QLatin1Char('a'));
+    d.txtComments->setPlainText(own);
+    d.txtComments->moveCursor(QTextCursor::End);
+    QToolTip::hideText();
+    QApplication::clipboard()->setText(QString::fromUtf8("ΩЖ€bc"));
+    d.txtComments->paste();
+    EXPECT_EQ(d.txtComments->toPlainText(), own + QString::fromUtf8("€bc"));
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), widgets::CodePageWord(QString::fromUtf8("ΩЖ")));
+    d.txtComments->undo();
+    EXPECT_EQ(d.txtComments->toPlainText(), own);
+}
+
 // A paste at the start of a full comment keeps the operator's text whole and takes what fits.
 TEST(SaveTestDialog, APasteAtTheStartOfTheCommentKeepsTheTextThatWasThere)
 {

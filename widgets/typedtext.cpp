@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QToolTip>
 #include <QValidator>
@@ -46,11 +47,31 @@ class StorableValidator : public QValidator {
 public:
     explicit StorableValidator(QLineEdit* box) : QValidator(box), box_(box) {
         held_ = box->text();
-        connect(box, &QLineEdit::textChanged, this, [this](const QString& t) { held_ = t; });
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& t) {
+            const bool given = Unstorable(t) > Unstorable(held_);
+            held_ = t;
+            refused_.clear();
+            if (!given || !box_) return;
+            // A text the program gave was judged before it was held, and the box would let the next
+            // edit through unjudged: judged again as held.
+            const QSignalBlocker quiet(box_.data());
+            const int at = box_->cursorPosition();
+            box_->setText(QString());
+            box_->setText(t);
+            box_->setCursorPosition(at);
+        });
     }
     State validate(QString& input, int&) const override {
         if (Unstorable(input) <= Unstorable(held_)) return Acceptable;
-        refused_ = UnstorableOf(input);
+        // Named: what came in, not what the box held already.
+        const QString all = UnstorableOf(input);
+        refused_.clear();
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const qsizetype len = all[i].isHighSurrogate() && i + 1 < all.size() ? 2 : 1;
+            if (!held_.contains(all.mid(i, len))) refused_ += all.mid(i, len);
+            i += len - 1;
+        }
+        if (refused_.isEmpty()) refused_ = all;
         return Invalid;
     }
     // What the last refusal was for; empty when it was not this validator's.

@@ -89,19 +89,29 @@ TEST(TypedText, BoxesRefuseWhatTheFilesCannotHoldWithAWord) {
     }
 }
 
-// A box given a text that holds such a character keeps it and still answers Enter; only what comes
-// in after is refused.
+// A box given a text that holds such a character, before it is kept or after, keeps it and still
+// answers Enter; only what comes in after is refused, and told for what it is.
 TEST(TypedText, ATextGivenToTheBoxStaysAcceptable) {
-    Window w;
-    w.line->setText(QString::fromUtf8("Ω1"));
-    KeepStorable(w.line);
-    bool entered = false;
-    QObject::connect(w.line, &QLineEdit::returnPressed, [&] { entered = true; });
-    QTest::keyClicks(w.line, "2");
-    Type(w.line, QString::fromUtf8("Ж"));
-    QTest::keyClick(w.line, Qt::Key_Return);
-    EXPECT_EQ(w.line->text(), QString::fromUtf8("Ω12"));
-    EXPECT_TRUE(entered);
+    for (const bool keptFirst : {false, true}) {
+        SCOPED_TRACE(keptFirst ? "given after the box is kept" : "given before");
+        Window w;
+        if (keptFirst) KeepStorable(w.line);
+        w.line->setText(QString::fromUtf8("Ω1"));
+        KeepStorable(w.line);
+        bool entered = false;
+        QObject::connect(w.line, &QLineEdit::returnPressed, [&] { entered = true; });
+        QToolTip::hideText();
+        Type(w.line, QString::fromUtf8("Ж"));
+        EXPECT_EQ(Told(), CodePageWord(QString::fromUtf8("Ж"))) << "the held character is not named";
+        QTest::keyClicks(w.line, "2");
+        QTest::keyClick(w.line, Qt::Key_Return);
+        EXPECT_EQ(w.line->text(), QString::fromUtf8("Ω12"));
+        EXPECT_TRUE(entered);
+        w.line->setMaxLength(3);
+        QToolTip::hideText();
+        QTest::keyClicks(w.line, "3");
+        EXPECT_EQ(Told(), LengthWord(3));
+    }
 }
 
 // Tab in a multi-line box moves the focus on and types nothing, with the guard as with the box kept
@@ -125,3 +135,4 @@ TEST(TypedText, TabMovesOnFromAMultiLineBoxAndTheGuardKeepsEveryBox) {
         }
     }
 }
+
