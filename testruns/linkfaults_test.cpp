@@ -869,3 +869,31 @@ TEST(LinkFaults, ADriveCutOffAtTheStopIsToldAndTheStopGoesOnUnderTheBox) {
     ASSERT_EQ(r.boxes_.MessageTexts().size(), 1);
     EXPECT_TRUE(r.boxes_.MessageTexts().first().startsWith("The drive does not confirm the stop command!"));
 }
+
+// The line cut and given back twice while the motor ramps down slowly, the boxes open a while: the
+// caption tells each silence within 6 s and goes back to the stop in progress each time the drive
+// answers again; the motor comes to rest and the caption is the window's own again.
+TEST(LinkFaults, TheCaptionFollowsTheLineCutAndGivenBackDuringTheStop) {
+    CutLineStop r;
+    r.model_.SetRawValue(210, 6000);
+    r.boxes_.openMs = [] { return qint64{3000}; };
+    r.RunAt3000();
+    ASSERT_GT(r.model_.MotorRPM(r.clock_.NowMs()), 2900);
+    const QString stopping = QStringLiteral("Morvanel - Test - Cycle - Stopping the drive...");
+    r.shell_.ArmStop();
+    r.Turn(1000);
+    for (int cut = 0; cut < 2; ++cut) {
+        SCOPED_TRACE(cut);
+        ASSERT_GT(r.model_.MotorRPM(r.clock_.NowMs()), 100) << "the motor rested before the cut";
+        EXPECT_EQ(r.shell_.caption, stopping);
+        r.cut = true;
+        r.Turn(kToldWithinMs, [&] { return r.shell_.caption.contains(kSilentWord); });
+        EXPECT_TRUE(r.shell_.caption.contains(kSilentWord)) << r.shell_.caption.toStdString();
+        r.cut = false;
+        r.Turn(MillisecondsBeforeRetryStopDrive + 3000, [&] { return r.shell_.caption == stopping; });
+        EXPECT_EQ(r.shell_.caption, stopping);
+    }
+    r.Turn(120000, [&] { return TestStopped; });
+    EXPECT_TRUE(TestStopped);
+    EXPECT_EQ(r.shell_.caption, "Morvanel - Test - Cycle");
+}

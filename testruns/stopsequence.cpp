@@ -76,9 +76,16 @@ void TestRunSubsystem::TellStopUnconfirmed() {
     shell_.SetTestLock(false);
     // Never from the stop timer's handler or inside a wait: Qt does not deliver that timer again while
     // its handler runs, so the box waits until the handlers and waits have returned, and the passes go
-    // on retrying under it.
+    // on retrying under it. One box queued at a time, whichever stop queued it.
+    if (std::exchange(unconfirmedBoxQueued_, true)) return;
     common::AfterWaits(this, [this] {
-        if (!stopPending_ || !motorStopping_) return;
+        unconfirmedBoxQueued_ = false;
+        // Held back meanwhile (another box, a wait): not when the drive confirms again by now, or the
+        // stop ended, or the program unloads. Told again if the drive stops confirming once more.
+        if (!stopPending_ || !motorStopping_ || Leaving() || !StopUnconfirmedNow()) {
+            st_.StopUnconfirmedTold = false;
+            return;
+        }
         dialogs::MsgBox(QStringLiteral("The drive does not confirm the stop command!") + QStringLiteral("\r\n") +
                             QStringLiteral("The stop command keeps being sent; Start stays refused until the drive "
                                            "confirms. Exit leaves the oil pump on."),
@@ -178,9 +185,16 @@ void TestRunSubsystem::StopPass() {
         StopCommandSent = true;
         st_.ElapsedTimeRunning = false;
     }
-    const bool turningTooLong =
-        st_.FirstStopTick >= 0 && common::TickCount() - st_.FirstStopTick > kTurningLimitMs && !drive_.Stopped();
-    if (st_.UnansweredStops >= kUnansweredStopsBeforeMessage || turningTooLong) TellStopUnconfirmed();
+    if (StopUnconfirmedNow()) TellStopUnconfirmed();
+}
+
+bool TestRunSubsystem::StopUnconfirmedNow() const {
+    if (ValveTrainOnlyNoDrive || drive_.Stopped()) return false;
+    const bool turningTooLong = st_.FirstStopTick >= 0 && common::TickCount() - st_.FirstStopTick > kTurningLimitMs;
+    // Unanswered commands count while the last one is unanswered too: a drive that answered again is
+    // not told as one that does not.
+    return turningTooLong || silentStopReads_ >= kSilentReadsBeforeWord ||
+           (st_.UnansweredStops >= kUnansweredStopsBeforeMessage && drive_.NotResponding());
 }
 
 bool TestRunSubsystem::StopEndMayRunNow() const { return runDepth_ == 0 && common::StackFree(); }

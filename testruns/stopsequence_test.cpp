@@ -148,6 +148,49 @@ TEST(StopSequence, TheUnconfirmedBoxLeavesTheStopPassesRunning) {
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
 }
 
+// A box already open holds the unconfirmed box back. What happens before that box closes decides
+// whether it is shown: not when the drive confirms again (the motor still turning), nor when the motor
+// is at rest, nor when the program unloads; it would say what is no longer so. A drive that answered
+// again and then stops confirming once more is told again, once.
+TEST(StopSequence, AnUnconfirmedBoxHeldBackIsDroppedWhenItNoLongerHolds) {
+    enum class Meanwhile { DriveAnswers, MotorRests, Unloading };
+    for (const Meanwhile meanwhile : {Meanwhile::DriveAnswers, Meanwhile::MotorRests, Meanwhile::Unloading}) {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
+        RunsFixture f;
+        f.Make();
+        f.shell.testLock = true;
+        f.drive.onStop = [&] { f.drive.notResponding = true; };
+        f.shell.ArmStop();
+        {
+            common::ModalScope otherBox;
+            f.RunStopSequence(240);  // 12 s: two commands unanswered
+            ASSERT_TRUE(f.runs->StopUnconfirmed());
+            switch (meanwhile) {
+                case Meanwhile::DriveAnswers:
+                    f.drive.onStop = [&] { f.drive.notResponding = false; };
+                    f.RunStopSequence(240);
+                    break;
+                case Meanwhile::MotorRests:
+                    f.drive.notResponding = false;
+                    f.drive.stopped = true;
+                    f.RunStopSequence(5);
+                    break;
+                case Meanwhile::Unloading: FormUnloading = true; break;
+            }
+        }
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        FormUnloading = false;
+        EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
+        if (meanwhile != Meanwhile::DriveAnswers) continue;
+        EXPECT_FALSE(f.runs->StopUnconfirmed());
+        f.drive.onStop = [&] { f.drive.notResponding = true; };
+        f.RunStopSequence(240);
+        ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+        EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
+        EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    }
+}
+
 // A drive that takes every stop command but keeps turning: the turning limit counts from the first
 // command of the stop, not from each re-send; the operator is told once, the bar unlocks for Exit and
 // Start stays refused until the motor rests.

@@ -190,6 +190,9 @@ private:
     // once in the caption (and by a box shown once the handlers and waits have returned).
     void StopReadReplied(bool answered);
     void TellStopUnconfirmed();
+    // The drive does not confirm the stop as things stand: its last command unanswered after others,
+    // its stop polls silent, or the motor turning past the limit.
+    bool StopUnconfirmedNow() const;
     // Puts `told` as the caption's stop suffix in place of the one shown (empty: none).
     void ShowStopCaption(const QString& told);
     void DriveHasStopped(bool pumpOff);
@@ -316,6 +319,7 @@ private:
     int silentStopReads_ = 0;        // the stop's polls in a row the drive did not answer
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
     QString silenceCaption_;          // what the caption says of a silent drive (empty: nothing)
+    bool unconfirmedBoxQueued_ = false;  // the unconfirmed stop's box waits for the handlers and waits
     bool motorStopping_ = false;     // the stop sequence waits for the drive to confirm the stop
     bool runOn_ = false;             // the motor is at rest and the oil pump runs on
     QString stopPage_;               // the page of the test the stop sequence ends
