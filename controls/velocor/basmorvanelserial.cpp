@@ -113,16 +113,13 @@ QByteArray Collect(serial::SerialLink& port) {
     while (!m.owed.empty() && expired(m.owed.front())) m.owed.pop_front();
     QByteArray answer;
     for (const QByteArray& frame : TakeFrames(m.received)) {
-        // A damaged reply answers nothing, but its telegram (by form, address and parameter) has had
-        // its reply: a re-send's reply is not taken for it.
-        const bool damaged = CheckReply(frame, static_cast<int>(frame.size())) == ReplyCheck::WrongCheckByte;
-        QByteArray usable = frame;
-        if (damaged) usable[usable.size() - 1] = static_cast<char>(CalculateBCC(usable, static_cast<int>(usable.size()) - 1));
-        const auto it = std::find_if(m.owed.begin(), m.owed.end(), [&](const Owed& o) { return CouldAnswer(usable, o.telegram); });
+        // A damaged frame tells nothing, not even which telegram it would answer: it may be noise, and
+        // taken as a reply it would leave the real one to be taken for a later telegram.
+        const auto it = std::find_if(m.owed.begin(), m.owed.end(), [&](const Owed& o) { return CouldAnswer(frame, o.telegram); });
         if (it == m.owed.end()) continue;
         const bool ours = it->exchange == m.exchange;
         m.owed.erase(m.owed.begin(), std::next(it));
-        if (ours && !damaged && answer.isEmpty()) answer = frame;
+        if (ours && answer.isEmpty()) answer = frame;
     }
     return answer;
 }
