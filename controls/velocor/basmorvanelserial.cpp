@@ -196,16 +196,24 @@ QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, OnStop
     return reply;
 }
 
+// What was asked while the line was held runs after the exchange; its own exchanges (a stop and
+// its polls) leave the refusal of this one as it was.
+void RunAfterExchangeKeepingRefusal() {
+    const int refusal = Module().lastRefusal;
+    RunAfterExchange();
+    Module().lastRefusal = refusal;
+}
+
 // Runs an exchange and the decoding of its reply; what was asked while the line was held runs right
 // after, also when the line raised.
 template <typename F>
 auto ThenWhatWasAsked(F&& exchange) {
     try {
         auto result = exchange();
-        RunAfterExchange();
+        RunAfterExchangeKeepingRefusal();
         return result;
     } catch (const common::VbError&) {
-        RunAfterExchange();
+        RunAfterExchangeKeepingRefusal();
         throw;
     }
 }
@@ -326,6 +334,7 @@ int16_t OpenPort(serial::SerialLink& port, const QString& portNumber) {
 void ClosePort(serial::SerialLink& port) { port.SetPortOpen(false); }
 
 QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter, bool givesWayToStop) {
+    Module().lastRefusal = -1;
     if (ExchangeInProgress() || LinkState().WriteBusy) return kNoResponse;
     const int pnu = ParameterNumber(parameter);
     const QByteArray telegram =
@@ -338,6 +347,7 @@ QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter, b
 }
 
 QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, const QString& value) {
+    Module().lastRefusal = -1;
     if (ExchangeInProgress()) return kNoResponse;
     const int pnu = ParameterNumber(parameter);
     const int32_t pwe = vb::CLng(vb::Val(value) * FactorsFor(pnu).write);

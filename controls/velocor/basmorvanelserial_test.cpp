@@ -321,6 +321,42 @@ TEST_F(SerialLayer, AReplyComingByteByByteAfterNoiseLikeAStartIsTaken) {
     SetPromptReplies(false);
 }
 
+// A stop asked while a write waits runs right after it; the drive's refusal of the write is still
+// told to the write's caller, and a write that was not sent tells none.
+TEST_F(SerialLayer, ARefusalIsToldThroughTheStopThatRunsAfterTheWrite) {
+    link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+        if (t.size() == kLongLength && (static_cast<uint8_t>(t.at(3)) >> 4) == 14)
+            return serial::FakeSerialLink::Reply{BuildLongTelegram(1, 0x7000 + ParameterOf(t), 0, 5, 0, 0), 10};
+        return drive.Answer(t);
+    });
+    bool asked = false;
+    clock.onIdle = [&](qint64) {
+        if (!asked && ExchangeInProgress()) {
+            asked = true;
+            control->StopDrive();
+        }
+    };
+    QString p = QStringLiteral("207"), v = QStringLiteral("3");
+    EXPECT_EQ(control->WriteDrive(p, v).toString(), QString());
+    clock.onIdle = nullptr;
+    ASSERT_TRUE(asked);
+    EXPECT_GE(CountShort(kStopWord), 1);  // the stop went out after the write
+    EXPECT_EQ(control->Refusal(), 5);
+    EXPECT_EQ(LastRefusal(), 5);
+    // Held off while the line is busy: nothing sent, nothing refused.
+    bool tried = false;
+    clock.onIdle = [&](qint64) {
+        if (!tried && ExchangeInProgress()) {
+            tried = true;
+            EXPECT_EQ(WriteDriveParameter(port(), p, v), kNoResponse);
+            EXPECT_EQ(LastRefusal(), -1);
+        }
+    };
+    ReadDriveParameter(port(), QStringLiteral("517"));
+    clock.onIdle = nullptr;
+    EXPECT_TRUE(tried);
+}
+
 // With prompt replies a whole reply ends the exchange as it comes, for the exchanges that give way to a
 // stop; the stop command and the stop's polls, and every exchange without prompt replies, wait out the
 // 50 ms attempt. An unusable reply that came early is sent again at the attempt's pace.
