@@ -113,16 +113,13 @@ QByteArray Collect(serial::SerialLink& port) {
     while (!m.owed.empty() && expired(m.owed.front())) m.owed.pop_front();
     QByteArray answer;
     for (const QByteArray& frame : TakeFrames(m.received)) {
-        // A damaged reply answers nothing, but its telegram (by form, address and parameter) has had
-        // its reply: a re-send's reply is not taken for it.
-        const bool damaged = CheckReply(frame, static_cast<int>(frame.size())) == ReplyCheck::WrongCheckByte;
-        QByteArray usable = frame;
-        if (damaged) usable[usable.size() - 1] = static_cast<char>(CalculateBCC(usable, static_cast<int>(usable.size()) - 1));
-        const auto it = std::find_if(m.owed.begin(), m.owed.end(), [&](const Owed& o) { return CouldAnswer(usable, o.telegram); });
+        // A damaged frame tells nothing, not even which telegram it would answer: it may be noise, and
+        // taken as a reply it would leave the real one to be taken for a later telegram.
+        const auto it = std::find_if(m.owed.begin(), m.owed.end(), [&](const Owed& o) { return CouldAnswer(frame, o.telegram); });
         if (it == m.owed.end()) continue;
         const bool ours = it->exchange == m.exchange;
         m.owed.erase(m.owed.begin(), std::next(it));
-        if (ours && !damaged && answer.isEmpty()) answer = frame;
+        if (ours && answer.isEmpty()) answer = frame;
     }
     return answer;
 }
@@ -199,16 +196,24 @@ QByteArray Exchange(serial::SerialLink& port, const QByteArray& telegram, OnStop
     return reply;
 }
 
+// What was asked while the line was held runs after the exchange; its own exchanges (a stop and
+// its polls) leave the refusal of this one as it was.
+void RunAfterExchangeKeepingRefusal() {
+    const int refusal = Module().lastRefusal;
+    RunAfterExchange();
+    Module().lastRefusal = refusal;
+}
+
 // Runs an exchange and the decoding of its reply; what was asked while the line was held runs right
 // after, also when the line raised.
 template <typename F>
 auto ThenWhatWasAsked(F&& exchange) {
     try {
         auto result = exchange();
-        RunAfterExchange();
+        RunAfterExchangeKeepingRefusal();
         return result;
     } catch (const common::VbError&) {
-        RunAfterExchange();
+        RunAfterExchangeKeepingRefusal();
         throw;
     }
 }
@@ -329,6 +334,7 @@ int16_t OpenPort(serial::SerialLink& port, const QString& portNumber) {
 void ClosePort(serial::SerialLink& port) { port.SetPortOpen(false); }
 
 QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter, bool givesWayToStop) {
+    Module().lastRefusal = -1;
     if (ExchangeInProgress() || LinkState().WriteBusy) return kNoResponse;
     const int pnu = ParameterNumber(parameter);
     const QByteArray telegram =
@@ -341,6 +347,7 @@ QString ReadDriveParameter(serial::SerialLink& port, const QString& parameter, b
 }
 
 QString WriteDriveParameter(serial::SerialLink& port, const QString& parameter, const QString& value) {
+    Module().lastRefusal = -1;
     if (ExchangeInProgress()) return kNoResponse;
     const int pnu = ParameterNumber(parameter);
     const int32_t pwe = vb::CLng(vb::Val(value) * FactorsFor(pnu).write);

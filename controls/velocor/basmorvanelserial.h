@@ -78,8 +78,9 @@ VELOCOR_EXPORT QString ValueText(double value);
 // What the last exchange sent, and the reply it took as the answer (empty when none).
 VELOCOR_EXPORT QByteArray LastTelegram();
 VELOCOR_EXPORT QByteArray LastReply();
-// The drive's error number when it answered the last exchange's telegram with an error reply (the
-// exchange then gave "No Response" at once, without sending again); -1 otherwise.
+// The drive's error number when it answered the telegram of the last read or write with an error
+// reply (the exchange then gave "No Response" at once, without sending again); -1 otherwise, also when
+// nothing was sent. A stop run right after the exchange does not change it.
 VELOCOR_EXPORT int LastRefusal();
 
 }  // namespace basMorvanelSerial

@@ -262,6 +262,101 @@ TEST_F(SerialLayer, ALateReplyToAnEarlierExchangeIsNotTakenForTheOneWaiting) {
     SetPromptReplies(false);
 }
 
+// Noise with the form of a reply from the drive's address, its check byte wrong, comes before the late
+// reply to a speed command that gave way to a stop: the late reply is the speed command's, never the
+// stop's answer (the drive does not answer the stop).
+TEST_F(SerialLayer, ADamagedFrameNeverLetsAnotherTelegramsReplyBeTaken) {
+    LinkState().MaxRPM = 10000;
+    for (const bool prompt : {false, true}) {
+        SCOPED_TRACE(prompt ? "prompt" : "paced");
+        SetPromptReplies(prompt);
+        SerialDelay(1);
+        link->ClearSent();
+        link->SetResponder([&](const QByteArray&) -> std::optional<serial::FakeSerialLink::Reply> {
+            if (SentCount() != 1) return std::nullopt;
+            return serial::FakeSerialLink::Reply{BuildShortTelegram(1, 0x0303, 1), 70};
+        });
+        clock.onIdle = [&](qint64) { LinkState().StopDriveRequest = true; };
+        EXPECT_EQ(SendSpeedCommand(port(), QStringLiteral("1000")), kNoResponse);
+        EXPECT_EQ(SentCount(), 1);
+        clock.onIdle = [&](qint64) {
+            if (SentCount() == 2 && link->InBufferCount() == 0) link->Inject(Hex("02 06 01 00 00 00 00 00"));
+        };
+        bool answered = true;
+        SendStopCommand(port(), &answered);
+        clock.onIdle = nullptr;
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(LastReply(), QByteArray());
+        LinkState().StopDriveRequest = false;
+    }
+    SetPromptReplies(false);
+}
+
+// A reply that comes a byte at a time, after noise that looks like the start of a frame, is taken at
+// its first send, paced or prompt.
+TEST_F(SerialLayer, AReplyComingByteByByteAfterNoiseLikeAStartIsTaken) {
+    const QByteArray reply = BuildLongTelegram(1, 0x2000 + 517, 0, 1500000, 0x0B07, 0);
+    link->SetResponder([](const QByteArray&) { return std::optional<serial::FakeSerialLink::Reply>(); });
+    for (const char* noise : {"", "02", "02 06", "02 0E", "02 0E 55 02 06", "02 06 01", "02 0E 01 12"}) {
+        for (const qint64 gapMs : {0, 1, 2}) {
+            for (const bool prompt : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "noise " << noise << ", " << gapMs << " ms a byte" << (prompt ? ", prompt" : ""));
+                SetPromptReplies(prompt);
+                SerialDelay(1);
+                link->ClearSent();
+                const QByteArray bytes = Hex(noise) + reply;
+                qint64 start = -1;
+                int fed = 0;
+                clock.onIdle = [&](qint64 now) {
+                    if (SentCount() == 0) return;
+                    if (start < 0) start = now;
+                    while (fed < bytes.size() && now - start >= 5 + gapMs * fed) link->Inject(bytes.mid(fed++, 1));
+                };
+                EXPECT_EQ(ReadDriveParameter(port(), QStringLiteral("517"), true), QStringLiteral("1500"));
+                EXPECT_EQ(SentCount(), 1);
+                clock.onIdle = nullptr;
+            }
+        }
+    }
+    SetPromptReplies(false);
+}
+
+// A stop asked while a write waits runs right after it; the drive's refusal of the write is still
+// told to the write's caller, and a write that was not sent tells none.
+TEST_F(SerialLayer, ARefusalIsToldThroughTheStopThatRunsAfterTheWrite) {
+    link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+        if (t.size() == kLongLength && (static_cast<uint8_t>(t.at(3)) >> 4) == 14)
+            return serial::FakeSerialLink::Reply{BuildLongTelegram(1, 0x7000 + ParameterOf(t), 0, 5, 0, 0), 10};
+        return drive.Answer(t);
+    });
+    bool asked = false;
+    clock.onIdle = [&](qint64) {
+        if (!asked && ExchangeInProgress()) {
+            asked = true;
+            control->StopDrive();
+        }
+    };
+    QString p = QStringLiteral("207"), v = QStringLiteral("3");
+    EXPECT_EQ(control->WriteDrive(p, v).toString(), QString());
+    clock.onIdle = nullptr;
+    ASSERT_TRUE(asked);
+    EXPECT_GE(CountShort(kStopWord), 1);  // the stop went out after the write
+    EXPECT_EQ(control->Refusal(), 5);
+    EXPECT_EQ(LastRefusal(), 5);
+    // Held off while the line is busy: nothing sent, nothing refused.
+    bool tried = false;
+    clock.onIdle = [&](qint64) {
+        if (!tried && ExchangeInProgress()) {
+            tried = true;
+            EXPECT_EQ(WriteDriveParameter(port(), p, v), kNoResponse);
+            EXPECT_EQ(LastRefusal(), -1);
+        }
+    };
+    ReadDriveParameter(port(), QStringLiteral("517"));
+    clock.onIdle = nullptr;
+    EXPECT_TRUE(tried);
+}
+
 // With prompt replies a whole reply ends the exchange as it comes, for the exchanges that give way to a
 // stop; the stop command and the stop's polls, and every exchange without prompt replies, wait out the
 // 50 ms attempt. An unusable reply that came early is sent again at the attempt's pace.

@@ -55,6 +55,13 @@ protected:
         for (int i = 0; i < count; ++i) {
             SetPromptReplies(chance(50));
             if (chance(3)) link->Inject(QByteArray::fromHex("02 0E 55 02 06"));  // noise, some of it like a start
+            if (chance(6)) {
+                // Noise that has the form of a reply from the drive's address, its check byte wrong.
+                const int pnu = std::array<int, 6>{517, 205, 100, 520, 207, 515}[static_cast<size_t>(between(0, 5))];
+                QByteArray noise = chance(50) ? BuildShortTelegram(1, 0x0303, 0) : BuildLongTelegram(1, 0x2000 + pnu, 0, 0, 0x0303, 0);
+                noise[noise.size() - 1] = static_cast<char>(noise.at(noise.size() - 1) ^ 0x5A);
+                link->Inject(noise);
+            }
             // A stop asked in the middle of an exchange ends a speed, write or gated read early.
             const qint64 stopAt = chance(20) ? common::TickCount() + between(1, 300) : -1;
             clock.onIdle = [&](qint64 now) {

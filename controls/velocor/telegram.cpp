@@ -100,6 +100,12 @@ QList<QByteArray> TakeFrames(QByteArray& received) {
             if (wholeAt(j)) return true;
         return false;
     };
+    // A frame starts inside [from, to) whose end is still to come.
+    const auto comingWithin = [&](qsizetype from, qsizetype to) {
+        for (qsizetype j = from; j < std::min(to, received.size()); ++j)
+            if (const int n = frameLength(j); n > 0 && j + n > received.size()) return true;
+        return false;
+    };
     QList<QByteArray> frames;
     qsizetype i = 0;
     while (i < received.size()) {
@@ -110,12 +116,18 @@ QList<QByteArray> TakeFrames(QByteArray& received) {
             // A frame still coming is kept, unless a whole one follows: then it was noise.
             if (!wholeWithin(i + 1, received.size())) break;
             ++i;
-        } else if (wholeAt(i) || !wholeWithin(i + 1, i + n)) {
-            // Whole, or damaged with no whole frame inside it: a reply as it came.
+        } else if (wholeAt(i)) {
             frames << received.mid(i, n);
             i += n;
-        } else {
+        } else if (wholeWithin(i + 1, i + n)) {
             ++i;
+        } else if (comingWithin(i + 1, i + n)) {
+            // Noise like a start before a reply still coming: the reply may be the frame inside.
+            break;
+        } else {
+            // Damaged, with no frame inside it: a reply as it came.
+            frames << received.mid(i, n);
+            i += n;
         }
     }
     received.remove(0, i);

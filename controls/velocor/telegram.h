@@ -44,8 +44,8 @@ VELOCOR_EXPORT int ParameterOf(const QByteArray& longTelegram);
 VELOCOR_EXPORT bool CouldAnswer(const QByteArray& reply, const QByteArray& telegram);
 // Takes the frames (STX, a length byte of either form, as many bytes as it gives) off the front of the
 // bytes received, in order; bytes that start no frame are dropped. A frame with a wrong check byte is
-// taken as it came (a damaged reply) unless a whole frame starts inside it. A frame not yet whole is
-// left in `received` for the bytes still to come.
+// taken as it came (a damaged reply) unless a whole frame starts inside it, or one that is still
+// coming. A frame not yet whole is left in `received` for the bytes still to come.
 VELOCOR_EXPORT QList<QByteArray> TakeFrames(QByteArray& received);
 
 // Fields of a reply (1-based byte numbers as the layout tables count them).

@@ -112,6 +112,7 @@ TEST(Telegram, FramesAreTakenFromAllThatCame) {
         {"a start byte alone", a + QByteArray(1, STX), {a}, QByteArray(1, STX)},
         {"a start that a whole frame follows", b.left(5) + s, {s}, {}},
         {"a cut reply", b.left(12), {}, b.left(12)},
+        {"noise like a start before a reply still coming", QByteArray::fromHex("0206") + b.left(10), {}, QByteArray::fromHex("0206") + b.left(10)},
         {"nothing that starts a frame", QByteArray::fromHex("0102FF0207"), {}, {}},
     };
     for (const auto& c : cases) {
