@@ -19,6 +19,7 @@ constexpr int kWatchIntervalMs = 100;
 constexpr qint64 kTurningLimitMs = 40000;  // from the stop confirmation
 constexpr float kRestTimeMs = 2000;        // parameter 518 below 2 for longer than this
 constexpr int kMaxPolls = 10;              // polls of 515 that may confirm the stop
+constexpr qint64 kStopResendMs = 1000;     // the stop goes again at least this often while its polls last
 constexpr int kMaxFailures = 10;           // a match after this many misses does not count; one more ends the loop
 constexpr float kVerifyDelay = 0.1f;
 
@@ -75,13 +76,18 @@ QString DriveControl::StopDrive() {
         NoteReply(QString(), answered);
         double reading = 100;
         int polls = 0;
+        qint64 stopSentAt = common::TickCount();
         while (reading != 0) {
             if (polls > kMaxPolls) return noConfirmation();
             const QString reply = ReadDriveParameter(*serialPort_, QStringLiteral("515"));
             const bool answered = reply != kNoResponse;
             NoteReply(QStringLiteral("515"), answered);
             if (answered) reading = WholeOf(reply);
-            else SendStopCommand(*serialPort_);
+            // Polls that took several sends (replies lost after a cut line) must not hold the stop back.
+            if (!answered || (reading != 0 && common::TickCount() - stopSentAt >= kStopResendMs)) {
+                SendStopCommand(*serialPort_);
+                stopSentAt = common::TickCount();
+            }
             ++polls;
             emit stopReadReplied(answered);
         }
