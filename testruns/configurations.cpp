@@ -67,6 +67,9 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
     // Both pages' operation buttons are cleared by a completed change-all on either page.
     cyclePage_->onChangeAllDone = [this] { vtPage_->ClearChangeOptions(); };
     vtPage_->onChangeAllDone = [this] { cyclePage_->ClearChangeOptions(); };
+    // What the operator edits on a page is what was set now; the holds of the others move with them.
+    cyclePage_->onStepEdit = [this](StepEdit edit, int k) { FollowEdit(cycleHeld_.page, edit, k); };
+    vtPage_->onStepEdit = [this](StepEdit edit, int k) { FollowEdit(valveTrainHeld_.page, edit, k); };
 
     mnuOption = new QMenu(ctx_.cycleHost);
     mnuOption->setObjectName(QStringLiteral("mnuOption"));

@@ -7,6 +7,7 @@
 #include "records/valvetraininfo.h"
 #include "testruns/optionsfile.h"
 #include "testruns/rampcalculation.h"
+#include "testruns/steplistedit.h"
 
 #include <QObject>
 #include <QPoint>
@@ -131,6 +132,8 @@ private:
     // Gives back the held steps of rpm, up to maxRPM; a line for each.
     static QStringList GiveBackTo(std::vector<int16_t>& rpm, Holds& holds, int32_t maxRPM,
                                   const std::function<QString(int)>& name);
+    // Moves the holds with the steps the operator edited: a step typed or set anew is what was set now.
+    static void FollowEdit(Holds& holds, StepEdit edit, int k);
     static std::vector<int16_t> AsSet(const std::vector<int16_t>& rpm, const Holds& holds);
     static QString CycleStepName(int n);
     static QString ValveTrainStepName(int n);

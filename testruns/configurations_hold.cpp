@@ -60,6 +60,33 @@ QStringList Configurations::GiveBackTo(std::vector<int16_t>& rpm, Holds& holds, 
     return lines;
 }
 
+void Configurations::FollowEdit(Holds& holds, StepEdit edit, int k)
+{
+    Holds moved;
+    for (const auto& [n, held] : holds) {
+        switch (edit) {
+        case StepEdit::Typed:
+            if (n != k)
+                moved[n] = held;
+            break;
+        case StepEdit::Inserted:  // the copy after step k takes the speed shown
+            moved[n > k ? n + 1 : n] = held;
+            break;
+        case StepEdit::Deleted:
+            if (n != k)
+                moved[n > k ? n - 1 : n] = held;
+            break;
+        case StepEdit::Counted:
+            if (n <= k)
+                moved[n] = held;
+            break;
+        case StepEdit::Cleared:
+            break;
+        }
+    }
+    holds = std::move(moved);
+}
+
 std::vector<int16_t> Configurations::AsSet(const std::vector<int16_t>& rpm, const Holds& holds)
 {
     std::vector<int16_t> set = rpm;

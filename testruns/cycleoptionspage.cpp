@@ -261,6 +261,8 @@ void CycleOptionsPage::ClearCycleOptionScreen()
         Edit.steps.DwellTime[i] = 1;
         Edit.steps.CollectData[i] = false;
     }
+    if (onStepEdit)
+        onStepEdit(StepEdit::Cleared, 0);
     lvCycleRPMSteps->clear();
     FillRows();
     SetupGraph(5);
@@ -410,6 +412,8 @@ void CycleOptionsPage::CycleNumberStepsChanged(bool clickEvent)
     if (count <= 0)
         return;
     Edit.info.NumberOfSteps = static_cast<int16_t>(count);
+    if (onStepEdit)
+        onStepEdit(StepEdit::Counted, count);
     UpdateCycleRPM(count > old && !InsertingCycleStep, count, old);
 }
 

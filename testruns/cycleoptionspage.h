@@ -6,6 +6,7 @@
 #include "records/cycleinfo.h"
 #include "testruns/cycleconfigfile.h"
 #include "testruns/rampcalculation.h"
+#include "testruns/steplistedit.h"
 
 #include <QObject>
 #include <array>
@@ -129,6 +130,8 @@ public:
     // Clears the four operation buttons; the other page's are cleared through onChangeAllDone.
     void ClearChangeOptions();
     std::function<void()> onChangeAllDone;
+    // Each edit of the steps, so that what is kept of them as set follows the steps.
+    std::function<void(StepEdit, int)> onStepEdit;
 
     ListViewEditor& Editor() { return *editor_; }
     // What the page shows, for the printed listing.

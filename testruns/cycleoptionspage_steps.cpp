@@ -125,8 +125,11 @@ void CycleOptionsPage::CommitCell()
     UpdateListViewText(lvCycleRPMSteps, txtCycleRPM, editor_->EditListIndex, true,
                        seconds ? 200000 : basMorvanel::MaxRPM, static_cast<int16_t>(column));
     // The cell shows the speed the step takes (a fraction rounded), or the refused entry goes.
-    if (rpm && row)
+    if (rpm && row) {
         row->setText(1, QString::number(*rpm));
+        if (onStepEdit)
+            onStepEdit(StepEdit::Typed, editor_->EditListIndex);
+    }
     // A step of no seconds would make a timed dwell of nothing.
     if (seconds && vb::Val(row ? row->text(2) : QString()) < 1)
         refusal = QStringLiteral("The number of seconds must be 1 or more.");
@@ -177,6 +180,8 @@ void CycleOptionsPage::InsertClicked()
     if (cmbCycleNumberSteps->currentIndex() + 1 >= cmbCycleNumberSteps->count() ||
         !InsertStep(Edit.steps, k, n, records::kCycleMaxSteps))
         return;
+    if (onStepEdit)
+        onStepEdit(StepEdit::Inserted, k);
     InsertingCycleStep = true;
     cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() + 1);
     lvCycleRPMSteps->setCurrentItem(lvCycleRPMSteps->topLevelItem(k - 1));
@@ -193,6 +198,8 @@ void CycleOptionsPage::DeleteClicked()
     // The last step is never deleted: the count box has no entry below 1.
     if (cmbCycleNumberSteps->currentIndex() < 1 || !DeleteStep(Edit.steps, k, Edit.info.NumberOfSteps))
         return;
+    if (onStepEdit)
+        onStepEdit(StepEdit::Deleted, k);
     cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() - 1);
     if (k != 1) {
         const int last = lvCycleRPMSteps->topLevelItemCount();

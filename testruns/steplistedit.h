@@ -13,6 +13,11 @@ namespace testruns {
 
 enum class ChangeOp { Multiply = 0, Divide = 1, Add = 2, Subtract = 3 };
 
+// What the operator did to a page's steps: step k's speed typed, a copy of step k inserted after it,
+// step k deleted, the count set to k, every step set back to the defaults. A new step takes the speed
+// shown.
+enum class StepEdit { Typed, Inserted, Deleted, Counted, Cleared };
+
 // What a change of every step did: steps looked at, held to the top speed, left as they were.
 struct ChangeAllOutcome {
     int steps = 0;

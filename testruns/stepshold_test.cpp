@@ -6,10 +6,14 @@
 #include "controls/plotvane/graph.h"
 #include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
+#include "widgets/listvieweditor.h"
 
 #include <QFile>
 #include <algorithm>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -228,4 +232,100 @@ TEST(StepsHold, AFirstStartTellsTheDefaultStepsItHolds) {
     ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
     EXPECT_GT(*std::max_element(cycle.steps.RPM.begin(), cycle.steps.RPM.end()), 5000);
     basMorvanel::MaxRPM = 10000;
+}
+
+namespace {
+
+void Pick(QComboBox* box, const char* text)
+{
+    const int index = box->findText(QLatin1String(text));
+    ASSERT_GE(index, 0) << text;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+}  // namespace
+
+// What the operator does to held steps on the pages is what was set now: a speed typed (even the one
+// held to), a step deleted, inserted or added, the defaults. A save writes that, and the held steps
+// that were not touched as set, wherever they moved.
+TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
+    const struct {
+        const char* what;
+        std::function<void(CycleOptionsPage&)> cycle;
+        std::function<void(ValveTrainOptionsPage&)> valveTrain;
+        std::vector<int16_t> cycleFile, valveTrainFile;
+    } cases[] = {
+        {"step 2 typed as held",
+         [](CycleOptionsPage& p) {
+             p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(1));
+             QTest::keyClick(p.lvCycleRPMSteps, Qt::Key_Return);
+             p.txtCycleRPM->setText("2000");
+             p.Editor().LostFocus();
+         },
+         [](ValveTrainOptionsPage& p) {
+             p.lvVTRPMSteps->setCurrentItem(p.lvVTRPMSteps->topLevelItem(1));
+             QTest::keyClick(p.lvVTRPMSteps, Qt::Key_Return);
+             p.txtVTRPM->setText("2000");
+             p.Editor().LostFocus();
+         },
+         {0, 1000, 2000, 8000}, {0, 2000, 2000, 9000}},
+        {"step 2 deleted",
+         [](CycleOptionsPage& p) {
+             p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(1));
+             p.DeleteClicked();
+         },
+         [](ValveTrainOptionsPage& p) {
+             p.lvVTRPMSteps->setCurrentItem(p.lvVTRPMSteps->topLevelItem(1));
+             p.DeleteClicked();
+         },
+         {0, 1000, 8000}, {0, 2000, 9000}},
+        {"a copy of step 2 inserted",
+         [](CycleOptionsPage& p) {
+             p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(1));
+             p.InsertClicked();
+         },
+         [](ValveTrainOptionsPage& p) {
+             p.lvVTRPMSteps->setCurrentItem(p.lvVTRPMSteps->topLevelItem(1));
+             p.InsertClicked();
+         },
+         {0, 1000, 5000, 2000, 8000}, {0, 2000, 7000, 2000, 9000}},
+        {"the count cut to 2 and set back to 3",
+         [](CycleOptionsPage& p) {
+             Pick(p.cmbCycleNumberSteps, "2");
+             Pick(p.cmbCycleNumberSteps, "3");
+         },
+         [](ValveTrainOptionsPage& p) {
+             Pick(p.cmbVTNumberSteps, "2");
+             Pick(p.cmbVTNumberSteps, "3");
+         },
+         {0, 1000, 5000, 2000}, {0, 2000, 7000, 2000}},
+        {"the defaults", [](CycleOptionsPage& p) { p.ClearCycleOptionScreen(); },
+         [](ValveTrainOptionsPage& p) { p.ClearValveTrainOptionScreen(); }, {0, 1000, 2000, 3000, 4000, 5000},
+         {0, 1000, 2000, 3000, 4000, 5000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HoldFixture fx(nullptr);
+        basMorvanel::MaxRPM = 2000;
+        fx.cfg->HoldSteps(2000);
+        ASSERT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 1000, 2000, 2000}));
+        ASSERT_EQ(fx.vp().VTdbRPM, (std::vector<int16_t>{0, 2000, 2000, 2000}));
+        fx.scripted.Clear();
+        c.cycle(fx.cp());
+        c.valveTrain(fx.vp());
+        ASSERT_TRUE(fx.cp().SaveCycleOptions());
+        ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
+        records::CycleConfiguration cycle;
+        CycleFileContext context = fx.cfg->FileContext();
+        context.maxRPM = 30000;
+        ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
+        EXPECT_EQ(cycle.steps.RPM, c.cycleFile);
+        records::ValveTrainConfiguration valveTrain;
+        ASSERT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
+                                                     fx.cfg->DefaultValveTrainRpm(), 30000),
+                  records::ConfigRead::Read);
+        EXPECT_EQ(valveTrain.stepRPM, c.valveTrainFile);
+        basMorvanel::MaxRPM = 10000;
+    }
 }

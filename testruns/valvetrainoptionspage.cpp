@@ -364,6 +364,8 @@ void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
     for (int i = 1; i <= 5; ++i)
         VTdbRPM[i] = static_cast<int16_t>(1000 * i);
     Edit.NumberOfSteps = 5;
+    if (onStepEdit)
+        onStepEdit(StepEdit::Cleared, 0);
     FillRows();
     SetBoxColor(picVTBaselineColor, 16711680);
     SetBoxColor(picVTDataColor, 255);

@@ -3,6 +3,7 @@
 // dwell, the "Signal Options" frame (displacement and velocity signals), the graph properties and the
 // hidden test-type box. It edits a working copy (Edit with VTdbRPM) of the configuration in force.
 #include "records/valvetraininfo.h"
+#include "testruns/steplistedit.h"
 
 #include <QObject>
 #include <array>
@@ -127,6 +128,8 @@ public:
     void StepMarker(int point);
     void ClearChangeOptions();
     std::function<void()> onChangeAllDone;
+    // Each edit of the steps, so that what is kept of them as set follows the steps.
+    std::function<void(StepEdit, int)> onStepEdit;
 
     // The Line Width boxes follow widgets::LineWidthOf; an entry ended (Enter, focus gone) with
     // anything else is refused with its message and the box shows the stored width again.

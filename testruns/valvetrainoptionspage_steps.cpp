@@ -119,6 +119,8 @@ void ValveTrainOptionsPage::ValveTrainNumberStepsChanged(bool clickEvent)
     // Never more steps than the sample arrays hold.
     const int capped = std::min(count, records::kValveTrainMaxSteps);
     Edit.NumberOfSteps = static_cast<int16_t>(capped);
+    if (onStepEdit)
+        onStepEdit(StepEdit::Counted, capped);
     UpdateVTRPM(capped > old, capped, old);
 }
 
@@ -152,8 +154,11 @@ void ValveTrainOptionsPage::CommitCell()
     const std::optional<int16_t> rpm = StepRPMEntry(txtVTRPM->text(), basMorvanel::MaxRPM, &refusal);
     UpdateListViewText(lvVTRPMSteps, txtVTRPM, editor_->EditListIndex, true, basMorvanel::MaxRPM, 1);
     // The cell shows the speed the step takes (a fraction rounded), or the refused entry goes.
-    if (rpm && row)
+    if (rpm && row) {
         row->setText(1, QString::number(*rpm));
+        if (onStepEdit)
+            onStepEdit(StepEdit::Typed, editor_->EditListIndex);
+    }
     RefuseCellEntry(lvVTRPMSteps, editor_->EditListIndex, 1, before, refusal);
     ParseVTlvRPM();
     MarkChanged();
@@ -181,6 +186,8 @@ void ValveTrainOptionsPage::InsertClicked()
     if (cmbVTNumberSteps->currentIndex() + 1 >= cmbVTNumberSteps->count() ||
         !InsertStep(VTdbRPM, k, Edit.NumberOfSteps, records::kValveTrainMaxSteps))
         return;
+    if (onStepEdit)
+        onStepEdit(StepEdit::Inserted, k);
     cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() + 1);
     lvVTRPMSteps->setCurrentItem(lvVTRPMSteps->topLevelItem(k - 1));
     MarkChanged();
@@ -194,6 +201,8 @@ void ValveTrainOptionsPage::DeleteClicked()
     const int k = row ? lvVTRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
     if (cmbVTNumberSteps->currentIndex() < 1 || !DeleteStep(VTdbRPM, k, Edit.NumberOfSteps))
         return;
+    if (onStepEdit)
+        onStepEdit(StepEdit::Deleted, k);
     cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() - 1);
     if (k != 1) {
         const int last = lvVTRPMSteps->topLevelItemCount();

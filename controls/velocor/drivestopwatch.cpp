@@ -253,10 +253,7 @@ void DriveControl::setFeedBackOn(bool b) {
     Announce(&basMorvanelSerial::DriveLinkState::FeedbackOn);
 }
 
-void DriveControl::CheckFeedBack() {
-    const QString r = ReadText(QStringLiteral("100"));
-    LinkState().FeedbackOn = Equals16(r, 1);
-}
+void DriveControl::CheckFeedBack() { FeedBackOn(); }
 
 void DriveControl::setFeedbackState(bool on) {
     auto& s = LinkState();
@@ -266,6 +263,9 @@ void DriveControl::setFeedbackState(bool on) {
 }
 
 bool DriveControl::FeedBackOn() {
-    CheckFeedBack();
+    // Unanswered reads as off, but sets nothing: the state follows what the drive tells.
+    const QString r = ReadText(QStringLiteral("100"));
+    if (r.trimmed().isEmpty()) return false;
+    LinkState().FeedbackOn = Equals16(r, 1);
     return LinkState().FeedbackOn;
 }

@@ -481,4 +481,20 @@ TEST_F(StopWatch, CheckFeedBackReadsParameter100) {
     EXPECT_FALSE(control->FeedBackOn());  // unanswered: off
 }
 
+// A read of 100 that goes unanswered reads as off but leaves the state as the last reply set it, so
+// that the link and the host's keeper, which heard nothing either, judge speeds alike.
+TEST_F(StopWatch, AnUnansweredReadOf100LeavesTheFeedbackState) {
+    for (const int on : {1, 0}) {
+        SCOPED_TRACE(on);
+        drive.silent = false;
+        drive.values[100] = on;
+        EXPECT_EQ(control->FeedBackOn(), on == 1);
+        drive.values[100] = 1 - on;
+        drive.silent = true;
+        EXPECT_FALSE(control->FeedBackOn());
+        control->CheckFeedBack();
+        EXPECT_EQ(LinkState().FeedbackOn, on == 1);
+    }
+}
+
 }  // namespace
