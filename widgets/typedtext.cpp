@@ -1,6 +1,7 @@
 #include "widgets/typedtext.h"
 
 #include "common/vbtext.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -83,14 +84,6 @@ private:
     mutable QString refused_;
 };
 
-bool InQtsOwnDialog(const QWidget* w) {
-    for (const QWidget* p = w; p; p = p->parentWidget())
-        if (p->inherits("QFileDialog") || p->inherits("QFontDialog") || p->inherits("QColorDialog") ||
-            p->inherits("QAbstractPrintDialog") || p->inherits("QPageSetupDialog") || p->inherits("QMessageBox"))
-            return true;
-    return false;
-}
-
 }  // namespace
 
 QString CodePageWord(const QString& refused) {
@@ -163,7 +156,7 @@ bool TypedTextGuard::eventFilter(QObject* watched, QEvent* e) {
         }
         auto* line = qobject_cast<QLineEdit*>(w);
         if ((plain && !plain->property(kKept).toBool()) || (line && !line->property(kKept).toBool())) {
-            if (InQtsOwnDialog(w)) break;
+            if (dialogs::InPlatformDialog(w)) break;
             if (plain) KeepStorable(plain);
             if (line) KeepStorable(line);
         }

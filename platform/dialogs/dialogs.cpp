@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -340,6 +341,15 @@ QString IconName(int style) {
         case vbInformation: return QStringLiteral("information");
         default: return QString();
     }
+}
+
+bool InPlatformDialog(const QWidget* w) {
+    for (const QWidget* p = w; p; p = p->parentWidget())
+        if (qobject_cast<const QFileDialog*>(p) || qobject_cast<const QFontDialog*>(p) ||
+            qobject_cast<const QColorDialog*>(p) || qobject_cast<const QAbstractPrintDialog*>(p) ||
+            qobject_cast<const QPageSetupDialog*>(p) || qobject_cast<const QMessageBox*>(p))
+            return true;
+    return false;
 }
 
 }  // namespace dialogs

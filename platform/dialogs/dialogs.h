@@ -9,6 +9,7 @@
 
 class QFont;
 class QPrinter;
+class QWidget;
 
 namespace dialogs {
 
@@ -54,6 +55,9 @@ QString BrowseFolder(const QString& title, const QString& start = QString());
 bool ChooseColor(uint32_t& ole);
 bool ChooseFont(QFont& font);
 bool PrintSetup(QPrinter& printer);
+// True when the widget lies inside one of the dialogs this layer opens from the platform (a message
+// box, a file, font, colour, print or page dialog): its boxes keep their own input rules.
+bool InPlatformDialog(const QWidget* w);
 
 // The end of the user's session (a log-off or shutdown) before the program can unload: every message
 // box and modal dialog open now ends as if closed without a button, and every later one (message box,
