@@ -122,6 +122,17 @@ QLineEdit* Editor() {
     return e && e->isVisible() ? e : nullptr;
 }
 
+// The list's editor is open on the entry of that path. Qt's item delegate closes the editor when it
+// loses focus (a late window activation on a loaded machine does that): the entry is then edited again,
+// as the operator's F2 would.
+bool EditorOn(const QString& path) {
+    if (Editor()) return true;
+    QAbstractItemView* list = ListOf(OpenFileDialog());
+    if (!list || !Listed(path) || list->viewport()->findChild<QLineEdit*>()) return false;
+    list->edit(qobject_cast<QFileSystemModel*>(list->model())->index(path));
+    return false;
+}
+
 // A test folder "Tests" with two stored tests, in a temporary folder.
 struct Folder {
     QTemporaryDir dir;
@@ -201,27 +212,39 @@ TEST(EndOpenWindows, FileDialogActionsChangeNothingOnDisk) {
     struct Case {
         const char* name;
         End end;
-        std::function<void(Steps&, const Folder&)> act;  // brings the action to where it waits
+        std::function<void(Steps&, const Folder&, End)> act;  // brings the action to where it waits, and ends
         QStringList entries;                             // the temporary folder's entries after
     };
     const QStringList untouched{QStringLiteral("Tests")};
-    auto rename = [](Steps& s, const Folder& f) {
+    // Each action ends where it waits: the name is typed and the session ended (or the close box
+    // pressed) in one go, so that nothing else can end the typing between the two.
+    auto endNow = [](End end) {
+        if (end == End::Session) EndOpenWindows();
+        else OpenFileDialog()->close();
+    };
+    auto rename = [endNow](Steps& s, const Folder& f, End end) {
         s.Add([&f] { return Listed(f.tests); }, [&f] {
             Select(f.tests);
             Trigger("qt_rename_action");
         });
-        s.Add([] { return Editor() != nullptr; }, [] { Editor()->setText(QStringLiteral("Renamed")); });
+        s.Add([&f] { return EditorOn(f.tests); }, [endNow, end] {
+            Editor()->setText(QStringLiteral("Renamed"));
+            endNow(end);
+        });
     };
-    auto newFolder = [](Steps& s, const Folder& f) {
+    auto newFolder = [endNow](Steps& s, const Folder& f, End end) {
         s.Add([&f] { return Listed(f.tests); }, [] { Trigger("qt_new_folder_action"); });
-        s.Add([] { return Editor() != nullptr; }, [] { Editor()->setText(QStringLiteral("Half")); });
+        s.Add([&f] { return EditorOn(f.dir.filePath(QStringLiteral("New Folder"))); }, [endNow, end] {
+            Editor()->setText(QStringLiteral("Half"));
+            endNow(end);
+        });
     };
-    auto remove = [](Steps& s, const Folder& f) {
+    auto remove = [endNow](Steps& s, const Folder& f, End end) {
         s.Add([&f] { return Listed(f.tests); }, [&f] {
             Select(f.tests);
             Trigger("qt_delete_action");
         });
-        s.Add([] { return OpenBox() != nullptr; }, [] {});
+        s.Add([] { return OpenBox() != nullptr; }, [endNow, end] { endNow(end); });
     };
     const QStringList withNewFolder{QStringLiteral("New Folder"), QStringLiteral("Tests")};
     const Case cases[] = {
@@ -235,12 +258,7 @@ TEST(EndOpenWindows, FileDialogActionsChangeNothingOnDisk) {
         SCOPED_TRACE(c.name);
         const Folder f;
         Steps s;
-        c.act(s, f);
-        const End end = c.end;
-        s.Add([] { return true; }, [end] {
-            if (end == End::Session) EndOpenWindows();
-            else OpenFileDialog()->close();
-        });
+        c.act(s, f, c.end);
         s.Start();
         EXPECT_TRUE(BrowseFolder(QStringLiteral("Folder"), f.dir.path()).isEmpty());
         EXPECT_TRUE(s.Done()) << "stopped at step " << s.At();
