@@ -135,45 +135,42 @@ QString Configurations::ValveTrainStepName(int n)
     return QStringLiteral("[%1] %2").arg(QLatin1String(records::kValveTrainStepSection), records::ValveTrainStepKey(n));
 }
 
-void Configurations::HoldSteps(int32_t maxRPM)
+Configurations::StepLines Configurations::PassSteps(StepPass pass, int32_t maxRPM)
 {
-    const QStringList cycle = HoldTo(cycle_.steps.RPM, cycleHeld_.inForce, maxRPM, CycleStepName);
-    const QStringList valveTrain = HoldTo(valveTrain_.stepRPM, valveTrainHeld_.inForce, maxRPM, ValveTrainStepName);
-    // A page with no edits of its own shows the configuration in force: its lines are those above.
+    StepLines lines;
+    lines.cycle = pass(cycle_.steps.RPM, cycleHeld_.inForce, maxRPM, CycleStepName);
+    lines.valveTrain = pass(valveTrain_.stepRPM, valveTrainHeld_.inForce, maxRPM, ValveTrainStepName);
     const bool cycleEdited = cyclePage_->CycleOptionsChanged;
     const bool valveTrainEdited = vtPage_->ValveTrainOptionsChanged;
-    const QStringList cyclePage = HoldTo(cyclePage_->Edit.steps.RPM, cycleHeld_.page, maxRPM, CycleStepName);
-    const QStringList valveTrainPage = HoldTo(vtPage_->VTdbRPM, valveTrainHeld_.page, maxRPM, ValveTrainStepName);
-    if (!cycle.isEmpty() || !cyclePage.isEmpty())
+    const QStringList cyclePage = pass(cyclePage_->Edit.steps.RPM, cycleHeld_.page, maxRPM, CycleStepName);
+    const QStringList valveTrainPage = pass(vtPage_->VTdbRPM, valveTrainHeld_.page, maxRPM, ValveTrainStepName);
+    if (!lines.cycle.isEmpty() || !cyclePage.isEmpty())
         cyclePage_->ShowSteps();
-    if (!valveTrain.isEmpty() || !valveTrainPage.isEmpty())
+    if (!lines.valveTrain.isEmpty() || !valveTrainPage.isEmpty())
         vtPage_->ShowSteps();
-    if (!cycle.isEmpty() && ctx_.screens)
+    if (!lines.cycle.isEmpty() && ctx_.screens)
         ctx_.screens->UpdateRPMGraphs(cycle_.info.NumberOfSteps, cycle_.steps.RPM, cycle_.info.NumberOfCycles > 1);
+    if (cycleEdited)
+        lines.cyclePage = cyclePage;
+    if (valveTrainEdited)
+        lines.valveTrainPage = valveTrainPage;
+    return lines;
+}
 
+void Configurations::HoldSteps(int32_t maxRPM)
+{
+    const StepLines lines = PassSteps(HoldTo, maxRPM);
     const auto tell = [](const QString& path, const QStringList& inForce, const QStringList& unsaved) {
         if (!inForce.isEmpty() || !unsaved.isEmpty())
             dialogs::MsgBox(AdjustedText(path, {}, unsaved, inForce), dialogs::vbExclamation, dialogs::AppTitle());
     };
-    tell(basMorvanel::CycleConfigurationsFile, cycle, cycleEdited ? cyclePage : QStringList());
-    tell(basMorvanel::ValveTrainConfigurationsFile, valveTrain, valveTrainEdited ? valveTrainPage : QStringList());
+    tell(basMorvanel::CycleConfigurationsFile, lines.cycle, lines.cyclePage);
+    tell(basMorvanel::ValveTrainConfigurationsFile, lines.valveTrain, lines.valveTrainPage);
 }
 
 void Configurations::GiveBackSteps(int32_t maxRPM)
 {
-    const QStringList cycle = GiveBackTo(cycle_.steps.RPM, cycleHeld_.inForce, maxRPM, CycleStepName);
-    const QStringList valveTrain = GiveBackTo(valveTrain_.stepRPM, valveTrainHeld_.inForce, maxRPM, ValveTrainStepName);
-    const bool cycleEdited = cyclePage_->CycleOptionsChanged;
-    const bool valveTrainEdited = vtPage_->ValveTrainOptionsChanged;
-    const QStringList cyclePage = GiveBackTo(cyclePage_->Edit.steps.RPM, cycleHeld_.page, maxRPM, CycleStepName);
-    const QStringList valveTrainPage = GiveBackTo(vtPage_->VTdbRPM, valveTrainHeld_.page, maxRPM, ValveTrainStepName);
-    if (!cycle.isEmpty() || !cyclePage.isEmpty())
-        cyclePage_->ShowSteps();
-    if (!valveTrain.isEmpty() || !valveTrainPage.isEmpty())
-        vtPage_->ShowSteps();
-    if (!cycle.isEmpty() && ctx_.screens)
-        ctx_.screens->UpdateRPMGraphs(cycle_.info.NumberOfSteps, cycle_.steps.RPM, cycle_.info.NumberOfCycles > 1);
-
+    const StepLines lines = PassSteps(GiveBackTo, maxRPM);
     const auto tell = [maxRPM](const QString& path, const QStringList& inForce, const QStringList& unsaved) {
         QStringList parts;
         if (!inForce.isEmpty())
@@ -187,8 +184,8 @@ void Configurations::GiveBackSteps(int32_t maxRPM)
         if (!parts.isEmpty())
             dialogs::MsgBox(parts.join(QStringLiteral("\r\n\r\n")), dialogs::vbExclamation, dialogs::AppTitle());
     };
-    tell(basMorvanel::CycleConfigurationsFile, cycle, cycleEdited ? cyclePage : QStringList());
-    tell(basMorvanel::ValveTrainConfigurationsFile, valveTrain, valveTrainEdited ? valveTrainPage : QStringList());
+    tell(basMorvanel::CycleConfigurationsFile, lines.cycle, lines.cyclePage);
+    tell(basMorvanel::ValveTrainConfigurationsFile, lines.valveTrain, lines.valveTrainPage);
 }
 
 }  // namespace testruns
