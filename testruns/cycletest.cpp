@@ -75,7 +75,9 @@ void TestRunSubsystem::JudgeDriveSilence() {
     // Watched from a test's start until it is at rest.
     if (!watching && TestStopped) silenceWatch_->stop();
     const qint64 answer = drive_.LastAnswerTick();
-    const bool silent = watching && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
+    // While the stop tells that the drive does not answer, it is said there alone.
+    const bool silent =
+        watching && !StopTellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
     QString told;
     if (silent) {
         told = QStringLiteral("The drive does not answer: speed unknown");
