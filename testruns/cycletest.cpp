@@ -47,6 +47,8 @@ void TestRunSubsystem::BeginRun() {
     stepRun_.Cancel();
     nextBandPass_ = 0;
     stopBandSince_ = -1;
+    // Nor its drive readings: the bands see none until the drive gives one in this test.
+    DriveSignals = {};
     ShowPaused();
     if (!silenceWatch_->isActive()) silenceWatch_->start();
 }

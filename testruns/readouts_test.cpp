@@ -142,6 +142,20 @@ TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
     EXPECT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
 }
 
+// A test starts with none of the drive readings of the test before: the screen's items and bands see
+// no value until the drive gives one (its last speed before a stop would otherwise stand there, old,
+// and be judged against the bands while the drive is silent).
+TEST(Readouts, ATestStartsWithoutTheDriveReadingsOfTheTestBefore) {
+    RunsFixture f;
+    NoteDriveSignal(10, 4500, f.clock.NowMs());
+    NoteDriveSignal(11, 7.5f, f.clock.NowMs());
+    f.clock.Advance(5000);
+    StartManualTest(f);
+    EXPECT_EQ(DriveSignalRPM, 0);
+    EXPECT_EQ(DriveSignalCurrent, 0.0f);
+    for (int signal = 10; signal <= 14; ++signal) EXPECT_EQ(DriveSignalTick(signal), -1) << signal;
+}
+
 // A step stored while a drive reading is not current holds kNoDriveReading for it, never the last
 // value: each reading by its own age.
 TEST(Readouts, AStepStoredWithoutACurrentDriveReadingHoldsNone) {
