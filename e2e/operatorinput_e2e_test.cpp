@@ -8,6 +8,9 @@
 // delays themselves are measured by bench/operatorinput_bench.
 #include "operatorsession.h"
 
+#include "records/controlinfo.h"
+#include "screens/screenfile.h"
+
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -200,29 +203,146 @@ TEST(OperatorInputDriveCommands, NothingStartsInsideATransferOrTheFeedbackSwitch
     }
 }
 
-// A manual test, the line cut both ways, Esc: the caption says within 6 s that the drive does not
-// answer and the message box comes; the line given back with the box left open, the stop telegram
-// reaches the drive within 3 s and the motor comes to rest under the box. With and without a window
-// manager.
+namespace {
+
+// A screen of read-outs of Actual RPM: an LCD whose band from 4000 RPM stops the test once it held
+// for 3 s, a gauge, a bar and a strip chart; and steps of 3000 RPM and secondStep in the given mode.
+void ReadoutScreenAndSteps(OperatorSession& s, int mode, float dwellSeconds, int secondStep) {
+    records::ControlArray a;
+    a.Resize(4);
+    const auto place = [](records::ControlInfo& c, records::ControlKind kind, int left, int top, int width, int height) {
+        c.ContainerInfoGood = true;
+        c.ChildType = records::KindText(kind);
+        c.ChildIndex = 1;
+        c.Signal = 10;  // Actual RPM
+        c.LowValue = 0;
+        c.HighValue = 10000;
+        c.LowAlarm = 9000;
+        c.HighAlarm = 9500;
+        c.NormalColor = 65280;
+        c.Left = left;
+        c.Top = top;
+        c.Width = width;
+        c.Height = height;
+    };
+    records::ControlInfo& lcd = a(1);
+    place(lcd, records::ControlKind::LCD, 100, 100, 2500, 900);
+    lcd.LowAlarm = 3900;
+    lcd.HighAlarm = 4000;
+    lcd.HighAlarmAction = 1;  // STOP
+    lcd.HighAlarmColor = 255;
+    place(a(2), records::ControlKind::Car, 2800, 100, 2000, 2000);
+    place(a(3), records::ControlKind::Prog1, 5000, 100, 600, 2000);
+    records::ControlInfo& strip = a(4);
+    place(strip, records::ControlKind::StripChart, 100, 2300, 6000, 2500);
+    strip.NumSignals = 1;
+    strip.DataSetSignal(1) = 8;  // Actual RPM
+    strip.DataSetLow(1) = 0;
+    strip.DataSetHigh(1) = 10000;
+    QString error;
+    ASSERT_TRUE(screens::WriteControlsINI(s.Run().Path(QStringLiteral("Morvanel Controls Settings.dat")), a, 4, nullptr, &error))
+        << error.toStdString();
+    s.Run().WriteFile(QStringLiteral("Configurations/Cycle Configurations.xml"),
+                      QStringLiteral("<CycleConfigData>\n<CycleConfigurations><RampUpTime>2</RampUpTime><RampDownTime>2</RampDownTime>"
+                                     "<CycleInitialRamp>2</CycleInitialRamp></CycleConfigurations>\n"
+                                     "<CycleOptions><NumberOfSteps>2</NumberOfSteps><NumberOfCycles>1</NumberOfCycles>"
+                                     "<CycleType>%1</CycleType><DelayBeforeRead>%2</DelayBeforeRead>"
+                                     "<NumberToAverage>1</NumberToAverage></CycleOptions>\n"
+                                     "<RPMStepInfoSet1><Step_1_RPM>3000</Step_1_RPM><Step_2_RPM>%3</Step_2_RPM></RPMStepInfoSet1>\n"
+                                     "</CycleConfigData>\n")
+                          .arg(mode)
+                          .arg(static_cast<double>(dwellSeconds))
+                          .arg(secondStep)
+                          .toUtf8());
+    s.AddSettings("AlarmStopTime=3000\r\n");
+}
+
+// The line cut, the stop asked (or come by itself), every box left open, the line given back.
+void ExpectCutLineOutcome(const OperatorSession::CutOutcome& o, OperatorSession& s, const char* way) {
+    SCOPED_TRACE(way);
+    ASSERT_GE(o.toldMs, 0) << "never told\n" << s.Diagnostics().toStdString();
+    EXPECT_LE(o.toldMs, 6000);
+    EXPECT_TRUE(o.boxShown) << s.Diagnostics().toStdString();
+    ASSERT_GE(o.stopAfterGiveBackMs, 0) << "no stop telegram with the box open\n" << s.Diagnostics().toStdString();
+    EXPECT_LE(o.stopAfterGiveBackMs, 3000);
+    EXPECT_TRUE(o.atRestUnderBox);
+    EXPECT_TRUE(o.ended) << s.Diagnostics().toStdString();
+    const std::string cut = o.stopAfterCutMs >= 0 ? " (" + std::to_string(o.stopAfterCutMs) + " ms after the cut)" : "";
+    std::printf("line cut, %s: told %lld ms after the stop was asked%s, stop at the drive %lld ms after the line came back\n",
+                way, static_cast<long long>(o.toldMs), cut.c_str(), static_cast<long long>(o.stopAfterGiveBackMs));
+}
+
+// Replies to reads dropped 4 s: every read-out (at least `readouts` of them) shown not current within
+// 2 s, the caption saying the speed is unknown, and current again once the replies are back.
+void ExpectReadoutsShowTheSilence(const OperatorSession::SilenceOutcome& o, OperatorSession& s, int readouts, const char* test) {
+    SCOPED_TRACE(test);
+    EXPECT_GE(o.readouts.size(), readouts) << o.readouts.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(o.unmarked.isEmpty()) << "never shown not current: " << o.unmarked.join(QLatin1Char(',')).toStdString();
+    EXPECT_GE(o.allMarkedMs, 0);
+    EXPECT_LE(o.allMarkedMs, 2000);
+    EXPECT_TRUE(o.told) << s.Diagnostics().toStdString();
+    EXPECT_TRUE(o.currentAgain) << s.Diagnostics().toStdString();
+    std::printf("replies dropped 4 s, %s: %lld read-outs (%s) shown not current after %lld ms; strip charts %s\n", test,
+                static_cast<long long>(o.readouts.size()), o.readouts.join(QLatin1Char(',')).toLocal8Bit().constData(),
+                static_cast<long long>(o.allMarkedMs), o.strips.join(QLatin1Char(',')).toLocal8Bit().constData());
+}
+
+}  // namespace
+
+// A manual test of 3000 RPM, the line cut both ways, Esc: the caption says within 6 s that the drive
+// does not answer and the message box comes; the line given back with the box left open, the stop
+// telegram reaches the drive within 3 s and the motor comes to rest under the box. With and without a
+// window manager. With one, in the same program start: Esc with an answering drive, where ACT RPM
+// never reads 0 while the motor turns; replies to reads dropped for 4 s, where every read-out of the
+// speed comes to show it not current within 2 s and the caption tells it; the same cut line with the
+// tool box's Stop clicked, and with the stop asked by the screen's alarm band once the tool box's
+// Next took the motor over it.
 TEST(OperatorInputCutLine, TheStopGoesOnUnderTheBoxAndReachesTheDriveOnceTheLineIsBack) {
     QString why;
     if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    using By = OperatorSession::StopBy;
     for (const bool windowManager : {false, true}) {
         SCOPED_TRACE(windowManager ? "with a window manager" : "without a window manager");
         OperatorSession s(windowManager);
         s.UseRealBoxes();
+        ReadoutScreenAndSteps(s, 0, 1, 4500);
         ASSERT_TRUE(s.Start(&why)) << why.toStdString();
         ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
-        const OperatorSession::CutOutcome o = s.CutLineTrial(6000);
-        ASSERT_GE(o.toldMs, 0) << "never told\n" << s.Diagnostics().toStdString();
-        EXPECT_LE(o.toldMs, 6000);
-        EXPECT_TRUE(o.boxShown) << s.Diagnostics().toStdString();
-        ASSERT_GE(o.stopAfterGiveBackMs, 0) << "no stop telegram with the box open\n" << s.Diagnostics().toStdString();
-        EXPECT_LE(o.stopAfterGiveBackMs, 3000);
-        EXPECT_TRUE(o.atRestUnderBox);
-        EXPECT_TRUE(o.ended) << s.Diagnostics().toStdString();
-        std::printf("line cut, %s window manager: told %lld ms after Esc, stop at the drive %lld ms after the line came back\n",
-                    windowManager ? "with" : "without", static_cast<long long>(o.toldMs),
-                    static_cast<long long>(o.stopAfterGiveBackMs));
+        ExpectCutLineOutcome(s.CutLineTrial(By::Escape, 6000), s, windowManager ? "Esc, with a window manager" : "Esc");
+        if (!windowManager) continue;
+
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        const OperatorSession::ActRpmOutcome act = s.ActRpmAtStopTrial();
+        EXPECT_GT(act.looks, 0) << s.Diagnostics().toStdString();
+        EXPECT_EQ(act.zeroWhileTurning, 0) << "ACT RPM read 0 with the motor at " << act.fastestAtZero << " RPM";
+        ASSERT_TRUE(act.atRest) << s.Diagnostics().toStdString();
+
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        ASSERT_TRUE(s.WaitMotorAbove(2950, 30000)) << s.Diagnostics().toStdString();
+        // The tool box, the LCD, the gauge and the bar (the strip chart takes no points during a test).
+        ExpectReadoutsShowTheSilence(s.SilentReadsTrial(4000), s, 4, "manual test");
+        ExpectCutLineOutcome(s.CutLineTrial(By::ToolBoxStop, 6000), s, "the tool box's Stop");
+
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        ASSERT_TRUE(s.WaitMotorAbove(2950, 30000)) << s.Diagnostics().toStdString();
+        ASSERT_TRUE(s.NextStep()) << s.Diagnostics().toStdString();
+        ExpectCutLineOutcome(s.CutLineTrial(By::Alarm, 6000, 4450), s, "an alarm");
     }
+}
+
+// An automatic test of 3000 and 3500 RPM, in one program start: replies to reads dropped 4 s in the
+// first step show on every read-out; the last step ends and the stop begins with the line cut: the
+// same as above.
+TEST(OperatorInputCutLine, TheEndOfTheStepsStopsUnderTheBox) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    OperatorSession s(true);
+    s.UseRealBoxes();
+    ReadoutScreenAndSteps(s, 1, 8, 3500);
+    ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+    ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+    ASSERT_TRUE(s.WaitMotorAbove(2950, 30000)) << s.Diagnostics().toStdString();
+    // The strip chart takes no points during a test (the collected steps are stored): the others.
+    ExpectReadoutsShowTheSilence(s.SilentReadsTrial(4000), s, 4, "automatic test");
+    ExpectCutLineOutcome(s.CutLineTrial(OperatorSession::StopBy::StepsEnd, 6000, 3450), s, "the end of the steps");
 }

@@ -2,9 +2,13 @@
 // are, for whole-program tests that press keys and buttons through the X server: the main window's
 // X id, the other shown windows' X ids, every shown and enabled tool button and text entry of the
 // program's windows with its caption and centre on the screen, what has each window's focus, and the
-// test state. A block of lines between "report" and "end" at each change.
+// test state; each read-out of a drive reading with whether it is marked not current, the tool box's
+// ACT RPM and a strip chart's newest point. A block of lines between
+// "report" and "end" at each change.
 #include "app/startup.h"
 #include "core/basmorvanel.h"
+#include "platform/display/numled.h"
+#include "platform/display/strip.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +20,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -85,6 +90,32 @@ QString Report() {
                          .arg(QString::fromLatin1(top->metaObject()->className()), b->text().simplified().remove(QLatin1Char('&')).replace(QLatin1Char(' '), QLatin1Char('_')))
                          .arg(c.x())
                          .arg(c.y());
+        }
+    }
+    // The read-outs that show a reading ("readout <window> <kind>_<n> <marked>"), the tool box's
+    // ACT RPM ("actrpm <value>") and each strip chart's newest point ("strip <n> none|current|old <x>").
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        const QString cls = QString::fromLatin1(top->metaObject()->className());
+        int n = 0;
+        for (QWidget* mark : top->findChildren<QWidget*>(QStringLiteral("notCurrentMark"))) {
+            QWidget* readout = mark->parentWidget();
+            if (!readout || !readout->isVisible()) continue;
+            lines << QStringLiteral("readout %1 %2_%3 %4")
+                         .arg(cls, QString::fromLatin1(readout->metaObject()->className()).section(QLatin1String("::"), -1))
+                         .arg(n++)
+                         .arg(mark->isHidden() ? 0 : 1);
+        }
+        for (auto* led : top->findChildren<display::NumLED*>())
+            if (led->isVisible() && led->parentWidget() && led->parentWidget()->toolTip() == QLatin1String("Baseline RPM"))
+                lines << QStringLiteral("actrpm %1").arg(led->Value());
+        int k = 0;
+        for (auto* strip : top->findChildren<display::Strip*>()) {
+            if (!strip->isVisible()) continue;
+            const QList<QPointF> points = strip->Points(0);
+            lines << QStringLiteral("strip %1 %2 %3").arg(k++).arg(points.isEmpty()                 ? QStringLiteral("none")
+                                                                   : std::isnan(points.last().y()) ? QStringLiteral("old")
+                                                                                                    : QStringLiteral("current")).arg(points.isEmpty() ? 0 : points.last().x());
         }
     }
     lines << QStringLiteral("state %1 %2").arg(basMorvanel::TestRunning).arg(basMorvanel::TestStopped);

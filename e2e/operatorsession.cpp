@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <optional>
 #include <csignal>
 #include <sys/types.h>
@@ -36,6 +37,11 @@ QStringList Received(const QString& line) {
 bool IsStop(const QString& line) {
     const QStringList b = Received(line);
     return b.size() == 8 && b.at(3) == QLatin1String("06") && b.at(4) == QLatin1String("3c");
+}
+// A stop telegram the rig's cut line swallowed.
+bool IsCutStop(const QString& line) {
+    const QStringList f = line.simplified().split(QLatin1Char(' '));
+    return f.size() == 10 && f.at(1) == QLatin1String("CUT") && f.at(5) == QLatin1String("06") && f.at(6) == QLatin1String("3c");
 }
 bool IsSpeedCommand(const QString& line) {
     const QStringList b = Received(line);
@@ -110,7 +116,7 @@ bool OperatorSession::Start(QString* why) {
     qputenv("MORVANEL_RIG_SHM", run_.RigShmName().toLocal8Bit());
     run_.WriteFile(QStringLiteral("MORVANEL.REG"),
                    "[Configurations]\r\nLoadAnalogDrivers=True\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n"
-                   "StopRampTime=1\r\nOilPumpTimeOnDelay=1\r\nOilPumpTimeOffDelay=1\r\n");
+                   "StopRampTime=1\r\nOilPumpTimeOnDelay=1\r\nOilPumpTimeOffDelay=1\r\n" + settings_);
     QByteArray answers;
     for (int i = 0; i < 40; ++i) answers += "yes\n";
     run_.WriteFile(QStringLiteral("dialogs.script"), answers);
@@ -291,25 +297,128 @@ void OperatorSession::ToggleRigLine() {
 }
 
 OperatorSession::CutOutcome OperatorSession::CutLineTrial(int toldBoundMs) {
+    return CutLineTrial(StopBy::Escape, toldBoundMs);
+}
+
+OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBoundMs, double cutAtRpm) {
     CutOutcome o;
+    const QString toolBoxStop = QStringLiteral("testruns::frmCycleToolbox Stop");
+    if (by == StopBy::ToolBoxStop && !Wait([&] { return buttons_.contains(toolBoxStop); }, 30000)) return o;
+    const bool byItself = by == StopBy::Alarm || by == StopBy::StepsEnd;
+    if (byItself && !WaitMotorAbove(cutAtRpm, 30000)) return o;
+    if (by == StopBy::Alarm) Wait([] { return false; }, 700);  // the program reads the speed
+    if (by == StopBy::StepsEnd) {
+        const int from = RigLines();
+        const bool last = Wait([&] {
+            int speed = -1;
+            for (int i = from; i < RigLines(); ++i) {
+                if (speed < 0 && IsSpeedCommand(rigLog_.at(i))) speed = i;
+                if (speed >= 0 && i > speed && ParameterTask(rigLog_.at(i)) == 1) return true;
+            }
+            return false;
+        }, 60000);
+        if (!last) return o;
+    }
+    const int cutAt = RigLines();
     ToggleRigLine();
-    Wait([] { return false; }, 300);  // the reads that follow go unanswered
-    const qint64 t0 = clock_.elapsed();
-    PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
+    const qint64 cutMs = clock_.elapsed();
+    qint64 t0 = -1;
+    if (byItself) {
+        // From the first stop telegram that met the cut line.
+        if (Wait([&] {
+                for (int i = cutAt; i < RigLines(); ++i)
+                    if (IsCutStop(rigLog_.at(i))) return true;
+                return false;
+            }, 60000)) {
+            t0 = clock_.elapsed();
+            o.stopAfterCutMs = t0 - cutMs;
+        }
+    } else {
+        Wait([] { return false; }, 300);  // the reads that follow go unanswered
+        t0 = clock_.elapsed();
+        if (by == StopBy::Escape) PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
+        else Click(toolBoxStop);
+    }
     const auto told = [&] {
         const QStringList captions = run_.Captions();
         return !captions.isEmpty() && captions.last().contains(QLatin1String("does not answer"));
     };
-    if (Wait(told, toldBoundMs + 4000)) o.toldMs = clock_.elapsed() - t0;
+    if (t0 >= 0 && Wait(told, toldBoundMs + 4000)) o.toldMs = clock_.elapsed() - t0;
     o.boxShown = Wait([&] { return others_.contains(QStringLiteral("QMessageBox")); }, 30000);
     const int line = RigLines();
     const qint64 t1 = clock_.elapsed();
     ToggleRigLine();
     if (Wait([&] { return StopSince(line); }, 10000)) o.stopAfterGiveBackMs = clock_.elapsed() - t1;
     o.atRestUnderBox = Wait([&] { return MotorRpm() < 1; }, 60000) && others_.contains(QStringLiteral("QMessageBox"));
-    PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
-    o.ended = Wait([&] { return !others_.contains(QStringLiteral("QMessageBox")) && !running_ && stopped_; }, 60000);
+    // Every box closed by Esc, one after the other.
+    for (int i = 0; i < 6 && !o.ended; ++i) {
+        if (others_.contains(QStringLiteral("QMessageBox"))) PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
+        o.ended = Wait([&] { return !others_.contains(QStringLiteral("QMessageBox")) && !running_ && stopped_; }, 10000);
+    }
     return o;
+}
+
+OperatorSession::SilenceOutcome OperatorSession::SilentReadsTrial(int silentMs) {
+    SilenceOutcome o;
+    // Every read-out shows a current reading first.
+    const auto allCurrent = [&] {
+        if (readouts_.isEmpty()) return false;
+        for (const bool marked : readouts_)
+            if (marked) return false;
+        return true;
+    };
+    if (!Wait(allCurrent, 10000)) {
+        o.unmarked << QStringLiteral("(not current before the replies were dropped)");
+        return o;
+    }
+    o.readouts = readouts_.keys();
+    QMap<QString, bool> marked;
+    ToggleRigSilence();
+    const qint64 t0 = clock_.elapsed();
+    Wait([&] {
+        for (auto it = readouts_.begin(); it != readouts_.end(); ++it)
+            if (it.value() && !marked.contains(it.key())) marked.insert(it.key(), true);
+        for (const QString& s : strips_)
+            if (!o.strips.contains(s)) o.strips << s;
+        const QStringList captions = run_.Captions();
+        if (!captions.isEmpty() && captions.last().contains(QLatin1String("speed unknown"))) o.told = true;
+        if (o.allMarkedMs < 0 && marked.size() == o.readouts.size()) o.allMarkedMs = clock_.elapsed() - t0;
+        return false;
+    }, silentMs);
+    ToggleRigSilence();
+    for (const QString& r : o.readouts)
+        if (!marked.contains(r)) o.unmarked << r;
+    o.currentAgain = Wait(allCurrent, 5000);
+    return o;
+}
+
+OperatorSession::ActRpmOutcome OperatorSession::ActRpmAtStopTrial() {
+    ActRpmOutcome o;
+    if (!Wait([&] { return actRpm_ > 100; }, 30000)) return o;
+    PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
+    Wait([&] {
+        const double motor = MotorRpm();
+        if (actRpm_ >= 0) {
+            ++o.looks;
+            if (actRpm_ < 1 && motor > 100) {
+                ++o.zeroWhileTurning;
+                o.fastestAtZero = std::max(o.fastestAtZero, motor);
+            }
+        }
+        return !running_ && stopped_ && motor < 1;
+    }, 60000);
+    o.atRest = !running_ && stopped_ && MotorRpm() < 1;
+    return o;
+}
+
+bool OperatorSession::NextStep() {
+    // The tool box offers the next step once the step's speed is reached.
+    if (!Wait([&] { return !NextKey().isEmpty(); }, 15000)) return false;
+    return Click(NextKey());
+}
+
+bool OperatorSession::WaitMotorAbove(double rpm, int timeoutMs) {
+    return Wait([&] { return MotorRpm() >= rpm; }, timeoutMs);
 }
 
 bool OperatorSession::ProgramRunning() const { return run_.Running(); }
@@ -329,12 +438,18 @@ void OperatorSession::Poll() {
     focus_.clear();
     values_.clear();
     others_.clear();
+    readouts_.clear();
+    strips_.clear();
+    actRpm_ = -1;
     for (const QString& l : out_.mid(begin, end - begin).split(QLatin1Char('\n'))) {
         const QStringList f = l.split(QLatin1Char(' '));
         if (f.size() == 2 && f.at(0) == QLatin1String("window")) window_ = f.at(1).toULong();
         else if (f.size() == 3 && f.at(0) == QLatin1String("other")) others_.insert(f.at(1), f.at(2).toULong());
         else if (f.size() == 3 && f.at(0) == QLatin1String("focus")) focus_.insert(f.at(1), f.at(2));
         else if (f.size() == 3 && f.at(0) == QLatin1String("value")) values_.insert(f.at(1), f.at(2));
+        else if (f.size() == 4 && f.at(0) == QLatin1String("readout")) readouts_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), f.at(3) == QLatin1String("1"));
+        else if (f.size() == 4 && f.at(0) == QLatin1String("strip")) strips_.insert(f.at(1), f.at(2) + QLatin1Char(':') + f.at(3));
+        else if (f.size() == 2 && f.at(0) == QLatin1String("actrpm")) actRpm_ = f.at(1).toDouble();
         else if (f.size() == 5 && f.at(0) == QLatin1String("button")) {
             buttons_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
             seen_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));

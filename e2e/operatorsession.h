@@ -56,17 +56,52 @@ public:
 
     // Before Start: the program shows its own message boxes, open until input closes them.
     void UseRealBoxes() { run_.SetEnv(QStringLiteral("MORVANEL_DIALOG_SCRIPT"), QString()); }
+    // Before Start: lines added to the program's settings file.
+    void AddSettings(const QByteArray& lines) { settings_ += lines; }
     // During a test: the rig's line cut both ways, then Esc; every box left open. Then the line given
     // back with the box still open, and the box closed by Esc once the motor rests.
     struct CutOutcome {
         qint64 toldMs = -1;              // from Esc to the caption saying the drive does not answer
+        qint64 stopAfterCutMs = -1;      // Alarm, StepsEnd: from the cut to the first stop telegram
         bool boxShown = false;           // a message box came while the line was cut
         qint64 stopAfterGiveBackMs = -1; // from the line given back to a stop telegram at the drive
         bool atRestUnderBox = false;     // the motor came to rest with the box still open
         bool ended = false;              // the box closed, the test ended
     };
     CutOutcome CutLineTrial(int toldBoundMs);
+    // The same with the stop asked otherwise, or coming by itself: the tool box's Stop clicked after
+    // the cut; Alarm: the line cut once the motor turns at cutAtRpm (its readings taken meanwhile),
+    // and the alarm's stop left to come; StepsEnd: the line cut once the motor turns at cutAtRpm and
+    // the next speed command (the one after the last step) and the read after it reached the drive.
+    // For these two, told is timed from the first stop telegram that met the cut line.
+    enum class StopBy { Escape, ToolBoxStop, Alarm, StepsEnd };
+    CutOutcome CutLineTrial(StopBy by, int toldBoundMs, double cutAtRpm = 0);
 
+    // Replies to reads dropped for silentMs during a test: when every read-out of a drive reading
+    // shown (the tool box's, the screen's) came to show it not current, and whether the caption told
+    // the speed unknown meanwhile; then whether they all show current readings again once the
+    // replies come back.
+    struct SilenceOutcome {
+        qint64 allMarkedMs = -1;  // from the first dropped reply on; -1: some never marked
+        QStringList readouts;     // the read-outs judged
+        QStringList unmarked;     // those never marked
+        QStringList strips;       // the strip charts' newest points meanwhile ("current:<x>", "old:<x>")
+        bool told = false;        // the caption said the speed is unknown
+        bool currentAgain = false;
+    };
+    SilenceOutcome SilentReadsTrial(int silentMs);
+    // Esc with an answering drive at speed: ACT RPM against the motor at each look until it rests.
+    struct ActRpmOutcome {
+        int looks = 0;
+        int zeroWhileTurning = 0;  // ACT RPM read 0 while the motor turned above 100 RPM
+        double fastestAtZero = 0;
+        bool atRest = false;
+    };
+    ActRpmOutcome ActRpmAtStopTrial();
+    // The tool box's next step clicked; false without one.
+    bool NextStep();
+    // Waits until the motor turns at rpm or more.
+    bool WaitMotorAbove(double rpm, int timeoutMs);
     // A drive page command from its menu (a right click on the parameter list), then, inside it, the
     // bar's Cycle and Start clicked where they stand.
     enum class DriveCommand { DownloadAll, UploadAll, FeedbackOn };
@@ -126,6 +161,10 @@ private:
     QMap<QString, unsigned long> others_;  // the other windows' X ids by class
     QMap<QString, QString> focus_;         // what has each window's focus, by class
     QMap<QString, QString> values_;        // the drive list's values by parameter number
+    QMap<QString, bool> readouts_;         // read-outs of drive readings: marked not current
+    QMap<QString, QString> strips_;        // strip charts: their newest point (none, current, old)
+    double actRpm_ = -1;                   // the tool box's ACT RPM; -1: not shown
+    QByteArray settings_;
     unsigned long window_ = 0;
     bool running_ = false;
     bool stopped_ = false;

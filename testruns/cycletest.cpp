@@ -47,6 +47,8 @@ void TestRunSubsystem::BeginRun() {
     stepRun_.Cancel();
     nextBandPass_ = 0;
     stopBandSince_ = -1;
+    // Nor its drive readings: the bands see none until the drive gives one in this test.
+    DriveSignals = {};
     ShowPaused();
     if (!silenceWatch_->isActive()) silenceWatch_->start();
 }
@@ -75,7 +77,9 @@ void TestRunSubsystem::JudgeDriveSilence() {
     // Watched from a test's start until it is at rest.
     if (!watching && TestStopped) silenceWatch_->stop();
     const qint64 answer = drive_.LastAnswerTick();
-    const bool silent = watching && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
+    // While the stop tells that the drive does not answer, it is said there alone.
+    const bool silent =
+        watching && !StopTellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
     QString told;
     if (silent) {
         told = QStringLiteral("The drive does not answer: speed unknown");

@@ -237,9 +237,10 @@ private:
             failures_ << QStringLiteral("the screen's Actual RPM holds %1 as current, %2 ms after the drive last gave a speed")
                              .arg(DriveSignalRPM)
                              .arg(lastSpeed_ < 0 ? -1 : now - lastSpeed_);
-        // Left unanswered for 2 s since it was first asked: told.
+        // Left unanswered for 2 s since it was first asked: told (by the stop, while it tells it).
         if (LineDead(now) && firstUnanswered_ > lastReply_ && now - firstUnanswered_ >= 2000 &&
-            !shell_.caption.startsWith(QLatin1String("The drive does not answer: speed unknown")))
+            !shell_.caption.startsWith(QLatin1String("The drive does not answer: speed unknown")) &&
+            !shell_.caption.contains(QLatin1String("The drive does not answer; the stop command keeps being sent")))
             failures_ << QStringLiteral("the drive silent for %1 ms is not told").arg(now - firstUnanswered_);
     }
 

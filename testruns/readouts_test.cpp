@@ -109,6 +109,53 @@ TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
     }
 }
 
+// A drive silent from before the stop: once the stop tells that the drive does not answer, the
+// caption says it once, with the stop's word; the read-outs stay marked not current.
+TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
+    RunsFixture f;
+    f.shell.caption = QStringLiteral("Morvanel");
+    frmCycleToolbox* tb = StartManualTest(f);
+    ASSERT_NE(f.drive.stopRead, nullptr);
+    f.drive.silentReads = true;
+    for (int t = 0; t < 2000; t += 250) {
+        f.clock.Advance(250);
+        tb->UpdateRPMDisplay();
+        f.runs->JudgeDriveSilence();
+    }
+    ASSERT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
+    f.shell.ArmStop();
+    f.runs->StopDrive();
+    f.drive.stopRead(false);
+    f.drive.stopRead(false);
+    for (int t = 0; t < 1000; t += 250) {
+        f.clock.Advance(250);
+        f.runs->JudgeDriveSilence();
+    }
+    display::JudgeReadingAges();
+    EXPECT_EQ(f.shell.caption.count(QLatin1String("does not answer")), 1) << f.shell.caption.toStdString();
+    EXPECT_TRUE(f.shell.caption.contains(QLatin1String("the stop command keeps being sent"))) << f.shell.caption.toStdString();
+    EXPECT_TRUE(display::ShownNotCurrent(tb->ActRPM));
+    // Answered again: the stop's word goes, and the speed is still unknown until a reading comes.
+    f.drive.stopRead(true);
+    f.runs->JudgeDriveSilence();
+    EXPECT_EQ(f.shell.caption.count(QLatin1String("does not answer")), 1) << f.shell.caption.toStdString();
+    EXPECT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
+}
+
+// A test starts with none of the drive readings of the test before: the screen's items and bands see
+// no value until the drive gives one (its last speed before a stop would otherwise stand there, old,
+// and be judged against the bands while the drive is silent).
+TEST(Readouts, ATestStartsWithoutTheDriveReadingsOfTheTestBefore) {
+    RunsFixture f;
+    NoteDriveSignal(10, 4500, f.clock.NowMs());
+    NoteDriveSignal(11, 7.5f, f.clock.NowMs());
+    f.clock.Advance(5000);
+    StartManualTest(f);
+    EXPECT_EQ(DriveSignalRPM, 0);
+    EXPECT_EQ(DriveSignalCurrent, 0.0f);
+    for (int signal = 10; signal <= 14; ++signal) EXPECT_EQ(DriveSignalTick(signal), -1) << signal;
+}
+
 // A step stored while a drive reading is not current holds kNoDriveReading for it, never the last
 // value: each reading by its own age.
 TEST(Readouts, AStepStoredWithoutACurrentDriveReadingHoldsNone) {

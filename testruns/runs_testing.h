@@ -146,6 +146,7 @@ public:
     float StopWatchFrequency() const override { return stopWatchFrequency; }
     bool NotResponding() const override { return notResponding; }
     void SetNotResponding(bool on) override { notResponding = on; }
+    void OnStopRead(StopReadReplied replied) override { stopRead = std::move(replied); }
     void SetRampUpValue(float s) override { rampUps << s; }
     void SetRampDownValue(float s) override { rampDowns << s; }
     // A read of the speed gives the speed commanded; a silent drive leaves it unanswered, and the
@@ -196,6 +197,7 @@ public:
     QStringList parameters;  // "number=value" as written
     std::function<bool()> atReference;
     std::function<void()> onStop;
+    StopReadReplied stopRead;  // tells the stop sequence whether a read of its polls was answered
 };
 
 // The neighbours' ports as the runs reach them; each answer scripted, the rest the ports' defaults.

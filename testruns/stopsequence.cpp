@@ -115,7 +115,10 @@ void TestRunSubsystem::ShowStopCaption(const QString& told) {
     if (at >= 0) caption.remove(at, stopCaption_.size());
     stopCaption_ = told;
     shell_.SetCaption(caption + told);
+    JudgeDriveSilence();
 }
+
+bool TestRunSubsystem::StopTellsSilence() const { return stopCaption_ == kSilentCaption; }
 
 void TestRunSubsystem::StopSequenceBegins() {
     stopPending_ = true;
