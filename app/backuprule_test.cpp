@@ -42,6 +42,17 @@ void CopyData(const QString& from, const QString& to) {
     }
 }
 
+// Scripted boxes that tell a watcher of each box as it shows.
+class WatchedDialogs : public dialogs::ScopedScriptedDialogs {
+public:
+    std::function<void(const QString& text)> onBox;
+
+protected:
+    void OnRecord(const dialogs::Record& r) override {
+        if (onBox && r.kind == QLatin1String("msgbox")) onBox(r.text);
+    }
+};
+
 // Runs of the whole program in one data folder, each ended by the window's close as Exit ends it.
 class BackupRule : public ::testing::Test {
 protected:
@@ -71,7 +82,7 @@ protected:
     QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
 
     QTemporaryDir dir;
-    dialogs::ScopedScriptedDialogs dialogs;
+    WatchedDialogs dialogs;
 };
 
 struct File {
@@ -199,14 +210,21 @@ void ReplaceTree(const QString& folder, const QString& with) {
 }
 }  // namespace
 
-// A kill at any rename of a start-up that finds a file damaged, or of its Exit: the disk as the kill
-// leaves it, then two more runs. The good copy's bytes stay the backup, and the operator is told,
-// before the kill or by a later start.
-TEST_F(BackupRule, AKillAtAnyRenameKeepsTheGoodCopyAndItsWord) {
-    // The settings and the valve-train configuration: the two ways a damaged file is kept (beside the
-    // start-up, and in its reading step).
-    for (const File& f : {kFiles[1], kFiles[3]}) {
-        SCOPED_TRACE(f.what);
+// A kill at any rename of a start-up that finds a file damaged, or of its Exit, or with any box of
+// the start-up open: the disk as the kill leaves it, then two more runs. The good copy's bytes stay
+// the backup, and the operator is told, before the kill or by a later start. With the damaged file's
+// kept copy cleared away before the next start, the hold alone keeps the good copy.
+TEST_F(BackupRule, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
+    // The settings and the valve-train configuration: the ways a damaged file is kept (beside the
+    // start-up, which writes a new settings file in place of one it cannot read, and in its reading
+    // step).
+    const struct {
+        File f;
+        const char* damage;
+    } cases[] = {{kFiles[1], "lacking a key"}, {kFiles[1], "garbage"}, {kFiles[3], "cut in a value"}};
+    for (const auto& c : cases) {
+        const File& f = c.f;
+        SCOPED_TRACE(testing::Message() << f.what << ", " << c.damage);
         const QString file = Path(f.file);
         const QString backup = Path("Morvanel Backup/" + f.backup);
         QDir(Path("Morvanel Backup")).removeRecursively();
@@ -219,7 +237,9 @@ TEST_F(BackupRule, AKillAtAnyRenameKeepsTheGoodCopyAndItsWord) {
         Run();
         const QByteArray good = FileBytes(backup);
         ASSERT_TRUE(good.contains(settings ? "\nRatedMotorSpeed=1750\r\n" : "Bay=4\r\n"));
-        PutBytes(file, settings ? QByteArray(good).replace("RatedMotorSpeed=1750\r\n", "") : CutInValue(FileBytes(file)));
+        if (!settings) PutBytes(file, CutInValue(FileBytes(file)));
+        else if (QByteArray(c.damage) == "garbage") PutBytes(file, QByteArray("\x01\xff garbage\0\x7f", 13));
+        else PutBytes(file, QByteArray(good).replace("RatedMotorSpeed=1750\r\n", ""));
         QTemporaryDir before, killed;
         ASSERT_TRUE(before.isValid() && killed.isValid());
         CopyTree(dir.path(), before.path());
@@ -227,24 +247,41 @@ TEST_F(BackupRule, AKillAtAnyRenameKeepsTheGoodCopyAndItsWord) {
         auto toldOf = [&](const QStringList& texts) {
             return std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(name) && t.contains(kept); });
         };
-        for (int at = 1;; ++at) {
-            SCOPED_TRACE(testing::Message() << "killed at rename " << at);
-            ReplaceTree(dir.path(), before.path());
-            ReplaceTree(killed.path(), before.path());
-            int renames = 0;
-            qsizetype toldBeforeKill = 0;
-            common::SetRenameObserver([&](const QString&) {
-                if (++renames != at) return;
-                ReplaceTree(killed.path(), dir.path());
-                toldBeforeKill = toldOf(dialogs.MessageTexts());
-            });
-            Run();
-            common::SetRenameObserver({});
-            if (renames < at) break;  // the run had fewer renames: every one was tried
-            ReplaceTree(dir.path(), killed.path());
-            const QStringList later = Run() + Run();
-            EXPECT_EQ(FileBytes(backup), good);
-            EXPECT_GE(toldBeforeKill + toldOf(later), 1) << later.join("\n---\n").toStdString();
+        // A kill at a rename also with the damaged file's kept copy cleared away (the start-up writes
+        // into a damaged file only after its box).
+        const struct {
+            bool atBox, keptCopyCleared;
+        } kills[] = {{false, false}, {false, true}, {true, false}};
+        for (const auto [atBox, keptCopyCleared] : kills) {
+            for (int at = 1;; ++at) {
+                SCOPED_TRACE(testing::Message() << (atBox ? "killed at box " : "killed at rename ") << at
+                                                << (keptCopyCleared ? ", kept copy cleared" : ""));
+                ReplaceTree(dir.path(), before.path());
+                ReplaceTree(killed.path(), before.path());
+                int moments = 0;
+                qsizetype toldBeforeKill = 0;
+                const auto kill = [&] {
+                    if (++moments != at) return;
+                    ReplaceTree(killed.path(), dir.path());
+                    // A box open at the kill may not have been read: the next start tells it.
+                    if (!atBox) toldBeforeKill = toldOf(dialogs.MessageTexts());
+                };
+                if (!atBox) common::SetRenameObserver([&](const QString&) { kill(); });
+                else dialogs.onBox = [&](const QString&) { kill(); };
+                Run();
+                common::SetRenameObserver({});
+                dialogs.onBox = nullptr;
+                if (moments < at) break;  // the run had fewer moments: every one was tried
+                ReplaceTree(dir.path(), killed.path());
+                if (keptCopyCleared) {
+                    const QFileInfo info(file);
+                    for (const QString& copy : QDir(info.absolutePath()).entryList({info.fileName() + ".damaged*"}, QDir::Files))
+                        QFile::remove(info.absoluteDir().filePath(copy));
+                }
+                const QStringList later = Run() + Run();
+                EXPECT_EQ(FileBytes(backup), good);
+                EXPECT_GE(toldBeforeKill + toldOf(later), 1) << later.join("\n---\n").toStdString();
+            }
         }
     }
 }
