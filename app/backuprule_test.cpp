@@ -11,12 +11,21 @@
 #include "core/registrysettings.h"
 #include "platform/registry/registrystore.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "checkinfo/checkinfosubsystem.h"
+#include "database/databasepage.h"
+#include "database/databaseport.h"
+#include "platform/display/gtgrouplist.h"
+#include "records/datafolder_fixtures.h"
+#include "screens/screencommands.h"
 #include "screens/screenfile.h"
+#include "screens/testscreen.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,7 +80,9 @@ protected:
             auto window = std::make_unique<frmMorvanel>();
             Subsystems subsystems(*window);
             window->Form_Load();
+            running = window.get();
             if (during) during();
+            running = nullptr;
             window->close();
             window.reset();  // before the subsystems
         }
@@ -83,6 +94,7 @@ protected:
 
     QTemporaryDir dir;
     WatchedDialogs dialogs;
+    frmMorvanel* running = nullptr;  // the window of the run in hand
 };
 
 struct File {
@@ -397,4 +409,119 @@ TEST_F(BackupRule, ASettingsFileCutInItsLastValueIsToldAndTheCutValueNotUsed) {
     PutBytes(settings, "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
     EXPECT_TRUE(Run().isEmpty());
     EXPECT_EQ(RatedMotorSpeed, 1750.0f);
+}
+
+// Every command that can write over a file Exit backs up, aimed at each such file by its save dialog
+// (a rename by the file dialog moves another file onto the name): the run tells it, or the next
+// start does, and the good copy stays the backup over that run and two more. A Save As of a file's
+// own kind onto it is its save: its backup then follows it.
+TEST_F(BackupRule, ACommandWritingOverABackedUpFileLeavesItsGoodCopy) {
+    const auto menuAction = [&](const char* page, int index) {
+        running->Ui().GTList->ClickItem(QString::fromLatin1(page));
+        running->Ui().GTList->ClickItem(QStringLiteral("Configuration"));
+        QMenu* options = running->Ui().picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"));
+        ASSERT_NE(options, nullptr);
+        options->actions().value(index)->trigger();
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString& target)> write;
+        const char* ownKind;  // the backup name of the file this command saves as its own, if any
+    } commands[] = {
+        {"an export of a stored test",
+         [&](const QString& target) {
+             auto* db = dynamic_cast<DatabasePort*>(running->Ports().db);
+             ASSERT_NE(db, nullptr);
+             db->ShowDataFolder(Path("tests"));
+             QTreeWidget* list = db->Page().lvDatabase;
+             ASSERT_EQ(list->topLevelItemCount(), 1);
+             db->Page().lvDatabaseItemClick(list->topLevelItem(0));
+             dialogs.QueueText(target);
+             db->Page().ExportData();
+         },
+         nullptr},
+        {"Print to File of the options",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             menuAction("Cycle", 6);
+         },
+         nullptr},
+        {"Save As of the cycle options",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             menuAction("Cycle", 4);
+         },
+         nullptr},
+        {"Save As of the valve-train options",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             menuAction("Valve Train", 4);
+         },
+         "ValveTrain Configurations.dat"},
+        {"Save As of the cycle check info",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             running->Ui().GTList->ClickItem(QStringLiteral("Cycle"));
+             dynamic_cast<checkinfo::CheckInfoSubsystem*>(running->Ports().checks)->Page().SaveCheckInfoAs();
+         },
+         nullptr},
+        {"Save As of the valve-train check info",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             running->Ui().GTList->ClickItem(QStringLiteral("Valve Train"));
+             dynamic_cast<checkinfo::CheckInfoSubsystem*>(running->Ports().checks)->Page().SaveCheckInfoAs();
+         },
+         nullptr},
+        {"Save As of the screen",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             dynamic_cast<screens::TestScreen*>(running->Ports().screens)->Commands().SaveScreenAs();
+         },
+         "Morvanel Controls Settings.dat"},
+        {"a rename in a file dialog",
+         [&](const QString& target) {
+             ASSERT_TRUE(QFile::rename(target, target + ".old"));
+             PutBytes(Path("tests/notes.txt"), "Bench 7 notes\r\n");
+             ASSERT_TRUE(QFile::rename(Path("tests/notes.txt"), target));
+         },
+         nullptr},
+    };
+    for (const auto& c : commands) {
+        for (const File& f : kFiles) {
+            SCOPED_TRACE(testing::Message() << c.what << " over the " << f.what);
+            const QString file = Path(f.file);
+            const QString backup = Path("Morvanel Backup/" + f.backup);
+            QDir(Path("Morvanel Backup")).removeRecursively();
+            QDir(Path("tests")).removeRecursively();
+            for (const File& other : kFiles) QFile::remove(Path(other.file));
+            PutBytes(Path("MORVANEL.REG"), "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
+            Run();
+            // A screen of one item, so that the screen's Save As writes it.
+            PutBytes(Path(kFiles[0].file), "[Controls Information]\r\nNumberControls=1\r\n[Control 1]\r\n"
+                                      "ContainerInfoGood=True\r\nWidth=1275\r\nHeight=600\r\n");
+            PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
+            Run();
+            const QByteArray good = FileBytes(backup);
+            ASSERT_TRUE(good.endsWith("Name=Bench 7\r\n")) << good.right(300).constData();
+            QDir().mkpath(Path("tests"));
+            ASSERT_TRUE(records::fixtures::WriteFile(Path("tests/V.VLT"), records::fixtures::ValveTrainFile(4, 3, 720, false, [](int c, int d) {
+                return 500 + 2000 * (360 - std::abs(360 - d)) / 360 - 10 * c;
+            })));
+            QStringList told = Run([&] { c.write(file); });
+            // A command may refuse the file (the check info's XML form refuses a file it cannot parse).
+            const bool wrote = FileBytes(file) != good;
+            if (!wrote) std::fprintf(stderr, "DBG refused %s %s: %s\n", c.what, f.what, qPrintable(told.join("|")));
+            told += Run();
+            const bool own = c.ownKind && f.backup == QLatin1String(c.ownKind);
+            const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
+            bool named = false;
+            for (const QString& text : told) named = named || (text.contains(name) && text.contains(kept));
+            EXPECT_EQ(named, wrote && !own) << told.join("\n---\n").toStdString();
+            for (int run = 0; run < 2; ++run) {
+                Run();
+                if (own) EXPECT_EQ(FileBytes(backup), FileBytes(file)) << "run " << run;
+                else EXPECT_EQ(FileBytes(backup), good) << "run " << run;
+            }
+        }
+    }
 }
