@@ -11,12 +11,21 @@
 #include "core/registrysettings.h"
 #include "platform/registry/registrystore.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "checkinfo/checkinfosubsystem.h"
+#include "database/databasepage.h"
+#include "database/databaseport.h"
+#include "platform/display/gtgrouplist.h"
+#include "records/datafolder_fixtures.h"
+#include "screens/screencommands.h"
 #include "screens/screenfile.h"
+#include "screens/testscreen.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -42,6 +51,17 @@ void CopyData(const QString& from, const QString& to) {
     }
 }
 
+// Scripted boxes that tell a watcher of each box as it shows.
+class WatchedDialogs : public dialogs::ScopedScriptedDialogs {
+public:
+    std::function<void(const QString& text)> onBox;
+
+protected:
+    void OnRecord(const dialogs::Record& r) override {
+        if (onBox && r.kind == QLatin1String("msgbox")) onBox(r.text);
+    }
+};
+
 // Runs of the whole program in one data folder, each ended by the window's close as Exit ends it.
 class BackupRule : public ::testing::Test {
 protected:
@@ -60,7 +80,9 @@ protected:
             auto window = std::make_unique<frmMorvanel>();
             Subsystems subsystems(*window);
             window->Form_Load();
+            running = window.get();
             if (during) during();
+            running = nullptr;
             window->close();
             window.reset();  // before the subsystems
         }
@@ -71,7 +93,8 @@ protected:
     QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
 
     QTemporaryDir dir;
-    dialogs::ScopedScriptedDialogs dialogs;
+    WatchedDialogs dialogs;
+    frmMorvanel* running = nullptr;  // the window of the run in hand
 };
 
 struct File {
@@ -199,14 +222,21 @@ void ReplaceTree(const QString& folder, const QString& with) {
 }
 }  // namespace
 
-// A kill at any rename of a start-up that finds a file damaged, or of its Exit: the disk as the kill
-// leaves it, then two more runs. The good copy's bytes stay the backup, and the operator is told,
-// before the kill or by a later start.
-TEST_F(BackupRule, AKillAtAnyRenameKeepsTheGoodCopyAndItsWord) {
-    // The settings and the valve-train configuration: the two ways a damaged file is kept (beside the
-    // start-up, and in its reading step).
-    for (const File& f : {kFiles[1], kFiles[3]}) {
-        SCOPED_TRACE(f.what);
+// A kill at any rename of a start-up that finds a file damaged, or of its Exit, or with any box of
+// the start-up open: the disk as the kill leaves it, then two more runs. The good copy's bytes stay
+// the backup, and the operator is told, before the kill or by a later start. With the damaged file's
+// kept copy cleared away before the next start, the hold alone keeps the good copy.
+TEST_F(BackupRule, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
+    // The settings and the valve-train configuration: the ways a damaged file is kept (beside the
+    // start-up, which writes a new settings file in place of one it cannot read, and in its reading
+    // step).
+    const struct {
+        File f;
+        const char* damage;
+    } cases[] = {{kFiles[1], "lacking a key"}, {kFiles[1], "garbage"}, {kFiles[3], "cut in a value"}};
+    for (const auto& c : cases) {
+        const File& f = c.f;
+        SCOPED_TRACE(testing::Message() << f.what << ", " << c.damage);
         const QString file = Path(f.file);
         const QString backup = Path("Morvanel Backup/" + f.backup);
         QDir(Path("Morvanel Backup")).removeRecursively();
@@ -219,7 +249,9 @@ TEST_F(BackupRule, AKillAtAnyRenameKeepsTheGoodCopyAndItsWord) {
         Run();
         const QByteArray good = FileBytes(backup);
         ASSERT_TRUE(good.contains(settings ? "\nRatedMotorSpeed=1750\r\n" : "Bay=4\r\n"));
-        PutBytes(file, settings ? QByteArray(good).replace("RatedMotorSpeed=1750\r\n", "") : CutInValue(FileBytes(file)));
+        if (!settings) PutBytes(file, CutInValue(FileBytes(file)));
+        else if (QByteArray(c.damage) == "garbage") PutBytes(file, QByteArray("\x01\xff garbage\0\x7f", 13));
+        else PutBytes(file, QByteArray(good).replace("RatedMotorSpeed=1750\r\n", ""));
         QTemporaryDir before, killed;
         ASSERT_TRUE(before.isValid() && killed.isValid());
         CopyTree(dir.path(), before.path());
@@ -227,24 +259,41 @@ TEST_F(BackupRule, AKillAtAnyRenameKeepsTheGoodCopyAndItsWord) {
         auto toldOf = [&](const QStringList& texts) {
             return std::count_if(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(name) && t.contains(kept); });
         };
-        for (int at = 1;; ++at) {
-            SCOPED_TRACE(testing::Message() << "killed at rename " << at);
-            ReplaceTree(dir.path(), before.path());
-            ReplaceTree(killed.path(), before.path());
-            int renames = 0;
-            qsizetype toldBeforeKill = 0;
-            common::SetRenameObserver([&](const QString&) {
-                if (++renames != at) return;
-                ReplaceTree(killed.path(), dir.path());
-                toldBeforeKill = toldOf(dialogs.MessageTexts());
-            });
-            Run();
-            common::SetRenameObserver({});
-            if (renames < at) break;  // the run had fewer renames: every one was tried
-            ReplaceTree(dir.path(), killed.path());
-            const QStringList later = Run() + Run();
-            EXPECT_EQ(FileBytes(backup), good);
-            EXPECT_GE(toldBeforeKill + toldOf(later), 1) << later.join("\n---\n").toStdString();
+        // A kill at a rename also with the damaged file's kept copy cleared away (the start-up writes
+        // into a damaged file only after its box).
+        const struct {
+            bool atBox, keptCopyCleared;
+        } kills[] = {{false, false}, {false, true}, {true, false}};
+        for (const auto [atBox, keptCopyCleared] : kills) {
+            for (int at = 1;; ++at) {
+                SCOPED_TRACE(testing::Message() << (atBox ? "killed at box " : "killed at rename ") << at
+                                                << (keptCopyCleared ? ", kept copy cleared" : ""));
+                ReplaceTree(dir.path(), before.path());
+                ReplaceTree(killed.path(), before.path());
+                int moments = 0;
+                qsizetype toldBeforeKill = 0;
+                const auto kill = [&] {
+                    if (++moments != at) return;
+                    ReplaceTree(killed.path(), dir.path());
+                    // A box open at the kill may not have been read: the next start tells it.
+                    if (!atBox) toldBeforeKill = toldOf(dialogs.MessageTexts());
+                };
+                if (!atBox) common::SetRenameObserver([&](const QString&) { kill(); });
+                else dialogs.onBox = [&](const QString&) { kill(); };
+                Run();
+                common::SetRenameObserver({});
+                dialogs.onBox = nullptr;
+                if (moments < at) break;  // the run had fewer moments: every one was tried
+                ReplaceTree(dir.path(), killed.path());
+                if (keptCopyCleared) {
+                    const QFileInfo info(file);
+                    for (const QString& copy : QDir(info.absolutePath()).entryList({info.fileName() + ".damaged*"}, QDir::Files))
+                        QFile::remove(info.absoluteDir().filePath(copy));
+                }
+                const QStringList later = Run() + Run();
+                EXPECT_EQ(FileBytes(backup), good);
+                EXPECT_GE(toldBeforeKill + toldOf(later), 1) << later.join("\n---\n").toStdString();
+            }
         }
     }
 }
@@ -360,4 +409,119 @@ TEST_F(BackupRule, ASettingsFileCutInItsLastValueIsToldAndTheCutValueNotUsed) {
     PutBytes(settings, "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
     EXPECT_TRUE(Run().isEmpty());
     EXPECT_EQ(RatedMotorSpeed, 1750.0f);
+}
+
+// Every command that can write over a file Exit backs up, aimed at each such file by its save dialog
+// (a rename by the file dialog moves another file onto the name): the run tells it, or the next
+// start does, and the good copy stays the backup over that run and two more. A Save As of a file's
+// own kind onto it is its save: its backup then follows it.
+TEST_F(BackupRule, ACommandWritingOverABackedUpFileLeavesItsGoodCopy) {
+    const auto menuAction = [&](const char* page, int index) {
+        running->Ui().GTList->ClickItem(QString::fromLatin1(page));
+        running->Ui().GTList->ClickItem(QStringLiteral("Configuration"));
+        QMenu* options = running->Ui().picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"));
+        ASSERT_NE(options, nullptr);
+        options->actions().value(index)->trigger();
+    };
+    const struct {
+        const char* what;
+        std::function<void(const QString& target)> write;
+        const char* ownKind;  // the backup name of the file this command saves as its own, if any
+    } commands[] = {
+        {"an export of a stored test",
+         [&](const QString& target) {
+             auto* db = dynamic_cast<DatabasePort*>(running->Ports().db);
+             ASSERT_NE(db, nullptr);
+             db->ShowDataFolder(Path("tests"));
+             QTreeWidget* list = db->Page().lvDatabase;
+             ASSERT_EQ(list->topLevelItemCount(), 1);
+             db->Page().lvDatabaseItemClick(list->topLevelItem(0));
+             dialogs.QueueText(target);
+             db->Page().ExportData();
+         },
+         nullptr},
+        {"Print to File of the options",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             menuAction("Cycle", 6);
+         },
+         nullptr},
+        {"Save As of the cycle options",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             menuAction("Cycle", 4);
+         },
+         nullptr},
+        {"Save As of the valve-train options",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             menuAction("Valve Train", 4);
+         },
+         "ValveTrain Configurations.dat"},
+        {"Save As of the cycle check info",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             running->Ui().GTList->ClickItem(QStringLiteral("Cycle"));
+             dynamic_cast<checkinfo::CheckInfoSubsystem*>(running->Ports().checks)->Page().SaveCheckInfoAs();
+         },
+         nullptr},
+        {"Save As of the valve-train check info",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             running->Ui().GTList->ClickItem(QStringLiteral("Valve Train"));
+             dynamic_cast<checkinfo::CheckInfoSubsystem*>(running->Ports().checks)->Page().SaveCheckInfoAs();
+         },
+         nullptr},
+        {"Save As of the screen",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             dynamic_cast<screens::TestScreen*>(running->Ports().screens)->Commands().SaveScreenAs();
+         },
+         "Morvanel Controls Settings.dat"},
+        {"a rename in a file dialog",
+         [&](const QString& target) {
+             ASSERT_TRUE(QFile::rename(target, target + ".old"));
+             PutBytes(Path("tests/notes.txt"), "Bench 7 notes\r\n");
+             ASSERT_TRUE(QFile::rename(Path("tests/notes.txt"), target));
+         },
+         nullptr},
+    };
+    for (const auto& c : commands) {
+        for (const File& f : kFiles) {
+            SCOPED_TRACE(testing::Message() << c.what << " over the " << f.what);
+            const QString file = Path(f.file);
+            const QString backup = Path("Morvanel Backup/" + f.backup);
+            QDir(Path("Morvanel Backup")).removeRecursively();
+            QDir(Path("tests")).removeRecursively();
+            for (const File& other : kFiles) QFile::remove(Path(other.file));
+            PutBytes(Path("MORVANEL.REG"), "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
+            Run();
+            // A screen of one item, so that the screen's Save As writes it.
+            PutBytes(Path(kFiles[0].file), "[Controls Information]\r\nNumberControls=1\r\n[Control 1]\r\n"
+                                      "ContainerInfoGood=True\r\nWidth=1275\r\nHeight=600\r\n");
+            PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
+            Run();
+            const QByteArray good = FileBytes(backup);
+            ASSERT_TRUE(good.endsWith("Name=Bench 7\r\n")) << good.right(300).constData();
+            QDir().mkpath(Path("tests"));
+            ASSERT_TRUE(records::fixtures::WriteFile(Path("tests/V.VLT"), records::fixtures::ValveTrainFile(4, 3, 720, false, [](int c, int d) {
+                return 500 + 2000 * (360 - std::abs(360 - d)) / 360 - 10 * c;
+            })));
+            QStringList told = Run([&] { c.write(file); });
+            // A command may refuse the file (the check info's XML form refuses a file it cannot parse).
+            const bool wrote = FileBytes(file) != good;
+            if (!wrote) std::fprintf(stderr, "DBG refused %s %s: %s\n", c.what, f.what, qPrintable(told.join("|")));
+            told += Run();
+            const bool own = c.ownKind && f.backup == QLatin1String(c.ownKind);
+            const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
+            bool named = false;
+            for (const QString& text : told) named = named || (text.contains(name) && text.contains(kept));
+            EXPECT_EQ(named, wrote && !own) << told.join("\n---\n").toStdString();
+            for (int run = 0; run < 2; ++run) {
+                Run();
+                if (own) EXPECT_EQ(FileBytes(backup), FileBytes(file)) << "run " << run;
+                else EXPECT_EQ(FileBytes(backup), good) << "run " << run;
+            }
+        }
+    }
 }

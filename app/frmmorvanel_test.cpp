@@ -14,6 +14,7 @@
 #include "common/testing.h"
 #include "common/vberror.h"
 #include "common/xvfb_testing.h"
+#include "platform/profile/profile.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -1079,6 +1080,17 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
     };
     const Case cases[] = {
         {"missing picture", [&] { QFile::remove(dir.path() + "/images/Drive.bmp"); }, 4},
+        // A value left empty: the read writes its default back, and that write fails.
+        {"settings read fails",
+         [&] {
+             QByteArray settings = Bytes(dir.path() + "/MORVANEL.REG");
+             const qsizetype value = settings.indexOf('=') + 1, end = settings.indexOf("\r\n", value);
+             Put(dir.path() + "/MORVANEL.REG", settings.remove(value, end - value));
+             profile::SetSaveObserver([&](const QString& path) {
+                 if (QFileInfo(path).fileName() == "MORVANEL.REG") fail(path);
+             });
+         },
+         0},
         {"drive set-up fails", [&] { drive.onSetup = [&] { fail(QString()); }; }, 1},
         {"drive parameter read fails", [&] { drive.onRead = fail; }, 1},
         {"valve-train read fails", [&] { runs.onReadValveTrain = fail; }, 2},
@@ -1092,6 +1104,7 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
         dialogs.Clear();
         auto f = Window();
         f->Form_Load();
+        profile::SetSaveObserver({});
         drive.onSetup = nullptr;
         drive.onRead = nullptr;
         runs.onReadValveTrain = nullptr;

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QSocketNotifier>
+#include <QSysInfo>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -92,7 +94,15 @@ void WatchShutdownSignals(std::function<void(int)> onSignal) {
 InstanceLock TakeInstanceLock(QLockFile& lock) {
     lock.setStaleLockTime(0);
     if (lock.tryLock(0)) return InstanceLock::Taken;
-    return lock.error() == QLockFile::LockFailedError ? InstanceLock::OtherInstance : InstanceLock::Failed;
+    if (lock.error() != QLockFile::LockFailedError) return InstanceLock::Failed;
+    // The lock of a copy that has ended is removed by the try, unless the folder cannot be written
+    // (that copy could not remove it either): no other copy runs then.
+    qint64 pid = 0;
+    QString host, app;
+    if (lock.getLockInfo(&pid, &host, &app) && pid > 0 && host == QSysInfo::machineHostName() &&
+        ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return InstanceLock::Failed;
+    return InstanceLock::OtherInstance;
 }
 
 bool CheckSingleInstance(QLockFile& lock, const QString& folder, int& exitCode) {

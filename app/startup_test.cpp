@@ -16,6 +16,11 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(StartUp, CommandLineSwitches) {
     struct Case {
@@ -125,6 +130,68 @@ TEST(StartUp, InstanceLockTellsAnotherCopyFromAFolderThatCannotHoldTheLock) {
             EXPECT_EQ(script.MessageBoxes().first().icon, QStringLiteral("information"));
         }
     }
+}
+
+namespace {
+// The start's lock check in a child process whose view of the folder cannot be written (a read-only
+// mount of it, or its permissions for a user other than root): the exit code, and whether the first
+// box said another copy runs (2) or that no lock can be made (3); -1 when the folder stayed writable.
+int CheckInAFolderThatCannotBeWritten(const QString& folder) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const QByteArray path = QFile::encodeName(folder);
+        bool readOnly = false;
+        if (::geteuid() == 0) {
+            readOnly = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                       ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+                       ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        } else {
+            readOnly = ::chmod(path.constData(), 0555) == 0;
+        }
+        if (!readOnly || ::access(path.constData(), W_OK) == 0) ::_exit(100);
+        dialogs::ScopedScriptedDialogs script;
+        QLockFile lock(folder + QStringLiteral("/.morvanel.lock"));
+        int exitCode = -1;
+        const bool runs = basMorvanel::CheckSingleInstance(lock, folder, exitCode);
+        const QStringList told = script.MessageTexts();
+        int said = 0;
+        if (!told.isEmpty() && told.first().startsWith(QLatin1String("Morvanel is already running"))) said = 2;
+        else if (!told.isEmpty() && told.first().contains(QLatin1String("could not create its lock file"))) said = 3;
+        ::_exit(runs ? 50 : exitCode * 10 + said);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    return code == 100 ? -1 : code;
+}
+}  // namespace
+
+// A copy that ended while its data folder could not be written left its lock file behind. While the
+// folder still cannot be written, the next start says so, not that another copy runs; once it can,
+// the start takes the lock.
+TEST(StartUp, ALockLeftInAFolderThatCannotBeWrittenIsNoOtherCopy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral(".morvanel.lock"));
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        QLockFile lock(path);
+        ::_exit(lock.tryLock(0) ? 0 : 1);  // ends holding it, as a copy whose unlock failed
+    }
+    int status = 0;
+    ::waitpid(ended, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(path));
+    const int outcome = CheckInAFolderThatCannotBeWritten(dir.path());
+    if (outcome == -1) GTEST_SKIP() << "the folder could not be made read-only here";
+    EXPECT_EQ(outcome, 13) << "exit code * 10 + what the box said (2: another copy runs, 3: no lock can be made)";
+
+    dialogs::ScopedScriptedDialogs script;
+    QLockFile lock(path);
+    int exitCode = -1;
+    EXPECT_TRUE(basMorvanel::CheckSingleInstance(lock, dir.path(), exitCode));
+    EXPECT_TRUE(script.MessageTexts().isEmpty()) << script.MessageTexts().join('\n').toStdString();
 }
 
 TEST(StartUp, CtrlCAndTerminationReachTheEventLoop) {

@@ -295,6 +295,7 @@ struct Noted {
     QStringList tracked;
     QHash<QString, QByteArray> hashes;  // by the tracked name
     QSet<QString> saved;
+    QSet<QString> chosen;  // chosen in a save dialog since its own kind's writer last saved it
     bool savesEndHolds = false;
 };
 Noted& Session() {
@@ -312,6 +313,7 @@ void Note(const QString& path, bool saved) {
     const QString name = TrackedName(path);
     if (name.isEmpty()) return;
     Session().hashes.insert(name, Fingerprint(path));
+    if (saved) Session().chosen.remove(name);
     if (saved && Session().savesEndHolds) Session().saved.insert(name);
 }
 }  // namespace
@@ -323,6 +325,18 @@ void TrackFiles(const QStringList& paths) {
 
 void NoteFileAsRead(const QString& path) { Note(path, false); }
 void NoteFileSaved(const QString& path) { Note(path, true); }
+
+void NoteFileChosenToWrite(const QString& path) {
+    const QString name = TrackedName(path);
+    if (name.isEmpty()) return;
+    Session().chosen.insert(name);
+    Session().saved.remove(name);
+}
+
+bool ChosenToWrite(const QString& path) {
+    const QString name = TrackedName(path);
+    return !name.isEmpty() && Session().chosen.contains(name);
+}
 
 bool FileAsNoted(const QString& path) {
     const QString name = TrackedName(path);

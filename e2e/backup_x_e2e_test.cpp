@@ -86,3 +86,52 @@ TEST(BackupOnX, ADeletedScreenFileKeepsItsGoodBackupOverTwoMoreExitsAndIsTold) {
     GoodCopyOutlivesTwoMoreExits(screen, QStringLiteral("Morvanel Backup/Morvanel Controls Settings.dat"),
                                  [&](ProgramRun& run) { QFile::remove(run.Path(screen)); });
 }
+
+// One data folder, run after run ended by the bar's Exit. The settings file loses its last lines at a
+// line end (it reads whole, with defaults for what it lacks): the start-up tells it, and after two
+// Exits its good copy is the backup byte for byte. Then the valve-train configuration is cut inside
+// a value and the program killed (SIGKILL) while the start-up's box about it is open: the next start
+// tells it, and its Exit keeps the good copy.
+TEST(OperatorInputBackups, ACutSettingsFileAndAKillWithTheStartUpsBoxOpenKeepTheGoodCopies) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    const QString settings = QStringLiteral("MORVANEL.REG"), settingsBackup = QStringLiteral("Morvanel Backup/Morvanel.reg");
+    const QString valveTrain = QStringLiteral("Configurations/ValveTrain Configurations.dat");
+    const QString valveTrainBackup = QStringLiteral("Morvanel Backup/ValveTrain Configurations.dat");
+    OperatorSession session(true);
+    ProgramRun& run = session.Run();
+    ASSERT_TRUE(session.Start(&why)) << why.toStdString();
+    ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
+    const QByteArray goodSettings = run.ReadFile(settingsBackup), goodValveTrain = run.ReadFile(valveTrainBackup);
+    ASSERT_EQ(goodSettings, run.ReadFile(settings));
+    ASSERT_EQ(goodValveTrain, run.ReadFile(valveTrain));
+    auto told = [&](const QString& file, const QString& backup) {
+        const QString log = run.DialogLog().join(QLatin1Char('\n'));
+        return log.contains(QDir::toNativeSeparators(run.Path(file))) && log.contains(QDir::toNativeSeparators(run.Path(backup)));
+    };
+
+    // Cut after its 16th line.
+    const QList<QByteArray> lines = goodSettings.split('\n');
+    ASSERT_GT(lines.size(), 20) << goodSettings.constData();
+    run.WriteFile(settings, lines.mid(0, 16).join('\n') + '\n');
+    QFile::remove(run.Path(QStringLiteral("dialogs.log")));
+    ASSERT_TRUE(session.StartAgain(&why)) << why.toStdString();
+    EXPECT_TRUE(told(settings, settingsBackup)) << run.DialogLog().join('\n').toStdString();
+    ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
+    ASSERT_TRUE(session.StartAgain(&why)) << why.toStdString();
+    ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
+    EXPECT_EQ(run.ReadFile(settingsBackup), goodSettings);
+
+    const QByteArray whole = run.ReadFile(valveTrain);
+    run.WriteFile(valveTrain, whole.left(whole.lastIndexOf('=') + 2));
+    session.UseRealBoxes();
+    ASSERT_TRUE(session.StartAgainUntilABox(&why)) << why.toStdString();
+    run.Kill();
+    run.SetEnv(QStringLiteral("MORVANEL_DIALOG_SCRIPT"), run.Path(QStringLiteral("dialogs.script")));
+    QFile::remove(run.Path(QStringLiteral("dialogs.log")));
+    ASSERT_TRUE(session.StartAgain(&why)) << why.toStdString();
+    EXPECT_TRUE(told(valveTrain, valveTrainBackup)) << run.DialogLog().join('\n').toStdString();
+    ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
+    EXPECT_EQ(run.ReadFile(valveTrainBackup), goodValveTrain);
+    EXPECT_EQ(run.ReadFile(settingsBackup), goodSettings);
+}

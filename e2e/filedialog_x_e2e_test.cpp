@@ -11,9 +11,15 @@
 #include "app/startup.h"
 #include "checkinfo/frmsavetestinfo.h"
 #include "common/modal.h"
+#include "common/testing.h"
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
+#include "database/databasepage.h"
+#include "database/databaseport.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/display/gtgrouplist.h"
+#include "records/datafolder_fixtures.h"
+#include "records/valvetraininfo.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -31,8 +37,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 #include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +86,15 @@ QLineEdit* Editor() {
 
 void Type(const char* keys) {
     for (const char* k = keys; *k; ++k) xinput::PressKey(QByteArray(1, *k).constData());
+}
+// A name of letters, spaces and points typed as the operator types it.
+void TypeName(const QString& name) {
+    for (const QChar c : name) {
+        if (c == QLatin1Char(' ')) xinput::PressKey("space");
+        else if (c == QLatin1Char('.')) xinput::PressKey("period");
+        else if (c.isUpper()) xinput::PressKeyWith("Shift_L", QString(c.toLower()).toLatin1().constData());
+        else xinput::PressKey(QString(c).toLatin1().constData());
+    }
 }
 
 // A folder "Tests" with two stored tests.
@@ -323,4 +340,99 @@ TEST(FileDialogX, ChildSessionEndWhileTheFolderDialogAsksToDelete) {
 TEST(FileDialogX, SessionEndWhileTheFolderDialogAsksToDelete) {
     if (InChild()) GTEST_SKIP() << "the child runs the test above";
     RunChild("FileDialogX.ChildSessionEndWhileTheFolderDialogAsksToDelete");
+}
+
+// Run only in the child, on the X server. A stored valve-train test exported as comma delimited data
+// over the valve-train configuration file: a right click on its row, Export Data..., the file's name
+// typed in the save dialog (it opens in the Configurations folder), Enter, and Yes to Qt's replace
+// question; then the bar's Exit. The export was written, and the configuration's good copy stays its
+// backup.
+TEST(OperatorInputBackupExport, ChildAnExportOverTheValveTrainConfigurationKeepsItsGoodCopy) {
+    if (!InChild()) GTEST_SKIP() << "runs as the child of the test below";
+    ASSERT_TRUE(xinput::Open());
+    const QString name = QStringLiteral("ValveTrain Configurations.dat");
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error, [&](const QString& folder) {
+        // The configuration as the program writes it, and the good copy a run before left.
+        records::ValveTrainConfiguration configuration;
+        for (const records::ValveTrainValue& v : records::kValveTrainValues) v.store(configuration.info, QString::fromLatin1(v.def));
+        configuration.stepRPM.assign(static_cast<size_t>(configuration.info.NumberOfSteps) + 1, 1500);
+        records::WriteValveTrainInformation(folder + QStringLiteral("/Configurations/") + name, configuration,
+                                            records::CheckInfo(), nullptr);
+        QDir().mkpath(folder + QStringLiteral("/Morvanel Backup"));
+        QFile::copy(folder + QStringLiteral("/Configurations/") + name, folder + QStringLiteral("/Morvanel Backup/") + name);
+        QDir().mkpath(folder + QStringLiteral("/tests"));
+        records::fixtures::WriteFile(folder + QStringLiteral("/tests/V.VLT"),
+                                     records::fixtures::ValveTrainFile(4, 3, 720, false, [](int c, int d) {
+                                         return 500 + 2000 * (360 - std::abs(360 - d)) / 360 - 10 * c;
+                                     }));
+    })) << error.toStdString();
+    const QString file = rig.DataPath(QStringLiteral("Configurations/") + name);
+    const QString backup = rig.DataPath(QStringLiteral("Morvanel Backup/") + name);
+    const QByteArray good = testing_support::ReadBytes(backup);
+    ASSERT_FALSE(good.isEmpty());
+    frmMorvanel& window = rig.Window();
+    display::GTGroupList* bar = window.Ui().GTList;
+    auto barButton = [bar](const QString& caption) -> QToolButton* {
+        for (QToolButton* b : bar->findChildren<QToolButton*>())
+            if (b->isVisible() && bar->CaptionOf(b) == caption) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(rig.WaitFor([&] { return Exposed(&window) && barButton(QStringLiteral("Database")); }, 30000));
+    ClickOn(*barButton(QStringLiteral("Database")));
+    ASSERT_TRUE(rig.WaitFor([&] { return window.CurrentPage() == QLatin1String("Database"); }, 30000));
+    // The folder shown as when a test is saved into it.
+    dynamic_cast<DatabasePort*>(window.Ports().db)->ShowDataFolder(rig.DataPath(QStringLiteral("tests")));
+    QTreeWidget* list = dynamic_cast<DatabasePort*>(window.Ports().db)->Page().lvDatabase;
+    auto row = [list]() -> QTreeWidgetItem* {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(5) == QLatin1String("V.VLT")) return list->topLevelItem(i);
+        return nullptr;
+    };
+    ASSERT_TRUE(rig.WaitFor([&] { return row() && list->isVisible() && Exposed(&window); }, 30000));
+    std::optional<RealDialogs> real(std::in_place);
+    auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    auto nameTyped = [name] {
+        QLineEdit* edit = FileDialog() ? FileDialog()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        return edit && edit->text() == name;
+    };
+    Steps s;
+    s.Add("a right click on the stored test opens its menu",
+          [&] {
+              const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(row()).center());
+              xinput::RightClickAt(at.x(), at.y());
+          },
+          [&] { return menu() != nullptr; }, 20000);
+    s.Add("Export Data... opens the save dialog",
+          [&] {
+              for (QAction* a : menu()->actions())
+                  if (a->text() == QLatin1String("Export Data...")) ClickOn(*menu(), menu()->actionGeometry(a).center());
+          },
+          [] { return FileDialog() != nullptr; }, 20000);
+    s.Add("the configuration file's name typed", [name] { TypeName(name); }, nameTyped);
+    s.Add("Enter asks whether to replace it", [] { xinput::PressKey("Return"); }, [] { return Question() != nullptr; });
+    s.Add("Yes replaces it",
+          [] {
+              if (QAbstractButton* yes = Question()->button(QMessageBox::Yes)) ClickOn(*yes);
+          },
+          [&] { return !Box() && testing_support::ReadBytes(file).contains(","); }, 20000);
+    s.Start();
+    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 120000)) << "the steps did not end";
+    EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
+    real.reset();
+    bool unloaded = false;
+    QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    ASSERT_TRUE(rig.WaitFor([&] { return barButton(QStringLiteral("Exit")) != nullptr; }, 30000));
+    ClickOn(*barButton(QStringLiteral("Exit")));
+    ASSERT_TRUE(rig.WaitFor([&] { return unloaded; }, 60000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    EXPECT_FALSE(testing_support::ReadBytes(file).contains("[ValveTrain")) << "the export was not written over the file";
+    EXPECT_EQ(testing_support::ReadBytes(backup), good);
+    EXPECT_TRUE(rig.Dialogs().MessageTexts().isEmpty()) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    xinput::Close();
+}
+
+TEST(OperatorInputBackupExport, AnExportOverTheValveTrainConfigurationKeepsItsGoodCopy) {
+    if (InChild()) GTEST_SKIP() << "the child runs the test above";
+    RunChild("OperatorInputBackupExport.ChildAnExportOverTheValveTrainConfigurationKeepsItsGoodCopy");
 }

@@ -163,6 +163,20 @@ bool OperatorSession::StartAgain(QString* why) {
     return true;
 }
 
+bool OperatorSession::StartAgainUntilABox(QString* why) {
+    out_.clear();
+    buttons_.clear();
+    others_.clear();
+    window_ = 0;
+    stopped_ = false;
+    run_.Start({QStringLiteral("/NS")});
+    if (!Wait([&] { return others_.contains(QStringLiteral("QMessageBox")); }, 90000)) {
+        *why = QStringLiteral("no box came at the start-up: ") + Diagnostics();
+        return false;
+    }
+    return true;
+}
+
 bool OperatorSession::StartTest(QString* why) {
     const int line = RigLines();
     if (!Click(QStringLiteral("frmMorvanel Start")) || !Wait([&] { return running_; }, 10000)) {

@@ -132,6 +132,8 @@ public:
     bool ExitByTheBar(QString* why);
     // The program started again in the same folder, up to its bar.
     bool StartAgain(QString* why);
+    // The program started again in the same folder, until a message box of its start-up shows.
+    bool StartAgainUntilABox(QString* why);
 
 private:
     void Poll();

@@ -158,6 +158,12 @@ void ProgramRun::Terminate() {
     if (Running()) ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
 }
 
+void ProgramRun::Kill() {
+    if (!Running()) return;
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
 bool ProgramRun::Running() const { return process_.state() != QProcess::NotRunning; }
 
 QStringList ProgramRun::Captions() const {

@@ -44,6 +44,7 @@ public:
     bool WaitForTrace(const QString& text, int timeoutMs);
     bool WaitForExit(int timeoutMs);
     void Terminate();  // SIGTERM
+    void Kill();       // SIGKILL, and the end awaited
     bool Running() const;
     int ExitCode() const { return process_.exitCode(); }
     QStringList Captions() const;

@@ -409,7 +409,8 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
             line(names.durationKeys[static_cast<size_t>(k)], SingleValueText(cfg.DynamicDurationLift[k]));
     }
     if (!common::WriteFileAtomically(file, vb::ToCp1252(text), error)) return false;
-    common::NoteFileSaved(file);
+    // Only the configuration file is saved so; another file written over is not the program's.
+    if (IsDefaultValveTrainFile(file)) common::NoteFileSaved(file);
     return true;
 }
 

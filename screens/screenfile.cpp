@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 #include <cfloat>
@@ -389,7 +390,9 @@ bool WriteControlsINI(const QString& path, const records::ControlArray& active, 
         why = QStringLiteral("%1: Not a full path").arg(QDir::toNativeSeparators(path));
     else
         ok = common::WriteFileAtomically(target, vb::ToCp1252(text), &why);
-    if (ok) common::NoteFileSaved(target);
+    // Only the screen file is saved so; another file written over is not the program's.
+    if (ok && QFileInfo(target).fileName().compare(QLatin1String("Morvanel Controls Settings.dat"), Qt::CaseInsensitive) == 0)
+        common::NoteFileSaved(target);
     if (progress) progress->Close();
     if (!ok && error) *error = why;
     return ok;

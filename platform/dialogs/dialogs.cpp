@@ -1,6 +1,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/printsetup.h"
 
+#include "common/damagedfile.h"
 #include "common/modal.h"
 #include "platform/dialogs/endwindows.h"
 #include "platform/dialogs/filescripteddialogs.h"
@@ -300,6 +301,8 @@ QString SaveFile(const FileRequest& r) {
                vbExclamation);
         return QString();
     }
+    // What the command writes there is not the program's file of that name, even if it was.
+    if (!path.isEmpty()) common::NoteFileChosenToWrite(path);
     return path;
 }
 QString BrowseFolder(const QString& title, const QString& start) {

@@ -99,8 +99,9 @@ bool Save(ProfileDocument&& doc, const QString& path, QString* error = nullptr) 
     QByteArray data = doc.Bytes();
     if (doc.Existed() ? data == doc.Original() : data.isEmpty()) return true;
     if (saveObserver) saveObserver(path);
-    // An edit of a file in use stays the program's only when the file was the program's before it.
-    const bool ours = common::FileAsNoted(path);
+    // An edit of a file in use stays the program's only when the file was the program's before it, and
+    // no save dialog chose it for another command since.
+    const bool ours = common::FileAsNoted(path) && !common::ChosenToWrite(path);
     if (!common::WriteFileAtomically(path, data, error)) return false;
     if (ours) common::NoteFileSaved(path);
     if (doc.Rebasable()) {
