@@ -194,7 +194,7 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
     EXPECT_TRUE(Told(rig, QStringLiteral("205 Maximum Reference is 6000 in the parameter file; the drive holds 10000.")))
         << rig.Dialogs().MessageTexts().join('|').toStdString();
     ASSERT_TRUE(ShowGroup2(rig));
-    EXPECT_EQ(DriveRow(rig, QStringLiteral("205 Maximum Reference"))->text(1), QStringLiteral("6000 RPM (the drive holds 10000)"));
+    EXPECT_EQ(DriveRow(rig, QStringLiteral("205 Maximum Reference"))->text(1).toStdString(), "6000 RPM (the drive holds 10000)");
     ASSERT_TRUE(DownloadAll(rig, 6000)) << "the drive got " << rig.Rig().Model().RawValue(205);
     EXPECT_EQ(MaxRPM, 6000);
     {
