@@ -13,6 +13,7 @@
 #include "controls/cordalis/cordalis.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/profiledocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -219,7 +220,9 @@ const LayoutNames& Names() {
     return names;
 }
 
-QString DamageOf(const common::IniLayout& layout) {
+// What is wrong with a file of that layout; `bytes`, when given, are the file's, whose values are judged
+// as the read takes them: from the first section and the first key of each name, cut as the read cuts them.
+QString DamageOf(const common::IniLayout& layout, const QByteArray* bytes = nullptr) {
     QStringList sections;
     for (int g = 0; g < drive::kDriveGroupCount; ++g) sections << drive::GroupSection(g);
     const QString damage = common::IniDamage(layout, sections, QStringLiteral("drive parameter"));
@@ -234,10 +237,13 @@ QString DamageOf(const common::IniLayout& layout) {
     if (section(lastGroup).value(names.keys[last]).isEmpty())
         return QStringLiteral("it is cut short: [%1] ends before \"%2\"").arg(sections.back(), drive::KeyText(last));
     // A value that is no number, or does not fit its parameter, cannot be used either.
+    std::optional<profile::ProfileDocument> document;
+    if (bytes) document.emplace(*bytes);
     for (int g = 0; g < drive::kDriveGroupCount; ++g) {
-        const QHash<QString, QString>& values = section(g);
+        const qsizetype at = document ? document->SectionAt(drive::GroupSection(g)) : -1;
         for (int row : drive::GroupRows(g)) {
-            const QString text = values.value(names.keys[row]);
+            const QString text = document ? document->Value(at, drive::KeyText(row)).value_or(QString()).left(kValueBufferSize - 1)
+                                          : section(g).value(names.keys[row]);
             if (text.isEmpty()) continue;
             bool fits = !HoldsNoNumber(text);
             try {
@@ -276,7 +282,7 @@ const FileCheck& CheckFile(const QString& file) {
     last.file = file;
     last.bytes = *bytes;
     last.check.layout = common::IniLayoutOf(*bytes);
-    last.check.damage = DamageOf(last.check.layout);
+    last.check.damage = DamageOf(last.check.layout, &last.bytes);
     return last.check;
 }
 
