@@ -106,6 +106,7 @@ void ReadGroups(int first, int last, const QString& file, ReadFindings* findings
     QList<profile::ProfileWrite> defaults;  // most reads find every key: room is made at the first missing one
     int group = first;
     int row = -1;
+    int seen = 0;  // rows read so far, this one included
     const auto settle = [&] {
         if (!defaults.isEmpty()) profile::WritePrivateProfileStrings(defaults, file);
         OpenSection(ini, group, file);
@@ -118,12 +119,13 @@ void ReadGroups(int first, int last, const QString& file, ReadFindings* findings
             const QString& section = drive::GroupSection(group);
             for (const int r : drive::GroupRows(group)) {
                 row = r;
+                ++seen;
                 QString text;
                 snapshot.GetString(section, drive::KeyText(row), QString(), text, kValueBufferSize);
                 if (text.isEmpty()) {
                     text = drive::DefaultText(row);
                     if (!findings || findings->write) {
-                        if (defaults.isEmpty()) defaults.reserve(drive::kDriveParameterCount);
+                        if (defaults.isEmpty()) defaults.reserve(drive::kDriveParameterCount - seen + 1);
                         defaults.append({section, drive::KeyText(row), text});
                     }
                     if (findings) findings->refilled << row;
@@ -223,8 +225,11 @@ const LayoutNames& Names() {
 // What is wrong with a file of that layout; `bytes`, when given, are the file's, whose values are judged
 // as the read takes them: from the first section and the first key of each name, cut as the read cuts them.
 QString DamageOf(const common::IniLayout& layout, const QByteArray* bytes = nullptr) {
-    QStringList sections;
-    for (int g = 0; g < drive::kDriveGroupCount; ++g) sections << drive::GroupSection(g);
+    static const QStringList sections = [] {
+        QStringList s;
+        for (int g = 0; g < drive::kDriveGroupCount; ++g) s << drive::GroupSection(g);
+        return s;
+    }();
     const QString damage = common::IniDamage(layout, sections, QStringLiteral("drive parameter"));
     if (!damage.isEmpty() || !layout.exists) return damage;
     const LayoutNames& names = Names();
