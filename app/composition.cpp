@@ -170,7 +170,13 @@ Subsystems::Subsystems(frmMorvanel& window) {
                 w->UpdateInfo(true);
             } else if (open) {
                 if (!w) *rawData = w = new frmDebug(RunningValveTrainData(runsOf), &window);
-                w->Open();
+                // Clear of the valve-train page's chart and of the other tool windows, as its tool box.
+                if (*runsOf) {
+                    const core::ToolWindowRoom room = (*runsOf)->ValveTrainRoom();
+                    w->Open(&window, &room);
+                } else {
+                    w->Open();
+                }
             }
             return w;
         };

@@ -13,6 +13,7 @@
 #include "controls/cordalis/cordalis.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/profiledocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,12 +40,38 @@ void OpenSection(Cordalis& ini, int group, const QString& file) {
 // Writes the saved values of groups first..last into their sections as one change of the file: the
 // file is read once and replaced once through the checked atomic writer.
 bool WriteGroups(int first, int last, const QString& file, QString* error = nullptr) {
-    QList<profile::ProfileWrite> writes;
-    writes.reserve(drive::kDriveParameterCount);
-    for (int g = first; g <= last; ++g)
-        for (int row : drive::GroupRows(g))
-            writes.append({drive::GroupSection(g), drive::KeyText(row), SavedDriveParameters.ValueText(row)});
-    return profile::WritePrivateProfileStrings(writes, file, error);
+    // A save of every group fills in the values of a list that names each section and key once per
+    // thread and keeps its storage; a write made while that list is in use (from inside the writer)
+    // makes its own.
+    thread_local QList<profile::ProfileWrite> all = [] {
+        QList<profile::ProfileWrite> w;
+        w.reserve(drive::kDriveParameterCount);
+        for (int g = 0; g < drive::kDriveGroupCount; ++g)
+            for (int row : drive::GroupRows(g)) w.append({drive::GroupSection(g), drive::KeyText(row), QString()});
+        return w;
+    }();
+    thread_local bool allInUse = false;
+    const bool reuse = first == 0 && last == drive::kDriveGroupCount - 1 && !allInUse;
+    QList<profile::ProfileWrite> own;
+    if (reuse) {
+        qsizetype i = 0;
+        for (int g = first; g <= last; ++g)
+            for (int row : drive::GroupRows(g)) all[i++].value = SavedDriveParameters.ValueText(row);
+    } else {
+        own.reserve(drive::kDriveParameterCount);
+        for (int g = first; g <= last; ++g)
+            for (int row : drive::GroupRows(g))
+                own.append({drive::GroupSection(g), drive::KeyText(row), SavedDriveParameters.ValueText(row)});
+    }
+    struct InUse {
+        bool& flag;
+        bool set;
+        ~InUse() {
+            if (set) flag = false;
+        }
+    } inUse{allInUse, reuse};
+    if (reuse) allInUse = true;
+    return profile::WritePrivateProfileStrings(reuse ? all : own, file, error);
 }
 
 // At most this many characters of a value are read, less one, as the control reads them.
@@ -76,10 +103,10 @@ void ReadGroups(int first, int last, const QString& file, ReadFindings* findings
     Cordalis& ini = Ini();
     profile::WriteBatch batch;  // the snapshot and the defaults share the one read of the file
     const profile::ProfileSnapshot snapshot(file);
-    QList<profile::ProfileWrite> defaults;
-    defaults.reserve(drive::kDriveParameterCount);
+    QList<profile::ProfileWrite> defaults;  // most reads find every key: room is made at the first missing one
     int group = first;
     int row = -1;
+    int seen = 0;  // rows read so far, this one included
     const auto settle = [&] {
         if (!defaults.isEmpty()) profile::WritePrivateProfileStrings(defaults, file);
         OpenSection(ini, group, file);
@@ -92,11 +119,15 @@ void ReadGroups(int first, int last, const QString& file, ReadFindings* findings
             const QString& section = drive::GroupSection(group);
             for (const int r : drive::GroupRows(group)) {
                 row = r;
+                ++seen;
                 QString text;
                 snapshot.GetString(section, drive::KeyText(row), QString(), text, kValueBufferSize);
                 if (text.isEmpty()) {
                     text = drive::DefaultText(row);
-                    if (!findings || findings->write) defaults.append({section, drive::KeyText(row), text});
+                    if (!findings || findings->write) {
+                        if (defaults.isEmpty()) defaults.reserve(drive::kDriveParameterCount - seen + 1);
+                        defaults.append({section, drive::KeyText(row), text});
+                    }
                     if (findings) findings->refilled << row;
                 }
                 if (!findings) {
@@ -130,12 +161,22 @@ void ReadGroups(int first, int last, const QString& file, ReadFindings* findings
 // the operator confirms it.
 QString RefilledText(const QList<int>& rows) {
     if (rows.isEmpty()) return QString();
-    QStringList numbers;
-    for (int row : rows) numbers << drive::NumberText(drive::kDriveParameterTable[row].number);
+    // Each parameter's number as the list shows it, made once.
+    static const std::array<QString, drive::kDriveParameterCount> kNumbers = [] {
+        std::array<QString, drive::kDriveParameterCount> n;
+        for (int row = 0; row < drive::kDriveParameterCount; ++row) n[row] = drive::NumberText(drive::kDriveParameterTable[row].number);
+        return n;
+    }();
+    QString numbers;
+    numbers.reserve(rows.size() * 5);
+    for (int row : rows) {
+        if (!numbers.isEmpty()) numbers += QLatin1String(", ");
+        numbers += kNumbers[row];
+    }
     return QStringLiteral("%1 parameter(s) took their factory values:\r\n%2\r\n"
                           "They go to the drive only when you confirm it at a download.")
         .arg(rows.size())
-        .arg(numbers.join(QStringLiteral(", ")));
+        .arg(numbers);
 }
 
 // Removes the working copies a save cut short by a crash left beside the file (once per run).
@@ -181,9 +222,14 @@ const LayoutNames& Names() {
     return names;
 }
 
-QString DamageOf(const common::IniLayout& layout) {
-    QStringList sections;
-    for (int g = 0; g < drive::kDriveGroupCount; ++g) sections << drive::GroupSection(g);
+// What is wrong with a file of that layout; `bytes`, when given, are the file's, whose values are judged
+// as the read takes them: from the first section and the first key of each name, cut as the read cuts them.
+QString DamageOf(const common::IniLayout& layout, const QByteArray* bytes = nullptr) {
+    static const QStringList sections = [] {
+        QStringList s;
+        for (int g = 0; g < drive::kDriveGroupCount; ++g) s << drive::GroupSection(g);
+        return s;
+    }();
     const QString damage = common::IniDamage(layout, sections, QStringLiteral("drive parameter"));
     if (!damage.isEmpty() || !layout.exists) return damage;
     const LayoutNames& names = Names();
@@ -196,10 +242,13 @@ QString DamageOf(const common::IniLayout& layout) {
     if (section(lastGroup).value(names.keys[last]).isEmpty())
         return QStringLiteral("it is cut short: [%1] ends before \"%2\"").arg(sections.back(), drive::KeyText(last));
     // A value that is no number, or does not fit its parameter, cannot be used either.
+    std::optional<profile::ProfileDocument> document;
+    if (bytes) document.emplace(*bytes);
     for (int g = 0; g < drive::kDriveGroupCount; ++g) {
-        const QHash<QString, QString>& values = section(g);
+        const qsizetype at = document ? document->SectionAt(drive::GroupSection(g)) : -1;
         for (int row : drive::GroupRows(g)) {
-            const QString text = values.value(names.keys[row]);
+            const QString text = document ? document->Value(at, drive::KeyText(row)).value_or(QString()).left(kValueBufferSize - 1)
+                                          : section(g).value(names.keys[row]);
             if (text.isEmpty()) continue;
             bool fits = !HoldsNoNumber(text);
             try {
@@ -238,7 +287,7 @@ const FileCheck& CheckFile(const QString& file) {
     last.file = file;
     last.bytes = *bytes;
     last.check.layout = common::IniLayoutOf(*bytes);
-    last.check.damage = DamageOf(last.check.layout);
+    last.check.damage = DamageOf(last.check.layout, &last.bytes);
     return last.check;
 }
 

@@ -379,6 +379,36 @@ TEST_F(DriveFileAtStartUp, EachCheckJudgesWhatTheFileHoldsThen) {
     }
 }
 
+// The read takes a value from the first section and the first key of a name: a value that does not
+// fit there is damage, though a later section or key of the same name holds a good one, and the
+// start-up read tells it instead of failing.
+TEST_F(DriveFileAtStartUp, AValueIsJudgedWhereTheReadTakesIt) {
+    const qsizetype group2 = whole.indexOf("[Group 2]");
+    ASSERT_GT(group2, 0);
+    QByteArray firstUnfit = whole;
+    firstUnfit.replace("102 Motor Power=4500", "102 Motor Power=99999999999999");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        // [Group 1] again after the first, whole: the first one's 102 is read.
+        {"two sections of a name", firstUnfit.left(group2) + whole.mid(whole.indexOf("[Group 1]"), group2 - whole.indexOf("[Group 1]")) +
+                                       firstUnfit.mid(group2)},
+        // The key twice in its section, the first unfit.
+        {"two keys of a name", QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=99999999999999\r\n102 Motor Power=4500")},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        WriteFile(f.bytes);
+        EXPECT_EQ(DriveInfoFileDamage(file), QStringLiteral("it holds values that cannot be used"));
+        QString text;
+        EXPECT_NO_THROW(text = ReadDriveInfoFileAtStartUp(file));
+        EXPECT_TRUE(text.contains(QStringLiteral("102 Motor Power=99999999999999: does not fit the parameter"))) << text.toStdString();
+        EXPECT_EQ(SavedDriveParameters.ByNumber(102), 4500);
+        QFile::remove(file + ".damaged");
+    }
+}
+
 TEST_F(DriveFileAtStartUp, AValueThatDoesNotFitIsToldByKeyAndTheReadGoesOn) {
     QByteArray bytes = whole;
     bytes.replace("102 Motor Power=4500", "102 Motor Power=99999999999999");

@@ -285,8 +285,11 @@ private:
                     const QString text = idx.data().toString();
                     if (text.isEmpty()) continue;
                     int need = v->itemDelegateForIndex(idx)->sizeHint(opt, idx).width();
-                    // A column wider than the list shows only its part inside the list.
-                    int space = std::min(v->columnWidth(c), v->viewport()->width() - v->columnViewportPosition(c));
+                    // A column wider than the list shows only its part inside the list; one that starts
+                    // past the list's right edge shows whole once the list is scrolled to it.
+                    const int start = v->columnViewportPosition(c);
+                    int space = start >= v->viewport()->width() ? v->columnWidth(c)
+                                                                : std::min(v->columnWidth(c), v->viewport()->width() - start);
                     if (c == 0) space -= v->indentation() * (depth + (v->rootIsDecorated() ? 1 : 0));
                     if (need > space) Report(v, text, need, space, QStringLiteral("row"));
                 }

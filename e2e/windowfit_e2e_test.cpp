@@ -233,7 +233,8 @@ TEST(EveryWindow, EveryTextFitsItsControl) {
 TEST(EveryWindow, NoToolWindowOpensOverTheNavigationBar) {
     const TourResult& t = Tour();
     ASSERT_TRUE(t.loaded);
-    for (const char* tool : {"Cycle - Cycle Tool Box", "Valve Train - ValveTrain Tool Box", "Configuration - Screen Setup - Tool box",
+    for (const char* tool : {"Cycle - Cycle Tool Box", "Valve Train - ValveTrain Tool Box", "Valve Train - ValveTrain File Data",
+                             "Configuration - Screen Setup - Tool box",
                              "Database - ValveTrain file - Data Information...",
                              "Database - ValveTrain file - Dynamic Durations...", "Database - ValveTrain file - ValveTrain File Data"})
         EXPECT_TRUE(t.toolWindows.contains(QLatin1String(tool))) << tool << " was not shown; shown: "

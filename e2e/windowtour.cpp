@@ -26,12 +26,14 @@
 #include "screens/screenitems.h"
 #include "screens/screenstate.h"
 #include "testruns/frmpausetest.h"
+#include "testruns/testrunsubsystem.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
 
@@ -156,7 +158,19 @@ bool Run(const QString& sourceDataDir, const QString& dataDir, const std::functi
         visit(Stop{pageName(), &main, ShownToolWindows(&main), main.NavigationBarRect()});
     };
     page(QStringLiteral("Cycle"));
-    page(QStringLiteral("Valve Train"));
+    // The valve-train page with its tool box's raw-data window open, as the box's button opens it during a
+    // test; hidden after the stop, so that it keeps no place of its own for the database's window of the
+    // same name.
+    auto* runs = dynamic_cast<testruns::TestRunSubsystem*>(main.Ports().runs);
+    page(QStringLiteral("Valve Train"), [&] {
+        if (!runs || !runs->ValveTrainToolboxWindow()) return;
+        QToolButton* rawData = runs->ValveTrainToolboxWindow()->btnPrintRawData;
+        rawData->setEnabled(true);
+        rawData->click();
+        rawData->setEnabled(false);
+    });
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == QLatin1String("ValveTrain File Data")) w->hide();
     for (int i = 0; i < 3; ++i) page(QStringLiteral("Configuration"));
     page(QStringLiteral("Check Info"), [&] {
         QTreeWidget* tree = main.Ui().tvCheckInfo;

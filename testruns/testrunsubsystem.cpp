@@ -124,12 +124,16 @@ void TestRunSubsystem::LoadValveTrainToolbox() {
 }
 
 void TestRunSubsystem::PlaceValveTrainToolbox(double leftTwips, double topTwips) {
-    // Nothing remembered: the live chart fills the page, so beside the main window where the screen
-    // has room; else over a corner of the chart's plot, clear of its scale labels.
+    core::PlaceToolWindow(vtToolbox_, shell_.Window(), leftTwips, topTwips, ValveTrainRoom());
+}
+
+core::ToolWindowRoom TestRunSubsystem::ValveTrainRoom() const {
+    // The live chart fills the page, so beside the main window where the screen has room; else over a
+    // corner of the chart's plot, clear of its scale labels.
     display::Strip* chart = trace_->Chart();
     core::ToolWindowRoom room = core::PageRoom(shell_.PageHost(QStringLiteral("Valve Train")), chart, {chart});
     room.besideMainWindow = true;
-    core::PlaceToolWindow(vtToolbox_, shell_.Window(), leftTwips, topTwips, room);
+    return room;
 }
 
 bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || (pauseWithStop_ && TestPaused); }

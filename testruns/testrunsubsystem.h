@@ -10,6 +10,7 @@
 #include "core/ports/driveoperation.h"
 #include "core/ports/testruns.h"
 #include "core/ports/testscreens.h"
+#include "core/toolplacement.h"
 #include "testruns/runcontext.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
@@ -77,6 +78,9 @@ public:
     void LoadValveTrainToolbox() override;
     // Places the valve-train tool box at a remembered place (twips), or by the opening rule at (0, 0).
     void PlaceValveTrainToolbox(double leftTwips, double topTwips);
+    // Where the valve-train page's tool windows open when nothing is remembered: beside the main window
+    // where the screen has room, else over a corner of the live chart's plot.
+    core::ToolWindowRoom ValveTrainRoom() const;
     void UnloadToolWindows() override;
 
     // ---- Cycle tests ----

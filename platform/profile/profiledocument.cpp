@@ -299,6 +299,7 @@ void ProfileDocument::SetKeys(qsizetype h, const ProfileWrite* first, const Prof
     const int section = lines_[h].section;
     // Keys the section does not have yet, in the order written: they go in together at the end.
     std::vector<Line> added;
+    added.reserve(static_cast<size_t>(last - first));
     for (; first != last; ++first) {
         const Name name(first->key);
         const qsizetype k = FindKey(section, name);
