@@ -66,6 +66,8 @@ qint64 DriveSignalTick(int signal) {
 }
 
 void NoteDriveSignal(int signal, float value, qint64 tick) {
+    // A read the drive left unanswered gives its last answer, which may be of a test before.
+    if (tick >= 0 && tick < DriveSignals.Since) return;
     switch (signal) {
     case 10: DriveSignalRPM = static_cast<int16_t>(std::clamp(value, 0.0f, static_cast<float>(INT16_MAX))); break;
     case 11: DriveSignalCurrent = value; break;

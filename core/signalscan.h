@@ -20,6 +20,8 @@ struct DriveSignalValues {
     float DriveSignalHeatSinkTemp = 0.0f;
     // When the drive gave each of them (signals 10 to 14, in that order), on the common clock; -1 none.
     std::array<qint64, 5> ReadTick{-1, -1, -1, -1, -1};
+    // Readings the drive gave before this tick belong to a test before (-1: none such).
+    qint64 Since = -1;
 };
 inline DriveSignalValues DriveSignals;
 inline int16_t& DriveSignalRPM = DriveSignals.DriveSignalRPM;

@@ -132,7 +132,6 @@ private:
     // Gives back the held steps of rpm, up to maxRPM; a line for each.
     static QStringList GiveBackTo(std::vector<int16_t>& rpm, Holds& holds, int32_t maxRPM,
                                   const std::function<QString(int)>& name);
-    // Moves the holds with the steps the operator edited: a step typed or set anew is what was set now.
     // What one pass of HoldTo or GiveBackTo over every step list changed: in force, and on a page
     // with edits of its own (a page without them shows the configuration in force).
     struct StepLines {
@@ -140,6 +139,7 @@ private:
     };
     using StepPass = QStringList (*)(std::vector<int16_t>&, Holds&, int32_t, const std::function<QString(int)>&);
     StepLines PassSteps(StepPass pass, int32_t maxRPM);
+    // Moves the holds with the steps the operator edited: a step typed or set anew is what was set now.
     static void FollowEdit(Holds& holds, StepEdit edit, int k);
     static std::vector<int16_t> AsSet(const std::vector<int16_t>& rpm, const Holds& holds);
     static QString CycleStepName(int n);

@@ -49,6 +49,7 @@ void TestRunSubsystem::BeginRun() {
     stopBandSince_ = -1;
     // Nor its drive readings: the bands see none until the drive gives one in this test.
     DriveSignals = {};
+    DriveSignals.Since = common::TickCount();
     ShowPaused();
     if (!silenceWatch_->isActive()) silenceWatch_->start();
 }
@@ -77,18 +78,19 @@ void TestRunSubsystem::JudgeDriveSilence() {
     // Watched from a test's start until it is at rest.
     if (!watching && TestStopped) silenceWatch_->stop();
     const qint64 answer = drive_.LastAnswerTick();
+    QString caption = shell_.Caption();
     // While the stop tells that the drive does not answer, it is said there alone.
     const bool silent =
-        watching && !StopTellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
+        watching && !StopTellsSilence(caption) && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
     QString told;
     if (silent) {
         told = QStringLiteral("The drive does not answer: speed unknown");
         if (st_.CollectingCycleData) told += QStringLiteral("; steps are stored without drive readings");
         told += QStringLiteral(" - ");
     }
-    if (told == silenceCaption_) return;
+    // A caption rewritten meanwhile (a page switch) is told again.
+    if (told == silenceCaption_ && caption.startsWith(told)) return;
     // Told at the caption's start: the words the stop and the pause add at its end stay as they are.
-    QString caption = shell_.Caption();
     if (!silenceCaption_.isEmpty() && caption.startsWith(silenceCaption_)) caption.remove(0, silenceCaption_.size());
     silenceCaption_ = told;
     shell_.SetCaption(told + caption);

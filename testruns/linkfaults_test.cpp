@@ -27,6 +27,7 @@
 #include "sim/drivemodel.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
+#include "testruns/toolwindow.h"
 #include "testruns/valvetraintoolbox.h"
 
 #include <QDir>
@@ -84,6 +85,7 @@ constexpr qint64 kRetryMs = 1000;      // the stop sequence's retry time here
 constexpr qint64 kStopSlackMs = 800;
 constexpr qint64 kToldWithinMs = 6000;  // a drive that does not answer the stop is told by then
 const QString kSilentWord = QStringLiteral("does not answer");
+const QString kTitle = QStringLiteral("Morvanel - Test - Cycle");
 
 // The drive control on its line at address 1, its stop watch ticked by the test's loop.
 void ConnectOverTheLine(DriveControl& control) {
@@ -158,6 +160,7 @@ public:
         ConnectOverTheLine(control_);
         model_.SetRawValue(210, 100);  // the stop ramp: 1 s
         shell_.stopLink = &watched_;
+        shell_.caption = kTitle;
         saveYes_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
         driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
@@ -458,6 +461,21 @@ private:
         shell_.Fire(now);
         Latch();
         CheckStop(now);
+        CheckCaption();
+    }
+
+    // Every caption set says the silence at most once and keeps the window's title; the pause's word
+    // stands while the test shows as paused, and only then.
+    void CheckCaption() {
+        for (; captionsSeen_ < shell_.captions.size(); ++captionsSeen_) {
+            const QString& c = shell_.captions.at(captionsSeen_);
+            if (c.count(QLatin1String("does not answer")) > 1 || !c.contains(kTitle))
+                failures_ << QStringLiteral("the caption says \"%1\"").arg(c);
+        }
+        if (runs_->ShowsPaused() != shell_.caption.contains(kPausedCaption) && !pauseWordFailed_) {
+            pauseWordFailed_ = true;
+            failures_ << QStringLiteral("paused %1 with the caption \"%2\"").arg(runs_->ShowsPaused()).arg(shell_.caption);
+        }
     }
 
     // Input is handed out at once when nothing holds it, else the moment the hold ends.
@@ -609,6 +627,8 @@ private:
         if (saveQuestions_ > 1) fail(QStringLiteral("%1 save questions").arg(saveQuestions_));
         const int notReached = static_cast<int>(dialogsSeam_.MessageTexts().filter(QStringLiteral("does not reach")).size());
         if (notReached > 1) fail(QStringLiteral("%1 speed-not-reached messages").arg(notReached));
+        CheckCaption();
+        if (shell_.caption != kTitle) fail(QStringLiteral("at rest the caption says \"%1\"").arg(shell_.caption));
         if (pumpOff_ != pumpOn_) fail(QStringLiteral("the pump switched off %1 times, on %2").arg(pumpOff_).arg(pumpOn_));
         // After the stop the tool boxes offer no step until the next Start.
         if (auto* tb = runs_->CycleToolboxWindow())
@@ -699,6 +719,8 @@ private:
     int saveQuestions_ = 0;
     int pumpOn_ = 0;
     int pumpOff_ = 0;
+    qsizetype captionsSeen_ = 0;
+    bool pauseWordFailed_ = false;
 };
 
 }  // namespace

@@ -4,7 +4,9 @@
 // cycle test, and in the stop that an operator's Stop at a random moment brings). The window's scan
 // reads the drive's speed as the program's does. On every turn: no read-out shows a speed older than
 // 1 s as current (ACT RPM of the tool box, the drive reading the screen's items show), and a drive
-// that has left a telegram unanswered for 2 s during a test is told. A failing run prints its seed.
+// that has left a telegram unanswered for 2 s during a test is told, also after a page switch rewrote
+// the caption; no caption says it twice or loses the program's title, and none says it at rest. A
+// failing run prints its seed.
 #include "testruns/runs_testing.h"
 #include "testruns/faultruns_testing.h"
 
@@ -100,6 +102,8 @@ public:
             cuts_.emplace_back(at, at + std::uniform_int_distribution<qint64>(150, 4000)(rng_));
         }
         stopAt_ = start_ + std::uniform_int_distribution<qint64>(2000, 14000)(rng_);
+        // Once, the caption is put back to the page's own title, as a page switch does.
+        retitleAt_ = start_ + std::uniform_int_distribution<qint64>(0, 14000)(rng_);
     }
     ~ReadoutRun() {
         clock_.onIdle = {};
@@ -118,6 +122,10 @@ public:
         const qint64 limit = start_ + 120000;
         while (clock_.NowMs() < limit && !AtRest()) clock_.Idle();
         if (!TestStopped) failures_ << QStringLiteral("the test never ended");
+        CheckCaptions();
+        // The drive answered the stop and the motor is at rest: no silence told.
+        if (shell_.caption.contains(QLatin1String("does not answer")))
+            failures_ << QStringLiteral("at rest the caption says \"%1\"").arg(shell_.caption);
         failures_.removeDuplicates();
         return failures_;
     }
@@ -218,8 +226,23 @@ private:
             marksDue_ = now + kMarksMs;
             display::JudgeReadingAges();
         }
+        if (retitleAt_ >= 0 && now >= retitleAt_) {
+            retitleAt_ = -1;
+            retitled_ = now;
+            shell_.caption = QStringLiteral("Morvanel");
+        }
         shell_.Fire(now);
+        CheckCaptions();
         Check(now);
+    }
+
+    // Every caption set says the silence at most once and keeps the program's title.
+    void CheckCaptions() {
+        for (; captionsSeen_ < shell_.captions.size(); ++captionsSeen_) {
+            const QString& c = shell_.captions.at(captionsSeen_);
+            if (c.count(QLatin1String("does not answer")) > 1 || !c.contains(QLatin1String("Morvanel")))
+                failures_ << QStringLiteral("the caption says \"%1\"").arg(c);
+        }
     }
 
     // The invariants of the read-outs on this turn.
@@ -237,11 +260,13 @@ private:
             failures_ << QStringLiteral("the screen's Actual RPM holds %1 as current, %2 ms after the drive last gave a speed")
                              .arg(DriveSignalRPM)
                              .arg(lastSpeed_ < 0 ? -1 : now - lastSpeed_);
-        // Left unanswered for 2 s since it was first asked: told (by the stop, while it tells it).
-        if (LineDead(now) && firstUnanswered_ > lastReply_ && now - firstUnanswered_ >= 2000 &&
+        // Left unanswered for 2 s since it was first asked: told (by the stop, while it tells it), and
+        // told again by the next look of the silence watch after the caption was rewritten.
+        const bool rewritten = retitled_ >= 0 && now - retitled_ <= kSilenceMs;
+        if (LineDead(now) && firstUnanswered_ > lastReply_ && now - firstUnanswered_ >= 2000 && !rewritten &&
             !shell_.caption.startsWith(QLatin1String("The drive does not answer: speed unknown")) &&
             !shell_.caption.contains(QLatin1String("The drive does not answer; the stop command keeps being sent")))
-            failures_ << QStringLiteral("the drive silent for %1 ms is not told").arg(now - firstUnanswered_);
+            failures_ << QStringLiteral("the drive silent for %1 ms is not told (caption \"%2\")").arg(now - firstUnanswered_).arg(shell_.caption);
     }
 
     bool AtRest() {
@@ -273,6 +298,9 @@ private:
     qint64 start_ = 0;
     qint64 stopAt_ = 0;
     bool stopped_ = false;
+    qint64 retitleAt_ = -1;
+    qint64 retitled_ = -1;
+    qsizetype captionsSeen_ = 0;
     qint64 lastNext_ = 0;
     qint64 firstSpeed_ = -1;      // the first speed telegram
     qint64 lastSpeed_ = -1;       // the last reply giving the speed or the output frequency, as it arrived

@@ -140,6 +140,45 @@ TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
     f.runs->JudgeDriveSilence();
     EXPECT_EQ(f.shell.caption.count(QLatin1String("does not answer")), 1) << f.shell.caption.toStdString();
     EXPECT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
+    // The motor at rest, confirmed: no silence is told from then on.
+    f.drive.stopped = true;
+    f.RunStopSequence();
+    EXPECT_FALSE(f.shell.caption.contains(QLatin1String("does not answer"))) << f.shell.caption.toStdString();
+    // Not even for the moment between the stop's word and the read-outs' word giving way.
+    for (const QString& c : f.shell.captions)
+        EXPECT_LE(c.count(QLatin1String("does not answer")), 1) << c.toStdString();
+}
+
+// The caption rewritten by other code (a page switch: the unconfirmed stop frees the page list) takes
+// either word with it: a drive still silent is told again within 2 s, whichever word it was.
+TEST(Readouts, ASilentDriveIsToldAgainAfterThePageRewritesTheCaption) {
+    for (const bool duringStop : {false, true}) {
+        SCOPED_TRACE(duringStop);
+        RunsFixture f;
+        f.shell.caption = QStringLiteral("Morvanel");
+        frmCycleToolbox* tb = StartManualTest(f);
+        f.drive.silentReads = true;
+        const auto run = [&](qint64 ms) {
+            for (qint64 t = 0; t < ms; t += 250) {
+                f.clock.Advance(250);
+                tb->UpdateRPMDisplay();
+                f.runs->JudgeDriveSilence();
+            }
+        };
+        run(2000);
+        ASSERT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
+        if (duringStop) {
+            f.shell.ArmStop();
+            f.runs->StopDrive();
+            f.drive.stopRead(false);
+            f.drive.stopRead(false);
+            ASSERT_TRUE(f.shell.caption.contains(QLatin1String("the stop command keeps being sent")));
+        }
+        f.shell.caption = QStringLiteral("Morvanel - Test - Database");
+        run(2000);
+        EXPECT_EQ(f.shell.caption.count(QLatin1String("does not answer")), 1) << f.shell.caption.toStdString();
+        EXPECT_TRUE(f.shell.caption.contains(QLatin1String("Morvanel - Test - Database"))) << f.shell.caption.toStdString();
+    }
 }
 
 // A test starts with none of the drive readings of the test before: the screen's items and bands see
@@ -154,6 +193,14 @@ TEST(Readouts, ATestStartsWithoutTheDriveReadingsOfTheTestBefore) {
     EXPECT_EQ(DriveSignalRPM, 0);
     EXPECT_EQ(DriveSignalCurrent, 0.0f);
     for (int signal = 10; signal <= 14; ++signal) EXPECT_EQ(DriveSignalTick(signal), -1) << signal;
+    // A read the silent drive leaves unanswered gives its last answer, from the test before: not taken.
+    NoteDriveSignal(10, 4500, f.clock.NowMs() - 5000);
+    EXPECT_EQ(DriveSignalRPM, 0);
+    EXPECT_EQ(DriveSignalTick(10), -1);
+    // One the drive gives in this test is.
+    NoteDriveSignal(10, 2900, f.clock.NowMs());
+    EXPECT_EQ(DriveSignalRPM, 2900);
+    EXPECT_EQ(DriveSignalTick(10), f.clock.NowMs());
 }
 
 // A step stored while a drive reading is not current holds kNoDriveReading for it, never the last

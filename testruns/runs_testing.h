@@ -46,7 +46,10 @@ public:
     void SetTimerHandler(core::ShellTimer t, std::function<void()> h) override { handlers[static_cast<size_t>(t)] = std::move(h); }
     void SetTimerInterval(core::ShellTimer t, int ms) override { interval[static_cast<size_t>(t)] = ms; }
     QString Caption() const override { return caption; }
-    void SetCaption(const QString& c) override { caption = c; }
+    void SetCaption(const QString& c) override {
+        caption = c;
+        captions << c;
+    }
     QString CurrentPage() const override { return page; }
     QWidget* PageHost(const QString&) const override { return pageHost; }
     QWidget* Window() override { return window; }
@@ -68,6 +71,7 @@ public:
     bool testLock = false;
     bool editLock = false;
     QString caption;
+    QStringList captions;  // every caption set, in order
     QString page = QStringLiteral("Cycle");
     QWidget* pageHost = nullptr;  // every page's panel
     QWidget* window = nullptr;    // the main window, parent of the tool windows
@@ -264,8 +268,7 @@ inline void ResetRunFlags() {
     OilPumpTimeOffDelay = 3;
     MaxFrequency = 75.1f;
     MaxRPM = 10000;
-    DriveSignalRPM = 0;
-    DriveSignals.ReadTick.fill(-1);
+    DriveSignals = {};
     StopRampTime = 10;
     EnableExtraPauseCycleTest = false;
     EnableCycleNumberSeconds = false;

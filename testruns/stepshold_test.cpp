@@ -131,6 +131,27 @@ TEST(StepsHold, UnsavedStepsOnAPageAreHeldAndListedApart) {
                                  "RPMStepInfoSet1/Step_1_RPM=9000: used as 7000\r\n"
                                  "RPMStepInfoSet1/Step_3_RPM=8000: used as 7000"))
         << told[0].toStdString();
+    // The valve-train page has no edits of its own: it shows the configuration in force, told once.
+    EXPECT_FALSE(told[1].contains("unsaved")) << told[1].toStdString();
+    basMorvanel::MaxRPM = 10000;
+}
+
+// Only a page's unsaved step lies above the maximum: the page's list shows it held, and only that
+// page's lines are told.
+TEST(StepsHold, AnUnsavedStepAloneAboveTheMaximumIsHeldOnItsPage) {
+    GraphedScreens screens;
+    HoldFixture fx(&screens);
+    fx.SetSteps({1000, 5000, 6000}, {0, 2000, 6000, 6000});
+    fx.cp().Edit.steps.RPM[2] = 9000;  // typed on the page, not saved
+    fx.cp().CycleOptionsChanged = true;
+    fx.scripted.Clear();
+    basMorvanel::MaxRPM = 7000;
+    fx.cfg->HoldSteps(7000);
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
+    EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), (std::vector<int>{1000, 7000, 6000}));
+    const QStringList told = fx.scripted.MessageTexts();
+    ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].endsWith("RPMStepInfoSet1/Step_2_RPM=9000: used as 7000")) << told[0].toStdString();
     basMorvanel::MaxRPM = 10000;
 }
 

@@ -114,11 +114,19 @@ void TestRunSubsystem::ShowStopCaption(const QString& told) {
     const int at = stopCaption_.isEmpty() ? -1 : static_cast<int>(caption.lastIndexOf(stopCaption_));
     if (at >= 0) caption.remove(at, stopCaption_.size());
     stopCaption_ = told;
+    // The read-outs' word goes with the same caption: the silence is never said twice.
+    if (StopTellsSilence(caption + told) && !silenceCaption_.isEmpty() && caption.startsWith(silenceCaption_)) {
+        caption.remove(0, silenceCaption_.size());
+        silenceCaption_.clear();
+    }
     shell_.SetCaption(caption + told);
     JudgeDriveSilence();
 }
 
-bool TestRunSubsystem::StopTellsSilence() const { return stopCaption_ == kSilentCaption; }
+// Only while the caption still says it: a page switch rewrites the caption.
+bool TestRunSubsystem::StopTellsSilence(const QString& caption) const {
+    return stopCaption_ == kSilentCaption && caption.contains(kSilentCaption);
+}
 
 void TestRunSubsystem::StopSequenceBegins() {
     stopPending_ = true;

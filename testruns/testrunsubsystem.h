@@ -199,8 +199,8 @@ private:
     bool StopUnconfirmedNow() const;
     // Puts `told` as the caption's stop suffix in place of the one shown (empty: none).
     void ShowStopCaption(const QString& told);
-    // The stop's caption says that the drive does not answer.
-    bool StopTellsSilence() const;
+    // The stop's caption says that the drive does not answer, and `caption` still says it.
+    bool StopTellsSilence(const QString& caption) const;
     void DriveHasStopped(bool pumpOff);
     // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
     // items and the tool box alike.
