@@ -409,6 +409,42 @@ TEST_F(DriveFileAtStartUp, AValueIsJudgedWhereTheReadTakesIt) {
     }
 }
 
+// The other side of the same rule: a value the read does not take is no damage. A later section or key
+// of a name is never read, and a value is read cut to 999 characters, so what follows is not judged.
+TEST_F(DriveFileAtStartUp, AValueTheReadDoesNotTakeIsNoDamage) {
+    const qsizetype group1 = whole.indexOf("[Group 1]");
+    const qsizetype group2 = whole.indexOf("[Group 2]");
+    ASSERT_GT(group1, 0);
+    const QByteArray unfitGroup1 =
+        whole.mid(group1, group2 - group1).replace("102 Motor Power=4500", "102 Motor Power=99999999999999");
+    // 4500, blanks up to the 999th character, then a digit the read never sees (45009 would not fit).
+    const QByteArray long1000 = "4500" + QByteArray(995, ' ') + "9";
+    ASSERT_EQ(long1000.size(), 1000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"a second section of the name, unfit", whole.left(group2) + unfitGroup1 + whole.mid(group2)},
+        {"a second section of the name at the end, unfit", whole + unfitGroup1},
+        {"the key again in its section, unfit", QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=4500\r\n102 Motor Power=abc")},
+        {"a value of 1000 characters whose last does not fit", QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=" + long1000)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        WriteFile(f.bytes);
+        EXPECT_EQ(DriveInfoFileDamage(file), QString());
+        QString text;
+        EXPECT_NO_THROW(text = ReadDriveInfoFileAtStartUp(file));
+        EXPECT_EQ(text, QString());
+        EXPECT_EQ(SavedDriveParameters.ByNumber(102), 4500);
+        EXPECT_TRUE(DriveParamsRefilled.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(file + ".damaged"));
+    }
+    // One character more is read: 999 characters that do not fit are told.
+    WriteFile(QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=" + long1000.left(998) + "9"));
+    EXPECT_EQ(DriveInfoFileDamage(file), QStringLiteral("it holds values that cannot be used"));
+}
+
 TEST_F(DriveFileAtStartUp, AValueThatDoesNotFitIsToldByKeyAndTheReadGoesOn) {
     QByteArray bytes = whole;
     bytes.replace("102 Motor Power=4500", "102 Motor Power=99999999999999");
@@ -477,3 +513,4 @@ TEST_F(DriveFileAtStartUp, KeysAnOlderLayoutLacksAreFilledWithoutAWord) {
 }
 
 }  // namespace
+
