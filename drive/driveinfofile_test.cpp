@@ -445,6 +445,48 @@ TEST_F(DriveFileAtStartUp, AValueTheReadDoesNotTakeIsNoDamage) {
     EXPECT_EQ(DriveInfoFileDamage(file), QStringLiteral("it holds values that cannot be used"));
 }
 
+// The read finds the file by a name in another case or with backslashes, as every profile read does:
+// the check judges that same file, which is kept aside and mended where it lies, so an unfit value in it
+// is told instead of ending the read.
+TEST_F(DriveFileAtStartUp, TheCheckJudgesTheFileTheReadFindsByItsName) {
+    const QString real = dir.filePath(QStringLiteral("driveparametersinfo.dat"));
+    QFile::remove(file);
+    const QString backslashed =
+        QString(dir.path()).replace(QLatin1Char('/'), QLatin1Char('\\')) + QStringLiteral("\\DriveParametersInfo.dat");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* damage;
+        const char* told;
+        QByteArray after;  // the file, once read
+    } files[] = {
+        {"an unfit value", QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=99999999999999"),
+         "it holds values that cannot be used", "102 Motor Power=99999999999999: does not fit the parameter",
+         QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=99999999999999")},
+        {"cut in its last line", whole.left(whole.size() - 3), "it is cut short: its last line stops in the middle",
+         "1 parameter(s) took their factory values", whole},  // the cut line goes, its default comes in
+    };
+    for (const QString& named : {file, backslashed}) {
+        for (const auto& f : files) {
+            SCOPED_TRACE(named.toStdString() + ", " + f.name);
+            QFile out(real);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(f.bytes);
+            out.close();
+            SavedDriveParameters = {};
+            EXPECT_EQ(DriveInfoFileDamage(named), QLatin1String(f.damage));
+            QString text;
+            EXPECT_NO_THROW(text = ReadDriveInfoFileAtStartUp(named));
+            EXPECT_TRUE(text.contains(QLatin1String(f.told))) << text.toStdString();
+            EXPECT_EQ(SavedDriveParameters, drive::FactoryDefaults());
+            EXPECT_EQ(Bytes(real + ".damaged"), f.bytes);
+            EXPECT_EQ(Bytes(real), f.after);
+            EXPECT_FALSE(QFileInfo::exists(file));
+            QFile::remove(real + ".damaged");
+        }
+    }
+}
+
 TEST_F(DriveFileAtStartUp, AValueThatDoesNotFitIsToldByKeyAndTheReadGoesOn) {
     QByteArray bytes = whole;
     bytes.replace("102 Motor Power=4500", "102 Motor Power=99999999999999");
