@@ -179,11 +179,14 @@ QString RefilledText(const QList<int>& rows) {
         .arg(numbers);
 }
 
-// Removes the working copies a save cut short by a crash left beside the file (once per run).
-void SweepWorkingCopies(const QString& file) {
+// The file a name stands for as the profile reads find it: in another case, or named with backslashes.
+QString FileOf(const QString& file) {
     const QString path = profile::ProfilePath(file);  // resolved once per file on this thread
-    common::RemoveStaleWorkingCopiesOnce(path.isEmpty() ? common::ResolvePath(file) : path);
+    return path.isEmpty() ? common::ResolvePath(file) : path;
 }
+
+// Removes the working copies a save cut short by a crash left beside the file (once per run).
+void SweepWorkingCopies(const QString& file) { common::RemoveStaleWorkingCopiesOnce(FileOf(file)); }
 
 void ReportWriteFailure(const QString& file, const QString& why) {
     // The writer's reason names the file; without one the file is named alone.
@@ -293,11 +296,13 @@ const FileCheck& CheckFile(const QString& file) {
 
 }  // namespace
 
-QString DriveInfoFileDamage(const QString& file) { return CheckFile(file).damage; }
+// The file is checked, kept aside and cut where the read finds it.
+QString DriveInfoFileDamage(const QString& file) { return CheckFile(FileOf(file)).damage; }
 
 QString ReadDriveInfoFileAtStartUp(const QString& file) {
     DriveParamsRefilled.clear();
-    const FileCheck check = CheckFile(file);
+    const QString path = FileOf(file);
+    const FileCheck check = CheckFile(path);
     const QString& damage = check.damage;
     if (damage.isEmpty()) {
         ReadDriveInfoFile(file);
@@ -310,9 +315,9 @@ QString ReadDriveInfoFileAtStartUp(const QString& file) {
     bool anyGroup = false;
     for (int g = 0; g < drive::kDriveGroupCount; ++g) anyGroup = anyGroup || layout.HasSection(drive::GroupSection(g));
     QString keepError;
-    const QString kept = readable && layout.size > 0 ? common::KeepDamagedFile(file, !anyGroup, &keepError) : QString();
+    const QString kept = readable && layout.size > 0 ? common::KeepDamagedFile(path, !anyGroup, &keepError) : QString();
     // A line cut in its key or value is no value: it goes, and its parameter is refilled.
-    if (!kept.isEmpty() && !layout.endsWhole) common::DropCutLastLine(file);
+    if (!kept.isEmpty() && !layout.endsWhole) common::DropCutLastLine(path);
     ReadFindings findings;
     findings.write = readable && (layout.size == 0 || !kept.isEmpty());
     SweepWorkingCopies(file);

@@ -409,6 +409,84 @@ TEST_F(DriveFileAtStartUp, AValueIsJudgedWhereTheReadTakesIt) {
     }
 }
 
+// The other side of the same rule: a value the read does not take is no damage. A later section or key
+// of a name is never read, and a value is read cut to 999 characters, so what follows is not judged.
+TEST_F(DriveFileAtStartUp, AValueTheReadDoesNotTakeIsNoDamage) {
+    const qsizetype group1 = whole.indexOf("[Group 1]");
+    const qsizetype group2 = whole.indexOf("[Group 2]");
+    ASSERT_GT(group1, 0);
+    const QByteArray unfitGroup1 =
+        whole.mid(group1, group2 - group1).replace("102 Motor Power=4500", "102 Motor Power=99999999999999");
+    // 4500, blanks up to the 999th character, then a digit the read never sees (45009 would not fit).
+    const QByteArray long1000 = "4500" + QByteArray(995, ' ') + "9";
+    ASSERT_EQ(long1000.size(), 1000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"a second section of the name, unfit", whole.left(group2) + unfitGroup1 + whole.mid(group2)},
+        {"a second section of the name at the end, unfit", whole + unfitGroup1},
+        {"the key again in its section, unfit", QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=4500\r\n102 Motor Power=abc")},
+        {"a value of 1000 characters whose last does not fit", QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=" + long1000)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        WriteFile(f.bytes);
+        EXPECT_EQ(DriveInfoFileDamage(file), QString());
+        QString text;
+        EXPECT_NO_THROW(text = ReadDriveInfoFileAtStartUp(file));
+        EXPECT_EQ(text, QString());
+        EXPECT_EQ(SavedDriveParameters.ByNumber(102), 4500);
+        EXPECT_TRUE(DriveParamsRefilled.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(file + ".damaged"));
+    }
+    // One character more is read: 999 characters that do not fit are told.
+    WriteFile(QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=" + long1000.left(998) + "9"));
+    EXPECT_EQ(DriveInfoFileDamage(file), QStringLiteral("it holds values that cannot be used"));
+}
+
+// The read finds the file by a name in another case or with backslashes, as every profile read does:
+// the check judges that same file, which is kept aside and mended where it lies, so an unfit value in it
+// is told instead of ending the read.
+TEST_F(DriveFileAtStartUp, TheCheckJudgesTheFileTheReadFindsByItsName) {
+    const QString real = dir.filePath(QStringLiteral("driveparametersinfo.dat"));
+    QFile::remove(file);
+    const QString backslashed =
+        QString(dir.path()).replace(QLatin1Char('/'), QLatin1Char('\\')) + QStringLiteral("\\DriveParametersInfo.dat");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* damage;
+        const char* told;
+        QByteArray after;  // the file, once read
+    } files[] = {
+        {"an unfit value", QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=99999999999999"),
+         "it holds values that cannot be used", "102 Motor Power=99999999999999: does not fit the parameter",
+         QByteArray(whole).replace("102 Motor Power=4500", "102 Motor Power=99999999999999")},
+        {"cut in its last line", whole.left(whole.size() - 3), "it is cut short: its last line stops in the middle",
+         "1 parameter(s) took their factory values", whole},  // the cut line goes, its default comes in
+    };
+    for (const QString& named : {file, backslashed}) {
+        for (const auto& f : files) {
+            SCOPED_TRACE(named.toStdString() + ", " + f.name);
+            QFile out(real);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(f.bytes);
+            out.close();
+            SavedDriveParameters = {};
+            EXPECT_EQ(DriveInfoFileDamage(named), QLatin1String(f.damage));
+            QString text;
+            EXPECT_NO_THROW(text = ReadDriveInfoFileAtStartUp(named));
+            EXPECT_TRUE(text.contains(QLatin1String(f.told))) << text.toStdString();
+            EXPECT_EQ(SavedDriveParameters, drive::FactoryDefaults());
+            EXPECT_EQ(Bytes(real + ".damaged"), f.bytes);
+            EXPECT_EQ(Bytes(real), f.after);
+            EXPECT_FALSE(QFileInfo::exists(file));
+            QFile::remove(real + ".damaged");
+        }
+    }
+}
+
 TEST_F(DriveFileAtStartUp, AValueThatDoesNotFitIsToldByKeyAndTheReadGoesOn) {
     QByteArray bytes = whole;
     bytes.replace("102 Motor Power=4500", "102 Motor Power=99999999999999");
@@ -477,3 +555,4 @@ TEST_F(DriveFileAtStartUp, KeysAnOlderLayoutLacksAreFilledWithoutAWord) {
 }
 
 }  // namespace
+
