@@ -305,11 +305,17 @@ Noted& Session() {
     static Noted noted;
     return noted;
 }
-// The tracked path the path names (the data folder's names are matched without regard to case).
+// The tracked path the path names (the data folder's names are matched without regard to case), or
+// the tracked file it reaches through links.
 QString TrackedName(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
     for (const QString& t : std::as_const(Session().tracked))
         if (t.compare(absolute, Qt::CaseInsensitive) == 0) return t;
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty()) return QString();
+    for (const QString& t : std::as_const(Session().tracked))
+        if (QFileInfo(t).canonicalFilePath() == real) return t;
     return QString();
 }
 void Note(const QString& path, bool saved) {
