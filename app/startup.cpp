@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -119,7 +120,12 @@ InstanceLock TakeInstanceLock(QLockFile& lock) {
     if (named && host != QSysInfo::machineHostName()) return InstanceLock::OtherInstance;
     if (named && CopyRuns(pid, app)) return InstanceLock::OtherInstance;
     const QByteArray folder = QFile::encodeName(QFileInfo(lock.fileName()).absolutePath());
-    return ::access(folder.constData(), W_OK) == 0 ? InstanceLock::OtherInstance : InstanceLock::Failed;
+    if (::access(folder.constData(), W_OK) != 0) return InstanceLock::Failed;
+    // A lock naming no process (a copy taking the lock writes its id at once) is removed once it is
+    // older than any such write could be.
+    const qint64 age = QFileInfo(lock.fileName()).lastModified().msecsTo(QDateTime::currentDateTime());
+    if (!named && age > 5000 && lock.removeStaleLockFile() && lock.tryLock(0)) return InstanceLock::Taken;
+    return InstanceLock::OtherInstance;
 }
 
 bool CheckSingleInstance(QLockFile& lock, const QString& folder, int& exitCode) {

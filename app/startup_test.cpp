@@ -6,6 +6,7 @@
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -270,6 +271,37 @@ TEST(StartUp, OnlyARunningCopyHoldsALockInAFolderThatCannotBeWritten) {
     ::waitpid(other, nullptr, 0);
     ::close(started[0]);
     ::close(started[1]);
+}
+
+// A lock file naming no process in a folder that can be written: an old one is no copy, and the
+// start takes the lock; a new empty one may be a copy taking the lock this moment.
+TEST(StartUp, AnOldLockNamingNoProcessIsNoOtherCopy) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int ageSeconds;
+        bool runs;
+    } cases[] = {
+        {"garbage", QByteArray("\x01\xff garbage\0\x7f", 13), 60, true},
+        {"empty", QByteArray(), 60, true},
+        {"empty, just made", QByteArray(), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile f(dir.filePath(QStringLiteral(".morvanel.lock")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(c.bytes) == c.bytes.size() && f.flush());
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+        f.close();
+        dialogs::ScopedScriptedDialogs script;
+        QLockFile lock(f.fileName());
+        int exitCode = -1;
+        EXPECT_EQ(basMorvanel::CheckSingleInstance(lock, dir.path(), exitCode), c.runs);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(script.MessageTexts().size(), c.runs ? 0 : 1) << script.MessageTexts().join('\n').toStdString();
+        if (c.runs) EXPECT_TRUE(lock.isLocked());
+    }
 }
 
 TEST(StartUp, CtrlCAndTerminationReachTheEventLoop) {
