@@ -9,6 +9,7 @@
 #include "common/testing.h"
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
+#include "platform/profile/profile.h"
 #include "platform/registry/registrystore.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "checkinfo/checkinfosubsystem.h"
@@ -20,6 +21,7 @@
 #include "screens/screenfile.h"
 #include "screens/testscreen.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -510,7 +512,6 @@ TEST_F(BackupRule, ACommandWritingOverABackedUpFileLeavesItsGoodCopy) {
             QStringList told = Run([&] { c.write(file); });
             // A command may refuse the file (the check info's XML form refuses a file it cannot parse).
             const bool wrote = FileBytes(file) != good;
-            if (!wrote) std::fprintf(stderr, "DBG refused %s %s: %s\n", c.what, f.what, qPrintable(told.join("|")));
             told += Run();
             const bool own = c.ownKind && f.backup == QLatin1String(c.ownKind);
             const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
@@ -522,6 +523,146 @@ TEST_F(BackupRule, ACommandWritingOverABackedUpFileLeavesItsGoodCopy) {
                 if (own) EXPECT_EQ(FileBytes(backup), FileBytes(file)) << "run " << run;
                 else EXPECT_EQ(FileBytes(backup), good) << "run " << run;
             }
+        }
+    }
+}
+
+// A save dialog's choice of a file that the command then refuses to write (the check info's XML form
+// cannot parse it) leaves the file the program's: an edit through the settings-file layer after it,
+// or before it ending the file's hold, reaches the backup at Exit, and nothing is told.
+TEST_F(BackupRule, AChoiceThatWritesNothingLeavesTheFileTheProgramsOwn) {
+    const auto refusedSaveAs = [&](const QString& target) {
+        dialogs.QueueText(target);
+        running->Ui().GTList->ClickItem(QStringLiteral("Cycle"));
+        dynamic_cast<checkinfo::CheckInfoSubsystem*>(running->Ports().checks)->Page().SaveCheckInfoAs();
+        QCoreApplication::processEvents();  // back in the event loop, which starts the next command
+    };
+    for (const bool held : {false, true}) {
+        for (const File& f : kFiles) {
+            SCOPED_TRACE(testing::Message() << f.what << (held ? ", held" : ""));
+            const QString file = Path(f.file);
+            const QString backup = Path("Morvanel Backup/" + f.backup);
+            QDir(Path("Morvanel Backup")).removeRecursively();
+            for (const File& other : kFiles) QFile::remove(Path(other.file));
+            PutBytes(Path("MORVANEL.REG"), "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
+            Run();
+            PutBytes(Path(kFiles[0].file), "[Controls Information]\r\nNumberControls=1\r\n[Control 1]\r\n"
+                                      "ContainerInfoGood=True\r\nWidth=1275\r\nHeight=600\r\n");
+            PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
+            Run();
+            ASSERT_TRUE(FileBytes(backup).endsWith("Name=Bench 7\r\n"));
+            // Written over by other means while the program runs: held at its Exit, told by the next start.
+            if (held) Run([&] { PutBytes(file, FileBytes(file) + "[Other]\r\nBay=5\r\n"); });
+            const auto edit = [&] { ASSERT_TRUE(profile::WritePrivateProfileString("Rig", "Name", "Bench 8", file)); };
+            QStringList told = Run([&] {
+                const QByteArray before = FileBytes(file);
+                if (held) edit();
+                refusedSaveAs(file);
+                if (held) ASSERT_NE(FileBytes(file), before);
+                else ASSERT_EQ(FileBytes(file), before);
+                if (!held) edit();
+            });
+            if (held) told.clear();  // the start told the hold
+            told += Run();
+            const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
+            bool named = false;
+            for (const QString& text : told) named = named || (text.contains(name) && text.contains(kept));
+            EXPECT_FALSE(named) << told.join("\n---\n").toStdString();
+            ASSERT_TRUE(FileBytes(file).contains("Name=Bench 8\r\n"));
+            for (int run = 0; run < 2; ++run) {
+                Run();
+                EXPECT_EQ(FileBytes(backup), FileBytes(file)) << "run " << run;
+            }
+            EXPECT_FALSE(QFile::exists(backup + ".held"));
+        }
+    }
+}
+
+// A Save As of a file's own kind aimed at that file by another spelling of its path (its name in
+// other case, a path through "..", a relative path, a link to it from another folder): whichever file
+// it wrote, nothing is told of the file in use, and its backup follows it.
+TEST_F(BackupRule, ASaveAsOntoTheFileByAnotherSpellingIsItsSave) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const struct {
+        const char* what;
+        std::function<void(const QString& target)> saveAs;
+        File f;
+    } kinds[] = {
+        {"the valve-train options",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             running->Ui().GTList->ClickItem(QStringLiteral("Valve Train"));
+             running->Ui().GTList->ClickItem(QStringLiteral("Configuration"));
+             QMenu* options = running->Ui().picCycleConfiguration->findChild<QMenu*>(QStringLiteral("mnuOption"));
+             ASSERT_NE(options, nullptr);
+             options->actions().value(4)->trigger();
+         },
+         kFiles[3]},
+        {"the screen",
+         [&](const QString& target) {
+             dialogs.QueueText(target);
+             dynamic_cast<screens::TestScreen*>(running->Ports().screens)->Commands().SaveScreenAs();
+         },
+         kFiles[0]},
+    };
+    const struct {
+        const char* what;
+        std::function<QString(const QString& file)> spell;
+    } spellings[] = {
+        {"its name in other case",
+         [](const QString& file) {
+             const QFileInfo info(file);
+             return info.absolutePath() + '/' + info.fileName().toLower();
+         }},
+        {"through ..",
+         [&](const QString& file) {
+             const QFileInfo info(file);
+             return info.absolutePath() + "/../" + info.absoluteDir().dirName() + '/' + info.fileName();
+         }},
+        {"relative", [](const QString& file) { return QDir::current().relativeFilePath(file); }},
+        {"a link from another folder",
+         [&](const QString& file) {
+             const QString link = elsewhere.filePath(QFileInfo(file).fileName());
+             QFile::remove(link);
+             EXPECT_TRUE(QFile::link(file, link));
+             return link;
+         }},
+        {"a link to its folder",
+         [&](const QString& file) {
+             const QFileInfo info(file);
+             const QString link = elsewhere.filePath(QStringLiteral("data"));
+             QFile::remove(link);
+             EXPECT_TRUE(QFile::link(info.absolutePath(), link));
+             return link + '/' + info.fileName();
+         }},
+    };
+    for (const auto& k : kinds) {
+        for (const auto& s : spellings) {
+            SCOPED_TRACE(testing::Message() << k.what << ", " << s.what);
+            const QString file = Path(k.f.file);
+            const QString backup = Path("Morvanel Backup/" + k.f.backup);
+            QDir(Path("Morvanel Backup")).removeRecursively();
+            for (const File& other : kFiles) QFile::remove(Path(other.file));
+            PutBytes(Path("MORVANEL.REG"), "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
+            Run();
+            PutBytes(Path(kFiles[0].file), "[Controls Information]\r\nNumberControls=1\r\n[Control 1]\r\n"
+                                      "ContainerInfoGood=True\r\nWidth=1275\r\nHeight=600\r\n");
+            PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
+            Run();
+            ASSERT_TRUE(FileBytes(backup).endsWith("Name=Bench 7\r\n"));
+            const QString target = s.spell(file);
+            QStringList told = Run([&] { k.saveAs(target); });
+            told += Run();
+            const QString name = QDir::toNativeSeparators(file), kept = QDir::toNativeSeparators(backup);
+            bool named = false;
+            for (const QString& text : told) named = named || (text.contains(name) && text.contains(kept));
+            EXPECT_FALSE(named) << told.join("\n---\n").toStdString();
+            for (int run = 0; run < 2; ++run) {
+                Run();
+                EXPECT_EQ(FileBytes(backup), FileBytes(file)) << "run " << run;
+            }
+            QFile::remove(QFileInfo(file).absolutePath() + '/' + QFileInfo(file).fileName().toLower());
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -91,17 +92,39 @@ void WatchShutdownSignals(std::function<void(int)> onSignal) {
     sigaction(SIGINT, &sa, nullptr);
 }
 
+namespace {
+// Whether the process is running and is the program the lock names (a process id can be taken again
+// by another program).
+bool CopyRuns(qint64 pid, const QString& app) {
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (exe.isEmpty()) return true;  // not to be seen: taken as running
+    QString name = QFileInfo(exe).fileName();
+    name.remove(QLatin1String(" (deleted)"));
+    QFileInfo named(app);
+    if (named.isSymLink()) named.setFile(named.symLinkTarget());
+    return name == named.fileName();
+}
+}  // namespace
+
 InstanceLock TakeInstanceLock(QLockFile& lock) {
     lock.setStaleLockTime(0);
     if (lock.tryLock(0)) return InstanceLock::Taken;
     if (lock.error() != QLockFile::LockFailedError) return InstanceLock::Failed;
-    // The lock of a copy that has ended is removed by the try, unless the folder cannot be written
-    // (that copy could not remove it either): no other copy runs then.
+    // A lock that names no running copy is removed by the try, unless the folder cannot be written:
+    // no other copy runs then. Such a lock is one whose process has ended or is another program
+    // now, or one that names no process at all (garbage, or empty).
     qint64 pid = 0;
     QString host, app;
-    if (lock.getLockInfo(&pid, &host, &app) && pid > 0 && host == QSysInfo::machineHostName() &&
-        ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-        return InstanceLock::Failed;
+    const bool named = lock.getLockInfo(&pid, &host, &app) && pid > 0;
+    if (named && host != QSysInfo::machineHostName()) return InstanceLock::OtherInstance;
+    if (named && CopyRuns(pid, app)) return InstanceLock::OtherInstance;
+    const QByteArray folder = QFile::encodeName(QFileInfo(lock.fileName()).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0) return InstanceLock::Failed;
+    // A lock naming no process (a copy taking the lock writes its id at once) is removed once it is
+    // older than any such write could be.
+    const qint64 age = QFileInfo(lock.fileName()).lastModified().msecsTo(QDateTime::currentDateTime());
+    if (!named && age > 5000 && lock.removeStaleLockFile() && lock.tryLock(0)) return InstanceLock::Taken;
     return InstanceLock::OtherInstance;
 }
 

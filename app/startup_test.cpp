@@ -6,6 +6,7 @@
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -13,8 +14,11 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -192,6 +196,112 @@ TEST(StartUp, ALockLeftInAFolderThatCannotBeWrittenIsNoOtherCopy) {
     int exitCode = -1;
     EXPECT_TRUE(basMorvanel::CheckSingleInstance(lock, dir.path(), exitCode));
     EXPECT_TRUE(script.MessageTexts().isEmpty()) << script.MessageTexts().join('\n').toStdString();
+}
+
+// Lock files in a folder that cannot be written, each judged by what holds it: only a copy of this
+// program that still runs is told as another copy; a lock that names no running copy (garbage, empty,
+// or a process id a program of another name now has) is told as the folder.
+TEST(StartUp, OnlyARunningCopyHoldsALockInAFolderThatCannotBeWritten) {
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    const auto child = [](const std::function<void()>& run) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            run();
+            ::_exit(0);
+        }
+        return pid;
+    };
+    // Another program whose process id a lock names; a copy of this one that holds the lock until killed.
+    int execed[2];
+    ASSERT_EQ(::pipe2(execed, O_CLOEXEC), 0);
+    const pid_t other = child([&] { ::execlp("sleep", "sleep", "30", static_cast<char*>(nullptr)); });
+    ::close(execed[1]);
+    char none = 0;
+    ASSERT_EQ(::read(execed[0], &none, 1), 0);  // the end of the pipe: the child runs the other program
+    ::close(execed[0]);
+    const struct {
+        const char* what;
+        std::function<QByteArray(const QString& lockPath, pid_t& holder)> put;
+        int outcome;  // exit code * 10 + what the box said (2: another copy runs, 3: no lock can be made)
+    } cases[] = {
+        {"garbage", [](const QString&, pid_t&) { return QByteArray("\x01\xff garbage\0\x7f", 13); }, 13},
+        {"empty", [](const QString&, pid_t&) { return QByteArray(); }, 13},
+        {"another program's process id",
+         [&](const QString&, pid_t&) {
+             return QByteArray::number(other) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+                    QSysInfo::machineHostName().toUtf8() + '\n';
+         },
+         13},
+        {"a copy still running",
+         [&](const QString& lockPath, pid_t& holder) {
+             holder = child([&] {
+                 QLockFile lock(lockPath);
+                 if (!lock.tryLock(0)) ::_exit(1);
+                 const char ready = 1;
+                 if (::write(started[1], &ready, 1) != 1) ::_exit(1);
+                 ::pause();
+             });
+             char ready = 0;
+             EXPECT_EQ(::read(started[0], &ready, 1), 1);
+             return QByteArray();
+         },
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral(".morvanel.lock"));
+        pid_t holder = 0;
+        const QByteArray bytes = c.put(path, holder);
+        if (!holder) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        const int outcome = CheckInAFolderThatCannotBeWritten(dir.path());
+        if (holder) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        }
+        if (outcome == -1) GTEST_SKIP() << "the folder could not be made read-only here";
+        EXPECT_EQ(outcome, c.outcome);
+    }
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    ::close(started[0]);
+    ::close(started[1]);
+}
+
+// A lock file naming no process in a folder that can be written: an old one is no copy, and the
+// start takes the lock; a new empty one may be a copy taking the lock this moment.
+TEST(StartUp, AnOldLockNamingNoProcessIsNoOtherCopy) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int ageSeconds;
+        bool runs;
+    } cases[] = {
+        {"garbage", QByteArray("\x01\xff garbage\0\x7f", 13), 60, true},
+        {"empty", QByteArray(), 60, true},
+        {"empty, just made", QByteArray(), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile f(dir.filePath(QStringLiteral(".morvanel.lock")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(c.bytes) == c.bytes.size() && f.flush());
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+        f.close();
+        dialogs::ScopedScriptedDialogs script;
+        QLockFile lock(f.fileName());
+        int exitCode = -1;
+        EXPECT_EQ(basMorvanel::CheckSingleInstance(lock, dir.path(), exitCode), c.runs);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(script.MessageTexts().size(), c.runs ? 0 : 1) << script.MessageTexts().join('\n').toStdString();
+        if (c.runs) EXPECT_TRUE(lock.isLocked());
+    }
 }
 
 TEST(StartUp, CtrlCAndTerminationReachTheEventLoop) {

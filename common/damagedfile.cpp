@@ -1,6 +1,7 @@
 #include "common/damagedfile.h"
 
 #include "common/atomicwrite.h"
+#include "common/clock.h"
 #include "common/filebytes.h"
 #include "common/paths.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -295,18 +297,25 @@ struct Noted {
     QStringList tracked;
     QHash<QString, QByteArray> hashes;  // by the tracked name
     QSet<QString> saved;
-    QSet<QString> chosen;  // chosen in a save dialog since its own kind's writer last saved it
+    QSet<QString> chosen;  // chosen in a save dialog by the command in hand
     bool savesEndHolds = false;
+    unsigned number = 0;  // of the session, counted from the program's start
 };
 Noted& Session() {
     static Noted noted;
     return noted;
 }
-// The tracked path the path names (the data folder's names are matched without regard to case).
+// The tracked path the path names (the data folder's names are matched without regard to case), or
+// the tracked file it reaches through links.
 QString TrackedName(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
     for (const QString& t : std::as_const(Session().tracked))
         if (t.compare(absolute, Qt::CaseInsensitive) == 0) return t;
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty()) return QString();
+    for (const QString& t : std::as_const(Session().tracked))
+        if (QFileInfo(t).canonicalFilePath() == real) return t;
     return QString();
 }
 void Note(const QString& path, bool saved) {
@@ -319,7 +328,9 @@ void Note(const QString& path, bool saved) {
 }  // namespace
 
 void TrackFiles(const QStringList& paths) {
+    const unsigned number = Session().number;
     Session() = Noted();
+    Session().number = number + 1;
     for (const QString& p : paths) Session().tracked << QFileInfo(p).absoluteFilePath();
 }
 
@@ -330,7 +341,13 @@ void NoteFileChosenToWrite(const QString& path) {
     const QString name = TrackedName(path);
     if (name.isEmpty()) return;
     Session().chosen.insert(name);
-    Session().saved.remove(name);
+    // The choice is the asking command's alone: it ends once that command has returned to the event
+    // loop (its pumps and boxes let it run on), whether or not it wrote the file. A save noted before
+    // stays the operator's only while the file holds its bytes.
+    if (QCoreApplication::instance())
+        AfterWaits(QCoreApplication::instance(), [name, session = Session().number] {
+            if (Session().number == session) Session().chosen.remove(name);
+        });
 }
 
 bool ChosenToWrite(const QString& path) {

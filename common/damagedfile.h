@@ -85,9 +85,9 @@ void TrackFiles(const QStringList& paths);
 // The file as it is now is the program's: read whole, or written by its kind's own writer.
 void NoteFileAsRead(const QString& path);
 void NoteFileSaved(const QString& path);
-// A file chosen in a save dialog is written by the command that asked, whatever its kind: no save
-// of it counts as the operator's, and an edit of it (ChosenToWrite) does not keep it the program's,
-// until its own kind's writer saves it (NoteFileSaved).
+// A file chosen in a save dialog is written by the command that asked, whatever its kind: while that
+// command runs, an edit of it (ChosenToWrite) does not keep it the program's, unless its own kind's
+// writer saves it (NoteFileSaved).
 void NoteFileChosenToWrite(const QString& path);
 bool ChosenToWrite(const QString& path);
 // Whether the file holds the bytes last noted for it.
