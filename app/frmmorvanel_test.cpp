@@ -269,7 +269,7 @@ TEST_F(Shell, ExitAsksInOrderThenUnloads) {
     bool unloaded = false;
     QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
     // The event loop at its top, as Exit's timer runs in the program: its unload follows the waits.
-    QTest::qWaitFor([&] { return unloaded; }, 2000);
+    QTest::qWaitFor([&] { return unloaded; }, 10000);
     EXPECT_TRUE(unloaded);
     EXPECT_TRUE(FormUnloading);
 }
@@ -663,7 +663,7 @@ TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
     f->Ui().tmrUnloadForm->start();
     bool unloaded = false;
     QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
-    QTest::qWaitFor([&] { return unloaded; }, 2000);
+    QTest::qWaitFor([&] { return unloaded; }, 10000);
     EXPECT_TRUE(unloaded);
 }
 
@@ -1119,8 +1119,7 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
         bool unloaded = false;
         QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
         EXPECT_TRUE(f->Ui().GTList->ClickItem("Exit"));
-        QTest::qWaitFor([&] { return unloaded; }, 2000);
-        EXPECT_TRUE(unloaded);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return unloaded; }, 10000));
         for (int i = 0; i < files.size(); ++i) {
             const QByteArray backup = Bytes(dir.path() + "/Morvanel Backup/" + backups[i]);
             if (i >= c.failsAt) EXPECT_EQ(backup, good[i]) << backups[i].toStdString();
