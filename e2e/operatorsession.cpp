@@ -170,7 +170,7 @@ bool OperatorSession::StartAgainUntilABox(QString* why) {
     window_ = 0;
     stopped_ = false;
     run_.Start({QStringLiteral("/NS")});
-    if (!Wait([&] { return others_.contains(QStringLiteral("QMessageBox")); }, 90000)) {
+    if (!Wait([&] { return BoxOpen(); }, 90000)) {
         *why = QStringLiteral("no box came at the start-up: ") + Diagnostics();
         return false;
     }
@@ -358,16 +358,16 @@ OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBou
         return !captions.isEmpty() && captions.last().contains(QLatin1String("does not answer"));
     };
     if (t0 >= 0 && Wait(told, toldBoundMs + 4000)) o.toldMs = clock_.elapsed() - t0;
-    o.boxShown = Wait([&] { return others_.contains(QStringLiteral("QMessageBox")); }, 30000);
+    o.boxShown = Wait([&] { return BoxOpen(); }, 30000);
     const int line = RigLines();
     const qint64 t1 = clock_.elapsed();
     ToggleRigLine();
     if (Wait([&] { return StopSince(line); }, 10000)) o.stopAfterGiveBackMs = clock_.elapsed() - t1;
-    o.atRestUnderBox = Wait([&] { return MotorRpm() < 1; }, 60000) && others_.contains(QStringLiteral("QMessageBox"));
+    o.atRestUnderBox = Wait([&] { return MotorRpm() < 1; }, 60000) && BoxOpen();
     // Every box closed by Esc, one after the other.
     for (int i = 0; i < 6 && !o.ended; ++i) {
-        if (others_.contains(QStringLiteral("QMessageBox"))) PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
-        o.ended = Wait([&] { return !others_.contains(QStringLiteral("QMessageBox")) && !running_ && stopped_; }, 10000);
+        if (BoxOpen()) PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
+        o.ended = Wait([&] { return !BoxOpen() && !running_ && stopped_; }, 10000);
     }
     return o;
 }

@@ -161,6 +161,9 @@ private:
     QMap<QString, QPoint> buttons_;
     QMap<QString, QPoint> seen_;  // where each button stood when last shown enabled
     QMap<QString, unsigned long> others_;  // the other windows' X ids by class
+    // The program (another process) reports one of its message boxes among its windows: seen from
+    // outside, by the class name it reports; the session opens no dialog itself.
+    bool BoxOpen() const { return others_.contains(QStringLiteral("QMessageBox")); }
     QMap<QString, QString> focus_;         // what has each window's focus, by class
     QMap<QString, QString> values_;        // the drive list's values by parameter number
     QMap<QString, bool> readouts_;         // read-outs of drive readings: marked not current

@@ -41,6 +41,8 @@ namespace tour {
 
 namespace {
 
+// The tour stands where the program's own event loop stands, so it pumps as that loop does: not a
+// counted wait (a counted one would hold back the work queued for a free stack, the unload among it).
 void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
@@ -209,7 +211,7 @@ bool Run(const QString& sourceDataDir, const QString& dataDir, const std::functi
     page(QStringLiteral("Drive"));
     VisitDialogs(main, dataDir, visit);
     main.Ui().GTList->ClickItem(QStringLiteral("Exit"));
-    for (int i = 0; i < 200 && !main.IsUnloaded(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    screens_e2e::WaitFor([&main] { return main.IsUnloaded(); }, 10000);
     return true;
 }
 
