@@ -425,6 +425,12 @@ TEST_F(BackupRule, ACommandWritingOverABackedUpFileLeavesItsGoodCopy) {
         ASSERT_NE(options, nullptr);
         options->actions().value(index)->trigger();
     };
+    // The check info of the test page shown, saved as the target.
+    const auto checkInfoSaveAs = [&](const char* page, const QString& target) {
+        dialogs.QueueText(target);
+        running->Ui().GTList->ClickItem(QString::fromLatin1(page));
+        dynamic_cast<checkinfo::CheckInfoSubsystem*>(running->Ports().checks)->Page().SaveCheckInfoAs();
+    };
     const struct {
         const char* what;
         std::function<void(const QString& target)> write;
@@ -460,19 +466,8 @@ TEST_F(BackupRule, ACommandWritingOverABackedUpFileLeavesItsGoodCopy) {
              menuAction("Valve Train", 4);
          },
          "ValveTrain Configurations.dat"},
-        {"Save As of the cycle check info",
-         [&](const QString& target) {
-             dialogs.QueueText(target);
-             running->Ui().GTList->ClickItem(QStringLiteral("Cycle"));
-             dynamic_cast<checkinfo::CheckInfoSubsystem*>(running->Ports().checks)->Page().SaveCheckInfoAs();
-         },
-         nullptr},
-        {"Save As of the valve-train check info",
-         [&](const QString& target) {
-             dialogs.QueueText(target);
-             running->Ui().GTList->ClickItem(QStringLiteral("Valve Train"));
-             dynamic_cast<checkinfo::CheckInfoSubsystem*>(running->Ports().checks)->Page().SaveCheckInfoAs();
-         },
+        {"Save As of the cycle check info", [&](const QString& target) { checkInfoSaveAs("Cycle", target); }, nullptr},
+        {"Save As of the valve-train check info", [&](const QString& target) { checkInfoSaveAs("Valve Train", target); },
          nullptr},
         {"Save As of the screen",
          [&](const QString& target) {
