@@ -199,16 +199,7 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
     EXPECT_EQ(MaxRPM, 6000);
     {
         SCOPED_TRACE("one 8000 RPM step");
-        auto& c = rig.Runs().Cycle();
-        c.info.NumberOfSteps = 1;
-        c.info.NumberOfCycles = 1;
-        c.info.CycleType = records::AutomaticStep;
-        c.info.DelayBeforeRead = 0.5f;
-        c.info.NumberToAverage = 1;
-        c.info.RampUpTime = 2;
-        c.info.RampDownTime = 2;
-        c.steps.Resize(1);
-        c.steps.RPM[1] = 8000;
+        rig.OneAutomaticStep(8000);
         std::vector<double> speeds;
         ASSERT_TRUE(RunTest(rig, &speeds)) << State(rig);
         const double fastest = speeds.empty() ? 0 : *std::max_element(speeds.begin(), speeds.end());

@@ -45,16 +45,7 @@ void ShowGroup2(TestRunRig& rig) {
 // until the test ended (false in *ended when it did not end within a minute).
 double FastestInOneStep(TestRunRig& rig, int16_t rpm, bool* ended) {
     rig.Click(QStringLiteral("Cycle"));
-    auto& c = rig.Runs().Cycle();
-    c.info.NumberOfSteps = 1;
-    c.info.NumberOfCycles = 1;
-    c.info.CycleType = records::AutomaticStep;
-    c.info.DelayBeforeRead = 0.5f;
-    c.info.NumberToAverage = 1;
-    c.info.RampUpTime = 2;
-    c.info.RampDownTime = 2;
-    c.steps.Resize(1);
-    c.steps.RPM[1] = rpm;
+    rig.OneAutomaticStep(rpm);
     rig.Click(QStringLiteral("Start"));
     double fastest = 0;
     *ended = rig.WaitFor(

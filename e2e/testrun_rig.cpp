@@ -127,6 +127,19 @@ void TestRunRig::OneStepToStore(int16_t rpm) {
     QDir().mkpath(basMorvanel::LastCycleDataDirectory);
 }
 
+void TestRunRig::OneAutomaticStep(int16_t rpm) {
+    auto& c = Runs().Cycle();
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::AutomaticStep;
+    c.info.DelayBeforeRead = 0.5f;
+    c.info.NumberToAverage = 1;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = rpm;
+}
+
 bool TestRunRig::TestLocked() const { return window_->Ui().GTList->TestLock(); }
 
 QList<qint64> TestRunRig::StopTelegramTimes() const {

@@ -31,6 +31,8 @@ public:
     // On the cycle page with that screen: an automatic test of one collected step at rpm, which asks
     // to be stored in the data folder's "cycle data" (LastCycleDataDirectory; made here).
     void OneStepToStore(int16_t rpm);
+    // An automatic test of one step at rpm, stored nowhere, in the cycle configuration in force.
+    void OneAutomaticStep(int16_t rpm);
 
     frmMorvanel& Window() { return *window_; }
     testruns::TestRunSubsystem& Runs();
