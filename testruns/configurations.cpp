@@ -14,6 +14,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "testruns/cycleconfigfile.h"
 #include "testruns/cycleoptionspage.h"
+#include "testruns/steplistmodel.h"
 #include "testruns/valvetrainoptionspage.h"
 
 #include <QDir>
@@ -53,8 +54,7 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
         };
     }
     c.optionsMenu = [this](QWidget* w, QPoint at) { ShowOptionsFileMenu(w, at); };
-    c.stepsAsSet = [this](const std::vector<int16_t>& rpm) { return CycleStepsAsSet(rpm); };
-    c.stepsSaved = [this] { cycleHeld_.inForce = cycleHeld_.page; };
+    c.stepsSaved = [this] { cycleHeld_ = cyclePage_->Steps().Held(); };
     cyclePage_ = std::make_unique<CycleOptionsPage>(std::move(c));
 
     ValveTrainOptionsContext v;
@@ -67,9 +67,6 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
     // Both pages' operation buttons are cleared by a completed change-all on either page.
     cyclePage_->onChangeAllDone = [this] { vtPage_->ClearChangeOptions(); };
     vtPage_->onChangeAllDone = [this] { cyclePage_->ClearChangeOptions(); };
-    // What the operator edits on a page is what was set now; the holds of the others move with them.
-    cyclePage_->onStepEdit = [this](StepEdit edit, int k) { FollowEdit(cycleHeld_.page, edit, k); };
-    vtPage_->onStepEdit = [this](StepEdit edit, int k) { FollowEdit(valveTrainHeld_.page, edit, k); };
 
     mnuOption = new QMenu(ctx_.cycleHost);
     mnuOption->setObjectName(QStringLiteral("mnuOption"));
@@ -160,7 +157,7 @@ bool Configurations::ReadCycleInfo(const QString& path)
     context.maxRPM = kUnheld;
     const bool read = testruns::ReadCycleInfo(path, cycle_, context, &error, records::FileUse::Own, &adjusted) ==
                       CycleRead::Read;
-    const QStringList held = read ? HoldRead(cycle_.steps.RPM, cycleHeld_, CycleStepName) : QStringList();
+    const QStringList held = read ? HoldRead(cycle_.steps.RPM, cycle_.info.NumberOfSteps, cycleHeld_, CycleStepName) : QStringList();
     ReportAdjusted(path, adjusted, held);
     if (read && !error.isEmpty()) {
         // The defaults could not be written: a file made just now goes again, so a failed creation
@@ -187,7 +184,7 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
     QStringList adjusted;
     const bool read = records::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), kUnheld, &error,
                                                           records::FileUse::Own, &adjusted) == records::ConfigRead::Read;
-    const QStringList held = read ? HoldRead(valveTrain_.stepRPM, valveTrainHeld_, ValveTrainStepName) : QStringList();
+    const QStringList held = read ? HoldRead(valveTrain_.stepRPM, valveTrain_.info.NumberOfSteps, valveTrainHeld_, ValveTrainStepName) : QStringList();
     ReportAdjusted(path, adjusted, held);
     if (!error.isEmpty()) {
         if (created)
@@ -248,12 +245,12 @@ bool Configurations::SaveValveTrainOptions()
     QString error;
     // The file gets the steps as set; those held stay held in force.
     records::ValveTrainConfiguration written = valveTrain_;
-    written.stepRPM = ValveTrainStepsAsSet(valveTrain_.stepRPM);
+    written.stepRPM = vtPage_->Steps().Held().AsSet(valveTrain_.stepRPM);
     const bool ok = records::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, written,
                                                          ValveTrainCheckInfo(), &error);
     valveTrain_.info = written.info;  // the sample counts the writer worked out
     if (ok)
-        valveTrainHeld_.inForce = valveTrainHeld_.page;
+        valveTrainHeld_ = vtPage_->Steps().Held();
     if (!ok) {
         valveTrain_ = previous;  // the options in force stay as saved
         // The edits stay marked as unsaved.

@@ -5,6 +5,7 @@
 #include "core/ports/testruns.h"
 #include "records/cycleinfo.h"
 #include "records/valvetraininfo.h"
+#include "testruns/heldsteps.h"
 #include "testruns/optionsfile.h"
 #include "testruns/rampcalculation.h"
 #include "testruns/steplistedit.h"
@@ -92,10 +93,6 @@ public:
     // The working maximum rose to maxRPM: every step held below what was set takes back what was set,
     // up to maxRPM, in force and on the pages, told.
     void GiveBackSteps(int32_t maxRPM);
-    // The steps as set, to be written: each step of rpm still at the value it is held to takes the
-    // value set (in force: the configuration in force; else the page's).
-    std::vector<int16_t> CycleStepsAsSet(const std::vector<int16_t>& rpm, bool inForce = false) const;
-    std::vector<int16_t> ValveTrainStepsAsSet(const std::vector<int16_t>& rpm, bool inForce = false) const;
 
     CycleFileContext FileContext() const;
     std::vector<int16_t> DefaultValveTrainRpm() const;
@@ -117,41 +114,26 @@ private:
     // The options' save question: save() on Yes, reread() on No; false when the save failed.
     bool CheckChangesOptions(bool& changed, const std::function<bool()>& save, const std::function<void()>& reread);
 
-    // A step held below what was set (by the working maximum): the value set and the value used.
-    struct Held {
-        int16_t set;
-        int16_t used;
-    };
-    // By step number; one for the configuration in force, one for the page's working copy.
-    using Holds = std::map<int, Held>;
-    struct StepHolds {
-        Holds inForce, page;
-    };
-    // Holds the steps of rpm (index 0 no step) above maxRPM to it, kept in holds; a line for each.
-    static QStringList HoldTo(std::vector<int16_t>& rpm, Holds& holds, int32_t maxRPM, const std::function<QString(int)>& name);
-    // Gives back the held steps of rpm, up to maxRPM; a line for each.
-    static QStringList GiveBackTo(std::vector<int16_t>& rpm, Holds& holds, int32_t maxRPM,
-                                  const std::function<QString(int)>& name);
-    // What one pass of HoldTo or GiveBackTo over every step list changed: in force, and on a page
-    // with edits of its own (a page without them shows the configuration in force).
+    // What one pass over every step list changed: in force, and on a page with edits of its own (a
+    // page without them shows the configuration in force).
     struct StepLines {
         QStringList cycle, valveTrain, cyclePage, valveTrainPage;
     };
-    using StepPass = QStringList (*)(std::vector<int16_t>&, Holds&, int32_t, const std::function<QString(int)>&);
+    enum class StepPass { Hold, GiveBack };
     StepLines PassSteps(StepPass pass, int32_t maxRPM);
-    // Moves the holds with the steps the operator edited: a step typed or set anew is what was set now.
-    static void FollowEdit(Holds& holds, StepEdit edit, int k);
-    static std::vector<int16_t> AsSet(const std::vector<int16_t>& rpm, const Holds& holds);
     static QString CycleStepName(int n);
     static QString ValveTrainStepName(int n);
     // The readers take steps as set up to what a step holds; the working maximum holds them after.
     static constexpr int kUnheld = 32767;
-    // A configuration read whole: its steps are held anew to the working maximum; the lines told.
-    QStringList HoldRead(std::vector<int16_t>& rpm, StepHolds& holds, const std::function<QString(int)>& name);
+    // A configuration read whole: its steps in use are held anew to the working maximum; the lines told.
+    static QStringList HoldRead(std::vector<int16_t>& rpm, int count, StepsHeldToMaximum& held,
+                                const StepsHeldToMaximum::StepName& name);
     // The page is filled from the configuration in force: it takes its holds.
     void SetupCyclePage(bool clearList);
     void SetupValveTrainPage(bool clearList);
-    StepHolds cycleHeld_, valveTrainHeld_;
+    // The steps of the configurations in force held to the working maximum (the pages' models hold
+    // their own).
+    StepsHeldToMaximum cycleHeld_, valveTrainHeld_;
 
     ConfigurationsContext ctx_;
     // The valve-train check info of the check-info port; empty without one.

@@ -11,6 +11,7 @@
 #include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
 #include "testruns/cycleoptionspage.h"
+#include "testruns/steplistmodel.h"
 #include "testruns/valvetrainoptionspage.h"
 
 #include <QDir>
@@ -85,13 +86,13 @@ void Configurations::mnuOptionFile_Click(int index)
             cyclePage_->CalculateRampNumbers();
             records::CycleConfiguration copy = cyclePage_->Edit;
             copy.CycleInitialRamp = cycle_.CycleInitialRamp;
-            copy.steps.RPM = CycleStepsAsSet(copy.steps.RPM);
+            copy.steps.RPM = cyclePage_->Steps().AsSet();
             ok = SaveCycleReplacing(file, copy, FileContext(), &error);
         } else {
             vtPage_->UpdateValveTrainSignalData();
             records::ValveTrainConfiguration copy;
             copy.info = vtPage_->Edit;
-            copy.stepRPM = ValveTrainStepsAsSet(vtPage_->VTdbRPM);
+            copy.stepRPM = vtPage_->Steps().AsSet();
             copy.DynamicDurationLift = valveTrain_.DynamicDurationLift;
             ok = records::WriteValveTrainInformation(file, copy,
                                                       ValveTrainCheckInfo(), &error);
@@ -173,7 +174,7 @@ void Configurations::FileOpenOptions()
             return;
         cycle_ = read;
         // Steps above the working maximum are held to it, told, and kept as set for a save.
-        ReportAdjusted(file, {}, HoldRead(cycle_.steps.RPM, cycleHeld_, CycleStepName));
+        ReportAdjusted(file, {}, HoldRead(cycle_.steps.RPM, cycle_.info.NumberOfSteps, cycleHeld_, CycleStepName));
         SetupCyclePage(true);
         cyclePage_->CycleOptionsChanged = true;
         return;
@@ -187,7 +188,7 @@ void Configurations::FileOpenOptions()
     if (!CheckChangesOfPage(page))
         return;
     valveTrain_ = read;
-    ReportAdjusted(file, {}, HoldRead(valveTrain_.stepRPM, valveTrainHeld_, ValveTrainStepName));
+    ReportAdjusted(file, {}, HoldRead(valveTrain_.stepRPM, valveTrain_.info.NumberOfSteps, valveTrainHeld_, ValveTrainStepName));
     SetupValveTrainPage(true);
     vtPage_->ValveTrainOptionsChanged = true;
 }

@@ -35,7 +35,8 @@ constexpr float kDelayReadMin = 0.01f;
 constexpr int kDelayReadMax = 50;
 }  // namespace
 
-CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent) : QObject(parent), ctx_(std::move(ctx))
+CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent)
+    : QObject(parent), ctx_(std::move(ctx)), steps_(std::make_unique<StepListModel>(&Edit.steps, &Edit.info.NumberOfSteps))
 {
     Build();
     BuildSteps();
@@ -180,14 +181,16 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
     const records::CycleConfiguration& current = *ctx_.current;
     Edit.info = current.info;
     const int n = current.info.NumberOfSteps;
-    Edit.steps.Resize(n);
+    records::CycleSteps steps;
+    steps.Resize(n);
     for (int i = 1; i <= std::min(n, current.steps.Count()); ++i) {
-        Edit.steps.RPM[i] = current.steps.RPM[i];
-        Edit.steps.Ramp[i] = current.steps.Ramp[i];
-        Edit.steps.RampNoFeedback[i] = current.steps.RampNoFeedback[i];
-        Edit.steps.CollectData[i] = current.steps.CollectData[i];
-        Edit.steps.DwellTime[i] = current.steps.DwellTime[i];
+        steps.RPM[i] = current.steps.RPM[i];
+        steps.Ramp[i] = current.steps.Ramp[i];
+        steps.RampNoFeedback[i] = current.steps.RampNoFeedback[i];
+        steps.CollectData[i] = current.steps.CollectData[i];
+        steps.DwellTime[i] = current.steps.DwellTime[i];
     }
+    steps_->Replace(steps);
     Edit.CycleInitialRamp = current.CycleInitialRamp;
     txtCycleTestDescription->setText(vb::TrimFixed(Edit.info.Description).trimmed());
     FillNumbers(cmbCycleNumberSteps, 1, Edit.info.MaxNumberSteps);
@@ -255,14 +258,7 @@ void CycleOptionsPage::ClearCycleOptionScreen()
     Edit.info.StopCycle = 0;
     Edit.info.CycleStopStyle = records::StopByMinutes;
     Edit.info.CycleType = records::ManualStep;
-    Edit.steps.ResizeKeep(std::max(5, Edit.steps.Count()));
-    for (int i = 1; i <= 5; ++i) {
-        Edit.steps.RPM[i] = static_cast<int16_t>(1000 * i);
-        Edit.steps.DwellTime[i] = 1;
-        Edit.steps.CollectData[i] = false;
-    }
-    if (onStepEdit)
-        onStepEdit(StepEdit::Cleared, 0);
+    steps_->SetDefaults(kDefaultSteps);
     lvCycleRPMSteps->clear();
     FillRows();
     SetupGraph(5);
@@ -279,8 +275,7 @@ bool CycleOptionsPage::SaveCycleOptions()
     current.CycleInitialRamp = previous.CycleInitialRamp;
     QString error;
     records::CycleConfiguration written = current;
-    if (ctx_.stepsAsSet)
-        written.steps.RPM = ctx_.stepsAsSet(current.steps.RPM);
+    written.steps.RPM = steps_->AsSet();
     if (!SaveCycleInfo(basMorvanel::CycleConfigurationsFile, written,
                        ctx_.fileContext ? ctx_.fileContext() : CycleFileContext{}, &error)) {
         // Nothing else changes: the options in force and the test screen stay as saved, the edits
@@ -411,15 +406,12 @@ void CycleOptionsPage::CycleNumberStepsChanged(bool clickEvent)
     const int count = clickEvent ? s : static_cast<int>(vb::RoundHalfEven(vb::Val(cmbCycleNumberSteps->currentText())));
     if (count <= 0)
         return;
-    Edit.info.NumberOfSteps = static_cast<int16_t>(count);
-    if (onStepEdit)
-        onStepEdit(StepEdit::Counted, count);
-    UpdateCycleRPM(count > old && !InsertingCycleStep, count, old);
+    UpdateCycleRPM(count > old && !InsertingCycleStep, count);
 }
 
-void CycleOptionsPage::UpdateCycleRPM(bool useLastRPM, int numberSteps, int oldNumberSteps)
+void CycleOptionsPage::UpdateCycleRPM(bool useLastRPM, int numberSteps)
 {
-    ApplyStepCount(Edit.steps, numberSteps, oldNumberSteps, useLastRPM);
+    steps_->SetCount(numberSteps, useLastRPM);
     lvCycleRPMSteps->clear();
     FillRows();
     SetupGraph(Edit.info.NumberOfSteps);

@@ -7,6 +7,7 @@
 #include "testruns/cycleconfigfile.h"
 #include "testruns/rampcalculation.h"
 #include "testruns/steplistedit.h"
+#include "testruns/steplistmodel.h"
 
 #include <QObject>
 #include <array>
@@ -48,9 +49,7 @@ struct CycleOptionsContext {
     std::function<void(const records::CycleConfiguration&, bool cycleStepsChanged)> afterSave;
     // The options menu at a control's position.
     std::function<void(QWidget*, QPoint)> optionsMenu;
-    // The page's steps as the operator set them, for the file (those held to the working maximum
-    // take the value set), and the word that they were saved: the configuration in force takes them.
-    std::function<std::vector<int16_t>(const std::vector<int16_t>&)> stepsAsSet;
+    // The word that the page's steps were saved: the configuration in force takes their holds.
     std::function<void()> stepsSaved;
 };
 
@@ -107,7 +106,8 @@ public:
     void CycleNumberAverageChanged();
     void CycleNumberCyclesChanged();
     void CycleNumberStepsChanged(bool clickEvent);
-    void UpdateCycleRPM(bool useLastRPM, int numberSteps, int oldNumberSteps);
+    // The count set through the step list; growing with useLastRPM, the new steps copy the last.
+    void UpdateCycleRPM(bool useLastRPM, int numberSteps);
     // The step list and graph again, after the working copy's steps were held from outside.
     void ShowSteps();
     void ModeClicked(int mode);
@@ -130,8 +130,8 @@ public:
     // Clears the four operation buttons; the other page's are cleared through onChangeAllDone.
     void ClearChangeOptions();
     std::function<void()> onChangeAllDone;
-    // Each edit of the steps, so that what is kept of them as set follows the steps.
-    std::function<void(StepEdit, int)> onStepEdit;
+    // The step list: every edit of Edit.steps and its count goes through it, with the holds.
+    StepListModel& Steps() { return *steps_; }
 
     ListViewEditor& Editor() { return *editor_; }
     // What the page shows, for the printed listing.
@@ -146,6 +146,8 @@ private:
     void BuildSteps();
     void SetupGraph(int n);
     void FillRows();
+    // Rows first..last (from 1) and the graph show what the model holds.
+    void ShowRows(int first, int last);
     void CommitCell();
     void SetLock(bool on);
     bool Loading() const;
@@ -153,6 +155,7 @@ private:
 
     CycleOptionsContext ctx_;
     std::unique_ptr<ListViewEditor> editor_;
+    std::unique_ptr<StepListModel> steps_;
 };
 
 }  // namespace testruns

@@ -51,12 +51,13 @@ void CycleOptionsPage::BuildSteps()
         if (filling || column != 0)
             return;
         const int i = lvCycleRPMSteps->indexOfTopLevelItem(row) + 1;
-        if (i < 1 || i > Edit.steps.Count())
+        if (!steps_->SetCollect(i, row->checkState(0) == Qt::Checked))
             return;
-        Edit.steps.CollectData[i] = row->checkState(0) == Qt::Checked;
         if (!LoadingControls)
             MarkChanged();
     });
+    connect(steps_.get(), &StepListModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) { ShowRows(first.row() + 1, last.row() + 1); });
     connect(lvCycleRPMSteps, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem*, int column) { ListDoubleClick(column); });
     OnStepMarker(lvCycleRPMSteps, [this](int point) { StepMarker(point); });
@@ -85,6 +86,22 @@ void CycleOptionsPage::FillRows()
         row->setCheckState(0, Edit.steps.CollectData[i] ? Qt::Checked : Qt::Unchecked);
     }
     filling = false;
+}
+
+void CycleOptionsPage::ShowRows(int first, int last)
+{
+    filling = true;
+    const bool seconds = basMorvanel::EnableCycleNumberSeconds;
+    for (int i = first; i <= std::min(last, lvCycleRPMSteps->topLevelItemCount()); ++i) {
+        QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(i - 1);
+        row->setText(1, QString::number(Edit.steps.RPM[i]));
+        if (seconds)
+            row->setText(2, QString::number(Edit.steps.DwellTime[i]));
+        row->setCheckState(0, Edit.steps.CollectData[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    filling = false;
+    SetStepGraphPoints(CycleGraph, steps_->Count(), Edit.steps.RPM);
+    CycleGraph->DrawGraph();
 }
 
 void CycleOptionsPage::StepMarker(int point)
@@ -127,8 +144,7 @@ void CycleOptionsPage::CommitCell()
     // The cell shows the speed the step takes (a fraction rounded), or the refused entry goes.
     if (rpm && row) {
         row->setText(1, QString::number(*rpm));
-        if (onStepEdit)
-            onStepEdit(StepEdit::Typed, editor_->EditListIndex);
+        steps_->SetRpm(editor_->EditListIndex, *rpm);
     }
     // A step of no seconds would make a timed dwell of nothing.
     if (seconds && vb::Val(row ? row->text(2) : QString()) < 1)
@@ -140,13 +156,18 @@ void CycleOptionsPage::CommitCell()
 
 void CycleOptionsPage::ParseCyclelvRPM()
 {
-    const int n = std::min<int>(Edit.info.NumberOfSteps, lvCycleRPMSteps->topLevelItemCount());
-    Edit.steps.ResizeKeep(std::max(n, Edit.steps.Count()));
+    // A cell that shows another value than the step holds was typed.
+    const int n = std::min<int>(steps_->Count(), lvCycleRPMSteps->topLevelItemCount());
     for (int i = 1; i <= n; ++i) {
         QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(i - 1);
-        Edit.steps.RPM[i] = static_cast<int16_t>(std::clamp(vb::RoundHalfEven(vb::Val(row->text(1))), -32768.0, 32767.0));
-        if (basMorvanel::EnableCycleNumberSeconds)
-            Edit.steps.DwellTime[i] = static_cast<int32_t>(std::clamp(vb::RoundHalfEven(vb::Val(row->text(2))), 1.0, 200000.0));
+        const auto rpm = static_cast<int16_t>(std::clamp(vb::RoundHalfEven(vb::Val(row->text(1))), -32768.0, 32767.0));
+        if (rpm != Edit.steps.RPM[i])
+            steps_->SetRpm(i, rpm);
+        if (basMorvanel::EnableCycleNumberSeconds) {
+            const auto seconds = static_cast<int32_t>(std::clamp(vb::RoundHalfEven(vb::Val(row->text(2))), 1.0, 200000.0));
+            if (seconds != Edit.steps.DwellTime[i])
+                steps_->SetSeconds(i, seconds);
+        }
     }
     SetStepGraphPoints(CycleGraph, n, Edit.steps.RPM);
     CycleGraph->DrawGraph();
@@ -175,15 +196,13 @@ void CycleOptionsPage::InsertClicked()
         return;
     QTreeWidgetItem* row = lvCycleRPMSteps->currentItem();
     const int k = row ? lvCycleRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
-    const int n = Edit.info.NumberOfSteps;
     // A step is inserted only while the count box has a next entry.
-    if (cmbCycleNumberSteps->currentIndex() + 1 >= cmbCycleNumberSteps->count() ||
-        !InsertStep(Edit.steps, k, n, records::kCycleMaxSteps))
+    if (cmbCycleNumberSteps->currentIndex() + 1 >= cmbCycleNumberSteps->count() || !steps_->InsertAfter(k))
         return;
-    if (onStepEdit)
-        onStepEdit(StepEdit::Inserted, k);
+    CycleStepsChanged = true;
     InsertingCycleStep = true;
-    cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() + 1);
+    cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() + 1);  // the count the model set
+    ShowSteps();
     lvCycleRPMSteps->setCurrentItem(lvCycleRPMSteps->topLevelItem(k - 1));
     InsertingCycleStep = false;
     MarkChanged();
@@ -196,11 +215,11 @@ void CycleOptionsPage::DeleteClicked()
     QTreeWidgetItem* row = lvCycleRPMSteps->currentItem();
     const int k = row ? lvCycleRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
     // The last step is never deleted: the count box has no entry below 1.
-    if (cmbCycleNumberSteps->currentIndex() < 1 || !DeleteStep(Edit.steps, k, Edit.info.NumberOfSteps))
+    if (cmbCycleNumberSteps->currentIndex() < 1 || !steps_->Delete(k))
         return;
-    if (onStepEdit)
-        onStepEdit(StepEdit::Deleted, k);
-    cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() - 1);
+    CycleStepsChanged = true;
+    cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() - 1);  // the count the model set
+    ShowSteps();
     if (k != 1) {
         const int last = lvCycleRPMSteps->topLevelItemCount();
         lvCycleRPMSteps->setCurrentItem(lvCycleRPMSteps->topLevelItem(std::min(k, last) - 1));
@@ -215,16 +234,11 @@ void CycleOptionsPage::ChangeAllClicked(int operation)
     if (LoadingControls)
         return;
     const float by = vb::ToSingle(vb::Val(txtCycleChangeAll->text()));
-    const int n = Edit.info.NumberOfSteps;
     ChangeAllOutcome outcome;
-    if (!ChangeAllRPMs(Edit.steps.RPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
+    if (!steps_->ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
         dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
                         dialogs::vbCritical, dialogs::AppTitle());
     } else {
-        for (int i = 1; i <= std::min(n, lvCycleRPMSteps->topLevelItemCount()); ++i)
-            lvCycleRPMSteps->topLevelItem(i - 1)->setText(1, QString::number(Edit.steps.RPM[i]));
-        SetStepGraphPoints(CycleGraph, n, Edit.steps.RPM);
-        CycleGraph->DrawGraph();
         optCycleChange[operation]->setChecked(outcome.left < outcome.steps);
         if (onChangeAllDone)
             onChangeAllDone();

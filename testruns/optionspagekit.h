@@ -18,6 +18,8 @@ namespace testruns {
 
 // The captions of the step-change buttons, in the order of their indices.
 inline constexpr const char* kChangeCaptions[] = {"Multiply", "Divide", "Add", "Subtract"};
+// The steps of New Options on both pages.
+inline const std::vector<int16_t> kDefaultSteps{1000, 2000, 3000, 4000, 5000};
 
 QRect TwipsRect(int left, int top, int width, int height);
 QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& place, bool rightAligned);

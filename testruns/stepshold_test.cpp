@@ -350,3 +350,40 @@ TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
         basMorvanel::MaxRPM = 10000;
     }
 }
+
+// Steps held, the count then cut on the pages (saved or not) and the maximum lowered again: the message
+// names only the steps in use, each with the value set; a step past the count is no step.
+TEST(StepsHold, AHoldTellsOnlyTheStepsInUseWithTheValuesSet) {
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "unsaved");
+        HoldFixture fx(nullptr);
+        fx.SetSteps({1000, 8350, 8350}, {0, 2000, 8350, 8350});
+        basMorvanel::MaxRPM = 6000;
+        fx.cfg->HoldSteps(6000);
+        Pick(fx.cp().cmbCycleNumberSteps, "2");
+        Pick(fx.vp().cmbVTNumberSteps, "2");
+        if (saved) {
+            ASSERT_TRUE(fx.cp().SaveCycleOptions());
+            ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
+        }
+        fx.scripted.Clear();
+        basMorvanel::MaxRPM = 4000;
+        fx.cfg->HoldSteps(4000);
+        const QStringList told = fx.scripted.MessageTexts();
+        ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+        const QString cycleStep2 = "RPMStepInfoSet1/Step_2_RPM=8350: used as 4000";
+        const QString valveTrainStep2 = "[RPM Step Info Set 1] Step 2 RPM=8350: used as 4000";
+        if (saved) {
+            EXPECT_TRUE(told[0].endsWith(":\r\n" + cycleStep2)) << told[0].toStdString();
+            EXPECT_TRUE(told[1].endsWith(":\r\n" + valveTrainStep2)) << told[1].toStdString();
+        } else {
+            // In force the three steps stand; the page's unsaved list has the two in use.
+            EXPECT_TRUE(told[0].endsWith("The options page's unsaved steps are held as well:\r\n" + cycleStep2))
+                << told[0].toStdString();
+            EXPECT_TRUE(told[1].endsWith("The options page's unsaved steps are held as well:\r\n" + valveTrainStep2))
+                << told[1].toStdString();
+        }
+        for (const QString& t : told) EXPECT_FALSE(t.contains("=6000")) << t.toStdString();
+        basMorvanel::MaxRPM = 10000;
+    }
+}

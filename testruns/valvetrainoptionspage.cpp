@@ -50,7 +50,7 @@ double LeadingWhole(const QString& text) { return vb::Fix(vb::Val(text)); }
 }  // namespace
 
 ValveTrainOptionsPage::ValveTrainOptionsPage(ValveTrainOptionsContext ctx, QObject* parent)
-    : QObject(parent), ctx_(std::move(ctx))
+    : QObject(parent), ctx_(std::move(ctx)), steps_(std::make_unique<StepListModel>(&VTdbRPM, &Edit.NumberOfSteps))
 {
     Build();
     BuildSignal();
@@ -274,9 +274,10 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
     const records::ValveTrainConfiguration& current = *ctx_.current;
     Edit = current.info;
     const int n = std::clamp<int>(Edit.NumberOfSteps, 0, records::kValveTrainMaxSteps);
-    VTdbRPM.assign(n + 1, 0);
+    std::vector<int16_t> rpm(static_cast<size_t>(n) + 1, 0);
     for (int i = 1; i <= n && i < static_cast<int>(current.stepRPM.size()); ++i)
-        VTdbRPM[i] = current.stepRPM[i];
+        rpm[static_cast<size_t>(i)] = current.stepRPM[i];
+    steps_->Replace(rpm);
     txtVTDescription->setText(vb::TrimFixed(Edit.Description).trimmed());
     // The count list ends at what the sample arrays hold.
     FillNumbers(cmbVTNumberSteps, 1, std::min<int>(Edit.MaxNumberSteps, records::kValveTrainMaxSteps));
@@ -360,12 +361,7 @@ void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
         txtVTLowLimit->setText(QStringLiteral("0"));
         txtVTHighLimit->setText(QStringLiteral("10"));
     }
-    VTdbRPM.assign(6, 0);
-    for (int i = 1; i <= 5; ++i)
-        VTdbRPM[i] = static_cast<int16_t>(1000 * i);
-    Edit.NumberOfSteps = 5;
-    if (onStepEdit)
-        onStepEdit(StepEdit::Cleared, 0);
+    steps_->SetDefaults(kDefaultSteps);
     FillRows();
     SetBoxColor(picVTBaselineColor, 16711680);
     SetBoxColor(picVTDataColor, 255);

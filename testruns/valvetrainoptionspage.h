@@ -4,6 +4,7 @@
 // hidden test-type box. It edits a working copy (Edit with VTdbRPM) of the configuration in force.
 #include "records/valvetraininfo.h"
 #include "testruns/steplistedit.h"
+#include "testruns/steplistmodel.h"
 
 #include <QObject>
 #include <array>
@@ -117,7 +118,8 @@ public:
 
     // Step list and graph.
     void ValveTrainNumberStepsChanged(bool clickEvent);
-    void UpdateVTRPM(bool useLastRPM, int numberSteps, int oldNumberSteps);
+    // The count set through the step list; growing with useLastRPM, the new steps copy the last.
+    void UpdateVTRPM(bool useLastRPM, int numberSteps);
     // The step list and graph again, after the working copy's steps were held from outside.
     void ShowSteps();
     void EditlvVTRPMEntry();
@@ -128,8 +130,8 @@ public:
     void StepMarker(int point);
     void ClearChangeOptions();
     std::function<void()> onChangeAllDone;
-    // Each edit of the steps, so that what is kept of them as set follows the steps.
-    std::function<void(StepEdit, int)> onStepEdit;
+    // The step list: every edit of VTdbRPM and the count goes through it, with the holds.
+    StepListModel& Steps() { return *steps_; }
 
     // The Line Width boxes follow widgets::LineWidthOf; an entry ended (Enter, focus gone) with
     // anything else is refused with its message and the box shows the stored width again.
@@ -150,6 +152,8 @@ private:
     void FillVoltages(int type);
     void SetupGraph();
     void FillRows();
+    // Rows first..last (from 1) and the graph show what the model holds.
+    void ShowRows(int first, int last);
     void CommitCell();
     void ChooseColor(QFrame* box, int32_t* field);
     void ConnectLineWidth(QLineEdit* box);
@@ -161,6 +165,7 @@ private:
 
     ValveTrainOptionsContext ctx_;
     std::unique_ptr<ListViewEditor> editor_;
+    std::unique_ptr<StepListModel> steps_;
 };
 
 }  // namespace testruns

@@ -73,6 +73,8 @@ void ValveTrainOptionsPage::BuildSteps()
         EditlvVTRPMEntry();
     });
     OnStepMarker(lvVTRPMSteps, [this](int point) { StepMarker(point); });
+    connect(steps_.get(), &StepListModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) { ShowRows(first.row() + 1, last.row() + 1); });
     QList<QWidget*> menu{FrameVTMath, ValveTrainGraph, lvVTRPMSteps, btnVTInsertRPM, btnVTDeleteRPM};
     for (auto* o : optVTChange)
         menu << o;
@@ -99,6 +101,14 @@ void ValveTrainOptionsPage::FillRows()
     FillStepRows(lvVTRPMSteps, std::min<int>(Edit.NumberOfSteps, static_cast<int>(VTdbRPM.size()) - 1), VTdbRPM, nullptr);
 }
 
+void ValveTrainOptionsPage::ShowRows(int first, int last)
+{
+    for (int i = first; i <= std::min(last, lvVTRPMSteps->topLevelItemCount()); ++i)
+        lvVTRPMSteps->topLevelItem(i - 1)->setText(1, QString::number(VTdbRPM[i]));
+    SetStepGraphPoints(ValveTrainGraph, steps_->Count(), VTdbRPM);
+    ValveTrainGraph->DrawGraph();
+}
+
 void ValveTrainOptionsPage::StepMarker(int point)
 {
     ValveTrainGraph->setDataPointsToDisplay(point);
@@ -118,26 +128,12 @@ void ValveTrainOptionsPage::ValveTrainNumberStepsChanged(bool clickEvent)
         return;
     // Never more steps than the sample arrays hold.
     const int capped = std::min(count, records::kValveTrainMaxSteps);
-    Edit.NumberOfSteps = static_cast<int16_t>(capped);
-    if (onStepEdit)
-        onStepEdit(StepEdit::Counted, capped);
-    UpdateVTRPM(capped > old, capped, old);
+    UpdateVTRPM(capped > old, capped);
 }
 
-void ValveTrainOptionsPage::UpdateVTRPM(bool useLastRPM, int numberSteps, int oldNumberSteps)
+void ValveTrainOptionsPage::UpdateVTRPM(bool useLastRPM, int numberSteps)
 {
-    if (useLastRPM) {
-        const int rows = lvVTRPMSteps->topLevelItemCount();
-        const int16_t last = rows > 0 ? static_cast<int16_t>(std::clamp(
-                                             vb::RoundHalfEven(vb::Val(lvVTRPMSteps->topLevelItem(rows - 1)->text(1))), -32768.0, 32767.0))
-                                      : 0;
-        if (static_cast<int>(VTdbRPM.size()) < numberSteps + 1)
-            VTdbRPM.resize(numberSteps + 1, 0);
-        for (int i = std::max(1, oldNumberSteps + 1); i <= numberSteps; ++i)
-            VTdbRPM[i] = last;
-    } else if (static_cast<int>(VTdbRPM.size()) < numberSteps + 1) {
-        VTdbRPM.resize(numberSteps + 1, 0);
-    }
+    steps_->SetCount(numberSteps, useLastRPM);
     lvVTRPMSteps->clear();
     FillRows();
     SetupGraph();
@@ -156,8 +152,7 @@ void ValveTrainOptionsPage::CommitCell()
     // The cell shows the speed the step takes (a fraction rounded), or the refused entry goes.
     if (rpm && row) {
         row->setText(1, QString::number(*rpm));
-        if (onStepEdit)
-            onStepEdit(StepEdit::Typed, editor_->EditListIndex);
+        steps_->SetRpm(editor_->EditListIndex, *rpm);
     }
     RefuseCellEntry(lvVTRPMSteps, editor_->EditListIndex, 1, before, refusal);
     ParseVTlvRPM();
@@ -166,12 +161,14 @@ void ValveTrainOptionsPage::CommitCell()
 
 void ValveTrainOptionsPage::ParseVTlvRPM()
 {
-    const int n = std::min<int>(Edit.NumberOfSteps, lvVTRPMSteps->topLevelItemCount());
-    if (static_cast<int>(VTdbRPM.size()) < n + 1)
-        VTdbRPM.resize(n + 1, 0);
-    for (int i = 1; i <= n; ++i)
-        VTdbRPM[i] = static_cast<int16_t>(
+    // A cell that shows another value than the step holds was typed.
+    const int n = std::min<int>(steps_->Count(), lvVTRPMSteps->topLevelItemCount());
+    for (int i = 1; i <= n; ++i) {
+        const auto rpm = static_cast<int16_t>(
             std::clamp(vb::RoundHalfEven(vb::Val(lvVTRPMSteps->topLevelItem(i - 1)->text(1))), -32768.0, 32767.0));
+        if (rpm != VTdbRPM[i])
+            steps_->SetRpm(i, rpm);
+    }
     SetStepGraphPoints(ValveTrainGraph, n, VTdbRPM);
     ValveTrainGraph->DrawGraph();
     SetLock(false);
@@ -183,12 +180,9 @@ void ValveTrainOptionsPage::InsertClicked()
         return;
     QTreeWidgetItem* row = lvVTRPMSteps->currentItem();
     const int k = row ? lvVTRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
-    if (cmbVTNumberSteps->currentIndex() + 1 >= cmbVTNumberSteps->count() ||
-        !InsertStep(VTdbRPM, k, Edit.NumberOfSteps, records::kValveTrainMaxSteps))
+    if (cmbVTNumberSteps->currentIndex() + 1 >= cmbVTNumberSteps->count() || !steps_->InsertAfter(k))
         return;
-    if (onStepEdit)
-        onStepEdit(StepEdit::Inserted, k);
-    cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() + 1);
+    cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() + 1);  // the count the model set
     lvVTRPMSteps->setCurrentItem(lvVTRPMSteps->topLevelItem(k - 1));
     MarkChanged();
 }
@@ -199,11 +193,9 @@ void ValveTrainOptionsPage::DeleteClicked()
         return;
     QTreeWidgetItem* row = lvVTRPMSteps->currentItem();
     const int k = row ? lvVTRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
-    if (cmbVTNumberSteps->currentIndex() < 1 || !DeleteStep(VTdbRPM, k, Edit.NumberOfSteps))
+    if (cmbVTNumberSteps->currentIndex() < 1 || !steps_->Delete(k))
         return;
-    if (onStepEdit)
-        onStepEdit(StepEdit::Deleted, k);
-    cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() - 1);
+    cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() - 1);  // the count the model set
     if (k != 1) {
         const int last = lvVTRPMSteps->topLevelItemCount();
         lvVTRPMSteps->setCurrentItem(lvVTRPMSteps->topLevelItem(std::min(k, last) - 1));
@@ -224,16 +216,11 @@ void ValveTrainOptionsPage::ChangeAllClicked(int operation)
     if (LoadingControls)
         return;
     const float by = vb::ToSingle(vb::Val(txtVTChangeAll->text()));
-    const int n = Edit.NumberOfSteps;
     ChangeAllOutcome outcome;
-    if (!ChangeAllRPMs(VTdbRPM, n, static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
+    if (!steps_->ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
         dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
                         dialogs::vbCritical, dialogs::AppTitle());
     } else {
-        for (int i = 1; i <= std::min(n, lvVTRPMSteps->topLevelItemCount()); ++i)
-            lvVTRPMSteps->topLevelItem(i - 1)->setText(1, QString::number(VTdbRPM[i]));
-        SetStepGraphPoints(ValveTrainGraph, n, VTdbRPM);
-        ValveTrainGraph->DrawGraph();
         optVTChange[operation]->setChecked(outcome.left < outcome.steps);
         if (onChangeAllDone)
             onChangeAllDone();
