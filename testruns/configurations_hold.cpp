@@ -54,7 +54,7 @@ Configurations::StepLines Configurations::PassSteps(StepPass pass, int32_t maxRP
     const bool hold = pass == StepPass::Hold;
     const auto inForce = [&](std::vector<int16_t>& rpm, int count, StepsHeldToMaximum& held,
                              const StepsHeldToMaximum::StepName& name) {
-        return hold ? held.HoldTo(rpm, count, maxRPM, name) : held.GiveBack(rpm, count, maxRPM, name);
+        return hold ? held.HoldTo(rpm, count, maxRPM, name) : held.GiveBack(rpm, maxRPM, name);
     };
     const auto page = [&](StepListModel& steps, const StepsHeldToMaximum::StepName& name) {
         return hold ? steps.HoldTo(maxRPM, name) : steps.GiveBack(maxRPM, name);

@@ -22,13 +22,13 @@ QStringList StepsHeldToMaximum::HoldTo(std::vector<int16_t>& rpm, int count, int
     return lines;
 }
 
-QStringList StepsHeldToMaximum::GiveBack(std::vector<int16_t>& rpm, int count, int32_t maxRPM, const StepName& name)
+QStringList StepsHeldToMaximum::GiveBack(std::vector<int16_t>& rpm, int32_t maxRPM, const StepName& name)
 {
     QStringList lines;
     for (auto held = held_.begin(); held != held_.end();) {
         const size_t n = static_cast<size_t>(held->first);
         // A step edited since is what the operator set now.
-        if (n >= rpm.size() || held->first > count || rpm[n] != held->second.used) {
+        if (n >= rpm.size() || rpm[n] != held->second.used) {
             held = held_.erase(held);
             continue;
         }

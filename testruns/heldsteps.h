@@ -22,9 +22,8 @@ public:
     // Holds the steps 1..count of rpm (index 0 no step) above maxRPM to it; a line for each
     // ("NAME=SET: used as MAX"), with the value set.
     QStringList HoldTo(std::vector<int16_t>& rpm, int count, int32_t maxRPM, const StepName& name);
-    // Gives the held steps back, up to maxRPM; a line for each. A step edited since, or no longer in
-    // use, is held no more.
-    QStringList GiveBack(std::vector<int16_t>& rpm, int count, int32_t maxRPM, const StepName& name);
+    // Gives the held steps back, up to maxRPM; a line for each. A step edited since is held no more.
+    QStringList GiveBack(std::vector<int16_t>& rpm, int32_t maxRPM, const StepName& name);
     // rpm with each step still at the value it is held to at the value set.
     std::vector<int16_t> AsSet(const std::vector<int16_t>& rpm) const;
 

@@ -238,7 +238,7 @@ QStringList StepListModel::HoldTo(int32_t maxRPM, const StepsHeldToMaximum::Step
 QStringList StepListModel::GiveBack(int32_t maxRPM, const StepsHeldToMaximum::StepName& name)
 {
     const std::vector<int16_t> before = Rpm();
-    const QStringList lines = held_.GiveBack(Table(), Count(), maxRPM, name);
+    const QStringList lines = held_.GiveBack(Table(), maxRPM, name);
     StepsChanged(before);
     return lines;
 }

@@ -72,6 +72,12 @@ TEST(StepListModel, HoldsFollowTheStepsTheyBelongTo)
          {1000, 2000, 3000, 4000, 5000}},
         {"every step less 1000: the held steps changed",
          [](StepListModel& m) { m.ChangeAll(ChangeOp::Subtract, 1000, 6000, nullptr); }, {1000, 5000, 5000, 2000}},
+        {"every step halved and doubled back: what was set now, though at the value held to",
+         [](StepListModel& m) {
+             m.ChangeAll(ChangeOp::Divide, 2, 6000, nullptr);
+             m.ChangeAll(ChangeOp::Multiply, 2, 6000, nullptr);
+         },
+         {1000, 6000, 6000, 3000}},
         {"every step plus 500: the held steps stay at the maximum, held",
          [](StepListModel& m) { m.ChangeAll(ChangeOp::Add, 500, 6000, nullptr); }, {1500, 8000, 9000, 3500}},
     };
