@@ -9,6 +9,7 @@
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
+#include "testruns/steplistcontrols.h"
 #include "testruns/steplistedit.h"
 #include "widgets/listvieweditor.h"
 #include "widgets/taborder.h"
@@ -111,24 +112,15 @@ void CycleOptionsPage::Build()
                 StopStyleClicked(i);
         });
 
-    FrameMath = new QGroupBox(QStringLiteral(" Edit RPMs "), p);
-    FrameMath->setGeometry(TwipsRect(60, 2805, 4440, 1740));
-    MakeLabel(QStringLiteral("Change All By:"), FrameMath, TwipsRect(120, 300, 1260, 240), true);
-    txtCycleChangeAll = new QLineEdit(FrameMath);
-    txtCycleChangeAll->setObjectName(QStringLiteral("txtCycleChangeAll"));
-    txtCycleChangeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
-    const QRect changePlaces[] = {TwipsRect(750, 630, 1000, 240), TwipsRect(750, 930, 1000, 240),
-                                  TwipsRect(2670, 630, 1000, 240), TwipsRect(2670, 930, 1000, 240)};
-    for (int i = 0; i < 4; ++i) {
-        optCycleChange[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), FrameMath);
-        optCycleChange[i]->setGeometry(changePlaces[i]);
-        optCycleChange[i]->setAutoExclusive(false);
+    const StepEditFrame edit = MakeStepEditFrame(p, {{60, 2805, 4440, 1740}, {630, 930}, 240, 1290, 375},
+                                                 QStringLiteral("txtCycleChangeAll"));
+    FrameMath = edit.frame;
+    txtCycleChangeAll = edit.changeAll;
+    optCycleChange = edit.change;
+    btnCycleInsert = edit.insert;
+    btnCycleDelete = edit.remove;
+    for (int i = 0; i < 4; ++i)
         connect(optCycleChange[i], &QRadioButton::clicked, this, [this, i] { ChangeAllClicked(i); });
-    }
-    btnCycleInsert = new QPushButton(QStringLiteral("&Insert RPM"), FrameMath);
-    btnCycleInsert->setGeometry(TwipsRect(465, 1290, 1305, 375));
-    btnCycleDelete = new QPushButton(QStringLiteral("&Delete RPM"), FrameMath);
-    btnCycleDelete->setGeometry(TwipsRect(2445, 1290, 1305, 375));
     connect(btnCycleInsert, &QPushButton::clicked, this, &CycleOptionsPage::InsertClicked);
     connect(btnCycleDelete, &QPushButton::clicked, this, &CycleOptionsPage::DeleteClicked);
 

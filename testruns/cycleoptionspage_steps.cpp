@@ -11,6 +11,7 @@
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
+#include "testruns/steplistcontrols.h"
 #include "testruns/steplistedit.h"
 #include "widgets/listvieweditor.h"
 
@@ -132,24 +133,18 @@ void CycleOptionsPage::EditlvCycleRPMEntry(bool useCol3)
 void CycleOptionsPage::CommitCell()
 {
     editor_->EditHasUnits = false;
-    const bool seconds = editor_->Column == 2;
-    const int column = seconds ? 2 : 1;
-    QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(editor_->EditListIndex - 1);
-    const QString before = row ? row->text(column) : QString();
-    QString refusal;
-    const std::optional<int16_t> rpm =
-        seconds ? std::nullopt : StepRPMEntry(txtCycleRPM->text(), basMorvanel::MaxRPM, &refusal);
-    UpdateListViewText(lvCycleRPMSteps, txtCycleRPM, editor_->EditListIndex, true,
-                       seconds ? 200000 : basMorvanel::MaxRPM, static_cast<int16_t>(column));
-    // The cell shows the speed the step takes (a fraction rounded), or the refused entry goes.
-    if (rpm && row) {
-        row->setText(1, QString::number(*rpm));
-        steps_->SetRpm(editor_->EditListIndex, *rpm);
+    if (editor_->Column != 2) {
+        CommitStepRpm(lvCycleRPMSteps, txtCycleRPM, editor_->EditListIndex, *steps_);
+    } else {
+        QTreeWidgetItem* row = lvCycleRPMSteps->topLevelItem(editor_->EditListIndex - 1);
+        const QString before = row ? row->text(2) : QString();
+        UpdateListViewText(lvCycleRPMSteps, txtCycleRPM, editor_->EditListIndex, true, 200000, 2);
+        // A step of no seconds would make a timed dwell of nothing.
+        const QString refusal = vb::Val(row ? row->text(2) : QString()) < 1
+                                    ? QStringLiteral("The number of seconds must be 1 or more.")
+                                    : QString();
+        RefuseCellEntry(lvCycleRPMSteps, editor_->EditListIndex, 2, before, refusal);
     }
-    // A step of no seconds would make a timed dwell of nothing.
-    if (seconds && vb::Val(row ? row->text(2) : QString()) < 1)
-        refusal = QStringLiteral("The number of seconds must be 1 or more.");
-    RefuseCellEntry(lvCycleRPMSteps, editor_->EditListIndex, column, before, refusal);
     ParseCyclelvRPM();
     MarkChanged();
 }
@@ -194,8 +189,7 @@ void CycleOptionsPage::InsertClicked()
 {
     if (LoadingControls)
         return;
-    QTreeWidgetItem* row = lvCycleRPMSteps->currentItem();
-    const int k = row ? lvCycleRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
+    const int k = CurrentStep(lvCycleRPMSteps);
     // A step is inserted only while the count box has a next entry.
     if (cmbCycleNumberSteps->currentIndex() + 1 >= cmbCycleNumberSteps->count() || !steps_->InsertAfter(k))
         return;
@@ -212,18 +206,14 @@ void CycleOptionsPage::DeleteClicked()
 {
     if (LoadingControls)
         return;
-    QTreeWidgetItem* row = lvCycleRPMSteps->currentItem();
-    const int k = row ? lvCycleRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
+    const int k = CurrentStep(lvCycleRPMSteps);
     // The last step is never deleted: the count box has no entry below 1.
     if (cmbCycleNumberSteps->currentIndex() < 1 || !steps_->Delete(k))
         return;
     CycleStepsChanged = true;
     cmbCycleNumberSteps->setCurrentIndex(cmbCycleNumberSteps->currentIndex() - 1);  // the count the model set
     ShowSteps();
-    if (k != 1) {
-        const int last = lvCycleRPMSteps->topLevelItemCount();
-        lvCycleRPMSteps->setCurrentItem(lvCycleRPMSteps->topLevelItem(std::min(k, last) - 1));
-    }
+    SelectAfterDelete(lvCycleRPMSteps, k);
     MarkChanged();
 }
 
@@ -233,27 +223,13 @@ void CycleOptionsPage::ChangeAllClicked(int operation)
     ClearChangeOptions();
     if (LoadingControls)
         return;
-    const float by = vb::ToSingle(vb::Val(txtCycleChangeAll->text()));
-    ChangeAllOutcome outcome;
-    if (!steps_->ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
-        dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
-                        dialogs::vbCritical, dialogs::AppTitle());
-    } else {
-        optCycleChange[operation]->setChecked(outcome.left < outcome.steps);
-        if (onChangeAllDone)
-            onChangeAllDone();
-        if (const QString told = ChangeAllMessage(outcome, basMorvanel::MaxRPM); !told.isEmpty())
-            dialogs::MsgBox(told, dialogs::vbExclamation, dialogs::AppTitle());
-    }
+    ChangeAllSteps(*steps_, {FrameMath, txtCycleChangeAll, optCycleChange, btnCycleInsert, btnCycleDelete}, operation,
+                   onChangeAllDone);
     MarkChanged();
     txtCycleChangeAll->setFocus();
 }
 
-void CycleOptionsPage::ClearChangeOptions()
-{
-    for (auto* o : optCycleChange)
-        o->setChecked(false);
-}
+void CycleOptionsPage::ClearChangeOptions() { ClearChangeButtons(optCycleChange); }
 
 ports::CycleConfigurationListing CycleOptionsPage::Listing() const
 {

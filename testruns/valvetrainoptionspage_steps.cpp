@@ -9,6 +9,7 @@
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
+#include "testruns/steplistcontrols.h"
 #include "testruns/steplistedit.h"
 #include "widgets/listvieweditor.h"
 
@@ -26,24 +27,15 @@ using basMorvanel::LoadingControls;
 void ValveTrainOptionsPage::BuildSteps()
 {
     QWidget* p = ctx_.host;
-    FrameVTMath = new QGroupBox(QStringLiteral(" Edit RPMs "), p);
-    FrameVTMath->setGeometry(TwipsRect(75, 5085, 4440, 1425));
-    MakeLabel(QStringLiteral("Change All By:"), FrameVTMath, TwipsRect(120, 300, 1260, 240), true);
-    txtVTChangeAll = new QLineEdit(FrameVTMath);
-    txtVTChangeAll->setObjectName(QStringLiteral("txtVTChangeAll"));
-    txtVTChangeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
-    const QRect places[] = {TwipsRect(750, 555, 1000, 225), TwipsRect(750, 795, 1000, 225), TwipsRect(2670, 555, 1000, 225),
-                            TwipsRect(2670, 795, 1000, 225)};
-    for (int i = 0; i < 4; ++i) {
-        optVTChange[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), FrameVTMath);
-        optVTChange[i]->setGeometry(places[i]);
-        optVTChange[i]->setAutoExclusive(false);
+    const StepEditFrame edit = MakeStepEditFrame(p, {{75, 5085, 4440, 1425}, {555, 795}, 225, 1050, 330},
+                                                 QStringLiteral("txtVTChangeAll"));
+    FrameVTMath = edit.frame;
+    txtVTChangeAll = edit.changeAll;
+    optVTChange = edit.change;
+    btnVTInsertRPM = edit.insert;
+    btnVTDeleteRPM = edit.remove;
+    for (int i = 0; i < 4; ++i)
         connect(optVTChange[i], &QRadioButton::clicked, this, [this, i] { ChangeAllClicked(i); });
-    }
-    btnVTInsertRPM = new QPushButton(QStringLiteral("&Insert RPM"), FrameVTMath);
-    btnVTInsertRPM->setGeometry(TwipsRect(465, 1050, 1305, 330));
-    btnVTDeleteRPM = new QPushButton(QStringLiteral("&Delete RPM"), FrameVTMath);
-    btnVTDeleteRPM->setGeometry(TwipsRect(2445, 1050, 1305, 330));
     connect(btnVTInsertRPM, &QPushButton::clicked, this, &ValveTrainOptionsPage::InsertClicked);
     connect(btnVTDeleteRPM, &QPushButton::clicked, this, &ValveTrainOptionsPage::DeleteClicked);
 
@@ -144,17 +136,7 @@ void ValveTrainOptionsPage::EditlvVTRPMEntry() { editor_->Open(); }
 void ValveTrainOptionsPage::CommitCell()
 {
     editor_->EditHasUnits = false;
-    QTreeWidgetItem* row = lvVTRPMSteps->topLevelItem(editor_->EditListIndex - 1);
-    const QString before = row ? row->text(1) : QString();
-    QString refusal;
-    const std::optional<int16_t> rpm = StepRPMEntry(txtVTRPM->text(), basMorvanel::MaxRPM, &refusal);
-    UpdateListViewText(lvVTRPMSteps, txtVTRPM, editor_->EditListIndex, true, basMorvanel::MaxRPM, 1);
-    // The cell shows the speed the step takes (a fraction rounded), or the refused entry goes.
-    if (rpm && row) {
-        row->setText(1, QString::number(*rpm));
-        steps_->SetRpm(editor_->EditListIndex, *rpm);
-    }
-    RefuseCellEntry(lvVTRPMSteps, editor_->EditListIndex, 1, before, refusal);
+    CommitStepRpm(lvVTRPMSteps, txtVTRPM, editor_->EditListIndex, *steps_);
     ParseVTlvRPM();
     MarkChanged();
 }
@@ -178,8 +160,7 @@ void ValveTrainOptionsPage::InsertClicked()
 {
     if (LoadingControls)
         return;
-    QTreeWidgetItem* row = lvVTRPMSteps->currentItem();
-    const int k = row ? lvVTRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
+    const int k = CurrentStep(lvVTRPMSteps);
     if (cmbVTNumberSteps->currentIndex() + 1 >= cmbVTNumberSteps->count() || !steps_->InsertAfter(k))
         return;
     cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() + 1);  // the count the model set
@@ -191,23 +172,15 @@ void ValveTrainOptionsPage::DeleteClicked()
 {
     if (LoadingControls)
         return;
-    QTreeWidgetItem* row = lvVTRPMSteps->currentItem();
-    const int k = row ? lvVTRPMSteps->indexOfTopLevelItem(row) + 1 : 0;
+    const int k = CurrentStep(lvVTRPMSteps);
     if (cmbVTNumberSteps->currentIndex() < 1 || !steps_->Delete(k))
         return;
     cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() - 1);  // the count the model set
-    if (k != 1) {
-        const int last = lvVTRPMSteps->topLevelItemCount();
-        lvVTRPMSteps->setCurrentItem(lvVTRPMSteps->topLevelItem(std::min(k, last) - 1));
-    }
+    SelectAfterDelete(lvVTRPMSteps, k);
     MarkChanged();
 }
 
-void ValveTrainOptionsPage::ClearChangeOptions()
-{
-    for (auto* o : optVTChange)
-        o->setChecked(false);
-}
+void ValveTrainOptionsPage::ClearChangeOptions() { ClearChangeButtons(optVTChange); }
 
 void ValveTrainOptionsPage::ChangeAllClicked(int operation)
 {
@@ -215,18 +188,8 @@ void ValveTrainOptionsPage::ChangeAllClicked(int operation)
     ClearChangeOptions();
     if (LoadingControls)
         return;
-    const float by = vb::ToSingle(vb::Val(txtVTChangeAll->text()));
-    ChangeAllOutcome outcome;
-    if (!steps_->ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
-        dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
-                        dialogs::vbCritical, dialogs::AppTitle());
-    } else {
-        optVTChange[operation]->setChecked(outcome.left < outcome.steps);
-        if (onChangeAllDone)
-            onChangeAllDone();
-        if (const QString told = ChangeAllMessage(outcome, basMorvanel::MaxRPM); !told.isEmpty())
-            dialogs::MsgBox(told, dialogs::vbExclamation, dialogs::AppTitle());
-    }
+    ChangeAllSteps(*steps_, {FrameVTMath, txtVTChangeAll, optVTChange, btnVTInsertRPM, btnVTDeleteRPM}, operation,
+                   onChangeAllDone);
     MarkChanged();
     txtVTChangeAll->setFocus();
 }
