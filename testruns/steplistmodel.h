@@ -2,7 +2,9 @@
 // The step list of an options page as a table model: the page's working steps (the cycle page's RPM,
 // seconds and collect flag, the valve-train page's RPM) with the steps held to the working maximum.
 // Every edit of the steps goes through it, so the holds follow each step typed, inserted or deleted,
-// the count and the defaults in this one place; the lists and graphs follow its signals.
+// the count, the defaults and a change of every step in this one place. A page's list and graph show
+// each changed step from its dataChanged signal (a hold from outside included); after a change of rows
+// the page fills its list again.
 //
 // Rows are the steps in use (row r is step r + 1); columns the step number (with the collect flag of a
 // cycle as its check state), the RPM and, for a cycle, the seconds. The table itself stays in the
