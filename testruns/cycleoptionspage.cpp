@@ -232,8 +232,7 @@ void CycleOptionsPage::ClearCycleOptionScreen()
     if (cmbCycleNumberSteps->findText(QStringLiteral("5")) >= 0) {
         SelectNumber(cmbCycleNumberSteps, 5);
     } else {
-        Edit.info.NumberOfSteps = 5;
-        MarkChanged();
+        MarkChanged();  // the default steps below set the count
     }
     if (cmbCycleNumberCycles->count() > 0)
         cmbCycleNumberCycles->setCurrentIndex(0);

@@ -343,8 +343,7 @@ void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
     if (cmbVTNumberSteps->findText(QStringLiteral("5")) >= 0) {
         SelectNumber(cmbVTNumberSteps, 5);
     } else {
-        Edit.NumberOfSteps = 5;
-        MarkChanged();
+        MarkChanged();  // the default steps below set the count
     }
     txtVTTotalTravel->setText(QStringLiteral("0.65"));
     cmbVTChannel->setCurrentIndex(1);
