@@ -301,7 +301,7 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
     EXPECT_LT(sinceLeave.elapsed(), 5000);
     EXPECT_FALSE(workAtUnload) << "unloaded inside the transfer";
     EXPECT_LT(Received(log, from).reads.size(), 176) << "the transfer went on to its end";
-    rig.WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(rig.Settle());
     EXPECT_EQ(w.Ui().lvDrive->topLevelItemCount(), rowsAtUnload) << "the page was refilled after the unload";
 }
 
@@ -607,7 +607,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
             // printing service's own test).
             const common::Operation printing(common::OperationKind::Print);
             rig.WaitFor([&] { return tried; }, 5000);
-            rig.WaitFor([] { return false; }, 300);
+            ASSERT_TRUE(rig.Settle());
             break;
         }
         case Kind::Test: {
