@@ -6,6 +6,7 @@
 #include "app/frmmorvanel.h"
 
 #include "common/atomicwrite.h"
+#include "common/damagedfile.h"
 #include "common/testing.h"
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
@@ -519,6 +520,40 @@ TEST_F(BackupRule, ACommandWritingOverABackedUpFileLeavesItsGoodCopy) {
                 else EXPECT_EQ(FileBytes(backup), good) << "run " << run;
             }
         }
+    }
+}
+
+// An edit through the settings-file layer is the program's own write, yet no proof of a good file:
+// one that leaves the file its reader refuses (a section the reader needs deleted) makes Exit keep
+// the good backup and hold it, and the next start tells it.
+TEST_F(BackupRule, AnEditThatLeavesTheFileDamagedNeverReplacesItsBackup) {
+    const struct {
+        const File& file;
+        const char* section;
+    } cases[] = {{kFiles[0], "Control 1"}, {kFiles[3], "ValveTrain Options"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.what);
+        const QString file = Path(c.file.file);
+        const QString backup = Path("Morvanel Backup/" + c.file.backup);
+        QDir(Path("Morvanel Backup")).removeRecursively();
+        for (const File& other : kFiles) QFile::remove(Path(other.file));
+        PutBytes(Path("MORVANEL.REG"), "[Configurations]\r\nAlarmStopTime=5000\r\nRatedMotorSpeed=1750\r\n");
+        Run();
+        PutBytes(Path(kFiles[0].file), "[Controls Information]\r\nNumberControls=1\r\n[Control 1]\r\n"
+                                  "ContainerInfoGood=True\r\nWidth=1275\r\nHeight=600\r\n");
+        Run();
+        const QByteArray good = FileBytes(backup);
+        ASSERT_TRUE(good.contains(QByteArray("[") + c.section + "]")) << good.left(300).constData();
+        const QStringList told = Run([&] {
+            ASSERT_TRUE(profile::DeleteProfileSection(QString::fromLatin1(c.section), file));
+            ASSERT_TRUE(common::FileAsNoted(file)) << "the edit is not the program's own";
+        });
+        EXPECT_TRUE(told.isEmpty()) << told.join("\n---\n").toStdString();
+        EXPECT_EQ(FileBytes(backup), good);
+        EXPECT_TRUE(QFile::exists(backup + ".held"));
+        const QString name = QDir::toNativeSeparators(file);
+        EXPECT_FALSE(Run().filter(name).isEmpty()) << "the next start does not tell the damaged file";
+        EXPECT_EQ(FileBytes(backup), good);
     }
 }
 

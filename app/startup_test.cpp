@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <csignal>
@@ -307,6 +308,11 @@ TEST(StartUp, AnOldLockNamingNoProcessIsNoOtherCopy) {
 TEST(StartUp, CtrlCAndTerminationReachTheEventLoop) {
     QList<int> received;
     basMorvanel::WatchShutdownSignals([&received](int signal) { received.append(signal); });
+    const auto unwatch = qScopeGuard([] {
+        basMorvanel::WatchShutdownSignals({});
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+    });
     for (int signal : {SIGINT, SIGTERM}) {
         received.clear();
         ASSERT_EQ(::raise(signal), 0);
@@ -315,7 +321,4 @@ TEST(StartUp, CtrlCAndTerminationReachTheEventLoop) {
         while (received.isEmpty() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(received, QList<int>{signal});
     }
-    basMorvanel::WatchShutdownSignals({});
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
 }

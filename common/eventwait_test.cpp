@@ -3,6 +3,7 @@
 #include "common/heldinput.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -110,6 +111,50 @@ TEST(AfterWaits, RunsOnlyOnceTheLastWaitOnTheStackHasReturned) {
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, 2);
+}
+
+// Counts the queued calls posted to the object it watches.
+class PostCounter : public QObject {
+public:
+    int posts = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) ++posts;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Work asked for while a box is open waits in the queue of AfterWaits: the box's event loop, turning
+// on the test clock, is not handed it again on every turn (a busy loop under every box), and it
+// runs once when the box closes. The same for work the event loop takes while the box is open.
+TEST(AfterWaits, WorkAskedUnderABoxIsNotPostedAgainOnEveryTurnOfItsLoop) {
+    common::FakeClock clock;
+    common::ScopedClock scoped(clock);
+    QObject context;
+    PostCounter counter;
+    context.installEventFilter(&counter);
+    for (const bool fromTheLoop : {false, true}) {
+        SCOPED_TRACE(fromTheLoop ? "taken by the loop under the box" : "asked under the box");
+        int ran = 0;
+        counter.posts = 0;
+        {
+            const common::ModalScope box;
+            const qint64 opened = clock.NowMs();
+            if (fromTheLoop) QTimer::singleShot(0, &context, [&] { common::AfterWaits(&context, [&] { ++ran; }); });
+            else common::AfterWaits(&context, [&] { ++ran; });
+            // The box's own loop: it processes the window events and the clock moves on.
+            while (clock.NowMs() - opened < 200) {
+                QCoreApplication::processEvents();
+                clock.Idle();
+            }
+            EXPECT_EQ(ran, 0);
+            EXPECT_LE(counter.posts, 1) << "posted again on every turn of the box's loop";
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, 1);
+        EXPECT_LE(counter.posts, 2);
+    }
 }
 
 }  // namespace

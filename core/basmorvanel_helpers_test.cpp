@@ -3,6 +3,7 @@
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
 #include "common/clock.h"
+#include "common/scopedvalue_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QWidget>
@@ -62,9 +64,9 @@ TEST(HelpersTest, DebugMessageShowsOnlyAtTheMatchingLevel) {
     dialogs::ScopedScriptedDialogs script;
     QStringList captions;
     SetCaptionHook([&](const QString& m) { captions << m; });
-    const int16_t oldLevel = DebugLevel;
-    ShowDebugMessageBox = true;
-    DebugLevel = 0;
+    const auto unhook = qScopeGuard([] { SetCaptionHook({}); });
+    const testing_support::ScopedValue<bool> boxes(ShowDebugMessageBox, true);
+    const testing_support::ScopedValue<int16_t> level(DebugLevel, 0);
     for (int level = 0; level <= 7; ++level) DebugMessage("off", level);
     EXPECT_TRUE(script.Records().isEmpty());
     DebugLevel = 3;
@@ -82,8 +84,6 @@ TEST(HelpersTest, DebugMessageShowsOnlyAtTheMatchingLevel) {
     DebugMessage("caption", 2);
     EXPECT_TRUE(script.Records().isEmpty());
     EXPECT_EQ(captions, QStringList({"caption"}));
-    DebugLevel = oldLevel;
-    SetCaptionHook({});
 }
 
 TEST(HelpersTest, ShowFileDialogHandsTheSeamAQtFilterAndTheProgramFolder) {

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/scripteddialogs.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using core::SaveAnswer;
@@ -11,6 +12,7 @@ using core::SaveAnswer;
 TEST(SaveQuestion, AQuestionTheSessionsEndClosesIsLogged) {
     QStringList logged;
     core::SetSessionEndLog([&](const QString& text) { logged << text; });
+    const auto unlog = qScopeGuard([] { core::SetSessionEndLog({}); });
     for (const bool ending : {false, true}) {
         SCOPED_TRACE(ending);
         logged.clear();
@@ -24,7 +26,6 @@ TEST(SaveQuestion, AQuestionTheSessionsEndClosesIsLogged) {
                                                "V.VLT open: they were not saved."}
                                  : QStringList{});
     }
-    core::SetSessionEndLog({});
 }
 
 TEST(SaveQuestion, TheAnswerTheSaveAndTheExitDecideWhetherTheActionGoesAhead) {

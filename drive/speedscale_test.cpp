@@ -2,6 +2,7 @@
 // refuses, and the holds of the link the test runs use.
 #include "drive/driveoperation_testing.h"
 
+#include "common/scopedvalue_testing.h"
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
 #include "drive/fakedrivelink.h"
@@ -255,8 +256,7 @@ TEST_F(SpeedScaleTest, TheLinkTellsWhetherTheDriveAnsweredTheSpeed) {
 
 // The link the runs use holds every speed to the working maximum, whichever half sends it.
 TEST(GuardedDriveLink, NoSpeedGoesOutAboveTheWorkingMaximum) {
-    const int32_t before = MaxRPM;
-    MaxRPM = 5000;
+    const testing_support::ScopedValue<int32_t> maximum(MaxRPM, 5000);
     const struct {
         int32_t asked, sent;
     } cases[] = {{8000, 5000}, {5000, 5000}, {3000, 3000}};
@@ -269,7 +269,6 @@ TEST(GuardedDriveLink, NoSpeedGoesOutAboveTheWorkingMaximum) {
         runs.SetReferenceRPM(QString::number(c.asked));
         EXPECT_EQ(fake.reference, QString::number(c.sent));
     }
-    MaxRPM = before;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -185,6 +186,7 @@ TEST(FileDialogX, ChildActionsCrossedWithEndings) {
     basMorvanel::WatchShutdownSignals([](int signal) {
         if (signal == SIGTERM) dialogs::SetSessionEnding(true);
     });
+    const auto unwatch = qScopeGuard([] { basMorvanel::WatchShutdownSignals({}); });
     for (const Action action : {Action::Delete, Action::Rename, Action::NewFolder}) {
         for (const Ending ending : {Ending::SessionEnd, Ending::Escape, Ending::CloseBox}) {
             const std::string cell = std::string(Name(action)) + " ended by " + Name(ending);
@@ -219,7 +221,6 @@ TEST(FileDialogX, ChildActionsCrossedWithEndings) {
             dialogs::SetSessionEnding(false);
         }
     }
-    basMorvanel::WatchShutdownSignals({});
     xinput::Close();
 }
 
@@ -238,6 +239,7 @@ TEST(FileDialogX, ChildPrintToFileBrowserCrossedWithEndings) {
     basMorvanel::WatchShutdownSignals([](int signal) {
         if (signal == SIGTERM) dialogs::SetSessionEnding(true);
     });
+    const auto unwatch = qScopeGuard([] { basMorvanel::WatchShutdownSignals({}); });
     auto print = [] { return qobject_cast<QPrintDialog*>(Box()); };
     for (const Action action : {Action::Rename, Action::NewFolder}) {
         for (const Ending ending : {Ending::SessionEnd, Ending::Escape, Ending::CloseBox}) {
@@ -286,7 +288,6 @@ TEST(FileDialogX, ChildPrintToFileBrowserCrossedWithEndings) {
             dialogs::SetSessionEnding(false);
         }
     }
-    basMorvanel::WatchShutdownSignals({});
     xinput::Close();
 }
 
@@ -316,6 +317,7 @@ TEST(FileDialogX, ChildSessionEndWhileTheFolderDialogAsksToDelete) {
     basMorvanel::WatchShutdownSignals([&window](int signal) {
         if (signal == SIGTERM) window.EndSession();
     });
+    const auto unwatch = qScopeGuard([] { basMorvanel::WatchShutdownSignals({}); });
     const RealDialogs real;
     auto save = [] { return qobject_cast<checkinfo::frmSaveTestInfo*>(Box()); };
     Steps s;
@@ -329,7 +331,6 @@ TEST(FileDialogX, ChildSessionEndWhileTheFolderDialogAsksToDelete) {
     s.Add("SIGTERM ends the program", [] { ::raise(SIGTERM); }, [&] { return unloaded; }, 20000);
     s.Start();
     ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 120000)) << "the steps did not end";
-    basMorvanel::WatchShutdownSignals({});
     EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
     EXPECT_TRUE(unloaded);
     EXPECT_EQ(Entries(old), (QStringList{QStringLiteral("C1.CYC"), QStringLiteral("V1.VLT")}));

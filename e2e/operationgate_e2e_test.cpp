@@ -203,7 +203,7 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
         ASSERT_TRUE(tried) << "never inside the operation's exchanges";
         EXPECT_FALSE(common::WorkInHand());
     }
-    rig.WaitFor([] { return false; }, 300);  // whatever was kept is handed out
+    ASSERT_TRUE(rig.Settle());  // whatever was kept is handed out
     inside.stop();
     const Telegrams after = Received(log, from);
 
@@ -301,7 +301,7 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
     EXPECT_LT(sinceLeave.elapsed(), 5000);
     EXPECT_FALSE(workAtUnload) << "unloaded inside the transfer";
     EXPECT_LT(Received(log, from).reads.size(), 176) << "the transfer went on to its end";
-    rig.WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(rig.Settle());
     EXPECT_EQ(w.Ui().lvDrive->topLevelItemCount(), rowsAtUnload) << "the page was refilled after the unload";
 }
 
@@ -477,7 +477,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
     } else if (kind == Kind::Print) {
         rig.Click(QStringLiteral("Database"));
     }
-    rig.WaitFor([] { return false; }, 300);  // the pages' own work after their first showing
+    ASSERT_TRUE(rig.Settle());  // the pages' own work after their first showing
     const QString caption = w.windowTitle();
     QTreeWidgetItem* const driveNode = w.Ui().tvDrive->currentItem();
     const DriveParameters parameters = basMorvanel::CurrentDriveParameters;
@@ -607,7 +607,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
             // printing service's own test).
             const common::Operation printing(common::OperationKind::Print);
             rig.WaitFor([&] { return tried; }, 5000);
-            rig.WaitFor([] { return false; }, 300);
+            ASSERT_TRUE(rig.Settle());
             break;
         }
         case Kind::Test: {
@@ -649,7 +649,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
             break;
         }
     }
-    rig.WaitFor([] { return false; }, 300);  // whatever was kept is handed out
+    ASSERT_TRUE(rig.Settle());  // whatever was kept is handed out
     timer.stop();
     ASSERT_TRUE(tried) << "never inside the operation";
     EXPECT_FALSE(common::WorkInHand());

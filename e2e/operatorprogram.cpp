@@ -1,6 +1,6 @@
 // The program as main.cpp starts it, telling on its standard output where an operator's targets
 // are, for whole-program tests that press keys and buttons through the X server: the main window's
-// X id, the other shown windows' X ids, every shown and enabled tool button and text entry of the
+// X id, the other shown windows' X ids, whether each is exposed, every shown and enabled tool button and text entry of the
 // program's windows with its caption and centre on the screen, what has each window's focus, and the
 // test state; each read-out of a drive reading with whether it is marked not current, the tool box's
 // ACT RPM and a strip chart's newest point. A block of lines between
@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QStringList>
 #include <QTimer>
 #include <QToolButton>
@@ -32,6 +33,7 @@ QString Report() {
         const QString cls = QString::fromLatin1(top->metaObject()->className());
         if (qobject_cast<QMainWindow*>(top)) lines << QStringLiteral("window %1").arg(top->winId());
         else lines << QStringLiteral("other %1 %2").arg(cls).arg(top->winId());
+        lines << QStringLiteral("exposed %1 %2").arg(cls).arg(top->windowHandle() && top->windowHandle()->isExposed() ? 1 : 0);
         if (QWidget* f = top->focusWidget()) {
             auto* b = qobject_cast<QAbstractButton*>(f);
             lines << QStringLiteral("focus %1 %2").arg(cls, b ? b->text().simplified().replace(QLatin1Char(' '), QLatin1Char('_'))

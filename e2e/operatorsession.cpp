@@ -17,6 +17,8 @@ namespace {
 // The test's own connection to the X server (below, apart from Qt: Xlib's macros clash with it).
 bool OpenX(const QString& display);
 void CloseX();
+// A window manager has taken the root window's substructure (openbox is up).
+bool WindowManagerRunning();
 void ClickAt(QPoint p);
 void RightClickAt(QPoint p);
 void DoubleClickAt(QPoint p);
@@ -106,8 +108,10 @@ bool OperatorSession::Start(QString* why) {
         env.insert(QStringLiteral("DISPLAY"), display_);
         wm_.setProcessEnvironment(env);
         wm_.start(openbox, {});
-        wm_.waitForStarted(5000);
-        QThread::msleep(500);
+        if (!wm_.waitForStarted(5000) || !Wait([] { return WindowManagerRunning(); }, 10000)) {
+            *why = QStringLiteral("the window manager did not start");
+            return false;
+        }
     }
     if (!run_.StartRig({QStringLiteral("--log"), run_.Path(QStringLiteral("rig.log"))})) {
         *why = QStringLiteral("the rig did not start");
@@ -133,7 +137,17 @@ bool OperatorSession::Start(QString* why) {
         *why = QStringLiteral("no cycle page: ") + Diagnostics();
         return false;
     }
-    Wait([] { return false; }, 500);  // the page and its tool box settle
+    // The page and its tool box drawn where the window manager put them.
+    const auto settled = [&] {
+        if (!others_.contains(QStringLiteral("testruns::frmCycleToolbox"))) return false;
+        for (const bool exposed : exposed_)
+            if (!exposed) return false;
+        return !exposed_.isEmpty();
+    };
+    if (!Wait(settled, 10000)) {
+        *why = QStringLiteral("the cycle page and its tool box did not show: ") + Diagnostics();
+        return false;
+    }
     return true;
 }
 
@@ -450,6 +464,7 @@ void OperatorSession::Poll() {
     if (begin < 0) return;
     buttons_.clear();
     focus_.clear();
+    exposed_.clear();
     values_.clear();
     others_.clear();
     readouts_.clear();
@@ -460,6 +475,7 @@ void OperatorSession::Poll() {
         if (f.size() == 2 && f.at(0) == QLatin1String("window")) window_ = f.at(1).toULong();
         else if (f.size() == 3 && f.at(0) == QLatin1String("other")) others_.insert(f.at(1), f.at(2).toULong());
         else if (f.size() == 3 && f.at(0) == QLatin1String("focus")) focus_.insert(f.at(1), f.at(2));
+        else if (f.size() == 3 && f.at(0) == QLatin1String("exposed")) exposed_.insert(f.at(1), f.at(2) == QLatin1String("1"));
         else if (f.size() == 3 && f.at(0) == QLatin1String("value")) values_.insert(f.at(1), f.at(2));
         else if (f.size() == 4 && f.at(0) == QLatin1String("readout")) readouts_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), f.at(3) == QLatin1String("1"));
         else if (f.size() == 4 && f.at(0) == QLatin1String("strip")) strips_.insert(f.at(1), f.at(2) + QLatin1Char(':') + f.at(3));
@@ -654,6 +670,12 @@ bool OpenX(const QString& display) {
 void CloseX() {
     if (g_x) XCloseDisplay(g_x);
     g_x = nullptr;
+}
+
+bool WindowManagerRunning() {
+    XWindowAttributes root{};
+    return g_x && XGetWindowAttributes(g_x, DefaultRootWindow(g_x), &root) &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
 void ClickAt(QPoint p) {

@@ -165,6 +165,7 @@ private:
     // outside, by the class name it reports; the session opens no dialog itself.
     bool BoxOpen() const { return others_.contains(QStringLiteral("QMessageBox")); }
     QMap<QString, QString> focus_;         // what has each window's focus, by class
+    QMap<QString, bool> exposed_;          // each shown window, by class: drawn on the screen
     QMap<QString, QString> values_;        // the drive list's values by parameter number
     QMap<QString, bool> readouts_;         // read-outs of drive readings: marked not current
     QMap<QString, QString> strips_;        // strip charts: their newest point (none, current, old)

@@ -52,23 +52,26 @@ TEST(ProgramScreen, MainWindowUnderXvfbShowsTheBarAndTheLogo) {
     run.SetEnv(QStringLiteral("DISPLAY"), display);
     run.Start({QStringLiteral("/NS")});
     ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), 30000)) << run.Diagnostics().toStdString();
-    QThread::msleep(1500);  // let the window paint
-
+    // The screen grabbed until the window has painted its bar and logo (or 30 s have gone): the navigation
+    // bar's dark strip down the left, and the logo's dark chart face with its grid.
     const QString png = QStringLiteral(MORVANEL_BIN_DIR "/../main-window-xvfb.png");
-    QProcess grab;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    grab.setProcessEnvironment(env);
-    grab.start(QStringLiteral(MORVANEL_BIN_DIR "/xgrab"), {png});
-    ASSERT_TRUE(grab.waitForFinished(20000));
-    ASSERT_EQ(grab.exitCode(), 0) << grab.readAllStandardError().toStdString();
-    QImage img(png);
-    ASSERT_FALSE(img.isNull());
-
-    // The navigation bar's dark strip down the left, and the logo's dark chart face with its grid.
-    const int bar = CountNear(img, QRect(0, 0, 160, img.height()), QColor(0x40, 0x40, 0x48), 6);
-    const int logoFace = CountNear(img, img.rect(), QColor(16, 24, 32), 4);
-    const int gridLines = CountNear(img, img.rect(), QColor(36, 48, 58), 4);
+    int bar = 0, logoFace = 0, gridLines = 0;
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QProcess grab;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        grab.setProcessEnvironment(env);
+        grab.start(QStringLiteral(MORVANEL_BIN_DIR "/xgrab"), {png});
+        ASSERT_TRUE(grab.waitForFinished(20000));
+        ASSERT_EQ(grab.exitCode(), 0) << grab.readAllStandardError().toStdString();
+        QImage img(png);
+        ASSERT_FALSE(img.isNull());
+        bar = CountNear(img, QRect(0, 0, 160, img.height()), QColor(0x40, 0x40, 0x48), 6);
+        logoFace = CountNear(img, img.rect(), QColor(16, 24, 32), 4);
+        gridLines = CountNear(img, img.rect(), QColor(36, 48, 58), 4);
+    } while ((bar <= 5000 || logoFace <= 20000 || gridLines <= 3000) && waited.elapsed() < 30000);
     EXPECT_GT(bar, 5000) << png.toStdString();
     EXPECT_GT(logoFace, 20000) << png.toStdString();
     EXPECT_GT(gridLines, 3000) << png.toStdString();

@@ -2,6 +2,8 @@
 
 #include "checkinfo/frmsavetestinfo.h"
 #include "common/clock.h"
+#include "common/heldinput.h"
+#include "common/modal.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/telegram.h"
 #include "core/basmorvanel.h"
@@ -96,6 +98,25 @@ bool TestRunRig::WaitFor(const std::function<bool()>& done, int timeoutMs) {
         QThread::msleep(2);
     }
     return true;
+}
+
+bool TestRunRig::Settle(int timeoutMs) {
+    const auto idle = [] {
+        return !common::UserInputHeld() && common::KeptInputCount() == 0 && !common::WaitOnStack() &&
+               !common::ModalOpen();
+    };
+    // A call posted while the program is idle runs after everything posted before it; found idle
+    // again when it runs, nothing is left to do.
+    QObject marker;
+    bool settled = false;
+    std::function<void()> post = [&] {
+        QMetaObject::invokeMethod(&marker, [&] {
+            if (idle()) settled = true;
+            else post();
+        }, Qt::QueuedConnection);
+    };
+    post();
+    return WaitFor([&] { return settled; }, timeoutMs);
 }
 
 void TestRunRig::UseStripChartScreen() {

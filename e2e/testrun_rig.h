@@ -26,6 +26,9 @@ public:
     void PressEscape();
     // Runs window events until done() holds; false after timeoutMs.
     bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+    // Runs window events until the program stands idle in its event loop: no input kept or held, no
+    // wait on the stack, no box open, and all that was posted meanwhile has run. False after timeoutMs.
+    bool Settle(int timeoutMs = 10000);
     // The test screen becomes one strip chart, so that a cycle test collects and asks to be stored.
     void UseStripChartScreen();
     // On the cycle page with that screen: an automatic test of one collected step at rpm, which asks

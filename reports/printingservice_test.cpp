@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cmath>
@@ -505,6 +506,7 @@ TEST(PrintingService, EveryPrintIsAnOperationInHandWhileItRuns) {
     ASSERT_TRUE(doc.OpenCycleFile(s.Write("two.CYC", records::fixtures::CycleFile(1, 8, 2)), 3.3f, &error)) << error.toStdString();
     QList<common::OperationKind> told;
     common::SetOperationWatcher([&] { told << common::OperationInHand(); });
+    const auto unwatch = qScopeGuard([] { common::SetOperationWatcher({}); });
     QList<common::OperationKind> whilePumping;
     QTimer pumps;
     QObject::connect(&pumps, &QTimer::timeout, [&] { whilePumping << common::OperationInHand(); });
@@ -526,7 +528,6 @@ TEST(PrintingService, EveryPrintIsAnOperationInHandWhileItRuns) {
         EXPECT_EQ(told, once);
     }
     pumps.stop();
-    common::SetOperationWatcher({});
     ASSERT_FALSE(whilePumping.isEmpty()) << "the report let no events run";
     EXPECT_EQ(whilePumping.count(common::OperationKind::Print), whilePumping.size()) << "pages drawn with no print in hand";
 }

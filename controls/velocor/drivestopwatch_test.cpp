@@ -43,6 +43,25 @@ TEST_F(StopWatch, ConfirmedAtTheFirstPollStartsTheWatch) {
     EXPECT_EQ(drive.reads, QList<int>{515});
 }
 
+// A drive at its limits as it stops (too hot, at the voltage and the torque limit: status bits 12 to
+// 14) answers the stop all the same: the stop goes out once, the watch starts, and the limits are read.
+TEST_F(StopWatch, AStopAnsweredWithTheLimitBitsSetIsConfirmedOnce) {
+    for (const uint16_t status : {0x7B07, 0x7303, 0x3B07}) {
+        SCOPED_TRACE(status);
+        drive.status = status;
+        Script515({0});
+        const int stopsBefore = CountShort(0x063C);
+        control->StopDrive();
+        EXPECT_EQ(CountShort(0x063C) - stopsBefore, 1);
+        EXPECT_TRUE(control->StopWatchRunning());
+        EXPECT_FALSE(control->NotResponding());
+        EXPECT_EQ(LinkState().TemperatureOk, !(status & 0x1000));
+        EXPECT_EQ(LinkState().VoltageOk, !(status & 0x2000));
+        EXPECT_EQ(LinkState().TorqueOk, !(status & 0x4000));
+        control->tmrStopDrive().stop();
+    }
+}
+
 TEST_F(StopWatch, ConfirmationAtTheTenthPollButNotTheEleventh) {
     Script515({123, 123, 123, 123, 123, 123, 123, 123, 123, 0});
     control->StopDrive();

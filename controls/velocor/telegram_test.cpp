@@ -78,6 +78,8 @@ TEST(Telegram, AReplyAnswersOnlyATelegramOfItsFormAddressAndParameter) {
          ReplyCheck::ErrorResponse, false},
         {"short reply to a long telegram", BuildShortTelegram(1, 0x0B07, 0), read517, ReplyCheck::TooShort, false},
         {"short reply", BuildShortTelegram(1, 0x0B07, 100), speed, ReplyCheck::Ok, true},
+        // Its status word's top nibble 7 (too hot, at the voltage and torque limits) is no error code.
+        {"short reply, status bits 12 to 14 set", BuildShortTelegram(1, 0x7B07, 100), speed, ReplyCheck::Ok, true},
         {"short reply, long length byte", withLength(BuildShortTelegram(1, 0x0B07, 100), kLongLGE), speed,
          ReplyCheck::WrongLength, false},
         {"short reply, wrong address", BuildShortTelegram(3, 0x0B07, 100), speed, ReplyCheck::WrongAddress, false},
