@@ -44,7 +44,7 @@ void DrivePort::ReadDriveInfoFile(const QString& path) {
     }
     // The file's 205 is what a download sends; the drive may hold another, which scales the speeds.
     const double file205 = basMorvanel::SavedDriveParameters.ByNumber(drive::SpeedScale::kNumber);
-    if (const QString note = Operation().Scale().HeldNote(file205); !note.isEmpty()) {
+    if (const QString note = Operation().Scale().HeldNote(drive::SpeedScale::kNumber, file205); !note.isEmpty()) {
         if (!text.isEmpty()) text += QStringLiteral("\r\n\r\n");
         text += HeldNoteText(file205, note);
     }

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -261,6 +262,28 @@ void frmMorvanel::TestStateChanged() {
 }
 QString frmMorvanel::Caption() const { return windowTitle(); }
 void frmMorvanel::SetCaption(const QString& caption) { setWindowTitle(caption); }
+
+void frmMorvanel::ShowMessage(const QString& text) {
+    if (!messageBar_) {
+        if (text.isEmpty()) return;
+        messageBar_ = new QLabel;
+        messageBar_->setObjectName(QStringLiteral("lblMessageBar"));
+        // A long text is cut at the window's edge: it never widens the window.
+        messageBar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        statusBar()->setSizeGripEnabled(false);
+        statusBar()->addWidget(messageBar_, 1);
+    }
+    messageBar_->setText(text);
+    messageBar_->setToolTip(text);
+    const bool shown = !text.isEmpty();
+    if (shown == messageShown_) return;
+    messageShown_ = shown;
+    statusBar()->setVisible(shown);
+    // The pages take the room the bar leaves.
+    Form_Resize();
+}
+
+QString frmMorvanel::Message() const { return messageShown_ ? messageBar_->text() : QString(); }
 // The pages' menus leave as the bar's Exit does, with its questions.
 void frmMorvanel::Exit() { GTList_ItemClick(QStringLiteral("Exit")); }
 
@@ -368,6 +391,7 @@ void frmMorvanel::Form_Resize() {
     }
     // The canvas fills the client area, and keeps the least size where the client area is smaller.
     QSize room = size();
+    if (messageShown_) room.rheight() -= statusBar()->sizeHint().height();
     if (room.width() < least.width()) room.rheight() -= pageScroll->horizontalScrollBar()->sizeHint().height();
     if (room.height() < least.height()) room.rwidth() -= pageScroll->verticalScrollBar()->sizeHint().width();
     canvas->resize(room.expandedTo(least));

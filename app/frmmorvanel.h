@@ -126,6 +126,9 @@ public:
     void SetTimerInterval(core::ShellTimer timer, int ms) override;
     QString Caption() const override;
     void SetCaption(const QString& caption) override;
+    void ShowMessage(const QString& text) override;
+    // The message bar's words; empty while it is away.
+    QString Message() const;
     QString CurrentPage() const override { return currentPage_; }
     QWidget* PageHost(const QString& page) const override;
     QWidget* Window() override { return this; }
@@ -293,6 +296,8 @@ private:
     // The frame's margins the window was last fitted and laid out for: whenever the window manager's
     // frame becomes known or changes, the frame is fitted again and the layout follows.
     QMargins fittedFrame_;
+    QLabel* messageBar_ = nullptr;  // in the status bar, made with the first message
+    bool messageShown_ = false;
     QSize laidOutFrame_;  // the frame's size the bar and the pages were last laid out for
     void FitWhenFramed();
     // What the window manager's frame adds around the inner area, as the window system tells it now

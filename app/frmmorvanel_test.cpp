@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QFile>
 #include <QKeyEvent>
@@ -536,6 +537,38 @@ TEST_F(Shell, WindowKeepsItsMinimumSize) {
     EXPECT_EQ(f->Ui().GTList->x(), 2);
     EXPECT_EQ(f->Ui().picTest->geometry(), f->Ui().picOptions->geometry());
     EXPECT_EQ(f->Ui().picTest->x(), f->Ui().GTList->x() + f->Ui().GTList->width() + 2);
+}
+
+// Words that need no answer go into the message bar at the window's foot: the pages give it their
+// room (nothing of them lies under it and nothing scrolls), a long text never widens the window, and
+// with no words the bar goes and the pages take the room back.
+TEST_F(Shell, TheMessageBarTakesItsRoomFromThePages) {
+    auto f = Load();
+    f->resize(1100, 760);
+    f->show();
+    QCoreApplication::processEvents();
+    const int pageHeight = f->Ui().picTest->height();
+    const int width = f->width();
+    const QString words = QStringLiteral("Its data is not kept: no strip chart is on the test screen.");
+    f->ShowMessage(words + QString(300, QLatin1Char('x')));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->width(), width);
+    EXPECT_LT(f->minimumSizeHint().width(), width);
+    f->ShowMessage(words);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->Message(), words);
+    const QStatusBar* bar = f->statusBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QScrollArea* scroll = f->Ui().pageScroll;
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "the pages do not scroll";
+    const QRect page(f->Ui().picTest->mapTo(f.get(), QPoint(0, 0)), f->Ui().picTest->size());
+    EXPECT_LE(page.bottom(), bar->geometry().top()) << "nothing of the page lies under the bar";
+    EXPECT_LT(f->Ui().picTest->height(), pageHeight);
+    f->ShowMessage(QString());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(f->Message(), QString());
+    EXPECT_EQ(f->Ui().picTest->height(), pageHeight);
 }
 
 constexpr const char* kSmallScreenChild = "MORVANEL_SHELL_SMALL_SCREEN_CHILD";

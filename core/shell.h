@@ -50,6 +50,10 @@ public:
     virtual QString Caption() const = 0;
     virtual void SetCaption(const QString& caption) = 0;
 
+    // Words that need no answer (what becomes of a test's data), shown in the window's message bar
+    // until the next; empty takes the bar away. Nothing waits on it.
+    virtual void ShowMessage(const QString& /*text*/) {}
+
     // The caption of the bar item whose page is shown ("Cycle", "Edit Reg", ...), empty when none.
     virtual QString CurrentPage() const = 0;
     // The pane that hosts a page's widgets (the page caption as in the bar); nullptr for a caption

@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 QMenu* ZoomMenu(QMenu* parent, const std::function<void(int)>& zoom)
@@ -34,6 +35,28 @@ QMenu* ZoomMenu(QMenu* parent, const std::function<void(int)>& zoom)
     for (int i = 0; i < 11; ++i)
         QObject::connect(m->addAction(QLatin1String(captions[i])), &QAction::triggered, parent, [zoom, i] { zoom(i); });
     return m;
+}
+
+// A goto of `count` places (cycles, steps): one entry each while they make a short list; past that,
+// one entry that asks for the number, starting from `current`.
+constexpr int kGotosListed = 40;
+
+void AddGoto(QMenu* menu, const QString& caption, const QString& what, int count, const std::function<int()>& current,
+             const std::function<void(int)>& go)
+{
+    count = std::max(1, count);
+    if (count <= kGotosListed) {
+        QMenu* list = menu->addMenu(caption);
+        for (int i = 1; i <= count; ++i)
+            QObject::connect(list->addAction(QString::number(i)), &QAction::triggered, menu, [go, i] { go(i); });
+        return;
+    }
+    QObject::connect(menu->addAction(caption + QStringLiteral("...")), &QAction::triggered, menu, [=] {
+        const int start = std::clamp(current(), 1, count);
+        const QString prompt = QStringLiteral("Go to %1 (1 to %2):").arg(what).arg(count);
+        if (const std::optional<int> chosen = dialogs::InputWholeNumber(prompt, 1, count, start, dialogs::AppTitle()))
+            go(*chosen);
+    });
 }
 
 // Moving and deleting ask before they touch the file.
@@ -113,16 +136,12 @@ void DatabasePage::ShowCycleMenu(QWidget*, QPoint at)
     lastMenu_ = menu;
     const records::CycleInfo& h = doc_.Cycle().info;
     const int n = h.NumberOfSteps;
-    QMenu* cycles = menu->addMenu(QStringLiteral("Goto &Cycle"));
-    for (int i = 0; i < std::max<int>(1, records::StoredCycles(doc_.Cycle())); ++i)
-        connect(cycles->addAction(QString::number(i + 1)), &QAction::triggered, this, [this, i, n] { dbScroll->setValue(n * i); });
+    AddGoto(menu, QStringLiteral("Goto &Cycle"), QStringLiteral("cycle"), records::StoredCycles(doc_.Cycle()),
+            [this, n] { return n > 0 ? dbScroll->value() / n + 1 : 1; },
+            [this, n](int cycle) { dbScroll->setValue(n * (cycle - 1)); });
     menu->addSeparator();
-    QMenu* steps = menu->addMenu(QStringLiteral("Goto S&tep"));
-    for (int i = 0; i < std::max(1, n); ++i) {
-        connect(steps->addAction(QString::number(i + 1)), &QAction::triggered, this, [this, i] {
-            UpdateStripValues(dbScroll->value() + i + 1);
-        });
-    }
+    AddGoto(menu, QStringLiteral("Goto S&tep"), QStringLiteral("step"), n, [] { return 1; },
+            [this](int step) { UpdateStripValues(dbScroll->value() + step); });
     menu->addSeparator();
     ZoomMenu(menu, [this](int i) { ChangeCycleZoomWindow(i); });
     menu->addSeparator();

@@ -162,6 +162,50 @@ TEST_F(PageFixture, MenusListTheOpenFile)
     EXPECT_EQ(MenuTexts(Find(shown, "Goto S&tep")->menu()), (QStringList{"1", "2", "3", "4"}));
 }
 
+// A long test's cycles are no list: Goto Cycle asks for the number, refuses what is no cycle of the
+// file with a box that says what it takes, asks again, and goes to the one typed; Cancel goes nowhere.
+TEST_F(PageFixture, GotoCycleOfALongTestAsksForTheNumber)
+{
+    Put("L.CYC", fixtures::CycleFile(1, 4, 3000));
+    page.ShowFolder(dir.path());
+    QMenu* shown = nullptr;
+    page.popupHook = [&](QMenu* m) { shown = m; };
+    page.lvDatabaseItemClick(Row("L.CYC"));
+    ASSERT_TRUE(page.CycledbFileOpen());
+    page.ShowCycleMenu(nullptr, QPoint());
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(Find(shown, "Goto &Cycle")) << "no entry per cycle";
+    QAction* ask = Find(shown, "Goto &Cycle...");
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->menu(), nullptr);
+    EXPECT_EQ(MenuTexts(Find(shown, "Goto S&tep")->menu()), (QStringList{"1", "2", "3", "4"})) << "a short list stays";
+
+    const QString refusal = QStringLiteral("\"%1\" is not a number from 1 to 3000.\r\nType a whole number from 1 to 3000.");
+    for (const char* typed : {"abc", "0", "3001", "12.5", ""})
+        dialogs.QueueText(QLatin1String(typed));
+    dialogs.QueueText(QStringLiteral(" 2500 "));
+    ask->trigger();
+    EXPECT_EQ(dialogs.MessageTexts(), (QStringList{refusal.arg("abc"), refusal.arg("0"), refusal.arg("3001"),
+                                                  refusal.arg("12.5"), refusal.arg("")}));
+    int inputs = 0;
+    for (const dialogs::Record& r : dialogs.Records())
+        if (r.kind == QLatin1String("input")) {
+            ++inputs;
+            EXPECT_EQ(r.text, "Go to cycle (1 to 3000):");
+        }
+    EXPECT_EQ(inputs, 6);
+    EXPECT_EQ(page.dbScroll->value(), 4 * 2499) << "the first step of cycle 2500";
+
+    // Cancelled: the view stays where it is.
+    dialogs.Clear();
+    page.ShowCycleMenu(nullptr, QPoint());
+    Find(shown, "Goto &Cycle...")->trigger();
+    EXPECT_EQ(page.dbScroll->value(), 4 * 2499);
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+    ASSERT_EQ(dialogs.Records().size(), 1);
+    EXPECT_EQ(dialogs.Records()[0].answer, dialogs::vbCancel);
+}
+
 TEST_F(PageFixture, MovedFileLeavesTheListAndThePage)
 {
     QTemporaryDir other;

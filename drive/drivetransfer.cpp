@@ -75,6 +75,11 @@ bool ReadBackMatches(int row, const QString& text) {
     return number == field;
 }
 
+// What BeginDownload is given for a command that sends every group, and for one that sends none (no
+// group selected): the questions about what is sent ask only about what goes.
+constexpr int kAllGroups = -1;
+constexpr int kNoGroup = -2;
+
 void ShowCritical(const QString& text) {
     dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbCritical, basMorvanel::AppTitle);
 }
@@ -276,6 +281,7 @@ void DriveTransfer::UploadGroup(int group) {
 bool DriveTransfer::BeginDownload(int group) {
     if (!basMorvanel::CheckForChangesToDriveDatabase()) return false;  // the edits could not be saved
     if (!ConfirmRefilled(group)) return false;
+    if (!ConfirmChangeBack(group)) return false;
     writeOK_ = true;
     notWritten_.clear();
     refused_.clear();
@@ -290,7 +296,7 @@ bool DriveTransfer::ConfirmRefilled(int group) {
     const DriveParameters factory = FactoryDefaults();
     QList<int> sent;
     for (int row : refilled)
-        if ((group < 0 || kDriveParameterTable[row].group == group) &&
+        if ((group == kAllGroups || kDriveParameterTable[row].group == group) &&
             basMorvanel::CurrentDriveParameters.Value(row) == factory.Value(row))
             sent << row;
     if (sent.isEmpty()) return true;
@@ -305,6 +311,29 @@ bool DriveTransfer::ConfirmRefilled(int group) {
     if (answer != dialogs::vbYes) return false;
     for (int row : sent) refilled.removeAll(row);  // seen and confirmed
     return true;
+}
+
+bool DriveTransfer::ConfirmChangeBack(int group) {
+    if (!scale_ || !link_.DriveConnected()) return true;
+    QStringList changes;
+    for (int row = 0; row < kDriveParameterCount; ++row) {
+        const int number = kDriveParameterTable[row].number;
+        if (!SpeedScale::DownloadAsks(number) || (group != kAllGroups && kDriveParameterTable[row].group != group)) continue;
+        const auto named = [&](double value) {
+            return hooks_.ValueName ? hooks_.ValueName(number, value) : vb::DoubleText(value);
+        };
+        const double sent = basMorvanel::CurrentDriveParameters.Value(row);
+        const QString note = scale_->HeldNote(number, sent, named);
+        if (!note.isEmpty())
+            changes << QStringLiteral("%1 is %2 in the parameter file; %3.").arg(KeyText(row), named(sent), note);
+    }
+    if (changes.isEmpty()) return true;
+    const int answer = dialogs::MsgBox(
+        changes.join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\nThe download sends the file's value and changes what the drive holds.\r\n\r\n"
+                           "Send the parameters to the drive?"),
+        dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, basMorvanel::AppTitle);
+    return answer == dialogs::vbYes;
 }
 
 // One box for the whole command: how many went in when not all were sent, and the parameters that
@@ -333,7 +362,7 @@ void DriveTransfer::DownloadAllGroupParameters() {
     BusyGuard busy(busy_);
     {
         WaitCursor cursor;
-        if (!BeginDownload(-1)) return;
+        if (!BeginDownload(kAllGroups)) return;
         BeginProgress(kDriveParameterCount);
         for (int g : {1, 2, 3, 4, 5, 0}) DownloadGroup(g);
     }
@@ -347,7 +376,7 @@ void DriveTransfer::DownloadGroupParameters() {
         WaitCursor cursor;
         const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
         const int group = GroupOfNodeText(node);
-        if (!BeginDownload(group)) return;
+        if (!BeginDownload(group >= 0 ? group : kNoGroup)) return;
         BeginProgress(group >= 0 ? static_cast<int>(GroupRows(group).size()) : 0);
         if (group >= 0) DownloadGroup(group);
     }

@@ -23,6 +23,8 @@ public:
         std::function<QString()> SelectedNodeText;
         // Rebuilds the drive page's parameter list for a node text.
         std::function<void(const QString&)> LoadDriveInfo;
+        // A parameter's value as the page names it ("[1] Speed Closed Loop"); the number when empty.
+        std::function<QString(int number, double value)> ValueName;
     };
 
     // A 205 the scale cannot carry is never sent; one sent that no reply settles is told to the scale
@@ -37,7 +39,8 @@ public:
 
     // The menu commands. Each ends with at most one error box. A command asked for while another
     // transfer runs (its waits process events) is refused and does nothing. A download first asks
-    // about unsaved parameter edits and sends nothing when they could not be saved.
+    // about unsaved parameter edits and sends nothing when they could not be saved, and asks before it
+    // changes the drive's 100 back to the file's (No: nothing is sent).
     void DownloadAllGroupParameters();
     void DownloadGroupParameters();
     void UploadAllGroupParameters();
@@ -90,6 +93,9 @@ private:
     // for a damaged parameter file (group -1: all groups).
     bool BeginDownload(int group);
     bool ConfirmRefilled(int group);
+    // A download that would change back what the drive holds in a parameter the speed scale's keeper
+    // follows and asks about (100, switched by Turn Off Feedback) asks first; No sends nothing.
+    bool ConfirmChangeBack(int group);
     void EndDownload();
 
     DriveLink& link_;

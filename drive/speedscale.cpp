@@ -47,7 +47,7 @@ SpeedScale::SpeedScale(DriveLink& link, QObject* parent) : QObject(parent), link
     // Every 100 a reply gives (the page's read, an upload, a download's echo, a test's start) sets the
     // feedback state, the link's included.
     link_.OnConfiguration([this](const QString& value) {
-        if (!value.trimmed().isEmpty()) FeedbackConfirmed(vb::Val(value) == 1);
+        if (!value.trimmed().isEmpty()) ConfigurationTold(vb::Val(value));
     });
 }
 
@@ -165,7 +165,7 @@ void SpeedScale::SwitchFeedback(bool on) {
             return false;
         }
     }();
-    if (verified) FeedbackConfirmed(on);
+    if (verified) ConfigurationTold(on ? 1 : 0);
     if (!on) return;
     // The page shows what the drive holds now; the read of 205 reaches the keeper through the link.
     bool moved = false;
@@ -209,9 +209,27 @@ void SpeedScale::FeedbackConfirmed(bool on) {
     if (moved) emit changed();
 }
 
-QString SpeedScale::HeldNote(double fileValue) const {
-    if (told_ <= 0 || !Settled() || fileValue == static_cast<double>(told_)) return QString();
-    return QStringLiteral("the drive holds %1").arg(told_);
+void SpeedScale::ConfigurationTold(double value) {
+    const bool moved = configuration_ != value;
+    const bool switched = (value == 1) != feedbackOn_;
+    configuration_ = value;
+    FeedbackConfirmed(value == 1);
+    // Another value of 100 with the feedback as it was (3 after 0): the page shows it all the same.
+    if (moved && !switched) emit changed();
+}
+
+std::optional<double> SpeedScale::HeldOtherThan(int number, double fileValue) const {
+    std::optional<double> held;
+    if (number == kNumber && told_ > 0 && Settled()) held = static_cast<double>(told_);
+    if (number == kConfiguration) held = configuration_;
+    if (held && *held == fileValue) held.reset();
+    return held;
+}
+
+QString SpeedScale::HeldNote(int number, double fileValue, const std::function<QString(double)>& named) const {
+    const std::optional<double> held = HeldOtherThan(number, fileValue);
+    if (!held) return QString();
+    return QStringLiteral("the drive holds %1").arg(named ? named(*held) : vb::DoubleText(*held));
 }
 
 double SpeedScale::SpeedOfFrequency(double hz) const {

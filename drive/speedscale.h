@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class DriveParameters;
 
@@ -27,6 +28,7 @@ class SpeedScale : public QObject {
 
 public:
     static constexpr int kNumber = 205;
+    static constexpr int kConfiguration = 100;  // speed feedback on when 1
     static constexpr int kLowest = 1;
     // The highest 205 a speed can be commanded in: what a 16-bit RPM holds, and no more than the
     // settings let MaxRPM be.
@@ -80,9 +82,18 @@ public:
     double SpeedOfFrequency(double hz) const;
     // The 205 the drive holds as its last reply told it (whole RPM); 0 before any.
     int32_t DriveHolds() const { return told_; }
-    // What the page and the start-up say beside a 205 of the parameter file that is not the one the
-    // drive holds ("the drive holds 10000"); empty when they agree or the drive has not told it.
-    QString HeldNote(double fileValue) const;
+    // The parameters whose value at the drive the keeper follows (205 and 100): the page shows it
+    // beside the parameter file's, and a download that would change 100 back (switch the feedback on
+    // or off again behind the feedback switch) asks first; a 205 sent is what makes the two agree.
+    static bool Follows(int number) { return number == kNumber || number == kConfiguration; }
+    static bool DownloadAsks(int number) { return number == kConfiguration; }
+    // What the drive holds in a followed parameter as its last reply told it, when that is not
+    // `fileValue`; none when they agree, the drive has not told it, or its 205 is not settled.
+    std::optional<double> HeldOtherThan(int number, double fileValue) const;
+    // What the page, the start-up and a download's question say beside a value of the parameter file
+    // that is not the one the drive holds ("the drive holds 10000"), the drive's value in the words
+    // `named` gives (its number when none); empty when HeldOtherThan gives none.
+    QString HeldNote(int number, double fileValue, const std::function<QString(double)>& named = {}) const;
 
     int32_t Scale() const { return scale_; }
     float MaxFrequency() const { return maxFrequency_; }
@@ -109,6 +120,8 @@ private:
     QString Read(int number);
     // Sends fell() or rose() for a move of the working maximum Apply saw, once.
     void AnnounceFall();
+    // The drive told its 100 (a reply, or the switch it confirmed).
+    void ConfigurationTold(double value);
 
     DriveLink& link_;
     int32_t ceiling_ = 0;
@@ -118,6 +131,7 @@ private:
     int32_t told_ = 0;
     float maxFrequency_ = 0;
     bool feedbackOn_ = false;
+    std::optional<double> configuration_;  // the 100 the drive holds as its last reply told it
     // While a check runs, the boxes wait for its own, and go with it.
     QStringList held_;
     bool holding_ = false;

@@ -195,9 +195,9 @@ TEST_F(SpeedScaleTest, TheFeedbackSwitchSetsTheFeedbackStateAtOnce) {
 // A file's 205 that is not the drive's is said beside it; the speeds stay in the drive's scale.
 TEST_F(SpeedScaleTest, AFiles205ThatIsNotTheDrivesIsSaidBesideIt) {
     StartUp(10000, 7000);
-    EXPECT_EQ(op->Scale().HeldNote(10000), "the drive holds 7000");
-    EXPECT_EQ(op->Scale().HeldNote(6999.5), "the drive holds 7000");
-    EXPECT_EQ(op->Scale().HeldNote(7000), "");
+    EXPECT_EQ(op->Scale().HeldNote(drive::SpeedScale::kNumber, 10000), "the drive holds 7000");
+    EXPECT_EQ(op->Scale().HeldNote(drive::SpeedScale::kNumber, 6999.5), "the drive holds 7000");
+    EXPECT_EQ(op->Scale().HeldNote(drive::SpeedScale::kNumber, 7000), "");
     ExpectScale(7000, 7000);
 }
 

@@ -257,6 +257,7 @@ void TestRunSubsystem::CycleManualTest() {
     const RunScope scope(runDepth_);
     BeginRun();
     if (!ScaleCheckedAtStart()) return;
+    TellDataAtStart(true);
     auto& info = Cycle().info;
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
@@ -289,6 +290,7 @@ void TestRunSubsystem::CycleAutoTest() {
         return;
     }
     if (!ScaleCheckedAtStart()) return;
+    TellDataAtStart(true);
     info.NumberStepsComplete = 0;
     info.NumberCyclesComplete = 0;
     // The first drive call of the test (it writes nothing once a stop is asked).

@@ -18,15 +18,19 @@ bool TestRunSubsystem::SaveCycleTest() {
     const bool stored = CycleTestToBeStored();
     // The alarm's box only when the alarm made the stop: a band still held at the end of a test that
     // ended otherwise (its last step run, Stop, a pause's abort) is no cause. A test that keeps no
-    // data says why, under the alarm's line or on its own; a manual test, which never keeps data,
-    // says it only under the alarm's line.
+    // data says why, under the alarm's line or on its own; a manual test, which never keeps data
+    // and said so at its start, says it under the alarm's line and in the window.
     const QString lost = stored ? QString() : DataNotKeptText(CycleDataNotKept());
-    if (AlarmMadeTheStop())
+    if (AlarmMadeTheStop()) {
         dialogs::MsgBox(QStringLiteral("Test STOPPED because of Alarm Action of a Control!") +
                             (lost.isEmpty() ? QString() : QStringLiteral("\r\n") + lost),
                         dialogs::vbCritical, AppTitle);
-    else if (!lost.isEmpty() && configs_.cycle->info.CycleType != records::ManualStep)
+        if (!lost.isEmpty()) TellDataAtEnd(lost);
+    } else if (!lost.isEmpty() && configs_.cycle->info.CycleType != records::ManualStep) {
         TellTestEndedWithoutData(lost);
+    } else if (!lost.isEmpty()) {
+        TellDataAtEnd(lost);
+    }
     if (!stored) return false;
     const bool written = SaveTestUntilSettled(true);
     ShowPosition(0, 0);
@@ -38,17 +42,36 @@ QString TestRunSubsystem::DataNotKeptText(const QString& why) {
 }
 
 void TestRunSubsystem::TellTestEndedWithoutData(const QString& lost) {
+    TellDataAtEnd(lost);
     dialogs::MsgBox(QStringLiteral("The test has ended.\r\n") + lost, dialogs::vbInformation, AppTitle);
+}
+
+void TestRunSubsystem::TellDataAtStart(bool cycleTest) {
+    const QString never = cycleTest ? CycleDataNeverKept() : QString();
+    shell_.ShowMessage(never.isEmpty() ? QString() : DataNotKeptText(never));
+}
+
+void TestRunSubsystem::TellDataAtEnd(const QString& outcome) {
+    shell_.ShowMessage(QStringLiteral("The test has ended. ") + outcome);
+}
+
+QString TestRunSubsystem::CycleDataNeverKept() const {
+    const auto& info = configs_.cycle->info;
+    const auto& steps = configs_.cycle->steps;
+    if (info.CycleType == records::ManualStep) return QStringLiteral("a manual test stores no steps");
+    if (!screens_.StripChartOnScreen()) return QStringLiteral("no strip chart is on the test screen");
+    for (int i = 1; i <= info.NumberOfSteps && i <= steps.Count(); ++i)
+        if (steps.CollectData[static_cast<size_t>(i)]) return QString();
+    return QStringLiteral("none of its steps is set to collect data");
 }
 
 QString TestRunSubsystem::CycleDataNotKept() const {
     const auto& info = configs_.cycle->info;
-    if (info.CycleType == records::ManualStep) return QStringLiteral("a manual test stores no steps");
-    if (!screens_.StripChartOnScreen()) return QStringLiteral("no strip chart is on the test screen");
+    if (const QString never = CycleDataNeverKept(); !never.isEmpty()) return never;
     if (!CycleStepDataStored()) return QStringLiteral("it stopped before any step was stored");
     if (info.CycleType == records::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps && !AlarmMadeTheStop())
         return QStringLiteral("it stopped before its last step");
-    return QStringLiteral("none of its steps is set to collect data");
+    return QString();
 }
 
 bool TestRunSubsystem::AlarmMadeTheStop() const { return hooks_.AlarmStoppedTest && hooks_.AlarmStoppedTest(); }
@@ -61,21 +84,27 @@ bool TestRunSubsystem::CycleStepDataStored() const {
 }
 
 bool TestRunSubsystem::CycleTestToBeStored() const {
-    const auto& info = configs_.cycle->info;
-    const auto& steps = configs_.cycle->steps;
-    // A test stopped before a step's dwell ran out (a manual test always) has no step data.
-    if (!CycleStepDataStored()) return false;
-    // An automatic test is stored once it reached its last step; stopped by an alarm, with the steps
-    // it stored before, as a real-time test is.
-    if (info.CycleType == records::AutomaticStep && info.NumberStepsComplete < info.NumberOfSteps && !AlarmMadeTheStop())
-        return false;
-    bool anyCollected = false;
-    for (int i = 1; i <= info.NumberOfSteps && i <= steps.Count(); ++i)
-        anyCollected = anyCollected || steps.CollectData[static_cast<size_t>(i)];
-    return anyCollected;
+    // Kept unless a reason says otherwise: a manual test, no strip chart, no step to collect, no step
+    // data stored (stopped before a step's dwell ran out), an automatic test short of its last step
+    // (stopped by an alarm it keeps the steps it stored before, as a real-time test does).
+    return CycleDataNotKept().isEmpty();
+}
+
+QString TestRunSubsystem::TestFilePath(bool cycleTest) {
+    return QDir::toNativeSeparators(
+        QDir(cycleTest ? LastCycleDataDirectory : LastValveTrainDataDirectory).filePath(TestFileName));
 }
 
 bool TestRunSubsystem::SaveTestUntilSettled(bool cycleTest) {
+    const bool written = OfferSaveUntilSettled(cycleTest);
+    // The session's end tells it in the error log; the window goes.
+    if (!dialogs::SessionEnding())
+        TellDataAtEnd(written ? QStringLiteral("Its data is saved in %1.").arg(TestFilePath(cycleTest))
+                              : QStringLiteral("Its data is not saved."));
+    return written;
+}
+
+bool TestRunSubsystem::OfferSaveUntilSettled(bool cycleTest) {
     bool failed = false;
     // The program unloading ends the offer: the test goes with the window.
     while (!FormUnloading) {
@@ -102,8 +131,7 @@ bool TestRunSubsystem::SaveTestUntilSettled(bool cycleTest) {
 }
 
 void TestRunSubsystem::LogSaveAtSessionEnd(bool cycleTest, bool written) {
-    const QString path = QDir::toNativeSeparators(
-        QDir(cycleTest ? LastCycleDataDirectory : LastValveTrainDataDirectory).filePath(TestFileName));
+    const QString path = TestFilePath(cycleTest);
     const QString text = written ? QStringLiteral("The session ended with \"Save Test Information\" open: the test "
                                                   "was saved as %1")
                                        .arg(path)

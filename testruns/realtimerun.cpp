@@ -59,6 +59,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
         else EndRealTimeRun();
         return;
     }
+    TellDataAtStart(true);
     if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
     // A stop during the pump's wait ends the run at once, through the stop sequence.
     const bool pumpWaited = PumpOnAndWait();

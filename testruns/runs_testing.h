@@ -50,6 +50,10 @@ public:
         caption = c;
         captions << c;
     }
+    void ShowMessage(const QString& m) override {
+        message = m;
+        messages << m;
+    }
     QString CurrentPage() const override { return page; }
     QWidget* PageHost(const QString&) const override { return pageHost; }
     QWidget* Window() override { return window; }
@@ -72,6 +76,8 @@ public:
     bool editLock = false;
     QString caption;
     QStringList captions;  // every caption set, in order
+    QString message;       // the message bar's words
+    QStringList messages;  // every message shown, in order
     QString page = QStringLiteral("Cycle");
     QWidget* pageHost = nullptr;  // every page's panel
     QWidget* window = nullptr;    // the main window, parent of the tool windows

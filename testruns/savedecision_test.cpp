@@ -245,21 +245,24 @@ TEST(SaveDecision, RealTimeTestWithoutStepDataIsNotOffered) {
     }
 }
 
-// A cycle test the operator stops keeps no data where its kind's rule keeps none, and says why with
-// the words the alarm's box uses; a manual test, which never keeps data, says nothing.
+// A cycle test the operator stops (Esc, Stop) keeps no data where its kind's rule keeps none, and
+// says why with the words the alarm's box uses: in the window's message bar, and in a box but for a
+// manual test, which never keeps data. One that can keep none says so at its start, in the window.
 TEST(SaveDecision, ATestStoppedByTheOperatorThatKeepsNoDataSaysWhy) {
     struct Case {
         const char* name;
         int16_t mode;
         bool collectFlags;
         int stopAtSpeed;
-        const char* lost;  // nothing: no box
+        const char* lost;
+        bool box;
+        bool toldAtStart;
     };
     const Case cases[] = {
-        {"manual", records::ManualStep, true, 1, nullptr},
-        {"automatic short of its last step", records::AutomaticStep, true, 3, "it stopped before its last step"},
-        {"automatic in its first step", records::AutomaticStep, true, 1, "it stopped before any step was stored"},
-        {"real time, no step set to collect", records::RealTime, false, 3, "none of its steps is set to collect data"},
+        {"manual", records::ManualStep, true, 1, "a manual test stores no steps", false, true},
+        {"automatic short of its last step", records::AutomaticStep, true, 3, "it stopped before its last step", true, false},
+        {"automatic in its first step", records::AutomaticStep, true, 1, "it stopped before any step was stored", true, false},
+        {"real time, no step set to collect", records::RealTime, false, 3, "none of its steps is set to collect data", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,13 +289,69 @@ TEST(SaveDecision, ATestStoppedByTheOperatorThatKeepsNoDataSaysWhy) {
         }
         f.clock.onIdle = {};
         ASSERT_TRUE(stopped);
+        const QString lost = QStringLiteral("Its data is not kept: %1.").arg(QLatin1String(c.lost));
+        ASSERT_FALSE(f.shell.messages.isEmpty());
+        EXPECT_EQ(f.shell.messages.first(), c.toldAtStart ? lost : QString());
+        EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << "nothing stops the test to say it";
         f.RunStopSequence();
         EXPECT_EQ(f.offered, 0);
-        EXPECT_EQ(f.dialogs.MessageTexts(),
-                  c.lost ? QStringList{QStringLiteral("The test has ended.\r\nIts data is not kept: %1.").arg(QLatin1String(c.lost))}
-                         : QStringList{});
+        EXPECT_EQ(f.dialogs.MessageTexts(), c.box ? QStringList{QStringLiteral("The test has ended.\r\n") + lost} : QStringList{});
+        EXPECT_EQ(f.shell.message, QStringLiteral("The test has ended. ") + lost);
         EXPECT_FALSE(QFile::exists(f.FilePath()));
         EXPECT_TRUE(TestStopped);
+    }
+}
+
+// A test on a screen without a strip chart says at its start, before its first speed, that its data
+// is not kept, in the window and without a box, and runs on: an automatic test to its last step.
+// A test that may keep its data says nothing at its start, and where its data went at its end.
+TEST(SaveDecision, ATestThatCannotKeepItsDataSaysSoWhenItStarts) {
+    struct Case {
+        const char* name;
+        int16_t mode;
+        bool stripChart;
+        const char* atStart;
+        const char* atEnd;  // nullptr: saved
+    };
+    const char* const noChart = "Its data is not kept: no strip chart is on the test screen.";
+    const Case cases[] = {
+        {"automatic without a strip chart", records::AutomaticStep, false, noChart, noChart},
+        {"real time without a strip chart", records::RealTime, false, noChart, noChart},
+        {"manual with a strip chart", records::ManualStep, true, "Its data is not kept: a manual test stores no steps.",
+         "Its data is not kept: a manual test stores no steps."},
+        {"automatic with a strip chart", records::AutomaticStep, true, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveDecisionFixture f;
+        f.screens.stripChart = c.stripChart;
+        f.shell.ShowMessage(QStringLiteral("The test has ended. Its data is saved in /earlier/TEST.CYC."));
+        auto& runs = f.Make();
+        SetCycleSteps(runs.Cycle(), c.mode, {1000, 2000, 3000}, 1, 0.5f);
+        QString atFirstSpeed = QStringLiteral("<no speed>");
+        f.clock.onIdle = [&](qint64) {
+            if (f.drive.commanded.size() == 1 && atFirstSpeed == QLatin1String("<no speed>")) atFirstSpeed = f.shell.message;
+        };
+        PressStart(f.shell);
+        if (c.mode == records::ManualStep) {
+            runs.CycleManualTest();
+            atFirstSpeed = f.shell.message;
+            f.shell.ArmStop();
+        } else if (c.mode == records::AutomaticStep) {
+            runs.CycleAutoTest();
+            f.RunSteps();
+        } else {
+            runs.CycleRealTimeTest();
+        }
+        f.clock.onIdle = {};
+        EXPECT_EQ(atFirstSpeed, QLatin1String(c.atStart));
+        EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
+        if (c.mode != records::ManualStep) EXPECT_GE(f.drive.commanded.size(), 3) << "the test runs on to its last step";
+        f.RunStopSequence();
+        const QString atEnd = c.atEnd ? QLatin1String(c.atEnd)
+                                      : QStringLiteral("Its data is saved in %1.").arg(QDir::toNativeSeparators(f.FilePath()));
+        EXPECT_EQ(f.shell.message, QStringLiteral("The test has ended. ") + atEnd);
+        EXPECT_EQ(f.offered, c.atEnd ? 0 : 1);
     }
 }
 

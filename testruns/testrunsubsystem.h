@@ -100,7 +100,11 @@ public:
     bool SaveCycleFile();
     // The save-test dialog, then the test's file; after a write that failed the dialog comes back
     // until the file is written or the operator confirms that the test's data goes. True when written.
+    // The window then says where the data went, or that it is not saved.
     bool SaveTestUntilSettled(bool cycleTest);
+    bool OfferSaveUntilSettled(bool cycleTest);
+    // Where the save writes the test (the folder chosen and TestFileName).
+    static QString TestFilePath(bool cycleTest);
     // One tick of tmrPausedTest.
     void PausedTestTick();
     // Whether the test in hand is paused (the step toggle, or the pause that stopped the drive), and
@@ -223,11 +227,20 @@ private:
     bool CycleStepDataStored() const;
     bool AlarmMadeTheStop() const;
     bool ValveTrainTestToBeStored() const;
-    // Why a cycle test that is not stored keeps no data ("it stopped before any step was stored").
+    // Why a cycle test keeps no data ("it stopped before any step was stored"); empty when it is
+    // stored. The one rule of what a cycle test keeps.
     QString CycleDataNotKept() const;
+    // Why a cycle test will keep no data whatever it runs ("no strip chart is on the test screen"):
+    // known at its start. Empty when it may keep data.
+    QString CycleDataNeverKept() const;
+    // What becomes of the test's data, in the window's message bar (a word that stops nothing): at
+    // the start, why a test keeps none (nothing for one that may keep it); at the end, what became of it.
+    void TellDataAtStart(bool cycleTest);
+    void TellDataAtEnd(const QString& outcome);
     // "Its data is not kept: <why>." The one wording of every kind of test and every stop.
     static QString DataNotKeptText(const QString& why);
-    // The end of a test that keeps no data, told on its own (no alarm made the stop).
+    // The end of a test that keeps no data, told on its own (no alarm made the stop): a box, and the
+    // window's message bar.
     void TellTestEndedWithoutData(const QString& lost);
     // Puts every timer and request flag of the run back at rest.
     void RunAtRest();

@@ -45,6 +45,7 @@ void TestRunSubsystem::ValveTrainTest() {
     const RunScope scope(runDepth_);
     BeginRun();
     if (!ScaleCheckedAtStart()) return;
+    TellDataAtStart(false);
     // Stop is offered from the start; the steps once the first one has run.
     if (vtToolbox_) vtToolbox_->TestStarting();
     auto& info = ValveTrain().info;

@@ -111,7 +111,8 @@ DrivePage::DrivePage(core::Shell& shell, QWidget* pic, QTreeWidget* tree, QTreeW
                      ports::Printing& printing, Hooks hooks, QObject* parent)
     : QObject(parent), picDrive(pic), tvDrive(tree), lvDrive(list), shell_(shell), link_(link), printing_(printing),
       hooks_(std::move(hooks)),
-      transfer_(link, {[this] { return SelectedNodeText(); }, [this](const QString& tag) { LoadDriveInfo(tag); }}),
+      transfer_(link, {[this] { return SelectedNodeText(); }, [this](const QString& tag) { LoadDriveInfo(tag); },
+                       [](int number, double value) { return ValueName(number, value, CurrentDriveParameters); }}),
       listObject_(list) {
     txtDriveEdit = new QLineEdit;
     txtDriveEdit->setObjectName(QStringLiteral("txtDriveEdit"));
@@ -255,9 +256,13 @@ void DrivePage::LoadGroupInfo(int group, bool clearList) {
 }
 
 QString DrivePage::ShownValue(const QString& name, const QString& value) const {
-    // The file's 205, which a download sends; the drive's own, which scales the speeds, beside it.
-    if (!scale_ || ExactParameterNumber(name.left(3)) != drive::SpeedScale::kNumber) return value;
-    const QString note = scale_->HeldNote(CurrentDriveParameters.ByNumber(drive::SpeedScale::kNumber));
+    // The file's value, which a download sends; where the keeper follows the drive's own (205, which
+    // scales the speeds; 100, the speed feedback), that beside it.
+    const int number = ExactParameterNumber(name.left(3));
+    if (!scale_ || !drive::SpeedScale::Follows(number)) return value;
+    const QString note = scale_->HeldNote(number, CurrentDriveParameters.ByNumber(number), [number](double held) {
+        return ValueName(number, held, CurrentDriveParameters);
+    });
     return note.isEmpty() ? value : QStringLiteral("%1 (%2)").arg(value, note);
 }
 

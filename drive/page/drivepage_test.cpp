@@ -705,6 +705,54 @@ TEST_F(DrivePageScaleTest, ThePageShowsTheFiles205AndSaysWhatTheDriveHolds) {
     }
 }
 
+// After Turn Off Feedback the drive holds 100 = 0: its row shows the file's value with the drive's
+// beside it, as 205's does, and a download that would send the file's 1 back asks first (No sends
+// nothing); a download that does not send 100 asks nothing.
+TEST_F(DrivePageScaleTest, Row100ShowsWhatTheDriveHoldsAndADownloadThatChangesItBackAsks) {
+    const QString closed = QStringLiteral("[1] Speed Closed Loop");
+    const QString question = QStringLiteral(
+        "100 Configuration is [1] Speed Closed Loop in the parameter file; the drive holds [0] Speed Open Loop.\r\n"
+        "The download sends the file's value and changes what the drive holds.\r\n\r\nSend the parameters to the drive?");
+    link.store[QStringLiteral("100")] = QStringLiteral("1");
+    ASSERT_EQ(CurrentDriveParameters.ByNumber(100), 1);
+    SelectNode(QStringLiteral("Group 1 Load & Motor"));
+    page->ShowDriveFileMenu(lv, {});  // reads 100: the drive holds the file's value
+    EXPECT_EQ(Value("100"), closed);
+    Trigger(kFeedbackOff);
+    ASSERT_EQ(link.store.value(QStringLiteral("100")), "0");
+    EXPECT_EQ(Value("100"), closed + QStringLiteral(" (the drive holds [0] Speed Open Loop)"));
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty()) << boxes.MessageTexts().join('|').toStdString();
+    DriveParamsChanged = false;
+
+    const struct {
+        const char* what;
+        const char* node;
+        int command;
+        int answer;  // 0: no question expected
+        const char* drive100;
+    } cases[] = {
+        {"a group without 100", "Group 0 Operation & Display", kDownloadGroup, 0, "0"},
+        {"all groups, No", "Group 1 Load & Motor", kDownloadAll, dialogs::vbNo, "0"},
+        {"its group, No", "Group 1 Load & Motor", kDownloadGroup, dialogs::vbNo, "0"},
+        {"all groups, Yes", "Group 1 Load & Motor", kDownloadAll, dialogs::vbYes, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        link.log.clear();
+        SelectNode(QLatin1String(c.node));
+        if (c.answer) boxes.QueueAnswer(c.answer);
+        Trigger(c.command);
+        EXPECT_EQ(boxes.MessageTexts(), c.answer ? QStringList{question} : QStringList{});
+        EXPECT_EQ(link.store.value(QStringLiteral("100")), QLatin1String(c.drive100));
+        if (c.answer == dialogs::vbNo) EXPECT_TRUE(link.log.filter(QStringLiteral("W")).isEmpty()) << "nothing sent";
+        else EXPECT_FALSE(link.log.filter(QStringLiteral("W")).isEmpty());
+    }
+    SelectNode(QStringLiteral("Group 1 Load & Motor"));
+    EXPECT_EQ(Value("100"), closed) << "the drive holds the file's value again";
+    EXPECT_TRUE(scale.FeedbackOn());
+}
+
 // Every reply for 100 (the menu's read, an upload, a download's echo) sets the feedback state through
 // the keeper: its own, the runs' and the link's.
 TEST_F(DrivePageScaleTest, EveryReplyFor100SetsTheFeedbackStateThroughTheKeeper) {

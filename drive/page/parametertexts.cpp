@@ -3,6 +3,8 @@
 #include "drive/page/choicelists.h"
 #include "drive/driveparameters.h"
 
+#include "common/vbtext.h"
+
 namespace drivepage {
 
 const std::array<NumericParameter, kNumericParameterCount> kNumericParameters = {{
@@ -54,6 +56,15 @@ QString ParseParamDesc(const QString& sParam, const DriveParameters& params) {
     if (unit == kReferenceUnit)
         unit = params.Integer(drive::RowOfNumber(100)) != 0 ? " RPM" : " Hz";
     return ShortNumberText(params, row) + QLatin1String(unit);
+}
+
+QString ValueName(int number, double value, const DriveParameters& params) {
+    const QString sParam = drive::NumberText(number);
+    if (ExactParameterNumber(sParam) >= 0 && !CheckParameterTextField(sParam, params)) {
+        const QString entry = ChoiceEntry(ChoiceList(sParam, params), value);
+        if (!entry.isEmpty()) return entry;
+    }
+    return vb::DoubleText(value);
 }
 
 QString ParseGroupDesc(int group, const QString& sParam, const DriveParameters& params) {

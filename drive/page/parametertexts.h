@@ -42,6 +42,10 @@ QString ParseParamDesc(const QString& sParam, const DriveParameters& params);
 // The same for one group's numbers only: a number of another group gives the empty text.
 QString ParseGroupDesc(int group, const QString& sParam, const DriveParameters& params);
 
+// A value of a parameter named as the list names it, without a unit: a choice parameter's entry
+// ("[0] Speed Open Loop"), else the number ("10000"); the number too for a choice no entry carries.
+QString ValueName(int number, double value, const DriveParameters& params);
+
 // One row of the drive page's list.
 struct ParameterRow {
     QString name;   // "105 Motor Current", the file key

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QInputDialog>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -222,6 +223,15 @@ public:
         DropNestedItemEditsOnClose(dlg);
         return common::ShowAbove(dlg) == QDialog::Accepted;
     }
+    bool InputText(const QString& prompt, const QString& title, QString& text) override {
+        QInputDialog dlg(QApplication::activeWindow());
+        dlg.setWindowTitle(title);
+        dlg.setLabelText(prompt);
+        dlg.setTextValue(text);
+        if (common::ShowAbove(dlg) != QDialog::Accepted) return false;
+        text = dlg.textValue();
+        return true;
+    }
 
 private:
     static QString Chosen(QFileDialog& dlg) {
@@ -312,6 +322,31 @@ bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return C
 bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return CurrentProvider().ChooseFont(font); }); }
 bool PrintSetup(QPrinter& printer) {
     return common::ShowModal(false, [&] { return CurrentProvider().PrintSetup(printer); });
+}
+
+bool InputText(const QString& prompt, QString& text, const QString& title) {
+    QString typed = text;
+    if (!common::ShowModal(false, [&] {
+            return CurrentProvider().InputText(prompt, title.isEmpty() ? AppTitle() : title, typed);
+        }))
+        return false;
+    text = typed;
+    return true;
+}
+
+std::optional<int> InputWholeNumber(const QString& prompt, int lowest, int highest, int start, const QString& title) {
+    QString text = QString::number(start);
+    while (InputText(prompt, text, title)) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        if (ok && value >= lowest && value <= highest) return value;
+        MsgBox(QStringLiteral("\"%1\" is not a number from %2 to %3.\r\nType a whole number from %2 to %3.")
+                   .arg(text.trimmed())
+                   .arg(lowest)
+                   .arg(highest),
+               vbExclamation, title);
+    }
+    return std::nullopt;
 }
 
 QString FontNotInstalledTitle(const QString& family) {

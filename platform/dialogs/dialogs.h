@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QFont;
 class QPrinter;
@@ -44,6 +45,8 @@ public:
     virtual bool ChooseColor(uint32_t& ole) = 0;
     virtual bool ChooseFont(QFont& font) = 0;
     virtual bool PrintSetup(QPrinter& printer) = 0;
+    // A line of text typed in answer to `prompt`, starting from `text`; false when cancelled.
+    virtual bool InputText(const QString& prompt, const QString& title, QString& text) = 0;
 };
 
 // The functions the program calls.
@@ -55,6 +58,12 @@ QString BrowseFolder(const QString& title, const QString& start = QString());
 bool ChooseColor(uint32_t& ole);
 bool ChooseFont(QFont& font);
 bool PrintSetup(QPrinter& printer);
+// Asks for a line of text (an input box with OK and Cancel), starting from `text`, which takes what was
+// typed; false, `text` unchanged, when cancelled or refused after the end of the session.
+bool InputText(const QString& prompt, QString& text, const QString& title = QString());
+// Asks for a whole number from `lowest` to `highest`, starting from `start`: anything else typed is
+// refused with a box that says what it takes, and asked again. None when cancelled.
+std::optional<int> InputWholeNumber(const QString& prompt, int lowest, int highest, int start, const QString& title = QString());
 // True when the widget lies inside one of the dialogs this layer opens from the platform (a message
 // box, a file, font, colour, print or page dialog): its boxes keep their own input rules.
 bool InPlatformDialog(const QWidget* w);

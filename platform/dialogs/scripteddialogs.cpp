@@ -77,6 +77,13 @@ bool ScriptedDialogs::PrintSetup(QPrinter&) {
     return answer == vbOK;
 }
 
+bool ScriptedDialogs::InputText(const QString& prompt, const QString& title, QString& text) {
+    const bool typed = !texts_.isEmpty();
+    if (typed) text = texts_.dequeue();
+    Add({QStringLiteral("input"), title, QString(), prompt, 0, typed ? vbOK : vbCancel});
+    return typed;
+}
+
 int ScriptedDialogs::RunModal(QDialog& d) {
     const int result = modals_.isEmpty() ? QDialog::Rejected : modals_.dequeue()(d);
     Add({QStringLiteral("modal"), d.windowTitle(), QString(), QString::fromLatin1(d.metaObject()->className()), 0, result});

@@ -11,10 +11,10 @@ class QDialog;
 namespace dialogs {
 
 struct Record {
-    QString kind;   // "msgbox", "open", "save", "folder", "color", "font", "print", "modal"
+    QString kind;   // "msgbox", "open", "save", "folder", "color", "font", "print", "input", "modal"
     QString title;
     QString icon;   // for message boxes, IconName of the style
-    QString text;   // the prompt, or the dialog's title / class name
+    QString text;   // the prompt, or the dialog's title / class name; for "input" the prompt
     int style = 0;
     int answer = 0;
 };
@@ -45,6 +45,8 @@ public:
     bool ChooseColor(uint32_t& ole) override;
     bool ChooseFont(QFont& font) override;
     bool PrintSetup(QPrinter& printer) override;
+    // Takes the next queued text as typed and OK (an empty one too); none queued: cancelled.
+    bool InputText(const QString& prompt, const QString& title, QString& text) override;
     int RunModal(QDialog& d);
 
 protected:
