@@ -4,6 +4,7 @@
 #include "common/fulldisk_testing.h"
 #include "controls/cordalis/cordalis.h"
 #include "core/frmsplashmessage.h"
+#include "core/leftuntold.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -484,3 +485,52 @@ TEST_F(DriveTransferTest, FactoryValuesRefilledForADamagedFileAreSentOnlyWhenThe
 }
 
 }  // namespace
+
+// A download keeps a record in the data folder while it runs: a kill at any moment leaves the word
+// that the drive may be partly written. One that the program's end abandons (the session's end, the
+// close box's Yes) leaves how many were written and which were not; one that ends in the program
+// drops it (its own box tells). The next start tells the record.
+TEST_F(DriveTransferTest, ADownloadCutShortByTheProgramsEndIsKeptForTheNextStart) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AppPath = data.path();
+    struct Case {
+        const char* what;
+        bool all;
+        const char* unloadAt;  // the read-back during which the program's end comes; none: it ends
+    };
+    for (const Case& c : {Case{"all groups, the end at 110", true, "110"}, Case{"all groups, to its end", true, nullptr},
+                          Case{"one group, the end inside", false, "006"}}) {
+        SCOPED_TRACE(c.what);
+        node = QStringLiteral("Group 0 Operation & Display");
+        DriveTransfer t = Transfer();
+        link.log.clear();
+        QString keptDuring;
+        link.duringRead = [&](const QString& number) {
+            if (keptDuring.isEmpty()) keptDuring = core::KeptUntold(QStringLiteral("Download"));
+            if (c.unloadAt && number == QLatin1String(c.unloadAt)) FormUnloading = true;
+        };
+        if (c.all) t.DownloadAllGroupParameters();
+        else t.DownloadGroupParameters();
+        link.duringRead = nullptr;
+        FormUnloading = false;
+        EXPECT_TRUE(keptDuring.contains("did not finish")) << keptDuring.toStdString();
+        const QString kept = core::KeptUntold(QStringLiteral("Download"));
+        if (!c.unloadAt) {
+            EXPECT_TRUE(kept.isEmpty()) << kept.toStdString();
+            continue;
+        }
+        const int written = static_cast<int>(Writes(link.log).size());
+        const int total = c.all ? drive::kDriveParameterCount : static_cast<int>(drive::DriveTransfer::DownloadOrder(0).size());
+        ASSERT_LT(written, total);
+        EXPECT_TRUE(kept.startsWith("The program ended during a download of the drive's parameters: the drive is partly written."))
+            << kept.toStdString();
+        EXPECT_TRUE(kept.contains(QStringLiteral("%1 of %2 written").arg(written).arg(total))) << kept.toStdString();
+        EXPECT_TRUE(kept.contains("not written: ")) << kept.toStdString();
+        // Every one not written is counted: the first twelve named, the rest counted.
+        EXPECT_TRUE(kept.contains(QStringLiteral(" and %1 more.").arg(total - written - 12))) << kept.toStdString();
+        EXPECT_EQ(core::UntoldKeys(), QStringList{QStringLiteral("Download")});
+        core::DropUntold(QStringLiteral("Download"));
+    }
+    AppPath.clear();
+}

@@ -32,6 +32,16 @@ struct FileRequest {
     QString defaultExt;
 };
 
+// A message box that nothing waits for (ShowNotice): its owner changes its text or closes it.
+class Notice {
+public:
+    virtual ~Notice() = default;
+    virtual void SetText(const QString& prompt) = 0;
+    virtual void Close() = 0;
+    // Still shown (the operator has not closed it, nor its owner).
+    virtual bool IsOpen() const = 0;
+};
+
 class Provider {
 public:
     virtual ~Provider() = default;
@@ -44,6 +54,7 @@ public:
     virtual bool ChooseColor(uint32_t& ole) = 0;
     virtual bool ChooseFont(QFont& font) = 0;
     virtual bool PrintSetup(QPrinter& printer) = 0;
+    virtual std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) = 0;
 };
 
 // The functions the program calls.
@@ -55,6 +66,9 @@ QString BrowseFolder(const QString& title, const QString& start = QString());
 bool ChooseColor(uint32_t& ole);
 bool ChooseFont(QFont& font);
 bool PrintSetup(QPrinter& printer);
+// A message box shown without a modal loop: the program goes on under it and no duty waits for its
+// OK (the stop, the end of a test, the pump's run-on). Null at the session's end (none shows then).
+std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
 // True when the widget lies inside one of the dialogs this layer opens from the platform (a message
 // box, a file, font, colour, print or page dialog): its boxes keep their own input rules.
 bool InPlatformDialog(const QWidget* w);

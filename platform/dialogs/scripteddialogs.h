@@ -45,6 +45,13 @@ public:
     bool ChooseColor(uint32_t& ole) override;
     bool ChooseFont(QFont& font) override;
     bool PrintSetup(QPrinter& printer) override;
+    // Recorded as a message box (answered OK at once: nothing waits for it) and kept open until its
+    // owner or CloseNotices closes it; its text follows SetText.
+    std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) override;
+    // The texts of the notices open now, in the order shown.
+    QStringList OpenNotices() const;
+    // The operator's OK on every notice open.
+    void CloseNotices();
     int RunModal(QDialog& d);
 
 protected:
@@ -58,6 +65,8 @@ private:
     QQueue<int> answers_;
     QQueue<QString> texts_;
     QQueue<std::function<int(QDialog&)>> modals_;
+    struct ScriptedNotice;
+    QList<std::shared_ptr<ScriptedNotice>> notices_;
 };
 
 // True when every line break of a message text is CR LF: a lone CR or LF breaks no line in a box.
