@@ -109,6 +109,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     if (!StopAsked()) {
                         drive_.ChangeRPM();
                         DriveCommanded = true;
+                        NotePhase();
                         sent = true;
                     }
                 }
@@ -142,6 +143,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     drive_.SetHighPriorityRequest(true);
                     drive_.ChangeRPM();
                     DriveCommanded = true;
+                    NotePhase();
                     sent = true;
                 }
             }

@@ -56,8 +56,10 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     const QString told = seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString();
     if (!told.isEmpty()) shell_.SetCaption(shell_.Caption() + told);
     runOn_ = true;
+    NotePhase();
     driveOperation_.OilPump(false, seconds);
     runOn_ = false;
+    NotePhase();
     const QString caption = shell_.Caption();
     if (!told.isEmpty() && caption.endsWith(told)) shell_.SetCaption(caption.chopped(told.size()));
 }
@@ -191,6 +193,7 @@ void TestRunSubsystem::StopSequenceBegins() {
     // From the stop on no speed is commanded.
     screens_.ShowDriveReading(15, 0);
     if (!ValveTrainOnlyNoDrive && stopCaption_.isEmpty()) ShowStopCaption(kStoppingCaption);
+    NotePhase();
 }
 
 void TestRunSubsystem::StopPass() {
@@ -282,6 +285,7 @@ void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
         if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
         RunAtRest();
         stopPending_ = false;
+        NotePhase();
         return;
     }
     if (stopPage_ == QLatin1String("Cycle")) EndCyclePage(pumpOff);
@@ -294,6 +298,7 @@ void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
     RunAtRest();
     // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
     stopPending_ = false;
+    NotePhase();
 }
 
 QString TestRunSubsystem::LeaveQuestion() const {

@@ -60,6 +60,7 @@ public:
     void LoadValveTrainProperties() override;
     void UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float xMax) override;
     void UpdateValveTrainLabels(float, float) override {}
+    ports::RunPhase Phase() const override;
     void StopDrive() override;
     void StopForLeaving() override;
     bool LastStop(bool commanded) override;
@@ -165,7 +166,16 @@ public:
     // sequence, a board or drive fault, the window closing); once seen it holds until the next start.
     bool StopAsked();
 
+signals:
+    // The run's phase changed (Phase() gives the new one).
+    void PhaseChanged(ports::RunPhase phase);
+
 private:
+    // Emits PhaseChanged when the phase is no longer the one last told: called at every change of
+    // the run (a start, a speed, a pause, the stop, the run-on, the end).
+    void NotePhase();
+    ports::RunPhase toldPhase_ = ports::RunPhase::Idle;
+    bool started_ = false;  // a test was started since the program's start
     void ArmPauseWithStop();
     void ShowPauseWindow();
     // Counts a run's frames on the stack: the stop sequence completes only once none is left.

@@ -8,6 +8,11 @@ class QWidget;
 
 namespace ports {
 
+// The run's phase: no test since the start (Idle), the test's start before its first speed (Starting),
+// the motor commanded (Running), a pause (Paused), the stop sequence under way (Stopping), the pump
+// running on with the motor at rest (RunningOn), the last test ended (Ended).
+enum class RunPhase { Idle, Starting, Running, Paused, Stopping, RunningOn, Ended };
+
 class TestRuns {
 public:
     virtual ~TestRuns() = default;
@@ -34,6 +39,8 @@ public:
     virtual void LoadValveTrainProperties() {}
     virtual void UpdateVTStripChartsLabels(bool /*delta*/, bool /*database*/, float /*yMax*/, float /*xMax*/) {}
     virtual void UpdateValveTrainLabels(float, float) {}
+    // The run's phase as the test runs keep it.
+    virtual RunPhase Phase() const { return RunPhase::Idle; }
     // One tick of the stop sequence (tmrStopDrive).
     virtual void StopDrive() {}
     // The stop sequence's ways in for leaving the program; nothing else sends the drive a stop.
