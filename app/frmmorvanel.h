@@ -321,7 +321,6 @@ private:
     bool leaveConfirmed_ = false;  // the operator chose to leave during work
     bool asking_ = false;
     bool sessionEnding_ = false;   // the user's session ends: the window unloads without questions
-    bool stoppedForLeaving_ = false;  // Yes to leaving stopped the motor of a running test
     // A leave that did not happen (a save failed): the next leave asks again, and a test whose motor
     // the leave stopped ends through the stop sequence.
     void LeaveRefused();

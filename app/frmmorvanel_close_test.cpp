@@ -9,12 +9,14 @@
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "core/basmorvanel.h"
+#include "core/leftuntold.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/gtgrouplist.h"
 #include "platform/serial/fakeseriallink.h"
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QPointer>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QThread>
@@ -29,10 +31,32 @@ using namespace basMorvanel;
 
 namespace {
 
+// The stop sequence's ways in stand for the sequence: they send the window's drive its stop, and
+// say when they do (inSequence), so that a stop sent around them is seen.
 struct LeavingRuns : ports::TestRuns {
     bool unconfirmed = false;
     bool unloadThrows = false;  // clearing the tool windows away ends in a run-time error
     QString question;  // the test's own leave question (stopping, run-on, paused)
+    QPointer<DriveControl> drive;
+    bool inSequence = false;
+    int leaveStops = 0;
+    QList<bool> lastStops;  // the `commanded` of each last stop
+    void Send() {
+        if (!drive) return;
+        inSequence = true;
+        drive->setStopDriveRequest(true);
+        drive->StopDrive();
+        inSequence = false;
+    }
+    void StopForLeaving() override {
+        ++leaveStops;
+        Send();
+    }
+    bool LastStop(bool commanded) override {
+        lastStops << commanded;
+        if (commanded || unconfirmed) Send();
+        return !unconfirmed;
+    }
     bool StopUnconfirmed() const override { return unconfirmed; }
     QString LeaveQuestion() const override { return question; }
     void UnloadToolWindows() override {
@@ -70,6 +94,9 @@ protected:
         f->Use(runs);
         f->Use(drive);
         f->Form_Load();
+        runs.drive = f->Ui().Drive;
+        runs.leaveStops = 0;
+        runs.lastStops.clear();
         return f;
     }
     // The window's drive on the link the test installed.
@@ -171,7 +198,8 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
             const dialogs::Record question = dialogs.MessageBoxes().first();
             EXPECT_EQ(question.style, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
         }
-        EXPECT_EQ(texts.join('|').contains("The stop command was sent once more"), c.unconfirmed);
+        // The last stop went through the stop sequence, which tells what it found.
+        EXPECT_EQ(runs.lastStops, QList<bool>{true});
         f.reset();
         basMorvanelSerial::ResetLinkState();
         TestRunning = DriveCommanded = FormUnloading = Exiting = false;
@@ -530,4 +558,82 @@ TEST_F(Leaving, AnErrorDuringTheBarsExitLeavesNoLeavingState) {
         TestStopped = true;
         EXPECT_TRUE(f->close());
     }
+}
+
+// Every way of leaving with the motor commanded (the close box and Exit answered Yes during a test, the
+// bar's Exit after a stop, the session's end) sends its stops through the stop sequence's ways in: a
+// stop telegram on the line outside them went around the sequence, which then neither follows its
+// confirmation nor tells a stop the drive does not confirm.
+TEST_F(Leaving, EveryWayOutStopsTheMotorThroughTheStopSequence) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    struct Case {
+        const char* what;
+        bool testRunning;
+        std::function<void(frmMorvanel&)> leave;
+    };
+    const Case cases[] = {
+        {"close box, Yes", true, [this](frmMorvanel& f) {
+             dialogs.QueueAnswer(dialogs::vbYes);
+             f.close();
+         }},
+        {"Exit, Yes", true, [this](frmMorvanel& f) {
+             dialogs.QueueAnswer(dialogs::vbYes);
+             Click(f, "Exit");
+             f.tmrUnloadForm_Timer();
+         }},
+        {"Exit after a stop", false, [](frmMorvanel& f) {
+             Click(f, "Exit");
+             f.tmrUnloadForm_Timer();
+         }},
+        {"the session's end", true, [](frmMorvanel& f) { f.EndSession(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordedDrive rig;
+        QList<bool> stopsInSequence;
+        rig.link->SetResponder([&](const QByteArray& t) {
+            if (t == rig.stop) stopsInSequence << runs.inSequence;
+            return rig.answers.Answer(t);
+        });
+        auto f = Load();
+        ASSERT_TRUE(OpenDrive(*f));
+        TestRunning = c.testRunning;
+        DriveCommanded = true;
+        TestStopped = !c.testRunning;
+        dialogs.Clear();
+        c.leave(*f);
+        for (int i = 0; i < 1000 && !f->IsUnloaded(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        EXPECT_TRUE(f->IsUnloaded());
+        ASSERT_FALSE(stopsInSequence.isEmpty()) << "no stop";
+        EXPECT_FALSE(stopsInSequence.contains(false)) << "a stop went around the stop sequence";
+        EXPECT_EQ(runs.lastStops, QList<bool>{true});
+        EXPECT_EQ(runs.leaveStops, c.testRunning && QString::fromLatin1(c.what).contains("Yes") ? 1 : 0);
+        f.reset();
+        dialogs::SetSessionEnding(false);
+        basMorvanelSerial::ResetLinkState();
+        TestRunning = DriveCommanded = FormUnloading = Exiting = false;
+        TestStopped = true;
+    }
+}
+
+// What an earlier run could not tell before it ended is told at the next start, once, and its record
+// goes.
+TEST_F(Leaving, TheNextStartTellsWhatTheLastRunLeftUntold) {
+    ASSERT_TRUE(core::KeepUntold(QStringLiteral("Download"), QStringLiteral("The drive is partly written.")));
+    ASSERT_TRUE(core::KeepUntold(QStringLiteral("Stop"), QStringLiteral("The stop was not confirmed.")));
+    dialogs.Clear();
+    auto f = Load();
+    EXPECT_EQ(dialogs.MessageTexts().filter("partly written").size(), 1);
+    EXPECT_EQ(dialogs.MessageTexts().filter("not confirmed").size(), 1);
+    EXPECT_TRUE(core::UntoldKeys().isEmpty());
+    f->close();
+    f.reset();
+    dialogs.Clear();
+    auto again = Load();
+    EXPECT_TRUE(dialogs.MessageTexts().filter("partly written").isEmpty());
+    again->close();
 }

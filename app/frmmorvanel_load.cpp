@@ -6,6 +6,7 @@
 #include "core/basmorvanel_helpers.h"
 #include "core/cerrhandler.h"
 #include "core/clsxml.h"
+#include "core/leftuntold.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/savequestion.h"
@@ -386,6 +387,13 @@ void frmMorvanel::Form_Load() {
     // run was killed with its box open, or its Exit refused the file) is told once.
     for (const QString& name : std::as_const(damagedBackups_)) common::MarkHoldTold(BackedUpFile(name));
     TellUntoldHolds();
+    // What an earlier run could not tell before it ended (a stop the drive had not confirmed, a
+    // transfer of the drive's parameters cut short).
+    for (const QString& key : core::UntoldKeys()) {
+        const QString text = core::KeptUntold(key);
+        if (!text.trimmed().isEmpty()) TellAtStartUp(text);
+        core::DropUntold(key);
+    }
     common::SetSavesEndHolds(true);
     inLoad_ = false;
 }
@@ -496,19 +504,13 @@ bool frmMorvanel::MayLeave() {
         dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
     asking_ = false;
     leaveConfirmed_ = answer == dialogs::vbYes;
-    // The motor stops now; the save questions come while it runs down.
-    if (leaveConfirmed_ && testUnderWay && Drive && Drive->DriveConnected()) {
-        stoppedForLeaving_ = TestRunning;
-        Drive->setStopDriveRequest(true);
-        Drive->StopDrive();
-    }
+    // The motor stops now, through the stop sequence; the save questions come while it runs down.
+    if (leaveConfirmed_ && testUnderWay && Drive && Drive->DriveConnected()) ports_.runs->StopForLeaving();
     return leaveConfirmed_;
 }
 
-void frmMorvanel::LeaveRefused() {
-    leaveConfirmed_ = false;
-    if (std::exchange(stoppedForLeaving_, false) && TestRunning) ArmStop();
-}
+// The stop that Yes began goes on through its sequence: the test ends as a Stop would end it.
+void frmMorvanel::LeaveRefused() { leaveConfirmed_ = false; }
 
 void frmMorvanel::EndSession() {
     sessionEnding_ = true;
@@ -668,16 +670,9 @@ void frmMorvanel::Form_Unload() {
         if (!connected) return;
         // A motor that was commanded is stopped before the line is closed (the drive control closes
         // it only once its stop is on the line), and nothing is commanded after that stop; the
-        // outputs stay as they are, so the oil pump keeps running while the motor slows.
-        const bool unconfirmed = ports_.runs->StopUnconfirmed();
-        if (TestRunning || DriveCommanded || (LoadCompleted && !TestStopped)) {
-            Drive->setStopDriveRequest(true);
-            Drive->StopDrive();
-        }
-        if (unconfirmed)
-            dialogs::MsgBox(QStringLiteral("The drive has not confirmed the stop. The stop command was sent once more;") +
-                                QStringLiteral("\r\n") + QStringLiteral("the oil pump is left on."),
-                            dialogs::vbExclamation, AppTitle);
+        // outputs stay as they are, so the oil pump keeps running while the motor slows. The stop
+        // sequence sends it and tells a stop the drive does not confirm.
+        ports_.runs->LastStop(TestRunning || DriveCommanded || (LoadCompleted && !TestStopped));
         Drive->CloseSerialPort();
     });
     attempt([this] { SaveAllDataFiles(); });

@@ -104,6 +104,10 @@ struct RecordingRuns : ports::TestRuns {
         ++stopPasses;
         if (stopSequence) stopSequence->StopDrive();
     }
+    void StopForLeaving() override {
+        if (stopSequence) stopSequence->StopForLeaving();
+    }
+    bool LastStop(bool commanded) override { return !stopSequence || stopSequence->LastStop(commanded); }
     int stopPasses = 0;
     bool StopPausedTest() override {
         calls->Add("StopPausedTest");
@@ -733,17 +737,24 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
         EXPECT_EQ(basAnalogDriver::DigitalOutputState[1], basAnalogDriver::kOutputOff);
         EXPECT_FALSE(dialogs.MessageTexts().join('|').contains("the oil pump is left on"));
     }
-    {
-        // Closed while the drive leaves its stop unconfirmed: the stop goes once more, and the
-        // operator is told that the pump stays on.
+    for (bool silent : {true, false}) {
+        // Closed with the drive commanded: the stop goes once more, and when the drive does not
+        // confirm that stop the operator is told that the pump stays on (what earlier stops found
+        // does not count: a drive that confirms the last one is not told as unconfirmed).
+        SCOPED_TRACE(silent);
+        link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            if (silent) return std::nullopt;
+            return driveAnswers.Answer(t);
+        });
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
         DriveCommanded = true;
         runs.unconfirmed = true;
         link->ClearSent();
+        dialogs.Clear();
         f->close();
         EXPECT_FALSE(link->Sent().isEmpty());
-        EXPECT_TRUE(dialogs.MessageTexts().join('|').contains("the oil pump is left on"));
+        EXPECT_EQ(dialogs.MessageTexts().join('|').contains("the oil pump is left on"), silent);
         runs.unconfirmed = false;
         DriveCommanded = false;
     }

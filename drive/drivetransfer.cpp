@@ -2,6 +2,7 @@
 
 #include "core/basmorvanel.h"
 #include "core/frmsplashmessage.h"
+#include "core/leftuntold.h"
 #include "drive/driveinfofile.h"
 #include "drive/driveparameters.h"
 #include "drive/speedscale.h"
@@ -93,6 +94,11 @@ bool& ExitAskedFlag() {
     static bool asked = false;
     return asked;
 }
+}  // namespace
+
+namespace {
+// The record a download keeps in the data folder while it runs.
+const QString kDownloadRecord = QStringLiteral("Download");
 }  // namespace
 
 void DriveTransfer::ExitAsked() {
@@ -236,8 +242,12 @@ void DriveTransfer::DownloadGroup(int group) {
     for (int row : rows) {
         if (Abandoned()) return;
         const Sent sent = SendOne(row);
-        if (sent == Sent::Written) ++good_;
-        else writeOK_ = false;
+        if (sent == Sent::Written) {
+            ++good_;
+            unwritten_.removeOne(KeyText(row));
+        } else {
+            writeOK_ = false;
+        }
         if (sent == Sent::No) notSent_ << KeyText(row);
         if (sent == Sent::Unconfirmed) notConfirmed_ << KeyText(row);
         if (sent == Sent::Refused) notWritten_ << KeyText(row);
@@ -287,6 +297,7 @@ bool DriveTransfer::BeginDownload(int group) {
     refused_.clear();
     notSent_.clear();
     notConfirmed_.clear();
+    unwritten_.clear();
     return true;
 }
 
@@ -338,7 +349,26 @@ bool DriveTransfer::ConfirmChangeBack(int group) {
 
 // One box for the whole command: how many went in when not all were sent, and the parameters that
 // did not go in (the first few of a long list), sent or not.
+void DriveTransfer::KeepDownloadRecord(bool ended) {
+    // A download that ended in the program is told by its own box (none shows at the session's end).
+    if (ended && !Abandoned() && (writeOK_ || !dialogs::SessionEnding())) {
+        core::DropUntold(kDownloadRecord);
+        return;
+    }
+    constexpr int kNamed = 12;
+    QString list = unwritten_.mid(0, kNamed).join(QStringLiteral(", "));
+    if (unwritten_.size() > kNamed) list += QStringLiteral(" and %1 more").arg(unwritten_.size() - kNamed);
+    const QString what = ended ? QStringLiteral("The program ended during a download of the drive's parameters: the "
+                                                "drive is partly written.")
+                               : QStringLiteral("A download of the drive's parameters did not finish: the drive may be "
+                                                "partly written.");
+    core::KeepUntold(kDownloadRecord,
+                     what + QStringLiteral("\r\n%1 of %2 written; not written: %3.").arg(good_).arg(total_).arg(list) +
+                         QStringLiteral("\r\nDownload the parameters again."));
+}
+
 void DriveTransfer::EndDownload() {
+    KeepDownloadRecord(true);
     EndProgress(true, writeOK_);
     if (writeOK_ || Abandoned()) return;
     constexpr int kNamed = 8;
@@ -364,6 +394,9 @@ void DriveTransfer::DownloadAllGroupParameters() {
         WaitCursor cursor;
         if (!BeginDownload(kAllGroups)) return;
         BeginProgress(kDriveParameterCount);
+        for (int g : {1, 2, 3, 4, 5, 0})
+            for (int row : DownloadOrder(g)) unwritten_ << KeyText(row);
+        KeepDownloadRecord(false);
         for (int g : {1, 2, 3, 4, 5, 0}) DownloadGroup(g);
     }
     EndDownload();
@@ -378,7 +411,11 @@ void DriveTransfer::DownloadGroupParameters() {
         const int group = GroupOfNodeText(node);
         if (!BeginDownload(group >= 0 ? group : kNoGroup)) return;
         BeginProgress(group >= 0 ? static_cast<int>(GroupRows(group).size()) : 0);
-        if (group >= 0) DownloadGroup(group);
+        if (group >= 0) {
+            for (int row : DownloadOrder(group)) unwritten_ << KeyText(row);
+            KeepDownloadRecord(false);
+            DownloadGroup(group);
+        }
     }
     EndDownload();
 }

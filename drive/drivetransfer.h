@@ -97,6 +97,10 @@ private:
     // follows and asks about (100, switched by Turn Off Feedback) asks first; No sends nothing.
     bool ConfirmChangeBack(int group);
     void EndDownload();
+    // While a download runs its record in the data folder says what is not yet written, so that the
+    // next start tells a download the program's end (or a kill) cut short; a download that ends in
+    // the program drops it, and one the program's end abandoned leaves what was and was not written.
+    void KeepDownloadRecord(bool ended);
 
     DriveLink& link_;
     Hooks hooks_;
@@ -112,6 +116,7 @@ private:
     QPointer<frmSplashMessage> progress_;
     int total_ = 0;
     int good_ = 0;
+    QStringList unwritten_;  // the file keys of the download in hand not yet written
 };
 
 }  // namespace drive

@@ -4,15 +4,19 @@
 #include "common/fulldisk_testing.h"
 #include "controls/cordalis/cordalis.h"
 #include "core/frmsplashmessage.h"
+#include "core/leftuntold.h"
 #include "drive/driveparameters.h"
 #include "drive/fakedrivelink.h"
 #include "platform/dialogs/scripteddialogs.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -484,3 +488,110 @@ TEST_F(DriveTransferTest, FactoryValuesRefilledForADamagedFileAreSentOnlyWhenThe
 }
 
 }  // namespace
+
+// A download keeps a record in the data folder while it runs: a kill at any moment leaves the word
+// that the drive may be partly written. One that the program's end abandons (the session's end, the
+// close box's Yes) leaves how many were written and which were not; one that ends in the program
+// drops it (its own box tells). The next start tells the record.
+TEST_F(DriveTransferTest, ADownloadCutShortByTheProgramsEndIsKeptForTheNextStart) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AppPath = data.path();
+    struct Case {
+        const char* what;
+        bool all;
+        const char* unloadAt;  // the read-back during which the program's end comes; none: it ends
+    };
+    for (const Case& c : {Case{"all groups, the end at 110", true, "110"}, Case{"all groups, to its end", true, nullptr},
+                          Case{"one group, the end inside", false, "006"}}) {
+        SCOPED_TRACE(c.what);
+        node = QStringLiteral("Group 0 Operation & Display");
+        DriveTransfer t = Transfer();
+        link.log.clear();
+        QString keptDuring;
+        link.duringRead = [&](const QString& number) {
+            if (keptDuring.isEmpty()) keptDuring = core::KeptUntold(QStringLiteral("Download"));
+            if (c.unloadAt && number == QLatin1String(c.unloadAt)) FormUnloading = true;
+        };
+        if (c.all) t.DownloadAllGroupParameters();
+        else t.DownloadGroupParameters();
+        link.duringRead = nullptr;
+        FormUnloading = false;
+        EXPECT_TRUE(keptDuring.contains("did not finish")) << keptDuring.toStdString();
+        const QString kept = core::KeptUntold(QStringLiteral("Download"));
+        if (!c.unloadAt) {
+            EXPECT_TRUE(kept.isEmpty()) << kept.toStdString();
+            continue;
+        }
+        const int written = static_cast<int>(Writes(link.log).size());
+        const int total = c.all ? drive::kDriveParameterCount : static_cast<int>(drive::DriveTransfer::DownloadOrder(0).size());
+        ASSERT_LT(written, total);
+        EXPECT_TRUE(kept.startsWith("The program ended during a download of the drive's parameters: the drive is partly written."))
+            << kept.toStdString();
+        EXPECT_TRUE(kept.contains(QStringLiteral("%1 of %2 written").arg(written).arg(total))) << kept.toStdString();
+        EXPECT_TRUE(kept.contains("not written: ")) << kept.toStdString();
+        // Every one not written is counted: the first twelve named, the rest counted.
+        EXPECT_TRUE(kept.contains(QStringLiteral(" and %1 more.").arg(total - written - 12))) << kept.toStdString();
+        EXPECT_EQ(core::UntoldKeys(), QStringList{QStringLiteral("Download")});
+        core::DropUntold(QStringLiteral("Download"));
+    }
+    AppPath.clear();
+}
+
+// Seeded runs: Download All Groups with the line cut and given back at random parameters, and the
+// program's end (the close box's Yes, or the session's end where no box shows) at a random one, or
+// none. Whatever happens, a download that did not write every parameter is told: by its box, or by
+// the record the next start tells, with the count that was written. Replay with MORVANEL_TRANSFER_SEED.
+TEST_F(DriveTransferTest, NoDownloadIsLeftHalfDoneUntold) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AppPath = data.path();
+    const QByteArray only = qgetenv("MORVANEL_TRANSFER_SEED");
+    const uint32_t first = only.isEmpty() ? 1 : only.toUInt();
+    const uint32_t last = only.isEmpty() ? 80 : first;
+    int failed = 0;
+    for (uint32_t seed = first; seed <= last && failed < 5; ++seed) {
+        std::mt19937 rng(seed);
+        auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const int unloadAt = draw(0, 2) == 0 ? -1 : draw(1, 176);  // the n-th read-back, or never
+        const bool sessionEnd = draw(0, 1) == 1;
+        QSet<int> toggles;  // the reads at which the line is cut or given back
+        for (int i = draw(0, 4); i > 0; --i) toggles << draw(1, 176);
+        DriveTransfer t = Transfer();
+        link.log.clear();
+        link.silent = false;
+        boxes.Clear();
+        int reads = 0;
+        bool unloaded = false;
+        link.duringRead = [&](const QString&) {
+            ++reads;
+            if (toggles.contains(reads)) link.silent = !link.silent;
+            if (reads == unloadAt) {
+                unloaded = true;
+                FormUnloading = true;
+                dialogs::SetSessionEnding(sessionEnd);
+            }
+        };
+        t.DownloadAllGroupParameters();
+        link.duringRead = nullptr;
+        link.silent = false;
+        FormUnloading = false;
+        dialogs::SetSessionEnding(false);
+        const QString kept = core::KeptUntold(QStringLiteral("Download"));
+        core::DropUntold(QStringLiteral("Download"));
+        const bool boxed = !boxes.MessageTexts().filter("Error Writing some Parameters!").isEmpty();
+        const bool all = t.Written() == drive::kDriveParameterCount;
+        QStringList failures;
+        if (!all && !boxed && kept.isEmpty()) failures << "left half done untold";
+        if (all && !unloaded && (boxed || !kept.isEmpty())) failures << "a whole download told as partial";
+        if (!kept.isEmpty() && !kept.contains(QStringLiteral("%1 of %2 written").arg(t.Written()).arg(drive::kDriveParameterCount)))
+            failures << "the record's count is not what was written: " + kept;
+        if (unloaded && kept.isEmpty() && !all) failures << "the program's end kept no record";
+        if (unloaded && boxed) failures << "a box after the program's end";
+        if (failures.isEmpty()) continue;
+        ++failed;
+        ADD_FAILURE() << "seed " << seed << " (unload at read " << unloadAt << (sessionEnd ? ", session's end" : "")
+                      << ", " << t.Written() << " written): " << failures.join("; ").toStdString();
+    }
+    AppPath.clear();
+}

@@ -36,6 +36,7 @@ int16_t StepRPM(const records::CycleSteps& steps, int i) {
 
 void TestRunSubsystem::BeginRun() {
     stopAsked_ = false;
+    started_ = true;
     // Nothing of the test before carries into this one: its typed and commanded speeds, a step it
     // held or had due.
     st_.ManualRPMActive = false;
@@ -71,6 +72,7 @@ TestRunSubsystem::StepScope::~StepScope() {
 void TestRunSubsystem::SpeedCommanded(int16_t rpm, qint64 sentAt) {
     st_.CommandedRPM = rpm;
     if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->SpeedCommanded(sentAt);
+    NotePhase();
 }
 
 void TestRunSubsystem::JudgeDriveSilence() {
@@ -242,6 +244,7 @@ void TestRunSubsystem::RefuseStart() {
     TestRunning = false;
     TestStopped = true;
     shell_.SetTestLock(false);
+    NotePhase();
 }
 
 bool TestRunSubsystem::ScaleCheckedAtStart() {

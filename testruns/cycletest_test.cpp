@@ -618,3 +618,33 @@ TEST(TestStart, ARefusedResumeEndsThePausedTestThroughTheStopSequence) {
 }
 
 }  // namespace
+
+// The run's phase is one value, told by a signal at each change and never twice in a row: a manual
+// test goes through its start, its speed, a pause and back, the stop, the pump's run-on and its end.
+TEST(RunPhase, AManualTestGoesThroughEachPhaseOnceInOrder) {
+    using ports::RunPhase;
+    CycleFixture f;
+    auto& runs = f.Make();
+    ThreeStepConfiguration(runs.Cycle(), records::ManualStep);
+    f.shell.page = QStringLiteral("Cycle");
+    OilPumpTimeOffDelay = 1;
+    DriveFeedbackOn = true;
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    QList<RunPhase> told;
+    QObject::connect(&runs, &TestRunSubsystem::PhaseChanged, [&](RunPhase p) {
+        EXPECT_EQ(p, runs.Phase());
+        told << p;
+    });
+    PressStart(f.shell);
+    runs.CycleManualTest();
+    EXPECT_EQ(runs.Phase(), RunPhase::Running);
+    runs.PauseDrive();
+    EXPECT_EQ(runs.Phase(), RunPhase::Paused);
+    runs.PauseDrive();
+    EXPECT_EQ(runs.Phase(), RunPhase::Running);
+    f.shell.ArmStop();
+    f.RunStopSequence();
+    EXPECT_EQ(runs.Phase(), RunPhase::Ended);
+    EXPECT_EQ(told, (QList<RunPhase>{RunPhase::Starting, RunPhase::Running, RunPhase::Paused, RunPhase::Running,
+                                     RunPhase::Stopping, RunPhase::RunningOn, RunPhase::Stopping, RunPhase::Ended}));
+}

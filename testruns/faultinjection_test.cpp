@@ -13,6 +13,7 @@
 #include "testruns/faultruns_testing.h"
 
 #include "core/driveinitialize.h"
+#include "core/leftuntold.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "records/cyclefile.h"
 #include "records/valvetrainfile.h"
@@ -584,17 +585,45 @@ private:
                 keepsTurning_ = true;
                 drive_.turningUntil = now + kTurningMs;
                 break;
-            case Fault::WindowClosed:
-                // As the window's unload does: the waits end, the motor gets its stop, the timers go.
-                closed_ = true;
-                closedAt_ = now;
-                FormUnloading = true;
-                drive_.stopSeenLatched = true;
-                if (TestRunning || DriveCommanded || !TestStopped) drive_.Stop();
-                shell_.StopAll();
-                break;
+            case Fault::WindowClosed: Leave(); break;
             case Fault::Count: break;
         }
+    }
+
+    // Leaving as the window leaves: the close box or Exit (asked, and Yes: the stop sequence's leaving
+    // stop when a test is under way), or the session's end (nothing asked, no box can show); then the
+    // unload: the waits end, the sequence's last stop, the timers go. In half the runs the line is cut
+    // at the leaving and given back at a random moment (or not before the end). Whatever the last stop
+    // found is told: a box, or at the session's end a record for the next start.
+    void Leave() {
+        const qint64 now = clock_.NowMs();
+        closed_ = true;
+        closedAt_ = now;
+        sessionEnd_ = std::uniform_int_distribution<int>(0, 2)(rng_) == 0;
+        if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1)
+            drive_.silentUntil = std::max(drive_.silentUntil, now + std::uniform_int_distribution<qint64>(0, 30000)(rng_));
+        if (!sessionEnd_ && (TestRunning || !TestStopped || TestPaused)) runs_->StopForLeaving();
+        FormUnloading = true;
+        drive_.stopSeenLatched = true;
+        const int stopsBefore = static_cast<int>(drive_.stopTimes.size());
+        const int boxesBefore = static_cast<int>(dialogs_.MessageTexts().size());
+        const QString appPath = std::exchange(AppPath, folder_.path());  // the record's data folder
+        dialogs::SetSessionEnding(sessionEnd_);
+        const bool confirmed = runs_->LastStop(TestRunning || DriveCommanded || !TestStopped);
+        dialogs::SetSessionEnding(false);
+        shell_.StopAll();
+        const bool sent = drive_.stopTimes.size() > stopsBefore;
+        const bool answered = sent && drive_.answered.last();
+        const bool boxed = !dialogs_.MessageTexts().mid(boxesBefore).filter(QStringLiteral("has not confirmed the stop")).isEmpty();
+        const bool kept = !core::KeptUntold(QStringLiteral("Stop")).isEmpty();
+        AppPath = appPath;
+        if (sent && !answered && !boxed && !kept)
+            failures_ << QStringLiteral("the program ended in silence with the last stop unconfirmed");
+        if (sent && !answered && sessionEnd_ && !kept) failures_ << QStringLiteral("the session's end kept no word of the unconfirmed stop");
+        if (sent && !answered && sessionEnd_ && boxed) failures_ << QStringLiteral("a box at the session's end");
+        if ((answered || !sent) && (boxed || kept)) failures_ << QStringLiteral("a confirmed last stop told as unconfirmed");
+        if (confirmed != (!sent || answered)) failures_ << QStringLiteral("the last stop's result is not what the drive answered");
+        if (!sent && mode_ != Mode::ValveTrainNoDrive && DriveCommanded) failures_ << QStringLiteral("no last stop with the drive commanded");
     }
 
     // A screen item's STOP action, as the scan takes it: the alarm flag, and the stop sequence of a
@@ -905,6 +934,7 @@ private:
     qint64 unconfirmedAt_ = -1;
     qint64 partStart_ = 0;  // the test's start, or its last Continue
     bool closed_ = false;
+    bool sessionEnd_ = false;  // the leaving was the session's end
     bool unlockedEarly_ = false;
     qint64 closedAt_ = 0;
     int saveQuestions_ = 0;

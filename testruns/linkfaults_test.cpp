@@ -20,6 +20,7 @@
 #include "core/driveinitialize.h"
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
+#include "core/leftuntold.h"
 #include "common/modal.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/serial/fakeseriallink.h"
@@ -867,7 +868,7 @@ TEST(LinkFaults, ADriveCutOffAtTheStopIsToldAndTheStopGoesOnUnderTheBox) {
     qint64 givenBack = -1;
     r.each = [&](qint64 now) {
         if (toldAt < 0 && r.shell_.caption.contains(kSilentWord)) toldAt = now;
-        if (boxAt < 0 && common::ModalOpen()) boxAt = now;
+        if (boxAt < 0 && !r.boxes_.OpenNotices().isEmpty()) boxAt = now;
         // Given back 2 s into the box.
         if (boxAt >= 0 && givenBack < 0 && now - boxAt >= 2000) {
             givenBack = now;
@@ -918,4 +919,74 @@ TEST(LinkFaults, TheCaptionFollowsTheLineCutAndGivenBackDuringTheStop) {
     r.Turn(120000, [&] { return TestStopped; });
     EXPECT_TRUE(TestStopped);
     EXPECT_EQ(r.shell_.caption, "Morvanel - Test - Cycle");
+}
+
+// The unconfirmed stop's box holds nothing: with the box left open (no OK), the line given back ends
+// the stop, the pump's run-on and the test, and the box then says that the drive confirms the stop.
+TEST(LinkFaults, TheUnconfirmedStopsBoxHoldsNoDutyAndSaysWhenTheDriveConfirms) {
+    CutLineStop r;
+    r.RunAt3000();
+    r.cut = true;
+    r.shell_.ArmStop();
+    r.Turn(30000, [&] { return !r.boxes_.OpenNotices().isEmpty(); });
+    ASSERT_EQ(r.boxes_.OpenNotices().size(), 1);
+    EXPECT_TRUE(r.boxes_.OpenNotices().first().startsWith("The drive does not confirm the stop command!"));
+    EXPECT_FALSE(common::ModalOpen());
+    r.cut = false;
+    r.Turn(20000, [&] { return TestStopped; });
+    EXPECT_TRUE(TestStopped) << "the end waited for the box";
+    EXPECT_LT(r.model_.MotorRPM(r.clock_.NowMs()), 1);
+    ASSERT_EQ(r.boxes_.OpenNotices().size(), 1);
+    EXPECT_EQ(r.boxes_.OpenNotices().first(), "The drive now confirms the stop: the motor is at rest.");
+    EXPECT_EQ(r.shell_.caption, "Morvanel - Test - Cycle");
+}
+
+// Leaving on a cut line (Yes to the question during a manual test at 3000 RPM): the stop sequence
+// takes the stop (the caption says so), and the last stop before the line closes tells what it
+// found: a box before the window goes, or at the session's end the error log and a record the next
+// start tells. A drive that answers that last stop is not told as unconfirmed, whatever the earlier
+// stops found. The leave question says the drive does not confirm rather than that the motor stops.
+TEST(LinkFaults, LeavingOnACutLineNeverEndsInSilence) {
+    struct Case {
+        const char* what;
+        bool sessionEnd;
+        bool givenBackBeforeTheLastStop;
+    };
+    for (const Case& c : {Case{"close box", false, false}, Case{"session's end", true, false},
+                          Case{"line back before the last stop", false, true}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir data;
+        CutLineStop r;
+        AppPath = data.path();
+        r.RunAt3000();
+        r.cut = true;
+        r.Turn(1500);
+        r.runs_->StopForLeaving();
+        EXPECT_NE(r.shell_.caption, "Morvanel - Test - Cycle");  // the stop (or the silence) is told
+        EXPECT_FALSE(TestRunning);
+        r.Turn(8000);
+        EXPECT_TRUE(r.shell_.caption.contains(kSilentWord)) << r.shell_.caption.toStdString();
+        EXPECT_TRUE(r.runs_->LeaveQuestion().startsWith("The drive does not confirm the stop command!"))
+            << r.runs_->LeaveQuestion().toStdString();
+        FormUnloading = true;  // the unload: the waits end, the held-back box is dropped
+        if (c.givenBackBeforeTheLastStop) {
+            r.cut = false;
+            r.Turn(1000);
+        }
+        r.boxes_.Clear();
+        r.boxes_.openMs = {};
+        dialogs::SetSessionEnding(c.sessionEnd);
+        const int stopsBefore = r.lastStop >= 0 ? 1 : 0;
+        const bool confirmed = r.runs_->LastStop(true);
+        dialogs::SetSessionEnding(false);
+        EXPECT_GE(stopsBefore, 1);
+        EXPECT_EQ(confirmed, c.givenBackBeforeTheLastStop);
+        const bool boxed = !r.boxes_.MessageTexts().filter("The drive has not confirmed the stop.").isEmpty();
+        const QString kept = core::KeptUntold(QStringLiteral("Stop"));
+        EXPECT_EQ(boxed, !c.sessionEnd && !c.givenBackBeforeTheLastStop);
+        EXPECT_EQ(!kept.isEmpty(), c.sessionEnd) << kept.toStdString();
+        if (c.sessionEnd) EXPECT_TRUE(kept.contains("had not confirmed the stop")) << kept.toStdString();
+        FormUnloading = false;
+        AppPath.clear();
+    }
 }

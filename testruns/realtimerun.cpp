@@ -110,6 +110,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     if (!StopAsked()) {
                         drive_.ChangeRPM();
                         DriveCommanded = true;
+                        NotePhase();
                         sent = true;
                     }
                 }
@@ -143,6 +144,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     drive_.SetHighPriorityRequest(true);
                     drive_.ChangeRPM();
                     DriveCommanded = true;
+                    NotePhase();
                     sent = true;
                 }
             }

@@ -5,6 +5,8 @@
 #include "common/operation.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
+#include "core/cerrhandler.h"
+#include "core/leftuntold.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
@@ -32,6 +34,8 @@ constexpr int kSilentReadsBeforeWord = 2;
 constexpr qint64 kTurningLimitMs = 40000;
 const QString kStoppingCaption = QStringLiteral(" - Stopping the drive...");
 const QString kSilentCaption = QStringLiteral(" - The drive does not answer; the stop command keeps being sent...");
+// The record the next start tells when the session ended on a stop the drive had not confirmed.
+const QString kUnconfirmedStopRecord = QStringLiteral("Stop");
 const QString kPumpRunOnCaption = QStringLiteral(" - Oil pump running on for %1 s...");
 // The program unloads (the pump's run-on ended early for it): the test goes with the window, as when
 // the window is left while the drive stops, and nothing more runs against the page.
@@ -52,8 +56,10 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     const QString told = seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString();
     if (!told.isEmpty()) shell_.SetCaption(shell_.Caption() + told);
     runOn_ = true;
+    NotePhase();
     driveOperation_.OilPump(false, seconds);
     runOn_ = false;
+    NotePhase();
     const QString caption = shell_.Caption();
     if (!told.isEmpty() && caption.endsWith(told)) shell_.SetCaption(caption.chopped(told.size()));
 }
@@ -69,13 +75,44 @@ void TestRunSubsystem::StopDrive() {
     StopPass();
 }
 
+void TestRunSubsystem::StopForLeaving() {
+    // As Stop: the sequence armed (its flags and its timer), then its first pass at once.
+    shell_.ArmStop();
+    StopDrive();
+}
+
+bool TestRunSubsystem::LastStop(bool commanded) {
+    if (ValveTrainOnlyNoDrive || !drive_.DriveConnected()) return true;
+    // A stop under way gets its command once more too, whatever the drive said to the earlier ones.
+    if (!commanded && !(stopPending_ && motorStopping_)) return true;
+    drive_.SetStopDriveRequest(true);
+    // Cleared before the command: only this command's answer counts.
+    drive_.SetNotResponding(false);
+    drive_.Stop();
+    if (!drive_.NotResponding()) return true;
+    const QString told = QStringLiteral("The drive has not confirmed the stop. The stop command was sent once more;") +
+                         QStringLiteral("\r\n") + QStringLiteral("the oil pump is left on.");
+    if (!dialogs::SessionEnding()) {
+        dialogs::MsgBox(told, dialogs::vbExclamation, AppTitle);
+        return false;
+    }
+    // No box can wait at the session's end: the error log, and the next start tells it.
+    const QString logged = QStringLiteral("The session ended while the drive had not confirmed the stop: ") + told;
+    if (CErrHandler* log = shell_.ErrorHandler()) log->HandleError(0, logged);
+    else qWarning("%s", qPrintable(logged));
+    core::KeepUntold(kUnconfirmedStopRecord,
+                     QStringLiteral("The program ended with the session while the drive had not confirmed the stop "
+                                    "command; the oil pump was left on.") +
+                         QStringLiteral("\r\n") + QStringLiteral("Make sure the motor is at rest."));
+    return false;
+}
+
 void TestRunSubsystem::TellStopUnconfirmed() {
     if (st_.StopUnconfirmedTold) return;
     // The motor may still turn: the pump stays on and Start refused, but Exit is reachable.
     st_.StopUnconfirmedTold = true;
     shell_.SetTestLock(false);
-    // Never from the stop timer's handler or inside a wait: Qt does not deliver that timer again while
-    // its handler runs, so the box waits until the handlers and waits have returned, and the passes go
+    // Shown once the handlers and waits have returned (the stop's own poll is one), and the passes go
     // on retrying under it. One box queued at a time, whichever stop queued it.
     if (std::exchange(unconfirmedBoxQueued_, true)) return;
     common::AfterWaits(this, [this] {
@@ -86,11 +123,22 @@ void TestRunSubsystem::TellStopUnconfirmed() {
             st_.StopUnconfirmedTold = false;
             return;
         }
-        dialogs::MsgBox(QStringLiteral("The drive does not confirm the stop command!") + QStringLiteral("\r\n") +
-                            QStringLiteral("The stop command keeps being sent; Start stays refused until the drive "
-                                           "confirms. Exit leaves the oil pump on."),
-                        dialogs::vbCritical, AppTitle);
+        // Nothing waits for its OK: the stop, the test's end and the pump's run-on go on under it, and
+        // it says so when the drive confirms.
+        if (unconfirmedBox_ && unconfirmedBox_->IsOpen()) unconfirmedBox_->Close();
+        unconfirmedBox_ = dialogs::ShowNotice(QStringLiteral("The drive does not confirm the stop command!") +
+                                                  QStringLiteral("\r\n") +
+                                                  QStringLiteral("The stop command keeps being sent; Start stays refused "
+                                                                 "until the drive confirms. Exit leaves the oil pump on."),
+                                              dialogs::vbCritical, AppTitle);
     });
+}
+
+void TestRunSubsystem::TellStopConfirmed() {
+    if (!unconfirmedBox_) return;
+    if (unconfirmedBox_->IsOpen())
+        unconfirmedBox_->SetText(QStringLiteral("The drive now confirms the stop: the motor is at rest."));
+    unconfirmedBox_.reset();
 }
 
 void TestRunSubsystem::StopReadReplied(bool answered) {
@@ -145,6 +193,7 @@ void TestRunSubsystem::StopSequenceBegins() {
     // From the stop on no speed is commanded.
     screens_.ShowDriveReading(15, 0);
     if (!ValveTrainOnlyNoDrive && stopCaption_.isEmpty()) ShowStopCaption(kStoppingCaption);
+    NotePhase();
 }
 
 void TestRunSubsystem::StopPass() {
@@ -227,6 +276,7 @@ bool TestRunSubsystem::StopEndWaits() {
 
 void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
     motorStopping_ = false;
+    TellStopConfirmed();
     ShowStopCaption(QString());
     // The motor is at rest: its readings say so from here, through the run-on and the save question.
     if (pumpOff) ShowDriveAtRest();
@@ -235,6 +285,7 @@ void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
         if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
         RunAtRest();
         stopPending_ = false;
+        NotePhase();
         return;
     }
     if (stopPage_ == QLatin1String("Cycle")) EndCyclePage(pumpOff);
@@ -247,6 +298,7 @@ void TestRunSubsystem::DriveHasStopped(bool pumpOff) {
     RunAtRest();
     // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
     stopPending_ = false;
+    NotePhase();
 }
 
 QString TestRunSubsystem::LeaveQuestion() const {
@@ -260,6 +312,11 @@ QString TestRunSubsystem::LeaveQuestion() const {
                (stored ? QStringLiteral("Leave now, switch the pump off and lose the test?")
                        : QStringLiteral("Leave now and switch the pump off?"));
     }
+    // Stopping only while the drive answers: a silent drive or an unanswered stop is no motor known
+    // to be stopping.
+    if (motorStopping_ && (StopUnconfirmedNow() || silentStopReads_ > 0 || (st_.UnansweredStops > 0 && drive_.NotResponding())))
+        return QStringLiteral("The drive does not confirm the stop command!") + nl +
+               QStringLiteral("Leave now, with the oil pump left on, and lose the test?");
     if (motorStopping_)
         return QStringLiteral("The motor is stopping.") + nl + QStringLiteral("Leave now and lose the test?");
     if (paused) return QStringLiteral("The test is paused; the motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");

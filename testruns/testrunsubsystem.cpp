@@ -147,6 +147,7 @@ void TestRunSubsystem::ShowPaused() {
     for (QWidget* box : {static_cast<QWidget*>(cycleToolbox_.data()), static_cast<QWidget*>(vtToolbox_.data())})
         if (box) ShowToolWindowPaused(box, paused);
     UpdateToolBoxControls();
+    NotePhase();
 }
 
 bool TestRunSubsystem::StepMayBeAsked() const {

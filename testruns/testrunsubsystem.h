@@ -11,6 +11,7 @@
 #include "core/ports/testruns.h"
 #include "core/ports/testscreens.h"
 #include "core/toolplacement.h"
+#include "platform/dialogs/dialogs.h"
 #include "testruns/runcontext.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
@@ -59,7 +60,10 @@ public:
     void LoadValveTrainProperties() override;
     void UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float xMax) override;
     void UpdateValveTrainLabels(float, float) override {}
+    ports::RunPhase Phase() const override;
     void StopDrive() override;
+    void StopForLeaving() override;
+    bool LastStop(bool commanded) override;
     void CycleAnalogPass() override;
     bool StopPausedTest() override;
     bool StopUnconfirmed() const override { return stopPending_ && st_.StopUnconfirmedTold; }
@@ -166,7 +170,16 @@ public:
     // sequence, a board or drive fault, the window closing); once seen it holds until the next start.
     bool StopAsked();
 
+signals:
+    // The run's phase changed (Phase() gives the new one).
+    void PhaseChanged(ports::RunPhase phase);
+
 private:
+    // Emits PhaseChanged when the phase is no longer the one last told: called at every change of
+    // the run (a start, a speed, a pause, the stop, the run-on, the end).
+    void NotePhase();
+    ports::RunPhase toldPhase_ = ports::RunPhase::Idle;
+    bool started_ = false;  // a test was started since the program's start
     void ArmPauseWithStop();
     void ShowPauseWindow();
     // Counts a run's frames on the stack: the stop sequence completes only once none is left.
@@ -198,6 +211,8 @@ private:
     // once in the caption (and by a box shown once the handlers and waits have returned).
     void StopReadReplied(bool answered);
     void TellStopUnconfirmed();
+    // The drive confirmed the stop: the unconfirmed stop's box, when open, says so.
+    void TellStopConfirmed();
     // The drive does not confirm the stop as things stand: its last command unanswered after others,
     // its stop polls silent, or the motor turning past the limit.
     bool StopUnconfirmedNow() const;
@@ -339,6 +354,7 @@ private:
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
     QString silenceCaption_;          // what the caption says of a silent drive (empty: nothing)
     bool unconfirmedBoxQueued_ = false;  // the unconfirmed stop's box waits for the handlers and waits
+    std::shared_ptr<dialogs::Notice> unconfirmedBox_;  // that box, shown without a modal loop
     bool motorStopping_ = false;     // the stop sequence waits for the drive to confirm the stop
     bool runOn_ = false;             // the motor is at rest and the oil pump runs on
     QString stopPage_;               // the page of the test the stop sequence ends

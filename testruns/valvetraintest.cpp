@@ -82,6 +82,7 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
         drive_.SetReferenceRPM(QString::number(StepRPM(ValveTrain(), st_.ValveTrainStepIndex)));
         drive_.ChangeRPM();
         DriveCommanded = true;
+        NotePhase();
         StepSent(st_.ValveTrainStepIndex);
         DebugMessage(QStringLiteral("Changed RPM Value"), 2);
         drive_.SetHighPriorityRequest(false);

@@ -8,6 +8,11 @@ class QWidget;
 
 namespace ports {
 
+// The run's phase: no test since the start (Idle), the test's start before its first speed (Starting),
+// the motor commanded (Running), a pause (Paused), the stop sequence under way (Stopping), the pump
+// running on with the motor at rest (RunningOn), the last test ended (Ended).
+enum class RunPhase { Idle, Starting, Running, Paused, Stopping, RunningOn, Ended };
+
 class TestRuns {
 public:
     virtual ~TestRuns() = default;
@@ -34,8 +39,19 @@ public:
     virtual void LoadValveTrainProperties() {}
     virtual void UpdateVTStripChartsLabels(bool /*delta*/, bool /*database*/, float /*yMax*/, float /*xMax*/) {}
     virtual void UpdateValveTrainLabels(float, float) {}
+    // The run's phase as the test runs keep it.
+    virtual RunPhase Phase() const { return RunPhase::Idle; }
     // One tick of the stop sequence (tmrStopDrive).
     virtual void StopDrive() {}
+    // The stop sequence's ways in for leaving the program; nothing else sends the drive a stop.
+    // Yes to leaving with a test in hand: the sequence begins as Stop begins it, and its first
+    // command goes out now, before the save questions.
+    virtual void StopForLeaving() {}
+    // The last stop before the line closes at the unload, sent when the drive was commanded or a stop
+    // is under way; what the drive answers to this command alone decides. A stop it does not confirm
+    // is told: a box before the window goes, or at the session's end (no box can wait) the error log
+    // and a record told at the next start. True when confirmed or no stop was due.
+    virtual bool LastStop(bool /*commanded*/) { return true; }
     // One pass of the analog timer (tmrCycleAnalog): the signal scan and the live display while the
     // cycle page may read, and the timer re-armed only while it may go on.
     virtual void CycleAnalogPass() {}

@@ -126,8 +126,43 @@ private:
     int settleTicks_ = 0;
 };
 
+// A message box left open without a modal loop, deleted when closed.
+class QtNotice : public Notice {
+public:
+    explicit QtNotice(QMessageBox* box) : box_(box) {}
+    ~QtNotice() override = default;
+    void SetText(const QString& prompt) override {
+        if (box_) box_->setText(prompt);
+    }
+    void Close() override {
+        if (box_) box_->close();
+    }
+    bool IsOpen() const override { return box_ && box_->isVisible(); }
+
+private:
+    QPointer<QMessageBox> box_;
+};
+
 class QtProvider : public Provider {
 public:
+    std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) override {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+        auto* box = new QMessageBox(QApplication::activeWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->setWindowTitle(title);
+        box->setText(prompt);
+        switch (style & 0x70) {
+            case vbCritical: box->setIcon(QMessageBox::Critical); break;
+            case vbQuestion: box->setIcon(QMessageBox::Question); break;
+            case vbExclamation: box->setIcon(QMessageBox::Warning); break;
+            case vbInformation: box->setIcon(QMessageBox::Information); break;
+            default: break;
+        }
+        box->setStandardButtons(QMessageBox::Ok);
+        box->show();
+        return std::make_shared<QtNotice>(box);
+    }
     int MsgBox(const QString& prompt, int style, const QString& title) override {
         ClosableBox box;
         box.setWindowTitle(title);
@@ -295,6 +330,10 @@ int MsgBox(const QString& prompt, int style, const QString& title) {
     return common::ShowModal(ClosedAnswer(style), [&] {
         return CurrentProvider().MsgBox(prompt, style, title.isEmpty() ? AppTitle() : title);
     });
+}
+std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) {
+    if (SessionEnding()) return nullptr;
+    return CurrentProvider().ShowNotice(prompt, style, title.isEmpty() ? AppTitle() : title);
 }
 // A common dialog refused after the end of the session is a cancelled one.
 QString OpenFile(const FileRequest& r) {

@@ -33,6 +33,16 @@ struct FileRequest {
     QString defaultExt;
 };
 
+// A message box that nothing waits for (ShowNotice): its owner changes its text or closes it.
+class Notice {
+public:
+    virtual ~Notice() = default;
+    virtual void SetText(const QString& prompt) = 0;
+    virtual void Close() = 0;
+    // Still shown (the operator has not closed it, nor its owner).
+    virtual bool IsOpen() const = 0;
+};
+
 class Provider {
 public:
     virtual ~Provider() = default;
@@ -47,6 +57,7 @@ public:
     virtual bool PrintSetup(QPrinter& printer) = 0;
     // A line of text typed in answer to `prompt`, starting from `text`; false when cancelled.
     virtual bool InputText(const QString& prompt, const QString& title, QString& text) = 0;
+    virtual std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) = 0;
 };
 
 // The functions the program calls.
@@ -64,6 +75,9 @@ bool InputText(const QString& prompt, QString& text, const QString& title = QStr
 // Asks for a whole number from `lowest` to `highest`, starting from `start`: anything else typed is
 // refused with a box that says what it takes, and asked again. None when cancelled.
 std::optional<int> InputWholeNumber(const QString& prompt, int lowest, int highest, int start, const QString& title = QString());
+// A message box shown without a modal loop: the program goes on under it and no duty waits for its
+// OK (the stop, the end of a test, the pump's run-on). Null at the session's end (none shows then).
+std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style = vbOKOnly, const QString& title = QString());
 // True when the widget lies inside one of the dialogs this layer opens from the platform (a message
 // box, a file, font, colour, print or page dialog): its boxes keep their own input rules.
 bool InPlatformDialog(const QWidget* w);

@@ -45,6 +45,33 @@ int ScriptedDialogs::MsgBox(const QString& prompt, int style, const QString& tit
     return answer;
 }
 
+struct ScriptedDialogs::ScriptedNotice : Notice {
+    QString text;
+    bool open = true;
+    void SetText(const QString& prompt) override { text = prompt; }
+    void Close() override { open = false; }
+    bool IsOpen() const override { return open; }
+};
+
+std::shared_ptr<Notice> ScriptedDialogs::ShowNotice(const QString& prompt, int style, const QString& title) {
+    Add({QStringLiteral("msgbox"), title, IconName(style), prompt, style, vbOK});
+    auto notice = std::make_shared<ScriptedNotice>();
+    notice->text = prompt;
+    notices_ << notice;
+    return notice;
+}
+
+QStringList ScriptedDialogs::OpenNotices() const {
+    QStringList out;
+    for (const auto& n : notices_)
+        if (n->open) out << n->text;
+    return out;
+}
+
+void ScriptedDialogs::CloseNotices() {
+    for (const auto& n : notices_) n->open = false;
+}
+
 QString ScriptedDialogs::TakeText(const QString& kind, const QString& title) {
     const QString t = texts_.isEmpty() ? QString() : texts_.dequeue();
     Add({kind, title, QString(), t, 0, t.isEmpty() ? vbCancel : vbOK});

@@ -47,6 +47,13 @@ public:
     bool PrintSetup(QPrinter& printer) override;
     // Takes the next queued text as typed and OK (an empty one too); none queued: cancelled.
     bool InputText(const QString& prompt, const QString& title, QString& text) override;
+    // Recorded as a message box (answered OK at once: nothing waits for it) and kept open until its
+    // owner or CloseNotices closes it; its text follows SetText.
+    std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) override;
+    // The texts of the notices open now, in the order shown.
+    QStringList OpenNotices() const;
+    // The operator's OK on every notice open.
+    void CloseNotices();
     int RunModal(QDialog& d);
 
 protected:
@@ -60,6 +67,8 @@ private:
     QQueue<int> answers_;
     QQueue<QString> texts_;
     QQueue<std::function<int(QDialog&)>> modals_;
+    struct ScriptedNotice;
+    QList<std::shared_ptr<ScriptedNotice>> notices_;
 };
 
 // True when every line break of a message text is CR LF: a lone CR or LF breaks no line in a box.
