@@ -11,6 +11,11 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#if defined(__GLIBC__)
+#include <langinfo.h>
+#include <locale.h>
+#endif
 #include <iterator>
 #include <utility>
 
@@ -84,7 +89,33 @@ QPageSize LocalePaper(const QLocale& locale) {
     return QPageSize(letter ? QPageSize::Letter : QPageSize::A4);
 }
 
+std::optional<QPageSize> PaperOfSize(double widthMm, double heightMm) {
+    if (widthMm <= 0 || heightMm <= 0) return std::nullopt;
+    const QSizeF portrait(std::min(widthMm, heightMm), std::max(widthMm, heightMm));
+    // The C library gives whole millimetres: Letter is 216 x 279.
+    const QPageSize::PageSizeId id = QPageSize::id(portrait, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+    if (id == QPageSize::Custom) return std::nullopt;
+    return QPageSize(id);
+}
+
+std::optional<QPageSize> SystemPaper() {
+#if defined(__GLIBC__)
+    if (qEnvironmentVariableIsEmpty("LC_ALL") && qEnvironmentVariableIsEmpty("LC_PAPER") && qEnvironmentVariableIsEmpty("LANG"))
+        return std::nullopt;
+    // As setlocale(LC_PAPER, "") would take it, without changing the program's own locale.
+    const locale_t paper = newlocale(LC_PAPER_MASK, "", locale_t(nullptr));
+    if (!paper) return std::nullopt;  // a locale the system does not have
+    const auto number = [paper](nl_item item) { return static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(item, paper))); };
+    const int width = number(_NL_PAPER_WIDTH), height = number(_NL_PAPER_HEIGHT);
+    freelocale(paper);
+    return PaperOfSize(width, height);
+#else
+    return std::nullopt;
+#endif
+}
+
 QPageSize DefaultPaper() {
+    if (const std::optional<QPageSize> system = SystemPaper()) return *system;
     const PrinterInfo def = DefaultPrinter();
     if (!def.pdf) {
         const QPageSize paper = QPrinterInfo::printerInfo(def.deviceName).defaultPageSize();
@@ -102,10 +133,11 @@ PageSetup SetupOn(const QPageSize& paper) {
 
 // Millimetres keep the sizes of both kinds of paper exact (points are rounded to whole ones).
 constexpr double kTwipsPerMm = 1440 / 25.4;
-double PageFormat::Width() const { return layout.fullRect(QPageLayout::Millimeter).width() * kTwipsPerMm; }
-double PageFormat::Height() const { return layout.fullRect(QPageLayout::Millimeter).height() * kTwipsPerMm; }
-double PageFormat::ScaleWidth() const { return layout.paintRect(QPageLayout::Millimeter).width() * kTwipsPerMm; }
-double PageFormat::ScaleHeight() const { return layout.paintRect(QPageLayout::Millimeter).height() * kTwipsPerMm; }
+double PageFormat::Width() const { return layout.fullRect(QPageLayout::Millimeter).width() * kTwipsPerMm / scale; }
+double PageFormat::Height() const { return layout.fullRect(QPageLayout::Millimeter).height() * kTwipsPerMm / scale; }
+double PageFormat::ScaleWidth() const { return PrintableWidth() / scale; }
+double PageFormat::ScaleHeight() const { return layout.paintRect(QPageLayout::Millimeter).height() * kTwipsPerMm / scale; }
+double PageFormat::PrintableWidth() const { return layout.paintRect(QPageLayout::Millimeter).width() * kTwipsPerMm; }
 
 QString FaceFor(const QString& fontName) {
     for (const FaceAlias& a : kFaces)
@@ -125,6 +157,7 @@ QFont TwipsFont(const QString& fontName, double points, bool bold) {
 
 void PaintPage(QPainter& painter, const Page& page, const PageFormat& format) {
     painter.save();
+    painter.scale(format.scale, format.scale);
     painter.setClipRect(QRectF(0, 0, format.ScaleWidth(), format.ScaleHeight()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
@@ -167,6 +200,10 @@ Printer::~Printer() { KillDoc(); }
 bool Printer::SetDevice(const PrinterInfo& device) {
     if (jobOpen_) return false;
     device_ = device;
+    if (setupPrinter_) {
+        if (device.pdf) setupPrinter_->setOutputFormat(QPrinter::PdfFormat);
+        else if (setupPrinter_->printerName() != device.deviceName) setupPrinter_->setPrinterName(device.deviceName);
+    }
     return true;
 }
 
@@ -179,6 +216,22 @@ bool Printer::SetSetup(const PageSetup& setup) {
     if (jobOpen_) return false;
     setup_ = setup;
     return true;
+}
+
+QPrinter& Printer::SetupPrinter() {
+    if (!setupPrinter_) {
+        setupPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (Device().pdf) setupPrinter_->setOutputFormat(QPrinter::PdfFormat);
+        else setupPrinter_->setPrinterName(Device().deviceName);
+        setupPrinter_->setPageLayout(Setup().layout);
+        setupPrinter_->setCopyCount(Setup().copies);
+        setupPrinter_->setCollateCopies(Setup().collate);
+    }
+    return *setupPrinter_;
+}
+
+void Printer::NoteNotWhole(const QString& text) {
+    if (!notWhole_.contains(text)) notWhole_ << text;
 }
 
 void Printer::ChooseOutputFile(const QString& path) {
@@ -198,6 +251,7 @@ void Printer::SetOrientation(int orientation) {
 PageFormat Printer::Format() const {
     PageFormat f{Setup().layout};
     f.layout.setOrientation(Orientation() == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (leastWidth_ > 0 && f.PrintableWidth() > 0 && f.PrintableWidth() < leastWidth_) f.scale = f.PrintableWidth() / leastWidth_;
     return f;
 }
 
@@ -212,6 +266,7 @@ void Printer::ResetState() {
     copies_.reset();
     collate_.reset();
     orientation_.reset();
+    leastWidth_ = 0;
 }
 
 QFont Printer::CurrentFont() const { return TwipsFont(fontName_, fontSize_, fontBold_); }
@@ -222,7 +277,7 @@ double Printer::TextHeight(const QString&) const { return QFontMetricsF(CurrentF
 
 std::unique_ptr<Output> Printer::MakeOutput() {
     if (factory_) return factory_();
-    if (!Device().pdf) return MakeDeviceOutput(Device().deviceName, Setup());
+    if (!Device().pdf) return MakeDeviceOutput(SetupPrinter(), Setup());
     if (outputFile_.isEmpty() && !chosenFile_.isEmpty()) {
         const int answer = !chosenFileTaken_ && QFileInfo::exists(chosenFile_)
                                ? dialogs::MsgBox(QStringLiteral("The file\r\n%1\r\nalready exists. Do you want to replace it?")
@@ -251,6 +306,7 @@ bool Printer::EnsureJob() {
     jobOpen_ = true;
     failed_ = cancelled_ = false;
     sheets_ = 0;
+    notWhole_.clear();
     lastError_.clear();
     kept_.clear();
     output_ = MakeOutput();
@@ -301,6 +357,11 @@ void Printer::Print(const QString& text) {
     const QFont font = CurrentFont();
     const QFontMetricsF fm(font);
     if (!text.isEmpty()) {
+        // A text that passes the printable area is told (a point of slack for the measures).
+        constexpr double kSlack = 20;
+        const double w = fm.horizontalAdvance(text);
+        if (x_ < -kSlack || x_ + w > ScaleWidth() + kSlack || y_ < -kSlack || y_ + fm.height() > ScaleHeight() + kSlack)
+            NoteNotWhole(text.trimmed());
         PageOp op;
         op.kind = PageOp::Text;
         op.x1 = x_;
