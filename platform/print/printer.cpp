@@ -98,30 +98,52 @@ std::optional<QPageSize> PaperOfSize(double widthMm, double heightMm) {
     return QPageSize(id);
 }
 
-std::optional<QPageSize> SystemPaper() {
-#if defined(__GLIBC__)
-    if (qEnvironmentVariableIsEmpty("LC_ALL") && qEnvironmentVariableIsEmpty("LC_PAPER") && qEnvironmentVariableIsEmpty("LANG"))
-        return std::nullopt;
-    // As setlocale(LC_PAPER, "") would take it, without changing the program's own locale.
-    const locale_t paper = newlocale(LC_PAPER_MASK, "", locale_t(nullptr));
-    if (!paper) return std::nullopt;  // a locale the system does not have
-    const auto number = [paper](nl_item item) { return static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(item, paper))); };
-    const int width = number(_NL_PAPER_WIDTH), height = number(_NL_PAPER_HEIGHT);
-    freelocale(paper);
-    return PaperOfSize(width, height);
-#else
-    return std::nullopt;
-#endif
+QByteArray PaperLocaleName() {
+    // The C library's order: LC_ALL, then the category's own variable, then LANG; an empty one is not set.
+    for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"})
+        if (!qEnvironmentVariableIsEmpty(name)) return qgetenv(name);
+    return {};
 }
 
-QPageSize DefaultPaper() {
-    if (const std::optional<QPageSize> system = SystemPaper()) return *system;
-    const PrinterInfo def = DefaultPrinter();
-    if (!def.pdf) {
+PaperSources SystemPaperSources() {
+    PaperSources s;
+    s.localePaperSize = [](const QByteArray& locale) -> std::optional<QSizeF> {
+#if defined(__GLIBC__)
+        // As setlocale(LC_PAPER, locale) would take it, without changing the program's own locale.
+        const locale_t paper = newlocale(LC_PAPER_MASK, locale.constData(), locale_t(nullptr));
+        if (!paper) return std::nullopt;  // a locale the system does not have
+        const auto number = [paper](nl_item item) { return static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(item, paper))); };
+        const QSizeF size(number(_NL_PAPER_WIDTH), number(_NL_PAPER_HEIGHT));
+        freelocale(paper);
+        return size;
+#else
+        Q_UNUSED(locale);
+        return std::nullopt;
+#endif
+    };
+    s.printerPaper = []() -> std::optional<QPageSize> {
+        const PrinterInfo def = DefaultPrinter();
+        if (def.pdf) return std::nullopt;
         const QPageSize paper = QPrinterInfo::printerInfo(def.deviceName).defaultPageSize();
-        if (paper.isValid()) return paper;
-    }
-    return LocalePaper(QLocale::system());
+        return paper.isValid() ? std::optional<QPageSize>(paper) : std::nullopt;
+    };
+    return s;
+}
+
+std::optional<QPageSize> SystemPaper(const PaperSources& sources) {
+    const QByteArray locale = PaperLocaleName();
+    if (locale.isEmpty() || !sources.localePaperSize) return std::nullopt;
+    const std::optional<QSizeF> size = sources.localePaperSize(locale);
+    return size ? PaperOfSize(size->width(), size->height()) : std::nullopt;
+}
+
+QPageSize DefaultPaper(const PaperSources& sources) {
+    if (const std::optional<QPageSize> system = SystemPaper(sources)) return *system;
+    if (sources.printerPaper)
+        if (const std::optional<QPageSize> printer = sources.printerPaper()) return *printer;
+    // The country of the locale named for the paper, though the system does not have that locale.
+    const QByteArray locale = PaperLocaleName();
+    return LocalePaper(locale.isEmpty() ? QLocale::system() : QLocale(QString::fromLocal8Bit(locale)));
 }
 
 PageSetup SetupOn(const QPageSize& paper) {

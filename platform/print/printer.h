@@ -12,12 +12,14 @@
 //
 // Copies: an installed printer gets the count and the collation for its queue; the PDF printer
 // repeats the sheets itself, each page n times in a row, or, collated, the whole job n times.
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QList>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -64,12 +66,26 @@ QPageSize LocalePaper(const QLocale& locale);
 // The paper of a size in millimetres (width x height, as the C library gives a locale's paper):
 // A4, Letter or another standard size of those measures; none when the size is no paper's.
 std::optional<QPageSize> PaperOfSize(double widthMm, double heightMm);
-// The system's paper setting: the paper of LC_PAPER as the C library gives it, when the environment
-// names a locale for it (LC_ALL, LC_PAPER or LANG) and the library has that locale; none otherwise.
-std::optional<QPageSize> SystemPaper();
+// Where the paper a job starts on comes from: the C library and the print system, or stand-ins.
+struct PaperSources {
+    // The paper size (millimetres wide and high) the C library gives for LC_PAPER of a named locale;
+    // none when the library does not have that locale.
+    std::function<std::optional<QSizeF>(const QByteArray& locale)> localePaperSize;
+    // The default paper of the system's default printer (else the first installed one); none when no
+    // printer is installed.
+    std::function<std::optional<QPageSize>()> printerPaper;
+};
+PaperSources SystemPaperSources();
+// The locale the environment names for the paper, as the C library takes it: LC_ALL, else LC_PAPER,
+// else LANG (the first that is not empty); empty when none is.
+QByteArray PaperLocaleName();
+// The system's paper setting: the paper of the locale named for it (PaperLocaleName) as the C library
+// gives it; none when no locale is named, the library does not have it, or its size is no paper's.
+std::optional<QPageSize> SystemPaper(const PaperSources& sources = SystemPaperSources());
 // The paper every job starts on until Print Setup chooses another: the system's paper setting, else
-// the paper of the system's default printer (else the first installed one), else the locale's.
-QPageSize DefaultPaper();
+// the paper of the system's default printer, else that of the country of the locale named for the
+// paper (of QLocale::system() when none is named).
+QPageSize DefaultPaper(const PaperSources& sources = SystemPaperSources());
 // A set-up on a paper: portrait, quarter-inch margins, one copy.
 PageSetup SetupOn(const QPageSize& paper);
 

@@ -229,9 +229,59 @@ TEST(Printer, DefaultPaperFollowsTheSystemsPaperSetting) {
     for (const Size& s : sizes) {
         const std::optional<QPageSize> paper = PaperOfSize(s.w, s.h);
         ASSERT_EQ(paper.has_value(), s.paper.has_value()) << s.w << " x " << s.h;
-        if (paper) EXPECT_EQ(paper->id(), *s.paper) << s.w << " x " << s.h;
+        if (paper) {
+            EXPECT_EQ(paper->id(), *s.paper) << s.w << " x " << s.h;
+        }
     }
 
+    // The rule, with the C library and the print system stood in for: the locales it has and the
+    // default printer's paper are the case's, so that it holds on any machine.
+    struct Rule {
+        const char* lcAll;
+        const char* lang;
+        const char* lcPaper;
+        bool localesInstalled;  // the library has de_DE, en_US and en_GB
+        std::optional<QPageSize::PageSizeId> printer;
+        QPageSize::PageSizeId expected;
+    };
+    const Rule rules[] = {
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", true, std::nullopt, QPageSize::A4},
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", true, std::nullopt, QPageSize::Letter},
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", true, QPageSize::Legal, QPageSize::A4},  // before the printer's
+        {"en_US.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", true, std::nullopt, QPageSize::Letter},  // LC_ALL first
+        {nullptr, "en_US.UTF-8", nullptr, true, QPageSize::A3, QPageSize::Letter},             // then LANG
+        {nullptr, "en_US.UTF-8", "", true, std::nullopt, QPageSize::Letter},                   // an empty one is unset
+        {nullptr, "en_GB.UTF-8", "xx_XX.UTF-8", true, QPageSize::A3, QPageSize::A3},  // no such locale: the printer's
+        // None the library has: the default printer's, then the country of the locale named for the paper.
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", false, QPageSize::Legal, QPageSize::Legal},
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", false, std::nullopt, QPageSize::A4},
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", false, std::nullopt, QPageSize::Letter},
+        {nullptr, "de_DE.UTF-8", nullptr, false, std::nullopt, QPageSize::A4},
+    };
+    for (const Rule& r : rules) {
+        SCOPED_TRACE(std::string("LC_ALL=") + (r.lcAll ? r.lcAll : "-") + " LANG=" + (r.lang ? r.lang : "-") +
+                     " LC_PAPER=" + (r.lcPaper ? r.lcPaper : "-") + (r.localesInstalled ? " installed" : " not installed") +
+                     " printer " + (r.printer ? QPageSize(*r.printer).name().toStdString() : "none"));
+        const ScopedEnvironment env({{"LC_ALL", r.lcAll}, {"LANG", r.lang}, {"LC_PAPER", r.lcPaper}});
+        PaperSources sources;
+        sources.localePaperSize = [&r](const QByteArray& locale) -> std::optional<QSizeF> {
+            if (!r.localesInstalled) return std::nullopt;
+            if (locale == "de_DE.UTF-8" || locale == "en_GB.UTF-8") return QSizeF(210, 297);
+            if (locale == "en_US.UTF-8") return QSizeF(216, 279);
+            return std::nullopt;
+        };
+        sources.printerPaper = [&r]() { return r.printer ? std::optional<QPageSize>(QPageSize(*r.printer)) : std::nullopt; };
+        EXPECT_EQ(DefaultPaper(sources).id(), r.expected);
+    }
+    // Nothing named for the paper, no printer: the country of the system's locale.
+    {
+        const ScopedEnvironment env({{"LC_ALL", nullptr}, {"LANG", nullptr}, {"LC_PAPER", nullptr}});
+        const PaperSources none{[](const QByteArray&) { return std::optional<QSizeF>(QSizeF(216, 279)); },
+                                [] { return std::optional<QPageSize>(); }};
+        EXPECT_EQ(DefaultPaper(none).id(), LocalePaper(QLocale::system()).id());
+    }
+
+    // The same with the system's C library, for the locales this system has.
     struct Setting {
         const char* lang;
         const char* paper;
