@@ -379,9 +379,12 @@ void Printer::Print(const QString& text) {
     const QFont font = CurrentFont();
     const QFontMetricsF fm(font);
     if (!text.isEmpty()) {
-        // A text that passes the printable area is told (a point of slack for the measures).
+        // A text that passes the printable area is told (a point of slack for the measures). Blanks
+        // at its end put no ink on the sheet: a line wrapped after a word keeps them.
         constexpr double kSlack = 20;
-        const double w = fm.horizontalAdvance(text);
+        qsizetype inked = text.size();
+        while (inked > 0 && text.at(inked - 1).isSpace()) --inked;
+        const double w = fm.horizontalAdvance(text.left(inked));
         if (x_ < -kSlack || x_ + w > ScaleWidth() + kSlack || y_ < -kSlack || y_ + fm.height() > ScaleHeight() + kSlack)
             NoteNotWhole(text.trimmed());
         PageOp op;

@@ -369,6 +369,9 @@ TEST(Printer, APageLaidOutWiderThanThePaperIsDrawnSmallerAndATextPastItIsNoted) 
     EXPECT_NEAR(job.printer.Format().scale, 0.5, 1e-9);
     job.printer.SetCurrentX(job.printer.ScaleWidth() - job.printer.TextWidth(QStringLiteral("EDGE")));
     job.printer.Print(QStringLiteral("EDGE"));
+    // Blanks after the last word put nothing past the edge (a wrapped line keeps them).
+    job.printer.SetCurrentX(job.printer.ScaleWidth() - job.printer.TextWidth(QStringLiteral("EDGE")));
+    job.printer.Print(QStringLiteral("EDGE      "));
     EXPECT_TRUE(job.printer.NotWhole().isEmpty());
     job.printer.SetCurrentX(job.printer.ScaleWidth() - job.printer.TextWidth(QStringLiteral("PAST")) / 2);
     job.printer.Print(QStringLiteral("PAST"));
