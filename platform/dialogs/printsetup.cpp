@@ -22,8 +22,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show) return false;
         auto* box = qobject_cast<QMessageBox*>(watched);
-        // Its question is the one box of the dialog that offers Yes and No (the others only tell).
-        if (!box || !dialog_.isAncestorOf(box) || box->standardButtons() != (QMessageBox::Yes | QMessageBox::No)) return false;
+        // Its question is the one box of the dialog that offers Yes and No (the others only tell). A
+        // box is a window of its own: the dialog is its parent, not its ancestor in one window.
+        if (!box || !OpenedBy(box) || box->standardButtons() != (QMessageBox::Yes | QMessageBox::No)) return false;
         QPointer<QMessageBox> shown(box);
         QMetaObject::invokeMethod(
             box, [shown] { if (shown) shown->button(QMessageBox::Yes)->click(); }, Qt::QueuedConnection);
@@ -31,6 +32,11 @@ public:
     }
 
 private:
+    bool OpenedBy(const QWidget* box) const {
+        for (const QWidget* w = box->parentWidget(); w; w = w->parentWidget())
+            if (w == &dialog_) return true;
+        return false;
+    }
     QPrintDialog& dialog_;
 };
 
