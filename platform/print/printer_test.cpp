@@ -330,12 +330,16 @@ TEST(Printer, AJobOnAnInstalledPrinterPrintsOnThePrinterPrintSetupFilledIn) {
     kept.setOutputFileName(path);
     kept.setPageOrder(QPrinter::LastPageFirst);
     kept.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+    // What else the dialog set on it goes with the job: here the document's creator, which the file
+    // shows (for a queue, its options).
+    kept.setCreator(QStringLiteral("Filled in by Print Setup"));
 
     printer.SetCopies(3);
     printer.SetOrientation(2);
     PrintScript(printer, {"one", "|", "two"});
     ASSERT_TRUE(printer.EndDoc()) << printer.LastError().toStdString();
     EXPECT_EQ(PdfPages(path), 2);
+    EXPECT_TRUE(PdfInfo(path).contains(QStringLiteral("Filled in by Print Setup"))) << PdfInfo(path).toStdString();
     EXPECT_TRUE(PdfText(path, 2).contains(QStringLiteral("two")));
     const QList<QSizeF> sizes = PdfPageSizes(path);
     ASSERT_EQ(sizes.size(), 2);
