@@ -280,8 +280,20 @@ TEST(Printer, DefaultPaperFollowsTheSystemsPaperSetting) {
                                 [] { return std::optional<QPageSize>(); }};
         EXPECT_EQ(DefaultPaper(none).id(), LocalePaper(QLocale::system()).id());
     }
+    // No locale named, or one the system does not have: no paper setting.
+    {
+        const ScopedEnvironment env({{"LC_ALL", nullptr}, {"LANG", nullptr}, {"LC_PAPER", nullptr}});
+        EXPECT_FALSE(SystemPaper().has_value());
+    }
+    {
+        const ScopedEnvironment env({{"LC_ALL", nullptr}, {"LANG", nullptr}, {"LC_PAPER", "xx_NOWHERE.UTF-8"}});
+        EXPECT_FALSE(SystemPaper().has_value());
+    }
+}
 
-    // The same with the system's C library, for the locales this system has.
+// The same with the system's C library, for the locales this system has (a locale it lacks is told
+// as skipped, and the run as a whole then counts as skipped).
+TEST(Printer, DefaultPaperFollowsTheCLibrarysPaperOfTheInstalledLocales) {
     struct Setting {
         const char* lang;
         const char* paper;
@@ -302,15 +314,6 @@ TEST(Printer, DefaultPaperFollowsTheSystemsPaperSetting) {
         EXPECT_EQ(SystemPaper()->id(), s.expected);
         EXPECT_EQ(DefaultPaper().id(), s.expected);
         EXPECT_EQ(Printer(PdfPrinter()).Setup().layout.pageSize().id(), s.expected);
-    }
-    // No locale named, or one the system does not have: no paper setting.
-    {
-        const ScopedEnvironment env({{"LC_ALL", nullptr}, {"LANG", nullptr}, {"LC_PAPER", nullptr}});
-        EXPECT_FALSE(SystemPaper().has_value());
-    }
-    {
-        const ScopedEnvironment env({{"LC_ALL", nullptr}, {"LANG", nullptr}, {"LC_PAPER", "xx_NOWHERE.UTF-8"}});
-        EXPECT_FALSE(SystemPaper().has_value());
     }
 }
 
