@@ -63,31 +63,15 @@ QList<PdfWord> InReadingOrder(QList<PdfWord> words) {
     return words;
 }
 
-// The rows whose words are not read back whole and in order: each row's words follow one another,
-// with no more than a sheet's header (or a wrapped line's start) between two of them.
-QStringList RowsNotReadBack(const reports::ListingRows& rows, const QStringList& read) {
-    constexpr int kGap = 24;
-    QStringList missing;
-    qsizetype at = 0;
-    for (const reports::ListingRow& row : rows) {
-        const QStringList words = WordsOf(row.first + QLatin1Char(' ') + row.second);
-        qsizetype start = at;
-        bool found = false;
-        // The row's number, then every further word close after the one before.
-        while (!found && (start = read.indexOf(words.first(), start)) >= 0) {
-            qsizetype pos = start;
-            found = true;
-            for (qsizetype w = 1; w < words.size() && found; ++w) {
-                const qsizetype next = read.indexOf(words.at(w), pos + 1);
-                found = next >= 0 && next - pos <= kGap;
-                pos = next;
-            }
-            if (found) at = pos + 1;
-            else ++start;
-        }
-        if (!found) missing << row.first + QStringLiteral(" | ") + row.second;
-    }
-    return missing;
+// A page's words under its header (the lines down to the column header's), in reading order.
+QStringList RowWords(const QList<PdfWord>& page) {
+    const QList<PdfWord> words = InReadingOrder(page);
+    const auto columns = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == QLatin1String("Parameter"); });
+    QStringList out;
+    if (columns == words.end()) return out;
+    for (const PdfWord& w : words)
+        if (w.yMin > columns->yMin + 2) out << w.text;
+    return out;
 }
 
 }  // namespace
@@ -111,17 +95,24 @@ TEST(DriveListing, EveryRowOfTheA4PrintIsWholeOnANarrowSheet) {
         scripted.Clear();
 
         const QRectF area = setup.layout.paintRect(QPageLayout::Point);
-        QStringList read;
         const QList<QList<PdfWord>> pages = PdfWordsOfEveryPage(out.path);
         ASSERT_GE(pages.size(), drive::kDriveGroupCount);
-        for (const QList<PdfWord>& page : pages)
-            for (const PdfWord& w : InReadingOrder(page)) {
-                read << w.text;
+        QStringList read;
+        for (const QList<PdfWord>& page : pages) {
+            read << RowWords(page);
+            for (const PdfWord& w : page) {
                 EXPECT_GE(w.xMin, area.left() - 1) << w.text.toStdString();
                 EXPECT_LE(w.xMax, area.right() + 1) << w.text.toStdString();
                 EXPECT_LE(w.yMax, area.bottom() + 1) << w.text.toStdString();
             }
-        const QStringList missing = RowsNotReadBack(list.rows, read);
-        EXPECT_TRUE(missing.isEmpty()) << missing.size() << " rows, first: " << missing.value(0).toStdString();
+        }
+        // Every row's number, name and value, word for word in the order listed, and nothing else.
+        qsizetype at = 0;
+        for (const reports::ListingRow& row : list.rows) {
+            const QStringList words = WordsOf(row.first + QLatin1Char(' ') + row.second);
+            ASSERT_EQ(read.mid(at, words.size()).join(QLatin1Char(' ')).toStdString(), words.join(QLatin1Char(' ')).toStdString());
+            at += words.size();
+        }
+        EXPECT_EQ(at, read.size());
     }
 }
