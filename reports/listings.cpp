@@ -28,6 +28,17 @@ void PrintRow(print::Printer& p, const ListingRow& row, double right, const std:
     }
 }
 
+// The listing's type: the printer's size, or smaller down to the least where the column header line
+// would not fit the printable width, so that no listing line is wider than the sheet takes.
+void FitListingType(print::Printer& p, const QString& columns) {
+    const QString kept = p.FontName();
+    p.SetFontName(QStringLiteral("Courier New"));
+    const QString line = (QStringLiteral("   ") + columns).trimmed().prepend(QStringLiteral("   "));
+    while (p.TextWidth(line) > p.ScaleWidth() && p.FontSize() > print::kLeastTextSize)
+        p.SetFontSize(std::max(print::kLeastTextSize, p.FontSize() - 0.25));
+    p.SetFontName(kept);
+}
+
 // Prints the rows under the listing header, a new page (and header) whenever the group key changes,
 // and when a line would pass the sheet's bottom.
 bool PrintRows(print::Printer& p, const ListingRows& rows, const QString& firstTitle, const QString& columns,
@@ -35,6 +46,7 @@ bool PrintRows(print::Printer& p, const ListingRows& rows, const QString& firstT
     PrintJob job(p, firstTitle);
     if (job.Refused()) return false;
     if (rows.isEmpty()) return job.Finish();  // says that there is nothing to print
+    FitListingType(p, columns);
     QString title = firstTitle;
     PrintHeader(p, title, columns, true);
     int previous = GroupKey(rows.first().first);
@@ -64,9 +76,21 @@ QString StepLine(const ListingRow& step) {
     return QStringLiteral("   ") + step.first.leftJustified(7) + QLatin1Char(' ') + step.second;
 }
 
-// The frame of the six-column step table from the current y down to the sheet's bottom, with its
-// headings; returns the y of its first row.
-double StepTable(print::Printer& p) {
+// The widest step line: a step and an RPM of five digits each.
+const QString& WidestStepLine() {
+    static const QString line = StepLine({QStringLiteral("00000"), QStringLiteral("00000")});
+    return line;
+}
+
+// The columns of the step table: six, or as many as the printable width holds whole (at least one).
+int StepColumns(const print::Printer& p) {
+    const double needed = std::max(p.TextWidth(WidestStepLine()), p.TextWidth(QString::fromLatin1(kStepHeading))) + 100;
+    return std::clamp(static_cast<int>(p.ScaleWidth() / needed), 1, 6);
+}
+
+// The frame of the step table from the current y down to the sheet's bottom, with its headings;
+// returns the y of its first row.
+double StepTable(print::Printer& p, int columns) {
     const double y0 = p.CurrentY();
     p.SetDrawWidth(12);
     p.Line(0, y0, p.Width(), y0);
@@ -74,8 +98,8 @@ double StepTable(print::Printer& p) {
     p.SetDrawWidth(3);
     p.Line(0, y0, 0, p.Height());
     p.Line(p.ScaleWidth(), y0, p.ScaleWidth(), p.Height());
-    const double colW = p.ScaleWidth() / 6;
-    for (int c = 0; c <= 5; ++c) {
+    const double colW = p.ScaleWidth() / columns;
+    for (int c = 0; c < columns; ++c) {
         p.SetCurrentY(y1);
         p.SetCurrentX(c * colW);
         p.Print(QString::fromLatin1(kStepHeading));
@@ -83,37 +107,40 @@ double StepTable(print::Printer& p) {
     const double bottom = p.CurrentY();
     p.Line(0, bottom + 75, p.Width(), bottom + 75);
     const double y2 = bottom + 100;
-    for (int c = 1; c <= 5; ++c) p.Line(c * colW, y2 - 90, c * colW, p.Height());
+    for (int c = 1; c < columns; ++c) p.Line(c * colW, y2 - 90, c * colW, p.Height());
     p.Line(0, p.ScaleHeight(), p.ScaleWidth(), p.ScaleHeight());
     p.SetCurrentX(0);
     p.SetCurrentY(y2);
     return y2;
 }
 
-// The option rows and the six-column step table under the header. A column holds perColumn rows,
-// or fewer when the sheet (a landscape one) has no room for them; the steps that the table then
-// cannot hold go on in a table of the same kind on the next page, under the header again.
+// The option rows and the step table under the header: six columns, or fewer on a sheet too narrow
+// for six. A column holds perColumn rows, or fewer when the sheet has no room for them; the steps the
+// table cannot hold go on in a table of the same kind on the next page, under the header again, until
+// every step is printed.
 bool PrintConfiguration(print::Printer& p, const QString& title, const QString& columns, const ListingRows& options,
                         const ListingRows& steps, int perColumn) {
     PrintJob job(p, title);
     if (job.Refused()) return false;
+    FitListingType(p, columns);
     PrintHeader(p, title, columns, true);
     for (const ListingRow& row : options) PrintRow(p, row, p.ScaleWidth());
     p.Print();
     p.Print();
 
-    const int printed = std::min<int>(static_cast<int>(steps.size()), 6 * perColumn);
-    double y2 = StepTable(p);
+    const int count = static_cast<int>(steps.size());
+    const int tableColumns = StepColumns(p);
+    double y2 = StepTable(p, tableColumns);
     const auto rowsThatFit = [&] { return std::max(1, static_cast<int>((p.ScaleHeight() - y2) / p.TextHeight())); };
     int rows = std::min(perColumn, rowsThatFit());
-    const double colW = p.ScaleWidth() / 6;
+    const double colW = p.ScaleWidth() / tableColumns;
     int first = 1;  // the first step of the page's table
-    for (int i = 1; i <= printed; ++i) {
-        if (i - first == 6 * rows) {
+    for (int i = 1; i <= count; ++i) {
+        if (i - first == tableColumns * rows) {
             p.NewPage();
             PrintHeader(p, title, columns, true);
             p.Print();
-            y2 = StepTable(p);
+            y2 = StepTable(p, tableColumns);
             rows = std::min(perColumn, rowsThatFit());
             first = i;
         }

@@ -193,7 +193,7 @@ TEST(Listings, ConfigurationStepTableFillsSixColumns) {
         bool valveTrain;
         int steps;
         QList<int> columnTops;  // steps that open columns 1..5
-        int lastPrinted;
+        int lastPrinted;        // on the first page; the others go on on the next one
     };
     const Case cases[] = {
         {false, 61, {61}, 61},
@@ -214,8 +214,16 @@ TEST(Listings, ConfigurationStepTableFillsSixColumns) {
             cy.steps = Steps(c.steps);
             ASSERT_TRUE(PrintCycleConfigurations(printer, cy));
         }
-        ASSERT_EQ(job.pages.size(), 1u);
+        ASSERT_EQ(job.pages.size(), c.steps > c.lastPrinted ? 2u : 1u);
         EXPECT_EQ(job.Texts(0).count(QStringLiteral("   Step    RPM")), 6);
+        if (c.steps > c.lastPrinted) {
+            // Every step prints: the rest on the next sheet.
+            const QStringList rest = job.Texts(1);
+            EXPECT_TRUE(rest.contains(QStringLiteral("   ") + QString::number(c.lastPrinted + 1).leftJustified(7) + QLatin1Char(' ') +
+                                      QString::number(500 + c.lastPrinted + 1)));
+            EXPECT_TRUE(rest.contains(QStringLiteral("   ") + QString::number(c.steps).leftJustified(7) + QLatin1Char(' ') +
+                                      QString::number(500 + c.steps)));
+        }
         const print::PageOp* first = StepOp(job, 1);
         ASSERT_TRUE(first);
         const double colW = printer.ScaleWidth() / 6;
@@ -246,7 +254,7 @@ TEST(Listings, AStepTableTooLongForALandscapeSheetGoesOnOnTheNextPage) {
     CycleConfigurationListing cy;
     cy.steps = Steps(400);
     ASSERT_TRUE(PrintCycleConfigurations(printer, cy));
-    ASSERT_EQ(job.pages.size(), 2u);
+    ASSERT_GE(job.pages.size(), 2u);
     QStringList seen;
     for (size_t page = 0; page < job.pages.size(); ++page) {
         EXPECT_EQ(job.Texts(page).count(QStringLiteral("   Step    RPM")), 6) << page;
@@ -261,7 +269,7 @@ TEST(Listings, AStepTableTooLongForALandscapeSheetGoesOnOnTheNextPage) {
             EXPECT_LE(op.y1 + QFontMetricsF(op.font).height(), printer.ScaleHeight()) << step.toStdString();
         }
     }
-    ASSERT_EQ(seen.size(), 360);
+    ASSERT_EQ(seen.size(), 400);  // every step
     for (int i = 0; i < seen.size(); ++i) EXPECT_EQ(seen.at(i).toInt(), i + 1);
 }
 
@@ -388,4 +396,15 @@ TEST(Listings, AValueWrappedPastTheBottomGoesOnOnANewSheet) {
     ASSERT_TRUE(first);
     const QString whole = first->text.mid(ListingLine("Last Data Directory", QString()).size()) + printed;
     EXPECT_EQ(whole.simplified(), value.simplified());
+}
+
+// A listing line too wide for the sheet's printable area is told once the job ends.
+TEST(Listings, ALineThatDoesNotFitThePaperIsTold) {
+    dialogs::ScopedScriptedDialogs scripted;
+    PdfFilePrinter out(QStringLiteral("long.pdf"));
+    const QString longName = QStringLiteral("Name").repeated(60);
+    ASSERT_TRUE(PrintRegFileInfo(out.printer, {{longName, QStringLiteral("1")}}));
+    ASSERT_EQ(scripted.MessageBoxes().size(), 1);
+    EXPECT_TRUE(scripted.MessageBoxes().first().text.startsWith(QString::fromLatin1(kNotWholeText))) << scripted.MessageBoxes().first().text.toStdString();
+    EXPECT_TRUE(scripted.MessageBoxes().first().text.contains(longName));
 }

@@ -7,12 +7,24 @@
 #include "reports/printjob.h"
 #include "reports/reportrun.h"
 
+#include <QPrintEngine>
 #include <QPrinter>
 #include <algorithm>
 
 namespace reports {
 
 namespace {
+// The option names the print dialog set for the printer's queue (page set, pages per sheet, page
+// ranges, the job options and the printer's advanced options), held by the printer as name and value
+// pairs under a key of Qt's CUPS support.
+constexpr auto kQueueOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+QStringList QueueOptions(QPrinter& printer) {
+    const QStringList pairs = printer.printEngine()->property(kQueueOptionsKey).toStringList();
+    QStringList names;
+    for (int i = 0; i + 1 < pairs.size(); i += 2) names << pairs.at(i);
+    return names;
+}
+
 // Every print is an operation of its own from its first question to its last page: the file, the
 // view and the page it reads stay as they are meanwhile.
 using PrintInHand = common::Operation;
@@ -102,8 +114,10 @@ void PrintingService::PrintValveTrainRawData(const ports::ValveTrainRawData& dat
 }
 
 bool PrintingService::ChoosePrinter() {
-    QPrinter qp;
-    const print::PageSetup& kept = printer_.Setup();
+    // The dialog fills in the printer kept for the run: what it sets beyond the program's own set-up
+    // (the queue's options) stays there for every later job on an installed printer.
+    QPrinter& qp = printer_.SetupPrinter();
+    const print::PageSetup kept = printer_.Setup();
     if (printer_.Device().pdf) {
         qp.setOutputFormat(QPrinter::PdfFormat);
         if (!printer_.ChosenOutputFile().isEmpty()) qp.setOutputFileName(printer_.ChosenOutputFile());
@@ -148,7 +162,11 @@ bool PrintingService::ChoosePrinter() {
     // What the program cannot do with a choice is told now, not found on the paper later.
     QStringList dropped;
     if (!marginsKept) dropped << QString::fromLatin1(kMarginsNotKeptText);
-    if (qp.printRange() != QPrinter::AllPages) dropped << QString::fromLatin1(kRangeNotKeptText);
+    // The queue's options stay with the kept printer for an installed printer's jobs: a range of pages
+    // the queue picks out among them. The dialog offers none of them for a PDF file.
+    const QStringList queueOptions = QueueOptions(qp);
+    const bool queueRange = !pdf && queueOptions.contains(QStringLiteral("page-ranges"));
+    if (qp.printRange() != QPrinter::AllPages && !queueRange) dropped << QString::fromLatin1(kRangeNotKeptText);
     if (qp.pageOrder() == QPrinter::LastPageFirst) dropped << QString::fromLatin1(kReverseNotKeptText);
     if (pdf) {
         if (qp.colorMode() == QPrinter::GrayScale) dropped << QString::fromLatin1(kGrayNotKeptText);

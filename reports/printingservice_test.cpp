@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -593,4 +595,65 @@ TEST(PrintingService, ListingsKeepInsideTheChosenMargins) {
                     << "\"" << w.text.toStdString() << "\" at " << w.xMin << ", " << w.yMin << " - " << w.xMax << ", " << w.yMax;
         }
     }
+}
+
+// A second existing file chosen in Print Setup is asked about too, once, at the first print into it:
+// a Yes for the first file is no Yes for the next.
+TEST(PrintingService, EveryNewlyChosenFileThatExistsIsAskedAboutOnce) {
+    QTemporaryDir dir;
+    const QStringList files{dir.filePath(QStringLiteral("first.pdf")), dir.filePath(QStringLiteral("second.pdf"))};
+    for (const QString& path : files) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    print::Printer printer;
+    PrintingService service{printer, QStringLiteral("Morvanel")};
+    const ports::ListRows rows{{"Test Number", "T-17"}};
+    const QStringList nodes{"Check Information", "General Information"};
+    for (int i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files.at(i).toStdString());
+        ChoosePdfInPrintSetup scripted(files.at(i));
+        service.PrintSetup();
+        scripted.QueueAnswer(dialogs::vbYes);
+        service.PrintCheckInfo(rows, nodes.first(), nodes);
+        ASSERT_EQ(scripted.MessageBoxes().size(), 1);
+        EXPECT_TRUE(scripted.MessageBoxes().first().text.contains(QDir::toNativeSeparators(files.at(i))));
+        EXPECT_TRUE(PdfText(files.at(i), 1).contains(QStringLiteral("T-17")));
+        service.PrintCheckInfo(rows, nodes.first(), nodes);  // what the program wrote is replaced unasked
+        EXPECT_EQ(scripted.MessageBoxes().size(), 1);
+    }
+}
+
+// Print Setup opens on the one printer it filled in before, with all it set there (a page range told
+// as not used included), so every choice it offers is either kept for the jobs or told.
+TEST(PrintingService, PrintSetupReopensOnThePrinterItFilledIn) {
+    QTemporaryDir dir;
+    ChoosePdfInPrintSetup scripted(dir.filePath(QStringLiteral("out.pdf")));
+    print::Printer printer;
+    PrintingService service{printer, QStringLiteral("Morvanel")};
+    QList<QPrinter*> handed;
+    QList<QString> ranges;
+    for (int i = 0; i < 2; ++i)
+        scripted.QueueChoices([&, i](QPrinter& p) {
+            handed << &p;
+            ranges << p.pageRanges().toString();
+            if (i == 0) {
+                p.setPrintRange(QPrinter::PageRange);
+                p.setPageRanges(QPageRanges::fromString(QStringLiteral("2-4")));
+                p.setPageOrder(QPrinter::LastPageFirst);
+            }
+        });
+    service.PrintSetup();
+    service.PrintSetup();
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_EQ(handed.at(0), handed.at(1));
+    EXPECT_EQ(handed.at(0), &printer.SetupPrinter());
+    EXPECT_EQ(ranges.at(1), QStringLiteral("2-4"));
+    EXPECT_EQ(scripted.Shown().size(), 2);
+    // Told both times, as they still stand.
+    ASSERT_EQ(scripted.MessageBoxes().size(), 2);
+    for (const dialogs::Record& box : scripted.MessageBoxes())
+        EXPECT_EQ(box.text, QString::fromLatin1(kChoicesNotKeptText) + QStringLiteral("\r\n") + QString::fromLatin1(kRangeNotKeptText) +
+                                QStringLiteral("\r\n") + QString::fromLatin1(kReverseNotKeptText));
 }

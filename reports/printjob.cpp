@@ -5,9 +5,11 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QStringList>
 
 namespace reports {
 namespace {
+constexpr int kNotWholeShown = 8;
 bool& RunningFlag() {
     static bool running = false;
     return running;
@@ -50,6 +52,13 @@ bool PrintJob::Finish() {
     }
     if (!ok && printer_.JobFailed())
         dialogs::MsgBox(dialogs::FailureText(QString::fromLatin1(kPrintFailedText), printer_.LastError()), dialogs::vbExclamation);
+    if (ok && !printer_.NotWhole().isEmpty()) {
+        // Said of the printout the operator holds: which texts are not whole on it.
+        QStringList shown = printer_.NotWhole().mid(0, kNotWholeShown);
+        if (printer_.NotWhole().size() > kNotWholeShown) shown << QStringLiteral("...");
+        dialogs::MsgBox(QString::fromLatin1(kNotWholeText) + QStringLiteral("\r\n") + shown.join(QStringLiteral("\r\n")),
+                        dialogs::vbExclamation);
+    }
     return ok;
 }
 

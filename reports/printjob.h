@@ -1,7 +1,7 @@
 #pragma once
 // One print job of a listing or a report: a second job while one runs is refused, the hourglass shows
-// while it runs, and a failed job, or one that drew nothing, is told to the operator. A job that is
-// not finished is dropped.
+// while it runs, and a failed job, one that drew nothing, or one with texts not whole on the paper is
+// told to the operator. A job that is not finished is dropped.
 #include <QString>
 
 namespace print {
@@ -38,6 +38,9 @@ private:
 // The texts the operator is told.
 inline constexpr const char* kPrintBusyText = "A printout is already in progress.";
 inline constexpr const char* kNothingToPrintText = "There is nothing to print.";
+// The headline of a printout on which some texts could not be laid out whole (the paper's printable
+// area too narrow for them even in the least type), then those texts.
+inline constexpr const char* kNotWholeText = "These texts do not fit the printable area of the paper and are cut:";
 // The headline of a print the printer or the file did not take whole.
 inline constexpr const char* kPrintFailedText = "The print was not completed.";
 

@@ -116,21 +116,17 @@ void NewPrintBottomText(print::Printer& p, const PageGeometry& g, const QList<Bo
     for (const BottomCell& c : cells) {
         const double x = xs[c.column];
         const double y = c.row == 1 ? y1 : y2;
+        // A cell lies between the divider left of its column (the frame's edge for the first) and its own.
+        const double from = c.column == 1 ? 10 : ends[c.column - 1];
         if (c.centred) {
-            const QString value = CutToWidth(p, c.value, ends[c.column] - ends[c.column - 1] - 2 * kPadding);
-            p.SetCurrentX(x - p.TextWidth(value) / 2);
-            p.SetCurrentY(y);
-            p.Print(value);
+            PrintFitted(p, c.value, from + kPadding, ends[c.column] - kPadding, y, Align::Centre);
             continue;
         }
-        p.SetCurrentX(x - p.TextWidth(c.label));
-        p.SetCurrentY(y);
-        p.Print(c.label);
+        // The first column's labels reach to the frame's edge (the value column starts 710 in).
+        PrintFitted(p, c.label, c.column == 1 ? from : from + kPadding, x, y, Align::Right);
         // A value runs to its column's divider, or on to the next one where the next cell of its row is empty.
         const int last = c.column < 4 && !occupied(c.column + 1, c.row) ? c.column + 1 : c.column;
-        p.SetCurrentX(x + kPadding);
-        p.SetCurrentY(y);
-        p.Print(CutToWidth(p, c.value, ends[last] - x - 2 * kPadding));
+        PrintFitted(p, c.value, x + kPadding, ends[last] - kPadding, y, Align::Left);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "reports/textwrap.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -129,27 +130,26 @@ struct Column {
 // Room kept clear on each side of a value within its cell.
 constexpr double kCellPadding = 50;
 
-void PrintSide(print::Printer& p, const Side& s, const CheckInfo& ci, const Column& col, double commentsX, double y) {
-    // Centred in the cell [from, to], cut to its width.
-    auto centred = [&](double from, double to, const QString& text) {
-        const QString fitting = CutToWidth(p, text, to - from - 2 * kCellPadding);
-        PrintAt(p, (from + to) / 2 - p.TextWidth(fitting) / 2, y, fitting);
-    };
+void PrintSide(print::Printer& p, const Side& s, const CheckInfo& ci, const Column& col, double columnLeft, double commentsX, double y) {
     const QString label = s.label ? QString::fromLatin1(s.label) : QString();
+    // Labels end at the label edge (a pair's 100 before it) and start no further left than the column.
+    const auto label_ = [&](double end) { PrintFitted(p, label, columnLeft, end, y, Align::Right); };
+    const auto centred = [&](double from, double to, const QString& text) {
+        PrintFitted(p, text, from + kCellPadding, to - kCellPadding, y, Align::Centre);
+    };
     switch (s.item) {
         case Item::None: break;
         case Item::Single:
-            PrintAt(p, col.labelEdge - p.TextWidth(label), y, label);
-            PrintAt(p, col.labelEdge + kCellPadding, y,
-                    CutToWidth(p, TopBlockValue(ci.*s.first), col.end - col.labelEdge - 2 * kCellPadding));
+            label_(col.labelEdge);
+            PrintFitted(p, TopBlockValue(ci.*s.first), col.labelEdge + kCellPadding, col.end - kCellPadding, y, Align::Left);
             break;
         case Item::Headings:
-            PrintAt(p, col.labelEdge - p.TextWidth(label), y, label);
+            label_(col.labelEdge);
             centred(col.labelEdge, col.pairDivider, QStringLiteral("Intake"));
             centred(col.pairDivider, col.end, QStringLiteral("Exhaust"));
             break;
         case Item::Pair:
-            PrintAt(p, col.labelEdge - 100 - p.TextWidth(label), y, label);
+            label_(col.labelEdge - 100);
             centred(col.labelEdge, col.pairDivider, Trimmed(ci.*s.first));
             centred(col.pairDivider, col.end, Trimmed(ci.*s.second));
             break;
@@ -164,6 +164,7 @@ double ReportRowHeight(double scaleHeight) { return (scaleHeight / 2 - kTop - 30
 PageGeometry NewPrintBox(print::Printer& p, const QString& title, bool fillBackground, bool valveTrain) {
     PageGeometry g;
     p.SetOrientation(1);
+    p.SetLeastWidth(kReportLeastWidth);
     const Frame f = FrameOf(p);
 
     p.SetFontName(QStringLiteral("Times New Roman"));
@@ -239,6 +240,24 @@ QString TopBlockValue(const QString& field) {
     return t.size() > 27 ? t.left(27) + QStringLiteral("...") : t;
 }
 
+void PrintFitted(print::Printer& p, const QString& text, double left, double right, double y, Align align) {
+    if (text.isEmpty()) return;
+    const double size = p.FontSize();
+    const double lineHeight = p.TextHeight();
+    const double room = right - left;
+    while (p.TextWidth(text) > room && p.FontSize() > print::kLeastTextSize)
+        p.SetFontSize(std::max(print::kLeastTextSize, p.FontSize() - 0.25));
+    QString shown = text;
+    if (p.TextWidth(text) > room) {
+        shown = CutToWidth(p, text, room);
+        p.NoteNotWhole(text);
+    }
+    const double w = p.TextWidth(shown);
+    const double x = align == Align::Left ? left : align == Align::Right ? right - w : (left + right) / 2 - w / 2;
+    PrintAt(p, x, y + (lineHeight - p.TextHeight()) / 2, shown);
+    p.SetFontSize(size);
+}
+
 QString CutToWidth(const print::Printer& p, const QString& text, double width) {
     if (p.TextWidth(text) <= width) return text;
     const QString ellipsis = QStringLiteral("...");
@@ -260,8 +279,8 @@ void NewPrintTopText(print::Printer& p, const PageGeometry& g, const CheckInfo& 
     const double firstTop = kTop + 0.09 * f.rh + (f.rh - th) / 2;
     for (int n = 0; n < 16; ++n) {
         const double y = firstTop + n * f.rh;
-        PrintSide(p, kTopRows[n].left, ci, {f.colA, f.colB, f.midX}, f.midX + 30, y);
-        PrintSide(p, kTopRows[n].right, ci, {f.colC, f.colD, f.right}, f.midX + 30, y);
+        PrintSide(p, kTopRows[n].left, ci, {f.colA, f.colB, f.midX}, kLeft + 30, f.midX + 30, y);
+        PrintSide(p, kTopRows[n].right, ci, {f.colC, f.colD, f.right}, f.midX + 30, f.midX + 30, y);
     }
     NewPrintComments(p, g, ci.Comments);
 }

@@ -28,6 +28,11 @@ struct PageGeometry {
     double commentsWidth = 0, commentsHeight = 0;
 };
 
+// The least printable width a report page is laid out on, twips: that of A4 with quarter-inch margins.
+// A narrower page (A5, wide margins) is laid out on this width and drawn smaller, so that everything
+// the page holds on A4 it holds whole.
+inline constexpr double kReportLeastWidth = 210 / 25.4 * 1440 - 720;
+
 // Row height of the upper frame for a printable height H: (H / 2 - 490) / 17.5.
 double ReportRowHeight(double scaleHeight);
 
@@ -41,6 +46,12 @@ void NewPrintComments(print::Printer& p, const PageGeometry& g, const QString& c
 
 // A single value as the top block prints it: trimmed, and cut to 27 characters and "..." when longer.
 QString TopBlockValue(const QString& field);
+// Prints text at y between left and right, aligned to one side or centred: in the current font, or,
+// where it is wider than that, in smaller type down to the least (print::kLeastTextSize), centred on
+// the line the current font takes. Text too wide even then is cut to its place and the printer notes
+// it as not whole (the job tells it). The font is left as found.
+enum class Align { Left, Right, Centre };
+void PrintFitted(print::Printer& p, const QString& text, double left, double right, double y, Align align);
 // `text` as it fits `width` twips in the printer's current font: whole, or cut and ended by "..."
 // (empty when not even that fits).
 QString CutToWidth(const print::Printer& p, const QString& text, double width);

@@ -434,3 +434,98 @@ TEST(ReportPage, AValueBarelyWiderThanItsCellIsCut) {
         EXPECT_LE(printer.TextWidth(shown), whole - over) << over;
     }
 }
+
+namespace {
+
+// The sheets a report or listing is tried on: the default, A5, and A4 with margins of 50 mm that
+// leave half the sheet's width.
+struct Sheet {
+    const char* what;
+    QPageSize::PageSizeId paper;
+    double marginMm;
+};
+constexpr Sheet kNarrowSheets[] = {{"A5", QPageSize::A5, -1}, {"A4, 50 mm margins", QPageSize::A4, 50}};
+
+print::PageSetup SetupOf(const Sheet& s) {
+    print::PageSetup setup = print::SetupOn(QPageSize(s.paper));
+    if (s.marginMm >= 0) {
+        setup.layout.setUnits(QPageLayout::Millimeter);
+        setup.layout.setMargins(QMarginsF(s.marginMm, s.marginMm, s.marginMm, s.marginMm));
+    }
+    return setup;
+}
+
+// The words of a PDF's pages, sorted.
+QStringList SortedWords(const QString& pdf) {
+    QStringList out;
+    for (const QList<PdfWord>& page : PdfWordsOfEveryPage(pdf))
+        for (const PdfWord& w : page) out << w.text;
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+// A report page on A5 or on A4 with 50 mm margins holds every label and value of the A4 print, whole
+// (read back from the PDF), inside the sheet's printable area, and the job tells nothing.
+TEST(ReportPage, ANarrowSheetHoldsEveryLabelAndValueOfTheA4PrintWhole) {
+    auto file = CycleFixture(10, 3);
+    file->info.Description = QStringLiteral("Head 4 spring surge");
+    file->info.Date = QStringLiteral("12-16-2026");
+    file->info.Time = QStringLiteral("08:05:00");
+    file->checkInfo.ObjectOfTest = QStringLiteral("Cylinder head 4, intake side");
+    file->checkInfo.DurationLashInt = QStringLiteral("236");
+    file->checkInfo.DurationLashExh = QStringLiteral("242");
+    file->checkInfo.ValveWeightInt = QStringLiteral("620");
+    file->checkInfo.ValveWeightExh = QStringLiteral("585");
+    file->checkInfo.PushRods = QStringLiteral("Chromoly 7.400 in");
+    CycleReport r = CycleReportOf(file.get());
+    r.signalRange = [](int) { return QStringLiteral("7150 - 8500"); };
+    const auto print = [&](const print::PageSetup& setup, const QString& name, QStringList* notWhole) {
+        PdfFilePrinter out(name);
+        EXPECT_TRUE(out.printer.SetSetup(setup));
+        PrintCycleLap(out.printer, r, 2);
+        *notWhole = out.printer.NotWhole();
+        EXPECT_TRUE(out.printer.EndDoc());
+        // No word past the printable area of the sheet.
+        const QList<QSizeF> sizes = PdfPageSizes(out.path);
+        const QRectF area = setup.layout.paintRect(QPageLayout::Point);
+        for (const PdfWord& w : PdfWords(out.path, 1)) {
+            EXPECT_GE(w.xMin, area.left() - 1) << w.text.toStdString();
+            EXPECT_LE(w.xMax, area.right() + 1) << w.text.toStdString();
+        }
+        return SortedWords(out.path);
+    };
+    QStringList notWhole;
+    const QStringList a4 = print(print::SetupOn(QPageSize(QPageSize::A4)), QStringLiteral("a4.pdf"), &notWhole);
+    EXPECT_TRUE(notWhole.isEmpty());
+    for (const char* whole : {"Range:", "7150", "8500", "Date:", "Wed", "Dec", "16", "2026", "Time:", "8:05", "Description:",
+                              "Duration", "@", "Lash", "Valve", "Weight", "gram(s)", "620", "Chromoly"})
+        EXPECT_TRUE(a4.contains(QString::fromLatin1(whole))) << whole;
+    for (const Sheet& s : kNarrowSheets) {
+        SCOPED_TRACE(s.what);
+        const QStringList narrow = print(SetupOf(s), QStringLiteral("narrow.pdf"), &notWhole);
+        EXPECT_EQ(narrow, a4);
+        EXPECT_TRUE(notWhole.isEmpty()) << notWhole.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+// A value too wide for its place even in the least type is cut to it and noted as not whole, so that
+// the job tells it; one a little wide prints whole in smaller type.
+TEST(ReportPage, AValueTooWideForItsPlaceInTheLeastTypeIsNoted) {
+    Captured c;
+    c.printer.SetFontName(QStringLiteral("Times New Roman"));
+    c.printer.SetFontSize(12);
+    const QString value = QStringLiteral("Intake spring set B, 40 h");
+    const double whole = c.printer.TextWidth(value);
+    PrintFitted(c.printer, value, 1000, 1000 + whole * 0.8, 2000, Align::Left);
+    EXPECT_TRUE(c.printer.NotWhole().isEmpty());
+    EXPECT_EQ(c.printer.FontSize(), 12);
+    PrintFitted(c.printer, value, 1000, 1000 + whole * 0.2, 3000, Align::Left);
+    EXPECT_EQ(c.printer.NotWhole(), QStringList{value});
+    const print::Page& page = c.Page();
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0].text, value);
+    EXPECT_LT(page[0].font.pixelSize(), 240);
+    EXPECT_TRUE(page[1].text.endsWith(QStringLiteral("...")));
+}

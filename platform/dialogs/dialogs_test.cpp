@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -19,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -229,6 +231,60 @@ TEST(PrintSetupDialog, ConfirmsWithOKAndPrintsNothing) {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) confirms << ok->text();
     EXPECT_EQ(confirms, QStringList{QStringLiteral("OK")});
     dialog.hide();
+}
+
+// An existing file chosen in Print Setup is asked about by the first print into it, so the dialog's
+// own question as it closes on OK is answered Yes and the file is left as it is. Qt's box is real:
+// one still up after 5 s is answered No (the dialog then stays open), so the test never waits on it.
+TEST(PrintSetupDialog, DoesNotAskItselfAboutAnExistingFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    QPrintDialog dialog(&printer);
+    MakePrintSetup(dialog);
+    struct RealBoxes {
+        RealBoxes() { qApp->setProperty("realModalWindows", true); }
+        ~RealBoxes() { qApp->setProperty("realModalWindows", false); }
+    } real;
+    QStringList leftUp;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || ++ticks < 100) return;
+        leftUp << box->text();
+        box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click() : box->reject();
+    });
+    poll.start(50);
+    for (int round = 0; round < 2; ++round) {  // and again on reopening on the same file
+        SCOPED_TRACE(round);
+        ticks = 0;
+        dialog.setResult(QDialog::Rejected);
+        dialog.show();
+        QCoreApplication::processEvents();
+        // Its OK button, as the operator's click (the dialog asks on it, not on accept()).
+        QPushButton* ok = nullptr;
+        for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
+            if (QPushButton* b = buttons->button(QDialogButtonBox::Ok); b && b->window() == &dialog) ok = b;
+        ASSERT_TRUE(ok);
+        ok->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog.isVisible());
+        dialog.hide();
+    }
+    poll.stop();
+    EXPECT_TRUE(leftUp.isEmpty()) << leftUp.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(printer.outputFileName(), path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("kept"));
 }
 
 TEST(Dialogs, EscapeAndTheCloseButtonTakeNeitherAnswerOfAYesNoBox) {

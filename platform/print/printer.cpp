@@ -11,6 +11,11 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#if defined(__GLIBC__)
+#include <langinfo.h>
+#include <locale.h>
+#endif
 #include <iterator>
 #include <utility>
 
@@ -84,13 +89,61 @@ QPageSize LocalePaper(const QLocale& locale) {
     return QPageSize(letter ? QPageSize::Letter : QPageSize::A4);
 }
 
-QPageSize DefaultPaper() {
-    const PrinterInfo def = DefaultPrinter();
-    if (!def.pdf) {
+std::optional<QPageSize> PaperOfSize(double widthMm, double heightMm) {
+    if (widthMm <= 0 || heightMm <= 0) return std::nullopt;
+    const QSizeF portrait(std::min(widthMm, heightMm), std::max(widthMm, heightMm));
+    // The C library gives whole millimetres: Letter is 216 x 279.
+    const QPageSize::PageSizeId id = QPageSize::id(portrait, QPageSize::Millimeter, QPageSize::FuzzyMatch);
+    if (id == QPageSize::Custom) return std::nullopt;
+    return QPageSize(id);
+}
+
+QByteArray PaperLocaleName() {
+    // The C library's order: LC_ALL, then the category's own variable, then LANG; an empty one is not set.
+    for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"})
+        if (!qEnvironmentVariableIsEmpty(name)) return qgetenv(name);
+    return {};
+}
+
+PaperSources SystemPaperSources() {
+    PaperSources s;
+    s.localePaperSize = [](const QByteArray& locale) -> std::optional<QSizeF> {
+#if defined(__GLIBC__)
+        // As setlocale(LC_PAPER, locale) would take it, without changing the program's own locale.
+        const locale_t paper = newlocale(LC_PAPER_MASK, locale.constData(), locale_t(nullptr));
+        if (!paper) return std::nullopt;  // a locale the system does not have
+        const auto number = [paper](nl_item item) { return static_cast<int>(reinterpret_cast<intptr_t>(nl_langinfo_l(item, paper))); };
+        const QSizeF size(number(_NL_PAPER_WIDTH), number(_NL_PAPER_HEIGHT));
+        freelocale(paper);
+        return size;
+#else
+        Q_UNUSED(locale);
+        return std::nullopt;
+#endif
+    };
+    s.printerPaper = []() -> std::optional<QPageSize> {
+        const PrinterInfo def = DefaultPrinter();
+        if (def.pdf) return std::nullopt;
         const QPageSize paper = QPrinterInfo::printerInfo(def.deviceName).defaultPageSize();
-        if (paper.isValid()) return paper;
-    }
-    return LocalePaper(QLocale::system());
+        return paper.isValid() ? std::optional<QPageSize>(paper) : std::nullopt;
+    };
+    return s;
+}
+
+std::optional<QPageSize> SystemPaper(const PaperSources& sources) {
+    const QByteArray locale = PaperLocaleName();
+    if (locale.isEmpty() || !sources.localePaperSize) return std::nullopt;
+    const std::optional<QSizeF> size = sources.localePaperSize(locale);
+    return size ? PaperOfSize(size->width(), size->height()) : std::nullopt;
+}
+
+QPageSize DefaultPaper(const PaperSources& sources) {
+    if (const std::optional<QPageSize> system = SystemPaper(sources)) return *system;
+    if (sources.printerPaper)
+        if (const std::optional<QPageSize> printer = sources.printerPaper()) return *printer;
+    // The country of the locale named for the paper, though the system does not have that locale.
+    const QByteArray locale = PaperLocaleName();
+    return LocalePaper(locale.isEmpty() ? QLocale::system() : QLocale(QString::fromLocal8Bit(locale)));
 }
 
 PageSetup SetupOn(const QPageSize& paper) {
@@ -102,10 +155,11 @@ PageSetup SetupOn(const QPageSize& paper) {
 
 // Millimetres keep the sizes of both kinds of paper exact (points are rounded to whole ones).
 constexpr double kTwipsPerMm = 1440 / 25.4;
-double PageFormat::Width() const { return layout.fullRect(QPageLayout::Millimeter).width() * kTwipsPerMm; }
-double PageFormat::Height() const { return layout.fullRect(QPageLayout::Millimeter).height() * kTwipsPerMm; }
-double PageFormat::ScaleWidth() const { return layout.paintRect(QPageLayout::Millimeter).width() * kTwipsPerMm; }
-double PageFormat::ScaleHeight() const { return layout.paintRect(QPageLayout::Millimeter).height() * kTwipsPerMm; }
+double PageFormat::Width() const { return layout.fullRect(QPageLayout::Millimeter).width() * kTwipsPerMm / scale; }
+double PageFormat::Height() const { return layout.fullRect(QPageLayout::Millimeter).height() * kTwipsPerMm / scale; }
+double PageFormat::ScaleWidth() const { return PrintableWidth() / scale; }
+double PageFormat::ScaleHeight() const { return layout.paintRect(QPageLayout::Millimeter).height() * kTwipsPerMm / scale; }
+double PageFormat::PrintableWidth() const { return layout.paintRect(QPageLayout::Millimeter).width() * kTwipsPerMm; }
 
 QString FaceFor(const QString& fontName) {
     for (const FaceAlias& a : kFaces)
@@ -125,6 +179,7 @@ QFont TwipsFont(const QString& fontName, double points, bool bold) {
 
 void PaintPage(QPainter& painter, const Page& page, const PageFormat& format) {
     painter.save();
+    painter.scale(format.scale, format.scale);
     painter.setClipRect(QRectF(0, 0, format.ScaleWidth(), format.ScaleHeight()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
@@ -167,6 +222,10 @@ Printer::~Printer() { KillDoc(); }
 bool Printer::SetDevice(const PrinterInfo& device) {
     if (jobOpen_) return false;
     device_ = device;
+    if (setupPrinter_) {
+        if (device.pdf) setupPrinter_->setOutputFormat(QPrinter::PdfFormat);
+        else if (setupPrinter_->printerName() != device.deviceName) setupPrinter_->setPrinterName(device.deviceName);
+    }
     return true;
 }
 
@@ -179,6 +238,22 @@ bool Printer::SetSetup(const PageSetup& setup) {
     if (jobOpen_) return false;
     setup_ = setup;
     return true;
+}
+
+QPrinter& Printer::SetupPrinter() {
+    if (!setupPrinter_) {
+        setupPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (Device().pdf) setupPrinter_->setOutputFormat(QPrinter::PdfFormat);
+        else setupPrinter_->setPrinterName(Device().deviceName);
+        setupPrinter_->setPageLayout(Setup().layout);
+        setupPrinter_->setCopyCount(Setup().copies);
+        setupPrinter_->setCollateCopies(Setup().collate);
+    }
+    return *setupPrinter_;
+}
+
+void Printer::NoteNotWhole(const QString& text) {
+    if (!notWhole_.contains(text)) notWhole_ << text;
 }
 
 void Printer::ChooseOutputFile(const QString& path) {
@@ -198,6 +273,7 @@ void Printer::SetOrientation(int orientation) {
 PageFormat Printer::Format() const {
     PageFormat f{Setup().layout};
     f.layout.setOrientation(Orientation() == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (leastWidth_ > 0 && f.PrintableWidth() > 0 && f.PrintableWidth() < leastWidth_) f.scale = f.PrintableWidth() / leastWidth_;
     return f;
 }
 
@@ -212,6 +288,7 @@ void Printer::ResetState() {
     copies_.reset();
     collate_.reset();
     orientation_.reset();
+    leastWidth_ = 0;
 }
 
 QFont Printer::CurrentFont() const { return TwipsFont(fontName_, fontSize_, fontBold_); }
@@ -222,7 +299,7 @@ double Printer::TextHeight(const QString&) const { return QFontMetricsF(CurrentF
 
 std::unique_ptr<Output> Printer::MakeOutput() {
     if (factory_) return factory_();
-    if (!Device().pdf) return MakeDeviceOutput(Device().deviceName, Setup());
+    if (!Device().pdf) return MakeDeviceOutput(SetupPrinter(), Setup());
     if (outputFile_.isEmpty() && !chosenFile_.isEmpty()) {
         const int answer = !chosenFileTaken_ && QFileInfo::exists(chosenFile_)
                                ? dialogs::MsgBox(QStringLiteral("The file\r\n%1\r\nalready exists. Do you want to replace it?")
@@ -251,6 +328,7 @@ bool Printer::EnsureJob() {
     jobOpen_ = true;
     failed_ = cancelled_ = false;
     sheets_ = 0;
+    notWhole_.clear();
     lastError_.clear();
     kept_.clear();
     output_ = MakeOutput();
@@ -301,6 +379,14 @@ void Printer::Print(const QString& text) {
     const QFont font = CurrentFont();
     const QFontMetricsF fm(font);
     if (!text.isEmpty()) {
+        // A text that passes the printable area is told (a point of slack for the measures). Blanks
+        // at its end put no ink on the sheet: a line wrapped after a word keeps them.
+        constexpr double kSlack = 20;
+        qsizetype inked = text.size();
+        while (inked > 0 && text.at(inked - 1).isSpace()) --inked;
+        const double w = fm.horizontalAdvance(text.left(inked));
+        if (x_ < -kSlack || x_ + w > ScaleWidth() + kSlack || y_ < -kSlack || y_ + fm.height() > ScaleHeight() + kSlack)
+            NoteNotWhole(text.trimmed());
         PageOp op;
         op.kind = PageOp::Text;
         op.x1 = x_;

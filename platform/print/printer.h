@@ -12,13 +12,16 @@
 //
 // Copies: an installed printer gets the count and the collation for its queue; the PDF printer
 // repeats the sheets itself, each page n times in a row, or, collated, the whole job n times.
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
 #include <QList>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,9 +63,29 @@ struct PageSetup {
 
 // The paper of a locale: A4 where it measures in metres, else Letter.
 QPageSize LocalePaper(const QLocale& locale);
-// The paper of the system's default printer (else the first installed one), or the locale's when no
-// printer is installed.
-QPageSize DefaultPaper();
+// The paper of a size in millimetres (width x height, as the C library gives a locale's paper):
+// A4, Letter or another standard size of those measures; none when the size is no paper's.
+std::optional<QPageSize> PaperOfSize(double widthMm, double heightMm);
+// Where the paper a job starts on comes from: the C library and the print system, or stand-ins.
+struct PaperSources {
+    // The paper size (millimetres wide and high) the C library gives for LC_PAPER of a named locale;
+    // none when the library does not have that locale.
+    std::function<std::optional<QSizeF>(const QByteArray& locale)> localePaperSize;
+    // The default paper of the system's default printer (else the first installed one); none when no
+    // printer is installed.
+    std::function<std::optional<QPageSize>()> printerPaper;
+};
+PaperSources SystemPaperSources();
+// The locale the environment names for the paper, as the C library takes it: LC_ALL, else LC_PAPER,
+// else LANG (the first that is not empty); empty when none is.
+QByteArray PaperLocaleName();
+// The system's paper setting: the paper of the locale named for it (PaperLocaleName) as the C library
+// gives it; none when no locale is named, the library does not have it, or its size is no paper's.
+std::optional<QPageSize> SystemPaper(const PaperSources& sources = SystemPaperSources());
+// The paper every job starts on until Print Setup chooses another: the system's paper setting, else
+// the paper of the system's default printer, else that of the country of the locale named for the
+// paper (of QLocale::system() when none is named).
+QPageSize DefaultPaper(const PaperSources& sources = SystemPaperSources());
 // A set-up on a paper: portrait, quarter-inch margins, one copy.
 PageSetup SetupOn(const QPageSize& paper);
 
@@ -91,18 +114,23 @@ struct PageOp {
 };
 using Page = std::vector<PageOp>;
 
-// The sheet of one page: its paper, orientation and margins.
+// The sheet of one page: its paper, orientation and margins, and the scale its page is drawn at.
 struct PageFormat {
     QPageLayout layout;
-    // The sheet and its printable area, twips.
+    // Sheet twips per twip of the page: below 1 where the page is laid out wider than the printable
+    // area and drawn smaller to fit it.
+    double scale = 1;
+    // The sheet and its printable area in twips of the page.
     double Width() const;
     double Height() const;
     double ScaleWidth() const;
     double ScaleHeight() const;
+    // The printable area's width on the sheet, twips.
+    double PrintableWidth() const;
 };
 
-// Paints a recorded page on a painter whose unit is one twip of the printable area; nothing lands
-// outside that area.
+// Paints a recorded page on a painter whose unit is one twip of the sheet's printable area, at the
+// page's scale; nothing lands outside that area.
 void PaintPage(QPainter& painter, const Page& page, const PageFormat& format);
 
 // Where finished pages go. Begin is called before the first page, End after the last.
@@ -118,6 +146,9 @@ public:
     // Ends without output (a PDF file is not written).
     virtual void Abort() = 0;
 };
+
+// The least type a page shrinks a text to where it is wider than its place, points.
+inline constexpr double kLeastTextSize = 6;
 
 class Printer {
 public:
@@ -148,6 +179,12 @@ public:
     // The set-up every job starts from; changed only between jobs (false while a job runs).
     const PageSetup& Setup() const;
     bool SetSetup(const PageSetup& setup);
+    // The printer state Print Setup fills in, kept for the whole run: the dialog opens on it and
+    // writes into it, and every job on an installed printer prints on it, so that whatever the dialog
+    // set for the queue (page set, pages per sheet, page ranges, the job options and the advanced
+    // options of the printer) reaches the queue. Copies, collation and the sheet of each page are the
+    // job's while it runs and the set-up's again after it.
+    QPrinter& SetupPrinter();
     // A replacement for the output of the next job (tests, benchmarks); nullptr for the device's own.
     void SetOutputFactory(std::function<std::unique_ptr<Output>()> factory) { factory_ = std::move(factory); }
 
@@ -163,6 +200,9 @@ public:
     // 1 portrait, 2 landscape; a page takes the orientation it has when it ends.
     int Orientation() const;
     void SetOrientation(int orientation);
+    // A page laid out on less than this width (twips; a job's, 0 for none) is laid out on it and drawn
+    // smaller, so that it is whole on any printable width.
+    void SetLeastWidth(double twips) { leastWidth_ = twips; }
     // The sheet of the page being drawn and its printable area, twips.
     PageFormat Format() const;
     double Width() const { return Format().Width(); }
@@ -215,6 +255,10 @@ public:
     QString LastError() const { return lastError_; }
     // Sheets sent to the output by the last (or the running) job, copies included.
     int SheetsOutput() const { return sheets_; }
+    // The texts of the last (or the running) job that do not lie whole on the printable area or in
+    // their place on the page (NoteNotWhole), in the order drawn, each once.
+    const QStringList& NotWhole() const { return notWhole_; }
+    void NoteNotWhole(const QString& text);
 
     // The pages of the running job that are already out and the page being drawn, for inspection.
     const Page& CurrentPage() const { return page_; }
@@ -245,6 +289,9 @@ private:
     std::optional<int> copies_;
     std::optional<bool> collate_;
     std::optional<int> orientation_;
+    double leastWidth_ = 0;
+    std::unique_ptr<QPrinter> setupPrinter_;
+    QStringList notWhole_;
     QString fontName_;
     double fontSize_ = kDefaultFontSize;
     bool fontBold_ = false;

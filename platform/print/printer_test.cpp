@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+#include <locale.h>
+#include <optional>
+
 using namespace print;
 using namespace print_testing;
 
@@ -175,9 +180,220 @@ TEST(Printer, DefaultPaperIsThePrintersOrTheLocales) {
     EXPECT_EQ(p.Setup().layout.pageSize().id(), DefaultPaper().id());
     EXPECT_EQ(p.Setup().layout.orientation(), QPageLayout::Portrait);
     EXPECT_EQ(p.Setup().copies, 1);
-    if (DefaultPrinter().pdf) {
+    if (DefaultPrinter().pdf && !SystemPaper()) {
         EXPECT_EQ(DefaultPaper().id(), LocalePaper(QLocale::system()).id());
     }
+}
+
+namespace {
+
+// Sets environment variables for its lifetime, then puts back what was there.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const QList<QPair<const char*, const char*>>& values) {
+        for (const auto& [name, value] : values) {
+            kept_.append({name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt});
+            if (value) qputenv(name, value);
+            else qunsetenv(name);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : kept_) {
+            if (value) qputenv(name, *value);
+            else qunsetenv(name);
+        }
+    }
+
+private:
+    QList<QPair<const char*, std::optional<QByteArray>>> kept_;
+};
+
+bool LocaleInstalled(const char* name) {
+    const locale_t l = newlocale(LC_PAPER_MASK, name, locale_t(nullptr));
+    if (l) freelocale(l);
+    return l != nullptr;
+}
+
+}  // namespace
+
+// The paper of the system's paper setting: the size the C library gives for LC_PAPER names the paper,
+// and that paper comes before the locale's country (LANG) and before any printer's.
+TEST(Printer, DefaultPaperFollowsTheSystemsPaperSetting) {
+    struct Size {
+        double w, h;
+        std::optional<QPageSize::PageSizeId> paper;
+    };
+    const Size sizes[] = {{210, 297, QPageSize::A4},       {216, 279, QPageSize::Letter}, {279, 216, QPageSize::Letter},
+                          {216, 356, QPageSize::Legal},    {148, 210, QPageSize::A5},     {297, 420, QPageSize::A3},
+                          {123, 77, std::nullopt},         {0, 0, std::nullopt}};
+    for (const Size& s : sizes) {
+        const std::optional<QPageSize> paper = PaperOfSize(s.w, s.h);
+        ASSERT_EQ(paper.has_value(), s.paper.has_value()) << s.w << " x " << s.h;
+        if (paper) {
+            EXPECT_EQ(paper->id(), *s.paper) << s.w << " x " << s.h;
+        }
+    }
+
+    // The rule, with the C library and the print system stood in for: the locales it has and the
+    // default printer's paper are the case's, so that it holds on any machine.
+    struct Rule {
+        const char* lcAll;
+        const char* lang;
+        const char* lcPaper;
+        bool localesInstalled;  // the library has de_DE, en_US and en_GB
+        std::optional<QPageSize::PageSizeId> printer;
+        QPageSize::PageSizeId expected;
+    };
+    const Rule rules[] = {
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", true, std::nullopt, QPageSize::A4},
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", true, std::nullopt, QPageSize::Letter},
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", true, QPageSize::Legal, QPageSize::A4},  // before the printer's
+        {"en_US.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", true, std::nullopt, QPageSize::Letter},  // LC_ALL first
+        {nullptr, "en_US.UTF-8", nullptr, true, QPageSize::A3, QPageSize::Letter},             // then LANG
+        {nullptr, "en_US.UTF-8", "", true, std::nullopt, QPageSize::Letter},                   // an empty one is unset
+        {nullptr, "en_GB.UTF-8", "xx_XX.UTF-8", true, QPageSize::A3, QPageSize::A3},  // no such locale: the printer's
+        // None the library has: the default printer's, then the country of the locale named for the paper.
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", false, QPageSize::Legal, QPageSize::Legal},
+        {nullptr, "en_US.UTF-8", "de_DE.UTF-8", false, std::nullopt, QPageSize::A4},
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", false, std::nullopt, QPageSize::Letter},
+        {nullptr, "de_DE.UTF-8", nullptr, false, std::nullopt, QPageSize::A4},
+    };
+    for (const Rule& r : rules) {
+        SCOPED_TRACE(std::string("LC_ALL=") + (r.lcAll ? r.lcAll : "-") + " LANG=" + (r.lang ? r.lang : "-") +
+                     " LC_PAPER=" + (r.lcPaper ? r.lcPaper : "-") + (r.localesInstalled ? " installed" : " not installed") +
+                     " printer " + (r.printer ? QPageSize(*r.printer).name().toStdString() : "none"));
+        const ScopedEnvironment env({{"LC_ALL", r.lcAll}, {"LANG", r.lang}, {"LC_PAPER", r.lcPaper}});
+        PaperSources sources;
+        sources.localePaperSize = [&r](const QByteArray& locale) -> std::optional<QSizeF> {
+            if (!r.localesInstalled) return std::nullopt;
+            if (locale == "de_DE.UTF-8" || locale == "en_GB.UTF-8") return QSizeF(210, 297);
+            if (locale == "en_US.UTF-8") return QSizeF(216, 279);
+            return std::nullopt;
+        };
+        sources.printerPaper = [&r]() { return r.printer ? std::optional<QPageSize>(QPageSize(*r.printer)) : std::nullopt; };
+        EXPECT_EQ(DefaultPaper(sources).id(), r.expected);
+    }
+    // Nothing named for the paper, no printer: the country of the system's locale.
+    {
+        const ScopedEnvironment env({{"LC_ALL", nullptr}, {"LANG", nullptr}, {"LC_PAPER", nullptr}});
+        const PaperSources none{[](const QByteArray&) { return std::optional<QSizeF>(QSizeF(216, 279)); },
+                                [] { return std::optional<QPageSize>(); }};
+        EXPECT_EQ(DefaultPaper(none).id(), LocalePaper(QLocale::system()).id());
+    }
+    // No locale named, or one the system does not have: no paper setting.
+    {
+        const ScopedEnvironment env({{"LC_ALL", nullptr}, {"LANG", nullptr}, {"LC_PAPER", nullptr}});
+        EXPECT_FALSE(SystemPaper().has_value());
+    }
+    {
+        const ScopedEnvironment env({{"LC_ALL", nullptr}, {"LANG", nullptr}, {"LC_PAPER", "xx_NOWHERE.UTF-8"}});
+        EXPECT_FALSE(SystemPaper().has_value());
+    }
+}
+
+// The same with the system's C library, for the locales this system has (a locale it lacks is told
+// as skipped, and the run as a whole then counts as skipped).
+TEST(Printer, DefaultPaperFollowsTheCLibrarysPaperOfTheInstalledLocales) {
+    struct Setting {
+        const char* lang;
+        const char* paper;
+        QPageSize::PageSizeId expected;
+    };
+    // C.UTF-8 is on every system: its paper is A4, whatever country LANG names.
+    const Setting settings[] = {{"en_US.UTF-8", "C.UTF-8", QPageSize::A4},
+                                {"en_US.UTF-8", "de_DE.UTF-8", QPageSize::A4},
+                                {"de_DE.UTF-8", "en_US.UTF-8", QPageSize::Letter}};
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(std::string("LANG=") + s.lang + " LC_PAPER=" + s.paper);
+        if (!LocaleInstalled(s.paper)) {
+            std::cout << "[  SKIPPED ] LC_PAPER=" << s.paper << ": the locale is not installed on this system\n";
+            continue;
+        }
+        const ScopedEnvironment env({{"LC_ALL", nullptr}, {"LANG", s.lang}, {"LC_PAPER", s.paper}});
+        ASSERT_TRUE(SystemPaper().has_value());
+        EXPECT_EQ(SystemPaper()->id(), s.expected);
+        EXPECT_EQ(DefaultPaper().id(), s.expected);
+        EXPECT_EQ(Printer(PdfPrinter()).Setup().layout.pageSize().id(), s.expected);
+    }
+}
+
+// A job on an installed printer prints on the printer Print Setup filled in, with all it holds: here
+// the kept printer writes into a file, and a page range and reverse order set on it stay through the
+// jobs. The job's copies and the sheets of its pages are the job's; the set-up's come back after it.
+TEST(Printer, AJobOnAnInstalledPrinterPrintsOnThePrinterPrintSetupFilledIn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("queue.pdf"));
+    Printer printer(PrinterInfo{QStringLiteral("Queue"), QStringLiteral("Queue"), false});
+    PageSetup setup = SetupOn(QPageSize(QPageSize::A5));
+    setup.copies = 2;
+    ASSERT_TRUE(printer.SetSetup(setup));
+    QPrinter& kept = printer.SetupPrinter();
+    EXPECT_EQ(&kept, &printer.SetupPrinter());
+    kept.setOutputFormat(QPrinter::PdfFormat);
+    kept.setOutputFileName(path);
+    kept.setPageOrder(QPrinter::LastPageFirst);
+    kept.setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+    // What else the dialog set on it goes with the job: here the document's creator, which the file
+    // shows (for a queue, its options).
+    kept.setCreator(QStringLiteral("Filled in by Print Setup"));
+
+    printer.SetCopies(3);
+    printer.SetOrientation(2);
+    PrintScript(printer, {"one", "|", "two"});
+    ASSERT_TRUE(printer.EndDoc()) << printer.LastError().toStdString();
+    EXPECT_EQ(PdfPages(path), 2);
+    EXPECT_TRUE(PdfInfo(path).contains(QStringLiteral("Filled in by Print Setup"))) << PdfInfo(path).toStdString();
+    EXPECT_TRUE(PdfText(path, 2).contains(QStringLiteral("two")));
+    const QList<QSizeF> sizes = PdfPageSizes(path);
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_GT(sizes.first().width(), sizes.first().height());  // the job's landscape sheets
+
+    EXPECT_EQ(kept.outputFileName(), path);
+    EXPECT_EQ(kept.pageOrder(), QPrinter::LastPageFirst);
+    EXPECT_EQ(kept.pageRanges().toString(), QStringLiteral("2-3"));
+    EXPECT_EQ(kept.copyCount(), 2);
+    EXPECT_EQ(kept.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(kept.pageLayout().orientation(), QPageLayout::Portrait);
+
+    // A printer that is not installed, and not turned into a file, is told as not available.
+    Printer missing(PrinterInfo{QStringLiteral("Nowhere"), QStringLiteral("Nowhere"), false});
+    if (missing.SetupPrinter().outputFormat() == QPrinter::PdfFormat) {
+        missing.Print(QStringLiteral("x"));
+        EXPECT_FALSE(missing.EndDoc());
+        EXPECT_TRUE(missing.LastError().contains(QStringLiteral("is not available"))) << missing.LastError().toStdString();
+    }
+}
+
+// A page laid out wider than the printable area is drawn smaller, whole; a text that passes the
+// printable area is noted as not whole, once.
+TEST(Printer, APageLaidOutWiderThanThePaperIsDrawnSmallerAndATextPastItIsNoted) {
+    PdfJob job;
+    PageSetup setup = SetupOn(QPageSize(QPageSize::A5));
+    ASSERT_TRUE(job.printer.SetSetup(setup));
+    const double printable = job.printer.ScaleWidth();
+    job.printer.SetLeastWidth(2 * printable);
+    EXPECT_NEAR(job.printer.ScaleWidth(), 2 * printable, 1);
+    EXPECT_NEAR(job.printer.Format().scale, 0.5, 1e-9);
+    job.printer.SetCurrentX(job.printer.ScaleWidth() - job.printer.TextWidth(QStringLiteral("EDGE")));
+    job.printer.Print(QStringLiteral("EDGE"));
+    // Blanks after the last word put nothing past the edge (a wrapped line keeps them).
+    job.printer.SetCurrentX(job.printer.ScaleWidth() - job.printer.TextWidth(QStringLiteral("EDGE")));
+    job.printer.Print(QStringLiteral("EDGE      "));
+    EXPECT_TRUE(job.printer.NotWhole().isEmpty());
+    job.printer.SetCurrentX(job.printer.ScaleWidth() - job.printer.TextWidth(QStringLiteral("PAST")) / 2);
+    job.printer.Print(QStringLiteral("PAST"));
+    job.printer.SetCurrentX(-job.printer.TextWidth(QStringLiteral("PAST")) / 2);
+    job.printer.Print(QStringLiteral("PAST"));
+    EXPECT_EQ(job.printer.NotWhole(), QStringList{QStringLiteral("PAST")});
+    ASSERT_TRUE(job.printer.EndDoc());
+    const QList<PdfWord> words = PdfWords(job.path, 1);
+    const auto edge = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == QLatin1String("EDGE"); });
+    ASSERT_NE(edge, words.end());
+    // Its right end at the printable area's right edge on the sheet (the margin's quarter inch in).
+    const double sheetWidth = QPageSize(QPageSize::A5).size(QPageSize::Point).width();
+    EXPECT_NEAR(edge->xMax, sheetWidth - kMargin / 20, 2);
+    // The next job lays out on the sheet again.
+    EXPECT_NEAR(job.printer.ScaleWidth(), printable, 1);
 }
 
 // Copies: each page n times in a row, or collated the whole job n times. A job's own count, collation

@@ -76,57 +76,72 @@ private:
     std::unique_ptr<QPdfWriter> writer_;
 };
 
+// Prints on the printer Print Setup filled in: everything it set for the queue goes with the job. The
+// job's copies, collation, title and sheets are set on it for the job and the set-up's are put back
+// after it.
 class DeviceOutput : public PaintedOutput {
 public:
-    DeviceOutput(QString name, const PageSetup& setup) : name_(std::move(name)), setup_(setup) {}
+    DeviceOutput(QPrinter& printer, const PageSetup& setup) : printer_(printer), setup_(setup) {}
+    ~DeviceOutput() override { Restore(); }
     bool MakesCopies(int copies, bool collate) override {
         copies_ = copies;
         collate_ = collate;
         return true;
     }
     bool Begin(const QString& title, QString* error) override {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setPrinterName(name_);
-        if (!printer_->isValid()) {
-            if (error) *error = QStringLiteral("The printer \"%1\" is not available.").arg(name_);
+        // A printer that is not installed is no printer, and is not printed into a file either.
+        const bool file = printer_.outputFormat() == QPrinter::PdfFormat;
+        if (!printer_.isValid() || (file && printer_.outputFileName().isEmpty())) {
+            if (error) *error = QStringLiteral("The printer \"%1\" is not available.").arg(printer_.printerName());
             return false;
         }
-        printer_->setPageLayout(setup_.layout);
-        printer_->setDocName(title);
-        printer_->setCopyCount(copies_);  // the queue makes the copies
-        printer_->setCollateCopies(collate_);
-        printer_->setDuplex(setup_.duplex);
-        printer_->setColorMode(setup_.colorMode);
+        printer_.setPageLayout(setup_.layout);
+        printer_.setDocName(title);
+        printer_.setCopyCount(copies_);  // the queue makes the copies
+        printer_.setCollateCopies(collate_);
+        printer_.setDuplex(setup_.duplex);
+        if (!file) printer_.setColorMode(setup_.colorMode);
+        begun_ = true;
         return true;
     }
     bool End(QString* error) override {
-        if (!EndPainting()) {
+        const bool ended = EndPainting();
+        Restore();
+        if (!ended) {
             if (error) *error = QStringLiteral("The printer could not finish the document.");
             return false;
         }
         return true;
     }
     void Abort() override {
-        if (printer_ && painter_.isActive()) printer_->abort();
+        if (painter_.isActive()) printer_.abort();
         if (painter_.isActive()) painter_.end();
+        Restore();
     }
 
 protected:
-    QPagedPaintDevice* Device() override { return printer_.get(); }
+    QPagedPaintDevice* Device() override { return &printer_; }
 
 private:
-    QString name_;
+    void Restore() {
+        if (!begun_ || painter_.isActive()) return;
+        begun_ = false;
+        printer_.setPageLayout(setup_.layout);
+        printer_.setCopyCount(setup_.copies);
+        printer_.setCollateCopies(setup_.collate);
+    }
+    QPrinter& printer_;
     PageSetup setup_;
     int copies_ = 1;
     bool collate_ = false;
-    std::unique_ptr<QPrinter> printer_;
+    bool begun_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Output> MakePdfOutput(const QString& path) { return std::make_unique<PdfOutput>(path); }
-std::unique_ptr<Output> MakeDeviceOutput(const QString& printerName, const PageSetup& setup) {
-    return std::make_unique<DeviceOutput>(printerName, setup);
+std::unique_ptr<Output> MakeDeviceOutput(QPrinter& printer, const PageSetup& setup) {
+    return std::make_unique<DeviceOutput>(printer, setup);
 }
 
 }  // namespace print

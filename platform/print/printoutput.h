@@ -6,7 +6,8 @@
 namespace print {
 
 std::unique_ptr<Output> MakePdfOutput(const QString& path);
-// Sends each page once: the copies, collation, duplex and colour mode go to the printer's queue.
-std::unique_ptr<Output> MakeDeviceOutput(const QString& printerName, const PageSetup& setup);
+// Prints on the printer Print Setup filled in (Printer::SetupPrinter), each page once: the copies,
+// collation, duplex, colour mode and every option the dialog set go to the printer's queue.
+std::unique_ptr<Output> MakeDeviceOutput(QPrinter& printer, const PageSetup& setup);
 
 }  // namespace print
