@@ -117,7 +117,7 @@ TEST(StartUp, InstanceLockTellsAnotherCopyFromAFolderThatCannotHoldTheLock) {
         int messages;
     };
     const Case cases[] = {
-        {path, false, 0, 1},  // another copy holds it: this one says so and ends
+        {path, false, 2, 1},  // another copy holds it: this one says so and ends, refused
         {dir.filePath(QStringLiteral("missing/.morvanel.lock")), false, 1, 1},  // no lock can be made
         {dir.filePath(QStringLiteral("other.lock")), true, 0, 0},
     };
@@ -246,7 +246,7 @@ TEST(StartUp, OnlyARunningCopyHoldsALockInAFolderThatCannotBeWritten) {
              EXPECT_EQ(::read(started[0], &ready, 1), 1);
              return QByteArray();
          },
-         2},
+         22},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -285,6 +285,7 @@ TEST(StartUp, AnOldLockNamingNoProcessIsNoOtherCopy) {
         {"garbage", QByteArray("\x01\xff garbage\0\x7f", 13), 60, true},
         {"empty", QByteArray(), 60, true},
         {"empty, just made", QByteArray(), 0, false},
+        {"garbage, just made", QByteArray("\x01\xff garbage\0\x7f", 13), 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,7 +299,8 @@ TEST(StartUp, AnOldLockNamingNoProcessIsNoOtherCopy) {
         QLockFile lock(f.fileName());
         int exitCode = -1;
         EXPECT_EQ(basMorvanel::CheckSingleInstance(lock, dir.path(), exitCode), c.runs);
-        EXPECT_EQ(exitCode, 0);
+        // A start refused ends with a code that says so.
+        EXPECT_EQ(exitCode, c.runs ? 0 : 2);
         EXPECT_EQ(script.MessageTexts().size(), c.runs ? 0 : 1) << script.MessageTexts().join('\n').toStdString();
         if (c.runs) EXPECT_TRUE(lock.isLocked());
     }

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <iterator>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -68,23 +69,43 @@ IniLayout IniLayoutOf(const QByteArray& bytes) {
     layout.readable = true;
     layout.size = bytes.size();
     layout.endsWhole = EndsWhole(bytes);
+    // As the settings-file reader reads it: a UTF-8 byte-order mark is no part of the first line; LF or
+    // CRLF ends a line; a line that starts with "[" names a section (to its "]" or the line's end); a
+    // line with "=" that is no comment is a key; only the first section of a name and the first key of
+    // a name in it are read, and names match without regard to case.
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     QHash<QString, QString>* current = nullptr;
+    QSet<QString> seen;
     // Line by line without copying the lines out first; each name is folded once.
-    for (qsizetype from = 0; from <= bytes.size();) {
+    for (qsizetype from = bom; from <= bytes.size();) {
         qsizetype end = bytes.indexOf('\n', from);
         if (end < 0) end = bytes.size();
         const QString line = QString::fromLatin1(bytes.constData() + from, end - from).trimmed();
         from = end + 1;
         const QStringView view(line);
-        if (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {
-            const QString name = view.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toString();
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            const QString name = view.mid(1, (close < 0 ? line.size() : close) - 1).trimmed().toString();
             const QString folded = Folded(name);
-            if (!layout.values.contains(folded)) layout.sections << name;
+            // A section given again is not read: its keys are not the file's.
+            if (seen.contains(folded)) {
+                current = nullptr;
+                continue;
+            }
+            seen.insert(folded);
+            layout.sections << name;
+            if (!layout.spelled.contains(folded)) layout.spelled.insert(folded, name);
             current = &layout.values[folded];
             continue;
         }
+        if (line.startsWith(QLatin1Char(';'))) continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (current && eq > 0) current->insert(Folded(view.left(eq).trimmed()), view.mid(eq + 1).trimmed().toString());
+        if (!current || eq < 0) continue;
+        const QStringView spelled = view.left(eq).trimmed();
+        const QString key = Folded(spelled);
+        if (current->contains(key)) continue;
+        current->insert(key, view.mid(eq + 1).trimmed().toString());
+        if (!layout.spelled.contains(key)) layout.spelled.insert(key, spelled.toString());
     }
     return layout;
 }
@@ -263,6 +284,12 @@ void MarkHoldTold(const QString& path) {
     if (HoldUntold(path)) WriteMarker(path, true);
 }
 
+bool HoldToldOfTheseBytes(const QString& path) {
+    if (BackupHoldState(path) != HoldState::Held || HoldUntold(path)) return false;
+    const QList<QByteArray> lines = MarkerLines(path);
+    return !lines.isEmpty() && lines[0].trimmed() == Fingerprint(path);
+}
+
 void ReleaseBackup(const QString& path) {
     const QString marker = HoldMarker(path);
     if (marker.isEmpty()) return;
@@ -271,102 +298,109 @@ void ReleaseBackup(const QString& path) {
     if (names.size() != HeldNames().size()) WriteHeldNames(names);
 }
 
-QString KeysLostSinceBackup(const QString& path) {
-    const QString backup = BackupOf(path);
-    if (backup.isEmpty() || !QFileInfo(path).isFile()) return QString();
-    const IniLayout file = ReadIniLayout(path), good = ReadIniLayout(backup);
-    if (!file.readable || !good.readable) return QString();
-    QStringList lost;
-    int count = 0;
-    for (auto s = good.values.constBegin(); s != good.values.constEnd(); ++s) {
-        const auto held = file.values.constFind(s.key());
-        for (auto k = s->constBegin(); k != s->constEnd(); ++k)
-            if (held == file.values.constEnd() || !held->contains(k.key())) {
-                if (++count <= 6) lost << QStringLiteral("%1 in [%2]").arg(k.key(), s.key());
-            }
-    }
-    if (count == 0) return QString();
-    lost.sort();
-    return QStringLiteral("it is cut short: it lacks %1 key(s) its last good copy holds (%2%3)")
-        .arg(count)
-        .arg(lost.join(QStringLiteral(", ")), count > lost.size() ? QStringLiteral(", ...") : QString());
-}
-
 namespace {
-struct Noted {
-    QStringList tracked;
-    QHash<QString, QByteArray> hashes;  // by the tracked name
-    QSet<QString> saved;
-    QSet<QString> chosen;  // chosen in a save dialog by the command in hand
-    bool savesEndHolds = false;
-    unsigned number = 0;  // of the session, counted from the program's start
-};
-Noted& Session() {
-    static Noted noted;
-    return noted;
-}
-// The tracked path the path names (the data folder's names are matched without regard to case), or
-// the tracked file it reaches through links.
-QString TrackedName(const QString& path) {
-    const QFileInfo info(path);
-    const QString absolute = info.absoluteFilePath();
-    for (const QString& t : std::as_const(Session().tracked))
-        if (t.compare(absolute, Qt::CaseInsensitive) == 0) return t;
-    const QString real = info.canonicalFilePath();
-    if (real.isEmpty()) return QString();
-    for (const QString& t : std::as_const(Session().tracked))
-        if (QFileInfo(t).canonicalFilePath() == real) return t;
-    return QString();
-}
-void Note(const QString& path, bool saved) {
-    const QString name = TrackedName(path);
-    if (name.isEmpty()) return;
-    Session().hashes.insert(name, Fingerprint(path));
-    if (saved) Session().chosen.remove(name);
-    if (saved && Session().savesEndHolds) Session().saved.insert(name);
+// The record of the keys the program last wrote whole into a file (its kind's own save), beside its
+// backup: until Exit backs the file up, that is what the file must hold.
+QString KeysRecord(const QString& path) {
+    if (BackupFolder().isEmpty()) return QString();
+    return ResolvePath(BackupFolder(), QLatin1Char('/') + Folded(QFileInfo(path).fileName()) + QStringLiteral(".keys"));
 }
 }  // namespace
 
-void TrackFiles(const QStringList& paths) {
-    const unsigned number = Session().number;
-    Session() = Noted();
-    Session().number = number + 1;
-    for (const QString& p : paths) Session().tracked << QFileInfo(p).absoluteFilePath();
+void RecordKeysSaved(const QString& path, const QByteArray& bytes) {
+    const QString record = KeysRecord(path);
+    if (record.isEmpty() || !QFileInfo(BackupFolder()).isDir()) return;
+    const IniLayout layout = IniLayoutOf(bytes);
+    QByteArray text;
+    for (auto s = layout.values.constBegin(); s != layout.values.constEnd(); ++s)
+        for (auto k = s->constBegin(); k != s->constEnd(); ++k)
+            text += (layout.spelled.value(s.key()) + QLatin1Char('\t') + layout.spelled.value(k.key()) + QLatin1Char('\n')).toUtf8();
+    WriteFileAtomically(record, text);
 }
 
-void NoteFileAsRead(const QString& path) { Note(path, false); }
-void NoteFileSaved(const QString& path) { Note(path, true); }
-
-void NoteFileChosenToWrite(const QString& path) {
-    const QString name = TrackedName(path);
-    if (name.isEmpty()) return;
-    Session().chosen.insert(name);
-    // The choice is the asking command's alone: it ends once that command has returned to the event
-    // loop (its pumps and boxes let it run on), whether or not it wrote the file. A save noted before
-    // stays the operator's only while the file holds its bytes.
-    if (QCoreApplication::instance())
-        AfterWaits(QCoreApplication::instance(), [name, session = Session().number] {
-            if (Session().number == session) Session().chosen.remove(name);
-        });
+void ForgetKeysSaved(const QString& path) {
+    const QString record = KeysRecord(path);
+    if (!record.isEmpty()) QFile::remove(record);
 }
 
-bool ChosenToWrite(const QString& path) {
-    const QString name = TrackedName(path);
-    return !name.isEmpty() && Session().chosen.contains(name);
+namespace {
+struct Expected {
+    QString section, key;  // as written
+};
+// Keys the program last gave the file: its last whole save's record, or else its backup.
+QList<Expected> KeysExpected(const QString& path, bool* fromSave) {
+    QList<Expected> keys;
+    *fromSave = false;
+    const QString record = KeysRecord(path);
+    if (!record.isEmpty()) {
+        if (const std::optional<QByteArray> text = ReadFileBytes(record)) {
+            *fromSave = true;
+            for (const QByteArray& line : text->split('\n')) {
+                const qsizetype tab = line.indexOf('\t');
+                if (tab > 0) keys.append({QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1))});
+            }
+            return keys;
+        }
+    }
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty()) return keys;
+    const IniLayout good = ReadIniLayout(backup);
+    if (!good.readable) return keys;
+    for (auto s = good.values.constBegin(); s != good.values.constEnd(); ++s)
+        for (auto k = s->constBegin(); k != s->constEnd(); ++k) keys.append({good.spelled.value(s.key()), good.spelled.value(k.key())});
+    return keys;
 }
 
-bool FileAsNoted(const QString& path) {
-    const QString name = TrackedName(path);
-    if (name.isEmpty()) return false;
-    const auto noted = Session().hashes.constFind(name);
-    return noted != Session().hashes.constEnd() && *noted == Fingerprint(path);
+// The values the motor's limits rest on: named first when they are lost.
+int Weight(const QString& key) {
+    static const char* const first[] = {"maxrpm", "maxfrequency", "ratedmotorspeed", "speedrpmdelta", "stopramptime"};
+    const QString folded = Folded(key);
+    for (int i = 0; i < int(std::size(first)); ++i)
+        if (folded == QLatin1String(first[i])) return i;
+    return int(std::size(first));
+}
+}  // namespace
+
+QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave) {
+    bool saved = false;
+    QList<Expected> expected = KeysExpected(path, &saved);
+    if (fromSave) *fromSave = saved;
+    expected.removeIf([&](const Expected& e) {
+        const auto held = file.values.constFind(Folded(e.section));
+        return held != file.values.constEnd() && held->contains(Folded(e.key));
+    });
+    std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+        const int wa = Weight(a.key), wb = Weight(b.key);
+        if (wa != wb) return wa < wb;
+        return a.section != b.section ? a.section < b.section : a.key < b.key;
+    });
+    QStringList lost;
+    for (const Expected& e : expected) lost << QStringLiteral("%1 in [%2]").arg(e.key, e.section);
+    return lost;
 }
 
-void SetSavesEndHolds(bool on) { Session().savesEndHolds = on; }
+QString NamesAFew(const QStringList& names, int few) {
+    if (names.size() <= few) return names.join(QStringLiteral(", "));
+    return QStringLiteral("%1 and %2 more").arg(names.mid(0, few).join(QStringLiteral(", "))).arg(names.size() - few);
+}
 
-bool SavedThisSession(const QString& path) {
-    const QString name = TrackedName(path);
-    return !name.isEmpty() && Session().saved.contains(name) && FileAsNoted(path);
+QString KeysLostSinceBackup(const QString& path) {
+    if (!QFileInfo(path).isFile()) return QString();
+    const IniLayout file = ReadIniLayout(path);
+    if (!file.readable) return QString();
+    bool fromSave = false;
+    const QStringList lost = KeysLost(file, path, &fromSave);
+    if (lost.isEmpty()) return QString();
+    return QStringLiteral("it is cut short: it lacks %1 key(s) %2 (%3)")
+        .arg(lost.size())
+        .arg(fromSave ? QStringLiteral("the program last saved in it") : QStringLiteral("its last good copy holds"),
+             NamesAFew(lost, 6));
+}
+
+QString TookDefaultsNote(const QString& path, const QByteArray& asFound) {
+    const QStringList lost = KeysLost(IniLayoutOf(asFound), path);
+    if (lost.isEmpty()) return QString();
+    return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(lost, 6));
 }
 
 }  // namespace common

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/backupkeeper.h"
+
 namespace common {
 
 // The sections and keys of an INI file as its bytes hold them (names trimmed, matched without regard
@@ -22,6 +24,7 @@ struct IniLayout {
     QString Value(const QString& section, const QString& key) const;
 
     QHash<QString, QHash<QString, QString>> values;  // lower-case section -> lower-case key -> value
+    QHash<QString, QString> spelled;                 // lower-case name of a section or key -> as first written
 };
 IniLayout ReadIniLayout(const QString& path);
 // The layout of the bytes read from an existing file.
@@ -72,29 +75,26 @@ bool BackupHeld(const QString& path);
 // Whether the hold was recorded and the operator not yet told of it; and the word given.
 bool HoldUntold(const QString& path);
 void MarkHoldTold(const QString& path);
+// Whether the hold was told while the file held the very bytes it holds now: what it lacks was told.
+bool HoldToldOfTheseBytes(const QString& path);
 // Ends the hold: the file in use was saved and its backup may be replaced.
 void ReleaseBackup(const QString& path);
 
-// Keys a file lacks that its backup holds (a file cut at a line end reads whole, but the values it
-// lost are no defaults): what is wrong, or empty when it lacks none, or it or its backup is missing.
+// Keys a file lacks that the program last gave it (a file cut at a line end reads whole, but the
+// values it lost are no defaults): what is wrong, or empty when it lacks none, or it is missing. What
+// the program last gave it is the keys of its last whole save by its own kind's writer (recorded
+// beside the backup until Exit backs the file up), or else its backup.
 QString KeysLostSinceBackup(const QString& path);
-
-// The files in use as the program read them whole or saved them in this session, kept in memory by
-// their bytes' hash. Only the files named by TrackFiles are noted; a new session forgets them all.
-void TrackFiles(const QStringList& paths);
-// The file as it is now is the program's: read whole, or written by its kind's own writer.
-void NoteFileAsRead(const QString& path);
-void NoteFileSaved(const QString& path);
-// A file chosen in a save dialog is written by the command that asked, whatever its kind: while that
-// command runs, an edit of it (ChosenToWrite) does not keep it the program's, unless its own kind's
-// writer saves it (NoteFileSaved).
-void NoteFileChosenToWrite(const QString& path);
-bool ChosenToWrite(const QString& path);
-// Whether the file holds the bytes last noted for it.
-bool FileAsNoted(const QString& path);
-// Saves noted while this is on are the operator's: they end the file's hold at the next Exit. Off
-// while the program loads and unloads (its refills and its own writes end no hold).
-void SetSavesEndHolds(bool on);
-bool SavedThisSession(const QString& path);
+// The keys of the layout `file` lacks that the program last gave the file at path ("key in [section]"),
+// the values the motor's limits rest on first; *fromSave tells that a save's record was the measure.
+QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave = nullptr);
+// A few of the names, then how many more.
+QString NamesAFew(const QStringList& names, int few);
+// A line for a damaged file's message: the keys the file as found lacks, which took their defaults;
+// empty when it lacks none.
+QString TookDefaultsNote(const QString& path, const QByteArray& asFound);
+// The record of the keys of a whole save (bytes as saved), and its end when Exit backs the file up.
+void RecordKeysSaved(const QString& path, const QByteArray& bytes);
+void ForgetKeysSaved(const QString& path);
 
 }  // namespace common

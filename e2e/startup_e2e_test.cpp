@@ -56,7 +56,7 @@ TEST(ProgramE2E, SecondStartInTheSameFolderEndsAtOnce) {
     ProgramRun run;
     run.Start({QStringLiteral("/NS")});
     ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
-    EXPECT_EQ(run.RunSecondInstance({QStringLiteral("/NS")}, 10000), 0);
+    EXPECT_EQ(run.RunSecondInstance({QStringLiteral("/NS")}, 10000), 2);
     EXPECT_TRUE(run.DialogLog().join('\n').contains("Morvanel is already running in this data folder:"))
         << run.DialogLog().join('\n').toStdString();
     EXPECT_TRUE(run.Running());

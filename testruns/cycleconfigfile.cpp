@@ -1,6 +1,7 @@
 #include "testruns/cycleconfigfile.h"
 
 #include "common/olecolor.h"
+#include "common/backupkeeper.h"
 #include "common/paths.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/clsxml.h"
@@ -234,6 +235,9 @@ bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& asked, cons
     }
     const bool saved = xml.SaveXmlFile(error);
     splash.UnloadSplashMessage();
+    // The cycle options' own save of the whole file.
+    if (saved && common::IsBackedUpAs(common::ResolvePath(xmlFile), QStringLiteral("Cycle Configurations.xml")))
+        common::ReportWrite(common::ResolvePath(xmlFile), common::Wrote::WholeFile);
     return saved;
 }
 
