@@ -17,7 +17,6 @@
 #include "core/signalscan.h"
 #include "common/atomicwrite.h"
 #include "common/damagedfile.h"
-#include "common/filebytes.h"
 #include "common/clock.h"
 #include "common/modal.h"
 #include "common/operation.h"

@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <cerrno>
+
 namespace common {
 
 namespace {
@@ -178,7 +180,11 @@ void BeginUnload() {
 }
 
 namespace {
-QString Reason(const QString& source, const QString& why) {
+// The file and why it was not copied: the system's reason, without the path of the copy it names
+// (the folder is told once), and a full disk named as such.
+QString Reason(const QString& source, QString why, const QString& target = QString(), int error = 0) {
+    if (!target.isEmpty() && why.startsWith(target + QStringLiteral(": "))) why = why.mid(target.size() + 2);
+    if (error == ENOSPC || error == EDQUOT) why = QStringLiteral("the disk is full: ") + why;
     return why.isEmpty() ? QDir::toNativeSeparators(source)
                          : QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(source), why);
 }
@@ -214,7 +220,7 @@ QStringList BackUpAll() {
         const QString target = ResolvePath(folder, QLatin1Char('/') + f.name);
         QString why;
         if (f.kind.isEmpty()) {
-            if (!CopyKeepingVersions(source, target, &why)) failed << Reason(source, why);
+            if (!CopyKeepingVersions(source, target, &why)) failed << Reason(source, why, target, errno);
             continue;
         }
         const QString name = TrackedName(source);
@@ -233,7 +239,7 @@ QStringList BackUpAll() {
         }
         QString damage;
         if (!JudgeBytes(f, *bytes, &damage, &why)) {
-            failed << Reason(source, why);
+            failed << Reason(source, why, QString(), errno);
             continue;
         }
         // Whatever wrote over the file since it was read or saved, its backup stays, and the next
@@ -245,7 +251,7 @@ QStringList BackUpAll() {
             continue;
         }
         if (!WriteFileAtomically(target, *bytes, &why)) {
-            failed << Reason(source, why);
+            failed << Reason(source, why, target, errno);
             continue;
         }
         ReleaseBackup(source);

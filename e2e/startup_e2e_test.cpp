@@ -34,7 +34,9 @@ TEST(ProgramE2E, FreshStartWritesSettingsAndEndsTheSessionOnSigterm) {
     ASSERT_TRUE(run.WaitForExit(kExitMs));
     EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/Morvanel.reg")));
     EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/ANALOG.CFG")));
-    EXPECT_FALSE(run.Exists(QStringLiteral("Morvanel Backup/Cycle Configurations.xml")));
+    // The cycle configuration in force is backed up as the other files the program reads.
+    EXPECT_EQ(run.ReadFile(QStringLiteral("Morvanel Backup/Cycle Configurations.xml")),
+              run.ReadFile(QStringLiteral("Configurations/Cycle Configurations.xml")));
 
     registry::Store store(run.ConfigHome() + QStringLiteral("/morvanel/") + QFileInfo(registry::Store::DefaultPath()).fileName());
     int values = 0;
