@@ -321,3 +321,39 @@ TEST(StartUp, CtrlCAndTerminationReachTheEventLoop) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
 }
+
+// A data folder on a full disk: the start says the disk is full, not only that the folder must be
+// writable, and ends with code 1. The disk is a small memory disk mounted over the folder in a child
+// process (root only), filled to its last byte.
+TEST(StartUp, ALockFileOnAFullDiskIsToldAsAFullDisk) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a disk can be mounted only by root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const QByteArray path = QFile::encodeName(dir.path());
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(100);
+        QFile fill(dir.filePath(QStringLiteral("fill")));
+        if (!fill.open(QIODevice::WriteOnly)) ::_exit(101);
+        const QByteArray block(1024, 'x');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+        fill.close();
+        if (!basMorvanel::DiskFull(dir.path())) ::_exit(102);
+        dialogs::ScopedScriptedDialogs script;
+        QLockFile lock(dir.filePath(QStringLiteral(".morvanel.lock")));
+        int exitCode = -1;
+        const bool runs = basMorvanel::CheckSingleInstance(lock, dir.path(), exitCode);
+        const QStringList told = script.MessageTexts();
+        const bool full = told.size() == 1 && told.first().contains(QLatin1String("the disk is full"));
+        ::_exit(runs ? 50 : exitCode * 10 + (full ? 4 : 0));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    if (code == 100) GTEST_SKIP() << "no memory disk could be mounted here";
+    EXPECT_EQ(code, 14) << "exit code * 10 + 4 when the box said the disk is full (101, 102: the disk could not be filled)";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());  // all on the memory disk
+}
