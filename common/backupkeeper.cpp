@@ -15,7 +15,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace common {
 
@@ -46,10 +48,7 @@ Table& Kept() {
 
 QByteArray HashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 // The file's bytes as a hash; "missing" for a file that cannot be read.
-QByteArray Fingerprint(const QString& path) {
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
-    return bytes ? HashOf(*bytes) : QByteArray("missing");
-}
+QByteArray Fingerprint(const QString& path);
 
 // The tracked path the path names (the data folder's names are matched without regard to case), or
 // the tracked file it reaches through links.
@@ -289,6 +288,255 @@ bool CopyKeepingVersions(const QString& source, const QString& target, QString* 
     const QStringList versions = KeptVersions(target);
     for (qsizetype i = 0; i + kVersionsKept < versions.size(); ++i) QFile::remove(versions[i]);
     return true;
+}
+
+// ---- The backup folder and the holds ----
+
+namespace {
+QString& BackupFolder() {
+    static QString folder;
+    return folder;
+}
+QString BackupPath(const QString& path) {
+    if (BackupFolder().isEmpty()) return QString();
+    return ResolvePath(BackupFolder(), QLatin1Char('/') + QFileInfo(path).fileName());
+}
+QString HoldMarker(const QString& path) {
+    const QString backup = BackupPath(path);
+    return backup.isEmpty() ? QString() : backup + QStringLiteral(".held");
+}
+// The names of the held backups, one a line, beside the markers: a hold whose marker is lost is still
+// known by it.
+QString HoldList() {
+    return BackupFolder().isEmpty() ? QString() : ResolvePath(BackupFolder(), QStringLiteral("/Held backups.txt"));
+}
+QStringList HeldNames() {
+    const std::optional<QByteArray> bytes = ReadFileBytes(HoldList());
+    QStringList names;
+    if (bytes)
+        for (const QByteArray& line : bytes->split('\n'))
+            if (!line.trimmed().isEmpty()) names << QString::fromUtf8(line.trimmed());
+    return names;
+}
+// The name a file's hold goes by in the list: its backup's.
+QString HeldName(const QString& path) { return QFileInfo(BackupPath(path)).fileName(); }
+void WriteHeldNames(const QStringList& names) {
+    if (names.isEmpty()) {
+        QFile::remove(HoldList());
+        return;
+    }
+    WriteFileAtomically(HoldList(), (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+// The list without the file's name (in any letter case).
+QStringList HeldNamesWithout(const QString& path) {
+    QStringList names = HeldNames();
+    names.removeIf([&](const QString& n) { return n.compare(HeldName(path), Qt::CaseInsensitive) == 0; });
+    return names;
+}
+// The file's bytes as a hash; "missing" for a file that cannot be read.
+QByteArray Fingerprint(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    return bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex() : QByteArray("missing");
+}
+bool IsFingerprint(const QByteArray& text) {
+    if (text == "missing") return true;
+    if (text.size() != 64) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+}  // namespace
+
+void SetBackupFolder(const QString& folder) { BackupFolder() = folder; }
+
+QString BackupOf(const QString& path) {
+    const QString backup = BackupPath(path);
+    return !backup.isEmpty() && QFileInfo(backup).isFile() ? backup : QString();
+}
+
+QString GoodCopyNote(const QString& path) {
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty()) return QString();
+    return QStringLiteral("\r\nIts last good copy stays as\r\n%1\r\nuntil the file is saved again.")
+        .arg(QDir::toNativeSeparators(backup));
+}
+
+namespace {
+// The marker's lines: the fingerprint, then "untold" while the operator has not been told.
+QList<QByteArray> MarkerLines(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(HoldMarker(path));
+    return bytes ? bytes->trimmed().split('\n') : QList<QByteArray>();
+}
+void WriteMarker(const QString& path, bool told) {
+    WriteFileAtomically(HoldMarker(path), Fingerprint(path) + (told ? QByteArray() : QByteArray("\nuntold")) + '\n');
+}
+// A copy of the damaged file kept beside it since its backup was made: the hold it came with stands.
+bool DamagedCopySinceBackup(const QString& path) {
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty()) return false;
+    const QFileInfo file(path);
+    const QDateTime made = QFileInfo(backup).lastModified();
+    for (const QFileInfo& kept :
+         QDir(file.absolutePath()).entryInfoList({file.fileName() + QStringLiteral(".damaged*")}, QDir::Files))
+        if (kept.metadataChangeTime() > made) return true;
+    return false;
+}
+}  // namespace
+
+void HoldBackup(const QString& path, bool told) {
+    const QString marker = HoldMarker(path);
+    if (marker.isEmpty()) return;
+    QDir().mkpath(QFileInfo(marker).absolutePath());
+    if (!HeldNames().contains(HeldName(path), Qt::CaseInsensitive)) WriteHeldNames(HeldNames() << HeldName(path));
+    // A hold not yet told stays so until its word is given.
+    WriteMarker(path, told && !HoldUntold(path));
+}
+
+HoldState BackupHoldState(const QString& path) {
+    const QString marker = HoldMarker(path);
+    if (marker.isEmpty()) return HoldState::None;
+    if (!QFileInfo::exists(marker)) {
+        const bool named = HeldNames().contains(HeldName(path), Qt::CaseInsensitive);
+        return named || DamagedCopySinceBackup(path) ? HoldState::MarkerMissing : HoldState::None;
+    }
+    const std::optional<QByteArray> held = ReadFileBytes(marker);
+    if (!held) return HoldState::MarkerDamaged;
+    const QByteArray first = held->trimmed().split('\n').constFirst().trimmed();
+    // A zeroed marker (as a lost write can leave one) records no bytes.
+    const bool zeroed = std::all_of(first.begin(), first.end(), [](char c) { return c == '0'; });
+    if (!IsFingerprint(first) || zeroed) return HoldState::MarkerDamaged;
+    return HoldState::Held;
+}
+
+bool BackupHeld(const QString& path) {
+    const HoldState state = BackupHoldState(path);
+    return state != HoldState::None && state != HoldState::Saved;
+}
+
+bool HoldUntold(const QString& path) {
+    const QList<QByteArray> lines = MarkerLines(path);
+    return lines.size() > 1 && lines[1].trimmed() == "untold";
+}
+
+void MarkHoldTold(const QString& path) {
+    if (HoldUntold(path)) WriteMarker(path, true);
+}
+
+bool HoldToldOfTheseBytes(const QString& path) {
+    if (BackupHoldState(path) != HoldState::Held || HoldUntold(path)) return false;
+    const QList<QByteArray> lines = MarkerLines(path);
+    return !lines.isEmpty() && lines[0].trimmed() == Fingerprint(path);
+}
+
+void ReleaseBackup(const QString& path) {
+    const QString marker = HoldMarker(path);
+    if (marker.isEmpty()) return;
+    QFile::remove(marker);
+    const QStringList names = HeldNamesWithout(path);
+    if (names.size() != HeldNames().size()) WriteHeldNames(names);
+}
+
+namespace {
+// The record of the keys the program last wrote whole into a file (its kind's own save), beside its
+// backup: until Exit backs the file up, that is what the file must hold.
+QString KeysRecord(const QString& path) {
+    if (BackupFolder().isEmpty()) return QString();
+    return ResolvePath(BackupFolder(), QLatin1Char('/') + FoldedName(QFileInfo(path).fileName()) + QStringLiteral(".keys"));
+}
+}  // namespace
+
+void RecordKeysSaved(const QString& path, const QByteArray& bytes) {
+    const QString record = KeysRecord(path);
+    if (record.isEmpty() || !QFileInfo(BackupFolder()).isDir()) return;
+    const IniLayout layout = IniLayoutOf(bytes);
+    QByteArray text;
+    for (auto s = layout.values.constBegin(); s != layout.values.constEnd(); ++s)
+        for (auto k = s->constBegin(); k != s->constEnd(); ++k)
+            text += (layout.spelled.value(s.key()) + QLatin1Char('\t') + layout.spelled.value(k.key()) + QLatin1Char('\n')).toUtf8();
+    WriteFileAtomically(record, text);
+}
+
+void ForgetKeysSaved(const QString& path) {
+    const QString record = KeysRecord(path);
+    if (!record.isEmpty()) QFile::remove(record);
+}
+
+namespace {
+struct Expected {
+    QString section, key;  // as written
+};
+// Keys the program last gave the file: its last whole save's record, or else its backup.
+QList<Expected> KeysExpected(const QString& path, bool* fromSave) {
+    QList<Expected> keys;
+    *fromSave = false;
+    const QString record = KeysRecord(path);
+    if (!record.isEmpty()) {
+        if (const std::optional<QByteArray> text = ReadFileBytes(record)) {
+            *fromSave = true;
+            for (const QByteArray& line : text->split('\n')) {
+                const qsizetype tab = line.indexOf('\t');
+                if (tab > 0) keys.append({QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1))});
+            }
+            return keys;
+        }
+    }
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty()) return keys;
+    const IniLayout good = ReadIniLayout(backup);
+    if (!good.readable) return keys;
+    for (auto s = good.values.constBegin(); s != good.values.constEnd(); ++s)
+        for (auto k = s->constBegin(); k != s->constEnd(); ++k) keys.append({good.spelled.value(s.key()), good.spelled.value(k.key())});
+    return keys;
+}
+
+// The values the motor's limits rest on: named first when they are lost.
+int Weight(const QString& key) {
+    static const char* const first[] = {"maxrpm", "maxfrequency", "ratedmotorspeed", "speedrpmdelta", "stopramptime"};
+    const QString folded = FoldedName(key);
+    for (int i = 0; i < int(std::size(first)); ++i)
+        if (folded == QLatin1String(first[i])) return i;
+    return int(std::size(first));
+}
+}  // namespace
+
+QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave) {
+    bool saved = false;
+    QList<Expected> expected = KeysExpected(path, &saved);
+    if (fromSave) *fromSave = saved;
+    expected.removeIf([&](const Expected& e) {
+        const auto held = file.values.constFind(FoldedName(e.section));
+        return held != file.values.constEnd() && held->contains(FoldedName(e.key));
+    });
+    std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+        const int wa = Weight(a.key), wb = Weight(b.key);
+        if (wa != wb) return wa < wb;
+        return a.section != b.section ? a.section < b.section : a.key < b.key;
+    });
+    QStringList lost;
+    for (const Expected& e : expected) lost << QStringLiteral("%1 in [%2]").arg(e.key, e.section);
+    return lost;
+}
+
+QString NamesAFew(const QStringList& names, int few) {
+    if (names.size() <= few) return names.join(QStringLiteral(", "));
+    return QStringLiteral("%1 and %2 more").arg(names.mid(0, few).join(QStringLiteral(", "))).arg(names.size() - few);
+}
+
+QString KeysLostSinceBackup(const QString& path) {
+    if (!QFileInfo(path).isFile()) return QString();
+    const IniLayout file = ReadIniLayout(path);
+    if (!file.readable) return QString();
+    bool fromSave = false;
+    const QStringList lost = KeysLost(file, path, &fromSave);
+    if (lost.isEmpty()) return QString();
+    return QStringLiteral("it is cut short: it lacks %1 key(s) %2 (%3)")
+        .arg(lost.size())
+        .arg(fromSave ? QStringLiteral("the program last saved in it") : QStringLiteral("its last good copy holds"),
+             NamesAFew(lost, 6));
+}
+
+QString TookDefaultsNote(const QString& path, const QByteArray& asFound) {
+    const QStringList lost = KeysLost(IniLayoutOf(asFound), path);
+    if (lost.isEmpty()) return QString();
+    return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(lost, 6));
 }
 
 }  // namespace common
