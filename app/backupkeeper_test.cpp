@@ -260,6 +260,60 @@ TEST_F(BackupKeeper, KeysLostWhileTheProgramRunsAreNamedAtTheNextStart) {
     }
 }
 
+// Every way a start finds the settings file's good copy held or its file damaged names what took
+// defaults, the motor's limits first, and the good copy: the file missing, the hold's marker gone, the
+// file cut inside a value, emptied or written over while the program ran.
+TEST_F(BackupKeeper, EveryStartThatHoldsTheGoodCopyNamesWhatTookDefaults) {
+    const QByteArray good = "[Configurations]\r\nAlarmStopTime=5000\r\nMaxRPM=9000\r\nRatedMotorSpeed=1750\r\n"
+                            "TurnOnTime2=500\r\n";
+    const QString file = Path("MORVANEL.REG"), backup = Backup("Morvanel.reg");
+    const struct {
+        const char* what;
+        std::function<void()> befall;
+        bool duringRun;
+        QStringList named;  // in this order, the first of them first
+    } cases[] = {
+        {"missing", [&] { QFile::remove(file); }, false, {"MaxRPM", "RatedMotorSpeed", "AlarmStopTime"}},
+        {"the hold's marker gone",
+         [&] {
+             PutBytes(file, QByteArray(good).replace("MaxRPM=9000\r\n", ""));
+             Run();  // held, told
+             QFile::remove(backup + ".held");
+             PutBytes(file, QByteArray(good).replace("MaxRPM=9000\r\n", "").replace("TurnOnTime2=500\r\n", ""));
+         },
+         false, {"MaxRPM", "MaxFrequency"}},
+        {"cut inside a value", [&] { PutBytes(file, good.left(good.indexOf("RatedMotorSpeed=") + 18)); }, false,
+         {"MaxFrequency", "RatedMotorSpeed"}},
+        {"emptied while the program runs", [&] { PutBytes(file, QByteArray()); }, true, {"MaxRPM", "MaxFrequency"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(Path("Morvanel Backup")).removeRecursively();
+        PutBytes(file, good);
+        Run();
+        Run();
+        ASSERT_EQ(FileBytes(backup).contains("MaxRPM=9000"), true);
+        if (c.duringRun) Run(c.befall);
+        else c.befall();
+        const QStringList told = Run();
+        QString message;
+        for (const QString& t : told)
+            if (t.contains(QDir::toNativeSeparators(file)) && t.contains(QDir::toNativeSeparators(backup))) message = t;
+        ASSERT_FALSE(message.isEmpty()) << told.join("\n---\n").toStdString();
+        const qsizetype names = message.indexOf("at their defaults now: ");
+        ASSERT_GE(names, 0) << message.toStdString();
+        const QString list = message.mid(names + 23);
+        EXPECT_TRUE(list.startsWith(c.named.first())) << message.toStdString();
+        qsizetype at = 0;
+        for (const QString& key : c.named) {
+            const qsizetype next = list.indexOf(key + " in [Configurations]", at);
+            EXPECT_GE(next, at) << key.toStdString() << " in\n" << message.toStdString();
+            at = next;
+        }
+        EXPECT_TRUE(FileBytes(backup).contains("MaxRPM=9000"));
+    }
+}
+
 // A settings file whose values are whole behind a UTF-8 byte-order mark (or with LF line ends, its
 // names in other case) reads whole and is no damage: nothing is told or set aside, and its values
 // are in force.

@@ -534,7 +534,11 @@ QString KeysLostSinceBackup(const QString& path) {
 }
 
 QString TookDefaultsNote(const QString& path, const QByteArray& asFound) {
-    const QStringList lost = KeysLost(IniLayoutOf(asFound), path);
+    // A last line cut in its key or value is no value: it goes, and its key takes its default.
+    QByteArray whole = asFound;
+    if (!whole.isEmpty() && !whole.endsWith('\n') && !whole.endsWith('\r'))
+        whole.truncate(std::max(whole.lastIndexOf('\n'), whole.lastIndexOf('\r')) + 1);
+    const QStringList lost = KeysLost(IniLayoutOf(whole), path);
     if (lost.isEmpty()) return QString();
     return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(lost, 6));
 }
