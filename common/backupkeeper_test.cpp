@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -94,4 +95,28 @@ TEST(BackupKeeper, ACopyThatCannotBeMadeIsReportedWithItsReason) {
     EXPECT_TRUE(child.note.startsWith(QDir::toNativeSeparators(file).toUtf8() + " (")) << child.note.constData();
     EXPECT_TRUE(child.note.contains("too large") || child.note.contains("space")) << child.note.constData();
     EXPECT_EQ(testing_support::ReadBytes(backup), QByteArray("[Board]\r\nChannels=8\r\n"));
+}
+
+// Exit reads a file once: the bytes its reader's check judges are the bytes written to the backup,
+// whatever lands in the file meanwhile.
+TEST(BackupKeeper, ExitWritesTheVeryBytesItJudged) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Settings.ini");
+    const QByteArray read = "[Main]\r\nA=1\r\n";
+    ASSERT_TRUE(testing_support::WriteBytes(file, read));
+    QByteArray judged;
+    const auto judge = [&](const QString& staged) {
+        judged = testing_support::ReadBytes(staged);
+        // Another program writes over the file while Exit judges it.
+        testing_support::WriteBytes(file, "[Main]\r\nA=\x01\xff garbage\r\n");
+        return QString();
+    };
+    common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", judge}});
+    common::NoteFileAsRead(file);
+    common::BeginUnload();
+    EXPECT_TRUE(common::BackUpAll().isEmpty());
+    EXPECT_EQ(judged, read);
+    EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/Settings.ini")), read);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Backup/.judging")));
 }
