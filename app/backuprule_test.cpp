@@ -6,6 +6,7 @@
 #include "app/frmmorvanel.h"
 
 #include "common/atomicwrite.h"
+#include "common/backupkeeper.h"
 #include "common/damagedfile.h"
 #include "common/testing.h"
 #include "core/basmorvanel.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
@@ -301,8 +303,9 @@ TEST_F(BackupRule, AKillAtAnyRenameOrBoxKeepsTheGoodCopyAndItsWord) {
     }
 }
 
-// A file the program never reads: whatever befalls it, the copy before a change stays beside its
-// backup, so its good bytes are on disk after two more Exits.
+// A file the program never reads: whatever befalls it, the copies before a change stay beside its
+// backup, dated, so its good bytes are on disk after two more Exits; and after as many as five bad
+// changes, each backed up by an Exit, the good copy is still one of them.
 TEST_F(BackupRule, AFileNeverReadKeepsItsGoodCopyBesideTheNewOne) {
     const QByteArray garbage("\x01\xff garbage\0\x7f", 13);
     const struct {
@@ -324,11 +327,25 @@ TEST_F(BackupRule, AFileNeverReadKeepsItsGoodCopyBesideTheNewOne) {
             PutBytes(file, good);
             Run();
             ASSERT_EQ(FileBytes(backup), good);
+            const auto kept = [&] {
+                QList<QByteArray> copies{FileBytes(backup)};
+                for (const QString& version : common::KeptVersions(backup)) copies << FileBytes(version);
+                return copies;
+            };
             PutBytes(file, c.befall(good));
             for (int run = 0; run < 3; ++run) {
                 Run();
-                EXPECT_TRUE(FileBytes(backup) == good || FileBytes(backup + ".previous") == good) << "run " << run;
+                EXPECT_TRUE(kept().contains(good)) << "run " << run;
             }
+            for (int change = 0; change < 4; ++change) {
+                PutBytes(file, c.befall(good) + QByteArray("Change=") + QByteArray::number(change) + "\r\n");
+                Run();
+            }
+            EXPECT_TRUE(kept().contains(good));
+            EXPECT_EQ(common::KeptVersions(backup).size(), common::kVersionsKept);
+            for (const QString& version : common::KeptVersions(backup))
+                EXPECT_TRUE(QFileInfo(version).fileName().contains(QRegularExpression("\\.\\d{4}-\\d\\d-\\d\\d-\\d{6}")))
+                    << version.toStdString();
         }
     }
 }
@@ -559,7 +576,8 @@ TEST_F(BackupRule, AnEditThatLeavesTheFileDamagedNeverReplacesItsBackup) {
 
 // A save dialog's choice of a file that the command then refuses to write (the check info's XML form
 // cannot parse it) leaves the file the program's: an edit through the settings-file layer after it,
-// or before it ending the file's hold, reaches the backup at Exit, and nothing is told.
+// or the kind's own save before it ending the file's hold, reaches the backup at Exit, and nothing is
+// told.
 TEST_F(BackupRule, AChoiceThatWritesNothingLeavesTheFileTheProgramsOwn) {
     const auto refusedSaveAs = [&](const QString& target) {
         dialogs.QueueText(target);
@@ -583,7 +601,11 @@ TEST_F(BackupRule, AChoiceThatWritesNothingLeavesTheFileTheProgramsOwn) {
             ASSERT_TRUE(FileBytes(backup).endsWith("Name=Bench 7\r\n"));
             // Written over by other means while the program runs: held at its Exit, told by the next start.
             if (held) Run([&] { PutBytes(file, FileBytes(file) + "[Other]\r\nBay=5\r\n"); });
-            const auto edit = [&] { ASSERT_TRUE(profile::WritePrivateProfileString("Rig", "Name", "Bench 8", file)); };
+            // Held, the edit is the kind's own save of the whole file, which alone ends a hold.
+            const auto edit = [&] {
+                ASSERT_TRUE(profile::WritePrivateProfileString("Rig", "Name", "Bench 8", file));
+                if (held) common::ReportWrite(file, common::Wrote::WholeFile);
+            };
             QStringList told = Run([&] {
                 const QByteArray before = FileBytes(file);
                 if (held) edit();

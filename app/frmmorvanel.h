@@ -304,9 +304,7 @@ private:
     // (what the widget holds of it may be older), and the size it adds.
     QMargins FrameMargins() const;
     QSize FrameExtra() const;
-    QStringList untrustedBackups_;  // backup names of data files that failed to load, or were not read
     QStringList damagedBackups_;    // backup names of data files found damaged: their good backups are held
-    QStringList heldAtExit_;        // backup names whose hold stands at the unload (nobody saved the file)
     // A data file found damaged: its refilled form replaces no backup, now or in a later session.
     void DamagedAtLoad(const QString& backupName);
     // Tells each data file with a good backup that is missing, or whose backup's hold lost its marker:

@@ -18,7 +18,6 @@
 #include "core/signalscan.h"
 #include "common/atomicwrite.h"
 #include "common/damagedfile.h"
-#include "common/filebytes.h"
 #include "common/clock.h"
 #include "common/modal.h"
 #include "common/operation.h"
@@ -74,8 +73,9 @@ Damage KeepDamagedAside(const QString& kind, const QString& path, const QString&
 }
 
 // The data files copied into the backup folder at Exit: the file under the data folder, the copy's
-// name in the backup folder, and the kind of file the start-up names when it is missing or its hold
-// is lost (none for the files the program does not read at start-up).
+// name in the backup folder, the kind of file the start-up names when it is damaged, missing or its
+// hold is lost (none for the files the program does not read), and what its reader finds wrong with
+// it. The backup keeper judges and copies them.
 struct BackedUp {
     const char* file;
     const char* name;
@@ -88,38 +88,26 @@ QString SettingsDamageAtExit(const QString& path) {
     return SettingsFileDamage(path);
 }
 QString ValveTrainDamageAtExit(const QString& path) { return records::ValveTrainFileDamage(path); }
+QString CycleDamageAtExit(const QString& path) { return XmlFileDamage(path, QStringLiteral("CycleConfigData")); }
 constexpr BackedUp kBackups[] = {
     {"\\MORVANEL.REG", "Morvanel.reg", "settings", SettingsDamageAtExit},
     {"\\ANALOG.CFG", "ANALOG.CFG", nullptr, nullptr},
     {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", "screen", screens::ScreenFileDamage},
     {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat", "drive parameter", DriveInfoFileDamage},
     {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat", nullptr, nullptr},
+    {"\\Configurations\\Cycle Configurations.xml", "Cycle Configurations.xml", "cycle configuration", CycleDamageAtExit},
     {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat", "valve-train configuration",
      ValveTrainDamageAtExit}};
 
-// A file the program reads is proven good when its reader finds it whole and it holds the bytes the
-// program read or saved in this session; one only read also lacks no key its backup holds.
-bool ProvenGood(const BackedUp& b, const QString& path, bool saved) {
-    return b.damage && b.damage(path).isEmpty() && common::FileAsNoted(path) &&
-           (saved || common::KeysLostSinceBackup(path).isEmpty());
+// Keys the file lacks that the program last gave it, as damage found at start-up, held or not: the
+// keys the refill does not bring back are in its backup.
+QString LostKeys(const QString& path) {
+    // Told already when the hold was told of these very bytes.
+    return common::HoldToldOfTheseBytes(path) ? QString() : common::KeysLostSinceBackup(path);
 }
 
-// Keys the file lacks that its backup holds, as damage found at start-up; a backup already held was
-// told when its hold began, and the refill does not bring back keys the program does not know.
-QString LostKeysUnlessHeld(const QString& path) {
-    return common::BackupHeld(path) ? QString() : common::KeysLostSinceBackup(path);
-}
-
-// Of a file the program never reads, the backup before is kept as a second copy whenever the file
-// changed, so that one change cannot take its only good copy.
-bool CopyKeepingPrevious(const QString& source, const QString& target) {
-    const std::optional<QByteArray> bytes = common::ReadFileBytes(source);
-    if (!bytes) return false;
-    const std::optional<QByteArray> old = common::ReadFileBytes(target);
-    if (old && *old == *bytes) return true;
-    if (old && !common::WriteFileAtomically(target + QStringLiteral(".previous"), *old)) return false;
-    return common::WriteFileAtomically(target, *bytes);
-}
+// What took defaults in a damaged file: the keys it lacked as the start found it.
+QString TookDefaults(const QString& path) { return common::TookDefaultsNote(path, common::FoundAtStart(path)); }
 
 QString BackupFolder() { return common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Backup")); }
 
@@ -168,10 +156,13 @@ void frmMorvanel::Form_Load() {
              mErrHandler->CurrentOperation = QStringLiteral("Initializing");
              mErrHandler->Push(QStringLiteral("Form_Load"));
              RegFileName = common::ResolvePath(AppPath, QStringLiteral("\\MORVANEL.REG"));
-             common::SetBackupFolder(BackupFolder());
-             QStringList tracked;
-             for (const BackedUp& b : kBackups) tracked << BackedUpFile(QString::fromLatin1(b.name));
-             common::TrackFiles(tracked);
+             QList<common::BackedUpFile> files;
+             for (const BackedUp& b : kBackups) {
+                 const QString name = QString::fromLatin1(b.name);
+                 files.append({BackedUpFile(name), name, b.kind ? QString::fromLatin1(b.kind) : QString(),
+                               b.damage ? std::function<QString(const QString&)>(b.damage) : nullptr});
+             }
+             common::KeepBackups(BackupFolder(), files);
              TellLostFilesAndHolds();
          },
          QStringLiteral("Start")},
@@ -202,16 +193,17 @@ void frmMorvanel::Form_Load() {
                  TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\ncould not be read. It was kept as\r\n%2\r\n"
                                               "and a new settings file with the default settings was written.")
                                    .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)) +
-                               common::GoodCopyNote(RegFileName));
+                               TookDefaults(RegFileName) + common::GoodCopyNote(RegFileName));
              }
              // A file cut inside its last line, or lacking keys its backup holds, is kept as it is; the keys
              // it lacks take their defaults.
              QString cut = SettingsFileDamage(RegFileName);
-             if (cut.isEmpty()) cut = LostKeysUnlessHeld(RegFileName);
+             if (cut.isEmpty()) cut = LostKeys(RegFileName);
              if (!cut.isEmpty()) {
                  DamagedAtLoad(QStringLiteral("Morvanel.reg"));
                  if (KeepDamagedAside(QStringLiteral("settings"), RegFileName, cut, false,
-                                      QStringLiteral("The settings it lacks took their defaults, written into the file."),
+                                      QStringLiteral("The settings it lacks took their defaults, written into the file.") +
+                                          TookDefaults(RegFileName),
                                       QString()) == Damage::NotRead)
                      throw common::VbError(70,  // permission denied
                                            QStringLiteral("The damaged settings file could not be kept aside: ") + RegFileName);
@@ -262,10 +254,11 @@ void frmMorvanel::Form_Load() {
              // A damaged file is told and kept aside by the read; its refilled form is no backup.
              if (!DriveInfoFileDamage(DriveParametersFile).isEmpty()) DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"));
              // Whole to its reader, but lacking keys its good copy holds: told here, kept as it is.
-             else if (const QString lost = LostKeysUnlessHeld(DriveParametersFile); !lost.isEmpty()) {
+             else if (const QString lost = LostKeys(DriveParametersFile); !lost.isEmpty()) {
                  DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"));
                  KeepDamagedAside(QStringLiteral("drive parameter"), DriveParametersFile, lost, false,
-                                  QStringLiteral("The drive parameters it holds were read."), QString());
+                                  QStringLiteral("The drive parameters it holds were read.") + TookDefaults(DriveParametersFile),
+                                  QString());
              }
              ports_.drive->ReadDriveInfoFile(DriveParametersFile);
          },
@@ -275,8 +268,9 @@ void frmMorvanel::Form_Load() {
              CycleConfigurationsFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\Cycle Configurations.xml"));
              // A file that does not parse is moved aside whole: the readers then make a new one. When it
              // cannot be moved it is told once and not read.
-             if (KeepDamagedAside(QStringLiteral("cycle configuration"), CycleConfigurationsFile,
-                                  XmlFileDamage(CycleConfigurationsFile, QStringLiteral("CycleConfigData")), true,
+             const QString damage = XmlFileDamage(CycleConfigurationsFile, QStringLiteral("CycleConfigData"));
+             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"));
+             if (KeepDamagedAside(QStringLiteral("cycle configuration"), CycleConfigurationsFile, damage, true,
                                   QStringLiteral("The cycle options and the cycle check info took their defaults, "
                                                  "written into a new file."),
                                   QStringLiteral("The cycle options and the cycle check info were not read.")) == Damage::NotRead)
@@ -286,7 +280,7 @@ void frmMorvanel::Form_Load() {
              ports_.checks->ReadCheckInfoXml(CycleConfigurationsFile, QStringLiteral("CycleConfigData"),
                                                  ports::CheckInfo::Record::Cycle);
          },
-         QStringLiteral("ReadCheckInformation")},
+         QStringLiteral("ReadCheckInformation"), QStringLiteral("Cycle Configurations.xml")},
         {QStringLiteral("ReadValveTrainInformation"),
          [this] {
              ValveTrainConfigurationsFile =
@@ -295,12 +289,13 @@ void frmMorvanel::Form_Load() {
              // A file that is no configuration at all is moved aside whole, so that a new one is made.
              const bool foreign = !damage.isEmpty() &&
                                   !records::FirstLineContains(ValveTrainConfigurationsFile, QStringLiteral("ValveTrain Configurations"));
-             if (damage.isEmpty()) damage = LostKeysUnlessHeld(ValveTrainConfigurationsFile);
+             if (damage.isEmpty()) damage = LostKeys(ValveTrainConfigurationsFile);
              if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"));
              const Damage damaged = KeepDamagedAside(
                  QStringLiteral("valve-train configuration"), ValveTrainConfigurationsFile, damage, foreign,
                  QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
-                                "info), written into the file."),
+                                "info), written into the file.") +
+                     TookDefaults(ValveTrainConfigurationsFile),
                  QStringLiteral("The valve-train options and check info were not read."));
              if (damaged == Damage::NotRead) return;
              ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile);
@@ -313,13 +308,14 @@ void frmMorvanel::Form_Load() {
              const QString screen = common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat"));
              QString damage = screens::ScreenFileDamage(screen);
              const bool foreign = !damage.isEmpty() && !screens::MorvanelControlFile(screen);
-             if (damage.isEmpty()) damage = LostKeysUnlessHeld(screen);
+             if (damage.isEmpty()) damage = LostKeys(screen);
              if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Morvanel Controls Settings.dat"));
              const Damage damaged = KeepDamagedAside(
                  QStringLiteral("screen"), screen, damage, foreign,
                  foreign ? QStringLiteral("The test screen starts empty.")
                          : QStringLiteral("The test screen shows the items the file holds; the values they lack took "
-                                          "their defaults, written into the file."),
+                                          "their defaults, written into the file.") +
+                               TookDefaults(screen),
                  QStringLiteral("The test screen was not read and starts empty."));
              if (damaged == Damage::NotRead) return;
              ports_.screens->ReadControlsINI(screen);
@@ -376,7 +372,7 @@ void frmMorvanel::Form_Load() {
     } catch (const std::exception& e) {
         // A file whose reading failed or never ran is no copy to back up over a good one.
         for (int i = done; i < steps.size(); ++i)
-            if (!steps[i].reads.isEmpty()) untrustedBackups_ << steps[i].reads;
+            if (!steps[i].reads.isEmpty()) common::DistrustThisRun(BackedUpFile(steps[i].reads));
         if (mErrHandler) {
             ReportError(*mErrHandler, e);
             mErrHandler->Pop();
@@ -410,13 +406,13 @@ void frmMorvanel::TellLostFilesAndHolds() {
         if (!QFileInfo::exists(path))
             lost = QStringLiteral("The %1 file\r\n%2\r\nis missing. The program goes on with the defaults.")
                        .arg(kind, QDir::toNativeSeparators(path)) +
-                   common::GoodCopyNote(path);
+                   TookDefaults(path) + common::GoodCopyNote(path);
         else if (hold == common::HoldState::MarkerDamaged || hold == common::HoldState::MarkerMissing)
             lost = QStringLiteral("The %1 file\r\n%2\r\nwas found damaged in an earlier run, and the record that keeps its "
                                   "last good copy %3.")
                        .arg(kind, QDir::toNativeSeparators(path),
                             hold == common::HoldState::MarkerDamaged ? QStringLiteral("is damaged") : QStringLiteral("is gone")) +
-                   common::GoodCopyNote(path);
+                   TookDefaults(path) + common::GoodCopyNote(path);
         if (lost.isEmpty()) continue;
         DamagedAtLoad(name);
         TellAtStartUp(lost);
@@ -424,7 +420,7 @@ void frmMorvanel::TellLostFilesAndHolds() {
 }
 
 void frmMorvanel::DamagedAtLoad(const QString& backupName) {
-    untrustedBackups_ << backupName;
+    common::DistrustThisRun(BackedUpFile(backupName));
     damagedBackups_ << backupName;
     // Held before anything is written into the file and before the box: a kill at any moment leaves
     // the good copy, and the hold's word for the next start.
@@ -439,7 +435,7 @@ void frmMorvanel::TellUntoldHolds() {
         TellAtStartUp(QStringLiteral("The %1 file\r\n%2\r\nwas found damaged, or changed outside the program, in an earlier "
                                      "run, and was not backed up.")
                           .arg(QString::fromLatin1(b.kind), QDir::toNativeSeparators(path)) +
-                      common::GoodCopyNote(path));
+                      TookDefaults(path) + common::GoodCopyNote(path));
         common::MarkHoldTold(path);
     }
 }
@@ -621,11 +617,7 @@ void frmMorvanel::RunNextBoot(const QString& appName, const QString& cmdLine, bo
 void frmMorvanel::Form_Unload() {
     const common::Operation inHand(common::OperationKind::Unload);
     FormUnloading = true;
-    common::SetSavesEndHolds(false);
-    // Judged before the unload writes into the files (the lap time): only a save since the hold ends it.
-    heldAtExit_.clear();
-    for (const BackedUp& b : kBackups)
-        if (common::BackupHeld(BackedUpFile(QString::fromLatin1(b.name)))) heldAtExit_ << QString::fromLatin1(b.name);
+    common::BeginUnload();
     // Every step runs even when an earlier one fails.
     auto attempt = [](const std::function<void()>& f) {
         try {
@@ -679,41 +671,11 @@ void frmMorvanel::Form_Unload() {
 }
 
 void frmMorvanel::SaveAllDataFiles() {
-    const QString backup = BackupFolder();
-    QDir().mkpath(backup);
-    QStringList failed;
-    for (const BackedUp& b : kBackups) {
-        const QString name = QString::fromLatin1(b.name);
-        const QString source = BackedUpFile(name);
-        if (!QFileInfo(source).isFile()) continue;
-        const QString target = common::ResolvePath(backup, name);
-        if (!b.kind) {
-            if (!CopyKeepingPrevious(source, target)) failed << QDir::toNativeSeparators(source);
-            continue;
-        }
-        const bool saved = common::SavedThisSession(source);
-        if (QFileInfo::exists(target)) {
-            // A damaged file's good backup stays until the operator saves the file.
-            if (heldAtExit_.contains(name) && !saved) continue;
-            // A file that failed to load never replaces the copy of a good one.
-            if (untrustedBackups_.contains(name) && !saved) continue;
-        }
-        // Judged again now: whatever wrote over the file since it was read or saved, its backup stays,
-        // and the next start tells it.
-        if (!ProvenGood(b, source, saved)) {
-            if (QFileInfo::exists(target)) common::HoldBackup(source, false);
-            continue;
-        }
-        const std::optional<QByteArray> bytes = common::ReadFileBytes(source);
-        if (!bytes || !common::WriteFileAtomically(target, *bytes)) {
-            failed << QDir::toNativeSeparators(source);
-            continue;
-        }
-        common::ReleaseBackup(source);
-    }
+    // The keeper alone judges and copies; what it could not copy is told with the reason.
+    const QStringList failed = common::BackUpAll();
     if (!failed.isEmpty())
         dialogs::MsgBox(QStringLiteral("These files could not be backed up in %1: %2")
-                            .arg(QDir::toNativeSeparators(backup), failed.join(QStringLiteral(", "))),
+                            .arg(QDir::toNativeSeparators(BackupFolder()), failed.join(QStringLiteral(", "))),
                         dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
 }
 

@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace basMorvanel {
@@ -107,6 +108,13 @@ bool CopyRuns(qint64 pid, const QString& app) {
 }
 }  // namespace
 
+bool DiskFull(const QString& folder) {
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) return false;
+    // Blocks free for an unprivileged writer, or no file entries left.
+    return fs.f_bavail == 0 || (fs.f_files > 0 && fs.f_favail == 0);
+}
+
 InstanceLock TakeInstanceLock(QLockFile& lock) {
     lock.setStaleLockTime(0);
     if (lock.tryLock(0)) return InstanceLock::Taken;
@@ -141,15 +149,24 @@ bool CheckSingleInstance(QLockFile& lock, const QString& folder, int& exitCode) 
                                      .arg(QDir::toNativeSeparators(folder));
             std::fprintf(stderr, "%s\n", qPrintable(QString(text).replace(QLatin1String("\r\n"), QLatin1String(" "))));
             dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbInformation, AppTitle);
+            // A start refused is no run: whoever started it is told so by the code.
+            exitCode = 2;
             return false;
         }
         case InstanceLock::Failed:
             break;
     }
-    dialogs::MsgBox(QStringLiteral("The program cannot start: it could not create its lock file in the data folder\r\n%1\r\n"
-                                   "Make sure the folder exists and can be written to.")
-                        .arg(QDir::toNativeSeparators(folder)),
-                    dialogs::vbOKOnly + dialogs::vbCritical, AppTitle);
+    if (DiskFull(folder))
+        dialogs::MsgBox(QStringLiteral("The program cannot start: it could not create its lock file in the data folder\r\n%1\r\n"
+                                       "because the disk is full (no space left on the device). Make room on the disk and "
+                                       "start the program again.")
+                            .arg(QDir::toNativeSeparators(folder)),
+                        dialogs::vbOKOnly + dialogs::vbCritical, AppTitle);
+    else
+        dialogs::MsgBox(QStringLiteral("The program cannot start: it could not create its lock file in the data folder\r\n%1\r\n"
+                                       "Make sure the folder exists and can be written to.")
+                            .arg(QDir::toNativeSeparators(folder)),
+                        dialogs::vbOKOnly + dialogs::vbCritical, AppTitle);
     exitCode = 1;
     return false;
 }

@@ -22,7 +22,9 @@ int RunProgram();
 // The lock that keeps one copy of the program per data folder.
 enum class InstanceLock { Taken, OtherInstance, Failed };
 InstanceLock TakeInstanceLock(QLockFile& lock);
-// True when this copy may run. Another running copy ends this one with a word of why (exit code 0);
+// Whether the disk holding the folder is full (no room for a file, or no file entries left).
+bool DiskFull(const QString& folder);
+// True when this copy may run. Another running copy ends this one with a word of why (exit code 2);
 // a lock that cannot be made at all (a read-only or missing folder) is reported and gives exit code 1.
 bool CheckSingleInstance(QLockFile& lock, const QString& folder, int& exitCode);
 

@@ -118,7 +118,7 @@ TEST(StartUp, InstanceLockTellsAnotherCopyFromAFolderThatCannotHoldTheLock) {
         int messages;
     };
     const Case cases[] = {
-        {path, false, 0, 1},  // another copy holds it: this one says so and ends
+        {path, false, 2, 1},  // another copy holds it: this one says so and ends, refused
         {dir.filePath(QStringLiteral("missing/.morvanel.lock")), false, 1, 1},  // no lock can be made
         {dir.filePath(QStringLiteral("other.lock")), true, 0, 0},
     };
@@ -247,7 +247,7 @@ TEST(StartUp, OnlyARunningCopyHoldsALockInAFolderThatCannotBeWritten) {
              EXPECT_EQ(::read(started[0], &ready, 1), 1);
              return QByteArray();
          },
-         2},
+         22},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,6 +286,7 @@ TEST(StartUp, AnOldLockNamingNoProcessIsNoOtherCopy) {
         {"garbage", QByteArray("\x01\xff garbage\0\x7f", 13), 60, true},
         {"empty", QByteArray(), 60, true},
         {"empty, just made", QByteArray(), 0, false},
+        {"garbage, just made", QByteArray("\x01\xff garbage\0\x7f", 13), 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,7 +300,8 @@ TEST(StartUp, AnOldLockNamingNoProcessIsNoOtherCopy) {
         QLockFile lock(f.fileName());
         int exitCode = -1;
         EXPECT_EQ(basMorvanel::CheckSingleInstance(lock, dir.path(), exitCode), c.runs);
-        EXPECT_EQ(exitCode, 0);
+        // A start refused ends with a code that says so.
+        EXPECT_EQ(exitCode, c.runs ? 0 : 2);
         EXPECT_EQ(script.MessageTexts().size(), c.runs ? 0 : 1) << script.MessageTexts().join('\n').toStdString();
         if (c.runs) EXPECT_TRUE(lock.isLocked());
     }
@@ -321,4 +323,40 @@ TEST(StartUp, CtrlCAndTerminationReachTheEventLoop) {
         while (received.isEmpty() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_EQ(received, QList<int>{signal});
     }
+}
+
+// A data folder on a full disk: the start says the disk is full, not only that the folder must be
+// writable, and ends with code 1. The disk is a small memory disk mounted over the folder in a child
+// process (root only), filled to its last byte.
+TEST(StartUp, ALockFileOnAFullDiskIsToldAsAFullDisk) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a disk can be mounted only by root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const QByteArray path = QFile::encodeName(dir.path());
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") != 0)
+            ::_exit(100);
+        QFile fill(dir.filePath(QStringLiteral("fill")));
+        if (!fill.open(QIODevice::WriteOnly)) ::_exit(101);
+        const QByteArray block(1024, 'x');
+        while (fill.write(block) == block.size() && fill.flush()) {
+        }
+        fill.close();
+        if (!basMorvanel::DiskFull(dir.path())) ::_exit(102);
+        dialogs::ScopedScriptedDialogs script;
+        QLockFile lock(dir.filePath(QStringLiteral(".morvanel.lock")));
+        int exitCode = -1;
+        const bool runs = basMorvanel::CheckSingleInstance(lock, dir.path(), exitCode);
+        const QStringList told = script.MessageTexts();
+        const bool full = told.size() == 1 && told.first().contains(QLatin1String("the disk is full"));
+        ::_exit(runs ? 50 : exitCode * 10 + (full ? 4 : 0));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    if (code == 100) GTEST_SKIP() << "no memory disk could be mounted here";
+    EXPECT_EQ(code, 14) << "exit code * 10 + 4 when the box said the disk is full (101, 102: the disk could not be filled)";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());  // all on the memory disk
 }

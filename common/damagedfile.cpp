@@ -1,16 +1,11 @@
 #include "common/damagedfile.h"
 
 #include "common/atomicwrite.h"
-#include "common/clock.h"
 #include "common/filebytes.h"
 #include "common/paths.h"
 
-#include <QCryptographicHash>
-
 #include <algorithm>
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +26,8 @@ QString Folded(QStringView name) {
     return folded;
 }
 }  // namespace
+
+QString FoldedName(QStringView name) { return Folded(name); }
 
 bool IniLayout::HasSection(const QString& section) const { return values.contains(Folded(QStringView(section).trimmed())); }
 
@@ -68,23 +65,43 @@ IniLayout IniLayoutOf(const QByteArray& bytes) {
     layout.readable = true;
     layout.size = bytes.size();
     layout.endsWhole = EndsWhole(bytes);
+    // As the settings-file reader reads it: a UTF-8 byte-order mark is no part of the first line; LF or
+    // CRLF ends a line; a line that starts with "[" names a section (to its "]" or the line's end); a
+    // line with "=" that is no comment is a key; only the first section of a name and the first key of
+    // a name in it are read, and names match without regard to case.
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     QHash<QString, QString>* current = nullptr;
+    QSet<QString> seen;
     // Line by line without copying the lines out first; each name is folded once.
-    for (qsizetype from = 0; from <= bytes.size();) {
+    for (qsizetype from = bom; from <= bytes.size();) {
         qsizetype end = bytes.indexOf('\n', from);
         if (end < 0) end = bytes.size();
         const QString line = QString::fromLatin1(bytes.constData() + from, end - from).trimmed();
         from = end + 1;
         const QStringView view(line);
-        if (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {
-            const QString name = view.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toString();
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            const QString name = view.mid(1, (close < 0 ? line.size() : close) - 1).trimmed().toString();
             const QString folded = Folded(name);
-            if (!layout.values.contains(folded)) layout.sections << name;
+            // A section given again is not read: its keys are not the file's.
+            if (seen.contains(folded)) {
+                current = nullptr;
+                continue;
+            }
+            seen.insert(folded);
+            layout.sections << name;
+            if (!layout.spelled.contains(folded)) layout.spelled.insert(folded, name);
             current = &layout.values[folded];
             continue;
         }
+        if (line.startsWith(QLatin1Char(';'))) continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (current && eq > 0) current->insert(Folded(view.left(eq).trimmed()), view.mid(eq + 1).trimmed().toString());
+        if (!current || eq < 0) continue;
+        const QStringView spelled = view.left(eq).trimmed();
+        const QString key = Folded(spelled);
+        if (current->contains(key)) continue;
+        current->insert(key, view.mid(eq + 1).trimmed().toString());
+        if (!layout.spelled.contains(key)) layout.spelled.insert(key, spelled.toString());
     }
     return layout;
 }
@@ -133,240 +150,6 @@ QString DamagedFileMessage(const QString& kind, const QString& path, const QStri
     text += GoodCopyNote(path);
     if (!done.isEmpty()) text += QStringLiteral("\r\n\r\n") + done;
     return text;
-}
-
-namespace {
-QString& BackupFolder() {
-    static QString folder;
-    return folder;
-}
-QString BackupPath(const QString& path) {
-    if (BackupFolder().isEmpty()) return QString();
-    return ResolvePath(BackupFolder(), QLatin1Char('/') + QFileInfo(path).fileName());
-}
-QString HoldMarker(const QString& path) {
-    const QString backup = BackupPath(path);
-    return backup.isEmpty() ? QString() : backup + QStringLiteral(".held");
-}
-// The names of the held backups, one a line, beside the markers: a hold whose marker is lost is still
-// known by it.
-QString HoldList() {
-    return BackupFolder().isEmpty() ? QString() : ResolvePath(BackupFolder(), QStringLiteral("/Held backups.txt"));
-}
-QStringList HeldNames() {
-    const std::optional<QByteArray> bytes = ReadFileBytes(HoldList());
-    QStringList names;
-    if (bytes)
-        for (const QByteArray& line : bytes->split('\n'))
-            if (!line.trimmed().isEmpty()) names << QString::fromUtf8(line.trimmed());
-    return names;
-}
-// The name a file's hold goes by in the list: its backup's.
-QString HeldName(const QString& path) { return QFileInfo(BackupPath(path)).fileName(); }
-void WriteHeldNames(const QStringList& names) {
-    if (names.isEmpty()) {
-        QFile::remove(HoldList());
-        return;
-    }
-    WriteFileAtomically(HoldList(), (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-}
-// The list without the file's name (in any letter case).
-QStringList HeldNamesWithout(const QString& path) {
-    QStringList names = HeldNames();
-    names.removeIf([&](const QString& n) { return n.compare(HeldName(path), Qt::CaseInsensitive) == 0; });
-    return names;
-}
-// The file's bytes as a hash; "missing" for a file that cannot be read.
-QByteArray Fingerprint(const QString& path) {
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
-    return bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex() : QByteArray("missing");
-}
-bool IsFingerprint(const QByteArray& text) {
-    if (text == "missing") return true;
-    if (text.size() != 64) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-}  // namespace
-
-void SetBackupFolder(const QString& folder) { BackupFolder() = folder; }
-
-QString BackupOf(const QString& path) {
-    const QString backup = BackupPath(path);
-    return !backup.isEmpty() && QFileInfo(backup).isFile() ? backup : QString();
-}
-
-QString GoodCopyNote(const QString& path) {
-    const QString backup = BackupOf(path);
-    if (backup.isEmpty()) return QString();
-    return QStringLiteral("\r\nIts last good copy stays as\r\n%1\r\nuntil the file is saved again.")
-        .arg(QDir::toNativeSeparators(backup));
-}
-
-namespace {
-// The marker's lines: the fingerprint, then "untold" while the operator has not been told.
-QList<QByteArray> MarkerLines(const QString& path) {
-    const std::optional<QByteArray> bytes = ReadFileBytes(HoldMarker(path));
-    return bytes ? bytes->trimmed().split('\n') : QList<QByteArray>();
-}
-void WriteMarker(const QString& path, bool told) {
-    WriteFileAtomically(HoldMarker(path), Fingerprint(path) + (told ? QByteArray() : QByteArray("\nuntold")) + '\n');
-}
-// A copy of the damaged file kept beside it since its backup was made: the hold it came with stands.
-bool DamagedCopySinceBackup(const QString& path) {
-    const QString backup = BackupOf(path);
-    if (backup.isEmpty()) return false;
-    const QFileInfo file(path);
-    const QDateTime made = QFileInfo(backup).lastModified();
-    for (const QFileInfo& kept :
-         QDir(file.absolutePath()).entryInfoList({file.fileName() + QStringLiteral(".damaged*")}, QDir::Files))
-        if (kept.metadataChangeTime() > made) return true;
-    return false;
-}
-}  // namespace
-
-void HoldBackup(const QString& path, bool told) {
-    const QString marker = HoldMarker(path);
-    if (marker.isEmpty()) return;
-    QDir().mkpath(QFileInfo(marker).absolutePath());
-    if (!HeldNames().contains(HeldName(path), Qt::CaseInsensitive)) WriteHeldNames(HeldNames() << HeldName(path));
-    // A hold not yet told stays so until its word is given.
-    WriteMarker(path, told && !HoldUntold(path));
-}
-
-HoldState BackupHoldState(const QString& path) {
-    const QString marker = HoldMarker(path);
-    if (marker.isEmpty()) return HoldState::None;
-    if (!QFileInfo::exists(marker)) {
-        const bool named = HeldNames().contains(HeldName(path), Qt::CaseInsensitive);
-        return named || DamagedCopySinceBackup(path) ? HoldState::MarkerMissing : HoldState::None;
-    }
-    const std::optional<QByteArray> held = ReadFileBytes(marker);
-    if (!held) return HoldState::MarkerDamaged;
-    const QByteArray first = held->trimmed().split('\n').constFirst().trimmed();
-    // A zeroed marker (as a lost write can leave one) records no bytes.
-    const bool zeroed = std::all_of(first.begin(), first.end(), [](char c) { return c == '0'; });
-    if (!IsFingerprint(first) || zeroed) return HoldState::MarkerDamaged;
-    return HoldState::Held;
-}
-
-bool BackupHeld(const QString& path) {
-    const HoldState state = BackupHoldState(path);
-    return state != HoldState::None && state != HoldState::Saved;
-}
-
-bool HoldUntold(const QString& path) {
-    const QList<QByteArray> lines = MarkerLines(path);
-    return lines.size() > 1 && lines[1].trimmed() == "untold";
-}
-
-void MarkHoldTold(const QString& path) {
-    if (HoldUntold(path)) WriteMarker(path, true);
-}
-
-void ReleaseBackup(const QString& path) {
-    const QString marker = HoldMarker(path);
-    if (marker.isEmpty()) return;
-    QFile::remove(marker);
-    const QStringList names = HeldNamesWithout(path);
-    if (names.size() != HeldNames().size()) WriteHeldNames(names);
-}
-
-QString KeysLostSinceBackup(const QString& path) {
-    const QString backup = BackupOf(path);
-    if (backup.isEmpty() || !QFileInfo(path).isFile()) return QString();
-    const IniLayout file = ReadIniLayout(path), good = ReadIniLayout(backup);
-    if (!file.readable || !good.readable) return QString();
-    QStringList lost;
-    int count = 0;
-    for (auto s = good.values.constBegin(); s != good.values.constEnd(); ++s) {
-        const auto held = file.values.constFind(s.key());
-        for (auto k = s->constBegin(); k != s->constEnd(); ++k)
-            if (held == file.values.constEnd() || !held->contains(k.key())) {
-                if (++count <= 6) lost << QStringLiteral("%1 in [%2]").arg(k.key(), s.key());
-            }
-    }
-    if (count == 0) return QString();
-    lost.sort();
-    return QStringLiteral("it is cut short: it lacks %1 key(s) its last good copy holds (%2%3)")
-        .arg(count)
-        .arg(lost.join(QStringLiteral(", ")), count > lost.size() ? QStringLiteral(", ...") : QString());
-}
-
-namespace {
-struct Noted {
-    QStringList tracked;
-    QHash<QString, QByteArray> hashes;  // by the tracked name
-    QSet<QString> saved;
-    QSet<QString> chosen;  // chosen in a save dialog by the command in hand
-    bool savesEndHolds = false;
-    unsigned number = 0;  // of the session, counted from the program's start
-};
-Noted& Session() {
-    static Noted noted;
-    return noted;
-}
-// The tracked path the path names (the data folder's names are matched without regard to case), or
-// the tracked file it reaches through links.
-QString TrackedName(const QString& path) {
-    const QFileInfo info(path);
-    const QString absolute = info.absoluteFilePath();
-    for (const QString& t : std::as_const(Session().tracked))
-        if (t.compare(absolute, Qt::CaseInsensitive) == 0) return t;
-    const QString real = info.canonicalFilePath();
-    if (real.isEmpty()) return QString();
-    for (const QString& t : std::as_const(Session().tracked))
-        if (QFileInfo(t).canonicalFilePath() == real) return t;
-    return QString();
-}
-void Note(const QString& path, bool saved) {
-    const QString name = TrackedName(path);
-    if (name.isEmpty()) return;
-    Session().hashes.insert(name, Fingerprint(path));
-    if (saved) Session().chosen.remove(name);
-    if (saved && Session().savesEndHolds) Session().saved.insert(name);
-}
-}  // namespace
-
-void TrackFiles(const QStringList& paths) {
-    const unsigned number = Session().number;
-    Session() = Noted();
-    Session().number = number + 1;
-    for (const QString& p : paths) Session().tracked << QFileInfo(p).absoluteFilePath();
-}
-
-void NoteFileAsRead(const QString& path) { Note(path, false); }
-void NoteFileSaved(const QString& path) { Note(path, true); }
-
-void NoteFileChosenToWrite(const QString& path) {
-    const QString name = TrackedName(path);
-    if (name.isEmpty()) return;
-    Session().chosen.insert(name);
-    // The choice is the asking command's alone: it ends once that command has returned to the event
-    // loop (its pumps and boxes let it run on), whether or not it wrote the file. A save noted before
-    // stays the operator's only while the file holds its bytes.
-    if (QCoreApplication::instance())
-        AfterWaits(QCoreApplication::instance(), [name, session = Session().number] {
-            if (Session().number == session) Session().chosen.remove(name);
-        });
-}
-
-bool ChosenToWrite(const QString& path) {
-    const QString name = TrackedName(path);
-    return !name.isEmpty() && Session().chosen.contains(name);
-}
-
-bool FileAsNoted(const QString& path) {
-    const QString name = TrackedName(path);
-    if (name.isEmpty()) return false;
-    const auto noted = Session().hashes.constFind(name);
-    return noted != Session().hashes.constEnd() && *noted == Fingerprint(path);
-}
-
-void SetSavesEndHolds(bool on) { Session().savesEndHolds = on; }
-
-bool SavedThisSession(const QString& path) {
-    const QString name = TrackedName(path);
-    return !name.isEmpty() && Session().saved.contains(name) && FileAsNoted(path);
 }
 
 }  // namespace common

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+// The backup folder, the holds and what the program last gave each file (the backup keeper).
+#include "common/backupkeeper.h"
+
 namespace common {
 
 // The sections and keys of an INI file as its bytes hold them (names trimmed, matched without regard
@@ -22,6 +25,7 @@ struct IniLayout {
     QString Value(const QString& section, const QString& key) const;
 
     QHash<QString, QHash<QString, QString>> values;  // lower-case section -> lower-case key -> value
+    QHash<QString, QString> spelled;                 // lower-case name of a section or key -> as first written
 };
 IniLayout ReadIniLayout(const QString& path);
 // The layout of the bytes read from an existing file.
@@ -48,53 +52,7 @@ bool DropCutLastLine(const QString& path);
 QString DamagedFileMessage(const QString& kind, const QString& path, const QString& damage, const QString& keptAs,
                            const QString& keepError, const QString& done);
 
-// The copies of the files in use made at Exit: each in `folder` under its file's name. Set once at
-// start-up; until then no file has a backup.
-void SetBackupFolder(const QString& folder);
-// The backup of a file in use; empty when it has none on disk.
-QString BackupOf(const QString& path);
-// A line for a damaged file's message naming its backup, the last good copy; empty when it has none.
-QString GoodCopyNote(const QString& path);
-
-// A damaged file's backup is held: what the program writes into the file after the damage (defaults,
-// an empty screen) never replaces it, in this session or a later one, until the operator saves the
-// file. The hold is a marker beside the backup (the file's bytes as the hold found them) and a line in
-// the list of held backups. A hold recorded `untold` waits for its word to the operator (MarkHoldTold).
-void HoldBackup(const QString& path, bool told = true);
-// What stands of a file's hold: none; held; or a hold whose marker is damaged (not a record of bytes,
-// or zeroed) or gone while the list of held backups, or a damaged copy of the file kept beside it since
-// the backup was made, still names it. Only the program's release ends a hold; a file changed by
-// other means keeps it.
-enum class HoldState { None, Held, Saved, MarkerDamaged, MarkerMissing };
-HoldState BackupHoldState(const QString& path);
-// Whether the backup is held (in any of the held states).
-bool BackupHeld(const QString& path);
-// Whether the hold was recorded and the operator not yet told of it; and the word given.
-bool HoldUntold(const QString& path);
-void MarkHoldTold(const QString& path);
-// Ends the hold: the file in use was saved and its backup may be replaced.
-void ReleaseBackup(const QString& path);
-
-// Keys a file lacks that its backup holds (a file cut at a line end reads whole, but the values it
-// lost are no defaults): what is wrong, or empty when it lacks none, or it or its backup is missing.
-QString KeysLostSinceBackup(const QString& path);
-
-// The files in use as the program read them whole or saved them in this session, kept in memory by
-// their bytes' hash. Only the files named by TrackFiles are noted; a new session forgets them all.
-void TrackFiles(const QStringList& paths);
-// The file as it is now is the program's: read whole, or written by its kind's own writer.
-void NoteFileAsRead(const QString& path);
-void NoteFileSaved(const QString& path);
-// A file chosen in a save dialog is written by the command that asked, whatever its kind: while that
-// command runs, an edit of it (ChosenToWrite) does not keep it the program's, unless its own kind's
-// writer saves it (NoteFileSaved).
-void NoteFileChosenToWrite(const QString& path);
-bool ChosenToWrite(const QString& path);
-// Whether the file holds the bytes last noted for it.
-bool FileAsNoted(const QString& path);
-// Saves noted while this is on are the operator's: they end the file's hold at the next Exit. Off
-// while the program loads and unloads (its refills and its own writes end no hold).
-void SetSavesEndHolds(bool on);
-bool SavedThisSession(const QString& path);
+// A name as the layout folds it (lower case), to look it up in IniLayout::values.
+QString FoldedName(QStringView name);
 
 }  // namespace common

@@ -39,31 +39,37 @@ TEST(DamagedFile, TellsEachKindOfDamageAndNothingOfAWholeFile) {
     EXPECT_TRUE(common::IniDamage(common::ReadIniLayout(dir.path()), kSections, "test").contains("cannot be read"));
 }
 
-// Names are matched without regard to case (Latin-1 letters too) and trimmed, as are values; a key
-// given twice keeps its last value, a section given twice holds the keys of both, and lines before
-// the first section or without "=" are no keys. The file's layout is its bytes' layout.
+// The layout is the file as the settings-file reader reads it: names are matched without regard to
+// case (Latin-1 letters too) and trimmed, as are values; a key given twice keeps its first value, a
+// section given again is not read, and lines before the first section or without "=" are no keys; a
+// UTF-8 byte-order mark is no part of the first line, and LF ends a line as CRLF does. The file's
+// layout is its bytes' layout.
 TEST(DamagedFile, TheLayoutFindsKeysWhateverTheirCaseAndSpacing) {
-    const QByteArray bytes = "x=before\r\n [Main] \r\n  Speed Max = 10 \r\nspeed max=20\r\nno key\r\n"
-                             "[\xc4nderung]\r\n\xdcBER=\xe4 b\r\n[MAIN]\r\nLast=3\r\n";
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("f.ini");
-    ASSERT_TRUE(testing_support::WriteBytes(path, bytes));
-    for (const common::IniLayout& layout : {common::IniLayoutOf(bytes), common::ReadIniLayout(path)}) {
-        EXPECT_EQ(layout.sections, (QStringList{"Main", QString::fromLatin1("\xc4nderung")}));
-        const struct {
-            const char* section;
-            const char* key;
-            const char* value;
-        } keys[] = {
-            {"main", "SPEED MAX", "20"}, {" Main ", "last", "3"}, {"\xe4NDERUNG", "\xfcber", "\xe4 b"},
-            {"main", "x", ""},           {"main", "no key", ""},
-        };
-        for (const auto& k : keys)
-            EXPECT_EQ(layout.Value(QString::fromLatin1(k.section), QString::fromLatin1(k.key)), QString::fromLatin1(k.value))
-                << k.section << " " << k.key;
-        EXPECT_TRUE(layout.HasSection(QString::fromLatin1("\xc4NDERUNG")));
-        EXPECT_FALSE(layout.HasSection("x"));
+    const QByteArray body = "x=before\r\n [Main] \r\n  Speed Max = 10 \r\nspeed max=20\r\nno key\r\n;Skip=1\r\n"
+                            "[\xc4nderung]\r\n\xdcBER=\xe4 b\r\n[MAIN]\r\nLast=3\r\n";
+    const QByteArray forms[] = {body, "\xEF\xBB\xBF" + body, QByteArray(body).replace("\r\n", "\n")};
+    for (const QByteArray& bytes : forms) {
+        SCOPED_TRACE(bytes.left(6).toHex().constData());
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("f.ini");
+        ASSERT_TRUE(testing_support::WriteBytes(path, bytes));
+        for (const common::IniLayout& layout : {common::IniLayoutOf(bytes), common::ReadIniLayout(path)}) {
+            EXPECT_EQ(layout.sections, (QStringList{"Main", QString::fromLatin1("\xc4nderung")}));
+            const struct {
+                const char* section;
+                const char* key;
+                const char* value;
+            } keys[] = {
+                {"main", "SPEED MAX", "10"}, {" Main ", "last", ""}, {"\xe4NDERUNG", "\xfcber", "\xe4 b"},
+                {"main", "x", ""},           {"main", "no key", ""}, {"main", ";skip", ""},
+            };
+            for (const auto& k : keys)
+                EXPECT_EQ(layout.Value(QString::fromLatin1(k.section), QString::fromLatin1(k.key)), QString::fromLatin1(k.value))
+                    << k.section << " " << k.key;
+            EXPECT_TRUE(layout.HasSection(QString::fromLatin1("\xc4NDERUNG")));
+            EXPECT_FALSE(layout.HasSection("x"));
+        }
     }
 }
 

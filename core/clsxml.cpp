@@ -2,6 +2,7 @@
 
 #include "common/atomicwrite.h"
 #include "common/filebytes.h"
+#include "common/backupkeeper.h"
 #include "common/paths.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
@@ -132,7 +133,12 @@ bool clsXML::Save(const QString& file) {
 
 bool clsXML::Write(const QByteArray& bytes, const QString& file) {
     lastError_.clear();
-    return common::WriteFileAtomically(common::ResolvePath(file), bytes, &lastError_);
+    const QString path = common::ResolvePath(file);
+    const bool ours = common::OwnedForWrite(path);
+    if (!common::WriteFileAtomically(path, bytes, &lastError_)) return false;
+    // A group's write: the cycle options' save reports the whole file itself.
+    common::ReportWrite(path, common::Wrote::Section, ours);
+    return true;
 }
 
 QString clsXML::NewFileText() const {

@@ -326,11 +326,20 @@ bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path, QString* erro
     const bool saved = batch.Commit(&why);
     if (!ok && why.isEmpty()) why = QStringLiteral("%1: %2").arg(path, qt_error_string(EACCES));  // a read-only file
     if (error) *error = why;
+    // The settings page's save: the whole file, from the values the operator has seen.
+    if (saved && ok && common::IsBackedUpAs(path, QStringLiteral("Morvanel.reg"))) common::ReportWrite(path, common::Wrote::WholeFile);
     return saved && ok;
 }
 
 void SaveLapTimeBetweenRPMs(Cordalis& ini, const QString& path) {
     Open(ini, path);
+    // A file that lost its settings (emptied, written over) gets no settings section for one key: it
+    // stays as it is, for the next start to tell.
+    const QStringList sections = profile::ProfileSectionNames(path);
+    if (std::none_of(sections.begin(), sections.end(), [](const QString& s) {
+            return s.trimmed().compare(kSettingsSection, Qt::CaseInsensitive) == 0;
+        }))
+        return;
     for (const SettingsKey& k : kSettingsKeys)
         if (qstrcmp(k.key, "LapTimeBetweenRPMs") == 0) WriteKey(ini, k);
 }

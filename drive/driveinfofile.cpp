@@ -341,6 +341,9 @@ bool WriteDriveInfoFile(const QString& file) {
     QString why;
     const bool ok = WriteGroups(0, drive::kDriveGroupCount - 1, file, &why);
     if (!ok) ReportWriteFailure(file, why);
+    // Every group written: the drive parameters' own save of the whole file.
+    else if (common::IsBackedUpAs(FileOf(file), QStringLiteral("DriveParametersInfo.dat")))
+        common::ReportWrite(FileOf(file), common::Wrote::WholeFile);
     return ok;
 }
 

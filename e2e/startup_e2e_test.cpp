@@ -34,7 +34,9 @@ TEST(ProgramE2E, FreshStartWritesSettingsAndEndsTheSessionOnSigterm) {
     ASSERT_TRUE(run.WaitForExit(kExitMs));
     EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/Morvanel.reg")));
     EXPECT_TRUE(run.Exists(QStringLiteral("Morvanel Backup/ANALOG.CFG")));
-    EXPECT_FALSE(run.Exists(QStringLiteral("Morvanel Backup/Cycle Configurations.xml")));
+    // The cycle configuration in force is backed up as the other files the program reads.
+    EXPECT_EQ(run.ReadFile(QStringLiteral("Morvanel Backup/Cycle Configurations.xml")),
+              run.ReadFile(QStringLiteral("Configurations/Cycle Configurations.xml")));
 
     registry::Store store(run.ConfigHome() + QStringLiteral("/morvanel/") + QFileInfo(registry::Store::DefaultPath()).fileName());
     int values = 0;
@@ -56,7 +58,7 @@ TEST(ProgramE2E, SecondStartInTheSameFolderEndsAtOnce) {
     ProgramRun run;
     run.Start({QStringLiteral("/NS")});
     ASSERT_TRUE(run.WaitForCaption(QStringLiteral("Morvanel - Test"), kStartMs)) << run.Diagnostics().toStdString();
-    EXPECT_EQ(run.RunSecondInstance({QStringLiteral("/NS")}, 10000), 0);
+    EXPECT_EQ(run.RunSecondInstance({QStringLiteral("/NS")}, 10000), 2);
     EXPECT_TRUE(run.DialogLog().join('\n').contains("Morvanel is already running in this data folder:"))
         << run.DialogLog().join('\n').toStdString();
     EXPECT_TRUE(run.Running());

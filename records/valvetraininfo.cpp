@@ -410,7 +410,8 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
     }
     if (!common::WriteFileAtomically(file, vb::ToCp1252(text), error)) return false;
     // Only the configuration file is saved so; another file written over is not the program's.
-    if (IsDefaultValveTrainFile(file)) common::NoteFileSaved(file);
+    if (common::IsBackedUpAs(file, QStringLiteral("ValveTrain Configurations.dat")))
+        common::ReportWrite(file, common::Wrote::WholeFile);
     return true;
 }
 

@@ -391,8 +391,8 @@ bool WriteControlsINI(const QString& path, const records::ControlArray& active, 
     else
         ok = common::WriteFileAtomically(target, vb::ToCp1252(text), &why);
     // Only the screen file is saved so; another file written over is not the program's.
-    if (ok && QFileInfo(target).fileName().compare(QLatin1String("Morvanel Controls Settings.dat"), Qt::CaseInsensitive) == 0)
-        common::NoteFileSaved(target);
+    if (ok && common::IsBackedUpAs(target, QStringLiteral("Morvanel Controls Settings.dat")))
+        common::ReportWrite(target, common::Wrote::WholeFile);
     if (progress) progress->Close();
     if (!ok && error) *error = why;
     return ok;

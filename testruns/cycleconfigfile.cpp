@@ -1,6 +1,7 @@
 #include "testruns/cycleconfigfile.h"
 
 #include "common/olecolor.h"
+#include "common/backupkeeper.h"
 #include "common/paths.h"
 #include "common/vbtext.h"
 #include "core/basmorvanel_helpers.h"
@@ -235,6 +236,9 @@ bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& asked, cons
     }
     const bool saved = xml.SaveXmlFile(error);
     splash.UnloadSplashMessage();
+    // The cycle options' own save of the whole file.
+    if (saved && common::IsBackedUpAs(common::ResolvePath(xmlFile), QStringLiteral("Cycle Configurations.xml")))
+        common::ReportWrite(common::ResolvePath(xmlFile), common::Wrote::WholeFile);
     return saved;
 }
 

@@ -1,7 +1,7 @@
 #include "platform/profile/profile.h"
 
 #include "common/atomicwrite.h"
-#include "common/damagedfile.h"
+#include "common/backupkeeper.h"
 #include "common/filebytes.h"
 #include "common/paths.h"
 #include "platform/profile/profiledocument.h"
@@ -101,9 +101,10 @@ bool Save(ProfileDocument&& doc, const QString& path, QString* error = nullptr) 
     if (saveObserver) saveObserver(path);
     // An edit of a file in use stays the program's only when the file was the program's before it, and
     // no save dialog chose it for another command since.
-    const bool ours = common::FileAsNoted(path) && !common::ChosenToWrite(path);
+    const bool ours = common::OwnedForWrite(path);
     if (!common::WriteFileAtomically(path, data, error)) return false;
-    if (ours) common::NoteFileSaved(path);
+    // A write of this layer is a section's (or a key's): the whole-file writers report their save themselves.
+    common::ReportWrite(path, common::Wrote::Section, ours);
     if (doc.Rebasable()) {
         doc.Rebase(std::move(data));
         tReadCache.Keep(path, std::make_shared<const ProfileDocument>(std::move(doc)));

@@ -1,3 +1,4 @@
+#include "common/damagedfile.h"
 #include "common/fulldisk_testing.h"
 #include "common/testing.h"
 #include "platform/profile/inipropertybag.h"
@@ -576,5 +577,52 @@ TEST_F(Profile, AFileJustWrittenReadsAsTheSameBytesReadFromDisk) {
         QFile::remove(copy);
         WriteBytes(copy, ReadBytes(file));
         EXPECT_EQ(everything(file), everything(copy)) << writes.first().key.toStdString();
+    }
+}
+
+// The damage checks see a file as this reader reads it: for every form of one file (a UTF-8
+// byte-order mark, LF or CRLF, names in any case, a section or key given twice, a comment) the
+// layout holds exactly the sections and keys the reader finds, with the values it gives.
+TEST(ProfileLayout, TheDamageChecksReadAFileAsTheReaderDoes) {
+    const QByteArray body = "[Configurations]\r\nMaxRPM=5000\r\nAlarmStopTime=5000\r\n;TurnOnTime2=1\r\n"
+                            "[Rig]\r\nName=Bench 7\r\nname=Bench 8\r\n[CONFIGURATIONS]\r\nTurnOnTime2=500\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } forms[] = {
+        {"as written", body},
+        {"behind a byte-order mark", "\xEF\xBB\xBF" + body},
+        {"with LF line ends", QByteArray(body).replace("\r\n", "\n")},
+        {"names in other case", QByteArray(body).replace("[Configurations]", "[configurations]").replace("MaxRPM", "MAXRPM")},
+        {"mark and LF", "\xEF\xBB\xBF" + QByteArray(body).replace("\r\n", "\n")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.what);
+        const QString path = dir.filePath(QStringLiteral("MORVANEL.REG"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(f.bytes) == f.bytes.size());
+        out.close();
+        const common::IniLayout layout = common::IniLayoutOf(f.bytes);
+        QStringList readerSections;
+        for (const QString& s : ProfileSectionNames(path))
+            if (!readerSections.contains(s, Qt::CaseInsensitive)) readerSections << s;
+        EXPECT_EQ(layout.sections, readerSections);
+        for (const QString& section : readerSections) {
+            QStringList keys;
+            for (const QString& key : ProfileKeys(section, path))
+                if (!keys.contains(key, Qt::CaseInsensitive)) keys << key;
+            for (const QString& key : keys) {
+                QString value;
+                GetPrivateProfileString(section, key, QStringLiteral("(none)"), value, 1000, path);
+                EXPECT_EQ(layout.Value(section, key), value.trimmed()) << section.toStdString() << " " << key.toStdString();
+            }
+            // No key the reader does not read.
+            EXPECT_EQ(layout.values.value(section.toLower()).size(), keys.size())
+                << section.toStdString();
+        }
+        EXPECT_TRUE(layout.Value(QStringLiteral("configurations"), QStringLiteral("turnontime2")).isEmpty());
+        EXPECT_EQ(layout.Value(QStringLiteral("rig"), QStringLiteral("name")), QStringLiteral("Bench 7"));
     }
 }

@@ -1,0 +1,546 @@
+#include "common/backupkeeper.h"
+
+#include "common/atomicwrite.h"
+#include "common/clock.h"
+#include "common/damagedfile.h"
+#include "common/filebytes.h"
+#include "common/paths.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+
+namespace common {
+
+namespace {
+struct Noted {
+    QStringList tracked;
+    QHash<QString, QByteArray> hashes;  // by the tracked name
+    QSet<QString> saved;
+    QSet<QString> chosen;     // chosen in a save dialog by the command in hand
+    QSet<QString> untrusted;  // not read whole in this run
+    QSet<QString> heldAtUnload;
+    QHash<QString, QByteArray> found;  // as the session's start found them
+    bool savesEndHolds = false;
+    unsigned number = 0;  // of the session, counted from the program's start
+};
+Noted& Session() {
+    static Noted noted;
+    return noted;
+}
+struct Table {
+    QString folder;
+    QList<BackedUpFile> files;
+};
+Table& Kept() {
+    static Table table;
+    return table;
+}
+
+QByteArray HashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
+// The file's bytes as a hash; "missing" for a file that cannot be read.
+QByteArray Fingerprint(const QString& path);
+
+// The tracked path the path names (the data folder's names are matched without regard to case), or
+// the tracked file it reaches through links.
+QString TrackedName(const QString& path) {
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    for (const QString& t : std::as_const(Session().tracked))
+        if (t.compare(absolute, Qt::CaseInsensitive) == 0) return t;
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty()) return QString();
+    for (const QString& t : std::as_const(Session().tracked))
+        if (QFileInfo(t).canonicalFilePath() == real) return t;
+    return QString();
+}
+}  // namespace
+
+void KeepBackups(const QString& folder, const QList<BackedUpFile>& files) {
+    Kept() = {folder, files};
+    SetBackupFolder(folder);
+    QStringList paths;
+    for (const BackedUpFile& f : files) paths << f.path;
+    TrackFiles(paths);
+    for (const BackedUpFile& f : files)
+        if (const std::optional<QByteArray> bytes = ReadFileBytes(f.path)) Session().found.insert(TrackedName(f.path), *bytes);
+}
+
+QByteArray FoundAtStart(const QString& path) { return Session().found.value(TrackedName(path)); }
+
+const QList<BackedUpFile>& BackedUpFiles() { return Kept().files; }
+
+QString BackedUpPath(const QString& name) {
+    for (const BackedUpFile& f : std::as_const(Kept().files))
+        if (f.name == name) return f.path;
+    return QString();
+}
+
+void TrackFiles(const QStringList& paths) {
+    const unsigned number = Session().number;
+    Session() = Noted();
+    Session().number = number + 1;
+    for (const QString& p : paths) Session().tracked << QFileInfo(p).absoluteFilePath();
+}
+
+void NoteFileAsRead(const QString& path) {
+    const QString name = TrackedName(path);
+    if (!name.isEmpty()) Session().hashes.insert(name, Fingerprint(path));
+}
+
+bool OwnedForWrite(const QString& path) { return FileAsNoted(path) && !ChosenToWrite(path); }
+
+void ReportWrite(const QString& path, Wrote what, bool ours) {
+    const QString name = TrackedName(path);
+    if (name.isEmpty()) return;
+    if (what == Wrote::Section) {
+        // The rest of the file is as it was: the program's only when it was before.
+        if (ours) Session().hashes.insert(name, Fingerprint(path));
+        return;
+    }
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    Session().hashes.insert(name, bytes ? HashOf(*bytes) : QByteArray("missing"));
+    // The kind's own save of the whole file ends a save dialog's choice of it.
+    Session().chosen.remove(name);
+    if (!Session().savesEndHolds) return;
+    Session().saved.insert(name);
+    // What the file must hold until Exit backs it up: its next start measures it by this save.
+    if (bytes) RecordKeysSaved(name, *bytes);
+}
+
+bool IsBackedUpAs(const QString& path, const QString& name) {
+    // The very file on disk (by any spelling or link): a file whose name differs only in case is
+    // another file where the disk tells case.
+    const QString own = QFileInfo(BackedUpPath(name)).canonicalFilePath();
+    return !own.isEmpty() && QFileInfo(path).canonicalFilePath() == own;
+}
+
+void NoteFileSaved(const QString& path) { ReportWrite(path, Wrote::WholeFile); }
+
+void NoteFileChosenToWrite(const QString& path) {
+    const QString name = TrackedName(path);
+    if (name.isEmpty()) return;
+    Session().chosen.insert(name);
+    // The choice is the asking command's alone: it ends once that command has returned to the event
+    // loop (its pumps and boxes let it run on), whether or not it wrote the file. A save noted before
+    // stays the operator's only while the file holds its bytes.
+    if (QCoreApplication::instance())
+        AfterWaits(QCoreApplication::instance(), [name, session = Session().number] {
+            if (Session().number == session) Session().chosen.remove(name);
+        });
+}
+
+bool ChosenToWrite(const QString& path) {
+    const QString name = TrackedName(path);
+    return !name.isEmpty() && Session().chosen.contains(name);
+}
+
+namespace {
+bool BytesAsNoted(const QString& name, const QByteArray& bytes) {
+    const auto noted = Session().hashes.constFind(name);
+    return noted != Session().hashes.constEnd() && *noted == HashOf(bytes);
+}
+}  // namespace
+
+bool FileAsNoted(const QString& path) {
+    const QString name = TrackedName(path);
+    if (name.isEmpty()) return false;
+    const auto noted = Session().hashes.constFind(name);
+    return noted != Session().hashes.constEnd() && *noted == Fingerprint(path);
+}
+
+void SetSavesEndHolds(bool on) { Session().savesEndHolds = on; }
+
+bool SavedThisSession(const QString& path) {
+    const QString name = TrackedName(path);
+    return !name.isEmpty() && Session().saved.contains(name) && FileAsNoted(path);
+}
+
+void DistrustThisRun(const QString& path) {
+    const QString name = TrackedName(path);
+    if (!name.isEmpty()) Session().untrusted.insert(name);
+}
+
+void BeginUnload() {
+    SetSavesEndHolds(false);
+    // Judged before the unload writes into the files (the lap time): only a save since the hold ends it.
+    Session().heldAtUnload.clear();
+    for (const BackedUpFile& f : std::as_const(Kept().files))
+        if (BackupHeld(f.path)) Session().heldAtUnload.insert(TrackedName(f.path));
+}
+
+namespace {
+// The file and why it was not copied: the system's reason, without the path of the copy it names
+// (the folder is told once), and a full disk named as such.
+QString Reason(const QString& source, QString why, const QString& target = QString(), int error = 0) {
+    if (!target.isEmpty() && why.startsWith(target + QStringLiteral(": "))) why = why.mid(target.size() + 2);
+    if (error == ENOSPC || error == EDQUOT) why = QStringLiteral("the disk is full: ") + why;
+    return why.isEmpty() ? QDir::toNativeSeparators(source)
+                         : QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(source), why);
+}
+
+// What the kind's reader finds wrong with these bytes: they are staged in the backup folder under the
+// file's own name and judged there, so that the bytes judged are the bytes written.
+bool JudgeBytes(const BackedUpFile& f, const QByteArray& bytes, QString* damage, QString* error) {
+    const QString stage = QDir(Kept().folder).filePath(QStringLiteral(".judging"));
+    QDir().mkpath(stage);
+    const QString staged = QDir(stage).filePath(QFileInfo(f.path).fileName());
+    QFile out(staged);
+    const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
+    if (!written) {
+        *error = out.errorString();
+        out.close();
+        QDir(stage).removeRecursively();
+        return false;
+    }
+    out.close();
+    *damage = f.damage(staged);
+    QDir(stage).removeRecursively();
+    return true;
+}
+}  // namespace
+
+QStringList BackUpAll() {
+    const QString folder = Kept().folder;
+    QDir().mkpath(folder);
+    QStringList failed;
+    for (const BackedUpFile& f : std::as_const(Kept().files)) {
+        const QString& source = f.path;
+        if (!QFileInfo(source).isFile()) continue;
+        const QString target = ResolvePath(folder, QLatin1Char('/') + f.name);
+        QString why;
+        if (f.kind.isEmpty()) {
+            if (!CopyKeepingVersions(source, target, &why)) failed << Reason(source, why, target, errno);
+            continue;
+        }
+        const QString name = TrackedName(source);
+        const bool saved = SavedThisSession(source);
+        if (QFileInfo::exists(target)) {
+            // A damaged file's good backup stays until the operator saves the file whole.
+            if (Session().heldAtUnload.contains(name) && !saved) continue;
+            // A file that failed to load never replaces the copy of a good one.
+            if (Session().untrusted.contains(name) && !saved) continue;
+        }
+        // Read once: these bytes are judged, and only these are written.
+        const std::optional<QByteArray> bytes = ReadFileBytes(source);
+        if (!bytes) {
+            failed << Reason(source, QStringLiteral("it cannot be read"));
+            continue;
+        }
+        QString damage;
+        if (!JudgeBytes(f, *bytes, &damage, &why)) {
+            failed << Reason(source, why, QString(), errno);
+            continue;
+        }
+        // Whatever wrote over the file since it was read or saved, its backup stays, and the next
+        // start tells it.
+        const bool good = damage.isEmpty() && BytesAsNoted(name, *bytes) &&
+                          (saved || KeysLost(IniLayoutOf(*bytes), source).isEmpty());
+        if (!good) {
+            if (QFileInfo::exists(target)) HoldBackup(source, false);
+            continue;
+        }
+        if (!WriteFileAtomically(target, *bytes, &why)) {
+            failed << Reason(source, why, target, errno);
+            continue;
+        }
+        ReleaseBackup(source);
+        ForgetKeysSaved(source);
+    }
+    return failed;
+}
+
+QStringList KeptVersions(const QString& target) {
+    const QFileInfo info(target);
+    QStringList versions;
+    for (const QString& n : QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".\?\?\?\?-\?\?-\?\?-*")}, QDir::Files))
+        versions << info.absoluteDir().filePath(n);
+    versions.sort();
+    return versions;
+}
+
+bool CopyKeepingVersions(const QString& source, const QString& target, QString* error) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(source);
+    if (!bytes) {
+        if (error) *error = QStringLiteral("it cannot be read");
+        return false;
+    }
+    const std::optional<QByteArray> old = ReadFileBytes(target);
+    if (old && *old == *bytes) return true;
+    if (old) {
+        // The copy before, under the time it was made.
+        const QString stamp = QFileInfo(target).lastModified().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
+        QString version = target + QLatin1Char('.') + stamp;
+        for (int n = 2; QFileInfo::exists(version); ++n)
+            version = target + QLatin1Char('.') + stamp + QStringLiteral("-%1").arg(n, 3, 10, QLatin1Char('0'));
+        if (!WriteFileAtomically(version, *old, error)) return false;
+    }
+    if (!WriteFileAtomically(target, *bytes, error)) return false;
+    const QStringList versions = KeptVersions(target);
+    for (qsizetype i = 0; i + kVersionsKept < versions.size(); ++i) QFile::remove(versions[i]);
+    return true;
+}
+
+// ---- The backup folder and the holds ----
+
+namespace {
+QString& BackupFolder() {
+    static QString folder;
+    return folder;
+}
+QString BackupPath(const QString& path) {
+    if (BackupFolder().isEmpty()) return QString();
+    return ResolvePath(BackupFolder(), QLatin1Char('/') + QFileInfo(path).fileName());
+}
+QString HoldMarker(const QString& path) {
+    const QString backup = BackupPath(path);
+    return backup.isEmpty() ? QString() : backup + QStringLiteral(".held");
+}
+// The names of the held backups, one a line, beside the markers: a hold whose marker is lost is still
+// known by it.
+QString HoldList() {
+    return BackupFolder().isEmpty() ? QString() : ResolvePath(BackupFolder(), QStringLiteral("/Held backups.txt"));
+}
+QStringList HeldNames() {
+    const std::optional<QByteArray> bytes = ReadFileBytes(HoldList());
+    QStringList names;
+    if (bytes)
+        for (const QByteArray& line : bytes->split('\n'))
+            if (!line.trimmed().isEmpty()) names << QString::fromUtf8(line.trimmed());
+    return names;
+}
+// The name a file's hold goes by in the list: its backup's.
+QString HeldName(const QString& path) { return QFileInfo(BackupPath(path)).fileName(); }
+void WriteHeldNames(const QStringList& names) {
+    if (names.isEmpty()) {
+        QFile::remove(HoldList());
+        return;
+    }
+    WriteFileAtomically(HoldList(), (names.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+// The list without the file's name (in any letter case).
+QStringList HeldNamesWithout(const QString& path) {
+    QStringList names = HeldNames();
+    names.removeIf([&](const QString& n) { return n.compare(HeldName(path), Qt::CaseInsensitive) == 0; });
+    return names;
+}
+// The file's bytes as a hash; "missing" for a file that cannot be read.
+QByteArray Fingerprint(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    return bytes ? QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex() : QByteArray("missing");
+}
+bool IsFingerprint(const QByteArray& text) {
+    if (text == "missing") return true;
+    if (text.size() != 64) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+}  // namespace
+
+void SetBackupFolder(const QString& folder) { BackupFolder() = folder; }
+
+QString BackupOf(const QString& path) {
+    const QString backup = BackupPath(path);
+    return !backup.isEmpty() && QFileInfo(backup).isFile() ? backup : QString();
+}
+
+QString GoodCopyNote(const QString& path) {
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty()) return QString();
+    return QStringLiteral("\r\nIts last good copy stays as\r\n%1\r\nuntil the file is saved again.")
+        .arg(QDir::toNativeSeparators(backup));
+}
+
+namespace {
+// The marker's lines: the fingerprint, then "untold" while the operator has not been told.
+QList<QByteArray> MarkerLines(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(HoldMarker(path));
+    return bytes ? bytes->trimmed().split('\n') : QList<QByteArray>();
+}
+void WriteMarker(const QString& path, bool told) {
+    WriteFileAtomically(HoldMarker(path), Fingerprint(path) + (told ? QByteArray() : QByteArray("\nuntold")) + '\n');
+}
+// A copy of the damaged file kept beside it since its backup was made: the hold it came with stands.
+bool DamagedCopySinceBackup(const QString& path) {
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty()) return false;
+    const QFileInfo file(path);
+    const QDateTime made = QFileInfo(backup).lastModified();
+    for (const QFileInfo& kept :
+         QDir(file.absolutePath()).entryInfoList({file.fileName() + QStringLiteral(".damaged*")}, QDir::Files))
+        if (kept.metadataChangeTime() > made) return true;
+    return false;
+}
+}  // namespace
+
+void HoldBackup(const QString& path, bool told) {
+    const QString marker = HoldMarker(path);
+    if (marker.isEmpty()) return;
+    QDir().mkpath(QFileInfo(marker).absolutePath());
+    if (!HeldNames().contains(HeldName(path), Qt::CaseInsensitive)) WriteHeldNames(HeldNames() << HeldName(path));
+    // A hold not yet told stays so until its word is given.
+    WriteMarker(path, told && !HoldUntold(path));
+}
+
+HoldState BackupHoldState(const QString& path) {
+    const QString marker = HoldMarker(path);
+    if (marker.isEmpty()) return HoldState::None;
+    if (!QFileInfo::exists(marker)) {
+        const bool named = HeldNames().contains(HeldName(path), Qt::CaseInsensitive);
+        return named || DamagedCopySinceBackup(path) ? HoldState::MarkerMissing : HoldState::None;
+    }
+    const std::optional<QByteArray> held = ReadFileBytes(marker);
+    if (!held) return HoldState::MarkerDamaged;
+    const QByteArray first = held->trimmed().split('\n').constFirst().trimmed();
+    // A zeroed marker (as a lost write can leave one) records no bytes.
+    const bool zeroed = std::all_of(first.begin(), first.end(), [](char c) { return c == '0'; });
+    if (!IsFingerprint(first) || zeroed) return HoldState::MarkerDamaged;
+    return HoldState::Held;
+}
+
+bool BackupHeld(const QString& path) {
+    const HoldState state = BackupHoldState(path);
+    return state != HoldState::None && state != HoldState::Saved;
+}
+
+bool HoldUntold(const QString& path) {
+    const QList<QByteArray> lines = MarkerLines(path);
+    return lines.size() > 1 && lines[1].trimmed() == "untold";
+}
+
+void MarkHoldTold(const QString& path) {
+    if (HoldUntold(path)) WriteMarker(path, true);
+}
+
+bool HoldToldOfTheseBytes(const QString& path) {
+    if (BackupHoldState(path) != HoldState::Held || HoldUntold(path)) return false;
+    const QList<QByteArray> lines = MarkerLines(path);
+    return !lines.isEmpty() && lines[0].trimmed() == Fingerprint(path);
+}
+
+void ReleaseBackup(const QString& path) {
+    const QString marker = HoldMarker(path);
+    if (marker.isEmpty()) return;
+    QFile::remove(marker);
+    const QStringList names = HeldNamesWithout(path);
+    if (names.size() != HeldNames().size()) WriteHeldNames(names);
+}
+
+namespace {
+// The record of the keys the program last wrote whole into a file (its kind's own save), beside its
+// backup: until Exit backs the file up, that is what the file must hold.
+QString KeysRecord(const QString& path) {
+    if (BackupFolder().isEmpty()) return QString();
+    return ResolvePath(BackupFolder(), QLatin1Char('/') + FoldedName(QFileInfo(path).fileName()) + QStringLiteral(".keys"));
+}
+}  // namespace
+
+void RecordKeysSaved(const QString& path, const QByteArray& bytes) {
+    const QString record = KeysRecord(path);
+    if (record.isEmpty() || !QFileInfo(BackupFolder()).isDir()) return;
+    const IniLayout layout = IniLayoutOf(bytes);
+    QByteArray text;
+    for (auto s = layout.values.constBegin(); s != layout.values.constEnd(); ++s)
+        for (auto k = s->constBegin(); k != s->constEnd(); ++k)
+            text += (layout.spelled.value(s.key()) + QLatin1Char('\t') + layout.spelled.value(k.key()) + QLatin1Char('\n')).toUtf8();
+    WriteFileAtomically(record, text);
+}
+
+void ForgetKeysSaved(const QString& path) {
+    const QString record = KeysRecord(path);
+    if (!record.isEmpty()) QFile::remove(record);
+}
+
+namespace {
+struct Expected {
+    QString section, key;  // as written
+};
+// Keys the program last gave the file: its last whole save's record, or else its backup.
+QList<Expected> KeysExpected(const QString& path, bool* fromSave) {
+    QList<Expected> keys;
+    *fromSave = false;
+    const QString record = KeysRecord(path);
+    if (!record.isEmpty()) {
+        if (const std::optional<QByteArray> text = ReadFileBytes(record)) {
+            *fromSave = true;
+            for (const QByteArray& line : text->split('\n')) {
+                const qsizetype tab = line.indexOf('\t');
+                if (tab > 0) keys.append({QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1))});
+            }
+            return keys;
+        }
+    }
+    const QString backup = BackupOf(path);
+    if (backup.isEmpty()) return keys;
+    const IniLayout good = ReadIniLayout(backup);
+    if (!good.readable) return keys;
+    for (auto s = good.values.constBegin(); s != good.values.constEnd(); ++s)
+        for (auto k = s->constBegin(); k != s->constEnd(); ++k) keys.append({good.spelled.value(s.key()), good.spelled.value(k.key())});
+    return keys;
+}
+
+// The values the motor's limits rest on: named first when they are lost.
+int Weight(const QString& key) {
+    static const char* const first[] = {"maxrpm", "maxfrequency", "ratedmotorspeed", "speedrpmdelta", "stopramptime"};
+    const QString folded = FoldedName(key);
+    for (int i = 0; i < int(std::size(first)); ++i)
+        if (folded == QLatin1String(first[i])) return i;
+    return int(std::size(first));
+}
+}  // namespace
+
+QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave) {
+    bool saved = false;
+    QList<Expected> expected = KeysExpected(path, &saved);
+    if (fromSave) *fromSave = saved;
+    expected.removeIf([&](const Expected& e) {
+        const auto held = file.values.constFind(FoldedName(e.section));
+        return held != file.values.constEnd() && held->contains(FoldedName(e.key));
+    });
+    std::sort(expected.begin(), expected.end(), [](const Expected& a, const Expected& b) {
+        const int wa = Weight(a.key), wb = Weight(b.key);
+        if (wa != wb) return wa < wb;
+        return a.section != b.section ? a.section < b.section : a.key < b.key;
+    });
+    QStringList lost;
+    for (const Expected& e : expected) lost << QStringLiteral("%1 in [%2]").arg(e.key, e.section);
+    return lost;
+}
+
+QString NamesAFew(const QStringList& names, int few) {
+    if (names.size() <= few) return names.join(QStringLiteral(", "));
+    return QStringLiteral("%1 and %2 more").arg(names.mid(0, few).join(QStringLiteral(", "))).arg(names.size() - few);
+}
+
+QString KeysLostSinceBackup(const QString& path) {
+    if (!QFileInfo(path).isFile()) return QString();
+    const IniLayout file = ReadIniLayout(path);
+    if (!file.readable) return QString();
+    bool fromSave = false;
+    const QStringList lost = KeysLost(file, path, &fromSave);
+    if (lost.isEmpty()) return QString();
+    return QStringLiteral("it is cut short: it lacks %1 key(s) %2 (%3)")
+        .arg(lost.size())
+        .arg(fromSave ? QStringLiteral("the program last saved in it") : QStringLiteral("its last good copy holds"),
+             NamesAFew(lost, 6));
+}
+
+QString TookDefaultsNote(const QString& path, const QByteArray& asFound) {
+    // A last line cut in its key or value is no value: it goes, and its key takes its default.
+    QByteArray whole = asFound;
+    if (!whole.isEmpty() && !whole.endsWith('\n') && !whole.endsWith('\r'))
+        whole.truncate(std::max(whole.lastIndexOf('\n'), whole.lastIndexOf('\r')) + 1);
+    const QStringList lost = KeysLost(IniLayoutOf(whole), path);
+    if (lost.isEmpty()) return QString();
+    return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(lost, 6));
+}
+
+}  // namespace common

@@ -1,0 +1,122 @@
+#include "common/backupkeeper.h"
+#include "common/damagedfile.h"
+#include "common/fulldisk_testing.h"
+#include "common/testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+QString DriveLike(const QString&) { return QString(); }
+}  // namespace
+
+// A whole save by the file's own kind ends a save dialog's choice of it: a section written after it
+// in the same command is the program's, and Exit backs the file up without a hold.
+TEST(BackupKeeper, AWholeSaveEndsTheChoiceOfASaveDialog) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Settings.ini");
+    ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=1\r\n"));
+    common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", DriveLike}});
+    common::NoteFileAsRead(file);
+    common::SetSavesEndHolds(true);
+    common::NoteFileChosenToWrite(file);
+    ASSERT_TRUE(common::ChosenToWrite(file));
+    ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=2\r\n"));
+    common::ReportWrite(file, common::Wrote::WholeFile);
+    EXPECT_FALSE(common::ChosenToWrite(file));
+    // A section written by the same command, as the settings-file layer reports it.
+    const bool ours = common::OwnedForWrite(file);
+    ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=2\r\n[Check]\r\nB=3\r\n"));
+    common::ReportWrite(file, common::Wrote::Section, ours);
+    EXPECT_TRUE(common::FileAsNoted(file));
+    common::BeginUnload();
+    EXPECT_TRUE(common::BackUpAll().isEmpty());
+    EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/Settings.ini")), testing_support::ReadBytes(file));
+    EXPECT_FALSE(common::BackupHeld(file));
+}
+
+// A section written into a file whose backup is held keeps the hold, and the file's bytes never reach
+// the backup; the kind's whole save ends it.
+TEST(BackupKeeper, OnlyAWholeSaveEndsAHold) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Settings.ini");
+    const QString backup = dir.filePath("Backup/Settings.ini");
+    ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=1\r\n"));
+    for (const common::Wrote wrote : {common::Wrote::Section, common::Wrote::WholeFile}) {
+        QDir(dir.filePath("Backup")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("Backup")));
+        ASSERT_TRUE(testing_support::WriteBytes(backup, "[Main]\r\nA=7123\r\n"));
+        common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", DriveLike}});
+        common::HoldBackup(file);
+        common::NoteFileAsRead(file);
+        common::SetSavesEndHolds(true);
+        const bool ours = common::OwnedForWrite(file);
+        ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=1\r\n[Check]\r\nB=3\r\n"));
+        common::ReportWrite(file, wrote, ours);
+        common::BeginUnload();
+        EXPECT_TRUE(common::BackUpAll().isEmpty());
+        if (wrote == common::Wrote::Section) {
+            EXPECT_EQ(testing_support::ReadBytes(backup), QByteArray("[Main]\r\nA=7123\r\n"));
+            EXPECT_TRUE(common::BackupHeld(file));
+        } else {
+            EXPECT_EQ(testing_support::ReadBytes(backup), testing_support::ReadBytes(file));
+            EXPECT_FALSE(common::BackupHeld(file));
+        }
+    }
+}
+
+// A copy Exit cannot make on a full disk is reported with the system's reason, and the copy before
+// stays whole.
+TEST(BackupKeeper, ACopyThatCannotBeMadeIsReportedWithItsReason) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("ANALOG.CFG");
+    const QString backup = dir.filePath("Backup/ANALOG.CFG");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("Backup")));
+    ASSERT_TRUE(testing_support::WriteBytes(backup, "[Board]\r\nChannels=8\r\n"));
+    ASSERT_TRUE(testing_support::WriteBytes(file, QByteArray(4000, 'x')));
+    const testing_support::ChildWrite child = testing_support::RunWriteInChild(
+        1000,
+        [&] {
+            common::KeepBackups(dir.filePath("Backup"), {{file, "ANALOG.CFG", QString(), nullptr}});
+            return common::BackUpAll().isEmpty();
+        },
+        [&] {
+            common::KeepBackups(dir.filePath("Backup"), {{file, "ANALOG.CFG", QString(), nullptr}});
+            return common::BackUpAll().join('\n').toUtf8();
+        });
+    ASSERT_TRUE(child.exited);
+    EXPECT_FALSE(child.succeeded);
+    EXPECT_TRUE(child.note.startsWith(QDir::toNativeSeparators(file).toUtf8() + " (")) << child.note.constData();
+    EXPECT_TRUE(child.note.contains("too large") || child.note.contains("space")) << child.note.constData();
+    EXPECT_EQ(testing_support::ReadBytes(backup), QByteArray("[Board]\r\nChannels=8\r\n"));
+}
+
+// Exit reads a file once: the bytes its reader's check judges are the bytes written to the backup,
+// whatever lands in the file meanwhile.
+TEST(BackupKeeper, ExitWritesTheVeryBytesItJudged) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Settings.ini");
+    const QByteArray read = "[Main]\r\nA=1\r\n";
+    ASSERT_TRUE(testing_support::WriteBytes(file, read));
+    QByteArray judged;
+    const auto judge = [&](const QString& staged) {
+        judged = testing_support::ReadBytes(staged);
+        // Another program writes over the file while Exit judges it.
+        testing_support::WriteBytes(file, "[Main]\r\nA=\x01\xff garbage\r\n");
+        return QString();
+    };
+    common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", judge}});
+    common::NoteFileAsRead(file);
+    common::BeginUnload();
+    EXPECT_TRUE(common::BackUpAll().isEmpty());
+    EXPECT_EQ(judged, read);
+    EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/Settings.ini")), read);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Backup/.judging")));
+}
