@@ -538,6 +538,14 @@ TEST(Designer, EveryChangeOfAnItemIsAskedAboutOnLeaving) {
         {"size", [](DesignerFixture& f, const QString&) {
              f.Box(1)->SetExtent(f.Box(1)->Width() + 300, f.Box(1)->Height() + 150);
          }},
+        {"arrow key", [&](DesignerFixture& f, const QString&) {
+             select(f, f.Box(1));
+             f.designer.KeyDown(39, 0);
+         }},
+        {"Shift+arrow key", [&](DesignerFixture& f, const QString&) {
+             select(f, f.Box(1));
+             f.designer.KeyDown(40, 1);
+         }},
         {"border", [&](DesignerFixture& f, const QString&) {
              select(f, f.Box(1));
              f.designer.SetBorder(f.Box(1)->Appearance() == 1 ? 2 : 1);
