@@ -134,7 +134,7 @@ TEST(DesignerKeys, AnItemPlacedByKeysAndSavedReopensWhereItWasPut) {
 }
 
 // The tool box by keys: the arrows walk its pictures three to a row, Enter and Space take the kind
-// (once for a held key), F6 asks for the design page. Taken, the kind is added where it covers no
+// as they come up (once for a held key), F6 asks for the design page. Taken, the kind is added where it covers no
 // other item, marked, and the arrows move it at once.
 TEST(DesignerKeys, TheToolBoxsKindsAreAddedByKeys) {
     DesignerFixture f;
@@ -145,8 +145,9 @@ TEST(DesignerKeys, TheToolBoxsKindsAreAddedByKeys) {
     box.show();
     const auto focused = [&] { return box.focusWidget() ? box.focusWidget()->property("Tag").toString() : QString(); };
     const auto key = [&](Qt::Key k, bool repeat = false) {
-        QKeyEvent press(QEvent::KeyPress, k, {}, QString(), repeat);
+        QKeyEvent press(QEvent::KeyPress, k, {}, QString(), repeat), release(QEvent::KeyRelease, k, {}, QString(), repeat);
         QCoreApplication::sendEvent(box.focusWidget(), &press);
+        QCoreApplication::sendEvent(box.focusWidget(), &release);
     };
     box.FocusPictures();
     EXPECT_EQ(focused(), QStringLiteral("Label"));
@@ -164,8 +165,13 @@ TEST(DesignerKeys, TheToolBoxsKindsAreAddedByKeys) {
         EXPECT_EQ(focused(), QLatin1String(s.then)) << s.then;
     }
     ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 1900, 1400));  // where the tool box's adds land
-    key(Qt::Key_Return);
-    key(Qt::Key_Return, true);  // held: still one
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, {});
+    QCoreApplication::sendEvent(box.focusWidget(), &down);
+    EXPECT_EQ(chosen.count(), 0) << "taken as the key comes up";
+    key(Qt::Key_Return, true);  // held: the key's repeats take nothing
+    EXPECT_EQ(chosen.count(), 0);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, {});
+    QCoreApplication::sendEvent(box.focusWidget(), &up);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("PilotLight"));
     ASSERT_NE(f.Box(2), nullptr);

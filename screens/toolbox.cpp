@@ -154,11 +154,21 @@ bool frmToolBox::PictureKey(QLabel* picture, const QKeyEvent& e) {
     if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const int key = e.key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        if (e.isAutoRepeat()) return true;  // one item for one press
+        // Taken when the key comes up, as a button's Space: one item for one press however long it is
+        // held, and the design page's window, activated by the add, is asked later than the tool box's
+        // last input (a window manager refuses a window asked at the time of another one's input).
+        if (e.isAutoRepeat()) return true;
+        if (e.type() == QEvent::KeyPress) {
+            takeKey_ = key;
+            return true;
+        }
+        if (takeKey_ != key) return true;
+        takeKey_ = 0;
         lastTaken_ = picture;
         emit kindChosen(picture->property("Tag").toString());
         return true;
     }
+    if (e.type() != QEvent::KeyPress) return false;
     if (key == Qt::Key_F6) {
         emit designAsked();
         return true;
@@ -181,9 +191,11 @@ bool frmToolBox::eventFilter(QObject* watched, QEvent* event) {
     if (!l) return false;
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         ShowFocus(l, event->type() == QEvent::FocusIn);
+        if (event->type() == QEvent::FocusOut) takeKey_ = 0;
         return false;
     }
-    if (event->type() == QEvent::KeyPress) return PictureKey(l, *static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        return PictureKey(l, *static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::MouseButtonPress) {
         pressAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
         auto* mime = new QMimeData;

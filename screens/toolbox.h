@@ -1,6 +1,7 @@
 #pragma once
 // The designer's tool box: the fifteen item kinds as pictures to drag onto the design surface, or to
-// take by keys (Tab and the arrow keys from picture to picture, Enter or Space adds the kind, F6 back
+// take by keys (Tab and the arrow keys from picture to picture, Enter or Space adds the kind as it is
+// let go, F6 back
 // to the design surface), and the location and size read-outs of the item last pressed, dragged,
 // sized or released.
 #include "screens/screenenv.h"
@@ -54,6 +55,7 @@ private:
     std::array<QLabel*, kKinds> pictures_{};
     QPoint pressAt_;
     QLabel* lastTaken_ = nullptr;
+    int takeKey_ = 0;  // the Enter or Space down on a picture, taken when it comes up
 };
 
 }  // namespace screens
