@@ -1,8 +1,9 @@
 // The screen designer by keys on a real X server under openbox, the program in this process on the
 // simulated rig, the keys through the X server (XTEST): F6 from the design surface to the tool box,
 // the arrows to a kind and Enter adds it where it covers no item, with the keys on it; the arrows move
-// it and Shift+Right widens it, and Save Screen writes it where it was put. The test runs this program
-// again as a child on the X server.
+// it and Shift+Right widens it, and Save Screen writes it where it was put; an RPM graph cut and
+// pasted by Ctrl+X and Ctrl+V covers no other item. The test runs this program again as a child on
+// the X server.
 #include "testrun_rig.h"
 #include "xchild_testing.h"
 
@@ -12,6 +13,7 @@
 #include "screens/testscreen.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,7 +56,21 @@ TEST(DesignerKeysX, ChildAnItemAddedMovedAndSizedByKeysIsSavedWhereItWasPut) {
     xinput::PressKey("Down");
     xinput::PressKey("Right");
     ASSERT_TRUE(rig.WaitFor([&] { return kindWithKeys() == QLatin1String("LCD"); }, 10000)) << kindWithKeys().toStdString();
-    xinput::PressKey("Return");
+    // Enter held until the tool box has it, as a hand holds it: the kind is taken as it comes up.
+    int returnsDown = 0;
+    struct Counter : QObject {
+        int& n;
+        explicit Counter(int& count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return) ++n;
+            return false;
+        }
+    } counter(returnsDown);
+    QApplication::focusWidget()->installEventFilter(&counter);
+    xinput::KeyDown("Return", true);
+    ASSERT_TRUE(rig.WaitFor([&] { return returnsDown > 0; }, 10000));
+    EXPECT_EQ(screens->State().ControlCount, before) << "taken before the key came up";
+    xinput::KeyDown("Return", false);
     ASSERT_TRUE(rig.WaitFor([&] { return screens->State().ControlCount == before + 1 && screens->Adder().Added(); }, 10000));
     ContainerDragSize* added = screens->Adder().Added();
     EXPECT_EQ(added->property("Tag").toString(), QStringLiteral("LCD"));
@@ -82,6 +98,26 @@ TEST(DesignerKeysX, ChildAnItemAddedMovedAndSizedByKeysIsSavedWhereItWasPut) {
         found = found || (read(i).ChildType.Trimmed() == QLatin1String("LCD") &&
                           QRectF(read(i).Left, read(i).Top, read(i).Width, read(i).Height) == moved);
     EXPECT_TRUE(found) << "the saved screen holds no read-out where it was put";
+
+    // An RPM graph over the screen's items, cut by Ctrl+X and pasted by Ctrl+V on the bare surface:
+    // the pasted one covers no other item.
+    ASSERT_TRUE(screens->Adder().AddControl(QStringLiteral("RPM Graph"), 1500, 1500));
+    const int graphIndex = screens->Adder().Added()->property("Index").toInt();
+    QWidget* graph = screens->Items().Element(records::ControlKind::RPMGraph, screens->State().WorkingControls(graphIndex).ChildIndex);
+    ASSERT_TRUE(rig.WaitFor([&] { return xchild::Exposed(&w) && graph && graph->isVisible(); }, 10000));
+    xchild::ClickOn(*graph);
+    ASSERT_TRUE(rig.WaitFor([&] { return screens->Items().Container(graphIndex)->Draggable(); }, 10000));
+    xinput::PressKeyWith("Control_L", "x");
+    ASSERT_TRUE(rig.WaitFor([&] { return screens->Items().Container(graphIndex) == nullptr; }, 10000)) << "not cut";
+    xchild::ClickOn(*surface, QPoint(surface->width() - 8, surface->height() - 8));
+    ASSERT_TRUE(rig.WaitFor([&] { return surface->hasFocus(); }, 10000));
+    xinput::PressKeyWith("Control_L", "v");
+    ASSERT_TRUE(rig.WaitFor([&] { return screens->Items().Container(graphIndex) != nullptr; }, 10000)) << "not pasted";
+    ContainerDragSize* pasted = screens->Items().Container(graphIndex);
+    EXPECT_EQ(pasted->property("Tag").toString(), QStringLiteral("RPM Graph"));
+    for (int i = 1; i <= screens->State().ControlCount; ++i)
+        if (ContainerDragSize* other = screens->Items().Container(i); other && other != pasted && other->isVisible())
+            EXPECT_FALSE(Geometry(*pasted).intersects(Geometry(*other))) << "the pasted graph covers item " << i;
     xinput::Close();
 }
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -408,17 +409,22 @@ void Designer::AddFromToolBox(const QString& kind) {
     box->setDraggable(true);
     selected_ = box;
     ReadOut(box);
-    box->activateWindow();
-    box->setFocus(Qt::OtherFocusReason);
+    HandKeysTo(box);
+}
+
+void Designer::HandKeysTo(QWidget* to) {
+    to->setFocus(Qt::OtherFocusReason);
+    // The design page's window is asked for a moment after the tool box's key: asked at once, a
+    // window manager (openbox) can leave the window system's focus where it was while the toolkit
+    // takes the tool box for the active window, and the keys then never reach the design page.
+    QTimer::singleShot(kHandOverMs, to, [to] { to->activateWindow(); });
 }
 
 void Designer::FocusDesign() {
     if (!DesignShown()) return;
     ContainerDragSize* box = SelectedContainer();
     QWidget* to = box && box->Draggable() ? box : items_.DesignSurface();
-    if (!to) return;
-    to->activateWindow();
-    to->setFocus(Qt::OtherFocusReason);
+    if (to) HandKeysTo(to);
 }
 
 void Designer::MoveOrSizeByKey(int keyCode, int shift) {
