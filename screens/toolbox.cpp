@@ -155,8 +155,7 @@ bool frmToolBox::PictureKey(QLabel* picture, const QKeyEvent& e) {
     const int key = e.key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         // Taken when the key comes up, as a button's Space: one item for one press however long it is
-        // held, and the design page's window, activated by the add, is asked later than the tool box's
-        // last input (a window manager refuses a window asked at the time of another one's input).
+        // held, and the design page takes the keys after the tool box has had its last one.
         if (e.isAutoRepeat()) return true;
         if (e.type() == QEvent::KeyPress) {
             takeKey_ = key;
