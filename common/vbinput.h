@@ -23,7 +23,10 @@ inline short VbShift(Qt::KeyboardModifiers m) {
 }
 
 // The classic key code of a key event: letters and digits as themselves, F1 to F16 as 112 to 127,
-// the keys of the table below by their codes, any other key by its native code's low byte.
+// the keys of the tables below by their codes (the punctuation keys by the codes of their keys),
+// another character 0, and any other key by its native code's low byte. A character never takes
+// its native code: on X a key's native code is its character's, which would read '.' as Delete
+// and '%' as the left arrow.
 inline short VbKeyCode(const QKeyEvent* e) {
     struct KeyRow {
         int qtKey;
@@ -37,11 +40,21 @@ inline short VbKeyCode(const QKeyEvent* e) {
         {Qt::Key_Left, 37},     {Qt::Key_Up, 38},       {Qt::Key_Right, 39},    {Qt::Key_Down, 40},
         {Qt::Key_Insert, 45},   {Qt::Key_Delete, 46},   {Qt::Key_NumLock, 144}, {Qt::Key_ScrollLock, 145},
     };
+    static constexpr KeyRow kPunctuation[] = {
+        {';', 186}, {':', 186}, {'=', 187}, {'+', 187}, {',', 188}, {'<', 188}, {'-', 189}, {'_', 189},
+        {'.', 190}, {'>', 190}, {'/', 191}, {'?', 191}, {'`', 192}, {'~', 192}, {'[', 219}, {'{', 219},
+        {'\\', 220}, {'|', 220}, {']', 221}, {'}', 221}, {'\'', 222}, {'"', 222},
+    };
     const int k = e->key();
     if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return static_cast<short>(k);
     if (k >= Qt::Key_F1 && k <= Qt::Key_F16) return static_cast<short>(112 + (k - Qt::Key_F1));
     for (const KeyRow& r : kKeys)
         if (r.qtKey == k) return r.code;
+    if (k > Qt::Key_Space && k <= Qt::Key_ydiaeresis) {
+        for (const KeyRow& r : kPunctuation)
+            if (r.qtKey == k) return r.code;
+        return 0;
+    }
     return static_cast<short>(e->nativeVirtualKey() & 0xFF);
 }
 

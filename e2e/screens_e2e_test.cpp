@@ -4,6 +4,7 @@
 
 #include "app/composition.h"
 #include "app/frmmorvanel.h"
+#include "controls/tessaro/containerdragsize.h"
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
 #include "core/defaults.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -224,4 +226,63 @@ TEST_F(ScreensInProgram, ToolBoxesOpenBesideTheScreensItems) {
         f.Ui().GTList->ClickItem(QStringLiteral("Configuration"));
     QApplication::processEvents();
     clearOfItems(f.Ports().screens->ToolBox(), f.Ui().picScreenConfiguration, "Tool box");
+}
+
+// The designer by keys inside the program: F6 on the design surface puts the keys on the tool box,
+// the arrows choose a kind and Enter adds it where it covers no item; the arrows then move and size it
+// and Save Screen writes it where it was put.
+TEST_F(ScreensInProgram, TheDesignerByKeys) {
+    records::ControlArray screen = EveryKind();
+    screen.Resize(4);  // one row of items along the top
+    ASSERT_TRUE(screens::WriteControlsINI(dir.filePath(QStringLiteral("Morvanel Controls Settings.dat")), screen, screen.Count()));
+    frmMorvanel f;
+    Subsystems subsystems(f);
+    f.show();
+    f.Form_Load();
+    ASSERT_TRUE(f.Fields().LoadCompleted);
+    f.resize(1400, 1000);
+    for (int i = 0; i < 3 && !f.windowTitle().endsWith(QStringLiteral("Screen Setup")); ++i)
+        f.Ui().GTList->ClickItem(QStringLiteral("Configuration"));
+    QApplication::processEvents();
+    auto& screens = *dynamic_cast<screens::TestScreen*>(f.Ports().screens);
+    QWidget* toolBox = screens.ToolBox();
+    ASSERT_NE(toolBox, nullptr);
+    const auto press = [](QWidget* to, Qt::Key key, Qt::KeyboardModifiers mods = {}) {
+        ASSERT_NE(to, nullptr);
+        QKeyEvent down(QEvent::KeyPress, key, mods), up(QEvent::KeyRelease, key, mods);
+        QCoreApplication::sendEvent(to, &down);
+        QCoreApplication::sendEvent(to, &up);
+    };
+    press(f.Ui().picScreenConfiguration, Qt::Key_F6);
+    ASSERT_TRUE(WaitFor([&] { return toolBox->focusWidget() && toolBox->focusWidget()->property("Tag").isValid(); }, 5000));
+    press(toolBox->focusWidget(), Qt::Key_Right);
+    press(toolBox->focusWidget(), Qt::Key_Right);  // the RPM graph
+    press(toolBox->focusWidget(), Qt::Key_Return);
+    screens::ScreenState& state = screens.State();
+    ASSERT_EQ(state.ControlCount, 5);
+    ContainerDragSize* graph = screens.Items().Container(5);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->property("Tag").toString(), QStringLiteral("RPM Graph"));
+    const QRectF placed(graph->Left(), graph->Top(), graph->Width(), graph->Height());
+    for (int i = 1; i <= 4; ++i) {
+        const ContainerDragSize* other = screens.Items().Container(i);
+        EXPECT_FALSE(placed.intersects(QRectF(other->Left(), other->Top(), other->Width(), other->Height()))) << i;
+    }
+    EXPECT_EQ(f.focusWidget(), graph) << "the keys on the new item";
+    press(f.focusWidget(), Qt::Key_Down);
+    press(f.focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+    const QRectF moved(graph->Left(), graph->Top(), graph->Width(), graph->Height());
+    EXPECT_EQ(moved, placed.adjusted(0, 120, 120, 120));
+    EXPECT_TRUE(state.ScreenSetupChanged);
+    emit screens.Design().fileCommand(3);  // Save Screen
+    records::ControlArray read;
+    int count = 0;
+    screens::ReadControlsINI(dir.filePath(QStringLiteral("Morvanel Controls Settings.dat")), read, count);
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(QRectF(read(5).Left, read(5).Top, read(5).Width, read(5).Height), moved);
+    // F6 on the tool box gives the keys back to the marked item (a click on the bare surface took them).
+    press(f.focusWidget(), Qt::Key_F6);
+    f.Ui().picScreenConfiguration->setFocus(Qt::MouseFocusReason);
+    press(toolBox->focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(f.focusWidget(), screens.Items().Container(5));
 }

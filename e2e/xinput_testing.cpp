@@ -55,6 +55,12 @@ void PressKey(const char* keysym) {
     XFlush(g_x);
 }
 
+void KeyDown(const char* keysym, bool down) {
+    if (!g_x) return;
+    XTestFakeKeyEvent(g_x, XKeysymToKeycode(g_x, XStringToKeysym(keysym)), down ? True : False, 0);
+    XFlush(g_x);
+}
+
 void PressKeyWith(const char* modifier, const char* keysym) {
     if (!g_x) return;
     const KeyCode mod = XKeysymToKeycode(g_x, XStringToKeysym(modifier));

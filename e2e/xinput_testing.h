@@ -16,6 +16,8 @@ void RightClickAt(int x, int y);
 void Wheel(int x, int y, bool up);
 // A key pressed and released, by its keysym name ("Return", "Escape").
 void PressKey(const char* keysym);
+// A key pressed (down) or let go (not down), by its keysym name: a key held between the two.
+void KeyDown(const char* keysym, bool down);
 // A key pressed and released while a modifier key ("Shift_L") is held.
 void PressKeyWith(const char* modifier, const char* keysym);
 // The close box of the window with this X id, as the window manager tells it.

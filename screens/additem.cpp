@@ -16,6 +16,8 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace screens {
 
@@ -69,7 +71,78 @@ void ItemAdder::DropKind(const QString& kindText, float x, float y) {
     paste_.PasteAvailable = false;
     paste_.CopiedControlIndex = 0;
     paste_.copied.reset();
-    if (!AddControl(kindText, x, y)) TellRefused(kindText);
+    if (!AddClear(kindText, x, y)) TellRefused(kindText);
+}
+
+QPointF FreePlace(QPointF wanted, QSizeF size, const std::vector<QRectF>& others, QSizeF room) {
+    const bool bounded = room.width() > 0 && room.height() > 0;
+    const double maxLeft = bounded ? room.width() - size.width() : std::numeric_limits<double>::max();
+    const double maxTop = bounded ? room.height() - size.height() : std::numeric_limits<double>::max();
+    if (maxLeft < 0 || maxTop < 0) return wanted;
+    wanted = {std::clamp(wanted.x(), 0.0, maxLeft), std::clamp(wanted.y(), 0.0, maxTop)};
+    const auto covers = [&](double left, double top) {
+        const QRectF r(left, top, size.width(), size.height());
+        return std::any_of(others.begin(), others.end(), [&](const QRectF& o) { return r.intersects(o); });
+    };
+    if (!covers(wanted.x(), wanted.y())) return wanted;
+    // The nearest free place has each side either where it was wanted, at a bound, or against the edge
+    // of another item: those are the places to try, nearest first.
+    std::vector<double> lefts{wanted.x(), 0}, tops{wanted.y(), 0};
+    if (bounded) {
+        lefts.push_back(maxLeft);
+        tops.push_back(maxTop);
+    }
+    for (const QRectF& o : others) {
+        lefts.insert(lefts.end(), {o.right(), o.left() - size.width()});
+        tops.insert(tops.end(), {o.bottom(), o.top() - size.height()});
+    }
+    const auto keep = [](std::vector<double>& v, double most) {
+        v.erase(std::remove_if(v.begin(), v.end(), [&](double a) { return a < 0 || a > most; }), v.end());
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    keep(lefts, maxLeft);
+    keep(tops, maxTop);
+    struct Place {
+        double distance, left, top;
+    };
+    std::vector<Place> places;
+    places.reserve(lefts.size() * tops.size());
+    for (double left : lefts)
+        for (double top : tops)
+            places.push_back({std::hypot(left - wanted.x(), top - wanted.y()), left, top});
+    std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        return a.distance != b.distance ? a.distance < b.distance : (a.top != b.top ? a.top < b.top : a.left < b.left);
+    });
+    for (const Place& p : places)
+        if (!covers(p.left, p.top)) return {p.left, p.top};
+    return wanted;
+}
+
+bool ItemAdder::AddClear(const QString& kindText, float x, float y) {
+    if (!AddControl(kindText, x, y)) return false;
+    PlaceClear(added_);
+    return true;
+}
+
+void ItemAdder::PlaceClear(ContainerDragSize* box) {
+    QWidget* pane = box->parentWidget();
+    std::vector<QRectF> others;
+    for (int i = 1; i <= state_.ControlCount && i <= kMaxControls; ++i) {
+        const ContainerDragSize* other = items_.Container(i);
+        if (other && other != box && other->parentWidget() == pane && other->isVisibleTo(pane))
+            others.emplace_back(other->Left(), other->Top(), other->Width(), other->Height());
+    }
+    QSizeF room;
+    if (const QWidget* surface = items_.DesignSurface(); surface && surface == pane)
+        room = QSizeF(common::PixelsToTwips(surface->width()), common::PixelsToTwips(surface->height()));
+    const QPointF at = FreePlace(QPointF(box->Left(), box->Top()), QSizeF(box->Width(), box->Height()), others, room);
+    if (at == QPointF(box->Left(), box->Top())) return;
+    box->Move(static_cast<float>(at.x()), static_cast<float>(at.y()));
+    const int i = box->property("Index").toInt();
+    if (i < 1 || i > state_.WorkingControls.Count()) return;
+    state_.WorkingControls(i).Left = box->Left();
+    state_.WorkingControls(i).Top = box->Top();
 }
 
 void ItemAdder::TellRefused(const QString& kindText) {

@@ -5,9 +5,12 @@
 #include "screens/screenitems.h"
 #include "screens/screenstate.h"
 
+#include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace screens {
 
@@ -28,13 +31,23 @@ struct PasteState {
     std::optional<CopiedItem> copied;
 };
 
+// The place nearest `wanted` (an item's top-left corner, twips) where an item of `size` covers none of
+// `others` and stays within `room` (an empty room bounds neither the right nor the bottom): `wanted`
+// itself, brought within the room, when it is free there, and also when the room holds no free place
+// (or is too small for the item, which then stays where wanted). Items may touch.
+QPointF FreePlace(QPointF wanted, QSizeF size, const std::vector<QRectF>& others, QSizeF room);
+
 class ItemAdder {
 public:
     ItemAdder(ScreenState& state, ScreenItems& items, PasteState& paste) : state_(state), items_(items), paste_(paste) {}
 
-    // A kind dropped at (x, y) twips of the design surface: refused silently for a second strip chart
-    // or RPM graph; "Error Load Control!" with the limit when the item cannot be added. Marks the screen changed.
+    // A kind dropped at (x, y) twips of the design surface (or taken from the tool box by keys), with its
+    // kind's defaults and placed as AddClear places: refused silently for a second strip chart or RPM
+    // graph; "Error Load Control!" with the limit when the item cannot be added. Marks the screen changed.
     void DropKind(const QString& kind, float x, float y);
+    // The operator's adds, a drop and a paste alike: as AddControl, and then, when the item would cover
+    // another there, moved to the free place nearest (FreePlace on the design surface).
+    bool AddClear(const QString& kind, float x, float y);
     // Adds an item of the kind centred on (x, y) and marks the screen changed; false when nothing was
     // added. A failed add leaves nothing behind: the free container and element are found before anything is made.
     bool AddControl(const QString& kind, float x, float y);
@@ -51,6 +64,7 @@ private:
     void Defaults(records::ControlKind kind, QWidget* element, ContainerDragSize* box, records::ControlInfo& r);
     void PushSettings(records::ControlKind kind, QWidget* element, ContainerDragSize* box, const records::ControlInfo& r);
     void CopyFromSource(records::ControlKind kind, QWidget* element, ContainerDragSize* box, int index);
+    void PlaceClear(ContainerDragSize* box);
 
     ScreenState& state_;
     ScreenItems& items_;

@@ -13,6 +13,8 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace screens;
@@ -259,4 +261,55 @@ TEST(AddItem, ItemsDroppedNearAnEdgeStayOnTheDesignSurface) {
         const QRect placed = f.items.Container(1)->geometry();
         EXPECT_TRUE(f.design.rect().contains(placed)) << c.kind;
     }
+}
+
+// The place an added item takes: where it was wanted when it covers nothing there, else the nearest
+// place that covers nothing and stays on the surface; items may touch.
+TEST(AddItem, FreePlaceIsTheNearestPlaceThatCoversNoOther) {
+    const QSizeF room(12000, 9000);
+    struct Case {
+        const char* name;
+        std::vector<QRectF> others;
+        QPointF wanted;
+        QSizeF size, room;
+        QPointF placed;
+    };
+    const Case cases[] = {
+        {"an empty surface", {}, {100, 100}, {1000, 500}, room, {100, 100}},
+        {"free where wanted", {{2000, 2000, 1000, 1000}}, {100, 100}, {1000, 500}, room, {100, 100}},
+        {"touching is free", {{1100, 100, 500, 500}}, {100, 100}, {1000, 500}, room, {100, 100}},
+        {"below the one it covers, the nearer side", {{0, 0, 3000, 2000}}, {100, 100}, {1000, 500}, room, {100, 2000}},
+        {"left of the one it covers", {{9000, 0, 3000, 3000}}, {10500, 100}, {1000, 500}, room, {8000, 100}},
+        {"into a gap just wide enough",
+         {{0, 0, 1000, 9000}, {2500, 0, 1000, 9000}}, {900, 4000}, {1500, 500}, room, {1000, 4000}},
+        {"no free place: where wanted", {{0, 0, 12000, 8700}}, {100, 100}, {1000, 500}, room, {100, 100}},
+        {"wider than the surface: where wanted", {{0, 0, 100, 100}}, {0, 0}, {13000, 500}, room, {0, 0}},
+        {"no surface size: no right or bottom bound", {{0, 0, 12000, 9000}}, {100, 100}, {1000, 500}, {}, {100, 9000}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FreePlace(c.wanted, c.size, c.others, c.room), c.placed) << c.name;
+
+    // Against every free place on a fine grid: none nearer than the one found.
+    const std::vector<std::vector<QRectF>> screens = {
+        {{385, 192, 3030, 2415}, {3905, 265, 2190, 870}, {5785, 4400, 5430, 4200}, {1220, 6107, 1560, 1785}},
+        {{0, 0, 4000, 3000}, {4000, 0, 4000, 3000}, {8000, 0, 4000, 3000}, {0, 3000, 6000, 3000}},
+    };
+    const QSizeF sizes[] = {{5430, 4200}, {1560, 1785}, {2190, 870}};
+    for (const auto& others : screens)
+        for (const QSizeF& size : sizes)
+            for (const QPointF wanted : {QPointF(100, 100), QPointF(5000, 4000), QPointF(9000, 7000)}) {
+                const QPointF at = FreePlace(wanted, size, others, room);
+                const auto covers = [&](QPointF p) {
+                    const QRectF r(p, size);
+                    return std::any_of(others.begin(), others.end(), [&](const QRectF& o) { return r.intersects(o); });
+                };
+                ASSERT_FALSE(covers(at)) << at.x() << ", " << at.y();
+                EXPECT_TRUE(QRectF(QPointF(0, 0), room).contains(QRectF(at, size))) << at.x() << ", " << at.y();
+                const double found = std::hypot(at.x() - wanted.x(), at.y() - wanted.y());
+                for (double x = 0; x + size.width() <= room.width(); x += 50)
+                    for (double y = 0; y + size.height() <= room.height(); y += 50)
+                        if (!covers({x, y}))
+                            ASSERT_LE(found, std::hypot(x - wanted.x(), y - wanted.y()) + 1e-6)
+                                << "a nearer free place at " << x << ", " << y;
+            }
 }

@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace screens {
@@ -218,8 +220,7 @@ bool Designer::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::KeyPress: {
             auto* e = static_cast<QKeyEvent*>(event);
-            KeyDown(e->key() == Qt::Key_Delete ? 46 : (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z ? e->key() : 0),
-                    common::VbShift(e->modifiers()));
+            KeyDown(common::VbKeyCode(e), common::VbShift(e->modifiers()));
             return false;
         }
         default:
@@ -389,44 +390,80 @@ void Designer::TakeCopy(ContainerDragSize* box) {
 }
 
 void Designer::Paste() {
-    if (!adder_.AddControl(paste_.CopiedControlType, 100, 100)) {
+    // At the surface's top-left corner, or the free place nearest it.
+    if (!adder_.AddClear(paste_.CopiedControlType, 100, 100)) {
         adder_.TellRefused(paste_.CopiedControlType);
         return;
     }
-    ContainerDragSize* box = adder_.Added();
-    PlaceClearOfOthers(box);
-    ReadOut(box);
+    ReadOut(adder_.Added());
 }
 
-void Designer::PlaceClearOfOthers(ContainerDragSize* box) {
-    // Pastes land at the same spot: each one that finds an item's corner there steps down and to the
-    // right, as far as the surface allows.
-    constexpr float kStep = 240;
-    const QWidget* surface = items_.DesignSurface();
-    const auto taken = [&](float left, float top) {
-        for (int i = 1; i <= state_.ControlCount && i <= kMaxControls; ++i) {
-            const ContainerDragSize* other = items_.Container(i);
-            if (other && other != box && other->isVisibleTo(other->parentWidget()) &&
-                std::abs(other->Left() - left) < kStep / 2 && std::abs(other->Top() - top) < kStep / 2)
-                return true;
+void Designer::AddFromToolBox(const QString& kind) {
+    if (!DesignShown()) return;
+    // As a drop by the surface's top-left corner: the free place nearest it.
+    adder_.DropKind(kind, 100, 100);
+    ContainerDragSize* box = adder_.Added();
+    if (!box) return;
+    // The new item is the marked one, with the keys, so the arrow keys place and size it at once.
+    ClearAllContainerFocus();
+    box->setDraggable(true);
+    selected_ = box;
+    ReadOut(box);
+    HandKeysTo(box);
+}
+
+void Designer::HandKeysTo(QWidget* to) {
+    to->setFocus(Qt::OtherFocusReason);
+    // The design page's window is asked for a moment after the tool box's key: asked at once, a
+    // window manager (openbox) can leave the window system's focus where it was while the toolkit
+    // takes the tool box for the active window, and the keys then never reach the design page.
+    QTimer::singleShot(kHandOverMs, to, [to] { to->activateWindow(); });
+}
+
+void Designer::FocusDesign() {
+    if (!DesignShown()) return;
+    ContainerDragSize* box = SelectedContainer();
+    QWidget* to = box && box->Draggable() ? box : items_.DesignSurface();
+    if (to) HandKeysTo(to);
+}
+
+void Designer::MoveOrSizeByKey(int keyCode, int shift) {
+    ContainerDragSize* box = SelectedContainer();
+    QWidget* pane = box ? box->parentWidget() : nullptr;
+    if (!pane || !box->Draggable() || box->Locked()) return;
+    // A step of eight pixels, or one with Ctrl; Shift moves the right or bottom edge instead.
+    const float step = Tw(shift & 2 ? 1 : 8);
+    const float dx = keyCode == 37 ? -step : keyCode == 39 ? step : 0;
+    const float dy = keyCode == 38 ? -step : keyCode == 40 ? step : 0;
+    const float paneWidth = Tw(pane->width()), paneHeight = Tw(pane->height());
+    if (shift & 1) {
+        // Within the item's own limits and the pane's right and bottom edges; the least size wins.
+        const auto side = [](float now, float by, float room, float least, float most) {
+            const float wanted = std::min(now + by, std::min(room, most));
+            return std::max(wanted, least);
+        };
+        const float width = side(box->Width(), dx, paneWidth - box->Left(), static_cast<float>(box->MinWidth()),
+                                 static_cast<float>(box->MaxWidth()));
+        const float height = side(box->Height(), dy, paneHeight - box->Top(), static_cast<float>(box->MinHeight()),
+                                  static_cast<float>(box->MaxHeight()));
+        if (width == box->Width() && height == box->Height()) return;
+        // The container's Resize gives the record its size, and its change marks the screen.
+        box->setWidth(width);
+        box->setHeight(height);
+    } else {
+        // As a drag: not past the left and top, then not past the right and bottom.
+        const float left = std::min(std::max(box->Left() + dx, 0.0f), paneWidth - box->Width());
+        const float top = std::min(std::max(box->Top() + dy, 0.0f), paneHeight - box->Height());
+        if (left == box->Left() && top == box->Top()) return;
+        box->Move(left, top);
+        const int i = IndexOf(box);
+        if (i >= 1 && i <= state_.WorkingControls.Count()) {
+            state_.WorkingControls(i).Left = box->Left();
+            state_.WorkingControls(i).Top = box->Top();
         }
-        return false;
-    };
-    float left = box->Left(), top = box->Top();
-    for (int tries = 0; tries < kMaxControls && taken(left, top); ++tries) {
-        if (surface && (Tw(surface->width()) < left + kStep + box->Width() ||
-                        Tw(surface->height()) < top + kStep + box->Height()))
-            break;
-        left += kStep;
-        top += kStep;
     }
-    if (left == box->Left() && top == box->Top()) return;
-    box->Move(left, top);
-    const int i = IndexOf(box);
-    if (i >= 1 && i <= state_.WorkingControls.Count()) {
-        state_.WorkingControls(i).Left = box->Left();
-        state_.WorkingControls(i).Top = box->Top();
-    }
+    state_.ScreenSetupChanged = true;
+    ReadOut(box);
 }
 
 void Designer::Delete() {
@@ -462,12 +499,16 @@ void Designer::Properties() {
 
 void Designer::KeyDown(int keyCode, int shift) {
     if (!DesignShown()) return;
-    if (shift == 2) {
+    if (keyCode >= 37 && keyCode <= 40) {
+        if (!(shift & 4)) MoveOrSizeByKey(keyCode, shift);
+    } else if (shift == 2) {
         if (keyCode == 88) Cut();
         else if (keyCode == 67) Copy();
         else if (keyCode == 86 && paste_.PasteAvailable) Paste();
     } else if (keyCode == 46) {
         Delete();
+    } else if (keyCode == 117 && shift == 0) {  // F6: to the tool box
+        emit toolBoxAsked();
     }
 }
 

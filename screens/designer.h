@@ -1,7 +1,7 @@
 #pragma once
 // The screen designer: selecting items, dragging them, sizing them with their container's handles,
-// the item context menu and the screen file menu, cut, copy, paste, delete, border style, lock and
-// the properties entry; on the cycle page, pressing and double-clicking push buttons and toggles.
+// moving and sizing the marked one with the arrow keys, the item context menu and the screen file
+// menu, cut, copy, paste, delete, border style, lock and the properties entry; on the cycle page, pressing and double-clicking push buttons and toggles.
 #include "screens/additem.h"
 #include "screens/screencommands.h"
 #include "screens/screenitems.h"
@@ -56,8 +56,11 @@ public:
     void Cut();
     void Copy();
     void Paste();
-    // A pasted item moved off the corners of the items already at its spot.
-    void PlaceClearOfOthers(ContainerDragSize* box);
+    // A kind taken from the tool box by keys: added as a drop by the surface's top-left corner, in the
+    // free place nearest it, and marked with the keys on it.
+    void AddFromToolBox(const QString& kind);
+    // The keys back on the design page: on the marked item, else on the surface.
+    void FocusDesign();
     void Delete();
     void ToggleLock();
     void SetBorder(int appearance);
@@ -81,6 +84,8 @@ signals:
     void propertiesRequested(const QString& kind, int index);
     // A screen file menu command: 0 New, 1 Open, 3 Save, 4 Save As, 7 Print Setup, 11 Exit.
     void fileCommand(int index);
+    // F6 on the design page: the keys to the tool box.
+    void toolBoxAsked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +103,11 @@ private:
     void SwitchDoubleClick(ContainerDragSize* box);
     const records::ControlInfo* LiveRecord(ContainerDragSize* box) const;
     void BuildMenus();
+    // The keys to a widget of the design page, its window activated a moment later (kHandOverMs).
+    void HandKeysTo(QWidget* to);
+    static constexpr int kHandOverMs = 100;
+    // The arrow keys on the marked item: a move, with Shift a new size.
+    void MoveOrSizeByKey(int keyCode, int shift);
     // Cut and Copy: the item's kind and index, and the item itself as it is now.
     void TakeCopy(ContainerDragSize* box);
 

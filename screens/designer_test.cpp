@@ -1,4 +1,5 @@
 #include "screens/designer.h"
+#include "screens/designer_testing.h"
 
 #include "common/olecolor.h"
 #include "controls/tessaro/containerdragsize.h"
@@ -20,35 +21,6 @@
 using namespace screens;
 using records::ControlInfo;
 using records::ControlKind;
-
-namespace {
-struct DesignerFixture {
-    DesignerFixture()
-        : items(state, &design, &cycle), commands(state, items), adder(state, items, paste),
-          designer(state, items, commands, adder, paste) {
-        design.resize(800, 600);  // 12000 x 9000 twips
-        design.show();
-        items.Env() = DefaultPaletteEnv(QStringLiteral(MORVANEL_SOURCE_DIR "/data"));
-        designer.SetPageTests([this] { return onDesign; }, [this] { return !onDesign; });
-    }
-    ContainerDragSize* Box(int i) { return items.Container(i); }
-    // Drags the widget from `from` by (dx, dy) pixels with the left button.
-    static void Drag(QWidget* w, QPoint from, QPoint by) {
-        QTest::mousePress(w, Qt::LeftButton, {}, from);
-        QTest::mouseMove(w, from + by);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, from + by);
-    }
-    ScreenState state;
-    QWidget design, cycle;
-    ScreenItems items;
-    ScreenCommands commands;
-    PasteState paste;
-    ItemAdder adder;
-    Designer designer;
-    bool onDesign = true;
-    dialogs::ScopedScriptedDialogs script;
-};
-}  // namespace
 
 TEST(Designer, DraggingMovesTheItemWithinThePaneAndRecordsOnRelease) {
     struct Case {
@@ -299,11 +271,54 @@ TEST(Designer, PastesStepAsideAndStopAtTheKindsLimitWithAWord) {
         }
     EXPECT_EQ(items, 20);
     EXPECT_EQ(corners.size(), 20) << "no paste stacked on another item";
+    for (int i = 1; i <= f.state.ControlCount; ++i)
+        for (int j = i + 1; j <= f.state.ControlCount; ++j)
+            if (ContainerDragSize *a = f.Box(i), *b = f.Box(j); a && b)
+                EXPECT_FALSE(a->geometry().intersects(b->geometry())) << i << " covers " << j;
     const QStringList said = f.script.MessageTexts();
     ASSERT_EQ(said.size(), 3);
     for (const QString& text : said) {
         EXPECT_TRUE(text.contains("at most 20 items of the kind LCD")) << text.toStdString();
         EXPECT_TRUE(dialogs::BreaksAreCrLf(text));
+    }
+}
+
+// A screen with a gauge, a read-out, a strip chart and an RPM graph: the strip chart and the graph cut
+// and pasted, a label dropped beside the gauge and a kind taken from the tool box by keys each land
+// where they cover no other item, the record holding the place.
+TEST(Designer, EveryAddLandsWhereItCoversNoOther) {
+    DesignerFixture f;
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("Car"), 1900, 1400));        // 385, 192 to 3415, 2607
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("LCD"), 5000, 700));         // 3905, 265 to 6095, 1135
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("StripChart"), 8500, 6500));  // 5785, 4400 to 11215, 8600
+    ASSERT_TRUE(f.adder.AddControl(QStringLiteral("RPM Graph"), 2000, 7000));   // 1220, 6107 to 2780, 7892
+    const auto cutAndPaste = [&](ControlKind kind) {
+        DesignerFixture::Drag(f.items.Element(kind, 1), {20, 20}, {0, 0});
+        f.designer.KeyDown(88, 2);
+        f.designer.KeyDown(86, 2);
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> add;
+    };
+    const Way ways[] = {
+        {"a strip chart pasted", [&] { cutAndPaste(ControlKind::StripChart); }},
+        {"an RPM graph pasted", [&] { cutAndPaste(ControlKind::RPMGraph); }},
+        {"a label dropped beside the gauge", [&] { f.adder.DropKind(QStringLiteral("Label"), 3715, 1400); }},
+        {"a read-out from the tool box", [&] { f.designer.AddFromToolBox(QStringLiteral("LED")); }},
+    };
+    for (const Way& way : ways) {
+        way.add();
+        ContainerDragSize* added = f.adder.Added();
+        ASSERT_NE(added, nullptr) << way.name;
+        const QRectF at(added->Left(), added->Top(), added->Width(), added->Height());
+        EXPECT_TRUE(QRectF(0, 0, 12000, 9000).contains(at)) << way.name;
+        const ControlInfo& r = f.state.WorkingControls(added->property("Index").toInt());
+        EXPECT_EQ(QPointF(r.Left, r.Top), at.topLeft()) << way.name;
+        for (int i = 1; i <= f.state.ControlCount; ++i)
+            if (ContainerDragSize* other = f.Box(i); other && other != added)
+                EXPECT_FALSE(at.intersects(QRectF(other->Left(), other->Top(), other->Width(), other->Height())))
+                    << way.name << " covers item " << i << " (" << other->property("Tag").toString().toStdString() << ")";
     }
 }
 
@@ -522,6 +537,14 @@ TEST(Designer, EveryChangeOfAnItemIsAskedAboutOnLeaving) {
          }},
         {"size", [](DesignerFixture& f, const QString&) {
              f.Box(1)->SetExtent(f.Box(1)->Width() + 300, f.Box(1)->Height() + 150);
+         }},
+        {"arrow key", [&](DesignerFixture& f, const QString&) {
+             select(f, f.Box(1));
+             f.designer.KeyDown(39, 0);
+         }},
+        {"Shift+arrow key", [&](DesignerFixture& f, const QString&) {
+             select(f, f.Box(1));
+             f.designer.KeyDown(40, 1);
          }},
         {"border", [&](DesignerFixture& f, const QString&) {
              select(f, f.Box(1));

@@ -152,6 +152,9 @@ TestScreen::TestScreen(core::Shell& shell, QWidget* designSurface, QWidget* cycl
         charts_->ChangeStripChartLabels(index, child, shell_.CurrentPage() == QLatin1String("Cycle"));
     });
     connect(designer_.get(), &Designer::fileCommand, this, &TestScreen::FileCommand);
+    connect(designer_.get(), &Designer::toolBoxAsked, this, [this] {
+        if (toolBox_ && toolBox_->isVisible()) toolBox_->FocusPictures();
+    });
     commands_->SetToolBoxShown([this](bool shown) { ShowToolBox(shown); });
     RefreshEnv();
 }
@@ -191,6 +194,8 @@ void TestScreen::SetupConfiguration() {
             basMorvanel::ToolBoxLeft = left;
             basMorvanel::ToolBoxTop = top;
         });
+        connect(toolBox_, &frmToolBox::kindChosen, designer_.get(), &Designer::AddFromToolBox);
+        connect(toolBox_, &frmToolBox::designAsked, this, [this] { designer_->FocusDesign(); });
     }
     state_.LoadingControls = true;
     commands_->SetupConfiguration();

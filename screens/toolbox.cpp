@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeData>
@@ -108,6 +109,8 @@ frmToolBox::frmToolBox(const ScreenEnv& env, QWidget* parent) : QWidget(parent, 
         lp.setColor(QPalette::WindowText, common::OleToQColor(common::SysWindowText));
         l->setPalette(lp);
         l->setAutoFillBackground(true);
+        l->setFocusPolicy(Qt::StrongFocus);
+        l->setAccessibleName(QLatin1String(row.tip));
         l->installEventFilter(this);
         pictures_[static_cast<size_t>(row.index)] = l;
     }
@@ -134,9 +137,64 @@ void frmToolBox::UpdateControlInfo(const ContainerDragSize& box) {
     lblToolSize->setText(ReadOutNumber(box.Width()) + QStringLiteral(" x ") + ReadOutNumber(box.Height()));
 }
 
+void frmToolBox::FocusPictures() {
+    QLabel* picture = lastTaken_ ? lastTaken_ : pictures_[static_cast<size_t>(kPictures[0].index)];
+    activateWindow();
+    raise();
+    picture->setFocus(Qt::OtherFocusReason);
+}
+
+void frmToolBox::ShowFocus(QLabel* picture, bool focused) {
+    // The picture with the keys stands out of the box; the others stay sunk in.
+    picture->setFrameShadow(focused ? QFrame::Raised : QFrame::Sunken);
+    picture->setLineWidth(focused ? 3 : 1);
+}
+
+bool frmToolBox::PictureKey(QLabel* picture, const QKeyEvent& e) {
+    if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const int key = e.key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        // Taken when the key comes up, as a button's Space: one item for one press however long it is
+        // held, and the design page takes the keys after the tool box has had its last one.
+        if (e.isAutoRepeat()) return true;
+        if (e.type() == QEvent::KeyPress) {
+            takeKey_ = key;
+            return true;
+        }
+        if (takeKey_ != key) return true;
+        takeKey_ = 0;
+        lastTaken_ = picture;
+        emit kindChosen(picture->property("Tag").toString());
+        return true;
+    }
+    if (e.type() != QEvent::KeyPress) return false;
+    if (key == Qt::Key_F6) {
+        emit designAsked();
+        return true;
+    }
+    // The arrow keys walk the pictures as they stand: three to a row.
+    int at = 0;
+    while (at < kKinds && pictures_[static_cast<size_t>(kPictures[at].index)] != picture) ++at;
+    int to = at;
+    if (key == Qt::Key_Left && at % 3 > 0) to = at - 1;
+    else if (key == Qt::Key_Right && at % 3 < 2) to = at + 1;
+    else if (key == Qt::Key_Up && at >= 3) to = at - 3;
+    else if (key == Qt::Key_Down && at + 3 < kKinds) to = at + 3;
+    else if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down) return false;
+    if (at < kKinds && to != at) pictures_[static_cast<size_t>(kPictures[to].index)]->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 bool frmToolBox::eventFilter(QObject* watched, QEvent* event) {
     auto* l = qobject_cast<QLabel*>(watched);
     if (!l) return false;
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        ShowFocus(l, event->type() == QEvent::FocusIn);
+        if (event->type() == QEvent::FocusOut) takeKey_ = 0;
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        return PictureKey(l, *static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::MouseButtonPress) {
         pressAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
         auto* mime = new QMimeData;

@@ -1,11 +1,15 @@
 #pragma once
-// The designer's tool box: the fifteen item kinds as pictures to drag onto the design surface, and
-// the location and size read-outs of the item last pressed, dragged, sized or released.
+// The designer's tool box: the fifteen item kinds as pictures to drag onto the design surface, or to
+// take by keys (Tab and the arrow keys from picture to picture, Enter or Space adds the kind as it is
+// let go, F6 back
+// to the design surface), and the location and size read-outs of the item last pressed, dragged,
+// sized or released.
 #include "screens/screenenv.h"
 
 #include <QWidget>
 #include <array>
 
+class QKeyEvent;
 class QLabel;
 class ContainerDragSize;
 
@@ -29,7 +33,14 @@ public:
     // The mime type a dragged picture carries its kind text in.
     static QString KindMimeType();
 
+    // The keys to the picture of the kind last taken, or to the first one.
+    void FocusPictures();
+
 signals:
+    // A kind taken by keys (its kind text).
+    void kindChosen(const QString& kind);
+    // F6 in the tool box: the keys back to the design surface.
+    void designAsked();
     // The window is closing: its last position (twips) is to be remembered.
     void unloaded(float left, float top);
 
@@ -38,8 +49,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    bool PictureKey(QLabel* picture, const QKeyEvent& e);
+    void ShowFocus(QLabel* picture, bool focused);
+
     std::array<QLabel*, kKinds> pictures_{};
     QPoint pressAt_;
+    QLabel* lastTaken_ = nullptr;
+    int takeKey_ = 0;  // the Enter or Space down on a picture, taken when it comes up
 };
 
 }  // namespace screens
