@@ -2,6 +2,7 @@
 
 #include "common/olecolor.h"
 #include "common/paths.h"
+#include "common/vbtext.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/clsxml.h"
 #include "core/frmsplashmessage.h"

@@ -149,6 +149,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
             // A step whose speed was never sent does not count as run.
             if (!sent) break;
             StepSent(step);
+            NoteCommand(firstStep ? Cycle().CycleInitialRamp : std::abs(At(ramps, step)));
             // Dwell.
             qint64 dwell = 0;
             if (EnableCycleNumberSeconds) {

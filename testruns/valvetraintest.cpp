@@ -82,6 +82,7 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
         drive_.ChangeRPM();
         DriveCommanded = true;
         StepSent(st_.ValveTrainStepIndex);
+        NoteCommand();
         DebugMessage(QStringLiteral("Changed RPM Value"), 2);
         drive_.SetHighPriorityRequest(false);
         if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;

@@ -255,10 +255,16 @@ void DrivePage::LoadGroupInfo(int group, bool clearList) {
 }
 
 QString DrivePage::ShownValue(const QString& name, const QString& value) const {
+    const int number = ExactParameterNumber(name.left(3));
+    QStringList notes;
+    // A value an upload asked the drive for and did not get: the page's, not the drive's.
+    if (basMorvanel::DriveParamsNotRead.contains(drive::RowOfNumber(number))) notes << drive::DriveTransfer::kNotReadNote;
     // The file's 205, which a download sends; the drive's own, which scales the speeds, beside it.
-    if (!scale_ || ExactParameterNumber(name.left(3)) != drive::SpeedScale::kNumber) return value;
-    const QString note = scale_->HeldNote(CurrentDriveParameters.ByNumber(drive::SpeedScale::kNumber));
-    return note.isEmpty() ? value : QStringLiteral("%1 (%2)").arg(value, note);
+    if (scale_ && number == drive::SpeedScale::kNumber) {
+        const QString note = scale_->HeldNote(CurrentDriveParameters.ByNumber(drive::SpeedScale::kNumber));
+        if (!note.isEmpty()) notes << note;
+    }
+    return notes.isEmpty() ? value : QStringLiteral("%1 (%2)").arg(value, notes.join(QStringLiteral("; ")));
 }
 
 void DrivePage::UseScale(drive::SpeedScale& scale) {
@@ -383,6 +389,7 @@ void DrivePage::FileNewDriveParameters() {
     // The file holds what is in use: nothing is left to save, and no value is refilled.
     CurrentDriveParameters = SavedDriveParameters;
     basMorvanel::DriveParamsRefilled.clear();
+    basMorvanel::DriveParamsNotRead.clear();
     LoadDriveInfo(SelectedNodeText());
     basMorvanel::DriveParamsChanged = false;
 }
@@ -411,6 +418,7 @@ void DrivePage::FileOpenDriveParameters() {
     const QStringList refused = KeepRefusedValues(opened, CurrentDriveParameters);
     CurrentDriveParameters = opened;
     basMorvanel::DriveParamsRefilled.clear();  // the opened file is whole
+    basMorvanel::DriveParamsNotRead.clear();
     LoadDriveInfo(SelectedNodeText());
     basMorvanel::DriveParamsChanged = true;
     if (!refused.isEmpty())
