@@ -48,10 +48,16 @@ void RunWatch::Begin() {
 }
 
 void RunWatch::Commanded(int32_t rpm, qint64 sentAt, float rampSeconds) {
-    commanded_ = std::max<int32_t>(0, rpm);
+    rpm = std::max<int32_t>(0, rpm);
+    // Only a slower command lets the motor be faster than it, while the ramp brings it down; after
+    // the same or a faster one a motor already too fast stays so.
+    if (commanded_ < 0 || rpm < commanded_) {
+        const qint64 rampMs = static_cast<qint64>(std::ceil(std::max(0.0f, rampSeconds) * 1000.0f));
+        allowedUntil_ = sentAt + rampMs + kSettleMs;
+        overSince_ = -1;
+    }
+    commanded_ = rpm;
     sentAt_ = sentAt;
-    rampMs_ = static_cast<qint64>(std::ceil(std::max(0.0f, rampSeconds) * 1000.0f));
-    overSince_ = -1;
     scaleDue_ = true;
 }
 
@@ -77,8 +83,8 @@ bool RunWatch::JudgeSpeed() {
         overSince_ = -1;
         return false;
     }
-    // The ramp from the speed before may still bring it down.
-    if (tick < sentAt_ + rampMs_ + kSettleMs) return false;
+    // The ramp from a faster speed before may still bring it down.
+    if (tick < allowedUntil_) return false;
     if (overSince_ < 0) overSince_ = tick;
     if (tick - overSince_ < kOverspeedHoldMs) return false;
     Stop(QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!").arg(rpm).arg(commanded_));
@@ -89,6 +95,7 @@ void RunWatch::Tick() {
     if (busy_) return;
     const bool running = hooks_.running && hooks_.running();
     const bool paused = !running && hooks_.pausedAtRest && hooks_.pausedAtRest();
+    Pace(false);
     if (!running && !paused) {
         // Nothing in hand any more: the next test's start beats again.
         if (!hooks_.inHand || !hooks_.inHand()) beat_->stop();
@@ -103,7 +110,12 @@ void RunWatch::Tick() {
     bool read = false;
     if (running) {
         if (JudgeSpeed()) return;
-        if ((scaleDue_ || now - scaleReadAt_ >= kScaleEveryMs) && DriveAnswers() && LineFree()) {
+        const bool scaleDue = (scaleDue_ || now - scaleReadAt_ >= kScaleEveryMs) && DriveAnswers();
+        const bool speedDue = now - std::max<qint64>(drive_.AnsweredTick(kSpeedParameter), lineReadAt_) >= kReadAfterMs;
+        if ((scaleDue || speedDue) && !LineFree()) {
+            // Another exchange holds the line: the read goes as soon as it is free.
+            Pace(!drive_.StopDriveRequest());
+        } else if (scaleDue) {
             scaleDue_ = false;
             scaleReadAt_ = now;
             read = true;
@@ -115,19 +127,28 @@ void RunWatch::Tick() {
                          .arg(moved));
                 return;
             }
-        } else if (now - std::max<qint64>(drive_.AnsweredTick(kSpeedParameter), lineReadAt_) >= kReadAfterMs && LineFree()) {
+        } else if (speedDue) {
             lineReadAt_ = now;
             read = true;
             drive_.Speed();
             if (hooks_.running() && JudgeSpeed()) return;
         }
-    } else if (now - std::max<qint64>(drive_.LastAnswerTick(), lineReadAt_) >= kReadAfterMs && LineFree()) {
+    } else if (now - std::max<qint64>(drive_.LastAnswerTick(), lineReadAt_) >= kReadAfterMs) {
         // Paused at rest: the line alone is watched.
-        lineReadAt_ = now;
-        read = true;
-        drive_.Speed();
+        if (LineFree()) {
+            lineReadAt_ = now;
+            read = true;
+            drive_.Speed();
+        } else {
+            Pace(!drive_.StopDriveRequest());
+        }
     }
     if (read && hooks_.judged) hooks_.judged();
+}
+
+void RunWatch::Pace(bool soon) {
+    retrySoon_ = soon;
+    beat_->setInterval(static_cast<int>(NextBeatMs()));
 }
 
 }  // namespace testruns

@@ -40,6 +40,8 @@ public:
     RunWatch(drive::DriveLink& drive, ports::DriveOperation& operation, Hooks hooks, QObject* parent = nullptr);
 
     static constexpr qint64 kBeatMs = 250;
+    // A read that was due found the line held by another exchange: it is tried again this soon.
+    static constexpr qint64 kBusyRetryMs = 20;
     // 205 is read again this often while the motor is commanded (and after each speed command).
     static constexpr qint64 kScaleEveryMs = 2000;
     // The speed is read by the watch itself when no reading came for this long.
@@ -53,20 +55,24 @@ public:
 
     // A test starts or resumes: nothing commanded yet; the beat runs until the test is at rest.
     void Begin();
-    // A speed went to the drive at `sentAt` (common clock); the motor may take rampSeconds to reach
-    // it. 205 is read again at the next beat.
+    // A speed went to the drive at `sentAt` (common clock); the motor may take rampSeconds to come
+    // down to it from a faster one. 205 is read again at the next beat.
     void Commanded(int32_t rpm, qint64 sentAt, float rampSeconds);
     // One beat (the timer's; tests on the fake clock call it themselves after SetManualBeat).
     void Tick();
     // Tests drive the beat themselves: the timer stays off (so it is from the start under the fake clock).
     void SetManualBeat(bool on);
     bool Beating() const;
+    // When the next beat is due after this one (a read found the line held: soon).
+    qint64 NextBeatMs() const { return retrySoon_ ? kBusyRetryMs : kBeatMs; }
 
 private:
     // Holds the latest speed reading against the command; true when it stopped the test.
     bool JudgeSpeed();
     void Stop(const QString& why);
     bool LineFree();
+    // The beat's pace: soon while a due read waits for the line, else the beat.
+    void Pace(bool soon);
     bool DriveAnswers() const;
 
     drive::DriveLink& drive_;
@@ -78,12 +84,13 @@ private:
     bool stopped_ = false;      // this watch stopped the test in hand
     int32_t commanded_ = -1;     // the speed last commanded (-1: none yet)
     qint64 sentAt_ = -1;
-    qint64 rampMs_ = 0;
+    qint64 allowedUntil_ = -1;   // a motor faster than commanded is let be until then
     qint64 judgedTick_ = -1;     // the speed reading last judged
     qint64 overSince_ = -1;      // the first reading too fast (-1: none)
     qint64 scaleReadAt_ = -1;    // the last read of 205
     bool scaleDue_ = false;      // a speed went out: 205 is read at the next beat
     qint64 lineReadAt_ = -1;     // the watch's own last read of the speed
+    bool retrySoon_ = false;     // a read was due and the line held
 };
 
 }  // namespace testruns

@@ -102,26 +102,37 @@ TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
 
 // The actual speed against the speed commanded (2000 RPM, ramps of 2 s): faster by more than 5 % once
 // the ramp and a second for the readings have passed, on readings half a second apart, stops the test
-// and says both speeds; within 5 %, or only while the ramp may still bring it down, it does not.
+// and says both speeds; within 5 %, or only while the ramp may still bring it down, it does not. A
+// faster step asked meanwhile (every 0.9 s, as Next clicked on) does not put the judgement off.
 TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
     struct Case {
         const char* name;
         int32_t reading;
         qint64 forMs;      // the reading holds this long after the command, then 2000
         qint64 stopByMs;   // -1: no stop
+        bool stepsUp = false;  // a step 10 RPM faster every 0.9 s
     };
     const Case cases[] = {
         {"within 5 %", 2100, 20000, -1},
         {"faster while ramping down", 4000, 2500, -1},
         {"faster past the ramp", 2101, 20000, 2000 + 1000 + 500 + 250},
         {"2.5 times as fast", 5000, 20000, 2000 + 1000 + 500 + 250},
+        {"2.5 times as fast, stepped up meanwhile", 5000, 20000, 2000 + 1000 + 500 + 250, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WatchFixture f;
         f.StartManual(2000, 2);
         const qint64 sentAt = f.clock.NowMs();
-        f.Beat(20000, [&] { f.Reads(f.clock.NowMs() - sentAt < c.forMs ? c.reading : 2000); });
+        qint64 stepAt = sentAt;
+        int32_t commanded = 2000;
+        f.Beat(20000, [&] {
+            if (c.stepsUp && f.clock.NowMs() - stepAt >= 900) {
+                stepAt = f.clock.NowMs();
+                f.runs->Watch().Commanded(commanded += 10, stepAt, 2);
+            }
+            f.Reads(f.clock.NowMs() - sentAt < c.forMs ? c.reading : 2000);
+        });
         if (c.stopByMs < 0) {
             EXPECT_FALSE(StopRequested);
             EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
@@ -133,7 +144,9 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
         EXPECT_TRUE(f.boxesInBeat.isEmpty());
         ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
         EXPECT_EQ(f.dialogs.MessageTexts().first(),
-                  QStringLiteral("The motor turns at %1 RPM, faster than the 2000 RPM commanded!\r\nStopping Test!").arg(c.reading));
+                  QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!\r\nStopping Test!")
+                      .arg(c.reading)
+                      .arg(commanded));
     }
 }
 
