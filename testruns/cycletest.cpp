@@ -215,9 +215,13 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
             // A speed that never reached the drive, or a drive silent now, says why: the line, not the motor.
             const bool lineLost = !answered || drive_.LastSilenceTick() > drive_.LastAnswerTick();
             const QString why = !lineLost ? QStringLiteral("The drive does not reach %1 RPM!").arg(rpm)
-                                         : QStringLiteral("The line to the drive was lost: the drive does not answer, and "
-                                                          "the speed of %1 RPM may not have reached it.")
-                                               .arg(rpm);
+                                : !answered
+                                    ? QStringLiteral("The line to the drive was lost: the drive does not answer, and the "
+                                                     "speed of %1 RPM may not have reached it.")
+                                          .arg(rpm)
+                                    : QStringLiteral("The line to the drive was lost: the drive does not answer, and the "
+                                                     "motor may not be at %1 RPM.")
+                                          .arg(rpm);
             dialogs::MsgBox(why + QStringLiteral("\r\n") + QStringLiteral("Stopping Test!"), dialogs::vbCritical, AppTitle);
             return false;
         }
