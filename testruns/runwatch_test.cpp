@@ -184,17 +184,22 @@ TEST(RunWatch, ItReadsOnlyAFreeLineOfADriveThatAnswers) {
     EXPECT_EQ(speedReads(), lastSpeed);
 }
 
-// An automatic test of 1000 and 2000 RPM whose second speed goes into a cut line (no answer). Given
-// back 5 s later, the same speed goes out again at once and the test goes on to its end without a
-// word; left cut, the test stops at the ramp's limit saying that the line was lost, not that the
-// drive does not reach the speed.
+// An automatic (and a real-time) test of 1000 and 2000 RPM whose second speed goes into a cut line
+// (no answer). Given back 5 s later, the same speed goes out again at once and the test goes on to its
+// end without a word; left cut, the test stops at the ramp's limit saying that the line was lost, not
+// that the drive does not reach the speed.
 TEST(RunWatch, AStepSpeedACutLineSwallowedIsSentAgainOrTheLossIsTold) {
+    for (const int16_t mode : {records::AutomaticStep, records::RealTime})
     for (const bool givenBack : {true, false}) {
+        const bool realTime = mode == records::RealTime;
+        SCOPED_TRACE(realTime ? "real time" : "automatic");
         SCOPED_TRACE(givenBack ? "given back" : "left cut");
         WatchFixture f;
         auto& runs = f.Make();
         runs.Watch().SetManualBeat(true);
-        SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000}, 1, 0.5f);
+        SetCycleSteps(runs.Cycle(), mode, {1000, 2000}, 1, 0.5f);
+        runs.Cycle().info.CycleStopStyle = records::StopByCycles;
+        SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
         bool cut = false;
         qint64 cutAt = -1;
         QString taken;  // the speed the drive holds
@@ -217,13 +222,15 @@ TEST(RunWatch, AStepSpeedACutLineSwallowedIsSentAgainOrTheLossIsTold) {
             return taken == f.drive.rpm;
         };
         PressStart(f.shell);
-        runs.CycleAutoTest();
+        if (realTime) runs.CycleRealTimeTest();
+        else runs.CycleAutoTest();
         for (int i = 0; i < 100 && f.shell.Tick(core::ShellTimer::ChangeRPM); ++i) {
         }
         ASSERT_GE(cutAt, 0);
         if (givenBack) {
-            // The end of the steps sends the last speed once more.
-            EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000", "2000", "2000"}));
+            // The end of an automatic test's steps sends the last speed once more.
+            const QStringList sent = realTime ? QStringList{"1000", "2000", "2000"} : QStringList{"1000", "2000", "2000", "2000"};
+            EXPECT_EQ(f.drive.commanded, sent);
             EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
             EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 2);
             EXPECT_LE(f.clock.NowMs() - cutAt, 5000 + 1000);
