@@ -27,6 +27,7 @@ public:
     bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
         return Operation().Scale().CheckBeforeMotion(stopAsked);
     }
+    QString ScaleMovedDuringRun() override { return Operation().Scale().CheckDuringRun(); }
     double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }

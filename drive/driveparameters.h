@@ -92,6 +92,9 @@ inline bool DriveParamsChanged = false;
 // Rows of the set in use that hold factory values filled in for a damaged parameter file at start-up:
 // a download sends none of them (while it still holds its factory value) without asking.
 inline QList<int> DriveParamsRefilled;
+// Rows an upload asked the drive for and got no value: the page marks them until a read or a
+// confirmed write of the row settles them, or another parameter set is put in use.
+inline QList<int> DriveParamsNotRead;
 // The main window's INI control, through which the parameter files are read and written.
 inline Cordalis* DriveParamsIniControl = nullptr;
 

@@ -85,6 +85,14 @@ void ShowCritical(const QString& text) {
     dialogs::MsgBox(text, dialogs::vbOKOnly + dialogs::vbCritical, basMorvanel::AppTitle);
 }
 
+// The keys of an outcome box, one a line: the first few of a long list.
+QString NamedKeys(const QStringList& keys) {
+    constexpr int kNamed = 8;
+    QString list = keys.mid(0, kNamed).join(QStringLiteral("\r\n"));
+    if (keys.size() > kNamed) list += QStringLiteral("\r\nand %1 more").arg(keys.size() - kNamed);
+    return list;
+}
+
 }  // namespace
 
 bool DriveTransfer::AnyRunning() { return RunningTransfers() > 0; }
@@ -245,6 +253,7 @@ void DriveTransfer::DownloadGroup(int group) {
         if (sent == Sent::Written) {
             ++good_;
             unwritten_.removeOne(KeyText(row));
+            basMorvanel::DriveParamsNotRead.removeAll(row);  // the drive holds the page's value now
         } else {
             writeOK_ = false;
         }
@@ -267,23 +276,24 @@ void DriveTransfer::UploadGroup(int group) {
         const QString text = Exchange(false);
         ShowGroupProgress(false, group, ++done, static_cast<int>(rows.size()));
         if (text.isEmpty()) {
-            readOK_ = false;
+            NotReadRow(row);
             continue;
         }
         if (kDriveParameterTable[row].number == SpeedScale::kNumber && !SpeedScale::Refusal(vb::Val(text)).isEmpty()) {
             // A 205 the scale cannot carry is not taken; the keeper dropped the drive, and nothing more
             // is read.
-            readOK_ = false;
+            NotReadRow(row);
             if (!link_.DriveConnected()) return;
             continue;
         }
         try {
             basMorvanel::CurrentDriveParameters.StoreText(row, text);
             basMorvanel::DriveParamsRefilled.removeAll(row);  // the drive's own value now
+            basMorvanel::DriveParamsNotRead.removeAll(row);
             ++good_;
         } catch (const common::VbError&) {
             // A value outside its field's range counts as a failed read; the field keeps its value.
-            readOK_ = false;
+            NotReadRow(row);
         }
     }
 }
@@ -371,12 +381,7 @@ void DriveTransfer::EndDownload() {
     KeepDownloadRecord(true);
     EndProgress(true, writeOK_);
     if (writeOK_ || Abandoned()) return;
-    constexpr int kNamed = 8;
-    const auto named = [](const QStringList& keys) {
-        QString list = keys.mid(0, kNamed).join(QStringLiteral("\r\n"));
-        if (keys.size() > kNamed) list += QStringLiteral("\r\nand %1 more").arg(keys.size() - kNamed);
-        return list;
-    };
+    const auto named = [](const QStringList& keys) { return NamedKeys(keys); };
     QString text = QStringLiteral("Error Writing some Parameters!");
     if (!notSent_.isEmpty() || !notConfirmed_.isEmpty() || !refused_.isEmpty())
         text += QStringLiteral("\r\n\r\n%1 of %2 written.").arg(good_).arg(total_);
@@ -426,18 +431,37 @@ void DriveTransfer::Rebuild() {
     basMorvanel::DriveParamsChanged = true;
 }
 
+void DriveTransfer::NotReadRow(int row) {
+    readOK_ = false;
+    notRead_ << KeyText(row);
+    if (!basMorvanel::DriveParamsNotRead.contains(row)) basMorvanel::DriveParamsNotRead << row;
+}
+
+void DriveTransfer::BeginUpload() {
+    readOK_ = true;
+    notRead_.clear();
+}
+
+// One box for the whole command: the parameters it got no value for, which the page marks.
+void DriveTransfer::EndUpload() {
+    EndProgress(false, readOK_);
+    if (readOK_ || Abandoned()) return;
+    ShowCritical(QStringLiteral("Error Reading some Parameters!") +
+                 QStringLiteral("\r\n\r\nNot read (the page keeps the values it showed, marked \"%1\"):\r\n").arg(kNotReadNote) +
+                 NamedKeys(notRead_));
+}
+
 void DriveTransfer::UploadAllGroupParameters() {
     if (busy_) return;
     BusyGuard busy(busy_);
     {
         WaitCursor cursor;
-        readOK_ = true;
+        BeginUpload();
         BeginProgress(kDriveParameterCount);
         for (int g = 0; g < kDriveGroupCount; ++g) UploadGroup(g);
         Rebuild();
     }
-    EndProgress(false, readOK_);
-    if (!readOK_ && !Abandoned()) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
+    EndUpload();
 }
 
 void DriveTransfer::UploadGroupParameters() {
@@ -446,14 +470,13 @@ void DriveTransfer::UploadGroupParameters() {
     {
         WaitCursor cursor;
         const QString node = hooks_.SelectedNodeText ? hooks_.SelectedNodeText() : QString();
-        readOK_ = true;
+        BeginUpload();
         const int group = GroupOfNodeText(node);
         BeginProgress(group >= 0 ? static_cast<int>(GroupRows(group).size()) : 0);
         if (group >= 0) UploadGroup(group);
         Rebuild();
     }
-    EndProgress(false, readOK_);
-    if (!readOK_ && !Abandoned()) ShowCritical(QStringLiteral("Error Reading some Parameters!"));
+    EndUpload();
 }
 
 }  // namespace drive

@@ -59,6 +59,10 @@ public:
     const QStringList& NotSent() const { return notSent_; }
     int Written() const { return good_; }
     bool DriveParamsReadOK() const { return readOK_; }
+    // The file keys of the parameters the last upload got no value for (the page keeps and marks them).
+    const QStringList& NotRead() const { return notRead_; }
+    // What the drive page shows beside a value of a row the last upload could not read.
+    static inline const QString kNotReadNote = QStringLiteral("not read from the drive");
     bool Busy() const { return busy_; }
     // Some transfer (of any instance) is under way.
     static bool AnyRunning();
@@ -112,6 +116,11 @@ private:
     QStringList notConfirmed_;
     SpeedScale* scale_ = nullptr;
     bool readOK_ = true;
+    QStringList notRead_;
+    // The upload got no value for the row: named at its end and marked on the page.
+    void NotReadRow(int row);
+    void BeginUpload();
+    void EndUpload();
     bool busy_ = false;
     QPointer<frmSplashMessage> progress_;
     int total_ = 0;

@@ -41,6 +41,7 @@ protected:
             CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
         SavedDriveParameters = CurrentDriveParameters;
         DriveParamsChanged = false;
+        DriveParamsNotRead.clear();
         node = QStringLiteral("Danfoss VLT 5000");
     }
     DriveTransfer Transfer() {
@@ -218,10 +219,27 @@ TEST_F(DriveTransferTest, UploadStoresByFieldTypeAndKeepsFailedFields) {
     EXPECT_EQ(CurrentDriveParameters.ByNumber(514), 1);
     EXPECT_FALSE(t.DriveParamsReadOK());
     ASSERT_EQ(Boxes().size(), 1);
-    EXPECT_EQ(Boxes()[0].text, "Error Reading some Parameters!");
+    // The parameters not read are named, and kept for the page to mark.
+    const QStringList notRead{drive::KeyText(drive::RowOfNumber(104)), drive::KeyText(drive::RowOfNumber(105)),
+                              drive::KeyText(drive::RowOfNumber(110))};
+    EXPECT_EQ(t.NotRead(), notRead);
+    EXPECT_EQ(Boxes()[0].text, "Error Reading some Parameters!\r\n\r\nNot read (the page keeps the values it showed, "
+                               "marked \"not read from the drive\"):\r\n" +
+                                   notRead.join("\r\n"));
     EXPECT_EQ(Boxes()[0].icon, "critical");
+    EXPECT_EQ(DriveParamsNotRead, (QList<int>{drive::RowOfNumber(104), drive::RowOfNumber(105), drive::RowOfNumber(110)}));
     EXPECT_TRUE(DriveParamsChanged);
     EXPECT_EQ(rebuilt, QStringList({"Danfoss VLT 5000"}));
+    // Read the next time, a row is no longer marked; one still not read is.
+    link.store["104"] = "7";
+    link.store["110"] = "8";
+    t.UploadAllGroupParameters();
+    EXPECT_EQ(t.NotRead(), QStringList{drive::KeyText(drive::RowOfNumber(105))});
+    EXPECT_EQ(DriveParamsNotRead, QList<int>{drive::RowOfNumber(105)});
+    // A download the drive confirms settles it too.
+    DriveParamsChanged = false;
+    t.DownloadAllGroupParameters();
+    EXPECT_TRUE(DriveParamsNotRead.isEmpty());
 }
 
 TEST_F(DriveTransferTest, UploadGroupBySelectedNode) {

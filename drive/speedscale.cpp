@@ -4,6 +4,7 @@
 #include "core/registryinfo.h"
 #include "drive/driveparameters.h"
 
+#include "common/clock.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
 #include "platform/dialogs/dialogs.h"
@@ -319,6 +320,27 @@ bool SpeedScale::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
     held_.clear();
     if (!lines.isEmpty()) Tell(lines.join(QStringLiteral("\r\n\r\n")), go ? dialogs::vbExclamation : dialogs::vbCritical);
     return go;
+}
+
+QString SpeedScale::CheckDuringRun() {
+    const int32_t before = told_;
+    held_.clear();
+    holding_ = true;
+    checking_ = true;
+    const QString text = Read(kNumber);
+    holding_ = false;
+    checking_ = false;
+    // What the reply told goes once the watch's handler and every wait have returned.
+    const QStringList boxes = std::exchange(held_, {});
+    if (!boxes.isEmpty() || fell_ || rose_)
+        common::AfterWaits(this, [this, boxes] {
+            for (const QString& box : boxes) Tell(box, dialogs::vbExclamation);
+            AnnounceFall();
+        });
+    if (text.isEmpty()) return {};
+    const double value = vb::Val(text);
+    if (Whole(value) && std::round(value) == before) return {};
+    return QStringLiteral("%1: %2 RPM, was %3 RPM").arg(KeyText(RowOfNumber(kNumber)), vb::DoubleText(value)).arg(before);
 }
 
 }  // namespace drive

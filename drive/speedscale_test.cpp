@@ -7,6 +7,7 @@
 #include "core/guardeddrivelink.h"
 #include "drive/fakedrivelink.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +145,39 @@ TEST_F(SpeedScaleTest, ARiseReadAtATestsStartIsAnnouncedOnceAfterItIsTold) {
     EXPECT_TRUE(BoxTexts()[0].contains("205 Maximum Reference: 10000 RPM, was 4000 RPM")) << BoxTexts()[0].toStdString();
     EXPECT_TRUE(op->Scale().CheckBeforeMotion());
     EXPECT_EQ(boxesAtRise, QList<int>{1});
+}
+
+// While a test runs the watch asks the keeper for 205 again: a value changed at the keypad moves the
+// keeper (the link's scale and the working maximum follow it) and comes back as what moved, but the
+// keeper tells nothing from inside the watch: its box and what follows a fall or a rise go once the
+// handlers and waits have returned. An unchanged 205, or none, gives nothing.
+TEST_F(SpeedScaleTest, A205ReadDuringARunMovesTheKeeperAndTellsAfterTheWatch) {
+    for (const bool fall : {true, false}) {
+        SCOPED_TRACE(fall ? "fall" : "rise");
+        StartUp(10000, fall ? 10000 : 4000);
+        EXPECT_TRUE(op->Scale().CheckDuringRun().isEmpty());
+        drive.values[205] = (fall ? 4000 : 10000) * kMilli;
+        int announced = 0;
+        QObject::connect(&op->Scale(), fall ? &drive::SpeedScale::fell : &drive::SpeedScale::rose, [&](int32_t) { ++announced; });
+        EXPECT_EQ(op->Scale().CheckDuringRun(),
+                  fall ? "205 Maximum Reference: 4000 RPM, was 10000 RPM" : "205 Maximum Reference: 10000 RPM, was 4000 RPM");
+        ExpectScale(fall ? 4000 : 10000, fall ? 4000 : 10000);
+        EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('|').toStdString();
+        EXPECT_EQ(announced, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(announced, 1);
+        // A fall says that speeds are held to it; a rise says nothing of its own.
+        EXPECT_EQ(BoxTexts().size(), fall ? 1 : 0) << BoxTexts().join('|').toStdString();
+        EXPECT_TRUE(op->Scale().CheckDuringRun().isEmpty());
+        drive.onRead = [](int pnu) -> std::optional<int32_t> {
+            if (pnu == 205) return std::nullopt;
+            return 0;
+        };
+        EXPECT_TRUE(op->Scale().CheckDuringRun().isEmpty());
+        drive.onRead = nullptr;
+        QObject::disconnect(&op->Scale(), nullptr, nullptr, nullptr);
+        boxes.Clear();
+    }
 }
 
 // A stop asked while the start reads the drive ends the check at once, with no box to answer.

@@ -353,3 +353,54 @@ TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
     ASSERT_EQ(stored.stepRPM.size(), 1u);
     EXPECT_EQ(stored.stepRPM[0], 5000);
 }
+
+// The drive at 205 = 4000 (told at the test's start) with MaxRPM 10000: a manual test at 2000 RPM,
+// then 205 raised to 10000 at the drive's keypad, so that the motor runs up towards 5000 RPM. The
+// test stops within 3 s of the change, the box says that 205 was changed, and the motor is never
+// above 1.05 times the 2000 RPM shown for longer than 3 s before the stop was asked.
+TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 10000);
+    rig.Rig().Model().SetRawValue(205, 4000 * 1000);
+    rig.Click(QStringLiteral("Cycle"));
+    auto& c = rig.Runs().Cycle();
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.info.CycleType = records::ManualStep;
+    c.info.RampUpTime = 2;
+    c.info.RampDownTime = 2;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = 2000;
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 1950; }, 20000));
+    ASSERT_EQ(MaxRPM, 4000);
+    // A while at 2000 RPM: nothing stops the test.
+    rig.WaitFor([] { return StopRequested; }, 3000);
+    ASSERT_FALSE(StopRequested);
+    ASSERT_LE(rig.Rig().MotorRPM(), 2100);
+    rig.Dialogs().Clear();
+    QElapsedTimer clock;
+    clock.start();
+    rig.Rig().Model().SetRawValue(205, 10000 * 1000);
+    qint64 fastFrom = -1;
+    const bool stopped = rig.WaitFor(
+        [&] {
+            if (fastFrom < 0 && rig.Rig().MotorRPM() > 2100) fastFrom = clock.elapsed();
+            return StopRequested;
+        },
+        10000);
+    const qint64 stoppedAt = clock.elapsed();
+    ASSERT_TRUE(stopped) << "the test ran on with the drive's 205 changed";
+    EXPECT_LE(stoppedAt, 3000);
+    if (fastFrom >= 0) EXPECT_LE(stoppedAt - fastFrom, 3000);
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 40000));
+    const QStringList told = rig.Dialogs().MessageTexts();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString& t) {
+        return t.contains(QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM")) &&
+               t.contains(QStringLiteral("Stopping Test!"));
+    })) << told.join('|').toStdString();
+    // The keeper follows the drive: the scale is the 205 it holds now.
+    EXPECT_EQ(rig.Window().Ui().Drive->MaxRPM(), 10000);
+}

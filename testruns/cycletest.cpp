@@ -15,6 +15,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/readingage.h"
 #include "testruns/cycletoolbox.h"
+#include "testruns/runwatch.h"
 #include "testruns/valvetraintoolbox.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ void TestRunSubsystem::BeginRun() {
     DriveSignals.Since = common::TickCount();
     ShowPaused();
     if (!silenceWatch_->isActive()) silenceWatch_->start();
+    watch_->Begin();
 }
 
 TestRunSubsystem::StepScope::StepScope(TestRunSubsystem& r) : runs(r) {
@@ -71,13 +73,14 @@ TestRunSubsystem::StepScope::~StepScope() {
 
 void TestRunSubsystem::SpeedCommanded(int16_t rpm, qint64 sentAt) {
     st_.CommandedRPM = rpm;
+    NoteCommand();
     if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->SpeedCommanded(sentAt);
     NotePhase();
 }
 
 void TestRunSubsystem::JudgeDriveSilence() {
-    const bool watching = DriveCommanded && !ValveTrainOnlyNoDrive && !FormUnloading;
-    // Watched from a test's start until it is at rest.
+    const bool watching = (DriveCommanded || PausedAtRest()) && !ValveTrainOnlyNoDrive && !FormUnloading;
+    // Watched from a test's start until it is at rest, and while paused at rest.
     if (!watching && TestStopped) silenceWatch_->stop();
     const qint64 answer = drive_.LastAnswerTick();
     QString caption = shell_.Caption();
@@ -189,9 +192,21 @@ bool TestRunSubsystem::WaitWhileStopBandHolds(int rpm) {
 bool TestRunSubsystem::WaitForReference(float rampSeconds) {
     drive_.SetAtReference(false);
     const qint64 limit = static_cast<qint64>(std::ceil(std::max(0.0f, rampSeconds) * 1000.0f)) + kReferenceMarginMs;
-    const qint64 t0 = common::TickCount();
+    qint64 t0 = common::TickCount();
+    // A speed the line swallowed (no answer to it) goes out again once the drive answers again, and
+    // the ramp's time runs from then.
+    bool answered = drive_.SpeedAnswered();
     for (;;) {
         if (StopAsked()) return false;
+        if (!answered && drive_.LastAnswerTick() > t0 && drive_.DriveReady()) {
+            drive_.SetHighPriorityRequest(true);
+            drive_.ChangeRPM();
+            drive_.SetHighPriorityRequest(false);
+            answered = drive_.SpeedAnswered();
+            t0 = common::TickCount();
+            if (answered) NoteCommand(rampSeconds);
+            continue;
+        }
         const bool reached = drive_.AtReference();
         ShowRampSpeed();
         if (reached) return !StopAsked();
@@ -199,9 +214,17 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
             // The stop first, then the message: the motor comes down while the operator reads.
             const QString rpm = drive_.ReferenceRPM();
             shell_.ArmStop();
-            dialogs::MsgBox(QStringLiteral("The drive does not reach %1 RPM!").arg(rpm) + QStringLiteral("\r\n") +
-                                QStringLiteral("Stopping Test!"),
-                            dialogs::vbCritical, AppTitle);
+            // A speed that never reached the drive, or a drive silent now, says why: the line, not the motor.
+            const bool lineLost = !answered || drive_.LastSilenceTick() > drive_.LastAnswerTick();
+            const QString why = !lineLost ? QStringLiteral("The drive does not reach %1 RPM!").arg(rpm)
+                                : !answered
+                                    ? QStringLiteral("The line to the drive was lost: the drive does not answer, and the "
+                                                     "speed of %1 RPM may not have reached it.")
+                                          .arg(rpm)
+                                    : QStringLiteral("The line to the drive was lost: the drive does not answer, and the "
+                                                     "motor may not be at %1 RPM.")
+                                          .arg(rpm);
+            dialogs::MsgBox(why + QStringLiteral("\r\n") + QStringLiteral("Stopping Test!"), dialogs::vbCritical, AppTitle);
             return false;
         }
         WaitUnlessStopped(kReferencePollMs);

@@ -10,7 +10,9 @@
 // counts as commanded was dropped, nothing but a stop went out after a stop request, the test ended
 // once, and the stored file counts only what ran. While the stop waits for the drive a stop telegram
 // goes out at least every retry time whatever box is open, and a drive cut off from the first stop
-// telegram on is told within 6 s. A failing run prints its seed.
+// telegram on is told within 6 s. The run watch beats through every run: a 205 changed at the drive's
+// keypad while the motor runs stops the test within 3 s while the line answers, and no speed the
+// line swallowed is told as a speed the drive does not reach. A failing run prints its seed.
 #include "testruns/runs_testing.h"
 #include "testruns/faultruns_testing.h"
 
@@ -24,9 +26,11 @@
 #include "common/modal.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/serial/fakeseriallink.h"
+#include "common/vbtext.h"
 #include "records/cyclefile.h"
 #include "sim/drivemodel.h"
 #include "testruns/cycletoolbox.h"
+#include "testruns/runwatch.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/toolwindow.h"
 #include "testruns/valvetraintoolbox.h"
@@ -54,7 +58,7 @@ enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain };
 enum class Fault {
     Stop, Pause, PauseThenPause, PauseThenStop, PauseThenContinue, ContinueThenStop, ToolboxNext, ToolboxPrev,
     TypedRPM, CollectData, AlarmStop, AlarmThenPause, BoardTimeOut, DriveSilent, DriveLate, NeverReaches,
-    LineCut, Count
+    LineCut, ScaleChanged, Count
 };
 
 const char* Name(Mode m) {
@@ -66,7 +70,7 @@ const char* Name(Fault f) {
                                   "Pause then Continue", "Continue then Stop", "tool box Next", "tool box Prev",
                                   "typed RPM",    "Collect Data", "alarm STOP",   "alarm STOP then Pause",
                                   "board time-out", "drive silent", "drive late",
-                                  "speed never reached", "line cut"};
+                                  "speed never reached", "line cut", "205 changed at the keypad"};
     return names[static_cast<int>(f)];
 }
 // The operator's own input, which the window holds while an exchange holds the line.
@@ -85,6 +89,7 @@ constexpr qint64 kRetryMs = 1000;      // the stop sequence's retry time here
 // the stop watch's that holds the line (11 attempts).
 constexpr qint64 kStopSlackMs = 800;
 constexpr qint64 kToldWithinMs = 6000;  // a drive that does not answer the stop is told by then
+constexpr qint64 kScaleToldWithinMs = 3000;  // a 205 changed at the keypad stops the test by then
 const QString kSilentWord = QStringLiteral("does not answer");
 const QString kTitle = QStringLiteral("Morvanel - Test - Cycle");
 
@@ -103,11 +108,13 @@ void ConnectOverTheLine(DriveControl& control) {
 class LingeringDialogs : public dialogs::ScopedScriptedDialogs {
 public:
     int MsgBox(const QString& prompt, int style, const QString& title) override {
+        if (opened) opened(prompt);
         const int answer = ScopedScriptedDialogs::MsgBox(prompt, style, title);
         if (openMs) common::Wait(openMs());
         return answer;
     }
     std::function<qint64()> openMs;
+    std::function<void(const QString&)> opened;
 };
 
 int Word(const QByteArray& t, int i) { return static_cast<uint8_t>(t.at(i)) * 256 + static_cast<uint8_t>(t.at(i + 1)); }
@@ -129,7 +136,17 @@ class LinkDriveOperation : public FakeDriveOperation {
 public:
     explicit LinkDriveOperation(drive::DriveLink& d) : link(d) {}
     void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
+    // As the keeper: 205 read over the line, and what moved since the value kept.
+    QString ScaleMovedDuringRun() override {
+        link.SetParameter(QStringLiteral("205"));
+        const QString text = link.ReadParameter();
+        if (text.isEmpty() || vb::Val(text) == kept) return {};
+        const QString moved = QStringLiteral("205 Maximum Reference: %1 RPM, was %2 RPM").arg(vb::Val(text)).arg(kept);
+        kept = vb::Val(text);
+        return moved;
+    }
     drive::DriveLink& link;
+    double kept = kMaxRPM;
 };
 
 struct Injection {
@@ -207,6 +224,12 @@ public:
         });
         link_->SetResponder([this](const QByteArray& t) { return Answer(t); });
         dialogsSeam_.openMs = [this] { return std::uniform_int_distribution<qint64>(0, 8000)(rng_); };
+        // A speed the line swallowed is told as the line's loss, never as a speed not reached.
+        dialogsSeam_.opened = [this](const QString& text) {
+            const qint64 now = clock_.NowMs();
+            if (text.contains(QStringLiteral("does not reach")) && (LineCut(now) || now < silentUntil_))
+                failures_ << QStringLiteral("\"%1\" told while the line was down").arg(text.section('\r', 0, 0));
+        };
         Configure();
         clock_.SetStep(kStep);
         clock_.onIdle = [this](qint64 now) { Turn(now); };
@@ -460,9 +483,33 @@ private:
         }
         Operator(now);
         shell_.Fire(now);
+        if (now >= watchBeatDue_ && !watchBeating_) {
+            watchBeating_ = true;
+            runs_->Watch().Tick();
+            watchBeatDue_ = now + runs_->Watch().NextBeatMs();
+            watchBeating_ = false;
+        }
         Latch();
         CheckStop(now);
+        CheckScaleWatch(now);
         CheckCaption();
+    }
+
+    // A 205 changed at the keypad while the motor ran stops the test within 3 s, unless the line
+    // failed meanwhile (cut, silent, late): the watch reads only a drive that answers.
+    void CheckScaleWatch(qint64 now) {
+        if (scaleChangedAt_ < 0 || scaleJudged_) return;
+        if (stopLatched_) {
+            scaleJudged_ = true;
+            return;
+        }
+        if (now - scaleChangedAt_ <= kScaleToldWithinMs) return;
+        scaleJudged_ = true;
+        for (qint64 t = scaleChangedAt_; t <= now; t += kStep)
+            if (LineCut(t) || t < silentUntil_ || t < lateUntil_) return;
+        failures_ << QStringLiteral("205 changed at the keypad at %1 ms: no stop within %2 ms")
+                         .arg(scaleChangedAt_ - start_)
+                         .arg(kScaleToldWithinMs);
     }
 
     // Every caption set says the silence at most once and keeps the window's title; the pause's word
@@ -549,6 +596,10 @@ private:
                 break;
             }
             case Fault::DriveLate: lateUntil_ = now + kLateMs; break;
+            case Fault::ScaleChanged:
+                model_.SetRawValue(205, 2 * kMaxRPM * 1000);
+                if (TestRunning && DriveCommanded && !stopLatched_ && scaleChangedAt_ < 0) scaleChangedAt_ = now;
+                break;
             case Fault::NeverReaches: {
                 rigsim::Faults faults;
                 faults.neverReachReference = true;
@@ -695,6 +746,10 @@ private:
     bool boardTimeOut_ = false;
     bool watchFiring_ = false;
     qint64 watchDue_ = 0;
+    bool watchBeating_ = false;
+    qint64 watchBeatDue_ = 0;
+    qint64 scaleChangedAt_ = -1;  // 205 changed at the keypad while the motor ran (-1: not)
+    bool scaleJudged_ = false;
     qint64 silentUntil_ = -1;
     qint64 lateUntil_ = -1;
     bool late_ = false;

@@ -149,9 +149,14 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 }
             }
             drive_.SetHighPriorityRequest(false);
-            // A step whose speed was never sent does not count as run.
+            // A step whose speed was never sent does not count as run; one the line swallowed goes out
+            // again once the drive answers, and is reached before its dwell (or the loss is told).
             if (!sent) break;
+            if (!firstStep && !drive_.SpeedAnswered() &&
+                !WaitForReference(std::max({std::abs(At(ramps, step)), info.RampUpTime, info.RampDownTime})))
+                break;
             StepSent(step);
+            NoteCommand(firstStep ? Cycle().CycleInitialRamp : std::abs(At(ramps, step)));
             // Dwell.
             qint64 dwell = 0;
             if (EnableCycleNumberSeconds) {

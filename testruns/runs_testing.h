@@ -139,6 +139,7 @@ public:
         if (stopRequest) return;
         commanded << rpm;
         stopped = false;
+        if (onSpeed) onSpeed();
     }
     bool SpeedAnswered() const override { return !silent && !stopRequest; }
     void SetSpeed(int32_t r) override {
@@ -207,6 +208,7 @@ public:
     QStringList parameters;  // "number=value" as written
     std::function<bool()> atReference;
     std::function<void()> onStop;
+    std::function<void()> onSpeed;  // after each speed command that went out
     StopReadReplied stopRead;  // tells the stop sequence whether a read of its polls was answered
 };
 
@@ -226,6 +228,13 @@ public:
     }
     std::function<void(bool on, float seconds)> oilPump;
     std::function<bool(const std::function<bool()>& stopAsked)> checkScale;
+    // The watch's read of 205 during a run: what moved (empty: nothing).
+    QString ScaleMovedDuringRun() override {
+        ++runScaleReads;
+        return scaleMoved ? scaleMoved() : QString();
+    }
+    std::function<QString()> scaleMoved;
+    int runScaleReads = 0;
     int scaleChecks = 0;
     double maxFrequency = 132;  // the drive's 202
     double driveScale = 10000;  // the drive's 205

@@ -52,6 +52,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     silenceWatch_ = new QTimer(this);
     silenceWatch_->setInterval(kSilenceWatchMs);
     connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
+    MakeRunWatch();
 }
 
 // The window may be gone already: the tool windows it owned went with it.

@@ -30,6 +30,8 @@ class Shell;
 
 namespace testruns {
 
+class RunWatch;
+
 class TestRunSubsystem : public QObject, public ports::TestRuns {
     Q_OBJECT
 public:
@@ -169,6 +171,8 @@ public:
     // Whether a stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop
     // sequence, a board or drive fault, the window closing); once seen it holds until the next start.
     bool StopAsked();
+    // The watch over the running test (its 205 and its speed; the line while paused).
+    RunWatch& Watch() { return *watch_; }
 
 signals:
     // The run's phase changed (Phase() gives the new one).
@@ -180,6 +184,15 @@ private:
     void NotePhase();
     ports::RunPhase toldPhase_ = ports::RunPhase::Idle;
     bool started_ = false;  // a test was started since the program's start
+    // The watch is made and told of each speed that went out (the ramp it may take by the page's
+    // configuration, or rampSeconds when larger).
+    void MakeRunWatch();
+    void NoteCommand(float rampSeconds = 0);
+    // The watch found the drive not doing what was commanded: the test stops, and says why once the
+    // handlers and waits have returned.
+    void StopForWatch(const QString& why);
+    // Paused by the pause that stops the drive, the motor at rest and no stop under way.
+    bool PausedAtRest() const;
     void ArmPauseWithStop();
     void ShowPauseWindow();
     // Counts a run's frames on the stack: the stop sequence completes only once none is left.
@@ -368,6 +381,7 @@ private:
     QPointer<frmPauseTest> pause_;
     QPointer<QWidget> rawData_;
     std::unique_ptr<VTTrace> trace_;
+    RunWatch* watch_ = nullptr;
 };
 
 // Pump run-on after the drive stopped: the off delay, plus the stop ramp's time at full frequency

@@ -84,6 +84,7 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
         DriveCommanded = true;
         NotePhase();
         StepSent(st_.ValveTrainStepIndex);
+        NoteCommand();
         DebugMessage(QStringLiteral("Changed RPM Value"), 2);
         drive_.SetHighPriorityRequest(false);
         if (!WaitForReference(std::max(info.RampUpTime, info.RampDownTime))) return;

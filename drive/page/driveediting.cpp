@@ -82,7 +82,9 @@ void DrivePage::LoadDriveParamListBox(const QString& sParam, QComboBox* cmbBox) 
     cmbBox->addItems(ChoiceList(sParam, CurrentDriveParameters));
     if (cmbBox->count() == 0) return;
     QTreeWidgetItem* item = SelectedRow();
-    cmbBox->setCurrentIndex(item ? cmbBox->findText(item->text(1), Qt::MatchExactly | Qt::MatchCaseSensitive) : -1);
+    // The value itself, without what is said beside it.
+    const QString value = item ? ParseParamDesc(sParam, CurrentDriveParameters) : QString();
+    cmbBox->setCurrentIndex(item ? cmbBox->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1);
 }
 
 void DrivePage::CommitFromTextBox() {

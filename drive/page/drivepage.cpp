@@ -256,14 +256,19 @@ void DrivePage::LoadGroupInfo(int group, bool clearList) {
 }
 
 QString DrivePage::ShownValue(const QString& name, const QString& value) const {
+    const int number = ExactParameterNumber(name.left(3));
+    QStringList notes;
+    // A value an upload asked the drive for and did not get: the page's, not the drive's.
+    if (basMorvanel::DriveParamsNotRead.contains(drive::RowOfNumber(number))) notes << drive::DriveTransfer::kNotReadNote;
     // The file's value, which a download sends; where the keeper follows the drive's own (205, which
     // scales the speeds; 100, the speed feedback), that beside it.
-    const int number = ExactParameterNumber(name.left(3));
-    if (!scale_ || !drive::SpeedScale::Follows(number)) return value;
-    const QString note = scale_->HeldNote(number, CurrentDriveParameters.ByNumber(number), [number](double held) {
-        return ValueName(number, held, CurrentDriveParameters);
-    });
-    return note.isEmpty() ? value : QStringLiteral("%1 (%2)").arg(value, note);
+    if (scale_ && drive::SpeedScale::Follows(number)) {
+        const QString note = scale_->HeldNote(number, CurrentDriveParameters.ByNumber(number), [number](double held) {
+            return ValueName(number, held, CurrentDriveParameters);
+        });
+        if (!note.isEmpty()) notes << note;
+    }
+    return notes.isEmpty() ? value : QStringLiteral("%1 (%2)").arg(value, notes.join(QStringLiteral("; ")));
 }
 
 void DrivePage::UseScale(drive::SpeedScale& scale) {
@@ -388,6 +393,7 @@ void DrivePage::FileNewDriveParameters() {
     // The file holds what is in use: nothing is left to save, and no value is refilled.
     CurrentDriveParameters = SavedDriveParameters;
     basMorvanel::DriveParamsRefilled.clear();
+    basMorvanel::DriveParamsNotRead.clear();
     LoadDriveInfo(SelectedNodeText());
     basMorvanel::DriveParamsChanged = false;
 }
@@ -416,6 +422,7 @@ void DrivePage::FileOpenDriveParameters() {
     const QStringList refused = KeepRefusedValues(opened, CurrentDriveParameters);
     CurrentDriveParameters = opened;
     basMorvanel::DriveParamsRefilled.clear();  // the opened file is whole
+    basMorvanel::DriveParamsNotRead.clear();
     LoadDriveInfo(SelectedNodeText());
     basMorvanel::DriveParamsChanged = true;
     if (!refused.isEmpty())

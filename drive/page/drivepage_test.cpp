@@ -629,6 +629,43 @@ TEST_F(DrivePageTest, MenuStatesTransfersFeedbackAndPrint) {
     EXPECT_EQ(printing.nodes.first(), QStringLiteral("Danfoss VLT 5000"));
 }
 
+// Upload Group with the line cut mid-way: the rows the drive did not answer keep the values the page
+// showed and say they were not read from the drive; the box names them. The next upload that reads
+// them takes the mark away.
+TEST_F(DrivePageTest, AnUploadCutMidWayNamesAndMarksWhatItDidNotRead) {
+    DriveHookedUp = true;
+    link.connected = true;
+    DriveParamsNotRead.clear();
+    SelectNode(QStringLiteral("Group 1 Load & Motor"));
+    for (int row : drive::GroupRows(1))
+        link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = CurrentDriveParameters.ValueText(row);
+    link.store[QStringLiteral("102")] = QStringLiteral("4");
+    // The line is cut after the first three reads of the group.
+    int reads = 0;
+    link.duringRead = [&](const QString&) { link.silent = ++reads > 3; };
+    const QString before105 = Value("105");
+    Trigger(kUploadGroup);
+    const std::vector<int> rows = drive::GroupRows(1);
+    ASSERT_GT(rows.size(), 4u);
+    const auto number = [&](size_t i) { return drive::NumberText(drive::kDriveParameterTable[rows[i]].number).toStdString(); };
+    const QString note = QStringLiteral("(not read from the drive)");
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(Value(number(i).c_str()).endsWith(note), i >= 3) << number(i);
+    EXPECT_EQ(Value("105"), before105 + " " + note);
+    ASSERT_EQ(boxes.MessageTexts().size(), 1);
+    const QString told = boxes.MessageTexts().first();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Error Reading some Parameters!\r\n\r\nNot read"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(drive::KeyText(rows[3]))) << told.toStdString();
+    EXPECT_FALSE(told.contains(drive::KeyText(rows[2]))) << told.toStdString();
+    // Given back: read, and no longer marked.
+    link.duringRead = {};
+    link.silent = false;
+    boxes.Clear();
+    Trigger(kUploadGroup);
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_FALSE(Value(number(i).c_str()).contains(note)) << number(i);
+    EXPECT_TRUE(boxes.MessageTexts().isEmpty());
+    EXPECT_TRUE(DriveParamsNotRead.isEmpty());
+}
+
 // The page with the keeper of the speed scale: MaxRPM 5000 in the settings, 10000 in the drive's 205.
 class DrivePageScaleTest : public DrivePageTest {
 protected:

@@ -1,0 +1,286 @@
+// The watch over a running test, over the scripted drive on the fake clock: a maximum reference
+// changed at the drive's keypad, or a motor faster than commanded past the ramp, stops the test
+// through the stop sequence and says why once the watch's handler has returned; it reads nothing
+// while the line is held or the drive is silent; a step speed a cut line swallowed goes out again
+// when the line comes back, or the test stops saying the line was lost; and a line cut during a
+// pause is told during the pause.
+#include "testruns/runs_testing.h"
+
+#include "platform/dialogs/scripteddialogs.h"
+#include "testruns/runwatch.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace testruns;
+using namespace testruns::testing;
+using namespace basMorvanel;
+
+namespace {
+
+using Dialogs = WatchedDialogs<dialogs::ScopedScriptedDialogs>;
+
+struct WatchFixture : BasicRunsFixture<Dialogs> {
+    bool inBeat = false;
+    QStringList boxesInBeat;  // boxes opened from inside the watch's beat (none may be)
+
+    WatchFixture() {
+        dialogs.onMessage = [this](const QString& text) {
+            if (inBeat) boxesInBeat << text;
+        };
+        shell.stopLink = &drive;
+    }
+
+    // A manual test at rpm on the cycle page, ramps of rampSeconds; the drive at reference at once.
+    TestRunSubsystem& StartManual(int16_t rpm, float rampSeconds = 1) {
+        auto& runs = Make();
+        runs.Watch().SetManualBeat(true);
+        SetCycleSteps(runs.Cycle(), records::ManualStep, {rpm});
+        runs.Cycle().info.RampUpTime = rampSeconds;
+        runs.Cycle().info.RampDownTime = rampSeconds;
+        PressStart(shell);
+        runs.CycleManualTest();
+        return runs;
+    }
+
+    // Beats of the watch every 250 ms of the fake clock for ms, the event loop turning between them;
+    // each beat runs `each` first (the drive's readings as the tool box would take them). Ends early
+    // once a stop was asked, unless the test is paused (the pause that stops the drive asks one).
+    void Beat(qint64 ms, const std::function<void()>& each = {}) {
+        const qint64 end = clock.NowMs() + ms;
+        while (clock.NowMs() < end && (!StopRequested || TestPaused)) {
+            clock.Advance(RunWatch::kBeatMs);
+            if (each) each();
+            inBeat = true;
+            runs->Watch().Tick();
+            inBeat = false;
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // The drive reads the motor at rpm now.
+    void Reads(int32_t rpm) {
+        drive.measured = rpm;
+        drive.speedTick = drive.answerTick = clock.NowMs();
+    }
+};
+
+}  // namespace
+
+// The drive's 205 raised at its keypad during a manual test at 2000 RPM: the watch, reading 205 every
+// 2 s, stops the test within 3 s through the stop sequence, and the box that says why comes after
+// the beat's handler has returned. Until the change nothing was stopped.
+TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
+    WatchFixture f;
+    f.StartManual(2000);
+    ASSERT_EQ(f.drive.commanded, QStringList{"2000"});
+    ASSERT_TRUE(TestRunning);
+    f.Beat(5000, [&] { f.Reads(2000); });
+    EXPECT_FALSE(StopRequested);
+    // Read after the step's speed and every 2 s since.
+    EXPECT_GE(f.driveOperation.runScaleReads, 3);
+    const qint64 changedAt = f.clock.NowMs();
+    f.driveOperation.scaleMoved = [] { return QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM"); };
+    f.Beat(6000, [&] { f.Reads(2000); });
+    ASSERT_TRUE(StopRequested) << "the change did not stop the test";
+    EXPECT_LE(f.clock.NowMs() - changedAt, 3000);
+    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    EXPECT_TRUE(f.drive.stopRequest);
+    EXPECT_TRUE(f.boxesInBeat.isEmpty()) << f.boxesInBeat.join('|').toStdString();
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    const QString told = f.dialogs.MessageTexts().first();
+    EXPECT_TRUE(told.contains("The drive's maximum reference (parameter 205) was changed during the test")) << told.toStdString();
+    EXPECT_TRUE(told.contains("205 Maximum Reference: 10000 RPM, was 4000 RPM"));
+    EXPECT_TRUE(told.endsWith("Stopping Test!"));
+    // The stop sequence ends the test as any stop.
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.RunStopSequence();
+    EXPECT_TRUE(TestStopped);
+    EXPECT_EQ(f.drive.commanded, QStringList{"2000"});
+}
+
+// The actual speed against the speed commanded (2000 RPM, ramps of 2 s): faster by more than 5 % once
+// the ramp and a second for the readings have passed, on readings half a second apart, stops the test
+// and says both speeds; within 5 %, or only while the ramp may still bring it down, it does not. A
+// faster step asked meanwhile (every 0.9 s, as Next clicked on) does not put the judgement off.
+TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
+    struct Case {
+        const char* name;
+        int32_t reading;
+        qint64 forMs;      // the reading holds this long after the command, then 2000
+        qint64 stopByMs;   // -1: no stop
+        bool stepsUp = false;  // a step 10 RPM faster every 0.9 s
+    };
+    const Case cases[] = {
+        {"within 5 %", 2100, 20000, -1},
+        {"faster while ramping down", 4000, 2500, -1},
+        {"faster past the ramp", 2101, 20000, 2000 + 1000 + 500 + 250},
+        {"2.5 times as fast", 5000, 20000, 2000 + 1000 + 500 + 250},
+        {"2.5 times as fast, stepped up meanwhile", 5000, 20000, 2000 + 1000 + 500 + 250, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchFixture f;
+        f.StartManual(2000, 2);
+        const qint64 sentAt = f.clock.NowMs();
+        qint64 stepAt = sentAt;
+        int32_t commanded = 2000;
+        f.Beat(20000, [&] {
+            if (c.stepsUp && f.clock.NowMs() - stepAt >= 900) {
+                stepAt = f.clock.NowMs();
+                f.runs->Watch().Commanded(commanded += 10, stepAt, 2);
+            }
+            f.Reads(f.clock.NowMs() - sentAt < c.forMs ? c.reading : 2000);
+        });
+        if (c.stopByMs < 0) {
+            EXPECT_FALSE(StopRequested);
+            EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(StopRequested);
+        EXPECT_GE(f.clock.NowMs() - sentAt, 3000);
+        EXPECT_LE(f.clock.NowMs() - sentAt, c.stopByMs);
+        EXPECT_TRUE(f.boxesInBeat.isEmpty());
+        ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+        EXPECT_EQ(f.dialogs.MessageTexts().first(),
+                  QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!\r\nStopping Test!")
+                      .arg(c.reading)
+                      .arg(commanded));
+    }
+}
+
+// The watch adds no telegram while the line is held by another exchange or a stop is asked, and
+// reads 205 only from a drive that answers; with no reading for a second it reads the speed itself.
+TEST(RunWatch, ItReadsOnlyAFreeLineOfADriveThatAnswers) {
+    WatchFixture f;
+    f.StartManual(2000);
+    const auto speedReads = [&] { return f.drive.speedTick; };
+    // The line held: nothing.
+    f.drive.ready = false;
+    const qint64 before = speedReads();
+    f.Beat(5000);
+    EXPECT_EQ(f.driveOperation.runScaleReads, 0);
+    EXPECT_EQ(speedReads(), before);
+    // Free, the drive silent since its last answer: the speed is read (that is the line watched), 205 not.
+    f.drive.ready = true;
+    f.drive.silentReads = true;
+    f.drive.silenceTick = f.clock.NowMs();
+    f.Beat(3000);
+    EXPECT_EQ(f.driveOperation.runScaleReads, 0);
+    EXPECT_GT(f.drive.silenceTick, f.drive.answerTick);
+    // Answering again: 205 comes, and the speed is read when no other reading came for a second.
+    f.drive.silentReads = false;
+    f.Beat(2500);
+    EXPECT_GE(f.driveOperation.runScaleReads, 1);
+    EXPECT_GT(speedReads(), before);
+    // A stop asked: nothing more.
+    f.shell.ArmStop();
+    const int reads = f.driveOperation.runScaleReads;
+    const qint64 lastSpeed = speedReads();
+    StopRequested = false;  // the beat loop runs on; the drive's stop request holds
+    f.Beat(3000);
+    EXPECT_EQ(f.driveOperation.runScaleReads, reads);
+    EXPECT_EQ(speedReads(), lastSpeed);
+}
+
+// An automatic (and a real-time) test of 1000 and 2000 RPM whose second speed goes into a cut line
+// (no answer). Given back 5 s later, the same speed goes out again at once and the test goes on to its
+// end without a word; left cut, the test stops at the ramp's limit saying that the line was lost, not
+// that the drive does not reach the speed.
+TEST(RunWatch, AStepSpeedACutLineSwallowedIsSentAgainOrTheLossIsTold) {
+    for (const int16_t mode : {records::AutomaticStep, records::RealTime})
+    for (const bool givenBack : {true, false}) {
+        const bool realTime = mode == records::RealTime;
+        SCOPED_TRACE(realTime ? "real time" : "automatic");
+        SCOPED_TRACE(givenBack ? "given back" : "left cut");
+        WatchFixture f;
+        auto& runs = f.Make();
+        runs.Watch().SetManualBeat(true);
+        SetCycleSteps(runs.Cycle(), mode, {1000, 2000}, 1, 0.5f);
+        runs.Cycle().info.CycleStopStyle = records::StopByCycles;
+        SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
+        bool cut = false;
+        qint64 cutAt = -1;
+        QString taken;  // the speed the drive holds
+        f.drive.onSpeed = [&] {
+            if (f.drive.rpm == QLatin1String("2000") && cutAt < 0) {
+                cut = true;
+                cutAt = f.clock.NowMs();
+            }
+            f.drive.silent = cut;
+            if (!cut) taken = f.drive.rpm;
+        };
+        // The status polls: unanswered while cut; at reference when the drive holds the speed asked.
+        f.drive.atReference = [&] {
+            if (cut && givenBack && f.clock.NowMs() - cutAt >= 5000) cut = false;
+            if (cut) {
+                f.drive.silenceTick = f.clock.NowMs();
+                return false;
+            }
+            f.drive.answerTick = f.clock.NowMs();
+            return taken == f.drive.rpm;
+        };
+        PressStart(f.shell);
+        if (realTime) runs.CycleRealTimeTest();
+        else runs.CycleAutoTest();
+        for (int i = 0; i < 100 && f.shell.Tick(core::ShellTimer::ChangeRPM); ++i) {
+        }
+        ASSERT_GE(cutAt, 0);
+        if (givenBack) {
+            // The end of an automatic test's steps sends the last speed once more.
+            const QStringList sent = realTime ? QStringList{"1000", "2000", "2000"} : QStringList{"1000", "2000", "2000", "2000"};
+            EXPECT_EQ(f.drive.commanded, sent);
+            EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
+            EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 2);
+            EXPECT_LE(f.clock.NowMs() - cutAt, 5000 + 1000);
+        } else {
+            EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000"}));
+            ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+            EXPECT_EQ(f.dialogs.MessageTexts().first(),
+                      "The line to the drive was lost: the drive does not answer, and the speed of 2000 RPM may not "
+                      "have reached it.\r\nStopping Test!");
+            EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 1);
+        }
+        EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    }
+}
+
+// A real-time test paused after its first cycle by the pause that stops the drive, the motor at rest:
+// the line is cut. The watch reads the drive while the test is paused, so the caption says within
+// 2 s that the drive does not answer, and no longer once it answers again; nothing was told before.
+TEST(RunWatch, ALineCutDuringThePauseIsToldDuringThePause) {
+    WatchFixture f;
+    auto& runs = f.Make();
+    runs.Watch().SetManualBeat(true);
+    SetCycleSteps(runs.Cycle(), records::RealTime, {1000, 2000}, 3, 0.1f);
+    runs.Cycle().info.CycleStopStyle = records::StopByCycles;
+    runs.Cycle().info.StopCycle = 1;
+    EnableExtraPauseCycleTest = true;
+    SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
+    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+    runs.CycleRealTimeTest();
+    ASSERT_TRUE(TestPaused);
+    f.drive.onStop = [&] { f.drive.stopped = true; };
+    f.RunStopSequence();
+    ASSERT_TRUE(TestPaused);
+    ASSERT_NE(runs.PauseWindow(), nullptr);
+    const qint64 readsBefore = f.drive.speedTick;
+    f.Beat(3000);
+    EXPECT_GT(f.drive.speedTick, readsBefore) << "nothing read while paused";
+    EXPECT_FALSE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();
+    f.drive.silentReads = true;
+    const qint64 cutAt = f.clock.NowMs();
+    qint64 toldAt = -1;
+    f.Beat(5000, [&] {
+        if (toldAt < 0 && f.shell.caption.contains("The drive does not answer")) toldAt = f.clock.NowMs();
+    });
+    if (toldAt < 0 && f.shell.caption.contains("The drive does not answer")) toldAt = f.clock.NowMs();
+    ASSERT_GE(toldAt, 0) << f.shell.caption.toStdString();
+    EXPECT_LE(toldAt - cutAt, 2250);
+    EXPECT_TRUE(TestPaused);
+    f.drive.silentReads = false;
+    f.Beat(2000);
+    EXPECT_FALSE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();
+    EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
+}

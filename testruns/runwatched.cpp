@@ -1,0 +1,44 @@
+// What the test runs tell the run watch, and how its stop goes.
+#include "testruns/testrunsubsystem.h"
+
+#include "common/clock.h"
+#include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "platform/dialogs/dialogs.h"
+#include "testruns/runwatch.h"
+
+#include <algorithm>
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+void TestRunSubsystem::MakeRunWatch() {
+    RunWatch::Hooks hooks;
+    hooks.inHand = [this] { return !TestStopped || PausedAtRest(); };
+    hooks.running = [this] { return TestRunning && DriveCommanded && !ValveTrainOnlyNoDrive && !StopAsked(); };
+    hooks.pausedAtRest = [this] { return !ValveTrainOnlyNoDrive && !FormUnloading && PausedAtRest(); };
+    hooks.stop = [this](const QString& why) { StopForWatch(why); };
+    hooks.judged = [this] { JudgeDriveSilence(); };
+    watch_ = new RunWatch(drive_, driveOperation_, std::move(hooks), this);
+}
+
+bool TestRunSubsystem::PausedAtRest() const { return pauseWithStop_ && TestPaused && !stopPending_; }
+
+void TestRunSubsystem::NoteCommand(float rampSeconds) {
+    const float ramp = CyclePageShown() ? std::max(Cycle().info.RampUpTime, Cycle().info.RampDownTime)
+                                        : std::max(ValveTrain().info.RampUpTime, ValveTrain().info.RampDownTime);
+    watch_->Commanded(drive_.ReferenceRPM().toInt(), common::TickCount(), std::max(ramp, rampSeconds));
+}
+
+void TestRunSubsystem::StopForWatch(const QString& why) {
+    if (StopAsked()) return;
+    // The stop first, then the word: the motor comes down while the operator reads.
+    shell_.ArmStop();
+    common::AfterWaits(this, [why] {
+        dialogs::MsgBox(why + QStringLiteral("\r\n") + QStringLiteral("Stopping Test!"), dialogs::vbCritical, AppTitle);
+    });
+}
+
+}  // namespace testruns
