@@ -20,6 +20,7 @@
 #include "platform/display/gtgrouplist.h"
 #include "platform/profile/profile.h"
 #include "records/checkinfo.h"
+#include "records/cycleinfo.h"
 #include "records/valvetraininfo.h"
 #include "screens/screencommands.h"
 #include "screens/screenfile.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -387,6 +389,35 @@ TEST_F(BackupKeeper, TheCycleConfigurationInForceIsBackedUp) {
     EXPECT_TRUE(Named(told, file, backup)) << told.join("\n---\n").toStdString();
     Run();
     EXPECT_EQ(FileBytes(backup), good);
+}
+
+// A value deleted from the cycle configuration in force between runs is no default the operator
+// chose: the start names what is missing (with a copy that holds it), or its backup keeps it.
+TEST_F(BackupKeeper, AValueLostFromTheCycleConfigurationIsToldOrKept) {
+    const QString file = Path("Configurations/Cycle Configurations.xml"), backup = Backup("Cycle Configurations.xml");
+    Run();
+    const QString name = records::CycleStepXmlName(records::kCycleStepValues[0], 1);
+    const QRegularExpression element("[ \\t]*<" + name + ">[^<]*</" + name + ">\\r?\\n");
+    QString text = QString::fromUtf8(FileBytes(file));
+    ASSERT_TRUE(text.contains(element)) << text.toStdString();
+    const QString set = "<" + name + ">1357</" + name + ">";
+    PutBytes(file, QString(text).replace(QRegularExpression("<" + name + ">[^<]*</" + name + ">"), set).toUtf8());
+    Run();
+    Run();
+    ASSERT_TRUE(FileBytes(backup).contains(set.toUtf8()));
+    // Another program deletes the element while the program is not running.
+    PutBytes(file, QString::fromUtf8(FileBytes(file)).remove(element).toUtf8());
+    ASSERT_FALSE(FileBytes(file).contains(set.toUtf8()));
+    QStringList told = Run();
+    told << Run();
+    bool named = false;
+    for (const QString& t : told) {
+        if (!t.contains(QDir::toNativeSeparators(file)) || !t.contains(name)) continue;
+        for (const QFileInfo& kept : QDir(Path("Configurations")).entryInfoList({"Cycle Configurations.xml.damaged*"}))
+            if (t.contains(QDir::toNativeSeparators(kept.filePath())) && FileBytes(kept.filePath()).contains(set.toUtf8()))
+                named = true;
+    }
+    EXPECT_TRUE(named || FileBytes(backup).contains(set.toUtf8())) << told.join("\n---\n").toStdString();
 }
 
 }  // namespace keepertest

@@ -275,6 +275,19 @@ void frmMorvanel::Form_Load() {
                                                  "written into a new file."),
                                   QStringLiteral("The cycle options and the cycle check info were not read.")) == Damage::NotRead)
                  return;
+             // Whole to its reader, but lacking values its good copy holds: kept aside as it is and told;
+             // the reader gives the values it lacks their defaults.
+             if (const QString lost = damage.isEmpty() ? LostKeys(CycleConfigurationsFile) : QString(); !lost.isEmpty()) {
+                 DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"));
+                 QString keepError;
+                 const QString kept = common::KeepDamagedFile(CycleConfigurationsFile, false, &keepError);
+                 TellAtStartUp(common::DamagedFileMessage(
+                     QStringLiteral("cycle configuration"), CycleConfigurationsFile, lost, kept, keepError,
+                     kept.isEmpty() ? QStringLiteral("The cycle options and the cycle check info were not read.")
+                                    : QStringLiteral("The values it lacks took their defaults, written into the file.") +
+                                          TookDefaults(CycleConfigurationsFile)));
+                 if (kept.isEmpty()) return;
+             }
              ports_.runs->ReadCycleInfo(CycleConfigurationsFile);
              Trace(QStringLiteral("ReadCycleInformation"));
              ports_.checks->ReadCheckInfoXml(CycleConfigurationsFile, QStringLiteral("CycleConfigData"),

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cerrno>
@@ -62,6 +63,61 @@ QString TrackedName(const QString& path) {
     for (const QString& t : std::as_const(Session().tracked))
         if (QFileInfo(t).canonicalFilePath() == real) return t;
     return QString();
+}
+// The names a file holds as its reader reads them: the sections and keys of a settings file, or, for
+// an XML file, the groups under its root and the elements in each (the first group of a name and the
+// first element of a name in it, as the XML readers look them up).
+bool IsXml(const QByteArray& bytes) {
+    qsizetype first = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (first < bytes.size() && QChar::isSpace(static_cast<unsigned char>(bytes[first]))) ++first;
+    return first < bytes.size() && bytes[first] == '<';
+}
+IniLayout KeyLayoutOf(const QByteArray& bytes) {
+    if (!IsXml(bytes)) return IniLayoutOf(bytes);
+    IniLayout layout;
+    layout.exists = true;
+    layout.size = bytes.size();
+    layout.endsWhole = true;
+    QXmlStreamReader xml(bytes);
+    QSet<QString> seen;
+    QHash<QString, QString>* current = nullptr;
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2) current = nullptr;
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement) continue;
+        ++depth;
+        const QString name = xml.name().toString();
+        const QString folded = FoldedName(name);
+        if (depth == 2) {
+            if (seen.contains(folded)) continue;  // a group given again is not read
+            seen.insert(folded);
+            layout.sections << name;
+            if (!layout.spelled.contains(folded)) layout.spelled.insert(folded, name);
+            current = &layout.values[folded];
+        } else if (depth == 3 && current && !current->contains(folded)) {
+            current->insert(folded, QString());
+            if (!layout.spelled.contains(folded)) layout.spelled.insert(folded, name);
+        }
+    }
+    layout.readable = !xml.hasError();
+    if (!layout.readable) {
+        // A file that does not parse is not read: none of its values are in force.
+        layout.why = xml.errorString();
+        layout.sections.clear();
+        layout.values.clear();
+    }
+    return layout;
+}
+// The same of the file at path; not readable when it cannot be read.
+IniLayout KeyLayoutAt(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes) return ReadIniLayout(path);
+    return KeyLayoutOf(*bytes);
 }
 }  // namespace
 
@@ -244,7 +300,7 @@ QStringList BackUpAll() {
         // Whatever wrote over the file since it was read or saved, its backup stays, and the next
         // start tells it.
         const bool good = damage.isEmpty() && BytesAsNoted(name, *bytes) &&
-                          (saved || KeysLost(IniLayoutOf(*bytes), source).isEmpty());
+                          (saved || KeysLost(KeyLayoutOf(*bytes), source).isEmpty());
         if (!good) {
             if (QFileInfo::exists(target)) HoldBackup(source, false);
             continue;
@@ -446,7 +502,7 @@ QString KeysRecord(const QString& path) {
 void RecordKeysSaved(const QString& path, const QByteArray& bytes) {
     const QString record = KeysRecord(path);
     if (record.isEmpty() || !QFileInfo(BackupFolder()).isDir()) return;
-    const IniLayout layout = IniLayoutOf(bytes);
+    const IniLayout layout = KeyLayoutOf(bytes);
     QByteArray text;
     for (auto s = layout.values.constBegin(); s != layout.values.constEnd(); ++s)
         for (auto k = s->constBegin(); k != s->constEnd(); ++k)
@@ -480,7 +536,7 @@ QList<Expected> KeysExpected(const QString& path, bool* fromSave) {
     }
     const QString backup = BackupOf(path);
     if (backup.isEmpty()) return keys;
-    const IniLayout good = ReadIniLayout(backup);
+    const IniLayout good = KeyLayoutAt(backup);
     if (!good.readable) return keys;
     for (auto s = good.values.constBegin(); s != good.values.constEnd(); ++s)
         for (auto k = s->constBegin(); k != s->constEnd(); ++k) keys.append({good.spelled.value(s.key()), good.spelled.value(k.key())});
@@ -522,7 +578,7 @@ QString NamesAFew(const QStringList& names, int few) {
 
 QString KeysLostSinceBackup(const QString& path) {
     if (!QFileInfo(path).isFile()) return QString();
-    const IniLayout file = ReadIniLayout(path);
+    const IniLayout file = KeyLayoutAt(path);
     if (!file.readable) return QString();
     bool fromSave = false;
     const QStringList lost = KeysLost(file, path, &fromSave);
@@ -536,9 +592,9 @@ QString KeysLostSinceBackup(const QString& path) {
 QString TookDefaultsNote(const QString& path, const QByteArray& asFound) {
     // A last line cut in its key or value is no value: it goes, and its key takes its default.
     QByteArray whole = asFound;
-    if (!whole.isEmpty() && !whole.endsWith('\n') && !whole.endsWith('\r'))
+    if (!IsXml(whole) && !whole.isEmpty() && !whole.endsWith('\n') && !whole.endsWith('\r'))
         whole.truncate(std::max(whole.lastIndexOf('\n'), whole.lastIndexOf('\r')) + 1);
-    const QStringList lost = KeysLost(IniLayoutOf(whole), path);
+    const QStringList lost = KeysLost(KeyLayoutOf(whole), path);
     if (lost.isEmpty()) return QString();
     return QStringLiteral("\r\nMissing, and so at their defaults now: %1.").arg(NamesAFew(lost, 6));
 }
