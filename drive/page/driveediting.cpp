@@ -108,11 +108,11 @@ void DrivePage::UpdateDriveInfo() {
         const QString typed = item->text(1);
         if (const auto error = CommitValueText(name, typed, CurrentDriveParameters)) {
             // Nothing was stored: the row shows the value in use again, already while the box is up.
-            item->setText(1, ShownValue(name, ParseParamDesc(name.left(3), CurrentDriveParameters)));
+            ShowRowValue(item, ParseParamDesc(name.left(3), CurrentDriveParameters));
             dialogs::MsgBox(CommitErrorText(*error, name, typed), dialogs::vbOKOnly + dialogs::vbExclamation,
                             basMorvanel::AppTitle);
         } else {
-            item->setText(1, ShownValue(name, typed));
+            ShowRowValue(item, typed);
         }
     }
     shell_.SetEditLock(false);

@@ -246,7 +246,8 @@ void DrivePage::LoadGroupInfo(int group, bool clearList) {
     const QIcon icon = ImageOf(QStringLiteral("edit"));
     QList<QTreeWidgetItem*> items;
     for (const ParameterRow& r : GroupListRows(group, CurrentDriveParameters)) {
-        auto* item = new QTreeWidgetItem({r.name, ShownValue(r.name, r.value)});
+        auto* item = new QTreeWidgetItem({r.name});
+        ShowRowValue(item, r.value);
         item->setData(0, Qt::UserRole, QStringLiteral("%1Sect").arg(DriveRowCount));
         item->setIcon(0, icon);
         items.append(item);
@@ -269,6 +270,14 @@ QString DrivePage::ShownValue(const QString& name, const QString& value) const {
         if (!note.isEmpty()) notes << note;
     }
     return notes.isEmpty() ? value : QStringLiteral("%1 (%2)").arg(value, notes.join(QStringLiteral("; ")));
+}
+
+void DrivePage::ShowRowValue(QTreeWidgetItem* item, const QString& value) const {
+    const QString shown = ShownValue(item->text(0), value);
+    item->setText(1, shown);
+    // A note beside the value (what the drive holds, not read) runs past a narrow data column: the
+    // whole text is the cell's tip.
+    item->setToolTip(1, shown != value ? shown : QString());
 }
 
 void DrivePage::UseScale(drive::SpeedScale& scale) {

@@ -63,6 +63,8 @@ public:
     void LoadGroupInfo(int group, bool clearList);
     // A row's value text as the list shows it: 205 with what the drive holds, when that differs.
     QString ShownValue(const QString& name, const QString& value) const;
+    // The row's value as the page shows it (ShownValue), its whole text the cell's tip when a note is beside it.
+    void ShowRowValue(QTreeWidgetItem* item, const QString& value) const;
     QString SelectedNodeText() const;
     // The image key of a tree node: "reg", "closed" or "open".
     static QString NodeImage(const QTreeWidgetItem* node);

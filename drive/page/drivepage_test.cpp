@@ -758,6 +758,8 @@ TEST_F(DrivePageScaleTest, Row100ShowsWhatTheDriveHoldsAndADownloadThatChangesIt
     Trigger(kFeedbackOff);
     ASSERT_EQ(link.store.value(QStringLiteral("100")), "0");
     EXPECT_EQ(Value("100"), closed + QStringLiteral(" (the drive holds [0] Speed Open Loop)"));
+    // The note runs past the data column of a window of 800 pixels: the whole text is the cell's tip.
+    EXPECT_EQ(Row("100")->toolTip(1), Value("100"));
     EXPECT_TRUE(boxes.MessageTexts().isEmpty()) << boxes.MessageTexts().join('|').toStdString();
     DriveParamsChanged = false;
 
@@ -787,6 +789,7 @@ TEST_F(DrivePageScaleTest, Row100ShowsWhatTheDriveHoldsAndADownloadThatChangesIt
     }
     SelectNode(QStringLiteral("Group 1 Load & Motor"));
     EXPECT_EQ(Value("100"), closed) << "the drive holds the file's value again";
+    EXPECT_TRUE(Row("100")->toolTip(1).isEmpty());
     EXPECT_TRUE(scale.FeedbackOn());
 }
 
