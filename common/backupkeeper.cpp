@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
@@ -315,12 +316,36 @@ QStringList BackUpAll() {
     return failed;
 }
 
+namespace {
+// A dated version's name after the copy's own and its dot: the date, and a count for a second that
+// dated more than one.
+const QRegularExpression& VersionSuffix() {
+    static const QRegularExpression suffix(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d{6}(?:-(\\d{3,}))?$"));
+    return suffix;
+}
+}  // namespace
+
 QStringList KeptVersions(const QString& target) {
     const QFileInfo info(target);
+    // By the copy's name letter for letter: a name pattern would read [, ], * and ? in it.
+    const QString head = info.fileName() + QLatin1Char('.');
+    struct Version {
+        QString name;
+        QString date;  // yyyy-MM-dd-hhmmss
+        int count;     // within its second: 0 for the first
+    };
+    QList<Version> found;
+    for (const QString& n : QDir(info.absolutePath()).entryList(QDir::Files)) {
+        if (!n.startsWith(head)) continue;
+        const QRegularExpressionMatch m = VersionSuffix().match(QStringView(n).mid(head.size()));
+        if (m.hasMatch()) found.append({n, n.mid(head.size(), 17), m.captured(1).toInt()});
+    }
+    // Oldest first: by date, then by the count within a second (-009 before -010).
+    std::sort(found.begin(), found.end(), [](const Version& a, const Version& b) {
+        return a.date != b.date ? a.date < b.date : a.count < b.count;
+    });
     QStringList versions;
-    for (const QString& n : QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".\?\?\?\?-\?\?-\?\?-*")}, QDir::Files))
-        versions << info.absoluteDir().filePath(n);
-    versions.sort();
+    for (const Version& v : found) versions << info.absoluteDir().filePath(v.name);
     return versions;
 }
 
@@ -335,9 +360,15 @@ bool CopyKeepingVersions(const QString& source, const QString& target, QString* 
     if (old) {
         // The copy before, under the time it was made.
         const QString stamp = QFileInfo(target).lastModified().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
-        QString version = target + QLatin1Char('.') + stamp;
-        for (int n = 2; QFileInfo::exists(version); ++n)
-            version = target + QLatin1Char('.') + stamp + QStringLiteral("-%1").arg(n, 3, 10, QLatin1Char('0'));
+        // A second that dated a version already gives the next count after the highest kept, so that a
+        // version never takes the name of a pruned one and sorts before those it follows.
+        const QString base = target + QLatin1Char('.') + stamp;
+        int last = 0;
+        for (const QString& v : KeptVersions(target)) {
+            if (v == base) last = std::max(last, 1);
+            else if (v.startsWith(base + QLatin1Char('-'))) last = std::max(last, v.mid(base.size() + 1).toInt());
+        }
+        const QString version = last == 0 ? base : base + QStringLiteral("-%1").arg(last + 1, 3, 10, QLatin1Char('0'));
         if (!WriteFileAtomically(version, *old, error)) return false;
     }
     if (!WriteFileAtomically(target, *bytes, error)) return false;

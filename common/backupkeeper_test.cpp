@@ -120,3 +120,35 @@ TEST(BackupKeeper, ExitWritesTheVeryBytesItJudged) {
     EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/Settings.ini")), read);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Backup/.judging")));
 }
+
+// A copy whose name holds characters a name pattern reads as its own ([, ], *, ?) keeps its five
+// newest dated versions, as any other: its versions are found by its name, letter for letter, and
+// another file's are not taken for them. Changes within one second keep each version.
+TEST(BackupKeeper, VersionsAreKeptByTheCopysNameLetterForLetter) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath("source");
+    for (const QString& name : {QStringLiteral("ANALOG.CFG"), QStringLiteral("Rig [2] *.cfg"), QStringLiteral("Bench?.cfg")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = dir.filePath(name.left(3));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + "/" + name;
+        // Another file whose versions the pattern could match.
+        ASSERT_TRUE(testing_support::WriteBytes(folder + "/Rig 2 x.cfg.2026-01-01-000000", "other"));
+        ASSERT_TRUE(testing_support::WriteBytes(folder + "/Benchy.cfg.2026-01-01-000000", "other"));
+        for (int change = 0; change < 9; ++change) {
+            ASSERT_TRUE(testing_support::WriteBytes(source, "Change=" + QByteArray::number(change) + "\r\n"));
+            ASSERT_TRUE(common::CopyKeepingVersions(source, target));
+        }
+        const QStringList versions = common::KeptVersions(target);
+        ASSERT_EQ(versions.size(), common::kVersionsKept);
+        // The newest five before the copy in use (8), oldest first.
+        for (int i = 0; i < versions.size(); ++i) {
+            QFile f(versions[i]);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), "Change=" + QByteArray::number(3 + i) + "\r\n") << versions[i].toStdString();
+        }
+        EXPECT_TRUE(QFile::exists(folder + "/Rig 2 x.cfg.2026-01-01-000000"));
+        EXPECT_TRUE(QFile::exists(folder + "/Benchy.cfg.2026-01-01-000000"));
+    }
+}
