@@ -83,22 +83,17 @@ void TestRunSubsystem::JudgeDriveSilence() {
     // Watched from a test's start until it is at rest, and while paused at rest.
     if (!watching && TestStopped) silenceWatch_->stop();
     const qint64 answer = drive_.LastAnswerTick();
-    QString caption = shell_.Caption();
     // While the stop tells that the drive does not answer, it is said there alone.
     const bool silent =
-        watching && !StopTellsSilence(caption) && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
+        watching && !StopTellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
     QString told;
     if (silent) {
         told = QStringLiteral("The drive does not answer: speed unknown");
         if (st_.CollectingCycleData) told += QStringLiteral("; steps are stored without drive readings");
         told += QStringLiteral(" - ");
     }
-    // A caption rewritten meanwhile (a page switch) is told again.
-    if (told == silenceCaption_ && caption.startsWith(told)) return;
-    // Told at the caption's start: the words the stop and the pause add at its end stay as they are.
-    if (!silenceCaption_.isEmpty() && caption.startsWith(silenceCaption_)) caption.remove(0, silenceCaption_.size());
-    silenceCaption_ = told;
-    shell_.SetCaption(told + caption);
+    // Told at the caption's start, again over a caption rewritten meanwhile (a page switch).
+    caption_.Set(CaptionWords::Part::Silence, told);
 }
 
 bool TestRunSubsystem::StopAsked() {

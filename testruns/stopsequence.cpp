@@ -53,15 +53,13 @@ float TestRunSubsystem::PumpRunOnSeconds() const {
 
 void TestRunSubsystem::PumpOffAfterRunOn() {
     const float seconds = PumpRunOnSeconds();
-    const QString told = seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString();
-    if (!told.isEmpty()) shell_.SetCaption(shell_.Caption() + told);
+    caption_.Set(CaptionWords::Part::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
     runOn_ = true;
     NotePhase();
     driveOperation_.OilPump(false, seconds);
     runOn_ = false;
     NotePhase();
-    const QString caption = shell_.Caption();
-    if (!told.isEmpty() && caption.endsWith(told)) shell_.SetCaption(caption.chopped(told.size()));
+    caption_.Set(CaptionWords::Part::RunOn, QString());
 }
 
 void TestRunSubsystem::StopDrive() {
@@ -157,24 +155,17 @@ void TestRunSubsystem::StopReadReplied(bool answered) {
 }
 
 void TestRunSubsystem::ShowStopCaption(const QString& told) {
-    if (told == stopCaption_) return;
-    QString caption = shell_.Caption();
-    const int at = stopCaption_.isEmpty() ? -1 : static_cast<int>(caption.lastIndexOf(stopCaption_));
-    if (at >= 0) caption.remove(at, stopCaption_.size());
-    stopCaption_ = told;
+    using Part = CaptionWords::Part;
+    if (told == caption_.Words(Part::Stop)) return;
     // The read-outs' word goes with the same caption: the silence is never said twice.
-    if (StopTellsSilence(caption + told) && !silenceCaption_.isEmpty() && caption.startsWith(silenceCaption_)) {
-        caption.remove(0, silenceCaption_.size());
-        silenceCaption_.clear();
-    }
-    shell_.SetCaption(caption + told);
+    if (told == kSilentCaption) caption_.Set({{Part::Silence, QString()}, {Part::Stop, told}});
+    else caption_.Set(Part::Stop, told);
     JudgeDriveSilence();
 }
 
-// Only while the caption still says it: a page switch rewrites the caption.
-bool TestRunSubsystem::StopTellsSilence(const QString& caption) const {
-    return stopCaption_ == kSilentCaption && caption.contains(kSilentCaption);
-}
+// The caption's words are told again over a caption rewritten meanwhile (a page switch): the stop's
+// words say it as long as they are its words.
+bool TestRunSubsystem::StopTellsSilence() const { return caption_.Words(CaptionWords::Part::Stop) == kSilentCaption; }
 
 void TestRunSubsystem::StopSequenceBegins() {
     stopPending_ = true;
@@ -192,7 +183,7 @@ void TestRunSubsystem::StopSequenceBegins() {
     shell_.TestStateChanged();
     // From the stop on no speed is commanded.
     screens_.ShowDriveReading(15, 0);
-    if (!ValveTrainOnlyNoDrive && stopCaption_.isEmpty()) ShowStopCaption(kStoppingCaption);
+    if (!ValveTrainOnlyNoDrive && caption_.Words(CaptionWords::Part::Stop).isEmpty()) ShowStopCaption(kStoppingCaption);
     NotePhase();
 }
 

@@ -12,6 +12,7 @@
 #include "core/ports/testscreens.h"
 #include "core/toolplacement.h"
 #include "platform/dialogs/dialogs.h"
+#include "testruns/captionwords.h"
 #include "testruns/runcontext.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
@@ -164,7 +165,7 @@ public:
     // longer than a reading stays current. The caption then says that the speed is unknown (and, in
     // a test that stores its steps, that they are stored without drive readings) until an answer comes.
     void JudgeDriveSilence();
-    bool DriveSilenceTold() const { return !silenceCaption_.isEmpty(); }
+    bool DriveSilenceTold() const { return !caption_.Words(CaptionWords::Part::Silence).isEmpty(); }
     static constexpr int kSilenceWatchMs = 250;
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
@@ -231,8 +232,8 @@ private:
     bool StopUnconfirmedNow() const;
     // Puts `told` as the caption's stop suffix in place of the one shown (empty: none).
     void ShowStopCaption(const QString& told);
-    // The stop's caption says that the drive does not answer, and `caption` still says it.
-    bool StopTellsSilence(const QString& caption) const;
+    // The stop's caption words say that the drive does not answer.
+    bool StopTellsSilence() const;
     void DriveHasStopped(bool pumpOff);
     // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
     // items and the tool box alike.
@@ -350,6 +351,8 @@ private:
     records::CycleConfiguration ownCycle_;
     records::ValveTrainConfiguration ownValveTrain_;
     RunState st_;
+    // The caption's words of the silence, the pause, the stop and the run-on: their one writer.
+    CaptionWords caption_{shell_};
     QString saveError_;
     bool stopBusy_ = false;
     bool stopAsked_ = false;
@@ -362,10 +365,8 @@ private:
     common::FreeStackRun stopEndRun_;
     bool stopPending_ = false;       // a stop sequence is under way (first pass made, not ended)
     bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
-    QString stopCaption_;            // what the caption tells of the stop in progress (empty: nothing)
     int silentStopReads_ = 0;        // the stop's polls in a row the drive did not answer
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
-    QString silenceCaption_;          // what the caption says of a silent drive (empty: nothing)
     bool unconfirmedBoxQueued_ = false;  // the unconfirmed stop's box waits for the handlers and waits
     std::shared_ptr<dialogs::Notice> unconfirmedBox_;  // that box, shown without a modal loop
     bool motorStopping_ = false;     // the stop sequence waits for the drive to confirm the stop
