@@ -227,7 +227,7 @@ TEST(CycleTest, AStopSeenOnceIsKeptWhenTheRequestIsWithdrawn) {
             if (f.drive.commanded.size() != 1 || raised) return;
             // Raised, seen by the run's check (as a handler inside the wait sees it), then withdrawn.
             raised = flag = true;
-            runs.StopAsked();
+            runs.StopLatched();
             flag = false;
         };
         PressStart(f.shell);

@@ -396,7 +396,7 @@ bool TestRunSubsystem::ValveTrainTestToBeStored() const { return configs_.valveT
 
 void TestRunSubsystem::PauseDrive() {
     // Only a test under way pauses: after its stop was asked, Pause does nothing.
-    if (!TestRunning || StopAsked()) return;
+    if (!TestRunning || StopLatched()) return;
     if (PauseStopsDrive()) {
         ArmPauseWithStop();
         ShowPauseWindow();
@@ -404,15 +404,15 @@ void TestRunSubsystem::PauseDrive() {
     }
     if (CyclePageShown()) {
         if (Cycle().info.CycleType == records::RealTime) TestPaused = !st_.StepPaused;
-        HoldSteps(!st_.StepPaused);
+        HoldStepTimer(!st_.StepPaused);
     } else if (ValveTrainPageShown()) {
-        HoldSteps(!st_.StepPaused);
+        HoldStepTimer(!st_.StepPaused);
     }
     ShowPaused();
 }
 
 bool TestRunSubsystem::PauseStopsDrive() {
-    return TestRunning && !StopAsked() && CyclePageShown() && EnableExtraPauseCycleTest &&
+    return TestRunning && !StopLatched() && CyclePageShown() && EnableExtraPauseCycleTest &&
            Cycle().info.CycleType == records::RealTime;
 }
 
@@ -465,7 +465,7 @@ void TestRunSubsystem::AbortFromGesture() {
 
 // The simple pause: a step due now waits (the step in progress ends first); the step held goes when
 // the pause ends.
-void TestRunSubsystem::HoldSteps(bool hold) {
+void TestRunSubsystem::HoldStepTimer(bool hold) {
     st_.StepPaused = hold;
     if (hold) {
         if (shell_.TimerActive(core::ShellTimer::ChangeRPM)) stepHeld_ = true;

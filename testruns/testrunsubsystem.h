@@ -169,9 +169,10 @@ public:
     static constexpr int kSilenceWatchMs = 250;
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
-    // Whether a stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop
-    // sequence, a board or drive fault, the window closing); once seen it holds until the next start.
-    bool StopAsked();
+    // Latches a stop asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a
+    // board or drive fault, the window closing) and tells whether one is latched: once seen it holds
+    // until the next start.
+    bool StopLatched();
     // The watch over the running test (its 205 and its speed; the line while paused).
     RunWatch& Watch() { return *watch_; }
 
@@ -283,7 +284,8 @@ private:
     static constexpr int kPauseAbort = 3;
     static constexpr int kPauseStopped = 4;
     common::FreeStackRun pauseRun_;  // the poll's answer waits for a free stack
-    void HoldSteps(bool hold);
+    // The simple pause's hold of the step timer: a step due meanwhile goes when the hold ends.
+    void HoldStepTimer(bool hold);
     // Waits up to ms while window events run; false when a stop was asked (at once or meanwhile),
     // true when the time passed or done() held. Every `every` ms (from `first`), tick() runs.
     bool WaitUnlessStopped(qint64 ms, const std::function<bool()>& done = {}, qint64 every = 0, qint64 first = 0,
