@@ -85,7 +85,7 @@ void TestRunSubsystem::JudgeDriveSilence() {
     const qint64 answer = drive_.LastAnswerTick();
     // While the stop tells that the drive does not answer, it is said there alone.
     const bool silent =
-        watching && !StopTellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
+        watching && !stop_.TellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
     QString told;
     if (silent) {
         told = QStringLiteral("The drive does not answer: speed unknown");

@@ -2,6 +2,7 @@
 #include "testruns/testrunsubsystem.h"
 
 #include "core/basmorvanel.h"
+#include "core/registrysettings.h"
 
 namespace testruns {
 
@@ -12,7 +13,7 @@ RunPhase TestRunSubsystem::Phase() const {
     if (runOn_) return RunPhase::RunningOn;
     // The pause that stops the drive is a pause, also while its drive stops.
     if (pauseWithStop_ && TestPaused) return RunPhase::Paused;
-    if (stopPending_) return RunPhase::Stopping;
+    if (stop_.Pending()) return RunPhase::Stopping;
     if (TestPaused || st_.StepPaused) return RunPhase::Paused;
     if (TestRunning) return ValveTrainOnlyNoDrive || DriveCommanded ? RunPhase::Running : RunPhase::Starting;
     // A stop asked whose sequence has not made its first pass yet.

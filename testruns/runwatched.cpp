@@ -24,7 +24,7 @@ void TestRunSubsystem::MakeRunWatch() {
     watch_ = new RunWatch(drive_, driveOperation_, std::move(hooks), this);
 }
 
-bool TestRunSubsystem::PausedAtRest() const { return pauseWithStop_ && TestPaused && !stopPending_; }
+bool TestRunSubsystem::PausedAtRest() const { return pauseWithStop_ && TestPaused && !stop_.Pending(); }
 
 void TestRunSubsystem::NoteCommand(float rampSeconds) {
     const float ramp = CyclePageShown() ? std::max(Cycle().info.RampUpTime, Cycle().info.RampDownTime)

@@ -45,7 +45,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     shell_.SetTimerHandler(core::ShellTimer::ChangeRPM, [this] { StepTimerTick(); });
     shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] { PausedTestTick(); });
     drive_.OnStopRead([self = QPointer<TestRunSubsystem>(this)](bool answered) {
-        if (self) self->StopReadReplied(answered);
+        if (self) self->stop_.ReadReplied(answered);
     });
     trace_ = std::make_unique<VTTrace>(shell_.PageHost(kValveTrainPage));
     // Judges no more than the caption: it waits on nothing and opens no box.

@@ -14,6 +14,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "testruns/captionwords.h"
 #include "testruns/runcontext.h"
+#include "testruns/stopsequence.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/valvetraintoolbox.h"
@@ -69,7 +70,7 @@ public:
     bool LastStop(bool commanded) override;
     void CycleAnalogPass() override;
     bool StopPausedTest() override;
-    bool StopUnconfirmed() const override { return stopPending_ && st_.StopUnconfirmedTold; }
+    bool StopUnconfirmed() const override { return stop_.Pending() && st_.StopUnconfirmedTold; }
     QString LeaveQuestion() const override;
     QWidget* CycleToolbox() override;
     QWidget* ValveTrainToolbox() override;
@@ -219,23 +220,6 @@ private:
     void SpeedCommanded(int16_t rpm, qint64 sentAt);
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
-    // The stop sequence's parts.
-    void StopPass();
-    void StopSequenceBegins();
-    // A read of the drive's own stop polls ended: a drive silent for two of them in a row is told at
-    // once in the caption (and by a box shown once the handlers and waits have returned).
-    void StopReadReplied(bool answered);
-    void TellStopUnconfirmed();
-    // The drive confirmed the stop: the unconfirmed stop's box, when open, says so.
-    void TellStopConfirmed();
-    // The drive does not confirm the stop as things stand: its last command unanswered after others,
-    // its stop polls silent, or the motor turning past the limit.
-    bool StopUnconfirmedNow() const;
-    // Puts `told` as the caption's stop suffix in place of the one shown (empty: none).
-    void ShowStopCaption(const QString& told);
-    // The stop's caption words say that the drive does not answer.
-    bool StopTellsSilence() const;
-    void DriveHasStopped(bool pumpOff);
     // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
     // items and the tool box alike.
     void ShowSpeedWhileStopping();
@@ -356,24 +340,11 @@ private:
     // The caption's words of the silence, the pause, the stop and the run-on: their one writer.
     CaptionWords caption_{shell_};
     QString saveError_;
-    bool stopBusy_ = false;
     bool stopAsked_ = false;
     int runDepth_ = 0;
-    // The end of the stop sequence (the run-on, the save question, the page's reset) runs only with
-    // no run, no wait and no box on the stack; until then the passes go on.
-    bool StopEndMayRunNow() const;
-    // True when the end cannot run now: it is queued until the stack is free (or the passes go on).
-    bool StopEndWaits();
-    common::FreeStackRun stopEndRun_;
-    bool stopPending_ = false;       // a stop sequence is under way (first pass made, not ended)
     bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
-    int silentStopReads_ = 0;        // the stop's polls in a row the drive did not answer
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
-    bool unconfirmedBoxQueued_ = false;  // the unconfirmed stop's box waits for the handlers and waits
-    std::shared_ptr<dialogs::Notice> unconfirmedBox_;  // that box, shown without a modal loop
-    bool motorStopping_ = false;     // the stop sequence waits for the drive to confirm the stop
     bool runOn_ = false;             // the motor is at rest and the oil pump runs on
-    QString stopPage_;               // the page of the test the stop sequence ends
     bool toolboxRefreshBusy_ = false;
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
     bool stepInProgress_ = false;    // a step or a collection is under way
@@ -385,6 +356,9 @@ private:
     QPointer<QWidget> rawData_;
     std::unique_ptr<VTTrace> trace_;
     RunWatch* watch_ = nullptr;
+    // Every stop and every way out: the one sequence.
+    friend class StopSequence;
+    StopSequence stop_{*this};
 };
 
 // Pump run-on after the drive stopped: the off delay, plus the stop ramp's time at full frequency
