@@ -43,11 +43,9 @@ float TestRunSubsystem::PumpRunOnSeconds() const {
 void TestRunSubsystem::PumpOffAfterRunOn() {
     const float seconds = PumpRunOnSeconds();
     caption_.Set(CaptionWords::Part::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
-    runOn_ = true;
-    NotePhase();
+    SetPhase(ports::RunPhase::RunningOn);
     driveOperation_.OilPump(false, seconds);
-    runOn_ = false;
-    NotePhase();
+    SetPhase(PhaseOfTheRun());
     caption_.Set(CaptionWords::Part::RunOn, QString());
 }
 

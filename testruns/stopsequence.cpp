@@ -281,7 +281,7 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
 QString StopSequence::LeaveQuestion() const {
     const QString nl = QStringLiteral("\r\n");
     const bool paused = r_.pauseWithStop_ && TestPaused;
-    if (r_.runOn_) {
+    if (r_.Phase() == ports::RunPhase::RunningOn) {
         // What the end of the sequence would store (a manual test never is; a paused one not yet).
         const bool stored = page_ == QLatin1String("Valve Train") ? r_.ValveTrainTestToBeStored()
                                                                        : !paused && r_.CycleTestToBeStored();

@@ -185,7 +185,11 @@ private:
     // Emits PhaseChanged when the phase is no longer the one last told: called at every change of
     // the run (a start, a speed, a pause, the stop, the run-on, the end).
     void NotePhase();
-    ports::RunPhase toldPhase_ = ports::RunPhase::Idle;
+    // The phase the run's flags and the stop sequence make now (all but the run-on).
+    ports::RunPhase PhaseOfTheRun() const;
+    // The phase kept and told: Phase() reads it; the pump's run-on sets it and ends it itself.
+    void SetPhase(ports::RunPhase phase);
+    ports::RunPhase phase_ = ports::RunPhase::Idle;
     bool started_ = false;  // a test was started since the program's start
     // The watch is made and told of each speed that went out (the ramp it may take by the page's
     // configuration, or rampSeconds when larger).
@@ -344,7 +348,6 @@ private:
     int runDepth_ = 0;
     bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
-    bool runOn_ = false;             // the motor is at rest and the oil pump runs on
     bool toolboxRefreshBusy_ = false;
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
     bool stepInProgress_ = false;    // a step or a collection is under way
