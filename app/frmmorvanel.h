@@ -315,6 +315,7 @@ private:
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
     qint64 closeCameAt_ = -1;      // when that close came
     bool leaveDecided_ = false;    // the close's questions are answered: the window unloads
+    common::FreeStackRun exitRun_;    // Exit clicked inside a wait: taken once it has returned
     common::FreeStackRun unloadRun_;  // the unload follows the return of the waits on the stack
     bool leaveConfirmed_ = false;  // the operator chose to leave during work
     bool asking_ = false;

@@ -16,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -323,6 +324,33 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         TestStopped = true;
         runs.question.clear();
     }
+}
+
+// Exit clicked while a wait is on the stack (a stop's poll of a silent drive holds one most of the
+// time) is not dropped: once the wait returns, the leave question comes, and Yes leaves.
+TEST_F(Leaving, ExitClickedInsideAWaitIsTakenOnceItReturns) {
+    auto f = Load();
+    ASSERT_TRUE(f->Fields().LoadCompleted);
+    TestRunning = true;
+    TestStopped = true;
+    dialogs.Clear();
+    {
+        common::WaitScope wait;
+        Click(*f, "Exit");
+        EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << "asked inside the wait";
+        EXPECT_FALSE(Exiting);
+    }
+    dialogs.QueueAnswer(dialogs::vbYes);
+    QElapsedTimer t;
+    t.start();
+    const auto askedNow = [&] { return !dialogs.MessageTexts().filter(QStringLiteral("lose the test")).isEmpty(); };
+    while (!askedNow() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool asked = askedNow();
+    EXPECT_TRUE(asked) << "the Exit clicked inside the wait was dropped";
+    EXPECT_TRUE(Exiting || FormUnloading || f->IsUnloaded());
+    TestRunning = false;
+    f->close();
+    TestRunning = DriveCommanded = FormUnloading = Exiting = false;
 }
 
 // The drive on a fake link whose telegrams the test reads, answering at once.

@@ -132,13 +132,20 @@ bool frmMorvanel::BarItemActs(const QString& caption, bool clicking) {
     if (inHand != common::OperationKind::None &&
         !(inHand == common::OperationKind::Test && caption == QLatin1String("Exit")))
         return false;
-    // Inside a wait or under a box nothing starts: the click does nothing.
-    return !clicking || common::StackFree();
+    // Inside a wait or under a box nothing starts: the click does nothing, but for Exit, which is
+    // taken once the wait has returned (GTList_ItemClick).
+    return !clicking || common::StackFree() || caption == QLatin1String("Exit");
 }
 
 void frmMorvanel::GTList_ItemClick(const QString& S) {
     const bool exit = S == QLatin1String("Exit");
     if (!BarItemActs(S, true)) return;
+    if (exit && !common::StackFree() && !(ports_.drive && ports_.drive->TransferRunning())) {
+        // The way out is never dropped: a wait on the stack (a stop's poll of a silent drive takes
+        // most of the time) passes it on to the moment it returns.
+        exitRun_.Run(this, [this] { GTList_ItemClick(QStringLiteral("Exit")); });
+        return;
+    }
     try {
         // Exit during work asks before anything is unloaded.
         if (exit && !MayLeave()) return;

@@ -64,7 +64,7 @@ TestRunSubsystem::StepScope::StepScope(TestRunSubsystem& r) : runs(r) {
 
 TestRunSubsystem::StepScope::~StepScope() {
     runs.stepInProgress_ = false;
-    if (std::exchange(runs.stepDue_, false) && !runs.StopAsked()) {
+    if (std::exchange(runs.stepDue_, false) && !runs.StopLatched()) {
         if (runs.st_.StepPaused) runs.stepHeld_ = true;
         else runs.shell_.StartTimer(core::ShellTimer::ChangeRPM);
     }
@@ -83,25 +83,20 @@ void TestRunSubsystem::JudgeDriveSilence() {
     // Watched from a test's start until it is at rest, and while paused at rest.
     if (!watching && TestStopped) silenceWatch_->stop();
     const qint64 answer = drive_.LastAnswerTick();
-    QString caption = shell_.Caption();
     // While the stop tells that the drive does not answer, it is said there alone.
     const bool silent =
-        watching && !StopTellsSilence(caption) && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
+        watching && !stop_.TellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
     QString told;
     if (silent) {
         told = QStringLiteral("The drive does not answer: speed unknown");
         if (st_.CollectingCycleData) told += QStringLiteral("; steps are stored without drive readings");
         told += QStringLiteral(" - ");
     }
-    // A caption rewritten meanwhile (a page switch) is told again.
-    if (told == silenceCaption_ && caption.startsWith(told)) return;
-    // Told at the caption's start: the words the stop and the pause add at its end stay as they are.
-    if (!silenceCaption_.isEmpty() && caption.startsWith(silenceCaption_)) caption.remove(0, silenceCaption_.size());
-    silenceCaption_ = told;
-    shell_.SetCaption(told + caption);
+    // Told at the caption's start, again over a caption rewritten meanwhile (a page switch).
+    caption_.Set(CaptionWords::Part::Silence, told);
 }
 
-bool TestRunSubsystem::StopAsked() {
+bool TestRunSubsystem::StopLatched() {
     if (StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest())) stopAsked_ = true;
     return stopAsked_;
 }
@@ -110,8 +105,8 @@ bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>&
                                          const std::function<void()>& tick) {
     const qint64 t0 = common::TickCount();
     qint64 next = t0 + first;
-    const auto stopOrDone = [&] { return StopAsked() || (done && done()); };
-    while (!StopAsked()) {
+    const auto stopOrDone = [&] { return StopLatched() || (done && done()); };
+    while (!StopLatched()) {
         if (done && done()) return true;
         const qint64 now = common::TickCount();
         if (now - t0 >= ms) return true;
@@ -147,7 +142,7 @@ void TestRunSubsystem::AlarmBandPass() {
     } else if (watch & ports::TestScreens::WatchesDrive) {
         if (hooks_.ReadDriveSignals) hooks_.ReadDriveSignals();
     }
-    if (StopAsked()) return;
+    if (StopLatched()) return;
     screens_.UpdateAlarmBands();
     NoteStopBand();
 }
@@ -186,7 +181,7 @@ bool TestRunSubsystem::StopBandHolds(int rpm) {
 bool TestRunSubsystem::WaitWhileStopBandHolds(int rpm) {
     while (StopBandHolds(rpm))
         if (!WaitUnlessStopped(kBandHoldPollMs)) return false;
-    return !StopAsked();
+    return !StopLatched();
 }
 
 bool TestRunSubsystem::WaitForReference(float rampSeconds) {
@@ -197,7 +192,7 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
     // the ramp's time runs from then.
     bool answered = drive_.SpeedAnswered();
     for (;;) {
-        if (StopAsked()) return false;
+        if (StopLatched()) return false;
         if (!answered && drive_.LastAnswerTick() > t0 && drive_.DriveReady()) {
             drive_.SetHighPriorityRequest(true);
             drive_.ChangeRPM();
@@ -209,7 +204,7 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
         }
         const bool reached = drive_.AtReference();
         ShowRampSpeed();
-        if (reached) return !StopAsked();
+        if (reached) return !StopLatched();
         if (common::TickCount() - t0 > limit) {
             // The stop first, then the message: the motor comes down while the operator reads.
             const QString rpm = drive_.ReferenceRPM();
@@ -234,7 +229,7 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
 void TestRunSubsystem::ShowRampSpeed() {
     // No display pass runs in some waits for a speed (the manual start, a collecting test): the items
     // show the speed commanded and the one the drive last measured, as the tool box does.
-    if (!DriveCommanded || StopAsked()) return;
+    if (!DriveCommanded || StopLatched()) return;
     screens_.ShowDriveReading(15, static_cast<float>(vb::Val(drive_.ReferenceRPM())));
     // Under feedback each reference poll has just read the speed; without, it may be an old one. The
     // tool box's ACT RPM shows it too: its own reads find the line busy with these polls.
@@ -272,9 +267,9 @@ void TestRunSubsystem::RefuseStart() {
 
 bool TestRunSubsystem::ScaleCheckedAtStart() {
     if (ValveTrainOnlyNoDrive) return true;
-    if (driveOperation_.ScaleCheckedBeforeMotion([this] { return StopAsked(); })) return !StopAsked();
+    if (driveOperation_.ScaleCheckedBeforeMotion([this] { return StopLatched(); })) return !StopLatched();
     // A stop asked during the reads ends the test through the stop sequence, as any stop.
-    if (!StopAsked()) RefuseStart();
+    if (!StopLatched()) RefuseStart();
     return false;
 }
 
@@ -296,11 +291,11 @@ void TestRunSubsystem::CycleManualTest() {
     driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
     screens_.SetupStripChart();
     SetRamps(info.RampUpTime, info.RampDownTime);
-    if (!StopAsked()) drive_.SetHighPriorityRequest(true);
+    if (!StopLatched()) drive_.SetHighPriorityRequest(true);
     st_.ManualRPMActive = false;
     st_.CycleStepIndex = 1;
     if (PumpOnAndWait()) ChangeDriveSpeed();
-    if (cycleToolbox_ && !StopAsked()) cycleToolbox_->InitializeToolBox();
+    if (cycleToolbox_ && !StopLatched()) cycleToolbox_->InitializeToolBox();
     st_.StartingManualTest = false;
     ArmAnalogTimer();
 }
@@ -337,8 +332,8 @@ void TestRunSubsystem::CycleAutoTest() {
 }
 
 void TestRunSubsystem::SetRamps(float up, float down) {
-    if (!StopAsked()) drive_.SetRampUpValue(up);
-    if (!StopAsked()) drive_.SetRampDownValue(down);
+    if (!StopLatched()) drive_.SetRampUpValue(up);
+    if (!StopLatched()) drive_.SetRampDownValue(down);
 }
 
 void TestRunSubsystem::StepTimerTick() {
@@ -359,7 +354,7 @@ void TestRunSubsystem::StepTimerTick() {
 
 void TestRunSubsystem::ChangeDriveSpeed() {
     // After a stop was asked no step is taken and the stepping ends.
-    if (StopAsked()) {
+    if (StopLatched()) {
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
         return;
     }
@@ -412,7 +407,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     const qint64 sentAt = common::TickCount();
     drive_.ChangeRPM();
     // A speed typed in that the drive did not answer is told, not dropped without a word.
-    if (st_.ManualRPMActive && !drive_.SpeedAnswered() && !StopAsked())
+    if (st_.ManualRPMActive && !drive_.SpeedAnswered() && !StopLatched())
         dialogs::MsgBox(QStringLiteral("The drive did not answer the speed of %1 RPM typed in: it may not have taken it.")
                             .arg(st_.ManualRPM),
                         dialogs::vbExclamation, AppTitle);
@@ -441,7 +436,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         cycleToolbox_->UpdateRPMDisplay();
         toolboxRefreshBusy_ = false;
     });
-    if (!StopAsked()) {
+    if (!StopLatched()) {
         if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
         JudgeCycleScreen();
         if (screens_.StripChartOnScreen()) UpdateCycleData(1, st_.CycleStepIndex);
@@ -451,7 +446,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     }
     if (cycleToolbox_) cycleToolbox_->UpdateRPMDisplay();
     NextCycleAutoRPM();
-    if (StopAsked()) return;
+    if (StopLatched()) return;
     // Paused meanwhile: the next step waits for the pause to end.
     if (st_.StepPaused) stepHeld_ = true;
     else shell_.StartTimer(core::ShellTimer::ChangeRPM);

@@ -4,6 +4,7 @@
 #include "core/basmorvanel.h"
 #include "core/cerrhandler.h"
 #include "core/registrysettings.h"
+#include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "records/cyclefile.h"
 

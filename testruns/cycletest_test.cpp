@@ -227,7 +227,7 @@ TEST(CycleTest, AStopSeenOnceIsKeptWhenTheRequestIsWithdrawn) {
             if (f.drive.commanded.size() != 1 || raised) return;
             // Raised, seen by the run's check (as a handler inside the wait sees it), then withdrawn.
             raised = flag = true;
-            runs.StopAsked();
+            runs.StopLatched();
             flag = false;
         };
         PressStart(f.shell);
@@ -642,8 +642,20 @@ TEST(RunPhase, AManualTestGoesThroughEachPhaseOnceInOrder) {
     EXPECT_EQ(runs.Phase(), RunPhase::Paused);
     runs.PauseDrive();
     EXPECT_EQ(runs.Phase(), RunPhase::Running);
+    // Inside the run-on the phase holds, whatever else the run notes meanwhile (the pause's word shown again),
+    // and the leave question speaks of the pump.
+    int runOns = 0;
+    f.driveOperation.oilPump = [&](bool on, float) {
+        if (on) return;
+        ++runOns;
+        runs.ShowPaused();
+        EXPECT_EQ(runs.Phase(), RunPhase::RunningOn);
+        EXPECT_TRUE(runs.LeaveQuestion().contains(QStringLiteral("the oil pump is running on")))
+            << runs.LeaveQuestion().toStdString();
+    };
     f.shell.ArmStop();
     f.RunStopSequence();
+    EXPECT_EQ(runOns, 1);
     EXPECT_EQ(runs.Phase(), RunPhase::Ended);
     EXPECT_EQ(told, (QList<RunPhase>{RunPhase::Starting, RunPhase::Running, RunPhase::Paused, RunPhase::Running,
                                      RunPhase::Stopping, RunPhase::RunningOn, RunPhase::Stopping, RunPhase::Ended}));

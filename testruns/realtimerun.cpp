@@ -54,8 +54,8 @@ void TestRunSubsystem::CycleRealTimeTest() {
     // The drive's scale is read again also when a paused test resumes (the pause may have been long):
     // a fresh test refused is undone; a resume refused, or a stop meanwhile, ends the run through the
     // stop sequence, which keeps what the test holds.
-    if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopAsked(); }) || StopAsked()) {
-        if (!ResumingTest && !StopAsked()) RefuseStart();
+    if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopLatched(); }) || StopLatched()) {
+        if (!ResumingTest && !StopLatched()) RefuseStart();
         else EndRealTimeRun();
         return;
     }
@@ -105,9 +105,9 @@ void TestRunSubsystem::CycleRealTimeTest() {
             bool sent = false;  // the step's speed went to the drive
             const bool firstStep = step == st_.RealTimeStartStep && cycle <= st_.RealTimeStartCycle;
             if (firstStep) {
-                if (!StopAsked()) {
+                if (!StopLatched()) {
                     drive_.SetRampUpValue(Cycle().CycleInitialRamp);
-                    if (!StopAsked()) {
+                    if (!StopLatched()) {
                         drive_.ChangeRPM();
                         DriveCommanded = true;
                         NotePhase();
@@ -140,7 +140,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     drive_.SetRampDownValue(-r);
                     lastDown = r;
                 }
-                if (!StopAsked()) {
+                if (!StopLatched()) {
                     drive_.SetHighPriorityRequest(true);
                     drive_.ChangeRPM();
                     DriveCommanded = true;
@@ -172,32 +172,32 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
                 JudgeCycleScreen();
             });
-            if (!EnableCycleNumberSeconds && !StopAsked()) {
+            if (!EnableCycleNumberSeconds && !StopLatched()) {
                 if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
                 JudgeCycleScreen();
             }
             // A step counts as run only once its dwell ran out and it was stored: a stop that cut it
             // short leaves its values 0, and the counts name the step before.
-            if (dwelled && !StopAsked()) {
+            if (dwelled && !StopLatched()) {
                 if (collect) UpdateCycleData(cycle, step);
                 info.NumberStepsComplete = static_cast<int16_t>(step);
                 counted = step;
             }
             screens_.ShowRPMGraphStep(step);
-            if (StopAsked()) break;
+            if (StopLatched()) break;
             if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
             if (info.CycleStopStyle == records::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {
                 const qint64 s = (common::TickCount() - st_.PauseCheckTick) / 1000;
                 if (s / 60.0 >= info.StopMinute) PauseDrive();
             }
         }
-        if (!ResumingTest && !EnableCycleNumberSeconds && !StopAsked()) {
+        if (!ResumingTest && !EnableCycleNumberSeconds && !StopLatched()) {
             st_.CycleDuration = common::TickCount() - st_.CycleStartTick - pausedMs;
             ReCalculateDelayTime();
         }
         // Complete only when its last step ran in this call (not by a count left from the cycle before).
         if (counted == info.NumberOfSteps) info.NumberCyclesComplete = static_cast<int16_t>(cycle);
-        if (StopAsked()) break;
+        if (StopLatched()) break;
         if (info.CycleStopStyle == records::StopByCycles && EnableExtraPauseCycleTest && info.StopCycle > 0 &&
             cycle % info.StopCycle == 0)
             PauseDrive();

@@ -2,17 +2,19 @@
 #include "testruns/testrunsubsystem.h"
 
 #include "core/basmorvanel.h"
+#include "core/registrysettings.h"
 
 namespace testruns {
 
 using namespace basMorvanel;
 using ports::RunPhase;
 
-RunPhase TestRunSubsystem::Phase() const {
-    if (runOn_) return RunPhase::RunningOn;
+RunPhase TestRunSubsystem::Phase() const { return phase_; }
+
+RunPhase TestRunSubsystem::PhaseOfTheRun() const {
     // The pause that stops the drive is a pause, also while its drive stops.
     if (pauseWithStop_ && TestPaused) return RunPhase::Paused;
-    if (stopPending_) return RunPhase::Stopping;
+    if (stop_.Pending()) return RunPhase::Stopping;
     if (TestPaused || st_.StepPaused) return RunPhase::Paused;
     if (TestRunning) return ValveTrainOnlyNoDrive || DriveCommanded ? RunPhase::Running : RunPhase::Starting;
     // A stop asked whose sequence has not made its first pass yet.
@@ -21,10 +23,14 @@ RunPhase TestRunSubsystem::Phase() const {
 }
 
 void TestRunSubsystem::NotePhase() {
-    const RunPhase now = Phase();
-    if (now == toldPhase_) return;
-    toldPhase_ = now;
-    emit PhaseChanged(now);
+    // The run-on is held until its owner ends it.
+    if (phase_ != RunPhase::RunningOn) SetPhase(PhaseOfTheRun());
+}
+
+void TestRunSubsystem::SetPhase(RunPhase phase) {
+    if (phase == phase_) return;
+    phase_ = phase;
+    emit PhaseChanged(phase);
 }
 
 }  // namespace testruns

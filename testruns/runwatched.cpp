@@ -17,14 +17,14 @@ using namespace basMorvanel;
 void TestRunSubsystem::MakeRunWatch() {
     RunWatch::Hooks hooks;
     hooks.inHand = [this] { return !TestStopped || PausedAtRest(); };
-    hooks.running = [this] { return TestRunning && DriveCommanded && !ValveTrainOnlyNoDrive && !StopAsked(); };
+    hooks.running = [this] { return TestRunning && DriveCommanded && !ValveTrainOnlyNoDrive && !StopLatched(); };
     hooks.pausedAtRest = [this] { return !ValveTrainOnlyNoDrive && !FormUnloading && PausedAtRest(); };
     hooks.stop = [this](const QString& why) { StopForWatch(why); };
     hooks.judged = [this] { JudgeDriveSilence(); };
     watch_ = new RunWatch(drive_, driveOperation_, std::move(hooks), this);
 }
 
-bool TestRunSubsystem::PausedAtRest() const { return pauseWithStop_ && TestPaused && !stopPending_; }
+bool TestRunSubsystem::PausedAtRest() const { return pauseWithStop_ && TestPaused && !stop_.Pending(); }
 
 void TestRunSubsystem::NoteCommand(float rampSeconds) {
     const float ramp = CyclePageShown() ? std::max(Cycle().info.RampUpTime, Cycle().info.RampDownTime)
@@ -33,7 +33,7 @@ void TestRunSubsystem::NoteCommand(float rampSeconds) {
 }
 
 void TestRunSubsystem::StopForWatch(const QString& why) {
-    if (StopAsked()) return;
+    if (StopLatched()) return;
     // The stop first, then the word: the motor comes down while the operator reads.
     shell_.ArmStop();
     common::AfterWaits(this, [why] {

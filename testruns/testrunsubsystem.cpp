@@ -45,7 +45,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     shell_.SetTimerHandler(core::ShellTimer::ChangeRPM, [this] { StepTimerTick(); });
     shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] { PausedTestTick(); });
     drive_.OnStopRead([self = QPointer<TestRunSubsystem>(this)](bool answered) {
-        if (self) self->StopReadReplied(answered);
+        if (self) self->stop_.ReadReplied(answered);
     });
     trace_ = std::make_unique<VTTrace>(shell_.PageHost(kValveTrainPage));
     // Judges no more than the caption: it waits on nothing and opens no box.
@@ -141,10 +141,7 @@ bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || (pauseWith
 
 void TestRunSubsystem::ShowPaused() {
     const bool paused = ShowsPaused();
-    QString caption = shell_.Caption();
-    const int at = static_cast<int>(caption.indexOf(kPausedCaption));
-    if (paused && at < 0) shell_.SetCaption(caption + kPausedCaption);
-    else if (!paused && at >= 0) shell_.SetCaption(caption.remove(at, kPausedCaption.size()));
+    caption_.Set(CaptionWords::Part::Paused, paused ? kPausedCaption : QString());
     for (QWidget* box : {static_cast<QWidget*>(cycleToolbox_.data()), static_cast<QWidget*>(vtToolbox_.data())})
         if (box) ShowToolWindowPaused(box, paused);
     UpdateToolBoxControls();

@@ -12,7 +12,9 @@
 #include "core/ports/testscreens.h"
 #include "core/toolplacement.h"
 #include "platform/dialogs/dialogs.h"
+#include "testruns/captionwords.h"
 #include "testruns/runcontext.h"
+#include "testruns/stopsequence.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/frmpausetest.h"
 #include "testruns/valvetraintoolbox.h"
@@ -68,7 +70,7 @@ public:
     bool LastStop(bool commanded) override;
     void CycleAnalogPass() override;
     bool StopPausedTest() override;
-    bool StopUnconfirmed() const override { return stopPending_ && st_.StopUnconfirmedTold; }
+    bool StopUnconfirmed() const override { return stop_.Pending() && st_.StopUnconfirmedTold; }
     QString LeaveQuestion() const override;
     QWidget* CycleToolbox() override;
     QWidget* ValveTrainToolbox() override;
@@ -164,13 +166,14 @@ public:
     // longer than a reading stays current. The caption then says that the speed is unknown (and, in
     // a test that stores its steps, that they are stored without drive readings) until an answer comes.
     void JudgeDriveSilence();
-    bool DriveSilenceTold() const { return !silenceCaption_.isEmpty(); }
+    bool DriveSilenceTold() const { return !caption_.Words(CaptionWords::Part::Silence).isEmpty(); }
     static constexpr int kSilenceWatchMs = 250;
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
-    // Whether a stop was asked for the test in hand (Stop, Esc, the pause with stop, the stop
-    // sequence, a board or drive fault, the window closing); once seen it holds until the next start.
-    bool StopAsked();
+    // Latches a stop asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a
+    // board or drive fault, the window closing) and tells whether one is latched: once seen it holds
+    // until the next start.
+    bool StopLatched();
     // The watch over the running test (its 205 and its speed; the line while paused).
     RunWatch& Watch() { return *watch_; }
 
@@ -182,7 +185,11 @@ private:
     // Emits PhaseChanged when the phase is no longer the one last told: called at every change of
     // the run (a start, a speed, a pause, the stop, the run-on, the end).
     void NotePhase();
-    ports::RunPhase toldPhase_ = ports::RunPhase::Idle;
+    // The phase the run's flags and the stop sequence make now (all but the run-on).
+    ports::RunPhase PhaseOfTheRun() const;
+    // The phase kept and told: Phase() reads it; the pump's run-on sets it and ends it itself.
+    void SetPhase(ports::RunPhase phase);
+    ports::RunPhase phase_ = ports::RunPhase::Idle;
     bool started_ = false;  // a test was started since the program's start
     // The watch is made and told of each speed that went out (the ramp it may take by the page's
     // configuration, or rampSeconds when larger).
@@ -217,23 +224,6 @@ private:
     void SpeedCommanded(int16_t rpm, qint64 sentAt);
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
-    // The stop sequence's parts.
-    void StopPass();
-    void StopSequenceBegins();
-    // A read of the drive's own stop polls ended: a drive silent for two of them in a row is told at
-    // once in the caption (and by a box shown once the handlers and waits have returned).
-    void StopReadReplied(bool answered);
-    void TellStopUnconfirmed();
-    // The drive confirmed the stop: the unconfirmed stop's box, when open, says so.
-    void TellStopConfirmed();
-    // The drive does not confirm the stop as things stand: its last command unanswered after others,
-    // its stop polls silent, or the motor turning past the limit.
-    bool StopUnconfirmedNow() const;
-    // Puts `told` as the caption's stop suffix in place of the one shown (empty: none).
-    void ShowStopCaption(const QString& told);
-    // The stop's caption says that the drive does not answer, and `caption` still says it.
-    bool StopTellsSilence(const QString& caption) const;
-    void DriveHasStopped(bool pumpOff);
     // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
     // items and the tool box alike.
     void ShowSpeedWhileStopping();
@@ -282,7 +272,8 @@ private:
     static constexpr int kPauseAbort = 3;
     static constexpr int kPauseStopped = 4;
     common::FreeStackRun pauseRun_;  // the poll's answer waits for a free stack
-    void HoldSteps(bool hold);
+    // The simple pause's hold of the step timer: a step due meanwhile goes when the hold ends.
+    void HoldStepTimer(bool hold);
     // Waits up to ms while window events run; false when a stop was asked (at once or meanwhile),
     // true when the time passed or done() held. Every `every` ms (from `first`), tick() runs.
     bool WaitUnlessStopped(qint64 ms, const std::function<bool()>& done = {}, qint64 every = 0, qint64 first = 0,
@@ -350,27 +341,13 @@ private:
     records::CycleConfiguration ownCycle_;
     records::ValveTrainConfiguration ownValveTrain_;
     RunState st_;
+    // The caption's words of the silence, the pause, the stop and the run-on: their one writer.
+    CaptionWords caption_{shell_};
     QString saveError_;
-    bool stopBusy_ = false;
     bool stopAsked_ = false;
     int runDepth_ = 0;
-    // The end of the stop sequence (the run-on, the save question, the page's reset) runs only with
-    // no run, no wait and no box on the stack; until then the passes go on.
-    bool StopEndMayRunNow() const;
-    // True when the end cannot run now: it is queued until the stack is free (or the passes go on).
-    bool StopEndWaits();
-    common::FreeStackRun stopEndRun_;
-    bool stopPending_ = false;       // a stop sequence is under way (first pass made, not ended)
     bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
-    QString stopCaption_;            // what the caption tells of the stop in progress (empty: nothing)
-    int silentStopReads_ = 0;        // the stop's polls in a row the drive did not answer
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
-    QString silenceCaption_;          // what the caption says of a silent drive (empty: nothing)
-    bool unconfirmedBoxQueued_ = false;  // the unconfirmed stop's box waits for the handlers and waits
-    std::shared_ptr<dialogs::Notice> unconfirmedBox_;  // that box, shown without a modal loop
-    bool motorStopping_ = false;     // the stop sequence waits for the drive to confirm the stop
-    bool runOn_ = false;             // the motor is at rest and the oil pump runs on
-    QString stopPage_;               // the page of the test the stop sequence ends
     bool toolboxRefreshBusy_ = false;
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
     bool stepInProgress_ = false;    // a step or a collection is under way
@@ -382,6 +359,9 @@ private:
     QPointer<QWidget> rawData_;
     std::unique_ptr<VTTrace> trace_;
     RunWatch* watch_ = nullptr;
+    // Every stop and every way out: the one sequence.
+    friend class StopSequence;
+    StopSequence stop_{*this};
 };
 
 // Pump run-on after the drive stopped: the off delay, plus the stop ramp's time at full frequency

@@ -160,7 +160,11 @@ public:
             default: break;
         }
         box->setStandardButtons(QMessageBox::Ok);
+        // As every box: over the topmost tool boxes and taking the keys, so that Esc or Enter closes it
+        // also where no window manager hands it the focus.
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         box->show();
+        box->activateWindow();
         return std::make_shared<QtNotice>(box);
     }
     int MsgBox(const QString& prompt, int style, const QString& title) override {

@@ -1,0 +1,222 @@
+// The pause and the pause dialog's poll.
+#include "testruns/testrunsubsystem.h"
+
+#include "common/clock.h"
+#include "common/operation.h"
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/cerrhandler.h"
+#include "core/leftuntold.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "core/signalscan.h"
+#include "platform/dialogs/dialogs.h"
+#include "testruns/frmpausetest.h"
+
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+// ---- Pause ---------------------------------------------------------------------------------------
+
+void TestRunSubsystem::PauseDrive() {
+    // Only a test under way pauses: after its stop was asked, Pause does nothing.
+    if (!TestRunning || StopLatched()) return;
+    if (PauseStopsDrive()) {
+        ArmPauseWithStop();
+        ShowPauseWindow();
+        return;
+    }
+    if (CyclePageShown()) {
+        if (Cycle().info.CycleType == records::RealTime) TestPaused = !st_.StepPaused;
+        HoldStepTimer(!st_.StepPaused);
+    } else if (ValveTrainPageShown()) {
+        HoldStepTimer(!st_.StepPaused);
+    }
+    ShowPaused();
+}
+
+bool TestRunSubsystem::PauseStopsDrive() {
+    return TestRunning && !StopLatched() && CyclePageShown() && EnableExtraPauseCycleTest &&
+           Cycle().info.CycleType == records::RealTime;
+}
+
+// The pause that stops the drive, but for its window: the dialog loaded, the flags and the timers.
+void TestRunSubsystem::ArmPauseWithStop() {
+    st_.PauseDuration = 0;
+    // A resumed run paused again before its first reference: the pause still runs from the earlier
+    // one (the elapsed time stopped with that pause's stop command).
+    if (st_.ElapsedTimeRunning || !st_.RealTimeReached) st_.PauseStartTick = common::TickCount();
+    if (!pause_) pause_ = new frmPauseTest(shell_.Window());
+    // Continue keeps the test paused until the pause timer resumes it, so that a Stop in between
+    // still ends it.
+    pause_->Prepare(&st_.PauseTestAnswer, [] { ResumingTest = true; }, [] { ResumingTest = false; });
+    shell_.SetEditLock(true);
+    pauseWithStop_ = true;
+    TestRunning = false;
+    TestPaused = true;
+    StopRequested = true;
+    drive_.SetStopDriveRequest(true);
+    shell_.StartTimer(core::ShellTimer::StopDrive);
+    shell_.StartTimer(core::ShellTimer::PausedTest);
+    ShowPaused();
+}
+
+void TestRunSubsystem::ShowPauseWindow() {
+    // Not when the pause ended meanwhile (a Stop, the window closed).
+    if (!pause_ || !pauseWithStop_ || !TestPaused) return;
+    CenterForm(pause_);
+    SetTopMost(pause_, true);
+    pause_->show();
+}
+
+void TestRunSubsystem::PauseFromGesture() {
+    if (!PauseStopsDrive()) return;
+    ArmPauseWithStop();
+    QMetaObject::invokeMethod(pause_, [this] { ShowPauseWindow(); }, Qt::QueuedConnection);
+}
+
+bool TestRunSubsystem::IsPausedAbort(const QWidget* w) const {
+    return w && pause_ && w == pause_->btnAbort && pause_->btnAbort->isEnabled() && pause_->isVisible() &&
+           pauseWithStop_ && TestPaused;
+}
+
+void TestRunSubsystem::AbortFromGesture() {
+    // As "Abort Test": the answer the pause timer acts on.
+    if (!pauseWithStop_ || !TestPaused) return;
+    st_.PauseTestAnswer = kPauseAbort;
+    ResumingTest = false;
+}
+
+// The simple pause: a step due now waits (the step in progress ends first); the step held goes when
+// the pause ends.
+void TestRunSubsystem::HoldStepTimer(bool hold) {
+    st_.StepPaused = hold;
+    if (hold) {
+        if (shell_.TimerActive(core::ShellTimer::ChangeRPM)) stepHeld_ = true;
+        shell_.StopTimer(core::ShellTimer::ChangeRPM);
+    } else if (std::exchange(stepHeld_, false)) {
+        shell_.StartTimer(core::ShellTimer::ChangeRPM);
+    }
+}
+
+void TestRunSubsystem::PausedTestTick() {
+    shell_.StopTimer(core::ShellTimer::PausedTest);
+    const int answer = st_.PauseTestAnswer;
+    if (answer == 0) {
+        shell_.StartTimer(core::ShellTimer::PausedTest);
+        return;
+    }
+    if (answer != kPauseContinue && answer != kPauseAbort && answer != kPauseStopped) return;
+    // Continue starts a whole run, Abort asks and stores: neither inside a wait or under a box (the
+    // close box's question opened meanwhile). The poll goes on from the queue the unload uses.
+    if (!common::StackFree()) {
+        pauseRun_.Run(this, [this] {
+            if (pauseWithStop_ && TestPaused) PausedTestTick();
+        });
+        return;
+    }
+    switch (answer) {
+        case kPauseContinue:
+            // The run takes the line at once: it starts only once no exchange holds it.
+            if (!drive_.DriveReady()) {
+                shell_.StartTimer(core::ShellTimer::PausedTest);
+                break;
+            }
+            st_.PauseTestAnswer = 0;
+            pauseWithStop_ = false;
+            TestPaused = false;
+            TestStopped = false;
+            TestRunning = true;
+            StopRequested = false;
+            StopCommandSent = false;
+            ClearToolBoxOnStop = true;
+            shell_.SetEditLock(false);
+            shell_.SetTestLock(true);
+            ShowPaused();
+            CycleRealTimeTest();
+            break;
+        case kPauseAbort:
+            st_.PauseTestAnswer = 0;
+            if (AbortConfirmed()) AbortPausedTest();
+            break;
+        case kPauseStopped:
+            st_.PauseTestAnswer = 0;
+            AbortPausedTest();
+            break;
+        default: break;
+    }
+}
+
+// "Abort Test" ends the test for good: asked first, No by default, so that a stray Return or click
+// keeps the pause. No gives the pause window back.
+bool TestRunSubsystem::AbortConfirmed() {
+    const int sure = dialogs::MsgBox(QStringLiteral("The test is paused; the motor is at rest.") + QStringLiteral("\r\n") +
+                                         QStringLiteral("Abort the test here?"),
+                                     dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
+    // Meanwhile the pause may have ended otherwise (Stop, the window closing): that way wins.
+    if (!pauseWithStop_ || !TestPaused || FormUnloading || st_.PauseTestAnswer != 0) return false;
+    if (sure == dialogs::vbYes) return true;
+    if (pause_) {
+        pause_->EnableButtons();
+        // Where the operator left it (it stayed up under the question).
+        if (!pause_->isVisible()) ShowPauseWindow();
+    }
+    shell_.StartTimer(core::ShellTimer::PausedTest);
+    return false;
+}
+
+void TestRunSubsystem::ShowNotPaused() {
+    TestPaused = false;
+    st_.StepPaused = false;
+    stepHeld_ = false;
+    ShowPaused();
+}
+
+// "Abort Test" of a paused test whose drive has stopped: stored, and the page reset as a stop would.
+void TestRunSubsystem::AbortPausedTest() {
+    if (pause_) pause_->hide();
+    pauseWithStop_ = false;
+    // Ended, no longer paused: the caption says so over the save question.
+    ShowNotPaused();
+    SaveCycleTest();
+    drive_.SetStopDriveRequest(false);
+    if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
+    screens_.ResetCycleScreenValues();
+    st_.CollectingCycleData = false;
+    if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);
+    shell_.SetEditLock(false);
+    shell_.SetTestLock(false);
+    RunAtRest();
+}
+
+bool TestRunSubsystem::StopPausedTest() {
+    if (!pauseWithStop_ || !TestPaused) return false;
+    shell_.StopTimer(core::ShellTimer::PausedTest);
+    pauseRun_.Cancel();
+    st_.PauseTestAnswer = 0;
+    if (pause_) pause_->hide();
+    if (stop_.Pending() || runDepth_ > 0 || shell_.TimerActive(core::ShellTimer::StopDrive)) {
+        // The drive is still stopping: the pause becomes a stop, which ends with the save question
+        // (a sequence already ending stores the test instead of holding it).
+        pauseWithStop_ = false;
+        TestPaused = false;
+        shell_.SetEditLock(false);
+        if (!stop_.Busy()) shell_.StartTimer(core::ShellTimer::StopDrive);
+        ShowPaused();
+        return true;
+    }
+    // At rest: ended as "Abort Test" ends it, without its question (Stop was asked), through the poll,
+    // so that the store runs with nothing on the stack.
+    st_.PauseTestAnswer = kPauseStopped;
+    PausedTestTick();
+    return true;
+}
+
+}  // namespace testruns

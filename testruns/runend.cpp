@@ -1,0 +1,129 @@
+// The end of a run once its drive stopped: the pump's run-on, the page's end, the readings at rest.
+#include "testruns/testrunsubsystem.h"
+
+#include "common/clock.h"
+#include "common/operation.h"
+#include "core/basmorvanel.h"
+#include "core/basmorvanel_helpers.h"
+#include "core/cerrhandler.h"
+#include "core/leftuntold.h"
+#include "core/registryinfo.h"
+#include "core/registrysettings.h"
+#include "core/shell.h"
+#include "core/signalscan.h"
+#include "platform/dialogs/dialogs.h"
+#include "testruns/frmpausetest.h"
+
+#include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+namespace {
+const QString kPumpRunOnCaption = QStringLiteral(" - Oil pump running on for %1 s...");
+// The program unloads (the pump's run-on ended early for it): the test goes with the window, as when
+// the window is left while the drive stops, and nothing more runs against the page.
+bool WindowGoes() { return FormUnloading; }
+}  // namespace
+
+
+float PumpRunOnSeconds(bool driveFeedbackOn, float offDelay, float maxFrequency, int16_t stopRampTime) {
+    if (driveFeedbackOn) return offDelay;
+    return offDelay + maxFrequency / 60.0f * static_cast<float>(stopRampTime);
+}
+
+float TestRunSubsystem::PumpRunOnSeconds() const {
+    return testruns::PumpRunOnSeconds(DriveFeedbackOn, OilPumpTimeOffDelay, MaxFrequency, StopRampTime);
+}
+
+void TestRunSubsystem::PumpOffAfterRunOn() {
+    const float seconds = PumpRunOnSeconds();
+    caption_.Set(CaptionWords::Part::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
+    SetPhase(ports::RunPhase::RunningOn);
+    driveOperation_.OilPump(false, seconds);
+    SetPhase(PhaseOfTheRun());
+    caption_.Set(CaptionWords::Part::RunOn, QString());
+}
+
+void TestRunSubsystem::ShowSpeedWhileStopping() {
+    // The display pass and the scan leave the line to the stop: the speed comes from the watch's
+    // output frequency, in the drive's own scale (its 205 at its 202), whatever the working maximum.
+    const float frequency = drive_.StopWatchFrequency();
+    if (frequency < 0) return;
+    const double rpm = driveOperation_.SpeedOfOutputFrequency(frequency);
+    if (rpm < 0) return;
+    ShowActualRPM(static_cast<int16_t>(std::clamp(std::round(rpm), 0.0, 32767.0)), drive_.AnsweredTick(518));
+}
+
+void TestRunSubsystem::ShowDriveAtRest() {
+    ShowActualRPM(0);
+    // Current, horsepower and voltage are 0 at rest; the heat sink keeps its temperature.
+    for (int signal = 11; signal <= 13; ++signal) screens_.ShowDriveReading(signal, 0);
+}
+
+void TestRunSubsystem::ShowActualRPM(int16_t rpm, qint64 tick) {
+    NoteDriveSignal(10, rpm, tick);
+    screens_.ShowDriveReading(10, rpm);
+    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->ShowActualRPM(rpm, tick);
+}
+
+void TestRunSubsystem::RunAtRest() {
+    shell_.StopTimer(core::ShellTimer::ChangeRPM);
+    if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(false);
+    TestRunning = false;
+    st_.StepPaused = false;
+    stepHeld_ = false;
+    if (!pauseWithStop_) TestPaused = false;
+    ShowPaused();
+    shell_.TestStateChanged();
+}
+
+void TestRunSubsystem::EndCyclePage(bool pumpOff) {
+    if (pumpOff) PumpOffAfterRunOn();
+    if (WindowGoes()) return;
+    // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
+    const bool paused = pauseWithStop_ && TestPaused;
+    if (!paused) {
+        ShowNotPaused();
+        SaveCycleTest();
+    }
+    drive_.SetStopDriveRequest(false);
+    if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
+    if (paused) {
+        if (pause_) pause_->EnableButtons();
+        return;
+    }
+    screens_.ResetCycleScreenValues();
+    st_.CollectingCycleData = false;
+    if (AnalogDriversReady) shell_.StartTimer(core::ShellTimer::CycleAnalog);
+    shell_.SetTestLock(false);
+}
+
+void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
+    if (!ValveTrainOnlyNoDrive && pumpOff) {
+        PumpOffAfterRunOn();
+        DebugMessage(QStringLiteral("Oil Pump Shut Off"), 5);
+    }
+    if (WindowGoes()) return;
+    ShowNotPaused();
+    if (ValveTrainTestToBeStored()) {
+        DebugMessage(QStringLiteral("Before Save dialog"), 2);
+        SaveTestUntilSettled(false);
+        DebugMessage(QStringLiteral("End Save dialog"), 2);
+    } else {
+        TellTestEndedWithoutData(DataNotKeptText(QStringLiteral("it stopped before any step was stored")));
+    }
+    shell_.SetTestLock(false);
+    DebugMessage(QStringLiteral("Unlock controls"), 2);
+    if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
+}
+
+// Every step collected is kept: a test with one step (the baseline alone, a one-step configuration)
+// is offered as well.
+bool TestRunSubsystem::ValveTrainTestToBeStored() const { return configs_.valveTrain->info.NumberStepsComplete >= 1; }
+
+}  // namespace testruns
