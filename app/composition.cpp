@@ -122,7 +122,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         configurations = &Make<testruns::Configurations>(std::move(ctx));
         // A fall of the working maximum holds the configured steps to it, told after the fall itself.
         QObject::connect(speedScale, &drive::SpeedScale::fell, configurations,
-                         [configurations](int32_t maximum) { configurations->HoldSteps(maximum); });
+                         [configurations](int32_t maximum) { configurations->HoldStepsToMaximum(maximum); });
         // A rise gives back what was held below what the operator set, told after the rise.
         QObject::connect(speedScale, &drive::SpeedScale::rose, configurations,
                          [configurations](int32_t maximum) { configurations->GiveBackSteps(maximum); });

@@ -58,9 +58,9 @@ bool DrivePort::CheckForChangesToDriveDatabase() {
     return basMorvanel::CheckForChangesToDriveDatabase();
 }
 
-void DrivePort::CopySavedToCurrent() {
+void DrivePort::CopySavedToWorking() {
     // The page shows the file's values, 205 included; what the drive holds is said beside it.
-    basMorvanel::CurrentDriveParameters = basMorvanel::SavedDriveParameters;
+    basMorvanel::WorkingDriveParameters = basMorvanel::SavedDriveParameters;
 }
 
 QString DrivePort::HeldNoteText(double file205, const QString& note) {

@@ -21,7 +21,7 @@ public:
     void SetupDrive() override;
     void ReadDriveInfoFile(const QString& path) override;
     bool CheckForChangesToDriveDatabase() override;
-    void CopySavedToCurrent() override;
+    void CopySavedToWorking() override;
     void InitializeDrive(float rampUp, float rampDown) override { Operation().InitializeDrive(rampUp, rampDown); }
     void OilPump(bool on, float seconds) override { Operation().OilPump(on, seconds); }
     bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {

@@ -115,8 +115,8 @@ TEST(DrivePort, TheStartUpTellsTheDrives205AndThePageShowsTheFiles) {
         EXPECT_TRUE(boxes.MessageTexts()[0].startsWith(
             QStringLiteral("205 Maximum Reference is 6000 in the parameter file; the drive holds 10000.")))
             << boxes.MessageTexts()[0].toStdString();
-        port.CopySavedToCurrent();
-        EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 6000);
+        port.CopySavedToWorking();
+        EXPECT_EQ(WorkingDriveParameters.ByNumber(205), 6000);
         EXPECT_EQ(SavedDriveParameters.ByNumber(205), 6000);
         EXPECT_EQ(f->Ui().Drive->MaxRPM(), 10000);
         EXPECT_EQ(MaxRPM, 10000);

@@ -174,7 +174,7 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
             else QCoreApplication::postEvent(f->windowHandle(), new QCloseEvent);
         };
         const qint64 readStart = clock.NowMs();
-        f->Ui().Drive->CurrentRPM();  // the read during which the window is closed
+        f->Ui().Drive->ReadRPMNow();  // the read during which the window is closed
         for (int i = 0; i < 20 && !unloaded; ++i) QCoreApplication::processEvents();
         clock.onIdle = nullptr;
         ASSERT_TRUE(closed);
@@ -257,7 +257,7 @@ TEST_F(Leaving, CloseAtARandomMomentOfTheReadsAlwaysStopsTheMotorFirst) {
             QCoreApplication::postEvent(f->windowHandle(), new QCloseEvent);
         };
         for (int i = 0; i < 8 && !unloaded; ++i) {
-            f->Ui().Drive->CurrentRPM();
+            f->Ui().Drive->ReadRPMNow();
             QCoreApplication::processEvents();
         }
         if (!closed) {  // the reads ended first: the close comes between exchanges

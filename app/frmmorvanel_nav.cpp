@@ -422,7 +422,7 @@ void frmMorvanel::EnterDrive() {
     LastNodeIndex = 1;
     picDrive->show();
     setWindowTitle(QStringLiteral("Morvanel - Options - Drive"));
-    ports_.drive->CopySavedToCurrent();
+    ports_.drive->CopySavedToWorking();
     lvDrive->clear();
     if (!DriveTreeLoaded) {
         auto* root = new QTreeWidgetItem(tvDrive, {QStringLiteral("Danfoss VLT 5000")});

@@ -55,7 +55,7 @@ struct Rig {
         link = std::make_unique<DeadlineLink>(*control);
         transfer = std::make_unique<drive::DriveTransfer>(*link);
         for (int row = 0; row < drive::kDriveParameterCount; ++row)
-            basMorvanel::CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
+            basMorvanel::WorkingDriveParameters.StoreText(row, drive::DefaultText(row));
         basMorvanel::DriveParamsChanged = false;
         if (!control->OpenSerialPort()) return false;
         control->setParameter(QStringLiteral("100"));

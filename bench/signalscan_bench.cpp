@@ -84,7 +84,7 @@ void ScanOnce(benchmark::State& state) {
     DriveReadingsOf<DriveControl> drive(*rig.control);
     SignalScan scan;
     scan.Drive = &drive;
-    scan.DriveSignalRPMTurnedOn = scan.DriveSignalCurrentTurnedOn = scan.DriveSignalHorsePowerTurnedOn = true;
+    scan.DriveSignalRPMTurnedOn = scan.DriveSignalMotorAmpsTurnedOn = scan.DriveSignalHorsePowerTurnedOn = true;
     scan.DriveSignalVoltageTurnedOn = scan.DriveSignalHeatSinkTempTurnedOn = true;
     basMorvanel::DriveCommanded = true;
 

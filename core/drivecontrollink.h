@@ -57,7 +57,7 @@ public:
         drive_.setRPM(QString::number(rpm));
         drive_.ChangeRPM();
     }
-    int32_t Speed() override { return drive_.CurrentRPM(); }
+    int32_t Speed() override { return drive_.ReadRPMNow(); }
     int32_t MeasuredRPM() const override { return drive_.MeasuredRPM(); }
     int64_t AnsweredTick(int parameter) const override { return drive_.AnsweredTick(parameter); }
     int64_t LastAnswerTick() const override { return drive_.LastAnswerTick(); }

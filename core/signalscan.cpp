@@ -70,7 +70,7 @@ void NoteDriveSignal(int signal, float value, qint64 tick) {
     if (tick >= 0 && tick < DriveSignals.Since) return;
     switch (signal) {
     case 10: DriveSignalRPM = static_cast<int16_t>(std::clamp(value, 0.0f, static_cast<float>(INT16_MAX))); break;
-    case 11: DriveSignalCurrent = value; break;
+    case 11: DriveSignalMotorAmps = value; break;
     case 12: DriveSignalHorsePower = value; break;
     case 13: DriveSignalVoltage = value; break;
     case 14: DriveSignalHeatSinkTemp = value; break;
@@ -91,9 +91,9 @@ void SignalScan::ReadDriveSignals() {
         const qint64 tick = Drive->AnsweredTick(basMorvanel::DriveSignalParameter(signal));
         if (v > 0.0f && tick >= 0) basMorvanel::NoteDriveSignal(signal, v, tick);
     };
-    take(DriveSignalRPMTurnedOn, 10, &DriveReadings::CurrentRPM);
+    take(DriveSignalRPMTurnedOn, 10, &DriveReadings::ReadRPMNow);
     take(DriveSignalHorsePowerTurnedOn, 12, &DriveReadings::HorsePower);
-    take(DriveSignalCurrentTurnedOn, 11, &DriveReadings::Current);
+    take(DriveSignalMotorAmpsTurnedOn, 11, &DriveReadings::MotorAmps);
     take(DriveSignalVoltageTurnedOn, 13, &DriveReadings::Voltage);
     take(DriveSignalHeatSinkTempTurnedOn, 14, &DriveReadings::HeatSinkTemp);
 }
@@ -101,7 +101,7 @@ void SignalScan::ReadDriveSignals() {
 void SignalScan::SelectSignal(int signal) {
     switch (signal) {
     case 10: DriveSignalRPMTurnedOn = true; break;
-    case 11: DriveSignalCurrentTurnedOn = true; break;
+    case 11: DriveSignalMotorAmpsTurnedOn = true; break;
     case 12: DriveSignalHorsePowerTurnedOn = true; break;
     case 13: DriveSignalVoltageTurnedOn = true; break;
     case 14: DriveSignalHeatSinkTempTurnedOn = true; break;

@@ -14,7 +14,7 @@ namespace basMorvanel {
 // Drive readings shown as signals 10 to 14, each kept at its last value above 0.
 struct DriveSignalValues {
     int16_t DriveSignalRPM = 0;
-    float DriveSignalCurrent = 0.0f;
+    float DriveSignalMotorAmps = 0.0f;
     float DriveSignalHorsePower = 0.0f;
     float DriveSignalVoltage = 0.0f;
     float DriveSignalHeatSinkTemp = 0.0f;
@@ -25,7 +25,7 @@ struct DriveSignalValues {
 };
 inline DriveSignalValues DriveSignals;
 inline int16_t& DriveSignalRPM = DriveSignals.DriveSignalRPM;
-inline float& DriveSignalCurrent = DriveSignals.DriveSignalCurrent;
+inline float& DriveSignalMotorAmps = DriveSignals.DriveSignalMotorAmps;
 inline float& DriveSignalHorsePower = DriveSignals.DriveSignalHorsePower;
 inline float& DriveSignalVoltage = DriveSignals.DriveSignalVoltage;
 inline float& DriveSignalHeatSinkTemp = DriveSignals.DriveSignalHeatSinkTemp;
@@ -44,9 +44,9 @@ public:
     virtual bool StopDriveRequest() = 0;
     virtual bool DriveConnected() = 0;
     virtual bool DriveReady() = 0;
-    virtual int32_t CurrentRPM() = 0;
+    virtual int32_t ReadRPMNow() = 0;
     virtual float HorsePower() = 0;
-    virtual float Current() = 0;
+    virtual float MotorAmps() = 0;
     virtual float Voltage() = 0;
     virtual float HeatSinkTemp() = 0;
     // When the drive last answered a read of the parameter (-1: never): what the readings above
@@ -54,7 +54,7 @@ public:
     virtual qint64 AnsweredTick(int /*parameter*/) { return -1; }
 };
 
-// Binds a drive control by its member getters (DriveControl: CurrentRPM(), DriveReady(), ...).
+// Binds a drive control by its member getters (DriveControl: ReadRPMNow(), DriveReady(), ...).
 template <class Drive>
 class DriveReadingsOf : public DriveReadings {
 public:
@@ -62,9 +62,9 @@ public:
     bool StopDriveRequest() override { return d_.StopDriveRequest(); }
     bool DriveConnected() override { return d_.DriveConnected(); }
     bool DriveReady() override { return d_.DriveReady(); }
-    int32_t CurrentRPM() override { return d_.CurrentRPM(); }
+    int32_t ReadRPMNow() override { return d_.ReadRPMNow(); }
     float HorsePower() override { return d_.HorsePower(); }
-    float Current() override { return d_.Current(); }
+    float MotorAmps() override { return d_.MotorAmps(); }
     float Voltage() override { return d_.Voltage(); }
     float HeatSinkTemp() override { return d_.HeatSinkTemp(); }
     qint64 AnsweredTick(int parameter) override { return d_.AnsweredTick(parameter); }
@@ -133,7 +133,7 @@ public:
     // Selection flags: drive readings some screen item shows.
     bool DriveSignalRPMTurnedOn = false;
     bool DriveSignalHorsePowerTurnedOn = false;
-    bool DriveSignalCurrentTurnedOn = false;
+    bool DriveSignalMotorAmpsTurnedOn = false;
     bool DriveSignalVoltageTurnedOn = false;
     bool DriveSignalHeatSinkTempTurnedOn = false;
 

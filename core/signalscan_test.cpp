@@ -25,9 +25,9 @@ public:
     bool StopDriveRequest() override { return stop; }
     bool DriveConnected() override { return connected; }
     bool DriveReady() override { return ready; }
-    int32_t CurrentRPM() override { return reads << "rpm", rpm; }
+    int32_t ReadRPMNow() override { return reads << "rpm", rpm; }
     float HorsePower() override { return reads << "hp", hp; }
-    float Current() override { return reads << "current", current; }
+    float MotorAmps() override { return reads << "current", current; }
     float Voltage() override { return reads << "voltage", voltage; }
     float HeatSinkTemp() override { return reads << "heat", heat; }
     qint64 AnsweredTick(int) override { return answered; }
@@ -250,9 +250,9 @@ struct GetterDrive {
     bool StopDriveRequest() const { return false; }
     bool DriveConnected() const { return true; }
     bool DriveReady() const { return true; }
-    int CurrentRPM() const { return 2400; }
+    int ReadRPMNow() const { return 2400; }
     float HorsePower() const { return 1.5f; }
-    float Current() const { return 2.5f; }
+    float MotorAmps() const { return 2.5f; }
     float Voltage() const { return 230.0f; }
     float HeatSinkTemp() const { return 80.0f; }
     qint64 AnsweredTick(int) const { return 0; }
@@ -262,7 +262,7 @@ struct GetterDrive {
 // last answer's value) or answered with 0 leaves value and time as they were.
 TEST_F(Scan, ADriveReadingKeepsTheTimeTheDriveGaveIt) {
     basMorvanel::DriveSignals = {};
-    scan.DriveSignalRPMTurnedOn = scan.DriveSignalCurrentTurnedOn = true;
+    scan.DriveSignalRPMTurnedOn = scan.DriveSignalMotorAmpsTurnedOn = true;
     struct Case {
         int32_t rpm;
         float current;
@@ -319,7 +319,7 @@ TEST_F(Scan, SelectsTheDriveReadingsTheScreenShows) {
     strip.DataSetSignal[3] = 8;  // beyond NumSignals: not looked at
     std::vector<ScanItem> items = {ScanItem{}, strip};
     scan.CheckDriveSignalsTurnedOn(items, 1);
-    EXPECT_TRUE(scan.DriveSignalCurrentTurnedOn);
+    EXPECT_TRUE(scan.DriveSignalMotorAmpsTurnedOn);
     EXPECT_FALSE(scan.DriveSignalRPMTurnedOn || scan.DriveSignalHorsePowerTurnedOn || scan.DriveSignalVoltageTurnedOn ||
                  scan.DriveSignalHeatSinkTempTurnedOn);
 
@@ -329,7 +329,7 @@ TEST_F(Scan, SelectsTheDriveReadingsTheScreenShows) {
     EXPECT_TRUE(scan.DriveSignalHorsePowerTurnedOn);
     EXPECT_FALSE(scan.DriveSignalHeatSinkTempTurnedOn);  // invalid item
     EXPECT_FALSE(scan.DriveSignalVoltageTurnedOn);       // kind without a signal
-    EXPECT_TRUE(scan.DriveSignalCurrentTurnedOn);        // never cleared
+    EXPECT_TRUE(scan.DriveSignalMotorAmpsTurnedOn);        // never cleared
 
     ScanItem flashing = item("Light", 0, false);
     flashing.Behavior1 = 1;
@@ -341,19 +341,19 @@ TEST_F(Scan, SelectsTheDriveReadingsTheScreenShows) {
 
 TEST_F(Scan, DriveReadingsKeepTheirLastValueAboveZero) {
     scan.DriveSignalRPMTurnedOn = true;
-    scan.DriveSignalCurrentTurnedOn = true;
+    scan.DriveSignalMotorAmpsTurnedOn = true;
     drive.rpm = 1500;
     drive.current = 12.5f;
     scan.ReadAllSignals();  // no board: the drive is still read
     EXPECT_EQ(basMorvanel::DriveSignalRPM, 1500);
-    EXPECT_FLOAT_EQ(basMorvanel::DriveSignalCurrent, 12.5f);
+    EXPECT_FLOAT_EQ(basMorvanel::DriveSignalMotorAmps, 12.5f);
     EXPECT_EQ(drive.reads, QStringList({"rpm", "current"}));
 
     drive.rpm = 0;
     drive.current = -1.0f;
     scan.ReadAllSignals();
     EXPECT_EQ(basMorvanel::DriveSignalRPM, 1500);
-    EXPECT_FLOAT_EQ(basMorvanel::DriveSignalCurrent, 12.5f);
+    EXPECT_FLOAT_EQ(basMorvanel::DriveSignalMotorAmps, 12.5f);
 
     // Busy, stopping, disconnected or not commanded: nothing is read.
     drive.reads.clear();

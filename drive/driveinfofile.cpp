@@ -351,12 +351,12 @@ bool CheckForChangesToDriveDatabase() {
     if (!DriveParamsChanged) return true;
     const core::SaveAnswer answer = core::AskToSave({QStringLiteral("Parameters"), [] {
         const DriveParameters previous = SavedDriveParameters;
-        SavedDriveParameters = CurrentDriveParameters;
+        SavedDriveParameters = WorkingDriveParameters;
         if (WriteDriveInfoFile(DriveParametersFile)) return true;
         SavedDriveParameters = previous;
         return false;
     }, Exiting, {}});
-    if (answer == core::SaveAnswer::Discarded) CurrentDriveParameters = SavedDriveParameters;
+    if (answer == core::SaveAnswer::Discarded) WorkingDriveParameters = SavedDriveParameters;
     if (core::Settled(answer)) DriveParamsChanged = false;
     return core::GoesAhead(answer);
 }

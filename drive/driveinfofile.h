@@ -49,7 +49,7 @@ inline bool WriteGroup5Info(const QString& file) { return WriteGroupInfo(5, file
 bool WriteDriveInfoFile(const QString& file);
 
 // The save question for unsaved parameter edits ("made to the Parameters?"). Yes copies
-// CurrentDriveParameters into SavedDriveParameters and writes DriveParametersFile; No restores the
+// WorkingDriveParameters into SavedDriveParameters and writes DriveParametersFile; No restores the
 // working values from the saved ones. DriveParamsChanged is cleared, except when the file could not
 // be written: then the saved values stay as they were, the flag stays set and the result is false
 // (the action that asked stops; at the exit the operator may leave anyway).

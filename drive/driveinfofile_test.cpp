@@ -29,7 +29,7 @@ protected:
         file = dir.filePath(QStringLiteral("DriveParametersInfo.dat"));
         DriveParamsIniControl = &ini;
         SavedDriveParameters = {};
-        CurrentDriveParameters = {};
+        WorkingDriveParameters = {};
         DriveParamsChanged = false;
         DriveParametersFile = file;
     }
@@ -191,8 +191,8 @@ TEST_F(DriveInfoFileTest, SaveQuestionYesNoAndUnchanged) {
     ReadDriveInfoFile(file);
     const DriveParameters saved = SavedDriveParameters;
 
-    CurrentDriveParameters = saved;
-    CurrentDriveParameters.SetByNumber(202, 60);
+    WorkingDriveParameters = saved;
+    WorkingDriveParameters.SetByNumber(202, 60);
     CheckForChangesToDriveDatabase();  // flag clear: nothing
     EXPECT_TRUE(boxes.MessageBoxes().isEmpty());
     EXPECT_EQ(SavedDriveParameters, saved);
@@ -204,15 +204,15 @@ TEST_F(DriveInfoFileTest, SaveQuestionYesNoAndUnchanged) {
     EXPECT_EQ(boxes.MessageBoxes()[0].text, "Do you want to save the changes you\r\nmade to the Parameters?");
     EXPECT_EQ(boxes.MessageBoxes()[0].icon, "question");
     EXPECT_EQ(boxes.MessageBoxes()[0].title, AppTitle);
-    EXPECT_EQ(CurrentDriveParameters, saved);
+    EXPECT_EQ(WorkingDriveParameters, saved);
     EXPECT_FALSE(DriveParamsChanged);
 
-    CurrentDriveParameters.SetByNumber(202, 60);
+    WorkingDriveParameters.SetByNumber(202, 60);
     DriveParamsChanged = true;
     boxes.QueueAnswer(dialogs::vbYes);
     CheckForChangesToDriveDatabase();
     EXPECT_EQ(SavedDriveParameters.ByNumber(202), 60);
-    EXPECT_EQ(SavedDriveParameters, CurrentDriveParameters);
+    EXPECT_EQ(SavedDriveParameters, WorkingDriveParameters);
     EXPECT_EQ(Value(Lines(), "202 Maximum Frequency"), "60");
     EXPECT_FALSE(DriveParamsChanged);
 }
@@ -221,8 +221,8 @@ TEST_F(DriveInfoFileTest, FileThatCannotBeWrittenIsReportedAndStaysChanged) {
     ReadDriveInfoFile(file);
     const DriveParameters saved = SavedDriveParameters;
     DriveParametersFile = dir.filePath("missing/DriveParametersInfo.dat");
-    CurrentDriveParameters = saved;
-    CurrentDriveParameters.SetByNumber(202, 60);
+    WorkingDriveParameters = saved;
+    WorkingDriveParameters.SetByNumber(202, 60);
     DriveParamsChanged = true;
     boxes.QueueAnswer(dialogs::vbYes);
     CheckForChangesToDriveDatabase();
@@ -232,7 +232,7 @@ TEST_F(DriveInfoFileTest, FileThatCannotBeWrittenIsReportedAndStaysChanged) {
     EXPECT_TRUE(msgs[1].text.startsWith("Error Saving Parameter File!\r\n"));
     EXPECT_TRUE(DriveParamsChanged);
     EXPECT_EQ(SavedDriveParameters, saved);
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(202), 60);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(202), 60);
     EXPECT_FALSE(QDir(dir.filePath("missing")).exists());
 }
 

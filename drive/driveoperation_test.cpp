@@ -190,7 +190,7 @@ TEST(SpeedScaleRefusal, OnlyWhatASpeedCanBeCommandedIn) {
 TEST_F(SpeedScaleTest, ADownloadNeverSendsA205TheScaleCannotCarry) {
     StartUp(10000, 10000);
     for (const bool all : {false, true}) {
-        CurrentDriveParameters.SetByNumber(205, 40000);
+        WorkingDriveParameters.SetByNumber(205, 40000);
         drive.writes.clear();
         if (all) op->DownloadAllGroupParameters();
         else op->DownloadGroupParameters();
@@ -218,7 +218,7 @@ TEST_F(SpeedScaleTest, ADownloaded205MovesTheScaleAndTheWorkingMaximumTogether) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.downloaded);
         falls.clear();
-        CurrentDriveParameters.SetByNumber(205, c.downloaded);
+        WorkingDriveParameters.SetByNumber(205, c.downloaded);
         op->DownloadGroupParameters();
         ExpectScale(c.downloaded, c.working);
         EXPECT_TRUE(op->Transfer().DriveParamsWriteOK());
@@ -238,7 +238,7 @@ TEST_F(SpeedScaleTest, AnUploaded205IsFollowedOrDropsTheDrive) {
     drive.values[205] = 7000 * kMilli;
     op->UploadGroupParameters();
     ExpectScale(7000, 7000);
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 7000);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(205), 7000);
     ASSERT_EQ(BoxTexts().size(), 1);
     EXPECT_TRUE(BoxTexts()[0].contains("Speeds are held to 7000 RPM"));
 
@@ -247,7 +247,7 @@ TEST_F(SpeedScaleTest, AnUploaded205IsFollowedOrDropsTheDrive) {
     op->UploadGroupParameters();
     EXPECT_FALSE(DriveHookedUp);
     EXPECT_FALSE(control->DriveConnected());
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 7000);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(205), 7000);
     ASSERT_FALSE(BoxTexts().isEmpty());
     EXPECT_EQ(boxes.MessageBoxes()[0].icon, "critical");
     EXPECT_TRUE(BoxTexts()[0].contains("(parameter 205) is 40000 RPM; MaxRPM in the settings is 10000 RPM"));
@@ -265,7 +265,7 @@ TEST_F(SpeedScaleTest, TheFeedbackSwitchWritesTheWorkingMaximum) {
     for (int p : {415, 205}) EXPECT_EQ(drive.values[p], 5000 * kMilli) << p;
     for (int p : {327, 328}) EXPECT_EQ(drive.values[p], 5000) << p;
     ExpectScale(5000, 5000);
-    for (int p : {415, 327, 328, 205}) EXPECT_EQ(CurrentDriveParameters.ByNumber(p), 5000) << p;
+    for (int p : {415, 327, 328, 205}) EXPECT_EQ(WorkingDriveParameters.ByNumber(p), 5000) << p;
     EXPECT_TRUE(DriveParamsChanged);
 
     // Switched off, 205 stays and so does the scale.
@@ -396,7 +396,7 @@ TEST_F(SpeedScaleTest, A205WrittenWithoutAReplyTakesTheSafeSideUntilRead) {
         if (QLatin1String(c.path) == QLatin1String("switch")) {
             op->Scale().SwitchFeedback(true);
         } else {
-            CurrentDriveParameters.SetByNumber(205, c.sent);
+            WorkingDriveParameters.SetByNumber(205, c.sent);
             op->DownloadGroupParameters();
         }
         const int drive205 = drive.values[205] / kMilli;

@@ -85,8 +85,8 @@ protected:
         DriveParamsChanged = false;
         DriveParamsRefilled.clear();
         for (int row = 0; row < drive::kDriveParameterCount; ++row)
-            CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
-        SavedDriveParameters = CurrentDriveParameters;
+            WorkingDriveParameters.StoreText(row, drive::DefaultText(row));
+        SavedDriveParameters = WorkingDriveParameters;
         drive.values[100] = 1;
         drive.values[202] = 751;
         drive::DriveOperation::Hooks hooks;

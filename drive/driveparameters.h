@@ -86,7 +86,7 @@ namespace basMorvanel {
 
 // The values as they stand in the parameter file, and the working values of the drive page.
 inline DriveParameters SavedDriveParameters;
-inline DriveParameters CurrentDriveParameters;
+inline DriveParameters WorkingDriveParameters;
 // The working values differ from what was last saved or settled.
 inline bool DriveParamsChanged = false;
 // Rows of the set in use that hold factory values filled in for a damaged parameter file at start-up:

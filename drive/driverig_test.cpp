@@ -99,8 +99,8 @@ protected:
         DriveFeedbackOn = false;
         DriveParamsChanged = false;
         for (int row = 0; row < drive::kDriveParameterCount; ++row)
-            CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
-        SavedDriveParameters = CurrentDriveParameters;
+            WorkingDriveParameters.StoreText(row, drive::DefaultText(row));
+        SavedDriveParameters = WorkingDriveParameters;
     }
     void TearDown() override {
         op.reset();
@@ -196,7 +196,7 @@ TEST_F(DriveRigTest, DownloadAndUploadOneGroup) {
     op->SetupDrive();
     ASSERT_TRUE(DriveHookedUp);
     rig.ClearReceived();
-    CurrentDriveParameters.SetByNumber(201, 0.05);  // finer than the drive keeps it
+    WorkingDriveParameters.SetByNumber(201, 0.05);  // finer than the drive keeps it
     op->DownloadGroupParameters();
     // Judged by the parameters on the line, not by telegram counts: a slow reply brings a re-send.
     const QList<int> writes = Distinct(RigWrites(rig));
@@ -212,7 +212,7 @@ TEST_F(DriveRigTest, DownloadAndUploadOneGroup) {
     const DriveParameters saved = SavedDriveParameters;
     op->UploadGroupParameters();
     EXPECT_TRUE(BoxTexts().isEmpty());
-    EXPECT_FLOAT_EQ(CurrentDriveParameters.Single(drive::RowOfNumber(202)), 100.0f);
+    EXPECT_FLOAT_EQ(WorkingDriveParameters.Single(drive::RowOfNumber(202)), 100.0f);
     EXPECT_TRUE(DriveParamsChanged);
     EXPECT_EQ(SavedDriveParameters, saved);
 }
@@ -239,7 +239,7 @@ TEST_F(DriveRigTest, DownloadOfEveryFactoryDefaultReadsBackAsWritten) {
     QList<int> differing, heldOtherwise;
     for (int row = 0; row < drive::kDriveParameterCount; ++row) {
         const int number = drive::kDriveParameterTable[row].number;
-        const float sent = CurrentDriveParameters.Single(row);
+        const float sent = WorkingDriveParameters.Single(row);
         if (static_cast<float>(vb::Val(link.readBacks.value(number))) != sent) differing << number;
         const double step = basMorvanelSerial::FactorsFor(number).read;
         if (std::fabs(rig.Model().RawValue(number) * step - sent) > step / 2) heldOtherwise << number;

@@ -68,7 +68,7 @@ private:
 bool ReadBackMatches(int row, const QString& text) {
     if (text.trimmed().isEmpty()) return false;
     const double number = vb::Val(text);
-    const double field = basMorvanel::CurrentDriveParameters.Value(row);
+    const double field = basMorvanel::WorkingDriveParameters.Value(row);
     if (kDriveParameterTable[row].type == ParType::Single) {
         if (!std::isfinite(number) || std::fabs(number) > FLT_MAX) return false;
         return static_cast<float>(number) == static_cast<float>(field);
@@ -219,13 +219,13 @@ void DriveTransfer::EndProgress(bool write, bool ok) {
 
 DriveTransfer::Sent DriveTransfer::SendOne(int row) {
     const int number = kDriveParameterTable[row].number;
-    const double value = basMorvanel::CurrentDriveParameters.Value(row);
+    const double value = basMorvanel::WorkingDriveParameters.Value(row);
     // A stop asked holds the link: nothing more goes out. A 205 the scale cannot carry never does.
     if (link_.StopDriveRequest() || !link_.DriveConnected() ||
         (number == SpeedScale::kNumber && !SpeedScale::Refusal(value).isEmpty()))
         return Sent::No;
     link_.SetParameter(NumberText(number));
-    link_.SetWriteValue(basMorvanel::CurrentDriveParameters.ValueText(row));
+    link_.SetWriteValue(basMorvanel::WorkingDriveParameters.ValueText(row));
     // What the drive answers for 205 reaches the keeper of the speed scale through the link; with no
     // answer at all it may or may not hold the value sent.
     const int heard = scale_ ? scale_->Replies() : 0;
@@ -287,7 +287,7 @@ void DriveTransfer::UploadGroup(int group) {
             continue;
         }
         try {
-            basMorvanel::CurrentDriveParameters.StoreText(row, text);
+            basMorvanel::WorkingDriveParameters.StoreText(row, text);
             basMorvanel::DriveParamsRefilled.removeAll(row);  // the drive's own value now
             basMorvanel::DriveParamsNotRead.removeAll(row);
             ++good_;
@@ -318,7 +318,7 @@ bool DriveTransfer::ConfirmRefilled(int group) {
     QList<int> sent;
     for (int row : refilled)
         if ((group == kAllGroups || kDriveParameterTable[row].group == group) &&
-            basMorvanel::CurrentDriveParameters.Value(row) == factory.Value(row))
+            basMorvanel::WorkingDriveParameters.Value(row) == factory.Value(row))
             sent << row;
     if (sent.isEmpty()) return true;
     QStringList numbers;
@@ -343,7 +343,7 @@ bool DriveTransfer::ConfirmChangeBack(int group) {
         const auto named = [&](double value) {
             return hooks_.ValueName ? hooks_.ValueName(number, value) : vb::DoubleText(value);
         };
-        const double sent = basMorvanel::CurrentDriveParameters.Value(row);
+        const double sent = basMorvanel::WorkingDriveParameters.Value(row);
         const QString note = scale_->HeldNote(number, sent, named);
         if (!note.isEmpty())
             changes << QStringLiteral("%1 is %2 in the parameter file; %3.").arg(KeyText(row), named(sent), note);

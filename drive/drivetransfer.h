@@ -1,6 +1,6 @@
 #pragma once
-// Download of CurrentDriveParameters to the drive (each parameter read back at once) and upload from
-// the drive into CurrentDriveParameters, by group or all groups, from the drive page's menu. Each
+// Download of WorkingDriveParameters to the drive (each parameter read back at once) and upload from
+// the drive into WorkingDriveParameters, by group or all groups, from the drive page's menu. Each
 // command shows its group and parameter count in a progress window and ends it with the outcome.
 #include "core/ports/drivelink.h"
 

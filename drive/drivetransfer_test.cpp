@@ -36,10 +36,10 @@ protected:
     void SetUp() override {
         link.connected = true;
         SavedDriveParameters = {};
-        CurrentDriveParameters = {};
+        WorkingDriveParameters = {};
         for (int row = 0; row < drive::kDriveParameterCount; ++row)
-            CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
-        SavedDriveParameters = CurrentDriveParameters;
+            WorkingDriveParameters.StoreText(row, drive::DefaultText(row));
+        SavedDriveParameters = WorkingDriveParameters;
         DriveParamsChanged = false;
         DriveParamsNotRead.clear();
         node = QStringLiteral("Danfoss VLT 5000");
@@ -72,7 +72,7 @@ TEST_F(DriveTransferTest, DownloadAllSendsEveryParameterInOrderWithReadBacks) {
     EXPECT_TRUE(t.DriveParamsWriteOK());
     EXPECT_TRUE(Boxes().isEmpty());
     EXPECT_FALSE(DriveParamsChanged);
-    EXPECT_EQ(CurrentDriveParameters, SavedDriveParameters);
+    EXPECT_EQ(WorkingDriveParameters, SavedDriveParameters);
 }
 
 TEST_F(DriveTransferTest, ReadBackComparisonByFieldType) {
@@ -88,7 +88,7 @@ TEST_F(DriveTransferTest, ReadBackComparisonByFieldType) {
         {201, 0, "", false},          {202, 132, "", false},       {202, 132, "1E39", false},
     };
     for (const auto& c : cases) {
-        CurrentDriveParameters.SetByNumber(c.number, c.value);
+        WorkingDriveParameters.SetByNumber(c.number, c.value);
         link.readOverride.clear();
         link.readOverride[drive::NumberText(c.number)] = c.readBack;
         boxes.Clear();
@@ -166,7 +166,7 @@ TEST_F(DriveTransferTest, DownloadGroupBySelectedNode) {
 
 TEST_F(DriveTransferTest, NotConnectedSendsNothingButStillAsksAboutChanges) {
     link.connected = false;
-    CurrentDriveParameters.SetByNumber(202, 60);
+    WorkingDriveParameters.SetByNumber(202, 60);
     DriveParamsChanged = true;
     boxes.QueueAnswer(dialogs::vbNo);
     DriveTransfer t = Transfer();
@@ -174,7 +174,7 @@ TEST_F(DriveTransferTest, NotConnectedSendsNothingButStillAsksAboutChanges) {
     EXPECT_TRUE(link.log.isEmpty());
     ASSERT_EQ(Boxes().size(), 1);
     EXPECT_EQ(Boxes()[0].icon, "question");
-    EXPECT_EQ(CurrentDriveParameters, SavedDriveParameters);  // "No" drops the edit
+    EXPECT_EQ(WorkingDriveParameters, SavedDriveParameters);  // "No" drops the edit
     EXPECT_FALSE(DriveParamsChanged);
 
     t.UploadAllGroupParameters();
@@ -196,9 +196,9 @@ TEST_F(DriveTransferTest, UploadStoresByFieldTypeAndKeepsFailedFields) {
     link.store["105"] = "";        // no reply
     link.store["110"] = "40000";   // does not fit an Integer
     link.store["106"] = "3565";
-    CurrentDriveParameters.SetByNumber(104, 50);
-    CurrentDriveParameters.SetByNumber(110, 77);
-    const float before105 = CurrentDriveParameters.Single(drive::RowOfNumber(105));
+    WorkingDriveParameters.SetByNumber(104, 50);
+    WorkingDriveParameters.SetByNumber(110, 77);
+    const float before105 = WorkingDriveParameters.Single(drive::RowOfNumber(105));
 
     DriveTransfer t = Transfer();
     t.UploadAllGroupParameters();
@@ -208,15 +208,15 @@ TEST_F(DriveTransferTest, UploadStoresByFieldTypeAndKeepsFailedFields) {
     EXPECT_EQ(reads.first(), "001");
     EXPECT_EQ(reads[1], "002");
     EXPECT_EQ(reads.last(), "514");
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(102), 2);
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(103), 4);
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(106), 3565);
-    EXPECT_EQ(CurrentDriveParameters.Single(drive::RowOfNumber(108)), 0.0397f);
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(1), 0);
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(104), 50);
-    EXPECT_EQ(CurrentDriveParameters.Single(drive::RowOfNumber(105)), before105);
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(110), 77);
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(514), 1);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(102), 2);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(103), 4);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(106), 3565);
+    EXPECT_EQ(WorkingDriveParameters.Single(drive::RowOfNumber(108)), 0.0397f);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(1), 0);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(104), 50);
+    EXPECT_EQ(WorkingDriveParameters.Single(drive::RowOfNumber(105)), before105);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(110), 77);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(514), 1);
     EXPECT_FALSE(t.DriveParamsReadOK());
     ASSERT_EQ(Boxes().size(), 1);
     // The parameters not read are named, and kept for the page to mark.
@@ -361,8 +361,8 @@ TEST_F(DriveTransferTest, AValueTheDriveRefusesIsNamedAndNotCountedAsWritten) {
     link.refuses = [](const QString& number, const QString& value) {
         return number.startsWith('2') && value.startsWith('-');
     };
-    CurrentDriveParameters.SetByNumber(208, -2);
-    CurrentDriveParameters.SetByNumber(209, 99999);
+    WorkingDriveParameters.SetByNumber(208, -2);
+    WorkingDriveParameters.SetByNumber(209, 99999);
     node = "Group 2 References & Limits";
     DriveTransfer t = Transfer();
     t.DownloadGroupParameters();
@@ -380,7 +380,7 @@ TEST_F(DriveTransferTest, AValueTheDriveRefusesIsNamedAndNotCountedAsWritten) {
 
     // The next download starts a new list.
     boxes.Clear();
-    CurrentDriveParameters.SetByNumber(208, 3);
+    WorkingDriveParameters.SetByNumber(208, 3);
     t.DownloadGroupParameters();
     EXPECT_TRUE(t.NotWritten().isEmpty());
     EXPECT_EQ(Shown(t), "Download finished. | 33 of 33 written");
@@ -404,7 +404,7 @@ TEST_F(DriveTransferTest, AFailedSaveOfTheEditsSendsNothing) {
     Cordalis ini;
     DriveParamsIniControl = &ini;
     DriveParametersFile = dir.filePath(QStringLiteral("DriveParametersInfo.dat"));
-    CurrentDriveParameters.SetByNumber(202, 60);
+    WorkingDriveParameters.SetByNumber(202, 60);
     node = QStringLiteral("Group 5 Serial Communications");
     for (auto command : {&DriveTransfer::DownloadAllGroupParameters, &DriveTransfer::DownloadGroupParameters}) {
         DriveParamsChanged = true;
@@ -419,7 +419,7 @@ TEST_F(DriveTransferTest, AFailedSaveOfTheEditsSendsNothing) {
         ASSERT_EQ(Boxes().size(), 2);
         EXPECT_EQ(Boxes()[1].icon, "critical");
         EXPECT_TRUE(DriveParamsChanged);
-        EXPECT_EQ(CurrentDriveParameters.ByNumber(202), 60);
+        EXPECT_EQ(WorkingDriveParameters.ByNumber(202), 60);
         EXPECT_NE(SavedDriveParameters.ByNumber(202), 60);
     }
     DriveParamsIniControl = nullptr;
@@ -451,7 +451,7 @@ TEST_F(DriveTransferTest, FactoryValuesRefilledForADamagedFileAreSentOnlyWhenThe
     DriveParametersFile = QStringLiteral("/data/Configurations/DriveParametersInfo.dat");
     const int r102 = drive::RowOfNumber(102), r205 = drive::RowOfNumber(205), r513 = drive::RowOfNumber(513);
     DriveParamsRefilled = {r102, r205, r513};
-    CurrentDriveParameters.SetByNumber(513, 2);  // set on the page since: no longer a factory value
+    WorkingDriveParameters.SetByNumber(513, 2);  // set on the page since: no longer a factory value
     {
         // Declined: nothing goes to the drive.
         DriveTransfer t = Transfer();

@@ -179,12 +179,12 @@ void SpeedScale::SwitchFeedback(bool on) {
         }
         if (text.isEmpty()) continue;
         const int row = RowOfNumber(number);
-        const double before = basMorvanel::CurrentDriveParameters.Value(row);
+        const double before = basMorvanel::WorkingDriveParameters.Value(row);
         try {
-            if (number != kNumber || Refusal(vb::Val(text)).isEmpty()) basMorvanel::CurrentDriveParameters.StoreText(row, text);
+            if (number != kNumber || Refusal(vb::Val(text)).isEmpty()) basMorvanel::WorkingDriveParameters.StoreText(row, text);
         } catch (const common::VbError&) {
         }
-        moved = moved || basMorvanel::CurrentDriveParameters.Value(row) != before;
+        moved = moved || basMorvanel::WorkingDriveParameters.Value(row) != before;
     }
     if (moved) basMorvanel::DriveParamsChanged = true;
     // Not confirmed and no reply for 205 since: the switch may or may not have written it.

@@ -205,7 +205,7 @@ TEST_F(SpeedScaleTest, AnOutputFrequencyIsASpeedInTheDrivesOwnScale) {
     EXPECT_DOUBLE_EQ(op->Scale().SpeedOfFrequency(66), 5000);
     EXPECT_DOUBLE_EQ(op->Scale().SpeedOfFrequency(0), 0);
     // A download of 202 moves it at once.
-    CurrentDriveParameters.SetByNumber(202, 66);
+    WorkingDriveParameters.SetByNumber(202, 66);
     drive.onWrite = nullptr;
     op->Scale().FrequencyConfirmed(QStringLiteral("66"));
     EXPECT_DOUBLE_EQ(op->Scale().SpeedOfFrequency(66), 10000);
@@ -240,7 +240,7 @@ TEST_F(SpeedScaleTest, AFiles205ThatIsNotTheDrivesIsSaidBesideIt) {
 TEST_F(SpeedScaleTest, A205SentSilentlyWithTheScalesOwnValueLeavesItSettled) {
     StartUp(10000, 10000);
     DriveParamsChanged = false;
-    CurrentDriveParameters.SetByNumber(205, 10000);
+    WorkingDriveParameters.SetByNumber(205, 10000);
     drive.silent = true;
     op->DownloadGroupParameters();
     drive.silent = false;

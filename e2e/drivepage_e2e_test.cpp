@@ -123,7 +123,7 @@ TEST_F(DrivePageOnTheRig, UploadShowsTheDrivesValuesAndAnEditedValueIsDownloaded
                 }()).contains(QStringLiteral("202 Maximum Frequency=90\r\n")));
 
     // Read back from the drive: the page shows what the drive now holds.
-    basMorvanel::CurrentDriveParameters.SetByNumber(202, 0);
+    basMorvanel::WorkingDriveParameters.SetByNumber(202, 0);
     page->mnuDriveInfoFile[kUploadGroup]->trigger();
     EXPECT_EQ(RowValue(f.Ui().lvDrive, "202"), QStringLiteral("90 Hz"));
     EXPECT_EQ(dialogs.MessageTexts().size(), 1);  // no reading or writing error
@@ -161,7 +161,7 @@ TEST_F(DrivePageOnTheRig, ANegativeRampTimeNeverReachesTheDrive) {
               QStringList{QStringLiteral("208 Ramp-down Time 1 takes no value below 0 sec.\r\nThe previous value is kept.")});
     EXPECT_EQ(RowValue(f.Ui().lvDrive, "208"), shown);
 
-    basMorvanel::CurrentDriveParameters.SetByNumber(208, -2);
+    basMorvanel::WorkingDriveParameters.SetByNumber(208, -2);
     basMorvanel::DriveParamsChanged = false;
     dialogs.Clear();
     page->mnuDriveInfoFile[kDownloadGroup]->trigger();
@@ -216,7 +216,7 @@ TEST_F(DrivePageOnTheRig, AnOpenedSetDeclinedAtTheSaveQuestionIsNotDownloaded) {
     page->mnuDriveInfoFile[kDownloadAll]->trigger();
     EXPECT_EQ(dialogs.MessageTexts().size(), 1) << dialogs.MessageTexts().join('|').toStdString();
     // What the drive now holds, read back.
-    basMorvanel::CurrentDriveParameters.SetByNumber(103, 0);
+    basMorvanel::WorkingDriveParameters.SetByNumber(103, 0);
     page->mnuDriveInfoFile[kUploadAll]->trigger();
     EXPECT_EQ(RowValue(f.Ui().lvDrive, "103"), QStringLiteral("[440] 440 V"));
     EXPECT_EQ(dialogs.MessageTexts().size(), 1) << dialogs.MessageTexts().join('|').toStdString();

@@ -152,7 +152,7 @@ void ActionCells(Steps& s, Action action, const QString& tests) {
 struct RealDialogs {
     dialogs::Provider* provider;
     common::ModalRunner scripted;
-    RealDialogs() : provider(&dialogs::CurrentProvider()), scripted(common::SetModalRunner({})) {
+    RealDialogs() : provider(&dialogs::InstalledProvider()), scripted(common::SetModalRunner({})) {
         qApp->setProperty("realModalWindows", true);
         dialogs::SetProvider(nullptr);
     }

@@ -480,7 +480,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
     ASSERT_TRUE(rig.Settle());  // the pages' own work after their first showing
     const QString caption = w.windowTitle();
     QTreeWidgetItem* const driveNode = w.Ui().tvDrive->currentItem();
-    const DriveParameters parameters = basMorvanel::CurrentDriveParameters;
+    const DriveParameters parameters = basMorvanel::WorkingDriveParameters;
     QTreeWidget* const dbList = db->Page().lvDatabase;
     QTreeView* const dbTree = db->Page().tvDatabaseNew;
     const QPersistentModelIndex dbFolder = dbTree->currentIndex();
@@ -670,7 +670,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
     switch (kind) {
         case Kind::Transfer:
             EXPECT_EQ(after.writes.size(), 33);
-            EXPECT_TRUE(basMorvanel::CurrentDriveParameters == parameters);
+            EXPECT_TRUE(basMorvanel::WorkingDriveParameters == parameters);
             break;
         case Kind::Feedback:
             EXPECT_EQ(rig.Rig().Model().RawValue(100), 1);

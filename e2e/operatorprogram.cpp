@@ -100,7 +100,7 @@ QString Report() {
         if (!top->isVisible()) continue;
         const QString cls = QString::fromLatin1(top->metaObject()->className());
         int n = 0;
-        for (QWidget* mark : top->findChildren<QWidget*>(QStringLiteral("notCurrentMark"))) {
+        for (QWidget* mark : top->findChildren<QWidget*>(QStringLiteral("staleMark"))) {
             QWidget* readout = mark->parentWidget();
             if (!readout || !readout->isVisible()) continue;
             lines << QStringLiteral("readout %1 %2_%3 %4")

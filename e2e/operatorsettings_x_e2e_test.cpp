@@ -231,8 +231,8 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
         ASSERT_TRUE(rig.WaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget() != list; }, 10000))
             << "no editor opened on 205's value";
         for (const char* key : {"4", "0", "0", "0", "Return"}) xinput::PressKey(key);
-        ASSERT_TRUE(rig.WaitFor([] { return CurrentDriveParameters.ByNumber(205) == 4000; }, 10000))
-            << "the page took " << CurrentDriveParameters.ByNumber(205);
+        ASSERT_TRUE(rig.WaitFor([] { return WorkingDriveParameters.ByNumber(205) == 4000; }, 10000))
+            << "the page took " << WorkingDriveParameters.ByNumber(205);
         rig.Dialogs().Clear();
         ASSERT_TRUE(DownloadAll(rig, 4000)) << "the drive got " << rig.Rig().Model().RawValue(205);
         EXPECT_EQ(MaxRPM, 4000);

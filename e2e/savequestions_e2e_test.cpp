@@ -91,7 +91,7 @@ private:
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(&box, &esc);
         });
-        const int answer = dialogs::CurrentProvider().MsgBox(prompt, style, title);
+        const int answer = dialogs::InstalledProvider().MsgBox(prompt, style, title);
         dialogs::SetProvider(this);
         EXPECT_TRUE(action.Seen());
         return answer;
@@ -182,15 +182,15 @@ Edit ParameterEdit() {
     return {"Parameters",
             [](Program& p) {
                 p.Click("Drive");
-                basMorvanel::CurrentDriveParameters.SetByNumber(202, 90);
+                basMorvanel::WorkingDriveParameters.SetByNumber(202, 90);
                 basMorvanel::DriveParamsChanged = true;
             },
             [](Program& p) {
-                return basMorvanel::CurrentDriveParameters.ByNumber(202) == 90 && basMorvanel::DriveParamsChanged &&
+                return basMorvanel::WorkingDriveParameters.ByNumber(202) == 90 && basMorvanel::DriveParamsChanged &&
                        basMorvanel::SavedDriveParameters.ByNumber(202) != 90 && p.f->windowTitle().endsWith(QLatin1String("Drive"));
             },
             [](Program&) {
-                return basMorvanel::CurrentDriveParameters.ByNumber(202) != 90 &&
+                return basMorvanel::WorkingDriveParameters.ByNumber(202) != 90 &&
                        basMorvanel::SavedDriveParameters.ByNumber(202) != 90 && !basMorvanel::DriveParamsChanged;
             }};
 }
@@ -314,7 +314,7 @@ Edit OptionsEdit(bool cycle) {
 
 // The file an Open command is given, as the operator picks it in the open dialog.
 void QueueFile(Program& p, const char* name) {
-    static_cast<dialogs::ScriptedDialogs&>(dialogs::CurrentProvider()).QueueText(p.dir.filePath(QString::fromLatin1(name)));
+    static_cast<dialogs::ScriptedDialogs&>(dialogs::InstalledProvider()).QueueText(p.dir.filePath(QString::fromLatin1(name)));
 }
 
 // An action that asks: a page change, a menu command, a row click or the exit.
@@ -346,7 +346,7 @@ std::vector<Case> Cases() {
     add(ScreenEdit(), {{"New Screen", [](Program& p) { emit p.Screens().Design().fileCommand(0); }, false, false, true},
                        {"Open Screen",
                         [](Program& p) {
-                            static_cast<dialogs::ScriptedDialogs&>(dialogs::CurrentProvider())
+                            static_cast<dialogs::ScriptedDialogs&>(dialogs::InstalledProvider())
                                 .QueueText(p.dir.filePath(QStringLiteral("Other.MSF")));
                             emit p.Screens().Design().fileCommand(1);
                         }, false, false, true},
@@ -366,7 +366,7 @@ std::vector<Case> Cases() {
                          {"another file", [](Program& p) { p.Database().lvDatabaseItemClick(p.DataRow("C.CYC")); }, false,
                           false, true},
                          {"Move File To Folder", [](Program& p) {
-                              static_cast<dialogs::ScriptedDialogs&>(dialogs::CurrentProvider()).QueueText(p.dir.filePath(QStringLiteral("moved")));
+                              static_cast<dialogs::ScriptedDialogs&>(dialogs::InstalledProvider()).QueueText(p.dir.filePath(QStringLiteral("moved")));
                               p.Database().MoveFileToFolder();
                           }, false, false, true}});
     add(SettingsEdit(), {Page("Drive"), NavExit(), CloseBox(),
@@ -563,11 +563,11 @@ struct QuietEdit {
 QuietEdit QuietParameters() {
     return {"Parameters",
             [](Program&) {
-                basMorvanel::CurrentDriveParameters.SetByNumber(202, 90);
+                basMorvanel::WorkingDriveParameters.SetByNumber(202, 90);
                 basMorvanel::DriveParamsChanged = true;
             },
             [](Program&) { return basMorvanel::DriveParametersFile; },
-            [](Program&) { return basMorvanel::CurrentDriveParameters.ByNumber(202) == 90 && basMorvanel::DriveParamsChanged; }};
+            [](Program&) { return basMorvanel::WorkingDriveParameters.ByNumber(202) == 90 && basMorvanel::DriveParamsChanged; }};
 }
 
 QuietEdit QuietSettings() {

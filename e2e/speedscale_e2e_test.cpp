@@ -66,8 +66,8 @@ TEST(SpeedScaleE2E, A205TheScaleCannotCarryNeverReachesTheDrive) {
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
     ShowGroup2(rig);
-    CurrentDriveParameters.SetByNumber(205, 40000);
-    SavedDriveParameters = CurrentDriveParameters;
+    WorkingDriveParameters.SetByNumber(205, 40000);
+    SavedDriveParameters = WorkingDriveParameters;
     ASSERT_TRUE(WriteDriveInfoFile(DriveParametersFile));
     DriveParamsChanged = false;
     DriveParamsRefilled.clear();
@@ -115,7 +115,7 @@ TEST(SpeedScaleE2E, TheFiles205IsShownAndSentAndTheDrivesIsTold) {
         return t.startsWith(QStringLiteral("205 Maximum Reference is 6000 in the parameter file; the drive holds 10000."));
     })) << atStart.join('|').toStdString();
     ShowGroup2(rig);
-    EXPECT_EQ(CurrentDriveParameters.ByNumber(205), 6000);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(205), 6000);
     const auto rows = rig.Window().Ui().lvDrive->findItems(QStringLiteral("205 Maximum Reference"), Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()->text(1), QStringLiteral("6000 RPM (the drive holds 10000)"));
@@ -145,7 +145,7 @@ TEST(SpeedScaleE2E, A205LoweredByADownloadHoldsTheStepsToIt) {
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
     ASSERT_EQ(MaxRPM, 10000);
     ShowGroup2(rig);
-    CurrentDriveParameters.SetByNumber(205, 6000);
+    WorkingDriveParameters.SetByNumber(205, 6000);
     DriveParamsChanged = false;
     DriveParamsRefilled.clear();
     rig.Dialogs().Clear();
@@ -275,7 +275,7 @@ TEST(SpeedScaleE2E, AFallHoldsTheStepsInForceAndTheStoredTestRecordsWhatWentOut)
     ASSERT_EQ(MaxRPM, 10000);
     rig.OneStepToStore(5000);
     ShowGroup2(rig);
-    CurrentDriveParameters.SetByNumber(205, 3000);
+    WorkingDriveParameters.SetByNumber(205, 3000);
     DriveParamsChanged = false;
     DriveParamsRefilled.clear();
     rig.Dialogs().Clear();
@@ -319,7 +319,7 @@ TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
     ASSERT_EQ(MaxRPM, 10000);
     rig.OneStepToStore(5000);
     ShowGroup2(rig);
-    CurrentDriveParameters.SetByNumber(205, 4000);
+    WorkingDriveParameters.SetByNumber(205, 4000);
     DriveParamsChanged = false;
     DriveParamsRefilled.clear();
     Page(rig).mnuDriveInfoFile[kDownloadGroup]->trigger();

@@ -403,10 +403,10 @@ TEST(TestRunE2E, EscDuringTheOilPumpWaitLeavesTheDriveLinkFreeForAnUpload) {
     ASSERT_FALSE(groups.isEmpty());
     rig.Window().Ui().tvDrive->setCurrentItem(groups.first());
     rig.Rig().Model().SetRawValue(202, 1000);
-    CurrentDriveParameters.SetByNumber(202, 0);
+    WorkingDriveParameters.SetByNumber(202, 0);
     rig.Dialogs().Clear();
     page->mnuDriveInfoFile[9]->trigger();  // upload the group selected
-    EXPECT_FLOAT_EQ(CurrentDriveParameters.Single(drive::RowOfNumber(202)), 100.0f);
+    EXPECT_FLOAT_EQ(WorkingDriveParameters.Single(drive::RowOfNumber(202)), 100.0f);
     EXPECT_TRUE(rig.Dialogs().MessageTexts().isEmpty()) << rig.Dialogs().MessageTexts().join('|').toStdString();
 }
 

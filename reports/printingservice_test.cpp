@@ -279,7 +279,7 @@ TEST(PrintingService, ThePlatformsPrintSetupOpensOnTheKeptChoicesAndGivesThemBac
     ASSERT_TRUE(printer.SetSetup(setup));
     PrintingService service{printer, QStringLiteral("Morvanel")};
     // The platform's dialog, answered here.
-    dialogs::Provider* scripted = &dialogs::CurrentProvider();
+    dialogs::Provider* scripted = &dialogs::InstalledProvider();
     const common::ModalRunner runner = common::SetModalRunner({});
     dialogs::SetProvider(nullptr);
     qApp->setProperty("realModalWindows", true);

@@ -269,7 +269,7 @@ void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {
         const float reading = host_.DriveSignal(g);
         if (host_.DriveConnected() && host_.DriveCommanded() && span != 0) {
             // A reading that is not current is no point: the trace shows the stretch as not current.
-            p = display::ReadingCurrent(host_.DriveSignalTick(g)) ? reading / span * 5000
+            p = display::ReadingFresh(host_.DriveSignalTick(g)) ? reading / span * 5000
                                                                    : std::numeric_limits<double>::quiet_NaN();
         }
     } else if (g == 15 && span != 0) {

@@ -503,7 +503,7 @@ TEST(LiveDisplay, AnOldDriveReadingIsShownNotCurrentOnEveryItem) {
     auto* chart = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1)->Chart();
     const auto marked = [&] {
         QList<bool> m;
-        for (ControlKind kind : kinds) m << display::ShownNotCurrent(f.items.Element(kind, 1));
+        for (ControlKind kind : kinds) m << display::ShownStale(f.items.Element(kind, 1));
         return m;
     };
     const QList<bool> none(5, false), all(5, true);

@@ -47,7 +47,7 @@ public:
     float DriveSignal(int signal) override {
         switch (signal) {
         case 10: return basMorvanel::DriveSignalRPM;
-        case 11: return basMorvanel::DriveSignalCurrent;
+        case 11: return basMorvanel::DriveSignalMotorAmps;
         case 12: return basMorvanel::DriveSignalHorsePower;
         case 13: return basMorvanel::DriveSignalVoltage;
         case 14: return basMorvanel::DriveSignalHeatSinkTemp;

@@ -88,9 +88,9 @@ TEST_F(RigLink, SpeedAtReferenceAndAStopConfirmedByTheWatch) {
     control->ChangeRPM();
     EXPECT_TRUE(WaitFor([&] { return control->AtReference(); }, 3000));
     EXPECT_TRUE(control->Running());
-    EXPECT_EQ(control->CurrentRPM(), 5000);  // 50 % of the maximum reference 205 (10000)
+    EXPECT_EQ(control->ReadRPMNow(), 5000);  // 50 % of the maximum reference 205 (10000)
     EXPECT_NEAR(control->Frequency(), 50.0f, 0.1f);
-    EXPECT_GT(control->Current(), 0.0f);
+    EXPECT_GT(control->MotorAmps(), 0.0f);
 
     control->setStopDriveRequest(true);
     control->StopDrive();

@@ -112,12 +112,12 @@ protected:
 
 TEST_F(RigBoardTest, EncoderClockedAcquisitionFollowsTheCommandedMotorSpeed) {
     RunAt(1000);
-    EXPECT_NEAR(control->CurrentRPM(), 1000, 2);  // the drive's own reading agrees
+    EXPECT_NEAR(control->ReadRPMNow(), 1000, 2);  // the drive's own reading agrees
     const Acquisition slow = Acquire();
     ASSERT_TRUE(slow.ok);
 
     RunAt(4000);
-    EXPECT_NEAR(control->CurrentRPM(), 4000, 2);
+    EXPECT_NEAR(control->ReadRPMNow(), 4000, 2);
     const Acquisition fast = Acquire();
     ASSERT_TRUE(fast.ok);
 

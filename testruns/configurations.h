@@ -89,7 +89,7 @@ public:
 
     // The working maximum fell to maxRPM: every step above it, in the configurations in force and in
     // the pages' working copies, is held to it at once, as a read holds a file's steps, and told.
-    void HoldSteps(int32_t maxRPM);
+    void HoldStepsToMaximum(int32_t maxRPM);
     // The working maximum rose to maxRPM: every step held below what was set takes back what was set,
     // up to maxRPM, in force and on the pages, told.
     void GiveBackSteps(int32_t maxRPM);

@@ -79,7 +79,7 @@ Configurations::StepLines Configurations::PassSteps(StepPass pass, int32_t maxRP
     return lines;
 }
 
-void Configurations::HoldSteps(int32_t maxRPM)
+void Configurations::HoldStepsToMaximum(int32_t maxRPM)
 {
     const StepLines lines = PassSteps(StepPass::Hold, maxRPM);
     const auto tell = [](const QString& path, const QStringList& inForce, const QStringList& unsaved) {

@@ -85,7 +85,7 @@ void TestRunSubsystem::JudgeDriveSilence() {
     const qint64 answer = drive_.LastAnswerTick();
     // While the stop tells that the drive does not answer, it is said there alone.
     const bool silent =
-        watching && !stop_.TellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingCurrent(answer);
+        watching && !stop_.TellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingFresh(answer);
     QString told;
     if (silent) {
         told = QStringLiteral("The drive does not answer: speed unknown");
@@ -496,10 +496,10 @@ void TestRunSubsystem::UpdateCycleData(int cycle, int step) {
     d.Set(9, step, cycle, static_cast<float>(step));
     // A drive reading that is not current is stored as none: kNoDriveReading, never its last value.
     const auto reading = [](int signal, float value) {
-        return display::ReadingCurrent(DriveSignalTick(signal)) ? value : kNoDriveReading;
+        return display::ReadingFresh(DriveSignalTick(signal)) ? value : kNoDriveReading;
     };
     d.Set(10, step, cycle, reading(10, static_cast<float>(DriveSignalRPM)));
-    d.Set(11, step, cycle, reading(11, DriveSignalCurrent));
+    d.Set(11, step, cycle, reading(11, DriveSignalMotorAmps));
     d.Set(12, step, cycle, reading(12, DriveSignalHorsePower));
     d.Set(13, step, cycle, reading(13, DriveSignalVoltage));
     d.Set(14, step, cycle, reading(14, DriveSignalHeatSinkTemp));

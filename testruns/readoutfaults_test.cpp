@@ -251,12 +251,12 @@ private:
         // A speed shown as current came from the drive within 1 s (and the attempt that took it, and
         // the marks' judging beat); at the test's start the rest shown holds for 1 s from the first speed.
         const qint64 newest = std::max(lastSpeed_, firstSpeed_);
-        const bool fresh = newest >= 0 && now - newest <= display::kReadingCurrentMs + kAttemptMs + kMarksMs;
-        if (auto* tb = runs_->CycleToolboxWindow(); tb && !display::ShownNotCurrent(tb->ActRPM) && !fresh)
+        const bool fresh = newest >= 0 && now - newest <= display::kFreshReadingMs + kAttemptMs + kMarksMs;
+        if (auto* tb = runs_->CycleToolboxWindow(); tb && !display::ShownStale(tb->ActRPM) && !fresh)
             failures_ << QStringLiteral("ACT RPM shows %1 as current, %2 ms after the drive last gave a speed")
                              .arg(tb->ActRPM->Value())
                              .arg(newest < 0 ? -1 : now - newest);
-        if (display::ReadingCurrent(DriveSignalTick(10)) && !(lastSpeed_ >= 0 && now - lastSpeed_ <= display::kReadingCurrentMs + kAttemptMs))
+        if (display::ReadingFresh(DriveSignalTick(10)) && !(lastSpeed_ >= 0 && now - lastSpeed_ <= display::kFreshReadingMs + kAttemptMs))
             failures_ << QStringLiteral("the screen's Actual RPM holds %1 as current, %2 ms after the drive last gave a speed")
                              .arg(DriveSignalRPM)
                              .arg(lastSpeed_ < 0 ? -1 : now - lastSpeed_);

@@ -40,32 +40,32 @@ TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
     frmCycleToolbox* tb = StartManualTest(f);
     ASSERT_NE(tb, nullptr);
     ASSERT_EQ(tb->ActRPM->Value(), 3000.0);
-    ASSERT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+    ASSERT_FALSE(display::ShownStale(tb->ActRPM));
     f.shell.ArmStop();
     f.runs->StopDrive();  // the first pass: the tool box is reset, the stop command goes out
     ASSERT_EQ(f.drive.stopCommands, 1);
     EXPECT_EQ(tb->ComRPM->Value(), 0.0);  // nothing is commanded from the stop on
     EXPECT_EQ(tb->ActRPM->Value(), 3000.0);
-    EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+    EXPECT_FALSE(display::ShownStale(tb->ActRPM));
     // The watch has read nothing yet.
     f.clock.Advance(1001);
     f.runs->StopDrive();
     display::JudgeReadingAges();
-    EXPECT_TRUE(display::ShownNotCurrent(tb->ActRPM));
+    EXPECT_TRUE(display::ShownStale(tb->ActRPM));
     EXPECT_NE(tb->ActRPM->Value(), 0.0);
     // 66 Hz of the drive's 132 at its 10000 RPM.
     f.drive.stopWatchFrequency = 66;
     f.drive.frequencyTick = f.clock.NowMs();
     f.runs->StopDrive();
     EXPECT_EQ(tb->ActRPM->Value(), 5000.0);
-    EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+    EXPECT_FALSE(display::ShownStale(tb->ActRPM));
     // At rest the speed is known: 0, unmarked however long it stands.
     f.drive.stopped = true;
     f.RunStopSequence();
     f.clock.Advance(5000);
     display::JudgeReadingAges();
     EXPECT_EQ(tb->ActRPM->Value(), 0.0);
-    EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+    EXPECT_FALSE(display::ShownStale(tb->ActRPM));
 }
 
 // A drive that stops answering the reads during a test is told within 2 s by the caption, without a
@@ -93,19 +93,19 @@ TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
         };
         run(3000);
         EXPECT_EQ(f.shell.caption, QStringLiteral("Morvanel"));
-        EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+        EXPECT_FALSE(display::ShownStale(tb->ActRPM));
         f.drive.silentReads = true;
         const qint64 told = run(4000, [&] { return f.shell.caption.startsWith(QLatin1String(kSilent)); });
         EXPECT_LE(told, 2000);
         EXPECT_TRUE(f.runs->DriveSilenceTold());
-        EXPECT_TRUE(display::ShownNotCurrent(tb->ActRPM));
+        EXPECT_TRUE(display::ShownStale(tb->ActRPM));
         EXPECT_EQ(f.shell.caption.contains(QLatin1String("steps are stored without drive readings")), collecting);
         EXPECT_TRUE(f.shell.caption.endsWith(QLatin1String(" - Morvanel")));
         EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
         f.drive.silentReads = false;
         run(600);
         EXPECT_EQ(f.shell.caption, QStringLiteral("Morvanel"));
-        EXPECT_FALSE(display::ShownNotCurrent(tb->ActRPM));
+        EXPECT_FALSE(display::ShownStale(tb->ActRPM));
     }
 }
 
@@ -134,7 +134,7 @@ TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
     display::JudgeReadingAges();
     EXPECT_EQ(f.shell.caption.count(QLatin1String("does not answer")), 1) << f.shell.caption.toStdString();
     EXPECT_TRUE(f.shell.caption.contains(QLatin1String("the stop command keeps being sent"))) << f.shell.caption.toStdString();
-    EXPECT_TRUE(display::ShownNotCurrent(tb->ActRPM));
+    EXPECT_TRUE(display::ShownStale(tb->ActRPM));
     // Answered again: the stop's word goes, and the speed is still unknown until a reading comes.
     f.drive.stopRead(true);
     f.runs->JudgeDriveSilence();
@@ -191,7 +191,7 @@ TEST(Readouts, ATestStartsWithoutTheDriveReadingsOfTheTestBefore) {
     f.clock.Advance(5000);
     StartManualTest(f);
     EXPECT_EQ(DriveSignalRPM, 0);
-    EXPECT_EQ(DriveSignalCurrent, 0.0f);
+    EXPECT_EQ(DriveSignalMotorAmps, 0.0f);
     for (int signal = 10; signal <= 14; ++signal) EXPECT_EQ(DriveSignalTick(signal), -1) << signal;
     // A read the silent drive leaves unanswered gives its last answer, from the test before: not taken.
     NoteDriveSignal(10, 4500, f.clock.NowMs() - 5000);

@@ -75,7 +75,7 @@ TEST(StepsHold, AFallHoldsEveryStepAboveItInForceAndOnThePages) {
     GraphedScreens screens;
     HoldFixture fx(&screens);
     basMorvanel::MaxRPM = 6000;
-    fx.cfg->HoldSteps(6000);
+    fx.cfg->HoldStepsToMaximum(6000);
 
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
     EXPECT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
@@ -104,7 +104,7 @@ TEST(StepsHold, AFallHoldsEveryStepAboveItInForceAndOnThePages) {
 
     fx.scripted.Clear();
     const int refreshes = screens.refreshes;
-    fx.cfg->HoldSteps(6000);
+    fx.cfg->HoldStepsToMaximum(6000);
     EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty());
     EXPECT_EQ(screens.refreshes, refreshes);
     basMorvanel::MaxRPM = 10000;
@@ -118,7 +118,7 @@ TEST(StepsHold, UnsavedStepsOnAPageAreHeldAndListedApart) {
     fx.cp().Edit.steps.RPM[1] = 9000;  // typed on the page, not saved
     fx.cp().CycleOptionsChanged = true;
     basMorvanel::MaxRPM = 7000;
-    fx.cfg->HoldSteps(7000);
+    fx.cfg->HoldStepsToMaximum(7000);
 
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 7000}));
     EXPECT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 7000, 5000, 7000}));
@@ -146,7 +146,7 @@ TEST(StepsHold, AnUnsavedStepAloneAboveTheMaximumIsHeldOnItsPage) {
     fx.cp().CycleOptionsChanged = true;
     fx.scripted.Clear();
     basMorvanel::MaxRPM = 7000;
-    fx.cfg->HoldSteps(7000);
+    fx.cfg->HoldStepsToMaximum(7000);
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
     EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), (std::vector<int>{1000, 7000, 6000}));
     const QStringList told = fx.scripted.MessageTexts();
@@ -161,7 +161,7 @@ TEST(StepsHold, ARiseGivesBackWhatWasSetUpToTheNewMaximum) {
     GraphedScreens screens;
     HoldFixture fx(&screens);
     basMorvanel::MaxRPM = 4000;
-    fx.cfg->HoldSteps(4000);
+    fx.cfg->HoldStepsToMaximum(4000);
     fx.vp().VTdbRPM[3] = 3000;  // typed on the page after the hold
     fx.vp().ValveTrainOptionsChanged = true;
     fx.scripted.Clear();
@@ -207,7 +207,7 @@ TEST(StepsHold, ARiseGivesBackWhatWasSetUpToTheNewMaximum) {
 TEST(StepsHold, ASaveWritesTheStepsAsSet) {
     HoldFixture fx(nullptr);
     basMorvanel::MaxRPM = 4000;
-    fx.cfg->HoldSteps(4000);
+    fx.cfg->HoldStepsToMaximum(4000);
     ASSERT_TRUE(fx.cp().SaveCycleOptions());
     ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
     records::CycleConfiguration cycle;
@@ -329,7 +329,7 @@ TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
         SCOPED_TRACE(c.what);
         HoldFixture fx(nullptr);
         basMorvanel::MaxRPM = 2000;
-        fx.cfg->HoldSteps(2000);
+        fx.cfg->HoldStepsToMaximum(2000);
         ASSERT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 1000, 2000, 2000}));
         ASSERT_EQ(fx.vp().VTdbRPM, (std::vector<int16_t>{0, 2000, 2000, 2000}));
         fx.scripted.Clear();
@@ -359,7 +359,7 @@ TEST(StepsHold, AHoldTellsOnlyTheStepsInUseWithTheValuesSet) {
         HoldFixture fx(nullptr);
         fx.SetSteps({1000, 8350, 8350}, {0, 2000, 8350, 8350});
         basMorvanel::MaxRPM = 6000;
-        fx.cfg->HoldSteps(6000);
+        fx.cfg->HoldStepsToMaximum(6000);
         Pick(fx.cp().cmbCycleNumberSteps, "2");
         Pick(fx.vp().cmbVTNumberSteps, "2");
         if (saved) {
@@ -368,7 +368,7 @@ TEST(StepsHold, AHoldTellsOnlyTheStepsInUseWithTheValuesSet) {
         }
         fx.scripted.Clear();
         basMorvanel::MaxRPM = 4000;
-        fx.cfg->HoldSteps(4000);
+        fx.cfg->HoldStepsToMaximum(4000);
         const QStringList told = fx.scripted.MessageTexts();
         ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
         const QString cycleStep2 = "RPMStepInfoSet1/Step_2_RPM=8350: used as 4000";

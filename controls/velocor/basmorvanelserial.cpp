@@ -79,7 +79,7 @@ void RunAfterExchange() {
 enum class OnStop { GiveWay, GoOn };
 
 // A stop is asked: by the host's request flag, or queued for the end of the exchange.
-bool StopAsked() { return LinkState().StopDriveRequest || !Module().afterExchange.empty(); }
+bool StopPending() { return LinkState().StopDriveRequest || !Module().afterExchange.empty(); }
 
 // How long after its telegram a reply may still come. The drive answers every telegram it takes at
 // most once and in order, so a reply answers the oldest telegram sent in that time that it can
@@ -150,7 +150,7 @@ QByteArray WaitForReply(serial::SerialLink& port, qint64* rest) {
 // way to a stop sends nothing more once a stop is asked (the stop is then the next telegram).
 QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, OnStop onStop) {
     ModuleState& m = Module();
-    const auto stopWins = [&] { return onStop == OnStop::GiveWay && StopAsked(); };
+    const auto stopWins = [&] { return onStop == OnStop::GiveWay && StopPending(); };
     if (stopWins()) return {};
     m.lastTelegram = telegram;
     m.lastReply.clear();

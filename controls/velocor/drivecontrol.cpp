@@ -294,12 +294,12 @@ bool DriveControl::CloseSerialPort() {
 
 // ---- readings ----
 
-void DriveControl::GetCurrentRPM() {
+void DriveControl::RefreshMeasuredRPM() {
     const QString r = ReadText(QStringLiteral("517"));
     if (!r.isEmpty()) LinkState().MeasuredRPM = vb::CLng(vb::Val(r));
 }
 
-int DriveControl::CurrentRPM() {
+int DriveControl::ReadRPMNow() {
     auto& s = LinkState();
     const QString r = ReadText(QStringLiteral("517"));
     if (!r.isEmpty()) {
@@ -311,10 +311,10 @@ int DriveControl::CurrentRPM() {
 
 int DriveControl::MeasuredRPM() const { return LinkState().MeasuredRPM; }
 
-float DriveControl::Current() {
+float DriveControl::MotorAmps() {
     const QString r = ReadText(QStringLiteral("520"));
-    if (!r.isEmpty()) LinkState().LastCurrent = static_cast<float>(vb::Val(r));
-    return LinkState().LastCurrent;
+    if (!r.isEmpty()) LinkState().LastMotorAmps = static_cast<float>(vb::Val(r));
+    return LinkState().LastMotorAmps;
 }
 
 float DriveControl::HorsePower() {

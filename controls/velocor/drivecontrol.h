@@ -56,9 +56,9 @@ class VELOCOR_EXPORT DriveControl : public QWidget {
     Q_PROPERTY(float RampUpValue READ RampUpValue WRITE setRampUpValue NOTIFY propertyChanged)
     Q_PROPERTY(float RampDownValue READ RampDownValue WRITE setRampDownValue NOTIFY propertyChanged)
     Q_PROPERTY(bool FeedBackOn READ FeedBackOn WRITE setFeedBackOn NOTIFY propertyChanged)
-    Q_PROPERTY(int CurrentRPM READ CurrentRPM WRITE setCurrentRPM)
+    Q_PROPERTY(int RPMNow READ ReadRPMNow WRITE setRPMNow)
     Q_PROPERTY(short MaxRPM READ MaxRPM WRITE setMaxRPM NOTIFY propertyChanged)
-    Q_PROPERTY(float Current READ Current WRITE setCurrent)
+    Q_PROPERTY(float MotorAmps READ MotorAmps WRITE setMotorAmps)
     Q_PROPERTY(float HeatSinkTemp READ HeatSinkTemp WRITE setHeatSinkTemp)
     Q_PROPERTY(float HorsePower READ HorsePower WRITE setHorsePower)
     Q_PROPERTY(float Voltage READ Voltage WRITE setVoltage)
@@ -88,7 +88,7 @@ public:
 
     // Methods.
     Q_INVOKABLE void CheckFeedBack();
-    Q_INVOKABLE void GetCurrentRPM();
+    Q_INVOKABLE void RefreshMeasuredRPM();
     Q_INVOKABLE QVariant ReadDrive(QString& sParameter);
     Q_INVOKABLE void ReadDriveStatus();
     Q_INVOKABLE QString ReadParameter();
@@ -173,17 +173,17 @@ public:
     // The feedback state the link judges speeds by, as the host's keeper read it from the drive's 100.
     void setFeedbackState(bool on);
     void setFeedBackOn(bool v);  // verified switch of parameter 100 (and 415, 327, 328, 205)
-    int CurrentRPM();
+    int ReadRPMNow();
     // The speed the last reading of parameter 517 gave, without an exchange.
     int MeasuredRPM() const;
-    void setCurrentRPM(int) {}
+    void setRPMNow(int) {}
     short MaxRPM() const;
     void setMaxRPM(short v);
     // The speed the feedback switch writes into 415, 327, 328 and 205 (0, the default: MaxRPM). The
     // host's scale need not move to it before the drive holds it.
     void setFeedbackRPM(short v) { basMorvanelSerial::LinkState().FeedbackRPM = v; }
-    float Current();
-    void setCurrent(float) {}
+    float MotorAmps();
+    void setMotorAmps(float) {}
     float HeatSinkTemp();
     void setHeatSinkTemp(float) {}
     float HorsePower();

@@ -166,23 +166,23 @@ TEST_F(Control, BusyFlagIsClearedWhenTheLineFailsAndWhileAnExchangeRunsItIsFalse
 }
 
 TEST_F(Control, ReadingsKeepTheirLastGoodValues) {
-    EXPECT_EQ(control->CurrentRPM(), 0);
+    EXPECT_EQ(control->ReadRPMNow(), 0);
     drive.silent = true;
-    EXPECT_EQ(control->CurrentRPM(), 0);
+    EXPECT_EQ(control->ReadRPMNow(), 0);
     drive.silent = false;
     drive.values[517] = 2999500;  // 2999.5 rounds to even
     drive.values[520] = 1234;
     drive.values[523] = 250;
     drive.values[524] = 4000;
     drive.values[537] = 40;
-    EXPECT_EQ(control->CurrentRPM(), 3000);
-    EXPECT_FLOAT_EQ(control->Current(), 12.34f);
+    EXPECT_EQ(control->ReadRPMNow(), 3000);
+    EXPECT_FLOAT_EQ(control->MotorAmps(), 12.34f);
     EXPECT_FLOAT_EQ(control->HorsePower(), 2.5f);
     EXPECT_FLOAT_EQ(control->Voltage(), 400.0f);
     EXPECT_FLOAT_EQ(control->HeatSinkTemp(), 104.0f);
     drive.silent = true;
-    EXPECT_EQ(control->CurrentRPM(), 3000);
-    EXPECT_FLOAT_EQ(control->Current(), 12.34f);
+    EXPECT_EQ(control->ReadRPMNow(), 3000);
+    EXPECT_FLOAT_EQ(control->MotorAmps(), 12.34f);
     EXPECT_FLOAT_EQ(control->HeatSinkTemp(), 104.0f);
 }
 
@@ -194,7 +194,7 @@ TEST_F(Control, EachReadingKeepsTheTimeOfItsAnswer) {
     EXPECT_EQ(control->AnsweredTick(517), -1);
     drive.values[517] = 1500000;
     const qint64 before = clock.NowMs();
-    EXPECT_EQ(control->CurrentRPM(), 1500);
+    EXPECT_EQ(control->ReadRPMNow(), 1500);
     const qint64 answered = control->AnsweredTick(517);
     EXPECT_GE(answered, before);
     EXPECT_LE(answered, clock.NowMs());
@@ -202,18 +202,18 @@ TEST_F(Control, EachReadingKeepsTheTimeOfItsAnswer) {
     EXPECT_EQ(control->AnsweredTick(520), -1);
     clock.Advance(2000);
     drive.silent = true;
-    EXPECT_EQ(control->CurrentRPM(), 1500);
+    EXPECT_EQ(control->ReadRPMNow(), 1500);
     EXPECT_EQ(control->AnsweredTick(517), answered);
     EXPECT_GT(control->LastSilenceTick(), control->LastAnswerTick());
     // A read the request flags hold off sends nothing: no silence of the drive.
     const qint64 silence = control->LastSilenceTick();
     clock.Advance(500);
     control->setHighPriorityRequest(true);
-    control->CurrentRPM();
+    control->ReadRPMNow();
     control->setHighPriorityRequest(false);
     EXPECT_EQ(control->LastSilenceTick(), silence);
     drive.silent = false;
-    control->Current();
+    control->MotorAmps();
     EXPECT_GT(control->LastAnswerTick(), silence);
     EXPECT_EQ(control->AnsweredTick(517), answered);
     EXPECT_EQ(control->AnsweredTick(520), control->LastAnswerTick());

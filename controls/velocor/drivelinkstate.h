@@ -40,7 +40,7 @@ struct DriveLinkState {
     // Last good readings.
     int32_t MeasuredRPM = 0;
     int32_t RunningRPM = 0;  // the measured RPM that Running uses under feedback
-    float LastCurrent = 0, LastHorsePower = 0, LastVoltage = 0, LastHeatSinkTemp = 0;
+    float LastMotorAmps = 0, LastHorsePower = 0, LastVoltage = 0, LastHeatSinkTemp = 0;
     // When telegrams went out on the line and got an answer, or none (common clock, -1: never): the
     // last answer to a read of each parameter, to any telegram, and the last telegram left unanswered.
     std::map<int, int64_t> AnsweredTick;

@@ -176,7 +176,7 @@ void DriveControl::tmrStopDrive_Timer() {
 bool DriveControl::AtReference() {
     auto& s = LinkState();
     if (s.FeedbackOn) {
-        GetCurrentRPM();
+        RefreshMeasuredRPM();
         if (s.MeasuredRPM > 0) {
             s.RunningRPM = s.MeasuredRPM;
             const double target = basMorvanelSerial::NumberOf(s.RPM);

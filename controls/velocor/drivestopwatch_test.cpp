@@ -213,7 +213,7 @@ TEST_F(StopWatch, StopAskedDuringAnExchangeIsTheNextTelegramAndAClosedPortWaitsF
             sentByStop = SentCount() - before;
         };
         drive.values[517] = 1000000;
-        control->CurrentRPM();
+        control->ReadRPMNow();
         clock.onIdle = nullptr;
         ASSERT_TRUE(asked);
         EXPECT_EQ(sentByStop, 0);  // nothing inside the exchange
@@ -386,10 +386,10 @@ TEST_F(StopWatch, AtReferenceAndRunningUnderFeedback) {
     EXPECT_TRUE(control->Running());
 
     drive.values[517] = 50000;
-    control->CurrentRPM();
+    control->ReadRPMNow();
     EXPECT_FALSE(control->Running());
     drive.values[517] = 51000;
-    control->CurrentRPM();
+    control->ReadRPMNow();
     EXPECT_TRUE(control->Running());
 
     control->setRPM(QStringLiteral("fast"));

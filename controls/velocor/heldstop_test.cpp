@@ -86,7 +86,7 @@ TEST_F(HeldStop, EscDuringARunOfReadingsPutsTheStopOnTheLineWithinOneAttempt) {
         clock.onIdle = [&](qint64 now) {
             if (now == gesture) QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
         };
-        for (int i = 0; i < kReadings; ++i) control->CurrentRPM();
+        for (int i = 0; i < kReadings; ++i) control->ReadRPMNow();
         EventLoopTurns();
         clock.onIdle = nullptr;
         ASSERT_EQ(handled, 1);

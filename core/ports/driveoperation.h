@@ -14,8 +14,8 @@ public:
     virtual void ReadDriveInfoFile(const QString& /*path*/) {}
     // The parameters' save question; false when the save failed (the action that asked stops).
     virtual bool CheckForChangesToDriveDatabase() { return true; }
-    // CurrentDriveParameters = SavedDriveParameters (the drive page starts from the file values).
-    virtual void CopySavedToCurrent() {}
+    // WorkingDriveParameters = SavedDriveParameters (the drive page starts from the file values).
+    virtual void CopySavedToWorking() {}
     // Stop ramp (parameter 210) and the ramp times before a test.
     virtual void InitializeDrive(float /*rampUp*/, float /*rampDown*/) {}
     // Before a test moves the motor: the drive's speed scale (205, 202, speed feedback) read again from

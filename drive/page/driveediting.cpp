@@ -19,7 +19,7 @@
 
 namespace drivepage {
 
-using basMorvanel::CurrentDriveParameters;
+using basMorvanel::WorkingDriveParameters;
 
 bool DrivePage::ListWhole() const {
     // While the window is torn down its widgets stop being of their classes one by one.
@@ -42,7 +42,7 @@ void DrivePage::EditlvDriveEntry() {
     if (!item) return;  // nothing to edit until a row is chosen
     const QString sParam = item->text(0).left(3);
     editor_->EditHasUnits = false;
-    if (!CheckParameterTextField(sParam, CurrentDriveParameters)) {
+    if (!CheckParameterTextField(sParam, WorkingDriveParameters)) {
         txtDriveEdit->hide();
         editor_->EditListIndex = static_cast<int16_t>(lvDrive->indexOfTopLevelItem(item) + 1);
         const QRect cell = lvDrive->visualRect(lvDrive->indexFromItem(item, 1));
@@ -57,7 +57,7 @@ void DrivePage::EditlvDriveEntry() {
     // The number is edited; its unit (from the first blank on) is put back by the commit.
     // The number and its unit; what is said beside them is not edited.
     QString value = item->text(1);
-    const QString plain = ParseParamDesc(sParam, CurrentDriveParameters);
+    const QString plain = ParseParamDesc(sParam, WorkingDriveParameters);
     if (value == ShownValue(item->text(0), plain)) value = plain;
     const int blank = value.indexOf(QLatin1Char(' '));
     if (blank >= 0) {
@@ -79,11 +79,11 @@ void DrivePage::SetupDriveList() {
 
 void DrivePage::LoadDriveParamListBox(const QString& sParam, QComboBox* cmbBox) {
     cmbBox->clear();
-    cmbBox->addItems(ChoiceList(sParam, CurrentDriveParameters));
+    cmbBox->addItems(ChoiceList(sParam, WorkingDriveParameters));
     if (cmbBox->count() == 0) return;
     QTreeWidgetItem* item = SelectedRow();
     // The value itself, without what is said beside it.
-    const QString value = item ? ParseParamDesc(sParam, CurrentDriveParameters) : QString();
+    const QString value = item ? ParseParamDesc(sParam, WorkingDriveParameters) : QString();
     cmbBox->setCurrentIndex(item ? cmbBox->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1);
 }
 
@@ -106,9 +106,9 @@ void DrivePage::UpdateDriveInfo() {
         // stored as under its group.
         const QString name = item->text(0);
         const QString typed = item->text(1);
-        if (const auto error = CommitValueText(name, typed, CurrentDriveParameters)) {
+        if (const auto error = CommitValueText(name, typed, WorkingDriveParameters)) {
             // Nothing was stored: the row shows the value in use again, already while the box is up.
-            ShowRowValue(item, ParseParamDesc(name.left(3), CurrentDriveParameters));
+            ShowRowValue(item, ParseParamDesc(name.left(3), WorkingDriveParameters));
             dialogs::MsgBox(CommitErrorText(*error, name, typed), dialogs::vbOKOnly + dialogs::vbExclamation,
                             basMorvanel::AppTitle);
         } else {

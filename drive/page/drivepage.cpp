@@ -36,7 +36,7 @@ namespace drivepage {
 
 namespace {
 
-using basMorvanel::CurrentDriveParameters;
+using basMorvanel::WorkingDriveParameters;
 using basMorvanel::SavedDriveParameters;
 
 const QString kFilter = QStringLiteral("Drive Parameter File (*.DPF)|*.DPF|All Files(*.*)|*.*");
@@ -112,7 +112,7 @@ DrivePage::DrivePage(core::Shell& shell, QWidget* pic, QTreeWidget* tree, QTreeW
     : QObject(parent), picDrive(pic), tvDrive(tree), lvDrive(list), shell_(shell), link_(link), printing_(printing),
       hooks_(std::move(hooks)),
       transfer_(link, {[this] { return SelectedNodeText(); }, [this](const QString& tag) { LoadDriveInfo(tag); },
-                       [](int number, double value) { return ValueName(number, value, CurrentDriveParameters); }}),
+                       [](int number, double value) { return ValueName(number, value, WorkingDriveParameters); }}),
       listObject_(list) {
     txtDriveEdit = new QLineEdit;
     txtDriveEdit->setObjectName(QStringLiteral("txtDriveEdit"));
@@ -245,7 +245,7 @@ void DrivePage::LoadGroupInfo(int group, bool clearList) {
     if (clearList) lvDrive->clear();
     const QIcon icon = ImageOf(QStringLiteral("edit"));
     QList<QTreeWidgetItem*> items;
-    for (const ParameterRow& r : GroupListRows(group, CurrentDriveParameters)) {
+    for (const ParameterRow& r : GroupListRows(group, WorkingDriveParameters)) {
         auto* item = new QTreeWidgetItem({r.name});
         ShowRowValue(item, r.value);
         item->setData(0, Qt::UserRole, QStringLiteral("%1Sect").arg(DriveRowCount));
@@ -264,8 +264,8 @@ QString DrivePage::ShownValue(const QString& name, const QString& value) const {
     // The file's value, which a download sends; where the keeper follows the drive's own (205, which
     // scales the speeds; 100, the speed feedback), that beside it.
     if (scale_ && drive::SpeedScale::Follows(number)) {
-        const QString note = scale_->HeldNote(number, CurrentDriveParameters.ByNumber(number), [number](double held) {
-            return ValueName(number, held, CurrentDriveParameters);
+        const QString note = scale_->HeldNote(number, WorkingDriveParameters.ByNumber(number), [number](double held) {
+            return ValueName(number, held, WorkingDriveParameters);
         });
         if (!note.isEmpty()) notes << note;
     }
@@ -343,10 +343,10 @@ void DrivePage::mnuDriveInfoFile_Click(int index) {
         case kDownloadGroup:
         case kDownloadAll: {
             // Answering No to the save question puts the saved values back: the list then shows them.
-            const DriveParameters before = CurrentDriveParameters;
+            const DriveParameters before = WorkingDriveParameters;
             if (index == kDownloadGroup) transfer_.DownloadGroupParameters();
             else transfer_.DownloadAllGroupParameters();
-            if (!(CurrentDriveParameters == before)) LoadDriveInfo(SelectedNodeText());
+            if (!(WorkingDriveParameters == before)) LoadDriveInfo(SelectedNodeText());
             break;
         }
         case kFeedbackOn:
@@ -378,9 +378,9 @@ void DrivePage::mnuDriveInfoFile_Click(int index) {
 
 bool DrivePage::AskAboutEdits() {
     // Answering No puts the saved values back: the list then shows them.
-    const DriveParameters before = CurrentDriveParameters;
+    const DriveParameters before = WorkingDriveParameters;
     const bool goesAhead = basMorvanel::CheckForChangesToDriveDatabase();
-    if (!(CurrentDriveParameters == before)) LoadDriveInfo(SelectedNodeText());
+    if (!(WorkingDriveParameters == before)) LoadDriveInfo(SelectedNodeText());
     return goesAhead;
 }
 
@@ -400,7 +400,7 @@ void DrivePage::FileNewDriveParameters() {
         return;
     }
     // The file holds what is in use: nothing is left to save, and no value is refilled.
-    CurrentDriveParameters = SavedDriveParameters;
+    WorkingDriveParameters = SavedDriveParameters;
     basMorvanel::DriveParamsRefilled.clear();
     basMorvanel::DriveParamsNotRead.clear();
     LoadDriveInfo(SelectedNodeText());
@@ -428,8 +428,8 @@ void DrivePage::FileOpenDriveParameters() {
     // The opened values are the ones in use; the saved ones stay those of the program's file, so
     // declining the save question goes back to that file. A value the drive does not take is not
     // used: the value in use stays, and the operator is told which.
-    const QStringList refused = KeepRefusedValues(opened, CurrentDriveParameters);
-    CurrentDriveParameters = opened;
+    const QStringList refused = KeepRefusedValues(opened, WorkingDriveParameters);
+    WorkingDriveParameters = opened;
     basMorvanel::DriveParamsRefilled.clear();  // the opened file is whole
     basMorvanel::DriveParamsNotRead.clear();
     LoadDriveInfo(SelectedNodeText());
@@ -441,7 +441,7 @@ void DrivePage::FileOpenDriveParameters() {
 
 void DrivePage::FileSaveDriveParameters() {
     const DriveParameters previous = SavedDriveParameters;
-    SavedDriveParameters = CurrentDriveParameters;
+    SavedDriveParameters = WorkingDriveParameters;
     if (!basMorvanel::WriteDriveInfoFile(basMorvanel::DriveParametersFile)) {
         // Not written: the saved values stay those of the file, and the edits stay marked.
         SavedDriveParameters = previous;
@@ -455,7 +455,7 @@ void DrivePage::FileSaveDriveParametersAs() {
     if (!GetDriveFileToSave(file)) return;
     // The values on the page go to the chosen file; the program's own file and the saved values stay.
     const DriveParameters previous = SavedDriveParameters;
-    SavedDriveParameters = CurrentDriveParameters;
+    SavedDriveParameters = WorkingDriveParameters;
     basMorvanel::WriteDriveInfoFile(file);
     SavedDriveParameters = previous;
 }

@@ -2,7 +2,7 @@
 // The drive page: the group tree tvDrive, the parameter list lvDrive with its in-place editors
 // (text box for numbers, drop-down list for choices), and the pop-up menu with the parameter-file
 // commands, printing, the transfers to and from the drive and the drive's speed feedback. It shows and
-// edits basMorvanel::CurrentDriveParameters.
+// edits basMorvanel::WorkingDriveParameters.
 #include "core/ports/drivepage.h"
 #include "drive/drivetransfer.h"
 

@@ -62,7 +62,7 @@ protected:
         // The program's file holding the factory values, written at once.
         for (int row = 0; row < drive::kDriveParameterCount; ++row) SavedDriveParameters.StoreText(row, drive::DefaultText(row));
         ASSERT_TRUE(WriteDriveInfoFile(DriveParametersFile));
-        CurrentDriveParameters = SavedDriveParameters;
+        WorkingDriveParameters = SavedDriveParameters;
         DriveParamsChanged = false;
         DriveHookedUp = false;
 
@@ -135,7 +135,7 @@ protected:
         }
         return text;
     }
-    double Current(int number) const { return CurrentDriveParameters.ByNumber(number); }
+    double Working(int number) const { return WorkingDriveParameters.ByNumber(number); }
     // Bytes of every value, as a file of noise holds them.
     static QByteArray Garbage(int size) {
         QByteArray bytes(size, '\0');
@@ -209,7 +209,7 @@ TEST_F(DrivePageTest, NumberAndChoiceEditedInPlaceAreSavedAndReadBackAlike) {
     txt->setText(QStringLiteral("92.5"));
     QTest::keyClick(txt, Qt::Key_Return);
     EXPECT_EQ(Value("105"), QStringLiteral("92.5 A"));
-    EXPECT_FLOAT_EQ(static_cast<float>(Current(105)), 92.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Working(105)), 92.5f);
     // ... and moves on to 106 with the text box there.
     EXPECT_EQ(page->EditListIndex(), 7);
     EXPECT_TRUE(txt->isVisible());
@@ -226,7 +226,7 @@ TEST_F(DrivePageTest, NumberAndChoiceEditedInPlaceAreSavedAndReadBackAlike) {
     cmb->setCurrentIndex(0);
     QTest::keyClick(cmb, Qt::Key_Return);
     EXPECT_EQ(Value("104"), QStringLiteral("[50] 50 Hz"));
-    EXPECT_EQ(Current(104), 50);
+    EXPECT_EQ(Working(104), 50);
     // On to 105, a number again: the list closes, the text box opens.
     EXPECT_TRUE(cmb->isHidden());
     EXPECT_TRUE(txt->isVisible());
@@ -259,7 +259,7 @@ TEST_F(DrivePageTest, NumberAndChoiceEditedInPlaceAreSavedAndReadBackAlike) {
     EXPECT_EQ(Value("104"), QStringLiteral("[50] 50 Hz"));
     WriteBytes(DriveParametersFile, saved.toLatin1());
     ReadDriveInfoFile(DriveParametersFile);
-    EXPECT_EQ(SavedDriveParameters, CurrentDriveParameters);
+    EXPECT_EQ(SavedDriveParameters, WorkingDriveParameters);
 
     // A choice picked and left by the focus is committed once and the list closes.
     EditRow("104");
@@ -269,14 +269,14 @@ TEST_F(DrivePageTest, NumberAndChoiceEditedInPlaceAreSavedAndReadBackAlike) {
     lv->setFocus();
     EXPECT_TRUE(cmb->isHidden());
     EXPECT_EQ(Value("104"), QStringLiteral("[60] 60 Hz"));
-    EXPECT_EQ(Current(104), 60);
+    EXPECT_EQ(Working(104), 60);
 }
 
 TEST_F(DrivePageTest, EscClosesEitherEditorAndKeepsTheRow) {
     SelectNode(QStringLiteral("Group 1 Load & Motor"));
     QLineEdit* txt = page->txtDriveEdit;
     QComboBox* cmb = page->cmbDriveEdit;
-    const DriveParameters before = CurrentDriveParameters;
+    const DriveParameters before = WorkingDriveParameters;
 
     EditRow("105");
     ASSERT_TRUE(txt->isVisible());
@@ -298,7 +298,7 @@ TEST_F(DrivePageTest, EscClosesEitherEditorAndKeepsTheRow) {
     EXPECT_EQ(lv->currentItem(), Row("104"));
     EXPECT_FALSE(shell.editLock);
 
-    EXPECT_EQ(CurrentDriveParameters, before);
+    EXPECT_EQ(WorkingDriveParameters, before);
     EXPECT_FALSE(DriveParamsChanged);
     EXPECT_TRUE(boxes.MessageTexts().isEmpty());
 
@@ -310,7 +310,7 @@ TEST_F(DrivePageTest, EscClosesEitherEditorAndKeepsTheRow) {
 }
 
 TEST_F(DrivePageTest, NewAsksAndKeepsTheFileUnlessReplacingIsConfirmed) {
-    CurrentDriveParameters.SetByNumber(105, 50);
+    WorkingDriveParameters.SetByNumber(105, 50);
     Trigger(kSave);
     const QByteArray before = Bytes(DriveParametersFile);
 
@@ -320,7 +320,7 @@ TEST_F(DrivePageTest, NewAsksAndKeepsTheFileUnlessReplacingIsConfirmed) {
     EXPECT_EQ(boxes.MessageBoxes().first().icon, QStringLiteral("question"));
     EXPECT_TRUE(boxes.MessageBoxes().first().text.contains(QStringLiteral("factory defaults")));
     EXPECT_EQ(Bytes(DriveParametersFile), before);
-    EXPECT_EQ(Current(105), 50);
+    EXPECT_EQ(Working(105), 50);
     EXPECT_FALSE(DriveParamsChanged);
 
     // A file that cannot be written keeps its values, and so do the saved ones.
@@ -345,7 +345,7 @@ TEST_F(DrivePageTest, NewAsksAndKeepsTheFileUnlessReplacingIsConfirmed) {
     EXPECT_TRUE(CheckForChangesToDriveDatabase());
     EXPECT_TRUE(boxes.MessageBoxes().isEmpty());
     EXPECT_EQ(SavedDriveParameters, drive::FactoryDefaults());
-    EXPECT_EQ(CurrentDriveParameters, drive::FactoryDefaults());
+    EXPECT_EQ(WorkingDriveParameters, drive::FactoryDefaults());
 }
 
 TEST_F(DrivePageTest, OpenReadsAParameterFileWithoutChangingIt) {
@@ -367,7 +367,7 @@ TEST_F(DrivePageTest, OpenReadsAParameterFileWithoutChangingIt) {
     EXPECT_TRUE(boxes.MessageTexts().isEmpty());
 
     // Not a parameter file: nothing changes, and the file's name is told.
-    const DriveParameters held = CurrentDriveParameters;
+    const DriveParameters held = WorkingDriveParameters;
     DriveParamsChanged = false;
     for (const QByteArray& bad : {QByteArray("[Group 0]\r\n001 Language = 3\r\n"), QByteArray("[Group 0]")}) {
         boxes.Clear();
@@ -375,7 +375,7 @@ TEST_F(DrivePageTest, OpenReadsAParameterFileWithoutChangingIt) {
         boxes.QueueText(dpf);
         Trigger(kOpen);
         EXPECT_EQ(Bytes(dpf), bad);
-        EXPECT_EQ(CurrentDriveParameters, held) << bad.constData();
+        EXPECT_EQ(WorkingDriveParameters, held) << bad.constData();
         EXPECT_FALSE(DriveParamsChanged);
         ASSERT_EQ(boxes.MessageTexts().size(), 1) << bad.constData();
         EXPECT_TRUE(boxes.MessageTexts()[0].startsWith(QStringLiteral("Cannot read the drive parameters of ") +
@@ -385,10 +385,10 @@ TEST_F(DrivePageTest, OpenReadsAParameterFileWithoutChangingIt) {
 
 TEST_F(DrivePageTest, ADamagedParameterFileSaysWhatIsWrongAndOpensNothing) {
     // An edit in hand, so that a save question would show if the file were taken.
-    CurrentDriveParameters.SetByNumber(105, 50);
+    WorkingDriveParameters.SetByNumber(105, 50);
     DriveParamsChanged = true;
     page->EnterPage();
-    const DriveParameters inUse = CurrentDriveParameters, saved = SavedDriveParameters;
+    const DriveParameters inUse = WorkingDriveParameters, saved = SavedDriveParameters;
     const QByteArray programFile = Bytes(DriveParametersFile);
     const QByteArray whole = WholeFile();
     const int cut = whole.indexOf("106 Rated Motor Speed");
@@ -417,7 +417,7 @@ TEST_F(DrivePageTest, ADamagedParameterFileSaysWhatIsWrongAndOpensNothing) {
         EXPECT_TRUE(box.text.startsWith(QStringLiteral("Cannot read the drive parameters of ") + QDir::toNativeSeparators(dpf)))
             << box.text.toStdString();
         for (const QString& part : c.said) EXPECT_TRUE(box.text.contains(part)) << c.name << box.text.toStdString();
-        EXPECT_EQ(CurrentDriveParameters, inUse) << c.name;
+        EXPECT_EQ(WorkingDriveParameters, inUse) << c.name;
         EXPECT_EQ(SavedDriveParameters, saved) << c.name;
         EXPECT_TRUE(DriveParamsChanged) << c.name;
         EXPECT_EQ(Value("105"), QStringLiteral("50 A")) << c.name;
@@ -438,7 +438,7 @@ TEST_F(DrivePageTest, AnOpenedSetDeclinedAtTheSaveQuestionNeverReachesTheDrive) 
     // Leaving the page: No.
     boxes.QueueAnswer(dialogs::vbNo);
     EXPECT_TRUE(CheckForChangesToDriveDatabase());
-    EXPECT_EQ(Current(103), 440);
+    EXPECT_EQ(Working(103), 440);
     EXPECT_EQ(SavedDriveParameters.ByNumber(103), 440);
     EXPECT_FALSE(DriveParamsChanged);
     EXPECT_EQ(Bytes(DriveParametersFile), programFile);
@@ -454,7 +454,7 @@ TEST_F(DrivePageTest, AnOpenedSetDeclinedAtTheSaveQuestionNeverReachesTheDrive) 
 }
 
 TEST_F(DrivePageTest, OpenKeepsTheValuesInUseForReadValuesTheDriveDoesNotTake) {
-    const double ramp = Current(207), jog = Current(211);
+    const double ramp = Working(207), jog = Working(211);
     const QString dpf = dir.filePath(QStringLiteral("negative.DPF"));
     WriteBytes(dpf, WholeFile({{QStringLiteral("207 Ramp-up Time 1"), QStringLiteral("-5")},
                                {QStringLiteral("211 Jog Ramp Time"), QStringLiteral("-3")},
@@ -468,10 +468,10 @@ TEST_F(DrivePageTest, OpenKeepsTheValuesInUseForReadValuesTheDriveDoesNotTake) {
         << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QStringLiteral("211 Jog Ramp Time takes no value below 0 sec. (-3 read, ")))
         << box.text.toStdString();
-    EXPECT_EQ(Current(207), ramp);
-    EXPECT_EQ(Current(211), jog);
+    EXPECT_EQ(Working(207), ramp);
+    EXPECT_EQ(Working(211), jog);
     EXPECT_EQ(SavedDriveParameters.ByNumber(207), ramp);
-    EXPECT_EQ(Current(208), 7) << "the values taken are read";
+    EXPECT_EQ(Working(208), 7) << "the values taken are read";
     // What the save writes is what the drive takes.
     Trigger(kSave);
     for (const char* key : {"207 Ramp-up Time 1=-", "211 Jog Ramp Time=-"})
@@ -506,18 +506,18 @@ TEST_F(DrivePageTest, EditsUnderTheRootAreStoredAndValuesOutOfRangeRefused) {
                                        "The previous value is kept."));
     EXPECT_EQ(box.title, QStringLiteral("Morvanel"));
     EXPECT_EQ(box.style, dialogs::vbOKOnly + dialogs::vbExclamation);
-    EXPECT_EQ(Current(110), 100);
+    EXPECT_EQ(Working(110), 100);
     EXPECT_EQ(Value("110"), QStringLiteral("100 %"));
 
     // The editor went on to 111; under the root each row is stored by its own group.
     page->txtDriveEdit->setText(QStringLiteral("2.5"));
     QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
-    EXPECT_FLOAT_EQ(static_cast<float>(Current(111)), 2.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Working(111)), 2.5f);
     lv->setFocus();
     EditRow("309");
     page->txtDriveEdit->setText(QStringLiteral("-2.5"));
     lv->setFocus();
-    EXPECT_FLOAT_EQ(static_cast<float>(Current(309)), -2.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(Working(309)), -2.5f);
     EXPECT_EQ(Value("309"), QStringLiteral("-2.5 Volt"));
     EXPECT_EQ(boxes.MessageBoxes().size(), 1);
 }
@@ -539,7 +539,7 @@ TEST_F(DrivePageTest, AValueBeyondWhatTheDriveTakesIsRefusedAsItIsTyped) {
         boxes.Clear();
         EditRow(c.number);
         const QString shown = Value(c.number);
-        const double stored = Current(QString::fromLatin1(c.number).toInt());
+        const double stored = Working(QString::fromLatin1(c.number).toInt());
         page->txtDriveEdit->setText(QLatin1String(c.typed));
         QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
         lv->setFocus();
@@ -550,7 +550,7 @@ TEST_F(DrivePageTest, AValueBeyondWhatTheDriveTakesIsRefusedAsItIsTyped) {
         ASSERT_EQ(boxes.MessageBoxes().size(), 1) << c.number;
         EXPECT_EQ(boxes.MessageBoxes().first().text,
                   QLatin1String(c.said) + QStringLiteral("\r\nThe previous value is kept."));
-        EXPECT_EQ(Current(QString::fromLatin1(c.number).toInt()), stored);
+        EXPECT_EQ(Working(QString::fromLatin1(c.number).toInt()), stored);
         EXPECT_EQ(Value(c.number), shown);
     }
 }
@@ -558,13 +558,13 @@ TEST_F(DrivePageTest, AValueBeyondWhatTheDriveTakesIsRefusedAsItIsTyped) {
 TEST_F(DrivePageTest, ANegativeRampTimeIsRefusedAndTheRowShowsTheStoredValue) {
     EditRow("208");
     const QString shown = Value("208");
-    const double stored = Current(208);
+    const double stored = Working(208);
     page->txtDriveEdit->setText(QStringLiteral("-2"));
     QTest::keyClick(page->txtDriveEdit, Qt::Key_Return);
     ASSERT_EQ(boxes.MessageBoxes().size(), 1);
     EXPECT_EQ(boxes.MessageBoxes().first().text,
               QStringLiteral("208 Ramp-down Time 1 takes no value below 0 sec.\r\nThe previous value is kept."));
-    EXPECT_EQ(Current(208), stored);
+    EXPECT_EQ(Working(208), stored);
     EXPECT_EQ(Value("208"), shown);
 }
 
@@ -608,7 +608,7 @@ TEST_F(DrivePageTest, MenuStatesTransfersFeedbackAndPrint) {
 
     // Upload of the selected group fills the rows with the drive's values.
     for (int row : drive::GroupRows(1))
-        link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = CurrentDriveParameters.ValueText(row);
+        link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = WorkingDriveParameters.ValueText(row);
     link.store[QStringLiteral("105")] = QStringLiteral("55.5");
     Trigger(kUploadGroup);
     EXPECT_EQ(Value("105"), QStringLiteral("55.5 A"));
@@ -638,7 +638,7 @@ TEST_F(DrivePageTest, AnUploadCutMidWayNamesAndMarksWhatItDidNotRead) {
     DriveParamsNotRead.clear();
     SelectNode(QStringLiteral("Group 1 Load & Motor"));
     for (int row : drive::GroupRows(1))
-        link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = CurrentDriveParameters.ValueText(row);
+        link.store[drive::NumberText(drive::kDriveParameterTable[row].number)] = WorkingDriveParameters.ValueText(row);
     link.store[QStringLiteral("102")] = QStringLiteral("4");
     // The line is cut after the first three reads of the group.
     int reads = 0;
@@ -722,7 +722,7 @@ TEST_F(DrivePageScaleTest, ThePageShowsTheFiles205AndSaysWhatTheDriveHolds) {
         SavedDriveParameters.SetByNumber(205, 6000);
         ASSERT_TRUE(WriteDriveInfoFile(DriveParametersFile));
         const QByteArray file = Bytes(DriveParametersFile);
-        CurrentDriveParameters = SavedDriveParameters;
+        WorkingDriveParameters = SavedDriveParameters;
         DriveParamsChanged = false;
         SelectNode(QStringLiteral("Group 2 References & Limits"));
         page->EnterPage();
@@ -751,7 +751,7 @@ TEST_F(DrivePageScaleTest, Row100ShowsWhatTheDriveHoldsAndADownloadThatChangesIt
         "100 Configuration is [1] Speed Closed Loop in the parameter file; the drive holds [0] Speed Open Loop.\r\n"
         "The download sends the file's value and changes what the drive holds.\r\n\r\nSend the parameters to the drive?");
     link.store[QStringLiteral("100")] = QStringLiteral("1");
-    ASSERT_EQ(CurrentDriveParameters.ByNumber(100), 1);
+    ASSERT_EQ(WorkingDriveParameters.ByNumber(100), 1);
     SelectNode(QStringLiteral("Group 1 Load & Motor"));
     page->ShowDriveFileMenu(lv, {});  // reads 100: the drive holds the file's value
     EXPECT_EQ(Value("100"), closed);
@@ -812,7 +812,7 @@ TEST_F(DrivePageScaleTest, EveryReplyFor100SetsTheFeedbackStateThroughTheKeeper)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         link.store[QStringLiteral("100")] = QLatin1String(c.drive100);
-        CurrentDriveParameters.SetByNumber(100, c.current100);
+        WorkingDriveParameters.SetByNumber(100, c.current100);
         DriveParamsChanged = false;
         if (c.command < 0) page->ShowDriveFileMenu(lv, {});
         else Trigger(c.command);

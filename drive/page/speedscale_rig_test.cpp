@@ -97,8 +97,8 @@ protected:
         MakeTestRuns();
         DriveParamsRefilled.clear();
         for (int row = 0; row < drive::kDriveParameterCount; ++row)
-            CurrentDriveParameters.StoreText(row, drive::DefaultText(row));
-        SavedDriveParameters = CurrentDriveParameters;
+            WorkingDriveParameters.StoreText(row, drive::DefaultText(row));
+        SavedDriveParameters = WorkingDriveParameters;
         model.SetRawValue(207, 100);  // ramps of 1 s
         model.SetRawValue(208, 100);
         model.SetRawValue(210, 200);  // the stop ramp: 2 s
@@ -128,12 +128,12 @@ protected:
         MaxRPM = settingsMax;
         MaxFrequency = 75.1f;
         op->SetupDrive();
-        if (configurations) configurations->HoldSteps(MaxRPM);
+        if (configurations) configurations->HoldStepsToMaximum(MaxRPM);
     }
     int DriveHolds() const { return model.RawValue(205) / 1000; }
     // A download as the operator gives it, the edits saved first (unsaved, it would ask and send nothing).
     void Download(bool all) {
-        SavedDriveParameters = CurrentDriveParameters;
+        SavedDriveParameters = WorkingDriveParameters;
         DriveParamsChanged = false;
         if (all) op->DownloadAllGroupParameters();
         else op->DownloadGroupParameters();
@@ -219,7 +219,7 @@ protected:
         ctx.valveTrainHost = &valveTrainHost;
         configurations = std::make_unique<testruns::Configurations>(ctx);
         QObject::connect(&op->Scale(), &drive::SpeedScale::fell, configurations.get(),
-                         [this](int32_t maximum) { configurations->HoldSteps(maximum); });
+                         [this](int32_t maximum) { configurations->HoldStepsToMaximum(maximum); });
         screens.stripChart = true;
         screens.controls.Resize(1);
         checks.saveTest = [](bool) {
@@ -231,7 +231,7 @@ protected:
         testruns::RunHooks hooks;
         hooks.ReadAllSignals = [this] {
             if (fallAfterRead <= 0) return;
-            CurrentDriveParameters.SetByNumber(205, fallAfterRead);
+            WorkingDriveParameters.SetByNumber(205, fallAfterRead);
             fallAfterRead = 0;
             Download(false);
         };
@@ -369,17 +369,17 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
         const QString step = QStringLiteral("step %1 kind %2").arg(n).arg(kind);
         switch (kind) {
         case 0: {  // 205 typed on the page: taken only when the scale carries it
-            const double before = CurrentDriveParameters.ByNumber(205);
+            const double before = WorkingDriveParameters.ByNumber(205);
             const int typed = any205();
             const bool refused = drivepage::CommitValueText(QStringLiteral("205 Maximum Reference"),
-                                                            QString::number(typed), CurrentDriveParameters)
+                                                            QString::number(typed), WorkingDriveParameters)
                                      .has_value();
             EXPECT_EQ(refused, typed < 1 || typed > 30000) << typed;
-            EXPECT_EQ(CurrentDriveParameters.ByNumber(205), refused ? before : typed);
+            EXPECT_EQ(WorkingDriveParameters.ByNumber(205), refused ? before : typed);
             break;
         }
         case 1:  // a parameter set whose 205 the page did not check (a file written elsewhere)
-            CurrentDriveParameters.SetByNumber(205, any205());
+            WorkingDriveParameters.SetByNumber(205, any205());
             Download(false);
             break;
         case 2:
@@ -409,7 +409,7 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
                 op->Scale().SwitchFeedback(true);
             } else {
                 quietAt = pick(0, 2) == 0 ? 203 : 205;
-                CurrentDriveParameters.SetByNumber(205, pick(1000, 30000));
+                WorkingDriveParameters.SetByNumber(205, pick(1000, 30000));
                 Download(false);
             }
             CheckScale(step + " silent");
@@ -422,7 +422,7 @@ TEST_P(ScaleInvariant, LinkScaleIsTheDrives205AndTheMotorNeverPassesTheSpeedComm
             RunCycleTest(pick(0, 1) == 1, pick(0, 1) ? pick(std::max(1, MaxRPM / 4), std::max(1, MaxRPM - 1)) : 0, step);
             break;
         case 12:  // the working maximum falls during the session: a download of a lower 205
-            CurrentDriveParameters.SetByNumber(205, pick(std::max(1, MaxRPM / 4), std::max(1, MaxRPM - 1)));
+            WorkingDriveParameters.SetByNumber(205, pick(std::max(1, MaxRPM / 4), std::max(1, MaxRPM - 1)));
             Download(false);
             break;
         case 7:  // a typed speed or a step, as the entries take it or beyond

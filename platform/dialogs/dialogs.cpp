@@ -311,7 +311,7 @@ Provider& DefaultProvider() {
 }  // namespace
 
 void SetProvider(Provider* p) { Slot() = p; }
-Provider& CurrentProvider() { return Slot() ? *Slot() : DefaultProvider(); }
+Provider& InstalledProvider() { return Slot() ? *Slot() : DefaultProvider(); }
 void SetAppTitle(const QString& title) { TitleSlot() = title; }
 QString AppTitle() { return TitleSlot(); }
 
@@ -332,19 +332,19 @@ int ClosedAnswer(int style) {
 
 int MsgBox(const QString& prompt, int style, const QString& title) {
     return common::ShowModal(ClosedAnswer(style), [&] {
-        return CurrentProvider().MsgBox(prompt, style, title.isEmpty() ? AppTitle() : title);
+        return InstalledProvider().MsgBox(prompt, style, title.isEmpty() ? AppTitle() : title);
     });
 }
 std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) {
     if (SessionEnding()) return nullptr;
-    return CurrentProvider().ShowNotice(prompt, style, title.isEmpty() ? AppTitle() : title);
+    return InstalledProvider().ShowNotice(prompt, style, title.isEmpty() ? AppTitle() : title);
 }
 // A common dialog refused after the end of the session is a cancelled one.
 QString OpenFile(const FileRequest& r) {
-    return common::ShowModal(QString(), [&] { return CurrentProvider().OpenFile(r); });
+    return common::ShowModal(QString(), [&] { return InstalledProvider().OpenFile(r); });
 }
 QString SaveFile(const FileRequest& r) {
-    const QString path = common::ShowModal(QString(), [&] { return CurrentProvider().SaveFile(r); });
+    const QString path = common::ShowModal(QString(), [&] { return InstalledProvider().SaveFile(r); });
     // A pattern of names is no file to write: the save ends as cancelled.
     const QString name = QFileInfo(path).fileName();
     if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
@@ -359,18 +359,18 @@ QString SaveFile(const FileRequest& r) {
     return path;
 }
 QString BrowseFolder(const QString& title, const QString& start) {
-    return common::ShowModal(QString(), [&] { return CurrentProvider().BrowseFolder(title, start); });
+    return common::ShowModal(QString(), [&] { return InstalledProvider().BrowseFolder(title, start); });
 }
-bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return CurrentProvider().ChooseColor(ole); }); }
-bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return CurrentProvider().ChooseFont(font); }); }
+bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseColor(ole); }); }
+bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseFont(font); }); }
 bool PrintSetup(QPrinter& printer) {
-    return common::ShowModal(false, [&] { return CurrentProvider().PrintSetup(printer); });
+    return common::ShowModal(false, [&] { return InstalledProvider().PrintSetup(printer); });
 }
 
 bool InputText(const QString& prompt, QString& text, const QString& title) {
     QString typed = text;
     if (!common::ShowModal(false, [&] {
-            return CurrentProvider().InputText(prompt, title.isEmpty() ? AppTitle() : title, typed);
+            return InstalledProvider().InputText(prompt, title.isEmpty() ? AppTitle() : title, typed);
         }))
         return false;
     text = typed;

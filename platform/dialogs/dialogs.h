@@ -104,7 +104,7 @@ QString AppTitle();
 // Installs a provider (ownership stays with the caller); nullptr restores the default (Qt, or the
 // file-scripted one when MORVANEL_DIALOG_SCRIPT is set).
 void SetProvider(Provider* p);
-Provider& CurrentProvider();
+Provider& InstalledProvider();
 
 // When MORVANEL_DIALOG_SCRIPT names a file, routes modal windows through the file-scripted provider
 // too (message boxes and common dialogs already use it). Called once by the program at start-up.

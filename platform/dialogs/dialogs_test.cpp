@@ -91,7 +91,7 @@ TEST(Dialogs, ModalWindowsGoThroughTheScript) {
 
 TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
-    Provider* scripted = &CurrentProvider();
+    Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);  // real boxes, which wait for a button
     // A box still up after 10 s is closed, so nothing hangs; the test then fails.
     bool closedByGuard = false;
@@ -126,7 +126,7 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
 // tool window's control that had it.
 TEST(Dialogs, ABoxFromAToolWindowGivesTheFocusBackToIt) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
-    Provider* scripted = &CurrentProvider();
+    Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);
     const common::ModalRunner runner = common::SetModalRunner({});
     qApp->setProperty("realModalWindows", true);
@@ -289,7 +289,7 @@ TEST(PrintSetupDialog, DoesNotAskItselfAboutAnExistingFile) {
 
 TEST(Dialogs, EscapeAndTheCloseButtonTakeNeitherAnswerOfAYesNoBox) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
-    Provider* scripted = &CurrentProvider();
+    Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);  // real boxes
     struct Case {
         const char* way;
@@ -387,7 +387,7 @@ TEST(Dialogs, TheFontDialogKeepsWhatTheOperatorDidNotChange) {
          QStringLiteral("Liberation Mono"), 12, false, {}},
         {"monospaced missing, OK", courier, 15.75, none, courier, 15.75, true, QStringLiteral("Liberation Mono")},
     };
-    Provider* const scripted = &CurrentProvider();
+    Provider* const scripted = &InstalledProvider();
     SetProvider(nullptr);  // the program's own dialogs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

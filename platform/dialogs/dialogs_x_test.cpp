@@ -82,7 +82,7 @@ void MakeTopmostToolBox(QWidget& tool, const QString& title) {
 // Run only in the child, on the X server under openbox.
 TEST(DialogsOnX, ChildBoxesStandAboveTopmostToolBoxes) {
     if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
-    Provider* scripted = &CurrentProvider();
+    Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);
     const common::ModalRunner runner = common::SetModalRunner({});
     qApp->setProperty("realModalWindows", true);
@@ -177,7 +177,7 @@ TEST(DialogsOnX, BoxesStandAboveTopmostToolBoxesUnderAWindowManager) {
 // Run only in the child, on the X server.
 TEST(DialogsOnX, ChildEscapeAndNo) {
     if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
-    Provider* scripted = &CurrentProvider();
+    Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);
     qApp->setProperty("realModalWindows", true);
     const std::pair<const char*, int> cases[] = {{"Escape", vbCancel}, {"n", vbNo}, {"y", vbYes}};
@@ -217,7 +217,7 @@ TEST(DialogsOnX, EscapeFromTheKeyboardTakesNeitherAnswer) {
 // Run only in the child, on the X server under openbox.
 TEST(DialogsOnX, ChildBoxesOpenCentredOnTheirWindow) {
     if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
-    Provider* scripted = &CurrentProvider();
+    Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);
     const common::ModalRunner runner = common::SetModalRunner({});
     qApp->setProperty("realModalWindows", true);
@@ -321,7 +321,7 @@ TEST(DialogsOnX, BoxesOpenCentredOnTheirWindowUnderAWindowManager) {
 // box's entry, a box opens from it and is closed by Enter: the next key typed lands in the entry.
 TEST(DialogsOnX, ChildBoxGivesTheFocusBackToTheToolBox) {
     if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the tests below";
-    Provider* scripted = &CurrentProvider();
+    Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);
     const common::ModalRunner runner = common::SetModalRunner({});
     qApp->setProperty("realModalWindows", true);

@@ -30,7 +30,7 @@ namespace {
 
 // Real windows here: the test answers them itself.
 struct RealWindows {
-    RealWindows() : scripted(&CurrentProvider()) {
+    RealWindows() : scripted(&InstalledProvider()) {
         qApp->setProperty("realModalWindows", true);
         SetProvider(nullptr);
     }

@@ -44,7 +44,7 @@ void FileScriptedDialogs::OnRecord(const Record& r) {
 
 void InstallFromEnvironment() {
     if (qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) return;
-    auto* p = dynamic_cast<ScriptedDialogs*>(&CurrentProvider());
+    auto* p = dynamic_cast<ScriptedDialogs*>(&InstalledProvider());
     if (p) common::SetModalRunner([p](QDialog& d) { return p->RunModal(d); });
 }
 

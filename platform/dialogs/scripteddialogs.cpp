@@ -117,7 +117,7 @@ int ScriptedDialogs::RunModal(QDialog& d) {
     return result;
 }
 
-ScopedScriptedDialogs::ScopedScriptedDialogs() : previous_(&CurrentProvider()) {
+ScopedScriptedDialogs::ScopedScriptedDialogs() : previous_(&InstalledProvider()) {
     SetProvider(this);
     previousRunner_ = common::SetModalRunner([this](QDialog& d) { return RunModal(d); });
 }

@@ -15,12 +15,12 @@ namespace display {
 namespace {
 
 constexpr int kJudgeMs = 100;
-const char* const kMarkName = "notCurrentMark";
+const char* const kMarkName = "staleMark";
 
 // Covers its read-out while the reading it shows is not current.
-class NotCurrentMark : public QWidget {
+class StaleMark : public QWidget {
 public:
-    explicit NotCurrentMark(QWidget* readout) : QWidget(readout) {
+    explicit StaleMark(QWidget* readout) : QWidget(readout) {
         setObjectName(QString::fromLatin1(kMarkName));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         readout->installEventFilter(this);
@@ -30,7 +30,7 @@ public:
     qint64 tick = -1;
     bool tracking = false;
     void Judge() {
-        const bool cover = tracking && !ReadingCurrent(tick);
+        const bool cover = tracking && !ReadingFresh(tick);
         if (cover != isHidden()) return;
         if (cover) {
             setGeometry(parentWidget()->rect());
@@ -47,12 +47,12 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        PaintNotCurrent(p, rect(), true);
+        PaintStale(p, rect(), true);
     }
 };
 
-QVector<QPointer<NotCurrentMark>>& Marks() {
-    static QVector<QPointer<NotCurrentMark>> marks;
+QVector<QPointer<StaleMark>>& Marks() {
+    static QVector<QPointer<StaleMark>> marks;
     return marks;
 }
 
@@ -65,19 +65,19 @@ void KeepJudging() {
     timer->start();
 }
 
-NotCurrentMark* MarkOf(const QWidget* w) {
-    return w ? w->findChild<NotCurrentMark*>(QString::fromLatin1(kMarkName), Qt::FindDirectChildrenOnly) : nullptr;
+StaleMark* MarkOf(const QWidget* w) {
+    return w ? w->findChild<StaleMark*>(QString::fromLatin1(kMarkName), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 }  // namespace
 
-bool ReadingCurrent(qint64 tick) { return tick >= 0 && common::TickCount() - tick <= kReadingCurrentMs; }
+bool ReadingFresh(qint64 tick) { return tick >= 0 && common::TickCount() - tick <= kFreshReadingMs; }
 
 void ShowReadingTaken(QWidget* w, qint64 tick) {
     if (!w) return;
-    NotCurrentMark* mark = MarkOf(w);
+    StaleMark* mark = MarkOf(w);
     if (!mark) {
-        mark = new NotCurrentMark(w);
+        mark = new StaleMark(w);
         Marks().append(mark);
         KeepJudging();
     }
@@ -87,25 +87,25 @@ void ShowReadingTaken(QWidget* w, qint64 tick) {
 }
 
 void ShowNoReading(QWidget* w) {
-    if (NotCurrentMark* mark = MarkOf(w)) {
+    if (StaleMark* mark = MarkOf(w)) {
         mark->tracking = false;
         mark->Judge();
     }
 }
 
-bool ShownNotCurrent(const QWidget* w) {
-    const NotCurrentMark* mark = MarkOf(w);
+bool ShownStale(const QWidget* w) {
+    const StaleMark* mark = MarkOf(w);
     return mark && !mark->isHidden();
 }
 
 void JudgeReadingAges() {
     auto& marks = Marks();
-    marks.erase(std::remove_if(marks.begin(), marks.end(), [](const QPointer<NotCurrentMark>& m) { return m.isNull(); }),
+    marks.erase(std::remove_if(marks.begin(), marks.end(), [](const QPointer<StaleMark>& m) { return m.isNull(); }),
                 marks.end());
-    for (const QPointer<NotCurrentMark>& m : marks) m->Judge();
+    for (const QPointer<StaleMark>& m : marks) m->Judge();
 }
 
-void PaintNotCurrent(QPainter& p, const QRectF& r, bool dash) {
+void PaintStale(QPainter& p, const QRectF& r, bool dash) {
     p.save();
     p.fillRect(r, QColor(96, 96, 96));
     p.fillRect(r, QBrush(QColor(176, 176, 176), Qt::BDiagPattern));

@@ -73,8 +73,8 @@ TEST(ReadingAge, EveryReadoutShowsAnOldReadingTheSameWay) {
             display::ShowReadingTaken(w.get(), c.age < 0 ? -1 : taken);
             if (c.age > 0) clock.Advance(c.age);
             display::JudgeReadingAges();
-            EXPECT_EQ(display::ShownNotCurrent(w.get()), !c.current);
-            EXPECT_EQ(display::ReadingCurrent(c.age < 0 ? -1 : taken), c.current);
+            EXPECT_EQ(display::ShownStale(w.get()), !c.current);
+            EXPECT_EQ(display::ReadingFresh(c.age < 0 ? -1 : taken), c.current);
             const QImage img = Render(*w);
             int hatch = 0;
             for (int y = 0; y < img.height(); ++y)
@@ -84,11 +84,11 @@ TEST(ReadingAge, EveryReadoutShowsAnOldReadingTheSameWay) {
             else EXPECT_EQ(hatch, img.width() * img.height());
             // A new reading, or a value known without one, shows as it is.
             display::ShowReadingTaken(w.get(), clock.NowMs());
-            EXPECT_FALSE(display::ShownNotCurrent(w.get()));
+            EXPECT_FALSE(display::ShownStale(w.get()));
             display::ShowReadingTaken(w.get(), -1);
             display::ShowNoReading(w.get());
             display::JudgeReadingAges();
-            EXPECT_FALSE(display::ShownNotCurrent(w.get()));
+            EXPECT_FALSE(display::ShownStale(w.get()));
         }
     }
 }

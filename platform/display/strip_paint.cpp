@@ -121,7 +121,7 @@ void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
                     if (!open) left = i > 0 ? ax * points[i - 1].x() + bx : x - ax;
                     open = true;
                     if (i + 1 < to && std::isnan(points[i + 1].y())) continue;
-                    PaintNotCurrent(p, QRectF(QPointF(std::min(left, x), plot.top()), QPointF(std::max(left, x), plot.bottom())),
+                    PaintStale(p, QRectF(QPointF(std::min(left, x), plot.top()), QPointF(std::max(left, x), plot.bottom())),
                                     false);
                     open = false;
                 }
