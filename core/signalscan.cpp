@@ -84,7 +84,7 @@ void NoteDriveSignal(int signal, float value, qint64 tick) {
 void SignalScan::ReadDriveSignals() {
     if (!basMorvanel::DriveCommanded || !Drive) return;
     // A read left unanswered gives the value of the last answer: it keeps that answer's time, so the
-    // read-outs show it as not current once it is old.
+    // read-outs show it as stale once it is old.
     auto take = [this](bool on, int signal, auto read) {
         if (!on || !Drive->DriveReady()) return;
         const float v = static_cast<float>((Drive->*read)());

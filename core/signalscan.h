@@ -54,7 +54,7 @@ public:
     virtual qint64 AnsweredTick(int /*parameter*/) { return -1; }
 };
 
-// Binds a drive control by its member getters (DriveControl: ReadRPMNow(), DriveReady(), ...).
+// Binds a drive control by its members (DriveControl: ReadRPMNow(), DriveReady(), ...).
 template <class Drive>
 class DriveReadingsOf : public DriveReadings {
 public:

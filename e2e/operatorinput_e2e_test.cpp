@@ -272,17 +272,17 @@ void ExpectCutLineOutcome(const OperatorSession::CutOutcome& o, OperatorSession&
                 way, static_cast<long long>(o.toldMs), cut.c_str(), static_cast<long long>(o.stopAfterGiveBackMs));
 }
 
-// Replies to reads dropped 4 s: every read-out (at least `readouts` of them) shown not current within
-// 2 s, the caption saying the speed is unknown, and current again once the replies are back.
+// Replies to reads dropped 4 s: every read-out (at least `readouts` of them) shown stale within
+// 2 s, the caption saying the speed is unknown, and fresh again once the replies are back.
 void ExpectReadoutsShowTheSilence(const OperatorSession::SilenceOutcome& o, OperatorSession& s, int readouts, const char* test) {
     SCOPED_TRACE(test);
     EXPECT_GE(o.readouts.size(), readouts) << o.readouts.join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(o.unmarked.isEmpty()) << "never shown not current: " << o.unmarked.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(o.unmarked.isEmpty()) << "never shown stale: " << o.unmarked.join(QLatin1Char(',')).toStdString();
     EXPECT_GE(o.allMarkedMs, 0);
     EXPECT_LE(o.allMarkedMs, 2000);
     EXPECT_TRUE(o.told) << s.Diagnostics().toStdString();
     EXPECT_TRUE(o.currentAgain) << s.Diagnostics().toStdString();
-    std::printf("replies dropped 4 s, %s: %lld read-outs (%s) shown not current after %lld ms; strip charts %s\n", test,
+    std::printf("replies dropped 4 s, %s: %lld read-outs (%s) shown stale after %lld ms; strip charts %s\n", test,
                 static_cast<long long>(o.readouts.size()), o.readouts.join(QLatin1Char(',')).toLocal8Bit().constData(),
                 static_cast<long long>(o.allMarkedMs), o.strips.join(QLatin1Char(',')).toLocal8Bit().constData());
 }
@@ -294,7 +294,7 @@ void ExpectReadoutsShowTheSilence(const OperatorSession::SilenceOutcome& o, Oper
 // telegram reaches the drive within 3 s and the motor comes to rest under the box. With and without a
 // window manager. With one, in the same program start: Esc with an answering drive, where ACT RPM
 // never reads 0 while the motor turns; replies to reads dropped for 4 s, where every read-out of the
-// speed comes to show it not current within 2 s and the caption tells it; the same cut line with the
+// speed comes to show it stale within 2 s and the caption tells it; the same cut line with the
 // tool box's Stop clicked, and with the stop asked by the screen's alarm band once the tool box's
 // Next took the motor over it.
 TEST(OperatorInputCutLine, TheStopGoesOnUnderTheBoxAndReachesTheDriveOnceTheLineIsBack) {

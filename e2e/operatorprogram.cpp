@@ -2,7 +2,7 @@
 // are, for whole-program tests that press keys and buttons through the X server: the main window's
 // X id, the other shown windows' X ids, whether each is exposed, every shown and enabled tool button and text entry of the
 // program's windows with its caption and centre on the screen, what has each window's focus, and the
-// test state; each read-out of a drive reading with whether it is marked not current, the tool box's
+// test state; each read-out of a drive reading with whether it is marked stale, the tool box's
 // ACT RPM and a strip chart's newest point. A block of lines between
 // "report" and "end" at each change.
 #include "app/startup.h"

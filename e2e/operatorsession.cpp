@@ -388,15 +388,15 @@ OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBou
 
 OperatorSession::SilenceOutcome OperatorSession::SilentReadsTrial(int silentMs) {
     SilenceOutcome o;
-    // Every read-out shows a current reading first.
-    const auto allCurrent = [&] {
+    // Every read-out shows a fresh reading first.
+    const auto allFresh = [&] {
         if (readouts_.isEmpty()) return false;
         for (const bool marked : readouts_)
             if (marked) return false;
         return true;
     };
-    if (!Wait(allCurrent, 10000)) {
-        o.unmarked << QStringLiteral("(not current before the replies were dropped)");
+    if (!Wait(allFresh, 10000)) {
+        o.unmarked << QStringLiteral("(stale before the replies were dropped)");
         return o;
     }
     o.readouts = readouts_.keys();
@@ -416,7 +416,7 @@ OperatorSession::SilenceOutcome OperatorSession::SilentReadsTrial(int silentMs) 
     ToggleRigSilence();
     for (const QString& r : o.readouts)
         if (!marked.contains(r)) o.unmarked << r;
-    o.currentAgain = Wait(allCurrent, 5000);
+    o.currentAgain = Wait(allFresh, 5000);
     return o;
 }
 

@@ -78,8 +78,8 @@ public:
     CutOutcome CutLineTrial(StopBy by, int toldBoundMs, double cutAtRpm = 0);
 
     // Replies to reads dropped for silentMs during a test: when every read-out of a drive reading
-    // shown (the tool box's, the screen's) came to show it not current, and whether the caption told
-    // the speed unknown meanwhile; then whether they all show current readings again once the
+    // shown (the tool box's, the screen's) came to show it stale, and whether the caption told
+    // the speed unknown meanwhile; then whether they all show fresh readings again once the
     // replies come back.
     struct SilenceOutcome {
         qint64 allMarkedMs = -1;  // from the first dropped reply on; -1: some never marked
@@ -167,7 +167,7 @@ private:
     QMap<QString, QString> focus_;         // what has each window's focus, by class
     QMap<QString, bool> exposed_;          // each shown window, by class: drawn on the screen
     QMap<QString, QString> values_;        // the drive list's values by parameter number
-    QMap<QString, bool> readouts_;         // read-outs of drive readings: marked not current
+    QMap<QString, bool> readouts_;         // read-outs of drive readings: marked stale
     QMap<QString, QString> strips_;        // strip charts: their newest point (none, current, old)
     double actRpm_ = -1;                   // the tool box's ACT RPM; -1: not shown
     QByteArray settings_;

@@ -268,7 +268,7 @@ void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {
     } else if (g >= 10 && g <= 14) {
         const float reading = host_.DriveSignal(g);
         if (host_.DriveConnected() && host_.DriveCommanded() && span != 0) {
-            // A reading that is not current is no point: the trace shows the stretch as not current.
+            // A stale reading is no point: the trace shows the stretch as stale.
             p = display::ReadingFresh(host_.DriveSignalTick(g)) ? reading / span * 5000
                                                                    : std::numeric_limits<double>::quiet_NaN();
         }

@@ -93,7 +93,7 @@ private:
     void ShowReadout(const records::ControlInfo& r, float v);
     void ShowBar(const records::ControlInfo& r, float v);
     void ShowText(const records::ControlInfo& r, float v);
-    // An item on a drive reading during a test shows its age: not current once the reading is old.
+    // An item on a drive reading during a test shows its age: stale once the reading is old.
     void ShowAge(QWidget* w, const records::ControlInfo& r);
     void UpdateReadout(int k, records::ControlInfo& r);
     void UpdateBar(int k, records::ControlInfo& r);

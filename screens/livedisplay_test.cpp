@@ -481,7 +481,7 @@ TEST(LiveDisplay, BandPassJudgesBandsWithoutChartPointsAndTellsWhatTheyWatch) {
     }
 }
 
-// During a test every item on a drive reading shows it as not current once it is older than 1 s: the
+// During a test every item on a drive reading shows it as stale once it is older than 1 s: the
 // gauge, the numeric displays, the bar and the text under the same mark, the strip chart's trace as a
 // stretch without points. A new reading shows again; between tests the items show 0, unmarked.
 TEST(LiveDisplay, AnOldDriveReadingIsShownNotCurrentOnEveryItem) {

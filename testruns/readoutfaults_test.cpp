@@ -3,7 +3,7 @@
 // drive, all on the fake clock, while the line dies and comes back at random moments (in every kind of
 // cycle test, and in the stop that an operator's Stop at a random moment brings). The window's scan
 // reads the drive's speed as the program's does. On every turn: no read-out shows a speed older than
-// 1 s as current (ACT RPM of the tool box, the drive reading the screen's items show), and a drive
+// 1 s as fresh (ACT RPM of the tool box, the drive reading the screen's items show), and a drive
 // that has left a telegram unanswered for 2 s during a test is told, also after a page switch rewrote
 // the caption; no caption says it twice or loses the program's title, and none says it at rest. A
 // failing run prints its seed.
@@ -248,16 +248,16 @@ private:
     // The invariants of the read-outs on this turn.
     void Check(qint64 now) {
         if (!DriveCommanded) return;
-        // A speed shown as current came from the drive within 1 s (and the attempt that took it, and
+        // A speed shown as fresh came from the drive within 1 s (and the attempt that took it, and
         // the marks' judging beat); at the test's start the rest shown holds for 1 s from the first speed.
         const qint64 newest = std::max(lastSpeed_, firstSpeed_);
         const bool fresh = newest >= 0 && now - newest <= display::kFreshReadingMs + kAttemptMs + kMarksMs;
         if (auto* tb = runs_->CycleToolboxWindow(); tb && !display::ShownStale(tb->ActRPM) && !fresh)
-            failures_ << QStringLiteral("ACT RPM shows %1 as current, %2 ms after the drive last gave a speed")
+            failures_ << QStringLiteral("ACT RPM shows %1 as fresh, %2 ms after the drive last gave a speed")
                              .arg(tb->ActRPM->Value())
                              .arg(newest < 0 ? -1 : now - newest);
         if (display::ReadingFresh(DriveSignalTick(10)) && !(lastSpeed_ >= 0 && now - lastSpeed_ <= display::kFreshReadingMs + kAttemptMs))
-            failures_ << QStringLiteral("the screen's Actual RPM holds %1 as current, %2 ms after the drive last gave a speed")
+            failures_ << QStringLiteral("the screen's Actual RPM holds %1 as fresh, %2 ms after the drive last gave a speed")
                              .arg(DriveSignalRPM)
                              .arg(lastSpeed_ < 0 ? -1 : now - lastSpeed_);
         // Left unanswered for 2 s since it was first asked: told (by the stop, while it tells it), and

@@ -1,5 +1,5 @@
 // The read-outs of the drive's speed during a test and its stop: a reading the drive did not give is
-// never shown as a number, an old one is shown as not current, and a drive that falls silent is told.
+// never shown as a number, an old one is shown as stale, and a drive that falls silent is told.
 #include "testruns/runs_testing.h"
 
 #include "platform/dialogs/scripteddialogs.h"
@@ -34,7 +34,7 @@ frmCycleToolbox* StartManualTest(RunsFixture& f) {
 }  // namespace
 
 // At the stop's start ACT RPM keeps the last reading, never 0 while the motor may turn; with no new
-// reading for 1 s it shows as not current, and the stop watch's reading then shows as it comes.
+// reading for 1 s it shows as stale, and the stop watch's reading then shows as it comes.
 TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
     RunsFixture f;
     frmCycleToolbox* tb = StartManualTest(f);
@@ -69,7 +69,7 @@ TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
 }
 
 // A drive that stops answering the reads during a test is told within 2 s by the caption, without a
-// box, and ACT RPM shows the speed as not current; in a test that stores its steps the caption says
+// box, and ACT RPM shows the speed as stale; in a test that stores its steps the caption says
 // that they are stored without drive readings. The first answer takes both back.
 TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
     for (const bool collecting : {false, true}) {
@@ -110,7 +110,7 @@ TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
 }
 
 // A drive silent from before the stop: once the stop tells that the drive does not answer, the
-// caption says it once, with the stop's word; the read-outs stay marked not current.
+// caption says it once, with the stop's word; the read-outs stay marked stale.
 TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
     RunsFixture f;
     f.shell.caption = QStringLiteral("Morvanel");
@@ -203,7 +203,7 @@ TEST(Readouts, ATestStartsWithoutTheDriveReadingsOfTheTestBefore) {
     EXPECT_EQ(DriveSignalTick(10), f.clock.NowMs());
 }
 
-// A step stored while a drive reading is not current holds kNoDriveReading for it, never the last
+// A step stored while a drive reading is stale holds kNoDriveReading for it, never the last
 // value: each reading by its own age.
 TEST(Readouts, AStepStoredWithoutACurrentDriveReadingHoldsNone) {
     RunsFixture f;
@@ -212,9 +212,9 @@ TEST(Readouts, AStepStoredWithoutACurrentDriveReadingHoldsNone) {
     ASSERT_TRUE(runs.State().CycleTestData.Dimension(2, 1));
     const qint64 t0 = f.clock.NowMs();
     NoteDriveSignal(10, 1500, t0);
-    NoteDriveSignal(11, 7.5f, t0 - 2000);  // an old current
+    NoteDriveSignal(11, 7.5f, t0 - 2000);  // old motor amps
     NoteDriveSignal(12, 3, t0);
-    NoteDriveSignal(13, 400, t0 - 1000);   // just current
+    NoteDriveSignal(13, 400, t0 - 1000);   // just fresh
     // The heat sink was never read.
     runs.UpdateCycleData(1, 1);
     const auto& d = runs.State().CycleTestData;

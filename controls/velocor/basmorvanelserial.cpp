@@ -78,7 +78,7 @@ void RunAfterExchange() {
 // the stop's own polls do not.
 enum class OnStop { GiveWay, GoOn };
 
-// A stop is asked: by the host's request flag, or queued for the end of the exchange.
+// A stop is pending: asked by the host's request flag, or queued for the end of the exchange.
 bool StopPending() { return LinkState().StopDriveRequest || !Module().afterExchange.empty(); }
 
 // How long after its telegram a reply may still come. The drive answers every telegram it takes at

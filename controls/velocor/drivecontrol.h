@@ -88,6 +88,7 @@ public:
 
     // Methods.
     Q_INVOKABLE void CheckFeedBack();
+    // Reads the speed (parameter 517) now into MeasuredRPM; the last one stays when the drive gives none.
     Q_INVOKABLE void RefreshMeasuredRPM();
     Q_INVOKABLE QVariant ReadDrive(QString& sParameter);
     Q_INVOKABLE void ReadDriveStatus();
@@ -173,6 +174,8 @@ public:
     // The feedback state the link judges speeds by, as the host's keeper read it from the drive's 100.
     void setFeedbackState(bool on);
     void setFeedBackOn(bool v);  // verified switch of parameter 100 (and 415, 327, 328, 205)
+    // Reads the speed (parameter 517) now, for MeasuredRPM and RunningRPM; the last one when the drive
+    // gives none.
     int ReadRPMNow();
     // The speed the last reading of parameter 517 gave, without an exchange.
     int MeasuredRPM() const;
@@ -182,6 +185,7 @@ public:
     // The speed the feedback switch writes into 415, 327, 328 and 205 (0, the default: MaxRPM). The
     // host's scale need not move to it before the drive holds it.
     void setFeedbackRPM(short v) { basMorvanelSerial::LinkState().FeedbackRPM = v; }
+    // Reads the motor's amps (parameter 520) now; the last good value when the drive gives none.
     float MotorAmps();
     void setMotorAmps(float) {}
     float HeatSinkTemp();

@@ -17,7 +17,7 @@ namespace {
 constexpr int kJudgeMs = 100;
 const char* const kMarkName = "staleMark";
 
-// Covers its read-out while the reading it shows is not current.
+// Covers its read-out while the reading it shows is stale.
 class StaleMark : public QWidget {
 public:
     explicit StaleMark(QWidget* readout) : QWidget(readout) {

@@ -18,7 +18,7 @@ using namespace displaytest;
 
 namespace {
 
-// The not-current look's colours: the grey ground, its hatching and the dash.
+// The stale look's colours: the grey ground, its hatching and the dash.
 bool HatchColour(const QColor& c) {
     return Near(c, QColor(96, 96, 96), 12) || Near(c, QColor(176, 176, 176), 12) || Near(c, QColor(235, 235, 235), 12);
 }
@@ -53,7 +53,7 @@ std::vector<std::pair<const char*, std::function<std::unique_ptr<QWidget>()>>> R
 
 }  // namespace
 
-// A reading is current for 1 s and no longer; one never taken is not current. On every kind of
+// A reading is fresh for 1 s and no longer; one never taken is stale. On every kind of
 // read-out the mark then hides the old value under the same grey hatching; a value known without a
 // reading, or a new reading, takes it away.
 TEST(ReadingAge, EveryReadoutShowsAnOldReadingTheSameWay) {
@@ -79,7 +79,7 @@ TEST(ReadingAge, EveryReadoutShowsAnOldReadingTheSameWay) {
             int hatch = 0;
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) hatch += HatchColour(img.pixelColor(x, y));
-            // Not current: nothing of the old value shows, only the hatching.
+            // Stale: nothing of the old value shows, only the hatching.
             if (c.current) EXPECT_LT(hatch, img.width() * img.height() / 2);
             else EXPECT_EQ(hatch, img.width() * img.height());
             // A new reading, or a value known without one, shows as it is.
@@ -106,7 +106,7 @@ TEST(ReadingAge, TheMarkCoversTheReadoutAfterAResize) {
     EXPECT_TRUE(HatchColour(img.pixelColor(2, 2)));
 }
 
-// The strip chart draws a stretch without a current reading (values that are no number) as a break
+// The strip chart draws a stretch without a fresh reading (values that are no number) as a break
 // in the trace over the same hatching, and the trace again after it.
 TEST(ReadingAge, TheStripChartHatchesTheStretchWithoutAReading) {
     display::Strip s;

@@ -84,7 +84,7 @@ public:
     Q_INVOKABLE double ChannelHigh(int ch) const;
     Q_INVOKABLE void SetChannelHigh(int ch, double v);
     // Appends a value at the channel's next x position (scrolling the window along). A value that is
-    // no number (NaN) stands for no current reading: the trace breaks there and the stretch is drawn
+    // no number (NaN) stands for no fresh reading: the trace breaks there and the stretch is drawn
     // in the not-current hatching (readingage.h).
     Q_INVOKABLE void AddValue(int ch, double value);
     // Adds the point (x, y) to a channel.

@@ -111,8 +111,8 @@ void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
         const size_t n = smoothing_ > 1 ? size_t(smoothing_) : 1;
         const size_t start = from >= n - 1 ? from - (n - 1) : 0;
         if (!lines) {
-            // A point without a current reading (no number): the stretch from the point before it is
-            // hatched as not current.
+            // A point without a fresh reading (no number): the stretch from the point before it is
+            // hatched as stale.
             double left = 0;
             bool open = false;
             for (size_t i = from; i < to; ++i) {
@@ -162,7 +162,7 @@ void Strip::PaintTraces(QPainter& p, const QRectF& plot) const {
         }
         draw();
     };
-    // The not-current stretches of every trace first, so that no trace is hidden under them.
+    // The stale stretches of every trace first, so that no trace is hidden under them.
     for (bool lines : {false, true}) {
         for (int ch = 0; ch < data_.ChannelCount(); ++ch) {
             const StripChannel& c = *data_.At(ch);
