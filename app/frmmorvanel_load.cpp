@@ -273,8 +273,10 @@ void frmMorvanel::Form_Load() {
              if (KeepDamagedAside(QStringLiteral("cycle configuration"), CycleConfigurationsFile, damage, true,
                                   QStringLiteral("The cycle options and the cycle check info took their defaults, "
                                                  "written into a new file."),
-                                  QStringLiteral("The cycle options and the cycle check info were not read.")) == Damage::NotRead)
+                                  QStringLiteral("The cycle options and the cycle check info were not read.")) == Damage::NotRead) {
+                 common::NoteFileNotRead(CycleConfigurationsFile);
                  return;
+             }
              // Whole to its reader, but lacking values its good copy holds: kept aside as it is and told;
              // the reader gives the values it lacks their defaults.
              if (const QString lost = damage.isEmpty() ? LostKeys(CycleConfigurationsFile) : QString(); !lost.isEmpty()) {
@@ -286,9 +288,17 @@ void frmMorvanel::Form_Load() {
                      kept.isEmpty() ? QStringLiteral("The cycle options and the cycle check info were not read.")
                                     : QStringLiteral("The values it lacks took their defaults, written into the file.") +
                                           TookDefaults(CycleConfigurationsFile)));
-                 if (kept.isEmpty()) return;
+                 if (kept.isEmpty()) {
+                     common::NoteFileNotRead(CycleConfigurationsFile);
+                     return;
+                 }
              }
-             ports_.runs->ReadCycleInfo(CycleConfigurationsFile);
+             // A file its reader refuses is not read: held like a damaged one, and never written over unasked.
+             if (!ports_.runs->ReadCycleInfo(CycleConfigurationsFile)) {
+                 DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"));
+                 common::NoteFileNotRead(CycleConfigurationsFile);
+                 return;
+             }
              Trace(QStringLiteral("ReadCycleInformation"));
              ports_.checks->ReadCheckInfoXml(CycleConfigurationsFile, QStringLiteral("CycleConfigData"),
                                                  ports::CheckInfo::Record::Cycle);
@@ -310,8 +320,15 @@ void frmMorvanel::Form_Load() {
                                 "info), written into the file.") +
                      TookDefaults(ValveTrainConfigurationsFile),
                  QStringLiteral("The valve-train options and check info were not read."));
-             if (damaged == Damage::NotRead) return;
-             ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile);
+             if (damaged == Damage::NotRead) {
+                 common::NoteFileNotRead(ValveTrainConfigurationsFile);
+                 return;
+             }
+             if (!ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile)) {
+                 DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"));
+                 common::NoteFileNotRead(ValveTrainConfigurationsFile);
+                 return;
+             }
              Trace(QStringLiteral("ReadValveTrainInformation"));
              ports_.checks->ReadCheckInfoIni(ValveTrainConfigurationsFile, ports::CheckInfo::Record::ValveTrain);
          },
@@ -374,7 +391,7 @@ void frmMorvanel::Form_Load() {
             if (!s.operation.isEmpty()) mErrHandler->CurrentOperation = s.operation;
             s.action();
             // The file as its reader left it is the session's: only those bytes may become its backup.
-            if (!s.reads.isEmpty()) common::NoteFileAsRead(BackedUpFile(s.reads));
+            if (!s.reads.isEmpty() && !common::FileNotRead(BackedUpFile(s.reads))) common::NoteFileAsRead(BackedUpFile(s.reads));
             if (!s.trace.isEmpty()) Trace(s.trace);
             ++done;
         }
@@ -385,7 +402,7 @@ void frmMorvanel::Form_Load() {
     } catch (const std::exception& e) {
         // A file whose reading failed or never ran is no copy to back up over a good one.
         for (int i = done; i < steps.size(); ++i)
-            if (!steps[i].reads.isEmpty()) common::DistrustThisRun(BackedUpFile(steps[i].reads));
+            if (!steps[i].reads.isEmpty()) common::NoteFileNotRead(BackedUpFile(steps[i].reads));
         if (mErrHandler) {
             ReportError(*mErrHandler, e);
             mErrHandler->Pop();

@@ -30,6 +30,7 @@ struct Noted {
     QSet<QString> saved;
     QSet<QString> chosen;     // chosen in a save dialog by the command in hand
     QSet<QString> untrusted;  // not read whole in this run
+    QSet<QString> unread;     // refused by its reader, or its read never ran
     QSet<QString> heldAtUnload;
     QHash<QString, QByteArray> found;  // as the session's start found them
     bool savesEndHolds = false;
@@ -151,7 +152,22 @@ void TrackFiles(const QStringList& paths) {
 
 void NoteFileAsRead(const QString& path) {
     const QString name = TrackedName(path);
-    if (!name.isEmpty()) Session().hashes.insert(name, Fingerprint(path));
+    if (name.isEmpty()) return;
+    Session().hashes.insert(name, Fingerprint(path));
+    Session().unread.remove(name);
+}
+
+void NoteFileNotRead(const QString& path) {
+    const QString name = TrackedName(path);
+    if (name.isEmpty()) return;
+    Session().unread.insert(name);
+    Session().untrusted.insert(name);
+    Session().hashes.remove(name);
+}
+
+bool FileNotRead(const QString& path) {
+    const QString name = TrackedName(path);
+    return !name.isEmpty() && Session().unread.contains(name);
 }
 
 bool OwnedForWrite(const QString& path) { return FileAsNoted(path) && !ChosenToWrite(path); }
@@ -166,8 +182,9 @@ void ReportWrite(const QString& path, Wrote what, bool ours) {
     }
     const std::optional<QByteArray> bytes = ReadFileBytes(path);
     Session().hashes.insert(name, bytes ? HashOf(*bytes) : QByteArray("missing"));
-    // The kind's own save of the whole file ends a save dialog's choice of it.
+    // The kind's own save of the whole file ends a save dialog's choice of it, and what it wrote is read.
     Session().chosen.remove(name);
+    Session().unread.remove(name);
     if (!Session().savesEndHolds) return;
     Session().saved.insert(name);
     // What the file must hold until Exit backs it up: its next start measures it by this save.

@@ -46,6 +46,11 @@ QString BackedUpPath(const QString& name);
 void TrackFiles(const QStringList& paths);
 // The file as it is now is the program's: read whole by its reader.
 void NoteFileAsRead(const QString& path);
+// Its reader refused the file, or its read never ran: it is no copy to back up over a good one, and
+// what a page shows of it is the defaults, not the file, until the operator saves it whole.
+void NoteFileNotRead(const QString& path);
+// Whether the file in use was not read in this run and not saved whole since.
+bool FileNotRead(const QString& path);
 
 enum class Wrote {
     WholeFile,  // the kind's own save wrote the whole file from values the operator has seen

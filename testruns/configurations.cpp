@@ -1,5 +1,7 @@
 #include "testruns/configurations.h"
 
+#include "common/backupkeeper.h"
+
 #include "common/atomicwrite.h"
 #include "common/paths.h"
 #include "core/basmorvanel.h"
@@ -169,7 +171,8 @@ bool Configurations::ReadCycleInfo(const QString& path)
     // A file that does not parse has been reported by the store ("Error In XML File"); any other
     // file that is there but not recognised is reported here. Neither is written over.
     if (!read && error.isEmpty() && QFileInfo::exists(path))
-        Report(QStringLiteral("%1 is not a cycle configuration file; the cycle options were not read.").arg(path));
+        Report(QStringLiteral("%1 is not a cycle configuration file; the cycle options were not read.").arg(path) +
+               common::GoodCopyNote(path));
     return read;
 }
 
@@ -192,7 +195,8 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
         Report(dialogs::FailureText(QStringLiteral("The default valve-train options were not saved."), error));
     }
     if (!read && QFileInfo::exists(path))
-        Report(QStringLiteral("%1 is not a valve-train configuration file; the valve-train options were not read.").arg(path));
+        Report(QStringLiteral("%1 is not a valve-train configuration file; the valve-train options were not read.").arg(path) +
+               common::GoodCopyNote(path));
     return read;
 }
 
