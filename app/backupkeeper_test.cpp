@@ -256,9 +256,11 @@ TEST_F(BackupKeeper, KeysLostWhileTheProgramRunsAreNamedAtTheNextStart) {
         }
         EXPECT_EQ(FileBytes(backup), FileBytes(backup).contains("TurnOnTime2=500") ? FileBytes(backup) : good);
         EXPECT_TRUE(FileBytes(backup).contains("TurnOnTime2=500\r\n"));
-        // Told once: the next start, with the file as the last left it, says nothing of it.
+        // What it lacks is told once; every later start names the copy still held.
         const QStringList later = Run();
-        EXPECT_FALSE(Named(later, file, backup)) << later.join("\n---\n").toStdString();
+        ASSERT_TRUE(Named(later, file, backup)) << later.join("\n---\n").toStdString();
+        for (const QString& t : later)
+            if (t.contains(QDir::toNativeSeparators(backup))) EXPECT_TRUE(t.contains("has not been saved since")) << t.toStdString();
     }
 }
 

@@ -2,125 +2,13 @@
 // to a file read whole or saved, whatever befell the file in use (cut, emptied, garbage, missing) or the hold
 // that keeps the copy (its marker damaged or gone); working copies that killed saves left in the test
 // folders are cleared.
-#include "app/composition.h"
-#include "app/frmmorvanel.h"
-
-#include "common/atomicwrite.h"
-#include "common/backupkeeper.h"
-#include "common/damagedfile.h"
-#include "common/testing.h"
-#include "core/basmorvanel.h"
-#include "core/registrysettings.h"
-#include "platform/profile/profile.h"
-#include "platform/registry/registrystore.h"
-#include "platform/dialogs/scripteddialogs.h"
-#include "checkinfo/checkinfosubsystem.h"
-#include "database/databasepage.h"
-#include "database/databaseport.h"
-#include "platform/display/gtgrouplist.h"
-#include "records/datafolder_fixtures.h"
-#include "screens/screencommands.h"
-#include "screens/screenfile.h"
-#include "screens/testscreen.h"
+#include "app/backuprule_testing.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QFile>
-#include <QMenu>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTreeWidget>
-#include <algorithm>
-#include <functional>
-#include <gtest/gtest.h>
-#include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace basMorvanel;
-
-namespace {
-
-QByteArray FileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void PutBytes(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(testing_support::WriteBytes(path, bytes)); }
-
-void CopyData(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (fi.isDir()) CopyData(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-    }
-}
-
-// Scripted boxes that tell a watcher of each box as it shows.
-class WatchedDialogs : public dialogs::ScopedScriptedDialogs {
-public:
-    std::function<void(const QString& text)> onBox;
-
-protected:
-    void OnRecord(const dialogs::Record& r) override {
-        if (onBox && r.kind == QLatin1String("msgbox")) onBox(r.text);
-    }
-};
-
-// Runs of the whole program in one data folder, each ended by the window's close as Exit ends it.
-class BackupRule : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        CopyData(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path());
-        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
-        ResetRunState();
-        AppPath = dir.path();
-        basMorvanelSerial::ResetLinkState();
-    }
-    // One run of the whole program: loaded, `during` done, then closed; the texts it told.
-    QStringList Run(const std::function<void()>& during = {}) {
-        dialogs.Clear();
-        {
-            auto window = std::make_unique<frmMorvanel>();
-            Subsystems subsystems(*window);
-            window->Form_Load();
-            running = window.get();
-            if (during) during();
-            running = nullptr;
-            window->close();
-            window.reset();  // before the subsystems
-        }
-        QStringList told;
-        for (const auto& box : dialogs.MessageBoxes()) told << box.text;
-        return told;
-    }
-    QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
-
-    QTemporaryDir dir;
-    WatchedDialogs dialogs;
-    frmMorvanel* running = nullptr;  // the window of the run in hand
-};
-
-struct File {
-    const char* what;
-    QString file;    // in the data folder
-    QString backup;  // in the backup folder
-};
-const File kFiles[] = {
-    {"screen", "Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat"},
-    {"settings", "MORVANEL.REG", "Morvanel.reg"},
-    {"drive parameters", "Configurations/DriveParametersInfo.dat", "DriveParametersInfo.dat"},
-    {"valve-train configuration", "Configurations/ValveTrain Configurations.dat", "ValveTrain Configurations.dat"},
-};
-
-// The bytes cut inside the last line's key, or inside its value (after its first character).
-QByteArray CutInKey(const QByteArray& whole) { return whole.left(whole.lastIndexOf('\n', whole.size() - 2) + 3); }
-QByteArray CutInValue(const QByteArray& whole) { return whole.left(whole.lastIndexOf('=') + 2); }
-// The bytes without their last line, cut after the line end before it.
-QByteArray CutAtALineEnd(const QByteArray& whole) { return whole.left(whole.lastIndexOf('\n', whole.size() - 2) + 1); }
-
-}  // namespace
+using namespace backup_testing;
 
 // Each file Exit backs up, crossed with what can befall it or its hold: what the first run tells, and
 // that the last good copy is still the backup after that run and two more.
@@ -209,23 +97,6 @@ TEST_F(BackupRule, AGoodCopyGivesWayOnlyToAFileReadWhole) {
     }
 }
 
-namespace {
-// The folder's whole tree, hidden files included.
-void CopyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (fi.isDir()) CopyTree(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-    }
-}
-void ReplaceTree(const QString& folder, const QString& with) {
-    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (fi.isDir()) QDir(fi.filePath()).removeRecursively();
-        else QFile::remove(fi.filePath());
-    }
-    CopyTree(with, folder);
-}
-}  // namespace
 
 // A kill at any rename of a start-up that finds a file damaged, or of its Exit, or with any box of
 // the start-up open: the disk as the kill leaves it, then two more runs. The good copy's bytes stay
@@ -367,8 +238,11 @@ TEST_F(BackupRule, ASaveEndsAHoldWhoseMarkerWasLost) {
     Run();
     EXPECT_EQ(FileBytes(backup), good);
     EXPECT_TRUE(QFile::exists(backup + ".held"));
+    // The start names the copy still held; the save ends the hold.
     const QStringList told = Run([&] { ASSERT_TRUE(screens::WriteControlsINI(file, records::ControlArray(), 0)); });
-    EXPECT_TRUE(told.isEmpty()) << told.join("\n---\n").toStdString();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(told[0].contains("has not been saved since")) << told[0].toStdString();
+    EXPECT_TRUE(Run().isEmpty());
     EXPECT_EQ(FileBytes(backup), FileBytes(file));
     EXPECT_FALSE(QFile::exists(backup + ".held"));
 }
@@ -604,7 +478,7 @@ TEST_F(BackupRule, AChoiceThatWritesNothingLeavesTheFileTheProgramsOwn) {
             // Held, the edit is the kind's own save of the whole file, which alone ends a hold.
             const auto edit = [&] {
                 ASSERT_TRUE(profile::WritePrivateProfileString("Rig", "Name", "Bench 8", file));
-                if (held) common::ReportWrite(file, common::Wrote::WholeFile);
+                if (held) common::ReportWrite(file, common::Wrote::WholeFile, f.kind);
             };
             QStringList told = Run([&] {
                 const QByteArray before = FileBytes(file);

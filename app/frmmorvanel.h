@@ -306,11 +306,11 @@ private:
     QSize FrameExtra() const;
     QStringList damagedBackups_;    // backup names of data files found damaged: their good backups are held
     // A data file found damaged: its refilled form replaces no backup, now or in a later session.
-    void DamagedAtLoad(const QString& backupName);
+    void DamagedAtLoad(const QString& backupName, const QString& why = QString());
     // Tells each data file with a good backup that is missing, or whose backup's hold lost its marker:
     // the backup stays until the file is saved.
     void TellLostFilesAndHolds();
-    void TellUntoldHolds();
+    void TellHolds();
     bool unloaded_ = false;
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
     qint64 closeCameAt_ = -1;      // when that close came

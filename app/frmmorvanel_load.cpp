@@ -15,6 +15,7 @@
 #include "drive/driveinfofile.h"
 #include "records/valvetraininfo.h"
 #include "screens/screenfile.h"
+#include "testruns/cycleconfigfile.h"
 #include "core/signalscan.h"
 #include "common/atomicwrite.h"
 #include "common/damagedfile.h"
@@ -80,24 +81,26 @@ struct BackedUp {
     const char* file;
     const char* name;
     const char* kind;
-    // What the kind's reader finds wrong with the file as it is now; empty when it reads whole.
+    // What the kind's reader finds wrong with the file as it is now; empty when it takes it whole.
     QString (*damage)(const QString& path);
+    common::FileKind of;  // the kind whose save writes it whole
 };
 QString SettingsDamageAtExit(const QString& path) {
     if (SettingsFileUnreadable(path)) return QStringLiteral("it holds no settings");
     return SettingsFileDamage(path);
 }
-QString ValveTrainDamageAtExit(const QString& path) { return records::ValveTrainFileDamage(path); }
-QString CycleDamageAtExit(const QString& path) { return XmlFileDamage(path, QStringLiteral("CycleConfigData")); }
+using common::FileKind;
 constexpr BackedUp kBackups[] = {
-    {"\\MORVANEL.REG", "Morvanel.reg", "settings", SettingsDamageAtExit},
-    {"\\ANALOG.CFG", "ANALOG.CFG", nullptr, nullptr},
-    {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", "screen", screens::ScreenFileDamage},
-    {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat", "drive parameter", DriveInfoFileDamage},
-    {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat", nullptr, nullptr},
-    {"\\Configurations\\Cycle Configurations.xml", "Cycle Configurations.xml", "cycle configuration", CycleDamageAtExit},
+    {"\\MORVANEL.REG", "Morvanel.reg", "settings", SettingsDamageAtExit, FileKind::Settings},
+    {"\\ANALOG.CFG", "ANALOG.CFG", nullptr, nullptr, FileKind::None},
+    {"\\Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", "screen", screens::ScreenFileDamage, FileKind::Screen},
+    {"\\Configurations\\DriveParametersInfo.dat", "DriveParametersInfo.dat", "drive parameter", DriveInfoFileDamage,
+     FileKind::DriveParameters},
+    {"\\Configurations\\Cycle Configurations.dat", "Cycle Configurations.dat", nullptr, nullptr, FileKind::None},
+    {"\\Configurations\\Cycle Configurations.xml", "Cycle Configurations.xml", "cycle configuration",
+     testruns::CycleFileDamage, FileKind::CycleConfiguration},
     {"\\Configurations\\ValveTrain Configurations.dat", "ValveTrain Configurations.dat", "valve-train configuration",
-     ValveTrainDamageAtExit}};
+     records::ValveTrainFileDamage, FileKind::ValveTrainConfiguration}};
 
 // Keys the file lacks that the program last gave it, as damage found at start-up, held or not: the
 // keys the refill does not bring back are in its backup.
@@ -160,7 +163,7 @@ void frmMorvanel::Form_Load() {
              for (const BackedUp& b : kBackups) {
                  const QString name = QString::fromLatin1(b.name);
                  files.append({BackedUpFile(name), name, b.kind ? QString::fromLatin1(b.kind) : QString(),
-                               b.damage ? std::function<QString(const QString&)>(b.damage) : nullptr});
+                               b.damage ? std::function<QString(const QString&)>(b.damage) : nullptr, b.of});
              }
              common::KeepBackups(BackupFolder(), files);
              TellLostFilesAndHolds();
@@ -187,7 +190,7 @@ void frmMorvanel::Form_Load() {
          [this] {
              // The backup is held before the file is touched: the defaults written now are no settings
              // worth a backup.
-             if (SettingsFileUnreadable(RegFileName)) DamagedAtLoad(QStringLiteral("Morvanel.reg"));
+             if (SettingsFileUnreadable(RegFileName)) DamagedAtLoad(QStringLiteral("Morvanel.reg"), QStringLiteral("it holds no settings"));
              const QString aside = SetDamagedSettingsFileAside(RegFileName);
              if (!aside.isEmpty()) {
                  TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\ncould not be read. It was kept as\r\n%2\r\n"
@@ -200,7 +203,7 @@ void frmMorvanel::Form_Load() {
              QString cut = SettingsFileDamage(RegFileName);
              if (cut.isEmpty()) cut = LostKeys(RegFileName);
              if (!cut.isEmpty()) {
-                 DamagedAtLoad(QStringLiteral("Morvanel.reg"));
+                 DamagedAtLoad(QStringLiteral("Morvanel.reg"), cut);
                  if (KeepDamagedAside(QStringLiteral("settings"), RegFileName, cut, false,
                                       QStringLiteral("The settings it lacks took their defaults, written into the file.") +
                                           TookDefaults(RegFileName),
@@ -214,7 +217,7 @@ void frmMorvanel::Form_Load() {
              } catch (const SettingsValuesUnusable& e) {
                  // Every other key was read; these took their defaults, and the load goes on. The file is
                  // no copy to back up over a good one.
-                 DamagedAtLoad(QStringLiteral("Morvanel.reg"));
+                 DamagedAtLoad(QStringLiteral("Morvanel.reg"), QStringLiteral("it holds values the program cannot use"));
                  notes = e.Values() + notes;
              }
              settingsRead_ = true;
@@ -252,10 +255,11 @@ void frmMorvanel::Form_Load() {
          [this] {
              DriveParametersFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\DriveParametersInfo.dat"));
              // A damaged file is told and kept aside by the read; its refilled form is no backup.
-             if (!DriveInfoFileDamage(DriveParametersFile).isEmpty()) DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"));
+             if (const QString damage = DriveInfoFileDamage(DriveParametersFile); !damage.isEmpty())
+                 DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"), damage);
              // Whole to its reader, but lacking keys its good copy holds: told here, kept as it is.
              else if (const QString lost = LostKeys(DriveParametersFile); !lost.isEmpty()) {
-                 DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"));
+                 DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"), lost);
                  KeepDamagedAside(QStringLiteral("drive parameter"), DriveParametersFile, lost, false,
                                   QStringLiteral("The drive parameters it holds were read.") + TookDefaults(DriveParametersFile),
                                   QString());
@@ -268,8 +272,8 @@ void frmMorvanel::Form_Load() {
              CycleConfigurationsFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\Cycle Configurations.xml"));
              // A file that does not parse is moved aside whole: the readers then make a new one. When it
              // cannot be moved it is told once and not read.
-             const QString damage = XmlFileDamage(CycleConfigurationsFile, QStringLiteral("CycleConfigData"));
-             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"));
+             const QString damage = testruns::CycleFileDamage(CycleConfigurationsFile);
+             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), damage);
              if (KeepDamagedAside(QStringLiteral("cycle configuration"), CycleConfigurationsFile, damage, true,
                                   QStringLiteral("The cycle options and the cycle check info took their defaults, "
                                                  "written into a new file."),
@@ -280,7 +284,7 @@ void frmMorvanel::Form_Load() {
              // Whole to its reader, but lacking values its good copy holds: kept aside as it is and told;
              // the reader gives the values it lacks their defaults.
              if (const QString lost = damage.isEmpty() ? LostKeys(CycleConfigurationsFile) : QString(); !lost.isEmpty()) {
-                 DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"));
+                 DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), lost);
                  QString keepError;
                  const QString kept = common::KeepDamagedFile(CycleConfigurationsFile, false, &keepError);
                  TellAtStartUp(common::DamagedFileMessage(
@@ -295,7 +299,7 @@ void frmMorvanel::Form_Load() {
              }
              // A file its reader refuses is not read: held like a damaged one, and never written over unasked.
              if (!ports_.runs->ReadCycleInfo(CycleConfigurationsFile)) {
-                 DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"));
+                 DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), QStringLiteral("its reader did not take it"));
                  common::NoteFileNotRead(CycleConfigurationsFile);
                  return;
              }
@@ -311,9 +315,9 @@ void frmMorvanel::Form_Load() {
              QString damage = records::ValveTrainFileDamage(ValveTrainConfigurationsFile);
              // A file that is no configuration at all is moved aside whole, so that a new one is made.
              const bool foreign = !damage.isEmpty() &&
-                                  !records::FirstLineContains(ValveTrainConfigurationsFile, QStringLiteral("ValveTrain Configurations"));
+                                  !records::IsValveTrainConfigurationFile(ValveTrainConfigurationsFile);
              if (damage.isEmpty()) damage = LostKeys(ValveTrainConfigurationsFile);
-             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"));
+             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"), damage);
              const Damage damaged = KeepDamagedAside(
                  QStringLiteral("valve-train configuration"), ValveTrainConfigurationsFile, damage, foreign,
                  QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
@@ -325,7 +329,7 @@ void frmMorvanel::Form_Load() {
                  return;
              }
              if (!ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile)) {
-                 DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"));
+                 DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"), QStringLiteral("its reader did not take it"));
                  common::NoteFileNotRead(ValveTrainConfigurationsFile);
                  return;
              }
@@ -339,7 +343,7 @@ void frmMorvanel::Form_Load() {
              QString damage = screens::ScreenFileDamage(screen);
              const bool foreign = !damage.isEmpty() && !screens::MorvanelControlFile(screen);
              if (damage.isEmpty()) damage = LostKeys(screen);
-             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Morvanel Controls Settings.dat"));
+             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Morvanel Controls Settings.dat"), damage);
              const Damage damaged = KeepDamagedAside(
                  QStringLiteral("screen"), screen, damage, foreign,
                  foreign ? QStringLiteral("The test screen starts empty.")
@@ -412,7 +416,7 @@ void frmMorvanel::Form_Load() {
     // Every damaged file's hold was told by now; a hold an earlier run recorded and never told (that
     // run was killed with its box open, or its Exit refused the file) is told once.
     for (const QString& name : std::as_const(damagedBackups_)) common::MarkHoldTold(BackedUpFile(name));
-    TellUntoldHolds();
+    TellHolds();
     // What an earlier run could not tell before it ended (a stop the drive had not confirmed, a
     // transfer of the drive's parameters cut short).
     for (const QString& key : core::UntoldKeys()) {
@@ -449,22 +453,30 @@ void frmMorvanel::TellLostFilesAndHolds() {
     }
 }
 
-void frmMorvanel::DamagedAtLoad(const QString& backupName) {
+void frmMorvanel::DamagedAtLoad(const QString& backupName, const QString& why) {
     common::DistrustThisRun(BackedUpFile(backupName));
     damagedBackups_ << backupName;
     // Held before anything is written into the file and before the box: a kill at any moment leaves
     // the good copy, and the hold's word for the next start.
-    common::HoldBackup(BackedUpFile(backupName), false);
+    common::HoldBackup(BackedUpFile(backupName), false, why);
 }
 
-void frmMorvanel::TellUntoldHolds() {
+void frmMorvanel::TellHolds() {
+    // Every start while a good copy is held names it, and why: one this run found damaged was told by
+    // its read, one whose record is damaged or gone by TellLostFilesAndHolds.
     for (const BackedUp& b : kBackups) {
         const QString name = QString::fromLatin1(b.name);
         const QString path = BackedUpFile(name);
-        if (!b.kind || damagedBackups_.contains(name) || !common::HoldUntold(path)) continue;
+        if (!b.kind || damagedBackups_.contains(name) || common::BackupHoldState(path) != common::HoldState::Held ||
+            common::SavedThisSession(path))
+            continue;
+        const QString why = common::HoldReason(path);
         TellAtStartUp(QStringLiteral("The %1 file\r\n%2\r\nwas found damaged, or changed outside the program, in an earlier "
-                                     "run, and was not backed up.")
-                          .arg(QString::fromLatin1(b.kind), QDir::toNativeSeparators(path)) +
+                                     "run, and %3.")
+                          .arg(QString::fromLatin1(b.kind), QDir::toNativeSeparators(path),
+                               common::HoldUntold(path) ? QStringLiteral("was not backed up")
+                                                        : QStringLiteral("has not been saved since")) +
+                      (why.isEmpty() ? QString() : QStringLiteral("\r\nIt was held because %1.").arg(why)) +
                       TookDefaults(path) + common::GoodCopyNote(path));
         common::MarkHoldTold(path);
     }

@@ -1188,14 +1188,16 @@ TEST_F(Shell, ADamagedFilesGoodBackupStaysAndIsNamedUntilTheFileIsSavedAgain) {
         QByteArray good;     // the file before the damage (the load may add to it)
         QByteArray damaged;
         QByteArray saved;    // what the operator saves at last
+        common::FileKind kind;
     };
     const Case cases[] = {
         {"screen, some other file", screen, "Morvanel Controls Settings.dat", goodScreen, garbage,
-         "[Controls Information]\r\nNumberControls=0\r\n[Saved]\r\n"},
+         "[Controls Information]\r\nNumberControls=0\r\n[Saved]\r\n", common::FileKind::Screen},
         {"screen, cut short", screen, "Morvanel Controls Settings.dat", goodScreen,
-         "[Controls Information]\r\nNumberControls=3\r\n[Control 1]\r\nWid", "[Controls Information]\r\nNumberControls=0\r\n\r\n"},
+         "[Controls Information]\r\nNumberControls=3\r\n[Control 1]\r\nWid", "[Controls Information]\r\nNumberControls=0\r\n\r\n",
+         common::FileKind::Screen},
         {"settings", settings, "Morvanel.reg", "[Configurations]\r\nMaxRPM=9000\r\n", garbage,
-         "[Configurations]\r\nMaxRPM=8000\r\n"},
+         "[Configurations]\r\nMaxRPM=8000\r\n", common::FileKind::Settings},
     };
     // The screen's reader leaves an empty screen in place of a damaged file.
     screens.onRead = [&](const QString& path) {
@@ -1228,7 +1230,7 @@ TEST_F(Shell, ADamagedFilesGoodBackupStaysAndIsNamedUntilTheFileIsSavedAgain) {
         {
             auto f = Load();
             Put(c.file, c.saved);
-            common::NoteFileSaved(c.file);  // as the file's own writer notes its save
+            common::ReportWrite(c.file, common::Wrote::WholeFile, c.kind);  // as the file's own writer notes its save
             f->close();
         }
         EXPECT_EQ(Bytes(backup), Bytes(c.file));

@@ -52,6 +52,11 @@ Table& Kept() {
 QByteArray HashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 // The file's bytes as a hash; "missing" for a file that cannot be read.
 QByteArray Fingerprint(const QString& path);
+// The hold's record of the operator's whole save of these bytes (hash), when the file is held.
+void NoteSaveInHold(const QString& path, const QByteArray& hash);
+// The record follows the program's own reads and writes of a file the operator saved (a refill, a
+// section, the lap time at Exit): what the file then holds is still the save's.
+void KeepSaveInStep(const QString& name, const QString& path);
 
 // The tracked path the path names (the data folder's names are matched without regard to case), or
 // the tracked file it reaches through links.
@@ -129,8 +134,12 @@ void KeepBackups(const QString& folder, const QList<BackedUpFile>& files) {
     QStringList paths;
     for (const BackedUpFile& f : files) paths << f.path;
     TrackFiles(paths);
-    for (const BackedUpFile& f : files)
+    for (const BackedUpFile& f : files) {
         if (const std::optional<QByteArray> bytes = ReadFileBytes(f.path)) Session().found.insert(TrackedName(f.path), *bytes);
+        // A save whose Exit did not finish: the file still holds what the operator saved, and this
+        // session's Exit backs it up.
+        if (BackupHoldState(f.path) == HoldState::Saved) Session().saved.insert(TrackedName(f.path));
+    }
 }
 
 QByteArray FoundAtStart(const QString& path) { return Session().found.value(TrackedName(path)); }
@@ -155,6 +164,7 @@ void NoteFileAsRead(const QString& path) {
     if (name.isEmpty()) return;
     Session().hashes.insert(name, Fingerprint(path));
     Session().unread.remove(name);
+    KeepSaveInStep(name, path);
 }
 
 void NoteFileNotRead(const QString& path) {
@@ -172,16 +182,35 @@ bool FileNotRead(const QString& path) {
 
 bool OwnedForWrite(const QString& path) { return FileAsNoted(path) && !ChosenToWrite(path); }
 
-void ReportWrite(const QString& path, Wrote what, bool ours) {
+namespace {
+// Whether path is the very file on disk (by any spelling or link) that the kind saves whole: a file
+// whose name differs only in case is another file where the disk tells case.
+bool SavedByKind(const QString& path, FileKind kind) {
+    if (kind == FileKind::None) return false;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty()) return false;
+    for (const BackedUpFile& f : std::as_const(Kept().files))
+        if (f.of == kind && QFileInfo(f.path).canonicalFilePath() == real) return true;
+    return false;
+}
+}  // namespace
+
+void ReportWrite(const QString& path, Wrote what, FileKind by, bool ours) {
     const QString name = TrackedName(path);
     if (name.isEmpty()) return;
     if (what == Wrote::Section) {
         // The rest of the file is as it was: the program's only when it was before.
-        if (ours) Session().hashes.insert(name, Fingerprint(path));
+        if (!ours) return;
+        Session().hashes.insert(name, Fingerprint(path));
+        KeepSaveInStep(name, path);
         return;
     }
+    // Only the kind's own save of its own file is a save of it; a whole file written by another
+    // kind's save (a Save As onto it) leaves it another's.
+    if (!SavedByKind(path, by)) return;
     const std::optional<QByteArray> bytes = ReadFileBytes(path);
-    Session().hashes.insert(name, bytes ? HashOf(*bytes) : QByteArray("missing"));
+    const QByteArray hash = bytes ? HashOf(*bytes) : QByteArray("missing");
+    Session().hashes.insert(name, hash);
     // The kind's own save of the whole file ends a save dialog's choice of it, and what it wrote is read.
     Session().chosen.remove(name);
     Session().unread.remove(name);
@@ -189,16 +218,9 @@ void ReportWrite(const QString& path, Wrote what, bool ours) {
     Session().saved.insert(name);
     // What the file must hold until Exit backs it up: its next start measures it by this save.
     if (bytes) RecordKeysSaved(name, *bytes);
+    // The save's word on disk: an Exit that does not finish leaves it to the next Exit.
+    if (bytes) NoteSaveInHold(path, hash);
 }
-
-bool IsBackedUpAs(const QString& path, const QString& name) {
-    // The very file on disk (by any spelling or link): a file whose name differs only in case is
-    // another file where the disk tells case.
-    const QString own = QFileInfo(BackedUpPath(name)).canonicalFilePath();
-    return !own.isEmpty() && QFileInfo(path).canonicalFilePath() == own;
-}
-
-void NoteFileSaved(const QString& path) { ReportWrite(path, Wrote::WholeFile); }
 
 void NoteFileChosenToWrite(const QString& path) {
     const QString name = TrackedName(path);
@@ -317,10 +339,15 @@ QStringList BackUpAll() {
         }
         // Whatever wrote over the file since it was read or saved, its backup stays, and the next
         // start tells it.
-        const bool good = damage.isEmpty() && BytesAsNoted(name, *bytes) &&
-                          (saved || KeysLost(KeyLayoutOf(*bytes), source).isEmpty());
-        if (!good) {
-            if (QFileInfo::exists(target)) HoldBackup(source, false);
+        QString held = damage;
+        if (held.isEmpty() && !BytesAsNoted(name, *bytes))
+            held = Session().unread.contains(name) ? QStringLiteral("it was not read") : QStringLiteral("it was changed outside the program");
+        if (held.isEmpty() && !saved) {
+            const QStringList lost = KeysLost(KeyLayoutOf(*bytes), source);
+            if (!lost.isEmpty()) held = QStringLiteral("it lacks %1").arg(NamesAFew(lost, 6));
+        }
+        if (!held.isEmpty()) {
+            if (QFileInfo::exists(target)) HoldBackup(source, false, held);
             continue;
         }
         if (!WriteFileAtomically(target, *bytes, &why)) {
@@ -464,13 +491,47 @@ QString GoodCopyNote(const QString& path) {
 }
 
 namespace {
-// The marker's lines: the fingerprint, then "untold" while the operator has not been told.
-QList<QByteArray> MarkerLines(const QString& path) {
+// A hold's marker: the file's bytes as the hold found them (a fingerprint), then lines of its own:
+// "untold" while the operator has not been told, "saved <fingerprint>" once the operator's whole save
+// wrote those bytes (the save's word for an Exit that did not finish), "why <text>" why it was held.
+struct Marker {
+    QByteArray held;
+    bool untold = false;
+    QByteArray saved;
+    QString why;
+};
+Marker ReadMarker(const QString& path) {
+    Marker m;
     const std::optional<QByteArray> bytes = ReadFileBytes(HoldMarker(path));
-    return bytes ? bytes->trimmed().split('\n') : QList<QByteArray>();
+    if (!bytes) return m;
+    const QList<QByteArray> lines = bytes->trimmed().split('\n');
+    m.held = lines.constFirst().trimmed();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line == "untold") m.untold = true;
+        else if (line.startsWith("saved ")) m.saved = line.mid(6).trimmed();
+        else if (line.startsWith("why ")) m.why = QString::fromUtf8(line.mid(4).trimmed());
+    }
+    return m;
 }
-void WriteMarker(const QString& path, bool told) {
-    WriteFileAtomically(HoldMarker(path), Fingerprint(path) + (told ? QByteArray() : QByteArray("\nuntold")) + '\n');
+void WriteMarker(const QString& path, const Marker& m) {
+    QByteArray text = m.held + '\n';
+    if (m.untold) text += "untold\n";
+    if (!m.saved.isEmpty()) text += "saved " + m.saved + '\n';
+    if (!m.why.isEmpty()) text += "why " + m.why.simplified().toUtf8() + '\n';
+    WriteFileAtomically(HoldMarker(path), text);
+}
+void NoteSaveInHold(const QString& path, const QByteArray& hash) {
+    const HoldState state = BackupHoldState(path);
+    if (state == HoldState::None) return;
+    Marker m = ReadMarker(path);
+    // A marker damaged or gone is made whole by the save's record: the save stands for both.
+    if (state == HoldState::MarkerDamaged || state == HoldState::MarkerMissing) m.held = hash;
+    m.saved = hash;
+    WriteMarker(path, m);
+}
+void KeepSaveInStep(const QString& name, const QString& path) {
+    if (Session().saved.contains(name)) NoteSaveInHold(path, Fingerprint(path));
 }
 // A copy of the damaged file kept beside it since its backup was made: the hold it came with stands.
 bool DamagedCopySinceBackup(const QString& path) {
@@ -485,13 +546,19 @@ bool DamagedCopySinceBackup(const QString& path) {
 }
 }  // namespace
 
-void HoldBackup(const QString& path, bool told) {
+void HoldBackup(const QString& path, bool told, const QString& why) {
     const QString marker = HoldMarker(path);
     if (marker.isEmpty()) return;
     QDir().mkpath(QFileInfo(marker).absolutePath());
     if (!HeldNames().contains(HeldName(path), Qt::CaseInsensitive)) WriteHeldNames(HeldNames() << HeldName(path));
+    Marker m = ReadMarker(path);
+    m.held = Fingerprint(path);
     // A hold not yet told stays so until its word is given.
-    WriteMarker(path, told && !HoldUntold(path));
+    m.untold = !told || (QFileInfo::exists(marker) && m.untold);
+    // Bytes held anew are no save of the operator's.
+    m.saved.clear();
+    if (!why.isEmpty()) m.why = why;
+    WriteMarker(path, m);
 }
 
 HoldState BackupHoldState(const QString& path) {
@@ -507,6 +574,9 @@ HoldState BackupHoldState(const QString& path) {
     // A zeroed marker (as a lost write can leave one) records no bytes.
     const bool zeroed = std::all_of(first.begin(), first.end(), [](char c) { return c == '0'; });
     if (!IsFingerprint(first) || zeroed) return HoldState::MarkerDamaged;
+    // The operator saved the file whole and it still holds those bytes: the save ends the hold.
+    const QByteArray saved = ReadMarker(path).saved;
+    if (!saved.isEmpty() && saved == Fingerprint(path)) return HoldState::Saved;
     return HoldState::Held;
 }
 
@@ -515,19 +585,21 @@ bool BackupHeld(const QString& path) {
     return state != HoldState::None && state != HoldState::Saved;
 }
 
-bool HoldUntold(const QString& path) {
-    const QList<QByteArray> lines = MarkerLines(path);
-    return lines.size() > 1 && lines[1].trimmed() == "untold";
-}
+bool HoldUntold(const QString& path) { return BackupHoldState(path) == HoldState::Held && ReadMarker(path).untold; }
 
 void MarkHoldTold(const QString& path) {
-    if (HoldUntold(path)) WriteMarker(path, true);
+    if (!HoldUntold(path)) return;
+    Marker m = ReadMarker(path);
+    m.untold = false;
+    WriteMarker(path, m);
 }
 
+QString HoldReason(const QString& path) { return BackupHeld(path) ? ReadMarker(path).why : QString(); }
+
 bool HoldToldOfTheseBytes(const QString& path) {
-    if (BackupHoldState(path) != HoldState::Held || HoldUntold(path)) return false;
-    const QList<QByteArray> lines = MarkerLines(path);
-    return !lines.isEmpty() && lines[0].trimmed() == Fingerprint(path);
+    if (BackupHoldState(path) != HoldState::Held) return false;
+    const Marker m = ReadMarker(path);
+    return !m.untold && m.held == Fingerprint(path);
 }
 
 void ReleaseBackup(const QString& path) {

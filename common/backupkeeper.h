@@ -21,14 +21,18 @@ namespace common {
 
 struct IniLayout;
 
+// The kinds of file the program saves whole, each by a save of its own.
+enum class FileKind { None, Settings, Screen, DriveParameters, CycleConfiguration, ValveTrainConfiguration };
+
 // A file Exit backs up.
 struct BackedUpFile {
     QString path;  // the file in use
     QString name;  // its copy's name in the backup folder
     QString kind;  // the kind its messages name ("settings"); empty for a file the program never reads
     // What its reader finds wrong with the file at a path (the bytes Exit is about to copy, staged
-    // there); empty when it reads whole.
+    // there); empty when its reader takes it whole.
     std::function<QString(const QString& path)> damage;
+    FileKind of = FileKind::None;  // the kind whose save writes it whole
 };
 
 // The backup folder and its files, set once at start-up: a new session of the keeper, which forgets
@@ -59,16 +63,13 @@ enum class Wrote {
 // Whether the file is the program's before a write: it holds the bytes last noted, and no save dialog
 // chose it for another command since.
 bool OwnedForWrite(const QString& path);
-// A writer's report, after its write succeeded. A section written into a file that was the program's
-// (`ours`, as OwnedForWrite told before the write) keeps it the program's; one written into another's
-// file leaves it another's. A whole file is the program's whatever it was, and, once the program
-// runs, a save of the operator's: it ends the file's hold at Exit and becomes what the file must hold.
-void ReportWrite(const QString& path, Wrote what, bool ours = true);
-// Whether path names the backed-up file whose copy goes by `name` (by any spelling or link): a whole
-// save is its kind's own only then.
-bool IsBackedUpAs(const QString& path, const QString& name);
-// The same as ReportWrite(path, Wrote::WholeFile).
-void NoteFileSaved(const QString& path);
+// A writer's report, after its write succeeded: what it wrote, and the kind whose save wrote it. A
+// section written into a file that was the program's (`ours`, as OwnedForWrite told before the
+// write) keeps it the program's; one written into another's file leaves it another's. A whole file
+// written by a kind's own save into that kind's own file (by any spelling or link) is the program's
+// whatever it was, and, once the program runs, a save of the operator's: it ends the file's hold and
+// becomes what the file must hold. A whole file any other writer wrote is not the program's.
+void ReportWrite(const QString& path, Wrote what, FileKind by = FileKind::None, bool ours = true);
 
 // A file chosen in a save dialog is written by the command that asked, whatever its kind: while that
 // command runs, an edit of it does not keep it the program's, unless its own kind's whole save
@@ -118,7 +119,10 @@ QString GoodCopyNote(const QString& path);
 // an empty screen) never replaces it, in this session or a later one, until the operator saves the
 // file. The hold is a marker beside the backup (the file's bytes as the hold found them) and a line in
 // the list of held backups. A hold recorded `untold` waits for its word to the operator (MarkHoldTold).
-void HoldBackup(const QString& path, bool told = true);
+// A whole save of the operator's is recorded in the marker: the file holding those bytes ends the hold
+// at the next Exit, even when the Exit after the save did not finish (HoldState::Saved).
+// `why`: what the start-up says of the hold while it stands.
+void HoldBackup(const QString& path, bool told = true, const QString& why = QString());
 // What stands of a file's hold: none; held; or a hold whose marker is damaged (not a record of bytes,
 // or zeroed) or gone while the list of held backups, or a damaged copy of the file kept beside it since
 // the backup was made, still names it. Only the program's release ends a hold; a file changed by
@@ -130,6 +134,8 @@ bool BackupHeld(const QString& path);
 // Whether the hold was recorded and the operator not yet told of it; and the word given.
 bool HoldUntold(const QString& path);
 void MarkHoldTold(const QString& path);
+// Why the backup is held, as the hold recorded it; empty when it is not held or no reason was given.
+QString HoldReason(const QString& path);
 // Whether the hold was told while the file held the very bytes it holds now: what it lacks was told.
 bool HoldToldOfTheseBytes(const QString& path);
 // Ends the hold: the file in use was saved and its backup may be replaced.

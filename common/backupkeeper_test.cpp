@@ -20,18 +20,18 @@ TEST(BackupKeeper, AWholeSaveEndsTheChoiceOfASaveDialog) {
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("Settings.ini");
     ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=1\r\n"));
-    common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", DriveLike}});
+    common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", DriveLike, common::FileKind::Settings}});
     common::NoteFileAsRead(file);
     common::SetSavesEndHolds(true);
     common::NoteFileChosenToWrite(file);
     ASSERT_TRUE(common::ChosenToWrite(file));
     ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=2\r\n"));
-    common::ReportWrite(file, common::Wrote::WholeFile);
+    common::ReportWrite(file, common::Wrote::WholeFile, common::FileKind::Settings);
     EXPECT_FALSE(common::ChosenToWrite(file));
     // A section written by the same command, as the settings-file layer reports it.
     const bool ours = common::OwnedForWrite(file);
     ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=2\r\n[Check]\r\nB=3\r\n"));
-    common::ReportWrite(file, common::Wrote::Section, ours);
+    common::ReportWrite(file, common::Wrote::Section, common::FileKind::None, ours);
     EXPECT_TRUE(common::FileAsNoted(file));
     common::BeginUnload();
     EXPECT_TRUE(common::BackUpAll().isEmpty());
@@ -51,13 +51,13 @@ TEST(BackupKeeper, OnlyAWholeSaveEndsAHold) {
         QDir(dir.filePath("Backup")).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir.filePath("Backup")));
         ASSERT_TRUE(testing_support::WriteBytes(backup, "[Main]\r\nA=7123\r\n"));
-        common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", DriveLike}});
+        common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", DriveLike, common::FileKind::Settings}});
         common::HoldBackup(file);
         common::NoteFileAsRead(file);
         common::SetSavesEndHolds(true);
         const bool ours = common::OwnedForWrite(file);
         ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=1\r\n[Check]\r\nB=3\r\n"));
-        common::ReportWrite(file, wrote, ours);
+        common::ReportWrite(file, wrote, common::FileKind::Settings, ours);
         common::BeginUnload();
         EXPECT_TRUE(common::BackUpAll().isEmpty());
         if (wrote == common::Wrote::Section) {

@@ -119,10 +119,11 @@ bool clsXML::Store(const QString& text) {
 }
 
 bool clsXML::Save(const QString& file) {
-    // No declaration, so line 1 starts with the root tag and line 2 holds the first group.
+    // No declaration and nothing else around the root, so line 1 starts with the root tag and line 2
+    // holds the first group.
     for (QDomNode n = doc_.firstChild(); !n.isNull();) {
         const QDomNode next = n.nextSibling();
-        if (n.isProcessingInstruction()) doc_.removeChild(n);
+        if (n.isProcessingInstruction() || n.isComment()) doc_.removeChild(n);
         n = next;
     }
     TrimTextBesideElements(doc_.documentElement());
@@ -137,7 +138,7 @@ bool clsXML::Write(const QByteArray& bytes, const QString& file) {
     const bool ours = common::OwnedForWrite(path);
     if (!common::WriteFileAtomically(path, bytes, &lastError_)) return false;
     // A group's write: the cycle options' save reports the whole file itself.
-    common::ReportWrite(path, common::Wrote::Section, ours);
+    common::ReportWrite(path, common::Wrote::Section, common::FileKind::None, ours);
     return true;
 }
 

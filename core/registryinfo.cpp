@@ -327,7 +327,7 @@ bool WriteMorvanelRegistryFile(Cordalis& ini, const QString& path, QString* erro
     if (!ok && why.isEmpty()) why = QStringLiteral("%1: %2").arg(path, qt_error_string(EACCES));  // a read-only file
     if (error) *error = why;
     // The settings page's save: the whole file, from the values the operator has seen.
-    if (saved && ok && common::IsBackedUpAs(path, QStringLiteral("Morvanel.reg"))) common::ReportWrite(path, common::Wrote::WholeFile);
+    if (saved && ok) common::ReportWrite(path, common::Wrote::WholeFile, common::FileKind::Settings);
     return saved && ok;
 }
 

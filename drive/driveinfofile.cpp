@@ -342,8 +342,7 @@ bool WriteDriveInfoFile(const QString& file) {
     const bool ok = WriteGroups(0, drive::kDriveGroupCount - 1, file, &why);
     if (!ok) ReportWriteFailure(file, why);
     // Every group written: the drive parameters' own save of the whole file.
-    else if (common::IsBackedUpAs(FileOf(file), QStringLiteral("DriveParametersInfo.dat")))
-        common::ReportWrite(FileOf(file), common::Wrote::WholeFile);
+    else common::ReportWrite(FileOf(file), common::Wrote::WholeFile, common::FileKind::DriveParameters);
     return ok;
 }
 

@@ -7,7 +7,9 @@
 #include "records/binaryrecord.h"
 #include "records/cycleinfo.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 #include <cmath>
 
 namespace records {
@@ -275,6 +277,35 @@ bool FirstLineContains(const QString& file, const QString& text)
     return !line.isEmpty() && vb::FromCp1252(line).contains(text);
 }
 
+bool IsValveTrainConfigurationFile(const QString& file)
+{
+    constexpr int kLinesLooked = 256;
+    const QList<QByteArray> lines = common::ReadFirstLines(file, kLinesLooked, 64 * 1024);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (i == 0 && line.startsWith("\xEF\xBB\xBF"))
+            line.remove(0, 3);
+        const QString text = vb::FromCp1252(line).trimmed();
+        if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
+            continue;
+        return text.contains(QLatin1String("ValveTrain Configurations"), Qt::CaseInsensitive);
+    }
+    return false;
+}
+
+bool XmlRootIs(const QString& file, const QString& root)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            return xml.name() == root;
+    }
+    return false;
+}
+
 bool FileMayBeReplaced(const QString& file, QString* error)
 {
     const QFileInfo info(file);
@@ -291,7 +322,15 @@ QString ValveTrainFileDamage(const QString& file)
     // end of a line lacks the last of them.
     const QStringList sections = {QLatin1String(kCfg), QLatin1String(kOpt), QLatin1String(kValveTrainStepSection),
                                   QLatin1String(kCheckInfoSection)};
-    return common::IniDamage(common::ReadIniLayout(file), sections, QStringLiteral("valve-train configuration"));
+    const common::IniLayout layout = common::ReadIniLayout(file);
+    const QString damage = common::IniDamage(layout, sections, QStringLiteral("valve-train configuration"));
+    if (!damage.isEmpty() || !layout.exists)
+        return damage;
+    // Whole to the eye, but not taken by the reader: judged as the reader judges it.
+    if (!IsValveTrainConfigurationFile(file))
+        return QStringLiteral("it is not read as a valve-train configuration: its first section is not [%1]")
+            .arg(QLatin1String(kCfg));
+    return QString();
 }
 
 ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguration& out,
@@ -303,7 +342,7 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
         if (adjusted && used != text)
             adjusted->append(QStringLiteral("[%1] %2=%3: used as %4").arg(section, key, text, used));
     };
-    if (!FirstLineContains(file, QStringLiteral("ValveTrain Configurations")))
+    if (!IsValveTrainConfigurationFile(file))
         return ConfigRead::NotRecognised;
     const ValveTrainNames& names = Names();
     ValveTrainConfiguration cfg = out;
@@ -409,9 +448,7 @@ bool WriteValveTrainInformation(const QString& file, ValveTrainConfiguration& cf
             line(names.durationKeys[static_cast<size_t>(k)], SingleValueText(cfg.DynamicDurationLift[k]));
     }
     if (!common::WriteFileAtomically(file, vb::ToCp1252(text), error)) return false;
-    // Only the configuration file is saved so; another file written over is not the program's.
-    if (common::IsBackedUpAs(file, QStringLiteral("ValveTrain Configurations.dat")))
-        common::ReportWrite(file, common::Wrote::WholeFile);
+    common::ReportWrite(file, common::Wrote::WholeFile, common::FileKind::ValveTrainConfiguration);
     return true;
 }
 

@@ -132,9 +132,18 @@ ConfigRead ReadValveTrainInformation(const QString& file, ValveTrainConfiguratio
                                      FileUse use = FileUse::Own, QStringList* adjusted = nullptr);
 
 // What is wrong with a configuration file in use: it cannot be read, is empty, holds none of its
-// sections, or is cut short (one of the sections before [Dynamic Duration] missing, or its last line
-// stopped in the middle). Empty when it is whole or missing.
+// sections, is cut short (one of the sections before [Dynamic Duration] missing, or its last line
+// stopped in the middle), or its reader does not take it as a configuration
+// (IsValveTrainConfigurationFile). Empty when it is whole or missing.
 QString ValveTrainFileDamage(const QString& file);
+// Whether the reader takes the file as a valve-train configuration: its first line that is neither
+// blank nor a comment (";") names it ("ValveTrain Configurations", in any letter case); a UTF-8
+// byte-order mark before it is passed over. False for a missing or empty file.
+bool IsValveTrainConfigurationFile(const QString& file);
+// Whether an XML file's root element is `root`: an XML declaration, comments, processing instructions
+// and white space before it are passed over, as the XML parser passes them over. Only the file's start
+// is read: whether the rest parses is not told. False for a missing or empty file.
+bool XmlRootIs(const QString& file, const QString& root);
 
 // Replaces the file (atomically) with the options, the step RPMs, [Check Info] from checkInfo and, for
 // the default file, [Dynamic Duration]. Computes the sample counts into cfg.info first. False with

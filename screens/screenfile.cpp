@@ -390,9 +390,7 @@ bool WriteControlsINI(const QString& path, const records::ControlArray& active, 
         why = QStringLiteral("%1: Not a full path").arg(QDir::toNativeSeparators(path));
     else
         ok = common::WriteFileAtomically(target, vb::ToCp1252(text), &why);
-    // Only the screen file is saved so; another file written over is not the program's.
-    if (ok && common::IsBackedUpAs(target, QStringLiteral("Morvanel Controls Settings.dat")))
-        common::ReportWrite(target, common::Wrote::WholeFile);
+    if (ok) common::ReportWrite(target, common::Wrote::WholeFile, common::FileKind::Screen);
     if (progress) progress->Close();
     if (!ok && error) *error = why;
     return ok;

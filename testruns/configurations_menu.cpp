@@ -38,7 +38,7 @@ dialogs::FileRequest OptionsFileRequest()
 bool SaveCycleReplacing(const QString& path, const records::CycleConfiguration& cfg, const CycleFileContext& ctx,
                         QString* error)
 {
-    const bool otherKind = QFileInfo::exists(path) && !records::FirstLineContains(path, QStringLiteral("CycleConfigData"));
+    const bool otherKind = QFileInfo::exists(path) && !records::XmlRootIs(path, QStringLiteral("CycleConfigData"));
     return SaveCycleInfo(path, cfg, ctx, error, otherKind ? CycleSave::Replace : CycleSave::Update);
 }
 }  // namespace

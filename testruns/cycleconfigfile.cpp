@@ -83,12 +83,23 @@ void WriteValue(clsXML& xml, const char* group, const QString& name, const QStri
 }
 }  // namespace
 
+QString CycleFileDamage(const QString& xmlFile)
+{
+    const QString damage = XmlFileDamage(xmlFile, kRoot);
+    if (!damage.isEmpty())
+        return damage;
+    const QString path = common::ResolvePath(xmlFile);
+    if (QFileInfo::exists(path) && !records::XmlRootIs(path, kRoot))
+        return QStringLiteral("it is not read as a cycle configuration: its root element is not <%1>").arg(kRoot);
+    return QString();
+}
+
 CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error,
                         records::FileUse use, QStringList* adjusted)
 {
     const bool opened = use == records::FileUse::Opened;
     basMorvanel::DebugMessage(QStringLiteral("Start ReadCycleInfo"), 1);
-    if (!records::FirstLineContains(xmlFile, kRoot))
+    if (!records::XmlRootIs(xmlFile, kRoot))
         return CycleRead::NotRecognised;
     clsXML xml;
     xml.XmlFile = xmlFile;
@@ -237,8 +248,8 @@ bool SaveCycleInfo(const QString& xmlFile, const CycleConfiguration& asked, cons
     const bool saved = xml.SaveXmlFile(error);
     splash.UnloadSplashMessage();
     // The cycle options' own save of the whole file.
-    if (saved && common::IsBackedUpAs(common::ResolvePath(xmlFile), QStringLiteral("Cycle Configurations.xml")))
-        common::ReportWrite(common::ResolvePath(xmlFile), common::Wrote::WholeFile);
+    if (saved)
+        common::ReportWrite(common::ResolvePath(xmlFile), common::Wrote::WholeFile, common::FileKind::CycleConfiguration);
     return saved;
 }
 

@@ -18,8 +18,8 @@ struct CycleFileContext {
     QString templateFile;  // "CCBackup.xml" of the data folder
 };
 
-// ReadCycleInfo: a missing file, one whose first line does not hold "CycleConfigData" and one that does
-// not parse give NotRecognised (out unchanged, the file untouched, *error set for the last). Missing
+// ReadCycleInfo: a missing file, one whose root element is not <CycleConfigData> (an XML declaration,
+// comments and blank lines before it are passed over) and one that does not parse give NotRecognised (out unchanged, the file untouched, *error set for the last). Missing
 // values are created with their defaults; a value that is not a number takes its default.
 // Opened: the file is only read (nothing written, no box of the store); a file that does not parse or
 // lacks a value gives NotRecognised with *error saying why.
@@ -28,6 +28,11 @@ struct CycleFileContext {
 CycleRead ReadCycleInfo(const QString& xmlFile, records::CycleConfiguration& out, const CycleFileContext& ctx,
                         QString* error = nullptr, records::FileUse use = records::FileUse::Own,
                         QStringList* adjusted = nullptr);
+
+// What is wrong with the cycle configuration in use, as its reader finds it: it cannot be read, is
+// empty, does not parse, or is not a cycle configuration. Empty when the reader takes it, or it is
+// missing.
+QString CycleFileDamage(const QString& xmlFile);
 
 // SaveCycleInfo: the record's options, the initial ramp and steps 1..NumberOfSteps of the tables, one
 // write of the whole file. Replace starts from the template whatever the file holds (an older INI

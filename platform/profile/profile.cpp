@@ -104,7 +104,7 @@ bool Save(ProfileDocument&& doc, const QString& path, QString* error = nullptr) 
     const bool ours = common::OwnedForWrite(path);
     if (!common::WriteFileAtomically(path, data, error)) return false;
     // A write of this layer is a section's (or a key's): the whole-file writers report their save themselves.
-    common::ReportWrite(path, common::Wrote::Section, ours);
+    common::ReportWrite(path, common::Wrote::Section, common::FileKind::None, ours);
     if (doc.Rebasable()) {
         doc.Rebase(std::move(data));
         tReadCache.Keep(path, std::make_shared<const ProfileDocument>(std::move(doc)));

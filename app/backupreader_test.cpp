@@ -1,0 +1,200 @@
+// The reader is the judge: a configuration is backed up exactly when the program's own reader takes it
+// whole, and one it refuses is held, told with its good copy, and never becomes the backup.
+#include "app/backuprule_testing.h"
+
+#include "records/valvetraininfo.h"
+#include "testruns/cycleconfigfile.h"
+
+using namespace basMorvanel;
+using namespace backup_testing;
+
+namespace {
+
+struct Variant {
+    const char* what;
+    std::function<QByteArray(const QByteArray&)> make;
+    bool taken;  // the reader takes it whole
+};
+
+QByteArray Lf(QByteArray b) { return b.replace("\r\n", "\n"); }
+
+// Section names in upper case and keys in lower case.
+QByteArray Recased(const QByteArray& b) {
+    QByteArray out;
+    for (const QByteArray& line : b.split('\n')) {
+        if (line.startsWith('[')) out += line.toUpper();
+        else if (const qsizetype eq = line.indexOf('='); eq > 0) out += line.left(eq).toLower() + line.mid(eq);
+        else out += line;
+        out += '\n';
+    }
+    out.chop(1);
+    return out;
+}
+
+// The first section moved to the end of the file.
+QByteArray FirstSectionLast(const QByteArray& b) {
+    const qsizetype second = b.indexOf("\r\n[") + 2;
+    return b.mid(second) + b.left(second);
+}
+
+// Whether a box names the file and its good copy.
+bool Told(const QStringList& told, const QString& file, const QString& backup) {
+    for (const QString& t : told)
+        if (t.contains(QDir::toNativeSeparators(file)) && t.contains(QDir::toNativeSeparators(backup))) return true;
+    return false;
+}
+
+}  // namespace
+
+// Each input the reader takes and each it refuses, through a start (its load) and two Exits: a file
+// told of nothing is backed up as it is; one told keeps its good copy, held, and each later start
+// names it; the backup is always a file the reader takes.
+TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
+    const QByteArray garbage("\x01\xff garbage\0\x7f", 13);
+    struct Kind {
+        const char* what;
+        QString file, backup;
+        QString (*damage)(const QString&);
+        bool (*recognised)(const QString&);
+        std::function<QByteArray(const QByteArray&)> edit;  // the operator's own value, so that a copy shows it
+        std::vector<Variant> variants;
+    };
+    const Kind kinds[] = {
+        {"cycle configuration", "Configurations/Cycle Configurations.xml", "Cycle Configurations.xml",
+         testruns::CycleFileDamage, [](const QString& f) { return records::XmlRootIs(f, "CycleConfigData"); },
+         [](QByteArray b) { return b.replace("<Description>", "<Description>Bench 7 "); },
+         {
+             {"as written", [](const QByteArray& b) { return b; }, true},
+             {"an XML declaration before the root",
+              [](const QByteArray& b) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + b; }, true},
+             {"a blank line before the root", [](const QByteArray& b) { return "\r\n" + b; }, true},
+             {"a comment before the root", [](const QByteArray& b) { return "<!-- kept by hand -->\r\n" + b; }, true},
+             {"a byte-order mark", [](const QByteArray& b) { return "\xEF\xBB\xBF" + b; }, true},
+             {"LF line ends", Lf, true},
+             {"a group given twice",
+              [](QByteArray b) { return b.replace("</CycleConfigData>", "<CycleOptions><RampUpTime>3</RampUpTime></CycleOptions>\r\n</CycleConfigData>"); },
+              true},
+             {"the root in other case", [](QByteArray b) { return b.replace("CycleConfigData", "cycleconfigdata"); }, false},
+             {"another root", [](QByteArray b) { return b.replace("CycleConfigData", "ValveTrainConfigData"); }, false},
+             {"cut short", [](const QByteArray& b) { return b.left(b.size() / 2); }, false},
+             {"garbage", [&](const QByteArray&) { return garbage; }, false},
+         }},
+        {"valve-train configuration", "Configurations/ValveTrain Configurations.dat", "ValveTrain Configurations.dat",
+         records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile,
+         [](const QByteArray& b) { return b + "[Rig]\r\nName=Bench 7\r\n"; },
+         {
+             {"as written", [](const QByteArray& b) { return b; }, true},
+             {"a blank first line", [](const QByteArray& b) { return "\r\n" + b; }, true},
+             {"a comment first line", [](const QByteArray& b) { return "; kept by hand\r\n" + b; }, true},
+             {"a byte-order mark", [](const QByteArray& b) { return "\xEF\xBB\xBF" + b; }, true},
+             {"LF line ends", Lf, true},
+             {"names in other case", Recased, true},
+             {"a section given twice", [](const QByteArray& b) { return b + "[ValveTrain Configurations]\r\nRampUpTime=3\r\n"; }, true},
+             {"its first section moved to the end", FirstSectionLast, false},
+             {"cut at a line end", CutAtALineEnd, false},
+             {"cut in a value", CutInValue, false},
+             {"garbage", [&](const QByteArray&) { return garbage; }, false},
+         }},
+    };
+    for (const Kind& k : kinds) {
+        const QString file = Path(k.file), backup = Path("Morvanel Backup/" + k.backup);
+        for (const Variant& v : k.variants) {
+            SCOPED_TRACE(testing::Message() << k.what << ", " << v.what);
+            QDir(Path("Morvanel Backup")).removeRecursively();
+            QFile::remove(file);
+            Run();  // a first run writes the file with its defaults
+            PutBytes(file, k.edit(FileBytes(file)));
+            Run();
+            const QByteArray good = FileBytes(backup);
+            ASSERT_TRUE(good.contains("Bench 7")) << good.left(200).toStdString();
+            const QByteArray input = v.make(FileBytes(file));
+            PutBytes(file, input);
+            const QStringList first = Run();
+            for (int run = 0; run < 3; ++run) {
+                const QStringList told = run == 0 ? first : Run();
+                SCOPED_TRACE(testing::Message() << "run " << run);
+                // Whatever the verdict, the backup is a file the reader takes.
+                EXPECT_TRUE(k.damage(backup).isEmpty()) << k.damage(backup).toStdString();
+                EXPECT_TRUE(k.recognised(backup));
+                if (v.taken) {
+                    EXPECT_FALSE(Told(told, file, backup)) << told.join("\n---\n").toStdString();
+                    EXPECT_EQ(FileBytes(backup), FileBytes(file));
+                    EXPECT_EQ(FileBytes(file), input);
+                } else {
+                    EXPECT_TRUE(Told(told, file, backup)) << told.join("\n---\n").toStdString();
+                    EXPECT_EQ(FileBytes(backup), good);
+                    EXPECT_TRUE(common::BackupHeld(file));
+                }
+            }
+        }
+    }
+}
+
+// A whole save of a held file whose Exit does not finish (killed at any rename of it): the save's
+// record on disk ends the hold at a later Exit, or every start names the held copy.
+TEST_F(BackupRule, ASaveWhoseExitDidNotFinishEndsTheHoldLater) {
+    const QString file = Path("Configurations/ValveTrain Configurations.dat");
+    const QString backup = Path("Morvanel Backup/ValveTrain Configurations.dat");
+    Run();
+    PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
+    Run();
+    const QByteArray good = FileBytes(backup);
+    ASSERT_TRUE(good.contains("Bench 7"));
+    PutBytes(file, QByteArray(FileBytes(file)).replace("RampDownTime=", "Ramp="));
+    ASSERT_TRUE(Told(Run(), file, backup));
+    ASSERT_TRUE(common::BackupHeld(file));
+    QTemporaryDir before, killed;
+    ASSERT_TRUE(before.isValid() && killed.isValid());
+    CopyTree(dir.path(), before.path());
+    QByteArray saved;
+    for (int at = 1;; ++at) {
+        SCOPED_TRACE(testing::Message() << "killed at rename " << at << " after the save");
+        ReplaceTree(dir.path(), before.path());
+        int moments = 0;
+        Run([&] {
+            records::ValveTrainConfiguration cfg;
+            ASSERT_EQ(records::ReadValveTrainInformation(file, cfg, {}, 9000), records::ConfigRead::Read);
+            cfg.info.RampUpTime = 7;
+            records::CheckInfo info;
+            ASSERT_TRUE(records::WriteValveTrainInformation(file, cfg, info));
+            saved = FileBytes(file);
+            common::SetRenameObserver([&](const QString&) {
+                if (++moments == at) ReplaceTree(killed.path(), dir.path());
+            });
+        });
+        common::SetRenameObserver({});
+        if (moments < at) break;  // every rename of the Exit was tried
+        ReplaceTree(dir.path(), killed.path());
+        ASSERT_EQ(FileBytes(file), saved);
+        // The program's own refill of what was saved is still the save.
+        for (int run = 0; run < 2; ++run) {
+            const QStringList told = Run();
+            const bool backedUp = FileBytes(backup) == FileBytes(file) && FileBytes(backup).contains("\r\nRampUpTime=7\r\n");
+            EXPECT_TRUE(backedUp || Told(told, file, backup)) << "run " << run << "\n" << told.join("\n---\n").toStdString();
+        }
+        EXPECT_TRUE(FileBytes(backup).contains("\r\nRampUpTime=7\r\n"));
+        EXPECT_EQ(FileBytes(backup), FileBytes(file));
+        EXPECT_FALSE(common::BackupHeld(file));
+    }
+}
+
+// A whole file written by one kind's save over another kind's file is no save of that file: its hold
+// stands and its good copy stays.
+TEST_F(BackupRule, AnotherKindsSaveEndsNoHold) {
+    const QString file = Path("Configurations/ValveTrain Configurations.dat");
+    const QString backup = Path("Morvanel Backup/ValveTrain Configurations.dat");
+    Run();
+    PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
+    Run();
+    const QByteArray good = FileBytes(backup);
+    PutBytes(file, CutAtALineEnd(FileBytes(file)));
+    ASSERT_TRUE(Told(Run(), file, backup));
+    for (const common::FileKind other : {common::FileKind::Screen, common::FileKind::Settings, common::FileKind::None}) {
+        Run([&] {
+            PutBytes(file, FileBytes(file) + "[Other]\r\nA=1\r\n");
+            common::ReportWrite(file, common::Wrote::WholeFile, other);
+        });
+        EXPECT_EQ(FileBytes(backup), good);
+        EXPECT_TRUE(common::BackupHeld(file));
+    }
+}
