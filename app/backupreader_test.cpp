@@ -2,6 +2,8 @@
 // whole, and one it refuses is held, told with its good copy, and never becomes the backup.
 #include "app/backuprule_testing.h"
 
+#include "core/registryinfo.h"
+#include "drive/driveinfofile.h"
 #include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
 
@@ -54,8 +56,8 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
     struct Kind {
         const char* what;
         QString file, backup;
-        QString (*damage)(const QString&);
-        bool (*recognised)(const QString&);
+        std::function<QString(const QString&)> damage;
+        std::function<bool(const QString&)> recognised;
         std::function<QByteArray(const QByteArray&)> edit;  // the operator's own value, so that a copy shows it
         std::vector<Variant> variants;
     };
@@ -96,7 +98,37 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
              {"garbage", [&](const QByteArray&) { return garbage; }, false},
          }},
     };
-    for (const Kind& k : kinds) {
+    // The INI files every reader takes alike, and what each refuses.
+    const auto ini = [&] {
+        return std::vector<Variant>{
+            {"as written", [](const QByteArray& b) { return b; }, true},
+            {"a blank first line", [](const QByteArray& b) { return "\r\n" + b; }, true},
+            {"a comment first line", [](const QByteArray& b) { return "; kept by hand\r\n" + b; }, true},
+            {"a byte-order mark", [](const QByteArray& b) { return "\xEF\xBB\xBF" + b; }, true},
+            {"LF line ends", Lf, true},
+            {"names in other case", Recased, true},
+            {"its first section given again at the end", [](const QByteArray& b) { return b + b.left(b.indexOf('\n') + 1) + "Z=1\r\n"; }, true},
+            {"cut in a value", CutInValue, false},
+            {"garbage", [&](const QByteArray&) { return garbage; }, false},
+        };
+    };
+    const auto appended = [](const QByteArray& b) { return b + "[Rig]\r\nName=Bench 7\r\n"; };
+    const auto settingsDamage = [](const QString& f) {
+        return SettingsFileUnreadable(f) ? QStringLiteral("it holds no settings") : SettingsFileDamage(f);
+    };
+    const Kind inis[] = {
+        {"settings", "MORVANEL.REG", "Morvanel.reg", settingsDamage, [](const QString&) { return true; }, appended,
+         ini()},
+        {"screen", "Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", screens::ScreenFileDamage,
+         [](const QString&) { return true; }, appended, ini()},
+        {"drive parameters", "Configurations/DriveParametersInfo.dat", "DriveParametersInfo.dat", DriveInfoFileDamage,
+         [](const QString&) { return true; }, appended, ini()},
+    };
+    std::vector<const Kind*> all;
+    for (const Kind& k : kinds) all.push_back(&k);
+    for (const Kind& k : inis) all.push_back(&k);
+    for (const Kind* kind : all) {
+        const Kind& k = *kind;
         const QString file = Path(k.file), backup = Path("Morvanel Backup/" + k.backup);
         for (const Variant& v : k.variants) {
             SCOPED_TRACE(testing::Message() << k.what << ", " << v.what);
@@ -109,6 +141,8 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
             ASSERT_TRUE(good.contains("Bench 7")) << good.left(200).toStdString();
             const QByteArray input = v.make(FileBytes(file));
             PutBytes(file, input);
+            // The judge says what the reader does.
+            EXPECT_EQ(k.damage(file).isEmpty(), v.taken) << k.damage(file).toStdString();
             const QStringList first = Run();
             for (int run = 0; run < 3; ++run) {
                 const QStringList told = run == 0 ? first : Run();

@@ -116,10 +116,12 @@ struct RecordingRuns : ports::TestRuns {
     bool unconfirmed = false;
     bool StopUnconfirmed() const override { return unconfirmed; }
     std::function<void(const QString&)> onReadValveTrain;
+    bool refuse = false;  // the configurations' readers refuse their files
     bool ReadValveTrainInformation(const QString& path) override {
         if (onReadValveTrain) onReadValveTrain(path);
-        return true;
+        return !refuse;
     }
+    bool ReadCycleInfo(const QString&) override { return !refuse; }
     // The tool windows, when a test gives them.
     QWidget* cycleToolbox = nullptr;
     QWidget* pauseTest = nullptr;
@@ -1171,6 +1173,33 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
             good[i] = backup;
         }
     }
+}
+
+// A configuration its reader refuses at the load is not read: its good copy is held through the Exit
+// (whatever the judge at Exit makes of the file), and the next start names it.
+TEST_F(Shell, AConfigurationItsReaderRefusesKeepsItsGoodCopy) {
+    const QString file = dir.path() + "/Configurations/ValveTrain Configurations.dat";
+    const QString backup = dir.path() + "/Morvanel Backup/ValveTrain Configurations.dat";
+    Load()->close();  // a good run leaves its backups
+    const QByteArray good = Bytes(backup);
+    ASSERT_FALSE(good.isEmpty());
+    Put(file, good + "[Rig]\r\nName=Bench 7\r\n");
+    runs.refuse = true;
+    {
+        auto f = Load();
+        runs.refuse = false;
+        EXPECT_TRUE(common::FileNotRead(file));
+        f->close();
+    }
+    EXPECT_EQ(Bytes(backup), good);
+    EXPECT_TRUE(common::BackupHeld(file));
+    dialogs.Clear();
+    Load()->close();
+    bool named = false;
+    for (const auto& box : dialogs.MessageBoxes())
+        named = named || (box.text.contains(QDir::toNativeSeparators(file)) && box.text.contains(QDir::toNativeSeparators(backup)));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(Bytes(backup), good);
 }
 
 // A damaged file's good backup outlives every later Exit while the file holds what the program wrote

@@ -52,6 +52,16 @@ Table& Kept() {
 QByteArray HashOf(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(); }
 // The file's bytes as a hash; "missing" for a file that cannot be read.
 QByteArray Fingerprint(const QString& path);
+// The keys of the layout `file` lacks that the program last gave the file at path ("key in [section]"),
+// the values the motor's limits rest on first; *fromSave tells that a save's record was the measure.
+QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave = nullptr);
+// A few of the names, then how many more.
+QString NamesAFew(const QStringList& names, int few);
+// The record of the keys of a whole save (bytes as saved), and its end when Exit backs the file up.
+void RecordKeysSaved(const QString& path, const QByteArray& bytes);
+void ForgetKeysSaved(const QString& path);
+// A new session of the files noted: the last one's reads and writes are forgotten.
+void TrackFiles(const QStringList& paths);
 // The hold's record of the operator's whole save of these bytes (hash), when the file is held.
 void NoteSaveInHold(const QString& path, const QByteArray& hash);
 // The record follows the program's own reads and writes of a file the operator saved (a refill, a
@@ -144,20 +154,14 @@ void KeepBackups(const QString& folder, const QList<BackedUpFile>& files) {
 
 QByteArray FoundAtStart(const QString& path) { return Session().found.value(TrackedName(path)); }
 
-const QList<BackedUpFile>& BackedUpFiles() { return Kept().files; }
-
-QString BackedUpPath(const QString& name) {
-    for (const BackedUpFile& f : std::as_const(Kept().files))
-        if (f.name == name) return f.path;
-    return QString();
-}
-
+namespace {
 void TrackFiles(const QStringList& paths) {
     const unsigned number = Session().number;
     Session() = Noted();
     Session().number = number + 1;
     for (const QString& p : paths) Session().tracked << QFileInfo(p).absoluteFilePath();
 }
+}  // namespace
 
 void NoteFileAsRead(const QString& path) {
     const QString name = TrackedName(path);
@@ -619,6 +623,7 @@ QString KeysRecord(const QString& path) {
 }
 }  // namespace
 
+namespace {
 void RecordKeysSaved(const QString& path, const QByteArray& bytes) {
     const QString record = KeysRecord(path);
     if (record.isEmpty() || !QFileInfo(BackupFolder()).isDir()) return;
@@ -634,6 +639,7 @@ void ForgetKeysSaved(const QString& path) {
     const QString record = KeysRecord(path);
     if (!record.isEmpty()) QFile::remove(record);
 }
+}  // namespace
 
 namespace {
 struct Expected {
@@ -673,6 +679,7 @@ int Weight(const QString& key) {
 }
 }  // namespace
 
+namespace {
 QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave) {
     bool saved = false;
     QList<Expected> expected = KeysExpected(path, &saved);
@@ -695,6 +702,7 @@ QString NamesAFew(const QStringList& names, int few) {
     if (names.size() <= few) return names.join(QStringLiteral(", "));
     return QStringLiteral("%1 and %2 more").arg(names.mid(0, few).join(QStringLiteral(", "))).arg(names.size() - few);
 }
+}  // namespace
 
 QString KeysLostSinceBackup(const QString& path) {
     if (!QFileInfo(path).isFile()) return QString();

@@ -38,16 +38,12 @@ struct BackedUpFile {
 // The backup folder and its files, set once at start-up: a new session of the keeper, which forgets
 // what the last one read and wrote.
 void KeepBackups(const QString& folder, const QList<BackedUpFile>& files);
-const QList<BackedUpFile>& BackedUpFiles();
 // A backed-up file's bytes as KeepBackups found them, before any reader wrote into it (empty when it
 // was missing or could not be read).
 QByteArray FoundAtStart(const QString& path);
-// The file in use whose copy goes by `name`; empty when none does.
-QString BackedUpPath(const QString& name);
 
 // The files in use as the program read them whole or saved them in this session, kept in memory by
-// their bytes' hash. Only the files named by TrackFiles (KeepBackups names its files) are noted.
-void TrackFiles(const QStringList& paths);
+// their bytes' hash. Only the files KeepBackups names are noted.
 // The file as it is now is the program's: read whole by its reader.
 void NoteFileAsRead(const QString& path);
 // Its reader refused the file, or its read never ran: it is no copy to back up over a good one, and
@@ -146,16 +142,8 @@ void ReleaseBackup(const QString& path);
 // the program last gave it is the keys of its last whole save by its own kind's writer (recorded
 // beside the backup until Exit backs the file up), or else its backup.
 QString KeysLostSinceBackup(const QString& path);
-// The keys of the layout `file` lacks that the program last gave the file at path ("key in [section]"),
-// the values the motor's limits rest on first; *fromSave tells that a save's record was the measure.
-QStringList KeysLost(const IniLayout& file, const QString& path, bool* fromSave = nullptr);
-// A few of the names, then how many more.
-QString NamesAFew(const QStringList& names, int few);
 // A line for a damaged file's message: the keys the file as found lacks, which took their defaults;
 // empty when it lacks none.
 QString TookDefaultsNote(const QString& path, const QByteArray& asFound);
-// The record of the keys of a whole save (bytes as saved), and its end when Exit backs the file up.
-void RecordKeysSaved(const QString& path, const QByteArray& bytes);
-void ForgetKeysSaved(const QString& path);
 
 }  // namespace common
