@@ -340,25 +340,39 @@ const QRegularExpression& VersionSuffix() {
     static const QRegularExpression suffix(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d{6}(?:-(\\d{3,}))?$"));
     return suffix;
 }
+// The names of a copy's versions in the order they were made, one a line, beside the copy: their dates
+// may say otherwise (a clock set back, a folder restored).
+QString VersionRecord(const QString& target) { return target + QStringLiteral(".versions"); }
+QStringList VersionsMade(const QString& target) {
+    QStringList names;
+    if (const std::optional<QByteArray> text = ReadFileBytes(VersionRecord(target)))
+        for (const QByteArray& line : text->split('\n'))
+            if (!line.isEmpty()) names << QString::fromUtf8(line);
+    return names;
+}
 }  // namespace
 
 QStringList KeptVersions(const QString& target) {
     const QFileInfo info(target);
     // By the copy's name letter for letter: a name pattern would read [, ], * and ? in it.
     const QString head = info.fileName() + QLatin1Char('.');
+    const QStringList made = VersionsMade(target);
     struct Version {
         QString name;
-        QString date;  // yyyy-MM-dd-hhmmss
-        int count;     // within its second: 0 for the first
+        QString date;    // yyyy-MM-dd-hhmmss
+        int count;       // within its second: 0 for the first
+        qsizetype made;  // its place in the record; -1 when not listed
     };
     QList<Version> found;
     for (const QString& n : QDir(info.absolutePath()).entryList(QDir::Files)) {
         if (!n.startsWith(head)) continue;
         const QRegularExpressionMatch m = VersionSuffix().match(QStringView(n).mid(head.size()));
-        if (m.hasMatch()) found.append({n, n.mid(head.size(), 17), m.captured(1).toInt()});
+        if (m.hasMatch()) found.append({n, n.mid(head.size(), 17), m.captured(1).toInt(), made.lastIndexOf(n)});
     }
-    // Oldest first: by date, then by the count within a second (-009 before -010).
+    // Oldest first: those the record does not list (an older folder's) by date, then by the count
+    // within a second (-009 before -010); then the listed ones in the order they were made.
     std::sort(found.begin(), found.end(), [](const Version& a, const Version& b) {
+        if (a.made != b.made) return a.made < b.made;
         return a.date != b.date ? a.date < b.date : a.count < b.count;
     });
     QStringList versions;
@@ -374,21 +388,31 @@ bool CopyKeepingVersions(const QString& source, const QString& target, QString* 
     }
     const std::optional<QByteArray> old = ReadFileBytes(target);
     if (old && *old == *bytes) return true;
-    if (old) {
+    const QStringList kept = KeptVersions(target);
+    // A copy whose bytes the newest version holds already (a run ended between the two writes) is
+    // kept once.
+    if (old && (kept.isEmpty() || ReadFileBytes(kept.constLast()) != old)) {
         // The copy before, under the time it was made.
         const QString stamp = QFileInfo(target).lastModified().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
         // A second that dated a version already gives the next count after the highest kept, so that a
-        // version never takes the name of a pruned one and sorts before those it follows.
+        // version never takes the name of a pruned one.
         const QString base = target + QLatin1Char('.') + stamp;
         int last = 0;
-        for (const QString& v : KeptVersions(target)) {
+        for (const QString& v : kept) {
             if (v == base) last = std::max(last, 1);
             else if (v.startsWith(base + QLatin1Char('-'))) last = std::max(last, v.mid(base.size() + 1).toInt());
         }
         const QString version = last == 0 ? base : base + QStringLiteral("-%1").arg(last + 1, 3, 10, QLatin1Char('0'));
+        // Listed before it is written: a run ended between the two leaves a name without a file, which
+        // is passed over.
+        QByteArray made;
+        for (const QString& v : kept) made += QFileInfo(v).fileName().toUtf8() + '\n';
+        made += QFileInfo(version).fileName().toUtf8() + '\n';
+        if (!WriteFileAtomically(VersionRecord(target), made, error)) return false;
         if (!WriteFileAtomically(version, *old, error)) return false;
     }
     if (!WriteFileAtomically(target, *bytes, error)) return false;
+    // The first made go, whatever their dates.
     const QStringList versions = KeptVersions(target);
     for (qsizetype i = 0; i + kVersionsKept < versions.size(); ++i) QFile::remove(versions[i]);
     return true;
