@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <unistd.h>
 
 namespace common {
 
@@ -262,15 +263,37 @@ QString Reason(const QString& source, QString why, const QString& target = QStri
                          : QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(source), why);
 }
 
+// Why a folder cannot be written, made when it is missing: the system's number taken at the failing
+// call, or 0 when it can be.
+int FolderUnwritable(const QString& folder) {
+    errno = 0;
+    if (!QDir().mkpath(folder)) {
+        const int error = errno;
+        // What mkdir tells as existing there is no folder.
+        return error == EEXIST || error == 0 ? ENOTDIR : error;
+    }
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0 ? 0 : errno;
+}
+// The reason given for each file; `inside` names the folder in it that failed.
+QString FolderReason(int error, const QString& inside = QString()) {
+    return QStringLiteral("the backup folder cannot be written: %1%2")
+        .arg(inside.isEmpty() ? QString() : inside + QStringLiteral(": "), qt_error_string(error));
+}
+
 // What the kind's reader finds wrong with these bytes: they are staged in the backup folder under the
-// file's own name and judged there, so that the bytes judged are the bytes written.
-bool JudgeBytes(const BackedUpFile& f, const QByteArray& bytes, QString* damage, QString* error) {
+// file's own name and judged there, so that the bytes judged are the bytes written. A staging folder
+// that cannot be made or written is the backup folder's fault, and told so.
+bool JudgeBytes(const BackedUpFile& f, const QByteArray& bytes, QString* damage, QString* error, int* number) {
     const QString stage = QDir(Kept().folder).filePath(QStringLiteral(".judging"));
-    QDir().mkpath(stage);
+    if ((*number = FolderUnwritable(stage)) != 0) {
+        *error = FolderReason(*number, QFileInfo(stage).fileName());
+        return false;
+    }
     const QString staged = QDir(stage).filePath(QFileInfo(f.path).fileName());
     QFile out(staged);
     const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
     if (!written) {
+        *number = errno;  // before the calls below change it
         *error = out.errorString();
         out.close();
         QDir(stage).removeRecursively();
@@ -285,7 +308,8 @@ bool JudgeBytes(const BackedUpFile& f, const QByteArray& bytes, QString* damage,
 
 QStringList BackUpAll() {
     const QString folder = Kept().folder;
-    QDir().mkpath(folder);
+    // A folder that cannot be made or written is each copy's reason, not what a write into it says.
+    const int unwritable = FolderUnwritable(folder);
     QStringList failed;
     for (const BackedUpFile& f : std::as_const(Kept().files)) {
         const QString& source = f.path;
@@ -293,7 +317,8 @@ QStringList BackUpAll() {
         const QString target = ResolvePath(folder, QLatin1Char('/') + f.name);
         QString why;
         if (f.kind.isEmpty()) {
-            if (!CopyKeepingVersions(source, target, &why)) failed << Reason(source, why, target, errno);
+            if (unwritable != 0) failed << Reason(source, FolderReason(unwritable), QString(), unwritable);
+            else if (!CopyKeepingVersions(source, target, &why)) failed << Reason(source, why, target, errno);
             continue;
         }
         const QString name = TrackedName(source);
@@ -310,9 +335,14 @@ QStringList BackUpAll() {
             failed << Reason(source, QStringLiteral("it cannot be read"));
             continue;
         }
+        if (unwritable != 0) {
+            failed << Reason(source, FolderReason(unwritable), QString(), unwritable);
+            continue;
+        }
         QString damage;
-        if (!JudgeBytes(f, *bytes, &damage, &why)) {
-            failed << Reason(source, why, QString(), errno);
+        int number = 0;
+        if (!JudgeBytes(f, *bytes, &damage, &why, &number)) {
+            failed << Reason(source, why, QString(), number);
             continue;
         }
         // Whatever wrote over the file since it was read or saved, its backup stays, and the next

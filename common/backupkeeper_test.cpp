@@ -264,3 +264,73 @@ TEST(BackupKeeper, ARunEndedBeforeTheCopyKeepsNoBytesTwice) {
         EXPECT_EQ(BytesOf(common::KeptVersions(target)), Changes(1, 5));
     }
 }
+
+// A backup folder that cannot be made or written is each file's reason: none is told as missing.
+TEST(BackupKeeper, ABackupFolderThatCannotBeWrittenIsTheReason) {
+    const struct {
+        const char* what;
+        const char* folder;     // the backup folder, in the test's folder
+        const char* readOnly;   // a folder made read-only, or none
+        const char* plainFile;  // a plain file put there, or none
+        bool staging;           // only the staging folder of the files judged fails: the others are copied
+    } cases[] = {
+        {"under a read-only folder", "Locked/Backup", "Locked", nullptr, false},
+        {"read-only", "Backup", "Backup", nullptr, false},
+        {"a plain file", "Backup", nullptr, "Backup", false},
+        {"whose staging folder is a plain file", "Backup", nullptr, "Backup/.judging", true},
+    };
+    QStringList skipped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString settings = dir.filePath("Settings.ini");
+        const QString analog = dir.filePath("ANALOG.CFG");
+        ASSERT_TRUE(testing_support::WriteBytes(settings, "[Main]\r\nA=1\r\n"));
+        ASSERT_TRUE(testing_support::WriteBytes(analog, "[Board]\r\nChannels=8\r\n"));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("Backup")));
+        if (c.plainFile) {
+            QDir(dir.filePath(c.plainFile)).removeRecursively();
+            ASSERT_TRUE(testing_support::WriteBytes(dir.filePath(c.plainFile), "a file"));
+        }
+        struct Unlock {
+            QString folder;
+            ~Unlock() {
+                if (!folder.isEmpty()) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        } unlock;
+        if (c.readOnly) {
+            const QString locked = dir.filePath(c.readOnly);
+            ASSERT_TRUE(QDir().mkpath(locked));
+            ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                                          QFile::ReadOther | QFile::ExeOther));
+            unlock.folder = locked;
+            // One whom permissions do not bind (root) writes there all the same.
+            QFile probe(locked + "/probe");
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                skipped << c.what;
+                continue;
+            }
+        }
+        common::KeepBackups(dir.filePath(c.folder),
+                            {{settings, "Settings.ini", "settings", DriveLike}, {analog, "ANALOG.CFG", QString(), nullptr}});
+        common::NoteFileAsRead(settings);
+        common::BeginUnload();
+        const QStringList failed = common::BackUpAll();
+        QStringList expected{QDir::toNativeSeparators(settings)};
+        if (!c.staging) expected << QDir::toNativeSeparators(analog);
+        ASSERT_EQ(failed.size(), expected.size()) << failed.join('\n').toStdString();
+        for (int i = 0; i < failed.size(); ++i) {
+            // The folder at fault is named: the staging folder only when it alone is.
+            const QString at = c.staging ? ".judging: " : "";
+            EXPECT_TRUE(failed[i].startsWith(expected[i] + " (the backup folder cannot be written: " + at)) << failed[i].toStdString();
+            EXPECT_EQ(failed[i].contains(".judging"), c.staging) << failed[i].toStdString();
+            EXPECT_FALSE(failed[i].contains(qt_error_string(ENOENT))) << failed[i].toStdString();
+        }
+        if (c.staging) {
+            EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/ANALOG.CFG")), testing_support::ReadBytes(analog));
+        }
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << "Permissions do not bind this user; not run: " << skipped.join(", ").toStdString();
+}
