@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <unistd.h>
 
 namespace common {
 
@@ -288,15 +289,37 @@ QString Reason(const QString& source, QString why, const QString& target = QStri
                          : QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(source), why);
 }
 
+// Why a folder cannot be written, made when it is missing: the system's number taken at the failing
+// call, or 0 when it can be.
+int FolderUnwritable(const QString& folder) {
+    errno = 0;
+    if (!QDir().mkpath(folder)) {
+        const int error = errno;
+        // What mkdir tells as existing there is no folder.
+        return error == EEXIST || error == 0 ? ENOTDIR : error;
+    }
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0 ? 0 : errno;
+}
+// The reason given for each file; `inside` names the folder in it that failed.
+QString FolderReason(int error, const QString& inside = QString()) {
+    return QStringLiteral("the backup folder cannot be written: %1%2")
+        .arg(inside.isEmpty() ? QString() : inside + QStringLiteral(": "), qt_error_string(error));
+}
+
 // What the kind's reader finds wrong with these bytes: they are staged in the backup folder under the
-// file's own name and judged there, so that the bytes judged are the bytes written.
-bool JudgeBytes(const BackedUpFile& f, const QByteArray& bytes, QString* damage, QString* error) {
+// file's own name and judged there, so that the bytes judged are the bytes written. A staging folder
+// that cannot be made or written is the backup folder's fault, and told so.
+bool JudgeBytes(const BackedUpFile& f, const QByteArray& bytes, QString* damage, QString* error, int* number) {
     const QString stage = QDir(Kept().folder).filePath(QStringLiteral(".judging"));
-    QDir().mkpath(stage);
+    if ((*number = FolderUnwritable(stage)) != 0) {
+        *error = FolderReason(*number, QFileInfo(stage).fileName());
+        return false;
+    }
     const QString staged = QDir(stage).filePath(QFileInfo(f.path).fileName());
     QFile out(staged);
     const bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size() && out.flush();
     if (!written) {
+        *number = errno;  // before the calls below change it
         *error = out.errorString();
         out.close();
         QDir(stage).removeRecursively();
@@ -311,7 +334,8 @@ bool JudgeBytes(const BackedUpFile& f, const QByteArray& bytes, QString* damage,
 
 QStringList BackUpAll() {
     const QString folder = Kept().folder;
-    QDir().mkpath(folder);
+    // A folder that cannot be made or written is each copy's reason, not what a write into it says.
+    const int unwritable = FolderUnwritable(folder);
     QStringList failed;
     for (const BackedUpFile& f : std::as_const(Kept().files)) {
         const QString& source = f.path;
@@ -319,7 +343,8 @@ QStringList BackUpAll() {
         const QString target = ResolvePath(folder, QLatin1Char('/') + f.name);
         QString why;
         if (f.kind.isEmpty()) {
-            if (!CopyKeepingVersions(source, target, &why)) failed << Reason(source, why, target, errno);
+            if (unwritable != 0) failed << Reason(source, FolderReason(unwritable), QString(), unwritable);
+            else if (!CopyKeepingVersions(source, target, &why)) failed << Reason(source, why, target, errno);
             continue;
         }
         const QString name = TrackedName(source);
@@ -336,9 +361,14 @@ QStringList BackUpAll() {
             failed << Reason(source, QStringLiteral("it cannot be read"));
             continue;
         }
+        if (unwritable != 0) {
+            failed << Reason(source, FolderReason(unwritable), QString(), unwritable);
+            continue;
+        }
         QString damage;
-        if (!JudgeBytes(f, *bytes, &damage, &why)) {
-            failed << Reason(source, why, QString(), errno);
+        int number = 0;
+        if (!JudgeBytes(f, *bytes, &damage, &why, &number)) {
+            failed << Reason(source, why, QString(), number);
             continue;
         }
         // Whatever wrote over the file since it was read or saved, its backup stays, and the next
@@ -371,25 +401,39 @@ const QRegularExpression& VersionSuffix() {
     static const QRegularExpression suffix(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d{6}(?:-(\\d{3,}))?$"));
     return suffix;
 }
+// The names of a copy's versions in the order they were made, one a line, beside the copy: their dates
+// may say otherwise (a clock set back, a folder restored).
+QString VersionRecord(const QString& target) { return target + QStringLiteral(".versions"); }
+QStringList VersionsMade(const QString& target) {
+    QStringList names;
+    if (const std::optional<QByteArray> text = ReadFileBytes(VersionRecord(target)))
+        for (const QByteArray& line : text->split('\n'))
+            if (!line.isEmpty()) names << QString::fromUtf8(line);
+    return names;
+}
 }  // namespace
 
 QStringList KeptVersions(const QString& target) {
     const QFileInfo info(target);
     // By the copy's name letter for letter: a name pattern would read [, ], * and ? in it.
     const QString head = info.fileName() + QLatin1Char('.');
+    const QStringList made = VersionsMade(target);
     struct Version {
         QString name;
-        QString date;  // yyyy-MM-dd-hhmmss
-        int count;     // within its second: 0 for the first
+        QString date;    // yyyy-MM-dd-hhmmss
+        int count;       // within its second: 0 for the first
+        qsizetype made;  // its place in the record; -1 when not listed
     };
     QList<Version> found;
     for (const QString& n : QDir(info.absolutePath()).entryList(QDir::Files)) {
         if (!n.startsWith(head)) continue;
         const QRegularExpressionMatch m = VersionSuffix().match(QStringView(n).mid(head.size()));
-        if (m.hasMatch()) found.append({n, n.mid(head.size(), 17), m.captured(1).toInt()});
+        if (m.hasMatch()) found.append({n, n.mid(head.size(), 17), m.captured(1).toInt(), made.lastIndexOf(n)});
     }
-    // Oldest first: by date, then by the count within a second (-009 before -010).
+    // Oldest first: those the record does not list (an older folder's) by date, then by the count
+    // within a second (-009 before -010); then the listed ones in the order they were made.
     std::sort(found.begin(), found.end(), [](const Version& a, const Version& b) {
+        if (a.made != b.made) return a.made < b.made;
         return a.date != b.date ? a.date < b.date : a.count < b.count;
     });
     QStringList versions;
@@ -405,21 +449,31 @@ bool CopyKeepingVersions(const QString& source, const QString& target, QString* 
     }
     const std::optional<QByteArray> old = ReadFileBytes(target);
     if (old && *old == *bytes) return true;
-    if (old) {
+    const QStringList kept = KeptVersions(target);
+    // A copy whose bytes the newest version holds already (a run ended between the two writes) is
+    // kept once.
+    if (old && (kept.isEmpty() || ReadFileBytes(kept.constLast()) != old)) {
         // The copy before, under the time it was made.
         const QString stamp = QFileInfo(target).lastModified().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
         // A second that dated a version already gives the next count after the highest kept, so that a
-        // version never takes the name of a pruned one and sorts before those it follows.
+        // version never takes the name of a pruned one.
         const QString base = target + QLatin1Char('.') + stamp;
         int last = 0;
-        for (const QString& v : KeptVersions(target)) {
+        for (const QString& v : kept) {
             if (v == base) last = std::max(last, 1);
             else if (v.startsWith(base + QLatin1Char('-'))) last = std::max(last, v.mid(base.size() + 1).toInt());
         }
         const QString version = last == 0 ? base : base + QStringLiteral("-%1").arg(last + 1, 3, 10, QLatin1Char('0'));
+        // Listed before it is written: a run ended between the two leaves a name without a file, which
+        // is passed over.
+        QByteArray made;
+        for (const QString& v : kept) made += QFileInfo(v).fileName().toUtf8() + '\n';
+        made += QFileInfo(version).fileName().toUtf8() + '\n';
+        if (!WriteFileAtomically(VersionRecord(target), made, error)) return false;
         if (!WriteFileAtomically(version, *old, error)) return false;
     }
     if (!WriteFileAtomically(target, *bytes, error)) return false;
+    // The first made go, whatever their dates.
     const QStringList versions = KeptVersions(target);
     for (qsizetype i = 0; i + kVersionsKept < versions.size(); ++i) QFile::remove(versions[i]);
     return true;

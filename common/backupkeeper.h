@@ -94,11 +94,13 @@ void BeginUnload();
 QStringList BackUpAll();
 
 // Copies a file the program never reads: when it changed, the copy before is kept beside the new
-// one under its date ("<name>.yyyy-MM-dd-hhmmss"), and the five newest of those stay. False, with
-// the reason in *error, when it could not be copied.
+// one under its date ("<name>.yyyy-MM-dd-hhmmss"), unless the newest version holds its bytes, and the
+// five last made of those stay, whatever their dates. False, with the reason in *error, when it could
+// not be copied.
 constexpr int kVersionsKept = 5;
 bool CopyKeepingVersions(const QString& source, const QString& target, QString* error = nullptr);
-// The dated versions kept beside a copy, oldest first.
+// The dated versions kept beside a copy, first made first (those of an older folder, which lists no
+// order, before the rest, by date).
 QStringList KeptVersions(const QString& target);
 
 // ---- The backup folder and the holds ----

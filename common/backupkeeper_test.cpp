@@ -1,13 +1,23 @@
+#include "common/atomicwrite.h"
 #include "common/backupkeeper.h"
 #include "common/damagedfile.h"
 #include "common/fulldisk_testing.h"
 #include "common/testing.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
 
 namespace {
 QString DriveLike(const QString&) { return QString(); }
@@ -151,4 +161,176 @@ TEST(BackupKeeper, VersionsAreKeptByTheCopysNameLetterForLetter) {
         EXPECT_TRUE(QFile::exists(folder + "/Rig 2 x.cfg.2026-01-01-000000"));
         EXPECT_TRUE(QFile::exists(folder + "/Benchy.cfg.2026-01-01-000000"));
     }
+}
+
+namespace {
+QByteArray Change(int n) { return "Change=" + QByteArray::number(n) + "\r\n"; }
+// The copy dated as a clock set back or a restored folder leaves it.
+void DateCopy(const QString& path, const QDateTime& when) {
+    const utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0) << path.toStdString();
+}
+// The files' bytes, as text for a failure's message.
+std::vector<std::string> BytesOf(const QStringList& paths) {
+    std::vector<std::string> out;
+    for (const QString& p : paths) out.push_back(testing_support::ReadBytes(p).toStdString());
+    return out;
+}
+std::vector<std::string> Changes(int first, int last) {
+    std::vector<std::string> out;
+    for (int n = first; n <= last; ++n) out.push_back(Change(n).toStdString());
+    return out;
+}
+}  // namespace
+
+// The versions kept are the last made, whatever dates the copy carried: a clock set back, or a folder
+// restored with versions dated after the copy, never costs the newest version.
+TEST(BackupKeeper, VersionsGoInTheOrderTheyWereMade) {
+    const QDateTime day(QDate(2020, 6, 1), QTime(12, 0));
+    const struct {
+        const char* what;
+        std::function<QDateTime(int change)> copyDated;  // the copy's date before the change
+        QStringList restored;                            // versions of an older folder, dated after the copy
+    } cases[] = {
+        {"the clock as it goes", [&](int change) { return day.addDays(change); }, {}},
+        {"the clock set back", [&](int change) { return day.addDays(-change); }, {}},
+        {"a folder restored", [&](int) { return day; }, {"2031-01-01-000000", "2031-01-01-000000-002", "2031-02-01-000000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString source = dir.filePath("source");
+        const QString target = dir.filePath("ANALOG.CFG");
+        for (const QString& date : c.restored) ASSERT_TRUE(testing_support::WriteBytes(target + "." + date, "Restored " + date.toUtf8()));
+        for (int change = 0; change < 7; ++change) {
+            if (change > 0) DateCopy(target, c.copyDated(change));
+            ASSERT_TRUE(testing_support::WriteBytes(source, Change(change)));
+            ASSERT_TRUE(common::CopyKeepingVersions(source, target));
+        }
+        EXPECT_EQ(testing_support::ReadBytes(target), Change(6));
+        // The five before the copy in use, oldest first.
+        EXPECT_EQ(BytesOf(common::KeptVersions(target)), Changes(1, 5));
+    }
+}
+
+// A run that ended between a version's write and the copy's leaves the copy holding the bytes the
+// newest version holds: the next copy keeps them once.
+TEST(BackupKeeper, ARunEndedBeforeTheCopyKeepsNoBytesTwice) {
+    const QRegularExpression versionName("\\.\\d{4}-\\d\\d-\\d\\d-\\d{6}(-\\d{3,})?$");
+    const struct {
+        const char* what;
+        std::function<void(const QString& source, const QString& target)> endRun;  // leaves the copy at Change 3
+    } cases[] = {
+        {"ended just after the version was written",
+         [&](const QString& source, const QString& target) {
+             for (int change = 0; change <= 3; ++change) {
+                 ASSERT_TRUE(testing_support::WriteBytes(source, Change(change)));
+                 ASSERT_TRUE(common::CopyKeepingVersions(source, target));
+             }
+             ASSERT_TRUE(testing_support::WriteBytes(source, Change(4)));
+             const testing_support::ChildWrite child = testing_support::RunWriteInChild(-1, [&] {
+                 common::SetRenameObserver([&](const QString& path) {
+                     if (versionName.match(path).hasMatch()) ::_exit(9);
+                 });
+                 return common::CopyKeepingVersions(source, target);
+             });
+             EXPECT_FALSE(child.exited);
+             ASSERT_EQ(testing_support::ReadBytes(target), Change(3));
+             ASSERT_EQ(BytesOf(common::KeptVersions(target)).back(), Change(3).toStdString());
+         }},
+        {"a folder whose newest version was put there by hand",
+         [&](const QString&, const QString& target) {
+             for (int change = 0; change <= 2; ++change)
+                 ASSERT_TRUE(testing_support::WriteBytes(target + ".2020-01-01-00000" + QString::number(change), Change(change)));
+             ASSERT_TRUE(testing_support::WriteBytes(target, Change(3)));
+             const QString stamp = QFileInfo(target).lastModified().toString("yyyy-MM-dd-hhmmss");
+             ASSERT_TRUE(testing_support::WriteBytes(target + "." + stamp, Change(3)));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString source = dir.filePath("source");
+        const QString target = dir.filePath("ANALOG.CFG");
+        c.endRun(source, target);
+        if (testing::Test::HasFatalFailure()) return;
+        for (int change = 4; change <= 6; ++change) {
+            ASSERT_TRUE(testing_support::WriteBytes(source, Change(change)));
+            ASSERT_TRUE(common::CopyKeepingVersions(source, target));
+        }
+        EXPECT_EQ(testing_support::ReadBytes(target), Change(6));
+        EXPECT_EQ(BytesOf(common::KeptVersions(target)), Changes(1, 5));
+    }
+}
+
+// A backup folder that cannot be made or written is each file's reason: none is told as missing.
+TEST(BackupKeeper, ABackupFolderThatCannotBeWrittenIsTheReason) {
+    const struct {
+        const char* what;
+        const char* folder;     // the backup folder, in the test's folder
+        const char* readOnly;   // a folder made read-only, or none
+        const char* plainFile;  // a plain file put there, or none
+        bool staging;           // only the staging folder of the files judged fails: the others are copied
+    } cases[] = {
+        {"under a read-only folder", "Locked/Backup", "Locked", nullptr, false},
+        {"read-only", "Backup", "Backup", nullptr, false},
+        {"a plain file", "Backup", nullptr, "Backup", false},
+        {"whose staging folder is a plain file", "Backup", nullptr, "Backup/.judging", true},
+    };
+    QStringList skipped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString settings = dir.filePath("Settings.ini");
+        const QString analog = dir.filePath("ANALOG.CFG");
+        ASSERT_TRUE(testing_support::WriteBytes(settings, "[Main]\r\nA=1\r\n"));
+        ASSERT_TRUE(testing_support::WriteBytes(analog, "[Board]\r\nChannels=8\r\n"));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath("Backup")));
+        if (c.plainFile) {
+            QDir(dir.filePath(c.plainFile)).removeRecursively();
+            ASSERT_TRUE(testing_support::WriteBytes(dir.filePath(c.plainFile), "a file"));
+        }
+        struct Unlock {
+            QString folder;
+            ~Unlock() {
+                if (!folder.isEmpty()) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        } unlock;
+        if (c.readOnly) {
+            const QString locked = dir.filePath(c.readOnly);
+            ASSERT_TRUE(QDir().mkpath(locked));
+            ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                                          QFile::ReadOther | QFile::ExeOther));
+            unlock.folder = locked;
+            // One whom permissions do not bind (root) writes there all the same.
+            QFile probe(locked + "/probe");
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                skipped << c.what;
+                continue;
+            }
+        }
+        common::KeepBackups(dir.filePath(c.folder),
+                            {{settings, "Settings.ini", "settings", DriveLike}, {analog, "ANALOG.CFG", QString(), nullptr}});
+        common::NoteFileAsRead(settings);
+        common::BeginUnload();
+        const QStringList failed = common::BackUpAll();
+        QStringList expected{QDir::toNativeSeparators(settings)};
+        if (!c.staging) expected << QDir::toNativeSeparators(analog);
+        ASSERT_EQ(failed.size(), expected.size()) << failed.join('\n').toStdString();
+        for (int i = 0; i < failed.size(); ++i) {
+            // The folder at fault is named: the staging folder only when it alone is.
+            const QString at = c.staging ? ".judging: " : "";
+            EXPECT_TRUE(failed[i].startsWith(expected[i] + " (the backup folder cannot be written: " + at)) << failed[i].toStdString();
+            EXPECT_EQ(failed[i].contains(".judging"), c.staging) << failed[i].toStdString();
+            EXPECT_FALSE(failed[i].contains(qt_error_string(ENOENT))) << failed[i].toStdString();
+        }
+        if (c.staging) {
+            EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/ANALOG.CFG")), testing_support::ReadBytes(analog));
+        }
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << "Permissions do not bind this user; not run: " << skipped.join(", ").toStdString();
 }
