@@ -141,8 +141,9 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
             ASSERT_TRUE(good.contains("Bench 7")) << good.left(200).toStdString();
             const QByteArray input = v.make(FileBytes(file));
             PutBytes(file, input);
-            // The judge says what the reader does.
-            EXPECT_EQ(k.damage(file).isEmpty(), v.taken) << k.damage(file).toStdString();
+            // The judge says what the reader does (keys lost since the good copy count as damage).
+            EXPECT_EQ(k.damage(file).isEmpty() && common::KeysLostSinceBackup(file).isEmpty(), v.taken)
+                << k.damage(file).toStdString();
             const QStringList first = Run();
             for (int run = 0; run < 3; ++run) {
                 const QStringList told = run == 0 ? first : Run();

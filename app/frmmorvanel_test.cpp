@@ -1178,12 +1178,14 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
 // A configuration its reader refuses at the load is not read: its good copy is held through the Exit
 // (whatever the judge at Exit makes of the file), and the next start names it.
 TEST_F(Shell, AConfigurationItsReaderRefusesKeepsItsGoodCopy) {
-    const QString file = dir.path() + "/Configurations/ValveTrain Configurations.dat";
-    const QString backup = dir.path() + "/Morvanel Backup/ValveTrain Configurations.dat";
+    const QString file = dir.path() + "/Configurations/Cycle Configurations.xml";
+    const QString backup = dir.path() + "/Morvanel Backup/Cycle Configurations.xml";
+    Put(file, "<CycleConfigData>\r\n  <CycleOptions>\r\n    <Description>Bench 7</Description>\r\n  </CycleOptions>\r\n"
+              "</CycleConfigData>\r\n");
     Load()->close();  // a good run leaves its backups
     const QByteArray good = Bytes(backup);
-    ASSERT_FALSE(good.isEmpty());
-    Put(file, good + "[Rig]\r\nName=Bench 7\r\n");
+    ASSERT_EQ(good, Bytes(file));
+    Put(file, QByteArray(good).replace("Bench 7", "Bench 8"));
     runs.refuse = true;
     {
         auto f = Load();
