@@ -23,6 +23,7 @@
 #include "platform/display/gtgrouplist.h"
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
+#include "records/valvetraininfo.h"
 #include "testruns/testrunsubsystem.h"
 #include "screens/screenfile.h"
 
@@ -1178,30 +1179,50 @@ TEST_F(Shell, FailedLoadKeepsAWayOutAndTheLastGoodBackup) {
 // A configuration its reader refuses at the load is not read: its good copy is held through the Exit
 // (whatever the judge at Exit makes of the file), and the next start names it.
 TEST_F(Shell, AConfigurationItsReaderRefusesKeepsItsGoodCopy) {
-    const QString file = dir.path() + "/Configurations/Cycle Configurations.xml";
-    const QString backup = dir.path() + "/Morvanel Backup/Cycle Configurations.xml";
-    Put(file, "<CycleConfigData>\r\n  <CycleOptions>\r\n    <Description>Bench 7</Description>\r\n  </CycleOptions>\r\n"
-              "</CycleConfigData>\r\n");
-    Load()->close();  // a good run leaves its backups
-    const QByteArray good = Bytes(backup);
-    ASSERT_EQ(good, Bytes(file));
-    Put(file, QByteArray(good).replace("Bench 7", "Bench 8"));
-    runs.refuse = true;
-    {
-        auto f = Load();
-        runs.refuse = false;
-        EXPECT_TRUE(common::FileNotRead(file));
-        f->close();
+    const struct {
+        const char* file;
+        const char* backup;
+        std::function<void(const QString&)> write;  // a whole file holding "Bench 7"
+    } files[] = {
+        {"/Configurations/Cycle Configurations.xml", "/Morvanel Backup/Cycle Configurations.xml",
+         [&](const QString& path) {
+             Put(path, "<CycleConfigData>\r\n  <CycleOptions>\r\n    <Description>Bench 7</Description>\r\n"
+                       "  </CycleOptions>\r\n</CycleConfigData>\r\n");
+         }},
+        {"/Configurations/ValveTrain Configurations.dat", "/Morvanel Backup/ValveTrain Configurations.dat",
+         [](const QString& path) {
+             records::ValveTrainConfiguration cfg;
+             records::CheckInfo info;
+             info.Comments = QStringLiteral("Bench 7");
+             ASSERT_TRUE(records::WriteValveTrainInformation(path, cfg, info));
+         }},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const QString file = dir.path() + f.file, backup = dir.path() + f.backup;
+        f.write(file);
+        Load()->close();  // a good run leaves its backups
+        const QByteArray good = Bytes(backup);
+        ASSERT_EQ(good, Bytes(file));
+        ASSERT_TRUE(good.contains("Bench 7"));
+        Put(file, QByteArray(good).replace("Bench 7", "Bench 8"));
+        runs.refuse = true;
+        {
+            auto w = Load();
+            runs.refuse = false;
+            EXPECT_TRUE(common::FileNotRead(file));
+            w->close();
+        }
+        EXPECT_EQ(Bytes(backup), good);
+        EXPECT_TRUE(common::BackupHeld(file));
+        dialogs.Clear();
+        Load()->close();
+        bool named = false;
+        for (const auto& box : dialogs.MessageBoxes())
+            named = named || (box.text.contains(QDir::toNativeSeparators(file)) && box.text.contains(QDir::toNativeSeparators(backup)));
+        EXPECT_TRUE(named);
+        EXPECT_EQ(Bytes(backup), good);
     }
-    EXPECT_EQ(Bytes(backup), good);
-    EXPECT_TRUE(common::BackupHeld(file));
-    dialogs.Clear();
-    Load()->close();
-    bool named = false;
-    for (const auto& box : dialogs.MessageBoxes())
-        named = named || (box.text.contains(QDir::toNativeSeparators(file)) && box.text.contains(QDir::toNativeSeparators(backup)));
-    EXPECT_TRUE(named);
-    EXPECT_EQ(Bytes(backup), good);
 }
 
 // A damaged file's good backup outlives every later Exit while the file holds what the program wrote

@@ -191,7 +191,6 @@ namespace {
 // Whether path is the very file on disk (by any spelling or link) that the kind saves whole: a file
 // whose name differs only in case is another file where the disk tells case.
 bool SavedByKind(const QString& path, FileKind kind) {
-    if (kind == FileKind::None) return false;
     const QString real = QFileInfo(path).canonicalFilePath();
     if (real.isEmpty()) return false;
     for (const BackedUpFile& f : std::as_const(Kept().files))
@@ -613,8 +612,6 @@ void HoldBackup(const QString& path, bool told, const QString& why) {
     m.held = Fingerprint(path);
     // A hold not yet told stays so until its word is given.
     m.untold = !told || (QFileInfo::exists(marker) && m.untold);
-    // Bytes held anew are no save of the operator's.
-    m.saved.clear();
     if (!why.isEmpty()) m.why = why;
     WriteMarker(path, m);
 }

@@ -85,13 +85,8 @@ void WriteValue(clsXML& xml, const char* group, const QString& name, const QStri
 
 QString CycleFileDamage(const QString& xmlFile)
 {
-    const QString damage = XmlFileDamage(xmlFile, kRoot);
-    if (!damage.isEmpty())
-        return damage;
-    const QString path = common::ResolvePath(xmlFile);
-    if (QFileInfo::exists(path) && !records::XmlRootIs(path, kRoot))
-        return QStringLiteral("it is not read as a cycle configuration: its root element is not <%1>").arg(kRoot);
-    return QString();
+    // The store's own parse, and the root the reader asks for.
+    return XmlFileDamage(xmlFile, kRoot);
 }
 
 CycleRead ReadCycleInfo(const QString& xmlFile, CycleConfiguration& out, const CycleFileContext& ctx, QString* error,
