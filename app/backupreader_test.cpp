@@ -2,6 +2,8 @@
 // whole, and one it refuses is held, told with its good copy, and never becomes the backup.
 #include "app/backuprule_testing.h"
 
+#include "controls/cordalis/cordalis.h"
+
 #include "core/registryinfo.h"
 #include "drive/driveinfofile.h"
 #include "records/valvetraininfo.h"
@@ -165,51 +167,94 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
     }
 }
 
-// A whole save of a held file whose Exit does not finish (killed at any rename of it): the save's
-// record on disk ends the hold at a later Exit, or every start names the held copy.
+// A whole save of a held file whose Exit does not finish (killed at any rename of it), and the Exit of
+// the next run killed too, after the program's own writes into the saved file (its refill at the read,
+// the lap time at Exit): the save's record on disk follows them, and a later Exit backs up what was
+// saved without a word of the hold.
 TEST_F(BackupRule, ASaveWhoseExitDidNotFinishEndsTheHoldLater) {
-    const QString file = Path("Configurations/ValveTrain Configurations.dat");
-    const QString backup = Path("Morvanel Backup/ValveTrain Configurations.dat");
-    Run();
-    PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
-    Run();
-    const QByteArray good = FileBytes(backup);
-    ASSERT_TRUE(good.contains("Bench 7"));
-    PutBytes(file, QByteArray(FileBytes(file)).replace("RampDownTime=", "Ramp="));
-    ASSERT_TRUE(Told(Run(), file, backup));
-    ASSERT_TRUE(common::BackupHeld(file));
-    QTemporaryDir before, killed;
-    ASSERT_TRUE(before.isValid() && killed.isValid());
-    CopyTree(dir.path(), before.path());
-    QByteArray saved;
-    for (int at = 1;; ++at) {
-        SCOPED_TRACE(testing::Message() << "killed at rename " << at << " after the save");
-        ReplaceTree(dir.path(), before.path());
-        int moments = 0;
-        Run([&] {
-            records::ValveTrainConfiguration cfg;
-            ASSERT_EQ(records::ReadValveTrainInformation(file, cfg, {}, 9000), records::ConfigRead::Read);
-            cfg.info.RampUpTime = 7;
-            records::CheckInfo info;
-            ASSERT_TRUE(records::WriteValveTrainInformation(file, cfg, info));
-            saved = FileBytes(file);
-            common::SetRenameObserver([&](const QString&) {
-                if (++moments == at) ReplaceTree(killed.path(), dir.path());
+    const struct {
+        const char* what;
+        QString file, backup;
+        QByteArray lose;  // the key removed to damage it
+        std::function<void(const QString&)> save;
+    } kinds[] = {
+        {"valve-train configuration", "Configurations/ValveTrain Configurations.dat", "ValveTrain Configurations.dat",
+         "RampDownTime=",
+         [](const QString& file) {
+             records::ValveTrainConfiguration cfg;
+             ASSERT_EQ(records::ReadValveTrainInformation(file, cfg, {}, 9000), records::ConfigRead::Read);
+             cfg.info.RampUpTime = 7;
+             ASSERT_TRUE(records::WriteValveTrainInformation(file, cfg, records::CheckInfo()));
+         }},
+        {"settings", "MORVANEL.REG", "Morvanel.reg", "AlarmStopTime=",
+         [](const QString& file) {
+             Cordalis ini;
+             ASSERT_TRUE(WriteMorvanelRegistryFile(ini, file));
+         }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.what);
+        const QString file = Path(k.file), backup = Path("Morvanel Backup/" + k.backup);
+        QDir(Path("Morvanel Backup")).removeRecursively();
+        Run();
+        PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
+        Run();
+        ASSERT_TRUE(FileBytes(backup).contains("Bench 7"));
+        PutBytes(file, QByteArray(FileBytes(file)).replace(k.lose, "Lost="));
+        ASSERT_TRUE(Told(Run(), file, backup));
+        ASSERT_TRUE(common::BackupHeld(file));
+        // The hold alone keeps the good copy: the damaged file's kept copy goes (the tree copies below
+        // give it a new date, which a copy kept since the backup would tell).
+        const QFileInfo info(file);
+        for (const QString& copy : QDir(info.absolutePath()).entryList({info.fileName() + ".damaged*"}, QDir::Files))
+            QFile::remove(info.absoluteDir().filePath(copy));
+        QTemporaryDir before, killed;
+        ASSERT_TRUE(before.isValid() && killed.isValid());
+        CopyTree(dir.path(), before.path());
+        const auto killAt = [&](int at, int* moments) {
+            common::SetRenameObserver([&, at, moments](const QString&) {
+                if (++*moments == at) ReplaceTree(killed.path(), dir.path());
             });
-        });
-        common::SetRenameObserver({});
-        if (moments < at) break;  // every rename of the Exit was tried
-        ReplaceTree(dir.path(), killed.path());
-        ASSERT_EQ(FileBytes(file), saved);
-        // The program's own refill of what was saved is still the save.
-        for (int run = 0; run < 2; ++run) {
-            const QStringList told = Run();
-            const bool backedUp = FileBytes(backup) == FileBytes(file) && FileBytes(backup).contains("\r\nRampUpTime=7\r\n");
-            EXPECT_TRUE(backedUp || Told(told, file, backup)) << "run " << run << "\n" << told.join("\n---\n").toStdString();
+        };
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(testing::Message() << "killed at rename " << at << " after the save");
+            ReplaceTree(dir.path(), before.path());
+            int moments = 0;
+            Run([&] {
+                k.save(file);
+                killAt(at, &moments);
+            });
+            common::SetRenameObserver({});
+            if (moments < at) break;  // every rename of the Exit was tried
+            ReplaceTree(dir.path(), killed.path());
+            // The next run's Exit killed as it renames the copy into place, after its own writes.
+            QTemporaryDir mid;
+            ASSERT_TRUE(mid.isValid());
+            CopyTree(dir.path(), mid.path());
+            bool cut = false;
+            Run([&] {
+                common::SetRenameObserver([&](const QString& path) {
+                    if (!cut && QFileInfo(path) == QFileInfo(backup)) {
+                        cut = true;
+                        ReplaceTree(killed.path(), dir.path());
+                    }
+                });
+            });
+            common::SetRenameObserver({});
+            if (cut) {
+                ReplaceTree(dir.path(), killed.path());
+                // The rename was made before the kill: the copy as it stood.
+                QFile::remove(backup);
+                QFile::copy(mid.path() + "/Morvanel Backup/" + k.backup, backup);
+            }
+            for (int run = 0; run < 2; ++run) {
+                const QStringList told = Run();
+                EXPECT_FALSE(Told(told, file, backup)) << "run " << run << "\n" << told.join("\n---\n").toStdString();
+            }
+            EXPECT_EQ(FileBytes(backup), FileBytes(file));
+            EXPECT_TRUE(FileBytes(backup).contains("\n" + k.lose));
+            EXPECT_FALSE(common::BackupHeld(file));
         }
-        EXPECT_TRUE(FileBytes(backup).contains("\r\nRampUpTime=7\r\n"));
-        EXPECT_EQ(FileBytes(backup), FileBytes(file));
-        EXPECT_FALSE(common::BackupHeld(file));
     }
 }
 
