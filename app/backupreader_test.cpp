@@ -169,7 +169,7 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
 
 // A whole save of a held file whose Exit does not finish (killed at any rename of it), and the Exit of
 // the next run killed too, after the program's own writes into the saved file (its refill at the read,
-// the lap time at Exit): the save's record on disk follows them, and a later Exit backs up what was
+// a section, the lap time at Exit): the save's record on disk follows them, and a later Exit backs up what was
 // saved without a word of the hold.
 TEST_F(BackupRule, ASaveWhoseExitDidNotFinishEndsTheHoldLater) {
     const struct {
@@ -233,6 +233,8 @@ TEST_F(BackupRule, ASaveWhoseExitDidNotFinishEndsTheHoldLater) {
             CopyTree(dir.path(), mid.path());
             bool cut = false;
             Run([&] {
+                // A section the program writes (as a check info's save does).
+                ASSERT_TRUE(profile::WritePrivateProfileString("Rig", "Name", "Bench 9", file));
                 common::SetRenameObserver([&](const QString& path) {
                     if (!cut && QFileInfo(path) == QFileInfo(backup)) {
                         cut = true;
