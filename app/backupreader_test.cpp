@@ -63,6 +63,29 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
         std::function<QByteArray(const QByteArray&)> edit;  // the operator's own value, so that a copy shows it
         std::vector<Variant> variants;
     };
+    // The INI files every reader takes alike, and what each refuses.
+    const auto ini = [&] {
+        return std::vector<Variant>{
+            {"as written", [](const QByteArray& b) { return b; }, true},
+            {"a blank first line", [](const QByteArray& b) { return "\r\n" + b; }, true},
+            {"a comment first line", [](const QByteArray& b) { return "; kept by hand\r\n" + b; }, true},
+            {"a byte-order mark", [](const QByteArray& b) { return "\xEF\xBB\xBF" + b; }, true},
+            {"LF line ends", Lf, true},
+            {"names in other case", Recased, true},
+            {"its first section given again at the end", [](const QByteArray& b) { return b + b.left(b.indexOf('\n') + 1) + "Z=1\r\n"; }, true},
+            {"cut in a value", CutInValue, false},
+            {"garbage", [&](const QByteArray&) { return garbage; }, false},
+        };
+    };
+    const auto appended = [](const QByteArray& b) { return b + "[Rig]\r\nName=Bench 7\r\n"; };
+    // The valve-train configuration's reader also asks for its first section first, and its judge for
+    // every section.
+    std::vector<Variant> valveTrain = ini();
+    valveTrain.push_back({"its first section moved to the end", FirstSectionLast, false});
+    valveTrain.push_back({"cut at a line end", CutAtALineEnd, false});
+    const auto settingsDamage = [](const QString& f) {
+        return SettingsFileUnreadable(f) ? QStringLiteral("it holds no settings") : SettingsFileDamage(f);
+    };
     const Kind kinds[] = {
         {"cycle configuration", "Configurations/Cycle Configurations.xml", "Cycle Configurations.xml",
          testruns::CycleFileDamage, [](const QString& f) { return records::XmlRootIs(f, "CycleConfigData"); },
@@ -85,40 +108,7 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
          }},
         {"valve-train configuration", "Configurations/ValveTrain Configurations.dat", "ValveTrain Configurations.dat",
          records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile,
-         [](const QByteArray& b) { return b + "[Rig]\r\nName=Bench 7\r\n"; },
-         {
-             {"as written", [](const QByteArray& b) { return b; }, true},
-             {"a blank first line", [](const QByteArray& b) { return "\r\n" + b; }, true},
-             {"a comment first line", [](const QByteArray& b) { return "; kept by hand\r\n" + b; }, true},
-             {"a byte-order mark", [](const QByteArray& b) { return "\xEF\xBB\xBF" + b; }, true},
-             {"LF line ends", Lf, true},
-             {"names in other case", Recased, true},
-             {"a section given twice", [](const QByteArray& b) { return b + "[ValveTrain Configurations]\r\nRampUpTime=3\r\n"; }, true},
-             {"its first section moved to the end", FirstSectionLast, false},
-             {"cut at a line end", CutAtALineEnd, false},
-             {"cut in a value", CutInValue, false},
-             {"garbage", [&](const QByteArray&) { return garbage; }, false},
-         }},
-    };
-    // The INI files every reader takes alike, and what each refuses.
-    const auto ini = [&] {
-        return std::vector<Variant>{
-            {"as written", [](const QByteArray& b) { return b; }, true},
-            {"a blank first line", [](const QByteArray& b) { return "\r\n" + b; }, true},
-            {"a comment first line", [](const QByteArray& b) { return "; kept by hand\r\n" + b; }, true},
-            {"a byte-order mark", [](const QByteArray& b) { return "\xEF\xBB\xBF" + b; }, true},
-            {"LF line ends", Lf, true},
-            {"names in other case", Recased, true},
-            {"its first section given again at the end", [](const QByteArray& b) { return b + b.left(b.indexOf('\n') + 1) + "Z=1\r\n"; }, true},
-            {"cut in a value", CutInValue, false},
-            {"garbage", [&](const QByteArray&) { return garbage; }, false},
-        };
-    };
-    const auto appended = [](const QByteArray& b) { return b + "[Rig]\r\nName=Bench 7\r\n"; };
-    const auto settingsDamage = [](const QString& f) {
-        return SettingsFileUnreadable(f) ? QStringLiteral("it holds no settings") : SettingsFileDamage(f);
-    };
-    const Kind inis[] = {
+         appended, valveTrain},
         {"settings", "MORVANEL.REG", "Morvanel.reg", settingsDamage, [](const QString&) { return true; }, appended,
          ini()},
         {"screen", "Morvanel Controls Settings.dat", "Morvanel Controls Settings.dat", screens::ScreenFileDamage,
@@ -126,11 +116,7 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
         {"drive parameters", "Configurations/DriveParametersInfo.dat", "DriveParametersInfo.dat", DriveInfoFileDamage,
          [](const QString&) { return true; }, appended, ini()},
     };
-    std::vector<const Kind*> all;
-    for (const Kind& k : kinds) all.push_back(&k);
-    for (const Kind& k : inis) all.push_back(&k);
-    for (const Kind* kind : all) {
-        const Kind& k = *kind;
+    for (const Kind& k : kinds) {
         const QString file = Path(k.file), backup = Path("Morvanel Backup/" + k.backup);
         for (const Variant& v : k.variants) {
             SCOPED_TRACE(testing::Message() << k.what << ", " << v.what);
