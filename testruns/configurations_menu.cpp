@@ -208,13 +208,14 @@ bool Configurations::ConvertOldCycleConfigFile(const QString& file)
                                         "convert it to the new config file format. \r\n \r\nDo you wish to convert it?\r\n");
     if (dialogs::MsgBox(text, dialogs::vbYesNo | dialogs::vbQuestion, dialogs::AppTitle()) != dialogs::vbYes)
         return false;
+    // A file in use that was not read is written over only on the operator's word (the older form's
+    // reader already writes the values it lacks).
+    if (!core::MayWriteOverUnread(file, QStringLiteral("the converted options")))
+        return false;
     records::CycleConfiguration old;
     QString error;
     // Converted as set: the working maximum holds the steps when the file is read.
     records::OldReadCycleInformation(file, old, FileContext().defaultRpm, kUnheld, &error);
-    // A file in use that was not read is written over only on the operator's word.
-    if (!core::MayWriteOverUnread(file, QStringLiteral("the converted options")))
-        return false;
     // Only the file changes: the page and the options in force take it when it is read.
     records::CycleConfiguration converted = cyclePage_->Edit;
     converted.info = old.info;

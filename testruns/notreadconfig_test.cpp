@@ -273,3 +273,75 @@ TEST(NotReadConfiguration, EveryWayOfSavingAsksFirstAndOnlyYesWritesThePage)
                 EXPECT_TRUE(UnreadQuestion(fx.scripted, page.File()).isEmpty());
             }
 }
+
+// A read that never ran (the load stopped before it) leaves the defaults in force as well.
+TEST(NotReadConfiguration, AConfigurationNeverReadIsTheDefaults)
+{
+    Pages fx;
+    ConfigurationsContext ctx;
+    QWidget window;
+    ctx.cycleHost = new QWidget(&window);
+    ctx.valveTrainHost = new QWidget(&window);
+    Configurations unread(ctx);
+    EXPECT_EQ(unread.Cycle(), NewCycleFileRead(fx));
+    EXPECT_EQ(unread.ValveTrain(), NewValveTrainFileRead(fx));
+    unread.SetupCycleConfigurations(false);
+    unread.SetupValveTrainConfigurations(false);
+    EXPECT_EQ(unread.CyclePage().txtCycleTestDescription->text(), "Obrenta");
+    EXPECT_EQ(unread.CyclePage().cmbCycleNumberAverage->currentText(), "20");
+    EXPECT_EQ(unread.ValveTrainPage().txtVTDescription->text(), "Laser");
+    EXPECT_EQ(unread.ValveTrainPage().cmbVTRevsCollect->currentText(), "20");
+}
+
+// A cycle file in use that starts as one but does not parse: a Yes writes the page over it whole, by
+// Save Options and by Save Options As alike.
+TEST(NotReadConfiguration, ACycleFileThatDoesNotParseIsWrittenWholeOnYes)
+{
+    const QByteArray cut = "<CycleConfigData>\r\n  <CycleOptions>\r\n    <RampUpTime>10</Ramp";
+    for (const int command : {3, 4}) {
+        SCOPED_TRACE(command);
+        Pages fx(Start{nullptr, cut, std::nullopt, true});
+        ASSERT_TRUE(common::FileNotRead(basMorvanel::CycleConfigurationsFile));
+        fx.ShowCycle();
+        fx.cp().txtCycleTestDescription->setText("Bench 7");
+        fx.scripted.Clear();
+        if (command == 4)
+            fx.scripted.QueueText(basMorvanel::CycleConfigurationsFile);
+        fx.scripted.QueueAnswer(dialogs::vbYes);
+        fx.cfg->mnuOptionFile_Click(command);
+        EXPECT_FALSE(UnreadQuestion(fx.scripted, basMorvanel::CycleConfigurationsFile).isEmpty());
+        EXPECT_EQ(kPages[0].DescriptionInFile(fx), "Bench 7");
+        EXPECT_FALSE(common::FileNotRead(basMorvanel::CycleConfigurationsFile));
+    }
+}
+
+// An older cycle file in use, not read, opened to be converted: the conversion writes over it only
+// after the question of a file not read is answered Yes.
+TEST(NotReadConfiguration, AnOlderFileInUseIsConvertedOnlyOnYes)
+{
+    const QByteArray old = "[Cycle Configurations]\r\nCycleInitialRamp=3\r\n[Cycle Options]\r\nDescription=Old\r\n"
+                           "NumberOfSteps=2\r\n[RPM Step Info Set 1]\r\nStep 1 RPM=1000\r\nStep 2 RPM=2000\r\n";
+    Pages fx(Start{nullptr, old, std::nullopt, true});
+    const QString file = basMorvanel::CycleConfigurationsFile;
+    fx.ShowCycle();
+    fx.scripted.Clear();
+    fx.scripted.QueueText(file);
+    fx.scripted.QueueAnswer(dialogs::vbYes);  // convert it
+    fx.scripted.QueueAnswer(dialogs::vbNo);
+    fx.cfg->mnuOptionFile_Click(1);
+    EXPECT_FALSE(UnreadQuestion(fx.scripted, file).isEmpty());
+    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_TRUE(common::FileNotRead(file));
+    EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Obrenta");
+
+    fx.scripted.Clear();
+    fx.scripted.QueueText(file);
+    fx.scripted.QueueAnswer(dialogs::vbYes);
+    fx.scripted.QueueAnswer(dialogs::vbYes);
+    fx.cfg->mnuOptionFile_Click(1);
+    EXPECT_TRUE(ReadBytes(file).startsWith("<CycleConfigData>"));
+    EXPECT_FALSE(common::FileNotRead(file));
+    EXPECT_FALSE(kPages[0].NoteShown(fx));
+    EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Old");
+    EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 2);
+}
