@@ -334,14 +334,23 @@ TEST(NotReadConfiguration, AnOlderFileInUseIsConvertedOnlyOnYes)
     EXPECT_TRUE(common::FileNotRead(file));
     EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Obrenta");
 
+    // Converted on Yes; the open then stops at the page's save question, and the page keeps its edit,
+    // no longer over a file not read.
+    fx.cp().txtCycleTestDescription->setText("Edited");
     fx.scripted.Clear();
     fx.scripted.QueueText(file);
     fx.scripted.QueueAnswer(dialogs::vbYes);
     fx.scripted.QueueAnswer(dialogs::vbYes);
+    fx.scripted.QueueAnswer(dialogs::vbCancel);
     fx.cfg->mnuOptionFile_Click(1);
     EXPECT_TRUE(ReadBytes(file).startsWith("<CycleConfigData>"));
     EXPECT_FALSE(common::FileNotRead(file));
     EXPECT_FALSE(kPages[0].NoteShown(fx));
+    EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Edited");
+    // Opened again, the edit dropped: the page shows the converted file.
+    fx.scripted.QueueText(file);
+    fx.scripted.QueueAnswer(dialogs::vbNo);
+    fx.cfg->mnuOptionFile_Click(1);
     EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Old");
     EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 2);
 }
