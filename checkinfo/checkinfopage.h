@@ -99,6 +99,9 @@ public:
 
     // Reads and writes of the configuration's description (the form by test kind); false with *error.
     bool WriteConfiguration(const records::CheckInfo& ci, QString* error);
+    // Whether the configuration file of the test shown may take the check information: a file in use
+    // not read is written into only on the operator's Yes (core::MayWriteOverUnread).
+    bool MayWriteConfiguration();
     bool ReadConfiguration(records::CheckInfo& ci, QString* error);
 
     ListViewEditor& Editor() { return *editor_; }

@@ -114,8 +114,17 @@ void CheckInfoPage::mnuCheckInfoFile_Click(int index)
     }
 }
 
+bool CheckInfoPage::MayWriteConfiguration()
+{
+    return core::MayWriteOverUnread(ShowsValveTrain() ? basMorvanel::ValveTrainConfigurationsFile
+                                                      : basMorvanel::CycleConfigurationsFile,
+                                    QStringLiteral("the check information"));
+}
+
 void CheckInfoPage::SaveCheckInfo()
 {
+    if (!MayWriteConfiguration())
+        return;  // nothing written; the change stays marked
     records_.Edit = PageRecord();
     QString error;
     const bool written = WriteConfiguration(records_.Edit, &error);
@@ -138,7 +147,7 @@ bool CheckInfoPage::GetCheckInfoFileToSave(QString& fileName)
 void CheckInfoPage::SaveCheckInfoAs()
 {
     QString file;
-    if (!GetCheckInfoFileToSave(file))
+    if (!GetCheckInfoFileToSave(file) || !core::MayWriteOverUnread(file, QStringLiteral("the check information")))
         return;
     records_.Edit = PageRecord();
     QString error;
@@ -184,6 +193,8 @@ bool CheckInfoPage::CheckChangesCheckInfo()
         return true;
     records_.Edit = PageRecord();
     const core::SaveAnswer answer = core::AskToSave({QStringLiteral("Check Info"), [this] {
+        if (!MayWriteConfiguration())
+            return false;
         QString error;
         if (WriteConfiguration(records_.Edit, &error))
             return true;

@@ -571,3 +571,41 @@ TEST(CheckInfoPage, ADamagedCheckInfoFileIsToldAndOpensNothing)
         EXPECT_EQ(ReadBytes(file), d.bytes);
     }
 }
+
+// A configuration file in use that its reader refused takes the check information by no way of saving
+// without the operator's Yes: Save, the leaving question, Save As onto it.
+TEST(CheckInfoPage, AConfigurationFileNotReadTakesTheCheckInfoOnlyOnYes)
+{
+    const QByteArray other = "[Other]\r\nRampUpTime=10\r\n";
+    enum class Way { Save, Leave, SaveAs };
+    for (const Way way : {Way::Save, Way::Leave, Way::SaveAs})
+        for (const int answer : {int(dialogs::vbNo), int(dialogs::vbYes)}) {
+            SCOPED_TRACE(::testing::Message() << "way " << int(way) << ", answer " << answer);
+            PageFixture fx;
+            const QString file = basMorvanel::ValveTrainConfigurationsFile;
+            WriteBytes(file, other);
+            const testing_support::FileNotReadThisRun notRead(file, "ValveTrain Configurations.dat",
+                                                              "[ValveTrain Configurations]\r\n");
+            fx.Show(true, "General Information");
+            fx.page().CheckInfoChanged = true;
+            fx.scripted.Clear();
+            if (way == Way::Leave)
+                fx.scripted.QueueAnswer(dialogs::vbYes);  // save the changes
+            if (way == Way::SaveAs)
+                fx.scripted.QueueText(file);
+            fx.scripted.QueueAnswer(answer);
+            if (way == Way::Leave)
+                fx.page().CheckChangesCheckInfo();
+            else
+                fx.page().mnuCheckInfoFile_Click(way == Way::Save ? 3 : 4);
+            const QStringList asked = fx.scripted.MessageTexts().filter("was not read");
+            ASSERT_EQ(asked.size(), 1) << fx.scripted.MessageTexts().join(" | ").toStdString();
+            EXPECT_TRUE(asked.first().contains(QDir::toNativeSeparators(file)));
+            if (answer == dialogs::vbNo) {
+                EXPECT_EQ(ReadBytes(file), other);
+                EXPECT_TRUE(fx.page().CheckInfoChanged || way == Way::SaveAs);
+            } else {
+                EXPECT_TRUE(ReadBytes(file).contains("[Check Info]"));
+            }
+        }
+}

@@ -8,6 +8,7 @@
 #include "common/olecolor.h"
 #include "common/paths.h"
 #include "core/basmorvanel_helpers.h"
+#include "core/savequestion.h"
 #include "platform/dialogs/dialogs.h"
 #include "widgets/typedtext.h"
 
@@ -162,10 +163,13 @@ void frmSaveTestInfo::btnOk_Click()
     }
     basMorvanel::DebugMessage(ctx_.SavingCycleTest ? QStringLiteral("1 Cycle") : QStringLiteral("1 ValveTrain"), 2);
     QString error;
-    const bool written = ctx_.SavingCycleTest
-                             ? SaveCheckInfoXml(ctx_.configFile, QStringLiteral("CycleConfigData"), EditCheckInfo,
-                                                ctx_.templateFile, &error)
-                             : records::WriteCheckInfoIni(ctx_.configFile, EditCheckInfo, &error);
+    // A configuration file not read takes the description only on the operator's Yes; the data file
+    // carries it either way.
+    const bool asked = core::MayWriteOverUnread(ctx_.configFile, QStringLiteral("the check information"));
+    const bool written = !asked ||
+                         (ctx_.SavingCycleTest ? SaveCheckInfoXml(ctx_.configFile, QStringLiteral("CycleConfigData"),
+                                                                  EditCheckInfo, ctx_.templateFile, &error)
+                                               : records::WriteCheckInfoIni(ctx_.configFile, EditCheckInfo, &error));
     if (!written)
         dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The check information was not saved."), error), dialogs::vbCritical,
                         dialogs::AppTitle());

@@ -378,3 +378,33 @@ TEST(SaveTestDialog, AConfigurationThatCannotBeWrittenIsToldHeadlineFirst)
             << scripted.MessageTexts().first().toStdString();
     }
 }
+
+// A configuration file in use that its reader refused takes the description only on the operator's
+// Yes; the record (and so the data file) takes it either way.
+TEST(SaveTestDialog, AConfigurationFileNotReadTakesTheDescriptionOnlyOnYes)
+{
+    const QByteArray other = "[Other]\r\nRampUpTime=10\r\n";
+    for (const int answer : {int(dialogs::vbNo), int(dialogs::vbYes)}) {
+        SCOPED_TRACE(answer);
+        Fixture fx;
+        dialogs::ScopedScriptedDialogs scripted;
+        const SaveTestContext c = fx.Context(false);
+        testing_support::WriteBytes(c.configFile, other);
+        const testing_support::FileNotReadThisRun notRead(c.configFile, "ValveTrain Configurations.dat",
+                                                          "[ValveTrain Configurations]\r\n");
+        frmSaveTestInfo d(c);
+        d.txtTestName->setText("Bench 7");
+        scripted.QueueAnswer(answer);
+        d.btnOk->click();
+        const QStringList asked = scripted.MessageTexts().filter("was not read");
+        ASSERT_EQ(asked.size(), 1) << scripted.MessageTexts().join(" | ").toStdString();
+        EXPECT_TRUE(asked.first().contains(QDir::toNativeSeparators(c.configFile)));
+        EXPECT_FALSE(d.SaveTestCancelled);
+        EXPECT_EQ(FieldText(fx.record, *CheckInfoFieldByKey("TestNumber")), "Bench 7");
+        if (answer == dialogs::vbNo) {
+            EXPECT_EQ(ReadBytes(c.configFile), other);
+        } else {
+            EXPECT_TRUE(ReadBytes(c.configFile).contains("Bench 7"));
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the unit tests.
+#include "common/backupkeeper.h"
 #include "common/vberror.h"
 
 #include <QByteArray>
@@ -51,5 +52,21 @@ inline void CopyTree(const QString& from, const QString& to) {
         else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
     }
 }
+
+// The backup keeper's session over one file in use, as the load leaves a file its reader refused:
+// noted as not read, its good copy (the bytes given) in a folder "Backup" beside it. The keeper forgets
+// the session with the object.
+struct FileNotReadThisRun {
+    FileNotReadThisRun(const QString& path, const QString& name, const QByteArray& goodCopy) {
+        const QString folder = QFileInfo(path).absolutePath() + QStringLiteral("/Backup");
+        QDir().mkpath(folder);
+        WriteBytes(folder + QLatin1Char('/') + name, goodCopy);
+        common::KeepBackups(folder, {{path, name, QStringLiteral("configuration"), nullptr}});
+        common::NoteFileNotRead(path);
+    }
+    ~FileNotReadThisRun() { common::KeepBackups(QString(), {}); }
+    FileNotReadThisRun(const FileNotReadThisRun&) = delete;
+    FileNotReadThisRun& operator=(const FileNotReadThisRun&) = delete;
+};
 
 }  // namespace testing_support

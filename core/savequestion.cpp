@@ -1,6 +1,9 @@
 #include "core/savequestion.h"
 
+#include "common/backupkeeper.h"
 #include "platform/dialogs/dialogs.h"
+
+#include <QDir>
 
 namespace core {
 
@@ -33,6 +36,15 @@ SaveAnswer AskToSave(const SaveQuestion& q) {
         QStringLiteral("The changes you made to the %1 could not be saved.\r\nExit anyway? The changes will be lost.").arg(q.subject),
         dialogs::vbYesNo + dialogs::vbExclamation + dialogs::vbDefaultButton2, dialogs::AppTitle());
     return leave == dialogs::vbYes ? SaveAnswer::LeftAnyway : SaveAnswer::Failed;
+}
+
+bool MayWriteOverUnread(const QString& path, const QString& what) {
+    if (!common::FileNotRead(path)) return true;
+    const QString text = QStringLiteral("The file\r\n%1\r\nwas not read: the program shows the defaults in its place, not what "
+                                        "it holds.%2\r\n\r\nWrite %3 over the file?")
+                             .arg(QDir::toNativeSeparators(path), common::GoodCopyNote(path), what);
+    return dialogs::MsgBox(text, dialogs::vbYesNo + dialogs::vbExclamation + dialogs::vbDefaultButton2, dialogs::AppTitle()) ==
+           dialogs::vbYes;
 }
 
 }  // namespace core

@@ -41,4 +41,10 @@ inline bool GoesAhead(SaveAnswer a) { return a != SaveAnswer::Failed && a != Sav
 // when the operator leaves anyway, so that an exit he then stops asks again; so does a cancel.
 inline bool Settled(SaveAnswer a) { return a == SaveAnswer::Saved || a == SaveAnswer::Discarded; }
 
+// A save onto a file in use that was not read in this run (common::FileNotRead): what the program shows
+// of it is the defaults, not what it holds, so the save asks first, naming the file and its good copy
+// (Yes/No, No the default; Esc and the close button answer No). True when the save may write: the
+// file was read, or the operator answered Yes. `what` names what the save writes ("the cycle options").
+bool MayWriteOverUnread(const QString& path, const QString& what);
+
 }  // namespace core

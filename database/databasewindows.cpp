@@ -8,6 +8,7 @@
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registrysettings.h"
+#include "core/savequestion.h"
 #include "core/toolplacement.h"
 #include "database/frmdebug.h"
 #include "database/frmdynamicduration.h"
@@ -127,7 +128,9 @@ void DatabasePage::DynamicDurationSetup()
         writes.append({QString::fromLatin1(records::kDynamicDurationSection), QStringLiteral("Duration %1").arg(i),
                        vb::SingleText(levels[i])});
     const QString file = basMorvanel::ValveTrainConfigurationsFile;
-    if (!profile::WritePrivateProfileStrings(writes, file))
+    // A configuration file not read takes them only on the operator's Yes; they are in force either way.
+    if (core::MayWriteOverUnread(file, QStringLiteral("the dynamic duration levels")) &&
+        !profile::WritePrivateProfileStrings(writes, file))
         dialogs::MsgBox(QStringLiteral("The dynamic duration levels could not be written to\r\n") + file, dialogs::vbCritical,
                         dialogs::AppTitle());
     UpdateDynamicDuration();

@@ -5,6 +5,7 @@
 #include "database/frmdynamicdurationsetup.h"
 
 #include "common/olecolor.h"
+#include "common/testing.h"
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
@@ -165,6 +166,35 @@ TEST_F(WindowsFixture, AFileWithoutLiftRangeLeavesNoFiguresOfTheFileBefore)
     for (QLabel* l : {page.lblDataData, page.lblBaselineData, page.lblDeltaData})
         EXPECT_EQ(l->text(), "0.000") << l->objectName().toStdString();
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}
+
+// A configuration file in use that its reader refused takes the levels only on the operator's Yes;
+// they are in force either way.
+TEST_F(WindowsFixture, AConfigurationFileNotReadTakesTheLevelsOnlyOnYes)
+{
+    const QString file = basMorvanel::ValveTrainConfigurationsFile;
+    const QByteArray other = "[Other]\r\nRampUpTime=10\r\n";
+    ASSERT_TRUE(fixtures::WriteFile(file, other));
+    const testing_support::FileNotReadThisRun notRead(file, "ValveTrain Configurations.dat", "[ValveTrain Configurations]\r\n");
+    for (const int answer : {int(dialogs::vbNo), int(dialogs::vbYes)}) {
+        SCOPED_TRACE(answer);
+        dialogs.Clear();
+        dialogs.QueueModal([](QDialog& d) {
+            static_cast<frmDynamicDurationSetup&>(d).txtLift[0]->setText("0.25");
+            return int(QDialog::Accepted);
+        });
+        dialogs.QueueAnswer(answer);
+        page.DynamicDurationSetup();
+        const QStringList asked = dialogs.MessageTexts().filter("was not read");
+        ASSERT_EQ(asked.size(), 1) << dialogs.MessageTexts().join(" | ").toStdString();
+        EXPECT_TRUE(asked.first().contains(QDir::toNativeSeparators(file)));
+        EXPECT_FLOAT_EQ(levels[0], 0.25f);
+        if (answer == dialogs::vbNo) {
+            EXPECT_EQ(testing_support::ReadBytes(file), other);
+        } else {
+            EXPECT_TRUE(testing_support::ReadBytes(file).contains("[Dynamic Duration]"));
+        }
+    }
 }
 
 TEST_F(WindowsFixture, SetupDialogStoresTheLevelsInTheConfigurationAndItsFile)

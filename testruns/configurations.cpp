@@ -23,12 +23,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cstdio>
 
 namespace testruns {
 
 namespace {
+// What a configuration file that is not there starts as: its reader then gives every value its default.
+const QByteArray kNewCycleFile = "<CycleConfigData>\r\n</CycleConfigData>\r\n";
+const QByteArray kNewValveTrainFile = "[ValveTrain Configurations]\r\n";
+
 const char* const kMenuCaptions[] = {"&New Options", "&Open Options...", "-", "&Save Options",
                                      "Sav&e Options As...", "-", "&Print...", "Print Set&up...",
                                      "-", "Select All...", "Unselect All...", "Invert Selection",
@@ -66,6 +71,10 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
     v.optionsMenu = [this](QWidget* w, QPoint at) { ShowOptionsFileMenu(w, at); };
     vtPage_ = std::make_unique<ValveTrainOptionsPage>(std::move(v));
 
+    // Until a file is read, its configuration in force is the defaults: a page never shows blank fields.
+    cycle_ = CycleDefaults();
+    valveTrain_ = ValveTrainDefaults();
+
     // Both pages' operation buttons are cleared by a completed change-all on either page.
     cyclePage_->onChangeAllDone = [this] { vtPage_->ClearChangeOptions(); };
     vtPage_->onChangeAllDone = [this] { cyclePage_->ClearChangeOptions(); };
@@ -101,6 +110,29 @@ CycleFileContext Configurations::FileContext() const
 std::vector<int16_t> Configurations::DefaultValveTrainRpm() const
 {
     return {basMorvanel::DefaultValveTrainRPM.begin() + 1, basMorvanel::DefaultValveTrainRPM.end()};
+}
+
+records::CycleConfiguration Configurations::CycleDefaults() const
+{
+    // The reader's own defaults: it reads them from a new file, made where no file in use is touched.
+    records::CycleConfiguration cfg;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Cycle Configurations.xml"));
+    CycleFileContext context = FileContext();
+    context.maxRPM = kUnheld;
+    if (dir.isValid() && common::WriteFileAtomically(path, kNewCycleFile))
+        testruns::ReadCycleInfo(path, cfg, context);
+    return cfg;
+}
+
+records::ValveTrainConfiguration Configurations::ValveTrainDefaults() const
+{
+    records::ValveTrainConfiguration cfg;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ValveTrain Configurations.dat"));
+    if (dir.isValid() && common::WriteFileAtomically(path, kNewValveTrainFile))
+        records::ReadValveTrainInformation(path, cfg, DefaultValveTrainRpm(), kUnheld);
+    return cfg;
 }
 
 bool Configurations::CyclePageShown() const { return ctx_.cycleHost && ctx_.cycleHost->isVisible(); }
@@ -150,8 +182,7 @@ bool Configurations::ReadCycleInfo(const QString& path)
     // A configuration file that is not there yet starts as an empty document: every value then takes
     // its default and is written into it. (Left missing, the check info read next would make a file
     // holding only its own group.)
-    const bool created = !path.isEmpty() && !QFileInfo::exists(path) &&
-                         common::WriteFileAtomically(path, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+    const bool created = !path.isEmpty() && !QFileInfo::exists(path) && common::WriteFileAtomically(path, kNewCycleFile);
     QString error;
     QStringList adjusted;
     // Read as set, then held to the working maximum: what was set is kept for a save and a rise.
@@ -173,6 +204,15 @@ bool Configurations::ReadCycleInfo(const QString& path)
     if (!read && error.isEmpty() && QFileInfo::exists(path))
         Report(QStringLiteral("%1 is not a cycle configuration file; the cycle options were not read.").arg(path) +
                common::GoodCopyNote(path));
+    if (read) {
+        common::NoteFileAsRead(path);
+    } else {
+        // Not read: the defaults stand in force, as for a new file, steps held to the working maximum.
+        // The keeper notes it; the page says so, and a save onto the file asks first.
+        common::NoteFileNotRead(path);
+        cycle_ = CycleDefaults();
+        HoldRead(cycle_.steps.RPM, cycle_.info.NumberOfSteps, cycleHeld_, CycleStepName);
+    }
     return read;
 }
 
@@ -181,8 +221,7 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
     // As for the cycle file: a missing file starts with its first section, so the defaults are read
     // and written into it. (Left missing, the check info read next would make a file starting with
     // [Check Info], which is never recognised as a configuration.)
-    const bool created = !path.isEmpty() && !QFileInfo::exists(path) &&
-                         common::WriteFileAtomically(path, "[ValveTrain Configurations]\r\n");
+    const bool created = !path.isEmpty() && !QFileInfo::exists(path) && common::WriteFileAtomically(path, kNewValveTrainFile);
     QString error;
     QStringList adjusted;
     const bool read = records::ReadValveTrainInformation(path, valveTrain_, DefaultValveTrainRpm(), kUnheld, &error,
@@ -197,7 +236,20 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
     if (!read && QFileInfo::exists(path))
         Report(QStringLiteral("%1 is not a valve-train configuration file; the valve-train options were not read.").arg(path) +
                common::GoodCopyNote(path));
+    if (read) {
+        common::NoteFileAsRead(path);
+    } else {
+        common::NoteFileNotRead(path);
+        valveTrain_ = ValveTrainDefaults();
+        HoldRead(valveTrain_.stepRPM, valveTrain_.info.NumberOfSteps, valveTrainHeld_, ValveTrainStepName);
+    }
     return read;
+}
+
+void Configurations::ShowFileNotes()
+{
+    cyclePage_->ShowFileNote();
+    vtPage_->ShowFileNote();
 }
 
 void Configurations::SetupCycleConfigurations(bool clearList) { SetupCyclePage(clearList); }
@@ -242,6 +294,8 @@ bool Configurations::SaveValveTrainOptions()
     vtPage_->UpdateValveTrainSignalData();
     if (!vtPage_->CheckRevolutionsToAverage(vtPage_->Edit))
         return false;  // nothing stored or put in force; the page keeps the edit
+    if (!core::MayWriteOverUnread(basMorvanel::ValveTrainConfigurationsFile, QStringLiteral("the valve-train options")))
+        return false;  // nothing written; the edits stay marked as unsaved
     const records::ValveTrainConfiguration previous = valveTrain_;
     valveTrain_.info = vtPage_->Edit;
     valveTrain_.stepRPM = vtPage_->VTdbRPM;
@@ -259,8 +313,10 @@ bool Configurations::SaveValveTrainOptions()
         valveTrain_ = previous;  // the options in force stay as saved
         // The edits stay marked as unsaved.
         Report(dialogs::FailureText(QStringLiteral("The valve-train options were not saved."), error));
-    } else
+    } else {
         vtPage_->ValveTrainOptionsChanged = false;
+        vtPage_->ShowFileNote();
+    }
     return ok;
 }
 

@@ -96,6 +96,9 @@ public:
 
     CycleFileContext FileContext() const;
     std::vector<int16_t> DefaultValveTrainRpm() const;
+    // The configurations a file not read leaves in force: what the readers give a new file, steps as set.
+    records::CycleConfiguration CycleDefaults() const;
+    records::ValveTrainConfiguration ValveTrainDefaults() const;
 
 private:
     bool CyclePageShown() const;
@@ -105,6 +108,8 @@ private:
     // The save question of the page's edits; false when the action that asked stops.
     bool CheckChangesOfPage(OptionsPage page);
     void Report(const QString& error);
+    // Both pages' notes of a configuration file not read, after a save that may have ended it.
+    void ShowFileNotes();
     // Tells the values of a configuration file in use that are not used as they stand.
     void ReportAdjusted(const QString& path, const QStringList& adjusted, const QStringList& held = {});
     // ReportAdjusted's text, and after it the unsaved page steps held (either may be empty).

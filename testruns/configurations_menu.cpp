@@ -5,7 +5,9 @@
 #include "common/paths.h"
 #include "core/basmorvanel.h"
 #include "core/ports/printing.h"
+#include "common/backupkeeper.h"
 #include "core/registryinfo.h"
+#include "core/savequestion.h"
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "records/valvetraininfo.h"
@@ -34,11 +36,13 @@ dialogs::FileRequest OptionsFileRequest()
 }
 
 // Saves a cycle configuration; a file there that is no cycle configuration (an older INI form,
-// another file chosen for Save As) is replaced whole, and stays whole when the save fails.
+// another file chosen for Save As, a file in use its reader refused) is replaced whole, and stays
+// whole when the save fails.
 bool SaveCycleReplacing(const QString& path, const records::CycleConfiguration& cfg, const CycleFileContext& ctx,
                         QString* error)
 {
-    const bool otherKind = QFileInfo::exists(path) && !records::XmlRootIs(path, QStringLiteral("CycleConfigData"));
+    const bool otherKind = QFileInfo::exists(path) && (!records::XmlRootIs(path, QStringLiteral("CycleConfigData")) ||
+                                                       common::FileNotRead(path));
     return SaveCycleInfo(path, cfg, ctx, error, otherKind ? CycleSave::Replace : CycleSave::Update);
 }
 }  // namespace
@@ -79,6 +83,9 @@ void Configurations::mnuOptionFile_Click(int index)
         QString file;
         if ((!cycle && !vtPage_->CheckRevolutionsToAverage(vtPage_->Edit)) || !GetOptionsFileToSave(file))
             break;
+        // A file in use that was not read (the configuration file chosen by name) is asked about first.
+        if (!core::MayWriteOverUnread(file, cycle ? QStringLiteral("the cycle options") : QStringLiteral("the valve-train options")))
+            break;
         QString error;
         bool ok = true;
         if (cycle) {
@@ -102,6 +109,7 @@ void Configurations::mnuOptionFile_Click(int index)
             Report(dialogs::FailureText(cycle ? QStringLiteral("The cycle options were not saved.")
                                               : QStringLiteral("The valve-train options were not saved."),
                                         error));
+        ShowFileNotes();
         break;
     }
     case 6:
@@ -200,6 +208,10 @@ bool Configurations::ConvertOldCycleConfigFile(const QString& file)
                                         "convert it to the new config file format. \r\n \r\nDo you wish to convert it?\r\n");
     if (dialogs::MsgBox(text, dialogs::vbYesNo | dialogs::vbQuestion, dialogs::AppTitle()) != dialogs::vbYes)
         return false;
+    // A file in use that was not read is written over only on the operator's word (the older form's
+    // reader already writes the values it lacks).
+    if (!core::MayWriteOverUnread(file, QStringLiteral("the converted options")))
+        return false;
     records::CycleConfiguration old;
     QString error;
     // Converted as set: the working maximum holds the steps when the file is read.
@@ -214,6 +226,7 @@ bool Configurations::ConvertOldCycleConfigFile(const QString& file)
         Report(dialogs::FailureText(QStringLiteral("The old configuration file was not converted."), error));
         return false;
     }
+    ShowFileNotes();
     return true;
 }
 

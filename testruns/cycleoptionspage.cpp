@@ -5,7 +5,9 @@
 #include "controls/plotvane/graph.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
+#include "common/backupkeeper.h"
 #include "core/registrysettings.h"
+#include "core/savequestion.h"
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
@@ -128,6 +130,7 @@ void CycleOptionsPage::Build()
     CycleGraph->setObjectName(QStringLiteral("CycleGraph"));
     CycleGraph->setUserMode(true);
     CycleGraph->setGeometry(TwipsRect(60, 4605, 4425, 885));
+    lblCycleNotRead = MakeNotReadNote(p, QStringLiteral("lblCycleNotRead"));
 
     connect(txtCycleTestDescription, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (Loading())
@@ -221,7 +224,14 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
         SetupGraph(n);
     }
     CycleGraph->DrawGraph();
+    ShowFileNote();
     LoadingControls = false;
+}
+
+void CycleOptionsPage::ShowFileNote()
+{
+    ShowNotReadNote(lblCycleNotRead, basMorvanel::CycleConfigurationsFile);
+    PlaceGraphAtFoot(CycleGraph, lblCycleNotRead, 0);
 }
 
 void CycleOptionsPage::ClearCycleOptionScreen()
@@ -258,6 +268,9 @@ void CycleOptionsPage::ClearCycleOptionScreen()
 bool CycleOptionsPage::SaveCycleOptions()
 {
     EndDelayReadEntry();
+    const QString path = basMorvanel::CycleConfigurationsFile;
+    if (!core::MayWriteOverUnread(path, QStringLiteral("the cycle options")))
+        return false;  // nothing written; the edits stay marked as unsaved
     records::CycleConfiguration& current = *ctx_.current;
     const records::CycleConfiguration previous = current;
     current.info = Edit.info;
@@ -267,8 +280,9 @@ bool CycleOptionsPage::SaveCycleOptions()
     QString error;
     records::CycleConfiguration written = current;
     written.steps.RPM = steps_->AsSet();
-    if (!SaveCycleInfo(basMorvanel::CycleConfigurationsFile, written,
-                       ctx_.fileContext ? ctx_.fileContext() : CycleFileContext{}, &error)) {
+    // A file not read is no configuration to update: the save writes the page whole.
+    if (!SaveCycleInfo(path, written, ctx_.fileContext ? ctx_.fileContext() : CycleFileContext{}, &error,
+                       common::FileNotRead(path) ? CycleSave::Replace : CycleSave::Update)) {
         // Nothing else changes: the options in force and the test screen stay as saved, the edits
         // stay marked as unsaved.
         current = previous;
@@ -277,6 +291,7 @@ bool CycleOptionsPage::SaveCycleOptions()
         return false;
     }
     CycleOptionsChanged = false;
+    ShowFileNote();
     if (ctx_.stepsSaved)
         ctx_.stepsSaved();
     if (ctx_.afterSave)
@@ -430,7 +445,7 @@ void CycleOptionsPage::Layout()
     lvCycleRPMSteps->setHeaderLabels(headers);
     for (int c = 0; c < headers.size(); ++c)
         lvCycleRPMSteps->header()->resizeSection(c, lvCycleRPMSteps->width() / 4);
-    CycleGraph->resize(CycleGraph->width(), std::max(0, p->height() - CycleGraph->y() - common::TwipsToPixels(100)));
+    PlaceGraphAtFoot(CycleGraph, lblCycleNotRead, 0);
     // Tab goes as the page reads, the step list in its column last.
     widgets::TabInReadingOrder(p);
 }

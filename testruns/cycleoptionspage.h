@@ -84,6 +84,7 @@ public:
     QLabel* z3;  // "Number To Average:"
     QLabel* z43;  // "Cycles"
     QLabel* z44;  // "Minutes"
+    QLabel* lblCycleNotRead;  // the configuration file was not read: the page shows the defaults
 
     // The working copy and the page's flags.
     records::CycleConfiguration Edit;
@@ -110,6 +111,8 @@ public:
     void UpdateCycleRPM(bool useLastRPM, int numberSteps);
     // The step list and graph again, after the working copy's steps were held from outside.
     void ShowSteps();
+    // The note that the configuration file in use was not read, shown while it is not.
+    void ShowFileNote();
     void ModeClicked(int mode);
     void StopStyleClicked(int style);
     void Layout();

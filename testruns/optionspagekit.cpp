@@ -1,5 +1,6 @@
 #include "testruns/optionspagekit.h"
 
+#include "common/backupkeeper.h"
 #include "common/olecolor.h"
 #include "common/vbtext.h"
 #include "controls/plotvane/graph.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +34,35 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& place, bool
     if (rightAligned)
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
+}
+
+QLabel* MakeNotReadNote(QWidget* page, const QString& name)
+{
+    auto* note = new QLabel(page);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->hide();
+    return note;
+}
+
+void ShowNotReadNote(QLabel* note, const QString& path)
+{
+    const bool notRead = common::FileNotRead(path);
+    if (notRead)
+        note->setText(QStringLiteral("%1 was not read: the page shows the defaults.").arg(QFileInfo(path).fileName()));
+    note->setVisible(notRead);
+}
+
+void PlaceGraphAtFoot(QWidget* graph, QLabel* note, int minHeight)
+{
+    const int foot = graph->parentWidget()->height() - common::TwipsToPixels(100);
+    int bottom = foot;
+    if (!note->isHidden()) {
+        const int height = note->heightForWidth(graph->width());
+        note->setGeometry(graph->x(), foot - height, graph->width(), height);
+        bottom = note->y() - common::TwipsToPixels(45);
+    }
+    graph->resize(graph->width(), std::max(minHeight, bottom - graph->y()));
 }
 
 void OnClick(QComboBox* box, std::function<void()> click)

@@ -24,6 +24,14 @@ inline const std::vector<int16_t> kDefaultSteps{1000, 2000, 3000, 4000, 5000};
 QRect TwipsRect(int left, int top, int width, int height);
 QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& place, bool rightAligned);
 
+// The note of an options page whose configuration file was not read: the page shows the defaults, not
+// the file. Made hidden; it stands at the page's foot below the step graph (PlaceGraphAtFoot).
+QLabel* MakeNotReadNote(QWidget* page, const QString& name);
+// Shows the note, naming the file, while the file in use at path is not read (common::FileNotRead);
+// hides it once the file is read or saved whole.
+void ShowNotReadNote(QLabel* note, const QString& path);
+// The step graph reaches down to the page's foot, or to the note standing there, as wide as the graph.
+void PlaceGraphAtFoot(QWidget* graph, QLabel* note, int minHeight);
 
 // Calls `click` for every change of the box's choice and when the operator chooses the item shown.
 void OnClick(QComboBox* box, std::function<void()> click);

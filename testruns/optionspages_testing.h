@@ -1,5 +1,6 @@
 #pragma once
 // Both options pages over a temporary data folder, for the options pages' tests.
+#include "common/backupkeeper.h"
 #include "common/testing.h"
 #include "core/basmorvanel.h"
 #include "core/defaults.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace testruns::testing {
 
@@ -29,6 +31,16 @@ struct CountedScreens : ports::TestScreens {
     void UpdateControls(bool, int, int) override { ++refreshes; }
 };
 
+// What the program finds at its start.
+struct Start {
+    ports::TestScreens* screens = nullptr;
+    // The configuration files' bytes; unset, a new file of its kind. A file its reader refuses is noted
+    // as not read, as the load notes it.
+    std::optional<QByteArray> cycleFile, valveTrainFile;
+    // The backup keeper's session over both files, their good copies in the folder "Backup".
+    bool backups = false;
+};
+
 // Both options pages in a window, the configuration files in a temporary data folder.
 struct Pages {
     QTemporaryDir dir;
@@ -37,16 +49,27 @@ struct Pages {
     QWidget* vtHost = new QWidget(&window);
     dialogs::ScopedScriptedDialogs scripted;
     std::unique_ptr<Configurations> cfg;
+    bool backups = false;
 
-    explicit Pages(ports::TestScreens* screens = nullptr)
+    explicit Pages(ports::TestScreens* screens = nullptr) : Pages(Start{screens, std::nullopt, std::nullopt, false}) {}
+    explicit Pages(const Start& start) : backups(start.backups)
     {
         basMorvanel::AppPath = dir.path();
         QDir().mkpath(dir.filePath("Configurations"));
         WriteBytes(dir.filePath("Configurations/CCBackup.xml"), "<CycleConfigData>\r\n</CycleConfigData>\r\n");
         basMorvanel::CycleConfigurationsFile = dir.filePath("Configurations/Cycle Configurations.xml");
         basMorvanel::ValveTrainConfigurationsFile = dir.filePath("Configurations/ValveTrain Configurations.dat");
-        WriteBytes(basMorvanel::CycleConfigurationsFile, "<CycleConfigData>\r\n</CycleConfigData>\r\n");
-        WriteBytes(basMorvanel::ValveTrainConfigurationsFile, "[ValveTrain Configurations]\r\n");
+        WriteBytes(basMorvanel::CycleConfigurationsFile, start.cycleFile.value_or("<CycleConfigData>\r\n</CycleConfigData>\r\n"));
+        WriteBytes(basMorvanel::ValveTrainConfigurationsFile, start.valveTrainFile.value_or("[ValveTrain Configurations]\r\n"));
+        if (backups) {
+            QDir().mkpath(dir.filePath("Backup"));
+            WriteBytes(dir.filePath("Backup/Cycle Configurations.xml"), "<CycleConfigData>\r\n</CycleConfigData>\r\n");
+            WriteBytes(dir.filePath("Backup/ValveTrain Configurations.dat"), "[ValveTrain Configurations]\r\n");
+            common::KeepBackups(dir.filePath("Backup"),
+                                {{basMorvanel::CycleConfigurationsFile, "Cycle Configurations.xml", "cycle configuration", nullptr},
+                                 {basMorvanel::ValveTrainConfigurationsFile, "ValveTrain Configurations.dat",
+                                  "valve-train configuration", nullptr}});
+        }
         basMorvanel::SetDefaultRPMSteps();
         basMorvanel::MaxRPM = 10000;
         basMorvanel::MaxFrequency = 75.1f;
@@ -61,12 +84,23 @@ struct Pages {
         ConfigurationsContext ctx;
         ctx.cycleHost = cycleHost;
         ctx.valveTrainHost = vtHost;
-        ctx.screens = screens;
+        ctx.screens = start.screens;
         cfg = std::make_unique<Configurations>(ctx);
-        EXPECT_TRUE(cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile));
-        EXPECT_TRUE(cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile));
+        const bool cycleRead = cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile);
+        const bool valveTrainRead = cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile);
+        if (!cycleRead)
+            common::NoteFileNotRead(basMorvanel::CycleConfigurationsFile);
+        if (!valveTrainRead)
+            common::NoteFileNotRead(basMorvanel::ValveTrainConfigurationsFile);
+        EXPECT_TRUE(cycleRead || start.cycleFile);
+        EXPECT_TRUE(valveTrainRead || start.valveTrainFile);
         window.show();
         QApplication::setActiveWindow(&window);
+    }
+    ~Pages()
+    {
+        if (backups)
+            common::KeepBackups(QString(), {});  // the keeper forgets this folder
     }
     void ShowCycle()
     {

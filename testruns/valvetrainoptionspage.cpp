@@ -333,7 +333,14 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
         SetupGraph();
     }
     ValveTrainGraph->DrawGraph();
+    ShowFileNote();
     LoadingControls = false;
+}
+
+void ValveTrainOptionsPage::ShowFileNote()
+{
+    ShowNotReadNote(lblVTNotRead, basMorvanel::ValveTrainConfigurationsFile);
+    PlaceGraphAtFoot(ValveTrainGraph, lblVTNotRead, common::TwipsToPixels(300));
 }
 
 void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
@@ -414,9 +421,8 @@ void ValveTrainOptionsPage::Layout()
     lvVTRPMSteps->setHeaderLabels({QStringLiteral("  Step"), QStringLiteral("RPM Set 1")});
     lvVTRPMSteps->header()->resizeSection(0, lvVTRPMSteps->width() / 4);
     lvVTRPMSteps->header()->resizeSection(1, lvVTRPMSteps->width() / 4);
-    // The step graph fills the page's height down to 100 twips above its bottom.
-    const QRect g = ValveTrainGraph->geometry();
-    ValveTrainGraph->resize(g.width(), std::max(common::TwipsToPixels(300), p->height() - g.top() - common::TwipsToPixels(100)));
+    // The step graph fills the page's height down to 100 twips above its bottom (or to the note there).
+    PlaceGraphAtFoot(ValveTrainGraph, lblVTNotRead, common::TwipsToPixels(300));
     // Made group by group: Tab goes as the page reads, the step list in its column last.
     widgets::TabInReadingOrder(p);
 }

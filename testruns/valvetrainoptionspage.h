@@ -89,6 +89,7 @@ public:
     Graph* ValveTrainGraph;
     QTreeWidget* lvVTRPMSteps;
     QLineEdit* txtVTRPM;
+    QLabel* lblVTNotRead;  // the configuration file was not read: the page shows the defaults
     // Test type (hidden frame).
     QGroupBox* FrameTestType;
     std::array<QRadioButton*, 2> optVTConfigType{};
@@ -122,6 +123,8 @@ public:
     void UpdateVTRPM(bool useLastRPM, int numberSteps);
     // The step list and graph again, after the working copy's steps were held from outside.
     void ShowSteps();
+    // The note that the configuration file in use was not read, shown while it is not.
+    void ShowFileNote();
     void EditlvVTRPMEntry();
     void ParseVTlvRPM();
     void InsertClicked();

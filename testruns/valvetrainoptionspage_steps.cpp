@@ -43,6 +43,7 @@ void ValveTrainOptionsPage::BuildSteps()
     ValveTrainGraph->setObjectName(QStringLiteral("ValveTrainGraph"));
     ValveTrainGraph->setUserMode(true);
     ValveTrainGraph->setGeometry(TwipsRect(75, 6570, 4425, 1185));
+    lblVTNotRead = MakeNotReadNote(p, QStringLiteral("lblVTNotRead"));
 
     lvVTRPMSteps = new QTreeWidget(p);
     lvVTRPMSteps->setObjectName(QStringLiteral("lvVTRPMSteps"));
