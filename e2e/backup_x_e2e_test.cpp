@@ -135,3 +135,31 @@ TEST(OperatorInputBackups, ACutSettingsFileAndAKillWithTheStartUpsBoxOpenKeepThe
     EXPECT_EQ(run.ReadFile(valveTrainBackup), goodValveTrain);
     EXPECT_EQ(run.ReadFile(settingsBackup), goodSettings);
 }
+
+// What editors put before the content: an XML declaration before the cycle configuration's root and a
+// blank line before the valve-train configuration's first section. Each is read, nothing is told of
+// it, and Exit backs each up as it stands; the copy is a file the reader takes, run after run.
+TEST(BackupOnX, ConfigurationsAnEditorSavedAreReadAndBackedUp) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    const QString cycle = QStringLiteral("Configurations/Cycle Configurations.xml");
+    const QString valveTrain = QStringLiteral("Configurations/ValveTrain Configurations.dat");
+    OperatorSession session(true);
+    ProgramRun& run = session.Run();
+    ASSERT_TRUE(session.Start(&why)) << why.toStdString();
+    ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
+    const QByteArray edited[] = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + run.ReadFile(cycle),
+                                 "\r\n" + run.ReadFile(valveTrain)};
+    ASSERT_TRUE(edited[0].contains("<CycleConfigData>"));
+    run.WriteFile(cycle, edited[0]);
+    run.WriteFile(valveTrain, edited[1]);
+    for (int i = 0; i < 2; ++i) {
+        QFile::remove(run.Path(QStringLiteral("dialogs.log")));
+        ASSERT_TRUE(session.StartAgain(&why)) << why.toStdString();
+        const QString told = run.DialogLog().join(QLatin1Char('\n'));
+        EXPECT_FALSE(told.contains(QStringLiteral("Configurations"))) << told.toStdString();
+        ASSERT_TRUE(session.ExitByTheBar(&why)) << why.toStdString();
+        EXPECT_EQ(run.ReadFile(QStringLiteral("Morvanel Backup/Cycle Configurations.xml")), edited[0]) << "run " << i;
+        EXPECT_EQ(run.ReadFile(QStringLiteral("Morvanel Backup/ValveTrain Configurations.dat")), edited[1]) << "run " << i;
+    }
+}
