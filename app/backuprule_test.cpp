@@ -4,8 +4,11 @@
 // folders are cleared.
 #include "app/backuprule_testing.h"
 
+#include "records/valvetraininfo.h"
+
 #include <QCoreApplication>
 #include <QTreeWidget>
+#include <random>
 
 using namespace basMorvanel;
 using namespace backup_testing;
@@ -591,4 +594,94 @@ TEST_F(BackupRule, ASaveAsOntoTheFileByAnotherSpellingIsItsSave) {
             QFile::remove(QFileInfo(file).absolutePath() + '/' + QFileInfo(file).fileName().toLower());
         }
     }
+}
+
+// Saves, section writes, writes by other means, damage and kills at Exit's renames, drawn from fixed
+// seeds over runs of the program: the backup is always a file its reader takes; a held copy is named
+// by every start until the operator's whole save; and the operator's last whole save is in the file or
+// the backup, unless the disk or another program destroyed the file before a backup held it.
+TEST_F(BackupRule, RandomFaultsKeepTheBackupsWord) {
+    const QString file = Path("Configurations/ValveTrain Configurations.dat");
+    const QString backup = Path("Morvanel Backup/ValveTrain Configurations.dat");
+    Run();
+    Run();
+    QTemporaryDir start, killed;
+    ASSERT_TRUE(start.isValid() && killed.isValid());
+    CopyTree(dir.path(), start.path());
+    const auto told = [&](const QStringList& texts) {
+        return std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+            return t.contains(QDir::toNativeSeparators(file)) && t.contains(QDir::toNativeSeparators(backup));
+        });
+    };
+    // What the draws gave, so that the seeds are seen to reach each invariant.
+    int heldStarts = 0, kills = 0, savesFound = 0;
+    for (const unsigned seed : {11u, 23u, 37u, 41u, 53u, 67u}) {
+        ReplaceTree(dir.path(), start.path());
+        std::mt19937 rng(seed);
+        const auto draw = [&](unsigned n) { return unsigned(rng() % n); };
+        QByteArray saved;  // the line of the operator's last whole save
+        bool destroyed = false;
+        int count = 0;
+        // What the disk or another program does to the file: nothing, cut, garbage, or an edit.
+        const auto befall = [&](unsigned what) {
+            const QByteArray bytes = FileBytes(file);
+            if (what == 0) PutBytes(file, CutInValue(bytes));
+            else if (what == 1) PutBytes(file, CutAtALineEnd(bytes));
+            else if (what == 2) PutBytes(file, QByteArray("\x01\xff garbage\0\x7f", 13));
+            else PutBytes(file, bytes + "[Rig]\r\nNote=" + QByteArray::number(++count) + "\r\n");
+            if (what == 2 && !saved.isEmpty() && !FileBytes(backup).contains(saved)) destroyed = true;
+        };
+        for (int run = 0; run < 8; ++run) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", run " << run);
+            if (const unsigned what = draw(8); what < 4) befall(what);
+            const bool held = common::BackupHeld(file);
+            const unsigned killAt = draw(2) == 0 ? draw(6) + 1 : 0;
+            int renames = 0;
+            const QStringList texts = Run([&] {
+                for (unsigned n = draw(4); n > 0; --n) {
+                    const unsigned what = draw(10);
+                    if (what < 4) {
+                        // The valve-train options' save of the values the page holds.
+                        records::ValveTrainConfiguration cfg;
+                        records::ReadValveTrainInformation(file, cfg, {}, 9000);
+                        cfg.info.MaxNumberSteps = 1000 + ++count;
+                        records::CheckInfo info;
+                        ASSERT_TRUE(records::WriteValveTrainInformation(file, cfg, info));
+                        saved = "\r\nMaxNumberSteps=" + QByteArray::number(cfg.info.MaxNumberSteps) + "\r\n";
+                        ASSERT_TRUE(FileBytes(file).contains(saved));
+                        destroyed = false;
+                    } else if (what < 7) {
+                        profile::WritePrivateProfileString("Check Info", "Operator", QString::number(++count), file);
+                    } else {
+                        befall(what == 7 ? 1 : 3);
+                    }
+                }
+                if (killAt)
+                    common::SetRenameObserver([&](const QString&) {
+                        if (++renames == int(killAt)) ReplaceTree(killed.path(), dir.path());
+                    });
+            });
+            common::SetRenameObserver({});
+            if (killAt && renames >= int(killAt)) {
+                ReplaceTree(dir.path(), killed.path());
+                ++kills;
+            }
+            if (QFileInfo::exists(backup)) {
+                EXPECT_EQ(records::ValveTrainFileDamage(backup), QString());
+                EXPECT_TRUE(records::IsValveTrainConfigurationFile(backup));
+            }
+            if (held) {
+                ++heldStarts;
+                EXPECT_TRUE(told(texts)) << texts.join("\n---\n").toStdString();
+            }
+            if (!saved.isEmpty() && !destroyed) {
+                ++savesFound;
+                EXPECT_TRUE(FileBytes(file).contains(saved) || FileBytes(backup).contains(saved))
+                    << saved.toStdString() << "\n" << FileBytes(file).left(300).toStdString();
+            }
+        }
+    }
+    EXPECT_GE(heldStarts, 5);
+    EXPECT_GE(kills, 5);
+    EXPECT_GE(savesFound, 5);
 }
