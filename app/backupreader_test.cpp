@@ -108,6 +108,8 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
              {"cut at a line end", CutAtALineEnd, false, true},
              {"cut in a value", CutInValue, false},
              {"garbage", [&](const QByteArray&) { return garbage; }, false},
+             {"a byte-order mark before a comment line",
+              [](const QByteArray& b) { return "\xEF\xBB\xBF; kept by hand\r\n" + b; }, true},
              {"300 blank lines first", [](const QByteArray& b) { return QByteArray(300, '\n') + b; }, true},
              {"a comment of 300 lines first",
               [](const QByteArray& b) { return QByteArray("; kept by hand\r\n").repeated(300) + b; }, true},

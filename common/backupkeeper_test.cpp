@@ -366,4 +366,8 @@ TEST(BackupKeeper, AFileNamedInOtherCaseIsAnotherFile) {
     EXPECT_TRUE(common::BackUpAll().isEmpty());
     EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/Settings.ini")), bytes);
     EXPECT_FALSE(common::BackupHeld(file));
+    // With no other file there, another spelling still names the backed-up file.
+    ASSERT_TRUE(QFile::remove(other));
+    common::NoteFileNotRead(other);
+    EXPECT_TRUE(common::FileNotRead(file));
 }
