@@ -9,6 +9,8 @@
 #include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
 
+#include <QCryptographicHash>
+
 using namespace basMorvanel;
 using namespace backup_testing;
 
@@ -17,7 +19,7 @@ namespace {
 struct Variant {
     const char* what;
     std::function<QByteArray(const QByteArray&)> make;
-    bool taken;  // the reader takes it whole
+    bool taken;  // the reader takes it whole, and it lacks no key its good copy holds
 };
 
 QByteArray Lf(QByteArray b) { return b.replace("\r\n", "\n"); }
@@ -83,6 +85,16 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
     std::vector<Variant> valveTrain = ini();
     valveTrain.push_back({"its first section moved to the end", FirstSectionLast, false});
     valveTrain.push_back({"cut at a line end", CutAtALineEnd, false});
+    valveTrain.push_back({"a byte-order mark before a comment line",
+                          [](const QByteArray& b) { return "\xEF\xBB\xBF; kept by hand\r\n" + b; }, true});
+    valveTrain.push_back({"300 blank lines first", [](const QByteArray& b) { return QByteArray(300, '\n') + b; }, true});
+    valveTrain.push_back({"a comment of 300 lines first",
+                          [](const QByteArray& b) { return QByteArray("; kept by hand\r\n").repeated(300) + b; }, true});
+    valveTrain.push_back({"a comment naming it before another first section",
+                          [](const QByteArray& b) { return "; [ValveTrain Configurations]\r\n" + FirstSectionLast(b); }, false});
+    valveTrain.push_back({"its name without brackets first",
+                          [](const QByteArray& b) { return "ValveTrain Configurations\r\n" + b; }, true});
+    valveTrain.push_back({"only blank lines", [](const QByteArray&) { return QByteArray("\r\n").repeated(40); }, false});
     const auto settingsDamage = [](const QString& f) {
         return SettingsFileUnreadable(f) ? QStringLiteral("it holds no settings") : SettingsFileDamage(f);
     };
@@ -105,6 +117,14 @@ TEST_F(BackupRule, TheLoadAndExitsJudgementAgreeOnEveryInput) {
              {"another root", [](QByteArray b) { return b.replace("CycleConfigData", "ValveTrainConfigData"); }, false},
              {"cut short", [](const QByteArray& b) { return b.left(b.size() / 2); }, false},
              {"garbage", [&](const QByteArray&) { return garbage; }, false},
+             {"a byte-order mark, an XML declaration and CRLF",
+              [](const QByteArray& b) { return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + b; }, true},
+             {"a document type", [](const QByteArray& b) { return "<!DOCTYPE CycleConfigData>\r\n" + b; }, true},
+             {"a processing instruction", [](const QByteArray& b) { return "<?editor kept-by=\"hand\"?>\r\n" + b; }, true},
+             {"a comment naming the root before another root",
+              [](QByteArray b) { return "<!-- <CycleConfigData> -->\r\n" + b.replace("CycleConfigData", "CycleConfigDatum"); }, false},
+             {"a leading comment of 100 KB",
+              [](const QByteArray& b) { return "<!-- " + QByteArray(100 * 1024, 'x') + " -->\r\n" + b; }, true},
          }},
         {"valve-train configuration", "Configurations/ValveTrain Configurations.dat", "ValveTrain Configurations.dat",
          records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile,
@@ -264,5 +284,44 @@ TEST_F(BackupRule, AnotherKindsSaveEndsNoHold) {
         });
         EXPECT_EQ(FileBytes(backup), good);
         EXPECT_TRUE(common::BackupHeld(file));
+    }
+}
+
+// A hold's marker edited by hand so that its "saved" line names the bytes the file holds at the next
+// start (the file since deleted and the line "saved missing", or the held fingerprint copied into
+// it): the start finds the file damaged and holds it anew, and that is no save of the operator's; its
+// good copy stays, and every start names it.
+TEST_F(BackupRule, AHandEditedSaveLineEndsNoHold) {
+    const struct {
+        const char* what;
+        bool deleted;  // the file deleted, the line "saved missing"
+    } edits[] = {{"saved missing, the file deleted", true}, {"saved naming the file's bytes", false}};
+    for (const File& f : kFiles) {
+        for (const auto& e : edits) {
+            SCOPED_TRACE(testing::Message() << f.what << ", " << e.what);
+            const QString file = Path(f.file), backup = Path("Morvanel Backup/" + f.backup);
+            QDir(Path("Morvanel Backup")).removeRecursively();
+            QFile::remove(file);
+            Run();
+            PutBytes(file, FileBytes(file) + "[Rig]\r\nName=Bench 7\r\n");
+            Run();
+            const QByteArray good = FileBytes(backup);
+            ASSERT_TRUE(good.contains("Bench 7"));
+            PutBytes(file, CutInValue(FileBytes(file)));
+            ASSERT_TRUE(Told(Run(), file, backup));
+            ASSERT_TRUE(common::BackupHeld(file));
+            const QByteArray marker = FileBytes(backup + ".held");
+            if (e.deleted) QFile::remove(file);
+            const QByteArray named =
+                e.deleted ? QByteArray("missing") : QCryptographicHash::hash(FileBytes(file), QCryptographicHash::Sha256).toHex();
+            PutBytes(backup + ".held", marker + "saved " + named + "\nwhy a\nb\n");
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(testing::Message() << "run " << run);
+                const QStringList told = Run();
+                EXPECT_TRUE(Told(told, file, backup)) << told.join("\n---\n").toStdString();
+                EXPECT_EQ(FileBytes(backup), good);
+                EXPECT_TRUE(common::BackupHeld(file));
+            }
+        }
     }
 }

@@ -4,8 +4,11 @@
 // folders are cleared.
 #include "app/backuprule_testing.h"
 
+#include "records/valvetraininfo.h"
+
 #include <QCoreApplication>
 #include <QTreeWidget>
+#include <random>
 
 using namespace basMorvanel;
 using namespace backup_testing;
@@ -591,4 +594,134 @@ TEST_F(BackupRule, ASaveAsOntoTheFileByAnotherSpellingIsItsSave) {
             QFile::remove(QFileInfo(file).absolutePath() + '/' + QFileInfo(file).fileName().toLower());
         }
     }
+}
+
+// Saves, section writes, writes by other means, damage and kills at Exit's renames, drawn from fixed
+// seeds over runs of the program: the backup is always a file its reader takes; a held copy is named
+// by every start until the operator's whole save; and the operator's last whole save is in the file or
+// the backup, unless the disk or another program destroyed the file before a backup held it.
+TEST_F(BackupRule, RandomFaultsKeepTheBackupsWord) {
+    const QString file = Path("Configurations/ValveTrain Configurations.dat");
+    const QString backup = Path("Morvanel Backup/ValveTrain Configurations.dat");
+    Run();
+    Run();
+    QTemporaryDir start, killed;
+    ASSERT_TRUE(start.isValid() && killed.isValid());
+    CopyTree(dir.path(), start.path());
+    const auto told = [&](const QStringList& texts) {
+        return std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+            return t.contains(QDir::toNativeSeparators(file)) && t.contains(QDir::toNativeSeparators(backup));
+        });
+    };
+    // What the draws gave, so that the seeds are seen to reach each invariant.
+    int heldStarts = 0, kills = 0, savesFound = 0, savesBackedUp = 0, outsideExits = 0, savesLeftToALaterExit = 0;
+    for (const unsigned seed : {11u, 23u, 37u, 41u, 53u, 67u}) {
+        ReplaceTree(dir.path(), start.path());
+        std::mt19937 rng(seed);
+        const auto draw = [&](unsigned n) { return unsigned(rng() % n); };
+        QByteArray saved;  // the line of the operator's last whole save
+        bool destroyed = false;
+        bool touched = false;  // the file damaged or written by other means since the save
+        bool inRun = false, savedInRun = false;
+        QByteArray outside;  // what another program wrote into the file while this run ran, after its last save
+        int count = 0;
+        // What the disk or another program does to the file: nothing, cut, garbage, or an edit.
+        const auto befall = [&](unsigned what) {
+            const QByteArray bytes = FileBytes(file);
+            if (what == 0) PutBytes(file, CutInValue(bytes));
+            else if (what == 1) PutBytes(file, CutAtALineEnd(bytes));
+            else if (what == 2) PutBytes(file, QByteArray("\x01\xff garbage\0\x7f", 13));
+            else {
+                // Another program's own values.
+                static const QRegularExpression steps("\r\nMaxNumberSteps=\\d*\r\n");
+                PutBytes(file, QString::fromLatin1(bytes).replace(steps, "\r\nMaxNumberSteps=7\r\n").toLatin1() + "[Rig]\r\nNote=" +
+                                   QByteArray::number(++count) + "\r\n");
+            }
+            touched = true;
+            // Garbage destroys a save no backup holds yet; another program's values, once the program reads
+            // them or the operator is told, stand in its place.
+            if (what == 3 || (what == 2 && !saved.isEmpty() && !FileBytes(backup).contains(saved))) destroyed = true;
+            if (what == 3 && inRun) outside = FileBytes(file);
+        };
+        for (int run = 0; run < 8; ++run) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", run " << run);
+            if (const unsigned what = draw(8); what < 4) befall(what);
+            const bool held = common::BackupHeld(file);
+            const QByteArray backupBefore = FileBytes(backup);
+            inRun = true;
+            savedInRun = false;
+            outside.clear();
+            const unsigned killAt = draw(2) == 0 ? draw(12) + 1 : 0;
+            int renames = 0;
+            const QStringList texts = Run([&] {
+                for (unsigned n = draw(4); n > 0; --n) {
+                    const unsigned what = draw(10);
+                    if (what < 4) {
+                        // The valve-train options' save of the values the page holds.
+                        records::ValveTrainConfiguration cfg;
+                        records::ReadValveTrainInformation(file, cfg, {}, 9000);
+                        cfg.info.MaxNumberSteps = 1000 + ++count;
+                        records::CheckInfo info;
+                        ASSERT_TRUE(records::WriteValveTrainInformation(file, cfg, info));
+                        saved = "\r\nMaxNumberSteps=" + QByteArray::number(cfg.info.MaxNumberSteps) + "\r\n";
+                        ASSERT_TRUE(FileBytes(file).contains(saved));
+                        destroyed = touched = false;
+                        savedInRun = true;
+                        outside.clear();
+                    } else if (what < 7) {
+                        profile::WritePrivateProfileString("Check Info", "Operator", QString::number(++count), file);
+                    } else {
+                        befall(what == 7 ? 1 : 3);
+                    }
+                }
+                if (killAt)
+                    common::SetRenameObserver([&](const QString&) {
+                        if (++renames == int(killAt)) ReplaceTree(killed.path(), dir.path());
+                    });
+            });
+            common::SetRenameObserver({});
+            inRun = false;
+            const bool killedAtExit = killAt && renames >= int(killAt);
+            if (killedAtExit) {
+                ReplaceTree(dir.path(), killed.path());
+                ++kills;
+                // A save whose Exit was killed before the copy: a later Exit backs it up.
+                if (savedInRun && !touched && !FileBytes(backup).contains(saved)) ++savesLeftToALaterExit;
+            }
+            if (QFileInfo::exists(backup)) {
+                EXPECT_EQ(records::ValveTrainFileDamage(backup), QString());
+                EXPECT_TRUE(records::IsValveTrainConfigurationFile(backup));
+            }
+            if (held) {
+                ++heldStarts;
+                EXPECT_TRUE(told(texts)) << texts.join("\n---\n").toStdString();
+                // A held copy gives way only to the operator's whole save.
+                if (!savedInRun) EXPECT_EQ(FileBytes(backup), backupBefore);
+            }
+            // What another program wrote while the program ran is never backed up; its Exit holds the copy.
+            if (!outside.isEmpty() && !killedAtExit) {
+                ++outsideExits;
+                EXPECT_NE(FileBytes(backup), outside);
+                EXPECT_TRUE(common::BackupHeld(file));
+            }
+            if (!saved.isEmpty() && !destroyed) {
+                ++savesFound;
+                EXPECT_TRUE(FileBytes(file).contains(saved) || FileBytes(backup).contains(saved))
+                    << saved.toStdString() << "\n" << FileBytes(file).left(300).toStdString();
+            }
+            // An Exit that finished, with nothing but the program's own writes since the save, backs
+            // the save up.
+            if (!saved.isEmpty() && !touched && !killedAtExit) {
+                ++savesBackedUp;
+                EXPECT_TRUE(FileBytes(backup).contains(saved)) << saved.toStdString();
+                EXPECT_FALSE(common::BackupHeld(file));
+            }
+        }
+    }
+    EXPECT_GE(heldStarts, 5);
+    EXPECT_GE(kills, 5);
+    EXPECT_GE(savesFound, 5);
+    EXPECT_GE(savesBackedUp, 5);
+    EXPECT_GE(outsideExits, 3);
+    EXPECT_GE(savesLeftToALaterExit, 2);
 }

@@ -74,9 +74,13 @@ void KeepSaveInStep(const QString& name, const QString& path);
 QString TrackedName(const QString& path) {
     const QFileInfo info(path);
     const QString absolute = info.absoluteFilePath();
-    for (const QString& t : std::as_const(Session().tracked))
-        if (t.compare(absolute, Qt::CaseInsensitive) == 0) return t;
     const QString real = info.canonicalFilePath();
+    for (const QString& t : std::as_const(Session().tracked)) {
+        if (t.compare(absolute, Qt::CaseInsensitive) != 0) continue;
+        // Where the disk tells case, a file there by the other spelling is another file.
+        if (t != absolute && !real.isEmpty() && QFileInfo::exists(t) && QFileInfo(t).canonicalFilePath() != real) continue;
+        return t;
+    }
     if (real.isEmpty()) return QString();
     for (const QString& t : std::as_const(Session().tracked))
         if (QFileInfo(t).canonicalFilePath() == real) return t;
@@ -407,7 +411,8 @@ QStringList VersionsMade(const QString& target) {
     QStringList names;
     if (const std::optional<QByteArray> text = ReadFileBytes(VersionRecord(target)))
         for (const QByteArray& line : text->split('\n'))
-            if (!line.isEmpty()) names << QString::fromUtf8(line);
+            // An editor may end its lines with CR LF.
+            if (!line.trimmed().isEmpty()) names << QString::fromUtf8(line.trimmed());
     return names;
 }
 }  // namespace
@@ -612,6 +617,9 @@ void HoldBackup(const QString& path, bool told, const QString& why) {
     m.held = Fingerprint(path);
     // A hold not yet told stays so until its word is given.
     m.untold = !told || (QFileInfo::exists(marker) && m.untold);
+    // Bytes held anew are no save of the operator's, on disk or in this session.
+    m.saved.clear();
+    Session().saved.remove(TrackedName(path));
     if (!why.isEmpty()) m.why = why;
     WriteMarker(path, m);
 }

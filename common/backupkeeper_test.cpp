@@ -191,10 +191,12 @@ TEST(BackupKeeper, VersionsGoInTheOrderTheyWereMade) {
         const char* what;
         std::function<QDateTime(int change)> copyDated;  // the copy's date before the change
         QStringList restored;                            // versions of an older folder, dated after the copy
+        bool listEdited = false;  // the list saved again by an editor that ends its lines with CR LF
     } cases[] = {
         {"the clock as it goes", [&](int change) { return day.addDays(change); }, {}},
         {"the clock set back", [&](int change) { return day.addDays(-change); }, {}},
         {"a folder restored", [&](int) { return day; }, {"2031-01-01-000000", "2031-01-01-000000-002", "2031-02-01-000000"}},
+        {"the clock set back, the list edited", [&](int change) { return day.addDays(-change); }, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,6 +209,9 @@ TEST(BackupKeeper, VersionsGoInTheOrderTheyWereMade) {
             if (change > 0) DateCopy(target, c.copyDated(change));
             ASSERT_TRUE(testing_support::WriteBytes(source, Change(change)));
             ASSERT_TRUE(common::CopyKeepingVersions(source, target));
+            if (c.listEdited)
+                ASSERT_TRUE(testing_support::WriteBytes(target + ".versions",
+                                                        testing_support::ReadBytes(target + ".versions").replace("\n", "\r\n")));
         }
         EXPECT_EQ(testing_support::ReadBytes(target), Change(6));
         // The five before the copy in use, oldest first.
@@ -333,4 +338,36 @@ TEST(BackupKeeper, ABackupFolderThatCannotBeWrittenIsTheReason) {
         }
     }
     if (!skipped.isEmpty()) GTEST_SKIP() << "Permissions do not bind this user; not run: " << skipped.join(", ").toStdString();
+}
+
+// A file whose name differs from a backed-up file's only in letter case is another file where the
+// disk tells case (a copy the operator keeps beside it): what is written into it is not the backed-up
+// file's, and that file stays the program's.
+TEST(BackupKeeper, AFileNamedInOtherCaseIsAnotherFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Settings.ini");
+    const QString other = dir.filePath("settings.ini");
+    const QByteArray bytes("[Main]\r\nA=1\r\n");
+    ASSERT_TRUE(testing_support::WriteBytes(file, bytes));
+    ASSERT_TRUE(testing_support::WriteBytes(other, bytes));
+    if (testing_support::ReadBytes(file) != bytes || QFileInfo(file).canonicalFilePath() == QFileInfo(other).canonicalFilePath())
+        GTEST_SKIP() << "The disk does not tell letter case";
+    common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", DriveLike, common::FileKind::Settings}});
+    common::NoteFileAsRead(file);
+    common::SetSavesEndHolds(true);
+    // A section written into the copy, as the settings-file layer reports it.
+    const bool ours = common::OwnedForWrite(other);
+    ASSERT_TRUE(testing_support::WriteBytes(other, "[Main]\r\nA=1\r\n[Check]\r\nB=3\r\n"));
+    common::ReportWrite(other, common::Wrote::Section, common::FileKind::None, ours);
+    EXPECT_TRUE(common::FileAsNoted(file));
+    EXPECT_FALSE(common::FileAsNoted(other));
+    common::BeginUnload();
+    EXPECT_TRUE(common::BackUpAll().isEmpty());
+    EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/Settings.ini")), bytes);
+    EXPECT_FALSE(common::BackupHeld(file));
+    // With no other file there, another spelling still names the backed-up file.
+    ASSERT_TRUE(QFile::remove(other));
+    common::NoteFileNotRead(other);
+    EXPECT_TRUE(common::FileNotRead(file));
 }

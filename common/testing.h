@@ -57,11 +57,12 @@ inline void CopyTree(const QString& from, const QString& to) {
 // noted as not read, its good copy (the bytes given) in a folder "Backup" beside it. The keeper forgets
 // the session with the object.
 struct FileNotReadThisRun {
-    FileNotReadThisRun(const QString& path, const QString& name, const QByteArray& goodCopy) {
+    FileNotReadThisRun(const QString& path, const QString& name, const QByteArray& goodCopy,
+                       common::FileKind kind = common::FileKind::ValveTrainConfiguration) {
         const QString folder = QFileInfo(path).absolutePath() + QStringLiteral("/Backup");
         QDir().mkpath(folder);
         WriteBytes(folder + QLatin1Char('/') + name, goodCopy);
-        common::KeepBackups(folder, {{path, name, QStringLiteral("configuration"), nullptr}});
+        common::KeepBackups(folder, {{path, name, QStringLiteral("configuration"), nullptr, kind}});
         common::NoteFileNotRead(path);
     }
     ~FileNotReadThisRun() { common::KeepBackups(QString(), {}); }

@@ -279,11 +279,15 @@ bool FirstLineContains(const QString& file, const QString& text)
 
 bool IsValveTrainConfigurationFile(const QString& file)
 {
-    constexpr int kLinesLooked = 256;
-    const QList<QByteArray> lines = common::ReadFirstLines(file, kLinesLooked, 64 * 1024);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        if (i == 0 && line.startsWith("\xEF\xBB\xBF"))
+    // However many blank and comment lines come first: the settings-file reader passes over them all.
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (bool first = true; !f.atEnd(); first = false) {
+        QByteArray line = f.readLine();
+        if (line.isEmpty())
+            return false;  // a folder, or a read error
+        if (first && line.startsWith("\xEF\xBB\xBF"))
             line.remove(0, 3);
         const QString text = vb::FromCp1252(line).trimmed();
         if (text.isEmpty() || text.startsWith(QLatin1Char(';')))

@@ -66,9 +66,10 @@ struct Pages {
             WriteBytes(dir.filePath("Backup/Cycle Configurations.xml"), "<CycleConfigData>\r\n</CycleConfigData>\r\n");
             WriteBytes(dir.filePath("Backup/ValveTrain Configurations.dat"), "[ValveTrain Configurations]\r\n");
             common::KeepBackups(dir.filePath("Backup"),
-                                {{basMorvanel::CycleConfigurationsFile, "Cycle Configurations.xml", "cycle configuration", nullptr},
+                                {{basMorvanel::CycleConfigurationsFile, "Cycle Configurations.xml", "cycle configuration", nullptr,
+                                  common::FileKind::CycleConfiguration},
                                  {basMorvanel::ValveTrainConfigurationsFile, "ValveTrain Configurations.dat",
-                                  "valve-train configuration", nullptr}});
+                                  "valve-train configuration", nullptr, common::FileKind::ValveTrainConfiguration}});
         }
         basMorvanel::SetDefaultRPMSteps();
         basMorvanel::MaxRPM = 10000;
