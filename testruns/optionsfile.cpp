@@ -2,6 +2,7 @@
 
 #include "common/readline.h"
 #include "common/vbtext.h"
+#include "records/valvetraininfo.h"
 
 #include <QDir>
 
@@ -32,9 +33,15 @@ QString FirstItemOfFile(const QString& fileName)
 bool MorvanelOptionsFile(const QString& fileName, OptionsPage page)
 {
     const QString item = FirstItemOfFile(fileName);
+    // A file the configuration's reader takes is one too (an XML declaration, comments or blank lines
+    // before the content).
+    const bool cycle = item.startsWith(QLatin1String("<CycleConfigData>")) ||
+                       item.startsWith(QLatin1String("[Cycle Configurations]")) ||
+                       records::XmlRootIs(fileName, QStringLiteral("CycleConfigData"));
     if (page == OptionsPage::Cycle)
-        return item.startsWith(QLatin1String("<CycleConfigData>")) || item.startsWith(QLatin1String("[Cycle Configurations]"));
-    return item.startsWith(QLatin1String("[ValveTrain Configurations]"));
+        return cycle;
+    return item.startsWith(QLatin1String("[ValveTrain Configurations]")) ||
+           (!cycle && records::IsValveTrainConfigurationFile(fileName));
 }
 
 QString NotAnOptionsFileMessage(OptionsPage page, const QString& file)
