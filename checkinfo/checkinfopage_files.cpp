@@ -1,6 +1,8 @@
 // The Check Info page's file commands: the pop-up menu, Save, Save As, Open and the leaving check.
 #include "checkinfo/checkinfopage.h"
 
+#include "common/backupkeeper.h"
+
 #include "checkinfo/checkinfoxml.h"
 #include "common/paths.h"
 #include "core/basmorvanel.h"
@@ -65,6 +67,10 @@ bool CheckInfoPage::WriteConfiguration(const records::CheckInfo& ci, QString* er
 
 bool CheckInfoPage::ReadConfiguration(records::CheckInfo& ci, QString* error)
 {
+    // A file not read in this run is not read now either (its reader would write into it): what is
+    // in force stands in its place.
+    if (common::FileNotRead(ShowsValveTrain() ? basMorvanel::ValveTrainConfigurationsFile : basMorvanel::CycleConfigurationsFile))
+        return true;
     return ShowsValveTrain()
                ? records::ReadCheckInfoIni(basMorvanel::ValveTrainConfigurationsFile, ci, basMorvanel::UseDefaultCheckInfo, error)
                : ReadCheckInfoXml(basMorvanel::CycleConfigurationsFile, kRoot, ci, basMorvanel::UseDefaultCheckInfo, error);

@@ -609,3 +609,22 @@ TEST(CheckInfoPage, AConfigurationFileNotReadTakesTheCheckInfoOnlyOnYes)
             }
         }
 }
+
+// The leave question's No goes back to what is in force: a file not read is not read for it, and
+// nothing is written into it.
+TEST(CheckInfoPage, ALeaveDiscardedLeavesAConfigurationFileNotReadAsItWas)
+{
+    const QByteArray other = "[Other]\r\nRampUpTime=10\r\n";
+    PageFixture fx;
+    const QString file = basMorvanel::ValveTrainConfigurationsFile;
+    WriteBytes(file, other);
+    const testing_support::FileNotReadThisRun notRead(file, "ValveTrain Configurations.dat", "[ValveTrain Configurations]\r\n");
+    fx.Show(true, "General Information");
+    fx.page().CheckInfoChanged = true;
+    fx.scripted.Clear();
+    fx.scripted.QueueAnswer(dialogs::vbNo);  // do not save the changes
+    fx.page().CheckChangesCheckInfo();
+    EXPECT_EQ(ReadBytes(file), other);
+    EXPECT_TRUE(fx.scripted.MessageTexts().filter("Cannot read the check info").isEmpty()) << fx.scripted.MessageTexts().join(" | ").toStdString();
+    EXPECT_FALSE(fx.page().CheckInfoChanged);
+}
