@@ -44,6 +44,7 @@ QByteArray FoundAtStart(const QString& path);
 
 // The files in use as the program read them whole or saved them in this session, kept in memory by
 // their bytes' hash. Only the files KeepBackups names are noted.
+//
 // The file as it is now is the program's: read whole by its reader.
 void NoteFileAsRead(const QString& path);
 // Its reader refused the file, or its read never ran: it is no copy to back up over a good one, and
@@ -77,6 +78,8 @@ bool FileAsNoted(const QString& path);
 // Saves noted while this is on are the operator's: they end the file's hold at the next Exit. Off
 // while the program loads and unloads (its refills and its own writes end no hold).
 void SetSavesEndHolds(bool on);
+// Whether the operator saved the file whole in this session (or a save an unfinished Exit left stands),
+// and it still holds what was saved.
 bool SavedThisSession(const QString& path);
 
 // A file whose reading failed or never ran in this run: no copy to back up over a good one, unless
