@@ -30,6 +30,15 @@
 namespace testruns {
 
 namespace {
+// A file in use that was not read is read now: its page shows it again. One read before is noted by
+// the load and the saves alone: a file changed outside the program and read again (the leave question's
+// No) is still no copy of the program's.
+void NoteReadAgain(const QString& path)
+{
+    if (common::FileNotRead(path))
+        common::NoteFileAsRead(path);
+}
+
 // What a configuration file that is not there starts as: its reader then gives every value its default.
 const QByteArray kNewCycleFile = "<CycleConfigData>\r\n</CycleConfigData>\r\n";
 const QByteArray kNewValveTrainFile = "[ValveTrain Configurations]\r\n";
@@ -205,7 +214,7 @@ bool Configurations::ReadCycleInfo(const QString& path)
         Report(QStringLiteral("%1 is not a cycle configuration file; the cycle options were not read.").arg(path) +
                common::GoodCopyNote(path));
     if (read) {
-        common::NoteFileAsRead(path);
+        NoteReadAgain(path);
     } else {
         // Not read: the defaults stand in force, as for a new file, steps held to the working maximum.
         // The keeper notes it; the page says so, and a save onto the file asks first.
@@ -237,7 +246,7 @@ bool Configurations::ReadValveTrainInformation(const QString& path)
         Report(QStringLiteral("%1 is not a valve-train configuration file; the valve-train options were not read.").arg(path) +
                common::GoodCopyNote(path));
     if (read) {
-        common::NoteFileAsRead(path);
+        NoteReadAgain(path);
     } else {
         common::NoteFileNotRead(path);
         valveTrain_ = ValveTrainDefaults();

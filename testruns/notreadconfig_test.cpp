@@ -354,3 +354,22 @@ TEST(NotReadConfiguration, AnOlderFileInUseIsConvertedOnlyOnYes)
     EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Old");
     EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 2);
 }
+
+// A file read whole at the start and changed outside the program: read again (as the leave question's
+// No does), it is in force, but its bytes stay another's, and Exit keeps the good copy.
+TEST(NotReadConfiguration, AFileChangedOutsideAndReadAgainStaysAnothers)
+{
+    Pages fx(Start{nullptr, std::nullopt, std::nullopt, true});
+    const QString files[] = {basMorvanel::CycleConfigurationsFile, basMorvanel::ValveTrainConfigurationsFile};
+    for (const QString& file : files)
+        common::NoteFileAsRead(file);  // as the load notes them
+    WriteBytes(files[0], "<CycleConfigData>\r\n  <CycleConfigurations>\r\n    <RampUpTime>3</RampUpTime>\r\n"
+                         "  </CycleConfigurations>\r\n</CycleConfigData>\r\n");
+    WriteBytes(files[1], "[ValveTrain Configurations]\r\nRampUpTime=3\r\n");
+    ASSERT_TRUE(fx.cfg->ReadCycleInfo(files[0]));
+    ASSERT_TRUE(fx.cfg->ReadValveTrainInformation(files[1]));
+    for (const QString& file : files) {
+        EXPECT_FALSE(common::FileNotRead(file));
+        EXPECT_FALSE(common::FileAsNoted(file)) << file.toStdString();
+    }
+}
