@@ -325,3 +325,61 @@ TEST_F(BackupRule, AHandEditedSaveLineEndsNoHold) {
         }
     }
 }
+
+// What a start tells of a held copy is true run after run: the program's own new file in place of one
+// kept aside is no new damage, even measured by an older save's record; and a save of a held file
+// written over by other means before Exit is told as such, not as a file never saved.
+TEST_F(BackupRule, AHeldCopysWordStaysTrue) {
+    const QString file = Path("Configurations/ValveTrain Configurations.dat");
+    const QString backup = Path("Morvanel Backup/ValveTrain Configurations.dat");
+    const QString name = QDir::toNativeSeparators(file);
+    Run();
+    const auto save = [&] {
+        records::ValveTrainConfiguration cfg;
+        ASSERT_EQ(records::ReadValveTrainInformation(file, cfg, {}, 9000), records::ConfigRead::Read);
+        records::CheckInfo info;
+        info.Comments = QStringLiteral("Bench 7");
+        ASSERT_TRUE(records::WriteValveTrainInformation(file, cfg, info));
+    };
+    Run(save);  // a save leaves its record of keys until an Exit backs the file up
+    const QByteArray good = FileBytes(backup);
+    ASSERT_TRUE(good.contains("Bench 7"));
+    // Its first section moved to the end, then a save whose record outlives the Exit that holds it.
+    Run([&] {
+        save();
+        PutBytes(file, FirstSectionLast(FileBytes(file)));
+    });
+    const QStringList first = Run();  // told, kept aside, a new file written
+    ASSERT_TRUE(Told(first, file, backup)) << first.join("\n---\n").toStdString();
+    const QFileInfo info(file);
+    const auto keptCopies = [&] { return QDir(info.absolutePath()).entryList({info.fileName() + ".damaged*"}, QDir::Files).size(); };
+    const qsizetype kept = keptCopies();
+    for (int run = 0; run < 2; ++run) {
+        const QStringList told = Run();
+        SCOPED_TRACE(testing::Message() << "run " << run << "\n" << told.join("\n---\n").toStdString());
+        EXPECT_TRUE(Told(told, file, backup));
+        for (const QString& t : told) {
+            if (!t.contains(name)) continue;
+            EXPECT_FALSE(t.contains("is damaged"));
+            EXPECT_TRUE(t.contains("has not been saved since"));
+            EXPECT_TRUE(t.contains("not read as a valve-train configuration"));
+        }
+        EXPECT_EQ(keptCopies(), kept);
+        EXPECT_EQ(FileBytes(backup), good);
+    }
+    // Saved while held, then written over by other means before Exit.
+    Run([&] {
+        save();
+        PutBytes(file, FileBytes(file).replace("Bench 7", "Bench 9"));
+    });
+    const QStringList told = Run();
+    bool named = false;
+    for (const QString& t : told) {
+        if (!t.contains(name)) continue;
+        named = true;
+        EXPECT_FALSE(t.contains("has not been saved since")) << t.toStdString();
+        EXPECT_TRUE(t.contains("It was held because it was changed outside the program")) << t.toStdString();
+    }
+    EXPECT_TRUE(named) << told.join("\n---\n").toStdString();
+    EXPECT_EQ(FileBytes(backup), good);
+}

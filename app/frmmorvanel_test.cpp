@@ -1219,7 +1219,10 @@ TEST_F(Shell, AConfigurationItsReaderRefusesKeepsItsGoodCopy) {
         Load()->close();
         bool named = false;
         for (const auto& box : dialogs.MessageBoxes())
-            named = named || (box.text.contains(QDir::toNativeSeparators(file)) && box.text.contains(QDir::toNativeSeparators(backup)));
+            if (box.text.contains(QDir::toNativeSeparators(file)) && box.text.contains(QDir::toNativeSeparators(backup))) {
+                named = true;
+                EXPECT_TRUE(box.text.contains("It was held because its reader did not take it")) << box.text.toStdString();
+            }
         EXPECT_TRUE(named);
         EXPECT_EQ(Bytes(backup), good);
     }

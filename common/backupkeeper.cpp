@@ -353,8 +353,13 @@ QStringList BackUpAll() {
         const QString name = TrackedName(source);
         const bool saved = SavedThisSession(source);
         if (QFileInfo::exists(target)) {
-            // A damaged file's good backup stays until the operator saves the file whole.
-            if (Session().heldAtUnload.contains(name) && !saved) continue;
+            // A damaged file's good backup stays until the operator saves the file whole. Written over
+            // by other means since the program read or saved it, that is now why it is held.
+            if (Session().heldAtUnload.contains(name) && !saved) {
+                if (Session().hashes.contains(name) && !FileAsNoted(source))
+                    HoldBackup(source, false, QStringLiteral("it was changed outside the program"));
+                continue;
+            }
             // A file that failed to load never replaces the copy of a good one.
             if (Session().untrusted.contains(name) && !saved) continue;
         }
@@ -654,6 +659,8 @@ void MarkHoldTold(const QString& path) {
     if (!HoldUntold(path)) return;
     Marker m = ReadMarker(path);
     m.untold = false;
+    // Told of the file as it is now (what the start's reader made of it): what it lacks was told.
+    m.held = Fingerprint(path);
     WriteMarker(path, m);
 }
 
