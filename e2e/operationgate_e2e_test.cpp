@@ -478,12 +478,10 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
         rig.Click(QStringLiteral("Database"));
     }
     ASSERT_TRUE(rig.Settle());  // the pages' own work after their first showing
-    if (kind == Kind::Print) {
-        // The database tree chooses its folder once the file system model has read it, in a thread of
-        // its own: an idle event queue does not say it has.
-        ASSERT_TRUE(rig.WaitFor([&] { return db->Page().tvDatabaseNew->currentIndex().isValid(); }, 10000));
-        ASSERT_TRUE(rig.Settle());
-    }
+    // The database page was shown in every case: its tree chooses its folder once the file system model
+    // has read it, in a thread of its own, and an idle event queue does not say it has.
+    ASSERT_TRUE(rig.WaitFor([&] { return db->Page().tvDatabaseNew->currentIndex().isValid(); }, 10000));
+    ASSERT_TRUE(rig.Settle());
     const QString caption = w.windowTitle();
     QTreeWidgetItem* const driveNode = w.Ui().tvDrive->currentItem();
     const DriveParameters parameters = basMorvanel::WorkingDriveParameters;
