@@ -27,7 +27,7 @@ inline QString StartXvfb(QProcess& xvfb, const QString& screen = QStringLiteral(
     if (exe.isEmpty()) return {};
     xvfb.start(exe, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                      screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10000)) return {};
+    if (!xvfb.waitForStarted(15000) || !xvfb.waitForReadyRead(30000)) return {};
     const QString n = QString::fromLatin1(xvfb.readLine()).trimmed();
     return n.isEmpty() ? QString() : QLatin1Char(':') + n;
 }
@@ -39,23 +39,31 @@ inline void StopXvfb(QProcess& xvfb) {
 }
 
 // Starts the openbox window manager on the display and waits until it manages the screen; false when
-// it is missing or does not come up.
+// it is missing or does not come up. A loaded machine may take long to start it, and an openbox that
+// ends before it manages the screen is started once more.
 inline bool StartOpenbox(QProcess& wm, const QString& display) {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (exe.isEmpty()) return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     wm.setProcessEnvironment(env);
-    wm.start(exe, {});
-    if (!wm.waitForStarted(5000)) return false;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 10000) {
+    const auto managed = [&] {
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        if (p.waitForFinished(5000) && p.readAllStandardOutput().contains("window id")) return true;
-        QThread::msleep(100);
+        return p.waitForFinished(15000) && p.readAllStandardOutput().contains("window id");
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        wm.start(exe, {});
+        if (!wm.waitForStarted(15000)) continue;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000 && wm.state() == QProcess::Running) {
+            if (managed()) return true;
+            QThread::msleep(100);
+        }
+        if (wm.state() == QProcess::Running) return false;
+        wm.waitForFinished(2000);
     }
     return false;
 }

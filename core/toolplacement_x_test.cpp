@@ -134,8 +134,12 @@ TEST(ToolWindowsOnX, ChildComeBackWhereTheyWereLeft) {
                 // The window manager may move it once more after the first frame.
                 QPoint settled = frame;
                 for (int i = 0; i < 10; ++i) {
-                    testing_support::RunEvents([] { return false; }, 50);
-                    if (FrameOnScreen(*tool, &settled) && settled == frame) break;
+                    const bool moved = [&] {
+                        bool m = false;
+                        testing_support::RunEvents([&] { return m = FrameOnScreen(*tool, &settled) && settled != frame; }, 50);
+                        return m;
+                    }();
+                    if (!moved) break;
                     frame = settled;
                 }
                 seen << frame;
@@ -204,7 +208,12 @@ TEST(ToolWindowsOnX, ChildTitlesReadWhole) {
                 if (!w->windowHandle()->isExposed() || !FrameOnScreen(*w, &frame)) return false;
             return true;
         }, 10000);
-        testing_support::RunEvents([] { return false; }, 300);  // the bars drawn
+        // The bars drawn: each shows its title.
+        testing_support::RunEvents([&] {
+            for (QWidget* w : windows)
+                if (InkOf(TitleBar(*w)) == 0) return false;
+            return true;
+        }, 10000);
         const int fitted = InkOf(TitleBar(*windows[0])), wide = InkOf(TitleBar(*windows[1])), narrow = InkOf(TitleBar(*windows[2]));
         EXPECT_GT(wide, 100) << title;
         EXPECT_NEAR(fitted, wide, wide / 50) << title << ": cut at the measured width";

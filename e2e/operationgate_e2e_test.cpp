@@ -159,6 +159,7 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
 
     // The way of starting another, tried once from inside the operation's exchanges.
     bool tried = false;
+    int linesAtTry = 0;  // of the telegram log
     bool unloaded = false;
     QObject::connect(&w, &frmMorvanel::Unloaded, [&] { unloaded = true; });
     const bool operationInHand = op != Op::ManualTest;
@@ -172,6 +173,7 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
                                                  : common::WorkInHand() && (way == Way::PageMenu ? !exchange : exchange);
         if (!inHand) return;
         tried = true;
+        linesAtTry = Received(log).lines;
         switch (way) {
             case Way::BarItem: ClickBar(w, QStringLiteral("Database")); break;
             case Way::Start: ClickBar(w, QStringLiteral("Start")); break;
@@ -194,7 +196,8 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
         case Op::ManualTest:
             rig.Click(QStringLiteral("Start"));
             ASSERT_TRUE(rig.WaitFor([&] { return tried; }, 15000));
-            rig.WaitFor([] { return false; }, 300);  // the click handed out, the menu's command taken
+            // The click handed out once the exchange it came inside is over: two more exchanges.
+            rig.WaitFor([&] { return Received(log).lines >= linesAtTry + 4; }, 5000);
             rig.PressEscape();
             ASSERT_TRUE(rig.WaitFor([] { return TestStopped && !TestRunning; }, 15000));
             break;
@@ -617,7 +620,8 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
         case Kind::Test: {
             rig.Click(QStringLiteral("Start"));
             ASSERT_TRUE(rig.WaitFor([&] { return tried; }, 15000));
-            rig.WaitFor([] { return false; }, 300);
+            // The test under way: its first speed command reached the drive.
+            rig.WaitFor([&] { return Received(log).speeds > speedsBefore; }, 15000);
             // The test's own tool box acts: Next commands the second step.
             auto* box = dynamic_cast<testruns::frmCycleToolbox*>(rig.Runs().CycleToolbox());
             QWidget* next = box ? box->btnNext : nullptr;
@@ -646,7 +650,9 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
             tried = true;
             judge();
             deliver();
-            rig.WaitFor([] { return false; }, 300);
+            // The posted input handed out (or kept) while the drive is still silent.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             faults.silent = false;
             rig.Rig().Model().SetFaults(faults);
             ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 120000));

@@ -2,10 +2,12 @@
 // are, for whole-program tests that press keys and buttons through the X server: the main window's
 // X id, the other shown windows' X ids, whether each is exposed, every shown and enabled tool button and text entry of the
 // program's windows with its caption and centre on the screen, what has each window's focus, and the
-// test state; each read-out of a drive reading with whether it is marked stale, the tool box's
+// test state and the input it keeps; each read-out of a drive reading with whether it is marked stale, the tool box's
 // ACT RPM and a strip chart's newest point. A block of lines between
 // "report" and "end" at each change.
 #include "app/startup.h"
+#include "common/clock.h"
+#include "common/heldinput.h"
 #include "core/basmorvanel.h"
 #include "platform/display/numled.h"
 #include "platform/display/strip.h"
@@ -121,6 +123,7 @@ QString Report() {
         }
     }
     lines << QStringLiteral("state %1 %2").arg(basMorvanel::TestRunning).arg(basMorvanel::TestStopped);
+    lines << QStringLiteral("kept %1").arg(common::KeptInputCount() + (common::UserInputHeld() ? 1 : 0));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -218,8 +218,7 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
     if (input == Input::SpaceOnStop && !FocusToolBoxStop()) return o;
     o.insideRead = silentReads_ || rng() % 2 == 0;
     if (silentReads_) {
-        ToggleRigSilence();
-        QThread::msleep(20);  // the reads that follow go unanswered
+        ToggleRigSilence();  // the reads that follow go unanswered
     }
     if (o.insideRead) {
         // Just after a read of the motor speed reached the rig: its exchange is on the line.
@@ -231,6 +230,7 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
         }, 3000);
         QThread::msleep(2 + rng() % 25);
     } else {
+        // A moment the program does not choose: the trial's own randomness, not a wait on the program.
         Wait([] { return false; }, static_cast<int>(rng() % 1500));
     }
     const int line = RigLines();
@@ -248,7 +248,7 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
         case Input::ToolBoxClose: {
             // The close box does nothing during the test: the box and its Stop stay.
             SendCloseMessage(others_.value(toolBox));
-            Wait([] { return false; }, 1000);
+            Wait([&] { return !buttons_.contains(toolBox + QStringLiteral(" Stop")); }, 1000);
             o.toolBoxKept = buttons_.contains(toolBox + QStringLiteral(" Stop"));
             Click(toolBox + QStringLiteral(" Stop"));
             break;
@@ -316,12 +316,22 @@ QString OperatorSession::NextKey() const {
     return {};
 }
 
-void OperatorSession::ToggleRigSilence() {
-    if (const qint64 pid = run_.RigProcessId()) ::kill(static_cast<pid_t>(pid), SIGUSR1);
-}
+void OperatorSession::ToggleRigSilence() { SignalRig(SIGUSR1); }
 
-void OperatorSession::ToggleRigLine() {
-    if (const qint64 pid = run_.RigProcessId()) ::kill(static_cast<pid_t>(pid), SIGURG);
+void OperatorSession::ToggleRigLine() { SignalRig(SIGURG); }
+
+// Until the rig notes that it took the change: the telegrams that follow meet it.
+void OperatorSession::SignalRig(int signal) {
+    const qint64 pid = run_.RigProcessId();
+    if (!pid) return;
+    const auto notes = [&] {
+        int n = 0;
+        for (int i = 0; i < RigLines(); ++i) n += rigLog_.at(i).contains(QLatin1String(" NOTE "));
+        return n;
+    };
+    const int before = notes();
+    ::kill(static_cast<pid_t>(pid), signal);
+    Wait([&] { return notes() > before; }, 5000);
 }
 
 OperatorSession::CutOutcome OperatorSession::CutLineTrial(int toldBoundMs) {
@@ -334,7 +344,15 @@ OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBou
     if (by == StopBy::ToolBoxStop && !Wait([&] { return buttons_.contains(toolBoxStop); }, 30000)) return o;
     const bool byItself = by == StopBy::Alarm || by == StopBy::StepsEnd;
     if (byItself && !WaitMotorAbove(cutAtRpm, 30000)) return o;
-    if (by == StopBy::Alarm) Wait([] { return false; }, 700);  // the program reads the speed
+    if (by == StopBy::Alarm) {
+        // The program reads the speed over the band and has its answer.
+        const int from = RigLines();
+        Wait([&] {
+            for (int i = from; i + 1 < RigLines(); ++i)
+                if (IsSpeedRead(rigLog_.at(i))) return true;
+            return false;
+        }, 3000);
+    }
     if (by == StopBy::StepsEnd) {
         const int from = RigLines();
         const bool last = Wait([&] {
@@ -362,7 +380,12 @@ OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBou
             o.stopAfterCutMs = t0 - cutMs;
         }
     } else {
-        Wait([] { return false; }, 300);  // the reads that follow go unanswered
+        // The reads that follow go unanswered: one met the cut line.
+        Wait([&] {
+            for (int i = cutAt; i < RigLines(); ++i)
+                if (rigLog_.at(i).contains(QLatin1String(" CUT "))) return true;
+            return false;
+        }, 3000);
         t0 = clock_.elapsed();
         if (by == StopBy::Escape) PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
         else Click(toolBoxStop);
@@ -480,6 +503,7 @@ void OperatorSession::Poll() {
         else if (f.size() == 4 && f.at(0) == QLatin1String("readout")) readouts_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), f.at(3) == QLatin1String("1"));
         else if (f.size() == 4 && f.at(0) == QLatin1String("strip")) strips_.insert(f.at(1), f.at(2) + QLatin1Char(':') + f.at(3));
         else if (f.size() == 2 && f.at(0) == QLatin1String("actrpm")) actRpm_ = f.at(1).toDouble();
+        else if (f.size() == 2 && f.at(0) == QLatin1String("kept")) kept_ = f.at(1).toInt();
         else if (f.size() == 5 && f.at(0) == QLatin1String("button")) {
             buttons_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
             seen_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
@@ -567,7 +591,6 @@ OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveC
             *why = QStringLiteral("no drive page: ") + Diagnostics();
             return o;
         }
-        Wait([] { return false; }, 300);
     }
     const QString entry = command == DriveCommand::DownloadAll ? QStringLiteral("QMenu Download_All_Groups")
                           : command == DriveCommand::UploadAll  ? QStringLiteral("QMenu Upload_All_Groups")
@@ -577,11 +600,17 @@ OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveC
     Poll();
     o.clickedWhileLocked = !buttons_.contains(QStringLiteral("frmMorvanel Cycle"));
     ClickAt(seen_.value(QStringLiteral("frmMorvanel Cycle")));
-    QThread::msleep(120);
+    QThread::msleep(120);  // a hand's pace between two clicks, not a wait on the program
     ClickAt(seen_.value(QStringLiteral("frmMorvanel Start")));
     // The command ends: the bar comes back; then a while for anything that would follow it.
     o.ran = Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Cycle")); }, 90000);
-    Wait([] { return false; }, 1500);
+    // Nothing kept during the command may start a test after it.
+    Wait([&] {
+        if (running_) return true;
+        for (int i = from; i < RigLines(); ++i)
+            if (IsSpeedCommand(rigLog_.at(i))) return true;
+        return false;
+    }, 1500);
     RigLines();
     int last = -1;
     for (int i = from; i < rigLog_.size(); ++i) {
@@ -614,16 +643,26 @@ OperatorSession::EditOutcome OperatorSession::EditInsideDownloadAll(QString* why
         *why = QStringLiteral("group 0 not shown: ") + Diagnostics();
         return o;
     }
-    Wait([] { return false; }, 300);
-    const QPoint value = buttons_.value(cell);
     const int from = MenuCommandUnderWay(QStringLiteral("QMenu Download_All_Groups"), why);
     if (from < 0) return o;
+    const QPoint value = buttons_.value(cell);  // where the list stands now, its menu gone
     // The operator's edit, as item 003's value stood before the download began.
     DoubleClickAt(value);
-    QThread::msleep(150);
+    // The cell's editor open before the keys.
+    Wait([&] {
+        for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
+            if (it.key().endsWith(QLatin1String(" entry"))) return true;
+        return false;
+    }, 3000);
     TypeAndEnter(QStringLiteral("12.5"));
     o.ran = Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Cycle")); }, 90000);
-    Wait([] { return false; }, 1500);
+    // Nothing kept during the command may start a test after it.
+    Wait([&] {
+        if (running_) return true;
+        for (int i = from; i < RigLines(); ++i)
+            if (IsSpeedCommand(rigLog_.at(i))) return true;
+        return false;
+    }, 1500);
     RigLines();
     for (int i = from; i < rigLog_.size(); ++i) {
         const QStringList f = rigLog_.at(i).simplified().split(QLatin1Char(' '));

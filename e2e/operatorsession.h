@@ -150,6 +150,7 @@ private:
     QString NextKey() const;  // the report's key of the tool box's Next button
     void ToggleRigSilence();  // SIGUSR1 to the rig
     void ToggleRigLine();     // SIGURG to the rig: the line cut or given back
+    void SignalRig(int signal);
 
     QProcess xvfb_;
     QProcess wm_;
@@ -174,6 +175,7 @@ private:
     unsigned long window_ = 0;
     bool running_ = false;
     bool stopped_ = false;
+    int kept_ = 0;  // clicks and keys the program keeps for later
     QStringList rigLog_;
     qint64 rigBytes_ = 0;
     QElapsedTimer clock_;

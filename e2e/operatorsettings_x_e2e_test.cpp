@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTimer>
 #include <QToolButton>
@@ -148,9 +149,15 @@ bool Told(TestRunRig& rig, const QString& text) {
 std::vector<int16_t> SaveOptions(TestRunRig& rig) {
     if (!ShowPage(rig, QStringLiteral("Configuration"), QStringLiteral("Configuration - Cycle"))) return {};
     auto* graph = rig.Window().findChild<QWidget*>(QStringLiteral("CycleGraph"));
+    const auto stamp = [] {
+        const QFileInfo f(CycleConfigurationsFile);
+        return std::make_pair(f.lastModified(), f.size());
+    };
+    const auto before = stamp();
     if (!graph || !rig.WaitFor([&] { return graph->isVisible(); }, 10000) || !MenuCommand(rig, *graph, QStringLiteral("Save Options")))
         return {};
-    rig.WaitFor([] { return false; }, 500);
+    // The save written (or not: what the file then holds is judged by the caller).
+    rig.WaitFor([&] { return stamp() != before; }, 10000);
     records::CycleConfiguration saved;
     testruns::CycleFileContext context;
     context.defaultRpm.assign(32, 1000);

@@ -437,7 +437,7 @@ void FourAutomaticSteps(records::CycleConfiguration& c) {
 }  // namespace
 
 // Pause once an automatic test has reached its first step holds the next step for as long as the
-// pause shows (6 s without a speed command); the second Pause lets the test go on, every step once.
+// pause shows (no speed command for three times the step's delay); the second Pause lets the test go on, every step once.
 TEST(TestRunE2E, PauseHoldsAnAutomaticTestUntilTheSecondPause) {
     TestRunRig rig;
     QString error;
@@ -458,7 +458,9 @@ TEST(TestRunE2E, PauseHoldsAnAutomaticTestUntilTheSecondPause) {
     operatorActs.stop();
     EXPECT_EQ(received, 1);
     EXPECT_TRUE(rig.Window().windowTitle().endsWith(QStringLiteral(" - Paused")));
-    rig.WaitFor([] { return false; }, 6000);
+    // The step would have gone on within its second of delay: three times that with no step command.
+    EXPECT_FALSE(rig.WaitFor([&] { return References(rig).size() != received; }, 3000))
+        << "a step command went out under the pause";
     EXPECT_EQ(References(rig).size(), received);
     EXPECT_FALSE(TestStopped);
     rig.Click(QStringLiteral("Pause"));

@@ -285,8 +285,9 @@ TEST(ToolWindowsX, ChildDriveListScrollBarFitsTheGroupShown) {
     // Scrolled down by the wheel over the list, as far as it goes.
     for (int i = 0; i < 3; ++i) {
         const QPoint c = list->viewport()->mapToGlobal(list->viewport()->rect().center());
+        const int before = bar->value();
         xinput::Wheel(c.x(), c.y(), false);
-        rig.WaitFor([] { return false; }, 100);
+        rig.WaitFor([&] { return bar->value() != before || bar->value() == bar->maximum(); }, 3000);
     }
     ASSERT_TRUE(rig.WaitFor([&] { return bar->value() == bar->maximum() && bar->maximum() > 0; }, 3000))
         << bar->value() << " of " << bar->maximum();

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
         g_toggleReads = 0;
         g_toggleLine = 0;
         rig.Model().SetFaults(f);
+        rig.Note(QStringLiteral("reads %1, line %2").arg(f.silentReads ? "silent" : "answered", f.lineCut ? "cut" : "whole"));
     }
     rig.Stop();
     return 0;

@@ -93,6 +93,12 @@ void PtyRig::Log(const char* dir, const QByteArray& bytes) {
     std::fflush(log_);
 }
 
+void PtyRig::Note(const QString& text) {
+    if (!log_) return;
+    std::fprintf(log_, "%10lld NOTE %s\n", static_cast<long long>(NowMs()), text.toLocal8Bit().constData());
+    std::fflush(log_);
+}
+
 void PtyRig::WriteAll(const QByteArray& bytes) {
     using clock = std::chrono::steady_clock;
     const auto byteTime = std::chrono::microseconds(static_cast<long long>(WireMs(1) * 1000.0));

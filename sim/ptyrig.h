@@ -53,6 +53,9 @@ public:
     // Wire time of n bytes at 9600 baud, 8 data bits, even parity, 1 stop bit.
     static double WireMs(int bytes) { return bytes * 11 * 1000.0 / 9600.0; }
 
+    // A line in the telegram log that is not a telegram ("NOTE ..."): a change the rig took.
+    void Note(const QString& text);
+
 private:
     void Run();
     void Answer(const QByteArray& telegram);
