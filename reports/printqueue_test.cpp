@@ -1,0 +1,208 @@
+// Print Setup and printing against a real print queue: a private scheduler with a PDF queue of its
+// own, started here; each test is skipped, saying why, where it cannot start.
+#include "platform/dialogs/printsetup.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/print/cupsqueue_testing.h"
+#include "platform/print/pdftools_testing.h"
+#include "platform/print/printer.h"
+#include "reports/printingservice.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintEngine>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+using namespace print_testing;
+
+namespace {
+
+// Qt's own Print Setup dialog, shown (never on the screen) and closed by the test rather than run
+// modally: what it shows as it opens is noted, then `act` works it and closes it.
+class PlatformPrintSetup : public dialogs::ScopedScriptedDialogs {
+public:
+    struct Shown {
+        QString printer;
+        QString file;
+        bool fileEnabled = false;
+        QString pageSet;
+        int copies = 0;
+    };
+    std::function<void(QPrintDialog&)> act = [](QPrintDialog& d) { d.accept(); };
+
+    bool PrintSetup(QPrinter& printer) override {
+        QStringList kept;
+        const bool ok = dialogs::RunPrintSetup(printer, nullptr, [this](QPrintDialog& d) {
+            d.setAttribute(Qt::WA_DontShowOnScreen);
+            d.show();
+            Shown s;
+            if (auto* c = d.findChild<QComboBox*>(QStringLiteral("printers"))) s.printer = c->currentText();
+            if (auto* f = d.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+                s.file = f->text();
+                s.fileEnabled = f->isEnabled();
+            }
+            if (auto* c = d.findChild<QComboBox*>(QStringLiteral("pageSetCombo"))) s.pageSet = c->currentText();
+            if (auto* c = d.findChild<QSpinBox*>(QStringLiteral("copies"))) s.copies = c->value();
+            shown.append(s);
+            act(d);
+            d.hide();
+            return d.result();
+        }, &kept);
+        dialogs::SetPrintSetupKept(kept);
+        return ok;
+    }
+    QList<Shown> shown;
+};
+
+void ChooseFile(QPrintDialog& d, const QString& file) {
+    auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+    printers->setCurrentIndex(printers->count() - 1);
+    d.findChild<QLineEdit*>(QStringLiteral("filename"))->setText(file);
+}
+
+void ChoosePageSet(QPrintDialog& d, const QString& set) {
+    auto* c = d.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+    c->setCurrentIndex(c->findText(set));
+}
+
+// A job of `pages` pages on the printer, each reading "Sheet n".
+bool PrintPages(print::Printer& p, int pages) {
+    for (int i = 1; i <= pages; ++i) {
+        p.Print(QStringLiteral("Sheet %1").arg(i));
+        p.NewPage();
+    }
+    return p.EndDoc();
+}
+
+// The "Sheet n" numbers on the pages of a PDF, in order.
+QList<int> SheetsIn(const QString& pdf) {
+    QList<int> out;
+    static const QRegularExpression sheet(QStringLiteral("Sheet (\\d+)"));
+    for (auto it = sheet.globalMatch(Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})); it.hasNext();)
+        out << it.next().captured(1).toInt();
+    return out;
+}
+
+const ports::ListRows kRows{{"MaxRPM", "10000"}};
+
+#define START_QUEUE(queue, ...)                                              \
+    PrivateQueue queue{__VA_ARGS__};                                         \
+    if (!queue.Started()) GTEST_SKIP() << "No private print queue: " << queue.WhyNot().toStdString()
+
+}  // namespace
+
+// Print to File chosen with a file stays chosen: reopened, Print Setup shows it (not the queue), and
+// an OK with nothing touched keeps printing into the file; no job goes to the queue.
+TEST(PrintQueue, PrintToFileStaysChosenThroughAnUntouchedOK) {
+    START_QUEUE(queue);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("setup.pdf"));
+    PlatformPrintSetup setup;
+    print::Printer printer;
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    ASSERT_FALSE(printer.Device().pdf);  // the queue is the default printer
+    setup.act = [&](QPrintDialog& d) {
+        ChooseFile(d, file);
+        d.accept();
+    };
+    service.PrintSetup();
+    ASSERT_TRUE(printer.Device().pdf);
+    service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(file), 1);
+
+    setup.act = [](QPrintDialog& d) { d.accept(); };
+    service.PrintSetup();
+    ASSERT_EQ(setup.shown.size(), 2);
+    EXPECT_EQ(setup.shown.last().printer, QString::fromLatin1(print::kPdfPrinterName));
+    EXPECT_EQ(setup.shown.last().file, file);
+    EXPECT_TRUE(setup.shown.last().fileEnabled);
+    EXPECT_TRUE(printer.Device().pdf);
+    EXPECT_EQ(printer.ChosenOutputFile(), file);
+    QFile::remove(file);
+    service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(file), 1);
+    EXPECT_EQ(queue.Completed() + queue.Pending(), 0);
+    EXPECT_FALSE(QFile::exists(queue.Output()));
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The paper in force is the paper of the job, through an untouched Print Setup as before it: Letter
+// on a queue whose own paper is A3.
+TEST(PrintQueue, ThePaperInForceStaysThroughAnUntouchedOK) {
+    START_QUEUE(queue, QStringLiteral("A3"));
+    PlatformPrintSetup setup;
+    print::Printer printer;
+    ASSERT_EQ(print::SystemPaperSources().printerPaper()->id(), QPageSize::A3);
+    ASSERT_TRUE(printer.SetSetup(print::SetupOn(QPageSize(QPageSize::Letter))));
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    ASSERT_TRUE(PrintPages(printer, 1));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(PdfPageSizes(queue.Output()), (QList<QSizeF>{QSizeF(612, 792)}));
+
+    service.PrintSetup();
+    EXPECT_EQ(printer.Setup().layout.pageSize().id(), QPageSize::Letter);
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 1));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(PdfPageSizes(queue.Output()), (QList<QSizeF>{QSizeF(612, 792)}));
+}
+
+// A page set in force is shown when Print Setup reopens; Cancel and an untouched OK keep it, and the
+// queue prints only those pages. Pages per sheet, which the dialog cannot show, are kept and told.
+TEST(PrintQueue, PageSetAndPagesPerSheetInForceReachEveryJob) {
+    START_QUEUE(queue);
+    PlatformPrintSetup setup;
+    print::Printer printer;
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    setup.act = [](QPrintDialog& d) {
+        ChoosePageSet(d, QStringLiteral("Even Pages"));
+        d.accept();
+    };
+    service.PrintSetup();
+    ASSERT_TRUE(PrintPages(printer, 6));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{2, 4, 6}));
+
+    setup.act = [](QPrintDialog& d) {
+        d.findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(4);
+        d.reject();
+    };
+    service.PrintSetup();
+    EXPECT_EQ(setup.shown.last().pageSet, QStringLiteral("Even Pages"));
+    EXPECT_EQ(printer.Setup().copies, 1);
+    setup.act = [](QPrintDialog& d) { d.accept(); };
+    service.PrintSetup();
+    EXPECT_EQ(setup.shown.last().pageSet, QStringLiteral("Even Pages"));
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 6));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{2, 4, 6}));
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+
+    // Two pages per sheet, as the Properties set them, and every page again.
+    setup.act = [](QPrintDialog& d) {
+        ChoosePageSet(d, QStringLiteral("All Pages"));
+        d.accept();
+    };
+    service.PrintSetup();
+    QPrinter& qp = printer.SetupPrinter();
+    const auto key = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    QStringList options = qp.printEngine()->property(key).toStringList();
+    options << QStringLiteral("number-up") << QStringLiteral("2");
+    qp.printEngine()->setProperty(key, options);
+    setup.act = [](QPrintDialog& d) { d.accept(); };
+    service.PrintSetup();
+    ASSERT_EQ(setup.MessageTexts().size(), 1);
+    EXPECT_EQ(setup.MessageTexts().first(),
+              QString::fromLatin1(reports::kChoicesKeptText) + QStringLiteral("\r\nPages per sheet: 2"));
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 6));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(PdfPages(queue.Output()), 3);
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{1, 2, 3, 4, 5, 6}));
+}
