@@ -206,3 +206,87 @@ TEST(PrintQueue, PageSetAndPagesPerSheetInForceReachEveryJob) {
     EXPECT_EQ(PdfPages(queue.Output()), 3);
     EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{1, 2, 3, 4, 5, 6}));
 }
+
+namespace {
+
+// One choice; the paper is one of them, the custom paper's, and the named papers each on a test of
+// their own.
+struct ChoiceCase {
+    const char* what;
+    bool queueOnly;  // a choice of the queue's
+    std::function<void(dialogs::PrintChoices&)> choose;
+};
+
+const ChoiceCase kChoiceCases[] = {
+    {"custom paper 60 x 200 mm", false,
+     [](dialogs::PrintChoices& c) { c.layout.setPageSize(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow"))); }},
+    {"landscape", false, [](dialogs::PrintChoices& c) { c.layout.setOrientation(QPageLayout::Landscape); }},
+    {"margins 50 mm", false,
+     [](dialogs::PrintChoices& c) {
+         c.layout.setUnits(QPageLayout::Millimeter);
+         c.layout.setMargins(QMarginsF(50, 50, 50, 50));
+     }},
+    {"3 copies", false, [](dialogs::PrintChoices& c) { c.copies = 3; }},
+    {"collate", false, [](dialogs::PrintChoices& c) { c.collate = true; }},
+    {"two-sided, long edge", false, [](dialogs::PrintChoices& c) { c.duplex = QPrinter::DuplexLongSide; }},
+    {"grayscale", false, [](dialogs::PrintChoices& c) { c.color = QPrinter::GrayScale; }},
+    {"reverse order", false, [](dialogs::PrintChoices& c) { c.order = QPrinter::LastPageFirst; }},
+    {"pages 2 to 3", false,
+     [](dialogs::PrintChoices& c) {
+         c.range = QPrinter::PageRange;
+         c.pages.addRange(2, 3);
+     }},
+    {"page set odd", true, [](dialogs::PrintChoices& c) { c.queueOptions.insert(QStringLiteral("page-set"), QStringLiteral("odd")); }},
+    {"4 pages per sheet, bottom to top", true,
+     [](dialogs::PrintChoices& c) {
+         c.queueOptions.insert(QStringLiteral("number-up"), QStringLiteral("4"));
+         c.queueOptions.insert(QStringLiteral("number-up-layout"), QStringLiteral("btlr"));
+     }},
+    {"billing information", true,
+     [](dialogs::PrintChoices& c) { c.queueOptions.insert(QStringLiteral("job-billing"), QStringLiteral("Rig 7")); }},
+    {"advanced: PDF version 1.4", true, [](dialogs::PrintChoices& c) { c.queueOptions.insert(QStringLiteral("PDFVer"), QStringLiteral("1.4")); }},
+};
+
+// Every choice in force on the printer at once, Print Setup opened over it and closed by `close`:
+// the choices that differ afterwards from what was in force.
+QStringList RoundTrip(bool queue, const std::function<void(QPrintDialog&)>& close) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (queue) printer.setPrinterName(QString::fromLatin1(PrivateQueue::kName));
+    else {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QStringLiteral("/tmp/kept.pdf"));
+    }
+    dialogs::PrintChoices inForce = dialogs::ChoicesOf(printer);
+    for (const ChoiceCase& c : kChoiceCases)
+        if (queue || !c.queueOnly) c.choose(inForce);
+    dialogs::ApplyChoices(printer, inForce);
+    inForce = dialogs::ChoicesOf(printer);
+    dialogs::PrintSetupRound round(printer, nullptr);
+    round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+    round.Dialog().show();
+    close(round.Dialog());
+    round.Dialog().hide();
+    round.Finish(round.Dialog().result() == QDialog::Accepted);
+    return dialogs::Differences(inForce, dialogs::ChoicesOf(printer));
+}
+
+}  // namespace
+
+// Every choice of Print Setup and its Properties in force stays in force through a Cancel and
+// through an OK with nothing touched, on the PDF file printer and on a queue.
+TEST(PrintQueue, EveryChoiceInForceStaysThroughCancelAndAnUntouchedOK) {
+    // Cancel after another printer was chosen in the list (where there is another).
+    const auto cancel = [](QPrintDialog& d) {
+        auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+        printers->setCurrentIndex(printers->currentIndex() == 0 ? printers->count() - 1 : 0);
+        d.reject();
+    };
+    const auto ok = [](QPrintDialog& d) { d.accept(); };
+    EXPECT_EQ(RoundTrip(false, cancel), QStringList());
+    EXPECT_EQ(RoundTrip(false, ok), QStringList());
+    START_QUEUE(queue);
+    EXPECT_EQ(RoundTrip(false, cancel), QStringList());
+    EXPECT_EQ(RoundTrip(false, ok), QStringList());
+    EXPECT_EQ(RoundTrip(true, cancel), QStringList());
+    EXPECT_EQ(RoundTrip(true, ok), QStringList());
+}

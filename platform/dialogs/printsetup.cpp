@@ -217,6 +217,17 @@ void ApplyChoices(QPrinter& printer, const PrintChoices& c) {
     printer.printEngine()->setProperty(kQueueOptionsKey, pairs);
 }
 
+QStringList Differences(const PrintChoices& a, const PrintChoices& b) {
+    QStringList out;
+    for (const Choice& c : Choices())
+        if (!c.same(a, b)) out << QString::fromLatin1(c.name);
+    QStringList options = a.queueOptions.keys() + b.queueOptions.keys();
+    options.removeDuplicates();
+    for (const QString& o : options)
+        if (a.queueOptions.value(o, QStringLiteral("\n")) != b.queueOptions.value(o, QStringLiteral("\n"))) out << o;
+    return out;
+}
+
 PrintSetupRound::PrintSetupRound(QPrinter& printer, QWidget* parent) : printer_(printer), inForce_(ChoicesOf(printer)) {
     untouched_ = UntouchedAnswer(inForce_);
     dialog_ = std::make_unique<QPrintDialog>(&printer_, parent);

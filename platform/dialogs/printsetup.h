@@ -42,6 +42,8 @@ struct PrintChoices {
     QMap<QString, QString> queueOptions;
 };
 PrintChoices ChoicesOf(QPrinter& printer);
+// The names of the choices on which two holdings differ (a queue option by its name).
+QStringList Differences(const PrintChoices& a, const PrintChoices& b);
 void ApplyChoices(QPrinter& printer, const PrintChoices& choices);
 
 // One opening of Print Setup over a printer.
