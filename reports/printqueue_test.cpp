@@ -7,7 +7,11 @@
 #include "platform/print/printer.h"
 #include "reports/printingservice.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -289,4 +293,54 @@ TEST(PrintQueue, EveryChoiceInForceStaysThroughCancelAndAnUntouchedOK) {
     EXPECT_EQ(RoundTrip(false, ok), QStringList());
     EXPECT_EQ(RoundTrip(true, cancel), QStringList());
     EXPECT_EQ(RoundTrip(true, ok), QStringList());
+}
+
+// The Properties of a queue open on the paper, the pages per sheet and their order and the billing
+// information in force, not on the queue's own paper and one page a sheet. (Properties is a modal
+// window of Qt's dialog: it is read and closed from a timer, and closed at the latest after 10 s.)
+TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
+    START_QUEUE(queue);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QString::fromLatin1(PrivateQueue::kName));
+    dialogs::PrintChoices inForce = dialogs::ChoicesOf(printer);
+    inForce.layout.setPageSize(QPageSize(QPageSize::Letter));
+    inForce.queueOptions.insert(QStringLiteral("number-up"), QStringLiteral("4"));
+    inForce.queueOptions.insert(QStringLiteral("number-up-layout"), QStringLiteral("btlr"));
+    inForce.queueOptions.insert(QStringLiteral("job-billing"), QStringLiteral("Rig 7"));
+    dialogs::ApplyChoices(printer, inForce);
+    dialogs::PrintSetupRound round(printer, nullptr);
+    round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+    round.Dialog().show();
+    QStringList shown;
+    qApp->setProperty("realModalWindows", true);
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* properties = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (properties && properties != &round.Dialog()) {
+            for (const char* name : {"pageSizeCombo", "pagesPerSheetCombo", "pagesPerSheetLayoutCombo"})
+                if (auto* c = properties->findChild<QComboBox*>(QLatin1String(name))) shown << c->currentText();
+            if (auto* billing = properties->findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"))) shown << billing->text();
+            properties->reject();
+        } else if (waited.elapsed() > 10000 && properties) {
+            properties->reject();
+        }
+    });
+    poll.start(50);
+    round.Dialog().findChild<QPushButton*>(QStringLiteral("properties"))->click();
+    poll.stop();
+    qApp->setProperty("realModalWindows", false);
+    round.Dialog().reject();
+    round.Finish(false);
+    EXPECT_EQ(shown, (QStringList{"US Letter", "4 (2x2)", "Bottom to Top, Left to Right", "Rig 7"}));
+}
+
+// The paper a queue names by another name of a standard size is that standard paper.
+TEST(PrintQueue, TheQueuesPaperIsTheNamedPaper) {
+    START_QUEUE(queue, QStringLiteral("AnsiA"));
+    const std::optional<QPageSize> paper = print::SystemPaperSources().printerPaper();
+    ASSERT_TRUE(paper);
+    EXPECT_EQ(paper->key(), QStringLiteral("Letter"));
+    EXPECT_EQ(paper->id(), QPageSize::Letter);
 }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPrintEngine>
 #include <QEvent>
 #include <QMessageBox>
@@ -44,6 +45,52 @@ private:
         return false;
     }
     QPrintDialog& dialog_;
+};
+
+// The Properties of a queue are made afresh each time they open, on the queue's own paper (not the
+// one in force) and one page a sheet: as they show, they are set to the paper, the pages per sheet
+// and their order and the billing information in force.
+class PropertiesShowInForce : public QObject {
+public:
+    PropertiesShowInForce(QPrintDialog& dialog, const PrintChoices& inForce) : QObject(&dialog), dialog_(dialog), inForce_(inForce) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* properties = qobject_cast<QDialog*>(watched);
+        if (!properties || properties == &dialog_ || properties->parentWidget() != &dialog_ || done_.contains(properties)) return false;
+        done_ << properties;
+        // The queue's paper of the standard name (Letter, not another name of its size), else the first of that size.
+        const QPageSize kept = inForce_.layout.pageSize();
+        if (auto* paper = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")); paper && kept.id() != QPageSize::Custom) {
+            int chosen = -1;
+            for (int i = 0; i < paper->count(); ++i) {
+                const QPageSize p = paper->itemData(i).value<QPageSize>();
+                if (p.id() == kept.id() && (chosen < 0 || p.key() == QPageSize::key(kept.id()))) chosen = i;
+            }
+            if (chosen >= 0 && paper->currentIndex() != chosen) paper->setCurrentIndex(chosen);
+        }
+        const QString up = inForce_.queueOptions.value(QStringLiteral("number-up"));
+        if (auto* perSheet = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo")); perSheet && !up.isEmpty())
+            for (int i = 0; i < perSheet->count(); ++i)
+                if (perSheet->itemText(i).startsWith(up + QStringLiteral(" ("))) perSheet->setCurrentIndex(i);
+        const QString order = inForce_.queueOptions.value(QStringLiteral("number-up-layout"));
+        if (auto* layout = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetLayoutCombo")); layout && order.size() == 4) {
+            const auto side = [](QChar c) {
+                return c == u'l' ? QStringLiteral("Left") : c == u'r' ? QStringLiteral("Right") : c == u't' ? QStringLiteral("Top") : QStringLiteral("Bottom");
+            };
+            const QString text = QStringLiteral("%1 to %2, %3 to %4").arg(side(order[0]), side(order[1]), side(order[2]), side(order[3]));
+            if (const int i = layout->findText(text); i >= 0) layout->setCurrentIndex(i);
+        }
+        if (auto* billing = properties->findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit")); billing && inForce_.queueOptions.contains(QStringLiteral("job-billing")))
+            billing->setText(inForce_.queueOptions.value(QStringLiteral("job-billing")));
+        return false;
+    }
+
+private:
+    QPrintDialog& dialog_;
+    PrintChoices inForce_;
+    QList<QPointer<QDialog>> done_;
 };
 
 // The queue's options the dialog sets, held by the printer as name and value pairs under a key of
@@ -233,6 +280,7 @@ PrintSetupRound::PrintSetupRound(QPrinter& printer, QWidget* parent) : printer_(
     dialog_ = std::make_unique<QPrintDialog>(&printer_, parent);
     MakePrintSetup(*dialog_);
     ShowInForce(*dialog_, printer_, inForce_);
+    new PropertiesShowInForce(*dialog_, inForce_);
 }
 
 PrintSetupRound::~PrintSetupRound() = default;
