@@ -234,7 +234,7 @@ TEST(PrintSetupDialog, ConfirmsWithOKAndPrintsNothing) {
     for (const char* name : {"pagesRadioButton", "pagesLineEdit"})
         if (QWidget* w = dialog.findChild<QWidget*>(QLatin1String(name))) {
             EXPECT_FALSE(w->isEnabled()) << name;
-            EXPECT_FALSE(w->isVisibleTo(&dialog)) << name;
+            EXPECT_TRUE(w->isHidden()) << name;  // itself, not only inside the folded options
         }
     dialog.hide();
 }
