@@ -147,6 +147,9 @@ bool PrintingService::ChoosePrinter() {
     }
     print::PageSetup chosen;
     chosen.layout = qp.pageLayout();
+    // The standard paper of the size a queue names otherwise (Letter, not its "ANSI A").
+    if (const QPageSize paper = chosen.layout.pageSize(); paper.id() != QPageSize::Custom && paper.key() != QPageSize::key(paper.id()))
+        chosen.layout.setPageSize(QPageSize(paper.id()), chosen.layout.minimumMargins());
     // Margins that leave less than half the sheet each way, on the listings' orientation or on a
     // report's portrait, give way to a quarter inch.
     const auto roomy = [](QPageLayout layout, QPageLayout::Orientation o) {

@@ -150,6 +150,10 @@ TEST(PrintQueue, ThePaperInForceStaysThroughAnUntouchedOK) {
 
     service.PrintSetup();
     EXPECT_EQ(printer.Setup().layout.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(printer.Setup().layout.pageSize().key(), QStringLiteral("Letter"));  // not the queue's "AnsiA"
+    // Properties were not opened: the dialog gave back the queue's paper, and is told it stays Letter.
+    EXPECT_EQ(setup.MessageTexts(), QStringList{QString::fromLatin1(reports::kChoicesKeptText) + QStringLiteral("\r\nPaper: ") +
+                                                QPageSize::name(QPageSize::Letter)});
     queue.ClearOutput();
     ASSERT_TRUE(PrintPages(printer, 1));
     ASSERT_TRUE(queue.WaitForJobs());

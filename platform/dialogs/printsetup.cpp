@@ -202,6 +202,9 @@ QString OptionName(const QString& option) {
     return names.value(option, option);
 }
 
+// A paper's standard name where it is a standard paper.
+QString PaperName(const QPageSize& paper) { return paper.id() == QPageSize::Custom ? paper.name() : QPageSize::name(paper.id()); }
+
 QStringList& LastKept() {
     static QStringList kept;
     return kept;
@@ -301,7 +304,8 @@ bool PrintSetupRound::Finish(bool accepted) {
         // A PDF printer without a file yet takes the file the dialog offers.
         if (QLatin1String(c.name) == QLatin1String("Printer") && inForce_.pdf && answer.pdf && inForce_.file.isEmpty()) continue;
         c.take(chosen, inForce_);
-        kept_ << QString::fromLatin1(c.name);
+        kept_ << QString::fromLatin1(c.name) +
+                     (QLatin1String(c.name) == QLatin1String("Paper") ? QStringLiteral(": ") + PaperName(inForce_.layout.pageSize()) : QString());
     }
     QStringList options = inForce_.queueOptions.keys() + untouched_.queueOptions.keys();
     options.removeDuplicates();
