@@ -158,6 +158,17 @@ TEST(PrintQueue, ThePaperInForceStaysThroughAnUntouchedOK) {
     ASSERT_TRUE(PrintPages(printer, 1));
     ASSERT_TRUE(queue.WaitForJobs());
     EXPECT_EQ(PdfPageSizes(queue.Output()), (QList<QSizeF>{QSizeF(612, 792)}));
+
+    // Two copies chosen: the queue makes them.
+    setup.act = [](QPrintDialog& d) {
+        d.findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(2);
+        d.accept();
+    };
+    service.PrintSetup();
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 1));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{1, 1}));
 }
 
 // A page set in force is shown when Print Setup reopens; Cancel and an untouched OK keep it, and the
