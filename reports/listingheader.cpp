@@ -3,15 +3,23 @@
 #include "platform/print/printer.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace reports {
 namespace {
 
 constexpr const char* kWordmark = "MORV  ANEL";
 
+// Centred, in smaller type down to the least where the sheet is narrower than the text, and never
+// past the sheet's edges.
 void PrintCentred(print::Printer& p, const QString& text) {
-    p.SetCurrentX(HeaderCentreX(p, p.TextWidth(text)));
+    const double size = p.FontSize();
+    while (p.TextWidth(text) > p.ScaleWidth() && p.FontSize() > print::kLeastTextSize)
+        p.SetFontSize(std::max(print::kLeastTextSize, p.FontSize() - 0.25));
+    const double w = p.TextWidth(text);
+    p.SetCurrentX(std::max(0.0, std::min(HeaderCentreX(p, w), p.ScaleWidth() - w)));
     p.Print(text);
+    p.SetFontSize(size);
 }
 
 }  // namespace
@@ -83,7 +91,9 @@ void PrintHeader(print::Printer& p, const QString& title, const QString& columnH
     p.Line(0, ruleY, p.Width(), ruleY);
     p.SetCurrentX(0);
     p.SetCurrentY(ruleY + 50);
-    p.Print(QStringLiteral("   ") + columnHeader);
+    // On a sheet too narrow for the columns' own spacing, their names a blank apart.
+    const QString columns = QStringLiteral("   ") + columnHeader;
+    p.Print(p.TextWidth(columns) > p.ScaleWidth() ? QStringLiteral("   ") + columnHeader.simplified() : columns);
     const double bottom = p.CurrentY();
     p.SetDrawWidth(3);
     p.Line(0, bottom + 75, p.Width(), bottom + 75);

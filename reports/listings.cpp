@@ -16,15 +16,42 @@ constexpr const char* kStepHeading = "   Step    RPM";
 
 // Prints a row from the current position: the label in its field, then the value, which wraps inside
 // its column (from where the value starts to `right`), each further line under the value's first
-// character. beforeLine runs before each line is printed.
+// character. Where the value's widest word does not fit beside the label (a narrow sheet), the label
+// takes a line of its own and the value wraps on the lines under it, indented. beforeLine runs before
+// each line is printed.
 void PrintRow(print::Printer& p, const ListingRow& row, double right, const std::function<void()>& beforeLine = {}) {
+    const double left = p.CurrentX();
     const QString lead = ListingLine(row.first, QString());
-    const double valueX = p.CurrentX() + p.TextWidth(lead);
-    const QStringList lines = WrapText(row.second, [&](const QString& line) { return valueX + p.TextWidth(line) <= right; });
+    double widest = 0;
+    for (const QString& word : row.second.split(QLatin1Char(' '), Qt::SkipEmptyParts)) widest = std::max(widest, p.TextWidth(word));
+    const bool beside = left + p.TextWidth(lead) + widest <= right;
+    const double valueX = left + p.TextWidth(beside ? lead : QStringLiteral("      "));
+    QStringList lines = WrapText(row.second, [&](const QString& line) { return valueX + p.TextWidth(line) <= right; });
+    // A sheet that cannot hold the value's lines even so gets it whole on one line, told by the
+    // printer as the whole text, not by its pieces.
+    if (std::any_of(lines.cbegin(), lines.cend(), [&](const QString& line) { return valueX + p.TextWidth(line.trimmed()) > right; }))
+        lines = QStringList{row.second.trimmed()};
+    if (!beside) {
+        if (beforeLine) {
+            // The label goes on a new sheet with the value's first line where they do not both fit.
+            const double y = p.CurrentY();
+            p.SetCurrentY(y + p.TextHeight());
+            beforeLine();
+            if (p.CurrentY() == y + p.TextHeight()) p.SetCurrentY(y);
+        }
+        p.SetCurrentX(left);
+        p.Print(QStringLiteral("   ") + row.first);
+        if (row.second.trimmed().isEmpty()) return;
+    }
     for (int i = 0; i < lines.size(); ++i) {
         if (beforeLine) beforeLine();
-        if (i > 0) p.SetCurrentX(valueX);
-        p.Print(i == 0 ? lead + lines.at(i) : lines.at(i));
+        if (beside && i == 0) {
+            p.SetCurrentX(left);
+            p.Print(lead + lines.at(i));
+        } else {
+            p.SetCurrentX(valueX);
+            p.Print(lines.at(i));
+        }
     }
 }
 

@@ -408,3 +408,94 @@ TEST(Listings, ALineThatDoesNotFitThePaperIsTold) {
     EXPECT_TRUE(scripted.MessageBoxes().first().text.startsWith(QString::fromLatin1(kNotWholeText))) << scripted.MessageBoxes().first().text.toStdString();
     EXPECT_TRUE(scripted.MessageBoxes().first().text.contains(longName));
 }
+
+namespace {
+
+// A printer on a sheet 60 mm wide and 200 mm high, its jobs captured.
+struct NarrowSheet {
+    print::Printer printer;
+    CapturedJob job;
+    explicit NarrowSheet(double marginMm = 0) {
+        print::PageSetup setup = print::SetupOn(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow")));
+        if (marginMm > 0) {
+            setup.layout.setUnits(QPageLayout::Millimeter);
+            setup.layout.setMargins(QMarginsF(marginMm, 6.35, marginMm, 6.35));
+        }
+        printer.SetSetup(setup);
+        CaptureInto(printer, job);
+    }
+    // The texts that pass the sheet's printable width (a point of slack).
+    QStringList PastTheEdge() const {
+        QStringList out;
+        for (const print::Page& page : job.pages)
+            for (const print::PageOp& op : page)
+                if (op.kind == print::PageOp::Text && op.x1 + QFontMetricsF(op.font).horizontalAdvance(op.text.trimmed()) > printer.ScaleWidth() + 20)
+                    out << op.text;
+        return out;
+    }
+    QStringList AllTexts() const {
+        QStringList out;
+        for (size_t page = 0; page < job.pages.size(); ++page) out << job.Texts(page);
+        return out;
+    }
+};
+
+}  // namespace
+
+// On a sheet too narrow for a label and its value side by side, the value goes on the lines under
+// its label, every line on the sheet; nothing is told, and a whole group still takes few sheets.
+TEST(Listings, ANarrowSheetPutsTheValueUnderItsLabel) {
+    NarrowSheet narrow;
+    ASSERT_TRUE(PrintParameters(narrow.printer, DriveRows(1), DriveTree("Group 1 Load & Motor")));
+    EXPECT_EQ(narrow.PastTheEdge(), QStringList());
+    EXPECT_EQ(narrow.printer.NotWhole(), QStringList());
+    EXPECT_LE(narrow.job.pages.size(), 3u);
+    const QStringList texts = narrow.AllTexts();
+    for (int i = 1; i <= kGroupSizes[1]; ++i) {
+        const int label = texts.indexOf(QStringLiteral("   1%1 Parameter %2").arg(i, 2, 10, QLatin1Char('0')).arg(i));
+        ASSERT_GE(label, 0) << i;
+        EXPECT_EQ(texts.value(label + 1), QStringLiteral("%1 RPM").arg(i * 10)) << i;  // on the same sheet
+    }
+    // A value wider than the sheet wraps there, each word whole.
+    NarrowSheet again;
+    const QString value = Words("cycle", 12);
+    CycleConfigurationListing c;
+    c.description = value;
+    c.steps = Steps(3);
+    ASSERT_TRUE(PrintCycleConfigurations(again.printer, c));
+    EXPECT_EQ(again.PastTheEdge(), QStringList());
+    const QStringList texts2 = again.AllTexts();
+    const int label = texts2.indexOf(QStringLiteral("   Test Description"));
+    ASSERT_GE(label, 0);
+    QStringList valueLines;
+    for (int i = label + 1; i < texts2.size() && texts2.at(i).startsWith(QStringLiteral("cycle")); ++i) valueLines << texts2.at(i);
+    EXPECT_GT(valueLines.size(), 1);
+    EXPECT_EQ(valueLines.join(QString()).simplified(), value);
+}
+
+// Where even the lines under the label cannot hold the value, the "do not fit" box names the whole
+// value and the whole label, never pieces of them.
+TEST(Listings, ASheetThatCannotHoldAValueNamesItWhole) {
+    dialogs::ScopedScriptedDialogs scripted;
+    NarrowSheet sliver(27);  // 6 mm to print on
+    ASSERT_TRUE(PrintRegFileInfo(sliver.printer, {{"Rig", "Morvanel rig"}}));
+    EXPECT_TRUE(sliver.printer.NotWhole().contains(QStringLiteral("Morvanel rig"))) << sliver.printer.NotWhole().join(QStringLiteral(" / ")).toStdString();
+    for (const QString& t : sliver.printer.NotWhole())
+        EXPECT_TRUE(t == QStringLiteral("Morvanel rig") || !QStringLiteral("Morvanel rig").contains(t)) << t.toStdString();
+}
+
+// On a narrow sheet the step table has the columns the width holds whole, and every step prints
+// inside the sheet.
+TEST(Listings, ANarrowSheetsStepTableHasTheColumnsItHolds) {
+    NarrowSheet narrow;
+    CycleConfigurationListing c;
+    c.steps = Steps(120);
+    ASSERT_TRUE(PrintCycleConfigurations(narrow.printer, c));
+    const int headings = narrow.job.Texts(0).count(QStringLiteral("   Step    RPM"));
+    EXPECT_GE(headings, 1);
+    EXPECT_LT(headings, 6);
+    EXPECT_EQ(narrow.PastTheEdge(), QStringList());
+    const QStringList texts = narrow.AllTexts();
+    for (int i = 1; i <= 120; ++i)
+        EXPECT_EQ(texts.count(QStringLiteral("   ") + QString::number(i).leftJustified(7) + QLatin1Char(' ') + QString::number(500 + i)), 1) << i;
+}

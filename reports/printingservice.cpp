@@ -2,11 +2,13 @@
 
 #include "common/operation.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/printsetup.h"
 #include "platform/print/printer.h"
 #include "reports/listings.h"
 #include "reports/printjob.h"
 #include "reports/reportrun.h"
 
+#include <QFileInfo>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <algorithm>
@@ -135,13 +137,19 @@ bool PrintingService::ChoosePrinter() {
     const bool pdf = qp.outputFormat() == QPrinter::PdfFormat;
     if (pdf) {
         printer_.SetDevice(all.constLast());
-        printer_.ChooseOutputFile(qp.outputFileName());
+        // A file named without an extension is a PDF file all the same, as the save dialog makes it.
+        QString file = qp.outputFileName();
+        if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty()) qp.setOutputFileName(file += QStringLiteral(".pdf"));
+        printer_.ChooseOutputFile(file);
     } else {
         for (const print::PrinterInfo& p : all)
             if (!p.pdf && p.deviceName == qp.printerName()) printer_.SetDevice(p);
     }
     print::PageSetup chosen;
     chosen.layout = qp.pageLayout();
+    // The standard paper of the size a queue names otherwise (Letter, not its "ANSI A").
+    if (const QPageSize paper = chosen.layout.pageSize(); paper.id() != QPageSize::Custom && paper.key() != QPageSize::key(paper.id()))
+        chosen.layout.setPageSize(QPageSize(paper.id()), chosen.layout.minimumMargins());
     // Margins that leave less than half the sheet each way, on the listings' orientation or on a
     // report's portrait, give way to a quarter inch.
     const auto roomy = [](QPageLayout layout, QPageLayout::Orientation o) {
@@ -175,9 +183,10 @@ bool PrintingService::ChoosePrinter() {
         chosen.colorMode = qp.colorMode();
     }
     printer_.SetSetup(chosen);
-    if (!dropped.isEmpty())
-        dialogs::MsgBox(QString::fromLatin1(kChoicesNotKeptText) + QStringLiteral("\r\n") + dropped.join(QStringLiteral("\r\n")),
-                        dialogs::vbInformation);
+    QStringList told;
+    if (!dropped.isEmpty()) told << QString::fromLatin1(kChoicesNotKeptText) << dropped;
+    if (const QStringList kept = dialogs::PrintSetupKept(); !kept.isEmpty()) told << QString::fromLatin1(kChoicesKeptText) << kept;
+    if (!told.isEmpty()) dialogs::MsgBox(told.join(QStringLiteral("\r\n")), dialogs::vbInformation);
     return true;
 }
 

@@ -657,3 +657,24 @@ TEST(PrintingService, PrintSetupReopensOnThePrinterItFilledIn) {
         EXPECT_EQ(box.text, QString::fromLatin1(kChoicesNotKeptText) + QStringLiteral("\r\n") + QString::fromLatin1(kRangeNotKeptText) +
                                 QStringLiteral("\r\n") + QString::fromLatin1(kReverseNotKeptText));
 }
+
+// A file chosen in Print Setup without an extension is a PDF file named with ".pdf", as the save
+// dialog of Print to File names it; one with an extension keeps its name.
+TEST(PrintingService, AFileChosenWithoutAnExtensionGetsDotPdf) {
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"report", "report.pdf"}, {"report.pdf", "report.pdf"}, {"report.v2", "report.v2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        QTemporaryDir dir;
+        ChoosePdfInPrintSetup scripted(dir.filePath(QLatin1String(c.chosen)));
+        print::Printer printer;
+        PrintingService service{printer, QStringLiteral("Morvanel")};
+        service.PrintSetup();
+        EXPECT_EQ(printer.ChosenOutputFile(), dir.filePath(QLatin1String(c.written)));
+        service.PrintRegFileInfo({{"MaxRPM", "10000"}});
+        EXPECT_EQ(PdfPages(dir.filePath(QLatin1String(c.written))), 1);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QLatin1String(c.written)});
+    }
+}

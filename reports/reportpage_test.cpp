@@ -529,3 +529,19 @@ TEST(ReportPage, AValueTooWideForItsPlaceInTheLeastTypeIsNoted) {
     EXPECT_LT(page[0].font.pixelSize(), 240);
     EXPECT_TRUE(page[1].text.endsWith(QStringLiteral("...")));
 }
+
+// The least type is 6 points: a value that would fit whole only at 5 points is cut in 6-point type
+// and noted, not printed any smaller.
+TEST(ReportPage, NoValueIsPrintedBelowTheLeastType) {
+    Captured c;
+    c.printer.SetFontName(QStringLiteral("Times New Roman"));
+    c.printer.SetFontSize(12);
+    const QString value = QStringLiteral("Intake spring set B, 40 h");
+    const double atFive = c.printer.TextWidth(value) * 5 / 12;
+    c.printer.Line(0, 0, 10, 0);  // the job opens
+    PrintFitted(c.printer, value, 1000, 1000 + atFive * 1.01, 2000, Align::Left);
+    EXPECT_EQ(c.printer.NotWhole(), QStringList{value});
+    ASSERT_EQ(c.Page().size(), 2u);
+    EXPECT_EQ(c.Page()[1].font.pixelSize(), 120);
+    EXPECT_TRUE(c.Page()[1].text.endsWith(QStringLiteral("...")));
+}

@@ -92,7 +92,8 @@ void Designer::BuildMenus() {
     file(QStringLiteral("&Save Screen"), 3);
     file(QStringLiteral("Sav&e Screen As..."), 4);
     fileMenu_->addSeparator();
-    fileMenu_->addAction(QStringLiteral("&Print..."));
+    // The designer prints nothing: its Print... is not offered.
+    fileMenu_->addAction(QStringLiteral("&Print..."))->setEnabled(false);
     file(QStringLiteral("Print Set&up..."), 7);
     fileMenu_->addSeparator();
     filePasteAction_ = fileMenu_->addAction(QStringLiteral("P&aste"), this, &Designer::Paste);

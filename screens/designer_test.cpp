@@ -603,3 +603,17 @@ TEST(Designer, TheMenuKeysOpenTheMarkedItemsMenuElseTheFileMenu) {
     QTest::keyClick(element, Qt::Key_Menu);
     EXPECT_EQ(shown(), std::pair(false, false)) << "the cycle page";
 }
+
+// The designer prints nothing, so its file menu's Print... is not offered; Print Setup is.
+TEST(Designer, PrintIsNotOfferedPrintSetupIs) {
+    DesignerFixture f;
+    QAction* print = nullptr;
+    QAction* setup = nullptr;
+    for (QAction* a : f.designer.FileMenu()->actions()) {
+        if (a->text() == QStringLiteral("&Print...")) print = a;
+        if (a->text() == QStringLiteral("Print Set&up...")) setup = a;
+    }
+    ASSERT_TRUE(print && setup);
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(setup->isEnabled());
+}

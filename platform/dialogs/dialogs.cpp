@@ -256,11 +256,14 @@ public:
         return true;
     }
     bool PrintSetup(QPrinter& printer) override {
-        QPrintDialog dlg(&printer, QApplication::activeWindow());
-        MakePrintSetup(dlg);
-        // Its "..." opens Qt's file dialog, whose rename or new folder the close box would commit.
-        DropNestedItemEditsOnClose(dlg);
-        return common::ShowAbove(dlg) == QDialog::Accepted;
+        QStringList kept;
+        const bool ok = RunPrintSetup(printer, QApplication::activeWindow(), [](QPrintDialog& dlg) {
+            // Its "..." opens Qt's file dialog, whose rename or new folder the close box would commit.
+            DropNestedItemEditsOnClose(dlg);
+            return common::ShowAbove(dlg);
+        }, &kept);
+        SetPrintSetupKept(kept);
+        return ok;
     }
     bool InputText(const QString& prompt, const QString& title, QString& text) override {
         QInputDialog dlg(QApplication::activeWindow());
@@ -364,6 +367,7 @@ QString BrowseFolder(const QString& title, const QString& start) {
 bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseColor(ole); }); }
 bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseFont(font); }); }
 bool PrintSetup(QPrinter& printer) {
+    SetPrintSetupKept({});
     return common::ShowModal(false, [&] { return InstalledProvider().PrintSetup(printer); });
 }
 

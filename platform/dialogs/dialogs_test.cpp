@@ -230,6 +230,12 @@ TEST(PrintSetupDialog, ConfirmsWithOKAndPrintsNothing) {
     for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) confirms << ok->text();
     EXPECT_EQ(confirms, QStringList{QStringLiteral("OK")});
+    // The queue's "Pages" field, which refuses every range typed into it, is not offered.
+    for (const char* name : {"pagesRadioButton", "pagesLineEdit"})
+        if (QWidget* w = dialog.findChild<QWidget*>(QLatin1String(name))) {
+            EXPECT_FALSE(w->isEnabled()) << name;
+            EXPECT_TRUE(w->isHidden()) << name;  // itself, not only inside the folded options
+        }
     dialog.hide();
 }
 

@@ -1,12 +1,19 @@
 #include "platform/dialogs/printsetup.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPrintEngine>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace dialogs {
 namespace {
@@ -40,6 +47,169 @@ private:
     QPrintDialog& dialog_;
 };
 
+// The Properties of a queue are made afresh each time they open, on the queue's own paper (not the
+// one in force) and one page a sheet: as they show, they are set to the paper, the pages per sheet
+// and their order and the billing information in force.
+class PropertiesShowInForce : public QObject {
+public:
+    PropertiesShowInForce(QPrintDialog& dialog, const PrintChoices& inForce) : QObject(&dialog), dialog_(dialog), inForce_(inForce) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* properties = qobject_cast<QDialog*>(watched);
+        if (!properties || properties == &dialog_ || properties->parentWidget() != &dialog_ || done_.contains(properties)) return false;
+        done_ << properties;
+        // The queue's paper of the standard name (Letter, not another name of its size), else the first of that size.
+        const QPageSize kept = inForce_.layout.pageSize();
+        if (auto* paper = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")); paper && kept.id() != QPageSize::Custom) {
+            int chosen = -1;
+            for (int i = 0; i < paper->count(); ++i) {
+                const QPageSize p = paper->itemData(i).value<QPageSize>();
+                if (p.id() == kept.id() && (chosen < 0 || p.key() == QPageSize::key(kept.id()))) chosen = i;
+            }
+            if (chosen >= 0 && paper->currentIndex() != chosen) paper->setCurrentIndex(chosen);
+        }
+        const QString up = inForce_.queueOptions.value(QStringLiteral("number-up"));
+        if (auto* perSheet = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo")); perSheet && !up.isEmpty())
+            for (int i = 0; i < perSheet->count(); ++i)
+                if (perSheet->itemText(i).startsWith(up + QStringLiteral(" ("))) perSheet->setCurrentIndex(i);
+        const QString order = inForce_.queueOptions.value(QStringLiteral("number-up-layout"));
+        if (auto* layout = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetLayoutCombo")); layout && order.size() == 4) {
+            const auto side = [](QChar c) {
+                return c == u'l' ? QStringLiteral("Left") : c == u'r' ? QStringLiteral("Right") : c == u't' ? QStringLiteral("Top") : QStringLiteral("Bottom");
+            };
+            const QString text = QStringLiteral("%1 to %2, %3 to %4").arg(side(order[0]), side(order[1]), side(order[2]), side(order[3]));
+            if (const int i = layout->findText(text); i >= 0) layout->setCurrentIndex(i);
+        }
+        if (auto* billing = properties->findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit")); billing && inForce_.queueOptions.contains(QStringLiteral("job-billing")))
+            billing->setText(inForce_.queueOptions.value(QStringLiteral("job-billing")));
+        return false;
+    }
+
+private:
+    QPrintDialog& dialog_;
+    PrintChoices inForce_;
+    QList<QPointer<QDialog>> done_;
+};
+
+// The queue's options the dialog sets, held by the printer as name and value pairs under a key of
+// Qt's CUPS support.
+constexpr auto kQueueOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The page sets of the dialog's "Page Set" list, in its order, as the queue names them.
+const QStringList kPageSets{QString(), QStringLiteral("odd"), QStringLiteral("even")};
+
+// Puts back on the dialog, as it has just been made over the printer, what it chose afresh: the
+// dialog takes the default queue (or the printer's) as it is made, whatever the printer held.
+void ShowInForce(QPrintDialog& dialog, QPrinter& printer, const PrintChoices& inForce) {
+    ApplyChoices(printer, inForce);  // as it shows, the dialog selects the PDF file printer when the printer is one
+    if (inForce.pdf)
+        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !inForce.file.isEmpty())
+            file->setText(inForce.file);
+    if (auto* pageSet = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo")); pageSet && pageSet->count() == kPageSets.size())
+        pageSet->setCurrentIndex(std::max(0, static_cast<int>(kPageSets.indexOf(inForce.queueOptions.value(QStringLiteral("page-set"))))));
+}
+
+// What the dialog gives back when it is accepted as it opens: a twin of it over a twin of the
+// printer, filled in as it shows (never on the screen) and accepted.
+PrintChoices UntouchedAnswer(const PrintChoices& inForce) {
+    QPrinter twin(QPrinter::HighResolution);
+    ApplyChoices(twin, inForce);
+    QPrintDialog dialog(&twin);
+    MakePrintSetup(dialog);
+    ShowInForce(dialog, twin, inForce);
+    dialog.setAttribute(Qt::WA_DontShowOnScreen);
+    dialog.setVisible(true);
+    dialog.accept();
+    return ChoicesOf(twin);
+}
+
+bool SamePaper(const QPageLayout& a, const QPageLayout& b) {
+    const QPageSize pa = a.pageSize(), pb = b.pageSize();
+    if (pa.id() != pb.id()) return false;
+    if (pa.id() != QPageSize::Custom) return true;
+    const QSizeF sa = pa.size(QPageSize::Point), sb = pb.size(QPageSize::Point);
+    return std::abs(sa.width() - sb.width()) < 0.5 && std::abs(sa.height() - sb.height()) < 0.5;
+}
+
+bool SameMargins(const QPageLayout& a, const QPageLayout& b) {
+    const QMarginsF ma = a.margins(QPageLayout::Point), mb = b.margins(QPageLayout::Point);
+    return std::abs(ma.left() - mb.left()) < 0.05 && std::abs(ma.top() - mb.top()) < 0.05 &&
+           std::abs(ma.right() - mb.right()) < 0.05 && std::abs(ma.bottom() - mb.bottom()) < 0.05;
+}
+
+// A choice of the dialog: its name as the operator reads it, whether two holdings agree on it, and
+// how it is taken from one into another.
+struct Choice {
+    const char* name;
+    std::function<bool(const PrintChoices&, const PrintChoices&)> same;
+    std::function<void(PrintChoices& to, const PrintChoices& from)> take;
+};
+
+const std::vector<Choice>& Choices() {
+    static const std::vector<Choice> choices{
+        {"Printer",
+         [](const PrintChoices& a, const PrintChoices& b) {
+             return a.pdf == b.pdf && (a.pdf ? a.file == b.file : a.printerName == b.printerName);
+         },
+         [](PrintChoices& to, const PrintChoices& from) {
+             to.pdf = from.pdf;
+             to.printerName = from.printerName;
+             to.file = from.file;
+         }},
+        {"Paper", [](const PrintChoices& a, const PrintChoices& b) { return SamePaper(a.layout, b.layout); },
+         [](PrintChoices& to, const PrintChoices& from) { to.layout.setPageSize(from.layout.pageSize(), from.layout.minimumMargins()); }},
+        {"Orientation", [](const PrintChoices& a, const PrintChoices& b) { return a.layout.orientation() == b.layout.orientation(); },
+         [](PrintChoices& to, const PrintChoices& from) { to.layout.setOrientation(from.layout.orientation()); }},
+        {"Margins", [](const PrintChoices& a, const PrintChoices& b) { return SameMargins(a.layout, b.layout); },
+         [](PrintChoices& to, const PrintChoices& from) {
+             to.layout.setUnits(QPageLayout::Point);
+             if (!to.layout.setMargins(from.layout.margins(QPageLayout::Point))) {
+                 to.layout.setMinimumMargins(QMarginsF());
+                 to.layout.setMargins(from.layout.margins(QPageLayout::Point));
+             }
+         }},
+        {"Copies", [](const PrintChoices& a, const PrintChoices& b) { return a.copies == b.copies; },
+         [](PrintChoices& to, const PrintChoices& from) { to.copies = from.copies; }},
+        {"Collate", [](const PrintChoices& a, const PrintChoices& b) { return a.collate == b.collate; },
+         [](PrintChoices& to, const PrintChoices& from) { to.collate = from.collate; }},
+        {"Two-sided", [](const PrintChoices& a, const PrintChoices& b) { return a.duplex == b.duplex; },
+         [](PrintChoices& to, const PrintChoices& from) { to.duplex = from.duplex; }},
+        {"Color", [](const PrintChoices& a, const PrintChoices& b) { return a.color == b.color; },
+         [](PrintChoices& to, const PrintChoices& from) { to.color = from.color; }},
+        {"Reverse", [](const PrintChoices& a, const PrintChoices& b) { return a.order == b.order; },
+         [](PrintChoices& to, const PrintChoices& from) { to.order = from.order; }},
+        {"Print range", [](const PrintChoices& a, const PrintChoices& b) { return a.range == b.range && a.pages == b.pages; },
+         [](PrintChoices& to, const PrintChoices& from) {
+             to.range = from.range;
+             to.pages = from.pages;
+         }},
+    };
+    return choices;
+}
+
+// The operator's name of a queue option.
+QString OptionName(const QString& option) {
+    static const QMap<QString, QString> names{{QStringLiteral("page-set"), QStringLiteral("Page Set")},
+                                              {QStringLiteral("number-up"), QStringLiteral("Pages per sheet")},
+                                              {QStringLiteral("number-up-layout"), QStringLiteral("Page order on the sheet")},
+                                              {QStringLiteral("page-ranges"), QStringLiteral("Pages")},
+                                              {QStringLiteral("job-billing"), QStringLiteral("Billing information")},
+                                              {QStringLiteral("job-priority"), QStringLiteral("Job priority")},
+                                              {QStringLiteral("job-hold-until"), QStringLiteral("Scheduled printing")},
+                                              {QStringLiteral("job-sheets"), QStringLiteral("Banner pages")}};
+    return names.value(option, option);
+}
+
+// A paper's standard name where it is a standard paper.
+QString PaperName(const QPageSize& paper) { return paper.id() == QPageSize::Custom ? paper.name() : QPageSize::name(paper.id()); }
+
+QStringList& LastKept() {
+    static QStringList kept;
+    return kept;
+}
+
 }  // namespace
 
 void MakePrintSetup(QPrintDialog& dialog)
@@ -48,7 +218,121 @@ void MakePrintSetup(QPrintDialog& dialog)
     for (QDialogButtonBox* buttons : dialog.findChildren<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("OK"));
+    // The queue's "Pages" field refuses every range typed into it: it is not offered.
+    for (const char* name : {"pagesRadioButton", "pagesLineEdit"})
+        if (QWidget* w = dialog.findChild<QWidget*>(QLatin1String(name))) {
+            w->setEnabled(false);
+            w->setVisible(false);
+        }
     new OwnOverwriteQuestionAnswered(dialog);
 }
+
+PrintChoices ChoicesOf(QPrinter& printer) {
+    PrintChoices c;
+    c.pdf = printer.outputFormat() == QPrinter::PdfFormat;
+    if (c.pdf) c.file = printer.outputFileName();
+    else c.printerName = printer.printerName();
+    c.layout = printer.pageLayout();
+    c.copies = printer.copyCount();
+    c.collate = printer.collateCopies();
+    c.duplex = printer.duplex();
+    c.color = printer.colorMode();
+    c.order = printer.pageOrder();
+    c.range = printer.printRange();
+    c.pages = printer.pageRanges();
+    const QStringList pairs = printer.printEngine()->property(kQueueOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) c.queueOptions.insert(pairs.at(i), pairs.at(i + 1));
+    return c;
+}
+
+void ApplyChoices(QPrinter& printer, const PrintChoices& c) {
+    if (c.pdf) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.file);
+    } else {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(c.printerName);
+        printer.setOutputFileName(QString());
+    }
+    printer.setPageLayout(c.layout);
+    printer.setCopyCount(c.copies);
+    printer.setCollateCopies(c.collate);
+    printer.setDuplex(c.duplex);
+    printer.setColorMode(c.color);
+    printer.setPageOrder(c.order);
+    printer.setPageRanges(c.pages);
+    printer.setPrintRange(c.range);
+    QStringList pairs;
+    for (auto it = c.queueOptions.cbegin(); it != c.queueOptions.cend(); ++it) pairs << it.key() << it.value();
+    printer.printEngine()->setProperty(kQueueOptionsKey, pairs);
+}
+
+QStringList Differences(const PrintChoices& a, const PrintChoices& b) {
+    QStringList out;
+    for (const Choice& c : Choices())
+        if (!c.same(a, b)) out << QString::fromLatin1(c.name);
+    QStringList options = a.queueOptions.keys() + b.queueOptions.keys();
+    options.removeDuplicates();
+    for (const QString& o : options)
+        if (a.queueOptions.value(o, QStringLiteral("\n")) != b.queueOptions.value(o, QStringLiteral("\n"))) out << o;
+    return out;
+}
+
+PrintSetupRound::PrintSetupRound(QPrinter& printer, QWidget* parent) : printer_(printer), inForce_(ChoicesOf(printer)) {
+    untouched_ = UntouchedAnswer(inForce_);
+    dialog_ = std::make_unique<QPrintDialog>(&printer_, parent);
+    MakePrintSetup(*dialog_);
+    ShowInForce(*dialog_, printer_, inForce_);
+    new PropertiesShowInForce(*dialog_, inForce_);
+}
+
+PrintSetupRound::~PrintSetupRound() = default;
+
+bool PrintSetupRound::Finish(bool accepted) {
+    kept_.clear();
+    if (!accepted) {
+        ApplyChoices(printer_, inForce_);
+        return false;
+    }
+    const PrintChoices answer = ChoicesOf(printer_);
+    PrintChoices chosen = answer;
+    // A choice the dialog gave back as it showed it, though that is not what was in force: the
+    // dialog could not show it, and the operator did not touch it.
+    const auto notShownNotTouched = [&](const auto& same) { return same(answer, untouched_) && !same(untouched_, inForce_); };
+    for (const Choice& c : Choices()) {
+        if (!notShownNotTouched(c.same)) continue;
+        // A PDF printer without a file yet takes the file the dialog offers.
+        if (QLatin1String(c.name) == QLatin1String("Printer") && inForce_.pdf && answer.pdf && inForce_.file.isEmpty()) continue;
+        c.take(chosen, inForce_);
+        kept_ << QString::fromLatin1(c.name) +
+                     (QLatin1String(c.name) == QLatin1String("Paper") ? QStringLiteral(": ") + PaperName(inForce_.layout.pageSize()) : QString());
+    }
+    QStringList options = inForce_.queueOptions.keys() + untouched_.queueOptions.keys();
+    options.removeDuplicates();
+    for (const QString& o : options) {
+        const auto same = [&o](const PrintChoices& a, const PrintChoices& b) {
+            return a.queueOptions.value(o) == b.queueOptions.value(o) && a.queueOptions.contains(o) == b.queueOptions.contains(o);
+        };
+        if (!notShownNotTouched(same)) continue;
+        if (inForce_.queueOptions.contains(o)) {
+            chosen.queueOptions.insert(o, inForce_.queueOptions.value(o));
+            kept_ << OptionName(o) + QStringLiteral(": ") + inForce_.queueOptions.value(o);
+        } else {
+            chosen.queueOptions.remove(o);  // one the dialog adds of itself
+        }
+    }
+    ApplyChoices(printer_, chosen);
+    return true;
+}
+
+bool RunPrintSetup(QPrinter& printer, QWidget* parent, const std::function<int(QPrintDialog&)>& run, QStringList* kept) {
+    PrintSetupRound round(printer, parent);
+    const bool ok = round.Finish(run(round.Dialog()) == QDialog::Accepted);
+    if (kept) *kept = round.Kept();
+    return ok;
+}
+
+QStringList PrintSetupKept() { return LastKept(); }
+void SetPrintSetupKept(const QStringList& kept) { LastKept() = kept; }
 
 }  // namespace dialogs

@@ -125,7 +125,9 @@ PaperSources SystemPaperSources() {
         const PrinterInfo def = DefaultPrinter();
         if (def.pdf) return std::nullopt;
         const QPageSize paper = QPrinterInfo::printerInfo(def.deviceName).defaultPageSize();
-        return paper.isValid() ? std::optional<QPageSize>(paper) : std::nullopt;
+        if (!paper.isValid()) return std::nullopt;
+        // The standard paper of the queue's size (Letter, not the queue's "ANSI A" of the same size).
+        return paper.id() == QPageSize::Custom ? paper : QPageSize(paper.id());
     };
     return s;
 }

@@ -1,0 +1,361 @@
+// Print Setup and printing against a real print queue: a private scheduler with a PDF queue of its
+// own, started here; each test is skipped, saying why, where it cannot start.
+#include "platform/dialogs/printsetup.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/print/cupsqueue_testing.h"
+#include "platform/print/pdftools_testing.h"
+#include "platform/print/printer.h"
+#include "reports/printingservice.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrintEngine>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+using namespace print_testing;
+
+namespace {
+
+// Qt's own Print Setup dialog, shown (never on the screen) and closed by the test rather than run
+// modally: what it shows as it opens is noted, then `act` works it and closes it.
+class PlatformPrintSetup : public dialogs::ScopedScriptedDialogs {
+public:
+    struct Shown {
+        QString printer;
+        QString file;
+        bool fileEnabled = false;
+        QString pageSet;
+        int copies = 0;
+    };
+    std::function<void(QPrintDialog&)> act = [](QPrintDialog& d) { d.accept(); };
+
+    bool PrintSetup(QPrinter& printer) override {
+        QStringList kept;
+        const bool ok = dialogs::RunPrintSetup(printer, nullptr, [this](QPrintDialog& d) {
+            d.setAttribute(Qt::WA_DontShowOnScreen);
+            d.show();
+            Shown s;
+            if (auto* c = d.findChild<QComboBox*>(QStringLiteral("printers"))) s.printer = c->currentText();
+            if (auto* f = d.findChild<QLineEdit*>(QStringLiteral("filename"))) {
+                s.file = f->text();
+                s.fileEnabled = f->isEnabled();
+            }
+            if (auto* c = d.findChild<QComboBox*>(QStringLiteral("pageSetCombo"))) s.pageSet = c->currentText();
+            if (auto* c = d.findChild<QSpinBox*>(QStringLiteral("copies"))) s.copies = c->value();
+            shown.append(s);
+            act(d);
+            d.hide();
+            return d.result();
+        }, &kept);
+        dialogs::SetPrintSetupKept(kept);
+        return ok;
+    }
+    QList<Shown> shown;
+};
+
+void ChooseFile(QPrintDialog& d, const QString& file) {
+    auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+    printers->setCurrentIndex(printers->count() - 1);
+    d.findChild<QLineEdit*>(QStringLiteral("filename"))->setText(file);
+}
+
+void ChoosePageSet(QPrintDialog& d, const QString& set) {
+    auto* c = d.findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+    c->setCurrentIndex(c->findText(set));
+}
+
+// A job of `pages` pages on the printer, each reading "Sheet n".
+bool PrintPages(print::Printer& p, int pages) {
+    for (int i = 1; i <= pages; ++i) {
+        p.Print(QStringLiteral("Sheet %1").arg(i));
+        p.NewPage();
+    }
+    return p.EndDoc();
+}
+
+// The "Sheet n" numbers on the pages of a PDF, in order.
+QList<int> SheetsIn(const QString& pdf) {
+    QList<int> out;
+    static const QRegularExpression sheet(QStringLiteral("Sheet (\\d+)"));
+    for (auto it = sheet.globalMatch(Run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})); it.hasNext();)
+        out << it.next().captured(1).toInt();
+    return out;
+}
+
+const ports::ListRows kRows{{"MaxRPM", "10000"}};
+
+#define START_QUEUE(queue, ...)                                              \
+    PrivateQueue queue{__VA_ARGS__};                                         \
+    if (!queue.Started()) GTEST_SKIP() << "No private print queue: " << queue.WhyNot().toStdString()
+
+}  // namespace
+
+// Print to File chosen with a file stays chosen: reopened, Print Setup shows it (not the queue), and
+// an OK with nothing touched keeps printing into the file; no job goes to the queue.
+TEST(PrintQueue, PrintToFileStaysChosenThroughAnUntouchedOK) {
+    START_QUEUE(queue);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("setup.pdf"));
+    PlatformPrintSetup setup;
+    print::Printer printer;
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    ASSERT_FALSE(printer.Device().pdf);  // the queue is the default printer
+    setup.act = [&](QPrintDialog& d) {
+        ChooseFile(d, file);
+        d.accept();
+    };
+    service.PrintSetup();
+    ASSERT_TRUE(printer.Device().pdf);
+    service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(file), 1);
+
+    setup.act = [](QPrintDialog& d) { d.accept(); };
+    service.PrintSetup();
+    ASSERT_EQ(setup.shown.size(), 2);
+    EXPECT_EQ(setup.shown.last().printer, QString::fromLatin1(print::kPdfPrinterName));
+    EXPECT_EQ(setup.shown.last().file, file);
+    EXPECT_TRUE(setup.shown.last().fileEnabled);
+    EXPECT_TRUE(printer.Device().pdf);
+    EXPECT_EQ(printer.ChosenOutputFile(), file);
+    QFile::remove(file);
+    service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(file), 1);
+    EXPECT_EQ(queue.Completed() + queue.Pending(), 0);
+    EXPECT_FALSE(QFile::exists(queue.Output()));
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The paper in force is the paper of the job, through an untouched Print Setup as before it: Letter
+// on a queue whose own paper is A3.
+TEST(PrintQueue, ThePaperInForceStaysThroughAnUntouchedOK) {
+    START_QUEUE(queue, QStringLiteral("A3"));
+    PlatformPrintSetup setup;
+    print::Printer printer;
+    ASSERT_EQ(print::SystemPaperSources().printerPaper()->id(), QPageSize::A3);
+    ASSERT_TRUE(printer.SetSetup(print::SetupOn(QPageSize(QPageSize::Letter))));
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    ASSERT_TRUE(PrintPages(printer, 1));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(PdfPageSizes(queue.Output()), (QList<QSizeF>{QSizeF(612, 792)}));
+
+    service.PrintSetup();
+    EXPECT_EQ(printer.Setup().layout.pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(printer.Setup().layout.pageSize().key(), QStringLiteral("Letter"));  // not the queue's "AnsiA"
+    // Properties were not opened: the dialog gave back the queue's paper, and is told it stays Letter.
+    EXPECT_EQ(setup.MessageTexts(), QStringList{QString::fromLatin1(reports::kChoicesKeptText) + QStringLiteral("\r\nPaper: ") +
+                                                QPageSize::name(QPageSize::Letter)});
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 1));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(PdfPageSizes(queue.Output()), (QList<QSizeF>{QSizeF(612, 792)}));
+
+    // Two copies chosen: the queue makes them.
+    setup.act = [](QPrintDialog& d) {
+        d.findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(2);
+        d.accept();
+    };
+    service.PrintSetup();
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 1));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{1, 1}));
+}
+
+// A page set in force is shown when Print Setup reopens; Cancel and an untouched OK keep it, and the
+// queue prints only those pages. Pages per sheet, which the dialog cannot show, are kept and told.
+TEST(PrintQueue, PageSetAndPagesPerSheetInForceReachEveryJob) {
+    START_QUEUE(queue);
+    PlatformPrintSetup setup;
+    print::Printer printer;
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    setup.act = [](QPrintDialog& d) {
+        ChoosePageSet(d, QStringLiteral("Even Pages"));
+        d.accept();
+    };
+    service.PrintSetup();
+    ASSERT_TRUE(PrintPages(printer, 6));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{2, 4, 6}));
+
+    setup.act = [](QPrintDialog& d) {
+        d.findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(4);
+        d.reject();
+    };
+    service.PrintSetup();
+    EXPECT_EQ(setup.shown.last().pageSet, QStringLiteral("Even Pages"));
+    EXPECT_EQ(printer.Setup().copies, 1);
+    setup.act = [](QPrintDialog& d) { d.accept(); };
+    service.PrintSetup();
+    EXPECT_EQ(setup.shown.last().pageSet, QStringLiteral("Even Pages"));
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 6));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{2, 4, 6}));
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+
+    // Two pages per sheet, as the Properties set them, and every page again.
+    setup.act = [](QPrintDialog& d) {
+        ChoosePageSet(d, QStringLiteral("All Pages"));
+        d.accept();
+    };
+    service.PrintSetup();
+    QPrinter& qp = printer.SetupPrinter();
+    const auto key = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    QStringList options = qp.printEngine()->property(key).toStringList();
+    options << QStringLiteral("number-up") << QStringLiteral("2");
+    qp.printEngine()->setProperty(key, options);
+    setup.act = [](QPrintDialog& d) { d.accept(); };
+    service.PrintSetup();
+    ASSERT_EQ(setup.MessageTexts().size(), 1);
+    EXPECT_EQ(setup.MessageTexts().first(),
+              QString::fromLatin1(reports::kChoicesKeptText) + QStringLiteral("\r\nPages per sheet: 2"));
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 6));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(PdfPages(queue.Output()), 3);
+    EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{1, 2, 3, 4, 5, 6}));
+}
+
+namespace {
+
+// One choice; the paper is one of them, the custom paper's, and the named papers each on a test of
+// their own.
+struct ChoiceCase {
+    const char* what;
+    bool queueOnly;  // a choice of the queue's
+    std::function<void(dialogs::PrintChoices&)> choose;
+};
+
+const ChoiceCase kChoiceCases[] = {
+    {"custom paper 60 x 200 mm", false,
+     [](dialogs::PrintChoices& c) { c.layout.setPageSize(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow"))); }},
+    {"landscape", false, [](dialogs::PrintChoices& c) { c.layout.setOrientation(QPageLayout::Landscape); }},
+    {"margins 50 mm", false,
+     [](dialogs::PrintChoices& c) {
+         c.layout.setUnits(QPageLayout::Millimeter);
+         c.layout.setMargins(QMarginsF(50, 50, 50, 50));
+     }},
+    {"3 copies", false, [](dialogs::PrintChoices& c) { c.copies = 3; }},
+    {"collate", false, [](dialogs::PrintChoices& c) { c.collate = true; }},
+    {"two-sided, long edge", false, [](dialogs::PrintChoices& c) { c.duplex = QPrinter::DuplexLongSide; }},
+    {"grayscale", false, [](dialogs::PrintChoices& c) { c.color = QPrinter::GrayScale; }},
+    {"reverse order", false, [](dialogs::PrintChoices& c) { c.order = QPrinter::LastPageFirst; }},
+    {"pages 2 to 3", false,
+     [](dialogs::PrintChoices& c) {
+         c.range = QPrinter::PageRange;
+         c.pages.addRange(2, 3);
+     }},
+    {"page set odd", true, [](dialogs::PrintChoices& c) { c.queueOptions.insert(QStringLiteral("page-set"), QStringLiteral("odd")); }},
+    {"4 pages per sheet, bottom to top", true,
+     [](dialogs::PrintChoices& c) {
+         c.queueOptions.insert(QStringLiteral("number-up"), QStringLiteral("4"));
+         c.queueOptions.insert(QStringLiteral("number-up-layout"), QStringLiteral("btlr"));
+     }},
+    {"billing information", true,
+     [](dialogs::PrintChoices& c) { c.queueOptions.insert(QStringLiteral("job-billing"), QStringLiteral("Rig 7")); }},
+    {"advanced: PDF version 1.4", true, [](dialogs::PrintChoices& c) { c.queueOptions.insert(QStringLiteral("PDFVer"), QStringLiteral("1.4")); }},
+};
+
+// Every choice in force on the printer at once, Print Setup opened over it and closed by `close`:
+// the choices that differ afterwards from what was in force.
+QStringList RoundTrip(bool queue, const std::function<void(QPrintDialog&)>& close) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (queue) printer.setPrinterName(QString::fromLatin1(PrivateQueue::kName));
+    else {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QStringLiteral("/tmp/kept.pdf"));
+    }
+    dialogs::PrintChoices inForce = dialogs::ChoicesOf(printer);
+    for (const ChoiceCase& c : kChoiceCases)
+        if (queue || !c.queueOnly) c.choose(inForce);
+    dialogs::ApplyChoices(printer, inForce);
+    inForce = dialogs::ChoicesOf(printer);
+    dialogs::PrintSetupRound round(printer, nullptr);
+    round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+    round.Dialog().show();
+    close(round.Dialog());
+    round.Dialog().hide();
+    round.Finish(round.Dialog().result() == QDialog::Accepted);
+    return dialogs::Differences(inForce, dialogs::ChoicesOf(printer));
+}
+
+}  // namespace
+
+// Every choice of Print Setup and its Properties in force stays in force through a Cancel and
+// through an OK with nothing touched, on the PDF file printer and on a queue.
+TEST(PrintQueue, EveryChoiceInForceStaysThroughCancelAndAnUntouchedOK) {
+    // Cancel after another printer was chosen in the list (where there is another).
+    const auto cancel = [](QPrintDialog& d) {
+        auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+        printers->setCurrentIndex(printers->currentIndex() == 0 ? printers->count() - 1 : 0);
+        d.reject();
+    };
+    const auto ok = [](QPrintDialog& d) { d.accept(); };
+    EXPECT_EQ(RoundTrip(false, cancel), QStringList());
+    EXPECT_EQ(RoundTrip(false, ok), QStringList());
+    START_QUEUE(queue);
+    EXPECT_EQ(RoundTrip(false, cancel), QStringList());
+    EXPECT_EQ(RoundTrip(false, ok), QStringList());
+    EXPECT_EQ(RoundTrip(true, cancel), QStringList());
+    EXPECT_EQ(RoundTrip(true, ok), QStringList());
+}
+
+// The Properties of a queue open on the paper, the pages per sheet and their order and the billing
+// information in force, not on the queue's own paper and one page a sheet. (Properties is a modal
+// window of Qt's dialog: it is read and closed from a timer, and closed at the latest after 10 s.)
+TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
+    START_QUEUE(queue);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QString::fromLatin1(PrivateQueue::kName));
+    dialogs::PrintChoices inForce = dialogs::ChoicesOf(printer);
+    inForce.layout.setPageSize(QPageSize(QPageSize::Letter));
+    inForce.queueOptions.insert(QStringLiteral("number-up"), QStringLiteral("4"));
+    inForce.queueOptions.insert(QStringLiteral("number-up-layout"), QStringLiteral("btlr"));
+    inForce.queueOptions.insert(QStringLiteral("job-billing"), QStringLiteral("Rig 7"));
+    dialogs::ApplyChoices(printer, inForce);
+    dialogs::PrintSetupRound round(printer, nullptr);
+    round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+    round.Dialog().show();
+    QStringList shown;
+    qApp->setProperty("realModalWindows", true);
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* properties = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (properties && properties != &round.Dialog()) {
+            for (const char* name : {"pageSizeCombo", "pagesPerSheetCombo", "pagesPerSheetLayoutCombo"})
+                if (auto* c = properties->findChild<QComboBox*>(QLatin1String(name))) shown << c->currentText();
+            if (auto* billing = properties->findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"))) shown << billing->text();
+            properties->reject();
+        } else if (waited.elapsed() > 10000 && properties) {
+            properties->reject();
+        }
+    });
+    poll.start(50);
+    round.Dialog().findChild<QPushButton*>(QStringLiteral("properties"))->click();
+    poll.stop();
+    qApp->setProperty("realModalWindows", false);
+    round.Dialog().reject();
+    round.Finish(false);
+    EXPECT_EQ(shown, (QStringList{"US Letter", "4 (2x2)", "Bottom to Top, Left to Right", "Rig 7"}));
+}
+
+// The paper a queue names by another name of a standard size is that standard paper.
+TEST(PrintQueue, TheQueuesPaperIsTheNamedPaper) {
+    START_QUEUE(queue, QStringLiteral("AnsiA"));
+    const std::optional<QPageSize> paper = print::SystemPaperSources().printerPaper();
+    ASSERT_TRUE(paper);
+    EXPECT_EQ(paper->key(), QStringLiteral("Letter"));
+    EXPECT_EQ(paper->id(), QPageSize::Letter);
+}
