@@ -3,8 +3,8 @@
 #include "database/databasepage.h"
 
 #include "core/basmorvanel.h"
+#include "core/registrysettings.h"
 #include "core/basmorvanel_helpers.h"
-#include "core/toolplacement.h"
 #include "platform/display/foldertreeview.h"
 #include "platform/display/strip.h"
 #include "widgets/linewidth.h"

@@ -2,13 +2,17 @@
 // open file's row, and the listing kept up with files that come into or leave the folder.
 #include "database/databasepage.h"
 
+#include "common/olecolor.h"
 #include "core/basmorvanel.h"
+#include "core/registrysettings.h"
+#include "database/frmdynamicduration.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/foldertreeview.h"
 #include "records/datafolder.h"
 
 #include <QFileSystemWatcher>
-#include <QSignalBlocker>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QTreeWidget>

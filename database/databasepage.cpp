@@ -1,39 +1,25 @@
-// The database page: controls and layout, the file list, opening a file, and the check-info list.
+// The database page: its layout, opening a file into its views, and the keys and clicks on its controls.
 #include "database/databasepage.h"
 
 #include "database/frmdebug.h"
-#include "database/chartmath.h"
 #include "database/frmdynamicduration.h"
 
 #include "common/olecolor.h"
-#include "common/vbtext.h"
 #include "core/basmorvanel.h"
-#include "core/basmorvanel_helpers.h"
-#include "core/registryinfo.h"
 #include "core/registrysettings.h"
-#include "core/toolplacement.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/display/foldertreeview.h"
 #include "platform/display/strip.h"
-#include "records/datafolder.h"
-#include "widgets/linewidth.h"
 #include "widgets/taborder.h"
 
 #include <QComboBox>
-#include <QScopedValueRollback>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPushButton>
-#include <QHBoxLayout>
-#include <QSignalBlocker>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTreeWidget>
 
 using common::TwipsToPixels;
