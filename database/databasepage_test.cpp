@@ -1034,7 +1034,7 @@ TEST_F(PageFixture, FilesCopiedIntoTheFolderShowInTheList)
     page.lvDatabaseItemClick(Row("V.VLT"));
     ASSERT_TRUE(page.VTdbFileOpen());
     Put("A.VLT", fixtures::ValveTrainFile(2, 1, 720, false, Lift));
-    QTRY_COMPARE_WITH_TIMEOUT(page.lvDatabase->topLevelItemCount(), 3, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.lvDatabase->topLevelItemCount() == 3; }, 10000));
     const auto names = [&] {
         QStringList out;
         for (int i = 0; i < page.lvDatabase->topLevelItemCount(); ++i)
@@ -1047,7 +1047,7 @@ TEST_F(PageFixture, FilesCopiedIntoTheFolderShowInTheList)
     EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), 43) << "the open file stays open";
 
     ASSERT_TRUE(QFile::remove(dir.filePath("C.CYC")));
-    QTRY_COMPARE_WITH_TIMEOUT(page.lvDatabase->topLevelItemCount(), 2, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.lvDatabase->topLevelItemCount() == 2; }, 10000));
     EXPECT_EQ(names(), (QStringList{"A.VLT", "V.VLT"}));
     EXPECT_EQ(basMorvanel::DatabaseItemIndex, 2);
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty());

@@ -304,6 +304,12 @@ TEST(DatabaseAnalysis, ScaleLabelsAndReadOut)
     r = ComputeReadOut(10.7, true, a, 2, 720, {1000, 2000, 3000}, s);
     EXPECT_EQ(r.degree, "10");
     EXPECT_EQ(r.delta, "0.023");  // 0.123 - 0.100 from the texts
+    // Over 11 samples a row past the last, or a cursor past the data, reads the last sample.
+    for (const bool row : {true, false}) {
+        r = ComputeReadOut(40, row, a, 2, 11, {1000, 2000, 3000}, s);
+        EXPECT_EQ(r.degree, "11") << row;
+        EXPECT_EQ(r.data, "0.123") << row;
+    }
 }
 
 namespace {
