@@ -298,43 +298,55 @@ void DatabasePage::BuildValveTrainProperties()
                 basMorvanel::LoadingControls);
         }
         connect(txtVTdbSmooth, &QLineEdit::textChanged, this, [this](const QString& text) { SetSmoothing(text); });
-        picVTdbVelocityColor = Swatch(frameVTdbGraphProperties, "picVTdbVelocityColor");
-        txtVTdbVelocityLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbVelocityLineWidth");
-        txtVTdbVelocityLineWidth->setReadOnly(true);
-        txtVTdbVelocityLineWidth->setMaximumWidth(36);
-        lblVTdbVelocityRow = {new QLabel(QStringLiteral("Velocity:"), frameVTdbGraphProperties),
-                              new QLabel(QStringLiteral("Width:"), frameVTdbGraphProperties)};
-        g->addWidget(lblVTdbVelocityRow[0], 6, 0);
-        g->addWidget(picVTdbVelocityColor, 6, 1);
-        g->addWidget(lblVTdbVelocityRow[1], 6, 2);
-        g->addWidget(txtVTdbVelocityLineWidth, 6, 3);
-        for (QWidget* w : {picVTdbVelocityColor, static_cast<QWidget*>(txtVTdbVelocityLineWidth),
-                           static_cast<QWidget*>(lblVTdbVelocityRow[0]), static_cast<QWidget*>(lblVTdbVelocityRow[1])})
-            w->hide();
-        auto* shiftLeft = new QPushButton(QStringLiteral("<"), frameVTdbGraphProperties);
-        auto* shiftRight = new QPushButton(QStringLiteral(">"), frameVTdbGraphProperties);
-        auto* shiftUp = new QPushButton(QStringLiteral("+"), frameVTdbGraphProperties);
-        auto* shiftDown = new QPushButton(QStringLiteral("-"), frameVTdbGraphProperties);
-        shiftLeft->setObjectName(QStringLiteral("btnShift1"));
-        shiftRight->setObjectName(QStringLiteral("btnShift0"));
-        shiftUp->setObjectName(QStringLiteral("btnShiftData0"));
-        shiftDown->setObjectName(QStringLiteral("btnShiftData1"));
-        g->addWidget(new QLabel(QStringLiteral("Shift"), frameVTdbGraphProperties), 4, 2);
-        auto* degrees = new QHBoxLayout;
-        degrees->addWidget(shiftLeft);
-        degrees->addWidget(shiftRight);
-        g->addLayout(degrees, 4, 3);
-        g->addWidget(new QLabel(QStringLiteral("Shift"), frameVTdbGraphProperties), 5, 2);
-        auto* counts = new QHBoxLayout;
-        counts->addWidget(shiftUp);
-        counts->addWidget(shiftDown);
-        g->addLayout(counts, 5, 3);
-        connect(shiftRight, &QPushButton::clicked, this, [this] { ShiftDegrees(true); });
-        connect(shiftLeft, &QPushButton::clicked, this, [this] { ShiftDegrees(false); });
-        connect(shiftUp, &QPushButton::clicked, this, [this] { ShiftCounts(true); });
-        connect(shiftDown, &QPushButton::clicked, this, [this] { ShiftCounts(false); });
+        AddVelocityRow(g);
+        AddShiftButtons(g);
     }
     frameVTdbGraphProperties->hide();
+}
+
+// The velocity row: shown for a file with velocity samples, its values shown only.
+void DatabasePage::AddVelocityRow(QGridLayout* g)
+{
+    picVTdbVelocityColor = Swatch(frameVTdbGraphProperties, "picVTdbVelocityColor");
+    txtVTdbVelocityLineWidth = Edit(frameVTdbGraphProperties, "txtVTdbVelocityLineWidth");
+    txtVTdbVelocityLineWidth->setReadOnly(true);
+    txtVTdbVelocityLineWidth->setMaximumWidth(36);
+    lblVTdbVelocityRow = {new QLabel(QStringLiteral("Velocity:"), frameVTdbGraphProperties),
+                          new QLabel(QStringLiteral("Width:"), frameVTdbGraphProperties)};
+    g->addWidget(lblVTdbVelocityRow[0], 6, 0);
+    g->addWidget(picVTdbVelocityColor, 6, 1);
+    g->addWidget(lblVTdbVelocityRow[1], 6, 2);
+    g->addWidget(txtVTdbVelocityLineWidth, 6, 3);
+    for (QWidget* w : {picVTdbVelocityColor, static_cast<QWidget*>(txtVTdbVelocityLineWidth),
+                       static_cast<QWidget*>(lblVTdbVelocityRow[0]), static_cast<QWidget*>(lblVTdbVelocityRow[1])})
+        w->hide();
+}
+
+// Sideways (degrees) and up-and-down (counts) shifts of the shown step.
+void DatabasePage::AddShiftButtons(QGridLayout* g)
+{
+    auto* shiftLeft = new QPushButton(QStringLiteral("<"), frameVTdbGraphProperties);
+    auto* shiftRight = new QPushButton(QStringLiteral(">"), frameVTdbGraphProperties);
+    auto* shiftUp = new QPushButton(QStringLiteral("+"), frameVTdbGraphProperties);
+    auto* shiftDown = new QPushButton(QStringLiteral("-"), frameVTdbGraphProperties);
+    shiftLeft->setObjectName(QStringLiteral("btnShift1"));
+    shiftRight->setObjectName(QStringLiteral("btnShift0"));
+    shiftUp->setObjectName(QStringLiteral("btnShiftData0"));
+    shiftDown->setObjectName(QStringLiteral("btnShiftData1"));
+    g->addWidget(new QLabel(QStringLiteral("Shift"), frameVTdbGraphProperties), 4, 2);
+    auto* degrees = new QHBoxLayout;
+    degrees->addWidget(shiftLeft);
+    degrees->addWidget(shiftRight);
+    g->addLayout(degrees, 4, 3);
+    g->addWidget(new QLabel(QStringLiteral("Shift"), frameVTdbGraphProperties), 5, 2);
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(shiftUp);
+    counts->addWidget(shiftDown);
+    g->addLayout(counts, 5, 3);
+    connect(shiftRight, &QPushButton::clicked, this, [this] { ShiftDegrees(true); });
+    connect(shiftLeft, &QPushButton::clicked, this, [this] { ShiftDegrees(false); });
+    connect(shiftUp, &QPushButton::clicked, this, [this] { ShiftCounts(true); });
+    connect(shiftDown, &QPushButton::clicked, this, [this] { ShiftCounts(false); });
 }
 
 void DatabasePage::BuildCheckInfo()

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -234,6 +235,8 @@ private:
     void BuildStepScroll();
     void BuildCycleProperties();
     void BuildValveTrainProperties();
+    void AddVelocityRow(QGridLayout* g);
+    void AddShiftButtons(QGridLayout* g);
     void BuildCheckInfo();
     void BuildReadOutWindow();
     void FillRows();
