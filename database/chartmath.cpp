@@ -69,9 +69,9 @@ bool CyclePointY(const ControlInfo& chart, int k, float r, double* y)
     const float low = chart.DataSetLow(k), high = chart.DataSetHigh(k);
     if (high == low)
         return false;
-    const int slot = SignalSlot(chart, k);
-    const float v = IsAnalogSlot(slot) ? (EngineeringValue(chart, k, r) - low) / (high - low) * 5000
-                                       : r / (high - low) * 5000;
+    // An analog slot stores counts, a drive slot the value itself.
+    const float value = IsAnalogSlot(SignalSlot(chart, k)) ? EngineeringValue(chart, k, r) : r;
+    const double v = records::StripChartHeight(low, high, value);
     if (!std::isfinite(v))
         return false;
     *y = v;
@@ -200,16 +200,17 @@ LiftScaleTops ValveTrainScaleTops(const records::ValveTrainInfo& hd, float trave
     return LiftScaleTops{hd.TotalTravel > travelScaleThreshold ? 1.6f : 0.9f, hd.TotalTravel > 0.9f ? 0.2f : 0.1f};
 }
 
-QStringList ValveTrainScaleLabels(int kind, float scaleTop, double fullBottom, double fullTop, double bottom, double top)
+QStringList ValveTrainScaleLabels(int kind, float scaleTop, float velLow, double fullBottom, double fullTop, double bottom,
+                                  double top)
 {
     if (bottom == fullBottom && top == fullTop) {
         if (kind == 3)
-            return records::VelocityScaleLabels(true, scaleTop);
+            return records::VelocityScaleLabels(true, scaleTop, velLow);
         return records::LiftScaleLabels(kind == 1, scaleTop);
     }
     // The full view's scale: label 9 (at fullTop) reads scaleTop, label 0 (a tenth of the range
-    // above fullBottom) reads 0, or -0.8 DeltaMax on the delta scale.
-    const double v9 = scaleTop, v0 = kind == 1 ? -0.8 * scaleTop : 0.0;
+    // above fullBottom) reads 0, -0.8 DeltaMax on the delta scale, or the low velocity limit.
+    const double v9 = scaleTop, v0 = kind == 1 ? -0.8 * scaleTop : kind == 3 ? velLow : 0.0;
     const double y9 = fullTop, y0 = fullTop - 0.9 * (fullTop - fullBottom);
     const double perUnit = y9 == y0 ? 0.0 : (v9 - v0) / (y9 - y0);
     const double labelStep = std::abs((top - bottom) / 10 * perUnit);
@@ -242,7 +243,10 @@ LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, con
     out.drawn = true;
     const float cs = fullScale / liftCountSpan;
     const int last = records::BoundedResolution(hd.EncoderResolution) - 1;
-    const int traces = kind == 0 ? 2 : kind == 1 ? 1 : 3;
+    // Step 0: the test stopped after its baseline, so only the baseline is drawn.
+    const bool stepShown = step >= 1;
+    dataValid = dataValid && stepShown;
+    const int traces = kind == 0 ? (stepShown ? 2 : 1) : kind == 1 ? 1 : 3;
     out.traces.assign(traces, {});
     for (int t = 0; t < traces; ++t) {
         const bool delta = (kind == 1 && t == 0) || t == 2;
@@ -256,7 +260,8 @@ LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, con
         const float delta = 2500 - (b - s) * deltaFactor * cs;
         if (kind == 0) {
             out.traces[0].append(QPointF(x, std::floor((b - baselineMinCount) * cs + 500)));
-            out.traces[1].append(QPointF(x, std::floor((s - baselineMinCount) * cs + 500)));
+            if (stepShown)
+                out.traces[1].append(QPointF(x, std::floor((s - baselineMinCount) * cs + 500)));
         } else if (kind == 1 && dataValid) {
             out.traces[0].append(QPointF(x, delta));
         } else if (kind == 2 && dataValid) {
@@ -269,16 +274,24 @@ LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, con
     return out;
 }
 
+double VelocityHeight(const records::ValveTrainInfo& hd, int16_t count)
+{
+    // As the lift scale: the low limit at label 0, a tenth of the range above the bottom, and the high
+    // limit at the top.
+    const double low = hd.VelLowLimit, range = static_cast<double>(hd.VelHighLimit) - low;
+    const double v = records::VelocityValue(count, hd.VelLowLimit, hd.VelHighLimit);
+    return low + range / 10 + 0.9 * (v - low);
+}
+
 std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainInfo& hd,
                                                      const records::SampleArray& velocity, int step)
 {
-    const float span = hd.VelHighLimit - hd.VelLowLimit;
-    std::vector<QList<QPointF>> out(2, QList<QPointF>{QPointF(0, 0)});
+    const int columns[] = {0, step};
+    std::vector<QList<QPointF>> out(step >= 1 ? 2 : 1, QList<QPointF>{QPointF(0, 0)});
     const int last = records::BoundedResolution(hd.EncoderResolution) - 1;
-    for (int d = 0; d <= last; ++d) {
-        out[0].append(QPointF(d + 1, velocity.At(0, d) / 4096.0f * span));
-        out[1].append(QPointF(d + 1, velocity.At(step, d) / 4096.0f * span));
-    }
+    for (int d = 0; d <= last; ++d)
+        for (size_t t = 0; t < out.size(); ++t)
+            out[t].append(QPointF(d + 1, VelocityHeight(hd, velocity.At(columns[t], d))));
     LevelStartPoints(out);
     return out;
 }

@@ -71,11 +71,15 @@ struct LiftTraces {
     float deltaMax = 0;        // top of the delta scale
     std::vector<QList<QPointF>> traces;
 };
-// Traces of graph kind 0 (displacement), 1 (delta) or 2 (combined) for the shown step.
+// Traces of graph kind 0 (displacement), 1 (delta) or 2 (combined) for the shown step; step 0 (no
+// data step) draws the baseline alone.
 LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& header, const records::SampleArray& working,
                                 int step, bool dataValid, int16_t liftCountSpan, float baselineMinCount,
                                 float travelScaleThreshold);
-// Traces of the velocity graph.
+// Chart height of a velocity count: the velocity limits stand where the velocity scale labels read
+// them, the low limit at label 0 (a tenth of the range above the bottom) and the high at the top.
+double VelocityHeight(const records::ValveTrainInfo& header, int16_t count);
+// Traces of the velocity graph: the baseline's, and the shown step's unless step is 0.
 std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainInfo& header,
                                                      const records::SampleArray& velocity, int step);
 // The top of the lift scale (Ymax) and of the delta scale (DeltaMax) of a valve-train header.
@@ -84,12 +88,12 @@ struct LiftScaleTops {
 };
 LiftScaleTops ValveTrainScaleTops(const records::ValveTrainInfo& header, float travelScaleThreshold);
 // The ten scale labels (label 0 the lowest) of graph kind 0..3 for the y window bottom..top shown.
-// scaleTop is Ymax (kinds 0, 2), DeltaMax (1) or the velocity high limit (3). Over the full window
-// fullBottom..fullTop they are the lift, delta or velocity labels; label k stands (9 - k) tenths of
-// the window below its top, so in a zoomed window each label reads the value at its own height on
-// the same scale.
-QStringList ValveTrainScaleLabels(int kind, float scaleTop, double fullBottom, double fullTop, double bottom,
-                                  double top);
+// scaleTop is Ymax (kinds 0, 2), DeltaMax (1) or the velocity high limit (3), velLow the velocity low
+// limit that label 0 of kind 3 reads. Over the full window fullBottom..fullTop they are the lift,
+// delta or velocity labels; label k stands (9 - k) tenths of the window below its top, so in a
+// zoomed window each label reads the value at its own height on the same scale.
+QStringList ValveTrainScaleLabels(int kind, float scaleTop, float velLow, double fullBottom, double fullTop,
+                                  double bottom, double top);
 // The valve-train view's window for zoom index 0..10 round the cursor; velocity graphs use the
 // rounded velocity limits as their full range.
 Window ValveTrainZoomWindow(int index, bool velocity, float velLow, float velHigh, double cursorX, double cursorY);

@@ -44,7 +44,10 @@ TEST(ChartMath, CycleValuesBecomeChartPositions)
         {Chart(0, 0, 100, 0, 0), 3072, 2500},   // unipolar: (3072 - 2048) x 2 = 2048 -> 50
         {Chart(0, 0, 100, 1, 0), 3072, 3750},   // bipolar: 75
         {Chart(0, 0, 100, 0, 1), 3072, 5000},   // unipolar on a 5 V range: 100
-        {Chart(8, 1000, 6000), 3500, 3500},     // drive value: the low value is not subtracted
+        // A drive value stands where its scale reads it, the low value included.
+        {Chart(8, 2000, 6000), 4000, 2500},
+        {Chart(8, 1000, 6000), 3500, 2500},
+        {Chart(13, 2000, 6000), 6000, 5000},    // commanded RPM at the top
         {Chart(8, 0, 10000), 3000, 1500},
     };
     for (const Case& c : cases) {
@@ -205,13 +208,13 @@ TEST(ChartMath, ValveTrainScaleLabelsReadTheValueAtTheirHeightInEveryZoom)
         {0, 0.9f, 0, 5000, [](double y) { return (y - 500) / 4500 * 0.9; }},
         {2, 1.6f, 0, 5000, [](double y) { return (y - 500) / 4500 * 1.6; }},
         {1, 0.2f, 0, 5000, [](double y) { return (y - 2500) / 2500 * 0.2; }},
-        {3, 100, -50, 100, [](double y) { return (y + 35) / 135 * 100; }},
+        {3, 100, -50, 100, [](double y) { return -50 + (y + 35) / 135 * 150; }},
     };
     for (const Kind& k : kinds) {
         for (int index = 0; index <= 10; ++index) {
             const Window w = ValveTrainZoomWindow(index, k.kind == 3, float(k.fullBottom), float(k.fullTop), 360,
                                                   k.kind == 3 ? 40 : 2600);
-            const QStringList labels = ValveTrainScaleLabels(k.kind, k.top, k.fullBottom, k.fullTop, w.bottom, w.top);
+            const QStringList labels = ValveTrainScaleLabels(k.kind, k.top, float(k.fullBottom), k.fullBottom, k.fullTop, w.bottom, w.top);
             ASSERT_EQ(labels.size(), 10);
             const double step = (w.top - w.bottom) / 10;
             for (int i = 0; i < 10; ++i) {
@@ -222,12 +225,19 @@ TEST(ChartMath, ValveTrainScaleLabelsReadTheValueAtTheirHeightInEveryZoom)
             }
         }
     }
+    // A velocity trace stands where the labels read its velocity, the low limit included.
+    records::ValveTrainInfo h;
+    h.VelLowLimit = -50;
+    h.VelHighLimit = 100;
+    for (const auto& [count, velocity] : {std::pair{0, -50.0}, {2048, 25.0}, {4096, 100.0}})
+        EXPECT_NEAR(kinds[3].value(VelocityHeight(h, static_cast<int16_t>(count))), velocity, 1e-4) << count;
     // Unzoomed they are the scale's own texts.
-    EXPECT_EQ(ValveTrainScaleLabels(0, 0.9f, 0, 5000, 0, 5000), records::LiftScaleLabels(false, 0.9f));
-    EXPECT_EQ(ValveTrainScaleLabels(1, 0.2f, 0, 5000, 0, 5000), records::LiftScaleLabels(true, 0.2f));
-    EXPECT_EQ(ValveTrainScaleLabels(3, 90, 0, 90, 0, 90), records::VelocityScaleLabels(true, 90));
+    EXPECT_EQ(ValveTrainScaleLabels(0, 0.9f, 0, 0, 5000, 0, 5000), records::LiftScaleLabels(false, 0.9f));
+    EXPECT_EQ(ValveTrainScaleLabels(1, 0.2f, 0, 0, 5000, 0, 5000), records::LiftScaleLabels(true, 0.2f));
+    EXPECT_EQ(ValveTrainScaleLabels(3, 90, -45, -45, 90, -45, 90), records::VelocityScaleLabels(true, 90, -45));
+    EXPECT_EQ(records::VelocityScaleLabels(true, 90, -45).join(','), "-45,-30,-15,0,15,30,45,60,75,90");
     // 30 % round the peak of a 0.9 scale: 0.505 reads between the labels that bracket it.
-    const QStringList zoomed = ValveTrainScaleLabels(0, 0.9f, 0, 5000, 2025, 3525);
+    const QStringList zoomed = ValveTrainScaleLabels(0, 0.9f, 0, 0, 5000, 2025, 3525);
     EXPECT_EQ(zoomed.front(), "0.335");
     EXPECT_EQ(zoomed.back(), "0.605");
 }

@@ -171,7 +171,9 @@ void DatabasePage::ShowValveTrainMenu(QWidget*, QPoint at)
     lastMenu_ = menu;
     const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     QMenu* rpms = menu->addMenu(QStringLiteral("&Goto RPM"));
-    for (int column = 1; column <= std::max(1, doc_.LastColumn()); ++column) {
+    // A test stopped after its baseline has no data step to go to.
+    rpms->setEnabled(doc_.LastColumn() >= 1);
+    for (int column = 1; column <= doc_.LastColumn(); ++column) {
         connect(rpms->addAction(QString::number(doc_.Rpm(column))), &QAction::triggered, this, [this, column] {
             if (dbScroll->value() != column - 1)
                 dbScroll->setValue(column - 1);  // the scroll bar's change shows the step

@@ -15,10 +15,13 @@
 #include <array>
 #include <functional>
 
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QComboBox;
+class QFileSystemWatcher;
+class QTimer;
 class QScrollBar;
 class QPushButton;
 class QTreeWidget;
@@ -89,7 +92,10 @@ public:
     // ---- File list (folder tree and rows) ----
     // Sets the tree's folder; the tree then lists it.
     void ShowFolder(const QString& folder);
+    // Lists the folder and watches it: files copied into it or taken out of it show in the list a
+    // moment later, the rows kept in the order shown.
     void LoadDatabaseInfo(const QString& folder);
+    static constexpr int kRelistDelayMs = 300;  // a copy of many files lists once
     void ColumnClick(int column);  // 1-based
     void lvDatabaseItemClick(QTreeWidgetItem* item);
     // Several rows selected with overlays enabled: the overlay settings on, else off.
@@ -223,6 +229,19 @@ protected:
 
 private:
     void BuildControls();
+    void BuildFileList();
+    void BuildCycleView();
+    void BuildValveTrainView();
+    void BuildStepScroll();
+    void BuildCycleProperties();
+    void BuildValveTrainProperties();
+    void AddVelocityRow(QGridLayout* g);
+    void AddShiftButtons(QGridLayout* g);
+    void BuildCheckInfo();
+    void BuildReadOutWindow();
+    void FillRows();
+    void WatchListedFolder();
+    void RelistFolder();
     void LayOut();
     void SizeListColumns();
     void LayOutCycleView();
@@ -265,6 +284,8 @@ private:
 
     records::TestDocument doc_;
     QString listedFolder_;          // the folder the list shows
+    QFileSystemWatcher* folderWatch_ = nullptr;
+    QTimer* relistTimer_ = nullptr;
     bool restoringFolder_ = false;  // the tree is put back to it
     records::RPM stepAnalysis_;
     records::DurationRows durations_{};

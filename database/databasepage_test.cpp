@@ -1024,3 +1024,31 @@ TEST_F(PageFixture, DataInformationRowsKeepTheirHeightInTheOverlayState)
     EXPECT_EQ(page.lblDeltaData->height(), deltaHeight) << "the Delta value is no tall block";
     page.SetupForOverlays(false);
 }
+
+// Files copied into the folder listed, or taken out of it, show in the list without choosing
+// another folder and back; the open file's row stays marked and the order stays as shown.
+TEST_F(PageFixture, FilesCopiedIntoTheFolderShowInTheList)
+{
+    page.ColumnClick(6);
+    page.ColumnClick(6);  // by file name, ascending
+    page.lvDatabaseItemClick(Row("V.VLT"));
+    ASSERT_TRUE(page.VTdbFileOpen());
+    Put("A.VLT", fixtures::ValveTrainFile(2, 1, 720, false, Lift));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.lvDatabase->topLevelItemCount() == 3; }, 10000));
+    const auto names = [&] {
+        QStringList out;
+        for (int i = 0; i < page.lvDatabase->topLevelItemCount(); ++i)
+            out << page.lvDatabase->topLevelItem(i)->text(5);
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{"A.VLT", "C.CYC", "V.VLT"}));
+    EXPECT_EQ(page.lvDatabase->currentItem(), Row("V.VLT")) << "the open file's row stays marked";
+    EXPECT_EQ(basMorvanel::DatabaseItemIndex, 3);
+    EXPECT_EQ(page.lvdbCheckInfo->topLevelItemCount(), 43) << "the open file stays open";
+
+    ASSERT_TRUE(QFile::remove(dir.filePath("C.CYC")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.lvDatabase->topLevelItemCount() == 2; }, 10000));
+    EXPECT_EQ(names(), (QStringList{"A.VLT", "V.VLT"}));
+    EXPECT_EQ(basMorvanel::DatabaseItemIndex, 2);
+    EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
+}

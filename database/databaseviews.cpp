@@ -362,14 +362,22 @@ void DatabasePage::NewDrawDatabaseFile(int graphType)
     const database::LiftTraces lt =
         database::ValveTrainLiftTraces(graphType, h, doc_.Working(), doc_.CurrentStep(), doc_.DataValid(),
                                        doc_.Range().liftCountSpan, doc_.Zero().baselineMinCount, basMorvanel::TravelScaleThreshold);
-    if (lt.drawn) {
+    // A baseline without a lift span draws nothing: the chart is emptied all the same, so no trace of
+    // the file shown before stays under this file's name.
+    vtStripChartdb->Clear();
+    if (!lt.drawn) {
+        vtLabelKind_ = -1;
+        for (QLabel* l : lblVTStripTicdb)
+            l->clear();
+        RefillVtProperties();
+        vtStripChartdb->Refresh();
+    } else {
         if (graphType >= 0 && graphType <= 2) {
             vtLabelKind_ = graphType;
             vtScaleTop_ = graphType == 1 ? lt.deltaMax : lt.yMax;
             UpdateVTScaleLabels();
         }
         RefillVtProperties();
-        vtStripChartdb->Clear();
         vtStripChartdb->setBackColor(h.GraphBackColor);
         vtStripChartdb->setPlotColor(h.GraphBackColor);
         vtStripChartdb->setGridColor(h.GridLineColor);
@@ -441,16 +449,16 @@ void DatabasePage::DrawDatabaseFileVelocity()
 
 void DatabasePage::UpdateVTStripValues(double x, bool skipSubtraction)
 {
+    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
     const records::ReadOut r = records::ComputeReadOut(x, skipSubtraction, doc_.Working(), doc_.CurrentStep(),
-                                                         doc_.ValveTrain().rpm, doc_.Scaling());
+                                                         h.EncoderResolution, doc_.ValveTrain().rpm, doc_.Scaling());
     vtStripChartdb->setCursorX(r.cursorX);
     lblDegreeData->setText(r.degree);
     lblDataData->setText(r.data);
     lblBaselineData->setText(r.baseline);
     lblDeltaData->setText(r.delta);
     lblDataBaseLineRPM->setText(QString::number(r.baselineRpm));
-    lblDataRPM->setText(QString::number(r.dataRpm));
-    const records::ValveTrainInfo& h = doc_.ValveTrain().info;
+    lblDataRPM->setText(r.dataStep ? QString::number(r.dataRpm) : QString());
     const uint32_t back = static_cast<uint32_t>(h.GraphBackColor);
     SetReadOutColour(lblDataBaseLineRPM, h.BaselineColor, back);
     SetReadOutColour(lblBaselineData, h.BaselineColor, back);
@@ -533,7 +541,8 @@ void DatabasePage::UpdateVTScaleLabels()
     const database::Window full =
         VTdbZoomPercent >= 10 ? database::Window{0, 0, bottom, top}
                               : database::ValveTrainZoomWindow(10, vtLabelKind_ == 3, h.VelLowLimit, h.VelHighLimit, 0, 0);
-    const QStringList labels = database::ValveTrainScaleLabels(vtLabelKind_, vtScaleTop_, full.bottom, full.top, bottom, top);
+    const QStringList labels =
+        database::ValveTrainScaleLabels(vtLabelKind_, vtScaleTop_, h.VelLowLimit, full.bottom, full.top, bottom, top);
     for (int k = 0; k < 10; ++k)
         lblVTStripTicdb[k]->setText(labels.value(k));
 }

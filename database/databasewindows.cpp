@@ -87,7 +87,8 @@ DatabasePage::DurationLevels& DatabasePage::DynamicDurationLift()
 
 void DatabasePage::UpdateDynamicDuration()
 {
-    durations_ = records::DynamicDurations(DynamicDurationLift(), doc_.Working(), doc_.CurrentStep(), doc_.Scaling());
+    durations_ = records::DynamicDurations(DynamicDurationLift(), doc_.Working(), doc_.CurrentStep(),
+                                           doc_.ValveTrain().info.EncoderResolution, doc_.Scaling());
     if (dynamicDuration_)
         dynamicDuration_->ShowRows(durations_);
 }

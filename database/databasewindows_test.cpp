@@ -157,9 +157,15 @@ TEST_F(WindowsFixture, AFileWithoutLiftRangeLeavesNoFiguresOfTheFileBefore)
     page.UpdateVTStripValues(100, false);
     ASSERT_EQ(page.lblDataData->text(), "0.400");
 
+    ASSERT_GT(page.vtStripChartdb->Points(0).size(), 1);
+
     page.lvDatabaseItemClick(Row("Flat.VLT"));
     ASSERT_TRUE(page.VTdbFileOpen());
     EXPECT_EQ(page.Document().FileName(), dir.filePath("Flat.VLT"));
+    for (int t = 0; t < page.vtStripChartdb->NumChannels(); ++t)
+        EXPECT_TRUE(page.vtStripChartdb->Points(t).isEmpty()) << "no trace of the file before, trace " << t;
+    for (QLabel* l : page.lblVTStripTicdb)
+        EXPECT_EQ(l->text(), QString()) << "no scale without a lift";
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(Row(*w, k).mid(1), (QStringList{"0", "0", "0"})) << "level " << k;
     page.UpdateVTStripValues(100, false);

@@ -8,6 +8,8 @@
 #include "records/cyclefile.h"
 #include "records/datafolder_fixtures.h"
 
+#include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -149,16 +151,45 @@ TEST_F(StoredTests, ATestStoppedInACycleShowsTheStepsItStored)
     }
 }
 
-// A valve-train test stored with its baseline alone (a one-step test) opens and shows it.
+// A valve-train test stored with its baseline alone (a one-step test, or one stopped after its
+// baseline) opens and shows the baseline alone: no data trace, read-out, duration or RPM to go to of
+// a step that never ran.
 TEST_F(StoredTests, AValveTrainTestOfItsBaselineAloneOpens)
 {
-    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("ONE.VLT"), fixtures::ValveTrainFile(1, 0, 720, false, [](int, int d) { return 500 + d; })));
+    // Two steps set (1000 and 1500 RPM), none complete.
+    ASSERT_TRUE(fixtures::WriteFile(dir.filePath("ONE.VLT"), fixtures::ValveTrainFile(2, 0, 720, true, [](int c, int d) {
+        return c == 0 ? 500 + 2000 * (360 - std::abs(360 - d)) / 360 : 650;
+    })));
+    page.DynamicDurationLift() = {0.3f};
     page.ShowFolder(dir.path());
     ASSERT_TRUE(Row("ONE.VLT"));
     page.lvDatabaseItemClick(Row("ONE.VLT"));
     EXPECT_TRUE(page.VTdbFileOpen());
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty()) << dialogs.MessageTexts().join('|').toStdString();
     EXPECT_EQ(page.dbScroll->maximum(), 0);
+    EXPECT_EQ(page.Document().CurrentStep(), 0);
+    for (int kind : {0, 3}) {
+        page.VTdbGraphType = kind;
+        page.NewDrawDatabaseFile(kind);
+        EXPECT_EQ(page.vtStripChartdb->Points(0).size(), 721) << "the baseline, graph " << kind;
+        for (int t = 1; t < page.vtStripChartdb->NumChannels(); ++t)
+            EXPECT_LE(page.vtStripChartdb->Points(t).size(), 1) << "no data trace, graph " << kind << " trace " << t;
+    }
+    page.UpdateVTStripValues(361, false);
+    EXPECT_EQ(page.lblDataBaseLineRPM->text(), "1000");
+    EXPECT_EQ(page.lblBaselineData->text(), "0.500");
+    for (QLabel* l : {page.lblDataRPM, page.lblDataData, page.lblDeltaData})
+        EXPECT_EQ(l->text(), QString()) << l->objectName().toStdString();
+    page.UpdateDynamicDuration();
+    EXPECT_EQ(page.DynamicDurationRows()[0].open, "0") << "the baseline is no data step";
+    EXPECT_TRUE(page.StepAnalysis().Curve().empty());
+    QMenu* shown = nullptr;
+    page.popupHook = [&](QMenu* m) { shown = m; };
+    page.ShowValveTrainMenu(nullptr, QPoint());
+    ASSERT_TRUE(shown);
+    QMenu* rpms = shown->actions().front()->menu();
+    ASSERT_TRUE(rpms);
+    EXPECT_TRUE(rpms->actions().isEmpty()) << "no RPM of a step that never ran";
 }
 
 TEST_F(StoredTests, ASaveKeepsTheListInTheOrderItShows)

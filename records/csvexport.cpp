@@ -49,11 +49,11 @@ QByteArray ValveTrainCsv(const QString& fileName, const ValveTrainFile& file, co
         out += kLineEnd;
     }
     if (h.DoVelocity) {
-        const float velSpan = h.VelHighLimit - h.VelLowLimit;
         for (int d = 0; d < n; ++d) {
             out += QString::number(d) + QLatin1Char(',');
             for (int s = 0; s <= last; ++s)
-                out += vb::StrSingle(workingVelocity.At(s, d) / 4096.0f * velSpan) + QLatin1Char(',');
+                out += vb::StrSingle(VelocityValue(workingVelocity.At(s, d), h.VelLowLimit, h.VelHighLimit)) +
+                       QLatin1Char(',');
             out += kLineEnd;
         }
     }

@@ -13,7 +13,7 @@ namespace records {
 // The export's text. Lift of sample d of column s: (raw - baselineMinCount) x TotalTravel / Span with
 // Span = |maxLiftCount - baselineMinCount| (the sign reversed when InvertSignal is set), rounded to six
 // decimals. A zero span cannot scale: the lift lines then hold the raw counts and the empty line after
-// the header says so. Velocity: raw / 4096 x (VelHighLimit - VelLowLimit).
+// the header says so. Velocity: VelLowLimit + raw / 4096 x (VelHighLimit - VelLowLimit).
 QByteArray ValveTrainCsv(const QString& fileName, const ValveTrainFile& file, const SampleArray& working,
                          const SampleArray& workingVelocity, const LiftScaling& scaling);
 

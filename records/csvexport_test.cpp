@@ -49,9 +49,10 @@ TEST(CsvExport, SmallFileExportsAsText)
                              "0, 0, .25,\r\n"
                              "1, .5, 1,\r\n"
                              "2, 1,-.002,\r\n"
-                             "0, 0,-150,\r\n"
-                             "1, 150, 37.5,\r\n"
-                             "2, 75, 18.75,\r\n";
+                             // velocity from the low limit: -50 + count / 4096 x 150
+                             "0,-50,-200,\r\n"
+                             "1, 100,-12.5,\r\n"
+                             "2, 25,-31.25,\r\n";
     EXPECT_EQ(QString::fromLatin1(csv), expected);
 }
 

@@ -65,7 +65,7 @@ void TestDocument::AnalyseValveTrain(int lastRpm)
 {
     const ValveTrainInfo& h = valveTrain_.info;
     dataValid_ = TestDataValid(working_, h.EncoderResolution);
-    currentStep_ = 1;
+    currentStep_ = LastColumn() >= 1 ? 1 : 0;
     for (int s = 1; s <= LastColumn(); ++s) {
         if (Rpm(s) == lastRpm) {
             currentStep_ = s;
@@ -107,7 +107,7 @@ int TestDocument::StripChartIndex() const
 
 void TestDocument::SetCurrentStep(int step)
 {
-    currentStep_ = std::clamp(step, 1, std::max(1, LastColumn()));
+    currentStep_ = LastColumn() >= 1 ? std::clamp(step, 1, LastColumn()) : 0;
 }
 
 int16_t TestDocument::Rpm(int column) const
@@ -117,7 +117,8 @@ int16_t TestDocument::Rpm(int column) const
 
 const ZeroLevels& TestDocument::UpdateZeroLevels(int degreesAverageLowest)
 {
-    zero_ = FindZeroLevels(working_, currentStep_, valveTrain_.info.EncoderResolution, degreesAverageLowest);
+    zero_ = FindZeroLevels(working_, currentStep_, valveTrain_.info.EncoderResolution, degreesAverageLowest,
+                           valveTrain_.info.InvertSignal);
     return zero_;
 }
 
@@ -172,5 +173,7 @@ QStringList CycleScaleLabels(float low, float high)
     labels << vb::SingleText(high);
     return labels;
 }
+
+double StripChartHeight(double low, double high, double value) { return (value - low) / (high - low) * 5000; }
 
 }  // namespace records

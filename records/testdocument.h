@@ -58,8 +58,9 @@ public:
     const SampleArray& Working() const { return working_; }
     const SampleArray& WorkingVelocity() const { return workingVelocity_; }
 
+    // The shown data step column: 1..NumberStepsComplete, or 0 when the test stopped after its
+    // baseline and holds no data step.
     int CurrentStep() const { return currentStep_; }
-    // The shown step column, held to 1..NumberStepsComplete (1 when the file has no step column).
     void SetCurrentStep(int step);
     int LastColumn() const { return valveTrain_.info.NumberStepsComplete; }
     int16_t Rpm(int column) const;
@@ -106,5 +107,9 @@ private:
 // set's range: the low value, the low value made whole plus whole multiples of (high - low) / 5 made
 // whole first, and the high value.
 QStringList CycleScaleLabels(float low, float high);
+
+// Height on a strip chart (0 at the data set's low value, 5000 at its high value) of a value in the
+// data set's own unit, so that a trace stands where its scale labels read; low must differ from high.
+double StripChartHeight(double low, double high, double value);
 
 }  // namespace records

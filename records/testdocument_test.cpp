@@ -211,3 +211,132 @@ TEST(TestDocument, ExportUsesTheZeroLevelOfTheCurrentSamples)
     EXPECT_EQ(lines[5], "0, 0,-.0025,\r") << "zero lift at the baseline's lowest count";
     EXPECT_EQ(lines[5 + 360], "360, .5, .4975,\r");
 }
+
+namespace {
+// A valve-train file of triangles whose lift is computed by hand: n samples per revolution, the high
+// point at n / 2; column c (the baseline, then one data step) starts at first[c] counts and moves by
+// rise[c] counts a sample up to the high point and back (down for an inverted signal).
+struct TriangleFile {
+    int n = 360;
+    std::array<int, 2> first{100, 100};
+    std::array<int, 2> rise{5, 4};
+    bool invert = false;
+    float travel = 0.9f;
+    int stepsComplete = 1;
+
+    int Count(int c, int d) const
+    {
+        const int t = n / 2 - std::abs(n / 2 - d);
+        return first[static_cast<size_t>(c)] + rise[static_cast<size_t>(c)] * t;
+    }
+    QByteArray Bytes() const
+    {
+        QByteArray b = fixtures::ValveTrainFile(2, stepsComplete, n, false,
+                                                [this](int c, int d) { return c <= 1 ? Count(c, d) : 0; });
+        qToLittleEndian<float>(travel, b.data() + 102);
+        qToLittleEndian<int16_t>(invert ? -1 : 0, b.data() + 112);
+        return b;
+    }
+};
+
+QList<QByteArray> ExportLines(TestDocument& doc, const QString& path, int degreesAverageLowest)
+{
+    QString error;
+    EXPECT_TRUE(doc.ExportCsv(path, degreesAverageLowest, &error)) << error.toStdString();
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll().split('\n');
+}
+}  // namespace
+
+// Every result of the database view reads as computed by hand from the file's own samples: the
+// read-out at the cursor, a dynamic duration and the export line of that degree.
+TEST(TestDocument, TheAnalysisReadsAsComputedByHandAtTheEdges)
+{
+    struct Case {
+        const char* name;
+        TriangleFile file;
+        int averageLowest;   // NumberDegreesAverageLowest
+        double cursorX;
+        const char *degree, *data, *baseline, *delta;
+        float level;
+        const char *open, *close;
+        int exportDegree;
+        const char* exportLine;  // lift of the baseline and the step at exportDegree
+    };
+    TriangleFile oneSample;  // a single sample per revolution: no span, no lift
+    oneSample.n = 1;
+    oneSample.first = {2000, 1600};
+    oneSample.travel = 2.0f;
+    TriangleFile inverted;  // zero lift at 3000 counts, full lift (0.9) at 2100
+    inverted.first = {3000, 3000};
+    inverted.rise = {-5, -4};
+    inverted.invert = true;
+    TriangleFile negative;  // every count below 0: zero lift at -1000, full lift at -100
+    negative.first = {-1000, -1000};
+    TriangleFile full;      // 720 samples: zero lift at Int(mean of degrees 0..4) = 110, full at 1900
+    full.n = 720;
+    full.travel = 1.79f;
+    const Case cases[] = {
+        // Lift = (count - 100) / 1000; the cursor past the data reads the last sample, degree 359.
+        {"360 samples", TriangleFile(), 1, 720, "360", "0.004", "0.005", "-0.001", 0.4f, "100.0", "260.0", 359,
+         "359, .005, .004,"},
+        {"one sample, fewer than the degrees averaged", oneSample, 5, 1, "1", "0.000", "0.000", "0.000", 0.5f, "0",
+         "0", 0, "0, 2000, 1600,"},
+        {"inverted, one degree averaged", inverted, 1, 181, "181", "0.720", "0.900", "-0.180", 0.4f, "100.0", "260.0",
+         180, "180, .9, .72,"},
+        {"a baseline wholly below 0", negative, 1, 181, "181", "0.720", "0.900", "-0.180", 0.4f, "100.0", "260.0", 180,
+         "180, .9, .72,"},
+        // Lift = (count - 110) / 1000: the step's 0.500 lies between degrees 127 and 128, 592 and 593.
+        {"720 samples, five degrees averaged", full, 5, 361, "361", "1.430", "1.790", "-0.360", 0.5f, "127.5",
+         "592.5", 360, "360, 1.79, 1.43,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        TestDocument doc;
+        QString error;
+        ASSERT_TRUE(doc.OpenValveTrainFile(folder.Put("T.VLT", c.file.Bytes()), 0, &error)) << error.toStdString();
+        doc.UpdateZeroLevels(c.averageLowest);
+        const ReadOut r = ComputeReadOut(c.cursorX, false, doc.Working(), doc.CurrentStep(), c.file.n,
+                                         doc.ValveTrain().rpm, doc.Scaling());
+        EXPECT_EQ(r.degree, c.degree);
+        EXPECT_EQ(r.data, c.data);
+        EXPECT_EQ(r.baseline, c.baseline);
+        EXPECT_EQ(r.delta, c.delta);
+        const DurationRows rows = DynamicDurations({c.level}, doc.Working(), doc.CurrentStep(), c.file.n, doc.Scaling());
+        EXPECT_EQ(rows[0].open, c.open);
+        EXPECT_EQ(rows[0].close, c.close);
+        const QList<QByteArray> lines = ExportLines(doc, folder.dir.filePath("T.CSV"), c.averageLowest);
+        ASSERT_GT(lines.size(), 5 + c.exportDegree);
+        EXPECT_EQ(lines[5 + c.exportDegree], QByteArray(c.exportLine) + '\r');
+    }
+}
+
+// A test stopped after its baseline holds no data step: nothing reads or analyses one.
+TEST(TestDocument, ABaselineOnlyTestShowsNoDataStep)
+{
+    TriangleFile file;
+    file.stepsComplete = 0;
+    Folder folder;
+    TestDocument doc;
+    QString error;
+    ASSERT_TRUE(doc.OpenValveTrainFile(folder.Put("B.VLT", file.Bytes()), 1500, &error)) << error.toStdString();
+    EXPECT_EQ(doc.CurrentStep(), 0);
+    doc.SetCurrentStep(1);
+    EXPECT_EQ(doc.CurrentStep(), 0) << "no step to go to";
+    doc.UpdateZeroLevels(1);
+    const ReadOut r = ComputeReadOut(181, false, doc.Working(), doc.CurrentStep(), file.n, doc.ValveTrain().rpm,
+                                     doc.Scaling());
+    EXPECT_FALSE(r.dataStep);
+    EXPECT_EQ(r.baseline, "0.900");
+    EXPECT_EQ(r.data, QString());
+    EXPECT_EQ(r.delta, QString());
+    EXPECT_EQ(r.dataRpm, 0);
+    const DurationRows rows = DynamicDurations({0.4f}, doc.Working(), doc.CurrentStep(), file.n, doc.Scaling());
+    EXPECT_EQ(rows[0].open, "0") << "the baseline is no data step";
+    EXPECT_EQ(rows[0].close, "0");
+    RPM analysis;
+    analysis.SetData(doc.Working(), doc.CurrentStep(), file.n, doc.Scaling());
+    EXPECT_TRUE(analysis.Curve().empty());
+}

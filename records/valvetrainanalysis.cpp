@@ -24,8 +24,9 @@ std::optional<float> LiftValue(float count, const LiftScaling& s)
 LiftCountRange FindShiftValue(const SampleArray& data, int n, bool invertSignal)
 {
     n = BoundedResolution(n);
-    int high = 0, low = 4096;
-    for (int d = 0; d < n; ++d) {
+    // The search starts at the first sample, so a baseline wholly below 0 or above 4096 keeps its range.
+    int high = data.At(0, 0), low = data.At(0, 0);
+    for (int d = 1; d < n; ++d) {
         high = std::max<int>(high, data.At(0, d));
         low = std::min<int>(low, data.At(0, d));
     }
@@ -104,29 +105,43 @@ void ShiftDatabaseDataY(SampleArray& working, SampleArray& original, int column,
     MoveColumn(original, column, n, s);
 }
 
-ZeroLevels FindZeroLevels(const SampleArray& data, int step, int n, int degreesAverageLowest)
+ZeroLevels FindZeroLevels(const SampleArray& data, int step, int n, int degreesAverageLowest, bool invertSignal)
 {
     n = BoundedResolution(n);
     ZeroLevels z;
+    if (n == 0)
+        return z;
+    // Zero lift lies at the low counts, or at the high counts of an inverted signal.
+    const auto further = [invertSignal](float a, float b) { return invertSignal ? std::max(a, b) : std::min(a, b); };
     const int last = n - 1;  // the last degree drawn
-    for (int d = 0; d <= last; ++d) {
-        z.baselineMinCount = std::min<float>(z.baselineMinCount, data.At(0, d));
-        z.stepMinCount = std::min<float>(z.stepMinCount, data.At(step, d));
+    z.baselineMinCount = data.At(0, 0);
+    z.stepMinCount = data.At(step, 0);
+    for (int d = 1; d <= last; ++d) {
+        z.baselineMinCount = further(z.baselineMinCount, data.At(0, d));
+        z.stepMinCount = further(z.stepMinCount, data.At(step, d));
     }
     const int k = degreesAverageLowest;
-    if (k <= 1 || n == 0)
+    if (k <= 1)
         return z;
-    // Int(sum / k) over the first k degrees and over degrees last-k .. last-1, each kept inside the
-    // revolution.
-    auto average = [&](int column, int from) {
+    // Int(mean) over the first k degrees and over degrees last-k .. last-1, each counting only the
+    // degrees the revolution holds; a stretch that holds none has no average.
+    auto average = [&](int column, int from) -> std::optional<float> {
         double sum = 0;
-        for (int d = from; d < from + k; ++d)
-            if (d >= 0 && d < n)
-                sum += data.At(column, d);
-        return static_cast<float>(std::floor(sum / k));
+        int count = 0;
+        for (int d = std::max(from, 0); d < std::min(from + k, n); ++d, ++count)
+            sum += data.At(column, d);
+        if (count == 0)
+            return std::nullopt;
+        return static_cast<float>(std::floor(sum / count));
     };
-    z.baselineMinCount = std::min(average(0, 0), average(0, last - k));
-    z.stepMinCount = std::min(average(step, 0), average(step, last - k));
+    auto level = [&](int column, float extreme) {
+        const std::optional<float> first = average(column, 0), end = average(column, last - k);
+        if (first && end)
+            return further(*first, *end);
+        return first ? *first : end ? *end : extreme;
+    };
+    z.baselineMinCount = level(0, z.baselineMinCount);
+    z.stepMinCount = level(step, z.stepMinCount);
     return z;
 }
 
@@ -150,31 +165,41 @@ QStringList LiftScaleLabels(bool delta, float yMax)
     return ScaleLabels(yMax, delta ? yMax / 5 : yMax / 9, QStringLiteral("0.000"));
 }
 
-QStringList VelocityScaleLabels(bool database, float yMax)
+QStringList VelocityScaleLabels(bool database, float yMax, float yMin)
 {
-    return ScaleLabels(yMax, yMax / 9, database ? QStringLiteral("0") : QStringLiteral("0.000"));
+    return ScaleLabels(yMax, (yMax - yMin) / 9, database ? QStringLiteral("0") : QStringLiteral("0.000"));
 }
 
-ReadOut ComputeReadOut(double x, bool skipSubtraction, const SampleArray& working, int step,
+ReadOut ComputeReadOut(double x, bool skipSubtraction, const SampleArray& working, int step, int n,
                        const std::vector<int16_t>& rpm, const LiftScaling& scaling)
 {
     ReadOut r;
+    n = std::max(BoundedResolution(n), 1);
     if (!(x > 0))
         x = 1;
-    r.cursorX = static_cast<int>(std::clamp(std::floor(x), 1.0, 1e6));
+    // The cursor stays on the samples of the revolution: past the last one nothing was measured.
+    r.cursorX = static_cast<int>(std::clamp(std::floor(x), 1.0, double(n)));
     r.degree = QString::number(r.cursorX);
-    const int degree = skipSubtraction ? r.cursorX : r.cursorX - 1;
+    const int degree = std::min(skipSubtraction ? r.cursorX : r.cursorX - 1, n - 1);
     // Without a divisor every lift reads 0, so nothing of an earlier file stays shown.
-    const float data = LiftValue(working.At(step, degree), scaling).value_or(0.0f);
     const float base = LiftValue(working.At(0, degree), scaling).value_or(0.0f);
-    r.data = vb::Format(data, QStringLiteral("0.000"));
     r.baseline = vb::Format(std::max(base, 0.0f), QStringLiteral("0.000"));
-    r.delta = vb::Format(vb::Val(r.data) - vb::Val(r.baseline), QStringLiteral("0.000"));
     if (!rpm.empty())
         r.baselineRpm = rpm[0];
-    if (step >= 0 && step < static_cast<int>(rpm.size()))
+    r.dataStep = step >= 1;
+    if (!r.dataStep)
+        return r;  // a test stopped after its baseline has no data to read
+    const float data = LiftValue(working.At(step, degree), scaling).value_or(0.0f);
+    r.data = vb::Format(data, QStringLiteral("0.000"));
+    r.delta = vb::Format(vb::Val(r.data) - vb::Val(r.baseline), QStringLiteral("0.000"));
+    if (step < static_cast<int>(rpm.size()))
         r.dataRpm = rpm[step];
     return r;
+}
+
+float VelocityValue(int16_t count, float lowLimit, float highLimit)
+{
+    return lowLimit + count / 4096.0f * (highLimit - lowLimit);
 }
 
 }  // namespace records

@@ -184,33 +184,39 @@ void ShiftDatabaseDataY(SampleArray& working, SampleArray& original, int column,
                         float step);
 
 // Zero-lift counts of the baseline and of the shown step as the lift drawing finds them: the minima
-// of rows 0..n-1, or, when degreesAverageLowest is above 1, the smaller of the averages of the first
-// and of the last degreesAverageLowest rows.
+// of rows 0..n-1 (maxima for an inverted signal), or, when degreesAverageLowest is above 1, the
+// smaller (larger) of the averages of the first and of the last degreesAverageLowest rows, each over
+// the rows the revolution holds.
 struct ZeroLevels {
     float baselineMinCount = 4096;
     float stepMinCount = 4096;
 };
-ZeroLevels FindZeroLevels(const SampleArray& data, int step, int n, int degreesAverageLowest);
+ZeroLevels FindZeroLevels(const SampleArray& data, int step, int n, int degreesAverageLowest, bool invertSignal);
 
 // Captions of the ten scale labels, index 0 at the bottom: the lift scale (top yMax, steps yMax / 9,
-// or yMax / 5 for the delta scale), formatted "0.000"; the velocity scale formatted "0" on the
-// database view and "0.000" on the live view.
+// or yMax / 5 for the delta scale), formatted "0.000"; the velocity scale (yMin to yMax in nine
+// steps) formatted "0" on the database view and "0.000" on the live view.
 QStringList LiftScaleLabels(bool delta, float yMax);
-QStringList VelocityScaleLabels(bool database, float yMax);
+QStringList VelocityScaleLabels(bool database, float yMax, float yMin = 0);
 
-// The cursor read-out of the database view at chart position x. The three lift texts read 0.000 when
-// the lift has no divisor.
+// The cursor read-out of the database view at chart position x over n samples per revolution. The
+// three lift texts read 0.000 when the lift has no divisor; step 0 (no data step) leaves the data and
+// delta texts empty.
 struct ReadOut {
-    int cursorX = 1;        // the chart cursor, x at or below 0 taken as 1, rounded down
+    int cursorX = 1;        // the chart cursor, rounded down and held to 1..n
     QString degree;         // the cursor x as text
     QString data;           // lift of the shown step, "0.000"
     QString baseline;       // lift of the baseline, "0.000", a negative lift shown as 0.000
     QString delta;          // data text minus baseline text, "0.000"
     int16_t baselineRpm = 0;
     int16_t dataRpm = 0;
+    bool dataStep = false;  // a data step is shown
 };
-ReadOut ComputeReadOut(double x, bool skipSubtraction, const SampleArray& working, int step,
+ReadOut ComputeReadOut(double x, bool skipSubtraction, const SampleArray& working, int step, int n,
                        const std::vector<int16_t>& rpm, const LiftScaling& scaling);
+
+// The velocity of a stored velocity count: the count's share of 4096 over the limits, from the low one.
+float VelocityValue(int16_t count, float lowLimit, float highLimit);
 
 // ---- Dynamic duration ----
 
@@ -226,11 +232,12 @@ using DurationRows = std::array<DurationRow, kDurationLevels>;
 // Rows as the window shows them before a computation: the levels, open and close "0", delta "0".
 DurationRows ClearedDurationRows(const std::array<float, kDurationLevels>& levels);
 
-// Opening (rising through the level in degrees 0..359), closing (falling through it in 360..719) and
-// their difference for every level of column step of working. A level of 0, above totalTravel or
-// above the trace's top is not searched. Rows stay cleared when the lift has no divisor.
+// Opening (rising through the level in the first half of the n samples, before the centred high
+// point), closing (falling through it in the second half) and their difference for every level of
+// column step of working. A level of 0, above totalTravel or above the trace's top is not searched.
+// Rows stay cleared when the lift has no divisor or no data step (step 0) is shown.
 DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, const SampleArray& working,
-                              int step, const LiftScaling& scaling);
+                              int step, int n, const LiftScaling& scaling);
 
 // ---- Bounce search of one step ----
 

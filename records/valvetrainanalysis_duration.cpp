@@ -4,13 +4,11 @@
 #include "common/vbtext.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace records {
 
 namespace {
-constexpr int kRisingFirst = 0, kRisingLast = 359;
-constexpr int kFallingFirst = 360, kFallingLast = 719;
-
 QString DegreeText(int d) { return vb::Format(d, QStringLiteral("0.0")); }
 
 // A crossing between two samples, rounded to one decimal and shown as plain number text.
@@ -32,11 +30,16 @@ DurationRows ClearedDurationRows(const std::array<float, kDurationLevels>& level
 }
 
 DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, const SampleArray& working,
-                              int step, const LiftScaling& scaling)
+                              int step, int n, const LiftScaling& scaling)
 {
     DurationRows rows = ClearedDurationRows(levels);
-    std::array<float, kFallingLast + 1> lift{};
-    for (int d = 0; d <= kFallingLast; ++d) {
+    n = BoundedResolution(n);
+    if (step < 1 || n < 2)
+        return rows;
+    // The trace is stored with its high point at n / 2: it rises before it and falls from it on.
+    const int risingLast = n / 2 - 1, fallingFirst = n / 2, fallingLast = n - 1;
+    std::vector<float> lift(static_cast<size_t>(n));
+    for (int d = 0; d < n; ++d) {
         const auto v = LiftValue(working.At(step, d), scaling);
         if (!v)
             return rows;  // no divisor: the rows stay as cleared
@@ -48,17 +51,17 @@ DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, 
         DurationRow& row = rows[k];
         // A level the trace never reaches has no crossing, as level 0 has none.
         if (!(v > scaling.totalTravel) && v != 0 && !(v > peak)) {
-            for (int d = kRisingFirst; d <= kRisingLast; ++d) {
+            for (int d = 0; d <= risingLast; ++d) {
                 if (lift[d] < v)
                     continue;
                 // At degree 0 no earlier sample brackets the level: the opening is degree 0 itself.
-                if (lift[d] == v || d == kRisingFirst)
+                if (lift[d] == v || d == 0)
                     row.open = DegreeText(d);
                 else
                     row.open = CrossingText((d - 1) + (v - lift[d - 1]) / (lift[d] - lift[d - 1]));
                 break;
             }
-            for (int d = kFallingFirst; d <= kFallingLast; ++d) {
+            for (int d = fallingFirst; d <= fallingLast; ++d) {
                 if (lift[d] > v)
                     continue;
                 // When the sample before already lies at or below the level nothing brackets it.
@@ -77,7 +80,7 @@ DurationRows DynamicDurations(const std::array<float, kDurationLevels>& levels, 
 
 void RPM::SetData(const SampleArray& working, int step, int n, const LiftScaling& scaling)
 {
-    n = BoundedResolution(n);
+    n = step >= 1 ? BoundedResolution(n) : 0;  // no data step, no curve
     curve_.assign(kMaxEncoderResolution, 0.0f);
     for (int d = 0; d < n; ++d)
         curve_[d] = LiftValue(working.At(step, d), scaling).value_or(0.0f);

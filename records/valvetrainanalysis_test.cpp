@@ -266,14 +266,14 @@ TEST(DatabaseAnalysis, ZeroLevelsAreMinimaOrTheLowerEndAverage)
     SampleArray a;
     FillColumn(a, 0, 720, [](int d) { return d < 5 ? 110 : (d >= 714 && d <= 718 ? 104 : (d == 300 ? 50 : 500)); });
     FillColumn(a, 3, 720, [](int d) { return d == 719 ? 7 : 200; });
-    ZeroLevels z = FindZeroLevels(a, 3, 720, 1);
+    ZeroLevels z = FindZeroLevels(a, 3, 720, 1, false);
     EXPECT_EQ(z.baselineMinCount, 50);
     EXPECT_EQ(z.stepMinCount, 7);
-    z = FindZeroLevels(a, 3, 720, 5);
+    z = FindZeroLevels(a, 3, 720, 5, false);
     EXPECT_EQ(z.baselineMinCount, 104) << "degrees 714..718: the last degree is not averaged";
     EXPECT_EQ(z.stepMinCount, 200);
-    z = FindZeroLevels(a, 3, 3, 100);  // more degrees than the revolution: stays inside it
-    EXPECT_EQ(z.baselineMinCount, 2);  // Int(220 / 100) over degrees 0 and 1
+    z = FindZeroLevels(a, 3, 3, 100, false);  // more degrees than the revolution: the mean of those it holds
+    EXPECT_EQ(z.baselineMinCount, 110);
 }
 
 TEST(DatabaseAnalysis, ScaleLabelsAndReadOut)
@@ -294,16 +294,22 @@ TEST(DatabaseAnalysis, ScaleLabelsAndReadOut)
     a.Set(0, 10, 200);
     a.Set(2, 10, 223);
     const LiftScaling s{100, 1100, 1.0f, false};
-    ReadOut r = ComputeReadOut(0, false, a, 2, {1000, 2000, 3000}, s);
+    ReadOut r = ComputeReadOut(0, false, a, 2, 720, {1000, 2000, 3000}, s);
     EXPECT_EQ(r.cursorX, 1);
     EXPECT_EQ(r.data, "0.123");
     EXPECT_EQ(r.baseline, "0.000");
     EXPECT_EQ(r.delta, "0.123");
     EXPECT_EQ(r.baselineRpm, 1000);
     EXPECT_EQ(r.dataRpm, 3000);
-    r = ComputeReadOut(10.7, true, a, 2, {1000, 2000, 3000}, s);
+    r = ComputeReadOut(10.7, true, a, 2, 720, {1000, 2000, 3000}, s);
     EXPECT_EQ(r.degree, "10");
     EXPECT_EQ(r.delta, "0.023");  // 0.123 - 0.100 from the texts
+    // Over 11 samples a row past the last, or a cursor past the data, reads the last sample.
+    for (const bool row : {true, false}) {
+        r = ComputeReadOut(40, row, a, 2, 11, {1000, 2000, 3000}, s);
+        EXPECT_EQ(r.degree, "11") << row;
+        EXPECT_EQ(r.data, "0.123") << row;
+    }
 }
 
 namespace {
@@ -325,7 +331,7 @@ TEST(DynamicDuration, OpeningAndClosingInterpolateBetweenBracketingSamples)
     a.Set(1, 57, 330);
     a.Set(1, 500, 330);
     a.Set(1, 501, 280);
-    const DurationRows rows = DynamicDurations({0.3f, 0.1f, 0, 2.0f, 0.5f}, a, 1, kMilli);
+    const DurationRows rows = DynamicDurations({0.3f, 0.1f, 0, 2.0f, 0.5f}, a, 1, 720, kMilli);
     EXPECT_EQ(rows[0].lift, ".300");
     EXPECT_EQ(rows[0].open, "56.4");
     EXPECT_EQ(rows[0].close, "500.6");
@@ -349,7 +355,7 @@ TEST(DynamicDuration, EdgesOfTheSearchRangesStayInsideTheTrace)
     SampleArray a = Triangle();
     a.Set(1, 57, 300);
     FillColumn(a, 1, 720, [&](int d) { return d >= 360 ? 400 : a.At(1, d); });  // never falls back
-    DurationRows rows = DynamicDurations({0.3f}, a, 1, kMilli);
+    DurationRows rows = DynamicDurations({0.3f}, a, 1, 720, kMilli);
     EXPECT_EQ(rows[0].open, "57.0");
     EXPECT_EQ(rows[0].close, "0");
     EXPECT_EQ(rows[0].delta, "-57.0");
@@ -357,12 +363,12 @@ TEST(DynamicDuration, EdgesOfTheSearchRangesStayInsideTheTrace)
     // Already above the level at degree 0, already below it at degree 359.
     SampleArray b;
     FillColumn(b, 1, 720, [](int d) { return d < 300 ? 800 : 100; });
-    rows = DynamicDurations({0.5f}, b, 1, kMilli);
+    rows = DynamicDurations({0.5f}, b, 1, 720, kMilli);
     EXPECT_EQ(rows[0].open, "0.0");
     EXPECT_EQ(rows[0].close, "360.0");
 
     // No divisor: the rows stay as cleared.
-    rows = DynamicDurations({0.5f}, b, 1, LiftScaling{100, 100, 1, false});
+    rows = DynamicDurations({0.5f}, b, 1, 720, LiftScaling{100, 100, 1, false});
     EXPECT_EQ(rows[0].open, "0");
     EXPECT_EQ(rows[0].delta, "0");
 }
@@ -389,7 +395,7 @@ TEST(DynamicDuration, LevelsAgainstTheTopOfTheTrace)
     std::array<float, kDurationLevels> levels{};
     for (size_t k = 0; k < std::size(cases); ++k)
         levels[k] = cases[k].level;
-    const DurationRows rows = DynamicDurations(levels, a, 1, travel);
+    const DurationRows rows = DynamicDurations(levels, a, 1, 720, travel);
     for (size_t k = 0; k < std::size(cases); ++k) {
         SCOPED_TRACE(cases[k].level);
         EXPECT_EQ(rows[k].open, cases[k].open);

@@ -185,7 +185,8 @@ void PrintValveTrainGraph(print::Printer& p, const PageGeometry& g, const ValveT
     const double kd = large ? 10.5 : 5.05;
     const double f = 4500.0 * r.info.TotalTravel / yMax / r.liftCountSpan;
     const records::ZeroLevels zero =
-        records::FindZeroLevels(*r.samples, step, r.info.EncoderResolution, r.numberDegreesAverageLowest);
+        records::FindZeroLevels(*r.samples, step, r.info.EncoderResolution, r.numberDegreesAverageLowest,
+                                r.info.InvertSignal);
 
     std::vector<Pen> pens(4);
     for (int t = 1; t <= 3 && !fullPagePrint; ++t) {

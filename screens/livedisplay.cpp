@@ -13,6 +13,7 @@
 #include "platform/display/numled.h"
 #include "platform/display/readingage.h"
 #include "platform/display/strip.h"
+#include "records/testdocument.h"
 
 #include <QLabel>
 #include <cmath>
@@ -260,8 +261,7 @@ void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {
         x = r.Type == 0 ? (x - 2048) * 2 : x;
         if (r.Voltage == 1) x = x / 5 * 10;
         if (span != 0) {
-            const double e = low + span * x / 4096;
-            p = (1 - (high - e) / span) * 5000;
+            p = records::StripChartHeight(low, high, low + span * x / 4096);
         } else {
             p = x;
         }
@@ -269,11 +269,11 @@ void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {
         const float reading = host_.DriveSignal(g);
         if (host_.DriveConnected() && host_.DriveCommanded() && span != 0) {
             // A stale reading is no point: the trace shows the stretch as stale.
-            p = display::ReadingFresh(host_.DriveSignalTick(g)) ? reading / span * 5000
+            p = display::ReadingFresh(host_.DriveSignalTick(g)) ? records::StripChartHeight(low, high, reading)
                                                                    : std::numeric_limits<double>::quiet_NaN();
         }
     } else if (g == 15 && span != 0) {
-        p = CommandedRPM() / span * 5000;
+        p = records::StripChartHeight(low, high, CommandedRPM());
     }
     frame->Chart()->AddValue(s, p);
 }

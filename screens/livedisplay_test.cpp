@@ -536,3 +536,31 @@ TEST(LiveDisplay, AnOldDriveReadingIsShownNotCurrentOnEveryItem) {
     EXPECT_EQ(marked(), none);
     EXPECT_EQ(f.items.ElementAs<display::NumLED>(ControlKind::LED, 1)->Value(), 0);
 }
+
+// A trace stands where its scale labels read it, whatever the scale's low value: a channel, the
+// actual RPM and the commanded RPM each at the middle of their own scale.
+TEST(LiveDisplay, AStripChartTraceStandsWhereItsScaleReadsIt) {
+    common::FakeClock clock(50000, 1);
+    common::ScopedClock scoped(clock);
+    LiveDisplayFixture f;
+    ControlInfo strip = Item(ControlKind::StripChart, 1);
+    strip.NumSignals = 3;
+    const struct {
+        int signal;
+        float low, high;
+    } sets[] = {{0, 2000, 6000}, {8, 2000, 6000}, {13, 1000, 2000}};  // channel 0, actual RPM, commanded RPM
+    for (int k = 1; k <= 3; ++k) {
+        strip.DataSetSignal(k) = static_cast<int16_t>(sets[k - 1].signal);
+        strip.DataSetLow(k) = sets[k - 1].low;
+        strip.DataSetHigh(k) = sets[k - 1].high;
+    }
+    f.Build({strip});
+    f.host.commanded = true;
+    f.host.analog[0] = 2048;  // 4000 on 2000..6000
+    f.host.rpm = 4000;
+    f.host.rpmTick = clock.NowMs();  // the host's commanded reference reads 1500
+    f.live.UpdateCycleScreen();
+    auto* chart = f.items.ElementAs<StripChartFrame>(ControlKind::StripChart, 1)->Chart();
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_DOUBLE_EQ(chart->Points(channel).last().y(), 2500) << "data set " << channel + 1;
+}
