@@ -172,7 +172,7 @@ TEST(CycleOptionsPage, InsertDeleteCountsAndCheckMarks)
     // A step held to MaxRPM is told.
     p.optCycleChange[0]->click();
     ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
-    EXPECT_TRUE(fx.scripted.MessageTexts()[0].endsWith("would pass MaxRPM and are set to 10000 RPM."));
+    EXPECT_TRUE(fx.scripted.MessageTexts()[0].endsWith("would pass the working maximum and are set to 10000 RPM."));
     EXPECT_TRUE(p.optCycleChange[0]->isChecked());
 }
 
@@ -386,7 +386,7 @@ TEST(ValveTrainOptionsPage, ChangeAllTellsWhatItCouldNotDoAndShowsItsButton)
     for (int i = 1; i <= n; ++i)
         EXPECT_EQ(p.VTdbRPM[i], 10000) << i;
     EXPECT_EQ(fx.scripted.MessageTexts(),
-              QStringList{QStringLiteral("%1 of %1 steps would pass MaxRPM and are set to 10000 RPM.").arg(n)});
+              QStringList{QStringLiteral("%1 of %1 steps would pass the working maximum and are set to 10000 RPM.").arg(n)});
     EXPECT_TRUE(p.optVTChange[0]->isChecked());
     EXPECT_FALSE(p.optVTChange[3]->isChecked());
 }

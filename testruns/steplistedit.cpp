@@ -69,8 +69,10 @@ bool ChangeAllRPMs(std::vector<int16_t>& rpm, int n, ChangeOp op, float by, int3
         } else if (result > top) {
             rpm[i] = static_cast<int16_t>(top);
             ++done.held;
+            done.took.push_back(i);
         } else {
             rpm[i] = static_cast<int16_t>(result);
+            done.took.push_back(i);
         }
     }
     if (outcome)
@@ -82,7 +84,7 @@ QString ChangeAllMessage(const ChangeAllOutcome& outcome, int32_t maxRPM)
 {
     QStringList lines;
     if (outcome.held > 0)
-        lines << QStringLiteral("%1 of %2 steps would pass MaxRPM and are set to %3 RPM.")
+        lines << QStringLiteral("%1 of %2 steps would pass the working maximum and are set to %3 RPM.")
                      .arg(outcome.held)
                      .arg(outcome.steps)
                      .arg(maxRPM);

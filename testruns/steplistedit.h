@@ -18,11 +18,13 @@ enum class ChangeOp { Multiply = 0, Divide = 1, Add = 2, Subtract = 3 };
 // shown.
 enum class StepEdit { Typed, Inserted, Deleted, Counted, Cleared };
 
-// What a change of every step did: steps looked at, held to the top speed, left as they were.
+// What a change of every step did: steps looked at, held to the top speed, left as they were, and
+// the steps (from 1) that took a result, the top speed included.
 struct ChangeAllOutcome {
     int steps = 0;
     int held = 0;
     int left = 0;
+    std::vector<int> took;
 };
 
 // False (nothing changed) when `by` is 0. A result above maxRPM (or what a 16-bit RPM holds) is held

@@ -58,13 +58,13 @@ TEST(StepListEdit, ChangeAllTellsHeldAndLeftSteps)
     };
     const Case cases[] = {
         {ChangeOp::Multiply, 100, Table({1000, 2000, 50}), Table({10000, 10000, 5000}),
-         "2 of 3 steps would pass MaxRPM and are set to 10000 RPM."},
+         "2 of 3 steps would pass the working maximum and are set to 10000 RPM."},
         {ChangeOp::Subtract, 20000, Table({1500, 3000}), Table({1500, 3000}),
          "2 of 2 steps are left as they were: the result is no speed from 1 to 10000 RPM."},
         {ChangeOp::Subtract, 2000, Table({1500, 9000, 3000}), Table({1500, 7000, 1000}),
          "1 of 3 steps are left as they were: the result is no speed from 1 to 10000 RPM."},
         {ChangeOp::Add, 5000, Table({1500, 8000}), Table({6500, 10000}),
-         "1 of 2 steps would pass MaxRPM and are set to 10000 RPM."},
+         "1 of 2 steps would pass the working maximum and are set to 10000 RPM."},
         {ChangeOp::Multiply, 2, Table({1000, 2000}), Table({2000, 4000}), ""},
     };
     for (const auto& c : cases) {

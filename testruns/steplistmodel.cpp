@@ -218,12 +218,16 @@ void StepListModel::StepsChanged(const std::vector<int16_t>& before)
 bool StepListModel::ChangeAll(ChangeOp op, float by, int32_t maxRPM, ChangeAllOutcome* outcome)
 {
     const std::vector<int16_t> before = Rpm();
-    if (!ChangeAllRPMs(Table(), Count(), op, by, maxRPM, outcome))
+    ChangeAllOutcome done;
+    if (!ChangeAllRPMs(Table(), Count(), op, by, maxRPM, &done))
         return false;
-    for (int k = 1; k <= Count(); ++k)
-        if (before[static_cast<size_t>(k)] != Rpm()[static_cast<size_t>(k)])
-            held_.Follow(StepEdit::Typed, k);
+    // A step that took a result is what was set now, even at the value it was held to: what is
+    // shown and told is what a save writes.
+    for (const int k : done.took)
+        held_.Follow(StepEdit::Typed, k);
     StepsChanged(before);
+    if (outcome)
+        *outcome = std::move(done);
     return true;
 }
 

@@ -78,8 +78,10 @@ TEST(StepListModel, HoldsFollowTheStepsTheyBelongTo)
              m.ChangeAll(ChangeOp::Multiply, 2, 6000, nullptr);
          },
          {1000, 6000, 6000, 3000}},
-        {"every step plus 500: the held steps stay at the maximum, held",
-         [](StepListModel& m) { m.ChangeAll(ChangeOp::Add, 500, 6000, nullptr); }, {1500, 8000, 9000, 3500}},
+        {"every step plus 500: the held steps are set to the maximum, as shown and told",
+         [](StepListModel& m) { m.ChangeAll(ChangeOp::Add, 500, 6000, nullptr); }, {1500, 6000, 6000, 3500}},
+        {"every step less 20000: no step takes it, the holds stay",
+         [](StepListModel& m) { m.ChangeAll(ChangeOp::Subtract, 20000, 6000, nullptr); }, {1000, 8000, 9000, 3000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,4 +107,18 @@ TEST(StepListModel, OnlyTheStepsInUseAreHeldAndTold)
     m.SetCount(2, false);
     EXPECT_EQ(m.HoldTo(4000, Name), QStringList({"Step 2=8350: used as 4000"}));
     EXPECT_EQ(m.GiveBack(10000, Name), QStringList({"Step 2=8350: used as set"}));
+}
+
+// Held step 2 deleted while step 3, not held, stands at the maximum: step 3 moves up with its own
+// value, and nothing of the deleted step's hold goes with it.
+TEST(StepListModel, ADeletedHoldGoesWithItsStep)
+{
+    Lists lists({1000, 8000, 6000, 3000});
+    for (StepListModel* m : {&lists.cycleModel, &lists.valveTrainModel}) {
+        ASSERT_EQ(m->HoldTo(6000, Name), QStringList{"Step 2=8000: used as 6000"});
+        m->Delete(2);
+        EXPECT_EQ(InUse(m->AsSet(), m->Count()), (std::vector<int16_t>{1000, 6000, 3000}));
+        EXPECT_TRUE(m->GiveBack(10000, Name).isEmpty());
+        EXPECT_EQ(InUse(m->Rpm(), m->Count()), (std::vector<int16_t>{1000, 6000, 3000}));
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -386,4 +387,41 @@ TEST(StepsHold, AHoldTellsOnlyTheStepsInUseWithTheValuesSet) {
         for (const QString& t : told) EXPECT_FALSE(t.contains("=6000")) << t.toStdString();
         basMorvanel::MaxRPM = 10000;
     }
+}
+
+// The drive's scale at 4000 holds steps 2 and 3; Change All adds 500 on both pages: what the page shows
+// and the message tells is what the save writes.
+TEST(StepsHold, AChangeOfEveryStepSavesWhatItShowsAndTells) {
+    HoldFixture fx(nullptr);
+    fx.SetSteps({3000, 5000, 8000}, {0, 3000, 5000, 8000});
+    basMorvanel::MaxRPM = 4000;
+    fx.cfg->HoldStepsToMaximum(4000);
+    fx.scripted.Clear();
+    fx.cp().txtCycleChangeAll->setText("500");
+    fx.cp().optCycleChange[2]->click();  // add
+    fx.vp().txtVTChangeAll->setText("500");
+    fx.vp().optVTChange[2]->click();
+    EXPECT_EQ(fx.scripted.MessageTexts(),
+              QStringList(2, QStringLiteral("2 of 3 steps would pass the working maximum and are set to 4000 RPM.")));
+    const std::vector<int16_t> shown{0, 3500, 4000, 4000};
+    EXPECT_EQ(fx.cp().Steps().Rpm(), shown);
+    EXPECT_EQ(fx.vp().Steps().Rpm(), shown);
+    ASSERT_TRUE(fx.cp().SaveCycleOptions());
+    ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
+    records::CycleConfiguration cycle;
+    CycleFileContext context = fx.cfg->FileContext();
+    context.maxRPM = 30000;
+    ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
+    EXPECT_EQ(cycle.steps.RPM, shown);
+    records::ValveTrainConfiguration valveTrain;
+    ASSERT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
+                                                 fx.cfg->DefaultValveTrainRpm(), 30000),
+              records::ConfigRead::Read);
+    EXPECT_EQ(valveTrain.stepRPM, shown);
+    // Nothing is held any more: a rise gives nothing back.
+    fx.scripted.Clear();
+    basMorvanel::MaxRPM = 10000;
+    fx.cfg->GiveBackSteps(10000);
+    EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty());
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM, shown);
 }
