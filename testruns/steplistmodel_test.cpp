@@ -13,23 +13,16 @@ QString Name(int n) { return QStringLiteral("Step %1").arg(n); }
 
 // Both forms of a page's step list over the same speeds: a cycle's steps, a valve-train's RPMs.
 struct Lists {
-    records::CycleSteps cycle;
-    int16_t cycleCount = 0;
-    std::vector<int16_t> valveTrain;
-    int16_t valveTrainCount = 0;
-    StepListModel cycleModel{&cycle, &cycleCount};
-    StepListModel valveTrainModel{&valveTrain, &valveTrainCount};
+    StepListModel cycleModel{StepListModel::Kind::Cycle};
+    StepListModel valveTrainModel{StepListModel::Kind::ValveTrain};
 
     explicit Lists(const std::vector<int16_t>& rpm)
     {
         records::CycleSteps steps;
         steps.Resize(static_cast<int>(rpm.size()));
         std::copy(rpm.begin(), rpm.end(), steps.RPM.begin() + 1);
-        cycleCount = valveTrainCount = static_cast<int16_t>(rpm.size());
-        cycleModel.Replace(steps);
-        std::vector<int16_t> table{0};
-        table.insert(table.end(), rpm.begin(), rpm.end());
-        valveTrainModel.Replace(table);
+        for (StepListModel* m : {&cycleModel, &valveTrainModel})
+            m->Replace(steps, static_cast<int>(rpm.size()), {});
     }
 };
 

@@ -6,7 +6,6 @@
 #include "controls/plotvane/graph.h"
 #include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
-#include "widgets/listvieweditor.h"
 
 #include <QFile>
 #include <algorithm>
@@ -15,7 +14,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -33,11 +32,7 @@ struct GraphedScreens : ports::TestScreens {
     }
 };
 
-std::vector<int> Column(QTreeWidget* list) {
-    std::vector<int> rpm;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) rpm.push_back(list->topLevelItem(i)->text(1).toInt());
-    return rpm;
-}
+std::vector<int> Column(const StepListView* list) { return Pages::Column(list); }
 
 // Every point of the step graph lies within its frame (0 to Ymax).
 void ExpectWithinFrame(Graph* g, int points) {
@@ -79,10 +74,10 @@ TEST(StepsHold, AFallHoldsEveryStepAboveItInForceAndOnThePages) {
     fx.cfg->HoldStepsToMaximum(6000);
 
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
-    EXPECT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
+    EXPECT_EQ(fx.cp().Steps().Rpm(), (std::vector<int16_t>{0, 1000, 5000, 6000}));
     EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), (std::vector<int>{1000, 5000, 6000}));
     EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, (std::vector<int16_t>{0, 2000, 6000, 6000}));
-    EXPECT_EQ(fx.vp().VTdbRPM, (std::vector<int16_t>{0, 2000, 6000, 6000}));
+    EXPECT_EQ(fx.vp().Steps().Rpm(), (std::vector<int16_t>{0, 2000, 6000, 6000}));
     EXPECT_EQ(Column(fx.vp().lvVTRPMSteps), (std::vector<int>{2000, 6000, 6000}));
     EXPECT_EQ(screens.stepRPM, (std::vector<int16_t>{1000, 5000, 6000}));
     ExpectWithinFrame(fx.cp().CycleGraph, 3);
@@ -116,13 +111,13 @@ TEST(StepsHold, AFallHoldsEveryStepAboveItInForceAndOnThePages) {
 TEST(StepsHold, UnsavedStepsOnAPageAreHeldAndListedApart) {
     GraphedScreens screens;
     HoldFixture fx(&screens);
-    fx.cp().Edit.steps.RPM[1] = 9000;  // typed on the page, not saved
+    fx.cp().Steps().SetRpm(1, 9000);  // typed on the page, not saved
     fx.cp().CycleOptionsChanged = true;
     basMorvanel::MaxRPM = 7000;
     fx.cfg->HoldStepsToMaximum(7000);
 
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 7000}));
-    EXPECT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 7000, 5000, 7000}));
+    EXPECT_EQ(fx.cp().Steps().Rpm(), (std::vector<int16_t>{0, 7000, 5000, 7000}));
     EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), (std::vector<int>{7000, 5000, 7000}));
     EXPECT_TRUE(fx.cp().CycleOptionsChanged);
     const QStringList told = fx.scripted.MessageTexts();
@@ -143,7 +138,7 @@ TEST(StepsHold, AnUnsavedStepAloneAboveTheMaximumIsHeldOnItsPage) {
     GraphedScreens screens;
     HoldFixture fx(&screens);
     fx.SetSteps({1000, 5000, 6000}, {0, 2000, 6000, 6000});
-    fx.cp().Edit.steps.RPM[2] = 9000;  // typed on the page, not saved
+    fx.cp().Steps().SetRpm(2, 9000);  // typed on the page, not saved
     fx.cp().CycleOptionsChanged = true;
     fx.scripted.Clear();
     basMorvanel::MaxRPM = 7000;
@@ -163,7 +158,7 @@ TEST(StepsHold, ARiseGivesBackWhatWasSetUpToTheNewMaximum) {
     HoldFixture fx(&screens);
     basMorvanel::MaxRPM = 4000;
     fx.cfg->HoldStepsToMaximum(4000);
-    fx.vp().VTdbRPM[3] = 3000;  // typed on the page after the hold
+    fx.vp().Steps().SetRpm(3, 3000);  // typed on the page after the hold
     fx.vp().ValveTrainOptionsChanged = true;
     fx.scripted.Clear();
     const struct {
@@ -191,11 +186,11 @@ TEST(StepsHold, ARiseGivesBackWhatWasSetUpToTheNewMaximum) {
         basMorvanel::MaxRPM = r.maximum;
         fx.cfg->GiveBackSteps(r.maximum);
         EXPECT_EQ(fx.cfg->Cycle().steps.RPM, r.cycle);
-        EXPECT_EQ(fx.cp().Edit.steps.RPM, r.cycle);
+        EXPECT_EQ(fx.cp().Steps().Rpm(), r.cycle);
         EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), std::vector<int>(r.cycle.begin() + 1, r.cycle.end()));
         EXPECT_EQ(screens.stepRPM, std::vector<int16_t>(r.cycle.begin() + 1, r.cycle.end()));
         EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, r.valveTrain);
-        EXPECT_EQ(fx.vp().VTdbRPM, r.valveTrainPage);
+        EXPECT_EQ(fx.vp().Steps().Rpm(), r.valveTrainPage);
         EXPECT_EQ(fx.scripted.MessageTexts().size(), r.boxes) << fx.scripted.MessageTexts().join('|').toStdString();
         if (!r.told.isEmpty()) EXPECT_EQ(fx.scripted.MessageTexts(), r.told);
         fx.scripted.Clear();
@@ -278,38 +273,27 @@ TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
         std::function<void(ValveTrainOptionsPage&)> valveTrain;
         std::vector<int16_t> cycleFile, valveTrainFile;
     } cases[] = {
-        {"step 2 typed as held",
-         [](CycleOptionsPage& p) {
-             p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(1));
-             QTest::keyClick(p.lvCycleRPMSteps, Qt::Key_Return);
-             p.txtCycleRPM->setText("2000");
-             p.Editor().LostFocus();
-         },
-         [](ValveTrainOptionsPage& p) {
-             p.lvVTRPMSteps->setCurrentItem(p.lvVTRPMSteps->topLevelItem(1));
-             QTest::keyClick(p.lvVTRPMSteps, Qt::Key_Return);
-             p.txtVTRPM->setText("2000");
-             p.Editor().LostFocus();
-         },
-         {0, 1000, 2000, 8000}, {0, 2000, 2000, 9000}},
+        {"step 2 typed as held", [](CycleOptionsPage& p) { Pages::TypeStep(p.lvCycleRPMSteps, 2, "2000"); },
+         [](ValveTrainOptionsPage& p) { Pages::TypeStep(p.lvVTRPMSteps, 2, "2000"); }, {0, 1000, 2000, 8000},
+         {0, 2000, 2000, 9000}},
         {"step 2 deleted",
          [](CycleOptionsPage& p) {
-             p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(1));
-             p.DeleteClicked();
+             p.lvCycleRPMSteps->SetCurrentStep(2);
+             p.btnCycleDelete->click();
          },
          [](ValveTrainOptionsPage& p) {
-             p.lvVTRPMSteps->setCurrentItem(p.lvVTRPMSteps->topLevelItem(1));
-             p.DeleteClicked();
+             p.lvVTRPMSteps->SetCurrentStep(2);
+             p.btnVTDeleteRPM->click();
          },
          {0, 1000, 8000}, {0, 2000, 9000}},
         {"a copy of step 2 inserted",
          [](CycleOptionsPage& p) {
-             p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(1));
-             p.InsertClicked();
+             p.lvCycleRPMSteps->SetCurrentStep(2);
+             p.btnCycleInsert->click();
          },
          [](ValveTrainOptionsPage& p) {
-             p.lvVTRPMSteps->setCurrentItem(p.lvVTRPMSteps->topLevelItem(1));
-             p.InsertClicked();
+             p.lvVTRPMSteps->SetCurrentStep(2);
+             p.btnVTInsertRPM->click();
          },
          {0, 1000, 5000, 2000, 8000}, {0, 2000, 7000, 2000, 9000}},
         {"the count cut to 2 and set back to 3",
@@ -331,8 +315,8 @@ TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
         HoldFixture fx(nullptr);
         basMorvanel::MaxRPM = 2000;
         fx.cfg->HoldStepsToMaximum(2000);
-        ASSERT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 1000, 2000, 2000}));
-        ASSERT_EQ(fx.vp().VTdbRPM, (std::vector<int16_t>{0, 2000, 2000, 2000}));
+        ASSERT_EQ(fx.cp().Steps().Rpm(), (std::vector<int16_t>{0, 1000, 2000, 2000}));
+        ASSERT_EQ(fx.vp().Steps().Rpm(), (std::vector<int16_t>{0, 2000, 2000, 2000}));
         fx.scripted.Clear();
         c.cycle(fx.cp());
         c.valveTrain(fx.vp());
