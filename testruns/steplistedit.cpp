@@ -96,16 +96,6 @@ QString ChangeAllMessage(const ChangeAllOutcome& outcome, int32_t maxRPM)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-bool InsertStep(std::vector<int16_t>& rpm, int k, int n, int maxSteps)
-{
-    if (k < 1 || k > n || n + 1 > maxSteps)
-        return false;
-    Ensure(rpm, n);
-    InsertAfter(rpm, k);
-    rpm[0] = 0;
-    return true;
-}
-
 bool InsertStep(records::CycleSteps& s, int k, int n, int maxSteps)
 {
     if (k < 1 || k > n || n + 1 > maxSteps)
@@ -117,16 +107,6 @@ bool InsertStep(records::CycleSteps& s, int k, int n, int maxSteps)
     s.CollectData.insert(s.CollectData.begin() + k + 1, static_cast<bool>(s.CollectData[k]));
     s.Ramp.assign(upper + 2, 0);
     s.RampNoFeedback.assign(upper + 2, 0);
-    return true;
-}
-
-bool DeleteStep(std::vector<int16_t>& rpm, int k, int n)
-{
-    if (k < 1 || k > n || n <= 1)
-        return false;
-    Ensure(rpm, n);
-    EraseAt(rpm, k);
-    rpm[0] = 0;
     return true;
 }
 
@@ -142,14 +122,6 @@ bool DeleteStep(records::CycleSteps& s, int k, int n)
     s.Ramp.assign(upper, 0);
     s.RampNoFeedback.assign(upper, 0);
     return true;
-}
-
-void ApplyStepCount(std::vector<int16_t>& rpm, int count, int oldCount, bool useLastRPM)
-{
-    Ensure(rpm, count);
-    if (useLastRPM && oldCount >= 1 && oldCount < static_cast<int>(rpm.size()))
-        for (int i = oldCount + 1; i <= count; ++i)
-            rpm[i] = rpm[oldCount];
 }
 
 void ApplyStepCount(records::CycleSteps& s, int count, int oldCount, bool useLastRPM)
