@@ -60,6 +60,21 @@ struct HoldFixture : Pages {
         cfg->SetupCycleConfigurations(true);
         cfg->SetupValveTrainConfigurations(true);
     }
+    // The steps both configuration files hold, as set (read past any working maximum).
+    struct Written {
+        std::vector<int16_t> cycle, valveTrain;
+    };
+    Written FilesAsSet() {
+        records::CycleConfiguration cycle;
+        CycleFileContext context = cfg->FileContext();
+        context.maxRPM = 30000;
+        EXPECT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
+        records::ValveTrainConfiguration valveTrain;
+        EXPECT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
+                                                     cfg->DefaultValveTrainRpm(), 30000),
+                  records::ConfigRead::Read);
+        return {cycle.steps.RPM, valveTrain.stepRPM};
+    }
 };
 
 }  // namespace
@@ -206,16 +221,9 @@ TEST(StepsHold, ASaveWritesTheStepsAsSet) {
     fx.cfg->HoldStepsToMaximum(4000);
     ASSERT_TRUE(fx.cp().SaveCycleOptions());
     ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
-    records::CycleConfiguration cycle;
-    CycleFileContext context = fx.cfg->FileContext();
-    context.maxRPM = 30000;
-    ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
-    EXPECT_EQ(cycle.steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 8000}));
-    records::ValveTrainConfiguration valveTrain;
-    ASSERT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
-                                                 fx.cfg->DefaultValveTrainRpm(), 30000),
-              records::ConfigRead::Read);
-    EXPECT_EQ(valveTrain.stepRPM, (std::vector<int16_t>{0, 2000, 7000, 9000}));
+    const HoldFixture::Written written = fx.FilesAsSet();
+    EXPECT_EQ(written.cycle, (std::vector<int16_t>{0, 1000, 5000, 8000}));
+    EXPECT_EQ(written.valveTrain, (std::vector<int16_t>{0, 2000, 7000, 9000}));
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 4000, 4000}));
     EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, (std::vector<int16_t>{0, 2000, 4000, 4000}));
 
@@ -322,16 +330,9 @@ TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
         c.valveTrain(fx.vp());
         ASSERT_TRUE(fx.cp().SaveCycleOptions());
         ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
-        records::CycleConfiguration cycle;
-        CycleFileContext context = fx.cfg->FileContext();
-        context.maxRPM = 30000;
-        ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
-        EXPECT_EQ(cycle.steps.RPM, c.cycleFile);
-        records::ValveTrainConfiguration valveTrain;
-        ASSERT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
-                                                     fx.cfg->DefaultValveTrainRpm(), 30000),
-                  records::ConfigRead::Read);
-        EXPECT_EQ(valveTrain.stepRPM, c.valveTrainFile);
+        const HoldFixture::Written written = fx.FilesAsSet();
+        EXPECT_EQ(written.cycle, c.cycleFile);
+        EXPECT_EQ(written.valveTrain, c.valveTrainFile);
         basMorvanel::MaxRPM = 10000;
     }
 }
@@ -392,16 +393,9 @@ TEST(StepsHold, AChangeOfEveryStepSavesWhatItShowsAndTells) {
     EXPECT_EQ(fx.vp().Steps().Rpm(), shown);
     ASSERT_TRUE(fx.cp().SaveCycleOptions());
     ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
-    records::CycleConfiguration cycle;
-    CycleFileContext context = fx.cfg->FileContext();
-    context.maxRPM = 30000;
-    ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
-    EXPECT_EQ(cycle.steps.RPM, shown);
-    records::ValveTrainConfiguration valveTrain;
-    ASSERT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
-                                                 fx.cfg->DefaultValveTrainRpm(), 30000),
-              records::ConfigRead::Read);
-    EXPECT_EQ(valveTrain.stepRPM, shown);
+    const HoldFixture::Written written = fx.FilesAsSet();
+    EXPECT_EQ(written.cycle, shown);
+    EXPECT_EQ(written.valveTrain, shown);
     // Nothing is held any more: a rise gives nothing back.
     fx.scripted.Clear();
     basMorvanel::MaxRPM = 10000;

@@ -1,7 +1,8 @@
 #pragma once
 // The valve-train options page: description, step count and step list with its graph, revolutions,
 // dwell, the "Signal Options" frame (displacement and velocity signals), the graph properties and the
-// hidden test-type box. It edits a working copy (Edit with VTdbRPM) of the configuration in force.
+// hidden test-type box. It edits a working copy of the configuration in force: the options in Edit, the
+// steps in the step list's model.
 #include "records/checkinfo.h"
 #include "records/valvetraininfo.h"
 #include "testruns/heldsteps.h"
