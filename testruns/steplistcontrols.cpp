@@ -96,8 +96,8 @@ void StepListPart::Insert()
     // A step is inserted only while the count box has a next entry.
     if (countBox_->currentIndex() + 1 >= countBox_->count() || !model.InsertAfter(k))
         return;
+    // The view keeps the step copied current.
     ShowCount();
-    list->SetCurrentStep(k);
     if (onCounted)
         onCounted();
 }
@@ -109,10 +109,8 @@ void StepListPart::Delete()
     const int k = list->CurrentStep();
     if (!model.Delete(k))
         return;
+    // The view makes the row at the deleted step's place current (the last row when it was the last).
     ShowCount();
-    // The row at the deleted step's place is current (the first row keeps the list's own).
-    if (k > 1)
-        list->SetCurrentStep(std::min(k, model.Count()));
     if (onCounted)
         onCounted();
 }

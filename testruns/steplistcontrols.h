@@ -56,7 +56,7 @@ public:
 
     // The count box's choice, or its text on Enter: the count set, new steps copying the last one.
     void CountChosen();
-    // A copy of the current step after it; the count box and the current row follow.
+    // A copy of the current step after it; the count box follows.
     void Insert();
     // The current step deleted (never the last one left); the row at its place becomes current.
     void Delete();
