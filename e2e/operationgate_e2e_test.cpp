@@ -491,7 +491,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
     QTreeWidget* const dbList = db->Page().lvDatabase;
     QTreeView* const dbTree = db->Page().tvDatabaseNew;
     const QPersistentModelIndex dbFolder = dbTree->currentIndex();
-    QTreeWidget* const steps = w.Ui().picCycleConfiguration->findChild<QTreeWidget*>();
+    QTreeView* const steps = w.Ui().picCycleConfiguration->findChild<QTreeView*>(QStringLiteral("lvCycleRPMSteps"));
     const int from = Received(log).lines;
 
     // The targets judged by the gate, wherever they are: own (admitted) or not (dropped).

@@ -70,7 +70,7 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
         };
     }
     c.optionsMenu = [this](QWidget* w, QPoint at) { ShowOptionsFileMenu(w, at); };
-    c.stepsSaved = [this] { cycleHeld_ = cyclePage_->Steps().Held(); };
+    c.held = &cycleHeld_;
     cyclePage_ = std::make_unique<CycleOptionsPage>(std::move(c));
 
     ValveTrainOptionsContext v;
@@ -78,6 +78,8 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
     v.host = ctx_.valveTrainHost;
     v.current = &valveTrain_;
     v.optionsMenu = [this](QWidget* w, QPoint at) { ShowOptionsFileMenu(w, at); };
+    v.held = &valveTrainHeld_;
+    v.checkInfo = [this] { return ValveTrainCheckInfo(); };
     vtPage_ = std::make_unique<ValveTrainOptionsPage>(std::move(v));
 
     // Until a file is read, its configuration in force is the defaults: a page never shows blank fields.
@@ -85,8 +87,8 @@ Configurations::Configurations(ConfigurationsContext ctx, QObject* parent) : QOb
     valveTrain_ = ValveTrainDefaults();
 
     // Both pages' operation buttons are cleared by a completed change-all on either page.
-    cyclePage_->onChangeAllDone = [this] { vtPage_->ClearChangeOptions(); };
-    vtPage_->onChangeAllDone = [this] { cyclePage_->ClearChangeOptions(); };
+    cyclePage_->StepParts().onChangeAllDone = [this] { vtPage_->StepParts().ClearChangeButtons(); };
+    vtPage_->StepParts().onChangeAllDone = [this] { cyclePage_->StepParts().ClearChangeButtons(); };
 
     mnuOption = new QMenu(ctx_.cycleHost);
     mnuOption->setObjectName(QStringLiteral("mnuOption"));
@@ -261,8 +263,11 @@ void Configurations::ShowFileNotes()
     vtPage_->ShowFileNote();
 }
 
-void Configurations::SetupCycleConfigurations(bool clearList) { SetupCyclePage(clearList); }
-void Configurations::SetupValveTrainConfigurations(bool clearList) { SetupValveTrainPage(clearList); }
+void Configurations::SetupCycleConfigurations(bool clearList) { cyclePage_->SetupCycleConfigurations(clearList); }
+void Configurations::SetupValveTrainConfigurations(bool clearList)
+{
+    vtPage_->SetupValveTrainConfigurations(clearList);
+}
 
 bool Configurations::CheckChangesOptions(bool& changed, const std::function<bool()>& save,
                                          const std::function<void()>& reread)
@@ -281,15 +286,15 @@ bool Configurations::CheckChangesCycleOptions()
 {
     return CheckChangesOptions(cyclePage_->CycleOptionsChanged, [this] { return cyclePage_->SaveCycleOptions(); }, [this] {
         ReadCycleInfo(basMorvanel::CycleConfigurationsFile);
-        SetupCyclePage(true);
+        cyclePage_->SetupCycleConfigurations(true);
     });
 }
 
 bool Configurations::CheckChangesValveTrainOptions()
 {
-    return CheckChangesOptions(vtPage_->ValveTrainOptionsChanged, [this] { return SaveValveTrainOptions(); }, [this] {
+    return CheckChangesOptions(vtPage_->ValveTrainOptionsChanged, [this] { return vtPage_->SaveValveTrainOptions(); }, [this] {
         ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile);
-        SetupValveTrainPage(true);
+        vtPage_->SetupValveTrainConfigurations(true);
     });
 }
 
@@ -298,35 +303,6 @@ bool Configurations::CheckChangesOfPage(OptionsPage page)
     return page == OptionsPage::Cycle ? CheckChangesCycleOptions() : CheckChangesValveTrainOptions();
 }
 
-bool Configurations::SaveValveTrainOptions()
-{
-    vtPage_->UpdateValveTrainSignalData();
-    if (!vtPage_->CheckRevolutionsToAverage(vtPage_->Edit))
-        return false;  // nothing stored or put in force; the page keeps the edit
-    if (!core::MayWriteOverUnread(basMorvanel::ValveTrainConfigurationsFile, QStringLiteral("the valve-train options")))
-        return false;  // nothing written; the edits stay marked as unsaved
-    const records::ValveTrainConfiguration previous = valveTrain_;
-    valveTrain_.info = vtPage_->Edit;
-    valveTrain_.stepRPM = vtPage_->VTdbRPM;
-    valveTrain_.stepRPM.resize(std::max<size_t>(1, std::min<size_t>(valveTrain_.stepRPM.size(), valveTrain_.info.NumberOfSteps + 1)));
-    QString error;
-    // The file gets the steps as set; those held stay held in force.
-    records::ValveTrainConfiguration written = valveTrain_;
-    written.stepRPM = vtPage_->Steps().Held().AsSet(valveTrain_.stepRPM);
-    const bool ok = records::WriteValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, written,
-                                                         ValveTrainCheckInfo(), &error);
-    valveTrain_.info = written.info;  // the sample counts the writer worked out
-    if (ok)
-        valveTrainHeld_ = vtPage_->Steps().Held();
-    if (!ok) {
-        valveTrain_ = previous;  // the options in force stay as saved
-        // The edits stay marked as unsaved.
-        Report(dialogs::FailureText(QStringLiteral("The valve-train options were not saved."), error));
-    } else {
-        vtPage_->ValveTrainOptionsChanged = false;
-        vtPage_->ShowFileNote();
-    }
-    return ok;
-}
+bool Configurations::SaveValveTrainOptions() { return vtPage_->SaveValveTrainOptions(); }
 
 }  // namespace testruns

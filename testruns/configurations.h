@@ -84,7 +84,7 @@ public:
     void mnuOptionFile_Click(int index);
     void FileOpenOptions();
     bool GetOptionsFileToSave(QString& fileName);
-    // Valve-train "Save Options": the working copy becomes the options in force and is written.
+    // Valve-train "Save Options" (the page's save).
     bool SaveValveTrainOptions();
 
     // The working maximum fell to maxRPM: every step above it, in the configurations in force and in
@@ -133,11 +133,8 @@ private:
     // A configuration read whole: its steps in use are held anew to the working maximum; the lines told.
     static QStringList HoldRead(std::vector<int16_t>& rpm, int count, StepsHeldToMaximum& held,
                                 const StepsHeldToMaximum::StepName& name);
-    // The page is filled from the configuration in force: it takes its holds.
-    void SetupCyclePage(bool clearList);
-    void SetupValveTrainPage(bool clearList);
-    // The steps of the configurations in force held to the working maximum (the pages' models hold
-    // their own).
+    // The steps of the configurations in force held to the working maximum; a page is filled with them
+    // and its save gives them back (the pages' models hold their own).
     StepsHeldToMaximum cycleHeld_, valveTrainHeld_;
 
     ConfigurationsContext ctx_;

@@ -26,18 +26,6 @@ QStringList Configurations::HoldRead(std::vector<int16_t>& rpm, int count, Steps
     return held.HoldTo(rpm, count, basMorvanel::MaxRPM, name);
 }
 
-void Configurations::SetupCyclePage(bool clearList)
-{
-    cyclePage_->SetupCycleConfigurations(clearList);
-    cyclePage_->Steps().SetHeld(cycleHeld_);
-}
-
-void Configurations::SetupValveTrainPage(bool clearList)
-{
-    vtPage_->SetupValveTrainConfigurations(clearList);
-    vtPage_->Steps().SetHeld(valveTrainHeld_);
-}
-
 QString Configurations::CycleStepName(int n)
 {
     const records::CycleStepValue& v = records::kCycleStepValues[0];  // the steps' RPMs
@@ -66,10 +54,6 @@ Configurations::StepLines Configurations::PassSteps(StepPass pass, int32_t maxRP
     const bool valveTrainEdited = vtPage_->ValveTrainOptionsChanged;
     const QStringList cyclePage = page(cyclePage_->Steps(), CycleStepName);
     const QStringList valveTrainPage = page(vtPage_->Steps(), ValveTrainStepName);
-    if (!lines.cycle.isEmpty() || !cyclePage.isEmpty())
-        cyclePage_->ShowSteps();
-    if (!lines.valveTrain.isEmpty() || !valveTrainPage.isEmpty())
-        vtPage_->ShowSteps();
     if (!lines.cycle.isEmpty() && ctx_.screens)
         ctx_.screens->UpdateRPMGraphs(cycle_.info.NumberOfSteps, cycle_.steps.RPM, cycle_.info.NumberOfCycles > 1);
     if (cycleEdited)

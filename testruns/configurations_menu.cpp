@@ -77,7 +77,7 @@ void Configurations::mnuOptionFile_Click(int index)
         if (cycle)
             cyclePage_->SaveCycleOptions();
         else
-            SaveValveTrainOptions();
+            vtPage_->SaveValveTrainOptions();
         break;
     case 4: {
         QString file;
@@ -90,19 +90,14 @@ void Configurations::mnuOptionFile_Click(int index)
         bool ok = true;
         if (cycle) {
             cyclePage_->EndDelayReadEntry();
-            cyclePage_->CalculateRampNumbers();
-            records::CycleConfiguration copy = cyclePage_->Edit;
-            copy.CycleInitialRamp = cycle_.CycleInitialRamp;
+            records::CycleConfiguration copy = cyclePage_->Shown();
             copy.steps.RPM = cyclePage_->Steps().AsSet();
             ok = SaveCycleReplacing(file, copy, FileContext(), &error);
         } else {
             vtPage_->UpdateValveTrainSignalData();
-            records::ValveTrainConfiguration copy;
-            copy.info = vtPage_->Edit;
+            records::ValveTrainConfiguration copy = vtPage_->Shown();
             copy.stepRPM = vtPage_->Steps().AsSet();
-            copy.DynamicDurationLift = valveTrain_.DynamicDurationLift;
-            ok = records::WriteValveTrainInformation(file, copy,
-                                                      ValveTrainCheckInfo(), &error);
+            ok = records::WriteValveTrainInformation(file, copy, ValveTrainCheckInfo(), &error);
             vtPage_->Edit = copy.info;  // the sample counts the writer worked out
         }
         if (!ok)
@@ -183,7 +178,7 @@ void Configurations::FileOpenOptions()
         cycle_ = read;
         // Steps above the working maximum are held to it, told, and kept as set for a save.
         ReportAdjusted(file, {}, HoldRead(cycle_.steps.RPM, cycle_.info.NumberOfSteps, cycleHeld_, CycleStepName));
-        SetupCyclePage(true);
+        cyclePage_->SetupCycleConfigurations(true);
         cyclePage_->CycleOptionsChanged = true;
         return;
     }
@@ -197,7 +192,7 @@ void Configurations::FileOpenOptions()
         return;
     valveTrain_ = read;
     ReportAdjusted(file, {}, HoldRead(valveTrain_.stepRPM, valveTrain_.info.NumberOfSteps, valveTrainHeld_, ValveTrainStepName));
-    SetupValveTrainPage(true);
+    vtPage_->SetupValveTrainConfigurations(true);
     vtPage_->ValveTrainOptionsChanged = true;
 }
 
@@ -217,9 +212,9 @@ bool Configurations::ConvertOldCycleConfigFile(const QString& file)
     // Converted as set: the working maximum holds the steps when the file is read.
     records::OldReadCycleInformation(file, old, FileContext().defaultRpm, kUnheld, &error);
     // Only the file changes: the page and the options in force take it when it is read.
-    records::CycleConfiguration converted = cyclePage_->Edit;
+    records::CycleConfiguration converted;
     converted.info = old.info;
-    converted.info.Reserved = cyclePage_->Edit.info.Reserved;
+    converted.info.Reserved = cyclePage_->Edit.Reserved;
     converted.steps = old.steps;
     converted.CycleInitialRamp = old.CycleInitialRamp;
     if (!SaveCycleReplacing(file, converted, FileContext(), &error)) {

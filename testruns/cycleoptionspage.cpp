@@ -13,7 +13,6 @@
 #include "testruns/optionspagekit.h"
 #include "testruns/steplistcontrols.h"
 #include "testruns/steplistedit.h"
-#include "widgets/listvieweditor.h"
 #include "widgets/taborder.h"
 
 #include <QComboBox>
@@ -24,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 #include <utility>
 
 namespace testruns {
@@ -39,7 +37,7 @@ constexpr int kDelayReadMax = 50;
 }  // namespace
 
 CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent)
-    : QObject(parent), ctx_(std::move(ctx)), steps_(std::make_unique<StepListModel>(&Edit.steps, &Edit.info.NumberOfSteps))
+    : QObject(parent), ctx_(std::move(ctx))
 {
     Build();
     BuildSteps();
@@ -114,31 +112,12 @@ void CycleOptionsPage::Build()
                 StopStyleClicked(i);
         });
 
-    const StepEditFrame edit = MakeStepEditFrame(p, {{60, 2805, 4440, 1740}, {630, 930}, 240, 1290, 375},
-                                                 QStringLiteral("txtCycleChangeAll"));
-    FrameMath = edit.frame;
-    txtCycleChangeAll = edit.changeAll;
-    optCycleChange = edit.change;
-    btnCycleInsert = edit.insert;
-    btnCycleDelete = edit.remove;
-    for (int i = 0; i < 4; ++i)
-        connect(optCycleChange[i], &QRadioButton::clicked, this, [this, i] { ChangeAllClicked(i); });
-    connect(btnCycleInsert, &QPushButton::clicked, this, &CycleOptionsPage::InsertClicked);
-    connect(btnCycleDelete, &QPushButton::clicked, this, &CycleOptionsPage::DeleteClicked);
-
-    CycleGraph = new Graph(p);
-    CycleGraph->setObjectName(QStringLiteral("CycleGraph"));
-    CycleGraph->setUserMode(true);
-    CycleGraph->setGeometry(TwipsRect(60, 4605, 4425, 885));
-    lblCycleNotRead = MakeNotReadNote(p, QStringLiteral("lblCycleNotRead"));
-
     connect(txtCycleTestDescription, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (Loading())
             return;
-        Edit.info.Description = vb::FixedText(t, records::kCycleDescriptionWidth);
+        Edit.Description = vb::FixedText(t, records::kCycleDescriptionWidth);
         MarkChanged();
     });
-    OnClick(cmbCycleNumberSteps, [this] { CycleNumberStepsChanged(!InsertingCycleStep); });
     OnClick(cmbCycleNumberCycles, [this] { CycleNumberCyclesChanged(); });
     OnClick(cmbCycleDelayRead, [this] { CycleDelayReadChanged(true); });
     connect(cmbCycleDelayRead->lineEdit(), &QLineEdit::textEdited, this, [this] { CycleDelayReadChanged(false); });
@@ -147,21 +126,16 @@ void CycleOptionsPage::Build()
     OnClick(cmbCycleStopMin, [this] {
         if (Loading())
             return;
-        Edit.info.StopMinute = static_cast<int16_t>(std::max(0, cmbCycleStopMin->currentIndex()));
+        Edit.StopMinute = static_cast<int16_t>(std::max(0, cmbCycleStopMin->currentIndex()));
         MarkChanged();
     });
     OnClick(cmbCycleStopCycles, [this] {
         if (Loading())
             return;
-        Edit.info.StopCycle = static_cast<int16_t>(std::max(0, cmbCycleStopCycles->currentIndex()));
+        Edit.StopCycle = static_cast<int16_t>(std::max(0, cmbCycleStopCycles->currentIndex()));
         MarkChanged();
     });
     p->installEventFilter(this);
-}
-
-void CycleOptionsPage::SetupGraph(int n)
-{
-    SetupStepGraph(CycleGraph, n, Edit.steps.RPM, basMorvanel::MaxRPM, vb::Val(cmbCycleNumberCycles->currentText()) > 1);
 }
 
 void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
@@ -171,10 +145,9 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
     if (clearList) {
         cmbCycleNumberSteps->clear();
         cmbCycleNumberCycles->clear();
-        lvCycleRPMSteps->clear();
     }
     const records::CycleConfiguration& current = *ctx_.current;
-    Edit.info = current.info;
+    Edit = current.info;
     const int n = current.info.NumberOfSteps;
     records::CycleSteps steps;
     steps.Resize(n);
@@ -185,16 +158,15 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
         steps.CollectData[i] = current.steps.CollectData[i];
         steps.DwellTime[i] = current.steps.DwellTime[i];
     }
-    steps_->Replace(steps);
-    Edit.CycleInitialRamp = current.CycleInitialRamp;
-    txtCycleTestDescription->setText(vb::TrimFixed(Edit.info.Description).trimmed());
-    FillNumbers(cmbCycleNumberSteps, 1, Edit.info.MaxNumberSteps);
+    Steps().Replace(steps, n, ctx_.held ? *ctx_.held : StepsHeldToMaximum());
+    txtCycleTestDescription->setText(vb::TrimFixed(Edit.Description).trimmed());
+    FillNumbers(cmbCycleNumberSteps, 1, Edit.MaxNumberSteps);
     SelectNumber(cmbCycleNumberSteps, n);
-    FillNumbers(cmbCycleNumberCycles, 1, Edit.info.MaxNumberCycles);
-    SelectNumber(cmbCycleNumberCycles, Edit.info.NumberOfCycles);
-    const int mode = std::clamp<int>(Edit.info.CycleType, 0, 2);
+    FillNumbers(cmbCycleNumberCycles, 1, Edit.MaxNumberCycles);
+    SelectNumber(cmbCycleNumberCycles, Edit.NumberOfCycles);
+    const int mode = std::clamp<int>(Edit.CycleType, 0, 2);
     optCycleCycleOption[mode]->setChecked(true);
-    const bool realTime = Edit.info.CycleType == records::RealTime;
+    const bool realTime = Edit.CycleType == records::RealTime;
     for (QWidget* c : {static_cast<QWidget*>(cmbCycleDelayRead), static_cast<QWidget*>(cmbCycleNumberAverage),
                        static_cast<QWidget*>(z2), static_cast<QWidget*>(z3)})
         c->setEnabled(!realTime);
@@ -205,25 +177,21 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
     FillNumbers(cmbCycleDelayRead, 0, kDelayReadMax);
     DelayReadRefused = false;
     DelayAtEntryStart.reset();
-    SelectNumber(cmbCycleDelayRead, static_cast<long long>(vb::RoundHalfEven(Edit.info.DelayBeforeRead)));
+    SelectNumber(cmbCycleDelayRead, static_cast<long long>(vb::RoundHalfEven(Edit.DelayBeforeRead)));
     FillNumbers(cmbCycleNumberAverage, 1, 100);
-    SelectNumber(cmbCycleNumberAverage, Edit.info.NumberToAverage);
-    FillNumbers(cmbCycleStopMin, 0, Edit.info.MaxNumberSteps);
-    SelectNumber(cmbCycleStopMin, Edit.info.StopMinute);
-    FillNumbers(cmbCycleStopCycles, 0, Edit.info.MaxNumberCycles);
-    SelectNumber(cmbCycleStopCycles, Edit.info.StopCycle);
-    optStopTest[std::clamp<int>(Edit.info.CycleStopStyle, 0, 1)]->setChecked(true);
-    StopStyleClicked(std::clamp<int>(Edit.info.CycleStopStyle, 0, 1));
+    SelectNumber(cmbCycleNumberAverage, Edit.NumberToAverage);
+    FillNumbers(cmbCycleStopMin, 0, Edit.MaxNumberSteps);
+    SelectNumber(cmbCycleStopMin, Edit.StopMinute);
+    FillNumbers(cmbCycleStopCycles, 0, Edit.MaxNumberCycles);
+    SelectNumber(cmbCycleStopCycles, Edit.StopCycle);
+    optStopTest[std::clamp<int>(Edit.CycleStopStyle, 0, 1)]->setChecked(true);
+    StopStyleClicked(std::clamp<int>(Edit.CycleStopStyle, 0, 1));
     const bool pause = basMorvanel::EnableExtraPauseCycleTest;
     for (QWidget* c : {static_cast<QWidget*>(optStopTest[0]), static_cast<QWidget*>(optStopTest[1]),
                        static_cast<QWidget*>(cmbCycleStopMin), static_cast<QWidget*>(cmbCycleStopCycles),
                        static_cast<QWidget*>(z43), static_cast<QWidget*>(z44)})
         c->setVisible(pause);
-    if (lvCycleRPMSteps->topLevelItemCount() == 0) {
-        FillRows();
-        SetupGraph(n);
-    }
-    CycleGraph->DrawGraph();
+    steps_->SetupGraph();
     ShowFileNote();
     LoadingControls = false;
 }
@@ -246,23 +214,21 @@ void CycleOptionsPage::ClearCycleOptionScreen()
     }
     if (cmbCycleNumberCycles->count() > 0)
         cmbCycleNumberCycles->setCurrentIndex(0);
-    Edit.info.NumberOfCycles = 1;
+    Edit.NumberOfCycles = 1;
     optCycleCycleOption[0]->setChecked(true);
     SelectNumber(cmbCycleDelayRead, 1);
     SelectNumber(cmbCycleNumberAverage, 1);
     SelectNumber(cmbCycleStopMin, 0);
     SelectNumber(cmbCycleStopCycles, 0);
     optStopTest[0]->setChecked(true);
-    Edit.info.DelayBeforeRead = 1;
-    Edit.info.NumberToAverage = 1;
-    Edit.info.StopMinute = 0;
-    Edit.info.StopCycle = 0;
-    Edit.info.CycleStopStyle = records::StopByMinutes;
-    Edit.info.CycleType = records::ManualStep;
-    steps_->SetDefaults(kDefaultSteps);
-    lvCycleRPMSteps->clear();
-    FillRows();
-    SetupGraph(5);
+    Edit.DelayBeforeRead = 1;
+    Edit.NumberToAverage = 1;
+    Edit.StopMinute = 0;
+    Edit.StopCycle = 0;
+    Edit.CycleStopStyle = records::StopByMinutes;
+    Edit.CycleType = records::ManualStep;
+    Steps().SetDefaults(kDefaultSteps);
+    steps_->ShowCount();
 }
 
 bool CycleOptionsPage::SaveCycleOptions()
@@ -273,13 +239,10 @@ bool CycleOptionsPage::SaveCycleOptions()
         return false;  // nothing written; the edits stay marked as unsaved
     records::CycleConfiguration& current = *ctx_.current;
     const records::CycleConfiguration previous = current;
-    current.info = Edit.info;
-    CalculateRampNumbers();
-    current.steps = Edit.steps;
-    current.CycleInitialRamp = previous.CycleInitialRamp;
+    current = Shown();
     QString error;
     records::CycleConfiguration written = current;
-    written.steps.RPM = steps_->AsSet();
+    written.steps.RPM = Steps().AsSet();
     // A file not read is no configuration to update: the save writes the page whole.
     if (!SaveCycleInfo(path, written, ctx_.fileContext ? ctx_.fileContext() : CycleFileContext{}, &error,
                        common::FileNotRead(path) ? CycleSave::Replace : CycleSave::Update)) {
@@ -292,20 +255,26 @@ bool CycleOptionsPage::SaveCycleOptions()
     }
     CycleOptionsChanged = false;
     ShowFileNote();
-    if (ctx_.stepsSaved)
-        ctx_.stepsSaved();
+    if (ctx_.held)
+        *ctx_.held = Steps().Held();
     if (ctx_.afterSave)
         ctx_.afterSave(current, CycleStepsChanged);
     return true;
 }
 
-void CycleOptionsPage::CalculateRampNumbers()
+records::CycleConfiguration CycleOptionsPage::Shown() const
 {
-    if (!ctx_.ramps)
-        return;
-    RampCalculator::Settings s{basMorvanel::MaxRPM, basMorvanel::MaxFrequency, basMorvanel::RatedMotorSpeed};
-    ctx_.ramps->CalculateRampNumbers(Edit.steps, Edit.info.NumberOfSteps, s,
-                                     ctx_.driveConnected && ctx_.driveConnected(), ctx_.readParameter);
+    records::CycleConfiguration shown;
+    shown.info = Edit;
+    shown.info.NumberOfSteps = static_cast<int16_t>(steps_->model.Count());
+    shown.steps = steps_->model.Steps();
+    shown.CycleInitialRamp = ctx_.current->CycleInitialRamp;
+    if (ctx_.ramps) {
+        RampCalculator::Settings s{basMorvanel::MaxRPM, basMorvanel::MaxFrequency, basMorvanel::RatedMotorSpeed};
+        ctx_.ramps->CalculateRampNumbers(shown.steps, shown.info.NumberOfSteps, s,
+                                         ctx_.driveConnected && ctx_.driveConnected(), ctx_.readParameter);
+    }
+    return shown;
 }
 
 void CycleOptionsPage::ModeClicked(int mode)
@@ -313,14 +282,14 @@ void CycleOptionsPage::ModeClicked(int mode)
     if (Loading())
         return;
     MarkChanged();
-    Edit.info.CycleType = static_cast<int16_t>(mode);
+    Edit.CycleType = static_cast<int16_t>(mode);
     const bool realTime = mode == records::RealTime;
     for (QWidget* c : {static_cast<QWidget*>(cmbCycleDelayRead), static_cast<QWidget*>(cmbCycleNumberAverage),
                        static_cast<QWidget*>(z2), static_cast<QWidget*>(z3)})
         c->setEnabled(!realTime);
     if (!realTime && cmbCycleNumberCycles->count() > 0) {
         if (cmbCycleNumberCycles->currentIndex() == 0)
-            Edit.info.NumberOfCycles = 1;
+            Edit.NumberOfCycles = 1;
         cmbCycleNumberCycles->setCurrentIndex(0);
     }
     for (QWidget* c : {static_cast<QWidget*>(cmbCycleNumberCycles), static_cast<QWidget*>(z1),
@@ -334,7 +303,7 @@ void CycleOptionsPage::StopStyleClicked(int style)
 {
     if (!Loading()) {
         MarkChanged();
-        Edit.info.CycleStopStyle = static_cast<int16_t>(style);
+        Edit.CycleStopStyle = static_cast<int16_t>(style);
     }
     cmbCycleStopMin->setEnabled(style == 0);
     z44->setEnabled(style == 0);
@@ -351,16 +320,16 @@ void CycleOptionsPage::CycleDelayReadChanged(bool clickEvent)
         DelayReadRefused = false;
         DelayAtEntryStart.reset();
         if (cmbCycleDelayRead->currentIndex() >= 0)
-            Edit.info.DelayBeforeRead = static_cast<float>(cmbCycleDelayRead->currentIndex());
+            Edit.DelayBeforeRead = static_cast<float>(cmbCycleDelayRead->currentIndex());
         return;
     }
     if (!DelayAtEntryStart)
-        DelayAtEntryStart = Edit.info.DelayBeforeRead;
+        DelayAtEntryStart = Edit.DelayBeforeRead;
     // Above the file's limit a delay would be cut at the next read; a refusal is told when the entry ends.
     const float v = vb::ToSingle(vb::Val(cmbCycleDelayRead->currentText()));
     DelayReadRefused = !(v >= kDelayReadMin && v <= kDelayReadMax);
     if (!DelayReadRefused)
-        Edit.info.DelayBeforeRead = v;
+        Edit.DelayBeforeRead = v;
 }
 
 void CycleOptionsPage::EndDelayReadEntry()
@@ -370,8 +339,8 @@ void CycleOptionsPage::EndDelayReadEntry()
         return;
     // What was typed on the way (5 and 50 before 500) goes with the refused value.
     if (atStart)
-        Edit.info.DelayBeforeRead = *atStart;
-    const QString kept = vb::SingleText(Edit.info.DelayBeforeRead);
+        Edit.DelayBeforeRead = *atStart;
+    const QString kept = vb::SingleText(Edit.DelayBeforeRead);
     cmbCycleDelayRead->setEditText(kept);
     dialogs::MsgBox(QStringLiteral("Delay Before Read takes a number from %1 to %2; it stays %3.")
                         .arg(vb::SingleText(kDelayReadMin), QString::number(kDelayReadMax), kept),
@@ -384,7 +353,7 @@ void CycleOptionsPage::CycleNumberAverageChanged()
         return;
     MarkChanged();
     if (cmbCycleNumberAverage->currentIndex() >= 0)
-        Edit.info.NumberToAverage = static_cast<int16_t>(cmbCycleNumberAverage->currentIndex() + 1);
+        Edit.NumberToAverage = static_cast<int16_t>(cmbCycleNumberAverage->currentIndex() + 1);
 }
 
 void CycleOptionsPage::CycleNumberCyclesChanged()
@@ -394,40 +363,9 @@ void CycleOptionsPage::CycleNumberCyclesChanged()
     MarkChanged();
     CycleStepsChanged = true;
     if (cmbCycleNumberCycles->currentIndex() >= 0)
-        Edit.info.NumberOfCycles = static_cast<int16_t>(cmbCycleNumberCycles->currentIndex() + 1);
-    CycleGraph->setLoopGraph(Edit.info.NumberOfCycles > 1);
+        Edit.NumberOfCycles = static_cast<int16_t>(cmbCycleNumberCycles->currentIndex() + 1);
+    CycleGraph->setLoopGraph(Edit.NumberOfCycles > 1);
     CycleGraph->DrawGraph();
-}
-
-void CycleOptionsPage::CycleNumberStepsChanged(bool clickEvent)
-{
-    if (Loading())
-        return;
-    const int s = static_cast<int>(vb::Val(cmbCycleNumberSteps->currentText()));
-    if (s == Edit.info.NumberOfSteps)
-        return;
-    MarkChanged();
-    CycleStepsChanged = true;
-    const int old = Edit.info.NumberOfSteps;
-    const int count = clickEvent ? s : static_cast<int>(vb::RoundHalfEven(vb::Val(cmbCycleNumberSteps->currentText())));
-    if (count <= 0)
-        return;
-    UpdateCycleRPM(count > old && !InsertingCycleStep, count);
-}
-
-void CycleOptionsPage::UpdateCycleRPM(bool useLastRPM, int numberSteps)
-{
-    steps_->SetCount(numberSteps, useLastRPM);
-    lvCycleRPMSteps->clear();
-    FillRows();
-    SetupGraph(Edit.info.NumberOfSteps);
-}
-
-void CycleOptionsPage::ShowSteps()
-{
-    lvCycleRPMSteps->clear();
-    FillRows();
-    SetupGraph(Edit.info.NumberOfSteps);
 }
 
 QString CycleOptionsPage::StepCountText() const { return cmbCycleNumberSteps->currentText(); }
@@ -437,13 +375,8 @@ void CycleOptionsPage::Layout()
     QWidget* p = ctx_.host;
     const int L = cmbCycleNumberCycles->geometry().right() + 1 + common::TwipsToPixels(50);
     lvCycleRPMSteps->setGeometry(L, common::TwipsToPixels(30), std::max(0, p->width() - L), p->height());
-    const bool seconds = basMorvanel::EnableCycleNumberSeconds;
-    QStringList headers{QStringLiteral("       Step"), QStringLiteral("RPM Set 1")};
-    if (seconds)
-        headers << QStringLiteral("Number Seconds");
-    lvCycleRPMSteps->setColumnCount(headers.size());
-    lvCycleRPMSteps->setHeaderLabels(headers);
-    for (int c = 0; c < headers.size(); ++c)
+    lvCycleRPMSteps->setColumnHidden(StepListModel::SecondsColumn, !basMorvanel::EnableCycleNumberSeconds);
+    for (int c = 0; c <= StepListModel::SecondsColumn; ++c)
         lvCycleRPMSteps->header()->resizeSection(c, lvCycleRPMSteps->width() / 4);
     PlaceGraphAtFoot(CycleGraph, lblCycleNotRead, 0);
     // Tab goes as the page reads, the step list in its column last.

@@ -6,8 +6,8 @@
 #include "records/cycleinfo.h"
 #include "testruns/cycleconfigfile.h"
 #include "testruns/rampcalculation.h"
-#include "testruns/steplistedit.h"
-#include "testruns/steplistmodel.h"
+#include "testruns/heldsteps.h"
+#include "testruns/steplistcontrols.h"
 
 #include <QObject>
 #include <array>
@@ -16,14 +16,12 @@
 #include <memory>
 
 class Graph;
-class ListViewEditor;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
 class QWidget;
 
 namespace core {
@@ -49,8 +47,8 @@ struct CycleOptionsContext {
     std::function<void(const records::CycleConfiguration&, bool cycleStepsChanged)> afterSave;
     // The options menu at a control's position.
     std::function<void(QWidget*, QPoint)> optionsMenu;
-    // The word that the page's steps were saved: the configuration in force takes their holds.
-    std::function<void()> stepsSaved;
+    // The holds of the configuration in force: the page is filled with them and a save gives them back.
+    StepsHeldToMaximum* held = nullptr;
 };
 
 class CycleOptionsPage : public QObject {
@@ -77,8 +75,7 @@ public:
     QPushButton* btnCycleInsert;
     QPushButton* btnCycleDelete;
     Graph* CycleGraph;
-    QTreeWidget* lvCycleRPMSteps;
-    QLineEdit* txtCycleRPM;
+    StepListView* lvCycleRPMSteps;
     QLabel* z1;  // "Number Of Cycles:"
     QLabel* z2;  // "Delay Before Read:"
     QLabel* z3;  // "Number To Average:"
@@ -86,14 +83,12 @@ public:
     QLabel* z44;  // "Minutes"
     QLabel* lblCycleNotRead;  // the configuration file was not read: the page shows the defaults
 
-    // The working copy and the page's flags.
-    records::CycleConfiguration Edit;
+    // The working copy of the options (the steps and their count are the step list's) and the page's flags.
+    records::CycleInfo Edit;
     bool CycleOptionsChanged = false;
     bool CycleStepsChanged = false;
-    bool InsertingCycleStep = false;
     bool DelayReadRefused = false;             // the delay typed last was not taken
     std::optional<float> DelayAtEntryStart;    // the delay before the typing began
-    int16_t EditColumn = 0;
 
     void SetupCycleConfigurations(bool clearList);
     void ClearCycleOptionScreen();
@@ -106,11 +101,6 @@ public:
     void EndDelayReadEntry();
     void CycleNumberAverageChanged();
     void CycleNumberCyclesChanged();
-    void CycleNumberStepsChanged(bool clickEvent);
-    // The count set through the step list; growing with useLastRPM, the new steps copy the last.
-    void UpdateCycleRPM(bool useLastRPM, int numberSteps);
-    // The step list and graph again, after the working copy's steps were held from outside.
-    void ShowSteps();
     // The note that the configuration file in use was not read, shown while it is not.
     void ShowFileNote();
     void ModeClicked(int mode);
@@ -118,25 +108,15 @@ public:
     void Layout();
 
     // The step list.
-    void EditlvCycleRPMEntry(bool useCol3);
-    void ParseCyclelvRPM();
     void SelectAllCycleConfiguration(bool state);
     void InvertSelectionCycleConfiguration();
-    void InsertClicked();
-    void DeleteClicked();
-    void ChangeAllClicked(int operation);
-    void ListDoubleClick(int x);
-    void StepMarker(int point);
-    // Both ramp tables of the working copy from its RPMs.
-    void CalculateRampNumbers();
+    // The options as the page shows them, the steps with both ramp tables worked out.
+    records::CycleConfiguration Shown() const;
 
-    // Clears the four operation buttons; the other page's are cleared through onChangeAllDone.
-    void ClearChangeOptions();
-    std::function<void()> onChangeAllDone;
-    // The step list: every edit of Edit.steps and its count goes through it, with the holds.
-    StepListModel& Steps() { return *steps_; }
-
-    ListViewEditor& Editor() { return *editor_; }
+    // The steps, their list, graph and "Edit RPMs" frame; the other page's operation buttons are
+    // cleared through its onChangeAllDone.
+    StepListPart& StepParts() { return *steps_; }
+    StepListModel& Steps() { return steps_->model; }
     // What the page shows, for the printed listing.
     QString StepCountText() const;
     ports::CycleConfigurationListing Listing() const;
@@ -147,18 +127,12 @@ protected:
 private:
     void Build();
     void BuildSteps();
-    void SetupGraph(int n);
-    void FillRows();
-    // Rows first..last (from 1) and the graph show what the model holds.
-    void ShowRows(int first, int last);
-    void CommitCell();
     void SetLock(bool on);
     bool Loading() const;
     void MarkChanged() { CycleOptionsChanged = true; }
 
     CycleOptionsContext ctx_;
-    std::unique_ptr<ListViewEditor> editor_;
-    std::unique_ptr<StepListModel> steps_;
+    std::unique_ptr<StepListPart> steps_;
 };
 
 }  // namespace testruns

@@ -29,7 +29,10 @@ namespace testruns {
 
 using namespace basMorvanel;
 
-frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent) : QWidget(parent), runs_(runs) {
+frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent)
+    : QWidget(parent), runs_(runs),
+      steps_([&runs]() -> const std::vector<int16_t>& { return runs.Cycle().steps.RPM; },
+             [&runs] { return runs.StepMayBeAsked(); }) {
     setObjectName(QStringLiteral("frmCycleToolbox"));
     MakeToolWindow(this, QStringLiteral("Cycle Tool Box"), 2145, 2670);
     btnPrev = MakeToolButton(this, QString(), QStringLiteral("Previous RPM"), 30, 30, 1035, 735);
@@ -60,8 +63,8 @@ frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent) : QWid
     ComRPM->setValue(0);
     ActRPM->setValue(0);
     runs_.State().CycleStepIndex = 1;
-    stepsAtLoad_ = runs_.Cycle().info.NumberOfSteps;
-    btnNext->setText(StepText(1));
+    steps_.count = runs_.Cycle().info.NumberOfSteps;
+    btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
     core::FitTitle(this, windowTitle() + kPausedCaption);
 }
@@ -71,47 +74,30 @@ frmCycleToolbox::~frmCycleToolbox() {
     CycleToolBoxTop = static_cast<float>(y() * common::TwipsPerPixel);
 }
 
-QString frmCycleToolbox::StepText(int step) const {
-    // The speed that goes out for the step.
-    const auto& rpm = runs_.Cycle().steps.RPM;
-    return step >= 1 && step < static_cast<int>(rpm.size())
-               ? QString::number(drive::GuardedDriveLink::HeldRPM(rpm[static_cast<size_t>(step)]))
-               : QString();
-}
-
-QString frmCycleToolbox::NextStepText(int step) const {
-    // The last step has no next one: Next shows nothing there.
-    return step + 1 <= stepsAtLoad_ ? StepText(step + 1) : QString();
-}
-
 void frmCycleToolbox::TestStarting() {
-    testOn_ = true;
-    stepsOpen_ = false;
+    steps_.Starting();
     EnableButton = false;
     UpdateControls();
 }
 
 void frmCycleToolbox::InitializeToolBox() {
     const int i = runs_.State().CycleStepIndex;
-    btnNext->setText(NextStepText(i));
-    btnPrev->setText(StepText(i));
+    btnNext->setText(steps_.NextText(i));
+    btnPrev->setText(steps_.Text(i));
     tmrRPM->start();
-    testOn_ = true;
-    stepsOpen_ = true;
+    steps_.Opened();
     UpdateControls();
 }
 
-bool frmCycleToolbox::StepsFree() const { return testOn_ && stepsOpen_ && runs_.StepMayBeAsked(); }
-
 void frmCycleToolbox::UpdateControls() {
-    const bool free = StepsFree();
+    const bool free = steps_.Free();
     stepFocus_.SetEnabled(btnNext, free);
     stepFocus_.SetEnabled(btnPrev, free && EnableButton);
     stepFocus_.SetEnabled(txtRPM, free);
     // Stop acts from the start of a manual test to its reset, and through an automatic test (whose
     // steps the box does not take), paused or not.
     const bool automatic = runs_.Cycle().info.CycleType == records::AutomaticStep;
-    btnStop->setEnabled((testOn_ || automatic) && StopMayAct());
+    btnStop->setEnabled((steps_.TestOn() || automatic) && StopMayAct());
 }
 
 void frmCycleToolbox::StepReached() { UpdateControls(); }
@@ -129,11 +115,11 @@ void frmCycleToolbox::SpeedCommanded(qint64 sentAt) {
 void frmCycleToolbox::NextRPM() {
     auto& st = runs_.State();
     // One step at a time, and none while paused.
-    if (!StepsFree() || st.CycleStepIndex + 1 > stepsAtLoad_) return;
+    if (!steps_.Free() || st.CycleStepIndex + 1 > steps_.count) return;
     st.ManualRPMActive = false;
     ++st.CycleStepIndex;
-    btnNext->setText(NextStepText(st.CycleStepIndex));
-    btnPrev->setText(StepText(st.CycleStepIndex - 1));
+    btnNext->setText(steps_.NextText(st.CycleStepIndex));
+    btnPrev->setText(steps_.Text(st.CycleStepIndex - 1));
     EnableButton = true;
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
     UpdateControls();
@@ -141,16 +127,16 @@ void frmCycleToolbox::NextRPM() {
 
 void frmCycleToolbox::PrevRPM() {
     auto& st = runs_.State();
-    if (!StepsFree()) return;
+    if (!steps_.Free()) return;
     st.ManualRPMActive = false;
     if (st.CycleStepIndex - 1 > 1) {
         --st.CycleStepIndex;
-        btnNext->setText(StepText(st.CycleStepIndex + 1));
-        btnPrev->setText(StepText(st.CycleStepIndex - 1));
+        btnNext->setText(steps_.Text(st.CycleStepIndex + 1));
+        btnPrev->setText(steps_.Text(st.CycleStepIndex - 1));
         EnableButton = true;
     } else {
         st.CycleStepIndex = 1;
-        if (stepsAtLoad_ >= 2) btnNext->setText(StepText(2));
+        if (steps_.count >= 2) btnNext->setText(steps_.Text(2));
         btnPrev->setText(QStringLiteral("0"));
         EnableButton = false;
     }
@@ -162,12 +148,11 @@ void frmCycleToolbox::ResetToolBox() {
     // ACT RPM keeps the last reading, with its age, until the stop's own reading comes.
     ComRPM->setValue(0);
     runs_.State().CycleStepIndex = 1;
-    btnNext->setText(StepText(1));
+    btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
     txtRPM->clear();
     tmrRPM->setInterval(kRefreshMs);
-    testOn_ = false;
-    stepsOpen_ = false;
+    steps_.Reset();
     UpdateControls();
     tmrRPM->stop();
 }
@@ -204,7 +189,7 @@ void frmCycleToolbox::ShowActualRPM(int rpm, qint64 tick) {
 }
 
 void frmCycleToolbox::txtRPM_Enter() {
-    if (!StepsFree()) return;
+    if (!steps_.Free()) return;
     // The text stays as typed: one that is no speed from 1 to MaxRPM commands nothing and is told,
     // as in the step list.
     QString refusal;

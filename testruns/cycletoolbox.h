@@ -65,18 +65,11 @@ protected:
 
 private:
     bool StopMayAct() const;
-    // A step (or a collection) may be asked from the tool box now.
-    bool StepsFree() const;
-    QString StepText(int step) const;
-    // The caption of Next at `step`: the following step's RPM, blank at the last step.
-    QString NextStepText(int step) const;
     TestRunSubsystem& runs_;
     StepControlsFocus stepFocus_{this};
-    int stepsAtLoad_ = 0;
+    ToolBoxSteps steps_;
     bool refreshing_ = false;
     qint64 actTick_ = -1;  // when the drive gave the speed ACT RPM shows (-1: known without a reading)
-    bool testOn_ = false;     // a manual test is under way (from its start to the reset)
-    bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones
 };
 
 }  // namespace testruns

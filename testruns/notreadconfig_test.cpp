@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -141,7 +140,7 @@ TEST(NotReadConfiguration, ThePageShowsTheDefaultsOfANewFileAndSaysSo)
             EXPECT_EQ(p.cmbVTRevsCollect->currentText(), "20");
             EXPECT_EQ(p.cmbVTDwellAtRPM->currentText(), "1");
             EXPECT_EQ(p.txtVTTotalTravel->text(), "0.65");
-            EXPECT_EQ(p.lvVTRPMSteps->topLevelItemCount(), 27);
+            EXPECT_EQ(p.lvVTRPMSteps->model()->rowCount(), 27);
         } else {
             EXPECT_EQ(fx.cfg->Cycle(), NewCycleFileRead(fx));
             auto& p = fx.cp();
@@ -149,7 +148,7 @@ TEST(NotReadConfiguration, ThePageShowsTheDefaultsOfANewFileAndSaysSo)
             EXPECT_EQ(p.cmbCycleNumberSteps->currentText(), "31");
             EXPECT_EQ(p.cmbCycleDelayRead->currentText(), "1");
             EXPECT_EQ(p.cmbCycleNumberAverage->currentText(), "20");
-            ASSERT_EQ(p.lvCycleRPMSteps->topLevelItemCount(), 31);
+            ASSERT_EQ(p.lvCycleRPMSteps->model()->rowCount(), 31);
             EXPECT_EQ(fx.CycleCell(31, 1), QString::number(fx.cfg->Cycle().steps.RPM[31]));
             EXPECT_GT(fx.cfg->Cycle().steps.RPM[31], 0);
         }
@@ -352,7 +351,7 @@ TEST(NotReadConfiguration, AnOlderFileInUseIsConvertedOnlyOnYes)
     fx.scripted.QueueAnswer(dialogs::vbNo);
     fx.cfg->mnuOptionFile_Click(1);
     EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Old");
-    EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 2);
+    EXPECT_EQ(fx.cp().lvCycleRPMSteps->model()->rowCount(), 2);
 }
 
 // A file read whole at the start and changed outside the program: read again (as the leave question's

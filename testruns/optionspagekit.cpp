@@ -16,7 +16,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 
 namespace testruns {
@@ -137,54 +137,6 @@ void SetupStepGraph(Graph* graph, int n, const std::vector<int16_t>& rpm, int32_
     graph->DrawGraph();
 }
 
-void FillStepRows(QTreeWidget* list, int n, const std::vector<int16_t>& rpm, const std::vector<int32_t>* seconds)
-{
-    QList<QTreeWidgetItem*> rows;
-    for (int i = 1; i <= n; ++i) {
-        QStringList cells{QString::number(i), QString::number(i < static_cast<int>(rpm.size()) ? rpm[i] : 0)};
-        if (seconds)
-            cells << QString::number(i < static_cast<int>(seconds->size()) ? (*seconds)[i] : 0);
-        auto* row = new QTreeWidgetItem(cells);
-        row->setData(0, Qt::UserRole, i == 1 ? QStringLiteral("Sect") : QStringLiteral("Sect%1").arg(i - 1));
-        rows << row;
-    }
-    list->addTopLevelItems(rows);
-}
-
-namespace {
-class StepKeyFilter : public QObject {
-public:
-    StepKeyFilter(QTreeWidget* list, std::function<void(int)> mark) : QObject(list), list_(list), mark_(std::move(mark)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        const QTreeWidgetItem* row = list_->currentItem();
-        if ((key == Qt::Key_Up || key == Qt::Key_Down) && row) {
-            const double number = std::clamp(vb::RoundHalfEven(vb::Val(row->text(0))), -32767.0, 32766.0);
-            mark_(static_cast<int>(number) + (key == Qt::Key_Up ? -1 : 1));
-        }
-        return false;  // the list moves on as usual
-    }
-
-private:
-    QTreeWidget* list_;
-    std::function<void(int)> mark_;
-};
-}  // namespace
-
-void OnStepMarker(QTreeWidget* list, std::function<void(int)> mark)
-{
-    QObject::connect(list, &QTreeWidget::currentItemChanged, list, [list, mark](QTreeWidgetItem* row) {
-        if (row)
-            mark(list->indexOfTopLevelItem(row) + 1);
-    });
-    list->installEventFilter(new StepKeyFilter(list, std::move(mark)));
-}
-
 namespace {
 class RightReleaseFilter : public QObject {
 public:
@@ -231,15 +183,6 @@ void OnRightRelease(QObject* owner, const QList<QWidget*>& controls, std::functi
             }
         }
     }
-}
-
-void RefuseCellEntry(QTreeWidget* list, int row, int column, const QString& before, const QString& message)
-{
-    QTreeWidgetItem* item = list ? list->topLevelItem(row - 1) : nullptr;
-    if (!item || message.isEmpty())
-        return;
-    item->setText(column, before);
-    dialogs::MsgBox(message, dialogs::vbCritical, dialogs::AppTitle());
 }
 
 }  // namespace testruns

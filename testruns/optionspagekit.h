@@ -1,5 +1,5 @@
 #pragma once
-// Pieces both options pages use: the step graph set-up, the step list's rows and marker, the "click" of a list box
+// Pieces both options pages use: the step graph set-up, the "click" of a list box
 // (a change of its choice, by code or by the operator, and the operator choosing the item already
 // shown), places in twips, and the right-button hook to the options menu.
 #include <QComboBox>
@@ -10,7 +10,6 @@
 #include <vector>
 
 class Graph;
-class QTreeWidget;
 class QWidget;
 class QLabel;
 
@@ -45,18 +44,6 @@ void SelectNumber(QComboBox* box, long long number);
 inline constexpr int kStepGraphGridLines = 10;
 void SetupStepGraph(Graph* graph, int n, const std::vector<int16_t>& rpm, int32_t maxRPM, bool loop);
 void SetStepGraphPoints(Graph* graph, int n, const std::vector<int16_t>& rpm);
-
-// Rows 1..n: the step number and its RPM (and seconds when given), keys "Sect", "Sect1", ...
-void FillStepRows(QTreeWidget* list, int n, const std::vector<int16_t>& rpm, const std::vector<int32_t>* seconds);
-
-// The step marker of a step list: mark(point) with the number of the row that becomes current; Up and
-// Down give the current row's number - 1 or + 1 before the list moves, so at the first and the last
-// row the marker becomes 0 or n + 1.
-void OnStepMarker(QTreeWidget* list, std::function<void(int)> mark);
-
-// A step cell's entry refused (message not empty): the cell keeps its text from before the edit and
-// the operator is told why. Nothing when the message is empty or there is no row.
-void RefuseCellEntry(QTreeWidget* list, int row, int column, const QString& before, const QString& message);
 
 // Installs a filter that calls menu(control, position) when the right button is released over one of
 // the controls (or its viewport), and when the Menu key or Shift+F10 is pressed with the focus on or in one.

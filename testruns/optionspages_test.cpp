@@ -28,7 +28,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -41,7 +40,7 @@ TEST(CycleOptionsPage, NewOptionsThenSaveStoresFiveSteps)
 {
     Pages fx;
     fx.ShowCycle();
-    EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 31);
+    EXPECT_EQ(fx.cp().lvCycleRPMSteps->model()->rowCount(), 31);
     EXPECT_FALSE(fx.cp().CycleOptionsChanged);
     fx.cfg->mnuOptionFile_Click(0);
     EXPECT_TRUE(fx.cp().CycleOptionsChanged);
@@ -73,50 +72,59 @@ TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
     Pages fx;
     fx.ShowCycle();
     auto& p = fx.cp();
-    auto* lv = p.lvCycleRPMSteps;
-    lv->setCurrentItem(lv->topLevelItem(1));
+    StepListView* lv = p.lvCycleRPMSteps;
+    lv->SetCurrentStep(2);
     QTest::keyClick(lv, Qt::Key_Return);  // Enter edits the RPM column
-    ASSERT_TRUE(p.Editor().IsOpen());
-    // A number out of range, text and 0 are refused with a message and the cell keeps its value:
-    // nothing typed is changed into another speed without a word.
-    const int16_t second = p.Edit.steps.RPM[2];
-    const int16_t third = p.Edit.steps.RPM[3];
+    ASSERT_NE(lv->OpenEditor(), nullptr);
+    // A number out of range, text, a negative number and 0 are refused with a message; the step keeps
+    // its value and the editor stays on it, to be typed again, whichever key ended the entry.
+    const int16_t second = p.Steps().Rpm()[2];
     const QString secondCell = fx.CycleCell(2, 1);
-    p.txtCycleRPM->setText("12000");
-    QTest::keyClick(p.txtCycleRPM, Qt::Key_Down);
-    EXPECT_EQ(fx.CycleCell(2, 1), secondCell);
-    EXPECT_EQ(p.Edit.steps.RPM[2], second);
-    ASSERT_TRUE(p.Editor().IsOpen());  // on row 3 now
-    p.txtCycleRPM->setText("-5");
-    QTest::keyClick(p.txtCycleRPM, Qt::Key_Up);
-    EXPECT_EQ(p.Edit.steps.RPM[3], third);
-    p.txtCycleRPM->setText("abc");
-    QTest::keyClick(p.txtCycleRPM, Qt::Key_Down);
-    EXPECT_EQ(p.Edit.steps.RPM[2], second);
-    p.txtCycleRPM->setText("0");
-    QTest::keyClick(p.txtCycleRPM, Qt::Key_Up);
-    EXPECT_EQ(p.Edit.steps.RPM[3], third);
+    for (const auto& [typed, key] : {std::pair{"12000", Qt::Key_Down}, std::pair{"-5", Qt::Key_Up},
+                                     std::pair{"abc", Qt::Key_Return}, std::pair{"0", Qt::Key_Down}}) {
+        SCOPED_TRACE(typed);
+        ASSERT_NE(lv->OpenEditor(), nullptr);
+        lv->OpenEditor()->setText(QString::fromLatin1(typed));
+        QTest::keyClick(lv->OpenEditor(), key);
+        EXPECT_EQ(fx.CycleCell(2, 1), secondCell);
+        EXPECT_EQ(p.Steps().Rpm()[2], second);
+        EXPECT_EQ(lv->CurrentStep(), 2);
+    }
     EXPECT_EQ(fx.scripted.MessageTexts(),
               QStringList(4, QStringLiteral("The RPM of a step must be a number from 1 to 10000.")));
-    p.txtCycleRPM->setText("1500.5");
-    p.Editor().LostFocus();
-    EXPECT_EQ(p.Edit.steps.RPM[2], 1500);
+    ASSERT_NE(lv->OpenEditor(), nullptr);
+    lv->OpenEditor()->setText("1500.5");
+    Pages::LeaveEditor(lv);
+    EXPECT_EQ(lv->OpenEditor(), nullptr);
+    EXPECT_EQ(p.Steps().Rpm()[2], 1500);
     EXPECT_EQ(fx.CycleCell(2, 1), "1500");  // the cell shows the speed the step takes
     EXPECT_TRUE(p.CycleOptionsChanged);
+    // Down takes the editor on to the next step, Up back.
+    QTest::keyClick(lv, Qt::Key_Return);
+    lv->OpenEditor()->setText("1600");
+    QTest::keyClick(lv->OpenEditor(), Qt::Key_Down);
+    EXPECT_EQ(p.Steps().Rpm()[2], 1600);
+    EXPECT_EQ(lv->CurrentStep(), 3);
+    ASSERT_NE(lv->OpenEditor(), nullptr);
+    QTest::keyClick(lv->OpenEditor(), Qt::Key_Up);
+    EXPECT_EQ(lv->CurrentStep(), 2);
+    QTest::keyClick(lv->OpenEditor(), Qt::Key_Escape);
+    EXPECT_EQ(lv->OpenEditor(), nullptr);
     // The seconds column: above 200000 is held to it; 0 is refused with a message.
-    lv->setCurrentItem(lv->topLevelItem(0));
-    p.ListDoubleClick(2);
-    p.txtCycleRPM->setText("300000");
-    p.Editor().LostFocus();
-    EXPECT_EQ(p.Edit.steps.DwellTime[1], 200000);
-    p.ListDoubleClick(2);
-    p.txtCycleRPM->setText("0");
-    p.Editor().LostFocus();
-    EXPECT_EQ(p.Edit.steps.DwellTime[1], 200000);
+    lv->SetCurrentStep(1);
+    ASSERT_TRUE(lv->EditStep(StepListModel::SecondsColumn));
+    lv->OpenEditor()->setText("300000");
+    Pages::LeaveEditor(lv);
+    EXPECT_EQ(p.Steps().Steps().DwellTime[1], 200000);
+    ASSERT_TRUE(lv->EditStep(StepListModel::SecondsColumn));
+    lv->OpenEditor()->setText("0");
+    Pages::LeaveEditor(lv);
+    EXPECT_EQ(p.Steps().Steps().DwellTime[1], 200000);
     EXPECT_EQ(fx.scripted.MessageTexts().size(), 5);
+    EXPECT_EQ(fx.scripted.MessageTexts().last(), "The number of seconds must be 1 or more.");
     // The step column opens nothing.
-    p.ListDoubleClick(0);
-    EXPECT_FALSE(p.Editor().IsOpen());
+    EXPECT_FALSE(lv->EditStep(StepListModel::StepColumn));
+    EXPECT_EQ(lv->OpenEditor(), nullptr);
     // The configuration in force is untouched until a save.
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM[2], 8300);
 }
@@ -127,52 +135,53 @@ TEST(CycleOptionsPage, InsertDeleteCountsAndCheckMarks)
     fx.ShowCycle();
     auto& p = fx.cp();
     fx.cfg->mnuOptionFile_Click(0);  // five steps of 1000..5000
-    p.lvCycleRPMSteps->topLevelItem(4)->setCheckState(0, Qt::Checked);
-    EXPECT_TRUE(p.Edit.steps.CollectData[5]);
+    QAbstractItemModel* steps = p.lvCycleRPMSteps->model();
+    steps->setData(steps->index(4, StepListModel::StepColumn), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(p.Steps().Steps().CollectData[5]);
     // 5 -> 8 copies step 5, flag included.
     p.cmbCycleNumberSteps->setCurrentIndex(7);
-    ASSERT_EQ(p.lvCycleRPMSteps->topLevelItemCount(), 8);
-    EXPECT_EQ(p.Edit.steps.RPM[8], 5000);
-    EXPECT_TRUE(p.Edit.steps.CollectData[7]);
+    ASSERT_EQ(p.lvCycleRPMSteps->model()->rowCount(), 8);
+    EXPECT_EQ(p.Steps().Rpm()[8], 5000);
+    EXPECT_TRUE(p.Steps().Steps().CollectData[7]);
     // Insert after step 3: 6.. move down, row 3 stays selected.
-    p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(2));
+    p.lvCycleRPMSteps->SetCurrentStep(3);
     p.btnCycleInsert->click();
-    EXPECT_EQ(p.Edit.info.NumberOfSteps, 9);
-    EXPECT_EQ(p.Edit.steps.RPM[4], 3000);
-    EXPECT_EQ(p.lvCycleRPMSteps->currentItem(), p.lvCycleRPMSteps->topLevelItem(2));
+    EXPECT_EQ(p.Steps().Count(), 9);
+    EXPECT_EQ(p.Steps().Rpm()[4], 3000);
+    EXPECT_EQ(p.lvCycleRPMSteps->CurrentStep(), 3);
     // Delete the last step.
-    p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(8));
+    p.lvCycleRPMSteps->SetCurrentStep(9);
     p.btnCycleDelete->click();
-    EXPECT_EQ(p.Edit.info.NumberOfSteps, 8);
-    EXPECT_EQ(p.lvCycleRPMSteps->currentItem(), p.lvCycleRPMSteps->topLevelItem(7));
+    EXPECT_EQ(p.Steps().Count(), 8);
+    EXPECT_EQ(p.lvCycleRPMSteps->CurrentStep(), 8);
     // Invert twice restores; unselect clears every flag.
-    EXPECT_FALSE(p.Edit.steps.CollectData[5]);  // old step 4, moved down by the insert
-    EXPECT_TRUE(p.Edit.steps.CollectData[6]);
+    EXPECT_FALSE(p.Steps().Steps().CollectData[5]);  // old step 4, moved down by the insert
+    EXPECT_TRUE(p.Steps().Steps().CollectData[6]);
     fx.cfg->mnuOptionFile_Click(11);
-    EXPECT_TRUE(p.Edit.steps.CollectData[5]);
-    EXPECT_FALSE(p.Edit.steps.CollectData[6]);
+    EXPECT_TRUE(p.Steps().Steps().CollectData[5]);
+    EXPECT_FALSE(p.Steps().Steps().CollectData[6]);
     fx.cfg->mnuOptionFile_Click(11);
-    EXPECT_FALSE(p.Edit.steps.CollectData[5]);
-    EXPECT_TRUE(p.Edit.steps.CollectData[6]);
+    EXPECT_FALSE(p.Steps().Steps().CollectData[5]);
+    EXPECT_TRUE(p.Steps().Steps().CollectData[6]);
     fx.cfg->mnuOptionFile_Click(10);
     for (int i = 1; i <= 8; ++i)
-        EXPECT_FALSE(p.Edit.steps.CollectData[i]);
+        EXPECT_FALSE(p.Steps().Steps().CollectData[i]);
     // Change all: 0 is refused and checks no button; a change shows its button checked.
     p.txtCycleChangeAll->setText("0");
     p.optCycleChange[0]->click();
     EXPECT_FALSE(p.optCycleChange[0]->isChecked());
-    EXPECT_EQ(p.Edit.steps.RPM[1], 1000);
+    EXPECT_EQ(p.Steps().Rpm()[1], 1000);
     fx.scripted.Clear();
     p.txtCycleChangeAll->setText("2");
     p.optCycleChange[0]->click();
     EXPECT_TRUE(p.optCycleChange[0]->isChecked());
-    EXPECT_EQ(p.Edit.steps.RPM[1], 2000);
+    EXPECT_EQ(p.Steps().Rpm()[1], 2000);
     EXPECT_EQ(fx.CycleCell(8, 1), "10000");
     EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty());  // every step took its result
     // A step held to MaxRPM is told.
     p.optCycleChange[0]->click();
     ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
-    EXPECT_TRUE(fx.scripted.MessageTexts()[0].endsWith("would pass MaxRPM and are set to 10000 RPM."));
+    EXPECT_TRUE(fx.scripted.MessageTexts()[0].endsWith("would pass the working maximum and are set to 10000 RPM."));
     EXPECT_TRUE(p.optCycleChange[0]->isChecked());
 }
 
@@ -368,13 +377,13 @@ TEST(ValveTrainOptionsPage, ChangeAllTellsWhatItCouldNotDoAndShowsItsButton)
     fx.ShowValveTrain();
     auto& p = fx.vp();
     fx.cfg->mnuOptionFile_Click(0);
-    const int n = p.Edit.NumberOfSteps;
+    const int n = p.Steps().Count();
     ASSERT_GT(n, 1);
-    const std::vector<int16_t> before = p.VTdbRPM;
+    const std::vector<int16_t> before = p.Steps().Rpm();
     fx.scripted.Clear();
     p.txtVTChangeAll->setText("20000");
     p.optVTChange[3]->click();  // subtract
-    EXPECT_EQ(p.VTdbRPM, before);
+    EXPECT_EQ(p.Steps().Rpm(), before);
     EXPECT_EQ(fx.scripted.MessageTexts(),
               QStringList{QStringLiteral("%1 of %1 steps are left as they were: the result is no speed from 1 to 10000 RPM.").arg(n)});
     for (auto* o : p.optVTChange)
@@ -384,9 +393,9 @@ TEST(ValveTrainOptionsPage, ChangeAllTellsWhatItCouldNotDoAndShowsItsButton)
     p.txtVTChangeAll->setText("100");
     p.optVTChange[0]->click();  // multiply
     for (int i = 1; i <= n; ++i)
-        EXPECT_EQ(p.VTdbRPM[i], 10000) << i;
+        EXPECT_EQ(p.Steps().Rpm()[i], 10000) << i;
     EXPECT_EQ(fx.scripted.MessageTexts(),
-              QStringList{QStringLiteral("%1 of %1 steps would pass MaxRPM and are set to 10000 RPM.").arg(n)});
+              QStringList{QStringLiteral("%1 of %1 steps would pass the working maximum and are set to 10000 RPM.").arg(n)});
     EXPECT_TRUE(p.optVTChange[0]->isChecked());
     EXPECT_FALSE(p.optVTChange[3]->isChecked());
 }
@@ -398,37 +407,35 @@ TEST(ValveTrainOptionsPage, StepListEditAndCount)
     auto& p = fx.vp();
     fx.cfg->mnuOptionFile_Click(0);
     p.cmbVTNumberSteps->setCurrentIndex(7);  // 8 steps: 6..8 copy step 5
-    EXPECT_EQ(p.VTdbRPM[8], 5000);
-    auto* lv = p.lvVTRPMSteps;
-    lv->setCurrentItem(lv->topLevelItem(6));
+    EXPECT_EQ(p.Steps().Rpm()[8], 5000);
+    StepListView* lv = p.lvVTRPMSteps;
+    lv->SetCurrentStep(7);
     QTest::keyClick(lv, Qt::Key_Return);
-    p.txtVTRPM->setText("1501.5");
-    QTest::keyClick(p.txtVTRPM, Qt::Key_Down);
-    EXPECT_EQ(p.VTdbRPM[7], 1502);
-    EXPECT_EQ(lv->topLevelItem(6)->text(1), "1502");
+    lv->OpenEditor()->setText("1501.5");
+    QTest::keyClick(lv->OpenEditor(), Qt::Key_Down);
+    EXPECT_EQ(p.Steps().Rpm()[7], 1502);
+    EXPECT_EQ(Pages::Cell(lv, 7, 1), "1502");
     // 0, a negative speed and one past MaxRPM are refused with a message, as text is; the cell
-    // keeps its value.
+    // keeps its value and the editor stays on the step.
     for (const char* typed : {"-5", "20000", "abc", "0"}) {
-        lv->setCurrentItem(lv->topLevelItem(7));
-        if (!p.Editor().IsOpen())
-            QTest::keyClick(lv, Qt::Key_Return);
-        p.txtVTRPM->setText(QString::fromLatin1(typed));
-        QTest::keyClick(p.txtVTRPM, Qt::Key_Return);  // the last row: the editor closes
-        EXPECT_EQ(p.VTdbRPM[8], 5000) << typed;
-        EXPECT_EQ(lv->topLevelItem(7)->text(1), "5000") << typed;
-        EXPECT_FALSE(p.Editor().IsOpen());
+        ASSERT_NE(lv->OpenEditor(), nullptr) << typed;
+        lv->OpenEditor()->setText(QString::fromLatin1(typed));
+        QTest::keyClick(lv->OpenEditor(), Qt::Key_Return);
+        EXPECT_EQ(p.Steps().Rpm()[8], 5000) << typed;
+        EXPECT_EQ(Pages::Cell(lv, 8, 1), "5000") << typed;
+        EXPECT_EQ(lv->CurrentStep(), 8) << typed;
     }
     EXPECT_EQ(fx.scripted.MessageTexts(),
               QStringList(4, QStringLiteral("The RPM of a step must be a number from 1 to 10000.")));
-    lv->setCurrentItem(lv->topLevelItem(7));
-    QTest::keyClick(lv, Qt::Key_Return);
-    p.txtVTRPM->setText("4");
-    QTest::keyClick(p.txtVTRPM, Qt::Key_Return);
-    EXPECT_EQ(p.VTdbRPM[8], 4);
-    lv->setCurrentItem(lv->topLevelItem(1));
+    ASSERT_NE(lv->OpenEditor(), nullptr);
+    lv->OpenEditor()->setText("4");
+    QTest::keyClick(lv->OpenEditor(), Qt::Key_Return);  // the last row: the editor closes
+    EXPECT_EQ(p.Steps().Rpm()[8], 4);
+    EXPECT_EQ(lv->OpenEditor(), nullptr);
+    lv->SetCurrentStep(2);
     p.btnVTInsertRPM->click();
-    EXPECT_EQ(p.Edit.NumberOfSteps, 9);
-    EXPECT_EQ(p.VTdbRPM[3], 2000);
+    EXPECT_EQ(p.Steps().Count(), 9);
+    EXPECT_EQ(p.Steps().Rpm()[3], 2000);
     EXPECT_EQ(p.ValveTrainGraph->NumDataPoints(), 9);
     // The count list ends at what the sample arrays hold.
     EXPECT_EQ(p.cmbVTNumberSteps->count(), records::kValveTrainMaxSteps);
@@ -501,29 +508,29 @@ TEST(OptionsPages, StepMarkerFollowsTheSelectedRowAndPassesTheEnds)
     for (const bool valveTrain : {false, true}) {
         SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
         fx.ShowNewOptions(valveTrain);
-        QTreeWidget* lv = valveTrain ? fx.vp().lvVTRPMSteps : fx.cp().lvCycleRPMSteps;
+        StepListView* lv = valveTrain ? fx.vp().lvVTRPMSteps : fx.cp().lvCycleRPMSteps;
         const Graph* graph = valveTrain ? fx.vp().ValveTrainGraph : fx.cp().CycleGraph;
-        const int n = lv->topLevelItemCount();
+        const int n = lv->model()->rowCount();
         ASSERT_GE(n, 3);
         lv->setFocus();
-        lv->setCurrentItem(lv->topLevelItem(2));
+        lv->SetCurrentStep(3);
         EXPECT_EQ(graph->DataPointsToDisplay(), 3);
-        lv->setCurrentItem(lv->topLevelItem(0));
+        lv->SetCurrentStep(1);
         EXPECT_EQ(graph->DataPointsToDisplay(), 1);
         QTest::keyClick(lv, Qt::Key_Up);  // no row above the first: the whole trace past the marker
         EXPECT_EQ(graph->DataPointsToDisplay(), 0);
-        EXPECT_EQ(lv->currentItem(), lv->topLevelItem(0));
+        EXPECT_EQ(lv->CurrentStep(), 1);
         QTest::keyClick(lv, Qt::Key_Down);
         EXPECT_EQ(graph->DataPointsToDisplay(), 2);
-        EXPECT_EQ(lv->currentItem(), lv->topLevelItem(1));
-        lv->setCurrentItem(lv->topLevelItem(n - 1));
+        EXPECT_EQ(lv->CurrentStep(), 2);
+        lv->SetCurrentStep(n - 1 + 1);
         EXPECT_EQ(graph->DataPointsToDisplay(), n);
         QTest::keyClick(lv, Qt::Key_Down);  // no row below the last: every point before the marker
         EXPECT_EQ(graph->DataPointsToDisplay(), n + 1);
-        EXPECT_EQ(lv->currentItem(), lv->topLevelItem(n - 1));
+        EXPECT_EQ(lv->CurrentStep(), n - 1 + 1);
         QTest::keyClick(lv, Qt::Key_Up);
         EXPECT_EQ(graph->DataPointsToDisplay(), n - 1);
-        EXPECT_EQ(lv->currentItem(), lv->topLevelItem(n - 2));
+        EXPECT_EQ(lv->CurrentStep(), n - 2 + 1);
     }
 }
 
@@ -589,7 +596,7 @@ TEST(OptionsMenu, AnOlderCycleFileIsConvertedInPlace)
     WriteBytes(old, oldBytes);
     fx.cp().txtCycleTestDescription->setText("Edited");
     const records::CycleConfiguration inForce = fx.cfg->Cycle();
-    const records::CycleConfiguration edit = fx.cp().Edit;
+    const records::CycleConfiguration edit = fx.cp().Shown();
     fx.scripted.QueueText(old);
     fx.scripted.QueueAnswer(dialogs::vbNo);
     fx.cfg->mnuOptionFile_Click(1);
@@ -598,7 +605,7 @@ TEST(OptionsMenu, AnOlderCycleFileIsConvertedInPlace)
     ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
     EXPECT_TRUE(fx.scripted.MessageTexts().first().contains("Is an old config file."));
     EXPECT_TRUE(fx.cfg->Cycle() == inForce);
-    EXPECT_TRUE(fx.cp().Edit == edit);
+    EXPECT_TRUE(fx.cp().Shown() == edit);
     EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Edited");
     EXPECT_TRUE(fx.cp().CycleOptionsChanged);
     // Converted, it replaces the edits once their question is answered.
@@ -613,7 +620,7 @@ TEST(OptionsMenu, AnOlderCycleFileIsConvertedInPlace)
     EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, 2);
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM[2], 2000);
     EXPECT_EQ(fx.cfg->Cycle().CycleInitialRamp, 3.f);
-    EXPECT_EQ(fx.cp().lvCycleRPMSteps->topLevelItemCount(), 2);
+    EXPECT_EQ(fx.cp().lvCycleRPMSteps->model()->rowCount(), 2);
 }
 
 // Under a working maximum of 6000 an older file with a 9000 RPM step is converted as set; opened, the
@@ -631,7 +638,7 @@ TEST(OptionsMenu, AConvertedOrOpenedFileKeepsItsStepsAsSetAndTheHoldIsTold)
     fx.cfg->mnuOptionFile_Click(1);
     EXPECT_TRUE(ReadBytes(old).contains("9000"));
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM[2], 6000);
-    EXPECT_EQ(fx.cp().Edit.steps.RPM[2], 6000);
+    EXPECT_EQ(fx.cp().Steps().Rpm()[2], 6000);
     ASSERT_EQ(fx.scripted.MessageTexts().size(), 2) << fx.scripted.MessageTexts().join('|').toStdString();
     EXPECT_TRUE(fx.scripted.MessageTexts()[1].endsWith("RPMStepInfoSet1/Step_2_RPM=9000: used as 6000"))
         << fx.scripted.MessageTexts()[1].toStdString();
@@ -681,7 +688,7 @@ TEST(CycleOptionsPage, ATypedDelayThatIsNotTakenIsTold)
         Pages fx;
         fx.ShowCycle();
         auto& p = fx.cp();
-        ASSERT_EQ(p.Edit.info.DelayBeforeRead, 1.f);
+        ASSERT_EQ(p.Edit.DelayBeforeRead, 1.f);
         QLineEdit* box = p.cmbCycleDelayRead->lineEdit();
         box->clear();
         QTest::keyClicks(box, QString::fromLatin1(c.typed));
@@ -703,24 +710,24 @@ TEST(CycleOptionsPage, BoxesAndModesReachTheWorkingCopy)
     // Typed delays: below 0.01 kept (but marked), 2.5 stored; the next fill shows entry "2".
     p.cmbCycleDelayRead->lineEdit()->setText("0.005");
     p.CycleDelayReadChanged(false);
-    EXPECT_EQ(p.Edit.info.DelayBeforeRead, 1.f);
+    EXPECT_EQ(p.Edit.DelayBeforeRead, 1.f);
     EXPECT_TRUE(p.CycleOptionsChanged);
     p.cmbCycleDelayRead->lineEdit()->setText("2.5");
     p.CycleDelayReadChanged(false);
-    EXPECT_EQ(p.Edit.info.DelayBeforeRead, 2.5f);
+    EXPECT_EQ(p.Edit.DelayBeforeRead, 2.5f);
     p.cmbCycleDelayRead->setCurrentIndex(0);
-    EXPECT_EQ(p.Edit.info.DelayBeforeRead, 0.f);
+    EXPECT_EQ(p.Edit.DelayBeforeRead, 0.f);
     // Real Time enables the cycles box; back to Automatic Step shows "1" and stores 1 cycle.
     p.optCycleCycleOption[2]->setChecked(true);
     EXPECT_TRUE(p.cmbCycleNumberCycles->isEnabled());
     EXPECT_FALSE(p.cmbCycleDelayRead->isEnabled());
     p.cmbCycleNumberCycles->setCurrentIndex(3);
-    EXPECT_EQ(p.Edit.info.NumberOfCycles, 4);
+    EXPECT_EQ(p.Edit.NumberOfCycles, 4);
     EXPECT_TRUE(p.CycleStepsChanged);
     p.optCycleCycleOption[1]->setChecked(true);
-    EXPECT_EQ(p.Edit.info.CycleType, records::AutomaticStep);
+    EXPECT_EQ(p.Edit.CycleType, records::AutomaticStep);
     EXPECT_EQ(p.cmbCycleNumberCycles->currentText(), "1");
-    EXPECT_EQ(p.Edit.info.NumberOfCycles, 1);
+    EXPECT_EQ(p.Edit.NumberOfCycles, 1);
     EXPECT_FALSE(p.cmbCycleNumberCycles->isEnabled());
     // Choosing the step count already shown marks nothing.
     p.CycleOptionsChanged = false;
@@ -731,7 +738,7 @@ TEST(CycleOptionsPage, BoxesAndModesReachTheWorkingCopy)
     fx.cfg->Cycle().info.CycleType = records::ManualStep;
     fx.cfg->SetupCycleConfigurations(true);
     EXPECT_EQ(p.cmbCycleNumberCycles->currentText(), "1");
-    EXPECT_EQ(p.Edit.info.NumberOfCycles, 5);
+    EXPECT_EQ(p.Edit.NumberOfCycles, 5);
     EXPECT_FALSE(p.CycleOptionsChanged);
 }
 
@@ -786,9 +793,9 @@ TEST(CycleOptionsPage, RightClickOnTheStepListOpensTheMenuOfTheStepGraph)
     fx.ShowCycle();
     CycleOptionsPage& p = fx.cp();
     fx.cfg->mnuOptionFile_Click(0);  // five steps
-    QTreeWidget* list = p.lvCycleRPMSteps;
-    ASSERT_GT(list->topLevelItemCount(), 0);
-    const QRect row = list->visualItemRect(list->topLevelItem(1));
+    StepListView* list = p.lvCycleRPMSteps;
+    ASSERT_GT(list->model()->rowCount(), 0);
+    const QRect row = list->visualRect(list->model()->index(1, 0));
     const QWidget* graph = p.CycleGraph;
     struct Place {
         const char* name;
@@ -927,15 +934,6 @@ void Choose(QComboBox* box, int index)
 }
 int Other(const QComboBox* box) { return box->currentIndex() + 1 < box->count() ? box->currentIndex() + 1 : 0; }
 
-// A step's cell edited in place: Enter on its row, a number, the editor left.
-void EditCell(QTreeWidget* list, QLineEdit* editor, ListViewEditor& edits, const QString& value)
-{
-    list->setCurrentItem(list->topLevelItem(1));
-    QTest::keyClick(list, Qt::Key_Return);
-    editor->setText(value);
-    edits.LostFocus();
-}
-
 struct Way {
     const char* name;
     std::function<void(Pages&)> make;
@@ -988,18 +986,18 @@ TEST(CycleOptionsPage, EveryWayOfChangingIsAskedAboutOnLeaving)
              (o[1]->isChecked() ? o[0] : o[1])->click();
          }},
         {"a step's RPM", [](Pages& fx) {
-             EditCell(fx.cp().lvCycleRPMSteps, fx.cp().txtCycleRPM, fx.cp().Editor(), "1234");
+             Pages::TypeStep(fx.cp().lvCycleRPMSteps, 2, "1234");
          }},
         {"change all", [](Pages& fx) {
              fx.cp().txtCycleChangeAll->setText("10");
              fx.cp().optCycleChange[2]->click();
          }},
         {"insert", [](Pages& fx) {
-             fx.cp().lvCycleRPMSteps->setCurrentItem(fx.cp().lvCycleRPMSteps->topLevelItem(0));
+             fx.cp().lvCycleRPMSteps->SetCurrentStep(1);
              fx.cp().btnCycleInsert->click();
          }},
         {"delete", [](Pages& fx) {
-             fx.cp().lvCycleRPMSteps->setCurrentItem(fx.cp().lvCycleRPMSteps->topLevelItem(0));
+             fx.cp().lvCycleRPMSteps->SetCurrentStep(1);
              fx.cp().btnCycleDelete->click();
          }},
     });
@@ -1043,17 +1041,17 @@ TEST(ValveTrainOptionsPage, EveryWayOfChangingIsAskedAboutOnLeaving)
              QTest::mouseDClick(fx.vp().picVTGraphColor, Qt::LeftButton, {}, fx.vp().picVTGraphColor->rect().center());
          }, false},
         {"smoothing", [](Pages& fx) { fx.vp().txtVTSmooth->setText(fx.vp().txtVTSmooth->text() == "7" ? "8" : "7"); }},
-        {"a step's RPM", [](Pages& fx) { EditCell(fx.vp().lvVTRPMSteps, fx.vp().txtVTRPM, fx.vp().Editor(), "1234"); }},
+        {"a step's RPM", [](Pages& fx) { Pages::TypeStep(fx.vp().lvVTRPMSteps, 2, "1234"); }},
         {"change all", [](Pages& fx) {
              fx.vp().txtVTChangeAll->setText("10");
              fx.vp().optVTChange[2]->click();
          }},
         {"insert", [](Pages& fx) {
-             fx.vp().lvVTRPMSteps->setCurrentItem(fx.vp().lvVTRPMSteps->topLevelItem(0));
+             fx.vp().lvVTRPMSteps->SetCurrentStep(1);
              fx.vp().btnVTInsertRPM->click();
          }},
         {"delete", [](Pages& fx) {
-             fx.vp().lvVTRPMSteps->setCurrentItem(fx.vp().lvVTRPMSteps->topLevelItem(0));
+             fx.vp().lvVTRPMSteps->SetCurrentStep(1);
              fx.vp().btnVTDeleteRPM->click();
          }},
     });

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -126,7 +128,38 @@ struct Pages {
     }
     CycleOptionsPage& cp() { return cfg->CyclePage(); }
     ValveTrainOptionsPage& vp() { return cfg->ValveTrainPage(); }
-    QString CycleCell(int row, int col) { return cp().lvCycleRPMSteps->topLevelItem(row - 1)->text(col); }
+    QString CycleCell(int row, int col) { return Cell(cp().lvCycleRPMSteps, row, col); }
+
+    // What step `row` (from 1) shows in `column`.
+    static QString Cell(const StepListView* list, int row, int column)
+    {
+        return list->model()->index(row - 1, column).data().toString();
+    }
+    // The speeds a step list shows.
+    static std::vector<int> Column(const StepListView* list)
+    {
+        std::vector<int> rpm;
+        for (int r = 1; r <= list->model()->rowCount(); ++r)
+            rpm.push_back(Cell(list, r, StepListModel::RpmColumn).toInt());
+        return rpm;
+    }
+    // The focus leaves the step editor open on a list, as when the operator clicks elsewhere.
+    static void LeaveEditor(StepListView* list)
+    {
+        if (QLineEdit* editor = list->OpenEditor()) {
+            QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+            QApplication::sendEvent(editor, &out);
+        }
+    }
+    // Enter on step k of a list, the value typed into the editor it opens and the editor left.
+    static void TypeStep(StepListView* list, int k, const QString& value)
+    {
+        list->SetCurrentStep(k);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_NE(list->OpenEditor(), nullptr);
+        list->OpenEditor()->setText(value);
+        LeaveEditor(list);
+    }
 };
 
 }  // namespace testruns::testing

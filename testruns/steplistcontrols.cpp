@@ -1,90 +1,154 @@
 #include "testruns/steplistcontrols.h"
 
 #include "common/vbtext.h"
+#include "controls/plotvane/graph.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
-#include "widgets/listvieweditor.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QSignalBlocker>
 
 namespace testruns {
 
-StepEditFrame MakeStepEditFrame(QWidget* parent, const StepEditPlaces& places, const QString& changeAllName)
+using basMorvanel::LoadingControls;
+
+StepListPart::StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* countBox, const StepEditPlaces& places,
+                           const StepPartNames& names)
+    : model(kind), countBox_(countBox)
 {
-    StepEditFrame f;
-    f.frame = new QGroupBox(QStringLiteral(" Edit RPMs "), parent);
-    f.frame->setGeometry(TwipsRect(places.frame.x(), places.frame.y(), places.frame.width(), places.frame.height()));
-    MakeLabel(QStringLiteral("Change All By:"), f.frame, TwipsRect(120, 300, 1260, 240), true);
-    f.changeAll = new QLineEdit(f.frame);
-    f.changeAll->setObjectName(changeAllName);
-    f.changeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
+    frame = new QGroupBox(QStringLiteral(" Edit RPMs "), page);
+    frame->setGeometry(TwipsRect(places.frame.x(), places.frame.y(), places.frame.width(), places.frame.height()));
+    MakeLabel(QStringLiteral("Change All By:"), frame, TwipsRect(120, 300, 1260, 240), true);
+    changeAll = new QLineEdit(frame);
+    changeAll->setObjectName(names.changeAll);
+    changeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
     for (int i = 0; i < 4; ++i) {
-        f.change[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), f.frame);
-        f.change[i]->setGeometry(TwipsRect(i < 2 ? 750 : 2670, places.changeTops[i % 2], 1000, places.changeHeight));
-        f.change[i]->setAutoExclusive(false);
+        change[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), frame);
+        change[i]->setGeometry(TwipsRect(i < 2 ? 750 : 2670, places.changeTops[i % 2], 1000, places.changeHeight));
+        change[i]->setAutoExclusive(false);
+        connect(change[i], &QRadioButton::clicked, this, [this, i] { ChangeAll(i); });
     }
-    f.insert = new QPushButton(QStringLiteral("&Insert RPM"), f.frame);
-    f.insert->setGeometry(TwipsRect(465, places.buttonTop, 1305, places.buttonHeight));
-    f.remove = new QPushButton(QStringLiteral("&Delete RPM"), f.frame);
-    f.remove->setGeometry(TwipsRect(2445, places.buttonTop, 1305, places.buttonHeight));
-    return f;
+    insert = new QPushButton(QStringLiteral("&Insert RPM"), frame);
+    insert->setGeometry(TwipsRect(465, places.buttonTop, 1305, places.buttonHeight));
+    remove = new QPushButton(QStringLiteral("&Delete RPM"), frame);
+    remove->setGeometry(TwipsRect(2445, places.buttonTop, 1305, places.buttonHeight));
+    connect(insert, &QPushButton::clicked, this, &StepListPart::Insert);
+    connect(remove, &QPushButton::clicked, this, &StepListPart::Delete);
+
+    graph = new Graph(page);
+    graph->setObjectName(names.graph);
+    graph->setUserMode(true);
+    graph->setGeometry(TwipsRect(places.graph.x(), places.graph.y(), places.graph.width(), places.graph.height()));
+
+    list = new StepListView(&model, page);
+    list->setObjectName(names.list);
+    connect(list, &StepListView::stepMarked, this, [this](int point) {
+        graph->setDataPointsToDisplay(point);
+        graph->DrawGraph();
+    });
+    // The graph follows the steps, whoever changed them, on the scale of the working maximum.
+    connect(&model, &StepListModel::dataChanged, this, &StepListPart::SetupGraph);
+    connect(&model, &StepListModel::rowsInserted, this, &StepListPart::SetupGraph);
+    connect(&model, &StepListModel::rowsRemoved, this, &StepListPart::SetupGraph);
+    connect(&model, &StepListModel::modelReset, this, &StepListPart::SetupGraph);
+    OnClick(countBox_, [this] { CountChosen(); });
 }
 
-int CurrentStep(const QTreeWidget* list)
+void StepListPart::SetupGraph()
 {
-    QTreeWidgetItem* row = list->currentItem();
-    return row ? list->indexOfTopLevelItem(row) + 1 : 0;
+    SetupStepGraph(graph, model.Count(), model.Rpm(), basMorvanel::MaxRPM, loop && loop());
 }
 
-void SelectAfterDelete(QTreeWidget* list, int k)
+void StepListPart::ShowCount()
 {
-    if (k == 1)
+    const QSignalBlocker quiet(countBox_);
+    SelectNumber(countBox_, model.Count());
+}
+
+void StepListPart::CountChosen()
+{
+    if (LoadingControls)
         return;
-    const int last = list->topLevelItemCount();
-    list->setCurrentItem(list->topLevelItem(std::min(k, last) - 1));
+    const double typed = vb::RoundHalfEven(vb::Val(countBox_->currentText()));
+    if (typed < 1)
+        return;
+    // Never more steps than the tables hold.
+    const int count = static_cast<int>(std::min<double>(typed, model.MaxSteps()));
+    if (count == model.Count())
+        return;
+    model.SetCount(count, count > model.Count());
+    ShowCount();
+    if (onCounted)
+        onCounted();
 }
 
-void ClearChangeButtons(const std::array<QRadioButton*, 4>& buttons)
+void StepListPart::Insert()
 {
-    for (auto* o : buttons)
+    if (LoadingControls)
+        return;
+    const int k = list->CurrentStep();
+    // A step is inserted only while the count box has a next entry.
+    if (countBox_->currentIndex() + 1 >= countBox_->count() || !model.InsertAfter(k))
+        return;
+    // The view keeps the step copied current.
+    ShowCount();
+    if (onCounted)
+        onCounted();
+}
+
+void StepListPart::Delete()
+{
+    if (LoadingControls)
+        return;
+    const int k = list->CurrentStep();
+    if (!model.Delete(k))
+        return;
+    // The view makes the row at the deleted step's place current (the last row when it was the last).
+    ShowCount();
+    if (onCounted)
+        onCounted();
+}
+
+void StepListPart::ClearChangeButtons()
+{
+    for (auto* o : change)
         o->setChecked(false);
 }
 
-void ChangeAllSteps(StepListModel& steps, const StepEditFrame& frame, int operation, const std::function<void()>& done)
+void StepListPart::ChangeAll(int operation)
 {
-    const float by = vb::ToSingle(vb::Val(frame.changeAll->text()));
+    // The button of the change last made shows checked; a refused change checks none.
+    ClearChangeButtons();
+    if (LoadingControls)
+        return;
+    const float by = vb::ToSingle(vb::Val(changeAll->text()));
     ChangeAllOutcome outcome;
-    if (!steps.ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
+    if (!model.ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
         dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
                         dialogs::vbCritical, dialogs::AppTitle());
-        return;
+    } else {
+        change[operation]->setChecked(outcome.left < outcome.steps);
+        if (onChangeAllDone)
+            onChangeAllDone();
+        if (const QString told = ChangeAllMessage(outcome, basMorvanel::MaxRPM); !told.isEmpty())
+            dialogs::MsgBox(told, dialogs::vbExclamation, dialogs::AppTitle());
     }
-    frame.change[operation]->setChecked(outcome.left < outcome.steps);
-    if (done)
-        done();
-    if (const QString told = ChangeAllMessage(outcome, basMorvanel::MaxRPM); !told.isEmpty())
-        dialogs::MsgBox(told, dialogs::vbExclamation, dialogs::AppTitle());
+    changeAll->setFocus();
 }
 
-void CommitStepRpm(QTreeWidget* list, QLineEdit* editor, int row, StepListModel& steps)
+ports::ListRows StepListPart::Rows() const
 {
-    QTreeWidgetItem* item = list->topLevelItem(row - 1);
-    const QString before = item ? item->text(StepListModel::RpmColumn) : QString();
-    QString refusal;
-    const std::optional<int16_t> rpm = StepRPMEntry(editor->text(), basMorvanel::MaxRPM, &refusal);
-    UpdateListViewText(list, editor, row, true, basMorvanel::MaxRPM, StepListModel::RpmColumn);
-    // The cell shows the speed the step takes (a fraction rounded), or the refused entry goes.
-    if (rpm && item) {
-        item->setText(StepListModel::RpmColumn, QString::number(*rpm));
-        steps.SetRpm(row, *rpm);
-    }
-    RefuseCellEntry(list, row, StepListModel::RpmColumn, before, refusal);
+    ports::ListRows rows;
+    for (int r = 0; r < model.rowCount(); ++r)
+        rows.append({model.index(r, StepListModel::StepColumn).data().toString(),
+                     model.index(r, StepListModel::RpmColumn).data().toString()});
+    return rows;
 }
 
 }  // namespace testruns

@@ -1,57 +1,85 @@
 #pragma once
-// What both options pages do around their step list's model: the "Edit RPMs" frame (Change All By,
-// the four operation buttons, Insert RPM and Delete RPM), the step of the list's current row, a
-// change of every step, a typed RPM committed, the row chosen after a delete.
+// What both options pages do with their steps, in one place: the model that owns them, the list that
+// shows and edits them, the step graph that follows them, the "Edit RPMs" frame (Change All By, the four
+// operation buttons, Insert RPM and Delete RPM) and the step count box. A step is inserted or deleted,
+// the count set and every step changed by one path for both pages.
+#include "core/ports/printing.h"
 #include "testruns/steplistmodel.h"
+#include "testruns/steplistview.h"
 
+#include <QObject>
 #include <QRect>
 #include <array>
 #include <functional>
 
+class Graph;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
 class QWidget;
 
 namespace testruns {
 
-struct StepEditFrame {
-    QGroupBox* frame = nullptr;
-    QLineEdit* changeAll = nullptr;
-    std::array<QRadioButton*, 4> change{};
-    QPushButton* insert = nullptr;
-    QPushButton* remove = nullptr;
-};
-
-// Where a page puts the frame's parts, in twips: the frame, the tops of the two rows of operation
-// buttons and their height, the top of Insert and Delete and their height.
+// Where a page puts the step parts, in twips: the "Edit RPMs" frame, the tops of its two rows of
+// operation buttons and their height, the top of Insert and Delete and their height; the step graph.
 struct StepEditPlaces {
     QRect frame;
     int changeTops[2];
     int changeHeight;
     int buttonTop;
     int buttonHeight;
+    QRect graph;
 };
 
-StepEditFrame MakeStepEditFrame(QWidget* parent, const StepEditPlaces& places, const QString& changeAllName);
+// The object names of a page's step parts.
+struct StepPartNames {
+    QString list, changeAll, graph;
+};
 
-// The step (from 1) of the list's current row; 0 with none.
-int CurrentStep(const QTreeWidget* list);
-// After step k was deleted the row at its place is current (the first row keeps the list's own).
-void SelectAfterDelete(QTreeWidget* list, int k);
-// Clears the four operation buttons.
-void ClearChangeButtons(const std::array<QRadioButton*, 4>& buttons);
+class StepListPart : public QObject {
+    Q_OBJECT
+public:
+    // The parts on `page`, the count chosen in `countBox` (filled by the page).
+    StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* countBox, const StepEditPlaces& places,
+                 const StepPartNames& names);
 
-// Every step changed by the Change All box's amount: a 0 is refused with its message and checks no
-// button; otherwise the operation's button shows checked unless every step was left, `done` runs,
-// and steps held or left are told.
-void ChangeAllSteps(StepListModel& steps, const StepEditFrame& frame, int operation, const std::function<void()>& done);
+    StepListModel model;
+    StepListView* list;
+    Graph* graph;
+    QGroupBox* frame;
+    QLineEdit* changeAll;
+    std::array<QRadioButton*, 4> change{};
+    QPushButton* insert;
+    QPushButton* remove;
 
-// The in-place editor's RPM committed into row `row`'s RPM cell: a speed from 1 to the working
-// maximum (a fraction rounded) is typed into the model, anything else refused with its message and
-// the cell keeps what it showed.
-void CommitStepRpm(QTreeWidget* list, QLineEdit* editor, int row, StepListModel& steps);
+    // The count box's choice, or its text on Enter: the count set, new steps copying the last one.
+    void CountChosen();
+    // A copy of the current step after it; the count box follows.
+    void Insert();
+    // The current step deleted (never the last one left); the row at its place becomes current.
+    void Delete();
+    // Every step changed by the Change All box's amount: a 0 is refused with its message and checks no
+    // button; otherwise the operation's button shows checked unless every step was left,
+    // onChangeAllDone runs, and steps held or left are told.
+    void ChangeAll(int operation);
+    void ClearChangeButtons();
+    // The count box and the graph show the model's steps (after the page was filled).
+    void ShowCount();
+    void SetupGraph();
+    // The rows as the list shows them, for the printed listing.
+    ports::ListRows Rows() const;
+
+    // Whether the step graph loops (a test of several cycles).
+    std::function<bool()> loop;
+    // The other page's operation buttons are cleared.
+    std::function<void()> onChangeAllDone;
+    // The operator changed the count (the count box, an insert, a delete).
+    std::function<void()> onCounted;
+
+private:
+    QComboBox* countBox_;
+};
 
 }  // namespace testruns

@@ -69,8 +69,10 @@ bool ChangeAllRPMs(std::vector<int16_t>& rpm, int n, ChangeOp op, float by, int3
         } else if (result > top) {
             rpm[i] = static_cast<int16_t>(top);
             ++done.held;
+            done.took.push_back(i);
         } else {
             rpm[i] = static_cast<int16_t>(result);
+            done.took.push_back(i);
         }
     }
     if (outcome)
@@ -82,7 +84,7 @@ QString ChangeAllMessage(const ChangeAllOutcome& outcome, int32_t maxRPM)
 {
     QStringList lines;
     if (outcome.held > 0)
-        lines << QStringLiteral("%1 of %2 steps would pass MaxRPM and are set to %3 RPM.")
+        lines << QStringLiteral("%1 of %2 steps would pass the working maximum and are set to %3 RPM.")
                      .arg(outcome.held)
                      .arg(outcome.steps)
                      .arg(maxRPM);
@@ -92,16 +94,6 @@ QString ChangeAllMessage(const ChangeAllOutcome& outcome, int32_t maxRPM)
                      .arg(outcome.steps)
                      .arg(maxRPM);
     return lines.join(QStringLiteral("\r\n"));
-}
-
-bool InsertStep(std::vector<int16_t>& rpm, int k, int n, int maxSteps)
-{
-    if (k < 1 || k > n || n + 1 > maxSteps)
-        return false;
-    Ensure(rpm, n);
-    InsertAfter(rpm, k);
-    rpm[0] = 0;
-    return true;
 }
 
 bool InsertStep(records::CycleSteps& s, int k, int n, int maxSteps)
@@ -118,16 +110,6 @@ bool InsertStep(records::CycleSteps& s, int k, int n, int maxSteps)
     return true;
 }
 
-bool DeleteStep(std::vector<int16_t>& rpm, int k, int n)
-{
-    if (k < 1 || k > n || n <= 1)
-        return false;
-    Ensure(rpm, n);
-    EraseAt(rpm, k);
-    rpm[0] = 0;
-    return true;
-}
-
 bool DeleteStep(records::CycleSteps& s, int k, int n)
 {
     if (k < 1 || k > n || n <= 1)
@@ -140,14 +122,6 @@ bool DeleteStep(records::CycleSteps& s, int k, int n)
     s.Ramp.assign(upper, 0);
     s.RampNoFeedback.assign(upper, 0);
     return true;
-}
-
-void ApplyStepCount(std::vector<int16_t>& rpm, int count, int oldCount, bool useLastRPM)
-{
-    Ensure(rpm, count);
-    if (useLastRPM && oldCount >= 1 && oldCount < static_cast<int>(rpm.size()))
-        for (int i = oldCount + 1; i <= count; ++i)
-            rpm[i] = rpm[oldCount];
 }
 
 void ApplyStepCount(records::CycleSteps& s, int count, int oldCount, bool useLastRPM)

@@ -18,11 +18,13 @@ enum class ChangeOp { Multiply = 0, Divide = 1, Add = 2, Subtract = 3 };
 // shown.
 enum class StepEdit { Typed, Inserted, Deleted, Counted, Cleared };
 
-// What a change of every step did: steps looked at, held to the top speed, left as they were.
+// What a change of every step did: steps looked at, held to the top speed, left as they were, and
+// the steps (from 1) that took a result, the top speed included.
 struct ChangeAllOutcome {
     int steps = 0;
     int held = 0;
     int left = 0;
+    std::vector<int> took;
 };
 
 // False (nothing changed) when `by` is 0. A result above maxRPM (or what a 16-bit RPM holds) is held
@@ -34,17 +36,14 @@ bool ChangeAllRPMs(std::vector<int16_t>& rpm, int n, ChangeOp op, float by, int3
 QString ChangeAllMessage(const ChangeAllOutcome& outcome, int32_t maxRPM);
 
 // Insert a copy of step k after it; false (nothing changed) when k is not a step or the table would
-// pass maxSteps. The cycle form moves RPM, seconds and collect flag together and clears both ramp
-// tables (they are recomputed before every save).
-bool InsertStep(std::vector<int16_t>& rpm, int k, int n, int maxSteps);
+// pass maxSteps. RPM, seconds and collect flag move together; both ramp tables are cleared (they are
+// recomputed before every save).
 bool InsertStep(records::CycleSteps& steps, int k, int n, int maxSteps);
 // Delete step k; false when k is not a step or it is the last one left.
-bool DeleteStep(std::vector<int16_t>& rpm, int k, int n);
 bool DeleteStep(records::CycleSteps& steps, int k, int n);
 
-// The step count applied: when growing with useLastRPM, steps old+1..new copy step old (the cycle
-// form its RPM, seconds and collect flag); the table grows to hold at least `count` steps.
-void ApplyStepCount(std::vector<int16_t>& rpm, int count, int oldCount, bool useLastRPM);
+// The step count applied: when growing with useLastRPM, steps old+1..new copy step old (its RPM,
+// seconds and collect flag); the table grows to hold at least `count` steps.
 void ApplyStepCount(records::CycleSteps& steps, int count, int oldCount, bool useLastRPM);
 
 // The RPM typed into a step cell or the tool box, rounded halves to even. Text that is no number,

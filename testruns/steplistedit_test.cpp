@@ -58,13 +58,13 @@ TEST(StepListEdit, ChangeAllTellsHeldAndLeftSteps)
     };
     const Case cases[] = {
         {ChangeOp::Multiply, 100, Table({1000, 2000, 50}), Table({10000, 10000, 5000}),
-         "2 of 3 steps would pass MaxRPM and are set to 10000 RPM."},
+         "2 of 3 steps would pass the working maximum and are set to 10000 RPM."},
         {ChangeOp::Subtract, 20000, Table({1500, 3000}), Table({1500, 3000}),
          "2 of 2 steps are left as they were: the result is no speed from 1 to 10000 RPM."},
         {ChangeOp::Subtract, 2000, Table({1500, 9000, 3000}), Table({1500, 7000, 1000}),
          "1 of 3 steps are left as they were: the result is no speed from 1 to 10000 RPM."},
         {ChangeOp::Add, 5000, Table({1500, 8000}), Table({6500, 10000}),
-         "1 of 2 steps would pass MaxRPM and are set to 10000 RPM."},
+         "1 of 2 steps would pass the working maximum and are set to 10000 RPM."},
         {ChangeOp::Multiply, 2, Table({1000, 2000}), Table({2000, 4000}), ""},
     };
     for (const auto& c : cases) {
@@ -76,25 +76,32 @@ TEST(StepListEdit, ChangeAllTellsHeldAndLeftSteps)
     }
 }
 
-TEST(StepListEdit, InsertAndDeleteValveTrainSteps)
+TEST(StepListEdit, InsertAndDeleteSteps)
 {
-    auto t = Table({1, 2, 3, 4, 5});
+    // The steps' RPMs 1..n, as a page's step list holds them.
+    const auto steps = [](std::vector<int16_t> rpm) {
+        records::CycleSteps s;
+        s.Resize(static_cast<int>(rpm.size()));
+        std::copy(rpm.begin(), rpm.end(), s.RPM.begin() + 1);
+        return s;
+    };
+    auto t = steps({1, 2, 3, 4, 5});
     EXPECT_TRUE(InsertStep(t, 2, 5, 80));
-    EXPECT_EQ(t, Table({1, 2, 2, 3, 4, 5}));
+    EXPECT_EQ(t.RPM, Table({1, 2, 2, 3, 4, 5}));
     EXPECT_TRUE(InsertStep(t, 6, 6, 80));
-    EXPECT_EQ(t, Table({1, 2, 2, 3, 4, 5, 5}));
-    t = Table({1, 2, 3, 4, 5});
+    EXPECT_EQ(t.RPM, Table({1, 2, 2, 3, 4, 5, 5}));
+    t = steps({1, 2, 3, 4, 5});
     EXPECT_TRUE(DeleteStep(t, 2, 5));
-    EXPECT_EQ(t, Table({1, 3, 4, 5}));
+    EXPECT_EQ(t.RPM, Table({1, 3, 4, 5}));
     EXPECT_TRUE(DeleteStep(t, 4, 4));
-    EXPECT_EQ(t, Table({1, 3, 4}));
+    EXPECT_EQ(t.RPM, Table({1, 3, 4}));
     // Refusals: no step selected, the last step left, the table full.
     EXPECT_FALSE(DeleteStep(t, 0, 3));
-    auto one = Table({7});
+    auto one = steps({7});
     EXPECT_FALSE(DeleteStep(one, 1, 1));
     EXPECT_FALSE(InsertStep(one, 1, 1, 1));
     EXPECT_FALSE(InsertStep(one, 2, 1, 80));
-    EXPECT_EQ(one, Table({7}));
+    EXPECT_EQ(one.RPM, Table({7}));
 }
 
 TEST(StepListEdit, CycleStepsMoveTogetherAndRampsAreCleared)
@@ -134,10 +141,6 @@ TEST(StepListEdit, StepCountGrowsFromTheLastStep)
     EXPECT_EQ(s.Count(), 8);
     ApplyStepCount(s, 8, 5, true);  // up again: copies of step 5, not the old values
     EXPECT_EQ(s.RPM[6], 5000);
-
-    auto t = Table({1000, 2000});
-    ApplyStepCount(t, 4, 2, true);
-    EXPECT_EQ(t, Table({1000, 2000, 2000, 2000}));
 }
 
 TEST(StepListEdit, StepRPMEntryRefusesWhatIsNoSpeedInRange)

@@ -1,14 +1,11 @@
 #pragma once
-// The step list of an options page as a table model: the page's working steps (the cycle page's RPM,
-// seconds and collect flag, the valve-train page's RPM) with the steps held to the working maximum.
-// Every edit of the steps goes through it, so the holds follow each step typed, inserted or deleted,
-// the count, the defaults and a change of every step in this one place. A page's list and graph show
-// each changed step from its dataChanged signal (a hold from outside included); after a change of rows
-// the page fills its list again.
+// The step list of an options page as a table model: it owns the page's working steps (a cycle's RPM,
+// seconds and collect flag; a valve-train's RPM), their count and the steps held to the working maximum,
+// and is their only writer. The list is a view on it, the graph follows its signals, and a save reads it.
 //
 // Rows are the steps in use (row r is step r + 1); columns the step number (with the collect flag of a
-// cycle as its check state), the RPM and, for a cycle, the seconds. The table itself stays in the
-// page's working copy (the record a save writes), which only this model changes.
+// cycle as its check state), the RPM and, for a cycle, the seconds. setData takes a typed value as the
+// operator typed it and refuses what no step can take, saying why (Refusal()).
 #include "records/cycleinfo.h"
 #include "testruns/heldsteps.h"
 #include "testruns/steplistedit.h"
@@ -23,31 +20,41 @@ class StepListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { StepColumn = 0, RpmColumn = 1, SecondsColumn = 2 };
+    enum class Kind { Cycle, ValveTrain };
+    // A step's seconds above this are taken as it.
+    static constexpr int32_t kMaxSeconds = 200000;
 
-    // Over a cycle page's steps and count (its info's NumberOfSteps).
-    StepListModel(records::CycleSteps* steps, int16_t* count, QObject* parent = nullptr);
-    // Over a valve-train page's RPMs (index 0 no step) and count.
-    StepListModel(std::vector<int16_t>* rpm, int16_t* count, QObject* parent = nullptr);
+    explicit StepListModel(Kind kind, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // The RPM (a speed typed: what was set now), the seconds, or the collect flag (check state).
+    // The RPM typed (a speed from 1 to the working maximum, a fraction rounded: what was set now), the
+    // seconds typed (1 or more), or the collect flag (check state). Anything else is refused.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // One row at a time: inserting at row k puts a copy of step k after it; removing row r deletes
     // step r + 1 (never the last one left).
     bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
     bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
+    // Why the last setData refused its value, for the operator; empty after one it took.
+    const QString& Refusal() const { return refusal_; }
 
     // ---- The steps, numbered from 1 ----
-    int Count() const { return rowCount(); }
-    const std::vector<int16_t>& Rpm() const;
+    Kind StepKind() const { return kind_; }
+    int Count() const { return count_; }
+    int MaxSteps() const;
+    // The tables, steps 1..Count() in use (they may hold more).
+    const records::CycleSteps& Steps() const { return steps_; }
+    const std::vector<int16_t>& Rpm() const { return steps_.RPM; }
     // Step k's speed typed: what was set now, even when typed as the value it is held to.
     bool SetRpm(int k, int16_t rpm);
     bool SetSeconds(int k, int32_t seconds);
     bool SetCollect(int k, bool on);
+    // Every step's collect flag set, or each one turned over.
+    void SetAllCollect(bool on);
+    void InvertCollect();
     bool InsertAfter(int k) { return insertRows(k, 1); }
     bool Delete(int k) { return removeRows(k - 1, 1); }
     // The count set; growing with copyLast, the new steps copy the last one in use (for a cycle its
@@ -55,31 +62,33 @@ public:
     void SetCount(int count, bool copyLast);
     // The default steps: rpm[i] for step i + 1, 1 s each, none collecting, nothing held.
     void SetDefaults(const std::vector<int16_t>& rpm);
-    // The table replaced whole (the page filled from the configuration in force), with its holds.
-    void Replace(const records::CycleSteps& steps, const StepsHeldToMaximum& held = {});
-    void Replace(const std::vector<int16_t>& rpm, const StepsHeldToMaximum& held = {});
-    // Every step's RPM changed by one operation (ChangeAllRPMs); a step whose speed changed is what
-    // was set now.
+    // The steps replaced whole with their holds (the page filled from the configuration in force).
+    void Replace(const records::CycleSteps& steps, int count, const StepsHeldToMaximum& held);
+    // Every step's RPM changed by one operation (ChangeAllRPMs); a step that took a result is what was
+    // set now.
     bool ChangeAll(ChangeOp op, float by, int32_t maxRPM, ChangeAllOutcome* outcome);
 
-    // ---- Held to the working maximum ----
+    // ---- Held to the working maximum (not the operator's edits) ----
     QStringList HoldTo(int32_t maxRPM, const StepsHeldToMaximum::StepName& name);
     QStringList GiveBack(int32_t maxRPM, const StepsHeldToMaximum::StepName& name);
     // The steps as set, for a file: each one still at the value it is held to at the value set.
     std::vector<int16_t> AsSet() const { return held_.AsSet(Rpm()); }
     const StepsHeldToMaximum& Held() const { return held_; }
-    void SetHeld(const StepsHeldToMaximum& held) { held_ = held; }
+
+signals:
+    // The operator changed the steps (a cell, a check mark, a row, the count, the defaults, every step).
+    void edited();
 
 private:
-    std::vector<int16_t>& Table();
-    // Tells the views that steps first..last (from 1) changed, where they did.
+    // Tells the views that the RPMs changed where they differ from before.
     void StepsChanged(const std::vector<int16_t>& before);
-    int MaxSteps() const;
+    void Changed(int k, int column, const QList<int>& roles = {});
 
-    records::CycleSteps* cycle_ = nullptr;
-    std::vector<int16_t>* rpm_ = nullptr;
-    int16_t* count_;
+    Kind kind_;
+    records::CycleSteps steps_;
+    int count_ = 0;
     StepsHeldToMaximum held_;
+    QString refusal_;
 };
 
 }  // namespace testruns

@@ -13,23 +13,16 @@ QString Name(int n) { return QStringLiteral("Step %1").arg(n); }
 
 // Both forms of a page's step list over the same speeds: a cycle's steps, a valve-train's RPMs.
 struct Lists {
-    records::CycleSteps cycle;
-    int16_t cycleCount = 0;
-    std::vector<int16_t> valveTrain;
-    int16_t valveTrainCount = 0;
-    StepListModel cycleModel{&cycle, &cycleCount};
-    StepListModel valveTrainModel{&valveTrain, &valveTrainCount};
+    StepListModel cycleModel{StepListModel::Kind::Cycle};
+    StepListModel valveTrainModel{StepListModel::Kind::ValveTrain};
 
     explicit Lists(const std::vector<int16_t>& rpm)
     {
         records::CycleSteps steps;
         steps.Resize(static_cast<int>(rpm.size()));
         std::copy(rpm.begin(), rpm.end(), steps.RPM.begin() + 1);
-        cycleCount = valveTrainCount = static_cast<int16_t>(rpm.size());
-        cycleModel.Replace(steps);
-        std::vector<int16_t> table{0};
-        table.insert(table.end(), rpm.begin(), rpm.end());
-        valveTrainModel.Replace(table);
+        for (StepListModel* m : {&cycleModel, &valveTrainModel})
+            m->Replace(steps, static_cast<int>(rpm.size()), {});
     }
 };
 
@@ -78,8 +71,10 @@ TEST(StepListModel, HoldsFollowTheStepsTheyBelongTo)
              m.ChangeAll(ChangeOp::Multiply, 2, 6000, nullptr);
          },
          {1000, 6000, 6000, 3000}},
-        {"every step plus 500: the held steps stay at the maximum, held",
-         [](StepListModel& m) { m.ChangeAll(ChangeOp::Add, 500, 6000, nullptr); }, {1500, 8000, 9000, 3500}},
+        {"every step plus 500: the held steps are set to the maximum, as shown and told",
+         [](StepListModel& m) { m.ChangeAll(ChangeOp::Add, 500, 6000, nullptr); }, {1500, 6000, 6000, 3500}},
+        {"every step less 20000: no step takes it, the holds stay",
+         [](StepListModel& m) { m.ChangeAll(ChangeOp::Subtract, 20000, 6000, nullptr); }, {1000, 8000, 9000, 3000}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,4 +100,18 @@ TEST(StepListModel, OnlyTheStepsInUseAreHeldAndTold)
     m.SetCount(2, false);
     EXPECT_EQ(m.HoldTo(4000, Name), QStringList({"Step 2=8350: used as 4000"}));
     EXPECT_EQ(m.GiveBack(10000, Name), QStringList({"Step 2=8350: used as set"}));
+}
+
+// Held step 2 deleted while step 3, not held, stands at the maximum: step 3 moves up with its own
+// value, and nothing of the deleted step's hold goes with it.
+TEST(StepListModel, ADeletedHoldGoesWithItsStep)
+{
+    Lists lists({1000, 8000, 6000, 3000});
+    for (StepListModel* m : {&lists.cycleModel, &lists.valveTrainModel}) {
+        ASSERT_EQ(m->HoldTo(6000, Name), QStringList{"Step 2=8000: used as 6000"});
+        m->Delete(2);
+        EXPECT_EQ(InUse(m->AsSet(), m->Count()), (std::vector<int16_t>{1000, 6000, 3000}));
+        EXPECT_TRUE(m->GiveBack(10000, Name).isEmpty());
+        EXPECT_EQ(InUse(m->Rpm(), m->Count()), (std::vector<int16_t>{1000, 6000, 3000}));
+    }
 }

@@ -6,15 +6,15 @@
 #include "controls/plotvane/graph.h"
 #include "records/valvetraininfo.h"
 #include "testruns/cycleconfigfile.h"
-#include "widgets/listvieweditor.h"
 
 #include <QFile>
 #include <algorithm>
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -32,11 +32,7 @@ struct GraphedScreens : ports::TestScreens {
     }
 };
 
-std::vector<int> Column(QTreeWidget* list) {
-    std::vector<int> rpm;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) rpm.push_back(list->topLevelItem(i)->text(1).toInt());
-    return rpm;
-}
+std::vector<int> Column(const StepListView* list) { return Pages::Column(list); }
 
 // Every point of the step graph lies within its frame (0 to Ymax).
 void ExpectWithinFrame(Graph* g, int points) {
@@ -64,6 +60,21 @@ struct HoldFixture : Pages {
         cfg->SetupCycleConfigurations(true);
         cfg->SetupValveTrainConfigurations(true);
     }
+    // The steps both configuration files hold, as set (read past any working maximum).
+    struct Written {
+        std::vector<int16_t> cycle, valveTrain;
+    };
+    Written FilesAsSet() {
+        records::CycleConfiguration cycle;
+        CycleFileContext context = cfg->FileContext();
+        context.maxRPM = 30000;
+        EXPECT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
+        records::ValveTrainConfiguration valveTrain;
+        EXPECT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
+                                                     cfg->DefaultValveTrainRpm(), 30000),
+                  records::ConfigRead::Read);
+        return {cycle.steps.RPM, valveTrain.stepRPM};
+    }
 };
 
 }  // namespace
@@ -78,10 +89,10 @@ TEST(StepsHold, AFallHoldsEveryStepAboveItInForceAndOnThePages) {
     fx.cfg->HoldStepsToMaximum(6000);
 
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
-    EXPECT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
+    EXPECT_EQ(fx.cp().Steps().Rpm(), (std::vector<int16_t>{0, 1000, 5000, 6000}));
     EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), (std::vector<int>{1000, 5000, 6000}));
     EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, (std::vector<int16_t>{0, 2000, 6000, 6000}));
-    EXPECT_EQ(fx.vp().VTdbRPM, (std::vector<int16_t>{0, 2000, 6000, 6000}));
+    EXPECT_EQ(fx.vp().Steps().Rpm(), (std::vector<int16_t>{0, 2000, 6000, 6000}));
     EXPECT_EQ(Column(fx.vp().lvVTRPMSteps), (std::vector<int>{2000, 6000, 6000}));
     EXPECT_EQ(screens.stepRPM, (std::vector<int16_t>{1000, 5000, 6000}));
     ExpectWithinFrame(fx.cp().CycleGraph, 3);
@@ -115,13 +126,13 @@ TEST(StepsHold, AFallHoldsEveryStepAboveItInForceAndOnThePages) {
 TEST(StepsHold, UnsavedStepsOnAPageAreHeldAndListedApart) {
     GraphedScreens screens;
     HoldFixture fx(&screens);
-    fx.cp().Edit.steps.RPM[1] = 9000;  // typed on the page, not saved
+    fx.cp().Steps().SetRpm(1, 9000);  // typed on the page, not saved
     fx.cp().CycleOptionsChanged = true;
     basMorvanel::MaxRPM = 7000;
     fx.cfg->HoldStepsToMaximum(7000);
 
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 7000}));
-    EXPECT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 7000, 5000, 7000}));
+    EXPECT_EQ(fx.cp().Steps().Rpm(), (std::vector<int16_t>{0, 7000, 5000, 7000}));
     EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), (std::vector<int>{7000, 5000, 7000}));
     EXPECT_TRUE(fx.cp().CycleOptionsChanged);
     const QStringList told = fx.scripted.MessageTexts();
@@ -142,7 +153,7 @@ TEST(StepsHold, AnUnsavedStepAloneAboveTheMaximumIsHeldOnItsPage) {
     GraphedScreens screens;
     HoldFixture fx(&screens);
     fx.SetSteps({1000, 5000, 6000}, {0, 2000, 6000, 6000});
-    fx.cp().Edit.steps.RPM[2] = 9000;  // typed on the page, not saved
+    fx.cp().Steps().SetRpm(2, 9000);  // typed on the page, not saved
     fx.cp().CycleOptionsChanged = true;
     fx.scripted.Clear();
     basMorvanel::MaxRPM = 7000;
@@ -162,7 +173,7 @@ TEST(StepsHold, ARiseGivesBackWhatWasSetUpToTheNewMaximum) {
     HoldFixture fx(&screens);
     basMorvanel::MaxRPM = 4000;
     fx.cfg->HoldStepsToMaximum(4000);
-    fx.vp().VTdbRPM[3] = 3000;  // typed on the page after the hold
+    fx.vp().Steps().SetRpm(3, 3000);  // typed on the page after the hold
     fx.vp().ValveTrainOptionsChanged = true;
     fx.scripted.Clear();
     const struct {
@@ -190,11 +201,11 @@ TEST(StepsHold, ARiseGivesBackWhatWasSetUpToTheNewMaximum) {
         basMorvanel::MaxRPM = r.maximum;
         fx.cfg->GiveBackSteps(r.maximum);
         EXPECT_EQ(fx.cfg->Cycle().steps.RPM, r.cycle);
-        EXPECT_EQ(fx.cp().Edit.steps.RPM, r.cycle);
+        EXPECT_EQ(fx.cp().Steps().Rpm(), r.cycle);
         EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), std::vector<int>(r.cycle.begin() + 1, r.cycle.end()));
         EXPECT_EQ(screens.stepRPM, std::vector<int16_t>(r.cycle.begin() + 1, r.cycle.end()));
         EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, r.valveTrain);
-        EXPECT_EQ(fx.vp().VTdbRPM, r.valveTrainPage);
+        EXPECT_EQ(fx.vp().Steps().Rpm(), r.valveTrainPage);
         EXPECT_EQ(fx.scripted.MessageTexts().size(), r.boxes) << fx.scripted.MessageTexts().join('|').toStdString();
         if (!r.told.isEmpty()) EXPECT_EQ(fx.scripted.MessageTexts(), r.told);
         fx.scripted.Clear();
@@ -210,16 +221,9 @@ TEST(StepsHold, ASaveWritesTheStepsAsSet) {
     fx.cfg->HoldStepsToMaximum(4000);
     ASSERT_TRUE(fx.cp().SaveCycleOptions());
     ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
-    records::CycleConfiguration cycle;
-    CycleFileContext context = fx.cfg->FileContext();
-    context.maxRPM = 30000;
-    ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
-    EXPECT_EQ(cycle.steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 8000}));
-    records::ValveTrainConfiguration valveTrain;
-    ASSERT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
-                                                 fx.cfg->DefaultValveTrainRpm(), 30000),
-              records::ConfigRead::Read);
-    EXPECT_EQ(valveTrain.stepRPM, (std::vector<int16_t>{0, 2000, 7000, 9000}));
+    const HoldFixture::Written written = fx.FilesAsSet();
+    EXPECT_EQ(written.cycle, (std::vector<int16_t>{0, 1000, 5000, 8000}));
+    EXPECT_EQ(written.valveTrain, (std::vector<int16_t>{0, 2000, 7000, 9000}));
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 4000, 4000}));
     EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, (std::vector<int16_t>{0, 2000, 4000, 4000}));
 
@@ -277,38 +281,27 @@ TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
         std::function<void(ValveTrainOptionsPage&)> valveTrain;
         std::vector<int16_t> cycleFile, valveTrainFile;
     } cases[] = {
-        {"step 2 typed as held",
-         [](CycleOptionsPage& p) {
-             p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(1));
-             QTest::keyClick(p.lvCycleRPMSteps, Qt::Key_Return);
-             p.txtCycleRPM->setText("2000");
-             p.Editor().LostFocus();
-         },
-         [](ValveTrainOptionsPage& p) {
-             p.lvVTRPMSteps->setCurrentItem(p.lvVTRPMSteps->topLevelItem(1));
-             QTest::keyClick(p.lvVTRPMSteps, Qt::Key_Return);
-             p.txtVTRPM->setText("2000");
-             p.Editor().LostFocus();
-         },
-         {0, 1000, 2000, 8000}, {0, 2000, 2000, 9000}},
+        {"step 2 typed as held", [](CycleOptionsPage& p) { Pages::TypeStep(p.lvCycleRPMSteps, 2, "2000"); },
+         [](ValveTrainOptionsPage& p) { Pages::TypeStep(p.lvVTRPMSteps, 2, "2000"); }, {0, 1000, 2000, 8000},
+         {0, 2000, 2000, 9000}},
         {"step 2 deleted",
          [](CycleOptionsPage& p) {
-             p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(1));
-             p.DeleteClicked();
+             p.lvCycleRPMSteps->SetCurrentStep(2);
+             p.btnCycleDelete->click();
          },
          [](ValveTrainOptionsPage& p) {
-             p.lvVTRPMSteps->setCurrentItem(p.lvVTRPMSteps->topLevelItem(1));
-             p.DeleteClicked();
+             p.lvVTRPMSteps->SetCurrentStep(2);
+             p.btnVTDeleteRPM->click();
          },
          {0, 1000, 8000}, {0, 2000, 9000}},
         {"a copy of step 2 inserted",
          [](CycleOptionsPage& p) {
-             p.lvCycleRPMSteps->setCurrentItem(p.lvCycleRPMSteps->topLevelItem(1));
-             p.InsertClicked();
+             p.lvCycleRPMSteps->SetCurrentStep(2);
+             p.btnCycleInsert->click();
          },
          [](ValveTrainOptionsPage& p) {
-             p.lvVTRPMSteps->setCurrentItem(p.lvVTRPMSteps->topLevelItem(1));
-             p.InsertClicked();
+             p.lvVTRPMSteps->SetCurrentStep(2);
+             p.btnVTInsertRPM->click();
          },
          {0, 1000, 5000, 2000, 8000}, {0, 2000, 7000, 2000, 9000}},
         {"the count cut to 2 and set back to 3",
@@ -330,23 +323,16 @@ TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
         HoldFixture fx(nullptr);
         basMorvanel::MaxRPM = 2000;
         fx.cfg->HoldStepsToMaximum(2000);
-        ASSERT_EQ(fx.cp().Edit.steps.RPM, (std::vector<int16_t>{0, 1000, 2000, 2000}));
-        ASSERT_EQ(fx.vp().VTdbRPM, (std::vector<int16_t>{0, 2000, 2000, 2000}));
+        ASSERT_EQ(fx.cp().Steps().Rpm(), (std::vector<int16_t>{0, 1000, 2000, 2000}));
+        ASSERT_EQ(fx.vp().Steps().Rpm(), (std::vector<int16_t>{0, 2000, 2000, 2000}));
         fx.scripted.Clear();
         c.cycle(fx.cp());
         c.valveTrain(fx.vp());
         ASSERT_TRUE(fx.cp().SaveCycleOptions());
         ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
-        records::CycleConfiguration cycle;
-        CycleFileContext context = fx.cfg->FileContext();
-        context.maxRPM = 30000;
-        ASSERT_EQ(ReadCycleInfo(basMorvanel::CycleConfigurationsFile, cycle, context), CycleRead::Read);
-        EXPECT_EQ(cycle.steps.RPM, c.cycleFile);
-        records::ValveTrainConfiguration valveTrain;
-        ASSERT_EQ(records::ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile, valveTrain,
-                                                     fx.cfg->DefaultValveTrainRpm(), 30000),
-                  records::ConfigRead::Read);
-        EXPECT_EQ(valveTrain.stepRPM, c.valveTrainFile);
+        const HoldFixture::Written written = fx.FilesAsSet();
+        EXPECT_EQ(written.cycle, c.cycleFile);
+        EXPECT_EQ(written.valveTrain, c.valveTrainFile);
         basMorvanel::MaxRPM = 10000;
     }
 }
@@ -386,4 +372,34 @@ TEST(StepsHold, AHoldTellsOnlyTheStepsInUseWithTheValuesSet) {
         for (const QString& t : told) EXPECT_FALSE(t.contains("=6000")) << t.toStdString();
         basMorvanel::MaxRPM = 10000;
     }
+}
+
+// The drive's scale at 4000 holds steps 2 and 3; Change All adds 500 on both pages: what the page shows
+// and the message tells is what the save writes.
+TEST(StepsHold, AChangeOfEveryStepSavesWhatItShowsAndTells) {
+    HoldFixture fx(nullptr);
+    fx.SetSteps({3000, 5000, 8000}, {0, 3000, 5000, 8000});
+    basMorvanel::MaxRPM = 4000;
+    fx.cfg->HoldStepsToMaximum(4000);
+    fx.scripted.Clear();
+    fx.cp().txtCycleChangeAll->setText("500");
+    fx.cp().optCycleChange[2]->click();  // add
+    fx.vp().txtVTChangeAll->setText("500");
+    fx.vp().optVTChange[2]->click();
+    EXPECT_EQ(fx.scripted.MessageTexts(),
+              QStringList(2, QStringLiteral("2 of 3 steps would pass the working maximum and are set to 4000 RPM.")));
+    const std::vector<int16_t> shown{0, 3500, 4000, 4000};
+    EXPECT_EQ(fx.cp().Steps().Rpm(), shown);
+    EXPECT_EQ(fx.vp().Steps().Rpm(), shown);
+    ASSERT_TRUE(fx.cp().SaveCycleOptions());
+    ASSERT_TRUE(fx.cfg->SaveValveTrainOptions());
+    const HoldFixture::Written written = fx.FilesAsSet();
+    EXPECT_EQ(written.cycle, shown);
+    EXPECT_EQ(written.valveTrain, shown);
+    // Nothing is held any more: a rise gives nothing back.
+    fx.scripted.Clear();
+    basMorvanel::MaxRPM = 10000;
+    fx.cfg->GiveBackSteps(10000);
+    EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty());
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM, shown);
 }

@@ -2,6 +2,7 @@
 
 #include "common/olecolor.h"
 #include "core/basmorvanel.h"
+#include "core/guardeddrivelink.h"
 #include "platform/display/numled.h"
 #include "widgets/box.h"
 
@@ -15,6 +16,14 @@
 #include <QToolButton>
 
 namespace testruns {
+
+QString ToolBoxSteps::Text(int step) const
+{
+    const std::vector<int16_t>& rpm = table_();
+    return step >= 1 && step < static_cast<int>(rpm.size())
+               ? QString::number(drive::GuardedDriveLink::HeldRPM(rpm[static_cast<size_t>(step)]))
+               : QString();
+}
 
 namespace {
 // A button that shows it has the focus however the focus came (a click, the window's activation,

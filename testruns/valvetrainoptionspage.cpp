@@ -12,7 +12,6 @@
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 #include "widgets/linewidth.h"
-#include "widgets/listvieweditor.h"
 #include "widgets/taborder.h"
 
 #include <QCheckBox>
@@ -28,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 
 namespace testruns {
 
@@ -50,7 +48,7 @@ double LeadingWhole(const QString& text) { return vb::Fix(vb::Val(text)); }
 }  // namespace
 
 ValveTrainOptionsPage::ValveTrainOptionsPage(ValveTrainOptionsContext ctx, QObject* parent)
-    : QObject(parent), ctx_(std::move(ctx)), steps_(std::make_unique<StepListModel>(&VTdbRPM, &Edit.NumberOfSteps))
+    : QObject(parent), ctx_(std::move(ctx))
 {
     Build();
     BuildSignal();
@@ -269,15 +267,15 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
         for (QComboBox* c : {cmbVTNumberSteps, cmbVTChannel, cmbVTType, cmbVTVoltage, cmbVTInvertSignal,
                              cmbVTRevsCollect, cmbVTDwellAtRPM})
             c->clear();
-        lvVTRPMSteps->clear();
     }
     const records::ValveTrainConfiguration& current = *ctx_.current;
     Edit = current.info;
     const int n = std::clamp<int>(Edit.NumberOfSteps, 0, records::kValveTrainMaxSteps);
-    std::vector<int16_t> rpm(static_cast<size_t>(n) + 1, 0);
+    records::CycleSteps steps;
+    steps.Resize(n);
     for (int i = 1; i <= n && i < static_cast<int>(current.stepRPM.size()); ++i)
-        rpm[static_cast<size_t>(i)] = current.stepRPM[i];
-    steps_->Replace(rpm);
+        steps.RPM[static_cast<size_t>(i)] = current.stepRPM[static_cast<size_t>(i)];
+    Steps().Replace(steps, n, ctx_.held ? *ctx_.held : StepsHeldToMaximum());
     txtVTDescription->setText(vb::TrimFixed(Edit.Description).trimmed());
     // The count list ends at what the sample arrays hold.
     FillNumbers(cmbVTNumberSteps, 1, std::min<int>(Edit.MaxNumberSteps, records::kValveTrainMaxSteps));
@@ -328,11 +326,7 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
         cmbVTSweepSec->setEnabled(false);
         chkRefreshGraph->setEnabled(false);
     }
-    if (lvVTRPMSteps->topLevelItemCount() == 0) {
-        FillRows();
-        SetupGraph();
-    }
-    ValveTrainGraph->DrawGraph();
+    steps_->SetupGraph();
     ShowFileNote();
     LoadingControls = false;
 }
@@ -362,13 +356,12 @@ void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
     Edit.RevsToCollect = 20;
     SelectNumber(cmbVTDwellAtRPM, 1);
     Edit.DelayBeforeRead = 1;
-    lvVTRPMSteps->clear();
     if (VTSignalShown == 1) {
         txtVTLowLimit->setText(QStringLiteral("0"));
         txtVTHighLimit->setText(QStringLiteral("10"));
     }
-    steps_->SetDefaults(kDefaultSteps);
-    FillRows();
+    Steps().SetDefaults(kDefaultSteps);
+    steps_->ShowCount();
     SetBoxColor(picVTBaselineColor, 16711680);
     SetBoxColor(picVTDataColor, 255);
     SetBoxColor(picVTDeltaColor, 65535);
@@ -385,7 +378,6 @@ void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
     Edit.DeltaLineWidth = 1;
     txtVTSmooth->setText(QStringLiteral("0"));
     Edit.SmoothingNumber = 0;
-    SetupGraph();
     // Back to the displacement signal; from the velocity signal the switch first stores the defaults
     // the controls now hold into the velocity fields.
     lstVTSignal->setCurrentRow(0);
@@ -407,8 +399,7 @@ ports::ValveTrainConfigurationListing ValveTrainOptionsPage::Listing() const
     l.sweep = optVTConfigType[1]->isChecked();
     l.sweepSeconds = cmbVTSweepSec->currentText();
     l.refreshGraph = chkRefreshGraph->isChecked();
-    for (int i = 0; i < lvVTRPMSteps->topLevelItemCount(); ++i)
-        l.steps.append({lvVTRPMSteps->topLevelItem(i)->text(0), lvVTRPMSteps->topLevelItem(i)->text(1)});
+    l.steps = steps_->Rows();
     return l;
 }
 
@@ -417,8 +408,6 @@ void ValveTrainOptionsPage::Layout()
     QWidget* p = ctx_.host;
     const int L = txtVTDescription->geometry().right() + 1 + common::TwipsToPixels(50);
     lvVTRPMSteps->setGeometry(L, common::TwipsToPixels(30), std::max(0, p->width() - L), p->height());
-    lvVTRPMSteps->setColumnCount(2);
-    lvVTRPMSteps->setHeaderLabels({QStringLiteral("  Step"), QStringLiteral("RPM Set 1")});
     lvVTRPMSteps->header()->resizeSection(0, lvVTRPMSteps->width() / 4);
     lvVTRPMSteps->header()->resizeSection(1, lvVTRPMSteps->width() / 4);
     // The step graph fills the page's height down to 100 twips above its bottom (or to the note there).
@@ -454,12 +443,6 @@ bool ValveTrainOptionsPage::eventFilter(QObject* watched, QEvent* e)
             ChooseColor(picVTGridColor, &Edit.GridLineColor);
         else if (watched == picVTDataColor)
             ChooseColor(picVTDataColor, nullptr);  // the field follows at the next store
-    } else if (watched == lvVTRPMSteps && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            EditlvVTRPMEntry();
-            return true;
-        }
     } else if (watched == txtVTDataLineWidth && e->type() == QEvent::KeyPress && basMorvanel::DebugLevel == 50) {
         // The debug key hook: the key goes on to the program's shortcut handler (F-keys as 112..123,
         // Ctrl as shift state 2).
@@ -471,7 +454,7 @@ bool ValveTrainOptionsPage::eventFilter(QObject* watched, QEvent* e)
     } else if (watched == cmbVTNumberSteps && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            ValveTrainNumberStepsChanged(false);
+            steps_->CountChosen();
     }
     return QObject::eventFilter(watched, e);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The valve-train options page: description, step count and step list with its graph, revolutions,
 // dwell, the "Signal Options" frame (displacement and velocity signals), the graph properties and the
-// hidden test-type box. It edits a working copy (Edit with VTdbRPM) of the configuration in force.
+// hidden test-type box. It edits a working copy of the configuration in force: the options in Edit, the
+// steps in the step list's model.
+#include "records/checkinfo.h"
 #include "records/valvetraininfo.h"
-#include "testruns/steplistedit.h"
-#include "testruns/steplistmodel.h"
+#include "testruns/heldsteps.h"
+#include "testruns/steplistcontrols.h"
 
 #include <QObject>
 #include <array>
@@ -15,7 +17,6 @@
 #include <vector>
 
 class Graph;
-class ListViewEditor;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -25,7 +26,6 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
 class QWidget;
 
 namespace core {
@@ -41,6 +41,10 @@ struct ValveTrainOptionsContext {
     core::Shell* shell = nullptr;
     QWidget* host = nullptr;  // picValveTrainConfiguration
     records::ValveTrainConfiguration* current = nullptr;
+    // The holds of the configuration in force: the page is filled with them and a save gives them back.
+    StepsHeldToMaximum* held = nullptr;
+    // The valve-train check info a save writes with the options.
+    std::function<records::CheckInfo()> checkInfo;
     std::function<void(QWidget*, QPoint)> optionsMenu;
 };
 
@@ -87,8 +91,7 @@ public:
     QPushButton* btnVTInsertRPM;
     QPushButton* btnVTDeleteRPM;
     Graph* ValveTrainGraph;
-    QTreeWidget* lvVTRPMSteps;
-    QLineEdit* txtVTRPM;
+    StepListView* lvVTRPMSteps;
     QLabel* lblVTNotRead;  // the configuration file was not read: the page shows the defaults
     // Test type (hidden frame).
     QGroupBox* FrameTestType;
@@ -96,15 +99,19 @@ public:
     QComboBox* cmbVTSweepSec;
     QCheckBox* chkRefreshGraph;
 
-    // The working copy: EditValveTrainInfo and VTdbRPM (index 0 no step).
+    // The working copy of the options (the steps and their count are the step list's).
     records::ValveTrainInfo Edit;
-    std::vector<int16_t> VTdbRPM{0};
     bool ValveTrainOptionsChanged = false;
     int16_t VTSignalShown = 0;
 
     void SetupValveTrainConfigurations(bool clearList);
     void ClearValveTrainOptionScreen();
     void VTDelayReadChanged();
+    // "Save Options": the working copy becomes the options in force and is written, the steps as set;
+    // false, told, when the options leave nothing to average or the file could not be written.
+    bool SaveValveTrainOptions();
+    // The options as the page shows them, steps 1..count.
+    records::ValveTrainConfiguration Shown() const;
     void Layout();
     // Whether the options leave a revolution to average once NumberPointsDrop samples are dropped;
     // when not, tells the operator. The revolutions box and the saves refuse options that fail it.
@@ -117,29 +124,16 @@ public:
     void LaserOnlyClicked();
     void TypeClicked();
 
-    // Step list and graph.
-    void ValveTrainNumberStepsChanged(bool clickEvent);
-    // The count set through the step list; growing with useLastRPM, the new steps copy the last.
-    void UpdateVTRPM(bool useLastRPM, int numberSteps);
-    // The step list and graph again, after the working copy's steps were held from outside.
-    void ShowSteps();
     // The note that the configuration file in use was not read, shown while it is not.
     void ShowFileNote();
-    void EditlvVTRPMEntry();
-    void ParseVTlvRPM();
-    void InsertClicked();
-    void DeleteClicked();
-    void ChangeAllClicked(int operation);
-    void StepMarker(int point);
-    void ClearChangeOptions();
-    std::function<void()> onChangeAllDone;
-    // The step list: every edit of VTdbRPM and the count goes through it, with the holds.
-    StepListModel& Steps() { return *steps_; }
+    // The steps, their list, graph and "Edit RPMs" frame; the other page's operation buttons are
+    // cleared through its onChangeAllDone.
+    StepListPart& StepParts() { return *steps_; }
+    StepListModel& Steps() { return steps_->model; }
 
     // The Line Width boxes follow widgets::LineWidthOf; an entry ended (Enter, focus gone) with
     // anything else is refused with its message and the box shows the stored width again.
 
-    ListViewEditor& Editor() { return *editor_; }
     ports::ValveTrainConfigurationListing Listing() const;
     // A colour box's colour (OLE) as the page holds it.
     static uint32_t BoxColor(const QFrame* box);
@@ -153,11 +147,6 @@ private:
     void BuildSignal();
     void BuildSteps();
     void FillVoltages(int type);
-    void SetupGraph();
-    void FillRows();
-    // Rows first..last (from 1) and the graph show what the model holds.
-    void ShowRows(int first, int last);
-    void CommitCell();
     void ChooseColor(QFrame* box, int32_t* field);
     void ConnectLineWidth(QLineEdit* box);
     int16_t* LineWidthField(const QLineEdit* box);
@@ -167,8 +156,7 @@ private:
     void MarkChanged() { ValveTrainOptionsChanged = true; }
 
     ValveTrainOptionsContext ctx_;
-    std::unique_ptr<ListViewEditor> editor_;
-    std::unique_ptr<StepListModel> steps_;
+    std::unique_ptr<StepListPart> steps_;
 };
 
 }  // namespace testruns

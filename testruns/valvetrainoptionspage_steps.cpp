@@ -1,73 +1,44 @@
-// The valve-train options page's step list and step graph: the step count, the in-place RPM editor,
-// insert, delete and change all.
+// The valve-train options page's steps: the shared step parts and the save of the options.
 #include "testruns/valvetrainoptionspage.h"
 
-#include "common/vbtext.h"
-#include "controls/plotvane/graph.h"
+#include "common/backupkeeper.h"
 #include "core/basmorvanel.h"
-#include "core/registryinfo.h"
+#include "core/savequestion.h"
 #include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
-#include "testruns/steplistcontrols.h"
-#include "testruns/steplistedit.h"
-#include "widgets/listvieweditor.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 
 namespace testruns {
-
-using basMorvanel::LoadingControls;
 
 void ValveTrainOptionsPage::BuildSteps()
 {
     QWidget* p = ctx_.host;
-    const StepEditFrame edit = MakeStepEditFrame(p, {{75, 5085, 4440, 1425}, {555, 795}, 225, 1050, 330},
-                                                 QStringLiteral("txtVTChangeAll"));
-    FrameVTMath = edit.frame;
-    txtVTChangeAll = edit.changeAll;
-    optVTChange = edit.change;
-    btnVTInsertRPM = edit.insert;
-    btnVTDeleteRPM = edit.remove;
-    for (int i = 0; i < 4; ++i)
-        connect(optVTChange[i], &QRadioButton::clicked, this, [this, i] { ChangeAllClicked(i); });
-    connect(btnVTInsertRPM, &QPushButton::clicked, this, &ValveTrainOptionsPage::InsertClicked);
-    connect(btnVTDeleteRPM, &QPushButton::clicked, this, &ValveTrainOptionsPage::DeleteClicked);
-
-    ValveTrainGraph = new Graph(p);
-    ValveTrainGraph->setObjectName(QStringLiteral("ValveTrainGraph"));
-    ValveTrainGraph->setUserMode(true);
-    ValveTrainGraph->setGeometry(TwipsRect(75, 6570, 4425, 1185));
+    steps_ = std::make_unique<StepListPart>(
+        StepListModel::Kind::ValveTrain, p, cmbVTNumberSteps,
+        StepEditPlaces{{75, 5085, 4440, 1425}, {555, 795}, 225, 1050, 330, {75, 6570, 4425, 1185}},
+        StepPartNames{QStringLiteral("lvVTRPMSteps"), QStringLiteral("txtVTChangeAll"), QStringLiteral("ValveTrainGraph")});
+    FrameVTMath = steps_->frame;
+    txtVTChangeAll = steps_->changeAll;
+    optVTChange = steps_->change;
+    btnVTInsertRPM = steps_->insert;
+    btnVTDeleteRPM = steps_->remove;
+    ValveTrainGraph = steps_->graph;
+    lvVTRPMSteps = steps_->list;
     lblVTNotRead = MakeNotReadNote(p, QStringLiteral("lblVTNotRead"));
-
-    lvVTRPMSteps = new QTreeWidget(p);
-    lvVTRPMSteps->setObjectName(QStringLiteral("lvVTRPMSteps"));
-    lvVTRPMSteps->setRootIsDecorated(false);
-    lvVTRPMSteps->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvVTRPMSteps->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvVTRPMSteps->installEventFilter(this);
-    txtVTRPM = new QLineEdit;
-    txtVTRPM->setObjectName(QStringLiteral("txtVTRPM"));
-    editor_ = std::make_unique<ListViewEditor>(lvVTRPMSteps, txtVTRPM, this);
-    editor_->Column = 1;
-    editor_->onEditLock = [this](bool on) { SetLock(on); };
-    editor_->onCommit = [this] { CommitCell(); };
+    connect(&steps_->model, &StepListModel::edited, this, [this] {
+        if (!basMorvanel::LoadingControls)
+            MarkChanged();
+    });
+    connect(lvVTRPMSteps, &StepListView::editLock, this, [this](bool on) { SetLock(on); });
     Layout();
 
-    OnClick(cmbVTNumberSteps, [this] { ValveTrainNumberStepsChanged(true); });
     cmbVTNumberSteps->installEventFilter(this);
-    connect(lvVTRPMSteps, &QTreeWidget::itemDoubleClicked, this, [this] {
-        SetLock(true);
-        EditlvVTRPMEntry();
-    });
-    OnStepMarker(lvVTRPMSteps, [this](int point) { StepMarker(point); });
-    connect(steps_.get(), &StepListModel::dataChanged, this,
-            [this](const QModelIndex& first, const QModelIndex& last) { ShowRows(first.row() + 1, last.row() + 1); });
     QList<QWidget*> menu{FrameVTMath, ValveTrainGraph, lvVTRPMSteps, btnVTInsertRPM, btnVTDeleteRPM};
     for (auto* o : optVTChange)
         menu << o;
@@ -77,122 +48,47 @@ void ValveTrainOptionsPage::BuildSteps()
     });
 }
 
-void ValveTrainOptionsPage::SetupGraph()
+records::ValveTrainConfiguration ValveTrainOptionsPage::Shown() const
 {
-    SetupStepGraph(ValveTrainGraph, Edit.NumberOfSteps, VTdbRPM, basMorvanel::MaxRPM, false);
+    records::ValveTrainConfiguration shown = *ctx_.current;
+    shown.info = Edit;
+    const int n = steps_->model.Count();
+    shown.info.NumberOfSteps = static_cast<int16_t>(n);
+    const std::vector<int16_t>& rpm = steps_->model.Rpm();
+    shown.stepRPM.assign(rpm.begin(), rpm.begin() + std::min<size_t>(rpm.size(), static_cast<size_t>(n) + 1));
+    return shown;
 }
 
-void ValveTrainOptionsPage::ShowSteps()
+bool ValveTrainOptionsPage::SaveValveTrainOptions()
 {
-    lvVTRPMSteps->clear();
-    FillRows();
-    SetupGraph();
-}
-
-void ValveTrainOptionsPage::FillRows()
-{
-    FillStepRows(lvVTRPMSteps, std::min<int>(Edit.NumberOfSteps, static_cast<int>(VTdbRPM.size()) - 1), VTdbRPM, nullptr);
-}
-
-void ValveTrainOptionsPage::ShowRows(int first, int last)
-{
-    for (int i = first; i <= std::min(last, lvVTRPMSteps->topLevelItemCount()); ++i)
-        lvVTRPMSteps->topLevelItem(i - 1)->setText(1, QString::number(VTdbRPM[i]));
-    SetStepGraphPoints(ValveTrainGraph, steps_->Count(), VTdbRPM);
-    ValveTrainGraph->DrawGraph();
-}
-
-void ValveTrainOptionsPage::StepMarker(int point)
-{
-    ValveTrainGraph->setDataPointsToDisplay(point);
-    ValveTrainGraph->DrawGraph();
-}
-
-void ValveTrainOptionsPage::ValveTrainNumberStepsChanged(bool clickEvent)
-{
-    if (LoadingControls)
-        return;
-    MarkChanged();
-    const int old = Edit.NumberOfSteps;
-    const int count = static_cast<int>(vb::RoundHalfEven(vb::Val(cmbVTNumberSteps->currentText())));
-    if (!clickEvent && count < 1)
-        return;
-    if (count < 1)
-        return;
-    // Never more steps than the sample arrays hold.
-    const int capped = std::min(count, records::kValveTrainMaxSteps);
-    UpdateVTRPM(capped > old, capped);
-}
-
-void ValveTrainOptionsPage::UpdateVTRPM(bool useLastRPM, int numberSteps)
-{
-    steps_->SetCount(numberSteps, useLastRPM);
-    lvVTRPMSteps->clear();
-    FillRows();
-    SetupGraph();
-}
-
-void ValveTrainOptionsPage::EditlvVTRPMEntry() { editor_->Open(); }
-
-void ValveTrainOptionsPage::CommitCell()
-{
-    editor_->EditHasUnits = false;
-    CommitStepRpm(lvVTRPMSteps, txtVTRPM, editor_->EditListIndex, *steps_);
-    ParseVTlvRPM();
-    MarkChanged();
-}
-
-void ValveTrainOptionsPage::ParseVTlvRPM()
-{
-    // A cell that shows another value than the step holds was typed.
-    const int n = std::min<int>(steps_->Count(), lvVTRPMSteps->topLevelItemCount());
-    for (int i = 1; i <= n; ++i) {
-        const auto rpm = static_cast<int16_t>(
-            std::clamp(vb::RoundHalfEven(vb::Val(lvVTRPMSteps->topLevelItem(i - 1)->text(1))), -32768.0, 32767.0));
-        if (rpm != VTdbRPM[i])
-            steps_->SetRpm(i, rpm);
+    UpdateValveTrainSignalData();
+    if (!CheckRevolutionsToAverage(Edit))
+        return false;  // nothing stored or put in force; the page keeps the edit
+    const QString path = basMorvanel::ValveTrainConfigurationsFile;
+    if (!core::MayWriteOverUnread(path, QStringLiteral("the valve-train options")))
+        return false;  // nothing written; the edits stay marked as unsaved
+    records::ValveTrainConfiguration& current = *ctx_.current;
+    const records::ValveTrainConfiguration previous = current;
+    current = Shown();
+    // The file gets the steps as set; those held stay held in force.
+    records::ValveTrainConfiguration written = current;
+    written.stepRPM = Steps().AsSet();
+    written.stepRPM.resize(current.stepRPM.size());
+    QString error;
+    const bool ok = records::WriteValveTrainInformation(path, written, ctx_.checkInfo ? ctx_.checkInfo() : records::CheckInfo(),
+                                                         &error);
+    if (!ok) {
+        current = previous;  // the options in force stay as saved; the edits stay marked as unsaved
+        dialogs::MsgBox(dialogs::FailureText(QStringLiteral("The valve-train options were not saved."), error),
+                        dialogs::vbCritical, dialogs::AppTitle());
+        return false;
     }
-    SetStepGraphPoints(ValveTrainGraph, n, VTdbRPM);
-    ValveTrainGraph->DrawGraph();
-    SetLock(false);
-}
-
-void ValveTrainOptionsPage::InsertClicked()
-{
-    if (LoadingControls)
-        return;
-    const int k = CurrentStep(lvVTRPMSteps);
-    if (cmbVTNumberSteps->currentIndex() + 1 >= cmbVTNumberSteps->count() || !steps_->InsertAfter(k))
-        return;
-    cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() + 1);  // the count the model set
-    lvVTRPMSteps->setCurrentItem(lvVTRPMSteps->topLevelItem(k - 1));
-    MarkChanged();
-}
-
-void ValveTrainOptionsPage::DeleteClicked()
-{
-    if (LoadingControls)
-        return;
-    const int k = CurrentStep(lvVTRPMSteps);
-    if (cmbVTNumberSteps->currentIndex() < 1 || !steps_->Delete(k))
-        return;
-    cmbVTNumberSteps->setCurrentIndex(cmbVTNumberSteps->currentIndex() - 1);  // the count the model set
-    SelectAfterDelete(lvVTRPMSteps, k);
-    MarkChanged();
-}
-
-void ValveTrainOptionsPage::ClearChangeOptions() { ClearChangeButtons(optVTChange); }
-
-void ValveTrainOptionsPage::ChangeAllClicked(int operation)
-{
-    // The button of the change last made shows checked; a refused change checks none.
-    ClearChangeOptions();
-    if (LoadingControls)
-        return;
-    ChangeAllSteps(*steps_, {FrameVTMath, txtVTChangeAll, optVTChange, btnVTInsertRPM, btnVTDeleteRPM}, operation,
-                   onChangeAllDone);
-    MarkChanged();
-    txtVTChangeAll->setFocus();
+    current.info = written.info;  // the sample counts the writer worked out
+    if (ctx_.held)
+        *ctx_.held = Steps().Held();
+    ValveTrainOptionsChanged = false;
+    ShowFileNote();
+    return true;
 }
 
 }  // namespace testruns

@@ -23,7 +23,10 @@ const QString kShowVelocity = QStringLiteral("Show Velocity Trace");
 const QString kShowDisplacement = QStringLiteral("Show Displacement Trace");
 }  // namespace
 
-frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* parent) : QWidget(parent), runs_(runs) {
+frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* parent)
+    : QWidget(parent), runs_(runs),
+      steps_([&runs]() -> const std::vector<int16_t>& { return runs.ValveTrain().stepRPM; },
+             [&runs] { return runs.StepMayBeAsked(); }) {
     setObjectName(QStringLiteral("frmValveTrainToolbox"));
     const bool laser = EnableLaserVelocityFeatures;
     const bool extra = ShowValveTrainExtraInfo;
@@ -52,10 +55,10 @@ frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* pare
     // The load state.
     RPM->setValue(0);
     runs_.State().ValveTrainStepIndex = 1;
-    Baseline->setValue(StepText(1).toDouble());
-    btnNext->setText(StepText(1));
+    Baseline->setValue(steps_.Text(1).toDouble());
+    btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
-    ToolBoxNumberOfSteps = runs_.ValveTrain().info.NumberOfSteps;
+    steps_.count = runs_.ValveTrain().info.NumberOfSteps;
     core::FitTitle(this, windowTitle() + kPausedCaption);
 }
 
@@ -64,52 +67,35 @@ frmValveTrainToolbox::~frmValveTrainToolbox() {
     ValveTrainToolBoxTop = static_cast<float>(y() * common::TwipsPerPixel);
 }
 
-QString frmValveTrainToolbox::StepText(int step) const {
-    // The speed that goes out for the step.
-    const auto& rpm = runs_.ValveTrain().stepRPM;
-    return step >= 1 && step < static_cast<int>(rpm.size())
-               ? QString::number(drive::GuardedDriveLink::HeldRPM(rpm[static_cast<size_t>(step)]))
-               : QString();
-}
-
-QString frmValveTrainToolbox::NextStepText(int step) const {
-    // The last step has no next one: Next shows nothing there.
-    return step + 1 <= ToolBoxNumberOfSteps ? StepText(step + 1) : QString();
-}
-
 void frmValveTrainToolbox::TestStarting() {
-    testOn_ = true;
-    stepsOpen_ = false;
+    steps_.Starting();
     EnableButton = false;
     UpdateControls();
 }
 
-bool frmValveTrainToolbox::StepsFree() const { return testOn_ && stepsOpen_ && runs_.StepMayBeAsked(); }
-
 void frmValveTrainToolbox::UpdateControls() {
-    const bool free = StepsFree();
+    const bool free = steps_.Free();
     stepFocus_.SetEnabled(btnNext, free);
     stepFocus_.SetEnabled(btnPrev, free && EnableButton);
     stepFocus_.SetEnabled(btnCollectData, free);
-    btnStop->setEnabled(testOn_ && StopMayAct());
+    btnStop->setEnabled(steps_.TestOn() && StopMayAct());
 }
 
 void frmValveTrainToolbox::InitializeToolBox() {
     const int i = runs_.State().ValveTrainStepIndex;
     const auto& info = runs_.ValveTrain().info;
-    RPM->setValue(StepText(i).toDouble());
-    Baseline->setValue(StepText(1).toDouble());
+    RPM->setValue(steps_.Text(i).toDouble());
+    Baseline->setValue(steps_.Text(1).toDouble());
     if (info.ConfigType != records::NormalTest) {
-        btnNext->setText(StepText(info.NumberOfSteps));
+        btnNext->setText(steps_.Text(info.NumberOfSteps));
         btnPrev->setText(QStringLiteral("0"));
     } else {
-        btnNext->setText(NextStepText(i));
-        btnPrev->setText(StepText(i));
+        btnNext->setText(steps_.NextText(i));
+        btnPrev->setText(steps_.Text(i));
     }
     btnPrintRawData->setEnabled(ShowValveTrainExtraInfo);
     btnShowVelocity->setEnabled(EnableLaserVelocityFeatures);
-    testOn_ = true;
-    stepsOpen_ = true;
+    steps_.Opened();
     UpdateControls();
 }
 
@@ -118,15 +104,15 @@ void frmValveTrainToolbox::StepReached() { UpdateControls(); }
 void frmValveTrainToolbox::NextRPM() {
     auto& st = runs_.State();
     // One step at a time, and none while paused.
-    if (!StepsFree() || st.ValveTrainStepIndex + 1 > ToolBoxNumberOfSteps) return;
+    if (!steps_.Free() || st.ValveTrainStepIndex + 1 > steps_.count) return;
     ++st.ValveTrainStepIndex;
     if (runs_.ValveTrain().info.ConfigType != records::NormalTest) {
-        RPM->setValue(StepText(ToolBoxNumberOfSteps).toDouble());
-        btnNext->setText(StepText(ToolBoxNumberOfSteps));
+        RPM->setValue(steps_.Text(steps_.count).toDouble());
+        btnNext->setText(steps_.Text(steps_.count));
     } else {
-        RPM->setValue(StepText(st.ValveTrainStepIndex).toDouble());
-        btnNext->setText(NextStepText(st.ValveTrainStepIndex));
-        btnPrev->setText(StepText(st.ValveTrainStepIndex - 1));
+        RPM->setValue(steps_.Text(st.ValveTrainStepIndex).toDouble());
+        btnNext->setText(steps_.NextText(st.ValveTrainStepIndex));
+        btnPrev->setText(steps_.Text(st.ValveTrainStepIndex - 1));
         EnableButton = true;
     }
     runs_.Shell().StartTimer(core::ShellTimer::ChangeRPM);
@@ -135,17 +121,17 @@ void frmValveTrainToolbox::NextRPM() {
 
 void frmValveTrainToolbox::PrevRPM() {
     auto& st = runs_.State();
-    if (!StepsFree()) return;
+    if (!steps_.Free()) return;
     if (st.ValveTrainStepIndex - 1 > 1) {
         --st.ValveTrainStepIndex;
-        RPM->setValue(StepText(st.ValveTrainStepIndex).toDouble());
-        btnNext->setText(NextStepText(st.ValveTrainStepIndex));
-        btnPrev->setText(StepText(st.ValveTrainStepIndex - 1));
+        RPM->setValue(steps_.Text(st.ValveTrainStepIndex).toDouble());
+        btnNext->setText(steps_.NextText(st.ValveTrainStepIndex));
+        btnPrev->setText(steps_.Text(st.ValveTrainStepIndex - 1));
         EnableButton = true;
     } else {
         st.ValveTrainStepIndex = 1;
-        RPM->setValue(StepText(1).toDouble());
-        btnNext->setText(NextStepText(1));
+        RPM->setValue(steps_.Text(1).toDouble());
+        btnNext->setText(steps_.NextText(1));
         btnPrev->setText(QStringLiteral("0"));
         EnableButton = false;
         st.Processor.StartBaseline();
@@ -156,7 +142,7 @@ void frmValveTrainToolbox::PrevRPM() {
 
 void frmValveTrainToolbox::CollectData() {
     // No collection while a step is under way, asked, held or paused.
-    if (!StepsFree()) return;
+    if (!steps_.Free()) return;
     // The collection lets events run: a stop may end the test, a page switch unload the box.
     const QPointer<frmValveTrainToolbox> self(this);
     runs_.CollectDataAgain();
@@ -167,10 +153,9 @@ void frmValveTrainToolbox::ResetToolBox() {
     RPM->setValue(0);
     Baseline->setValue(0);
     runs_.State().ValveTrainStepIndex = 1;
-    btnNext->setText(StepText(1));
+    btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
-    testOn_ = false;
-    stepsOpen_ = false;
+    steps_.Reset();
     UpdateControls();
     for (QToolButton* b : {btnPrintRawData, btnShowVelocity}) b->setEnabled(false);
 }

@@ -38,7 +38,6 @@ public:
     void UpdateControls();
 
     bool EnableButton = false;
-    int ToolBoxNumberOfSteps = 0;
 
     QToolButton* btnPrev = nullptr;
     QToolButton* btnNext = nullptr;
@@ -54,15 +53,9 @@ protected:
 
 private:
     bool StopMayAct() const;
-    // A step (or a collection) may be asked from the tool box now.
-    bool StepsFree() const;
-    QString StepText(int step) const;
-    // The caption of Next at `step`: the following step's RPM, blank at the last step.
-    QString NextStepText(int step) const;
     TestRunSubsystem& runs_;
     StepControlsFocus stepFocus_{this};
-    bool testOn_ = false;     // a test is under way (from its start to the reset)
-    bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones
+    ToolBoxSteps steps_;
 };
 
 }  // namespace testruns

@@ -268,9 +268,9 @@ protected:
             for (size_t i = 1; i < rpm.size(); ++i) EXPECT_LE(rpm[i], MaxRPM) << what << " step " << i << ", " << step.toStdString();
         };
         within(configurations->Cycle().steps.RPM, "cycle");
-        within(configurations->CyclePage().Edit.steps.RPM, "cycle page");
+        within(configurations->CyclePage().Steps().Rpm(), "cycle page");
         within(configurations->ValveTrain().stepRPM, "valve train");
-        within(configurations->ValveTrainPage().VTdbRPM, "valve-train page");
+        within(configurations->ValveTrainPage().Steps().Rpm(), "valve-train page");
     }
     // An automatic or real-time cycle test of the steps in force, stopped and stored, the working
     // maximum falling to fallTo after its first step when fallTo is above 0: the stored step RPMs and
