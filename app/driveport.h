@@ -27,7 +27,11 @@ public:
     bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
         return Operation().Scale().CheckBeforeMotion(stopAsked);
     }
-    QString ScaleMovedDuringRun() override { return Operation().Scale().CheckDuringRun(); }
+    RunScaleCheck ScaleCheckedDuringRun() override {
+        const drive::SpeedScale::RunCheck check = Operation().Scale().CheckDuringRun();
+        return {check.answered, check.moved};
+    }
+    double SpeedOfActualValue(double percent) const override { return op_ ? op_->Scale().SpeedOfActualValue(percent) : -1; }
     double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }

@@ -137,14 +137,16 @@ public:
     explicit LinkDriveOperation(drive::DriveLink& d) : link(d) {}
     void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
     // As the keeper: 205 read over the line, and what moved since the value kept.
-    QString ScaleMovedDuringRun() override {
+    RunScaleCheck ScaleCheckedDuringRun() override {
         link.SetParameter(QStringLiteral("205"));
         const QString text = link.ReadParameter();
-        if (text.isEmpty() || vb::Val(text) == kept) return {};
+        if (text.isEmpty()) return {false, {}};
+        if (vb::Val(text) == kept) return {};
         const QString moved = QStringLiteral("205 Maximum Reference: %1 RPM, was %2 RPM").arg(vb::Val(text)).arg(kept);
         kept = vb::Val(text);
-        return moved;
+        return {true, moved};
     }
+    double SpeedOfActualValue(double percent) const override { return percent / 100.0 * kept; }
     drive::DriveLink& link;
     double kept = kMaxRPM;
 };

@@ -177,6 +177,20 @@ public:
     }
     int64_t LastAnswerTick() const override { return answerTick; }
     int64_t LastSilenceTick() const override { return silenceTick; }
+    // The process data of the last reply: the actual value a poll of the status gives.
+    double ActualValuePercent() const override { return actualPercent; }
+    int64_t ProcessDataTick() const override { return actualTick; }
+    // A control telegram: unanswered only by a drive silent to commands.
+    bool PollStatus() override {
+        if (stopRequest) return false;
+        ++statusPolls;
+        if (silent) {
+            silenceTick = common::TickCount();
+            return false;
+        }
+        actualTick = answerTick = common::TickCount();
+        return true;
+    }
     void SetParameter(const QString& n) override { parameter = n; }
     void SetWriteValue(const QString& v) override { writeValue = v; }
     QString WriteParameter() override {
@@ -198,6 +212,9 @@ public:
     int64_t speedTick = 0;          // when the drive last gave its speed (517)
     int64_t frequencyTick = 0;      // when the stop watch last read the output frequency (518)
     int64_t answerTick = 0, silenceTick = -1;
+    double actualPercent = 0;  // the main actual value the replies carry
+    int64_t actualTick = -1;   // when a reply last carried it
+    int statusPolls = 0;
     QString rpm;
     QStringList commanded;
     int stopCommands = 0;
@@ -228,11 +245,14 @@ public:
     }
     std::function<void(bool on, float seconds)> oilPump;
     std::function<bool(const std::function<bool()>& stopAsked)> checkScale;
-    // The watch's read of 205 during a run: what moved (empty: nothing).
-    QString ScaleMovedDuringRun() override {
+    // The watch's read of the scale during a run: whether the drive answered, and what moved.
+    RunScaleCheck ScaleCheckedDuringRun() override {
         ++runScaleReads;
-        return scaleMoved ? scaleMoved() : QString();
+        if (scaleAnswered && !scaleAnswered()) return {false, {}};
+        return {true, scaleMoved ? scaleMoved() : QString()};
     }
+    double SpeedOfActualValue(double percent) const override { return percent / 100.0 * driveScale; }
+    std::function<bool()> scaleAnswered;  // empty: always
     std::function<QString()> scaleMoved;
     int runScaleReads = 0;
     int scaleChecks = 0;

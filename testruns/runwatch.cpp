@@ -37,33 +37,41 @@ bool RunWatch::Beating() const { return beat_->isActive(); }
 void RunWatch::Begin() {
     stopped_ = false;
     commanded_ = -1;
+    taken_ = -1;
+    pending_ = false;
     sentAt_ = -1;
-    judgedTick_ = -1;
+    judgedRead_ = -1;
+    judgedActual_ = -1;
     overSince_ = -1;
     scaleDue_ = false;
     // The start's own check has just read it (or is about to).
     scaleReadAt_ = common::TickCount();
+    scaleMissedAt_ = lastMissAt_ = -1;
     lineReadAt_ = -1;
+    readMissedAt_ = -1;
     if (!manual_ && !beat_->isActive()) beat_->start();
 }
 
-void RunWatch::Commanded(int32_t rpm, qint64 sentAt, float rampSeconds) {
+void RunWatch::Commanded(int32_t rpm, qint64 sentAt, float rampSeconds, bool taken) {
     rpm = std::max<int32_t>(0, rpm);
-    // Only a slower command lets the motor be faster than it, while the ramp brings it down; after
-    // the same or a faster one a motor already too fast stays so.
-    if (commanded_ < 0 || rpm < commanded_) {
+    commanded_ = rpm;
+    sentAt_ = sentAt;
+    scaleDue_ = true;
+    pending_ = !taken;
+    if (!taken) return;
+    // Only a slower speed taken lets the motor be faster than it, while the ramp brings it down from
+    // when the drive took it; after the same or a faster one a motor already too fast stays so.
+    if (taken_ < 0 || rpm < taken_) {
         const qint64 rampMs = static_cast<qint64>(std::ceil(std::max(0.0f, rampSeconds) * 1000.0f));
         allowedUntil_ = sentAt + rampMs + kSettleMs;
         overSince_ = -1;
     }
-    commanded_ = rpm;
-    sentAt_ = sentAt;
-    scaleDue_ = true;
+    taken_ = rpm;
 }
 
 bool RunWatch::LineFree() { return !drive_.StopDriveRequest() && drive_.DriveReady(); }
 
-// The drive answered last: a read of 205 into a silent line would only hold the line.
+// The drive answered last: a read of the scale into a silent line would only hold the line.
 bool RunWatch::DriveAnswers() const { return drive_.LastAnswerTick() >= drive_.LastSilenceTick(); }
 
 void RunWatch::Stop(const QString& why) {
@@ -73,12 +81,25 @@ void RunWatch::Stop(const QString& why) {
 
 bool RunWatch::JudgeSpeed() {
     if (commanded_ < 0) return false;
-    const qint64 tick = drive_.AnsweredTick(kSpeedParameter);
-    // Only a reading taken after the command, and each once.
-    if (tick <= judgedTick_ || tick < sentAt_) return false;
-    judgedTick_ = tick;
-    const int32_t rpm = drive_.MeasuredRPM();
-    const double limit = std::max(commanded_ * (1.0 + kOverspeedShare), static_cast<double>(commanded_ + kLeastOverspeedRPM));
+    // The freshest of the speed read and the actual value of the drive's last reply, each once, and
+    // only one taken after the command.
+    const qint64 readTick = drive_.AnsweredTick(kSpeedParameter);
+    const qint64 actualTick = drive_.ProcessDataTick();
+    const double actualRPM = operation_.SpeedOfActualValue(drive_.ActualValuePercent());
+    qint64 tick = -1;
+    double rpm = 0;
+    if (readTick > judgedRead_ && readTick >= actualTick) {
+        tick = judgedRead_ = readTick;
+        rpm = drive_.MeasuredRPM();
+    } else if (actualTick > judgedActual_ && actualRPM >= 0) {
+        tick = judgedActual_ = actualTick;
+        rpm = actualRPM;
+    }
+    if (tick < 0 || tick < sentAt_) return false;
+    // Until the drive is known to have taken the last speed, the motor may turn at it or at the one
+    // it took before.
+    const int32_t against = taken_ < 0 ? commanded_ : pending_ ? std::max(taken_, commanded_) : taken_;
+    const double limit = std::max(against * (1.0 + kOverspeedShare), static_cast<double>(against + kLeastOverspeedRPM));
     if (rpm <= limit) {
         overSince_ = -1;
         return false;
@@ -87,8 +108,58 @@ bool RunWatch::JudgeSpeed() {
     if (tick < allowedUntil_) return false;
     if (overSince_ < 0) overSince_ = tick;
     if (tick - overSince_ < kOverspeedHoldMs) return false;
-    Stop(QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!").arg(rpm).arg(commanded_));
+    Stop(QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!").arg(std::lround(rpm)).arg(against));
     return true;
+}
+
+bool RunWatch::CheckScale(qint64 now) {
+    scaleDue_ = false;
+    scaleReadAt_ = now;
+    const qint64 answeredBefore = drive_.ProcessDataTick();
+    const ports::DriveOperation::RunScaleCheck check = operation_.ScaleCheckedDuringRun();
+    // A stop asked meanwhile ends the test anyway; a move is told with the stop it makes.
+    if (!check.moved.isEmpty()) {
+        Stop(QStringLiteral("The drive's settings that scale its speed were changed during the test:\r\n%1\r\n"
+                            "The motor may turn at another speed than the one shown.")
+                 .arg(check.moved));
+        return true;
+    }
+    if (check.answered) {
+        scaleMissedAt_ = lastMissAt_ = readMissedAt_ = -1;
+        return false;
+    }
+    // Unread again though the drive answered a control telegram since the last miss: it is alive, and
+    // its scale cannot be known.
+    const bool answeredSinceMiss = lastMissAt_ >= 0 && answeredBefore > lastMissAt_;
+    NoteMiss(now);
+    if (!answeredSinceMiss || now - scaleMissedAt_ < kScaleLostMs) return false;
+    Stop(QStringLiteral("The drive answers, but gives no value for its maximum reference (parameter 205) for %1 s: "
+                        "the speed the motor turns at cannot be known.")
+             .arg((now - scaleMissedAt_) / 1000));
+    return true;
+}
+
+void RunWatch::NoteMiss(qint64 now) {
+    if (scaleMissedAt_ < 0) scaleMissedAt_ = now;
+    lastMissAt_ = now;
+}
+
+void RunWatch::ReadMotor(qint64 now) {
+    lineReadAt_ = now;
+    // Reads that go unanswered: the drive's status by a control telegram, which it may still answer.
+    if (readMissedAt_ >= 0 && drive_.AnsweredTick(kSpeedParameter) < readMissedAt_) {
+        drive_.PollStatus();
+        return;
+    }
+    drive_.Speed();
+    if (drive_.AnsweredTick(kSpeedParameter) >= now) {
+        readMissedAt_ = -1;
+        return;
+    }
+    // A read unanswered: the scale's would be too; the drive's status may still come.
+    readMissedAt_ = now;
+    NoteMiss(now);
+    if (LineFree()) drive_.PollStatus();
 }
 
 void RunWatch::Tick() {
@@ -110,27 +181,20 @@ void RunWatch::Tick() {
     bool read = false;
     if (running) {
         if (JudgeSpeed()) return;
-        const bool scaleDue = (scaleDue_ || now - scaleReadAt_ >= kScaleEveryMs) && DriveAnswers();
-        const bool speedDue = now - std::max<qint64>(drive_.AnsweredTick(kSpeedParameter), lineReadAt_) >= kReadAfterMs;
+        // Read again sooner while it goes unanswered.
+        const qint64 every = scaleMissedAt_ >= 0 ? kScaleRetryMs : kScaleEveryMs;
+        const bool scaleDue = (scaleDue_ || now - scaleReadAt_ >= every) && DriveAnswers();
+        const qint64 lastReading = std::max<qint64>({drive_.AnsweredTick(kSpeedParameter), drive_.ProcessDataTick(), lineReadAt_});
+        const bool speedDue = now - lastReading >= kReadAfterMs;
         if ((scaleDue || speedDue) && !LineFree()) {
             // Another exchange holds the line: the read goes as soon as it is free.
             Pace(!drive_.StopDriveRequest());
         } else if (scaleDue) {
-            scaleDue_ = false;
-            scaleReadAt_ = now;
             read = true;
-            const QString moved = operation_.ScaleMovedDuringRun();
-            // A stop asked meanwhile ends the test anyway; the move is told with the stop it makes.
-            if (!moved.isEmpty()) {
-                Stop(QStringLiteral("The drive's maximum reference (parameter 205) was changed during the test:\r\n%1\r\n"
-                                    "The motor may turn at another speed than the one shown.")
-                         .arg(moved));
-                return;
-            }
+            if (CheckScale(now)) return;
         } else if (speedDue) {
-            lineReadAt_ = now;
             read = true;
-            drive_.Speed();
+            ReadMotor(now);
             if (hooks_.running() && JudgeSpeed()) return;
         }
     } else if (now - std::max<qint64>(drive_.LastAnswerTick(), lineReadAt_) >= kReadAfterMs) {

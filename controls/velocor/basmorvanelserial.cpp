@@ -240,6 +240,7 @@ void DecodeProcessData(uint16_t status, uint16_t mainActual) {
     SetStatusFlags(status);
     s.NotResponding = false;
     s.Frequency = static_cast<float>(mainActual / 16384.0 * 100.0);
+    s.ProcessDataTick = common::TickCount();
 }
 
 // A checked long reply: its value scaled by the parameter's read factor.
@@ -366,6 +367,21 @@ QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm) {
     const int16_t reference = SpeedReference(NumberOf(rpm), s.MaxRPM);
     const QByteArray telegram = BuildShortTelegram(AddressByte(s.DriveAddress),
                                                    s.RotateClockwise ? kRunClockwise : kRunCounterClockwise, reference);
+    return ThenWhatWasAsked([&]() -> QString {
+        const QByteArray reply = Exchange(port, telegram, OnStop::GiveWay);
+        if (reply.isEmpty()) return kNoResponse;
+        DecodeShortReply(reply);
+        return QStringLiteral("0");
+    });
+}
+
+QString SendStatusPoll(serial::SerialLink& port) {
+    if (ExchangeInProgress()) return kNoResponse;
+    const DriveLinkState& s = LinkState();
+    // The reference the drive was last sent, should a drive act on a word marked not valid after all.
+    const int16_t reference = SpeedReference(NumberOf(s.RPM), s.MaxRPM);
+    const uint16_t word = (s.RotateClockwise ? kRunClockwise : kRunCounterClockwise) & ~kDataValid;
+    const QByteArray telegram = BuildShortTelegram(AddressByte(s.DriveAddress), word, reference);
     return ThenWhatWasAsked([&]() -> QString {
         const QByteArray reply = Exchange(port, telegram, OnStop::GiveWay);
         if (reply.isEmpty()) return kNoResponse;

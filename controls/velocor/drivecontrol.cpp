@@ -268,6 +268,14 @@ QString DriveControl::ChangeRPM() {
     return {};
 }
 
+bool DriveControl::PollStatus() {
+    const auto& s = LinkState();
+    if (s.StopDriveRequest || !PortReady() || basMorvanelSerial::ExchangeInProgress()) return false;
+    const bool answered = basMorvanelSerial::SendStatusPoll(*serialPort_) != basMorvanelSerial::kNoResponse;
+    NoteReply(QString(), answered);
+    return answered;
+}
+
 void DriveControl::ReadDriveStatus() { ReadText(QStringLiteral("512")); }
 
 void DriveControl::SetPromptReplies(bool on) { basMorvanelSerial::SetPromptReplies(on); }

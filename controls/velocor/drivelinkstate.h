@@ -36,6 +36,9 @@ struct DriveLinkState {
          BusControl = false, FrequencyOk = false, Running = false, TemperatureOk = false, VoltageOk = false,
          TorqueOk = false, TimerOk = false;
     float Frequency = 0;  // main actual value in percent
+    // When the last reply's process data (status word and main actual value) came, on the common
+    // clock; every reply carries it, a control reply as a parameter read's (-1: none yet).
+    int64_t ProcessDataTick = -1;
 
     // Last good readings.
     int32_t MeasuredRPM = 0;

@@ -76,6 +76,15 @@ public:
     // unanswered (-1: never).
     virtual int64_t LastAnswerTick() const { return -1; }
     virtual int64_t LastSilenceTick() const { return -1; }
+    // The process data of the drive's last reply (every reply carries it: a control reply as a
+    // parameter read's): its main actual value in percent of the maximum reference, and when it came
+    // on the common clock (-1: none yet).
+    virtual double ActualValuePercent() const { return 0; }
+    virtual int64_t ProcessDataTick() const { return -1; }
+    // A control telegram the drive answers with its process data and does not act on: the motor
+    // asked about while parameter reads go unanswered. Refused while a stop is requested or the line
+    // is held; true when answered.
+    virtual bool PollStatus() { return false; }
     // SetSpeed in two halves, as the test runs step: the reference set without an exchange, then
     // sent (refused while a stop is requested).
     virtual void SetReferenceRPM(const QString& rpm) = 0;
