@@ -108,12 +108,19 @@ void DriveOperation::OilPump(bool StateOfPump, float TimeOnBeforeReturn) {
         if (hooks_.SetDigitalOutput) hooks_.SetDigitalOutput(1, state);
         else basAnalogDriver::SetDigitalOutput(1, state);
     };
-    if (StateOfPump) setOutput(basAnalogDriver::kOutputOn);
+    // The run holds the pump from its start to the end of its run-on: no output's timing takes it.
+    if (StateOfPump) {
+        basAnalogDriver::HoldOilPump(true);
+        setOutput(basAnalogDriver::kOutputOn);
+    }
     // The run-on ends at once when the program unloads: the pump goes off before the board closes.
     if (TimeOnBeforeReturn > 0)
         common::WaitForEvents(static_cast<qint64>(std::ceil(TimeOnBeforeReturn * 1000.0)),
                               [] { return basMorvanel::FormUnloading; });
-    if (!StateOfPump) setOutput(basAnalogDriver::kOutputOff);
+    if (!StateOfPump) {
+        basAnalogDriver::HoldOilPump(false);
+        setOutput(basAnalogDriver::kOutputOff);
+    }
 }
 
 }  // namespace drive

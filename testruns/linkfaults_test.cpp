@@ -58,7 +58,7 @@ enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain };
 enum class Fault {
     Stop, Pause, PauseThenPause, PauseThenStop, PauseThenContinue, ContinueThenStop, ToolboxNext, ToolboxPrev,
     TypedRPM, CollectData, AlarmStop, AlarmThenPause, BoardTimeOut, DriveSilent, DriveLate, NeverReaches,
-    LineCut, ScaleChanged, Count
+    LineCut, ScaleChanged, FrequencyChanged, FeedbackOff, ReadsSilenced, CutAtStep, Count
 };
 
 const char* Name(Mode m) {
@@ -70,13 +70,17 @@ const char* Name(Fault f) {
                                   "Pause then Continue", "Continue then Stop", "tool box Next", "tool box Prev",
                                   "typed RPM",    "Collect Data", "alarm STOP",   "alarm STOP then Pause",
                                   "board time-out", "drive silent", "drive late",
-                                  "speed never reached", "line cut", "205 changed at the keypad"};
+                                  "speed never reached", "line cut", "205 changed at the keypad",
+                                  "202 changed at the keypad", "100 set to 0 at the keypad", "parameter reads silenced",
+                                  "line cut at a step"};
     return names[static_cast<int>(f)];
 }
 // The operator's own input, which the window holds while an exchange holds the line.
 bool IsInput(Fault f) {
     return f != Fault::AlarmStop && f != Fault::AlarmThenPause && f != Fault::BoardTimeOut &&
-           f != Fault::DriveSilent && f != Fault::DriveLate && f != Fault::NeverReaches && f != Fault::LineCut;
+           f != Fault::DriveSilent && f != Fault::DriveLate && f != Fault::NeverReaches && f != Fault::LineCut &&
+           f != Fault::ScaleChanged && f != Fault::FrequencyChanged && f != Fault::FeedbackOff &&
+           f != Fault::ReadsSilenced && f != Fault::CutAtStep;
 }
 
 constexpr qint64 kStep = 5;          // ms of fake time per event-loop turn
@@ -89,7 +93,12 @@ constexpr qint64 kRetryMs = 1000;      // the stop sequence's retry time here
 // the stop watch's that holds the line (11 attempts).
 constexpr qint64 kStopSlackMs = 800;
 constexpr qint64 kToldWithinMs = 6000;  // a drive that does not answer the stop is told by then
-constexpr qint64 kScaleToldWithinMs = 3000;  // a 205 changed at the keypad stops the test by then
+constexpr qint64 kScaleToldWithinMs = 3000;  // a 205, 202 or 100 changed at the keypad stops the test by then
+constexpr qint64 kReadsToldWithinMs = 6000;  // reads silenced while the drive answers stop the test by then
+constexpr qint64 kOverspeedToldWithinMs = 5000;  // a motor faster than shown past its ramp is stopped by then
+// The program's own words when its watch stops a test.
+const QStringList kWatchStops = {QStringLiteral("faster than the"), QStringLiteral("gives no value for its maximum reference"),
+                                 QStringLiteral("settings that scale its speed")};
 const QString kSilentWord = QStringLiteral("does not answer");
 const QString kTitle = QStringLiteral("Morvanel - Test - Cycle");
 
@@ -136,19 +145,23 @@ class LinkDriveOperation : public FakeDriveOperation {
 public:
     explicit LinkDriveOperation(drive::DriveLink& d) : link(d) {}
     void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
-    // As the keeper: 205 read over the line, and what moved since the value kept.
+    // As the keeper: 205, 202 and 100 read over the line, and what moved since the values kept.
     RunScaleCheck ScaleCheckedDuringRun() override {
-        link.SetParameter(QStringLiteral("205"));
-        const QString text = link.ReadParameter();
-        if (text.isEmpty()) return {false, {}};
-        if (vb::Val(text) == kept) return {};
-        const QString moved = QStringLiteral("205 Maximum Reference: %1 RPM, was %2 RPM").arg(vb::Val(text)).arg(kept);
-        kept = vb::Val(text);
-        return {true, moved};
+        QStringList moved;
+        for (auto& [number, kept] : kept_) {
+            link.SetParameter(QString::number(number));
+            const QString text = link.ReadParameter();
+            if (text.isEmpty()) return {false, moved.join(QStringLiteral("\r\n"))};
+            if (vb::Val(text) == kept) continue;
+            moved << QStringLiteral("%1: %2, was %3").arg(number).arg(vb::Val(text)).arg(kept);
+            kept = vb::Val(text);
+        }
+        return {true, moved.join(QStringLiteral("\r\n"))};
     }
-    double SpeedOfActualValue(double percent) const override { return percent / 100.0 * kept; }
+    double SpeedOfActualValue(double percent) const override { return percent / 100.0 * kept_.front().second; }
     drive::DriveLink& link;
-    double kept = kMaxRPM;
+    // The values kept of 205, 202 and 100, as the simulated drive starts.
+    std::vector<std::pair<int, double>> kept_{{205, kMaxRPM}, {202, 132}, {100, 1}};
 };
 
 struct Injection {
@@ -231,6 +244,10 @@ public:
             const qint64 now = clock_.NowMs();
             if (text.contains(QStringLiteral("does not reach")) && (LineCut(now) || now < silentUntil_))
                 failures_ << QStringLiteral("\"%1\" told while the line was down").arg(text.section('\r', 0, 0));
+            // No stop of the watch in a run whose drive kept its scale readable and unchanged.
+            for (const QString& words : kWatchStops)
+                if (text.contains(words) && !scaleFault_)
+                    failures_ << QStringLiteral("a false stop: \"%1\"").arg(text.section('\r', 0, 0));
         };
         Configure();
         clock_.SetStep(kStep);
@@ -320,8 +337,15 @@ private:
         QString after;  // what went out after the stop request
         if (t.size() == basMorvanelSerial::kShortLength) {
             const int word = Word(t, 3);
-            if (word & 0x0040) {
+            if (!(word & basMorvanelSerial::kDataValid)) {
+                ++statusPolls_;  // the drive acts on nothing
+            } else if (word & 0x0040) {
                 const int rpm = static_cast<int>(std::lround(Word(t, 5) / 16384.0 * kMaxRPM));
+                // A cut around this step: from the telegram on (it is swallowed) or just after its reply.
+                if (std::exchange(cutAtNextSpeed_, false)) {
+                    const qint64 from = clock_.NowMs() + std::uniform_int_distribution<qint64>(0, 1)(rng_) * 40;
+                    cuts_.emplace_back(from, from + std::uniform_int_distribution<qint64>(500, 12000)(rng_));
+                }
                 speeds_ << QString::number(rpm);
                 ran_.insert(Position());
                 after = QStringLiteral("speed %1").arg(rpm);
@@ -494,11 +518,27 @@ private:
         Latch();
         CheckStop(now);
         CheckScaleWatch(now);
+        CheckReadsWatch(now);
+        CheckMotorAgainstShown(now);
         CheckCaption();
     }
 
-    // A 205 changed at the keypad while the motor ran stops the test within 3 s, unless the line
-    // failed meanwhile (cut, silent, late): the watch reads only a drive that answers.
+    void SetFault(bool rigsim::Faults::*fault, bool on) {
+        rigsim::Faults faults = model_.GetFaults();
+        faults.*fault = on;
+        model_.SetFaults(faults);
+    }
+
+    bool ReadsSilenced(qint64 t) const {
+        return std::any_of(readsSilenced_.begin(), readsSilenced_.end(),
+                           [t](const auto& r) { return t >= r.first && t < r.second; });
+    }
+    // The line failed at t: cut, silent or late.
+    bool LineFailed(qint64 t) const { return LineCut(t) || t < silentUntil_ || t < lateUntil_; }
+
+    // A 205, 202 or 100 changed at the keypad while the motor ran stops the test within 3 s, unless
+    // the line failed meanwhile (cut, silent, late) or reads were silenced: the watch reads only a
+    // drive that answers, and a scale it cannot read stops the test by the reads' own bound.
     void CheckScaleWatch(qint64 now) {
         if (scaleChangedAt_ < 0 || scaleJudged_) return;
         if (stopLatched_) {
@@ -508,10 +548,51 @@ private:
         if (now - scaleChangedAt_ <= kScaleToldWithinMs) return;
         scaleJudged_ = true;
         for (qint64 t = scaleChangedAt_; t <= now; t += kStep)
-            if (LineCut(t) || t < silentUntil_ || t < lateUntil_) return;
-        failures_ << QStringLiteral("205 changed at the keypad at %1 ms: no stop within %2 ms")
+            if (LineFailed(t) || ReadsSilenced(t)) return;
+        failures_ << QStringLiteral("the drive's scale changed at the keypad at %1 ms: no stop within %2 ms")
                          .arg(scaleChangedAt_ - start_)
                          .arg(kScaleToldWithinMs);
+    }
+
+    // Parameter reads silenced while the motor ran and the drive answered control telegrams stop the
+    // test within 6 s, unless the reads came back sooner or the line failed meanwhile.
+    void CheckReadsWatch(qint64 now) {
+        if (readsSilencedAt_ < 0 || readsJudged_) return;
+        if (stopLatched_) {
+            readsJudged_ = true;
+            return;
+        }
+        if (now - readsSilencedAt_ <= kReadsToldWithinMs) return;
+        readsJudged_ = true;
+        for (qint64 t = readsSilencedAt_; t <= now; t += kStep)
+            if (LineFailed(t) || !ReadsSilenced(t)) return;
+        failures_ << QStringLiteral("parameter reads silenced at %1 ms: no stop within %2 ms")
+                         .arg(readsSilencedAt_ - start_)
+                         .arg(kReadsToldWithinMs);
+    }
+
+    // The motor never turns above 1.05 times the speed shown beyond the ramp's allowance (from the
+    // speed shown falling, and from the line's return) for long with no stop asked.
+    void CheckMotorAgainstShown(qint64 now) {
+        const double shown = vb::Val(LinkState().RPM);
+        if (shown < shown_) allowedUntil_ = std::max(allowedUntil_, now + 2000);
+        shown_ = shown;
+        if (LineFailed(now)) allowedUntil_ = std::max(allowedUntil_, now + 3000);
+        const double motor = model_.MotorRPM(now);
+        const bool over = TestRunning && DriveCommanded && !stopLatched_ && now > allowedUntil_ &&
+                          motor > std::max(shown * 1.05, shown + 20);
+        if (!over) {
+            overSince_ = -1;
+            return;
+        }
+        if (overSince_ < 0) overSince_ = now;
+        if (now - overSince_ <= kOverspeedToldWithinMs || overTold_) return;
+        overTold_ = true;
+        failures_ << QStringLiteral("the motor at %1 RPM above the %2 RPM shown for %3 ms at %4 ms with no stop")
+                         .arg(std::lround(motor))
+                         .arg(shown)
+                         .arg(now - overSince_)
+                         .arg(now - start_);
     }
 
     // Every caption set says the silence at most once and keeps the window's title; the pause's word
@@ -599,14 +680,27 @@ private:
             }
             case Fault::DriveLate: lateUntil_ = now + kLateMs; break;
             case Fault::ScaleChanged:
-                model_.SetRawValue(205, 2 * kMaxRPM * 1000);
+            case Fault::FrequencyChanged:
+            case Fault::FeedbackOff:
+                if (f == Fault::ScaleChanged) model_.SetRawValue(205, 2 * kMaxRPM * 1000);
+                else if (f == Fault::FrequencyChanged) model_.SetValue(202, 50);
+                else model_.SetRawValue(100, 0);
+                scaleFault_ = true;
                 if (TestRunning && DriveCommanded && !stopLatched_ && scaleChangedAt_ < 0) scaleChangedAt_ = now;
                 break;
+            case Fault::ReadsSilenced: {
+                SetFault(&rigsim::Faults::silentReads, true);
+                scaleFault_ = true;
+                const qint64 until = now + std::uniform_int_distribution<qint64>(7000, 10000)(rng_);
+                readsSilenced_.emplace_back(now, until);
+                later_.emplace_back(until, [this] { SetFault(&rigsim::Faults::silentReads, false); });
+                if (TestRunning && DriveCommanded && !stopLatched_ && readsSilencedAt_ < 0) readsSilencedAt_ = now;
+                break;
+            }
+            case Fault::CutAtStep: cutAtNextSpeed_ = true; break;
             case Fault::NeverReaches: {
-                rigsim::Faults faults;
-                faults.neverReachReference = true;
-                model_.SetFaults(faults);
-                later(20000, [this] { model_.SetFaults({}); });
+                SetFault(&rigsim::Faults::neverReachReference, true);
+                later(20000, [this] { SetFault(&rigsim::Faults::neverReachReference, false); });
                 break;
             }
             case Fault::Count: break;
@@ -750,8 +844,17 @@ private:
     qint64 watchDue_ = 0;
     bool watchBeating_ = false;
     qint64 watchBeatDue_ = 0;
-    qint64 scaleChangedAt_ = -1;  // 205 changed at the keypad while the motor ran (-1: not)
+    qint64 scaleChangedAt_ = -1;  // 205, 202 or 100 changed at the keypad while the motor ran (-1: not)
     bool scaleJudged_ = false;
+    bool scaleFault_ = false;     // the drive's scale changed or its reads silenced in this run
+    std::vector<std::pair<qint64, qint64>> readsSilenced_;  // parameter reads unanswered from first to second
+    qint64 readsSilencedAt_ = -1;  // reads silenced while the motor ran (-1: not)
+    bool readsJudged_ = false;
+    bool cutAtNextSpeed_ = false;  // the line is cut around the next speed telegram
+    double shown_ = 0;             // the speed shown as commanded
+    qint64 allowedUntil_ = 0;      // the motor may be faster than shown until then
+    qint64 overSince_ = -1;
+    bool overTold_ = false;
     qint64 silentUntil_ = -1;
     qint64 lateUntil_ = -1;
     bool late_ = false;
@@ -774,6 +877,7 @@ private:
     QByteArray lastTelegram_;
     int telegrams_ = 0;
     int stops_ = 0;
+    int statusPolls_ = 0;
     int saveQuestions_ = 0;
     int pumpOn_ = 0;
     int pumpOff_ = 0;

@@ -321,3 +321,46 @@ TEST_F(Control, StateIsSharedByEveryInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+// The status poll: a control telegram whose word the drive is told not to act on (bit 10 clear),
+// carrying the reference last set; the reply's process data is kept with its time, a control reply
+// as a parameter read's. Nothing goes out while a stop is requested; a silent drive leaves it
+// unanswered and the time as it was.
+TEST_F(Control, AStatusPollAsksWithoutCommandingAndKeepsTheReplysActualValue) {
+    control->setMaxRPM(10000);
+    control->setRPM(QStringLiteral("2000"));
+    drive.mainActual = 8192;
+    EXPECT_EQ(control->ProcessDataTick(), -1);
+    EXPECT_TRUE(control->PollStatus());
+    ASSERT_EQ(link->Sent().size(), 1);
+    const QByteArray poll = link->Sent().first();
+    ASSERT_EQ(poll.size(), basMorvanelSerial::kShortLength);
+    const int word = static_cast<uint8_t>(poll.at(3)) * 256 + static_cast<uint8_t>(poll.at(4));
+    EXPECT_EQ(word & basMorvanelSerial::kDataValid, 0);
+    EXPECT_EQ(LastReference(*link), 3276);  // the reference of 2000 RPM, should the drive take it after all
+    EXPECT_DOUBLE_EQ(control->ActualValuePercent(), 50.0);
+    const qint64 answered = control->ProcessDataTick();
+    EXPECT_GE(answered, 1000);
+    // A parameter read's reply carries it too.
+    clock.Advance(100);
+    drive.mainActual = 4096;
+    control->setParameter(QStringLiteral("517"));
+    control->ReadParameter();
+    EXPECT_DOUBLE_EQ(control->ActualValuePercent(), 25.0);
+    EXPECT_GT(control->ProcessDataTick(), answered);
+    const qint64 read = control->ProcessDataTick();
+    // Silent, or a stop requested: nothing kept; under the stop request nothing sent.
+    clock.Advance(100);
+    drive.silent = true;
+    EXPECT_FALSE(control->PollStatus());
+    EXPECT_EQ(control->ProcessDataTick(), read);
+    drive.silent = false;
+    link->ClearSent();
+    control->setStopDriveRequest(true);
+    EXPECT_FALSE(control->PollStatus());
+    EXPECT_TRUE(link->Sent().isEmpty());
+}
+
+}  // namespace
