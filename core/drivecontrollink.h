@@ -71,6 +71,7 @@ public:
     // The stop watch's polls hold the line too: a stop command given then would be dropped.
     bool DriveReady() override { return drive_.DriveReady() && !basMorvanelSerial::ExchangeInProgress(); }
     void SetHighPriorityRequest(bool on) override { drive_.setHighPriorityRequest(on); }
+    bool HighPriorityRequest() const override { return drive_.HighPriorityRequest(); }
     QString ReferenceRPM() const override { return drive_.RPM(); }
     bool AtReference() override { return drive_.AtReference(); }
     void SetAtReference(bool on) override { drive_.setAtReference(on); }

@@ -68,6 +68,7 @@ public:
     bool SpeedAnswered() const override { return answered_; }
     bool DriveReady() override { return link_.DriveReady(); }
     void SetHighPriorityRequest(bool on) override { link_.SetHighPriorityRequest(on); }
+    bool HighPriorityRequest() const override { return link_.HighPriorityRequest(); }
     QString ReferenceRPM() const override { return link_.ReferenceRPM(); }
     bool AtReference() override { return Guard([&] { return link_.AtReference(); }, false); }
     void SetAtReference(bool on) override { link_.SetAtReference(on); }

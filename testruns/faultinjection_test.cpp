@@ -386,12 +386,7 @@ public:
     // The test from Start to rest; the failures found (empty when sound).
     QStringList Run() {
         Start();
-        const qint64 limit = start_ + 90000;
-        // The window's event loop: what was posted to it runs between the turns.
-        while (clock_.NowMs() < limit && !AtRest()) {
-            clock_.Idle();
-            QCoreApplication::processEvents();
-        }
+        TurnUntilAtRest(clock_, start_ + 90000, [this] { return AtRest(); });
         Check();
         return failures_;
     }
@@ -400,11 +395,7 @@ public:
         std::ostringstream s;
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << (noCollect_ ? " (no step to collect)" : "")
           << (alarmMadeStop_ ? " (stopped by the alarm)" : "") << " with";
-        for (const Injection& i : injections_) {
-            s << " " << Name(i.fault);
-            if (i.exchange >= 0) s << " in exchange " << i.exchange;
-            else s << " at " << (i.at - start_) << " ms";
-        }
+        DescribeInjections(s, injections_, start_, [](Fault f) { return Name(f); }, [](const Injection&) { return " in exchange "; });
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << drive_.commanded.join(',').toStdString()
           << ", " << drive_.stopTimes.size() << " stop commands, " << saveQuestions_ << " save questions]";
         return s.str();
@@ -423,26 +414,7 @@ private:
 
     void Configure() {
         auto& c = runs_->Cycle();
-        c.info.NumberOfSteps = 3;
-        c.info.NumberOfCycles = mode_ == Mode::Automatic ? 1 : 3;
-        c.info.CycleType = mode_ == Mode::Manual      ? records::ManualStep
-                           : mode_ == Mode::Automatic ? records::AutomaticStep
-                                                      : records::RealTime;
-        c.info.DelayBeforeRead = 0.3f;
-        c.info.RampUpTime = 1;
-        c.info.RampDownTime = 1;
-        c.info.CycleStopStyle = records::StopByCycles;
-        c.info.StopCycle = 0;  // only the injected pause
-        c.CycleInitialRamp = 2;
-        c.steps.Resize(3);
-        const int16_t rpm[] = {0, 1000, 2000, 3000};
-        const float ramp[] = {0, 2, -2, 3};
-        for (int i = 1; i <= 3; ++i) {
-            c.steps.RPM[static_cast<size_t>(i)] = rpm[i];
-            c.steps.CollectData[static_cast<size_t>(i)] = !noCollect_;
-            c.steps.Ramp[static_cast<size_t>(i)] = ramp[i];
-            c.steps.RampNoFeedback[static_cast<size_t>(i)] = ramp[i];
-        }
+        SetSeededCycle(c, Kind(), mode_ == Mode::Automatic ? 1 : 3, 0.3f, 2, {1000, 2000, 3000}, {2, -2, 3}, !noCollect_);
         // As the test before this one left the place, the counts and the elapsed time.
         c.info.NumberStepsComplete = 3;
         c.info.NumberCyclesComplete = 3;
@@ -465,17 +437,16 @@ private:
         else if (!CycleMode()) runs_->LoadValveTrainToolbox();
     }
 
-    void Start() {
-        PressStart(shell_);
+    RunKind Kind() const {
         switch (mode_) {
-            case Mode::Manual: runs_->CycleManualTest(); break;
-            case Mode::Automatic: runs_->CycleAutoTest(); break;
+            case Mode::Manual: return RunKind::Manual;
+            case Mode::Automatic: return RunKind::Automatic;
             case Mode::RealTime:
-            case Mode::RealTimeExtraPause: runs_->CycleRealTimeTest(); break;
-            case Mode::ValveTrain:
-            case Mode::ValveTrainNoDrive: runs_->ValveTrainTest(); break;
+            case Mode::RealTimeExtraPause: return RunKind::RealTime;
+            default: return RunKind::ValveTrain;
         }
     }
+    void Start() { StartSeededTest(shell_, *runs_, Kind()); }
 
     // One turn of the event loop: the drive's reads since the last turn are counted, the faults and
     // the operator act (the operator only while the line is free), and the shell's timers due fire.
@@ -950,18 +921,11 @@ private:
 
 // Replay one seed with MORVANEL_FAULT_SEED=<seed> (all modes).
 TEST(FaultInjection, EveryModeEndsThroughOneStopWhateverHappensWhen) {
-    const QByteArray only = qgetenv("MORVANEL_FAULT_SEED");
-    const uint32_t first = only.isEmpty() ? 1 : only.toUInt();
-    const uint32_t last = only.isEmpty() ? 150 : first;
-    int failed = 0;
-    for (Mode mode : {Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain,
-                      Mode::ValveTrainNoDrive}) {
-        for (uint32_t seed = first; seed <= last && failed < 5; ++seed) {
-            FaultRun run(mode, seed * 7919u + static_cast<uint32_t>(mode));
-            const QStringList failures = run.Run();
-            if (failures.isEmpty()) continue;
-            ++failed;
-            ADD_FAILURE() << "seed " << seed << ": " << run.Describe() << ": " << failures.join("; ").toStdString();
-        }
-    }
+    RunSeeds({Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain, Mode::ValveTrainNoDrive},
+             150, 7919u, [](Mode mode, uint32_t seed, std::string* description) {
+                 FaultRun run(mode, seed);
+                 const QStringList failures = run.Run();
+                 *description = run.Describe();
+                 return failures;
+             });
 }

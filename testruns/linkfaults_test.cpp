@@ -285,12 +285,7 @@ public:
 
     QStringList Run() {
         Start();
-        const qint64 limit = start_ + 180000;
-        // The window's event loop: what was posted to it runs between the turns.
-        while (clock_.NowMs() < limit && !AtRest()) {
-            clock_.Idle();
-            QCoreApplication::processEvents();
-        }
+        TurnUntilAtRest(clock_, start_ + 180000, [this] { return AtRest(); });
         Check();
         return failures_;
     }
@@ -298,11 +293,8 @@ public:
     std::string Describe() {
         std::ostringstream s;
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << " with";
-        for (const Injection& i : injections_) {
-            s << " " << Name(i.fault);
-            if (i.exchange >= 0) s << (i.onReference ? " in reference poll " : " in exchange ") << i.exchange;
-            else s << " at " << (i.at - start_) << " ms";
-        }
+        DescribeInjections(s, injections_, start_, [](Fault f) { return Name(f); },
+                           [](const Injection& i) { return i.onReference ? " in reference poll " : " in exchange "; });
         if (late_) s << " replying late from the start";
         if (cutAtStopFor_ > 0) s << " line cut " << cutAtStopAfter_ << " ms from the stop for " << cutAtStopFor_ << " ms";
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << speeds_.join(',').toStdString() << ", "
@@ -432,27 +424,7 @@ private:
     }
 
     void Configure() {
-        auto& c = runs_->Cycle();
-        c.info.NumberOfSteps = 3;
-        c.info.NumberOfCycles = mode_ == Mode::Automatic ? 1 : 2;
-        c.info.CycleType = mode_ == Mode::Manual      ? records::ManualStep
-                           : mode_ == Mode::Automatic ? records::AutomaticStep
-                                                      : records::RealTime;
-        c.info.DelayBeforeRead = 0.4f;
-        c.info.RampUpTime = 1;
-        c.info.RampDownTime = 1;
-        c.info.CycleStopStyle = records::StopByCycles;
-        c.info.StopCycle = 0;
-        c.CycleInitialRamp = 1;
-        c.steps.Resize(3);
-        const int16_t rpm[] = {0, 1000, 2000, 1500};
-        const float ramp[] = {0, 1, -1, 0};
-        for (int i = 1; i <= 3; ++i) {
-            c.steps.RPM[static_cast<size_t>(i)] = rpm[i];
-            c.steps.CollectData[static_cast<size_t>(i)] = true;
-            c.steps.Ramp[static_cast<size_t>(i)] = ramp[i];
-            c.steps.RampNoFeedback[static_cast<size_t>(i)] = ramp[i];
-        }
+        SetSeededCycle(runs_->Cycle(), Kind(), mode_ == Mode::Automatic ? 1 : 2, 0.4f, 1, {1000, 2000, 1500}, {1, -1, 0}, true);
         auto& v = runs_->ValveTrain();
         v.info.NumberOfSteps = 3;
         v.info.RampUpTime = 1;
@@ -466,16 +438,16 @@ private:
         else if (!CycleMode()) runs_->LoadValveTrainToolbox();
     }
 
-    void Start() {
-        PressStart(shell_);
+    RunKind Kind() const {
         switch (mode_) {
-            case Mode::Manual: runs_->CycleManualTest(); break;
-            case Mode::Automatic: runs_->CycleAutoTest(); break;
+            case Mode::Manual: return RunKind::Manual;
+            case Mode::Automatic: return RunKind::Automatic;
             case Mode::RealTime:
-            case Mode::RealTimeExtraPause: runs_->CycleRealTimeTest(); break;
-            case Mode::ValveTrain: runs_->ValveTrainTest(); break;
+            case Mode::RealTimeExtraPause: return RunKind::RealTime;
+            default: return RunKind::ValveTrain;
         }
     }
+    void Start() { StartSeededTest(shell_, *runs_, Kind()); }
 
     // One turn of the event loop: the drive control's stop watch, the faults due, the operator (whose
     // input waits for the end of a hold), and the window's timers.
@@ -888,22 +860,15 @@ private:
 }  // namespace
 
 namespace {
-// Runs every mode for the seeds (one seed with MORVANEL_FAULT_SEED=<seed>); a failing run prints its
-// seed, at most five.
+// Runs every mode for the seeds; a failing run prints its seed, at most five.
 void RunSeeds(uint32_t count, bool checkResends) {
-    const QByteArray only = qgetenv("MORVANEL_FAULT_SEED");
-    const uint32_t first = only.isEmpty() ? 1 : only.toUInt();
-    const uint32_t last = only.isEmpty() ? count : first;
-    int failed = 0;
-    for (Mode mode : {Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain}) {
-        for (uint32_t seed = first; seed <= last && failed < 5; ++seed) {
-            LinkRun run(mode, seed * 104729u + static_cast<uint32_t>(mode), checkResends);
-            const QStringList failures = run.Run();
-            if (failures.isEmpty()) continue;
-            ++failed;
-            ADD_FAILURE() << "seed " << seed << ": " << run.Describe() << ": " << failures.join("; ").toStdString();
-        }
-    }
+    testruns::testing::RunSeeds({Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain}, count,
+                      104729u, [checkResends](Mode mode, uint32_t seed, std::string* description) {
+                          LinkRun run(mode, seed, checkResends);
+                          const QStringList failures = run.Run();
+                          *description = run.Describe();
+                          return failures;
+                      });
 }
 }  // namespace
 

@@ -131,6 +131,7 @@ public:
     bool DriveConnected() const override { return connected; }
     bool DriveReady() override { return ready; }
     void SetHighPriorityRequest(bool on) override { highPriority = on; }
+    bool HighPriorityRequest() const override { return highPriority; }
     bool StopDriveRequest() const override { return stopRequest; }
     void SetStopDriveRequest(bool on) override { stopRequest = on; }
     void SetReferenceRPM(const QString& r) override { rpm = r; }
@@ -173,7 +174,7 @@ public:
     }
     int32_t MeasuredRPM() const override { return measured; }
     int64_t AnsweredTick(int parameter) const override {
-        return parameter == 517 ? speedTick : parameter == 518 ? frequencyTick : -1;
+        return parameter == 517 ? speedTick : parameter == 518 ? frequencyTick : parameter == 205 ? scaleTick : -1;
     }
     int64_t LastAnswerTick() const override { return answerTick; }
     int64_t LastSilenceTick() const override { return silenceTick; }
@@ -211,6 +212,7 @@ public:
     int32_t lastRead = 0;
     int64_t speedTick = 0;          // when the drive last gave its speed (517)
     int64_t frequencyTick = 0;      // when the stop watch last read the output frequency (518)
+    int64_t scaleTick = -1;         // when the drive last gave its maximum reference (205)
     int64_t answerTick = 0, silenceTick = -1;
     double actualPercent = 0;  // the main actual value the replies carry
     int64_t actualTick = -1;   // when a reply last carried it

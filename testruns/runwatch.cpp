@@ -12,6 +12,8 @@ namespace testruns {
 namespace {
 // The speed's parameter: the drive's reading of the motor's RPM.
 constexpr int kSpeedParameter = 517;
+// The drive's maximum reference, the scale of every speed.
+constexpr int kScaleParameter = 205;
 // Below this the share allows next to nothing: a motor this much faster than a slow command is not
 // judged too fast yet.
 constexpr int32_t kLeastOverspeedRPM = 20;
@@ -46,9 +48,10 @@ void RunWatch::Begin() {
     scaleDue_ = false;
     // The start's own check has just read it (or is about to).
     scaleReadAt_ = common::TickCount();
-    scaleMissedAt_ = lastMissAt_ = -1;
     lineReadAt_ = -1;
-    readMissedAt_ = -1;
+    readsLostAt_ = aliveAt_ = pollSilentAt_ = readTriedAt_ = -1;
+    lostAfterAlive_ = false;
+    ReleasePriority();
     if (!manual_ && !beat_->isActive()) beat_->start();
 }
 
@@ -58,6 +61,8 @@ void RunWatch::Commanded(int32_t rpm, qint64 sentAt, float rampSeconds, bool tak
     sentAt_ = sentAt;
     scaleDue_ = true;
     pending_ = !taken;
+    pendingAnswerAt_ = -1;
+    pendingRampMs_ = static_cast<qint64>(std::ceil(std::max(0.0f, rampSeconds) * 1000.0f));
     if (!taken) return;
     // Only a slower speed taken lets the motor be faster than it, while the ramp brings it down from
     // when the drive took it; after the same or a faster one a motor already too fast stays so.
@@ -75,6 +80,7 @@ bool RunWatch::LineFree() { return !drive_.StopDriveRequest() && drive_.DriveRea
 bool RunWatch::DriveAnswers() const { return drive_.LastAnswerTick() >= drive_.LastSilenceTick(); }
 
 void RunWatch::Stop(const QString& why) {
+    ReleasePriority();
     if (std::exchange(stopped_, true)) return;
     if (hooks_.stop) hooks_.stop(why);
 }
@@ -96,6 +102,15 @@ bool RunWatch::JudgeSpeed() {
         rpm = actualRPM;
     }
     if (tick < 0 || tick < sentAt_) return false;
+    // A speed the drive did not take, not sent again by its ramp's end once the drive answers again:
+    // the motor is to turn at the speed shown from then.
+    if (pending_) {
+        if (pendingAnswerAt_ < 0 && drive_.LastAnswerTick() > sentAt_) pendingAnswerAt_ = drive_.LastAnswerTick();
+        if (pendingAnswerAt_ >= 0 && tick >= pendingAnswerAt_ + pendingRampMs_ + kSettleMs) {
+            pending_ = false;
+            taken_ = commanded_;
+        }
+    }
     // Until the drive is known to have taken the last speed, the motor may turn at it or at the one
     // it took before.
     const int32_t against = taken_ < 0 ? commanded_ : pending_ ? std::max(taken_, commanded_) : taken_;
@@ -115,7 +130,6 @@ bool RunWatch::JudgeSpeed() {
 bool RunWatch::CheckScale(qint64 now) {
     scaleDue_ = false;
     scaleReadAt_ = now;
-    const qint64 answeredBefore = drive_.ProcessDataTick();
     const ports::DriveOperation::RunScaleCheck check = operation_.ScaleCheckedDuringRun();
     // A stop asked meanwhile ends the test anyway; a move is told with the stop it makes.
     if (!check.moved.isEmpty()) {
@@ -124,42 +138,47 @@ bool RunWatch::CheckScale(qint64 now) {
                  .arg(check.moved));
         return true;
     }
-    if (check.answered) {
-        scaleMissedAt_ = lastMissAt_ = readMissedAt_ = -1;
-        return false;
-    }
-    // Unread again though the drive answered a control telegram since the last miss: it is alive, and
-    // its scale cannot be known.
-    const bool answeredSinceMiss = lastMissAt_ >= 0 && answeredBefore > lastMissAt_;
-    NoteMiss(now);
-    if (!answeredSinceMiss || now - scaleMissedAt_ < kScaleLostMs) return false;
-    Stop(QStringLiteral("The drive answers, but gives no value for its maximum reference (parameter 205) for %1 s: "
-                        "the speed the motor turns at cannot be known.")
-             .arg((now - scaleMissedAt_) / 1000));
-    return true;
+    return false;
 }
 
-void RunWatch::NoteMiss(qint64 now) {
-    if (scaleMissedAt_ < 0) scaleMissedAt_ = now;
-    lastMissAt_ = now;
+bool RunWatch::ScaleLost(qint64 now) {
+    // The last read the drive answered: the speed (everyone reads it) or the scale.
+    const qint64 lastRead = std::max(drive_.AnsweredTick(kSpeedParameter), drive_.AnsweredTick(kScaleParameter));
+    if (lastRead >= readsLostAt_) {
+        readsLostAt_ = aliveAt_ = -1;
+        lostAfterAlive_ = false;
+    }
+    const qint64 silence = drive_.LastSilenceTick();
+    if (readsLostAt_ < 0 && silence > lastRead) readsLostAt_ = silence;
+    if (readsLostAt_ < 0) return false;
+    // Reads unanswered, yet the drive answered a control telegram since, and a read went unanswered
+    // after that answer: not a line cut, but a drive whose scale cannot be read.
+    // Counted from the drive's first answer since: a line cut and given back is no such drive.
+    const qint64 reply = drive_.ProcessDataTick();
+    if (reply > readsLostAt_ && aliveAt_ < 0) aliveAt_ = reply;
+    if (aliveAt_ >= 0 && silence > aliveAt_ && silence != pollSilentAt_) lostAfterAlive_ = true;
+    return lostAfterAlive_ && now - aliveAt_ >= kScaleLostMs && now - reply <= kScaleLostMs;
 }
 
 void RunWatch::ReadMotor(qint64 now) {
     lineReadAt_ = now;
-    // Reads that go unanswered: the drive's status by a control telegram, which it may still answer.
-    if (readMissedAt_ >= 0 && drive_.AnsweredTick(kSpeedParameter) < readMissedAt_) {
-        drive_.PollStatus();
-        return;
+    // Reads that go unanswered: the drive's status by a control telegram, which it may still answer;
+    // the read is tried again now and then.
+    if (readsLostAt_ < 0 || now - readTriedAt_ >= kScaleEveryMs) {
+        readTriedAt_ = now;
+        drive_.Speed();
+        if (drive_.AnsweredTick(kSpeedParameter) >= now || !LineFree()) return;
     }
-    drive_.Speed();
-    if (drive_.AnsweredTick(kSpeedParameter) >= now) {
-        readMissedAt_ = -1;
-        return;
-    }
-    // A read unanswered: the scale's would be too; the drive's status may still come.
-    readMissedAt_ = now;
-    NoteMiss(now);
-    if (LineFree()) drive_.PollStatus();
+    Poll();
+}
+
+void RunWatch::Poll() {
+    if (!drive_.PollStatus()) pollSilentAt_ = drive_.LastSilenceTick();
+    ReleasePriority();
+}
+
+void RunWatch::ReleasePriority() {
+    if (std::exchange(priorityMine_, false)) drive_.SetHighPriorityRequest(false);
 }
 
 void RunWatch::Tick() {
@@ -167,6 +186,7 @@ void RunWatch::Tick() {
     const bool running = hooks_.running && hooks_.running();
     const bool paused = !running && hooks_.pausedAtRest && hooks_.pausedAtRest();
     Pace(false);
+    if (!running) ReleasePriority();
     if (!running && !paused) {
         // Nothing in hand any more: the next test's start beats again.
         if (!hooks_.inHand || !hooks_.inHand()) beat_->stop();
@@ -181,21 +201,34 @@ void RunWatch::Tick() {
     bool read = false;
     if (running) {
         if (JudgeSpeed()) return;
-        // Read again sooner while it goes unanswered.
-        const qint64 every = scaleMissedAt_ >= 0 ? kScaleRetryMs : kScaleEveryMs;
-        const bool scaleDue = (scaleDue_ || now - scaleReadAt_ >= every) && DriveAnswers();
+        if (ScaleLost(now)) {
+            Stop(QStringLiteral("The drive answers, but gives no value for its maximum reference (parameter 205) for %1 s: "
+                                "the speed the motor turns at cannot be known.")
+                     .arg((now - readsLostAt_) / 1000));
+            return;
+        }
+        const bool scaleDue = (scaleDue_ || now - scaleReadAt_ >= kScaleEveryMs) && DriveAnswers() && !priorityMine_;
         const qint64 lastReading = std::max<qint64>({drive_.AnsweredTick(kSpeedParameter), drive_.ProcessDataTick(), lineReadAt_});
-        const bool speedDue = now - lastReading >= kReadAfterMs;
+        const bool speedDue = priorityMine_ || now - lastReading >= kReadAfterMs;
         if ((scaleDue || speedDue) && !LineFree()) {
-            // Another exchange holds the line: the read goes as soon as it is free.
+            // Another exchange holds the line: the read goes as soon as it is free. While reads go
+            // unanswered the readers' own would hold it for good: the status poll goes before them.
+            if (speedDue && readsLostAt_ >= 0 && !priorityMine_ && !drive_.StopDriveRequest() &&
+                !drive_.HighPriorityRequest()) {
+                priorityMine_ = true;
+                drive_.SetHighPriorityRequest(true);
+            }
             Pace(!drive_.StopDriveRequest());
-        } else if (scaleDue) {
+        } else if (scaleDue && !speedDue) {
             read = true;
             if (CheckScale(now)) return;
         } else if (speedDue) {
             read = true;
             ReadMotor(now);
             if (hooks_.running() && JudgeSpeed()) return;
+        } else if (scaleDue) {
+            read = true;
+            if (CheckScale(now)) return;
         }
     } else if (now - std::max<qint64>(drive_.LastAnswerTick(), lineReadAt_) >= kReadAfterMs) {
         // Paused at rest: the line alone is watched.

@@ -47,11 +47,9 @@ public:
     static constexpr qint64 kBusyRetryMs = 20;
     // The scale is read again this often while the motor is commanded (and after each speed command).
     static constexpr qint64 kScaleEveryMs = 2000;
-    // A scale unread this long since a read of it went unanswered, while the drive answers control
-    // telegrams, stops the test: the speed the motor turns at cannot be known.
+    // Reads unanswered this long while the drive answers control telegrams stop the test: its scale,
+    // and so the speed the motor turns at, cannot be known.
     static constexpr qint64 kScaleLostMs = 3000;
-    // ... read again this often meanwhile.
-    static constexpr qint64 kScaleRetryMs = 1000;
     // The speed is read by the watch itself when no reading came for this long.
     static constexpr qint64 kReadAfterMs = 1000;
     // Above the speed commanded by more than this share, once the ramp's time has passed ...
@@ -82,10 +80,15 @@ private:
     bool JudgeSpeed();
     // The scale read again; true when what it found stopped the test.
     bool CheckScale(qint64 now);
-    // A read of the drive went unanswered now.
-    void NoteMiss(qint64 now);
-    // The motor read: the speed (517), or the drive's status when its reads go unanswered.
+    // Reads go unanswered for kScaleLostMs since the drive answered a control telegram, and went on so
+    // after that answer: not a line cut, a drive whose scale cannot be read.
+    bool ScaleLost(qint64 now);
+    // The motor read: the speed (517), and the drive's status by a control telegram when reads go
+    // unanswered.
     void ReadMotor(qint64 now);
+    void Poll();
+    // The priority this watch asked for its status poll is given back.
+    void ReleasePriority();
     void Stop(const QString& why);
     bool LineFree();
     // The beat's pace: soon while a due read waits for the line, else the beat.
@@ -102,17 +105,22 @@ private:
     int32_t commanded_ = -1;     // the speed last commanded (-1: none yet)
     int32_t taken_ = -1;         // the speed the drive last took (-1: none yet)
     bool pending_ = false;       // the speed last commanded is not known taken
+    qint64 pendingAnswerAt_ = -1;  // the drive's first answer since that speed went out
+    qint64 pendingRampMs_ = 0;   // that speed's ramp
     qint64 sentAt_ = -1;
     qint64 allowedUntil_ = -1;   // a motor faster than the speed taken is let be until then
     qint64 judgedRead_ = -1;     // the speed read last judged
     qint64 judgedActual_ = -1;   // the actual value last judged
     qint64 overSince_ = -1;      // the first reading too fast (-1: none)
     qint64 scaleReadAt_ = -1;    // the last read of the scale
-    qint64 scaleMissedAt_ = -1;  // the first unanswered read since the scale was last answered
-    qint64 lastMissAt_ = -1;     // the last unanswered read
     bool scaleDue_ = false;      // a speed went out: the scale is read at the next beat
     qint64 lineReadAt_ = -1;     // the watch's own last read of the motor
-    qint64 readMissedAt_ = -1;   // the watch's read of the speed went unanswered then (-1: answered)
+    qint64 readsLostAt_ = -1;    // reads unanswered since (-1: the last was answered)
+    qint64 aliveAt_ = -1;        // the drive's first answer since reads went unanswered
+    bool lostAfterAlive_ = false;  // and a read went unanswered after that answer
+    qint64 pollSilentAt_ = -1;   // the watch's own status poll went unanswered then
+    qint64 readTriedAt_ = -1;    // the watch's own last read of the speed
+    bool priorityMine_ = false;  // the watch asked the priority for its status poll
     bool retrySoon_ = false;     // a read was due and the line held
 };
 

@@ -24,11 +24,20 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
     bool inBeat = false;
     QStringList boxesInBeat;  // boxes opened from inside the watch's beat (none may be)
 
+    bool scaleSilent = false;  // reads of the scale go unanswered
+
     WatchFixture() {
         dialogs.onMessage = [this](const QString& text) {
             if (inBeat) boxesInBeat << text;
         };
         shell.stopLink = &drive;
+        // The scale read over the drive: its answer, or its silence, is the drive's.
+        driveOperation.scaleAnswered = [this] {
+            const bool silent = scaleSilent || drive.silent;
+            if (silent) drive.silenceTick = clock.NowMs();
+            else drive.scaleTick = drive.answerTick = clock.NowMs();
+            return !silent;
+        };
     }
 
     // A manual test at rpm on the cycle page, ramps of rampSeconds; the drive at reference at once.
@@ -160,31 +169,41 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
     }
 }
 
-// An automatic test steps down from 3000 to 1000 RPM (ramps of 2 s) into a cut line: the drive did not
-// take the slower speed, and the motor keeps 3000 for 18 s. Given back, the speed goes out again and
-// the motor comes down in its ramp: no stop, the ramp's time counting from when the drive took the
-// speed. A motor that then stays at 2368 RPM past that ramp stops the test.
+// A test steps down from 3000 to 1000 RPM (ramps of 2 s) into a cut line: the drive did not take the
+// slower speed, and the motor keeps 3000 for the 18 s the line is cut. Given back, the speed goes out
+// again 300 ms later and the motor comes down in its ramp: no stop, the ramp's time counting from when
+// the drive took the speed. A motor that then stays at 2368 RPM past that ramp stops the test, and so
+// does one still at 3000 RPM when the speed is never sent again.
 TEST(RunWatch, TheRampRunsFromTheSpeedTheDriveTook) {
-    for (const bool staysFast : {false, true}) {
-        SCOPED_TRACE(staysFast ? "stays fast" : "comes down");
+    enum Then { ComesDown, StaysFast, NeverSentAgain };
+    for (const Then then : {ComesDown, StaysFast, NeverSentAgain}) {
+        SCOPED_TRACE(then == ComesDown ? "comes down" : then == StaysFast ? "stays fast" : "never sent again");
         WatchFixture f;
         f.StartManual(3000, 2);
         f.Beat(3000, [&] { f.Reads(3000); });
+        f.drive.silent = f.drive.silentReads = true;
         f.runs->Watch().Commanded(1000, f.clock.NowMs(), 2, false);
-        f.Beat(18000, [&] { f.Reads(3000); });
+        f.Beat(18000);
         EXPECT_FALSE(StopRequested) << "stopped while the drive held the speed before";
-        const qint64 takenAt = f.clock.NowMs();
-        f.runs->Watch().Commanded(1000, takenAt, 2, true);
+        f.drive.silent = f.drive.silentReads = false;
+        const qint64 backAt = f.clock.NowMs();
+        qint64 takenAt = -1;
         f.Beat(8000, [&] {
-            const qint64 since = f.clock.NowMs() - takenAt;
-            f.Reads(staysFast ? 2368 : static_cast<int32_t>(std::max<qint64>(1000, 3000 - since)));
+            const qint64 now = f.clock.NowMs();
+            if (then != NeverSentAgain && takenAt < 0 && now - backAt >= 300) {
+                takenAt = now;
+                f.runs->Watch().Commanded(1000, takenAt, 2, true);
+            }
+            const int32_t down = takenAt < 0 ? 3000 : static_cast<int32_t>(std::max<qint64>(1000, 3000 - (now - takenAt)));
+            f.Reads(then == StaysFast && takenAt >= 0 ? 2368 : down);
         });
-        EXPECT_EQ(StopRequested, staysFast);
-        if (staysFast)
-            EXPECT_EQ(f.dialogs.MessageTexts(),
-                      QStringList{"The motor turns at 2368 RPM, faster than the 1000 RPM commanded!\r\nStopping Test!"});
-        else
+        EXPECT_EQ(StopRequested, then != ComesDown);
+        if (then == ComesDown)
             EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
+        else
+            EXPECT_EQ(f.dialogs.MessageTexts(),
+                      QStringList{QStringLiteral("The motor turns at %1 RPM, faster than the 1000 RPM commanded!\r\nStopping Test!")
+                                      .arg(then == StaysFast ? 2368 : 3000)});
     }
 }
 
@@ -198,15 +217,10 @@ TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
         WatchFixture f;
         f.StartManual(2000);
         f.drive.actualPercent = 20;
-        f.driveOperation.scaleAnswered = [&] {
-            if (!f.drive.silentReads) return true;
-            f.drive.silenceTick = f.clock.NowMs();
-            return false;
-        };
         f.Beat(3000, [&] { f.Reads(2000); });
         ASSERT_FALSE(StopRequested);
         const qint64 silencedAt = f.clock.NowMs();
-        f.drive.silentReads = true;
+        f.drive.silentReads = f.scaleSilent = true;
         f.drive.silent = cut;
         f.Beat(8000);
         EXPECT_GE(f.drive.statusPolls, 1);

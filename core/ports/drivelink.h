@@ -93,8 +93,9 @@ public:
     virtual bool SpeedAnswered() const { return true; }
     // The control is free and no exchange holds the serial line (a command given now is not dropped).
     virtual bool DriveReady() = 0;
-    // The next command goes before the control's own polls.
+    // The next command goes before the control's own polls (their reads are refused meanwhile).
     virtual void SetHighPriorityRequest(bool on) = 0;
+    virtual bool HighPriorityRequest() const { return false; }
     // The speed reference last set, as the drive holds it (decimal text; read without an exchange).
     virtual QString ReferenceRPM() const = 0;
     // The measured speed is within SpeedRPMdelta of the reference (reads the drive).
