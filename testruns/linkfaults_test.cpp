@@ -244,9 +244,10 @@ public:
             const qint64 now = clock_.NowMs();
             if (text.contains(QStringLiteral("does not reach")) && (LineCut(now) || now < silentUntil_))
                 failures_ << QStringLiteral("\"%1\" told while the line was down").arg(text.section('\r', 0, 0));
-            // No stop of the watch in a run whose drive kept its scale readable and unchanged.
+            // No stop of the watch in a run whose drive kept its scale readable and unchanged and
+            // whose motor never turned above the speed shown.
             for (const QString& words : kWatchStops)
-                if (text.contains(words) && !scaleFault_)
+                if (text.contains(words) && !scaleFault_ && !motorAboveShown_)
                     failures_ << QStringLiteral("a false stop: \"%1\"").arg(text.section('\r', 0, 0));
         };
         Configure();
@@ -551,8 +552,9 @@ private:
         shown_ = shown;
         if (LineFailed(now)) allowedUntil_ = std::max(allowedUntil_, now + 3000);
         const double motor = model_.MotorRPM(now);
-        const bool over = TestRunning && DriveCommanded && !stopLatched_ && now > allowedUntil_ &&
-                          motor > std::max(shown * 1.05, shown + 20);
+        const bool above = TestRunning && DriveCommanded && !stopLatched_ && motor > std::max(shown * 1.05, shown + 20);
+        motorAboveShown_ = motorAboveShown_ || (above && now > allowedUntil_);
+        const bool over = above && now > allowedUntil_;
         if (!over) {
             overSince_ = -1;
             return;
@@ -827,6 +829,7 @@ private:
     qint64 allowedUntil_ = 0;      // the motor may be faster than shown until then
     qint64 overSince_ = -1;
     bool overTold_ = false;
+    bool motorAboveShown_ = false;  // the motor turned above the speed shown past its allowance
     qint64 silentUntil_ = -1;
     qint64 lateUntil_ = -1;
     bool late_ = false;
