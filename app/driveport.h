@@ -31,8 +31,9 @@ public:
         const drive::SpeedScale::RunCheck check = Operation().Scale().CheckDuringRun();
         return {check.answered, check.moved};
     }
-    double SpeedOfActualValue(double percent) const override { return op_ ? op_->Scale().SpeedOfActualValue(percent) : -1; }
     double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
+    drive::MotorReading Motor() const override { return op_ ? op_->Motor().Latest() : drive::MotorReading{}; }
+    void OnMotorBeat(std::function<void()> beat) override { Operation().Motor().OnBeat(std::move(beat)); }
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
 

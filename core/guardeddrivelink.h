@@ -50,8 +50,7 @@ public:
     int64_t AnsweredTick(int parameter) const override { return link_.AnsweredTick(parameter); }
     int64_t LastAnswerTick() const override { return link_.LastAnswerTick(); }
     int64_t LastSilenceTick() const override { return link_.LastSilenceTick(); }
-    double ActualValuePercent() const override { return link_.ActualValuePercent(); }
-    int64_t ProcessDataTick() const override { return link_.ProcessDataTick(); }
+    StatusReply LastStatusReply() const override { return link_.LastStatusReply(); }
     bool PollStatus() override { return Guard([&] { return link_.PollStatus(); }, false); }
     void SetReferenceRPM(const QString& rpm) override {
         Guard([&] {

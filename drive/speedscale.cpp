@@ -364,9 +364,4 @@ SpeedScale::RunCheck SpeedScale::CheckDuringRun() {
     return check;
 }
 
-double SpeedScale::SpeedOfActualValue(double percent) const {
-    if (scale_ <= 0 || !std::isfinite(percent)) return -1;
-    return percent / 100.0 * static_cast<double>(scale_);
-}
-
 }  // namespace drive

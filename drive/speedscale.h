@@ -91,9 +91,6 @@ public:
     // The motor's speed at an output frequency of the drive, in the drive's own scale (202 gives 205);
     // below 0 while 202 is not known.
     double SpeedOfFrequency(double hz) const;
-    // The motor's speed at a main actual value (percent of the maximum reference) in the link's scale;
-    // below 0 while no scale is known.
-    double SpeedOfActualValue(double percent) const;
     // The 205 the drive holds as its last reply told it (whole RPM); 0 before any.
     int32_t DriveHolds() const { return told_; }
     // The parameters whose value at the drive the keeper follows (205 and 100): the page shows it

@@ -158,7 +158,11 @@ public:
         }
         return {true, moved.join(QStringLiteral("\r\n"))};
     }
-    double SpeedOfActualValue(double percent) const override { return percent / 100.0 * kept_.front().second; }
+    // As the motor's owner tells it: the last reply's actual value in the 205 kept.
+    drive::MotorReading Motor() const override {
+        const drive::DriveLink::StatusReply r = link.LastStatusReply();
+        return {r.tick, r.mainActual / 16384.0 * kept_.front().second, (r.status & 0x0800) != 0, (r.status & 0x0008) != 0};
+    }
     drive::DriveLink& link;
     // The values kept of 205, 202 and 100, as the simulated drive starts.
     std::vector<std::pair<int, double>> kept_{{205, kMaxRPM}, {202, 132}, {100, 1}};
@@ -330,7 +334,7 @@ private:
         QString after;  // what went out after the stop request
         if (t.size() == basMorvanelSerial::kShortLength) {
             const int word = Word(t, 3);
-            if (!(word & basMorvanelSerial::kDataValid)) {
+            if (!(word & 0x0400)) {
                 ++statusPolls_;  // the drive acts on nothing
             } else if (word & 0x0040) {
                 const int rpm = static_cast<int>(std::lround(Word(t, 5) / 16384.0 * kMaxRPM));

@@ -178,10 +178,8 @@ public:
     }
     int64_t LastAnswerTick() const override { return answerTick; }
     int64_t LastSilenceTick() const override { return silenceTick; }
-    // The process data of the last reply: the actual value a poll of the status gives.
-    double ActualValuePercent() const override { return actualPercent; }
-    int64_t ProcessDataTick() const override { return actualTick; }
-    // A control telegram: unanswered only by a drive silent to commands.
+    // A telegram that commands nothing: unanswered only by a drive silent to commands; answered, the
+    // motor's actual speed (actualRPM) is told anew.
     bool PollStatus() override {
         if (stopRequest) return false;
         ++statusPolls;
@@ -214,8 +212,8 @@ public:
     int64_t frequencyTick = 0;      // when the stop watch last read the output frequency (518)
     int64_t scaleTick = -1;         // when the drive last gave its maximum reference (205)
     int64_t answerTick = 0, silenceTick = -1;
-    double actualPercent = 0;  // the main actual value the replies carry
-    int64_t actualTick = -1;   // when a reply last carried it
+    double actualRPM = 0;     // the actual speed the replies carry
+    int64_t actualTick = -1;  // when a reply last carried it
     int statusPolls = 0;
     QString rpm;
     QStringList commanded;
@@ -253,8 +251,10 @@ public:
         if (scaleAnswered && !scaleAnswered()) return {false, {}};
         return {true, scaleMoved ? scaleMoved() : QString()};
     }
-    double SpeedOfActualValue(double percent) const override { return percent / 100.0 * driveScale; }
     std::function<bool()> scaleAnswered;  // empty: always
+    // The motor as the drive last told it (empty: unknown).
+    drive::MotorReading Motor() const override { return motor ? motor() : drive::MotorReading{}; }
+    std::function<drive::MotorReading()> motor;
     std::function<QString()> scaleMoved;
     int runScaleReads = 0;
     int scaleChecks = 0;

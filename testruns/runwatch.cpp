@@ -90,8 +90,9 @@ bool RunWatch::JudgeSpeed() {
     // The freshest of the speed read and the actual value of the drive's last reply, each once, and
     // only one taken after the command.
     const qint64 readTick = drive_.AnsweredTick(kSpeedParameter);
-    const qint64 actualTick = drive_.ProcessDataTick();
-    const double actualRPM = operation_.SpeedOfActualValue(drive_.ActualValuePercent());
+    const drive::MotorReading motor = operation_.Motor();
+    const qint64 actualTick = motor.tick;
+    const double actualRPM = motor.rpm;
     qint64 tick = -1;
     double rpm = 0;
     if (readTick > judgedRead_ && readTick >= actualTick) {
@@ -154,7 +155,7 @@ bool RunWatch::ScaleLost(qint64 now) {
     // Reads unanswered, yet the drive answered a control telegram since, and a read went unanswered
     // after that answer: not a line cut, but a drive whose scale cannot be read.
     // Counted from the drive's first answer since: a line cut and given back is no such drive.
-    const qint64 reply = drive_.ProcessDataTick();
+    const qint64 reply = operation_.Motor().tick;
     if (reply > readsLostAt_ && aliveAt_ < 0) aliveAt_ = reply;
     if (aliveAt_ >= 0 && silence > aliveAt_ && silence != pollSilentAt_) lostAfterAlive_ = true;
     return lostAfterAlive_ && now - aliveAt_ >= kScaleLostMs && now - reply <= kScaleLostMs;
@@ -173,8 +174,9 @@ void RunWatch::ReadMotor(qint64 now) {
 }
 
 void RunWatch::Poll() {
-    if (!drive_.PollStatus()) pollSilentAt_ = drive_.LastSilenceTick();
+    // The priority kept the readers off the line until now; the poll goes before any of them.
     ReleasePriority();
+    if (!drive_.PollStatus()) pollSilentAt_ = drive_.LastSilenceTick();
 }
 
 void RunWatch::ReleasePriority() {
@@ -208,7 +210,7 @@ void RunWatch::Tick() {
             return;
         }
         const bool scaleDue = (scaleDue_ || now - scaleReadAt_ >= kScaleEveryMs) && DriveAnswers() && !priorityMine_;
-        const qint64 lastReading = std::max<qint64>({drive_.AnsweredTick(kSpeedParameter), drive_.ProcessDataTick(), lineReadAt_});
+        const qint64 lastReading = std::max<qint64>({drive_.AnsweredTick(kSpeedParameter), operation_.Motor().tick, lineReadAt_});
         const bool speedDue = priorityMine_ || now - lastReading >= kReadAfterMs;
         if ((scaleDue || speedDue) && !LineFree()) {
             // Another exchange holds the line: the read goes as soon as it is free. While reads go

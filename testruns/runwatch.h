@@ -1,17 +1,19 @@
 #pragma once
 // The watch over a running test. While the motor is commanded it judges the motor from every answer
-// the drive gives: the speed read (parameter 517) and the main actual value every reply carries (a
-// control reply as a parameter read's). It reads the drive's speed scale (205, 202 and 100) again
-// every few seconds and after each speed command. A scale that moved, a motor faster than the speed
-// the drive took by more than 5 % for longer than the ramp allows, or a scale that cannot be read for
-// a few seconds while the drive answers otherwise stops the test with the reason. While a test is
-// paused at rest it keeps the line watched: the speed is read when nothing else has asked the drive
-// for a while, so that a line cut during the pause is told then, not after Continue.
+// the drive gives: the speed read (parameter 517), and the motor as its owner tells it from the status
+// and actual value every reply carries (a control reply as a parameter read's). It reads the drive's
+// speed scale (205, 202 and 100) again every few seconds and after each speed command. A scale that
+// moved, a motor faster than the speed the drive took by more than 5 % for longer than the ramp
+// allows, or reads that go unanswered for a few seconds while the drive answers control telegrams
+// stops the test with the reason. While a test is paused at rest it keeps the line watched: the speed
+// is read when nothing else has asked the drive for a while, so that a line cut during the pause is
+// told then, not after Continue.
 //
 // It adds no telegram while the line is held or a stop is asked (the drive's reads give way to both),
 // reads the scale only from a drive that answers, and reads the speed only when no other reading is
-// fresh; when its reads go unanswered it asks the drive's status by a control telegram instead. Its
-// beat is a timer; it opens no box itself (the stop it asks tells after the handlers and waits).
+// fresh; when reads go unanswered it asks the drive's status by a telegram that commands nothing, and
+// keeps the readers' reads off the line until that poll has gone. Its beat is a timer; it opens no
+// box itself (the stop it asks tells after the handlers and waits).
 #include "core/ports/drivelink.h"
 #include "core/ports/driveoperation.h"
 

@@ -31,6 +31,7 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
             if (inBeat) boxesInBeat << text;
         };
         shell.stopLink = &drive;
+        driveOperation.motor = [this] { return drive::MotorReading{drive.actualTick, drive.actualRPM}; };
         // The scale read over the drive: its answer, or its silence, is the drive's.
         driveOperation.scaleAnswered = [this] {
             const bool silent = scaleSilent || drive.silent;
@@ -149,7 +150,7 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
             }
             const qint64 since = f.clock.NowMs() - sentAt;
             const bool fast = since < c.forMs && (!c.spikes || since % 2000 < RunWatch::kBeatMs);
-            if (c.controlReplies) f.drive.actualPercent = (fast ? c.reading : 2000) / 100.0;
+            if (c.controlReplies) f.drive.actualRPM = fast ? c.reading : 2000;
             else f.Reads(fast ? c.reading : 2000);
         });
         if (c.stopByMs < 0) {
@@ -216,7 +217,7 @@ TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
         SCOPED_TRACE(cut ? "line cut" : "reads silenced");
         WatchFixture f;
         f.StartManual(2000);
-        f.drive.actualPercent = 20;
+        f.drive.actualRPM = 2000;
         f.Beat(3000, [&] { f.Reads(2000); });
         ASSERT_FALSE(StopRequested);
         const qint64 silencedAt = f.clock.NowMs();

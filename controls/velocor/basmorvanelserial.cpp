@@ -240,7 +240,9 @@ void DecodeProcessData(uint16_t status, uint16_t mainActual) {
     SetStatusFlags(status);
     s.NotResponding = false;
     s.Frequency = static_cast<float>(mainActual / 16384.0 * 100.0);
-    s.ProcessDataTick = common::TickCount();
+    s.StatusWord = status;
+    s.MainActual = mainActual;
+    s.StatusTick = common::TickCount();
 }
 
 // A checked long reply: its value scaled by the parameter's read factor.
@@ -375,18 +377,14 @@ QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm) {
     });
 }
 
-QString SendStatusPoll(serial::SerialLink& port) {
-    if (ExchangeInProgress()) return kNoResponse;
-    const DriveLinkState& s = LinkState();
-    // The reference the drive was last sent, should a drive act on a word marked not valid after all.
-    const int16_t reference = SpeedReference(NumberOf(s.RPM), s.MaxRPM);
-    const uint16_t word = (s.RotateClockwise ? kRunClockwise : kRunCounterClockwise) & ~kDataValid;
-    const QByteArray telegram = BuildShortTelegram(AddressByte(s.DriveAddress), word, reference);
-    return ThenWhatWasAsked([&]() -> QString {
+bool SendStatusPoll(serial::SerialLink& port) {
+    if (ExchangeInProgress()) return false;
+    const QByteArray telegram = BuildShortTelegram(AddressByte(LinkState().DriveAddress), kNoFunctionWord, 0);
+    return ThenWhatWasAsked([&] {
         const QByteArray reply = Exchange(port, telegram, OnStop::GiveWay);
-        if (reply.isEmpty()) return kNoResponse;
+        if (reply.isEmpty()) return false;
         DecodeShortReply(reply);
-        return QStringLiteral("0");
+        return true;
     });
 }
 

@@ -268,15 +268,21 @@ QString DriveControl::ChangeRPM() {
     return {};
 }
 
+void DriveControl::ReadDriveStatus() { ReadText(QStringLiteral("512")); }
+
 bool DriveControl::PollStatus() {
     const auto& s = LinkState();
-    if (s.StopDriveRequest || !PortReady() || basMorvanelSerial::ExchangeInProgress()) return false;
-    const bool answered = basMorvanelSerial::SendStatusPoll(*serialPort_) != basMorvanelSerial::kNoResponse;
+    if (s.HighPriorityRequest || s.StopDriveRequest || s.ReadBusy || s.WriteBusy || !PortReady()) return false;
+    if (basMorvanelSerial::ExchangeInProgress()) return false;
+    bool answered = false;
+    try {
+        answered = basMorvanelSerial::SendStatusPoll(*serialPort_);
+    } catch (const common::VbError&) {
+        answered = false;
+    }
     NoteReply(QString(), answered);
     return answered;
 }
-
-void DriveControl::ReadDriveStatus() { ReadText(QStringLiteral("512")); }
 
 void DriveControl::SetPromptReplies(bool on) { basMorvanelSerial::SetPromptReplies(on); }
 

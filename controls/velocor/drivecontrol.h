@@ -92,6 +92,14 @@ public:
     Q_INVOKABLE void RefreshMeasuredRPM();
     Q_INVOKABLE QVariant ReadDrive(QString& sParameter);
     Q_INVOKABLE void ReadDriveStatus();
+    // A telegram that commands nothing (see basMorvanelSerial::SendStatusPoll), for the status word and
+    // actual value every reply carries. Not sent while the line is held, a busy flag or a request flag
+    // is set, or the port is not ready. True when the drive answered.
+    bool PollStatus();
+    // What the last reply of any kind carried, and when (-1: none).
+    quint16 LastStatusWord() const { return basMorvanelSerial::LinkState().StatusWord; }
+    quint16 LastMainActual() const { return basMorvanelSerial::LinkState().MainActual; }
+    qint64 LastStatusTick() const { return basMorvanelSerial::LinkState().StatusTick; }
     Q_INVOKABLE QString ReadParameter();
     Q_INVOKABLE QVariant WriteDrive(QString& sParameter, QString& sWriteValue);
     Q_INVOKABLE QString WriteParameter();
@@ -102,14 +110,6 @@ public:
     // The drive answered the last ChangeRPM; false when it was not sent (a stop requested, the port
     // not ready, the line held) or got no answer.
     bool SpeedAnswered() const { return speedAnswered_; }
-    // Asks the drive its status without acting (a control word marked not valid): the reply's process
-    // data. Nothing goes out while a stop is requested, the port is not ready or the line is held.
-    // True when the drive answered.
-    bool PollStatus();
-    // The main actual value of the last reply (percent of the maximum reference), and when it came
-    // (-1: none yet).
-    double ActualValuePercent() const { return basMorvanelSerial::LinkState().Frequency; }
-    qint64 ProcessDataTick() const { return basMorvanelSerial::LinkState().ProcessDataTick; }
     // Asked while another exchange holds the line, the stop is remembered and its pass runs as soon
     // as that exchange ends, its stop command the very next telegram.
     Q_INVOKABLE QString StopDrive();
