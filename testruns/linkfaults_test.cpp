@@ -554,7 +554,7 @@ private:
         const double shown = vb::Val(LinkState().RPM);
         if (shown < shown_) allowedUntil_ = std::max(allowedUntil_, now + 2000);
         shown_ = shown;
-        if (LineFailed(now)) allowedUntil_ = std::max(allowedUntil_, now + 3000);
+        if (LineFailed(now)) allowedUntil_ = std::max(allowedUntil_, now + 2000);
         const double motor = model_.MotorRPM(now);
         const bool above = TestRunning && DriveCommanded && !stopLatched_ && motor > std::max(shown * 1.05, shown + 20);
         motorAboveShown_ = motorAboveShown_ || (above && now > allowedUntil_);
