@@ -27,10 +27,7 @@ public:
     bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
         return Operation().Scale().CheckBeforeMotion(stopAsked);
     }
-    RunScaleCheck ScaleCheckedDuringRun() override {
-        const drive::SpeedScale::RunCheck check = Operation().Scale().CheckDuringRun();
-        return {check.answered, check.moved};
-    }
+    QString ScaleMovedDuringRun() override { return Operation().Scale().CheckDuringRun(); }
     double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
     drive::MotorReading Motor() const override { return op_ ? op_->Motor().Latest() : drive::MotorReading{}; }
     void OnMotorBeat(std::function<void()> beat) override { Operation().Motor().OnBeat(std::move(beat)); }

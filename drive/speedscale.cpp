@@ -322,14 +322,13 @@ bool SpeedScale::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
     return go;
 }
 
-SpeedScale::RunCheck SpeedScale::CheckDuringRun() {
+QString SpeedScale::CheckDuringRun() {
     const int32_t before = told_;
     const float frequencyBefore = maxFrequency_;
     const bool feedbackBefore = feedbackOn_;
     held_.clear();
     holding_ = true;
     checking_ = true;
-    RunCheck check;
     QStringList moved;
     const QString scale = Read(kNumber);
     QString frequency;
@@ -348,7 +347,6 @@ SpeedScale::RunCheck SpeedScale::CheckDuringRun() {
             for (const QString& box : boxes) Tell(box, dialogs::vbExclamation);
             AnnounceFall();
         });
-    check.answered = !scale.isEmpty() && !frequency.isEmpty() && !configuration.isEmpty();
     if (!scale.isEmpty()) {
         const double value = vb::Val(scale);
         if (!Whole(value) || std::round(value) != before)
@@ -360,8 +358,7 @@ SpeedScale::RunCheck SpeedScale::CheckDuringRun() {
     if (!configuration.isEmpty() && feedbackOn_ != feedbackBefore)
         moved << QStringLiteral("%1: %2, was %3")
                      .arg(KeyText(RowOfNumber(kConfiguration)), configuration, feedbackBefore ? QStringLiteral("1") : QStringLiteral("0"));
-    check.moved = moved.join(QStringLiteral("\r\n"));
-    return check;
+    return moved.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace drive

@@ -80,14 +80,9 @@ public:
     // While a test runs: 205, 202 and 100 read again, as any of them may have been changed at the
     // drive's keypad. A value a reply gives moves the keeper as any reply does; whatever that tells (a
     // box, steps held or given back) goes after the handlers and waits, never from the watch that
-    // asked. `answered`: the drive gave every value asked (a 205 that did not come ends the reads);
-    // `moved`: what moved, a line each ("205 Maximum Reference: 10000 RPM, was 4000 RPM"); empty
-    // when the drive holds the kept values.
-    struct RunCheck {
-        bool answered = false;
-        QString moved;
-    };
-    RunCheck CheckDuringRun();
+    // asked. Returns what moved, a line each ("205 Maximum Reference: 10000 RPM, was 4000 RPM"); empty
+    // when the drive holds the kept values or gave none (a value that did not come ends the reads).
+    QString CheckDuringRun();
     // The motor's speed at an output frequency of the drive, in the drive's own scale (202 gives 205);
     // below 0 while 202 is not known.
     double SpeedOfFrequency(double hz) const;

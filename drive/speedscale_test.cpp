@@ -155,11 +155,11 @@ TEST_F(SpeedScaleTest, A205ReadDuringARunMovesTheKeeperAndTellsAfterTheWatch) {
     for (const bool fall : {true, false}) {
         SCOPED_TRACE(fall ? "fall" : "rise");
         StartUp(10000, fall ? 10000 : 4000);
-        EXPECT_TRUE(op->Scale().CheckDuringRun().moved.isEmpty());
+        EXPECT_TRUE(op->Scale().CheckDuringRun().isEmpty());
         drive.values[205] = (fall ? 4000 : 10000) * kMilli;
         int announced = 0;
         QObject::connect(&op->Scale(), fall ? &drive::SpeedScale::fell : &drive::SpeedScale::rose, [&](int32_t) { ++announced; });
-        EXPECT_EQ(op->Scale().CheckDuringRun().moved,
+        EXPECT_EQ(op->Scale().CheckDuringRun(),
                   fall ? "205 Maximum Reference: 4000 RPM, was 10000 RPM" : "205 Maximum Reference: 10000 RPM, was 4000 RPM");
         ExpectScale(fall ? 4000 : 10000, fall ? 4000 : 10000);
         EXPECT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join('|').toStdString();
@@ -168,7 +168,7 @@ TEST_F(SpeedScaleTest, A205ReadDuringARunMovesTheKeeperAndTellsAfterTheWatch) {
         EXPECT_EQ(announced, 1);
         // A fall says that speeds are held to it; a rise says nothing of its own.
         EXPECT_EQ(BoxTexts().size(), fall ? 1 : 0) << BoxTexts().join('|').toStdString();
-        EXPECT_TRUE(op->Scale().CheckDuringRun().moved.isEmpty());
+        EXPECT_TRUE(op->Scale().CheckDuringRun().isEmpty());
         drive.onRead = nullptr;
         QObject::disconnect(&op->Scale(), nullptr, nullptr, nullptr);
         boxes.Clear();
@@ -176,24 +176,22 @@ TEST_F(SpeedScaleTest, A205ReadDuringARunMovesTheKeeperAndTellsAfterTheWatch) {
 }
 
 // During a run 202 and 100 are read with 205, alike: a 202 or a 100 changed at the keypad comes back
-// as what moved; a read the drive leaves unanswered says so, and after an unanswered 205 nothing more
-// is asked.
+// as what moved; a read the drive leaves unanswered ends the reads.
 TEST_F(SpeedScaleTest, TheScaleReadDuringARunWatches202And100AsIt205) {
     const struct {
         const char* what;
         int32_t now202, now100;
         int silentAt;  // -1: every read answered
-        bool answered;
         QString moved;
         QStringList reads;  // the parameters asked, in order
     } cases[] = {
-        {"unchanged", 751, 1, -1, true, "", {"205", "202", "100"}},
-        {"202 raised", 1500, 1, -1, true, "202 Maximum Frequency: 150 Hz, was 75.1 Hz", {"205", "202", "100"}},
-        {"202 lowered", 500, 1, -1, true, "202 Maximum Frequency: 50 Hz, was 75.1 Hz", {"205", "202", "100"}},
-        {"open loop", 751, 0, -1, true, "100 Configuration: 0, was 1", {"205", "202", "100"}},
-        {"no 205", 751, 1, 205, false, "", {"205"}},
-        {"no 202", 751, 1, 202, false, "", {"205", "202"}},
-        {"no 100", 751, 1, 100, false, "", {"205", "202", "100"}},
+        {"unchanged", 751, 1, -1, "", {"205", "202", "100"}},
+        {"202 raised", 1500, 1, -1, "202 Maximum Frequency: 150 Hz, was 75.1 Hz", {"205", "202", "100"}},
+        {"202 lowered", 500, 1, -1, "202 Maximum Frequency: 50 Hz, was 75.1 Hz", {"205", "202", "100"}},
+        {"open loop", 751, 0, -1, "100 Configuration: 0, was 1", {"205", "202", "100"}},
+        {"no 205", 751, 1, 205, "", {"205"}},
+        {"no 202", 751, 1, 202, "", {"205", "202"}},
+        {"no 100", 751, 1, 100, "", {"205", "202", "100"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -211,9 +209,7 @@ TEST_F(SpeedScaleTest, TheScaleReadDuringARunWatches202And100AsIt205) {
             if (pnu == c.silentAt) return std::nullopt;
             return drive.values.value(pnu);
         };
-        const drive::SpeedScale::RunCheck check = op->Scale().CheckDuringRun();
-        EXPECT_EQ(check.answered, c.answered);
-        EXPECT_EQ(check.moved, c.moved);
+        EXPECT_EQ(op->Scale().CheckDuringRun(), c.moved);
         EXPECT_EQ(reads, c.reads);
         drive.onRead = nullptr;
         QCoreApplication::processEvents();

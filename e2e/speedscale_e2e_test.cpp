@@ -347,15 +347,10 @@ TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
     EXPECT_EQ(stored.stepRPM[0], 5000);
 }
 
-// The drive at 205 = 4000 (told at the test's start) with MaxRPM 10000: a manual test at 2000 RPM,
-// then 205 raised to 10000 at the drive's keypad, so that the motor runs up towards 5000 RPM. The
-// test stops within 3 s of the change, the box says that 205 was changed, and the motor is never
-// above 1.05 times the 2000 RPM shown for longer than 3 s before the stop was asked.
-TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
-    TestRunRig rig;
-    QString error;
-    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    ASSERT_EQ(MaxRPM, 10000);
+namespace {
+// The drive at 205 = 4000: a manual test at 2000 RPM (ramps of 2 s) started from the bar, the motor at
+// its speed.
+void ManualAt2000With205At4000(TestRunRig& rig) {
     rig.Rig().Model().SetRawValue(205, 4000 * 1000);
     rig.Click(QStringLiteral("Cycle"));
     auto& c = rig.Runs().Cycle();
@@ -368,6 +363,19 @@ TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
     c.steps.RPM[1] = 2000;
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 1950; }, 20000));
+}
+}  // namespace
+
+// The drive at 205 = 4000 (told at the test's start) with MaxRPM 10000: a manual test at 2000 RPM,
+// then 205 raised to 10000 at the drive's keypad, so that the motor runs up towards 5000 RPM. The
+// test stops within 3 s of the change, the box says that 205 was changed, and the motor is never
+// above 1.05 times the 2000 RPM shown for longer than 3 s before the stop was asked.
+TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 10000);
+    ASSERT_NO_FATAL_FAILURE(ManualAt2000With205At4000(rig));
     ASSERT_EQ(MaxRPM, 4000);
     // A while at 2000 RPM: nothing stops the test.
     rig.WaitFor([] { return StopRequested; }, 3000);
@@ -405,18 +413,7 @@ TEST(SpeedScaleE2E, A205RaisedWhileReadsAreSilencedStopsTheTestWithin5s) {
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    rig.Rig().Model().SetRawValue(205, 4000 * 1000);
-    rig.Click(QStringLiteral("Cycle"));
-    auto& c = rig.Runs().Cycle();
-    c.info.NumberOfSteps = 1;
-    c.info.NumberOfCycles = 1;
-    c.info.CycleType = records::ManualStep;
-    c.info.RampUpTime = 2;
-    c.info.RampDownTime = 2;
-    c.steps.Resize(1);
-    c.steps.RPM[1] = 2000;
-    rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 1950; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(ManualAt2000With205At4000(rig));
     rig.Dialogs().Clear();
     rigsim::Faults faults;
     faults.silentReads = true;

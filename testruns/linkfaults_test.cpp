@@ -146,17 +146,17 @@ public:
     explicit LinkDriveOperation(drive::DriveLink& d) : link(d) {}
     void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
     // As the keeper: 205, 202 and 100 read over the line, and what moved since the values kept.
-    RunScaleCheck ScaleCheckedDuringRun() override {
+    QString ScaleMovedDuringRun() override {
         QStringList moved;
         for (auto& [number, kept] : kept_) {
             link.SetParameter(QString::number(number));
             const QString text = link.ReadParameter();
-            if (text.isEmpty()) return {false, moved.join(QStringLiteral("\r\n"))};
+            if (text.isEmpty()) break;
             if (vb::Val(text) == kept) continue;
             moved << QStringLiteral("%1: %2, was %3").arg(number).arg(vb::Val(text)).arg(kept);
             kept = vb::Val(text);
         }
-        return {true, moved.join(QStringLiteral("\r\n"))};
+        return moved.join(QStringLiteral("\r\n"));
     }
     // As the motor's owner tells it: the last reply's actual value in the 205 kept.
     drive::MotorReading Motor() const override {
@@ -513,39 +513,37 @@ private:
     // The line failed at t: cut, silent or late.
     bool LineFailed(qint64 t) const { return LineCut(t) || t < silentUntil_ || t < lateUntil_; }
 
+    // A fault that came at `at` while the motor ran has stopped the test within `within`, unless the
+    // test stopped otherwise first or `excused` holds at some moment since; told once as `what`.
+    void CheckStoppedWithin(qint64 now, qint64 at, bool& judged, qint64 within, const std::function<bool(qint64)>& excused,
+                            const QString& what) {
+        if (at < 0 || judged) return;
+        if (stopLatched_) {
+            judged = true;
+            return;
+        }
+        if (now - at <= within) return;
+        judged = true;
+        for (qint64 t = at; t <= now; t += kStep)
+            if (excused(t)) return;
+        failures_ << QStringLiteral("%1 at %2 ms: no stop within %3 ms").arg(what).arg(at - start_).arg(within);
+    }
+
     // A 205, 202 or 100 changed at the keypad while the motor ran stops the test within 3 s, unless
     // the line failed meanwhile (cut, silent, late) or reads were silenced: the watch reads only a
     // drive that answers, and a scale it cannot read stops the test by the reads' own bound.
     void CheckScaleWatch(qint64 now) {
-        if (scaleChangedAt_ < 0 || scaleJudged_) return;
-        if (stopLatched_) {
-            scaleJudged_ = true;
-            return;
-        }
-        if (now - scaleChangedAt_ <= kScaleToldWithinMs) return;
-        scaleJudged_ = true;
-        for (qint64 t = scaleChangedAt_; t <= now; t += kStep)
-            if (LineFailed(t) || ReadsSilenced(t)) return;
-        failures_ << QStringLiteral("the drive's scale changed at the keypad at %1 ms: no stop within %2 ms")
-                         .arg(scaleChangedAt_ - start_)
-                         .arg(kScaleToldWithinMs);
+        CheckStoppedWithin(now, scaleChangedAt_, scaleJudged_, kScaleToldWithinMs,
+                           [this](qint64 t) { return LineFailed(t) || ReadsSilenced(t); },
+                           QStringLiteral("the drive's scale changed at the keypad"));
     }
 
     // Parameter reads silenced while the motor ran and the drive answered control telegrams stop the
     // test within 6 s, unless the reads came back sooner or the line failed meanwhile.
     void CheckReadsWatch(qint64 now) {
-        if (readsSilencedAt_ < 0 || readsJudged_) return;
-        if (stopLatched_) {
-            readsJudged_ = true;
-            return;
-        }
-        if (now - readsSilencedAt_ <= kReadsToldWithinMs) return;
-        readsJudged_ = true;
-        for (qint64 t = readsSilencedAt_; t <= now; t += kStep)
-            if (LineFailed(t) || !ReadsSilenced(t)) return;
-        failures_ << QStringLiteral("parameter reads silenced at %1 ms: no stop within %2 ms")
-                         .arg(readsSilencedAt_ - start_)
-                         .arg(kReadsToldWithinMs);
+        CheckStoppedWithin(now, readsSilencedAt_, readsJudged_, kReadsToldWithinMs,
+                           [this](qint64 t) { return LineFailed(t) || !ReadsSilenced(t); },
+                           QStringLiteral("parameter reads silenced"));
     }
 
     // The motor never turns above 1.05 times the speed shown beyond the ramp's allowance (from the

@@ -245,13 +245,13 @@ public:
     }
     std::function<void(bool on, float seconds)> oilPump;
     std::function<bool(const std::function<bool()>& stopAsked)> checkScale;
-    // The watch's read of the scale during a run: whether the drive answered, and what moved.
-    RunScaleCheck ScaleCheckedDuringRun() override {
+    // The watch's read of the scale during a run: what moved (empty: nothing, or no answer).
+    QString ScaleMovedDuringRun() override {
         ++runScaleReads;
-        if (scaleAnswered && !scaleAnswered()) return {false, {}};
-        return {true, scaleMoved ? scaleMoved() : QString()};
+        if (scaleAnswered && !scaleAnswered()) return {};
+        return scaleMoved ? scaleMoved() : QString();
     }
-    std::function<bool()> scaleAnswered;  // empty: always
+    std::function<bool()> scaleAnswered;  // whether the drive answers the read (empty: it does)
     // The motor as the drive last told it (empty: unknown).
     drive::MotorReading Motor() const override { return motor ? motor() : drive::MotorReading{}; }
     std::function<drive::MotorReading()> motor;

@@ -131,12 +131,12 @@ bool RunWatch::JudgeSpeed() {
 bool RunWatch::CheckScale(qint64 now) {
     scaleDue_ = false;
     scaleReadAt_ = now;
-    const ports::DriveOperation::RunScaleCheck check = operation_.ScaleCheckedDuringRun();
+    const QString moved = operation_.ScaleMovedDuringRun();
     // A stop asked meanwhile ends the test anyway; a move is told with the stop it makes.
-    if (!check.moved.isEmpty()) {
+    if (!moved.isEmpty()) {
         Stop(QStringLiteral("The drive's settings that scale its speed were changed during the test:\r\n%1\r\n"
                             "The motor may turn at another speed than the one shown.")
-                 .arg(check.moved));
+                 .arg(moved));
         return true;
     }
     return false;

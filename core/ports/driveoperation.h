@@ -25,14 +25,10 @@ public:
     // when `stopAsked` became true during the reads.
     virtual bool ScaleCheckedBeforeMotion(const std::function<bool()>& /*stopAsked*/) { return true; }
     // While a test runs: the drive's speed scale (205, 202 and speed feedback) read again and followed
-    // by its keeper. `answered`: the drive gave every value (a port that keeps no scale has none to
-    // ask); `moved`: what moved, a line each ("205 Maximum Reference: 10000 RPM, was 4000 RPM"), empty
-    // when nothing did. Opens no box (what the keeper tells goes after the handlers and waits).
-    struct RunScaleCheck {
-        bool answered = true;
-        QString moved;
-    };
-    virtual RunScaleCheck ScaleCheckedDuringRun() { return {}; }
+    // by its keeper. What moved, a line each ("205 Maximum Reference: 10000 RPM, was 4000 RPM"); empty
+    // when nothing did or the drive gave no value. Opens no box (what the keeper tells goes after the
+    // handlers and waits).
+    virtual QString ScaleMovedDuringRun() { return {}; }
     // The motor's speed at an output frequency (Hz) of the drive, in the drive's own scale; below 0
     // while it cannot be told.
     virtual double SpeedOfOutputFrequency(double /*hz*/) const { return -1; }
