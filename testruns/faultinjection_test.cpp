@@ -6,7 +6,7 @@
 // while an exchange holds the line, as the window holds it. At seeded moments one or two of: Stop,
 // Esc, Pause, Pause then Stop, Pause then Continue, the tool box's Stop, Next and Prev, an alarm's
 // STOP action, the double-click, a page switch, a second Start, a board time-out, the drive's faults,
-// the window closed. After each run the invariants of the one way out are checked, the stored file
+// the line cut as a step goes out, the window closed. After each run the invariants of the one way out are checked, the stored file
 // is read back, and a failing run prints its seed. A cycle test stopped by an alarm offers the steps
 // it stored, or its alarm box says they are lost (a quarter of the cycle runs set no step to collect).
 #include "testruns/runs_testing.h"
@@ -43,7 +43,7 @@ enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain, V
 enum class Fault {
     Stop, Esc, Pause, PauseThenStop, PauseThenContinue, ToolboxStop, ToolboxNext, ToolboxPrev, AlarmStop,
     DoubleClick, PageSwitch, SecondStart, BoardTimeOut, DriveSilent, DriveSlow, DriveBusy, DriveRefuses,
-    NeverReaches, KeepsTurning, WindowClosed, ToolboxCollect, ToolboxTyped, Count
+    NeverReaches, KeepsTurning, WindowClosed, ToolboxCollect, ToolboxTyped, CutAtStep, Count
 };
 
 const char* Name(Mode m) {
@@ -56,7 +56,7 @@ const char* Name(Fault f) {
                                   "tool box Stop", "tool box Next", "tool box Prev", "alarm STOP", "double-click",
                                   "page switch", "second Start", "board time-out", "drive silent", "drive slow",
                                   "drive busy", "drive refuses", "speed never reached", "motor keeps turning",
-                                  "window closed", "tool box Collect Data", "tool box typed RPM"};
+                                  "window closed", "tool box Collect Data", "tool box typed RPM", "line cut at a step"};
     return names[static_cast<int>(f)];
 }
 // The operator's own input: held while an exchange holds the line.
@@ -161,6 +161,9 @@ public:
         if (busy && !stopRequest) violations << QStringLiteral("speed %1 dropped: the line was held").arg(rpm);
         if (stopRequest || busy) return;  // refused by the control, or no line
         if (onCommand) onCommand();
+        // The line cut as this step goes out: the drive neither takes it nor answers for a while.
+        if (std::exchange(cutAtNextSpeed, false))
+            silentUntil = Now() + std::uniform_int_distribution<qint64>(500, kSilentMs)(rng);
         const bool answered = Exchange();
         sent << rpm;
         lastTaken = answered && !Refusing();
@@ -233,6 +236,7 @@ public:
     qint64 neverReachesUntil = -1;
     qint64 turningUntil = -1;
     bool stopSeenLatched = false;
+    bool cutAtNextSpeed = false;  // the line is cut as the next speed goes out
     int from = 0;             // the motor's speed before the last command taken
     int target = 0;           // the speed of the last command taken
     bool lastTaken = true;    // the last speed command was answered and taken
@@ -552,6 +556,7 @@ private:
                 break;
             case Fault::DriveRefuses: drive_.refusingUntil = now + kRefusingMs; break;
             case Fault::NeverReaches: drive_.neverReachesUntil = now + 60000; break;
+            case Fault::CutAtStep: drive_.cutAtNextSpeed = true; break;
             case Fault::KeepsTurning:
                 keepsTurning_ = true;
                 drive_.turningUntil = now + kTurningMs;

@@ -10,9 +10,13 @@
 // counts as commanded was dropped, nothing but a stop went out after a stop request, the test ended
 // once, and the stored file counts only what ran. While the stop waits for the drive a stop telegram
 // goes out at least every retry time whatever box is open, and a drive cut off from the first stop
-// telegram on is told within 6 s. The run watch beats through every run: a 205 changed at the drive's
-// keypad while the motor runs stops the test within 3 s while the line answers, and no speed the
-// line swallowed is told as a speed the drive does not reach. A failing run prints its seed.
+// telegram on is told within 6 s. The run watch beats through every run: a 205, 202 or 100 changed at
+// the drive's keypad while the motor runs stops the test within 3 s while the line answers; parameter
+// reads silenced while the drive answers control telegrams stop it within 6 s; the motor never turns
+// above 1.05 times the speed shown beyond the ramp's allowance (from the speed shown falling, or the
+// line's return after a cut, some around a step) for 5 s with no stop; the watch stops no test whose
+// scale held and whose motor kept to the speed shown; and no speed the line swallowed is told as a
+// speed the drive does not reach. A failing run prints its seed.
 #include "testruns/runs_testing.h"
 #include "testruns/faultruns_testing.h"
 
