@@ -693,6 +693,8 @@ void frmMorvanel::Form_Unload() {
     attempt([this] {
         if (settingsRead_) SaveLapTimeBetweenRPMs(*CordalisCtl, RegFileName);
     });
+    // The alarm outputs go off with the screen that times them; the oil pump stays as the run holds it.
+    attempt([] { basAnalogDriver::SwitchAlarmOutputsOff(); });
     attempt([] { basAnalogDriver::CloseAnalogDrivers(); });
     attempt([this] {
         if (!Drive) return;

@@ -266,16 +266,32 @@ void ReadDigitalInputs() {
     for (int n = 0; n < 4; ++n) DigitalInput[static_cast<size_t>(n)] = (value & (1 << n)) == 0;
 }
 
+namespace {
+bool oilPumpHeld = false;
+}  // namespace
+
+void HoldOilPump(bool held) { oilPumpHeld = held; }
+bool OilPumpHeld() { return oilPumpHeld; }
+
 void SetDigitalOutput(int16_t index, int16_t state) {
     if (index < 0 || index > 3) return;
+    if (index == kOilPumpOutput && state != kOutputOn && oilPumpHeld) return;
     if (!basMorvanel::AnalogDriversReady || !Bound()) return;
     DigitalOutputState[static_cast<size_t>(index)] = state;
     WriteOutputs();
 }
 
 void SwitchAllOutputsOff() {
+    // A new start: no run holds the pump.
+    oilPumpHeld = false;
     if (!basMorvanel::AnalogDriversReady || !Bound()) return;
     DigitalOutputState.fill(kOutputOff);
+    WriteOutputs();
+}
+
+void SwitchAlarmOutputsOff() {
+    if (!basMorvanel::AnalogDriversReady || !Bound()) return;
+    DigitalOutputState[2] = DigitalOutputState[3] = kOutputOff;
     WriteOutputs();
 }
 

@@ -94,10 +94,19 @@ void CloseAnalogDrivers();
 bool AcquireAnalogDMA(int32_t count, int16_t startChannel, int16_t stopChannel, int16_t clockSource,
                       int16_t triggerSource);
 void ReadDigitalInputs();
-// Stores the state of output index (0..3; others are ignored) and writes all four outputs.
+// Stores the state of output index (0..3; others are ignored) and writes all four outputs. The oil
+// pump held by the run is not switched off meanwhile (HoldOilPump).
 void SetDigitalOutput(int16_t index, int16_t state);
 // Start-up: all four outputs off in one write.
 void SwitchAllOutputsOff();
+// The program's end: the alarm outputs (2 and 3) off in one write, as nothing times them any more.
+void SwitchAlarmOutputsOff();
+// Output 1 drives the oil pump. The run holds it on while the motor may turn (from the pump's start
+// to the end of its run-on): meanwhile nothing switches it off, whatever an output's timing or a
+// released toggle asks; the run's own switching off lets the hold go first.
+inline constexpr int16_t kOilPumpOutput = 1;
+void HoldOilPump(bool held);
+bool OilPumpHeld();
 
 // The driver library's name or path ("dasshl32" by default); setting it drops the current binding.
 void SetDriverLibrary(const QString& nameOrPath);

@@ -62,12 +62,17 @@ public:
     int64_t AnsweredTick(int parameter) const override { return drive_.AnsweredTick(parameter); }
     int64_t LastAnswerTick() const override { return drive_.LastAnswerTick(); }
     int64_t LastSilenceTick() const override { return drive_.LastSilenceTick(); }
+    StatusReply LastStatusReply() const override {
+        return {drive_.LastStatusTick(), drive_.LastStatusWord(), drive_.LastMainActual()};
+    }
+    bool PollStatus() override { return drive_.PollStatus(); }
     void SetReferenceRPM(const QString& rpm) override { drive_.setRPM(rpm); }
     void ChangeRPM() override { drive_.ChangeRPM(); }
     bool SpeedAnswered() const override { return drive_.SpeedAnswered(); }
     // The stop watch's polls hold the line too: a stop command given then would be dropped.
     bool DriveReady() override { return drive_.DriveReady() && !basMorvanelSerial::ExchangeInProgress(); }
     void SetHighPriorityRequest(bool on) override { drive_.setHighPriorityRequest(on); }
+    bool HighPriorityRequest() const override { return drive_.HighPriorityRequest(); }
     QString ReferenceRPM() const override { return drive_.RPM(); }
     bool AtReference() override { return drive_.AtReference(); }
     void SetAtReference(bool on) override { drive_.setAtReference(on); }

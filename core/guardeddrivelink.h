@@ -50,6 +50,8 @@ public:
     int64_t AnsweredTick(int parameter) const override { return link_.AnsweredTick(parameter); }
     int64_t LastAnswerTick() const override { return link_.LastAnswerTick(); }
     int64_t LastSilenceTick() const override { return link_.LastSilenceTick(); }
+    StatusReply LastStatusReply() const override { return link_.LastStatusReply(); }
+    bool PollStatus() override { return Guard([&] { return link_.PollStatus(); }, false); }
     void SetReferenceRPM(const QString& rpm) override {
         Guard([&] {
             link_.SetReferenceRPM(vb::Val(rpm) > basMorvanel::MaxRPM ? QString::number(basMorvanel::MaxRPM) : rpm);
@@ -65,6 +67,7 @@ public:
     bool SpeedAnswered() const override { return answered_; }
     bool DriveReady() override { return link_.DriveReady(); }
     void SetHighPriorityRequest(bool on) override { link_.SetHighPriorityRequest(on); }
+    bool HighPriorityRequest() const override { return link_.HighPriorityRequest(); }
     QString ReferenceRPM() const override { return link_.ReferenceRPM(); }
     bool AtReference() override { return Guard([&] { return link_.AtReference(); }, false); }
     void SetAtReference(bool on) override { link_.SetAtReference(on); }

@@ -410,3 +410,30 @@ TEST(SignalList, TextsOfTheSignalNumbers) {
 }
 
 }  // namespace
+
+// EnableOutput1 with its off time 0 and no item asking for output 1: the oil pump the run switched on
+// stays on while the run holds it, whatever the timing or a released toggle says; once the run lets
+// it go the timing switches it off as any output.
+TEST_F(Scan, TheOilPumpHeldByTheRunStaysOnWhateverOutputOnesTimingSays) {
+    OpenBoard();
+    settings.EnableOutput1 = true;
+    bad::HoldOilPump(true);
+    bad::SetDigitalOutput(bad::kOilPumpOutput, bad::kOutputOn);
+    for (int i = 0; i < 20; ++i) Pass();
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
+    bad::SetDigitalOutput(bad::kOilPumpOutput, bad::kOutputOff);  // a toggle released
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
+    bad::HoldOilPump(false);
+    Pass();
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOff);
+}
+
+// At the program's end the alarm outputs go off in one write; the oil pump stays as it is.
+TEST_F(Scan, TheProgramsEndSwitchesTheAlarmOutputsOffAndLeavesThePump) {
+    OpenBoard();
+    for (int16_t n = 1; n <= 3; ++n) bad::SetDigitalOutput(n, bad::kOutputOn);
+    bad::SwitchAlarmOutputsOff();
+    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
+    EXPECT_EQ(bad::DigitalOutputState[2], bad::kOutputOff);
+    EXPECT_EQ(bad::DigitalOutputState[3], bad::kOutputOff);
+}

@@ -18,6 +18,7 @@ void ResetRunState() {
     SavedRegistryInfo = EditRegistryInfo = WorkingRegistryInfo = RegistryInfo::Defaults();
     DriveSignals = {};
     basAnalogDriver::Board = {};
+    basAnalogDriver::HoldOilPump(false);
 }
 
 }  // namespace basMorvanel

@@ -28,13 +28,13 @@ int DriveTypeOfDescription(int16_t description) {
 
 DriveOperation::DriveOperation(DriveControl& drive, Cordalis& ini, Hooks hooks)
     : owned_(std::make_unique<DriveControlLink>(drive)), link_(*owned_), hooks_(std::move(hooks)), scale_(link_),
-      transfer_(link_, hooks_.page, &scale_) {
+      transfer_(link_, hooks_.page, &scale_), motor_(link_, scale_) {
     basMorvanel::DriveParamsIniControl = &ini;
     scale_.tell = [this](const QString& text, int icon) { ShowMessage(text, icon); };
 }
 
 DriveOperation::DriveOperation(DriveLink& link, Hooks hooks)
-    : link_(link), hooks_(std::move(hooks)), scale_(link_), transfer_(link_, hooks_.page, &scale_) {
+    : link_(link), hooks_(std::move(hooks)), scale_(link_), transfer_(link_, hooks_.page, &scale_), motor_(link_, scale_) {
     scale_.tell = [this](const QString& text, int icon) { ShowMessage(text, icon); };
 }
 
@@ -88,6 +88,8 @@ void DriveOperation::SetupDrive() {
         return;
     }
     TakeMaximumReference();
+    // From here on the motor is read whatever runs: a motor left turning is seen at once.
+    if (link_.DriveConnected()) motor_.Start();
 }
 
 void DriveOperation::TakeMaximumReference() {
@@ -108,12 +110,19 @@ void DriveOperation::OilPump(bool StateOfPump, float TimeOnBeforeReturn) {
         if (hooks_.SetDigitalOutput) hooks_.SetDigitalOutput(1, state);
         else basAnalogDriver::SetDigitalOutput(1, state);
     };
-    if (StateOfPump) setOutput(basAnalogDriver::kOutputOn);
+    // The run holds the pump from its start to the end of its run-on: no output's timing takes it.
+    if (StateOfPump) {
+        basAnalogDriver::HoldOilPump(true);
+        setOutput(basAnalogDriver::kOutputOn);
+    }
     // The run-on ends at once when the program unloads: the pump goes off before the board closes.
     if (TimeOnBeforeReturn > 0)
         common::WaitForEvents(static_cast<qint64>(std::ceil(TimeOnBeforeReturn * 1000.0)),
                               [] { return basMorvanel::FormUnloading; });
-    if (!StateOfPump) setOutput(basAnalogDriver::kOutputOff);
+    if (!StateOfPump) {
+        basAnalogDriver::HoldOilPump(false);
+        setOutput(basAnalogDriver::kOutputOff);
+    }
 }
 
 }  // namespace drive

@@ -1,5 +1,6 @@
 #include "drive/driveoperation_testing.h"
 
+#include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
 #include "controls/cordalis/cordalis.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <utility>
 #include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -583,6 +585,24 @@ TEST(OilPump, OnBeforeTheWaitOffAfterIt) {
     op.OilPump(false, -2);
     EXPECT_EQ(clock.NowMs(), now);  // no wait at all
     EXPECT_EQ(outputs.size(), 4);
+}
+
+// The run holds the pump from its start to the end of its run-on, and only then: no output's timing
+// switches it off meanwhile (the board's rule), and the run's own off is not held back.
+TEST(OilPump, TheRunHoldsThePumpUntilItsRunOnHasEnded) {
+    common::FakeClock clock{1000, 10};
+    common::ScopedClock scoped{clock};
+    drive::FakeDriveLink link;
+    bool heldAtOff = true;
+    drive::DriveOperation op(link, {{}, [&](int16_t, int16_t state) {
+                                        if (state != 0) heldAtOff = basAnalogDriver::OilPumpHeld();
+                                    }, {}});
+    EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
+    op.OilPump(true, 0);
+    EXPECT_TRUE(basAnalogDriver::OilPumpHeld());
+    op.OilPump(false, 1);
+    EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
+    EXPECT_FALSE(heldAtOff) << "the run's own off was held back";
 }
 
 }  // namespace

@@ -324,23 +324,41 @@ bool SpeedScale::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
 
 QString SpeedScale::CheckDuringRun() {
     const int32_t before = told_;
+    const float frequencyBefore = maxFrequency_;
+    const bool feedbackBefore = feedbackOn_;
     held_.clear();
     holding_ = true;
     checking_ = true;
-    const QString text = Read(kNumber);
+    QStringList moved;
+    const QString scale = Read(kNumber);
+    QString frequency;
+    QString configuration;
+    if (!scale.isEmpty()) frequency = Read(202);
+    if (!frequency.isEmpty()) {
+        FrequencyConfirmed(frequency);
+        configuration = Read(kConfiguration);
+    }
     holding_ = false;
     checking_ = false;
-    // What the reply told goes once the watch's handler and every wait have returned.
+    // What the replies told goes once the watch's handler and every wait have returned.
     const QStringList boxes = std::exchange(held_, {});
     if (!boxes.isEmpty() || fell_ || rose_)
         common::AfterWaits(this, [this, boxes] {
             for (const QString& box : boxes) Tell(box, dialogs::vbExclamation);
             AnnounceFall();
         });
-    if (text.isEmpty()) return {};
-    const double value = vb::Val(text);
-    if (Whole(value) && std::round(value) == before) return {};
-    return QStringLiteral("%1: %2 RPM, was %3 RPM").arg(KeyText(RowOfNumber(kNumber)), vb::DoubleText(value)).arg(before);
+    if (!scale.isEmpty()) {
+        const double value = vb::Val(scale);
+        if (!Whole(value) || std::round(value) != before)
+            moved << QStringLiteral("%1: %2 RPM, was %3 RPM").arg(KeyText(RowOfNumber(kNumber)), vb::DoubleText(value)).arg(before);
+    }
+    if (!frequency.isEmpty() && maxFrequency_ != frequencyBefore)
+        moved << QStringLiteral("%1: %2 Hz, was %3 Hz")
+                     .arg(KeyText(RowOfNumber(202)), vb::SingleText(maxFrequency_), vb::SingleText(frequencyBefore));
+    if (!configuration.isEmpty() && feedbackOn_ != feedbackBefore)
+        moved << QStringLiteral("%1: %2, was %3")
+                     .arg(KeyText(RowOfNumber(kConfiguration)), configuration, feedbackBefore ? QStringLiteral("1") : QStringLiteral("0"));
+    return moved.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace drive

@@ -77,11 +77,11 @@ public:
     // is dropped), or speed feedback off (205 is then in Hz). A stop asked during the reads
     // (`stopAsked`) ends the check at once, untold.
     bool CheckBeforeMotion(const std::function<bool()>& stopAsked = {});
-    // While a test runs: 205 read again, as it may have been changed at the drive's keypad. A value
-    // the reply gives moves the keeper as any reply does; whatever that tells (a box, steps held or
-    // given back) goes after the handlers and waits, never from the watch that asked. Returns what
-    // moved ("205 Maximum Reference: 10000 RPM, was 4000 RPM"); empty when the drive holds the kept
-    // value or gave none.
+    // While a test runs: 205, 202 and 100 read again, as any of them may have been changed at the
+    // drive's keypad. A value a reply gives moves the keeper as any reply does; whatever that tells (a
+    // box, steps held or given back) goes after the handlers and waits, never from the watch that
+    // asked. Returns what moved, a line each ("205 Maximum Reference: 10000 RPM, was 4000 RPM"); empty
+    // when the drive holds the kept values or gave none (a value that did not come ends the reads).
     QString CheckDuringRun();
     // The motor's speed at an output frequency of the drive, in the drive's own scale (202 gives 205);
     // below 0 while 202 is not known.

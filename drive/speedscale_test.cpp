@@ -169,13 +169,50 @@ TEST_F(SpeedScaleTest, A205ReadDuringARunMovesTheKeeperAndTellsAfterTheWatch) {
         // A fall says that speeds are held to it; a rise says nothing of its own.
         EXPECT_EQ(BoxTexts().size(), fall ? 1 : 0) << BoxTexts().join('|').toStdString();
         EXPECT_TRUE(op->Scale().CheckDuringRun().isEmpty());
-        drive.onRead = [](int pnu) -> std::optional<int32_t> {
-            if (pnu == 205) return std::nullopt;
-            return 0;
-        };
-        EXPECT_TRUE(op->Scale().CheckDuringRun().isEmpty());
         drive.onRead = nullptr;
         QObject::disconnect(&op->Scale(), nullptr, nullptr, nullptr);
+        boxes.Clear();
+    }
+}
+
+// During a run 202 and 100 are read with 205, alike: a 202 or a 100 changed at the keypad comes back
+// as what moved; a read the drive leaves unanswered ends the reads.
+TEST_F(SpeedScaleTest, TheScaleReadDuringARunWatches202And100AsIt205) {
+    const struct {
+        const char* what;
+        int32_t now202, now100;
+        int silentAt;  // -1: every read answered
+        QString moved;
+        QStringList reads;  // the parameters asked, in order
+    } cases[] = {
+        {"unchanged", 751, 1, -1, "", {"205", "202", "100"}},
+        {"202 raised", 1500, 1, -1, "202 Maximum Frequency: 150 Hz, was 75.1 Hz", {"205", "202", "100"}},
+        {"202 lowered", 500, 1, -1, "202 Maximum Frequency: 50 Hz, was 75.1 Hz", {"205", "202", "100"}},
+        {"open loop", 751, 0, -1, "100 Configuration: 0, was 1", {"205", "202", "100"}},
+        {"no 205", 751, 1, 205, "", {"205"}},
+        {"no 202", 751, 1, 202, "", {"205", "202"}},
+        {"no 100", 751, 1, 100, "", {"205", "202", "100"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.onRead = nullptr;
+        drive.values[100] = 1;
+        drive.values[202] = 751;
+        StartUp(10000, 10000);
+        ASSERT_TRUE(op->Scale().CheckBeforeMotion());
+        drive.values[202] = c.now202;
+        drive.values[100] = c.now100;
+        QStringList reads;
+        drive.onRead = [&](int pnu) -> std::optional<int32_t> {
+            // An unanswered read goes out again within its exchange: counted once.
+            if (reads.isEmpty() || reads.last() != QString::number(pnu)) reads << QString::number(pnu);
+            if (pnu == c.silentAt) return std::nullopt;
+            return drive.values.value(pnu);
+        };
+        EXPECT_EQ(op->Scale().CheckDuringRun(), c.moved);
+        EXPECT_EQ(reads, c.reads);
+        drive.onRead = nullptr;
+        QCoreApplication::processEvents();
         boxes.Clear();
     }
 }

@@ -59,34 +59,56 @@ double FastestInOneStep(TestRunRig& rig, int16_t rpm, bool* ended) {
 
 }  // namespace
 
-// 205 = 40000 in the parameter file in use, Download All, a 4000 RPM step: 205 is not sent (named in
-// the box), the drive keeps its scale, and the motor turns at the 4000 RPM commanded.
-TEST(SpeedScaleE2E, A205TheScaleCannotCarryNeverReachesTheDrive) {
-    TestRunRig rig;
-    QString error;
-    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    ShowGroup2(rig);
-    WorkingDriveParameters.SetByNumber(205, 40000);
-    SavedDriveParameters = WorkingDriveParameters;
-    ASSERT_TRUE(WriteDriveInfoFile(DriveParametersFile));
-    DriveParamsChanged = false;
-    DriveParamsRefilled.clear();
-    rig.Dialogs().Clear();
-    Page(rig).mnuDriveInfoFile[kDownloadAll]->trigger();
-    EXPECT_EQ(rig.Rig().Model().RawValue(205), 10000 * 1000);
-    EXPECT_EQ(rig.Window().Ui().Drive->MaxRPM(), 10000);
-    EXPECT_EQ(MaxRPM, 10000);
-    ASSERT_EQ(rig.Dialogs().MessageTexts().size(), 1);
-    EXPECT_TRUE(rig.Dialogs().MessageTexts()[0].contains(QStringLiteral("Not sent:\r\n205 Maximum Reference")))
-        << rig.Dialogs().MessageTexts()[0].toStdString();
+// A 205 downloaded from the drive page, then a one-step test: 40000 in the parameter file in use and
+// Download All is not sent (named in the box), the drive keeps its scale, and a 4000 RPM step turns
+// the motor at 4000; 6000 by Download Group with MaxRPM 10000 moves the link's scale and the working
+// maximum at once (told), and an 8000 RPM step is held to 6000: the motor never passes 6300 RPM.
+TEST(SpeedScaleE2E, A205DownloadedIsSentOnlyWhenTheScaleCarriesItAndHoldsTheSteps) {
+    const struct {
+        const char* what;
+        double file205;
+        bool saved;  // the parameter file in use holds it too
+        Menu menu;
+        int drive205, scale;
+        QString told;
+        int16_t step;
+        double slowest, fastest;
+    } cases[] = {
+        {"40000, which the scale cannot carry", 40000, true, kDownloadAll, 10000, 10000,
+         QStringLiteral("Not sent:\r\n205 Maximum Reference"), 4000, 3800, 4200},
+        {"6000, below MaxRPM", 6000, false, kDownloadGroup, 6000, 6000, QStringLiteral("Speeds are held to 6000 RPM"), 8000,
+         5700, 6300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRunRig rig;
+        QString error;
+        ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+        ASSERT_EQ(MaxRPM, 10000);
+        ShowGroup2(rig);
+        WorkingDriveParameters.SetByNumber(205, c.file205);
+        if (c.saved) {
+            SavedDriveParameters = WorkingDriveParameters;
+            ASSERT_TRUE(WriteDriveInfoFile(DriveParametersFile));
+        }
+        DriveParamsChanged = false;
+        DriveParamsRefilled.clear();
+        rig.Dialogs().Clear();
+        Page(rig).mnuDriveInfoFile[c.menu]->trigger();
+        EXPECT_EQ(rig.Rig().Model().RawValue(205), c.drive205 * 1000);
+        EXPECT_EQ(rig.Window().Ui().Drive->MaxRPM(), c.scale);
+        EXPECT_EQ(MaxRPM, c.scale);
+        ASSERT_EQ(rig.Dialogs().MessageTexts().size(), 1);
+        EXPECT_TRUE(rig.Dialogs().MessageTexts()[0].contains(c.told)) << rig.Dialogs().MessageTexts()[0].toStdString();
 
-    bool ended = false;
-    const double fastest = FastestInOneStep(rig, 4000, &ended);
-    ASSERT_TRUE(ended);
-    EXPECT_GT(fastest, 3800);
-    EXPECT_LE(fastest, 4200);
-    for (const QString& text : rig.Dialogs().MessageTexts())
-        EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
+        bool ended = false;
+        const double fastest = FastestInOneStep(rig, c.step, &ended);
+        ASSERT_TRUE(ended);
+        EXPECT_GT(fastest, c.slowest);
+        EXPECT_LE(fastest, c.fastest);
+        for (const QString& text : rig.Dialogs().MessageTexts())
+            EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
+    }
 }
 
 // The parameter file in use holds 205 = 6000, the drive 10000: the start-up and the drive page say so,
@@ -135,35 +157,6 @@ TEST(SpeedScaleE2E, TheFiles205IsShownAndSentAndTheDrivesIsTold) {
     QFile file(DriveParametersFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("205 Maximum Reference=6000\r\n"));
-}
-
-// 205 = 6000 downloaded with MaxRPM 10000: the link's scale and the working maximum follow at once
-// (told), and an 8000 RPM step is held to 6000: the motor never passes 6300 RPM.
-TEST(SpeedScaleE2E, A205LoweredByADownloadHoldsTheStepsToIt) {
-    TestRunRig rig;
-    QString error;
-    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    ASSERT_EQ(MaxRPM, 10000);
-    ShowGroup2(rig);
-    WorkingDriveParameters.SetByNumber(205, 6000);
-    DriveParamsChanged = false;
-    DriveParamsRefilled.clear();
-    rig.Dialogs().Clear();
-    Page(rig).mnuDriveInfoFile[kDownloadGroup]->trigger();
-    EXPECT_EQ(rig.Rig().Model().RawValue(205), 6000 * 1000);
-    EXPECT_EQ(rig.Window().Ui().Drive->MaxRPM(), 6000);
-    EXPECT_EQ(MaxRPM, 6000);
-    ASSERT_EQ(rig.Dialogs().MessageTexts().size(), 1);
-    EXPECT_TRUE(rig.Dialogs().MessageTexts()[0].contains(QStringLiteral("Speeds are held to 6000 RPM")))
-        << rig.Dialogs().MessageTexts()[0].toStdString();
-
-    bool ended = false;
-    const double fastest = FastestInOneStep(rig, 8000, &ended);
-    ASSERT_TRUE(ended);
-    EXPECT_GT(fastest, 5700);
-    EXPECT_LE(fastest, 6300);
-    for (const QString& text : rig.Dialogs().MessageTexts())
-        EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
 }
 
 namespace {
@@ -354,15 +347,10 @@ TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
     EXPECT_EQ(stored.stepRPM[0], 5000);
 }
 
-// The drive at 205 = 4000 (told at the test's start) with MaxRPM 10000: a manual test at 2000 RPM,
-// then 205 raised to 10000 at the drive's keypad, so that the motor runs up towards 5000 RPM. The
-// test stops within 3 s of the change, the box says that 205 was changed, and the motor is never
-// above 1.05 times the 2000 RPM shown for longer than 3 s before the stop was asked.
-TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
-    TestRunRig rig;
-    QString error;
-    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    ASSERT_EQ(MaxRPM, 10000);
+namespace {
+// The drive at 205 = 4000: a manual test at 2000 RPM (ramps of 2 s) started from the bar, the motor at
+// its speed.
+void ManualAt2000With205At4000(TestRunRig& rig) {
     rig.Rig().Model().SetRawValue(205, 4000 * 1000);
     rig.Click(QStringLiteral("Cycle"));
     auto& c = rig.Runs().Cycle();
@@ -375,6 +363,19 @@ TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
     c.steps.RPM[1] = 2000;
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 1950; }, 20000));
+}
+}  // namespace
+
+// The drive at 205 = 4000 (told at the test's start) with MaxRPM 10000: a manual test at 2000 RPM,
+// then 205 raised to 10000 at the drive's keypad, so that the motor runs up towards 5000 RPM. The
+// test stops within 3 s of the change, the box says that 205 was changed, and the motor is never
+// above 1.05 times the 2000 RPM shown for longer than 3 s before the stop was asked.
+TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_EQ(MaxRPM, 10000);
+    ASSERT_NO_FATAL_FAILURE(ManualAt2000With205At4000(rig));
     ASSERT_EQ(MaxRPM, 4000);
     // A while at 2000 RPM: nothing stops the test.
     rig.WaitFor([] { return StopRequested; }, 3000);
@@ -403,4 +404,31 @@ TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
     })) << told.join('|').toStdString();
     // The keeper follows the drive: the scale is the 205 it holds now.
     EXPECT_EQ(rig.Window().Ui().Drive->MaxRPM(), 10000);
+}
+
+// Parameter reads silenced at the drive while it answers control telegrams, the drive at 205 = 4000: a
+// manual test at 2000 RPM, then 205 raised to 10000 at the keypad, so that the motor runs up towards
+// 5000 RPM unseen by any read. The test stops within 5 s of the change and the box says why.
+TEST(SpeedScaleE2E, A205RaisedWhileReadsAreSilencedStopsTheTestWithin5s) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(ManualAt2000With205At4000(rig));
+    rig.Dialogs().Clear();
+    rigsim::Faults faults;
+    faults.silentReads = true;
+    rig.Rig().Model().SetFaults(faults);
+    QElapsedTimer clock;
+    clock.start();
+    rig.Rig().Model().SetRawValue(205, 10000 * 1000);
+    const bool stopped = rig.WaitFor([] { return StopRequested; }, 15000);
+    const qint64 stoppedAt = clock.elapsed();
+    rig.Rig().Model().SetFaults({});
+    ASSERT_TRUE(stopped) << "the test ran on with its scale unread";
+    EXPECT_LE(stoppedAt, 5000);
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 40000));
+    const QStringList told = rig.Dialogs().MessageTexts();
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString& t) {
+        return t.contains(QStringLiteral("(parameter 205)")) && t.contains(QStringLiteral("Stopping Test!"));
+    })) << told.join('|').toStdString();
 }

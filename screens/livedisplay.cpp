@@ -322,7 +322,9 @@ void LiveDisplay::UpdateCycleScreen(bool stripCharts) {
     }
     if (host_.StopDriveRequest()) return;
     const bool commanded = host_.DriveCommanded();
-    if (commanded || host_.EnableOutputsWithDriveNotRunning()) host_.UpdateOutputStates(flags_);
+    // Timed in every pass: an alarm output a test switched on goes off its off time after no item
+    // asks for it, also once the test has ended (no action asks for one then, unless the switch lets it).
+    host_.UpdateOutputStates(flags_);
     for (int n = 1; n <= 3; ++n) {
         if (n == 1 && !host_.EnableOutput1()) continue;
         if (pressed_[static_cast<size_t>(n)]) host_.SetDigitalOutput(n, false);

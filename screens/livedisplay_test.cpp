@@ -159,11 +159,13 @@ TEST(LiveDisplay, ActionsNeedADrivenTestOrTheSwitch) {
     f.Build({text});
     f.host.analog[0] = LiveDisplayFixture::CountFor(9000);
     f.live.UpdateCycleScreen();
-    EXPECT_EQ(f.host.outputPasses, 0);
+    // Timed all the same: an output switched on in a test goes off its off time after its end.
+    EXPECT_EQ(f.host.outputPasses, 1);
+    EXPECT_FALSE(f.host.last.Output2Request);
     EXPECT_FALSE(f.live.Flags().Output2Request);
     f.host.outputsWithoutDrive = true;
     f.live.UpdateCycleScreen();
-    EXPECT_EQ(f.host.outputPasses, 1);
+    EXPECT_EQ(f.host.outputPasses, 2);
     EXPECT_TRUE(f.live.Flags().Output2Request);
     f.host.analog[0] = LiveDisplayFixture::CountFor(7000);
     f.live.UpdateCycleScreen();

@@ -284,3 +284,47 @@ TEST(AlarmBand, AStopBandActsOnTimeInEveryKindOfTest) {
         }
     }
 }
+
+// The bands are duties of the run while it is paused too: an automatic test collecting its steps,
+// paused just after its 2000 RPM command, holds 2000 RPM past a stop band from 1800 RPM. The stop comes
+// its stop time after the first reading in the band, though no step runs any more; Pause again lets
+// the steps go on, and the band passes then belong to them again.
+TEST(AlarmBand, AStopBandStopsAPausedTestOnTime) {
+    for (const bool resumed : {false, true}) {
+        SCOPED_TRACE(resumed ? "resumed before its stop time" : "left paused");
+        TimedAlarmFixture f;
+        AlarmStopTime = resumed ? 10000 : 2000;
+        auto& runs = f.MakeTimed();
+        f.timed.StopTimer(core::ShellTimer::CycleAnalog);  // a collecting test turns the display pass off
+        SetCycleSteps(runs.Cycle(), records::AutomaticStep, {2000, 3000}, 1, 0.5f);
+        PressStart(f.timed);
+        f.clock.onIdle = [&](qint64 now) {
+            if (f.crossedAt < 0) f.crossedAt = f.CrossedAt();
+            if (!runs.State().StepPaused && f.motor.commanded.contains(QStringLiteral("2000")) &&
+                !f.motor.commanded.contains(QStringLiteral("3000")))
+                runs.PauseDrive();
+            f.timed.Fire(now);
+        };
+        runs.CycleAutoTest();
+        if (resumed) {
+            const qint64 end = f.clock.NowMs() + 4000;
+            while (f.clock.NowMs() < end) f.clock.Idle();
+            ASSERT_LT(f.stopAt, 0);
+            ASSERT_TRUE(f.timed.TimerActive(core::ShellTimer::CycleAnalog)) << "no band pass runs while paused";
+            f.clock.onIdle = [&](qint64 now) { f.timed.Fire(now); };
+            runs.PauseDrive();
+            EXPECT_FALSE(runs.State().StepPaused);
+            EXPECT_FALSE(f.timed.TimerActive(core::ShellTimer::CycleAnalog));
+            continue;
+        }
+        f.RunUntilStopped();
+        ASSERT_TRUE(runs.State().StepPaused);
+        ASSERT_GE(f.crossedAt, 0);
+        ASSERT_GE(f.stopAt, 0) << "the alarm never stopped the paused test";
+        EXPECT_LE(f.bandScreen.firstInBand - f.crossedAt, 250 + kReadMs + 10);
+        EXPECT_GE(f.stopAt - f.bandScreen.firstInBand, 2000);
+        EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, 2000 + kReadMs + 10);
+        EXPECT_EQ(f.motor.commanded, QStringList{"2000"});
+        EXPECT_TRUE(StopRequested);
+    }
+}

@@ -45,6 +45,7 @@ void TestRunSubsystem::BeginRun() {
     st_.CommandedRPM = 0;
     if (!ResumingTest) st_.SentStepRPM.clear();
     stepHeld_ = false;
+    pauseBeat_ = false;
     stepDue_ = false;
     stepRun_.Cancel();
     nextBandPass_ = 0;
@@ -128,10 +129,13 @@ bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>&
     return false;
 }
 
-bool TestRunSubsystem::BandPassesOn() {
-    return TestRunning && DriveCommanded && AnalogDriversReady && CyclePageShown() &&
-           !shell_.TimerActive(core::ShellTimer::CycleAnalog) && screens_.AlarmBandWatch() != 0;
+bool TestRunSubsystem::BandsJudged() {
+    return TestRunning && DriveCommanded && AnalogDriversReady && CyclePageShown() && screens_.AlarmBandWatch() != 0;
 }
+
+bool TestRunSubsystem::BandPassesOn() { return BandsJudged() && !shell_.TimerActive(core::ShellTimer::CycleAnalog); }
+
+bool TestRunSubsystem::BandsWhilePaused() { return st_.StepPaused && BandsJudged() && !StopLatched(); }
 
 void TestRunSubsystem::AlarmBandPass() {
     // The passes keep their beat from their starts, whatever their reads take.
@@ -462,7 +466,14 @@ void TestRunSubsystem::CycleAnalogPass() {
     const auto mayRead = [this] {
         return CyclePageShown() && !drive_.StopDriveRequest() && !st_.StartingManualTest && !st_.CollectingCycleData;
     };
-    if (!mayRead()) return;
+    if (!mayRead()) {
+        // Paused between the steps of a collecting test: the bands are judged as in the steps' waits.
+        if (pauseBeat_ && BandsWhilePaused()) {
+            AlarmBandPass();
+            if (BandsWhilePaused()) ArmAnalogTimer();
+        }
+        return;
+    }
     nextBandPass_ = common::TickCount() + kBandPassMs;
     if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
     JudgeCycleScreen();

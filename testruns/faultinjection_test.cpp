@@ -6,7 +6,7 @@
 // while an exchange holds the line, as the window holds it. At seeded moments one or two of: Stop,
 // Esc, Pause, Pause then Stop, Pause then Continue, the tool box's Stop, Next and Prev, an alarm's
 // STOP action, the double-click, a page switch, a second Start, a board time-out, the drive's faults,
-// the window closed. After each run the invariants of the one way out are checked, the stored file
+// the line cut as a step goes out, the window closed. After each run the invariants of the one way out are checked, the stored file
 // is read back, and a failing run prints its seed. A cycle test stopped by an alarm offers the steps
 // it stored, or its alarm box says they are lost (a quarter of the cycle runs set no step to collect).
 #include "testruns/runs_testing.h"
@@ -43,7 +43,7 @@ enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain, V
 enum class Fault {
     Stop, Esc, Pause, PauseThenStop, PauseThenContinue, ToolboxStop, ToolboxNext, ToolboxPrev, AlarmStop,
     DoubleClick, PageSwitch, SecondStart, BoardTimeOut, DriveSilent, DriveSlow, DriveBusy, DriveRefuses,
-    NeverReaches, KeepsTurning, WindowClosed, ToolboxCollect, ToolboxTyped, Count
+    NeverReaches, KeepsTurning, WindowClosed, ToolboxCollect, ToolboxTyped, CutAtStep, Count
 };
 
 const char* Name(Mode m) {
@@ -56,7 +56,7 @@ const char* Name(Fault f) {
                                   "tool box Stop", "tool box Next", "tool box Prev", "alarm STOP", "double-click",
                                   "page switch", "second Start", "board time-out", "drive silent", "drive slow",
                                   "drive busy", "drive refuses", "speed never reached", "motor keeps turning",
-                                  "window closed", "tool box Collect Data", "tool box typed RPM"};
+                                  "window closed", "tool box Collect Data", "tool box typed RPM", "line cut at a step"};
     return names[static_cast<int>(f)];
 }
 // The operator's own input: held while an exchange holds the line.
@@ -161,6 +161,9 @@ public:
         if (busy && !stopRequest) violations << QStringLiteral("speed %1 dropped: the line was held").arg(rpm);
         if (stopRequest || busy) return;  // refused by the control, or no line
         if (onCommand) onCommand();
+        // The line cut as this step goes out: the drive neither takes it nor answers for a while.
+        if (std::exchange(cutAtNextSpeed, false))
+            silentUntil = Now() + std::uniform_int_distribution<qint64>(500, kSilentMs)(rng);
         const bool answered = Exchange();
         sent << rpm;
         lastTaken = answered && !Refusing();
@@ -233,6 +236,7 @@ public:
     qint64 neverReachesUntil = -1;
     qint64 turningUntil = -1;
     bool stopSeenLatched = false;
+    bool cutAtNextSpeed = false;  // the line is cut as the next speed goes out
     int from = 0;             // the motor's speed before the last command taken
     int target = 0;           // the speed of the last command taken
     bool lastTaken = true;    // the last speed command was answered and taken
@@ -386,12 +390,7 @@ public:
     // The test from Start to rest; the failures found (empty when sound).
     QStringList Run() {
         Start();
-        const qint64 limit = start_ + 90000;
-        // The window's event loop: what was posted to it runs between the turns.
-        while (clock_.NowMs() < limit && !AtRest()) {
-            clock_.Idle();
-            QCoreApplication::processEvents();
-        }
+        TurnUntilAtRest(clock_, start_ + 90000, [this] { return AtRest(); });
         Check();
         return failures_;
     }
@@ -400,11 +399,7 @@ public:
         std::ostringstream s;
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << (noCollect_ ? " (no step to collect)" : "")
           << (alarmMadeStop_ ? " (stopped by the alarm)" : "") << " with";
-        for (const Injection& i : injections_) {
-            s << " " << Name(i.fault);
-            if (i.exchange >= 0) s << " in exchange " << i.exchange;
-            else s << " at " << (i.at - start_) << " ms";
-        }
+        DescribeInjections(s, injections_, start_, [](Fault f) { return Name(f); }, [](const Injection&) { return " in exchange "; });
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << drive_.commanded.join(',').toStdString()
           << ", " << drive_.stopTimes.size() << " stop commands, " << saveQuestions_ << " save questions]";
         return s.str();
@@ -423,26 +418,7 @@ private:
 
     void Configure() {
         auto& c = runs_->Cycle();
-        c.info.NumberOfSteps = 3;
-        c.info.NumberOfCycles = mode_ == Mode::Automatic ? 1 : 3;
-        c.info.CycleType = mode_ == Mode::Manual      ? records::ManualStep
-                           : mode_ == Mode::Automatic ? records::AutomaticStep
-                                                      : records::RealTime;
-        c.info.DelayBeforeRead = 0.3f;
-        c.info.RampUpTime = 1;
-        c.info.RampDownTime = 1;
-        c.info.CycleStopStyle = records::StopByCycles;
-        c.info.StopCycle = 0;  // only the injected pause
-        c.CycleInitialRamp = 2;
-        c.steps.Resize(3);
-        const int16_t rpm[] = {0, 1000, 2000, 3000};
-        const float ramp[] = {0, 2, -2, 3};
-        for (int i = 1; i <= 3; ++i) {
-            c.steps.RPM[static_cast<size_t>(i)] = rpm[i];
-            c.steps.CollectData[static_cast<size_t>(i)] = !noCollect_;
-            c.steps.Ramp[static_cast<size_t>(i)] = ramp[i];
-            c.steps.RampNoFeedback[static_cast<size_t>(i)] = ramp[i];
-        }
+        SetSeededCycle(c, Kind(), mode_ == Mode::Automatic ? 1 : 3, 0.3f, 2, {1000, 2000, 3000}, {2, -2, 3}, !noCollect_);
         // As the test before this one left the place, the counts and the elapsed time.
         c.info.NumberStepsComplete = 3;
         c.info.NumberCyclesComplete = 3;
@@ -465,17 +441,16 @@ private:
         else if (!CycleMode()) runs_->LoadValveTrainToolbox();
     }
 
-    void Start() {
-        PressStart(shell_);
+    RunKind Kind() const {
         switch (mode_) {
-            case Mode::Manual: runs_->CycleManualTest(); break;
-            case Mode::Automatic: runs_->CycleAutoTest(); break;
+            case Mode::Manual: return RunKind::Manual;
+            case Mode::Automatic: return RunKind::Automatic;
             case Mode::RealTime:
-            case Mode::RealTimeExtraPause: runs_->CycleRealTimeTest(); break;
-            case Mode::ValveTrain:
-            case Mode::ValveTrainNoDrive: runs_->ValveTrainTest(); break;
+            case Mode::RealTimeExtraPause: return RunKind::RealTime;
+            default: return RunKind::ValveTrain;
         }
     }
+    void Start() { StartSeededTest(shell_, *runs_, Kind()); }
 
     // One turn of the event loop: the drive's reads since the last turn are counted, the faults and
     // the operator act (the operator only while the line is free), and the shell's timers due fire.
@@ -581,6 +556,7 @@ private:
                 break;
             case Fault::DriveRefuses: drive_.refusingUntil = now + kRefusingMs; break;
             case Fault::NeverReaches: drive_.neverReachesUntil = now + 60000; break;
+            case Fault::CutAtStep: drive_.cutAtNextSpeed = true; break;
             case Fault::KeepsTurning:
                 keepsTurning_ = true;
                 drive_.turningUntil = now + kTurningMs;
@@ -950,18 +926,11 @@ private:
 
 // Replay one seed with MORVANEL_FAULT_SEED=<seed> (all modes).
 TEST(FaultInjection, EveryModeEndsThroughOneStopWhateverHappensWhen) {
-    const QByteArray only = qgetenv("MORVANEL_FAULT_SEED");
-    const uint32_t first = only.isEmpty() ? 1 : only.toUInt();
-    const uint32_t last = only.isEmpty() ? 150 : first;
-    int failed = 0;
-    for (Mode mode : {Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain,
-                      Mode::ValveTrainNoDrive}) {
-        for (uint32_t seed = first; seed <= last && failed < 5; ++seed) {
-            FaultRun run(mode, seed * 7919u + static_cast<uint32_t>(mode));
-            const QStringList failures = run.Run();
-            if (failures.isEmpty()) continue;
-            ++failed;
-            ADD_FAILURE() << "seed " << seed << ": " << run.Describe() << ": " << failures.join("; ").toStdString();
-        }
-    }
+    RunSeeds({Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain, Mode::ValveTrainNoDrive},
+             150, 7919u, [](Mode mode, uint32_t seed, std::string* description) {
+                 FaultRun run(mode, seed);
+                 const QStringList failures = run.Run();
+                 *description = run.Describe();
+                 return failures;
+             });
 }

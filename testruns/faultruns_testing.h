@@ -1,21 +1,108 @@
 #pragma once
-// What the fault-injection tests share: the tool boxes' buttons as the operator presses them, Stop as
-// the window takes it, and the checks that a test's counts, and the cycle file it stored, name only
-// steps whose speed went out in this test and whose values were stored.
+// What the fault-injection tests share: the test they configure and start, their loop to rest, the
+// seeds they run and how a run is described, the tool boxes' buttons as the operator presses them,
+// Stop as the window takes it, and the checks that a test's counts, and the cycle file it stored, name
+// only steps whose speed went out in this test and whose values were stored.
 #include "core/basmorvanel.h"
 #include "core/shell.h"
 #include "records/cyclefile.h"
 #include "testruns/cycletoolbox.h"
 #include "testruns/testrunsubsystem.h"
+#include "testruns/runs_testing.h"
 #include "testruns/valvetraintoolbox.h"
 
+#include <QCoreApplication>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 namespace testruns::testing {
+
+// What a seeded run starts: a cycle test of a mode, or the valve-train test.
+enum class RunKind { Manual, Automatic, RealTime, ValveTrain };
+
+// The cycle test of three steps a seeded run goes through: the kind's mode, its cycles, the dwell
+// before each read, the first step's ramp, each step's speed and ramp, every step collected or none;
+// ramps of 1 s, stopped by its cycles and by nothing else.
+inline void SetSeededCycle(records::CycleConfiguration& c, RunKind kind, int cycles, float dwell, float initialRamp,
+                           const std::array<int16_t, 3>& rpm, const std::array<float, 3>& ramp, bool collect) {
+    c.info.NumberOfSteps = 3;
+    c.info.NumberOfCycles = static_cast<int16_t>(cycles);
+    c.info.CycleType = kind == RunKind::Manual      ? records::ManualStep
+                       : kind == RunKind::Automatic ? records::AutomaticStep
+                                                    : records::RealTime;
+    c.info.DelayBeforeRead = dwell;
+    c.info.RampUpTime = 1;
+    c.info.RampDownTime = 1;
+    c.info.CycleStopStyle = records::StopByCycles;
+    c.info.StopCycle = 0;  // only an injected pause
+    c.CycleInitialRamp = initialRamp;
+    c.steps.Resize(3);
+    for (size_t i = 1; i <= 3; ++i) {
+        c.steps.RPM[i] = rpm[i - 1];
+        c.steps.CollectData[i] = collect;
+        c.steps.Ramp[i] = ramp[i - 1];
+        c.steps.RampNoFeedback[i] = ramp[i - 1];
+    }
+}
+
+// "Start" on the bar, then the test of the kind.
+inline void StartSeededTest(FakeShell& shell, TestRunSubsystem& runs, RunKind kind) {
+    PressStart(shell);
+    switch (kind) {
+        case RunKind::Manual: runs.CycleManualTest(); break;
+        case RunKind::Automatic: runs.CycleAutoTest(); break;
+        case RunKind::RealTime: runs.CycleRealTimeTest(); break;
+        case RunKind::ValveTrain: runs.ValveTrainTest(); break;
+    }
+}
+
+// The window's event loop on the fake clock until the run is at rest or the limit: what was posted
+// to it runs between the turns.
+template <class AtRest>
+void TurnUntilAtRest(common::FakeClock& clock, qint64 limit, AtRest atRest) {
+    while (clock.NowMs() < limit && !atRest()) {
+        clock.Idle();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The faults of a run as its description names them: each at its moment from the start, or inside the
+// exchange it waited for (`where` says how that one is counted).
+template <class Injection, class Name, class Where>
+void DescribeInjections(std::ostream& s, const std::vector<Injection>& injections, qint64 start, Name name, Where where) {
+    for (const Injection& i : injections) {
+        s << " " << name(i.fault);
+        if (i.exchange >= 0) s << where(i) << i.exchange;
+        else s << " at " << (i.at - start) << " ms";
+    }
+}
+
+// Runs each mode for the seeds 1 to count (one seed with MORVANEL_FAULT_SEED=<seed>); runOne(mode,
+// seed, &description) runs one and gives its failures. A failing run is reported with its seed and
+// description, at most five.
+template <class Mode, class RunOne>
+void RunSeeds(std::initializer_list<Mode> modes, uint32_t count, uint32_t prime, RunOne runOne) {
+    const QByteArray only = qgetenv("MORVANEL_FAULT_SEED");
+    const uint32_t first = only.isEmpty() ? 1 : only.toUInt();
+    const uint32_t last = only.isEmpty() ? count : first;
+    int failed = 0;
+    for (Mode mode : modes) {
+        for (uint32_t seed = first; seed <= last && failed < 5; ++seed) {
+            std::string description;
+            const QStringList failures = runOne(mode, seed * prime + static_cast<uint32_t>(mode), &description);
+            if (failures.isEmpty()) continue;
+            ++failed;
+            ADD_FAILURE() << "seed " << seed << ": " << description << ": " << failures.join("; ").toStdString();
+        }
+    }
+}
 
 // The button of the tool box that is loaded (the cycle one first); nullptr when none is.
 inline QToolButton* ToolboxButton(TestRunSubsystem& runs, QToolButton* frmCycleToolbox::*cycle,

@@ -10,9 +10,13 @@
 // counts as commanded was dropped, nothing but a stop went out after a stop request, the test ended
 // once, and the stored file counts only what ran. While the stop waits for the drive a stop telegram
 // goes out at least every retry time whatever box is open, and a drive cut off from the first stop
-// telegram on is told within 6 s. The run watch beats through every run: a 205 changed at the drive's
-// keypad while the motor runs stops the test within 3 s while the line answers, and no speed the
-// line swallowed is told as a speed the drive does not reach. A failing run prints its seed.
+// telegram on is told within 6 s. The run watch beats through every run: a 205, 202 or 100 changed at
+// the drive's keypad while the motor runs stops the test within 3 s while the line answers; parameter
+// reads silenced while the drive answers control telegrams stop it within 6 s; the motor never turns
+// above 1.05 times the speed shown beyond the ramp's allowance (from the speed shown falling, or the
+// line's return after a cut, some around a step) for 5 s with no stop; the watch stops no test whose
+// scale held and whose motor kept to the speed shown; and no speed the line swallowed is told as a
+// speed the drive does not reach. A failing run prints its seed.
 #include "testruns/runs_testing.h"
 #include "testruns/faultruns_testing.h"
 
@@ -58,7 +62,7 @@ enum class Mode { Manual, Automatic, RealTime, RealTimeExtraPause, ValveTrain };
 enum class Fault {
     Stop, Pause, PauseThenPause, PauseThenStop, PauseThenContinue, ContinueThenStop, ToolboxNext, ToolboxPrev,
     TypedRPM, CollectData, AlarmStop, AlarmThenPause, BoardTimeOut, DriveSilent, DriveLate, NeverReaches,
-    LineCut, ScaleChanged, Count
+    LineCut, ScaleChanged, FrequencyChanged, FeedbackOff, ReadsSilenced, CutAtStep, Count
 };
 
 const char* Name(Mode m) {
@@ -70,13 +74,17 @@ const char* Name(Fault f) {
                                   "Pause then Continue", "Continue then Stop", "tool box Next", "tool box Prev",
                                   "typed RPM",    "Collect Data", "alarm STOP",   "alarm STOP then Pause",
                                   "board time-out", "drive silent", "drive late",
-                                  "speed never reached", "line cut", "205 changed at the keypad"};
+                                  "speed never reached", "line cut", "205 changed at the keypad",
+                                  "202 changed at the keypad", "100 set to 0 at the keypad", "parameter reads silenced",
+                                  "line cut at a step"};
     return names[static_cast<int>(f)];
 }
 // The operator's own input, which the window holds while an exchange holds the line.
 bool IsInput(Fault f) {
     return f != Fault::AlarmStop && f != Fault::AlarmThenPause && f != Fault::BoardTimeOut &&
-           f != Fault::DriveSilent && f != Fault::DriveLate && f != Fault::NeverReaches && f != Fault::LineCut;
+           f != Fault::DriveSilent && f != Fault::DriveLate && f != Fault::NeverReaches && f != Fault::LineCut &&
+           f != Fault::ScaleChanged && f != Fault::FrequencyChanged && f != Fault::FeedbackOff &&
+           f != Fault::ReadsSilenced && f != Fault::CutAtStep;
 }
 
 constexpr qint64 kStep = 5;          // ms of fake time per event-loop turn
@@ -89,7 +97,12 @@ constexpr qint64 kRetryMs = 1000;      // the stop sequence's retry time here
 // the stop watch's that holds the line (11 attempts).
 constexpr qint64 kStopSlackMs = 800;
 constexpr qint64 kToldWithinMs = 6000;  // a drive that does not answer the stop is told by then
-constexpr qint64 kScaleToldWithinMs = 3000;  // a 205 changed at the keypad stops the test by then
+constexpr qint64 kScaleToldWithinMs = 3000;  // a 205, 202 or 100 changed at the keypad stops the test by then
+constexpr qint64 kReadsToldWithinMs = 6000;  // reads silenced while the drive answers stop the test by then
+constexpr qint64 kOverspeedToldWithinMs = 5000;  // a motor faster than shown past its ramp is stopped by then
+// The program's own words when its watch stops a test.
+const QStringList kWatchStops = {QStringLiteral("faster than the"), QStringLiteral("gives no value for its maximum reference"),
+                                 QStringLiteral("settings that scale its speed")};
 const QString kSilentWord = QStringLiteral("does not answer");
 const QString kTitle = QStringLiteral("Morvanel - Test - Cycle");
 
@@ -136,17 +149,27 @@ class LinkDriveOperation : public FakeDriveOperation {
 public:
     explicit LinkDriveOperation(drive::DriveLink& d) : link(d) {}
     void InitializeDrive(float up, float down) override { drive::InitializeDrive(link, up, down); }
-    // As the keeper: 205 read over the line, and what moved since the value kept.
+    // As the keeper: 205, 202 and 100 read over the line, and what moved since the values kept.
     QString ScaleMovedDuringRun() override {
-        link.SetParameter(QStringLiteral("205"));
-        const QString text = link.ReadParameter();
-        if (text.isEmpty() || vb::Val(text) == kept) return {};
-        const QString moved = QStringLiteral("205 Maximum Reference: %1 RPM, was %2 RPM").arg(vb::Val(text)).arg(kept);
-        kept = vb::Val(text);
-        return moved;
+        QStringList moved;
+        for (auto& [number, kept] : kept_) {
+            link.SetParameter(QString::number(number));
+            const QString text = link.ReadParameter();
+            if (text.isEmpty()) break;
+            if (vb::Val(text) == kept) continue;
+            moved << QStringLiteral("%1: %2, was %3").arg(number).arg(vb::Val(text)).arg(kept);
+            kept = vb::Val(text);
+        }
+        return moved.join(QStringLiteral("\r\n"));
+    }
+    // As the motor's owner tells it: the last reply's actual value in the 205 kept.
+    drive::MotorReading Motor() const override {
+        const drive::DriveLink::StatusReply r = link.LastStatusReply();
+        return {r.tick, r.mainActual / 16384.0 * kept_.front().second, (r.status & 0x0800) != 0, (r.status & 0x0008) != 0};
     }
     drive::DriveLink& link;
-    double kept = kMaxRPM;
+    // The values kept of 205, 202 and 100, as the simulated drive starts.
+    std::vector<std::pair<int, double>> kept_{{205, kMaxRPM}, {202, 132}, {100, 1}};
 };
 
 struct Injection {
@@ -229,6 +252,11 @@ public:
             const qint64 now = clock_.NowMs();
             if (text.contains(QStringLiteral("does not reach")) && (LineCut(now) || now < silentUntil_))
                 failures_ << QStringLiteral("\"%1\" told while the line was down").arg(text.section('\r', 0, 0));
+            // No stop of the watch in a run whose drive kept its scale readable and unchanged and
+            // whose motor never turned above the speed shown.
+            for (const QString& words : kWatchStops)
+                if (text.contains(words) && !scaleFault_ && !motorAboveShown_)
+                    failures_ << QStringLiteral("a false stop: \"%1\"").arg(text.section('\r', 0, 0));
         };
         Configure();
         clock_.SetStep(kStep);
@@ -266,12 +294,7 @@ public:
 
     QStringList Run() {
         Start();
-        const qint64 limit = start_ + 180000;
-        // The window's event loop: what was posted to it runs between the turns.
-        while (clock_.NowMs() < limit && !AtRest()) {
-            clock_.Idle();
-            QCoreApplication::processEvents();
-        }
+        TurnUntilAtRest(clock_, start_ + 180000, [this] { return AtRest(); });
         Check();
         return failures_;
     }
@@ -279,11 +302,8 @@ public:
     std::string Describe() {
         std::ostringstream s;
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << " with";
-        for (const Injection& i : injections_) {
-            s << " " << Name(i.fault);
-            if (i.exchange >= 0) s << (i.onReference ? " in reference poll " : " in exchange ") << i.exchange;
-            else s << " at " << (i.at - start_) << " ms";
-        }
+        DescribeInjections(s, injections_, start_, [](Fault f) { return Name(f); },
+                           [](const Injection& i) { return i.onReference ? " in reference poll " : " in exchange "; });
         if (late_) s << " replying late from the start";
         if (cutAtStopFor_ > 0) s << " line cut " << cutAtStopAfter_ << " ms from the stop for " << cutAtStopFor_ << " ms";
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << speeds_.join(',').toStdString() << ", "
@@ -318,8 +338,15 @@ private:
         QString after;  // what went out after the stop request
         if (t.size() == basMorvanelSerial::kShortLength) {
             const int word = Word(t, 3);
-            if (word & 0x0040) {
+            if (!(word & 0x0400)) {
+                ++statusPolls_;  // the drive acts on nothing
+            } else if (word & 0x0040) {
                 const int rpm = static_cast<int>(std::lround(Word(t, 5) / 16384.0 * kMaxRPM));
+                // A cut around this step: from the telegram on (it is swallowed) or just after its reply.
+                if (std::exchange(cutAtNextSpeed_, false)) {
+                    const qint64 from = clock_.NowMs() + std::uniform_int_distribution<qint64>(0, 1)(rng_) * 40;
+                    cuts_.emplace_back(from, from + std::uniform_int_distribution<qint64>(500, 12000)(rng_));
+                }
                 speeds_ << QString::number(rpm);
                 ran_.insert(Position());
                 after = QStringLiteral("speed %1").arg(rpm);
@@ -406,27 +433,7 @@ private:
     }
 
     void Configure() {
-        auto& c = runs_->Cycle();
-        c.info.NumberOfSteps = 3;
-        c.info.NumberOfCycles = mode_ == Mode::Automatic ? 1 : 2;
-        c.info.CycleType = mode_ == Mode::Manual      ? records::ManualStep
-                           : mode_ == Mode::Automatic ? records::AutomaticStep
-                                                      : records::RealTime;
-        c.info.DelayBeforeRead = 0.4f;
-        c.info.RampUpTime = 1;
-        c.info.RampDownTime = 1;
-        c.info.CycleStopStyle = records::StopByCycles;
-        c.info.StopCycle = 0;
-        c.CycleInitialRamp = 1;
-        c.steps.Resize(3);
-        const int16_t rpm[] = {0, 1000, 2000, 1500};
-        const float ramp[] = {0, 1, -1, 0};
-        for (int i = 1; i <= 3; ++i) {
-            c.steps.RPM[static_cast<size_t>(i)] = rpm[i];
-            c.steps.CollectData[static_cast<size_t>(i)] = true;
-            c.steps.Ramp[static_cast<size_t>(i)] = ramp[i];
-            c.steps.RampNoFeedback[static_cast<size_t>(i)] = ramp[i];
-        }
+        SetSeededCycle(runs_->Cycle(), Kind(), mode_ == Mode::Automatic ? 1 : 2, 0.4f, 1, {1000, 2000, 1500}, {1, -1, 0}, true);
         auto& v = runs_->ValveTrain();
         v.info.NumberOfSteps = 3;
         v.info.RampUpTime = 1;
@@ -440,16 +447,16 @@ private:
         else if (!CycleMode()) runs_->LoadValveTrainToolbox();
     }
 
-    void Start() {
-        PressStart(shell_);
+    RunKind Kind() const {
         switch (mode_) {
-            case Mode::Manual: runs_->CycleManualTest(); break;
-            case Mode::Automatic: runs_->CycleAutoTest(); break;
+            case Mode::Manual: return RunKind::Manual;
+            case Mode::Automatic: return RunKind::Automatic;
             case Mode::RealTime:
-            case Mode::RealTimeExtraPause: runs_->CycleRealTimeTest(); break;
-            case Mode::ValveTrain: runs_->ValveTrainTest(); break;
+            case Mode::RealTimeExtraPause: return RunKind::RealTime;
+            default: return RunKind::ValveTrain;
         }
     }
+    void Start() { StartSeededTest(shell_, *runs_, Kind()); }
 
     // One turn of the event loop: the drive control's stop watch, the faults due, the operator (whose
     // input waits for the end of a hold), and the window's timers.
@@ -492,24 +499,80 @@ private:
         Latch();
         CheckStop(now);
         CheckScaleWatch(now);
+        CheckReadsWatch(now);
+        CheckMotorAgainstShown(now);
         CheckCaption();
     }
 
-    // A 205 changed at the keypad while the motor ran stops the test within 3 s, unless the line
-    // failed meanwhile (cut, silent, late): the watch reads only a drive that answers.
-    void CheckScaleWatch(qint64 now) {
-        if (scaleChangedAt_ < 0 || scaleJudged_) return;
+    void SetFault(bool rigsim::Faults::*fault, bool on) {
+        rigsim::Faults faults = model_.GetFaults();
+        faults.*fault = on;
+        model_.SetFaults(faults);
+    }
+
+    bool ReadsSilenced(qint64 t) const {
+        return std::any_of(readsSilenced_.begin(), readsSilenced_.end(),
+                           [t](const auto& r) { return t >= r.first && t < r.second; });
+    }
+    // The line failed at t: cut, silent or late.
+    bool LineFailed(qint64 t) const { return LineCut(t) || t < silentUntil_ || t < lateUntil_; }
+
+    // A fault that came at `at` while the motor ran has stopped the test within `within`, unless the
+    // test stopped otherwise first or `excused` holds at some moment since; told once as `what`.
+    void CheckStoppedWithin(qint64 now, qint64 at, bool& judged, qint64 within, const std::function<bool(qint64)>& excused,
+                            const QString& what) {
+        if (at < 0 || judged) return;
         if (stopLatched_) {
-            scaleJudged_ = true;
+            judged = true;
             return;
         }
-        if (now - scaleChangedAt_ <= kScaleToldWithinMs) return;
-        scaleJudged_ = true;
-        for (qint64 t = scaleChangedAt_; t <= now; t += kStep)
-            if (LineCut(t) || t < silentUntil_ || t < lateUntil_) return;
-        failures_ << QStringLiteral("205 changed at the keypad at %1 ms: no stop within %2 ms")
-                         .arg(scaleChangedAt_ - start_)
-                         .arg(kScaleToldWithinMs);
+        if (now - at <= within) return;
+        judged = true;
+        for (qint64 t = at; t <= now; t += kStep)
+            if (excused(t)) return;
+        failures_ << QStringLiteral("%1 at %2 ms: no stop within %3 ms").arg(what).arg(at - start_).arg(within);
+    }
+
+    // A 205, 202 or 100 changed at the keypad while the motor ran stops the test within 3 s, unless
+    // the line failed meanwhile (cut, silent, late) or reads were silenced: the watch reads only a
+    // drive that answers, and a scale it cannot read stops the test by the reads' own bound.
+    void CheckScaleWatch(qint64 now) {
+        CheckStoppedWithin(now, scaleChangedAt_, scaleJudged_, kScaleToldWithinMs,
+                           [this](qint64 t) { return LineFailed(t) || ReadsSilenced(t); },
+                           QStringLiteral("the drive's scale changed at the keypad"));
+    }
+
+    // Parameter reads silenced while the motor ran and the drive answered control telegrams stop the
+    // test within 6 s, unless the reads came back sooner or the line failed meanwhile.
+    void CheckReadsWatch(qint64 now) {
+        CheckStoppedWithin(now, readsSilencedAt_, readsJudged_, kReadsToldWithinMs,
+                           [this](qint64 t) { return LineFailed(t) || !ReadsSilenced(t); },
+                           QStringLiteral("parameter reads silenced"));
+    }
+
+    // The motor never turns above 1.05 times the speed shown beyond the ramp's allowance (from the
+    // speed shown falling, and from the line's return) for long with no stop asked.
+    void CheckMotorAgainstShown(qint64 now) {
+        const double shown = vb::Val(LinkState().RPM);
+        if (shown < shown_) allowedUntil_ = std::max(allowedUntil_, now + 2000);
+        shown_ = shown;
+        if (LineFailed(now)) allowedUntil_ = std::max(allowedUntil_, now + 2000);
+        const double motor = model_.MotorRPM(now);
+        const bool above = TestRunning && DriveCommanded && !stopLatched_ && motor > std::max(shown * 1.05, shown + 20);
+        motorAboveShown_ = motorAboveShown_ || (above && now > allowedUntil_);
+        const bool over = above && now > allowedUntil_;
+        if (!over) {
+            overSince_ = -1;
+            return;
+        }
+        if (overSince_ < 0) overSince_ = now;
+        if (now - overSince_ <= kOverspeedToldWithinMs || overTold_) return;
+        overTold_ = true;
+        failures_ << QStringLiteral("the motor at %1 RPM above the %2 RPM shown for %3 ms at %4 ms with no stop")
+                         .arg(std::lround(motor))
+                         .arg(shown)
+                         .arg(now - overSince_)
+                         .arg(now - start_);
     }
 
     // Every caption set says the silence at most once and keeps the window's title; the pause's word
@@ -597,14 +660,27 @@ private:
             }
             case Fault::DriveLate: lateUntil_ = now + kLateMs; break;
             case Fault::ScaleChanged:
-                model_.SetRawValue(205, 2 * kMaxRPM * 1000);
+            case Fault::FrequencyChanged:
+            case Fault::FeedbackOff:
+                if (f == Fault::ScaleChanged) model_.SetRawValue(205, 2 * kMaxRPM * 1000);
+                else if (f == Fault::FrequencyChanged) model_.SetValue(202, 50);
+                else model_.SetRawValue(100, 0);
+                scaleFault_ = true;
                 if (TestRunning && DriveCommanded && !stopLatched_ && scaleChangedAt_ < 0) scaleChangedAt_ = now;
                 break;
+            case Fault::ReadsSilenced: {
+                SetFault(&rigsim::Faults::silentReads, true);
+                scaleFault_ = true;
+                const qint64 until = now + std::uniform_int_distribution<qint64>(7000, 10000)(rng_);
+                readsSilenced_.emplace_back(now, until);
+                later_.emplace_back(until, [this] { SetFault(&rigsim::Faults::silentReads, false); });
+                if (TestRunning && DriveCommanded && !stopLatched_ && readsSilencedAt_ < 0) readsSilencedAt_ = now;
+                break;
+            }
+            case Fault::CutAtStep: cutAtNextSpeed_ = true; break;
             case Fault::NeverReaches: {
-                rigsim::Faults faults;
-                faults.neverReachReference = true;
-                model_.SetFaults(faults);
-                later(20000, [this] { model_.SetFaults({}); });
+                SetFault(&rigsim::Faults::neverReachReference, true);
+                later(20000, [this] { SetFault(&rigsim::Faults::neverReachReference, false); });
                 break;
             }
             case Fault::Count: break;
@@ -748,8 +824,18 @@ private:
     qint64 watchDue_ = 0;
     bool watchBeating_ = false;
     qint64 watchBeatDue_ = 0;
-    qint64 scaleChangedAt_ = -1;  // 205 changed at the keypad while the motor ran (-1: not)
+    qint64 scaleChangedAt_ = -1;  // 205, 202 or 100 changed at the keypad while the motor ran (-1: not)
     bool scaleJudged_ = false;
+    bool scaleFault_ = false;     // the drive's scale changed or its reads silenced in this run
+    std::vector<std::pair<qint64, qint64>> readsSilenced_;  // parameter reads unanswered from first to second
+    qint64 readsSilencedAt_ = -1;  // reads silenced while the motor ran (-1: not)
+    bool readsJudged_ = false;
+    bool cutAtNextSpeed_ = false;  // the line is cut around the next speed telegram
+    double shown_ = 0;             // the speed shown as commanded
+    qint64 allowedUntil_ = 0;      // the motor may be faster than shown until then
+    qint64 overSince_ = -1;
+    bool overTold_ = false;
+    bool motorAboveShown_ = false;  // the motor turned above the speed shown past its allowance
     qint64 silentUntil_ = -1;
     qint64 lateUntil_ = -1;
     bool late_ = false;
@@ -772,6 +858,7 @@ private:
     QByteArray lastTelegram_;
     int telegrams_ = 0;
     int stops_ = 0;
+    int statusPolls_ = 0;
     int saveQuestions_ = 0;
     int pumpOn_ = 0;
     int pumpOff_ = 0;
@@ -782,22 +869,15 @@ private:
 }  // namespace
 
 namespace {
-// Runs every mode for the seeds (one seed with MORVANEL_FAULT_SEED=<seed>); a failing run prints its
-// seed, at most five.
+// Runs every mode for the seeds; a failing run prints its seed, at most five.
 void RunSeeds(uint32_t count, bool checkResends) {
-    const QByteArray only = qgetenv("MORVANEL_FAULT_SEED");
-    const uint32_t first = only.isEmpty() ? 1 : only.toUInt();
-    const uint32_t last = only.isEmpty() ? count : first;
-    int failed = 0;
-    for (Mode mode : {Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain}) {
-        for (uint32_t seed = first; seed <= last && failed < 5; ++seed) {
-            LinkRun run(mode, seed * 104729u + static_cast<uint32_t>(mode), checkResends);
-            const QStringList failures = run.Run();
-            if (failures.isEmpty()) continue;
-            ++failed;
-            ADD_FAILURE() << "seed " << seed << ": " << run.Describe() << ": " << failures.join("; ").toStdString();
-        }
-    }
+    testruns::testing::RunSeeds({Mode::Manual, Mode::Automatic, Mode::RealTime, Mode::RealTimeExtraPause, Mode::ValveTrain}, count,
+                      104729u, [checkResends](Mode mode, uint32_t seed, std::string* description) {
+                          LinkRun run(mode, seed, checkResends);
+                          const QStringList failures = run.Run();
+                          *description = run.Describe();
+                          return failures;
+                      });
 }
 }  // namespace
 

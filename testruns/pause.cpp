@@ -96,14 +96,21 @@ void TestRunSubsystem::AbortFromGesture() {
 
 // The simple pause: a step due now waits (the step in progress ends first); the step held goes when
 // the pause ends.
+// The bands stay judged: with no display pass on the analog timer, its beat runs their passes while
+// the steps wait, and stops with the pause.
 void TestRunSubsystem::HoldStepTimer(bool hold) {
     st_.StepPaused = hold;
     if (hold) {
         if (shell_.TimerActive(core::ShellTimer::ChangeRPM)) stepHeld_ = true;
         shell_.StopTimer(core::ShellTimer::ChangeRPM);
-    } else if (std::exchange(stepHeld_, false)) {
-        shell_.StartTimer(core::ShellTimer::ChangeRPM);
+        if (!shell_.TimerActive(core::ShellTimer::CycleAnalog) && BandsWhilePaused()) {
+            pauseBeat_ = true;
+            ArmAnalogTimer();
+        }
+        return;
     }
+    if (std::exchange(pauseBeat_, false)) shell_.StopTimer(core::ShellTimer::CycleAnalog);
+    if (std::exchange(stepHeld_, false)) shell_.StartTimer(core::ShellTimer::ChangeRPM);
 }
 
 void TestRunSubsystem::PausedTestTick() {

@@ -77,6 +77,7 @@ void TestRunSubsystem::RunAtRest() {
     TestRunning = false;
     st_.StepPaused = false;
     stepHeld_ = false;
+    pauseBeat_ = false;
     if (!pauseWithStop_) TestPaused = false;
     ShowPaused();
     shell_.TestStateChanged();

@@ -131,6 +131,7 @@ public:
     bool DriveConnected() const override { return connected; }
     bool DriveReady() override { return ready; }
     void SetHighPriorityRequest(bool on) override { highPriority = on; }
+    bool HighPriorityRequest() const override { return highPriority; }
     bool StopDriveRequest() const override { return stopRequest; }
     void SetStopDriveRequest(bool on) override { stopRequest = on; }
     void SetReferenceRPM(const QString& r) override { rpm = r; }
@@ -173,10 +174,22 @@ public:
     }
     int32_t MeasuredRPM() const override { return measured; }
     int64_t AnsweredTick(int parameter) const override {
-        return parameter == 517 ? speedTick : parameter == 518 ? frequencyTick : -1;
+        return parameter == 517 ? speedTick : parameter == 518 ? frequencyTick : parameter == 205 ? scaleTick : -1;
     }
     int64_t LastAnswerTick() const override { return answerTick; }
     int64_t LastSilenceTick() const override { return silenceTick; }
+    // A telegram that commands nothing: unanswered only by a drive silent to commands; answered, the
+    // motor's actual speed (actualRPM) is told anew.
+    bool PollStatus() override {
+        if (stopRequest) return false;
+        ++statusPolls;
+        if (silent) {
+            silenceTick = common::TickCount();
+            return false;
+        }
+        actualTick = answerTick = common::TickCount();
+        return true;
+    }
     void SetParameter(const QString& n) override { parameter = n; }
     void SetWriteValue(const QString& v) override { writeValue = v; }
     QString WriteParameter() override {
@@ -197,7 +210,11 @@ public:
     int32_t lastRead = 0;
     int64_t speedTick = 0;          // when the drive last gave its speed (517)
     int64_t frequencyTick = 0;      // when the stop watch last read the output frequency (518)
+    int64_t scaleTick = -1;         // when the drive last gave its maximum reference (205)
     int64_t answerTick = 0, silenceTick = -1;
+    double actualRPM = 0;     // the actual speed the replies carry
+    int64_t actualTick = -1;  // when a reply last carried it
+    int statusPolls = 0;
     QString rpm;
     QStringList commanded;
     int stopCommands = 0;
@@ -228,11 +245,16 @@ public:
     }
     std::function<void(bool on, float seconds)> oilPump;
     std::function<bool(const std::function<bool()>& stopAsked)> checkScale;
-    // The watch's read of 205 during a run: what moved (empty: nothing).
+    // The watch's read of the scale during a run: what moved (empty: nothing, or no answer).
     QString ScaleMovedDuringRun() override {
         ++runScaleReads;
+        if (scaleAnswered && !scaleAnswered()) return {};
         return scaleMoved ? scaleMoved() : QString();
     }
+    std::function<bool()> scaleAnswered;  // whether the drive answers the read (empty: it does)
+    // The motor as the drive last told it (empty: unknown).
+    drive::MotorReading Motor() const override { return motor ? motor() : drive::MotorReading{}; }
+    std::function<drive::MotorReading()> motor;
     std::function<QString()> scaleMoved;
     int runScaleReads = 0;
     int scaleChecks = 0;

@@ -1,14 +1,19 @@
 #pragma once
-// The watch over a running test. While the motor is commanded it reads the drive's maximum reference
-// (parameter 205) again every few seconds and after each speed command, and holds the actual speed
-// the drive reports against the speed commanded: a 205 that moved, or a motor faster than commanded
-// by more than 5 % for longer than the ramp allows, stops the test with the reason. While a test is
-// paused at rest it keeps the line watched: the speed is read when nothing else has asked the drive
-// for a while, so that a line cut during the pause is told then, not after Continue.
+// The watch over a running test. While the motor is commanded it judges the motor from every answer
+// the drive gives: the speed read (parameter 517), and the motor as its owner tells it from the status
+// and actual value every reply carries (a control reply as a parameter read's). It reads the drive's
+// speed scale (205, 202 and 100) again every few seconds and after each speed command. A scale that
+// moved, a motor faster than the speed the drive took by more than 5 % for longer than the ramp
+// allows, or reads that go unanswered for a few seconds while the drive answers control telegrams
+// stops the test with the reason. While a test is paused at rest it keeps the line watched: the speed
+// is read when nothing else has asked the drive for a while, so that a line cut during the pause is
+// told then, not after Continue.
 //
 // It adds no telegram while the line is held or a stop is asked (the drive's reads give way to both),
-// reads 205 only from a drive that answers, and reads the speed only when no other reading is fresh.
-// Its beat is a timer; it opens no box itself (the stop it asks tells after the handlers and waits).
+// reads the scale only from a drive that answers, and reads the speed only when no other reading is
+// fresh; when reads go unanswered it asks the drive's status by a telegram that commands nothing, and
+// keeps the readers' reads off the line until that poll has gone. Its beat is a timer; it opens no
+// box itself (the stop it asks tells after the handlers and waits).
 #include "core/ports/drivelink.h"
 #include "core/ports/driveoperation.h"
 
@@ -42,8 +47,11 @@ public:
     static constexpr qint64 kBeatMs = 250;
     // A read that was due found the line held by another exchange: it is tried again this soon.
     static constexpr qint64 kBusyRetryMs = 20;
-    // 205 is read again this often while the motor is commanded (and after each speed command).
+    // The scale is read again this often while the motor is commanded (and after each speed command).
     static constexpr qint64 kScaleEveryMs = 2000;
+    // Reads unanswered this long while the drive answers control telegrams stop the test: its scale,
+    // and so the speed the motor turns at, cannot be known.
+    static constexpr qint64 kScaleLostMs = 3000;
     // The speed is read by the watch itself when no reading came for this long.
     static constexpr qint64 kReadAfterMs = 1000;
     // Above the speed commanded by more than this share, once the ramp's time has passed ...
@@ -55,9 +63,11 @@ public:
 
     // A test starts or resumes: nothing commanded yet; the beat runs until the test is at rest.
     void Begin();
-    // A speed went to the drive at `sentAt` (common clock); the motor may take rampSeconds to come
-    // down to it from a faster one. 205 is read again at the next beat.
-    void Commanded(int32_t rpm, qint64 sentAt, float rampSeconds);
+    // A speed went to the drive at `sentAt` (common clock); `taken`: the drive answered it. The motor
+    // may take rampSeconds to come down to a speed taken from a faster one it had taken, counted from
+    // when the drive took it; while a speed is not known taken the motor may turn at it or at the one
+    // before. The scale is read again at the next beat.
+    void Commanded(int32_t rpm, qint64 sentAt, float rampSeconds, bool taken = true);
     // One beat (the timer's; tests on the fake clock call it themselves after SetManualBeat).
     void Tick();
     // Tests drive the beat themselves: the timer stays off (so it is from the start under the fake clock).
@@ -67,8 +77,20 @@ public:
     qint64 NextBeatMs() const { return retrySoon_ ? kBusyRetryMs : kBeatMs; }
 
 private:
-    // Holds the latest speed reading against the command; true when it stopped the test.
+    // Holds the freshest speed reading not judged yet against the speed taken; true when it stopped
+    // the test.
     bool JudgeSpeed();
+    // The scale read again; true when what it found stopped the test.
+    bool CheckScale(qint64 now);
+    // Reads go unanswered for kScaleLostMs since the drive answered a control telegram, and went on so
+    // after that answer: not a line cut, a drive whose scale cannot be read.
+    bool ScaleLost(qint64 now);
+    // The motor read: the speed (517), and the drive's status by a control telegram when reads go
+    // unanswered.
+    void ReadMotor(qint64 now);
+    void Poll();
+    // The priority this watch asked for its status poll is given back.
+    void ReleasePriority();
     void Stop(const QString& why);
     bool LineFree();
     // The beat's pace: soon while a due read waits for the line, else the beat.
@@ -83,13 +105,24 @@ private:
     bool busy_ = false;
     bool stopped_ = false;      // this watch stopped the test in hand
     int32_t commanded_ = -1;     // the speed last commanded (-1: none yet)
+    int32_t taken_ = -1;         // the speed the drive last took (-1: none yet)
+    bool pending_ = false;       // the speed last commanded is not known taken
+    qint64 pendingAnswerAt_ = -1;  // the drive's first answer since that speed went out
+    qint64 pendingRampMs_ = 0;   // that speed's ramp
     qint64 sentAt_ = -1;
-    qint64 allowedUntil_ = -1;   // a motor faster than commanded is let be until then
-    qint64 judgedTick_ = -1;     // the speed reading last judged
+    qint64 allowedUntil_ = -1;   // a motor faster than the speed taken is let be until then
+    qint64 judgedRead_ = -1;     // the speed read last judged
+    qint64 judgedActual_ = -1;   // the actual value last judged
     qint64 overSince_ = -1;      // the first reading too fast (-1: none)
-    qint64 scaleReadAt_ = -1;    // the last read of 205
-    bool scaleDue_ = false;      // a speed went out: 205 is read at the next beat
-    qint64 lineReadAt_ = -1;     // the watch's own last read of the speed
+    qint64 scaleReadAt_ = -1;    // the last read of the scale
+    bool scaleDue_ = false;      // a speed went out: the scale is read at the next beat
+    qint64 lineReadAt_ = -1;     // the watch's own last read of the motor
+    qint64 readsLostAt_ = -1;    // reads unanswered since (-1: the last was answered)
+    qint64 aliveAt_ = -1;        // the drive's first answer since reads went unanswered
+    bool lostAfterAlive_ = false;  // and a read went unanswered after that answer
+    qint64 pollSilentAt_ = -1;   // the watch's own status poll went unanswered then
+    qint64 readTriedAt_ = -1;    // the watch's own last read of the speed
+    bool priorityMine_ = false;  // the watch asked the priority for its status poll
     bool retrySoon_ = false;     // a read was due and the line held
 };
 

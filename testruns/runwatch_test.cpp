@@ -24,11 +24,21 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
     bool inBeat = false;
     QStringList boxesInBeat;  // boxes opened from inside the watch's beat (none may be)
 
+    bool scaleSilent = false;  // reads of the scale go unanswered
+
     WatchFixture() {
         dialogs.onMessage = [this](const QString& text) {
             if (inBeat) boxesInBeat << text;
         };
         shell.stopLink = &drive;
+        driveOperation.motor = [this] { return drive::MotorReading{drive.actualTick, drive.actualRPM}; };
+        // The scale read over the drive: its answer, or its silence, is the drive's.
+        driveOperation.scaleAnswered = [this] {
+            const bool silent = scaleSilent || drive.silent;
+            if (silent) drive.silenceTick = clock.NowMs();
+            else drive.scaleTick = drive.answerTick = clock.NowMs();
+            return !silent;
+        };
     }
 
     // A manual test at rpm on the cycle page, ramps of rampSeconds; the drive at reference at once.
@@ -90,7 +100,7 @@ TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
     EXPECT_TRUE(f.boxesInBeat.isEmpty()) << f.boxesInBeat.join('|').toStdString();
     ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
     const QString told = f.dialogs.MessageTexts().first();
-    EXPECT_TRUE(told.contains("The drive's maximum reference (parameter 205) was changed during the test")) << told.toStdString();
+    EXPECT_TRUE(told.contains("The drive's settings that scale its speed were changed during the test")) << told.toStdString();
     EXPECT_TRUE(told.contains("205 Maximum Reference: 10000 RPM, was 4000 RPM"));
     EXPECT_TRUE(told.endsWith("Stopping Test!"));
     // The stop sequence ends the test as any stop.
@@ -102,8 +112,10 @@ TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
 
 // The actual speed against the speed commanded (2000 RPM, ramps of 2 s): faster by more than 5 % once
 // the ramp and a second for the readings have passed, on readings half a second apart, stops the test
-// and says both speeds; within 5 %, or only while the ramp may still bring it down, it does not. A
-// faster step asked meanwhile (every 0.9 s, as Next clicked on) does not put the judgement off.
+// and says both speeds; within 5 %, or only while the ramp may still bring it down, or in single
+// readings between good ones, it does not. A faster step asked meanwhile (every 0.9 s, as Next
+// clicked on) does not put the judgement off. The speed may come from the drive's reads or, its reads
+// unanswered, from the actual value of its replies to control telegrams.
 TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
     struct Case {
         const char* name;
@@ -111,6 +123,8 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
         qint64 forMs;      // the reading holds this long after the command, then 2000
         qint64 stopByMs;   // -1: no stop
         bool stepsUp = false;  // a step 10 RPM faster every 0.9 s
+        bool spikes = false;   // the reading in one beat every 2 s only
+        bool controlReplies = false;  // reads unanswered: the speed is the replies' actual value
     };
     const Case cases[] = {
         {"within 5 %", 2100, 20000, -1},
@@ -118,6 +132,8 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
         {"faster past the ramp", 2101, 20000, 2000 + 1000 + 500 + 250},
         {"2.5 times as fast", 5000, 20000, 2000 + 1000 + 500 + 250},
         {"2.5 times as fast, stepped up meanwhile", 5000, 20000, 2000 + 1000 + 500 + 250, true},
+        {"single readings 2.5 times as fast", 5000, 20000, -1, false, true},
+        {"2.5 times as fast in the control replies", 5000, 20000, 2000 + 1000 + 500 + 1250, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,12 +142,16 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
         const qint64 sentAt = f.clock.NowMs();
         qint64 stepAt = sentAt;
         int32_t commanded = 2000;
+        f.drive.silentReads = c.controlReplies;
         f.Beat(20000, [&] {
             if (c.stepsUp && f.clock.NowMs() - stepAt >= 900) {
                 stepAt = f.clock.NowMs();
                 f.runs->Watch().Commanded(commanded += 10, stepAt, 2);
             }
-            f.Reads(f.clock.NowMs() - sentAt < c.forMs ? c.reading : 2000);
+            const qint64 since = f.clock.NowMs() - sentAt;
+            const bool fast = since < c.forMs && (!c.spikes || since % 2000 < RunWatch::kBeatMs);
+            if (c.controlReplies) f.drive.actualRPM = fast ? c.reading : 2000;
+            else f.Reads(fast ? c.reading : 2000);
         });
         if (c.stopByMs < 0) {
             EXPECT_FALSE(StopRequested);
@@ -150,6 +170,77 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
     }
 }
 
+// A test steps down from 3000 to 1000 RPM (ramps of 2 s) into a cut line: the drive did not take the
+// slower speed, and the motor keeps 3000 for the 18 s the line is cut. Given back, the speed goes out
+// again 300 ms later and the motor comes down in its ramp: no stop, the ramp's time counting from when
+// the drive took the speed. A motor that then stays at 2368 RPM past that ramp stops the test, and so
+// does one still at 3000 RPM when the speed is never sent again.
+TEST(RunWatch, TheRampRunsFromTheSpeedTheDriveTook) {
+    enum Then { ComesDown, StaysFast, NeverSentAgain };
+    for (const Then then : {ComesDown, StaysFast, NeverSentAgain}) {
+        SCOPED_TRACE(then == ComesDown ? "comes down" : then == StaysFast ? "stays fast" : "never sent again");
+        WatchFixture f;
+        f.StartManual(3000, 2);
+        f.Beat(3000, [&] { f.Reads(3000); });
+        f.drive.silent = f.drive.silentReads = true;
+        f.runs->Watch().Commanded(1000, f.clock.NowMs(), 2, false);
+        f.Beat(18000);
+        EXPECT_FALSE(StopRequested) << "stopped while the drive held the speed before";
+        f.drive.silent = f.drive.silentReads = false;
+        const qint64 backAt = f.clock.NowMs();
+        qint64 takenAt = -1;
+        f.Beat(8000, [&] {
+            const qint64 now = f.clock.NowMs();
+            if (then != NeverSentAgain && takenAt < 0 && now - backAt >= 300) {
+                takenAt = now;
+                f.runs->Watch().Commanded(1000, takenAt, 2, true);
+            }
+            const int32_t down = takenAt < 0 ? 3000 : static_cast<int32_t>(std::max<qint64>(1000, 3000 - (now - takenAt)));
+            f.Reads(then == StaysFast && takenAt >= 0 ? 2368 : down);
+        });
+        EXPECT_EQ(StopRequested, then != ComesDown);
+        if (then == ComesDown)
+            EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
+        else
+            EXPECT_EQ(f.dialogs.MessageTexts(),
+                      QStringList{QStringLiteral("The motor turns at %1 RPM, faster than the 1000 RPM commanded!\r\nStopping Test!")
+                                      .arg(then == StaysFast ? 2368 : 3000)});
+    }
+}
+
+// Parameter reads silenced at the drive while it answers control telegrams, during a manual test at
+// 2000 RPM: the watch asks the drive's status by control telegram, finds its scale unread for a few
+// seconds and stops the test within 5 s, saying why, whatever 205 became meanwhile. A line cut both
+// ways (nothing answers) is the line's loss, not this: no stop by the watch.
+TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "line cut" : "reads silenced");
+        WatchFixture f;
+        f.StartManual(2000);
+        f.drive.actualRPM = 2000;
+        f.Beat(3000, [&] { f.Reads(2000); });
+        ASSERT_FALSE(StopRequested);
+        const qint64 silencedAt = f.clock.NowMs();
+        f.drive.silentReads = f.scaleSilent = true;
+        f.drive.silent = cut;
+        f.Beat(8000);
+        EXPECT_GE(f.drive.statusPolls, 1);
+        if (cut) {
+            EXPECT_FALSE(StopRequested);
+            EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(StopRequested) << "the watch did not stop the test";
+        EXPECT_LE(f.clock.NowMs() - silencedAt, 5000);
+        EXPECT_TRUE(f.boxesInBeat.isEmpty());
+        ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+        const QString told = f.dialogs.MessageTexts().first();
+        EXPECT_TRUE(told.startsWith("The drive answers, but gives no value for its maximum reference (parameter 205) for "))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith("Stopping Test!"));
+    }
+}
+
 // The watch adds no telegram while the line is held by another exchange or a stop is asked, and
 // reads 205 only from a drive that answers; with no reading for a second it reads the speed itself.
 TEST(RunWatch, ItReadsOnlyAFreeLineOfADriveThatAnswers) {
@@ -162,16 +253,20 @@ TEST(RunWatch, ItReadsOnlyAFreeLineOfADriveThatAnswers) {
     f.Beat(5000);
     EXPECT_EQ(f.driveOperation.runScaleReads, 0);
     EXPECT_EQ(speedReads(), before);
-    // Free, the drive silent since its last answer: the speed is read (that is the line watched), 205 not.
+    // Free, the line cut (nothing answered, control telegrams included): the motor is asked about
+    // (that is the line watched), the scale not.
     f.drive.ready = true;
     f.drive.silentReads = true;
+    f.drive.silent = true;
     f.drive.silenceTick = f.clock.NowMs();
     f.Beat(3000);
     EXPECT_EQ(f.driveOperation.runScaleReads, 0);
     EXPECT_GT(f.drive.silenceTick, f.drive.answerTick);
+    EXPECT_GE(f.drive.statusPolls, 1);
+    f.drive.silent = false;
     // Answering again: 205 comes, and the speed is read when no other reading came for a second.
     f.drive.silentReads = false;
-    f.Beat(2500);
+    f.Beat(3000);
     EXPECT_GE(f.driveOperation.runScaleReads, 1);
     EXPECT_GT(speedReads(), before);
     // A stop asked: nothing more.
@@ -265,7 +360,12 @@ TEST(RunWatch, ALineCutDuringThePauseIsToldDuringThePause) {
     f.RunStopSequence();
     ASSERT_TRUE(TestPaused);
     ASSERT_NE(runs.PauseWindow(), nullptr);
+    // The line held by another exchange: nothing is read into it.
     const qint64 readsBefore = f.drive.speedTick;
+    f.drive.ready = false;
+    f.Beat(3000);
+    EXPECT_EQ(f.drive.speedTick, readsBefore) << "read while the line was held";
+    f.drive.ready = true;
     f.Beat(3000);
     EXPECT_GT(f.drive.speedTick, readsBefore) << "nothing read while paused";
     EXPECT_FALSE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();

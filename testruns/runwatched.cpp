@@ -29,7 +29,8 @@ bool TestRunSubsystem::PausedAtRest() const { return pauseWithStop_ && TestPause
 void TestRunSubsystem::NoteCommand(float rampSeconds) {
     const float ramp = CyclePageShown() ? std::max(Cycle().info.RampUpTime, Cycle().info.RampDownTime)
                                         : std::max(ValveTrain().info.RampUpTime, ValveTrain().info.RampDownTime);
-    watch_->Commanded(drive_.ReferenceRPM().toInt(), common::TickCount(), std::max(ramp, rampSeconds));
+    // A speed the line swallowed is not taken: the ramp's time runs from when the drive takes it.
+    watch_->Commanded(drive_.ReferenceRPM().toInt(), common::TickCount(), std::max(ramp, rampSeconds), drive_.SpeedAnswered());
 }
 
 void TestRunSubsystem::StopForWatch(const QString& why) {

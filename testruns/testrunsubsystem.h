@@ -296,6 +296,10 @@ private:
     // bands every kBandPassMs, reading what they watch; a step faster than the speed in force waits
     // while a stop band holds.
     bool BandPassesOn();
+    // The bands are judged in this test (a drive commanded, the board, items with alarm actions).
+    bool BandsJudged();
+    // Paused between steps with no display pass of the analog timer: its beat runs the band passes.
+    bool BandsWhilePaused();
     void AlarmBandPass();
     // A display pass of the run (the screen's items and their bands), then NoteStopBand.
     void JudgeCycleScreen();
@@ -350,6 +354,7 @@ private:
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
     bool toolboxRefreshBusy_ = false;
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
+    bool pauseBeat_ = false;         // the analog timer runs for the simple pause's band passes
     bool stepInProgress_ = false;    // a step or a collection is under way
     bool stepDue_ = false;           // a step was due meanwhile: it goes when that one ends
     common::FreeStackRun stepRun_;   // a step ticked inside a wait or under a box waits for them

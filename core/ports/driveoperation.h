@@ -1,6 +1,8 @@
 #pragma once
 // Port of the drive operation (drive/): set-up at start-up, the parameter file, unsaved parameter
 // changes, and what the test runs ask around a test. The defaults do nothing.
+#include "core/ports/drivelink.h"
+
 #include <QString>
 
 #include <functional>
@@ -22,13 +24,19 @@ public:
     // the drive and kept; what moved is told. False, told, when the test must not start; false, untold,
     // when `stopAsked` became true during the reads.
     virtual bool ScaleCheckedBeforeMotion(const std::function<bool()>& /*stopAsked*/) { return true; }
-    // While a test runs: the drive's maximum reference (205) read again and followed by its keeper.
-    // What moved ("205 Maximum Reference: 10000 RPM, was 4000 RPM"); empty when nothing did or the
-    // drive gave no value. Opens no box (what the keeper tells goes after the handlers and waits).
+    // While a test runs: the drive's speed scale (205, 202 and speed feedback) read again and followed
+    // by its keeper. What moved, a line each ("205 Maximum Reference: 10000 RPM, was 4000 RPM"); empty
+    // when nothing did or the drive gave no value. Opens no box (what the keeper tells goes after the
+    // handlers and waits).
     virtual QString ScaleMovedDuringRun() { return {}; }
     // The motor's speed at an output frequency (Hz) of the drive, in the drive's own scale; below 0
     // while it cannot be told.
     virtual double SpeedOfOutputFrequency(double /*hz*/) const { return -1; }
+    // The motor as the drive last told it (its one owner, drive::MotorState): unknown without a drive.
+    virtual drive::MotorReading Motor() const { return {}; }
+    // Told after each beat of the motor's reading (about four a second once the drive is set up, tests
+    // or none): `beat` asks Motor() what the drive said. One listener; empty: none.
+    virtual void OnMotorBeat(std::function<void()> /*beat*/) {}
     // The oil pump on output 1: on then wait, or wait then off (window events run during the wait).
     virtual void OilPump(bool /*on*/, float /*seconds*/) {}
     // A download or upload of the drive's parameters is under way.
