@@ -29,6 +29,8 @@ public:
     }
     QString ScaleMovedDuringRun() override { return Operation().Scale().CheckDuringRun(); }
     double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
+    drive::MotorReading Motor() const override { return op_ ? op_->Motor().Latest() : drive::MotorReading{}; }
+    void OnMotorBeat(std::function<void()> beat) override { Operation().Motor().OnBeat(std::move(beat)); }
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
 

@@ -62,6 +62,10 @@ public:
     int64_t AnsweredTick(int parameter) const override { return drive_.AnsweredTick(parameter); }
     int64_t LastAnswerTick() const override { return drive_.LastAnswerTick(); }
     int64_t LastSilenceTick() const override { return drive_.LastSilenceTick(); }
+    StatusReply LastStatusReply() const override {
+        return {drive_.LastStatusTick(), drive_.LastStatusWord(), drive_.LastMainActual()};
+    }
+    bool PollStatus() override { return drive_.PollStatus(); }
     void SetReferenceRPM(const QString& rpm) override { drive_.setRPM(rpm); }
     void ChangeRPM() override { drive_.ChangeRPM(); }
     bool SpeedAnswered() const override { return drive_.SpeedAnswered(); }

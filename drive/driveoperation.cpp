@@ -28,13 +28,13 @@ int DriveTypeOfDescription(int16_t description) {
 
 DriveOperation::DriveOperation(DriveControl& drive, Cordalis& ini, Hooks hooks)
     : owned_(std::make_unique<DriveControlLink>(drive)), link_(*owned_), hooks_(std::move(hooks)), scale_(link_),
-      transfer_(link_, hooks_.page, &scale_) {
+      transfer_(link_, hooks_.page, &scale_), motor_(link_, scale_) {
     basMorvanel::DriveParamsIniControl = &ini;
     scale_.tell = [this](const QString& text, int icon) { ShowMessage(text, icon); };
 }
 
 DriveOperation::DriveOperation(DriveLink& link, Hooks hooks)
-    : link_(link), hooks_(std::move(hooks)), scale_(link_), transfer_(link_, hooks_.page, &scale_) {
+    : link_(link), hooks_(std::move(hooks)), scale_(link_), transfer_(link_, hooks_.page, &scale_), motor_(link_, scale_) {
     scale_.tell = [this](const QString& text, int icon) { ShowMessage(text, icon); };
 }
 
@@ -88,6 +88,8 @@ void DriveOperation::SetupDrive() {
         return;
     }
     TakeMaximumReference();
+    // From here on the motor is read whatever runs: a motor left turning is seen at once.
+    if (link_.DriveConnected()) motor_.Start();
 }
 
 void DriveOperation::TakeMaximumReference() {

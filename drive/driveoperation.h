@@ -3,6 +3,7 @@
 // times written before a cycle test, the oil pump, and the drive page's transfer commands.
 #include "core/ports/drivelink.h"
 #include "drive/drivetransfer.h"
+#include "drive/motorstate.h"
 #include "drive/speedscale.h"
 
 #include <cstdint>
@@ -47,6 +48,8 @@ public:
 
     // The keeper of the drive's speed scale and the working MaxRPM.
     SpeedScale& Scale() { return scale_; }
+    // The owner of the motor's state as the drive tells it; its beat runs once the drive is set up.
+    MotorState& Motor() { return motor_; }
 
     // The drive page's transfer commands.
     DriveTransfer& Transfer() { return transfer_; }
@@ -66,6 +69,7 @@ private:
     Hooks hooks_;
     SpeedScale scale_;
     DriveTransfer transfer_;
+    MotorState motor_;
 };
 
 }  // namespace drive

@@ -250,4 +250,38 @@ TEST_F(DriveRigTest, DownloadOfEveryFactoryDefaultReadsBackAsWritten) {
     EXPECT_EQ(BoxTexts(), QStringList());
 }
 
+// A motor turning while the drive leaves its parameter reads unanswered: the status poll commands
+// nothing and still tells the motor's speed and state, and the owner of the motor's state has it.
+TEST_F(DriveRigTest, StatusPollTellsTheMotorWhileReadsAreSilent) {
+    rig.Model().SetValue(207, 0);  // no ramp: the motor is at its speed at once
+    op->SetupDrive();
+    ASSERT_TRUE(DriveHookedUp);
+    op->Motor().SetManualBeat(true);
+    control->setRPM(QStringLiteral("2000"));
+    control->ChangeRPM();
+    rigsim::Faults f;
+    f.silentReads = true;
+    rig.Model().SetFaults(f);
+    control->setParameter(QStringLiteral("517"));
+    EXPECT_EQ(control->ReadParameter(), QString());
+    rig.ClearReceived();
+
+    ASSERT_TRUE(op->Motor().Ask());
+    const drive::MotorReading m = op->Motor().Latest();
+    EXPECT_TRUE(m.Known());
+    EXPECT_TRUE(m.running);
+    EXPECT_NEAR(m.rpm, 2000, 2);
+    // One short telegram whose control word carries nothing (a late re-send of the read may come
+    // before it): the motor goes on as commanded.
+    QList<QByteArray> shortOnes;
+    for (const QByteArray& t : rig.Received())
+        if (t.size() == 8) shortOnes << t;
+    ASSERT_EQ(shortOnes.size(), 1);
+    EXPECT_EQ(shortOnes.first().mid(3, 2), QByteArray(2, '\0'));
+    EXPECT_NEAR(rig.MotorRPM(), 2000, 2);
+
+    rig.Model().SetFaults({});
+    control->StopDrive();
+}
+
 }  // namespace

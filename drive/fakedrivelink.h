@@ -3,6 +3,8 @@
 // exchange, and overrides for what a read returns.
 #include "core/ports/drivelink.h"
 
+#include "common/clock.h"
+
 #include <QMap>
 #include <QStringList>
 #include <functional>
@@ -77,6 +79,21 @@ public:
     }
     int32_t Speed() override { return speed; }
     int32_t MeasuredRPM() const override { return speed; }
+    int64_t AnsweredTick(int parameter) const override { return parameter == 517 ? speedReadTick : -1; }
+    int64_t LastAnswerTick() const override { return answerTick; }
+    int64_t LastSilenceTick() const override { return silenceTick; }
+    StatusReply LastStatusReply() const override { return statusReply; }
+    // A poll gives statusReply anew, stamped now; a silent drive leaves it as it was.
+    bool PollStatus() override {
+        Log("poll");
+        const int64_t now = common::TickCount();
+        if (silent) {
+            silenceTick = now;
+            return false;
+        }
+        statusReply.tick = answerTick = now;
+        return true;
+    }
     void SetReferenceRPM(const QString& rpm) override { reference = rpm; }
     void ChangeRPM() override { SetSpeed(reference.toInt()); }
     bool DriveReady() override { return ready; }
@@ -119,6 +136,8 @@ public:
     bool verified = true, feedbackRefused = false;  // the feedback switch: whether the drive confirms it
     int16_t maxRPM = 20000;
     int16_t feedbackRPM = 0;
+    StatusReply statusReply;
+    int64_t answerTick = -1, silenceTick = -1, speedReadTick = -1;
     QMap<QString, QString> store, readOverride;
     QStringList log;
     std::function<void(const QString&)> duringRead;

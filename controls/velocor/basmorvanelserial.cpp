@@ -240,6 +240,9 @@ void DecodeProcessData(uint16_t status, uint16_t mainActual) {
     SetStatusFlags(status);
     s.NotResponding = false;
     s.Frequency = static_cast<float>(mainActual / 16384.0 * 100.0);
+    s.StatusWord = status;
+    s.MainActual = mainActual;
+    s.StatusTick = common::TickCount();
 }
 
 // A checked long reply: its value scaled by the parameter's read factor.
@@ -371,6 +374,17 @@ QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm) {
         if (reply.isEmpty()) return kNoResponse;
         DecodeShortReply(reply);
         return QStringLiteral("0");
+    });
+}
+
+bool SendStatusPoll(serial::SerialLink& port) {
+    if (ExchangeInProgress()) return false;
+    const QByteArray telegram = BuildShortTelegram(AddressByte(LinkState().DriveAddress), kNoFunctionWord, 0);
+    return ThenWhatWasAsked([&] {
+        const QByteArray reply = Exchange(port, telegram, OnStop::GiveWay);
+        if (reply.isEmpty()) return false;
+        DecodeShortReply(reply);
+        return true;
     });
 }
 

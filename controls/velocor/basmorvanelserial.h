@@ -49,6 +49,10 @@ VELOCOR_EXPORT QString WriteDriveParameter(serial::SerialLink& port, const QStri
 // "No Response". A speed that is not a number, MaxRPM 0 or a reference outside 16 bits raises
 // common::VbError and sends nothing.
 VELOCOR_EXPORT QString SendSpeedCommand(serial::SerialLink& port, const QString& rpm);
+// One short exchange whose control word carries no valid data (bit 10 clear): the drive changes
+// nothing and answers with its status word and main actual value. Gives way to a stop. True when the
+// drive answered.
+VELOCOR_EXPORT bool SendStatusPoll(serial::SerialLink& port);
 // One short exchange with the stop word; returns empty text. True in *answered when the drive replied.
 VELOCOR_EXPORT QString SendStopCommand(serial::SerialLink& port, bool* answered = nullptr);
 

@@ -270,6 +270,20 @@ QString DriveControl::ChangeRPM() {
 
 void DriveControl::ReadDriveStatus() { ReadText(QStringLiteral("512")); }
 
+bool DriveControl::PollStatus() {
+    const auto& s = LinkState();
+    if (s.HighPriorityRequest || s.StopDriveRequest || s.ReadBusy || s.WriteBusy || !PortReady()) return false;
+    if (basMorvanelSerial::ExchangeInProgress()) return false;
+    bool answered = false;
+    try {
+        answered = basMorvanelSerial::SendStatusPoll(*serialPort_);
+    } catch (const common::VbError&) {
+        answered = false;
+    }
+    NoteReply(QString(), answered);
+    return answered;
+}
+
 void DriveControl::SetPromptReplies(bool on) { basMorvanelSerial::SetPromptReplies(on); }
 
 bool DriveControl::OpenSerialPort() {

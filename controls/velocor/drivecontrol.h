@@ -92,6 +92,14 @@ public:
     Q_INVOKABLE void RefreshMeasuredRPM();
     Q_INVOKABLE QVariant ReadDrive(QString& sParameter);
     Q_INVOKABLE void ReadDriveStatus();
+    // A telegram that commands nothing (see basMorvanelSerial::SendStatusPoll), for the status word and
+    // actual value every reply carries. Not sent while the line is held, a busy flag or a request flag
+    // is set, or the port is not ready. True when the drive answered.
+    bool PollStatus();
+    // What the last reply of any kind carried, and when (-1: none).
+    quint16 LastStatusWord() const { return basMorvanelSerial::LinkState().StatusWord; }
+    quint16 LastMainActual() const { return basMorvanelSerial::LinkState().MainActual; }
+    qint64 LastStatusTick() const { return basMorvanelSerial::LinkState().StatusTick; }
     Q_INVOKABLE QString ReadParameter();
     Q_INVOKABLE QVariant WriteDrive(QString& sParameter, QString& sWriteValue);
     Q_INVOKABLE QString WriteParameter();

@@ -36,6 +36,12 @@ struct DriveLinkState {
          BusControl = false, FrequencyOk = false, Running = false, TemperatureOk = false, VoltageOk = false,
          TorqueOk = false, TimerOk = false;
     float Frequency = 0;  // main actual value in percent
+    // What the last reply of any kind carried (a read's, a write's, a speed command's, the stop's,
+    // a status poll's): the status word and the main actual value as they came, and when (common
+    // clock, -1: no reply yet).
+    uint16_t StatusWord = 0;
+    uint16_t MainActual = 0;
+    int64_t StatusTick = -1;
 
     // Last good readings.
     int32_t MeasuredRPM = 0;

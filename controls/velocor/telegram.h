@@ -18,6 +18,7 @@ constexpr uint16_t kTaskRead = 0x1000;   // task 1: read a parameter value
 constexpr uint16_t kTaskWrite = 0xE000;  // task 14: write a parameter value (RAM and EEPROM)
 constexpr uint16_t kRunClockwise = 0x047C;
 constexpr uint16_t kRunCounterClockwise = 0x847C;  // bit 15: reversing
+constexpr uint16_t kNoFunctionWord = 0x0000;       // bit 10 cleared: the drive ignores the word
 constexpr uint16_t kStopWord = 0x063C;             // bit 6 cleared: ramp to stop; bit 9: ramp pair 2
 constexpr int kErrorResponse = 7;                  // response code in the top nibble of a reply's PKE
 constexpr int kMaxParameterNumber = 0x07FF;        // PKE bits 0 to 10

@@ -9,6 +9,19 @@
 
 namespace drive {
 
+// The motor as the drive last told it: its actual speed and what its status word says. Composed by
+// the one owner of it, drive::MotorState, from every reply the drive gives; the others ask it there
+// (ports::DriveOperation::Motor) and keep no copy.
+struct MotorReading {
+    int64_t tick = -1;     // when the drive told it (common clock); -1: it never did
+    double rpm = 0;        // the actual speed, RPM
+    bool running = false;  // the status word's running bit
+    bool fault = false;    // the status word's trip bit
+    bool Known() const { return tick >= 0; }
+    // The drive says the motor turns: its running bit, or an actual speed of a whole RPM or more.
+    bool Turning() const { return Known() && (running || rpm >= 1.0); }
+};
+
 class DriveLink {
 public:
     virtual ~DriveLink() = default;
@@ -76,6 +89,19 @@ public:
     // unanswered (-1: never).
     virtual int64_t LastAnswerTick() const { return -1; }
     virtual int64_t LastSilenceTick() const { return -1; }
+    // What the drive's last reply of any kind carried (a read's, a write's, a speed command's, the
+    // stop's, a status poll's): its status word and its main actual value, the speed in 1/16384 of
+    // its maximum reference (205), and when it came (common clock; -1: no reply yet).
+    struct StatusReply {
+        int64_t tick = -1;
+        uint16_t status = 0;
+        uint16_t mainActual = 0;
+    };
+    virtual StatusReply LastStatusReply() const { return {}; }
+    // A telegram that commands nothing, for that status word and actual value. Not sent while the
+    // line is held, a stop or a priority command is asked, or the port is not ready; true when the
+    // drive answered.
+    virtual bool PollStatus() { return false; }
     // SetSpeed in two halves, as the test runs step: the reference set without an exchange, then
     // sent (refused while a stop is requested).
     virtual void SetReferenceRPM(const QString& rpm) = 0;

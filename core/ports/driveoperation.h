@@ -1,6 +1,8 @@
 #pragma once
 // Port of the drive operation (drive/): set-up at start-up, the parameter file, unsaved parameter
 // changes, and what the test runs ask around a test. The defaults do nothing.
+#include "core/ports/drivelink.h"
+
 #include <QString>
 
 #include <functional>
@@ -29,6 +31,11 @@ public:
     // The motor's speed at an output frequency (Hz) of the drive, in the drive's own scale; below 0
     // while it cannot be told.
     virtual double SpeedOfOutputFrequency(double /*hz*/) const { return -1; }
+    // The motor as the drive last told it (its one owner, drive::MotorState): unknown without a drive.
+    virtual drive::MotorReading Motor() const { return {}; }
+    // Told after each beat of the motor's reading (about four a second once the drive is set up, tests
+    // or none): `beat` asks Motor() what the drive said. One listener; empty: none.
+    virtual void OnMotorBeat(std::function<void()> /*beat*/) {}
     // The oil pump on output 1: on then wait, or wait then off (window events run during the wait).
     virtual void OilPump(bool /*on*/, float /*seconds*/) {}
     // A download or upload of the drive's parameters is under way.

@@ -1,0 +1,136 @@
+// The motor as the drive tells it: composed from the last reply of any kind, kept current by a beat
+// that asks the drive only when nothing fresh came and the line is free.
+#include "drive/motorstate.h"
+
+#include "common/clock.h"
+#include "drive/fakedrivelink.h"
+#include "drive/speedscale.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using drive::DriveLink;
+using drive::MotorState;
+
+class MotorStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link.connected = true;
+        link.maxRPM = 10000;
+        link.store["205"] = "4000";
+        scale.Begin(10000);
+        scale.tell = [](const QString&, int) {};
+        scale.Confirmed("4000");
+        motor.SetManualBeat(true);
+        motor.lineHeld = [this] { return transferRuns; };
+    }
+    // A reply at `share` of the maximum reference, with or without the running bit.
+    void Reply(double share, bool running) {
+        link.statusReply = {clock.NowMs(), static_cast<uint16_t>(running ? 0x0B03 : 0x0303),
+                            static_cast<uint16_t>(share * 16384)};
+    }
+    int Polls() const { return static_cast<int>(link.log.count("poll")); }
+
+    common::FakeClock clock{5000};
+    common::ScopedClock scoped{clock};
+    drive::FakeDriveLink link;
+    drive::SpeedScale scale{link};
+    MotorState motor{link, scale};
+    bool transferRuns = false;
+};
+
+TEST_F(MotorStateTest, TheLatestReplyOfAnyKindIsTheMotorsState) {
+    EXPECT_FALSE(motor.Latest().Known());
+    EXPECT_FALSE(motor.Latest().Turning());
+
+    // A control reply: half of the 205 the drive holds, not the settings' maximum.
+    Reply(0.5, true);
+    drive::MotorReading m = motor.Latest();
+    EXPECT_EQ(m.tick, 5000);
+    EXPECT_NEAR(m.rpm, 2000, 1);
+    EXPECT_TRUE(m.running);
+    EXPECT_TRUE(m.Turning());
+
+    // Coasting with the running bit gone is still turning; at rest is not.
+    Reply(0.1, false);
+    EXPECT_TRUE(motor.Latest().Turning());
+    Reply(0, false);
+    EXPECT_FALSE(motor.Latest().Turning());
+
+    // A read of the speed that is the freshest reply gives it to the RPM; an older one does not.
+    clock.Advance(10);
+    Reply(0.5, true);
+    link.speed = 1999;
+    link.speedReadTick = clock.NowMs();
+    EXPECT_EQ(motor.Latest().rpm, 1999);
+    clock.Advance(10);
+    Reply(0.25, true);
+    EXPECT_NEAR(motor.Latest().rpm, 1000, 1);
+}
+
+TEST_F(MotorStateTest, TheBeatAsksOnlyWhenNothingFreshCameAndTheLineIsFree) {
+    motor.Start();
+    int beats = 0;
+    motor.OnBeat([&] { ++beats; });
+    const struct {
+        const char* what;
+        qint64 age;
+        bool held, stop, busy;
+        int polls;
+    } cases[] = {
+        {"a fresh reply", MotorState::kAskAfterMs - 1, false, false, false, 0},
+        {"an old reply", MotorState::kAskAfterMs, false, false, false, 1},
+        {"a transfer holds the line", 5000, true, false, false, 0},
+        {"a stop is asked", 5000, false, true, false, 0},
+        {"another exchange holds the line", 5000, false, false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.log.clear();
+        Reply(0, false);
+        clock.Advance(c.age);
+        transferRuns = c.held;
+        link.stopRequest = c.stop;
+        link.ready = !c.busy;
+        const int before = beats;
+        motor.Tick();
+        EXPECT_EQ(Polls(), c.polls);
+        EXPECT_EQ(beats, before + 1);  // the listener hears every beat
+    }
+}
+
+TEST_F(MotorStateTest, ASilentDriveIsAskedAgainAtTheSlowerPace) {
+    motor.Start();
+    link.silent = true;
+    motor.Tick();
+    EXPECT_EQ(Polls(), 1);
+    clock.Advance(MotorState::kSilentAgainMs - 1);
+    motor.Tick();
+    EXPECT_EQ(Polls(), 1);
+    clock.Advance(1);
+    motor.Tick();
+    EXPECT_EQ(Polls(), 2);
+    // The drive answers again: the usual pace.
+    link.silent = false;
+    clock.Advance(MotorState::kSilentAgainMs);
+    motor.Tick();
+    clock.Advance(MotorState::kAskAfterMs);
+    motor.Tick();
+    EXPECT_EQ(Polls(), 4);
+    EXPECT_TRUE(motor.Latest().Known());
+}
+
+TEST_F(MotorStateTest, NoBeatBeforeTheStart) {
+    motor.Tick();
+    EXPECT_EQ(Polls(), 0);
+    motor.Start();
+    motor.Tick();
+    EXPECT_EQ(Polls(), 1);
+    motor.Stop();
+    clock.Advance(5000);
+    motor.Tick();
+    EXPECT_EQ(Polls(), 1);
+}
+
+}  // namespace
