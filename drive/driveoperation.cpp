@@ -101,6 +101,38 @@ void DriveOperation::TakeMaximumReference() {
     if (scale_.Replies() == before && link_.DriveConnected()) scale_.NotTold();
 }
 
+bool DriveOperation::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
+    if (!MotorAtRestBeforeMotion(stopAsked)) return false;
+    return scale_.CheckBeforeMotion(stopAsked);
+}
+
+bool DriveOperation::MotorAtRestBeforeMotion(const std::function<bool()>& stopAsked) {
+    const auto current = [this] {
+        const MotorReading m = motor_.Latest();
+        return m.Known() && common::TickCount() - m.tick < MotorState::kAskAfterMs;
+    };
+    if (!current()) motor_.Ask();
+    // The reading's beat asks again meanwhile.
+    if (!current())
+        common::WaitForEvents(kRestReadingMs, [&] { return current() || (stopAsked && stopAsked()); });
+    if (stopAsked && stopAsked()) return false;
+    const MotorReading m = motor_.Latest();
+    if (!current()) {
+        ShowMessage(QStringLiteral("The drive does not tell whether the motor turns: no test starts until it does.") +
+                        QStringLiteral("\r\n") + QStringLiteral("Check the line to the drive, then start again."),
+                    dialogs::vbCritical);
+        return false;
+    }
+    if (m.Turning()) {
+        ShowMessage(QStringLiteral("The drive reports the motor turning at %1 RPM: no test starts until it is at rest.")
+                            .arg(std::lround(m.rpm)) +
+                        QStringLiteral("\r\n") + QStringLiteral("It is being stopped; start again once it is at rest."),
+                    dialogs::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
 void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {
     drive::InitializeDrive(link_, rampUpTime, rampDownTime);
 }

@@ -176,6 +176,13 @@ public:
     bool StopLatched();
     // The watch over the running test (its 205 and its speed; the line while paused).
     RunWatch& Watch() { return *watch_; }
+    // One beat of the motor's reading (the drive operation's): with no test in hand the read-outs
+    // show the motor as the drive tells it, and a motor the drive says turns is told and stopped.
+    void MotorBeat();
+    // No test is in hand: none starts, runs, pauses or stops, and no stop is under way.
+    bool NoTestInHand() const;
+    // What the operator is told of a motor found turning at rpm.
+    static QString FoundTurningText(double rpm);
 
 signals:
     // The run's phase changed (Phase() gives the new one).
@@ -230,6 +237,13 @@ private:
     void ShowDriveAtRest();
     // tick: when the drive gave the speed (common clock); -1 for a speed known without a reading (rest).
     void ShowActualRPM(int16_t rpm, qint64 tick = -1);
+    // The motor as the drive told it, on the items and the tool box: hatched when unknown or old.
+    void ShowMotorAsTold(const drive::MotorReading& m);
+    // A motor turning that no test of this run set turning: stopped through the one stop, told once
+    // until the drive says it is at rest again.
+    void StopFoundTurning(const drive::MotorReading& m);
+    bool foundTurningTold_ = false;
+    std::shared_ptr<dialogs::Notice> foundBox_;
     // The items on Commanded and Actual RPM show the speed asked and the one last measured while the
     // drive reaches a speed.
     void ShowRampSpeed();
@@ -311,6 +325,11 @@ private:
     static constexpr qint64 kBandHoldPollMs = 50;
     qint64 nextBandPass_ = 0;
     qint64 stopBandSince_ = -1;  // the first pass that found a stop band held (-1: none holds)
+    // A band that stops the test on a drive reading not current for this long while the motor is
+    // commanded (the reading is not current a second after it came) stops the test and says why.
+    void NoteUnreadStopBand();
+    static constexpr qint64 kUnreadBandMs = 2000;
+    qint64 unreadBandSince_ = -1;  // the first pass that found such a band unread (-1: none)
     static constexpr qint64 kReferencePollMs = 200;
     static constexpr qint64 kReferenceMarginMs = 15000;
     // Dimensions the data array for the configuration in force; false (with a message) when it
