@@ -107,17 +107,19 @@ bool DriveOperation::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
 }
 
 bool DriveOperation::MotorAtRestBeforeMotion(const std::function<bool()>& stopAsked) {
-    const auto current = [this] {
-        const MotorReading m = motor_.Latest();
-        return m.Known() && common::TickCount() - m.tick < MotorState::kAskAfterMs;
-    };
-    if (!current()) motor_.Ask();
-    // The reading's beat asks again meanwhile.
-    if (!current())
-        common::WaitForEvents(kRestReadingMs, [&] { return current() || (stopAsked && stopAsked()); });
+    // Only what the drive says from now on counts: the motor may have been started at its keypad
+    // since the last reading.
+    const qint64 since = common::TickCount();
+    bool told = motor_.Ask();
+    // A line held by another exchange: the reading's beat asks again meanwhile.
+    if (!told) {
+        const auto newer = [&] { return motor_.Latest().tick > since; };
+        common::WaitForEvents(kRestReadingMs, [&] { return newer() || (stopAsked && stopAsked()); });
+        told = newer();
+    }
     if (stopAsked && stopAsked()) return false;
     const MotorReading m = motor_.Latest();
-    if (!current()) {
+    if (!told) {
         ShowMessage(QStringLiteral("The drive does not tell whether the motor turns: no test starts until it does.") +
                         QStringLiteral("\r\n") + QStringLiteral("Check the line to the drive, then start again."),
                     dialogs::vbCritical);

@@ -50,8 +50,8 @@ public:
     SpeedScale& Scale() { return scale_; }
     // The owner of the motor's state as the drive tells it; its beat runs once the drive is set up.
     MotorState& Motor() { return motor_; }
-    // The start's gate, before a test moves the motor: the motor at rest as the drive tells it (a
-    // reading not current is asked for, and waited for up to kRestReadingMs), then the speed scale
+    // The start's gate, before a test moves the motor: the motor at rest as the drive tells it now
+    // (asked, and waited for up to kRestReadingMs while the line is held), then the speed scale
     // checked (SpeedScale::CheckBeforeMotion). False, told, when the test must not start: the drive
     // says the motor turns, or does not say; false, untold, when `stopAsked` became true meanwhile.
     bool CheckBeforeMotion(const std::function<bool()>& stopAsked = {});

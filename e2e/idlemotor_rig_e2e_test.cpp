@@ -33,7 +33,10 @@ bool Told(TestRunRig& rig) {
 
 TEST(IdleMotorOnTheRig, AMotorLeftTurningIsReadShownToldAndStoppedFromStartUp) {
     TestRunRig rig;
-    rig.onRigStarted = [](rigsim::PtyRig& r) { TurnAtTheDrive(r, 0.5); };
+    rig.onRigStarted = [](rigsim::PtyRig& r) {
+        TurnAtTheDrive(r, 0.5);
+        r.Model().SetValue(210, 4);  // a stop ramp long enough to click Start meanwhile
+    };
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
     const double turning = rig.Rig().MotorRPM();
@@ -45,8 +48,16 @@ TEST(IdleMotorOnTheRig, AMotorLeftTurningIsReadShownToldAndStoppedFromStartUp) {
         return !rig.StopTelegramTimes().isEmpty();
     }, 3000));
     EXPECT_NEAR(shown, turning, turning * 0.02);
-    // Told, and at rest through the one stop.
+    // Told, and at rest through the one stop; Start meanwhile is refused with the reason.
     EXPECT_TRUE(rig.WaitFor([&] { return Told(rig); }, 3000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    rig.Click(QStringLiteral("Cycle"));
+    ASSERT_TRUE(rig.Settle());
+    ASSERT_GT(rig.Rig().MotorRPM(), 1);
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.Settle());
+    EXPECT_TRUE(rig.Dialogs().MessageTexts().last().startsWith(QStringLiteral("The drive is being stopped")))
+        << rig.Dialogs().MessageTexts().join('|').toStdString();
+    EXPECT_EQ(rig.Runs().Phase(), ports::RunPhase::Stopping);
     EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 15000));
     EXPECT_TRUE(rig.WaitFor([&] { return !rig.Runs().Drive().StopDriveRequest(); }, 15000));
     // Told once for the one finding.

@@ -51,7 +51,9 @@ QString TestRunSubsystem::FoundTurningText(double rpm) {
 }
 
 void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {
-    // The one stop, as Stop gives it; with no test in hand it ends once the drive confirms.
+    // The one stop, as Stop gives it; with no test in hand it ends once the drive confirms. A stop
+    // before it (and its confirmation) is not this one's, as a start clears it for a test.
+    StopCommandSent = false;
     shell_.ArmStop();
     if (std::exchange(foundTurningTold_, true)) return;
     const QString told = FoundTurningText(m.rpm);

@@ -168,6 +168,9 @@ public:
     void JudgeDriveSilence();
     bool DriveSilenceTold() const { return !caption_.Words(CaptionWords::Part::Silence).isEmpty(); }
     static constexpr int kSilenceWatchMs = 250;
+    // A band that stops the test on a drive reading not current for this long while the motor is
+    // commanded (a reading is not current a second after it came) stops the test and says why.
+    static constexpr qint64 kUnreadBandMs = 2000;
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
     // Latches a stop asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a
@@ -325,10 +328,8 @@ private:
     static constexpr qint64 kBandHoldPollMs = 50;
     qint64 nextBandPass_ = 0;
     qint64 stopBandSince_ = -1;  // the first pass that found a stop band held (-1: none holds)
-    // A band that stops the test on a drive reading not current for this long while the motor is
-    // commanded (the reading is not current a second after it came) stops the test and says why.
+    // After each judging of the bands: a stop band unread for kUnreadBandMs stops the test.
     void NoteUnreadStopBand();
-    static constexpr qint64 kUnreadBandMs = 2000;
     qint64 unreadBandSince_ = -1;  // the first pass that found such a band unread (-1: none)
     static constexpr qint64 kReferencePollMs = 200;
     static constexpr qint64 kReferenceMarginMs = 15000;
