@@ -94,6 +94,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
     {
         auto& screens = Make<screens::TestScreen>(shell, window.Ui().picScreenConfiguration, window.Ui().picCycle, scan,
                                                   driveLink, cycleTest, printing);
+        // The actual speed is the motor's owner's, read at every moment the program runs.
+        screens.UseMotor([&window] { return window.Ports().drive->Motor(); });
         window.Use(static_cast<ports::TestScreens&>(screens));
         screens::properties::ConnectPropertiesDialog(screens, window.Window());
     }

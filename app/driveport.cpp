@@ -20,8 +20,14 @@ drive::DriveOperation& DrivePort::Operation() {
         hooks.UnloadSplash = [] { basMorvanel::UnloadSplash(); };
         hooks.page.SelectedNodeText = selectedNodeText_;
         op_ = std::make_unique<drive::DriveOperation>(*drive_, *ini_, hooks);
+        op_->Motor().OnBeat(motorBeat_);
     }
     return *op_;
+}
+
+void DrivePort::OnMotorBeat(std::function<void()> beat) {
+    motorBeat_ = std::move(beat);
+    if (op_) op_->Motor().OnBeat(motorBeat_);
 }
 
 void DrivePort::SetupDrive() { Operation().SetupDrive(); }

@@ -25,12 +25,13 @@ public:
     void InitializeDrive(float rampUp, float rampDown) override { Operation().InitializeDrive(rampUp, rampDown); }
     void OilPump(bool on, float seconds) override { Operation().OilPump(on, seconds); }
     bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
-        return Operation().Scale().CheckBeforeMotion(stopAsked);
+        return Operation().CheckBeforeMotion(stopAsked);
     }
     QString ScaleMovedDuringRun() override { return Operation().Scale().CheckDuringRun(); }
     double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
     drive::MotorReading Motor() const override { return op_ ? op_->Motor().Latest() : drive::MotorReading{}; }
-    void OnMotorBeat(std::function<void()> beat) override { Operation().Motor().OnBeat(std::move(beat)); }
+    // Kept until the operation is made, then handed to its motor state.
+    void OnMotorBeat(std::function<void()> beat) override;
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
 
@@ -44,4 +45,5 @@ private:
     QPointer<Cordalis> ini_;
     std::function<QString()> selectedNodeText_;
     std::unique_ptr<drive::DriveOperation> op_;
+    std::function<void()> motorBeat_;
 };

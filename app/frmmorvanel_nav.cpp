@@ -246,7 +246,14 @@ void frmMorvanel::StartTest() {
                         dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
         return;
     }
-    if (!(ValveTrainOnlyNoDrive || driveReady)) return;
+    if (!(ValveTrainOnlyNoDrive || driveReady)) {
+        // A stop under way (a motor found turning, a stop not yet confirmed): Start says why it waits.
+        if (DriveConnected(*this) && Drive->StopDriveRequest() && (picCycle->isVisible() || picValveTrainBox->isVisible()))
+            dialogs::MsgBox(QStringLiteral("The drive is being stopped: no test starts until it confirms that the motor "
+                                           "is at rest."),
+                            dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
+        return;
+    }
     if (picCycle->isVisible()) {
         TestStopped = false;
         TestRunning = true;

@@ -101,6 +101,40 @@ void DriveOperation::TakeMaximumReference() {
     if (scale_.Replies() == before && link_.DriveConnected()) scale_.NotTold();
 }
 
+bool DriveOperation::CheckBeforeMotion(const std::function<bool()>& stopAsked) {
+    if (!MotorAtRestBeforeMotion(stopAsked)) return false;
+    return scale_.CheckBeforeMotion(stopAsked);
+}
+
+bool DriveOperation::MotorAtRestBeforeMotion(const std::function<bool()>& stopAsked) {
+    // Only what the drive says from now on counts: the motor may have been started at its keypad
+    // since the last reading.
+    const qint64 since = common::TickCount();
+    bool told = motor_.Ask();
+    // A line held by another exchange: the reading's beat asks again meanwhile.
+    if (!told) {
+        const auto newer = [&] { return motor_.Latest().tick > since; };
+        common::WaitForEvents(kRestReadingMs, [&] { return newer() || (stopAsked && stopAsked()); });
+        told = newer();
+    }
+    if (stopAsked && stopAsked()) return false;
+    const MotorReading m = motor_.Latest();
+    if (!told) {
+        ShowMessage(QStringLiteral("The drive does not tell whether the motor turns: no test starts until it does.") +
+                        QStringLiteral("\r\n") + QStringLiteral("Check the line to the drive, then start again."),
+                    dialogs::vbCritical);
+        return false;
+    }
+    if (m.Turning()) {
+        ShowMessage(QStringLiteral("The drive reports the motor turning at %1 RPM: no test starts until it is at rest.")
+                            .arg(std::lround(m.rpm)) +
+                        QStringLiteral("\r\n") + QStringLiteral("It is being stopped; start again once it is at rest."),
+                    dialogs::vbExclamation);
+        return false;
+    }
+    return true;
+}
+
 void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {
     drive::InitializeDrive(link_, rampUpTime, rampDownTime);
 }

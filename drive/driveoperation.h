@@ -50,6 +50,12 @@ public:
     SpeedScale& Scale() { return scale_; }
     // The owner of the motor's state as the drive tells it; its beat runs once the drive is set up.
     MotorState& Motor() { return motor_; }
+    // The start's gate, before a test moves the motor: the motor at rest as the drive tells it now
+    // (asked, and waited for up to kRestReadingMs while the line is held), then the speed scale
+    // checked (SpeedScale::CheckBeforeMotion). False, told, when the test must not start: the drive
+    // says the motor turns, or does not say; false, untold, when `stopAsked` became true meanwhile.
+    bool CheckBeforeMotion(const std::function<bool()>& stopAsked = {});
+    static constexpr qint64 kRestReadingMs = 1500;
 
     // The drive page's transfer commands.
     DriveTransfer& Transfer() { return transfer_; }
@@ -63,6 +69,8 @@ private:
     void ShowMessage(const QString& text, int icon);
     // Parameter 205 read and made the link's scale (see SetupDrive).
     void TakeMaximumReference();
+    // The first half of the start's gate: true when the drive says the motor is at rest.
+    bool MotorAtRestBeforeMotion(const std::function<bool()>& stopAsked);
 
     std::unique_ptr<DriveLink> owned_;
     DriveLink& link_;

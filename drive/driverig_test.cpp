@@ -9,6 +9,7 @@
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/drivescaling.h"
+#include "controls/velocor/telegram.h"
 #include "core/drivecontrollink.h"
 #include "drive/driveparameters.h"
 #include "drive/drivetransfer.h"
@@ -280,6 +281,38 @@ TEST_F(DriveRigTest, StatusPollTellsTheMotorWhileReadsAreSilent) {
     EXPECT_EQ(shortOnes.first().mid(3, 2), QByteArray(2, '\0'));
     EXPECT_NEAR(rig.MotorRPM(), 2000, 2);
 
+    rig.Model().SetFaults({});
+    control->StopDrive();
+}
+
+// The start's gate asks the drive whether the motor rests now: a motor started at the drive's keypad
+// since the last reading keeps the test from starting, told with its speed; at rest the scale is
+// checked as before.
+TEST_F(DriveRigTest, TheStartsGateRefusesAMotorTheDriveSaysTurns) {
+    rig.Model().SetValue(207, 0);
+    op->SetupDrive();
+    ASSERT_TRUE(DriveHookedUp);
+    op->Motor().SetManualBeat(true);
+    EXPECT_TRUE(op->CheckBeforeMotion());
+    EXPECT_EQ(BoxTexts(), QStringList());
+    rig.Model().Handle(basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kRunClockwise, 4096), rig.NowMs());
+    const double turning = rig.MotorRPM();
+    ASSERT_GT(turning, 100);
+    EXPECT_FALSE(op->CheckBeforeMotion());
+    ASSERT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts().first().startsWith(
+        QStringLiteral("The drive reports the motor turning at %1 RPM: no test starts until it is at rest.")
+            .arg(std::lround(turning))))
+        << BoxTexts().first().toStdString();
+    // A drive that tells nothing: no test either, and that is said.
+    boxes.Clear();
+    rigsim::Faults cut;
+    cut.lineCut = true;
+    rig.Model().SetFaults(cut);
+    EXPECT_FALSE(op->CheckBeforeMotion());
+    EXPECT_EQ(BoxTexts().size(), 1);
+    EXPECT_TRUE(BoxTexts().value(0).startsWith(QStringLiteral("The drive does not tell whether the motor turns")))
+        << BoxTexts().join("|").toStdString();
     rig.Model().SetFaults({});
     control->StopDrive();
 }

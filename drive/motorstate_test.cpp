@@ -133,4 +133,34 @@ TEST_F(MotorStateTest, NoBeatBeforeTheStart) {
     EXPECT_EQ(Polls(), 1);
 }
 
+// Every moment with no test in hand keeps the motor read: from the start, between and after tests
+// (nothing fresh: the poll), during a transfer (its own replies, no poll between its telegrams) and
+// after it (the poll again).
+TEST_F(MotorStateTest, TheMotorIsReadAtEveryMomentWithNoTestInHand) {
+    motor.Start();
+    const auto beatFor = [&](qint64 ms) {
+        for (qint64 t = 0; t < ms; t += MotorState::kBeatMs) {
+            clock.Advance(MotorState::kBeatMs);
+            motor.Tick();
+        }
+    };
+    // Start-up, between tests, after an end: the line is free.
+    beatFor(2000);
+    EXPECT_GE(Polls(), 4);
+    EXPECT_LT(clock.NowMs() - motor.Latest().tick, MotorState::kAskAfterMs + MotorState::kBeatMs);
+    // A transfer: each of its replies carries the motor's state; nothing is sent between them.
+    link.log.clear();
+    transferRuns = true;
+    for (int reply = 0; reply < 8; ++reply) {
+        Reply(0.3, true);
+        beatFor(MotorState::kBeatMs);
+    }
+    EXPECT_EQ(Polls(), 0);
+    EXPECT_TRUE(motor.Latest().Turning());
+    // After it: the poll takes over again.
+    transferRuns = false;
+    beatFor(1000);
+    EXPECT_GE(Polls(), 1);
+}
+
 }  // namespace

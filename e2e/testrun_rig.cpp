@@ -58,6 +58,7 @@ bool TestRunRig::Start(QString* error, const std::function<void(const QString& d
     reg.close();
     if (prepare) prepare(dir_.path());
     if (!rig_.Start(error)) return false;
+    if (onRigStarted) onRigStarted(rig_);
     speed_ = std::make_unique<rigshm::RigShmPublisher>();
     rigshm::RigShmPublisher* publisher = speed_.get();
     rig_.SetSpeedListener([publisher](double rpm) { publisher->Publish(rpm); });

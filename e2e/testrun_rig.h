@@ -21,6 +21,8 @@ public:
     // Starts the rig and loads the program; false with a message when either does not come up.
     // prepare, when given, runs on the copied data folder before the program loads.
     bool Start(QString* error, const std::function<void(const QString& dataFolder)>& prepare = {});
+    // Runs once the rig is up, before the program loads (a motor left turning by an earlier run).
+    std::function<void(rigsim::PtyRig& rig)> onRigStarted;
     void Click(const QString& caption);
     // Presses and releases Esc on the main window.
     void PressEscape();

@@ -6,6 +6,7 @@
 #include "common/olecolor.h"
 #include "core/ports/testscreens.h"
 #include "core/basmorvanel_helpers.h"
+#include "core/signalscan.h"
 #include "common/vbtext.h"
 #include "controls/tessaro/containerdragsize.h"
 #include "platform/display/car.h"
@@ -99,6 +100,11 @@ float LiveDisplay::ItemValue(const ControlInfo& r, float start) {
     const bool commanded = host_.DriveCommanded();
     if (s == 8) return commanded ? static_cast<float>(host_.CurrentCycle()) : start;
     if (s == 9) return commanded ? static_cast<float>(host_.CurrentStep()) : start;
+    if (s == 10) {
+        // The freshest speed the drive gave, whatever gave it; its age shows when it is old.
+        const drive::MotorReading m = host_.Motor();
+        if (m.Known()) return static_cast<float>(m.rpm);
+    }
     if (s >= 10 && s <= 14) {
         const float reading = host_.DriveSignal(s);
         return commanded && reading > 0 ? reading : start;
@@ -123,11 +129,22 @@ void LiveDisplay::PerformAction(int action) {
 }
 
 void LiveDisplay::ShowAge(QWidget* w, const ControlInfo& r) {
-    // Between tests nothing is read: the items show 0, the motor at rest.
-    if (r.Signal >= 10 && r.Signal <= 14 && host_.DriveCommanded())
+    // The motor is read between tests too: never an assumed 0.
+    if (r.Signal == 10)
+        display::ShowReadingTaken(w, host_.Motor().tick);
+    else if (r.Signal >= 11 && r.Signal <= 14 && host_.DriveCommanded())
         display::ShowReadingTaken(w, host_.DriveSignalTick(r.Signal));
     else
         display::ShowNoReading(w);
+    NoteUnreadStopBand(r);
+}
+
+void LiveDisplay::NoteUnreadStopBand(const ControlInfo& r) {
+    const int s = r.Signal;
+    if (s < 10 || s > 14 || !host_.DriveCommanded()) return;
+    if (r.HighAlarmAction != 1 && r.LowAlarmAction != 1) return;
+    const int64_t tick = s == 10 ? host_.Motor().tick : host_.DriveSignalTick(s);
+    if (!display::ReadingFresh(tick) && flags_.UnreadStopBand.isEmpty()) flags_.UnreadStopBand = SignalListText(s);
 }
 
 void LiveDisplay::UpdateGauge(int, ControlInfo& r) {
@@ -266,11 +283,14 @@ void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {
             p = x;
         }
     } else if (g >= 10 && g <= 14) {
-        const float reading = host_.DriveSignal(g);
+        const drive::MotorReading m = host_.Motor();
+        const bool motor = g == 10 && m.Known();
+        const float reading = motor ? static_cast<float>(m.rpm) : host_.DriveSignal(g);
+        const int64_t tick = motor ? m.tick : host_.DriveSignalTick(g);
         if (host_.DriveConnected() && host_.DriveCommanded() && span != 0) {
             // A stale reading is no point: the trace shows the stretch as stale.
-            p = display::ReadingFresh(host_.DriveSignalTick(g)) ? records::StripChartHeight(low, high, reading)
-                                                                   : std::numeric_limits<double>::quiet_NaN();
+            p = display::ReadingFresh(tick) ? records::StripChartHeight(low, high, reading)
+                                            : std::numeric_limits<double>::quiet_NaN();
         }
     } else if (g == 15 && span != 0) {
         p = records::StripChartHeight(low, high, CommandedRPM());

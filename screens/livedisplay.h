@@ -6,6 +6,8 @@
 #include "screens/screenitems.h"
 #include "screens/screenstate.h"
 
+#include "core/ports/drivelink.h"
+
 #include <QObject>
 #include <QString>
 #include <array>
@@ -20,6 +22,9 @@ struct PassFlags {
     bool Output1Request = false;
     bool Output2Request = false;
     bool Output3Request = false;
+    // An item whose band stops the test shows a drive reading that is not current while the motor is
+    // commanded: the signal's name ("Actual RPM"); empty when none.
+    QString UnreadStopBand;
 };
 
 // What a pass reads of the program and asks of it.
@@ -33,6 +38,14 @@ public:
     virtual float DriveSignal(int signal) = 0;      // 10 to 14: the drive readings kept above 0
     // When the drive gave the reading that drive signal 10 to 14 holds (common clock; -1: none).
     virtual int64_t DriveSignalTick(int /*signal*/) { return -1; }
+    // The motor as the drive last told it (its one owner: any reply, a control reply's included); by
+    // default the speed reading above.
+    virtual drive::MotorReading Motor() {
+        drive::MotorReading m;
+        m.tick = DriveSignalTick(10);
+        m.rpm = DriveSignal(10);
+        return m;
+    }
     virtual bool DriveCommanded() = 0;
     virtual bool EnableOutputsWithDriveNotRunning() = 0;
     virtual bool EnableOutput1() = 0;
@@ -93,8 +106,12 @@ private:
     void ShowReadout(const records::ControlInfo& r, float v);
     void ShowBar(const records::ControlInfo& r, float v);
     void ShowText(const records::ControlInfo& r, float v);
-    // An item on a drive reading during a test shows its age: stale once the reading is old.
+    // An item on a drive reading shows its age: stale once the reading is old. The actual speed does
+    // so at every moment, hatched when the drive has not told it; the others during a test.
     void ShowAge(QWidget* w, const records::ControlInfo& r);
+    // After an item's band was judged: a band that stops the test on a reading that is not current
+    // while the motor is commanded is noted (PassFlags::UnreadStopBand).
+    void NoteUnreadStopBand(const records::ControlInfo& r);
     void UpdateReadout(int k, records::ControlInfo& r);
     void UpdateBar(int k, records::ControlInfo& r);
     void UpdateText(int k, records::ControlInfo& r);

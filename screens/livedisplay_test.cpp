@@ -26,6 +26,8 @@ using namespace screens;
 using records::ControlInfo;
 using records::ControlKind;
 
+#include <optional>
+
 namespace {
 
 class FakeHost : public LiveHost {
@@ -36,6 +38,7 @@ public:
     bool DigitalOutputOff(int n) override { return outputOff[static_cast<size_t>(n)]; }
     float DriveSignal(int signal) override { return signal == 10 ? rpm : 0; }
     int64_t DriveSignalTick(int signal) override { return signal == 10 ? rpmTick : -1; }
+    drive::MotorReading Motor() override { return motor ? *motor : LiveHost::Motor(); }
     bool DriveCommanded() override { return commanded; }
     bool EnableOutputsWithDriveNotRunning() override { return outputsWithoutDrive; }
     bool EnableOutput1() override { return output1; }
@@ -60,6 +63,7 @@ public:
     std::array<bool, 4> inputs{}, outputOff{true, true, true, true};
     float rpm = 0;
     int64_t rpmTick = -1;  // when the drive gave rpm
+    std::optional<drive::MotorReading> motor;  // the motor's owner; none: the speed read above
     int32_t seconds = -1;
     int outputPasses = 0;
     PassFlags last;
@@ -103,6 +107,43 @@ struct LiveDisplayFixture {
     FakeHost host;
     LiveDisplay live;
 };
+
+// A band that stops the test on Actual RPM is judged from the freshest speed the drive gave, a
+// control reply's included, not from a read of the speed that went silent; a band whose reading is not
+// current while the motor is commanded is named, so that the run can stop and say why.
+TEST(LiveDisplay, AStopBandOnActualRpmIsJudgedFromTheFreshestSpeed) {
+    common::FakeClock clock(50000, 1);
+    common::ScopedClock scoped(clock);
+    LiveDisplayFixture f;
+    ControlInfo rpm = Item(ControlKind::LED, 1);
+    rpm.Signal = 10;  // Actual RPM
+    rpm.LowAlarm = 1700;
+    rpm.HighAlarm = 1800;
+    rpm.HighAlarmAction = 1;  // STOP
+    f.Build({rpm});
+    f.host.commanded = true;
+    // The last read of the speed is old and below the band; a control reply since says 2500.
+    f.host.rpm = 1000;
+    f.host.rpmTick = clock.NowMs() - 5000;
+    f.host.motor = drive::MotorReading{clock.NowMs(), 2500, true, false};
+    f.live.UpdateCycleScreen();
+    EXPECT_TRUE(f.host.last.AlarmStopRequest);
+    EXPECT_EQ(f.items.ElementAs<display::NumLED>(ControlKind::LED, 1)->Value(), 2500);
+    EXPECT_EQ(f.live.Flags().UnreadStopBand, QString());
+
+    // Nothing current from the drive while commanded: the band cannot be judged, and says on what.
+    clock.Advance(1001);
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(f.live.Flags().UnreadStopBand, QStringLiteral("Actual RPM"));
+    // Not commanded, or a band that stops nothing: none.
+    f.host.commanded = false;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(f.live.Flags().UnreadStopBand, QString());
+    f.host.commanded = true;
+    f.state.ActiveControls(1).HighAlarmAction = 2;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(f.live.Flags().UnreadStopBand, QString());
+}
 
 }  // namespace
 
@@ -531,12 +572,20 @@ TEST(LiveDisplay, AnOldDriveReadingIsShownNotCurrentOnEveryItem) {
     f.host.rpmTick = clock.NowMs();
     f.live.ShowDriveReading(10, 2000);
     EXPECT_EQ(marked(), none);
-    // No test: 0, a motor at rest.
+    // No test: the motor as the drive told it, never an assumed 0; hatched while that is old, and
+    // hatched when the drive never told it.
     f.host.commanded = false;
     clock.Advance(5000);
     f.live.UpdateCycleScreen();
+    EXPECT_EQ(marked(), all);
+    f.host.rpm = 1200;
+    f.host.rpmTick = clock.NowMs();
+    f.live.UpdateCycleScreen();
     EXPECT_EQ(marked(), none);
-    EXPECT_EQ(f.items.ElementAs<display::NumLED>(ControlKind::LED, 1)->Value(), 0);
+    EXPECT_EQ(f.items.ElementAs<display::NumLED>(ControlKind::LED, 1)->Value(), 1200);
+    f.host.rpmTick = -1;
+    f.live.UpdateCycleScreen();
+    EXPECT_EQ(marked(), all);
 }
 
 // A trace stands where its scale labels read it, whatever the scale's low value: a channel, the

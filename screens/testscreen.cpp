@@ -55,6 +55,8 @@ public:
         }
     }
     int64_t DriveSignalTick(int signal) override { return basMorvanel::DriveSignalTick(signal); }
+    drive::MotorReading Motor() override { return motor ? motor() : LiveHost::Motor(); }
+    std::function<drive::MotorReading()> motor;
     bool DriveCommanded() override { return basMorvanel::DriveCommanded; }
     bool EnableOutputsWithDriveNotRunning() override { return basMorvanel::EnableOutputsWithDriveNotRunning; }
     bool EnableOutput1() override { return basMorvanel::EnableOutput1; }
@@ -306,5 +308,8 @@ QWidget* TestScreen::ToolBox() { return toolBox_; }
 void TestScreen::UnloadToolBox() {
     if (toolBox_) toolBox_->close();
 }
+
+
+void TestScreen::UseMotor(std::function<drive::MotorReading()> motor) { host_->motor = std::move(motor); }
 
 }  // namespace screens

@@ -52,6 +52,10 @@ public:
     void CheckSignals() override;
     void UpdateCycleScreen() override;
     int AlarmBandWatch() const override { return live_->AlarmBandWatch(); }
+    QString UnreadStopBand() const override { return live_->Flags().UnreadStopBand; }
+    // The motor's owner the live display asks for the actual speed (drive::MotorState through the
+    // drive operation's port); without one, the speed the scan read.
+    void UseMotor(std::function<drive::MotorReading()> motor);
     void UpdateAlarmBands() override;
     void ShowDriveReading(int signal, float value) override;
     QWidget* ToolBox() override;

@@ -50,6 +50,7 @@ void TestRunSubsystem::BeginRun() {
     stepRun_.Cancel();
     nextBandPass_ = 0;
     stopBandSince_ = -1;
+    unreadBandSince_ = -1;
     // Nor its drive readings: the bands see none until the drive gives one in this test.
     DriveSignals = {};
     DriveSignals.Since = common::TickCount();
@@ -156,7 +157,23 @@ void TestRunSubsystem::JudgeCycleScreen() {
     NoteStopBand();
 }
 
+void TestRunSubsystem::NoteUnreadStopBand() {
+    const QString signal = screens_.UnreadStopBand();
+    const qint64 now = common::TickCount();
+    if (signal.isEmpty() || !DriveCommanded || StopLatched()) {
+        unreadBandSince_ = -1;
+        return;
+    }
+    if (unreadBandSince_ < 0) unreadBandSince_ = now;
+    if (now - unreadBandSince_ < kUnreadBandMs) return;
+    unreadBandSince_ = -1;
+    StopForWatch(QStringLiteral("%1 cannot be read from the drive while the motor turns: the alarm band that stops "
+                                "the test on it cannot be judged.")
+                     .arg(signal));
+}
+
 void TestRunSubsystem::NoteStopBand() {
+    NoteUnreadStopBand();
     const qint64 now = common::TickCount();
     if (!hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) {
         stopBandSince_ = -1;

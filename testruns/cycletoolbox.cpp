@@ -188,6 +188,12 @@ void frmCycleToolbox::ShowActualRPM(int rpm, qint64 tick) {
     else display::ShowNoReading(ActRPM);
 }
 
+void frmCycleToolbox::ShowMotor(int rpm, qint64 tick) {
+    ActRPM->setValue(rpm);
+    actTick_ = tick;
+    display::ShowReadingTaken(ActRPM, tick);
+}
+
 void frmCycleToolbox::txtRPM_Enter() {
     if (!steps_.Free()) return;
     // The text stays as typed: one that is no speed from 1 to MaxRPM commands nothing and is told,

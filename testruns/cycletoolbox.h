@@ -30,6 +30,8 @@ public:
     // ACT RPM from a speed read elsewhere (the stop watch's, a wait's for a speed) that the drive gave
     // at `tick`; -1 for a speed known without a reading (0 at rest).
     void ShowActualRPM(int rpm, qint64 tick);
+    // ACT RPM as the drive told it with no test in hand: hatched when unknown (tick -1) or old.
+    void ShowMotor(int rpm, qint64 tick);
     void StopDriveFromToolBox();
     // w is the Stop button and a click on it would stop the test now.
     bool StopWouldAct(const QWidget* w) const;

@@ -256,6 +256,11 @@ public:
     drive::MotorReading Motor() const override { return motor ? motor() : drive::MotorReading{}; }
     std::function<drive::MotorReading()> motor;
     std::function<QString()> scaleMoved;
+    // The motor as the drive told it, and the listener of its reading's beat.
+    drive::MotorReading Motor() const override { return motor; }
+    void OnMotorBeat(std::function<void()> b) override { beat = std::move(b); }
+    drive::MotorReading motor;
+    std::function<void()> beat;
     int runScaleReads = 0;
     int scaleChecks = 0;
     double maxFrequency = 132;  // the drive's 202
@@ -268,6 +273,8 @@ public:
     records::ControlArray* ActiveControls() override { return &controls; }
     int ControlCount() const override { return controls.Count(); }
     void ShowDriveReading(int signal, float value) override { readings << qMakePair(signal, value); }
+    QString UnreadStopBand() const override { return unreadStopBand; }
+    QString unreadStopBand;  // a stop band whose drive reading is not current (its signal's name)
     bool stripChart = false;
     records::ControlArray controls;  // the screen's items
     QList<QPair<int, float>> readings;  // drive readings shown outside the display pass

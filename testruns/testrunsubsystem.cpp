@@ -53,10 +53,14 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     silenceWatch_->setInterval(kSilenceWatchMs);
     connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
     MakeRunWatch();
+    driveOperation_.OnMotorBeat([this] { MotorBeat(); });
 }
 
 // The window may be gone already: the tool windows it owned went with it.
-TestRunSubsystem::~TestRunSubsystem() { UnloadToolWindows(); }
+TestRunSubsystem::~TestRunSubsystem() {
+    driveOperation_.OnMotorBeat({});
+    UnloadToolWindows();
+}
 
 bool TestRunSubsystem::CyclePageShown() const { return shell_.CurrentPage() == kCyclePage; }
 bool TestRunSubsystem::ValveTrainPageShown() const { return shell_.CurrentPage() == kValveTrainPage; }

@@ -168,6 +168,9 @@ public:
     void JudgeDriveSilence();
     bool DriveSilenceTold() const { return !caption_.Words(CaptionWords::Part::Silence).isEmpty(); }
     static constexpr int kSilenceWatchMs = 250;
+    // A band that stops the test on a drive reading not current for this long while the motor is
+    // commanded (a reading is not current a second after it came) stops the test and says why.
+    static constexpr qint64 kUnreadBandMs = 2000;
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
     // Latches a stop asked for the test in hand (Stop, Esc, the pause with stop, the stop sequence, a
@@ -176,6 +179,13 @@ public:
     bool StopLatched();
     // The watch over the running test (its 205 and its speed; the line while paused).
     RunWatch& Watch() { return *watch_; }
+    // One beat of the motor's reading (the drive operation's): with no test in hand the read-outs
+    // show the motor as the drive tells it, and a motor the drive says turns is told and stopped.
+    void MotorBeat();
+    // No test is in hand: none starts, runs, pauses or stops, and no stop is under way.
+    bool NoTestInHand() const;
+    // What the operator is told of a motor found turning at rpm.
+    static QString FoundTurningText(double rpm);
 
 signals:
     // The run's phase changed (Phase() gives the new one).
@@ -230,6 +240,13 @@ private:
     void ShowDriveAtRest();
     // tick: when the drive gave the speed (common clock); -1 for a speed known without a reading (rest).
     void ShowActualRPM(int16_t rpm, qint64 tick = -1);
+    // The motor as the drive told it, on the items and the tool box: hatched when unknown or old.
+    void ShowMotorAsTold(const drive::MotorReading& m);
+    // A motor turning that no test of this run set turning: stopped through the one stop, told once
+    // until the drive says it is at rest again.
+    void StopFoundTurning(const drive::MotorReading& m);
+    bool foundTurningTold_ = false;
+    std::shared_ptr<dialogs::Notice> foundBox_;
     // The items on Commanded and Actual RPM show the speed asked and the one last measured while the
     // drive reaches a speed.
     void ShowRampSpeed();
@@ -315,6 +332,9 @@ private:
     static constexpr qint64 kBandHoldPollMs = 50;
     qint64 nextBandPass_ = 0;
     qint64 stopBandSince_ = -1;  // the first pass that found a stop band held (-1: none holds)
+    // After each judging of the bands: a stop band unread for kUnreadBandMs stops the test.
+    void NoteUnreadStopBand();
+    qint64 unreadBandSince_ = -1;  // the first pass that found such a band unread (-1: none)
     static constexpr qint64 kReferencePollMs = 200;
     static constexpr qint64 kReferenceMarginMs = 15000;
     // Dimensions the data array for the configuration in force; false (with a message) when it

@@ -35,6 +35,9 @@ public:
     // A live pass that judges the alarm bands and acts on them as the display pass does, but adds no
     // point to the strip charts (a collecting test's chart holds one point a step).
     virtual void UpdateAlarmBands() {}
+    // After a pass: the signal ("Actual RPM") of an item whose band stops the test and whose drive
+    // reading was not current while the motor was commanded; empty when none.
+    virtual QString UnreadStopBand() const { return {}; }
     // Shows a drive reading (signal 10 to 15) in the items bound to it, outside the display pass.
     virtual void ShowDriveReading(int /*signal*/, float /*value*/) {}
     // The designer's tool window, when loaded.

@@ -1,0 +1,102 @@
+// The motor with no test in hand, on the simulated rig: a motor left turning by an earlier run (or
+// started at the drive) is read from the program's first second, shown, told and stopped through the
+// one stop; between tests the read-outs show what the drive says, hatched when it says nothing.
+#include "testrun_rig.h"
+
+#include "controls/velocor/telegram.h"
+#include "core/basmorvanel.h"
+#include "core/signalscan.h"
+#include "platform/display/numled.h"
+#include "platform/display/readingage.h"
+#include "testruns/cycletoolbox.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a run command at the drive's keypad, or one an earlier run left, does: the motor turns at
+// `share` of the drive's maximum reference with no ramp.
+void TurnAtTheDrive(rigsim::PtyRig& rig, double share) {
+    rig.Model().SetValue(207, 0);
+    rig.Model().Handle(basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kRunClockwise,
+                                                             static_cast<int32_t>(share * 16384)),
+                       rig.NowMs());
+}
+
+bool Told(TestRunRig& rig) {
+    for (const QString& t : rig.Dialogs().MessageTexts())
+        if (t.contains(QStringLiteral("no test of this run started it"))) return true;
+    return false;
+}
+
+TEST(IdleMotorOnTheRig, AMotorLeftTurningIsReadShownToldAndStoppedFromStartUp) {
+    TestRunRig rig;
+    rig.onRigStarted = [](rigsim::PtyRig& r) {
+        TurnAtTheDrive(r, 0.5);
+        r.Model().SetValue(210, 4);  // a stop ramp long enough to click Start meanwhile
+    };
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    const double turning = rig.Rig().MotorRPM();
+    ASSERT_GT(turning, 100);
+    // Read and shown: the actual speed as the drive says, not 0.
+    int shown = 0;
+    EXPECT_TRUE(rig.WaitFor([&] {
+        shown = std::max<int>(shown, basMorvanel::DriveSignalRPM);
+        return !rig.StopTelegramTimes().isEmpty();
+    }, 3000));
+    EXPECT_NEAR(shown, turning, turning * 0.02);
+    // Told, and at rest through the one stop; Start meanwhile is refused with the reason.
+    EXPECT_TRUE(rig.WaitFor([&] { return Told(rig); }, 3000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    rig.Click(QStringLiteral("Cycle"));
+    ASSERT_TRUE(rig.Settle());
+    ASSERT_GT(rig.Rig().MotorRPM(), 1);
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.Settle());
+    EXPECT_TRUE(rig.Dialogs().MessageTexts().last().startsWith(QStringLiteral("The drive is being stopped")))
+        << rig.Dialogs().MessageTexts().join('|').toStdString();
+    EXPECT_EQ(rig.Runs().Phase(), ports::RunPhase::Stopping);
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 15000));
+    EXPECT_TRUE(rig.WaitFor([&] { return !rig.Runs().Drive().StopDriveRequest(); }, 15000));
+    // Told once for the one finding.
+    const QStringList texts = rig.Dialogs().MessageTexts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const QString& t) { return t.contains(QStringLiteral("no test of this run started it")); }),
+              1);
+}
+
+TEST(IdleMotorOnTheRig, BetweenTestsActRpmIsTheDrivesAndHatchedWhenTheDriveIsSilent) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    rig.Click(QStringLiteral("Cycle"));
+    ASSERT_TRUE(rig.Settle());
+    auto* box = rig.Runs().CycleToolboxWindow();
+    ASSERT_NE(box, nullptr);
+    // At rest, as the drive says: 0, current.
+    EXPECT_TRUE(rig.WaitFor([&] { return !display::ShownStale(box->ActRPM); }, 3000));
+    EXPECT_EQ(box->ActRPM->Value(), 0);
+
+    // Started at the drive: ACT RPM shows it, and the one stop brings it to rest.
+    TurnAtTheDrive(rig.Rig(), 0.25);
+    int shown = 0;
+    EXPECT_TRUE(rig.WaitFor([&] {
+        shown = std::max(shown, static_cast<int>(box->ActRPM->Value()));
+        return !rig.StopTelegramTimes().isEmpty();
+    }, 3000));
+    EXPECT_GT(shown, 100);
+    EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1 && !rig.Runs().Drive().StopDriveRequest(); }, 15000));
+    EXPECT_TRUE(rig.WaitFor([&] { return Told(rig); }, 3000));
+
+    // The line cut: the drive tells nothing, and ACT RPM is hatched over its last value.
+    rigsim::Faults cut;
+    cut.lineCut = true;
+    rig.Rig().Model().SetFaults(cut);
+    EXPECT_TRUE(rig.WaitFor([&] { return display::ShownStale(box->ActRPM); }, 5000));
+    rig.Rig().Model().SetFaults({});
+    EXPECT_TRUE(rig.WaitFor([&] { return !display::ShownStale(box->ActRPM); }, 5000));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// The motor with no test in hand: shown as the drive tells it at every beat of its reading, and a
+// motor the drive says turns, that no test of this run set turning, is told and stopped through the
+// one stop.
+#include "testruns/testrunsubsystem.h"
+
+#include "core/basmorvanel.h"
+#include "core/registryinfo.h"
+#include "core/shell.h"
+#include "core/signalscan.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/display/readingage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace testruns {
+
+using namespace basMorvanel;
+
+bool TestRunSubsystem::NoTestInHand() const {
+    const ports::RunPhase p = Phase();
+    return (p == ports::RunPhase::Idle || p == ports::RunPhase::Ended) && !DriveCommanded && !stop_.Pending() &&
+           !drive_.StopDriveRequest() && runDepth_ == 0;
+}
+
+void TestRunSubsystem::MotorBeat() {
+    if (FormUnloading || ValveTrainOnlyNoDrive || !drive_.DriveConnected() || !NoTestInHand()) return;
+    const drive::MotorReading m = driveOperation_.Motor();
+    ShowMotorAsTold(m);
+    if (!m.Turning() || !display::ReadingFresh(m.tick)) {
+        if (m.Known() && display::ReadingFresh(m.tick)) foundTurningTold_ = false;
+        return;
+    }
+    StopFoundTurning(m);
+}
+
+void TestRunSubsystem::ShowMotorAsTold(const drive::MotorReading& m) {
+    const auto rpm = static_cast<int16_t>(std::clamp(std::round(m.rpm), 0.0, 32767.0));
+    // Unknown (tick -1) or old: the read-outs are hatched over the value.
+    NoteDriveSignal(10, rpm, m.tick);
+    screens_.ShowDriveReading(10, rpm);
+    if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->ShowMotor(rpm, m.tick);
+}
+
+QString TestRunSubsystem::FoundTurningText(double rpm) {
+    return QStringLiteral("The drive reports the motor turning at %1 RPM, and no test of this run started it: it was "
+                          "left turning by an earlier run or started at the drive.")
+               .arg(std::lround(rpm)) +
+           QStringLiteral("\r\n") + QStringLiteral("Stopping the drive!");
+}
+
+void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {
+    // The one stop, as Stop gives it; with no test in hand it ends once the drive confirms. A stop
+    // before it (and its confirmation) is not this one's, as a start clears it for a test.
+    StopCommandSent = false;
+    shell_.ArmStop();
+    if (std::exchange(foundTurningTold_, true)) return;
+    const QString told = FoundTurningText(m.rpm);
+    // Told at once in the window; the box once the handlers and waits have returned (a start-up box
+    // may be open), and nothing waits for its OK.
+    shell_.ShowMessage(told);
+    common::AfterWaits(this, [this, told] {
+        if (foundBox_ && foundBox_->IsOpen()) foundBox_->Close();
+        foundBox_ = dialogs::ShowNotice(told, dialogs::vbExclamation, AppTitle);
+    });
+}
+
+}  // namespace testruns

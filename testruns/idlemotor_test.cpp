@@ -1,0 +1,132 @@
+// The motor with no test in hand: each beat of the motor's reading shows it as the drive tells it, and
+// a motor the drive says turns is told and stopped through the one stop, at every moment no test is in
+// hand and at none where one is.
+#include "testruns/runs_testing.h"
+
+#include "core/signalscan.h"
+#include "platform/dialogs/scripteddialogs.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testruns;
+using namespace testruns::testing;
+using namespace basMorvanel;
+using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
+
+struct IdleFixture : RunsFixture {
+    IdleFixture() {
+        TestRunning = false;
+        TestStopped = true;
+        shell.stopLink = &drive;
+        Make();
+    }
+    // The drive told `rpm` just now.
+    void Tells(double rpm) {
+        driveOperation.motor = drive::MotorReading{clock.NowMs(), rpm, rpm > 0, false};
+    }
+    void Beat() {
+        ASSERT_TRUE(driveOperation.beat);
+        driveOperation.beat();
+        QCoreApplication::processEvents();
+    }
+    int Told() const {
+        int n = 0;
+        for (const QString& t : dialogs.MessageTexts()) n += t.contains(QStringLiteral("no test of this run started it"));
+        return n;
+    }
+};
+
+// Every moment the motor can turn with no test in hand is watched; a test in hand (or its stop) is not
+// the beat's to judge.
+TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
+    const struct {
+        const char* moment;
+        std::function<void(IdleFixture&)> before;
+        bool stopped;
+    } cases[] = {
+        {"start-up", [](IdleFixture&) {}, true},
+        {"after the end of a stop", [](IdleFixture& f) {
+             f.Tells(900);
+             f.Beat();
+             f.drive.onStop = [&f] { f.drive.stopped = true; };
+             f.RunStopSequence();
+             f.Tells(0);
+             f.Beat();
+             EXPECT_TRUE(f.runs->NoTestInHand());
+             f.drive.stopCommands = 0;
+         }, true},
+        {"a test commands the motor", [](IdleFixture&) { DriveCommanded = true; }, false},
+        {"a stop is under way", [](IdleFixture& f) { f.drive.stopRequest = true; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        IdleFixture f;
+        c.before(f);
+        const int toldBefore = f.Told();
+        f.Tells(2000);
+        f.Beat();
+        EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.stopped);
+        EXPECT_EQ(f.Told() - toldBefore, c.stopped ? 1 : 0);
+        if (!c.stopped) continue;
+        // Through the one stop: its sequence sends the command and ends once the drive confirms.
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.RunStopSequence();
+        EXPECT_EQ(f.drive.stopCommands, 1);
+        EXPECT_FALSE(f.drive.stopRequest);
+        EXPECT_TRUE(f.runs->NoTestInHand());
+    }
+}
+
+// The read-outs show what the drive said, with when it said it: its speed, or nothing known (hatched).
+// A reading that is old or unknown stops nothing.
+TEST(IdleMotor, TheReadOutsShowTheDrivesReadingAndAnOldOneStopsNothing) {
+    IdleFixture f;
+    f.Tells(1500);
+    f.clock.Advance(5000);
+    f.Beat();
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    ASSERT_FALSE(f.screens.readings.isEmpty());
+    EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 1500.0f));
+    EXPECT_EQ(DriveSignalTick(10), f.driveOperation.motor.tick);
+
+    f.driveOperation.motor = {};
+    f.Beat();
+    EXPECT_EQ(DriveSignalTick(10), -1);
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+    EXPECT_EQ(f.Told(), 0);
+}
+
+// A band that stops the test on a drive reading the drive no longer gives, while the motor is
+// commanded: the test stops through the one stop a few seconds on and says why; a reading that comes
+// back in time stops nothing.
+TEST(IdleMotor, AStopBandThatCannotBeReadWhileTheMotorTurnsStopsTheTest) {
+    for (const bool comesBack : {false, true}) {
+        SCOPED_TRACE(comesBack);
+        RunsFixture f;
+        f.shell.stopLink = &f.drive;
+        f.shell.page = QStringLiteral("Cycle");
+        f.Make();
+        DriveCommanded = true;
+        f.screens.unreadStopBand = QStringLiteral("Actual RPM");
+        f.runs->CycleAnalogPass();
+        f.clock.Advance(TestRunSubsystem::kUnreadBandMs - 1);
+        f.runs->CycleAnalogPass();
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        if (comesBack) f.screens.unreadStopBand.clear();
+        f.clock.Advance(1);
+        f.runs->CycleAnalogPass();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), !comesBack);
+        const QStringList texts = f.dialogs.MessageTexts();
+        EXPECT_EQ(texts.size(), comesBack ? 0 : 1);
+        if (!comesBack && !texts.isEmpty())
+            EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Actual RPM cannot be read from the drive while the motor turns")))
+                << texts.first().toStdString();
+    }
+}
+
+}  // namespace
