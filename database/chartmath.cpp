@@ -274,15 +274,6 @@ LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& hd, con
     return out;
 }
 
-double VelocityHeight(const records::ValveTrainInfo& hd, int16_t count)
-{
-    // As the lift scale: the low limit at label 0, a tenth of the range above the bottom, and the high
-    // limit at the top.
-    const double low = hd.VelLowLimit, range = static_cast<double>(hd.VelHighLimit) - low;
-    const double v = records::VelocityValue(count, hd.VelLowLimit, hd.VelHighLimit);
-    return low + range / 10 + 0.9 * (v - low);
-}
-
 std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainInfo& hd,
                                                      const records::SampleArray& velocity, int step)
 {
@@ -291,7 +282,7 @@ std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainIn
     const int last = records::BoundedResolution(hd.EncoderResolution) - 1;
     for (int d = 0; d <= last; ++d)
         for (size_t t = 0; t < out.size(); ++t)
-            out[t].append(QPointF(d + 1, VelocityHeight(hd, velocity.At(columns[t], d))));
+            out[t].append(QPointF(d + 1, records::VelocityChartValue(velocity.At(columns[t], d), hd.VelLowLimit, hd.VelHighLimit)));
     LevelStartPoints(out);
     return out;
 }

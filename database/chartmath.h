@@ -76,9 +76,6 @@ struct LiftTraces {
 LiftTraces ValveTrainLiftTraces(int kind, const records::ValveTrainInfo& header, const records::SampleArray& working,
                                 int step, bool dataValid, int16_t liftCountSpan, float baselineMinCount,
                                 float travelScaleThreshold);
-// Chart height of a velocity count: the velocity limits stand where the velocity scale labels read
-// them, the low limit at label 0 (a tenth of the range above the bottom) and the high at the top.
-double VelocityHeight(const records::ValveTrainInfo& header, int16_t count);
 // Traces of the velocity graph: the baseline's, and the shown step's unless step is 0.
 std::vector<QList<QPointF>> ValveTrainVelocityTraces(const records::ValveTrainInfo& header,
                                                      const records::SampleArray& velocity, int step);

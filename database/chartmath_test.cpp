@@ -230,7 +230,7 @@ TEST(ChartMath, ValveTrainScaleLabelsReadTheValueAtTheirHeightInEveryZoom)
     h.VelLowLimit = -50;
     h.VelHighLimit = 100;
     for (const auto& [count, velocity] : {std::pair{0, -50.0}, {2048, 25.0}, {4096, 100.0}})
-        EXPECT_NEAR(kinds[3].value(VelocityHeight(h, static_cast<int16_t>(count))), velocity, 1e-4) << count;
+        EXPECT_NEAR(kinds[3].value(records::VelocityChartValue(static_cast<int16_t>(count), h.VelLowLimit, h.VelHighLimit)), velocity, 1e-4) << count;
     // Unzoomed they are the scale's own texts.
     EXPECT_EQ(ValveTrainScaleLabels(0, 0.9f, 0, 0, 5000, 0, 5000), records::LiftScaleLabels(false, 0.9f));
     EXPECT_EQ(ValveTrainScaleLabels(1, 0.2f, 0, 0, 5000, 0, 5000), records::LiftScaleLabels(true, 0.2f));

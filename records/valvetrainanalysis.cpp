@@ -202,4 +202,10 @@ float VelocityValue(int16_t count, float lowLimit, float highLimit)
     return lowLimit + count / 4096.0f * (highLimit - lowLimit);
 }
 
+double VelocityChartValue(int16_t count, float lowLimit, float highLimit)
+{
+    const double low = lowLimit, range = static_cast<double>(highLimit) - low;
+    return low + range / 10 + 0.9 * (VelocityValue(count, lowLimit, highLimit) - low);
+}
+
 }  // namespace records

@@ -217,6 +217,10 @@ ReadOut ComputeReadOut(double x, bool skipSubtraction, const SampleArray& workin
 
 // The velocity of a stored velocity count: the count's share of 4096 over the limits, from the low one.
 float VelocityValue(int16_t count, float lowLimit, float highLimit);
+// Where a velocity count stands on a velocity chart whose full scale runs from lowLimit to highLimit:
+// the low limit a tenth of the range above the bottom (at label 0, as the lift's zero), the high
+// limit at the top, so that the trace reads as its labels lowLimit..highLimit.
+double VelocityChartValue(int16_t count, float lowLimit, float highLimit);
 
 // ---- Dynamic duration ----
 

@@ -3,6 +3,8 @@
 #include "common/clock.h"
 #include "common/vbtext.h"
 #include "platform/print/printer.h"
+#include "records/testdocument.h"
+#include "records/valvetrainanalysis.h"
 #include "reports/reportdata.h"
 #include "reports/reportpage.h"
 
@@ -81,17 +83,16 @@ void NewPrintVoltageLabels(print::Printer& p, const PageGeometry& g, const QStri
 
 bool CycleGraphUnits(int signal, int type, int voltage, float lo, float hi, float value, double* units) {
     int s = signal > 7 ? signal + 2 : signal;
-    const double span = static_cast<double>(hi) - lo;
     double v = value;
-    if (s >= 0 && s <= 7) {
-        if (span == 0) return false;
-        if (type == 0) v = (v - 2048) * 2;
-        if (voltage == 1) v = v / 5 * 10;
-        const double e = lo + span * v / 4096;
-        *units = e / span * 5000;
-    } else if (s >= 10 && s <= 15) {
-        if (span == 0) return false;
-        *units = v / span * 5000;
+    if ((s >= 0 && s <= 7) || (s >= 10 && s <= 15)) {
+        if (hi == lo) return false;
+        // An analog slot stores counts, a drive slot the value itself.
+        if (s <= 7) {
+            if (type == 0) v = (v - 2048) * 2;
+            if (voltage == 1) v = v / 5 * 10;
+            v = lo + (static_cast<double>(hi) - lo) * v / 4096;
+        }
+        *units = records::StripChartHeight(lo, hi, v);
     } else {
         *units = v;
     }
@@ -141,11 +142,11 @@ namespace {
 void PrintValveTrainVelocity(print::Printer& p, const PageGeometry& g, const ValveTrainReport& r, int step,
                              bool fullPagePrint) {
     const int sampleCount = records::BoundedResolution(r.info.EncoderResolution) - 1;
-    const double low = r.info.VelLowLimit, span = static_cast<double>(r.info.VelHighLimit) - low;
-    if (!r.velocity || sampleCount <= 0 || span == 0) return;
+    const float low = r.info.VelLowLimit, high = r.info.VelHighLimit;
+    if (!r.velocity || sampleCount <= 0 || high == low) return;
+    // The page's scale is the view's: the trace stands where the view draws it on its low..high chart.
     auto yOf = [&](int column, int q) {
-        const double value = r.velocity->At(column, q) / 4096.0f * static_cast<float>(span);
-        return YOf(g, (value - low) / span * 5000);
+        return YOf(g, records::StripChartHeight(low, high, records::VelocityChartValue(r.velocity->At(column, q), low, high)));
     };
     const struct {
         int column;

@@ -171,6 +171,11 @@ TEST(ReportGraph, CycleValuesInGraphUnits) {
         {8, 0, 0, 0, 3000, 1500, 2500},   // actual RPM (stored signal 10)
         {3, 1, 0, 0, 10, 1024, 1250},     // bipolar count taken as it is
         {0, 0, 0, 0, 100, 1024, -2500},   // below the bottom: drawn on the edge later
+        // On a scale that does not start at 0 the middle of the scale stands at the middle.
+        {0, 0, 0, 2000, 6000, 3072, 2500},   // analog count halfway up 2000..6000
+        {8, 0, 0, 2000, 6000, 4000, 2500},   // actual RPM 4000 on 2000..6000
+        {13, 0, 0, -50, 150, 50, 2500},      // a drive value on a scale below 0
+        {8, 0, 0, 2000, 6000, 2000, 0},      // the low value on the bottom edge
     };
     for (const Case& c : cases) {
         double u = 0;
@@ -241,12 +246,19 @@ TEST(ReportGraph, ValveTrainTracesByStyle) {
             EXPECT_DOUBLE_EQ(lines.back().x2, g.graphLeft + g.graphWidth);
         }
         if (k.v) {
-            // Counts scale to 0..40 over the limits -10..30, as the view draws them: count 0 is a
-            // quarter up, and the step's last sample (719 x 6 counts) lies near the top.
+            // As the view draws them: counts read -10 + count / 4096 x 40, the low limit -10 at label 0
+            // (a tenth up) and the high limit 30 at the top (label 9).
             const auto lines = LinesIn(page, velocity);
-            auto yOf = [&](double value) { return g.graphBottom - (value + 10) / 40 * g.graphHeight; };
-            EXPECT_NEAR(lines.front().y2, yOf(0), 1e-3);
-            EXPECT_NEAR(lines.back().y2, yOf(719 * 6 / 4096.0 * 40), 1e-3);
+            const auto base = LinesIn(page, baseline);
+            auto yOf = [&](double value) { return g.graphBottom - (0.1 + 0.9 * (value + 10) / 40) * g.graphHeight; };
+            const struct {
+                size_t q;       // sample; the baseline's counts are 4 q
+                double share;   // of the graph's height
+            } heights[] = {{0, 0.1}, {512, 0.55}};  // the low limit at label 0; the middle of the scale, 10, midway
+            for (const auto& h : heights)
+                EXPECT_NEAR(base[h.q].y2, g.graphBottom - h.share * g.graphHeight, 1e-3) << h.q;
+            EXPECT_NEAR(lines.front().y2, yOf(-10), 1e-3);
+            EXPECT_NEAR(lines.back().y2, yOf(-10 + 719 * 6 / 4096.0 * 40), 1e-3);
             EXPECT_DOUBLE_EQ(lines.back().x2, g.graphLeft + g.graphWidth);
             EXPECT_EQ(lines.front().width, 7 * print::kTwipsPerPrinterPixel);
         }

@@ -865,20 +865,22 @@ TEST(ValveTrainToolbox, RawDataButtonOpensTheDataWindowOnlyWithItsSwitch) {
 TEST(VTTrace, ScaleLabelsRunFromTheBottomLabelToTheTop) {
     struct Case {
         const char* scale;
-        float yMax;
+        float yMin, yMax;  // yMin: velocity only
         QStringList expected;  // labels 0 to 9
     };
     const Case cases[] = {
-        {"lift", 1.6f, {"0.000", "0.178", "0.356", "0.533", "0.711", "0.889", "1.067", "1.244", "1.422", "1.600"}},
-        {"delta", 1.6f, {"-1.280", "-0.960", "-0.640", "-0.320", "0.000", "0.320", "0.640", "0.960", "1.280", "1.600"}},
-        {"velocity", 900.0f, {"0.000", "100.000", "200.000", "300.000", "400.000", "500.000", "600.000", "700.000",
-                              "800.000", "900.000"}},
+        {"lift", 0, 1.6f, {"0.000", "0.178", "0.356", "0.533", "0.711", "0.889", "1.067", "1.244", "1.422", "1.600"}},
+        {"delta", 0, 1.6f, {"-1.280", "-0.960", "-0.640", "-0.320", "0.000", "0.320", "0.640", "0.960", "1.280", "1.600"}},
+        {"velocity", 0, 900.0f, {"0.000", "100.000", "200.000", "300.000", "400.000", "500.000", "600.000", "700.000",
+                                 "800.000", "900.000"}},
+        {"velocity", -450.0f, 900.0f, {"-450.000", "-300.000", "-150.000", "0.000", "150.000", "300.000", "450.000",
+                                       "600.000", "750.000", "900.000"}},
     };
     QWidget page;
     VTTrace trace(&page);
     for (const Case& c : cases) {
         const QString scale = QString::fromLatin1(c.scale);
-        if (scale == "velocity") trace.UpdateVelocityLabels(c.yMax);
+        if (scale == "velocity") trace.UpdateVelocityLabels(c.yMin, c.yMax);
         else trace.UpdateLiftLabels(scale == "delta", c.yMax);
         QStringList shown;
         for (int k = 0; k < 10; ++k) shown << trace.Label(k)->text();
@@ -1021,10 +1023,18 @@ TEST(ValveTrainToolbox, VelocityButtonSwitchesTheGraphAndItsScale) {
         EXPECT_EQ(chart->NumChannels(), c.traces);
     }
     ASSERT_EQ(chart->NumChannels(), 2);
-    EXPECT_EQ(chart->Points(0)[10].y(), 2048 / 4096.0 * 1000);  // no offset: a count of 0 plots at 0
-    EXPECT_EQ(chart->Points(1)[10].y(), 1024 / 4096.0 * 1000);
+    // The labels read the limits -500..500, label k on the chart's grid line k + 1 (at -400 + 100 k),
+    // and each trace stands where they read its velocity -500 + count / 4096 x 1000.
     EXPECT_EQ(runs.Trace()->Label(9)->text(), "500.000");
-    EXPECT_EQ(runs.Trace()->Label(0)->text(), "0.000");
+    EXPECT_EQ(runs.Trace()->Label(0)->text(), "-500.000");
+    const double label0 = runs.Trace()->Label(0)->text().toDouble(), label9 = runs.Trace()->Label(9)->text().toDouble();
+    auto heightOf = [&](double velocity) { return -400 + (velocity - label0) / (label9 - label0) * 900; };
+    const struct {
+        int trace;
+        double velocity;
+    } heights[] = {{0, 0}, {1, -250}};  // count 2048: the middle of the scale stands midway
+    for (const auto& h : heights) EXPECT_NEAR(chart->Points(h.trace)[10].y(), heightOf(h.velocity), 1e-9) << h.trace;
+    EXPECT_NEAR(chart->Points(0)[10].y(), 50, 1e-9);  // midway between labels 4 and 5
     ResetSwitches();
 }
 

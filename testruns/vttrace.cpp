@@ -111,8 +111,8 @@ void VTTrace::UpdateLiftLabels(bool delta, float yMax) {
         if (labels_[static_cast<size_t>(k)]) labels_[static_cast<size_t>(k)]->setText(texts.at(k));
 }
 
-void VTTrace::UpdateVelocityLabels(float yMax) {
-    const QStringList texts = records::VelocityScaleLabels(false, yMax);
+void VTTrace::UpdateVelocityLabels(float yMin, float yMax) {
+    const QStringList texts = records::VelocityScaleLabels(false, yMax, yMin);
     for (int k = 0; k < kLabelCount && k < texts.size(); ++k)
         if (labels_[static_cast<size_t>(k)]) labels_[static_cast<size_t>(k)]->setText(texts.at(k));
 }
@@ -166,11 +166,10 @@ void VTTrace::DrawValveTrainTrace(bool baselineTrace, const records::ValveTrainI
 
 void VTTrace::DrawValveTrainTraceVelocity(bool baselineTrace, const records::ValveTrainInfo& info,
                                           const records::SampleArray& velocity, int stepIndex) {
-    UpdateVelocityLabels(info.VelHighLimit);
+    UpdateVelocityLabels(info.VelLowLimit, info.VelHighLimit);
     if (!chart_) return;
     chart_->setFullScaleLow(info.VelLowLimit);
     chart_->setFullScaleHigh(info.VelHighLimit);
-    const float r = info.VelHighLimit - info.VelLowLimit;
     const int last = records::BoundedResolution(info.EncoderResolution) - 1;
     chart_->Clear();
     chart_->setPlotColor(static_cast<uint32_t>(info.GraphBackColor));
@@ -186,7 +185,11 @@ void VTTrace::DrawValveTrainTraceVelocity(bool baselineTrace, const records::Val
         chart_->setChannelColor(static_cast<uint32_t>(t == 0 ? info.BaselineColor : info.VelDataLineColor));
         chart_->setChannelLineWidth(t == 0 ? info.BaselineWidth : info.VelDataLineWidth);
     }
-    const auto speed = [&](int t, int i) { return velocity.At(t == 0 ? 0 : stepIndex - 1, i) / 4096.0 * r; };
+    // As the database view draws a stored file: the trace stands where the labels read its velocity.
+    const auto speed = [&](int t, int i) {
+        return records::VelocityChartValue(velocity.At(t == 0 ? 0 : stepIndex - 1, i), info.VelLowLimit,
+                                           info.VelHighLimit);
+    };
     for (int t = 0; t < traces; ++t) chart_->AddPoint(t, 0, last >= 0 ? speed(t, 0) : 0);
     for (int i = 0; i <= last; ++i) {
         chart_->AddPoint(0, i + 1, speed(0, i));

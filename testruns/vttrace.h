@@ -31,9 +31,10 @@ public:
     // Velocity: column 0 and the current step's column of the velocity samples.
     void DrawValveTrainTraceVelocity(bool baselineTrace, const records::ValveTrainInfo& info,
                                      const records::SampleArray& velocity, int stepIndex);
-    // The ten labels of the live graph: a lift scale (ninths, or fifths for a delta) or a velocity one.
+    // The ten labels of the live graph: a lift scale (ninths, or fifths for a delta) or a velocity one
+    // (yMin to yMax in ninths).
     void UpdateLiftLabels(bool delta, float yMax);
-    void UpdateVelocityLabels(float yMax);
+    void UpdateVelocityLabels(float yMin, float yMax);
     // Places chart and labels for the panel's size.
     void Layout();
 
