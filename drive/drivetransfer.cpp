@@ -254,6 +254,8 @@ void DriveTransfer::DownloadGroup(int group) {
             ++good_;
             unwritten_.removeOne(KeyText(row));
             basMorvanel::DriveParamsNotRead.removeAll(row);  // the drive holds the page's value now
+            // The record says what is written up to this parameter, whenever the program ends.
+            KeepDownloadRecord(false);
         } else {
             writeOK_ = false;
         }

@@ -4,6 +4,7 @@
 #include "common/xvfb_testing.h"
 #include "platform/dasshl32/rigshm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -70,8 +71,19 @@ const char* OperatorSession::Name(Input input) {
         case Input::SpaceOnStop: return "Space on Stop";
         case Input::ToolBoxClose: return "tool box close";
         case Input::NextThenMove: return "Next and move";
+        case Input::Hangup: return "SIGHUP";
+        case Input::Quit: return "SIGQUIT";
+        case Input::DisplayLost: return "X server lost";
     }
     return "";
+}
+
+bool OperatorSession::Ends(Input input) {
+    switch (input) {
+        case Input::CloseBox: case Input::Terminate: case Input::Hangup: case Input::Quit: case Input::DisplayLost:
+            return true;
+        default: return false;
+    }
 }
 
 OperatorSession::OperatorSession(bool windowManager) : withWm_(windowManager) { clock_.start(); }
@@ -244,6 +256,15 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
         }
         case Input::CloseBox: SendCloseMessage(window_); break;
         case Input::Terminate: run_.Terminate(); break;
+        case Input::Hangup:
+        case Input::Quit:
+            if (const qint64 pid = run_.ProcessId()) ::kill(static_cast<pid_t>(pid), input == Input::Hangup ? SIGHUP : SIGQUIT);
+            break;
+        case Input::DisplayLost:
+            // This side's own connection goes first: Xlib would end the test on a dead one.
+            CloseX();
+            xvfb_.kill();
+            break;
         case Input::SpaceOnStop: PressSpace(); break;
         case Input::ToolBoxClose: {
             // The close box does nothing during the test: the box and its Stop stay.
@@ -286,9 +307,12 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
         return false;
     };
     if (input == Input::CloseBox && Wait(leaveAsked, boundMs)) o.questionMs = clock_.elapsed() - t0;
-    if (input == Input::CloseBox || input == Input::Terminate) {
+    if (Ends(input)) {
         o.ended = run_.WaitForExit(30000);
+        if (o.ended) o.exitCode = run_.ExitCode();
         o.atRest = Wait([&] { return MotorRpm() < 1; }, 30000);
+        for (const QString& name : QDir(run_.Path(QString())).entryList({QStringLiteral("Untold *.txt")}, QDir::Files))
+            o.kept << QString::fromUtf8(run_.ReadFile(name));
     } else {
         o.atRest = Wait([&] { return !running_ && stopped_ && MotorRpm() < 1; }, 60000);
     }

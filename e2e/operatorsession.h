@@ -18,7 +18,12 @@ public:
     // and Tab). ToolBoxClose: the tool box's close box, then its Stop, which must still be there.
     // NextThenMove: a click on the tool box's Next with the pointer moved away at once; the step's
     // speed command takes the place of the stop command, and Esc then ends the test.
-    enum class Input { Escape, StopButton, CloseBox, Terminate, SpaceOnStop, ToolBoxClose, NextThenMove };
+    // Hangup, Quit: SIGHUP (the terminal it was started from closed) and SIGQUIT. DisplayLost: the X
+    // server killed under the program.
+    enum class Input { Escape, StopButton, CloseBox, Terminate, SpaceOnStop, ToolBoxClose, NextThenMove, Hangup, Quit,
+                       DisplayLost };
+    // The input ends the program.
+    static bool Ends(Input input);
     static const char* Name(Input input);
 
     // With a window manager (openbox) when one is installed and asked for.
@@ -43,6 +48,8 @@ public:
         bool asked = false;      // a "Leave now" question was asked
         int readsBeforeStop = 0; // read telegrams the rig got from the input to the stop command
         bool toolBoxKept = true; // ToolBoxClose: the tool box and its Stop were still shown after the close
+        int exitCode = -1;       // the program ended with this code
+        QStringList kept;        // what the program's end kept for the next start ("Untold <key>.txt")
     };
     // From the next trial on, the drive leaves its parameter reads unanswered from just before the
     // input until the stop command came (each read then waits out all its attempts), and every
