@@ -31,6 +31,7 @@ public:
     double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
+    void LeaveDuringTransfer() override { drive::DriveTransfer::Leave(); }
 
     // The operation over the drive link and INI control, made at its first use.
     drive::DriveOperation& Operation();

@@ -542,6 +542,8 @@ bool frmMorvanel::MayLeave() {
         dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
     asking_ = false;
     leaveConfirmed_ = answer == dialogs::vbYes;
+    // A transfer stops before its next parameter, whatever comes before the unload.
+    if (leaveConfirmed_ && ports_.drive->TransferRunning()) ports_.drive->LeaveDuringTransfer();
     // The motor stops now, through the stop sequence; the save questions come while it runs down.
     if (leaveConfirmed_ && testUnderWay && Drive && Drive->DriveConnected()) ports_.runs->StopForLeaving();
     return leaveConfirmed_;
@@ -635,7 +637,10 @@ void frmMorvanel::DeferCloseAfterExchange() {
         // that now blocks the window (as the window system drops a close to a blocked window), drops
         // it. A leave already decided (the session's end, Exit, Yes) always goes on.
         const bool decided = leaveDecided_ || sessionEnding_ || FormUnloading || leaveConfirmed_;
-        const bool stale = common::TickCount() - closeCameAt_ > kDeferredCloseMs || common::ModalOpen() ||
+        // A transfer's exchanges follow one another: its close is answered between two parameters,
+        // however long the one in flight took.
+        const bool transfer = ports_.drive && ports_.drive->TransferRunning();
+        const bool stale = (!transfer && common::TickCount() - closeCameAt_ > kDeferredCloseMs) || common::ModalOpen() ||
                            QApplication::activeModalWidget();
         if (decided || !stale) close();
         if (!closeDeferred_) closeCameAt_ = -1;

@@ -48,7 +48,7 @@ using namespace basMorvanel;
 
 namespace {
 
-enum Menu { kUploadAll = 10, kUploadGroup = 9, kDownloadGroup = 12, kFeedbackOn = 15 };
+enum Menu { kUploadAll = 10, kUploadGroup = 9, kDownloadGroup = 12, kDownloadAll = 13, kFeedbackOn = 15 };
 
 enum class Op { UploadGroup, DownloadGroup, FeedbackOn, ManualTest };
 enum class Way { BarItem, Start, PageMenu, StopEnd, KeptClose };
@@ -307,6 +307,102 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingDuringUploadAll, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SessionEnd" : "CloseBoxYes"; });
+
+// Yes to leaving during Download All Groups, by the bar's Exit, the close box or SIGHUP (no
+// question), with the line working or cut just before: the download stops at the next parameter (no
+// telegram of a later one reaches the line), the program ends, and its record names how many were
+// written for the next start.
+enum class LeaveBy { Exit, CloseBox, Hangup };
+struct LeavingCase {
+    LeaveBy by;
+    bool cut;
+};
+
+class LeavingDuringDownloadAll : public ::testing::TestWithParam<LeavingCase> {};
+
+// The parameters whose telegrams (writes and reads, sent or swallowed by a cut line) the rig's log
+// holds from line `from` on, in order of their first telegram.
+QList<int> ParametersOnTheLine(const QString& logFile, int from) {
+    QList<int> numbers;
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly)) return numbers;
+    int line = 0;
+    while (!log.atEnd()) {
+        const QList<QByteArray> f = log.readLine().simplified().split(' ');
+        if (line++ < from || f.size() != 18 || (f.at(1) != "RX" && f.at(1) != "CUT")) continue;
+        const int number = (f.at(5).toInt(nullptr, 16) << 8 | f.at(6).toInt(nullptr, 16)) & 0x7FF;
+        if (!numbers.contains(number)) numbers << number;
+    }
+    return numbers;
+}
+
+TEST_P(LeavingDuringDownloadAll, StopsAtTheNextParameterEndsAndKeepsItsRecord) {
+    const LeavingCase c = GetParam();
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    frmMorvanel& w = rig.Window();
+    auto* page = dynamic_cast<drivepage::DrivePage*>(w.Ports().drivePage);
+    ASSERT_NE(page, nullptr);
+    rig.Click(QStringLiteral("Drive"));
+    const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
+    bool unloaded = false;
+    QObject::connect(&w, &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    basMorvanel::WatchShutdownSignals([&w](int signal) {
+        if (signal != SIGINT) w.EndSession(signal == SIGTERM);
+    });
+    struct Restore {
+        ~Restore() {
+            basMorvanel::WatchShutdownSignals({});
+            for (int signal : basMorvanel::kShutdownSignals) std::signal(signal, SIG_DFL);
+            dialogs::SetSessionEnding(false);
+        }
+    } restore;
+    const int from = Received(log).lines;
+    int leftAt = -1;  // the log's line when the operator's leave was decided
+    bool asked = false;
+    QTimer leaver;
+    QObject::connect(&leaver, &QTimer::timeout, [&] {
+        // The answer given, the leave is decided: from here on only the parameter in flight may go.
+        if (asked && leftAt < 0 && !rig.Dialogs().MessageTexts().filter(QStringLiteral("partly written")).isEmpty())
+            leftAt = Received(log).lines;
+        if (asked || !basMorvanelSerial::ExchangeInProgress() || Received(log, from).writes.size() < 20) return;
+        asked = true;
+        if (c.cut) rig.Rig().Model().SetFaults([] { rigsim::Faults f; f.lineCut = true; return f; }());
+        rig.Dialogs().QueueAnswer(dialogs::vbYes);
+        switch (c.by) {
+            case LeaveBy::Exit: rig.Click(QStringLiteral("Exit")); break;
+            case LeaveBy::CloseBox: QCoreApplication::postEvent(w.windowHandle(), new QCloseEvent); break;
+            case LeaveBy::Hangup:
+                leftAt = Received(log).lines;
+                ::raise(SIGHUP);
+                break;
+        }
+    });
+    leaver.start(2);
+    page->mnuDriveInfoFile[kDownloadAll]->trigger();
+    const bool ended = rig.WaitFor([&] { return unloaded; }, 60000);
+    leaver.stop();
+    ASSERT_GE(leftAt, 0) << "never left inside the download";
+    EXPECT_TRUE(ended) << "the program stayed after the leave";
+    // After Yes (given between two parameters) none; after the signal the one in flight at most.
+    const QList<int> after = ParametersOnTheLine(log, leftAt);
+    EXPECT_LE(after.size(), c.by == LeaveBy::Hangup ? 1 : 0) << "the download went on after the leave: " << after.size() << " parameters";
+    QFile record(rig.DataPath(QStringLiteral("Untold Download.txt")));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << "no record for the next start";
+    const QString kept = QString::fromUtf8(record.readAll());
+    EXPECT_TRUE(kept.contains(QRegularExpression(QStringLiteral("\\d+ of 176 written; not written: ")))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(QLatin1String(" 176 of 176"))) << kept.toStdString();
+}
+
+std::string LeavingName(const ::testing::TestParamInfo<LeavingCase>& info) {
+    const char* by[] = {"ExitYes", "CloseBoxYes", "Sighup"};
+    return std::string(by[static_cast<int>(info.param.by)]) + (info.param.cut ? "LineCut" : "");
+}
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingDuringDownloadAll,
+                         ::testing::Values(LeavingCase{LeaveBy::Exit, false}, LeavingCase{LeaveBy::Exit, true},
+                                           LeavingCase{LeaveBy::CloseBox, true}, LeavingCase{LeaveBy::Hangup, false}),
+                         LeavingName);
 
 // ---- Every input target against every operation kind ---------------------------------------------
 //

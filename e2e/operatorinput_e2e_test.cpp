@@ -361,3 +361,30 @@ TEST(OperatorInputCutLine, TheEndOfTheStepsStopsUnderTheBox) {
     ExpectReadoutsShowTheSilence(s.SilentReadsTrial(4000), s, 4, "automatic test");
     ExpectCutLineOutcome(s.CutLineTrial(OperatorSession::StopBy::StepsEnd, 6000, 3450), s, "the end of the steps");
 }
+
+// Yes to leaving during Download All Groups by real input, the line working or cut just before, and
+// SIGHUP (which asks nothing): the download stops at the next parameter (no telegram of a later one
+// reaches the line, cut or not), the program ends, and the next start is left what was written.
+TEST(OperatorInputLeaving, YesDuringDownloadAllStopsAtTheNextParameterAndEnds) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    using By = OperatorSession::LeaveBy;
+    struct Case {
+        By by;
+        bool cut;
+        const char* what;
+    };
+    for (const Case& c : {Case{By::Exit, false, "Exit, Yes"}, Case{By::Exit, true, "Exit, Yes, line cut"},
+                          Case{By::CloseBox, true, "close box, Yes, line cut"}, Case{By::Hangup, false, "SIGHUP"}}) {
+        SCOPED_TRACE(c.what);
+        OperatorSession s(false);
+        ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+        const OperatorSession::LeaveOutcome o = s.LeaveDuringDownloadAll(c.by, c.cut, &why);
+        ASSERT_TRUE(o.underWay) << why.toStdString();
+        EXPECT_TRUE(o.ended) << "the program stayed after the leave\n" << s.Diagnostics().toStdString();
+        // After Yes (given between two parameters) none; after the signal the one in flight at most.
+        EXPECT_LE(o.parametersAfter, c.by == By::Hangup ? 1 : 0) << "the download went on after the leave";
+        EXPECT_TRUE(o.kept.contains(QLatin1String(" of 176 written; not written: "))) << o.kept.toStdString();
+        EXPECT_FALSE(o.kept.contains(QLatin1String("176 of 176"))) << o.kept.toStdString();
+    }
+}

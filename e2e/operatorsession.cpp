@@ -623,6 +623,66 @@ OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveC
     return o;
 }
 
+OperatorSession::LeaveOutcome OperatorSession::LeaveDuringDownloadAll(LeaveBy by, bool cutLine, QString* why) {
+    LeaveOutcome o;
+    const QString list = QStringLiteral("frmMorvanel list_lvDrive");
+    if (!buttons_.contains(list)) {
+        if (!Click(QStringLiteral("frmMorvanel Drive")) || !Wait([&] { return buttons_.contains(list); }, 10000)) {
+            *why = QStringLiteral("no drive page: ") + Diagnostics();
+            return o;
+        }
+        Wait([] { return false; }, 300);
+    }
+    const int from = MenuCommandUnderWay(QStringLiteral("QMenu Download_All_Groups"), why);
+    if (from < 0) return o;
+    // A parameter telegram's number (sent, or swallowed by the cut line), 0 for another line.
+    const auto parameter = [](const QString& line) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        if (f.size() != 18 || (f.at(1) != QLatin1String("RX") && f.at(1) != QLatin1String("CUT"))) return 0;
+        return (f.at(5).toInt(nullptr, 16) << 8 | f.at(6).toInt(nullptr, 16)) & 0x7FF;
+    };
+    const auto writes = [&](int since) {
+        int n = 0;
+        for (int i = since; i < RigLines(); ++i) n += ParameterTask(rigLog_.at(i)) == 14;
+        return n;
+    };
+    if (!Wait([&] { return writes(from) >= 20; }, 30000)) {
+        *why = QStringLiteral("the download did not go on: ") + Diagnostics();
+        return o;
+    }
+    if (cutLine) ToggleRigLine();
+    const auto asked = [&] {
+        for (const QString& l : run_.DialogLog())
+            if (l.contains(QLatin1String("partly written"))) return true;
+        return false;
+    };
+    int decided = -1;
+    switch (by) {
+        case LeaveBy::Exit: ClickAt(seen_.value(QStringLiteral("frmMorvanel Exit"))); break;
+        case LeaveBy::CloseBox: SendCloseMessage(window_); break;
+        case LeaveBy::Hangup:
+            decided = RigLines();
+            if (const qint64 pid = run_.ProcessId()) ::kill(static_cast<pid_t>(pid), SIGHUP);
+            break;
+    }
+    // The script answers Yes at once: the leave is decided when the question shows in its log.
+    if (decided < 0 && Wait(asked, 20000)) decided = RigLines();
+    if (decided < 0) {
+        *why = QStringLiteral("no question to leave: ") + Diagnostics();
+        return o;
+    }
+    o.underWay = true;
+    o.writesBefore = writes(from);
+    o.ended = run_.WaitForExit(60000);
+    QList<int> after;
+    for (int i = decided; i < RigLines(); ++i)
+        if (const int n = parameter(rigLog_.at(i)); n > 0 && !after.contains(n)) after << n;
+    o.parametersAfter = static_cast<int>(after.size());
+    o.kept = QString::fromUtf8(run_.ReadFile(QStringLiteral("Untold Download.txt")));
+    if (cutLine) ToggleRigLine();
+    return o;
+}
+
 OperatorSession::EditOutcome OperatorSession::EditInsideDownloadAll(QString* why) {
     EditOutcome o;
     const QString group0 = QStringLiteral("frmMorvanel tree_Group_0");

@@ -133,6 +133,20 @@ public:
     };
     EditOutcome EditInsideDownloadAll(QString* why);
 
+    // Download All Groups from the drive page's menu; after 20 parameter writes, the line cut when
+    // asked, then the leave: the bar's Exit or the close box (the script answers Yes to the question),
+    // or SIGHUP (no question). The parameters that reached the line (or the cut line) after the leave
+    // was decided, whether the program ended, and what it kept for the next start.
+    enum class LeaveBy { Exit, CloseBox, Hangup };
+    struct LeaveOutcome {
+        bool underWay = false;     // the download ran and the leave was decided inside it
+        int parametersAfter = -1;  // distinct parameters on the line from the decision on
+        int writesBefore = 0;      // parameters written before it
+        bool ended = false;
+        QString kept;              // the download's record for the next start
+    };
+    LeaveOutcome LeaveDuringDownloadAll(LeaveBy by, bool cutLine, QString* why);
+
     // The folder the program runs in: its files before a start and after an exit.
     ProgramRun& Run() { return run_; }
     // The bar's Exit clicked; false with the reason when the program did not end.
