@@ -113,14 +113,16 @@ void ParseCommandLine(const QString& commandLine, bool& showSplash, int16_t& deb
 
 void WatchShutdownSignals(std::function<void(int)> onSignal) {
     SignalHandler() = std::move(onSignal);
-    if (g_sigFd[0] >= 0) return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) != 0) return;
-    auto* notifier = new QSocketNotifier(g_sigFd[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char b = 0;
-        if (::read(g_sigFd[0], &b, 1) != 1) return;
-        if (SignalHandler()) SignalHandler()(static_cast<unsigned char>(b));
-    });
+    if (g_sigFd[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) != 0) return;
+        auto* notifier = new QSocketNotifier(g_sigFd[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+            char b = 0;
+            if (::read(g_sigFd[0], &b, 1) != 1) return;
+            if (SignalHandler()) SignalHandler()(static_cast<unsigned char>(b));
+        });
+    }
+    // Taken again at every call: a signal's disposition reset meanwhile is the handler's once more.
     struct sigaction sa {};
     sa.sa_handler = OnShutdownSignal;
     sigemptyset(&sa.sa_mask);

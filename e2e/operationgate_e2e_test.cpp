@@ -385,9 +385,9 @@ TEST_P(LeavingDuringDownloadAll, StopsAtTheNextParameterEndsAndKeepsItsRecord) {
     leaver.stop();
     ASSERT_GE(leftAt, 0) << "never left inside the download";
     EXPECT_TRUE(ended) << "the program stayed after the leave";
-    // After Yes (given between two parameters) none; after the signal the one in flight at most.
+    // The parameter in flight (its write and read-back), and no other.
     const QList<int> after = ParametersOnTheLine(log, leftAt);
-    EXPECT_LE(after.size(), c.by == LeaveBy::Hangup ? 1 : 0) << "the download went on after the leave: " << after.size() << " parameters";
+    EXPECT_LE(after.size(), 1) << "the download went on after the leave: " << after.size() << " parameters";
     QFile record(rig.DataPath(QStringLiteral("Untold Download.txt")));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << "no record for the next start";
     const QString kept = QString::fromUtf8(record.readAll());

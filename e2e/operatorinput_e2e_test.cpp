@@ -383,7 +383,8 @@ TEST(OperatorInputLeaving, YesDuringDownloadAllStopsAtTheNextParameterAndEnds) {
         ASSERT_TRUE(o.underWay) << why.toStdString();
         EXPECT_TRUE(o.ended) << "the program stayed after the leave\n" << s.Diagnostics().toStdString();
         // After Yes (given between two parameters) none; after the signal the one in flight at most.
-        EXPECT_LE(o.parametersAfter, c.by == By::Hangup ? 1 : 0) << "the download went on after the leave";
+        EXPECT_LE(o.parametersAfter, c.by == By::Hangup ? 1 : 0) << "the download went on after the leave:\n"
+                                                                   << o.linesAfter.join('\n').toStdString();
         EXPECT_TRUE(o.kept.contains(QLatin1String(" of 176 written; not written: "))) << o.kept.toStdString();
         EXPECT_FALSE(o.kept.contains(QLatin1String("176 of 176"))) << o.kept.toStdString();
     }

@@ -676,7 +676,10 @@ OperatorSession::LeaveOutcome OperatorSession::LeaveDuringDownloadAll(LeaveBy by
     o.ended = run_.WaitForExit(60000);
     QList<int> after;
     for (int i = decided; i < RigLines(); ++i)
-        if (const int n = parameter(rigLog_.at(i)); n > 0 && !after.contains(n)) after << n;
+        if (const int n = parameter(rigLog_.at(i)); n > 0) {
+            if (!after.contains(n)) after << n;
+            o.linesAfter << rigLog_.at(i);
+        }
     o.parametersAfter = static_cast<int>(after.size());
     o.kept = QString::fromUtf8(run_.ReadFile(QStringLiteral("Untold Download.txt")));
     if (cutLine) ToggleRigLine();

@@ -141,6 +141,7 @@ public:
     struct LeaveOutcome {
         bool underWay = false;     // the download ran and the leave was decided inside it
         int parametersAfter = -1;  // distinct parameters on the line from the decision on
+        QStringList linesAfter;    // their lines of the rig's log
         int writesBefore = 0;      // parameters written before it
         bool ended = false;
         QString kept;              // the download's record for the next start
