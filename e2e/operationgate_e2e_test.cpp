@@ -248,6 +248,27 @@ INSTANTIATE_TEST_SUITE_P(
         return n.toStdString();
     });
 
+// The program on the rig with the drive page shown; nullptr (and a failure) when it does not come up.
+drivepage::DrivePage* StartOnTheDrivePage(TestRunRig& rig) {
+    QString error;
+    const bool started = rig.Start(&error);
+    EXPECT_TRUE(started) << error.toStdString();
+    if (!started) return nullptr;
+    auto* page = dynamic_cast<drivepage::DrivePage*>(rig.Window().Ports().drivePage);
+    EXPECT_NE(page, nullptr);
+    rig.Click(QStringLiteral("Drive"));
+    return page;
+}
+
+// Signals are taken back by the process's defaults at the end of a test that watched them.
+struct SignalsWatched {
+    ~SignalsWatched() {
+        basMorvanel::WatchShutdownSignals({});
+        for (int signal : basMorvanel::kShutdownSignals) std::signal(signal, SIG_DFL);
+        dialogs::SetSessionEnding(false);
+    }
+};
+
 // The end of the session (SIGTERM) and the close box answered Yes during Upload All: the transfer
 // gives up, the program ends within 5 s, and nothing is done to the page after the unload.
 class LeavingDuringUploadAll : public ::testing::TestWithParam<bool> {};
@@ -255,12 +276,9 @@ class LeavingDuringUploadAll : public ::testing::TestWithParam<bool> {};
 TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
     const bool sessionEnd = GetParam();
     TestRunRig rig;
-    QString error;
-    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    frmMorvanel& w = rig.Window();
-    auto* page = dynamic_cast<drivepage::DrivePage*>(w.Ports().drivePage);
+    auto* page = StartOnTheDrivePage(rig);
     ASSERT_NE(page, nullptr);
-    rig.Click(QStringLiteral("Drive"));
+    frmMorvanel& w = rig.Window();
     const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
     bool unloaded = false;
     bool workAtUnload = true;
@@ -273,14 +291,7 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
     basMorvanel::WatchShutdownSignals([&w](int signal) {
         if (signal == SIGTERM) w.EndSession();
     });
-    struct Restore {
-        ~Restore() {
-            basMorvanel::WatchShutdownSignals({});
-            std::signal(SIGTERM, SIG_DFL);
-            std::signal(SIGINT, SIG_DFL);
-            dialogs::SetSessionEnding(false);
-        }
-    } restore;
+    const SignalsWatched restore;
     if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave the drive partly written
     const int from = Received(log).lines;
     QElapsedTimer sinceLeave;
@@ -339,25 +350,16 @@ QList<int> ParametersOnTheLine(const QString& logFile, int from) {
 TEST_P(LeavingDuringDownloadAll, StopsAtTheNextParameterEndsAndKeepsItsRecord) {
     const LeavingCase c = GetParam();
     TestRunRig rig;
-    QString error;
-    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    frmMorvanel& w = rig.Window();
-    auto* page = dynamic_cast<drivepage::DrivePage*>(w.Ports().drivePage);
+    auto* page = StartOnTheDrivePage(rig);
     ASSERT_NE(page, nullptr);
-    rig.Click(QStringLiteral("Drive"));
+    frmMorvanel& w = rig.Window();
     const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
     bool unloaded = false;
     QObject::connect(&w, &frmMorvanel::Unloaded, [&] { unloaded = true; });
     basMorvanel::WatchShutdownSignals([&w](int signal) {
         if (signal != SIGINT) w.EndSession(signal == SIGTERM);
     });
-    struct Restore {
-        ~Restore() {
-            basMorvanel::WatchShutdownSignals({});
-            for (int signal : basMorvanel::kShutdownSignals) std::signal(signal, SIG_DFL);
-            dialogs::SetSessionEnding(false);
-        }
-    } restore;
+    const SignalsWatched restore;
     const int from = Received(log).lines;
     int leftAt = -1;  // the log's line when the operator's leave was decided
     bool asked = false;

@@ -382,8 +382,9 @@ TEST(OperatorInputLeaving, YesDuringDownloadAllStopsAtTheNextParameterAndEnds) {
         const OperatorSession::LeaveOutcome o = s.LeaveDuringDownloadAll(c.by, c.cut, &why);
         ASSERT_TRUE(o.underWay) << why.toStdString();
         EXPECT_TRUE(o.ended) << "the program stayed after the leave\n" << s.Diagnostics().toStdString();
-        // After Yes (given between two parameters) none; after the signal the one in flight at most.
-        EXPECT_LE(o.parametersAfter, c.by == By::Hangup ? 1 : 0) << "the download went on after the leave:\n"
+        // After Exit's Yes (given between two parameters) none; after the close box's (which may be
+        // asked with a parameter in flight) or the signal, the one in flight at most.
+        EXPECT_LE(o.parametersAfter, c.by == By::Exit ? 0 : 1) << "the download went on after the leave:\n"
                                                                    << o.linesAfter.join('\n').toStdString();
         EXPECT_TRUE(o.kept.contains(QLatin1String(" of 176 written; not written: "))) << o.kept.toStdString();
         EXPECT_FALSE(o.kept.contains(QLatin1String("176 of 176"))) << o.kept.toStdString();
