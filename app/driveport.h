@@ -34,6 +34,7 @@ public:
     void OnMotorBeat(std::function<void()> beat) override;
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
+    void LeaveDuringTransfer() override { drive::DriveTransfer::Leave(); }
 
     // The operation over the drive link and INI control, made at its first use.
     drive::DriveOperation& Operation();

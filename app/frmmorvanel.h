@@ -167,12 +167,20 @@ public:
     void Form_QueryUnload(bool sessionEnding);
     // The end of the user's session (SIGTERM): open boxes and dialogs end, nothing is asked, and once
     // no box is open any more the window unloads as usual (the motor stopped, the port closed after
-    // the stop, the backups written).
-    void EndSession();
+    // the stop, the backups written). Without logOff (SIGHUP, SIGQUIT) the same end, but no run-once
+    // entry is written: the user's session goes on.
+    void EndSession(bool logOff = true);
+    // The window system went away (Qt ends the program on its way out): what needs no display runs
+    // as at the session's end, with no event pumped and no box: the one stop's last command (which
+    // the serial line carries without the display), the port closed, the settings and backups
+    // written, and the end kept for the next start.
+    void EndWithoutDisplay();
     // Ctrl+C: every open box ends with its Esc answer, then the window closes as its close box closes it.
     void Interrupt();
     void RunNextBoot(const QString& appName, const QString& cmdLine, bool thisUserOnly, bool runEveryBoot);
     void SaveAllDataFiles();
+    // The motor may turn: a test under way, a speed commanded, or a stop and save not ended.
+    bool MotorMayTurn() const;
     bool IsUnloaded() const { return unloaded_; }
     // Leaving while a test runs (or its stop sequence and save are under way) or the drive's
     // parameters are moved asks first (default No); true when nothing runs or the operator chose to
@@ -320,10 +328,17 @@ private:
     bool leaveConfirmed_ = false;  // the operator chose to leave during work
     bool asking_ = false;
     bool sessionEnding_ = false;   // the user's session ends: the window unloads without questions
+    bool logOff_ = false;          // that end is the user's log-off: the run-once entry is written
     // A leave that did not happen (a save failed): the next leave asks again, and a test whose motor
     // the leave stopped ends through the stop sequence.
     void LeaveRefused();
     void CloseWhenNoBoxIsOpen();
+    // The shut-down's steps that need no display: the settings written, the board closed, the
+    // drive's last stop through the one stop and its port closed, the backups.
+    void ReleaseAndSave();
+    // The one stop's last command and the port closed; false when the drive did not confirm it.
+    bool LastStopAndClose();
+    bool lastStopConfirmed_ = true;
     // A close that came inside a drive exchange, retried once the exchange has ended.
     void DeferCloseAfterExchange();
     bool inLoad_ = false;

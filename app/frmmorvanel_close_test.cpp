@@ -476,12 +476,15 @@ TEST_F(Leaving, ACloseKeptDuringAnExchangeIsAnsweredWithinASecondOrDropped) {
         bool boxUp;       // a box is up when the exchange ends
         bool sessionEnd;  // the close is the end of the session's
         bool unloads;
+        bool transfer = false;  // a transfer runs: its close is asked between two parameters (No here)
     };
     for (const Case& c : {Case{"short hold", 300, false, false, true}, Case{"hold over a second", 1500, false, false, false},
                           Case{"box up at the end of the hold", 300, true, false, false},
-                          Case{"session's end, hold over a second", 1500, false, true, true}}) {
+                          Case{"session's end, hold over a second", 1500, false, true, true},
+                          Case{"transfer, hold over a second", 1500, false, false, false, true}}) {
         SCOPED_TRACE(c.what);
         auto f = Load();
+        drive.transferRunning = c.transfer;
         dialogs.Clear();
         dialogs.QueueAnswer(dialogs::vbNo);
         {
@@ -503,7 +506,9 @@ TEST_F(Leaving, ACloseKeptDuringAnExchangeIsAnsweredWithinASecondOrDropped) {
         }
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
         EXPECT_EQ(f->IsUnloaded(), c.unloads);
-        EXPECT_TRUE(dialogs.MessageTexts().filter("Leave now").isEmpty()) << dialogs.MessageTexts().join('|').toStdString();
+        EXPECT_EQ(dialogs.MessageTexts().filter("Leave now").size(), c.transfer ? 1 : 0)
+            << dialogs.MessageTexts().join('|').toStdString();
+        drive.transferRunning = false;
         f.reset();
         dialogs::SetSessionEnding(false);
         TestRunning = FormUnloading = Exiting = false;

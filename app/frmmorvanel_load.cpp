@@ -542,6 +542,8 @@ bool frmMorvanel::MayLeave() {
         dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
     asking_ = false;
     leaveConfirmed_ = answer == dialogs::vbYes;
+    // A transfer stops before its next parameter, whatever comes before the unload.
+    if (leaveConfirmed_ && ports_.drive->TransferRunning()) ports_.drive->LeaveDuringTransfer();
     // The motor stops now, through the stop sequence; the save questions come while it runs down.
     if (leaveConfirmed_ && testUnderWay && Drive && Drive->DriveConnected()) ports_.runs->StopForLeaving();
     return leaveConfirmed_;
@@ -550,8 +552,9 @@ bool frmMorvanel::MayLeave() {
 // The stop that Yes began goes on through its sequence: the test ends as a Stop would end it.
 void frmMorvanel::LeaveRefused() { leaveConfirmed_ = false; }
 
-void frmMorvanel::EndSession() {
+void frmMorvanel::EndSession(bool logOff) {
     sessionEnding_ = true;
+    logOff_ = logOff_ || logOff;
     dialogs::SetSessionEnding(true);
     CloseWhenNoBoxIsOpen();
 }
@@ -616,7 +619,7 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
             return;
         }
         unloaded_ = true;
-        Form_QueryUnload(sessionEnding_);
+        Form_QueryUnload(sessionEnding_ && logOff_);
         Form_Unload();
         emit Unloaded();
     }
@@ -634,7 +637,10 @@ void frmMorvanel::DeferCloseAfterExchange() {
         // that now blocks the window (as the window system drops a close to a blocked window), drops
         // it. A leave already decided (the session's end, Exit, Yes) always goes on.
         const bool decided = leaveDecided_ || sessionEnding_ || FormUnloading || leaveConfirmed_;
-        const bool stale = common::TickCount() - closeCameAt_ > kDeferredCloseMs || common::ModalOpen() ||
+        // A transfer's exchanges follow one another: its close is answered between two parameters,
+        // however long the one in flight took.
+        const bool transfer = ports_.drive && ports_.drive->TransferRunning();
+        const bool stale = (!transfer && common::TickCount() - closeCameAt_ > kDeferredCloseMs) || common::ModalOpen() ||
                            QApplication::activeModalWidget();
         if (decided || !stale) close();
         if (!closeDeferred_) closeCameAt_ = -1;
@@ -656,17 +662,21 @@ void frmMorvanel::RunNextBoot(const QString& appName, const QString& cmdLine, bo
     RegEditCtl->setWriteRegistry(true);
 }
 
+namespace {
+// A step of the shut-down: every step runs even when an earlier one fails.
+void Attempt(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (...) {
+    }
+}
+}  // namespace
+
 void frmMorvanel::Form_Unload() {
     const common::Operation inHand(common::OperationKind::Unload);
     FormUnloading = true;
     common::BeginUnload();
-    // Every step runs even when an earlier one fails.
-    auto attempt = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (...) {
-        }
-    };
+    auto attempt = Attempt;
     attempt([this] {
         // The measure the load restores: the inner area in its normal (not maximised) state.
         const QRect g = normalGeometry().isValid() ? normalGeometry() : geometry();
@@ -684,6 +694,11 @@ void frmMorvanel::Form_Unload() {
         ports_.runs->UnloadToolWindows();
         ports_.db->UnloadWindows();
     });
+    ReleaseAndSave();
+}
+
+void frmMorvanel::ReleaseAndSave() {
+    auto attempt = Attempt;
     // Only values that were read go back; the window geometry always.
     attempt([this] {
         if (registryRead_) WriteRegistryInfo(*RegEditCtl);
@@ -696,22 +711,49 @@ void frmMorvanel::Form_Unload() {
     // The alarm outputs go off with the screen that times them; the oil pump stays as the run holds it.
     attempt([] { basAnalogDriver::SwitchAlarmOutputsOff(); });
     attempt([] { basAnalogDriver::CloseAnalogDrivers(); });
-    attempt([this] {
-        if (!Drive) return;
-        bool connected = true;
-        try {
-            connected = Drive->DriveConnected();
-        } catch (...) {
-        }
-        if (!connected) return;
-        // A motor that was commanded is stopped before the line is closed (the drive control closes
-        // it only once its stop is on the line), and nothing is commanded after that stop; the
-        // outputs stay as they are, so the oil pump keeps running while the motor slows. The stop
-        // sequence sends it and tells a stop the drive does not confirm.
-        ports_.runs->LastStop(TestRunning || DriveCommanded || (LoadCompleted && !TestStopped));
-        Drive->CloseSerialPort();
-    });
+    attempt([this] { lastStopConfirmed_ = LastStopAndClose(); });
     attempt([this] { SaveAllDataFiles(); });
+}
+
+bool frmMorvanel::MotorMayTurn() const { return TestRunning || DriveCommanded || (LoadCompleted && !TestStopped); }
+
+bool frmMorvanel::LastStopAndClose() {
+    if (!Drive) return true;
+    bool connected = true;
+    try {
+        connected = Drive->DriveConnected();
+    } catch (...) {
+    }
+    if (!connected) return true;
+    // A motor that was commanded is stopped before the line is closed (the drive control closes
+    // it only once its stop is on the line), and nothing is commanded after that stop; the
+    // outputs stay as they are, so the oil pump keeps running while the motor slows. The stop
+    // sequence sends it and tells a stop the drive does not confirm.
+    const bool confirmed = ports_.runs->LastStop(MotorMayTurn());
+    Drive->CloseSerialPort();
+    return confirmed;
+}
+
+void frmMorvanel::EndWithoutDisplay() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    // Nothing that needs the window system: no event is pumped (a pump would run the broken
+    // connection again) and no box shows; the windows are left as they stand.
+    common::EndEventPumps();
+    common::RefuseModals(true);
+    sessionEnding_ = true;
+    FormUnloading = true;
+    const bool turning = MotorMayTurn();
+    // The exchange or stop pass the end came in never returns: the line is free for the last stop.
+    if (Drive) Attempt([this] { Drive->ReleaseLine(); });
+    common::BeginUnload();
+    ReleaseAndSave();
+    // Nobody saw the end: the next start tells it (an unconfirmed stop keeps its own record).
+    if (turning && lastStopConfirmed_)
+        core::KeepUntold(QStringLiteral("Display"),
+                         QStringLiteral("The program ended during a test because its display went away (the X server "
+                                        "ended); the stop command was sent and the drive confirmed it.") +
+                             QStringLiteral("\r\n") + QStringLiteral("The test was not stored."));
 }
 
 void frmMorvanel::SaveAllDataFiles() {

@@ -22,9 +22,12 @@
 #include <QTimer>
 #include <QSocketNotifier>
 #include <QSysInfo>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
 #include <sys/socket.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -51,9 +54,42 @@ void OnShutdownSignal(int signal) {
     [[maybe_unused]] ssize_t n = ::write(g_sigFd[1], &b, 1);
 }
 
-// The signal kept for the end of the start-up when another comes: the end of the session (SIGTERM)
-// outranks a close (SIGINT), so that its shut-down, run-once entry included, is not lost.
-int PendingShutdownSignal(int pending, int signal) { return pending == SIGTERM ? SIGTERM : signal; }
+// The signal kept for the end of the start-up when another comes: an end (SIGTERM, SIGHUP, SIGQUIT)
+// outranks a close (SIGINT), and the session's end (SIGTERM) every other, so that its shut-down,
+// run-once entry included, is not lost.
+int PendingShutdownSignal(int pending, int signal) {
+    if (pending == SIGTERM || (pending != 0 && signal == SIGINT)) return pending;
+    return signal;
+}
+
+// The window system went away: Qt's xcb plugin says so ("The X11 connection broke ...", from its
+// event dispatch and from Xlib's I/O error handler) and then calls exit(1), never returning to the
+// event loop. The window's end without a display runs at that word, once; the exit handler runs it
+// for any other exit that leaves the window loaded.
+QtMessageHandler g_qtHandler = nullptr;
+bool g_endedWithoutDisplay = false;
+
+void EndWithoutDisplay() {
+    if (std::exchange(g_endedWithoutDisplay, true)) return;
+    if (frmMorvanel* f = Main_(); f && !f->IsUnloaded()) f->EndWithoutDisplay();
+}
+
+void WatchQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (g_qtHandler) g_qtHandler(type, context, message);
+    else std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (message.startsWith(QLatin1String("The X11 connection broke")) &&
+        QThread::currentThread() == qApp->thread())
+        EndWithoutDisplay();
+}
+
+void WatchDisplayLoss() {
+    static bool installed = false;
+    if (std::exchange(installed, true)) return;
+    g_qtHandler = qInstallMessageHandler(WatchQtMessages);
+    // Registered once the window has loaded: what the last stop uses was made before, so it is
+    // destroyed after this handler has run.
+    std::atexit(EndWithoutDisplay);
+}
 
 void ShowSplashWindow() {
     if (!Splash()) {
@@ -77,20 +113,21 @@ void ParseCommandLine(const QString& commandLine, bool& showSplash, int16_t& deb
 
 void WatchShutdownSignals(std::function<void(int)> onSignal) {
     SignalHandler() = std::move(onSignal);
-    if (g_sigFd[0] >= 0) return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) != 0) return;
-    auto* notifier = new QSocketNotifier(g_sigFd[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char b = 0;
-        if (::read(g_sigFd[0], &b, 1) != 1) return;
-        if (SignalHandler()) SignalHandler()(static_cast<unsigned char>(b));
-    });
+    if (g_sigFd[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) != 0) return;
+        auto* notifier = new QSocketNotifier(g_sigFd[0], QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+            char b = 0;
+            if (::read(g_sigFd[0], &b, 1) != 1) return;
+            if (SignalHandler()) SignalHandler()(static_cast<unsigned char>(b));
+        });
+    }
+    // Taken again at every call: a signal's disposition reset meanwhile is the handler's once more.
     struct sigaction sa {};
     sa.sa_handler = OnShutdownSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    for (int signal : kShutdownSignals) sigaction(signal, &sa, nullptr);
 }
 
 namespace {
@@ -186,8 +223,9 @@ int Main(const QString& commandLine) {
     common::RemoveStaleWorkingCopiesUnder({AppPath, QFileInfo(registry::Store::DefaultPath()).absolutePath()});
 
     // SIGTERM is the end of the user's session: open boxes end, nothing is asked, the run-once entry,
-    // then the normal unload. SIGINT (Ctrl+C) ends the open boxes with their Esc answers and closes the
-    // window as its close box does. A signal that comes before the main window
+    // then the normal unload. SIGHUP (the terminal the program was started from closed) and SIGQUIT
+    // end it the same way, without the run-once entry. SIGINT (Ctrl+C) ends the open boxes with their
+    // Esc answers and closes the window as its close box does. A signal that comes before the main window
     // is up (or while it loads) is kept until the load has ended, so the shut-down runs in full; either
     // signal then also ends the start-up's message boxes, so the load cannot wait on one.
     static int pendingSignal = 0;
@@ -202,8 +240,8 @@ int Main(const QString& commandLine) {
             dialogs::SetSessionEnding(true);
             return;
         }
-        if (signal == SIGTERM) f->EndSession();
-        else f->Interrupt();
+        if (signal == SIGINT) f->Interrupt();
+        else f->EndSession(signal == SIGTERM);
     };
     WatchShutdownSignals(shutDown);
 
@@ -228,6 +266,8 @@ int Main(const QString& commandLine) {
     // Showing a window loads it and then shows it, also when its load handler ended early.
     if (Main_()) main->show();
     windowUp = true;
+    g_endedWithoutDisplay = false;
+    WatchDisplayLoss();
     if (pendingSignal && Main_()) shutDown(pendingSignal);
 
     if (ShowSplash && Main_() && !main->IsUnloaded()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's entry: single instance per data folder, command line, splash, the main window.
 #include <QString>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 
@@ -28,8 +29,10 @@ bool DiskFull(const QString& folder);
 // a lock that cannot be made at all (a read-only or missing folder) is reported and gives exit code 1.
 bool CheckSingleInstance(QLockFile& lock, const QString& folder, int& exitCode);
 
-// SIGTERM and SIGINT reach onSignal (with the signal's number) from the event loop, never inside the
-// signal handler. A later call replaces the function.
+// The signals that end the program: each reaches the one stop through the window.
+inline constexpr int kShutdownSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// Each of kShutdownSignals reaches onSignal (with the signal's number) from the event loop, never
+// inside the signal handler. A later call replaces the function.
 void WatchShutdownSignals(std::function<void(int)> onSignal);
 
 // Closes the splash window early (before a critical message box at start-up).

@@ -307,15 +307,17 @@ TEST(StartUp, AnOldLockNamingNoProcessIsNoOtherCopy) {
     }
 }
 
-TEST(StartUp, CtrlCAndTerminationReachTheEventLoop) {
+// Every signal that ends the program (Ctrl+C, the session's end, the terminal closed, Ctrl+\) reaches
+// the event loop, where the window stops the motor through the one stop, instead of ending the
+// process where it stands.
+TEST(StartUp, EverySignalThatEndsTheProgramReachesTheEventLoop) {
     QList<int> received;
     basMorvanel::WatchShutdownSignals([&received](int signal) { received.append(signal); });
     const auto unwatch = qScopeGuard([] {
         basMorvanel::WatchShutdownSignals({});
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        for (int signal : basMorvanel::kShutdownSignals) std::signal(signal, SIG_DFL);
     });
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         received.clear();
         ASSERT_EQ(::raise(signal), 0);
         QElapsedTimer waited;

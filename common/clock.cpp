@@ -142,8 +142,18 @@ Clock& CurrentClock() {
 qint64 TickCount() { return CurrentClock().NowMs(); }
 void SetClock(Clock* clock) { ClockSlot() = clock; }
 
+namespace {
+bool& PumpsEnded() {
+    static bool ended = false;
+    return ended;
+}
+}  // namespace
+
+void EndEventPumps() { PumpsEnded() = true; }
+bool EventPumpsEnded() { return PumpsEnded(); }
+
 void DoEvents() {
-    if (!QCoreApplication::instance()) return;
+    if (!QCoreApplication::instance() || PumpsEnded()) return;
     // A pump is a wait: what would end the caller's world, or start work, waits until it returned.
     const WaitScope onStack;
     QCoreApplication::processEvents(WaitEventFlags());

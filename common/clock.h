@@ -27,6 +27,10 @@ Clock& CurrentClock();
 
 // Processes pending window events once (DoEvents), counted as a wait on the stack.
 void DoEvents();
+// The window system is gone and the program ends on its way out: from now on no wait pumps events
+// (a pump would run the window system's connection again); waits only let the clock run.
+void EndEventPumps();
+bool EventPumpsEnded();
 
 // While one lives (a drive exchange, a board read), the clicks, keys and shortcuts that come during
 // its waits are kept and handed out in order once the hold ends, and a stop gesture among them is

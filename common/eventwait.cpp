@@ -14,7 +14,8 @@ Clock*& ClockSlot();
 namespace {
 
 bool CanSleepInEventLoop() {
-    return ClockSlot() == nullptr && QCoreApplication::instance() && QAbstractEventDispatcher::instance();
+    return ClockSlot() == nullptr && QCoreApplication::instance() && QAbstractEventDispatcher::instance() &&
+           !EventPumpsEnded();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "drive/driveparameters.h"
 #include "drive/speedscale.h"
 
+#include "common/clock.h"
+#include "common/heldinput.h"
 #include "common/operation.h"
 #include "common/vberror.h"
 #include "common/vbtext.h"
@@ -47,19 +49,24 @@ int& RunningTransfers() {
 // Marks a transfer as running; a second one finds the flag set and is refused.
 class BusyGuard {
 public:
-    explicit BusyGuard(bool& flag) : flag_(flag) {
-        flag_ = true;
-        ++RunningTransfers();
-    }
-    ~BusyGuard() {
-        flag_ = false;
-        --RunningTransfers();
-    }
+    explicit BusyGuard(bool& flag) : running_(flag) {}
     BusyGuard(const BusyGuard&) = delete;
     BusyGuard& operator=(const BusyGuard&) = delete;
 
 private:
-    bool& flag_;
+    // Counted before the operation is in hand and after it has ended: what the bar shows as the
+    // operation begins (Exit, which asks during a transfer) finds the transfer running.
+    struct Running {
+        explicit Running(bool& f) : flag(f) {
+            flag = true;
+            ++RunningTransfers();
+        }
+        ~Running() {
+            flag = false;
+            --RunningTransfers();
+        }
+        bool& flag;
+    } running_;
     const common::Operation inHand_{common::OperationKind::Transfer};
 };
 
@@ -107,15 +114,32 @@ bool& ExitAskedFlag() {
 namespace {
 // The record a download keeps in the data folder while it runs.
 const QString kDownloadRecord = QStringLiteral("Download");
+
+bool& LeaveFlag() {
+    static bool leaving = false;
+    return leaving;
+}
+
+// Input kept during the exchanges (the bar's Exit, a close that waits for the line, a stop gesture)
+// reaches the window between two parameters, when no exchange holds the line: a leave asked for is
+// answered there, not after the transfer. The input gate lets through only what may act now.
+void HandOutKeptInput() {
+    common::DoEvents();
+    for (int i = 0; i < 8 && common::KeptInputCount() > 0; ++i) common::DoEvents();
+}
 }  // namespace
 
 void DriveTransfer::ExitAsked() {
     if (AnyRunning()) ExitAskedFlag() = true;
 }
 
-// The operator chose to leave the program during the transfer (after its question): nothing more
-// is moved or reported.
-bool DriveTransfer::Abandoned() { return basMorvanel::FormUnloading; }
+void DriveTransfer::Leave() {
+    if (AnyRunning()) LeaveFlag() = true;
+}
+
+// The operator chose to leave the program during the transfer (after its question), or the program
+// unloads: nothing more is moved or reported.
+bool DriveTransfer::Abandoned() { return basMorvanel::FormUnloading || LeaveFlag(); }
 
 DriveTransfer::DriveTransfer(DriveLink& link, Hooks hooks, SpeedScale* scale)
     : link_(link), hooks_(std::move(hooks)), scale_(scale) {}
@@ -151,6 +175,7 @@ frmSplashMessage* DriveTransfer::ProgressWindow() const { return progress_.data(
 
 void DriveTransfer::BeginProgress(int total) {
     ExitAskedFlag() = false;  // of an earlier command
+    LeaveFlag() = false;      // a leave that did not happen (a save failed)
     if (progress_) progress_->close();
     total_ = total;
     good_ = 0;
@@ -248,12 +273,15 @@ void DriveTransfer::DownloadGroup(int group) {
     int done = 0;
     ShowGroupProgress(true, group, done, static_cast<int>(rows.size()));
     for (int row : rows) {
+        HandOutKeptInput();
         if (Abandoned()) return;
         const Sent sent = SendOne(row);
         if (sent == Sent::Written) {
             ++good_;
             unwritten_.removeOne(KeyText(row));
             basMorvanel::DriveParamsNotRead.removeAll(row);  // the drive holds the page's value now
+            // The record says what is written up to this parameter, whenever the program ends.
+            KeepDownloadRecord(false);
         } else {
             writeOK_ = false;
         }
@@ -271,6 +299,7 @@ void DriveTransfer::UploadGroup(int group) {
     int done = 0;
     ShowGroupProgress(false, group, done, static_cast<int>(rows.size()));
     for (int row : rows) {
+        HandOutKeptInput();
         if (Abandoned()) return;
         link_.SetParameter(NumberText(kDriveParameterTable[row].number));
         const QString text = Exchange(false);

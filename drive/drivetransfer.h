@@ -70,6 +70,9 @@ public:
     // the progress window says at its next parameter that the Exit was seen. Only sets a flag.
     static void ExitAsked();
     static inline const QString kExitAskedText = QStringLiteral("Exit asked: please wait...");
+    // The operator chose to leave the program during the transfer (Yes to its question): nothing more
+    // is moved or reported; the download's record stays for the next start.
+    static void Leave();
     // The progress window of the last command; it stays a few seconds after the command with its
     // outcome, and a click closes it. nullptr once closed.
     frmSplashMessage* ProgressWindow() const;

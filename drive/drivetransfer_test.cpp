@@ -556,6 +556,73 @@ TEST_F(DriveTransferTest, ADownloadCutShortByTheProgramsEndIsKeptForTheNextStart
     AppPath.clear();
 }
 
+// The record is current to the last parameter written: a kill (or a lost display) at any parameter
+// leaves it naming exactly those the drive confirmed before, and none of them as not written.
+TEST_F(DriveTransferTest, TheDownloadRecordIsCurrentToTheLastParameterWritten) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AppPath = data.path();
+    DriveTransfer t = Transfer();
+    link.log.clear();
+    int reads = 0;
+    QStringList wrong;
+    // Three parameters are read back with another value: they stay among those not written.
+    QSet<QString> refused;
+    for (int row : {10, 80, 150}) refused << drive::NumberText(drive::kDriveParameterTable[row].number);
+    for (const QString& number : refused) link.readOverride[number] = QStringLiteral("-7");
+    link.duringRead = [&](const QString& number) {
+        ++reads;
+        int written = 0;
+        for (const QString& before : Writes(link.log).mid(0, reads - 1)) written += refused.contains(before) ? 0 : 1;
+        const QString kept = core::KeptUntold(QStringLiteral("Download"));
+        if (!kept.contains(QStringLiteral("\r\n%1 of 176 written; not written: ").arg(written)))
+            wrong << QStringLiteral("at %1 (%2 written before): %3").arg(number).arg(written).arg(kept);
+    };
+    t.DownloadAllGroupParameters();
+    link.duringRead = nullptr;
+    link.readOverride.clear();
+    EXPECT_EQ(reads, 176);
+    EXPECT_EQ(t.Written(), 173);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.mid(0, 3).join('\n').toStdString();
+    core::DropUntold(QStringLiteral("Download"));
+    AppPath.clear();
+}
+
+// The session's end that comes while a download runs (its close waits for the exchange) shows no box:
+// a download that then ends with parameters not written keeps its record for the next start; one
+// that wrote every parameter keeps none.
+TEST_F(DriveTransferTest, ADownloadFailingAsTheSessionEndsKeepsItsRecord) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AppPath = data.path();
+    for (const bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "parameters not written" : "every parameter written");
+        DriveTransfer t = Transfer();
+        link.log.clear();
+        boxes.Clear();
+        int reads = 0;
+        link.duringRead = [&](const QString&) {
+            if (++reads == 40) dialogs::SetSessionEnding(true);
+            if (failing && reads == 60) link.silent = true;
+        };
+        t.DownloadAllGroupParameters();
+        link.duringRead = nullptr;
+        link.silent = false;
+        dialogs::SetSessionEnding(false);
+        const QString kept = core::KeptUntold(QStringLiteral("Download"));
+        core::DropUntold(QStringLiteral("Download"));
+        EXPECT_TRUE(boxes.MessageTexts().filter("Error Writing").isEmpty()) << "a box at the session's end";
+        if (!failing) {
+            EXPECT_TRUE(kept.isEmpty()) << kept.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(kept.startsWith("The program ended during a download of the drive's parameters")) << kept.toStdString();
+        EXPECT_TRUE(kept.contains(QStringLiteral("%1 of 176 written").arg(t.Written()))) << kept.toStdString();
+        EXPECT_EQ(t.Written(), 59);
+    }
+    AppPath.clear();
+}
+
 // Seeded runs: Download All Groups with the line cut and given back at random parameters, and the
 // program's end (the close box's Yes, or the session's end where no box shows) at a random one, or
 // none. Whatever happens, a download that did not write every parameter is told: by its box, or by

@@ -48,7 +48,7 @@ using namespace basMorvanel;
 
 namespace {
 
-enum Menu { kUploadAll = 10, kUploadGroup = 9, kDownloadGroup = 12, kFeedbackOn = 15 };
+enum Menu { kUploadAll = 10, kUploadGroup = 9, kDownloadGroup = 12, kDownloadAll = 13, kFeedbackOn = 15 };
 
 enum class Op { UploadGroup, DownloadGroup, FeedbackOn, ManualTest };
 enum class Way { BarItem, Start, PageMenu, StopEnd, KeptClose };
@@ -251,6 +251,27 @@ INSTANTIATE_TEST_SUITE_P(
         return n.toStdString();
     });
 
+// The program on the rig with the drive page shown; nullptr (and a failure) when it does not come up.
+drivepage::DrivePage* StartOnTheDrivePage(TestRunRig& rig) {
+    QString error;
+    const bool started = rig.Start(&error);
+    EXPECT_TRUE(started) << error.toStdString();
+    if (!started) return nullptr;
+    auto* page = dynamic_cast<drivepage::DrivePage*>(rig.Window().Ports().drivePage);
+    EXPECT_NE(page, nullptr);
+    rig.Click(QStringLiteral("Drive"));
+    return page;
+}
+
+// Signals are taken back by the process's defaults at the end of a test that watched them.
+struct SignalsWatched {
+    ~SignalsWatched() {
+        basMorvanel::WatchShutdownSignals({});
+        for (int signal : basMorvanel::kShutdownSignals) std::signal(signal, SIG_DFL);
+        dialogs::SetSessionEnding(false);
+    }
+};
+
 // The end of the session (SIGTERM) and the close box answered Yes during Upload All: the transfer
 // gives up, the program ends within 5 s, and nothing is done to the page after the unload.
 class LeavingDuringUploadAll : public ::testing::TestWithParam<bool> {};
@@ -258,12 +279,9 @@ class LeavingDuringUploadAll : public ::testing::TestWithParam<bool> {};
 TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
     const bool sessionEnd = GetParam();
     TestRunRig rig;
-    QString error;
-    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    frmMorvanel& w = rig.Window();
-    auto* page = dynamic_cast<drivepage::DrivePage*>(w.Ports().drivePage);
+    auto* page = StartOnTheDrivePage(rig);
     ASSERT_NE(page, nullptr);
-    rig.Click(QStringLiteral("Drive"));
+    frmMorvanel& w = rig.Window();
     const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
     bool unloaded = false;
     bool workAtUnload = true;
@@ -276,14 +294,7 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
     basMorvanel::WatchShutdownSignals([&w](int signal) {
         if (signal == SIGTERM) w.EndSession();
     });
-    struct Restore {
-        ~Restore() {
-            basMorvanel::WatchShutdownSignals({});
-            std::signal(SIGTERM, SIG_DFL);
-            std::signal(SIGINT, SIG_DFL);
-            dialogs::SetSessionEnding(false);
-        }
-    } restore;
+    const SignalsWatched restore;
     if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave the drive partly written
     const int from = Received(log).lines;
     QElapsedTimer sinceLeave;
@@ -310,6 +321,93 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingDuringUploadAll, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SessionEnd" : "CloseBoxYes"; });
+
+// Yes to leaving during Download All Groups, by the bar's Exit, the close box or SIGHUP (no
+// question), with the line working or cut just before: the download stops at the next parameter (no
+// telegram of a later one reaches the line), the program ends, and its record names how many were
+// written for the next start.
+enum class LeaveBy { Exit, CloseBox, Hangup };
+struct LeavingCase {
+    LeaveBy by;
+    bool cut;
+};
+
+class LeavingDuringDownloadAll : public ::testing::TestWithParam<LeavingCase> {};
+
+// The parameters whose telegrams (writes and reads, sent or swallowed by a cut line) the rig's log
+// holds from line `from` on, in order of their first telegram.
+QList<int> ParametersOnTheLine(const QString& logFile, int from) {
+    QList<int> numbers;
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly)) return numbers;
+    int line = 0;
+    while (!log.atEnd()) {
+        const QList<QByteArray> f = log.readLine().simplified().split(' ');
+        if (line++ < from || f.size() != 18 || (f.at(1) != "RX" && f.at(1) != "CUT")) continue;
+        const int number = (f.at(5).toInt(nullptr, 16) << 8 | f.at(6).toInt(nullptr, 16)) & 0x7FF;
+        if (!numbers.contains(number)) numbers << number;
+    }
+    return numbers;
+}
+
+TEST_P(LeavingDuringDownloadAll, StopsAtTheNextParameterEndsAndKeepsItsRecord) {
+    const LeavingCase c = GetParam();
+    TestRunRig rig;
+    auto* page = StartOnTheDrivePage(rig);
+    ASSERT_NE(page, nullptr);
+    frmMorvanel& w = rig.Window();
+    const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
+    bool unloaded = false;
+    QObject::connect(&w, &frmMorvanel::Unloaded, [&] { unloaded = true; });
+    basMorvanel::WatchShutdownSignals([&w](int signal) {
+        if (signal != SIGINT) w.EndSession(signal == SIGTERM);
+    });
+    const SignalsWatched restore;
+    const int from = Received(log).lines;
+    int leftAt = -1;  // the log's line when the operator's leave was decided
+    bool asked = false;
+    QTimer leaver;
+    QObject::connect(&leaver, &QTimer::timeout, [&] {
+        // The answer given, the leave is decided: from here on only the parameter in flight may go.
+        if (asked && leftAt < 0 && !rig.Dialogs().MessageTexts().filter(QStringLiteral("partly written")).isEmpty())
+            leftAt = Received(log).lines;
+        if (asked || !basMorvanelSerial::ExchangeInProgress() || Received(log, from).writes.size() < 20) return;
+        asked = true;
+        if (c.cut) rig.Rig().Model().SetFaults([] { rigsim::Faults f; f.lineCut = true; return f; }());
+        rig.Dialogs().QueueAnswer(dialogs::vbYes);
+        switch (c.by) {
+            case LeaveBy::Exit: rig.Click(QStringLiteral("Exit")); break;
+            case LeaveBy::CloseBox: QCoreApplication::postEvent(w.windowHandle(), new QCloseEvent); break;
+            case LeaveBy::Hangup:
+                leftAt = Received(log).lines;
+                ::raise(SIGHUP);
+                break;
+        }
+    });
+    leaver.start(2);
+    page->mnuDriveInfoFile[kDownloadAll]->trigger();
+    const bool ended = rig.WaitFor([&] { return unloaded; }, 60000);
+    leaver.stop();
+    ASSERT_GE(leftAt, 0) << "never left inside the download";
+    EXPECT_TRUE(ended) << "the program stayed after the leave";
+    // The parameter in flight (its write and read-back), and no other.
+    const QList<int> after = ParametersOnTheLine(log, leftAt);
+    EXPECT_LE(after.size(), 1) << "the download went on after the leave: " << after.size() << " parameters";
+    QFile record(rig.DataPath(QStringLiteral("Untold Download.txt")));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly)) << "no record for the next start";
+    const QString kept = QString::fromUtf8(record.readAll());
+    EXPECT_TRUE(kept.contains(QRegularExpression(QStringLiteral("\\d+ of 176 written; not written: ")))) << kept.toStdString();
+    EXPECT_FALSE(kept.contains(QLatin1String(" 176 of 176"))) << kept.toStdString();
+}
+
+std::string LeavingName(const ::testing::TestParamInfo<LeavingCase>& info) {
+    const char* by[] = {"ExitYes", "CloseBoxYes", "Sighup"};
+    return std::string(by[static_cast<int>(info.param.by)]) + (info.param.cut ? "LineCut" : "");
+}
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingDuringDownloadAll,
+                         ::testing::Values(LeavingCase{LeaveBy::Exit, false}, LeavingCase{LeaveBy::Exit, true},
+                                           LeavingCase{LeaveBy::CloseBox, true}, LeavingCase{LeaveBy::Hangup, false}),
+                         LeavingName);
 
 // ---- Every input target against every operation kind ---------------------------------------------
 //

@@ -1,7 +1,8 @@
-// The operator's Esc, Stop click, Space on a focused Stop, close box and the session's end (SIGTERM)
-// as real window-system input to the whole program on the simulated rig, during a manual test, at
-// random moments (half of them inside a read of the motor speed): each puts the stop command on the
-// line, the motor comes to rest, and the close box and SIGTERM end the program. The tool box's close
+// The operator's Esc, Stop click, Space on a focused Stop, close box, the session's end (SIGTERM),
+// SIGHUP, SIGQUIT and the X server going away, as real window-system input to the whole program on
+// the simulated rig, during a manual test, at random moments (half of them inside a read of the
+// motor speed): each puts the stop command on the line, the motor comes to rest, and the close box,
+// the signals and the lost display end the program. The tool box's close
 // box leaves the box and its Stop; a click on Next followed at once by pointer motion inside the
 // longest hold still commands the step. The bound of 5 s is far above the aim, so a
 // slow machine cannot fail it: the fault it catches is input that waits for some later event. The
@@ -79,6 +80,14 @@ void EndingTrials(OperatorSession::Input input, int trials, unsigned seed) {
         ASSERT_GE(o.stopMs, 0) << "no stop command within " << kBoundMs << " ms\n" << s.Diagnostics().toStdString();
         EXPECT_TRUE(o.ended) << s.Diagnostics().toStdString();
         EXPECT_TRUE(o.atRest);
+        // The end that nobody saw is told at the next start; the others told nothing (the drive confirmed).
+        if (input == OperatorSession::Input::DisplayLost) {
+            EXPECT_EQ(o.exitCode, 1);
+            EXPECT_EQ(o.kept.filter("because its display went away").size(), 1) << o.kept.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(o.exitCode, 0);
+            EXPECT_TRUE(o.kept.isEmpty()) << o.kept.join('\n').toStdString();
+        }
         delays.push_back(o.stopMs);
     }
     std::printf("%s: stop %s; question %s\n", OperatorSession::Name(input), Figures(delays).toLocal8Bit().constData(),
@@ -100,7 +109,7 @@ class OperatorInput : public ::testing::TestWithParam<Trials> {};
 
 TEST_P(OperatorInput, PutsTheStopOnTheLineAndBringsTheMotorToRest) {
     const Trials& t = GetParam();
-    if (t.input == OperatorSession::Input::CloseBox || t.input == OperatorSession::Input::Terminate)
+    if (OperatorSession::Ends(t.input))
         EndingTrials(t.input, t.count, t.seed);
     else
         StopTrials(t.input, t.windowManager, t.count, t.seed, t.silentReads);
@@ -108,7 +117,8 @@ TEST_P(OperatorInput, PutsTheStopOnTheLineAndBringsTheMotorToRest) {
 
 using In = OperatorSession::Input;
 std::string TrialsName(const ::testing::TestParamInfo<Trials>& info) {
-    const char* inputs[] = {"Esc", "StopClick", "CloseBox", "Sigterm", "SpaceOnStop", "ToolBoxClose", "NextThenMove"};
+    const char* inputs[] = {"Esc",          "StopClick", "CloseBox", "Sigterm", "SpaceOnStop", "ToolBoxClose",
+                            "NextThenMove", "Sighup",    "Sigquit",  "DisplayLost"};
     return std::string(inputs[static_cast<int>(info.param.input)]) + (info.param.windowManager ? "WithWindowManager" : "") +
            (info.param.silentReads ? "SilentReads" : "") + "Seed" + std::to_string(info.param.seed);
 }
@@ -125,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(CloseBox, OperatorInput,
                          TrialsName);
 INSTANTIATE_TEST_SUITE_P(Sigterm, OperatorInput,
                          ::testing::Values(Trials{In::Terminate, false, 2, 11}, Trials{In::Terminate, false, 2, 12}),
+                         TrialsName);
+// Every other signal that ends the program, and the X server going away under it: the same one stop.
+INSTANTIATE_TEST_SUITE_P(OtherEnds, OperatorInput,
+                         ::testing::Values(Trials{In::Hangup, false, 2, 17}, Trials{In::Quit, false, 1, 18},
+                                           Trials{In::DisplayLost, false, 2, 19}),
                          TrialsName);
 INSTANTIATE_TEST_SUITE_P(SilentReads, OperatorInput,
                          ::testing::Values(Trials{In::Escape, false, 4, 13, true}, Trials{In::StopButton, false, 4, 14, true},
@@ -345,4 +360,33 @@ TEST(OperatorInputCutLine, TheEndOfTheStepsStopsUnderTheBox) {
     // The strip chart takes no points during a test (the collected steps are stored): the others.
     ExpectReadoutsShowTheSilence(s.SilentReadsTrial(4000), s, 4, "automatic test");
     ExpectCutLineOutcome(s.CutLineTrial(OperatorSession::StopBy::StepsEnd, 6000, 3450), s, "the end of the steps");
+}
+
+// Yes to leaving during Download All Groups by real input, the line working or cut just before, and
+// SIGHUP (which asks nothing): the download stops at the next parameter (no telegram of a later one
+// reaches the line, cut or not), the program ends, and the next start is left what was written.
+TEST(OperatorInputLeaving, YesDuringDownloadAllStopsAtTheNextParameterAndEnds) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    using By = OperatorSession::LeaveBy;
+    struct Case {
+        By by;
+        bool cut;
+        const char* what;
+    };
+    for (const Case& c : {Case{By::Exit, false, "Exit, Yes"}, Case{By::Exit, true, "Exit, Yes, line cut"},
+                          Case{By::CloseBox, true, "close box, Yes, line cut"}, Case{By::Hangup, false, "SIGHUP"}}) {
+        SCOPED_TRACE(c.what);
+        OperatorSession s(false);
+        ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+        const OperatorSession::LeaveOutcome o = s.LeaveDuringDownloadAll(c.by, c.cut, &why);
+        ASSERT_TRUE(o.underWay) << why.toStdString();
+        EXPECT_TRUE(o.ended) << "the program stayed after the leave\n" << s.Diagnostics().toStdString();
+        // After Exit's Yes (given between two parameters) none; after the close box's (which may be
+        // asked with a parameter in flight) or the signal, the one in flight at most.
+        EXPECT_LE(o.parametersAfter, c.by == By::Exit ? 0 : 1) << "the download went on after the leave:\n"
+                                                                   << o.linesAfter.join('\n').toStdString();
+        EXPECT_TRUE(o.kept.contains(QLatin1String(" of 176 written; not written: "))) << o.kept.toStdString();
+        EXPECT_FALSE(o.kept.contains(QLatin1String("176 of 176"))) << o.kept.toStdString();
+    }
 }

@@ -4,6 +4,7 @@
 #include "common/xvfb_testing.h"
 #include "platform/dasshl32/rigshm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -70,8 +71,19 @@ const char* OperatorSession::Name(Input input) {
         case Input::SpaceOnStop: return "Space on Stop";
         case Input::ToolBoxClose: return "tool box close";
         case Input::NextThenMove: return "Next and move";
+        case Input::Hangup: return "SIGHUP";
+        case Input::Quit: return "SIGQUIT";
+        case Input::DisplayLost: return "X server lost";
     }
     return "";
+}
+
+bool OperatorSession::Ends(Input input) {
+    switch (input) {
+        case Input::CloseBox: case Input::Terminate: case Input::Hangup: case Input::Quit: case Input::DisplayLost:
+            return true;
+        default: return false;
+    }
 }
 
 OperatorSession::OperatorSession(bool windowManager) : withWm_(windowManager) { clock_.start(); }
@@ -244,6 +256,15 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
         }
         case Input::CloseBox: SendCloseMessage(window_); break;
         case Input::Terminate: run_.Terminate(); break;
+        case Input::Hangup:
+        case Input::Quit:
+            if (const qint64 pid = run_.ProcessId()) ::kill(static_cast<pid_t>(pid), input == Input::Hangup ? SIGHUP : SIGQUIT);
+            break;
+        case Input::DisplayLost:
+            // This side's own connection goes first: Xlib would end the test on a dead one.
+            CloseX();
+            xvfb_.kill();
+            break;
         case Input::SpaceOnStop: PressSpace(); break;
         case Input::ToolBoxClose: {
             // The close box does nothing during the test: the box and its Stop stay.
@@ -286,9 +307,12 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
         return false;
     };
     if (input == Input::CloseBox && Wait(leaveAsked, boundMs)) o.questionMs = clock_.elapsed() - t0;
-    if (input == Input::CloseBox || input == Input::Terminate) {
+    if (Ends(input)) {
         o.ended = run_.WaitForExit(30000);
+        if (o.ended) o.exitCode = run_.ExitCode();
         o.atRest = Wait([&] { return MotorRpm() < 1; }, 30000);
+        for (const QString& name : QDir(run_.Path(QString())).entryList({QStringLiteral("Untold *.txt")}, QDir::Files))
+            o.kept << QString::fromUtf8(run_.ReadFile(name));
     } else {
         o.atRest = Wait([&] { return !running_ && stopped_ && MotorRpm() < 1; }, 60000);
     }
@@ -625,6 +649,69 @@ OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveC
         if (i < last) ++o.speedsBeforeLast;
     }
     if (!o.ran) *why = QStringLiteral("the bar never came back: ") + Diagnostics();
+    return o;
+}
+
+OperatorSession::LeaveOutcome OperatorSession::LeaveDuringDownloadAll(LeaveBy by, bool cutLine, QString* why) {
+    LeaveOutcome o;
+    const QString list = QStringLiteral("frmMorvanel list_lvDrive");
+    if (!buttons_.contains(list)) {
+        if (!Click(QStringLiteral("frmMorvanel Drive")) || !Wait([&] { return buttons_.contains(list); }, 10000)) {
+            *why = QStringLiteral("no drive page: ") + Diagnostics();
+            return o;
+        }
+        Wait([] { return false; }, 300);
+    }
+    const int from = MenuCommandUnderWay(QStringLiteral("QMenu Download_All_Groups"), why);
+    if (from < 0) return o;
+    // A parameter telegram's number (sent, or swallowed by the cut line), 0 for another line.
+    const auto parameter = [](const QString& line) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        if (f.size() != 18 || (f.at(1) != QLatin1String("RX") && f.at(1) != QLatin1String("CUT"))) return 0;
+        return (f.at(5).toInt(nullptr, 16) << 8 | f.at(6).toInt(nullptr, 16)) & 0x7FF;
+    };
+    const auto writes = [&](int since) {
+        int n = 0;
+        for (int i = since; i < RigLines(); ++i) n += ParameterTask(rigLog_.at(i)) == 14;
+        return n;
+    };
+    if (!Wait([&] { return writes(from) >= 20; }, 30000)) {
+        *why = QStringLiteral("the download did not go on: ") + Diagnostics();
+        return o;
+    }
+    if (cutLine) ToggleRigLine();
+    const auto asked = [&] {
+        for (const QString& l : run_.DialogLog())
+            if (l.contains(QLatin1String("partly written"))) return true;
+        return false;
+    };
+    int decided = -1;
+    switch (by) {
+        case LeaveBy::Exit: ClickAt(seen_.value(QStringLiteral("frmMorvanel Exit"))); break;
+        case LeaveBy::CloseBox: SendCloseMessage(window_); break;
+        case LeaveBy::Hangup:
+            decided = RigLines();
+            if (const qint64 pid = run_.ProcessId()) ::kill(static_cast<pid_t>(pid), SIGHUP);
+            break;
+    }
+    // The script answers Yes at once: the leave is decided when the question shows in its log.
+    if (decided < 0 && Wait(asked, 20000)) decided = RigLines();
+    if (decided < 0) {
+        *why = QStringLiteral("no question to leave: ") + Diagnostics();
+        return o;
+    }
+    o.underWay = true;
+    o.writesBefore = writes(from);
+    o.ended = run_.WaitForExit(60000);
+    QList<int> after;
+    for (int i = decided; i < RigLines(); ++i)
+        if (const int n = parameter(rigLog_.at(i)); n > 0) {
+            if (!after.contains(n)) after << n;
+            o.linesAfter << rigLog_.at(i);
+        }
+    o.parametersAfter = static_cast<int>(after.size());
+    o.kept = QString::fromUtf8(run_.ReadFile(QStringLiteral("Untold Download.txt")));
+    if (cutLine) ToggleRigLine();
     return o;
 }
 

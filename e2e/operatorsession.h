@@ -18,7 +18,12 @@ public:
     // and Tab). ToolBoxClose: the tool box's close box, then its Stop, which must still be there.
     // NextThenMove: a click on the tool box's Next with the pointer moved away at once; the step's
     // speed command takes the place of the stop command, and Esc then ends the test.
-    enum class Input { Escape, StopButton, CloseBox, Terminate, SpaceOnStop, ToolBoxClose, NextThenMove };
+    // Hangup, Quit: SIGHUP (the terminal it was started from closed) and SIGQUIT. DisplayLost: the X
+    // server killed under the program.
+    enum class Input { Escape, StopButton, CloseBox, Terminate, SpaceOnStop, ToolBoxClose, NextThenMove, Hangup, Quit,
+                       DisplayLost };
+    // The input ends the program.
+    static bool Ends(Input input);
     static const char* Name(Input input);
 
     // With a window manager (openbox) when one is installed and asked for.
@@ -43,6 +48,8 @@ public:
         bool asked = false;      // a "Leave now" question was asked
         int readsBeforeStop = 0; // read telegrams the rig got from the input to the stop command
         bool toolBoxKept = true; // ToolBoxClose: the tool box and its Stop were still shown after the close
+        int exitCode = -1;       // the program ended with this code
+        QStringList kept;        // what the program's end kept for the next start ("Untold <key>.txt")
     };
     // From the next trial on, the drive leaves its parameter reads unanswered from just before the
     // input until the stop command came (each read then waits out all its attempts), and every
@@ -125,6 +132,21 @@ public:
         QString fileValue;        // the parameter file's value of 003 (empty: the factory default)
     };
     EditOutcome EditInsideDownloadAll(QString* why);
+
+    // Download All Groups from the drive page's menu; after 20 parameter writes, the line cut when
+    // asked, then the leave: the bar's Exit or the close box (the script answers Yes to the question),
+    // or SIGHUP (no question). The parameters that reached the line (or the cut line) after the leave
+    // was decided, whether the program ended, and what it kept for the next start.
+    enum class LeaveBy { Exit, CloseBox, Hangup };
+    struct LeaveOutcome {
+        bool underWay = false;     // the download ran and the leave was decided inside it
+        int parametersAfter = -1;  // distinct parameters on the line from the decision on
+        QStringList linesAfter;    // their lines of the rig's log
+        int writesBefore = 0;      // parameters written before it
+        bool ended = false;
+        QString kept;              // the download's record for the next start
+    };
+    LeaveOutcome LeaveDuringDownloadAll(LeaveBy by, bool cutLine, QString* why);
 
     // The folder the program runs in: its files before a start and after an exit.
     ProgramRun& Run() { return run_; }

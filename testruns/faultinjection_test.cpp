@@ -6,7 +6,10 @@
 // while an exchange holds the line, as the window holds it. At seeded moments one or two of: Stop,
 // Esc, Pause, Pause then Stop, Pause then Continue, the tool box's Stop, Next and Prev, an alarm's
 // STOP action, the double-click, a page switch, a second Start, a board time-out, the drive's faults,
-// the line cut as a step goes out, the window closed. After each run the invariants of the one way out are checked, the stored file
+// the line cut as a step goes out, the window closed; in a quarter of the runs a signal that ends the
+// program (SIGINT as the close box, SIGTERM, SIGHUP and SIGQUIT as the session's end). After each run
+// the invariants of the one way out (never an end with the motor turning untold among them) are
+// checked, the stored file
 // is read back, and a failing run prints its seed. A cycle test stopped by an alarm offers the steps
 // it stored, or its alarm box says they are lost (a quarter of the cycle runs set no step to collect).
 #include "testruns/runs_testing.h"
@@ -30,6 +33,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <random>
 #include <sstream>
 
@@ -285,6 +289,17 @@ public:
         saveYes_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
         // Drawn apart, so that each seed's other draws stay as they were.
         noCollect_ = CycleMode() && std::mt19937(seed ^ 0x5bd1e995u)() % 4 == 0;
+        // In a quarter of the runs a signal that ends the program comes at a random moment of the
+        // first 6 s: SIGINT closes the window as its close box does (asked, Yes), SIGTERM, SIGHUP and
+        // SIGQUIT end it as the session's end does (nothing asked, no box).
+        {
+            std::mt19937 draws(seed ^ 0x27d4eb2fu);
+            if (draws() % 4 == 0) {
+                constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+                signal_ = kSignals[draws() % 4];
+                signalAt_ = clock_.NowMs() + static_cast<qint64>(draws() % 6000);
+            }
+        }
         driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
             (on ? pumpOn_ : pumpOff_)++;
@@ -399,6 +414,7 @@ public:
         std::ostringstream s;
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << (noCollect_ ? " (no step to collect)" : "")
           << (alarmMadeStop_ ? " (stopped by the alarm)" : "") << " with";
+        if (signalAt_ > 0) s << " signal " << signalAt_ - start_ << " ms";
         DescribeInjections(s, injections_, start_, [](Fault f) { return Name(f); }, [](const Injection&) { return " in exchange "; });
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << drive_.commanded.join(',').toStdString()
           << ", " << drive_.stopTimes.size() << " stop commands, " << saveQuestions_ << " save questions]";
@@ -476,6 +492,11 @@ private:
             }
         }
         const bool inputHeld = drive_.busy;
+        // A signal reaches the window from the event loop, never inside an exchange's own code.
+        if (signal_ != 0 && now >= signalAt_ && !inputHeld) {
+            Leave(signal_ != SIGINT);
+            return;
+        }
         for (Injection& i : injections_) {
             if (i.done || (inputHeld && IsInput(i.fault))) continue;
             if (i.exchange >= 0 ? !(drive_.busy && drive_.exchanges >= i.exchange) : now < i.at) continue;
@@ -561,7 +582,7 @@ private:
                 keepsTurning_ = true;
                 drive_.turningUntil = now + kTurningMs;
                 break;
-            case Fault::WindowClosed: Leave(); break;
+            case Fault::WindowClosed: Leave(std::uniform_int_distribution<int>(0, 2)(rng_) == 0); break;
             case Fault::Count: break;
         }
     }
@@ -571,11 +592,12 @@ private:
     // unload: the waits end, the sequence's last stop, the timers go. In half the runs the line is cut
     // at the leaving and given back at a random moment (or not before the end). Whatever the last stop
     // found is told: a box, or at the session's end a record for the next start.
-    void Leave() {
+    void Leave(bool sessionEnd) {
         const qint64 now = clock_.NowMs();
         closed_ = true;
         closedAt_ = now;
-        sessionEnd_ = std::uniform_int_distribution<int>(0, 2)(rng_) == 0;
+        signal_ = 0;
+        sessionEnd_ = sessionEnd;
         if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1)
             drive_.silentUntil = std::max(drive_.silentUntil, now + std::uniform_int_distribution<qint64>(0, 30000)(rng_));
         if (!sessionEnd_ && (TestRunning || !TestStopped || TestPaused)) runs_->StopForLeaving();
@@ -600,6 +622,10 @@ private:
         if ((answered || !sent) && (boxed || kept)) failures_ << QStringLiteral("a confirmed last stop told as unconfirmed");
         if (confirmed != (!sent || answered)) failures_ << QStringLiteral("the last stop's result is not what the drive answered");
         if (!sent && mode_ != Mode::ValveTrainNoDrive && DriveCommanded) failures_ << QStringLiteral("no last stop with the drive commanded");
+        // Never an end with the motor turning untold: it was stopped and the drive confirmed it, or
+        // the end told (a box) or kept (a record) that it had not.
+        const bool turning = mode_ != Mode::ValveTrainNoDrive && drive_.MotorRPM() > 0 && drive_.stoppedAt < 0;
+        if (turning && !answered && !boxed && !kept) failures_ << QStringLiteral("the program ended with the motor turning untold");
     }
 
     // A screen item's STOP action, as the scan takes it: the alarm flag, and the stop sequence of a
@@ -911,6 +937,8 @@ private:
     qint64 partStart_ = 0;  // the test's start, or its last Continue
     bool closed_ = false;
     bool sessionEnd_ = false;  // the leaving was the session's end
+    int signal_ = 0;           // a signal to come at signalAt_ (0: none)
+    qint64 signalAt_ = 0;
     bool unlockedEarly_ = false;
     qint64 closedAt_ = 0;
     int saveQuestions_ = 0;

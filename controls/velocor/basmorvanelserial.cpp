@@ -289,6 +289,16 @@ void AfterExchange(std::function<void()> then) {
     if (ExchangeInProgress()) Module().afterExchange.push_back(std::move(then));
     else then();
 }
+void ReleaseLine() {
+    ModuleState& m = Module();
+    m.exchangeActive = false;
+    m.attemptFlag.busy = false;
+    m.delayFlag.busy = false;
+    m.afterExchange.clear();
+    LinkState().ReadBusy = false;
+    LinkState().WriteBusy = false;
+}
+
 QByteArray LastTelegram() { return Module().lastTelegram; }
 QByteArray LastReply() { return Module().lastReply; }
 int LastRefusal() { return Module().lastRefusal; }

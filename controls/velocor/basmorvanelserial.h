@@ -70,6 +70,10 @@ VELOCOR_EXPORT bool ExchangeInProgress();
 // before anything else is sent; at once when the line is free. Errors of the line it raises are
 // dropped.
 VELOCOR_EXPORT void AfterExchange(std::function<void()> then);
+// The exchange under way will never return (the program ends where it stands, its stack left as it
+// is): the line and its busy flags are free for one last exchange, and what was asked for after it
+// is dropped.
+VELOCOR_EXPORT void ReleaseLine();
 // The speed reference for an RPM: floor(rpm / maxRpm × 16384), raising on MaxRPM 0 or overflow.
 VELOCOR_EXPORT int16_t SpeedReference(double rpm, int16_t maxRpm);
 // The ADR byte for an address text; raises Overflow outside 0 to 255.

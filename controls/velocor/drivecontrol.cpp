@@ -306,6 +306,13 @@ bool DriveControl::CloseSerialPort() {
     return true;
 }
 
+void DriveControl::ReleaseLine() {
+    stopPending_ = false;
+    stopPassRunning_ = false;
+    closeAfterStop_ = false;
+    basMorvanelSerial::ReleaseLine();
+}
+
 // ---- readings ----
 
 void DriveControl::RefreshMeasuredRPM() {

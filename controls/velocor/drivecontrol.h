@@ -119,6 +119,9 @@ public:
     void SetPromptReplies(bool on);
     // With a stop waiting for the line or under way, the port closes right after that stop's pass.
     Q_INVOKABLE bool CloseSerialPort();
+    // The program ends where it stands (its window system went away): an exchange or stop pass on
+    // the stack never returns, so the line is freed for the last stop (basMorvanelSerial::ReleaseLine).
+    void ReleaseLine();
 
     // Properties: getters named as the members, setters set<Member>. A setter of a stored member
     // announces the member only when the value changes; "write ignored" members accept and drop.

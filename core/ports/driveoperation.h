@@ -43,6 +43,8 @@ public:
     virtual bool TransferRunning() const { return false; }
     // Exit was clicked while a transfer runs: the transfer shows at once that it was seen (sets a flag).
     virtual void ExitAskedDuringTransfer() {}
+    // The operator answered Yes to leaving during the transfer: it stops before its next parameter.
+    virtual void LeaveDuringTransfer() {}
 };
 
 }  // namespace ports
