@@ -202,12 +202,15 @@ TEST(GaugePage, ABandThatCanNeverBeReachedIsRefused) {
         again->btnCancel->click();
         EXPECT_TRUE(f.Record(i) == stored);
     }
-    // A counter's limits are the program's: applied as they are.
+    // A counter's limits are the program's, its band fields shut and its bands without action: an item
+    // stored on a counter with limits out of order is applied as it is.
     DialogFixture f;
-    f.items.Env().numberOfSteps = 1;
     const int i = f.Add(QStringLiteral("LCD"));
+    f.Record(i).Signal = 8;
+    f.Record(i).LowAlarm = 9;
+    f.Record(i).HighAlarm = 8;
     auto d = f.Open(QStringLiteral("LCD"), i);
-    d->PageAs<GaugePage>()->cmbSignal->setCurrentIndex(9);
+    ASSERT_FALSE(d->PageAs<GaugePage>()->txtLowAlarm->isEnabled());
     EXPECT_TRUE(d->ApplyChanges()) << f.script.MessageTexts().join('|').toStdString();
 }
 
