@@ -3,8 +3,7 @@
 // found at a start is told with what took defaults, held or not; a file is judged as its reader
 // reads it; keys are measured by what the program last saved; the cycle configuration in force is
 // backed up.
-#include "app/composition.h"
-#include "app/frmmorvanel.h"
+#include "app/backuprule_testing.h"
 #include "app/settingspage.h"
 
 #include "checkinfo/checkinfopage.h"
@@ -40,57 +39,11 @@ using namespace basMorvanel;
 
 namespace keepertest {
 
-QByteArray FileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void PutBytes(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(testing_support::WriteBytes(path, bytes)); }
+using namespace backup_testing;
 
-void CopyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    for (const QFileInfo& fi : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (fi.isDir()) CopyTree(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-        else QFile::copy(fi.filePath(), to + QLatin1Char('/') + fi.fileName());
-    }
-}
-
-// Runs of the whole program in one data folder, each ended by the window's close as Exit ends it.
-class BackupKeeper : public ::testing::Test {
+// Runs of the whole program in one data folder, with the pages that write the backed-up files.
+class BackupKeeper : public BackupRule {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        CopyTree(QStringLiteral(MORVANEL_SOURCE_DIR "/data"), dir.path());
-        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8() + "/.config");
-        ResetRunState();
-        AppPath = dir.path();
-        basMorvanelSerial::ResetLinkState();
-    }
-    // One run: loaded, `during` done, then closed (unless `exit` is false: a power cut, the window
-    // dropped without its unload); the texts it told.
-    QStringList Run(const std::function<void()>& during = {}, bool exit = true) {
-        dialogs.Clear();
-        {
-            auto window = std::make_unique<frmMorvanel>();
-            Subsystems subsystems(*window);
-            window->Form_Load();
-            running = window.get();
-            if (during) during();
-            running = nullptr;
-            if (exit) window->close();
-            else {
-                // The disk as the power cut leaves it: the unload that follows is undone.
-                QTemporaryDir cut;
-                CopyTree(dir.path(), cut.path());
-                window->close();
-                window.reset();
-                QDir(dir.path()).removeRecursively();
-                CopyTree(cut.path(), dir.path());
-            }
-            window.reset();  // before the subsystems
-        }
-        return dialogs.MessageTexts();
-    }
-    QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     QString Backup(const QString& name) const { return Path("Morvanel Backup/" + name); }
     // Whether a text names the file and its backup.
     bool Named(const QStringList& told, const QString& file, const QString& backup) const {
@@ -109,10 +62,6 @@ protected:
         ASSERT_NE(options, nullptr);
         options->actions().value(index)->trigger();
     }
-
-    QTemporaryDir dir;
-    dialogs::ScopedScriptedDialogs dialogs;
-    frmMorvanel* running = nullptr;  // the window of the run in hand
 };
 
 // The bytes up to the end of the line that holds `line`.

@@ -79,23 +79,9 @@ protected:
         AppPath = dir.path();
         basMorvanelSerial::ResetLinkState();
     }
-    // One run of the whole program: loaded, `during` done, then closed; the texts it told.
-    QStringList Run(const std::function<void()>& during = {}) {
-        dialogs.Clear();
-        {
-            auto window = std::make_unique<frmMorvanel>();
-            Subsystems subsystems(*window);
-            window->Form_Load();
-            running = window.get();
-            if (during) during();
-            running = nullptr;
-            window->close();
-            window.reset();  // before the subsystems
-        }
-        QStringList told;
-        for (const auto& box : dialogs.MessageBoxes()) told << box.text;
-        return told;
-    }
+    // One run of the whole program: loaded, `during` done, then closed (unless `exit` is false: a power
+    // cut, the window dropped without its unload); the texts it told.
+    QStringList Run(const std::function<void()>& during = {}, bool exit = true);
     QString Path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
 
     QTemporaryDir dir;
@@ -137,6 +123,30 @@ inline void ReplaceTree(const QString& folder, const QString& with) {
         else QFile::remove(fi.filePath());
     }
     CopyTree(with, folder);
+}
+
+inline QStringList BackupRule::Run(const std::function<void()>& during, bool exit) {
+    dialogs.Clear();
+    {
+        auto window = std::make_unique<frmMorvanel>();
+        Subsystems subsystems(*window);
+        window->Form_Load();
+        running = window.get();
+        if (during) during();
+        running = nullptr;
+        if (!exit) {
+            // The disk as the power cut leaves it: the unload that follows is undone.
+            QTemporaryDir cut;
+            CopyTree(dir.path(), cut.path());
+            window->close();
+            window.reset();
+            ReplaceTree(dir.path(), cut.path());
+        } else {
+            window->close();
+        }
+        window.reset();  // before the subsystems
+    }
+    return dialogs.MessageTexts();
 }
 
 }  // namespace backup_testing

@@ -153,7 +153,7 @@ void frmMorvanel::Form_Load() {
              mErrHandler->setMaxProcStackItems(30);
              // A save question that the session's end closes is told in the error log.
              core::SetSessionEndLog([log = QPointer<CErrHandler>(mErrHandler)](const QString& text) {
-                 if (log) log->HandleError(0, text);
+                 if (log) log->LogUntold(QStringLiteral("AskToSave"), text);
                  else qWarning("%s", qPrintable(text));
              });
              mErrHandler->CurrentOperation = QStringLiteral("Initializing");

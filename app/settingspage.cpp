@@ -101,6 +101,19 @@ QString ValueInForce(const SettingsKey& k) {
 // Keys the program divides by: zero or less is refused on the page.
 bool MustBePositive(const SettingsKey& k) { return qstrcmp(k.key, "MaxFrequency") == 0; }
 
+// A number kept as text (the drive's address, the port) is whole digits within the key's width: text
+// would read as 0 and a cut gives another valid number, so both are refused. Empty when it is one.
+QString NumberTextRefusal(const SettingsKey& k, const QString& value) {
+    if (!k.ranged || !std::holds_alternative<QString RegistryInfo::*>(k.field)) return QString();
+    const QString name = QLatin1String(k.key);
+    const QString digits = value.trimmed();
+    if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QStringLiteral("\"%1\" is not a valid value for %2.").arg(value, name);
+    if (k.width > 0 && digits.size() > k.width)
+        return QStringLiteral("%1 takes a whole number from %2 to %3.").arg(name, vb::SingleText(k.min), vb::SingleText(k.max));
+    return QString();
+}
+
 // Colour keys hold a colour as its red, green and blue bytes: 0 to &HFFFFFF.
 constexpr int32_t kMaxColour = 0xFFFFFF;
 bool IsColour(const SettingsKey& k) { return QLatin1String(k.key).endsWith(QLatin1String("Color")); }
@@ -354,30 +367,31 @@ void SettingsPage::UpdateRegistryInfo() {
         // Only the settings' own section holds the settings; rows of other sections change no field.
         const SettingsKey* k = listedSection_ == kSettingsSection ? FindKey(key) : nullptr;
         if (k) {
-            QString refusal;
+            QString refusal = NumberTextRefusal(*k, value);
             bool clamped = false;
-            try {
-                RegistryInfo edited = EditRegistryInfo;
-                StoreField(edited, *k, value);
-                // A value outside the key's range is stored as the bound the program would use.
-                if (k->ranged) {
-                    const QString stored = SettingsText(edited, *k);
-                    const QString inRange = vb::ClampText(stored, k->min, k->max);
-                    clamped = inRange != stored;
-                    if (clamped) StoreField(edited, *k, inRange);
+            if (refusal.isEmpty()) {
+                try {
+                    RegistryInfo edited = EditRegistryInfo;
+                    StoreField(edited, *k, value);
+                    // A value outside the key's range is stored as the bound the program would use.
+                    if (k->ranged) {
+                        const QString stored = SettingsText(edited, *k);
+                        const QString inRange = vb::ClampText(stored, k->min, k->max);
+                        clamped = inRange != stored;
+                        if (clamped) StoreField(edited, *k, inRange);
+                    }
+                    if (MustBePositive(*k) && vb::CDblText(value) <= 0)
+                        refusal = QStringLiteral("%1 must be greater than 0.").arg(key.trimmed());
+                    else if (IsColour(*k) && (vb::CDblText(value) < 0 || vb::CDblText(value) > kMaxColour))
+                        refusal = QStringLiteral("%1 takes a colour from 0 to %2.").arg(key.trimmed()).arg(kMaxColour);
+                    else
+                        EditRegistryInfo = edited;
+                } catch (const common::VbError&) {
+                    refusal = QStringLiteral("\"%1\" is not a valid value for %2.").arg(value, key.trimmed());
                 }
-                if (MustBePositive(*k) && vb::CDblText(value) <= 0)
-                    refusal = QStringLiteral("%1 must be greater than 0.").arg(key.trimmed());
-                else if (IsColour(*k) && (vb::CDblText(value) < 0 || vb::CDblText(value) > kMaxColour))
-                    refusal = QStringLiteral("%1 takes a colour from 0 to %2.").arg(key.trimmed()).arg(kMaxColour);
-                else
-                    EditRegistryInfo = edited;
-            } catch (const common::VbError&) {
-                refusal = QStringLiteral("\"%1\" is not a valid value for %2.").arg(value, key.trimmed());
             }
-            // The row shows the value in force: refused, clamped, or cut to the key's width.
+            // The row shows the value in force: refused or clamped.
             const QString held = SettingsText(EditRegistryInfo, *k);
-            const bool cut = refusal.isEmpty() && !clamped && k->width > 0 && value.trimmed().size() > k->width;
             if (held != value) item->setText(1, held);
             const QString inForce = SettingsText(WorkingRegistryInfo, *k);
             const QString nextStart =
@@ -396,12 +410,6 @@ void SettingsPage::UpdateRegistryInfo() {
                                 dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
             } else if (!nextStart.isEmpty()) {
                 dialogs::MsgBox(nextStart, dialogs::vbOKOnly + dialogs::vbInformation, AppTitle);
-            } else if (cut) {
-                dialogs::MsgBox(QStringLiteral("%1 keeps at most %2 characters.\r\n%3 is used.")
-                                    .arg(key.trimmed())
-                                    .arg(k->width)
-                                    .arg(held.trimmed()),
-                                dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
             }
         }
     }

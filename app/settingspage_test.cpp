@@ -178,7 +178,14 @@ TEST_F(SettingsPageTest, AValueOutsideItsRangeShowsTheValueInForce) {
          "MaxRPM takes values from 1 to 30000.\r\n1 is used.\r\n"
          "MaxRPM 1 takes effect when the program is started again; until then 10000 stays in force."},
         {"MaxRPM", "10000", "10000", ""},
-        {"DriveType", "123", "12", "DriveType keeps at most 2 characters.\r\n12 is used."},
+        // A number kept as text: text would read as 0, and a cut gives another valid address.
+        {"DriveType", "123", "01", "DriveType takes a whole number from 0 to 99.\r\nThe previous value is kept."},
+        {"DriveType", "ab", "01", "\"ab\" is not a valid value for DriveType.\r\nThe previous value is kept."},
+        {"DriveType", "1.5", "01", "\"1.5\" is not a valid value for DriveType.\r\nThe previous value is kept."},
+        {"CommPort", "x", "1", "\"x\" is not a valid value for CommPort.\r\nThe previous value is kept."},
+        {"CommPort", "", "1", "\"\" is not a valid value for CommPort.\r\nThe previous value is kept."},
+        {"CommPort", "123", "1", "CommPort takes a whole number from 0 to 10.\r\nThe previous value is kept."},
+        {"CommPort", "1", "1", ""},
     };
     auto row = [&](const char* key) {
         for (int i = 0; i < page.lvRegistry->topLevelItemCount(); ++i)
@@ -198,7 +205,8 @@ TEST_F(SettingsPageTest, AValueOutsideItsRangeShowsTheValueInForce) {
     EXPECT_FLOAT_EQ(SpeedRPMDelta, 5);  // the drive link's value until the next start
     EXPECT_TRUE(ReadAll(path).contains("SpeedRPMDelta=7.5\r\n"));
     EXPECT_TRUE(ReadAll(path).contains("StopRampTime=100\r\n"));
-    EXPECT_TRUE(ReadAll(path).contains("DriveType=12\r\n"));
+    EXPECT_TRUE(ReadAll(path).contains("DriveType=01\r\n"));
+    EXPECT_TRUE(ReadAll(path).contains("CommPort=1\r\n"));
 }
 
 TEST_F(SettingsPageTest, UnchangedCommitStillAsksAndNoLeavesTheFileAlone) {
@@ -291,9 +299,10 @@ TEST_F(SettingsPageTest, ValueThatDoesNotConvertKeepsThePreviousOne) {
     Type(QStringLiteral("DriveHookedUp"), QStringLiteral("true"));
     EXPECT_TRUE(EditRegistryInfo.DriveHookedUp);
     Type(QStringLiteral("DriveType"), QStringLiteral("123"));
-    EXPECT_EQ(EditRegistryInfo.DriveType, QStringLiteral("12"));
+    EXPECT_EQ(EditRegistryInfo.DriveType, QStringLiteral("01"));
     ASSERT_EQ(script.MessageBoxes().size(), 3);
-    EXPECT_EQ(script.MessageBoxes().last().text, QStringLiteral("DriveType keeps at most 2 characters.\r\n12 is used."));
+    EXPECT_EQ(script.MessageBoxes().last().text,
+              QStringLiteral("DriveType takes a whole number from 0 to 99.\r\nThe previous value is kept."));
 }
 
 TEST_F(SettingsPageTest, AOneCharacterDriveAddressKeepsItsPaddingThroughSaveAndPage) {

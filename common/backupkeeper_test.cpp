@@ -15,12 +15,28 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
 
 namespace {
 QString DriveLike(const QString&) { return QString(); }
+
+// A settings file and its backup in a new folder, kept with `judge`; the file read whole.
+struct KeptSettings {
+    QTemporaryDir dir;
+    QString file = dir.filePath("Settings.ini");
+    QString backup = dir.filePath("Backup/Settings.ini");
+    KeptSettings(const QByteArray& bytes, const QByteArray& backedUp, std::function<QString(const QString&)> judge) {
+        EXPECT_TRUE(testing_support::WriteBytes(file, bytes));
+        EXPECT_TRUE(QDir().mkpath(dir.filePath("Backup")));
+        EXPECT_TRUE(testing_support::WriteBytes(backup, backedUp));
+        common::KeepBackups(dir.filePath("Backup"), {{file, "Settings.ini", "settings", std::move(judge), common::FileKind::Settings}});
+        common::NoteFileAsRead(file);
+    }
+};
 }  // namespace
 
 // A whole save by the file's own kind ends a save dialog's choice of it: a section written after it
@@ -116,7 +132,9 @@ TEST(BackupKeeper, ExitWritesTheVeryBytesItJudged) {
     const QByteArray read = "[Main]\r\nA=1\r\n";
     ASSERT_TRUE(testing_support::WriteBytes(file, read));
     QByteArray judged;
+    QString handed;
     const auto judge = [&](const QString& staged) {
+        handed = staged;
         judged = testing_support::ReadBytes(staged);
         // Another program writes over the file while Exit judges it.
         testing_support::WriteBytes(file, "[Main]\r\nA=\x01\xff garbage\r\n");
@@ -127,8 +145,91 @@ TEST(BackupKeeper, ExitWritesTheVeryBytesItJudged) {
     common::BeginUnload();
     EXPECT_TRUE(common::BackUpAll().isEmpty());
     EXPECT_EQ(judged, read);
+    // Handed the bytes staged in the backup folder, not the file in use.
+    EXPECT_TRUE(handed.startsWith(dir.filePath("Backup/"))) << handed.toStdString();
     EXPECT_EQ(testing_support::ReadBytes(dir.filePath("Backup/Settings.ini")), read);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Backup/.judging")));
+}
+
+// What the program read whole or saved itself in this session gives way to its judge: bytes the judge
+// refuses never replace the backup, which is held with the judge's word.
+TEST(BackupKeeper, BytesTheProgramReadOrSavedStillAnswerToTheirJudge) {
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "read");
+        const KeptSettings kept("[Main]\r\nA=1\r\n", "[Main]\r\nA=7\r\n",
+                                [](const QString&) { return QStringLiteral("it is cut in a value"); });
+        const QString& file = kept.file;
+        if (saved) {
+            common::SetSavesEndHolds(true);
+            ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=2\r\n"));
+            common::ReportWrite(file, common::Wrote::WholeFile, common::FileKind::Settings);
+            ASSERT_TRUE(common::SavedThisSession(file));
+        }
+        common::BeginUnload();
+        EXPECT_TRUE(common::BackUpAll().isEmpty());
+        EXPECT_EQ(testing_support::ReadBytes(kept.backup), QByteArray("[Main]\r\nA=7\r\n"));
+        EXPECT_TRUE(common::BackupHeld(file));
+        EXPECT_EQ(common::HoldReason(file), QStringLiteral("it is cut in a value"));
+    }
+}
+
+// A file only read, and not held, replaces its backup only when it lacks no key the backup holds: a
+// file cut at a line end reads whole, but the values it lost are no defaults.
+TEST(BackupKeeper, AFileReadWholeThatLostKeysKeepsTheBackupWithoutAHold) {
+    const struct {
+        const char* file;
+        bool copied;
+    } cases[] = {{"[Main]\r\nA=1\r\n", false}, {"[Main]\r\nA=1\r\nB=2\r\nC=3\r\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray good("[Main]\r\nA=1\r\nB=2\r\n");
+        const KeptSettings kept(c.file, good, DriveLike);
+        const QString& file = kept.file;
+        ASSERT_FALSE(common::BackupHeld(file));
+        common::BeginUnload();
+        EXPECT_TRUE(common::BackUpAll().isEmpty());
+        EXPECT_EQ(testing_support::ReadBytes(kept.backup), c.copied ? QByteArray(c.file) : good);
+        EXPECT_EQ(common::BackupHeld(file), !c.copied);
+        if (!c.copied) EXPECT_TRUE(common::HoldReason(file).contains(QLatin1String("B"))) << common::HoldReason(file).toStdString();
+    }
+}
+
+// A backup folder on a full disk: each copy's reason names the full disk as such. The disk is a small
+// memory disk mounted over the backup folder in a child process (root only), filled to its last byte.
+TEST(BackupKeeper, AFullDiskIsToldAsAFullDisk) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a disk can be mounted only by root";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Settings.ini");
+    const QString folder = dir.filePath("Backup");
+    ASSERT_TRUE(testing_support::WriteBytes(file, "[Main]\r\nA=1\r\n"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList failed;
+    const testing_support::ChildWrite child = testing_support::RunWriteInChild(
+        -1,
+        [&] {
+            const QByteArray path = QFile::encodeName(folder);
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") != 0)
+                return false;
+            QFile fill(folder + QStringLiteral("/fill"));
+            if (!fill.open(QIODevice::WriteOnly)) return false;
+            const QByteArray block(1024, 'x');
+            while (fill.write(block) == block.size() && fill.flush()) {
+            }
+            fill.close();
+            common::KeepBackups(folder, {{file, "Settings.ini", "settings", DriveLike, common::FileKind::Settings}});
+            common::NoteFileAsRead(file);
+            common::BeginUnload();
+            failed = common::BackUpAll();
+            return true;
+        },
+        [&] { return failed.join('\n').toUtf8(); });
+    ASSERT_TRUE(child.exited);
+    if (!child.succeeded) GTEST_SKIP() << "no memory disk could be mounted here";
+    EXPECT_TRUE(child.note.startsWith(QDir::toNativeSeparators(file).toUtf8() + " (the disk is full: ")) << child.note.constData();
+    EXPECT_FALSE(child.note.contains('\n')) << child.note.constData();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Settings.ini")));  // all on the memory disk
 }
 
 // A copy whose name holds characters a name pattern reads as its own ([, ], *, ?) keeps its five

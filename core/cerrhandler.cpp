@@ -11,8 +11,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QVersionNumber>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -26,6 +28,12 @@ QString GeneralDate(const QDateTime& t) {
     QString timeFormat = loc.timeFormat(QLocale::ShortFormat);
     if (!timeFormat.contains(QLatin1String("ss"))) timeFormat.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
     return loc.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + loc.toString(t.time(), timeFormat);
+}
+
+// A field of the log on its one line: a line break inside it reads as a blank.
+QString OneLine(const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("[\\r\\n]+"));
+    return QString(text).replace(breaks, QStringLiteral(" "));
 }
 
 int VarType(const QVariant& v) {
@@ -104,7 +112,16 @@ void CErrHandler::Push(const QString& strProc) {
 
 void CErrHandler::Pop() {
     if (depth_ >= 1 && depth_ <= maxItems_) stack_[depth_ - 1].clear();
+    if (depth_ == 1) CurrentOperation.clear();
     if (depth_ > 0) --depth_;
+}
+
+void CErrHandler::LogUntold(const QString& procedure, const QString& text) {
+    const QString operation = std::exchange(CurrentOperation, QString::fromLatin1(kSessionEndOperation));
+    Push(procedure);
+    HandleError(kToldInLog, text);
+    Pop();
+    CurrentOperation = operation;
 }
 
 QString CErrHandler::CurrentProc() const {
@@ -146,10 +163,10 @@ void CErrHandler::LogToFile() {
     lines << AppTitle + QStringLiteral(" Application Error Information");
     lines << QString(36, QLatin1Char('='));
     lines << QStringLiteral("Current Time   : ") + GeneralDate(QDateTime::currentDateTime());
-    lines << QStringLiteral("Error String   : ") + errorString_.left(255);
+    lines << QStringLiteral("Error String   : ") + OneLine(errorString_).left(255);
     lines << QStringLiteral("Error Number   : ") + QString::number(errorNumber_);
     lines << QStringLiteral("Error Line     : ") + QString::number(errorLine_);
-    lines << QStringLiteral("Error Procedure: ") + errorProc_;
+    lines << QStringLiteral("Error Procedure: ") + OneLine(errorProc_);
     lines << QString();
     lines << QStringLiteral("Procedure Stack");
     lines << QString(15, QLatin1Char('-'));
@@ -158,7 +175,7 @@ void CErrHandler::LogToFile() {
         lines << QStringLiteral("%1").arg(level, 2, 10, QLatin1Char('0')) + QString(2 * level, QLatin1Char(' ')) +
                      stack_[level - 1];
     lines << QString();
-    if (!CurrentOperation.isEmpty()) lines << QStringLiteral("Current Operation: ") + CurrentOperation;
+    if (!CurrentOperation.isEmpty()) lines << QStringLiteral("Current Operation: ") + OneLine(CurrentOperation);
     if (expandedInfo_) {
         const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
         lines << QString() << QStringLiteral("Additional Information") << QString(22, QLatin1Char('-'));

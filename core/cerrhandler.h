@@ -25,6 +25,10 @@ class CErrHandler : public QObject {
 public:
     // The error number given to a Destination that is not text.
     static constexpr int32_t kInvalidObjectType = -2147220504;
+    // The number of a word the program records because no box could carry it (LogUntold).
+    static constexpr int32_t kToldInLog = -2147220503;
+    // The operation named in such a record.
+    static constexpr const char* kSessionEndOperation = "Session End";
 
     explicit CErrHandler(QObject* parent = nullptr);
     ~CErrHandler() override;
@@ -59,8 +63,13 @@ public:
     // AfterHandlerCalled. Neither pops the stack nor clears anything.
     void HandleError(int32_t number, const QString& description, int32_t line = 0);
     void HandleError(const common::VbError& e, int32_t line = 0);
+    // A word no box could carry at the session's end: recorded (and handled) as error kToldInLog in
+    // `procedure`, during the operation kSessionEndOperation; the stack and the operation under way are
+    // as they were afterwards.
+    void LogUntold(const QString& procedure, const QString& text);
     // Raises common::VbError Overflow when the depth would pass 32767.
     void Push(const QString& strProc);
+    // Leaving the outermost procedure ends the operation under way: CurrentOperation is cleared.
     void Pop();
 
     // The text of the box for the last handled error.

@@ -160,6 +160,41 @@ TEST_F(ErrHandlerTest, LongDescriptionsAndRepeatedErrors) {
     EXPECT_EQ(Log()[3], "Error String   : " + QString(255, 'x'));
 }
 
+// The start-up's operation ends with its outermost procedure: a word recorded later, when the
+// session ends, names where it came from and the session's end, under a number of its own, and its
+// line break stays inside its field.
+TEST_F(ErrHandlerTest, AWordToldInTheLogNamesItsOwnPlaceAndOperation) {
+    eh.setIncludeExpandedInfo(false);
+    eh.CurrentOperation = "Initializing";
+    eh.Push("Form_Load");
+    eh.CurrentOperation = "RegOpen";
+    eh.Push("Inner");
+    eh.Pop();
+    EXPECT_EQ(eh.CurrentOperation, "RegOpen") << "an inner procedure leaves the operation under way";
+    eh.Pop();
+    EXPECT_EQ(eh.CurrentOperation, "");
+    eh.Pop();  // at depth 0: nothing more
+    EXPECT_EQ(eh.Depth(), 0);
+
+    eh.LogUntold("StopSequence::Last", "The stop was sent once more;\r\nthe oil pump is left on.");
+    const QStringList log = Log();
+    ASSERT_EQ(log.size(), 13) << log.join('|').toStdString();
+    EXPECT_EQ(log[3], "Error String   : The stop was sent once more; the oil pump is left on.");
+    EXPECT_EQ(log[4], QStringLiteral("Error Number   : %1").arg(CErrHandler::kToldInLog));
+    EXPECT_NE(CErrHandler::kToldInLog, 0);
+    EXPECT_EQ(log[6], "Error Procedure: StopSequence::Last");
+    EXPECT_EQ(log[10], "01  StopSequence::Last");
+    EXPECT_EQ(log[12], "Current Operation: Session End");
+    EXPECT_EQ(eh.Depth(), 0);
+    EXPECT_EQ(eh.CurrentOperation, "");
+
+    // Inside an operation, the record names the session's end and the operation stays afterwards.
+    eh.CurrentOperation = "Saving";
+    eh.LogUntold("AskToSave", "x");
+    EXPECT_EQ(Log().last(), "Current Operation: Session End");
+    EXPECT_EQ(eh.CurrentOperation, "Saving");
+}
+
 TEST_F(ErrHandlerTest, ClearLogReportsWhetherTheLogIsGone) {
     EXPECT_TRUE(eh.ClearLog());  // missing is no error
     eh.HandleError(1, "x");

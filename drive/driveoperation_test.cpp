@@ -258,22 +258,32 @@ TEST_F(SpeedScaleTest, AnUploaded205IsFollowedOrDropsTheDrive) {
 }
 
 // The feedback switch writes the working MaxRPM (not the link's scale) into 415, 327, 328 and 205;
-// then the scale follows what the drive took and the page's values show it.
+// then the scale follows what the drive took. The page's values stay the operator's, with what the
+// drive holds said beside 205, and leaving the page asks nothing.
 TEST_F(SpeedScaleTest, TheFeedbackSwitchWritesTheWorkingMaximum) {
     StartUp(5000, 10000);  // the drive's scale 10000, speeds held to 5000
     ExpectScale(10000, 5000);
+    WorkingDriveParameters.SetByNumber(205, 10000);
+    const DriveParameters page = WorkingDriveParameters;
+    DriveParamsChanged = false;
     op->Scale().SwitchFeedback(true);
     EXPECT_TRUE(control->WriteVerified());
     for (int p : {415, 205}) EXPECT_EQ(drive.values[p], 5000 * kMilli) << p;
     for (int p : {327, 328}) EXPECT_EQ(drive.values[p], 5000) << p;
     ExpectScale(5000, 5000);
-    for (int p : {415, 327, 328, 205}) EXPECT_EQ(WorkingDriveParameters.ByNumber(p), 5000) << p;
-    EXPECT_TRUE(DriveParamsChanged);
+    for (int p : {415, 327, 328, 205}) EXPECT_EQ(WorkingDriveParameters.ByNumber(p), page.ByNumber(p)) << p;
+    EXPECT_EQ(op->Scale().HeldNote(drive::SpeedScale::kNumber, 10000), "the drive holds 5000");
+    EXPECT_FALSE(DriveParamsChanged);
 
-    // Switched off, 205 stays and so does the scale.
+    // Switched off and on again, 205 stays and so do the scale and the page.
     op->Scale().SwitchFeedback(false);
     EXPECT_EQ(drive.values[100], 0);
     ExpectScale(5000, 5000);
+    op->Scale().SwitchFeedback(true);
+    ExpectScale(5000, 5000);
+    EXPECT_EQ(WorkingDriveParameters.ByNumber(205), 10000);
+    EXPECT_EQ(op->Scale().HeldNote(drive::SpeedScale::kNumber, 10000), "the drive holds 5000");
+    EXPECT_FALSE(DriveParamsChanged);
 }
 
 // While the switch runs, the link commands in the working MaxRPM it writes, though the drive may

@@ -223,7 +223,14 @@ void DriveTransfer::EndProgress(bool write, bool ok) {
         return;
     }
     if (total_ == 0) {  // no group selected: nothing was moved
-        progress_->close();
+        if (!write) {
+            progress_->close();
+            return;
+        }
+        // The tree's root is no group: a download of it would send nothing without a word.
+        progress_->setProgressVisible(false);
+        ShowText(QStringLiteral("Nothing was downloaded: choose a group in the tree, or use Download All Groups."));
+        QTimer::singleShot(kOutcomeShownMs, progress_.data(), &QWidget::close);
         return;
     }
     QString text = QStringLiteral("Drive not connected.");

@@ -388,9 +388,12 @@ TEST_F(DriveTransferTest, AValueTheDriveRefusesIsNamedAndNotCountedAsWritten) {
     t.ProgressWindow()->close();
 }
 
-TEST_F(DriveTransferTest, ProgressSaysWhenTheDriveIsNotConnectedAndNothingForTheRootNode) {
+TEST_F(DriveTransferTest, ProgressSaysWhenTheDriveIsNotConnectedAndThatTheRootNodeDownloadsNothing) {
     DriveTransfer t = Transfer();
-    t.DownloadGroupParameters();  // the root node: nothing to move, nothing shown
+    t.DownloadGroupParameters();  // the root node: nothing to move, and said so
+    EXPECT_TRUE(link.log.isEmpty());
+    EXPECT_EQ(Shown(t), "Nothing was downloaded: choose a group in the tree, or use Download All Groups.");
+    t.UploadGroupParameters();  // the root node's upload rebuilds the list of every group, unasked
     EXPECT_EQ(Shown(t), "hidden");
     link.connected = false;
     t.UploadAllGroupParameters();

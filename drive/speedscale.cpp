@@ -168,28 +168,15 @@ void SpeedScale::SwitchFeedback(bool on) {
     }();
     if (verified) ConfigurationTold(on ? 1 : 0);
     if (!on) return;
-    // The page shows what the drive holds now; the read of 205 reaches the keeper through the link.
-    bool moved = false;
-    for (int number : {415, 327, 328, kNumber}) {
-        link_.SetParameter(NumberText(number));
-        QString text;
-        try {
-            text = link_.ReadParameter();
-        } catch (const common::VbError&) {
-        }
-        if (text.isEmpty()) continue;
-        const int row = RowOfNumber(number);
-        const double before = basMorvanel::WorkingDriveParameters.Value(row);
-        try {
-            if (number != kNumber || Refusal(vb::Val(text)).isEmpty()) basMorvanel::WorkingDriveParameters.StoreText(row, text);
-        } catch (const common::VbError&) {
-        }
-        moved = moved || basMorvanel::WorkingDriveParameters.Value(row) != before;
+    // 205 is read again: its reply reaches the keeper through the link, and the page says what the
+    // drive holds beside its own value. The page's values are the operator's and stay as they are.
+    link_.SetParameter(NumberText(kNumber));
+    try {
+        link_.ReadParameter();
+    } catch (const common::VbError&) {
     }
-    if (moved) basMorvanel::DriveParamsChanged = true;
     // Not confirmed and no reply for 205 since: the switch may or may not have written it.
     if (!verified && replies_ == heard) Unsettled(written);
-    if (moved) emit changed();
 }
 
 bool SpeedScale::FrequencyConfirmed(const QString& text) {

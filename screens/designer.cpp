@@ -452,9 +452,10 @@ void Designer::MoveOrSizeByKey(int keyCode, int shift) {
         box->setWidth(width);
         box->setHeight(height);
     } else {
-        // As a drag: not past the left and top, then not past the right and bottom.
-        const float left = std::min(std::max(box->Left() + dx, 0.0f), paneWidth - box->Width());
-        const float top = std::min(std::max(box->Top() + dy, 0.0f), paneHeight - box->Height());
+        // As a drag: not past the right and bottom, then not past the left and top (an item larger
+        // than the surface keeps its left or top edge on it).
+        const float left = std::max(std::min(box->Left() + dx, paneWidth - box->Width()), 0.0f);
+        const float top = std::max(std::min(box->Top() + dy, paneHeight - box->Height()), 0.0f);
         if (left == box->Left() && top == box->Top()) return;
         box->Move(left, top);
         const int i = IndexOf(box);

@@ -35,6 +35,7 @@ TEST(DesignerKeys, ArrowKeysMoveAndShiftArrowsSizeTheMarkedItem) {
         {"left by one pixel with Ctrl", {3000, 3000}, Qt::Key_Left, Qt::ControlModifier, 1, {1905 - 15, 2565, 2190, 870}},
         {"down, stops at the bottom", {3000, 8400}, Qt::Key_Down, {}, 3, {1905, 9000 - 870, 2190, 870}},
         {"left, stops at 0", {1200, 3000}, Qt::Key_Left, {}, 2, {0, 2565, 2190, 870}},
+        {"right, stops at the right edge", {10800, 3000}, Qt::Key_Right, {}, 2, {12000 - 2190, 2565, 2190, 870}},
         {"wider", {3000, 3000}, Qt::Key_Right, Qt::ShiftModifier, 2, {1905, 2565, 2190 + 240, 870}},
         {"taller by one pixel", {3000, 3000}, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier, 1,
          {1905, 2565, 2190, 870 + 15}},
@@ -68,6 +69,15 @@ TEST(DesignerKeys, ArrowKeysMoveAndShiftArrowsSizeTheMarkedItem) {
     }
 }
 
+namespace {
+// The marked read-out made wider than the 12000-twip surface, at `left`.
+void Widen(DesignerFixture& f, float left) {
+    f.Box(1)->setMaxWidth(20000);
+    f.Box(1)->setWidth(12000 + 3210);
+    f.Box(1)->Move(left, f.Box(1)->Top());
+}
+}  // namespace
+
 // The arrows leave alone an item that is locked or not marked, an item at its bound, and everything
 // on the cycle page; Alt+arrow is no designer key. Characters are no designer keys either, whatever
 // their native codes ('.' is 46 and '%' 37 there, as Delete and the left arrow are).
@@ -85,6 +95,15 @@ TEST(DesignerKeys, WhatTheArrowsLeaveAlone) {
         {"the cycle page", [](DesignerFixture& f) { f.onDesign = false; }, Qt::Key_Down, {}, 0},
         {"Alt", [](DesignerFixture&) {}, Qt::Key_Left, Qt::AltModifier, 0},
         {"at the top already", [](DesignerFixture& f) { f.Box(1)->Move(f.Box(1)->Left(), 0); }, Qt::Key_Up, {}, 0},
+        {"wider than the surface, left", [](DesignerFixture& f) { Widen(f, 0); }, Qt::Key_Left, {}, 0},
+        {"wider than the surface, right", [](DesignerFixture& f) { Widen(f, 0); }, Qt::Key_Right, {}, 0},
+        {"taller than the surface, up",
+         [](DesignerFixture& f) {
+             f.Box(1)->setMaxHeight(20000);
+             f.Box(1)->setHeight(9000 + 600);
+             f.Box(1)->Move(f.Box(1)->Left(), 0);
+         },
+         Qt::Key_Up, {}, 0},
         {"a period", [](DesignerFixture&) {}, Qt::Key_Period, {}, 0x2E},
         {"a percent sign", [](DesignerFixture&) {}, Qt::Key_Percent, Qt::ShiftModifier, 0x25},
         {"an apostrophe", [](DesignerFixture&) {}, Qt::Key_Apostrophe, {}, 0x27},
@@ -103,6 +122,24 @@ TEST(DesignerKeys, WhatTheArrowsLeaveAlone) {
         ASSERT_NE(f.Box(1), nullptr) << "deleted";
         EXPECT_EQ(Geometry(*f.Box(1)), before);
         EXPECT_FALSE(f.state.ScreenSetupChanged);
+    }
+}
+
+// An item wider than the surface keeps its left edge on it: an arrow never pushes it off to the left,
+// and one placed off it (a screen saved so) comes back with the first move.
+TEST(DesignerKeys, AnItemWiderThanTheSurfaceKeepsItsLeftEdgeOnIt) {
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left}) {
+        SCOPED_TRACE(key == Qt::Key_Right ? "right" : "left");
+        DesignerFixture f;
+        ASSERT_TRUE(f.adder.AddControl(QStringLiteral("LCD"), 3000, 3000));
+        QWidget* element = f.items.Element(ControlKind::LCD, 1);
+        QTest::mouseClick(element, Qt::LeftButton, {}, QPoint(5, 5));
+        Widen(f, -3210);
+        QTest::keyClick(element, key);
+        EXPECT_FLOAT_EQ(f.Box(1)->Left(), 0);
+        EXPECT_FLOAT_EQ(f.state.WorkingControls(1).Left, 0);
+        QTest::keyClick(element, key);
+        EXPECT_FLOAT_EQ(f.Box(1)->Left(), 0);
     }
 }
 
@@ -157,7 +194,8 @@ TEST(DesignerKeys, TheToolBoxsKindsAreAddedByKeys) {
     };
     // Label, StripChart, RPM Graph / Text, LCD, LED / Prog1, Prog2, Prog3 / ... / Toggle, PushButton, Car.
     const Step walk[] = {{Qt::Key_Left, "Label"}, {Qt::Key_Up, "Label"},  {Qt::Key_Right, "StripChart"},
-                         {Qt::Key_Down, "LCD"},   {Qt::Key_Right, "LED"}, {Qt::Key_Right, "LED"},
+                         {Qt::Key_Down, "LCD"},   {Qt::Key_Left, "Text"}, {Qt::Key_Left, "Text"},
+                         {Qt::Key_Right, "LCD"},  {Qt::Key_Right, "LED"}, {Qt::Key_Right, "LED"},
                          {Qt::Key_Down, "Prog3"}, {Qt::Key_Down, "PilotLightSql"}, {Qt::Key_Down, "Car"},
                          {Qt::Key_Down, "Car"},   {Qt::Key_Left, "PushButton"}, {Qt::Key_Up, "PilotLight"}};
     for (const Step& s : walk) {

@@ -139,7 +139,7 @@ void TestRunSubsystem::LogSaveAtSessionEnd(bool cycleTest, bool written) {
                                  : QStringLiteral("The session ended with \"Save Test Information\" open: the test "
                                                   "could not be saved as %1: %2")
                                        .arg(path, saveError_);
-    if (CErrHandler* log = shell_.ErrorHandler()) log->HandleError(0, text);
+    if (CErrHandler* log = shell_.ErrorHandler()) log->LogUntold(QStringLiteral("LogSaveAtSessionEnd"), text);
     else qWarning("%s", qPrintable(text));
 }
 

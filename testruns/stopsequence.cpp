@@ -82,7 +82,7 @@ bool StopSequence::Last(bool commanded) {
     }
     // No box can wait at the session's end: the error log, and the next start tells it.
     const QString logged = QStringLiteral("The session ended while the drive had not confirmed the stop: ") + told;
-    if (CErrHandler* log = r_.shell_.ErrorHandler()) log->HandleError(0, logged);
+    if (CErrHandler* log = r_.shell_.ErrorHandler()) log->LogUntold(QStringLiteral("StopSequence::Last"), logged);
     else qWarning("%s", qPrintable(logged));
     core::KeepUntold(kUnconfirmedStopRecord,
                      QStringLiteral("The program ended with the session while the drive had not confirmed the stop "

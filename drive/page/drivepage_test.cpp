@@ -685,20 +685,23 @@ protected:
     drive::SpeedScale scale{link};
 };
 
-// The feedback switch writes the working MaxRPM into 415, 327, 328 and 205; the rows then show what
-// the drive holds, and the speed scale follows its 205.
-TEST_F(DrivePageScaleTest, AfterTheFeedbackSwitchTheRowsShowWhatTheDriveHolds) {
+// The feedback switch writes the working MaxRPM into 415, 327, 328 and 205, and the speed scale
+// follows the drive's 205. The rows keep the operator's values, 205 with what the drive holds beside
+// it, and nothing counts as changed: leaving the page asks nothing.
+TEST_F(DrivePageScaleTest, AfterTheFeedbackSwitchTheRowsKeepThePagesValues) {
+    SelectNode(QStringLiteral("Group 3 Inputs & Outputs"));
+    const QString row327 = Value("327");
     SelectNode(QStringLiteral("Group 2 References & Limits"));
-    EXPECT_TRUE(Value("205").startsWith(QLatin1String("10000"))) << Value("205").toStdString();
+    EXPECT_EQ(Value("205"), QStringLiteral("10000 RPM")) << Value("205").toStdString();
     Trigger(kFeedbackOn);
     EXPECT_TRUE(boxes.MessageTexts().isEmpty()) << boxes.MessageTexts().join('|').toStdString();
     for (const char* p : {"415", "327", "328", "205"}) EXPECT_EQ(link.store.value(QLatin1String(p)), "5000") << p;
     EXPECT_EQ(link.maxRPM, 5000);
     EXPECT_EQ(MaxRPM, 5000);
-    EXPECT_TRUE(Value("205").startsWith(QLatin1String("5000"))) << Value("205").toStdString();
-    EXPECT_TRUE(DriveParamsChanged);
+    EXPECT_EQ(Value("205"), QStringLiteral("10000 RPM (the drive holds 5000)")) << Value("205").toStdString();
+    EXPECT_FALSE(DriveParamsChanged);
     SelectNode(QStringLiteral("Group 3 Inputs & Outputs"));
-    EXPECT_TRUE(Value("327").startsWith(QLatin1String("5000"))) << Value("327").toStdString();
+    EXPECT_EQ(Value("327"), row327);
 }
 
 // The page shows the parameter file's 205, with what the drive holds beside it; a download or an

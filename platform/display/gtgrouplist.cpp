@@ -6,8 +6,10 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace display {
 namespace {
@@ -17,6 +19,7 @@ const char kButtonStyle[] =
     "QToolButton { color: white; padding: 1px 2px 1px 2px; border: 1px solid transparent; border-radius: 3px; }"
     "QToolButton:hover { background: rgba(255, 255, 255, 36); border-color: rgba(255, 255, 255, 70); }"
     "QToolButton:pressed { background: rgba(0, 0, 0, 60); border-color: rgba(0, 0, 0, 90); }"
+    "QToolButton:focus { border: 1px dotted white; }"
     "QToolButton:disabled { color: #8a8a92; background: transparent; border-color: transparent; }";
 
 // A bar picture as an icon: the colour of its corner pixel is its background and becomes
@@ -57,6 +60,9 @@ GTGroupList::GTGroupList(QWidget* parent) : QWidget(parent) {
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(0x40, 0x40, 0x48));
     setPalette(p);
+    auto* reach = new QShortcut(QKeySequence(kReachKey), this);
+    reach->setContext(Qt::WindowShortcut);
+    connect(reach, &QShortcut::activated, this, [this] { FocusItems(); });
 }
 
 bool GTGroupList::AddPicture(const QString& path) {
@@ -95,9 +101,10 @@ void GTGroupList::AddItem(const QString& caption, int picture, int number) {
     it.button->setText(caption);
     it.button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     it.button->setAutoRaise(true);
-    // The items are clicked, never reached by the keyboard: Space or Enter could otherwise act on an
-    // item (Start, Exit) that shows no focus.
+    // Reached by Tab as one stop (MakeCurrent) or by F10, never by a click: Space after a click on
+    // Start does not start again.
     it.button->setFocusPolicy(Qt::NoFocus);
+    it.button->installEventFilter(this);
     // Eleven items, picture and caption whole, fit the bar of the smallest main window.
     it.button->setIconSize(QSize(kItemIconSize, kItemIconSize));
     it.button->setMinimumWidth(80);
@@ -105,8 +112,76 @@ void GTGroupList::AddItem(const QString& caption, int picture, int number) {
     if (picture >= 1 && picture <= pictures_.size()) it.button->setIcon(pictures_.at(picture - 1));
     connect(it.button, &QToolButton::clicked, this, [this, caption] { ClickItem(caption); });
     layout_->insertWidget(layout_->count() - 1, it.button, 0, Qt::AlignHCenter);
+    // In the Tab chain where the bar stands, in bar order, whenever the items are made (Qt orders only
+    // widgets that take the focus: both do for the moment).
+    const QList<QToolButton*> made = Buttons();
+    QWidget* previous = made.isEmpty() ? static_cast<QWidget*>(this) : made.last();
+    const Qt::FocusPolicy was = previous->focusPolicy();
+    previous->setFocusPolicy(Qt::TabFocus);
+    it.button->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(previous, it.button);
+    previous->setFocusPolicy(was);
+    it.button->setFocusPolicy(Qt::NoFocus);
     groups_.last().items.append(it);
     UpdateEnabled();
+}
+
+QList<QToolButton*> GTGroupList::Buttons() const {
+    QList<QToolButton*> out;
+    for (const Group& g : groups_)
+        for (const Item& it : g.items) out << it.button;
+    return out;
+}
+
+void GTGroupList::MakeCurrent(QToolButton* b) {
+    current_ = b ? CaptionOf(b) : QString();
+    SetTabStop(b);
+}
+
+void GTGroupList::SetTabStop(QToolButton* b) {
+    for (QToolButton* other : Buttons()) other->setFocusPolicy(other == b ? Qt::TabFocus : Qt::NoFocus);
+}
+
+bool GTGroupList::FocusItems() {
+    QToolButton* to = nullptr;
+    for (QToolButton* b : Buttons())
+        if (b->isEnabled() && (!to || CaptionOf(b) == current_)) to = b;
+    if (!to) return false;
+    MakeCurrent(to);
+    to->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+bool GTGroupList::MoveFocus(QToolButton* from, int key) {
+    QList<QToolButton*> acting;
+    for (QToolButton* b : Buttons())
+        if (b->isEnabled()) acting << b;
+    const qsizetype at = acting.indexOf(from);
+    if (acting.isEmpty() || at < 0) return false;
+    qsizetype to = at;
+    if (key == Qt::Key_Up || key == Qt::Key_Left) to = std::max<qsizetype>(at - 1, 0);
+    else if (key == Qt::Key_Down || key == Qt::Key_Right) to = std::min<qsizetype>(at + 1, acting.size() - 1);
+    else if (key == Qt::Key_Home) to = 0;
+    else if (key == Qt::Key_End) to = acting.size() - 1;
+    else return false;
+    MakeCurrent(acting[to]);
+    acting[to]->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool GTGroupList::eventFilter(QObject* watched, QEvent* event) {
+    auto* b = qobject_cast<QToolButton*>(watched);
+    if (!b || CaptionOf(b).isEmpty()) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) MakeCurrent(b);
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        // Once for a held key, as Space acts once.
+        if (!k->isAutoRepeat() && b->isEnabled()) b->click();
+        return true;
+    }
+    return MoveFocus(b, k->key());
 }
 
 QStringList GTGroupList::ItemCaptions() const {
@@ -148,11 +223,17 @@ void GTGroupList::SetItemGate(ItemGate gate) {
 }
 
 void GTGroupList::UpdateEnabled() {
+    QToolButton* current = nullptr;
+    QToolButton* first = nullptr;
     for (Group& g : groups_)
         for (Item& it : g.items) {
             const bool on = Deliverable(it.caption);
             if (it.button->isEnabled() != on) it.button->setEnabled(on);
+            if (on && !first) first = it.button;
+            if (on && it.caption == current_) current = it.button;
         }
+    // The Tab stop stays on an item that acts; the item last focused is kept for when it acts again.
+    SetTabStop(current ? current : first);
 }
 
 void GTGroupList::ForgetPointer() {

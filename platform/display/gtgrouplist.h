@@ -1,6 +1,11 @@
 #pragma once
 // The navigation bar: groups of items shown as picture buttons with captions down the window's left
 // edge. The program knows items by their captions only.
+//
+// By keys the bar is one stop of its window's Tab chain, and F10 reaches it from anywhere in the
+// window: the focus lands on the item it was last on (or the first that acts) and shows there. The
+// arrow keys, Home and End move among the items that act; Enter and Space act on the focused one. A
+// click leaves the focus where it was.
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -69,12 +74,19 @@ public:
     // no such item or the lock holds it back.
     bool ClickItem(const QString& caption);
 
+    // The key that reaches the bar from anywhere in its window.
+    static constexpr Qt::Key kReachKey = Qt::Key_F10;
+    // Puts the focus on the bar's current item (the one last focused, else the first that acts); false
+    // when no item acts.
+    bool FocusItems();
+
 signals:
     void ItemClick(const QString& caption);
     void KeyUp(int keyCode, int shift);
 
 protected:
     void keyReleaseEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Item {
@@ -90,6 +102,13 @@ private:
     };
     bool Deliverable(const QString& caption, bool clicking = false) const;
     void UpdateEnabled();
+    // The item buttons in bar order.
+    QList<QToolButton*> Buttons() const;
+    // Makes `b` the item the keys come back to, and the bar's one Tab stop.
+    void MakeCurrent(QToolButton* b);
+    void SetTabStop(QToolButton* b);
+    // Moves the focus by an arrow, Home or End from `from`; false for any other key.
+    bool MoveFocus(QToolButton* from, int key);
 
     QVBoxLayout* layout_;
     QList<QIcon> pictures_;
@@ -99,6 +118,7 @@ private:
     bool testLock_ = false;
     bool editLock_ = false;
     ItemGate gate_;
+    QString current_;  // the caption of the item the keys come back to
 };
 
 }  // namespace display

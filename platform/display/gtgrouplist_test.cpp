@@ -69,9 +69,10 @@ TEST(GTGroupList, EditLockAndTheProgramsGateHoldItems) {
     EXPECT_EQ(spy.at(1).at(0).toString(), "Cycle");
 }
 
-// The keyboard never lands on an item, so Space or Enter cannot start anything unseen; the mouse
-// still clicks every item and leaves the focus where it was.
-TEST(GTGroupList, ItemsTakeNoKeyboardFocus) {
+// By keys the bar is one Tab stop whose item shows the focus; F10 reaches it from anywhere in the
+// window, the arrows, Home and End walk the items that act, Enter and Space act on the focused one.
+// A click acts without taking the focus, so a Space after it starts nothing again.
+TEST(GTGroupList, ItemsAreReachedByKeysAndAClickLeavesTheFocus) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* before = new QLineEdit(&window);
@@ -87,23 +88,57 @@ TEST(GTGroupList, ItemsTakeNoKeyboardFocus) {
     QApplication::setActiveWindow(&window);
     before->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 5000));
-    for (int tab = 1; tab <= 8; ++tab) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_TRUE(focus) << tab;
-        QTest::keyClick(focus, Qt::Key_Tab);
-        focus = QApplication::focusWidget();
-        EXPECT_TRUE(bar->CaptionOf(focus).isEmpty()) << "Tab " << tab << " on " << bar->CaptionOf(focus).toStdString();
-        QTest::keyClick(focus, Qt::Key_Space);
-        QTest::keyClick(focus, Qt::Key_Return);
-    }
-    EXPECT_EQ(spy.count(), 0) << "a key acted on an item";
-    for (QToolButton* b : bar->findChildren<QToolButton*>()) EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto on = [&] { return bar->CaptionOf(focused()); };
 
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(on(), "Cycle");
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), after) << "one stop for the whole bar";
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    EXPECT_EQ(on(), "Cycle");
+    const struct {
+        Qt::Key key;
+        const char* then;
+    } walk[] = {{Qt::Key_Up, "Cycle"}, {Qt::Key_Down, "Valve Train"}, {Qt::Key_Right, "Start"}, {Qt::Key_End, "Exit"},
+                {Qt::Key_Down, "Exit"}, {Qt::Key_Left, "Stop"}, {Qt::Key_Home, "Cycle"}, {Qt::Key_Down, "Valve Train"}};
+    for (const auto& w : walk) {
+        QTest::keyClick(focused(), w.key);
+        EXPECT_EQ(on(), w.then) << w.then;
+    }
+    EXPECT_EQ(spy.count(), 0) << "walking acts on nothing";
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::keyClick(focused(), Qt::Key_Space);
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_EQ(spy.at(1).at(0).toString(), "Valve Train");
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(focused(), &held);
+    EXPECT_EQ(spy.count(), 2) << "a held Enter acts once";
+
+    // F10 from the field comes back to the item last focused; while only Stop acts, to Stop.
+    before->setFocus();
+    QTest::keyClick(before, GTGroupList::kReachKey);
+    EXPECT_EQ(on(), "Valve Train");
+    bar->SetTestLock(true);
+    before->setFocus();
+    QTest::keyClick(before, GTGroupList::kReachKey);
+    EXPECT_EQ(on(), "Stop");
+    QTest::keyClick(focused(), Qt::Key_Up);
+    EXPECT_EQ(on(), "Stop") << "the arrows pass over items that do not act";
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_EQ(on(), "Stop") << "the Tab stop is on an item that acts";
+    bar->SetTestLock(false);
+    before->setFocus();
+    QTest::keyClick(before, GTGroupList::kReachKey);
+    EXPECT_EQ(on(), "Stop");
+
+    spy.clear();
     before->setFocus();
     QTest::mouseClick(bar->findChild<QToolButton*>("Start"), Qt::LeftButton);
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toString(), "Start");
-    EXPECT_EQ(QApplication::focusWidget(), before);
+    EXPECT_EQ(focused(), before);
 }
 
 TEST(GTGroupList, MissingPictureIsRefused) {

@@ -316,9 +316,10 @@ QString ControlPage::Validate() const {
                                                                {txtControlHighValue, "High Value:"}};
     for (const auto& [box, name] : limits) {
         if (!WholeLong(box->text())) return InvalidValueMessage(QLatin1String(name), box->text());
-        if (!channel) break;  // an input or output keeps only its low value
+        if (!channel) return QString();  // an input or output keeps only its low value
     }
-    return QString();
+    return UnreachableBandMessage(*WholeLong(txtControlLowValue->text()), *WholeLong(txtControlLowAlarm->text()),
+                                  *WholeLong(txtControlHighAlarm->text()), *WholeLong(txtControlHighValue->text()));
 }
 
 void ControlPage::KeepPicture(records::FixedField& field, const QString& name) const {

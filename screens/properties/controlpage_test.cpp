@@ -197,4 +197,16 @@ TEST(ControlPage, AnInvalidLimitBlocksApply) {
     EXPECT_TRUE(f.Record(i) == before);
     EXPECT_FALSE(f.state.ScreenSetupChanged);
     EXPECT_TRUE(d->btnApply->isEnabled());
+
+    // A channel's band that can never be reached is refused too; an input keeps only its low value.
+    f.script.Clear();
+    p->txtControlLowValue->setText(QStringLiteral("0"));
+    p->txtControlLowAlarm->setText(QStringLiteral("60"));
+    p->txtControlHighAlarm->setText(QStringLiteral("50"));
+    p->txtControlHighValue->setText(QStringLiteral("100"));
+    EXPECT_FALSE(d->ApplyChanges());
+    EXPECT_EQ(f.script.MessageTexts(), QStringList{UnreachableBandMessage(0, 60, 50, 100)});
+    EXPECT_TRUE(f.Record(i) == before);
+    p->cmbControlSignal->setCurrentIndex(1);
+    EXPECT_TRUE(d->ApplyChanges());
 }

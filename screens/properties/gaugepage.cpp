@@ -311,7 +311,10 @@ QString GaugePage::Validate() const {
     for (const auto& [box, name] : limits)
         if (!WholeLong(box->text())) return InvalidValueMessage(QLatin1String(name), box->text());
     if (!LeadingInteger(txtDelta->text())) return InvalidValueMessage(QStringLiteral("Delta:"), txtDelta->text());
-    return QString();
+    // A counter's limits are the program's, and its bands take no action.
+    if (CounterSignal) return QString();
+    return UnreachableBandMessage(*WholeLong(txtLowValue->text()), *WholeLong(txtLowAlarm->text()),
+                                  *WholeLong(txtHighAlarm->text()), *WholeLong(txtHighValue->text()));
 }
 
 void GaugePage::Store(ControlInfo& r) const {

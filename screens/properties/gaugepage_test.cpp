@@ -147,6 +147,73 @@ TEST(GaugePage, AnInvalidValueBlocksApplyWithAMessageAndWritesNothing) {
     }
 }
 
+// Limits that leave a band the live display can never reach (a low alarm above the high alarm: the high
+// band wins at every value; an alarm outside the item's range) are refused with what is wrong, the
+// record and the item left as they were; an item stored so still opens, and Cancel keeps it. Alarms
+// on each other or on the range's ends, and a counter's limits, are taken.
+TEST(GaugePage, ABandThatCanNeverBeReachedIsRefused) {
+    const struct {
+        const char* kind;
+        const char* bands[4];
+        const char* wrong;  // empty: applied
+    } cases[] = {
+        {"LCD", {"0", "9500", "9000", "10000"}, "Low Alarm 9500 is above High Alarm 9000."},
+        {"Car", {"0", "8000", "12000", "10000"}, "High Alarm 12000 is above High Value 10000."},
+        {"Prog1", {"100", "50", "9000", "10000"}, "Low Alarm 50 is below Low Value 100."},
+        {"Text", {"10", "5", "6", "0"}, "Low Alarm 5 is below Low Value 10."},
+        {"LED", {"0", "11000", "12000", "10000"}, "High Alarm 12000 is above High Value 10000."},
+        {"LCD", {"0", "4", "4", "5"}, ""},
+        {"Car", {"0", "0", "10000", "10000"}, ""},
+        {"Prog2", {"-5", "-5", "-5", "-5"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.bands[1] + " " + c.bands[2]);
+        DialogFixture f;
+        const int i = f.Add(QLatin1String(c.kind));
+        const ControlInfo before = f.Record(i);
+        auto d = f.Open(QLatin1String(c.kind), i);
+        auto* p = d->PageAs<GaugePage>();
+        p->cmbLowAlarm->setCurrentIndex(1);  // STOP
+        SetBands(*p, c.bands[0], c.bands[1], c.bands[2], c.bands[3]);
+        f.script.Clear();
+        const bool applied = d->ApplyChanges();
+        if (!*c.wrong) {
+            EXPECT_TRUE(applied);
+            EXPECT_TRUE(f.script.MessageTexts().isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(applied);
+        ASSERT_EQ(f.script.MessageTexts().size(), 1);
+        EXPECT_EQ(f.script.MessageTexts()[0],
+                  QLatin1String(c.wrong) + QStringLiteral("\r\nA band could never be reached, nor its action taken. The alarms "
+                                                          "must lie from Low Value to High Value, Low Alarm not above High Alarm."));
+        EXPECT_TRUE(f.Record(i) == before);
+        EXPECT_TRUE(d->btnApply->isEnabled());
+
+        // Stored so (an older screen), the item opens with its limits; Cancel writes nothing.
+        ControlInfo stored = before;
+        stored.LowValue = WholeLong(QLatin1String(c.bands[0])).value();
+        stored.LowAlarm = WholeLong(QLatin1String(c.bands[1])).value();
+        stored.HighAlarm = WholeLong(QLatin1String(c.bands[2])).value();
+        stored.HighValue = WholeLong(QLatin1String(c.bands[3])).value();
+        f.Record(i) = stored;
+        auto again = f.Open(QLatin1String(c.kind), i);
+        EXPECT_EQ(again->PageAs<GaugePage>()->txtLowAlarm->text(), QLatin1String(c.bands[1]));
+        again->btnCancel->click();
+        EXPECT_TRUE(f.Record(i) == stored);
+    }
+    // A counter's limits are the program's, its band fields shut and its bands without action: an item
+    // stored on a counter with limits out of order is applied as it is.
+    DialogFixture f;
+    const int i = f.Add(QStringLiteral("LCD"));
+    f.Record(i).Signal = 8;
+    f.Record(i).LowAlarm = 9;
+    f.Record(i).HighAlarm = 8;
+    auto d = f.Open(QStringLiteral("LCD"), i);
+    ASSERT_FALSE(d->PageAs<GaugePage>()->txtLowAlarm->isEnabled());
+    EXPECT_TRUE(d->ApplyChanges()) << f.script.MessageTexts().join('|').toStdString();
+}
+
 TEST(GaugePage, CounterSignalsFixTheScaleAndDisableTheBands) {
     struct Case {
         const char* kind;

@@ -131,4 +131,14 @@ QString InvalidValueMessage(const QString& field, const QString& text) {
     return QStringLiteral("%1 \"%2\" is not a valid value.").arg(field, text);
 }
 
+QString UnreachableBandMessage(int32_t lowValue, int32_t lowAlarm, int32_t highAlarm, int32_t highValue) {
+    QString wrong;
+    if (lowAlarm < lowValue) wrong = QStringLiteral("Low Alarm %1 is below Low Value %2.").arg(lowAlarm).arg(lowValue);
+    else if (lowAlarm > highAlarm) wrong = QStringLiteral("Low Alarm %1 is above High Alarm %2.").arg(lowAlarm).arg(highAlarm);
+    else if (highAlarm > highValue) wrong = QStringLiteral("High Alarm %1 is above High Value %2.").arg(highAlarm).arg(highValue);
+    if (wrong.isEmpty()) return wrong;
+    return wrong + QStringLiteral("\r\nA band could never be reached, nor its action taken. The alarms must lie from Low Value "
+                                  "to High Value, Low Alarm not above High Alarm.");
+}
+
 }  // namespace screens::properties

@@ -69,5 +69,9 @@ std::optional<int32_t> WholeLong(const QString& text);
 std::optional<int16_t> LeadingInteger(const QString& text);
 // The message shown when a field holds a value Apply cannot store.
 QString InvalidValueMessage(const QString& field, const QString& text);
+// The message shown when the limits leave a band that can never be reached (the live display takes a
+// value into the highest band whose lower edge it reaches): the alarms must lie from the low value to
+// the high value, the low alarm not above the high alarm. Empty when every band can be reached.
+QString UnreachableBandMessage(int32_t lowValue, int32_t lowAlarm, int32_t highAlarm, int32_t highValue);
 
 }  // namespace screens::properties
