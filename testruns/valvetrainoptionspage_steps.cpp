@@ -2,6 +2,7 @@
 #include "testruns/valvetrainoptionspage.h"
 
 #include "common/backupkeeper.h"
+#include "controls/plotvane/graph.h"
 #include "core/basmorvanel.h"
 #include "core/savequestion.h"
 #include "core/shell.h"
