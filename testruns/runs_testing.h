@@ -252,13 +252,12 @@ public:
         return scaleMoved ? scaleMoved() : QString();
     }
     std::function<bool()> scaleAnswered;  // whether the drive answers the read (empty: it does)
-    // The motor as the drive last told it (empty: unknown).
-    drive::MotorReading Motor() const override { return motor ? motor() : drive::MotorReading{}; }
-    std::function<drive::MotorReading()> motor;
     std::function<QString()> scaleMoved;
-    // The motor as the drive told it, and the listener of its reading's beat.
-    drive::MotorReading Motor() const override { return motor; }
+    // The motor as the drive last told it: `motorNow` when set, else `motor` (empty: unknown); and the
+    // listener of its reading's beat.
+    drive::MotorReading Motor() const override { return motorNow ? motorNow() : motor; }
     void OnMotorBeat(std::function<void()> b) override { beat = std::move(b); }
+    std::function<drive::MotorReading()> motorNow;
     drive::MotorReading motor;
     std::function<void()> beat;
     int runScaleReads = 0;

@@ -31,7 +31,7 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
             if (inBeat) boxesInBeat << text;
         };
         shell.stopLink = &drive;
-        driveOperation.motor = [this] { return drive::MotorReading{drive.actualTick, drive.actualRPM}; };
+        driveOperation.motorNow = [this] { return drive::MotorReading{drive.actualTick, drive.actualRPM}; };
         // The scale read over the drive: its answer, or its silence, is the drive's.
         driveOperation.scaleAnswered = [this] {
             const bool silent = scaleSilent || drive.silent;
