@@ -114,8 +114,6 @@ public:
     SignalScan& SignalScanner() const { return *Scan; }
 
     // core::Shell
-    void ArmStop() override;
-    void StartStopSequence() override;
     void SetTestLock(bool on) override;
     void SetEditLock(bool on) override;
     void TestStateChanged() override;
@@ -236,7 +234,10 @@ public:
     bool TestControl(const QWidget* target) const;
     // A double-click on the window's own surface: one pass of the stop sequence, which then goes on
     // until the drive confirms.
-    void StopPass();
+    // Stop, Esc, a tool box's Stop: the test in hand stops.
+    void ArmStop();
+    // The window's double-click: a stop whether or not a test is in hand.
+    void StopFromGesture();
 
     // Geometry in twips (the window's outer size and position).
     double TwipsLeft() const;

@@ -399,7 +399,6 @@ void frmMorvanel::Form_Load() {
             if (!s.trace.isEmpty()) Trace(s.trace);
             ++done;
         }
-        TestStopped = true;
         LoadCompleted = true;
         Trace(QStringLiteral("End"));
         mErrHandler->Pop();
@@ -521,7 +520,7 @@ bool frmMorvanel::MayLeave() {
     if (leaveConfirmed_ || unloaded_ || sessionEnding_) return true;
     // The stop sequence and the save of a stopped test count as the test, and so does a test paused
     // with its drive stopped (its sequence has ended; Abort Test would store it).
-    const bool testUnderWay = TestRunning || (LoadCompleted && !TestStopped) || TestPaused;
+    const bool testUnderWay = TestRunning() || (LoadCompleted && !TestStopped()) || TestPaused();
     QString question;
     // The feedback switch writes parameters too.
     if (ports_.drive->TransferRunning() || common::OperationInHand() == common::OperationKind::Feedback)
@@ -706,7 +705,7 @@ void frmMorvanel::Form_Unload() {
         // it only once its stop is on the line), and nothing is commanded after that stop; the
         // outputs stay as they are, so the oil pump keeps running while the motor slows. The stop
         // sequence sends it and tells a stop the drive does not confirm.
-        ports_.runs->LastStop(TestRunning || DriveCommanded || (LoadCompleted && !TestStopped));
+        ports_.runs->LastStop(TestRunning() || DriveCommanded() || (LoadCompleted && !TestStopped()));
         Drive->CloseSerialPort();
     });
     attempt([this] { SaveAllDataFiles(); });
@@ -737,7 +736,7 @@ void frmMorvanel::ShowSatellites(bool show) {
         {ports_.runs->ValveTrainToolbox(), picValveTrainBox->isVisible(), false},
         {debug, debug && debug->property("ShowingValveTrainInfo").toBool(), true},
         {ports_.runs->CycleToolbox(), picCycle->isVisible(), false},
-        {ports_.runs->PauseTest(), picCycle->isVisible() && EnableExtraPauseCycleTest && TestPaused, false},
+        {ports_.runs->PauseTest(), picCycle->isVisible() && EnableExtraPauseCycleTest && TestPaused(), false},
         {info, valveTrainView, true},
         {ports_.runs->DynamicDuration(), valveTrainView && EnableValveTrainDynamicDuration && ShowingDynamicDurationBox, true},
     };

@@ -69,10 +69,7 @@ void frmMorvanel::LoadGroupList(bool runningTest) {
 }
 
 void frmMorvanel::ArmStop() {
-    TestRunning = false;
-    StopRequested = true;
-    if (Drive) Drive->setStopDriveRequest(true);
-    tmrStopDrive->start();
+    ports_.runs->RequestStop(ports::StopReason::Operator);
     // The bar shows the stop at once, also when it was armed inside an exchange (from the next pump).
     QMetaObject::invokeMethod(GTList, [bar = GTList] { bar->RefreshEnabled(); }, Qt::QueuedConnection);
 }
@@ -113,12 +110,12 @@ const frmMorvanel::PageRow* frmMorvanel::FindPage(const QString& caption) const 
 
 bool frmMorvanel::StopActs() {
     return (DriveConnected(*this) || ValveTrainOnlyNoDrive) && (picCycle->isVisible() || picValveTrainBox->isVisible()) &&
-           (TestRunning || TestPaused);
+           (TestRunning() || TestPaused());
 }
 
 bool frmMorvanel::PauseActs() {
-    return DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible()) && TestRunning &&
-           !StopRequested;
+    return DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible()) && TestRunning() &&
+           !StopRequested();
 }
 
 bool frmMorvanel::BarItemActs(const QString& caption, bool clicking) {
@@ -235,7 +232,7 @@ void frmMorvanel::ReportPageFailure(const std::exception& e) {
 void frmMorvanel::StartTest() {
     if (!common::MayStart()) return;
     const bool driveReady = DriveConnected(*this) && !Drive->StopDriveRequest();
-    if (!TestStopped) return;
+    if (!TestStopped()) return;
     if (!ValveTrainOnlyNoDrive && !DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible())) {
         // Start that cannot start says why.
         dialogs::MsgBox(QStringLiteral("No test can start: the program has no drive.\r\n%1\r\n"
@@ -248,25 +245,14 @@ void frmMorvanel::StartTest() {
     }
     if (!(ValveTrainOnlyNoDrive || driveReady)) return;
     if (picCycle->isVisible()) {
-        TestStopped = false;
-        TestRunning = true;
-        StopRequested = false;
-        ResumingTest = false;
         SetTestLock(true);
-        StopCommandSent = false;
-        ClearToolBoxOnStop = true;
         switch (ports_.runs->CycleType()) {
             case 1: ports_.runs->CycleAutoTest(); break;
             case 2: ports_.runs->CycleRealTimeTest(); break;
             default: ports_.runs->CycleManualTest(); break;
         }
     } else if (picValveTrainBox->isVisible()) {
-        TestStopped = false;
-        TestRunning = true;
-        StopRequested = false;
         SetTestLock(true);
-        StopCommandSent = false;
-        ClearToolBoxOnStop = true;
         ports_.runs->ValveTrainTest();
     }
 }
@@ -474,6 +460,6 @@ void frmMorvanel::FormKeyHandler(int keyCode, int /*shift*/) {
 
 void frmMorvanel::StopTestInHand() {
     // A paused test ends as its "Abort Test" would; a running one through the stop sequence.
-    if (TestRunning) ArmStop();
-    else if (TestPaused) ports_.runs->StopPausedTest();
+    if (TestRunning()) ArmStop();
+    else if (TestPaused()) ports_.runs->StopPausedTest();
 }

@@ -9,8 +9,6 @@ namespace core {
 
 class FakeShell : public Shell {
 public:
-    void ArmStop() override {}
-    void StartStopSequence() override {}
     void SetTestLock(bool) override {}
     void SetEditLock(bool on) override { editLock = on; }
     void StartTimer(ShellTimer) override {}

@@ -25,12 +25,6 @@ class Shell {
 public:
     virtual ~Shell() = default;
 
-    // The stop shared by Stop, Esc and the alarm stop: the test no longer runs, a stop is requested,
-    // the drive's stop request is set and the stop sequence timer runs.
-    virtual void ArmStop() = 0;
-    // The drive's stop request set and the stop sequence timer started (the scan's alarm stop).
-    virtual void StartStopSequence() = 0;
-
     // The navigation bar: locked while a test runs, or while a page edits a value in place.
     virtual void SetTestLock(bool on) = 0;
     virtual void SetEditLock(bool on) = 0;

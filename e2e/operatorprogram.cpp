@@ -120,7 +120,7 @@ QString Report() {
                                                                                                     : QStringLiteral("current")).arg(points.isEmpty() ? 0 : points.last().x());
         }
     }
-    lines << QStringLiteral("state %1 %2").arg(basMorvanel::TestRunning).arg(basMorvanel::TestStopped);
+    lines << QStringLiteral("state %1 %2").arg(basMorvanel::TestRunning()).arg(basMorvanel::TestStopped());
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -51,7 +51,7 @@ double FastestInOneStep(TestRunRig& rig, int16_t rpm, bool* ended) {
     *ended = rig.WaitFor(
         [&] {
             fastest = std::max(fastest, rig.Rig().MotorRPM());
-            return TestStopped;
+            return TestStopped();
         },
         60000);
     return fastest;
@@ -235,7 +235,7 @@ TEST(SpeedScaleE2E, EveryActualRPMShownWhileTheMotorStopsIsTheMotors) {
             if (shown != shownBefore) since = lastPoll;
             shownBefore = shown;
             lastPoll = now;
-            return TestStopped;
+            return TestStopped();
         },
         40000);
     ASSERT_TRUE(ended);
@@ -295,7 +295,7 @@ TEST(SpeedScaleE2E, AFallHoldsTheStepsInForceAndTheStoredTestRecordsWhatWentOut)
     ASSERT_TRUE(rig.WaitFor(
         [&] {
             fastest = std::max(fastest, rig.Rig().MotorRPM());
-            return TestStopped;
+            return TestStopped();
         },
         60000));
     EXPECT_GT(fastest, 2800);
@@ -334,7 +334,7 @@ TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
     ASSERT_TRUE(rig.WaitFor(
         [&] {
             fastest = std::max(fastest, rig.Rig().MotorRPM());
-            return TestStopped;
+            return TestStopped();
         },
         60000));
     EXPECT_EQ(MaxRPM, 10000);
@@ -377,8 +377,8 @@ TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
     ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 1950; }, 20000));
     ASSERT_EQ(MaxRPM, 4000);
     // A while at 2000 RPM: nothing stops the test.
-    rig.WaitFor([] { return StopRequested; }, 3000);
-    ASSERT_FALSE(StopRequested);
+    rig.WaitFor([] { return StopRequested(); }, 3000);
+    ASSERT_FALSE(StopRequested());
     ASSERT_LE(rig.Rig().MotorRPM(), 2100);
     rig.Dialogs().Clear();
     QElapsedTimer clock;
@@ -388,14 +388,14 @@ TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
     const bool stopped = rig.WaitFor(
         [&] {
             if (fastFrom < 0 && rig.Rig().MotorRPM() > 2100) fastFrom = clock.elapsed();
-            return StopRequested;
+            return StopRequested();
         },
         10000);
     const qint64 stoppedAt = clock.elapsed();
     ASSERT_TRUE(stopped) << "the test ran on with the drive's 205 changed";
     EXPECT_LE(stoppedAt, 3000);
     if (fastFrom >= 0) EXPECT_LE(stoppedAt - fastFrom, 3000);
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 40000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 40000));
     const QStringList told = rig.Dialogs().MessageTexts();
     EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString& t) {
         return t.contains(QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM")) &&

@@ -55,7 +55,7 @@ public:
         }
     }
     int64_t DriveSignalTick(int signal) override { return basMorvanel::DriveSignalTick(signal); }
-    bool DriveCommanded() override { return basMorvanel::DriveCommanded; }
+    bool DriveCommanded() override { return basMorvanel::DriveCommanded(); }
     bool EnableOutputsWithDriveNotRunning() override { return basMorvanel::EnableOutputsWithDriveNotRunning; }
     bool EnableOutput1() override { return basMorvanel::EnableOutput1; }
     int CurrentCycle() override { return cycleTest_.CurrentCycle(); }

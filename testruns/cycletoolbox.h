@@ -75,7 +75,6 @@ private:
     int stepsAtLoad_ = 0;
     bool refreshing_ = false;
     qint64 actTick_ = -1;  // when the drive gave the speed ACT RPM shows (-1: known without a reading)
-    bool testOn_ = false;     // a manual test is under way (from its start to the reset)
     bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones
 };
 

@@ -41,22 +41,22 @@ TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
     ASSERT_NE(tb, nullptr);
     ASSERT_EQ(tb->ActRPM->Value(), 3000.0);
     ASSERT_FALSE(display::ShownStale(tb->ActRPM));
-    f.shell.ArmStop();
-    f.runs->StopDrive();  // the first pass: the tool box is reset, the stop command goes out
+    f.shell.PressStop();
+    f.runs->StopPass();  // the first pass: the tool box is reset, the stop command goes out
     ASSERT_EQ(f.drive.stopCommands, 1);
     EXPECT_EQ(tb->ComRPM->Value(), 0.0);  // nothing is commanded from the stop on
     EXPECT_EQ(tb->ActRPM->Value(), 3000.0);
     EXPECT_FALSE(display::ShownStale(tb->ActRPM));
     // The watch has read nothing yet.
     f.clock.Advance(1001);
-    f.runs->StopDrive();
+    f.runs->StopPass();
     display::JudgeReadingAges();
     EXPECT_TRUE(display::ShownStale(tb->ActRPM));
     EXPECT_NE(tb->ActRPM->Value(), 0.0);
     // 66 Hz of the drive's 132 at its 10000 RPM.
     f.drive.stopWatchFrequency = 66;
     f.drive.frequencyTick = f.clock.NowMs();
-    f.runs->StopDrive();
+    f.runs->StopPass();
     EXPECT_EQ(tb->ActRPM->Value(), 5000.0);
     EXPECT_FALSE(display::ShownStale(tb->ActRPM));
     // At rest the speed is known: 0, unmarked however long it stands.
@@ -77,7 +77,7 @@ TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
         RunsFixture f;
         f.shell.caption = QStringLiteral("Morvanel");
         frmCycleToolbox* tb = StartManualTest(f);
-        ASSERT_TRUE(DriveCommanded);
+        ASSERT_TRUE(DriveCommanded());
         f.runs->State().CollectingCycleData = collecting;
         // The tool box reads every 500 ms, the watch judges every 250 ms, the marks every 100 ms.
         const auto run = [&](qint64 ms, const std::function<bool()>& until = {}) {
@@ -123,8 +123,8 @@ TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
         f.runs->JudgeDriveSilence();
     }
     ASSERT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
-    f.shell.ArmStop();
-    f.runs->StopDrive();
+    f.shell.PressStop();
+    f.runs->StopPass();
     f.drive.stopRead(false);
     f.drive.stopRead(false);
     for (int t = 0; t < 1000; t += 250) {
@@ -168,8 +168,8 @@ TEST(Readouts, ASilentDriveIsToldAgainAfterThePageRewritesTheCaption) {
         run(2000);
         ASSERT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
         if (duringStop) {
-            f.shell.ArmStop();
-            f.runs->StopDrive();
+            f.shell.PressStop();
+            f.runs->StopPass();
             f.drive.stopRead(false);
             f.drive.stopRead(false);
             ASSERT_TRUE(f.shell.caption.contains(QLatin1String("the stop command keeps being sent")));

@@ -28,19 +28,22 @@ T At(const std::vector<T>& table, int i) {
 }  // namespace
 
 void TestRunSubsystem::CycleRealTimeTest() {
+    resuming_ = false;
+    RunRealTime();
+}
+
+void TestRunSubsystem::RunRealTime() {
     const RunScope scope(runDepth_);
     BeginRun();
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
     const bool collect = screens_.StripChartOnScreen();
     // A paused test that never reached its first step has no place to resume: it starts afresh.
-    if (ResumingTest && !st_.RealTimeReached) ResumingTest = false;
-    if (!ResumingTest) {
+    if (resuming_ && !st_.RealTimeReached) resuming_ = false;
+    if (!resuming_) {
         // A fresh test that could not be stored is refused before the pump or the drive moves.
         if (collect && !DimensionCycleData()) {
-            TestRunning = false;
-            TestStopped = true;
-            shell_.SetTestLock(false);
+            RefuseStart();
             return;
         }
         // Its place and counters are its own from the start, whatever ends the run.
@@ -55,7 +58,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
     // a fresh test refused is undone; a resume refused, or a stop meanwhile, ends the run through the
     // stop sequence, which keeps what the test holds.
     if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopLatched(); }) || StopLatched()) {
-        if (!ResumingTest && !StopLatched()) RefuseStart();
+        if (!resuming_ && !StopLatched()) RefuseStart();
         else EndRealTimeRun();
         return;
     }
@@ -73,8 +76,8 @@ void TestRunSubsystem::CycleRealTimeTest() {
     const std::vector<float> ramps = DriveFeedbackOn ? steps.Ramp : steps.RampNoFeedback;
     if (collect) {
         st_.CollectingCycleData = true;
-        if (!ResumingTest) screens_.SetupStripChart();
-    } else if (!ResumingTest) {
+        if (!resuming_) screens_.SetupStripChart();
+    } else if (!resuming_) {
         screens_.SetupStripChart();
     }
     st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
@@ -89,14 +92,14 @@ void TestRunSubsystem::CycleRealTimeTest() {
         for (int step = st_.RealTimeStartStep; step <= lastStep; ++step) {
             ShowPosition(cycle, step);
             const int16_t stepRPM = At(steps.RPM, step);
-            if (!drive_.DriveReady() || TestPaused || StopBandHolds(stepRPM)) {
+            if (!drive_.DriveReady() || ShowsPaused() || StopBandHolds(stepRPM)) {
                 // Held: the same step is tried again once the drive is free, the pause lifted and no
                 // stop band holds a faster speed back.
                 --step;
-                const bool paused = TestPaused;
+                const bool paused = ShowsPaused();
                 const qint64 heldFrom = common::TickCount();
                 const bool goOn = WaitUnlessStopped(
-                    kHeldPollMs, [this, stepRPM] { return !TestPaused && drive_.DriveReady() && !StopBandHolds(stepRPM); });
+                    kHeldPollMs, [this, stepRPM] { return !ShowsPaused() && drive_.DriveReady() && !StopBandHolds(stepRPM); });
                 if (paused) pausedMs += common::TickCount() - heldFrom;
                 if (!goOn) break;
                 continue;
@@ -109,14 +112,13 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     drive_.SetRampUpValue(Cycle().CycleInitialRamp);
                     if (!StopLatched()) {
                         drive_.ChangeRPM();
-                        DriveCommanded = true;
-                        NotePhase();
+                        MotorCommanded();
                         sent = true;
                     }
                 }
                 if (!sent || !WaitForReference(std::max(Cycle().CycleInitialRamp, info.RampDownTime))) break;
                 const qint64 now = common::TickCount();
-                if (ResumingTest) {
+                if (resuming_) {
                     st_.PauseDuration = now - st_.PauseStartTick;
                     st_.TestStartTick += st_.PauseDuration;
                     st_.PauseCheckTick = now;
@@ -143,8 +145,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 if (!StopLatched()) {
                     drive_.SetHighPriorityRequest(true);
                     drive_.ChangeRPM();
-                    DriveCommanded = true;
-                    NotePhase();
+                    MotorCommanded();
                     sent = true;
                 }
             }
@@ -185,13 +186,13 @@ void TestRunSubsystem::CycleRealTimeTest() {
             }
             screens_.ShowRPMGraphStep(step);
             if (StopLatched()) break;
-            if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
+            if (resuming_ && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
             if (info.CycleStopStyle == records::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {
                 const qint64 s = (common::TickCount() - st_.PauseCheckTick) / 1000;
                 if (s / 60.0 >= info.StopMinute) PauseDrive();
             }
         }
-        if (!ResumingTest && !EnableCycleNumberSeconds && !StopLatched()) {
+        if (!resuming_ && !EnableCycleNumberSeconds && !StopLatched()) {
             st_.CycleDuration = common::TickCount() - st_.CycleStartTick - pausedMs;
             ReCalculateDelayTime();
         }
@@ -208,10 +209,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
 }
 
 // However the run ended, the stop sequence ends the test.
-void TestRunSubsystem::EndRealTimeRun() {
-    TestRunning = false;
-    shell_.StartTimer(core::ShellTimer::StopDrive);
-}
+void TestRunSubsystem::EndRealTimeRun() { RequestStop(ports::StopReason::RealTimeEnded); }
 
 void TestRunSubsystem::ReCalculateDelayTime() {
     auto& t = st_.StepTimes;

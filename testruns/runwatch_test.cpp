@@ -28,7 +28,6 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
         dialogs.onMessage = [this](const QString& text) {
             if (inBeat) boxesInBeat << text;
         };
-        shell.stopLink = &drive;
     }
 
     // A manual test at rpm on the cycle page, ramps of rampSeconds; the drive at reference at once.
@@ -48,7 +47,7 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
     // once a stop was asked, unless the test is paused (the pause that stops the drive asks one).
     void Beat(qint64 ms, const std::function<void()>& each = {}) {
         const qint64 end = clock.NowMs() + ms;
-        while (clock.NowMs() < end && (!StopRequested || TestPaused)) {
+        while (clock.NowMs() < end && (!StopRequested() || TestPaused())) {
             clock.Advance(RunWatch::kBeatMs);
             if (each) each();
             inBeat = true;
@@ -75,15 +74,15 @@ TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
     WatchFixture f;
     f.StartManual(2000);
     ASSERT_EQ(f.drive.commanded, QStringList{"2000"});
-    ASSERT_TRUE(TestRunning);
+    ASSERT_TRUE(TestRunning());
     f.Beat(5000, [&] { f.Reads(2000); });
-    EXPECT_FALSE(StopRequested);
+    EXPECT_FALSE(StopRequested());
     // Read after the step's speed and every 2 s since.
     EXPECT_GE(f.driveOperation.runScaleReads, 3);
     const qint64 changedAt = f.clock.NowMs();
     f.driveOperation.scaleMoved = [] { return QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM"); };
     f.Beat(6000, [&] { f.Reads(2000); });
-    ASSERT_TRUE(StopRequested) << "the change did not stop the test";
+    ASSERT_TRUE(StopRequested()) << "the change did not stop the test";
     EXPECT_LE(f.clock.NowMs() - changedAt, 3000);
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     EXPECT_TRUE(f.drive.stopRequest);
@@ -96,7 +95,7 @@ TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
     // The stop sequence ends the test as any stop.
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.RunStopSequence();
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_EQ(f.drive.commanded, QStringList{"2000"});
 }
 
@@ -134,11 +133,11 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
             f.Reads(f.clock.NowMs() - sentAt < c.forMs ? c.reading : 2000);
         });
         if (c.stopByMs < 0) {
-            EXPECT_FALSE(StopRequested);
+            EXPECT_FALSE(StopRequested());
             EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
             continue;
         }
-        ASSERT_TRUE(StopRequested);
+        ASSERT_TRUE(StopRequested());
         EXPECT_GE(f.clock.NowMs() - sentAt, 3000);
         EXPECT_LE(f.clock.NowMs() - sentAt, c.stopByMs);
         EXPECT_TRUE(f.boxesInBeat.isEmpty());
@@ -175,10 +174,10 @@ TEST(RunWatch, ItReadsOnlyAFreeLineOfADriveThatAnswers) {
     EXPECT_GE(f.driveOperation.runScaleReads, 1);
     EXPECT_GT(speedReads(), before);
     // A stop asked: nothing more.
-    f.shell.ArmStop();
+    f.shell.PressStop();
     const int reads = f.driveOperation.runScaleReads;
     const qint64 lastSpeed = speedReads();
-    StopRequested = false;  // the beat loop runs on; the drive's stop request holds
+    StopRequested() = false;  // the beat loop runs on; the drive's stop request holds
     f.Beat(3000);
     EXPECT_EQ(f.driveOperation.runScaleReads, reads);
     EXPECT_EQ(speedReads(), lastSpeed);
@@ -260,10 +259,10 @@ TEST(RunWatch, ALineCutDuringThePauseIsToldDuringThePause) {
     SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
     f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
     runs.CycleRealTimeTest();
-    ASSERT_TRUE(TestPaused);
+    ASSERT_TRUE(TestPaused());
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.RunStopSequence();
-    ASSERT_TRUE(TestPaused);
+    ASSERT_TRUE(TestPaused());
     ASSERT_NE(runs.PauseWindow(), nullptr);
     const qint64 readsBefore = f.drive.speedTick;
     f.Beat(3000);
@@ -278,7 +277,7 @@ TEST(RunWatch, ALineCutDuringThePauseIsToldDuringThePause) {
     if (toldAt < 0 && f.shell.caption.contains("The drive does not answer")) toldAt = f.clock.NowMs();
     ASSERT_GE(toldAt, 0) << f.shell.caption.toStdString();
     EXPECT_LE(toldAt - cutAt, 2250);
-    EXPECT_TRUE(TestPaused);
+    EXPECT_TRUE(TestPaused());
     f.drive.silentReads = false;
     f.Beat(2000);
     EXPECT_FALSE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();

@@ -53,6 +53,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     silenceWatch_->setInterval(kSilenceWatchMs);
     connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
     MakeRunWatch();
+    connect(this, &TestRunSubsystem::PhaseChanged, this, [this] { OnPhaseChanged(); });
 }
 
 // The window may be gone already: the tool windows it owned went with it.
@@ -137,7 +138,7 @@ core::ToolWindowRoom TestRunSubsystem::ValveTrainRoom() const {
     return room;
 }
 
-bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || (pauseWithStop_ && TestPaused); }
+bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || PauseWithStop(); }
 
 void TestRunSubsystem::ShowPaused() {
     const bool paused = ShowsPaused();
@@ -145,13 +146,12 @@ void TestRunSubsystem::ShowPaused() {
     for (QWidget* box : {static_cast<QWidget*>(cycleToolbox_.data()), static_cast<QWidget*>(vtToolbox_.data())})
         if (box) ShowToolWindowPaused(box, paused);
     UpdateToolBoxControls();
-    NotePhase();
 }
 
 bool TestRunSubsystem::StepMayBeAsked() const {
     const bool stopAsked =
-        stopAsked_ || StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest());
-    return TestRunning && !stopAsked && !stepInProgress_ && !stepHeld_ && !st_.StepPaused &&
+        stopAsked_ || StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest());
+    return TestRunning() && !stopAsked && !stepInProgress_ && !stepHeld_ && !st_.StepPaused &&
            !shell_.TimerActive(core::ShellTimer::ChangeRPM) && !stepRun_.Queued();
 }
 

@@ -4,6 +4,7 @@
 // valve-train traces. The configuration members of the port go to the configuration side when one
 // is given.
 #include "common/clock.h"
+#include "core/basmorvanel.h"
 #include "core/ports/checkinfo.h"
 #include "core/ports/database.h"
 #include "core/ports/drivelink.h"
@@ -65,7 +66,8 @@ public:
     void UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float xMax) override;
     void UpdateValveTrainLabels(float, float) override {}
     ports::RunPhase Phase() const override;
-    void StopDrive() override;
+    void RequestStop(ports::StopReason reason, const QString& why = {}) override;
+    void StopPass() override;
     void StopForLeaving() override;
     bool LastStop(bool commanded) override;
     void CycleAnalogPass() override;
@@ -182,15 +184,23 @@ signals:
     void PhaseChanged(ports::RunPhase phase);
 
 private:
-    // Emits PhaseChanged when the phase is no longer the one last told: called at every change of
-    // the run (a start, a speed, a pause, the stop, the run-on, the end).
-    void NotePhase();
-    // The phase the run's flags and the stop sequence make now (all but the run-on).
-    ports::RunPhase PhaseOfTheRun() const;
-    // The phase kept and told: Phase() reads it; the pump's run-on sets it and ends it itself.
+    // The one writer of the phase: it compares, then emits PhaseChanged.
     void SetPhase(ports::RunPhase phase);
-    ports::RunPhase phase_ = ports::RunPhase::Idle;
+    // The phase a test in hand goes back to when a simple pause ends or its run-on ends.
+    ports::RunPhase PhaseOfTestInHand() const;
+    // The phase with no test in hand: Idle before the first test, Ended after.
+    ports::RunPhase PhaseAtRest() const;
+    // The kind of pause in force and the motor commanded, kept in the run's record beside the phase.
+    bool PauseWithStop() const { return basMorvanel::RunKeeper::Record().pauseStopsDrive; }
+    void SetPauseWithStop(bool on);
+    void SetDriveCommanded(bool on);
+    // What the phase changing means for the bar, the tool boxes, the caption and the watch.
+    void OnPhaseChanged();
     bool started_ = false;  // a test was started since the program's start
+    ports::RunPhase phaseBeforeStart_ = ports::RunPhase::Idle;  // a refused start goes back to it
+    bool resuming_ = false;  // the real-time run resumes a paused test (the pause window's Continue)
+    // The real-time run, fresh or resumed.
+    void RunRealTime();
     // The watch is made and told of each speed that went out (the ramp it may take by the page's
     // configuration, or rampSeconds when larger).
     void MakeRunWatch();
@@ -222,6 +232,8 @@ private:
     };
     // The speed of the step (or the typed one) went to the drive; its telegram went out at sentAt.
     void SpeedCommanded(int16_t rpm, qint64 sentAt);
+    // A speed went to the drive: the motor may turn from here until the stop sequence finds it at rest.
+    void MotorCommanded();
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
     // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
@@ -260,7 +272,8 @@ private:
     // The end of a test that keeps no data, told on its own (no alarm made the stop): a box, and the
     // window's message bar.
     void TellTestEndedWithoutData(const QString& lost);
-    // Puts every timer and request flag of the run back at rest.
+    // The run's step timer, its high-priority request and its simple pause back at rest (the stop's
+    // own requests are the stop sequence's).
     void RunAtRest();
     void AbortPausedTest();
     // The question before a paused test is aborted; false (and the pause window back) on No.
@@ -346,7 +359,6 @@ private:
     QString saveError_;
     bool stopAsked_ = false;
     int runDepth_ = 0;
-    bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
     bool toolboxRefreshBusy_ = false;
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
@@ -363,6 +375,10 @@ private:
     friend class StopSequence;
     StopSequence stop_{*this};
 };
+
+// The program unloads (the pump's run-on ended early for it): the test goes with the window, and
+// nothing more runs against the page.
+bool WindowGoes();
 
 // Pump run-on after the drive stopped: the off delay, plus the stop ramp's time at full frequency
 // when the drive runs without speed feedback.

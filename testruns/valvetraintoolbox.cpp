@@ -45,6 +45,8 @@ frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* pare
     connect(btnPrev, &QToolButton::clicked, this, [this] { PrevRPM(); });
     connect(btnCollectData, &QToolButton::clicked, this, [this] { CollectData(); });
     connect(btnStop, &QToolButton::clicked, this, [this] { StopDriveFromToolBox(); });
+    // What the box offers follows the run's phase.
+    connect(&runs_, &TestRunSubsystem::PhaseChanged, this, [this] { UpdateControls(); });
     connect(btnShowVelocity, &QToolButton::clicked, this, [this] { ShowVelocity(); });
     connect(btnPrintRawData, &QToolButton::clicked, this, [this] { runs_.ShowRawData(); });
     for (QWidget* w : std::initializer_list<QWidget*>{this, btnPrev, btnNext, btnCollectData, btnStop, RPM, Baseline})
@@ -78,20 +80,19 @@ QString frmValveTrainToolbox::NextStepText(int step) const {
 }
 
 void frmValveTrainToolbox::TestStarting() {
-    testOn_ = true;
     stepsOpen_ = false;
     EnableButton = false;
     UpdateControls();
 }
 
-bool frmValveTrainToolbox::StepsFree() const { return testOn_ && stepsOpen_ && runs_.StepMayBeAsked(); }
+bool frmValveTrainToolbox::StepsFree() const { return stepsOpen_ && runs_.StepMayBeAsked(); }
 
 void frmValveTrainToolbox::UpdateControls() {
     const bool free = StepsFree();
     stepFocus_.SetEnabled(btnNext, free);
     stepFocus_.SetEnabled(btnPrev, free && EnableButton);
     stepFocus_.SetEnabled(btnCollectData, free);
-    btnStop->setEnabled(testOn_ && StopMayAct());
+    btnStop->setEnabled(StopMayAct());
 }
 
 void frmValveTrainToolbox::InitializeToolBox() {
@@ -108,7 +109,6 @@ void frmValveTrainToolbox::InitializeToolBox() {
     }
     btnPrintRawData->setEnabled(ShowValveTrainExtraInfo);
     btnShowVelocity->setEnabled(EnableLaserVelocityFeatures);
-    testOn_ = true;
     stepsOpen_ = true;
     UpdateControls();
 }
@@ -169,18 +169,17 @@ void frmValveTrainToolbox::ResetToolBox() {
     runs_.State().ValveTrainStepIndex = 1;
     btnNext->setText(StepText(1));
     btnPrev->setText(QStringLiteral("0"));
-    testOn_ = false;
     stepsOpen_ = false;
     UpdateControls();
     for (QToolButton* b : {btnPrintRawData, btnShowVelocity}) b->setEnabled(false);
 }
 
 bool frmValveTrainToolbox::StopMayAct() const {
-    return (runs_.Drive().DriveConnected() || ValveTrainOnlyNoDrive) && TestRunning;
+    return (runs_.Drive().DriveConnected() || ValveTrainOnlyNoDrive) && TestRunning();
 }
 
 void frmValveTrainToolbox::StopDriveFromToolBox() {
-    if (StopMayAct()) runs_.Shell().ArmStop();
+    if (StopMayAct()) runs_.RequestStop(ports::StopReason::Operator);
 }
 
 bool frmValveTrainToolbox::StopWouldAct(const QWidget* w) const {

@@ -61,7 +61,6 @@ private:
     QString NextStepText(int step) const;
     TestRunSubsystem& runs_;
     StepControlsFocus stepFocus_{this};
-    bool testOn_ = false;     // a test is under way (from its start to the reset)
     bool stepsOpen_ = false;  // its first step was asked: the operator takes the next ones
 };
 
