@@ -230,6 +230,11 @@ void frmMorvanel::StopFromGesture() { ports_.runs->RequestStop(ports::StopReason
 void frmMorvanel::mouseDoubleClickEvent(QMouseEvent* e) {
     QMainWindow::mouseDoubleClickEvent(e);
     StopFromGesture();
+    // Its first pass at once, as leaving's.
+    try {
+        ports_.runs->StopPass();
+    } catch (const std::exception&) {
+    }
 }
 
 void frmMorvanel::Use(ports::TestRuns& p) {

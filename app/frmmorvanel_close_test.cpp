@@ -150,15 +150,19 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         bool testRunning;  // asks first (answered Yes)
         bool unconfirmed;  // the stop sequence had not been confirmed
     };
-    for (const Case& c : {Case{"close box, motor commanded", false, false, false},
+    for (const Case& c : {Case{"close box, motor stopping", false, false, false},
                           Case{"close box, test running", false, true, false},
                           Case{"Exit after an unconfirmed stop", true, false, true}}) {
         SCOPED_TRACE(c.what);
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        // A test running, or a stop under way with the motor commanded.
+        // A test running, or its stop under way with the motor commanded: the runs' own question.
         ScopedRunRecord::Set(c.testRunning ? ports::RunPhase::Running : ports::RunPhase::Stopping, true);
         runs.unconfirmed = c.unconfirmed;
+        runs.question = c.testRunning ? QString()
+                        : c.unconfirmed ? QStringLiteral("The drive does not confirm the stop command!\r\n"
+                                                         "Leave now, with the oil pump left on, and lose the test?")
+                                        : QStringLiteral("The motor is stopping.\r\nLeave now and lose the test?");
         unloaded = false;
         bool unloadedInsideTheExchange = false;
         QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] {
@@ -195,7 +199,8 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         EXPECT_FALSE(link->PortOpen());  // closed after the stop went out
         EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());  // nothing is commanded after the stop
         const QStringList texts = dialogs.MessageTexts();
-        EXPECT_EQ(texts.filter("Leave now, stop the motor and lose the test?").size(), c.testRunning ? 1 : 0);
+        EXPECT_EQ(texts.filter(c.testRunning ? QStringLiteral("Leave now, stop the motor and lose the test?") : runs.question).size(), 1)
+            << texts.join('|').toStdString();
         if (c.testRunning) {
             const dialogs::Record question = dialogs.MessageBoxes().first();
             EXPECT_EQ(question.style, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
@@ -207,6 +212,7 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         ScopedRunRecord::Set(ports::RunPhase::Ended);
         FormUnloading = Exiting = false;
         runs.unconfirmed = false;
+        runs.question.clear();
     }
     DriveControl::SetLinkFactory(nullptr);
 }
@@ -299,7 +305,10 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         SCOPED_TRACE(c.question);
         auto f = Load();
         ASSERT_TRUE(f->Fields().LoadCompleted);
-        ScopedRunRecord::Set(c.testRunning ? ports::RunPhase::Running : c.paused ? ports::RunPhase::Paused : ports::RunPhase::Ended, c.testRunning, c.paused);
+        // Running, paused at rest, a transfer between tests, or else the stop sequence under way.
+        using P = ports::RunPhase;
+        ScopedRunRecord::Set(c.testRunning ? P::Running : c.paused ? P::Paused : c.transfer ? P::Ended : P::Stopping,
+                             c.testRunning, c.paused);
         runs.question = c.paused ? QString::fromLatin1(c.question) : QString();
         drive.transferRunning = c.transfer;
         dialogs.Clear();
@@ -602,7 +611,8 @@ TEST_F(Leaving, EveryWayOutStopsTheMotorThroughTheStopSequence) {
              Click(f, "Exit");
              f.tmrUnloadForm_Timer();
          }},
-        {"Exit after a stop", false, [](frmMorvanel& f) {
+        {"Exit, Yes, while the motor stops", false, [this](frmMorvanel& f) {
+             dialogs.QueueAnswer(dialogs::vbYes);
              Click(f, "Exit");
              f.tmrUnloadForm_Timer();
          }},
@@ -618,7 +628,9 @@ TEST_F(Leaving, EveryWayOutStopsTheMotorThroughTheStopSequence) {
         });
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
+        // A test running, or its stop under way with the motor commanded.
         ScopedRunRecord::Set(c.testRunning ? ports::RunPhase::Running : ports::RunPhase::Stopping, true);
+        runs.question = c.testRunning ? QString() : QStringLiteral("The motor is stopping.\r\nLeave now and lose the test?");
         dialogs.Clear();
         c.leave(*f);
         for (int i = 0; i < 1000 && !f->IsUnloaded(); ++i) {
@@ -629,7 +641,8 @@ TEST_F(Leaving, EveryWayOutStopsTheMotorThroughTheStopSequence) {
         ASSERT_FALSE(stopsInSequence.isEmpty()) << "no stop";
         EXPECT_FALSE(stopsInSequence.contains(false)) << "a stop went around the stop sequence";
         EXPECT_EQ(runs.lastStops, QList<bool>{true});
-        EXPECT_EQ(runs.leaveStops, c.testRunning && QString::fromLatin1(c.what).contains("Yes") ? 1 : 0);
+        EXPECT_EQ(runs.leaveStops, QString::fromLatin1(c.what).contains("Yes") ? 1 : 0);
+        runs.question.clear();
         f.reset();
         dialogs::SetSessionEnding(false);
         basMorvanelSerial::ResetLinkState();

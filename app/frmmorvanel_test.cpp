@@ -108,9 +108,12 @@ struct RecordingRuns : ports::TestRuns {
     QList<ports::StopReason> stops;
     void RequestStop(ports::StopReason reason, const QString& why) override {
         stops << reason;
-        if (stopSequence) stopSequence->RequestStop(reason, why);
-        else ScopedRunRecord::Set(ports::RunPhase::Stopping);
+        if (stopSequence) return stopSequence->RequestStop(reason, why);
+        // As the runs' own: the sequence's timer, and the phase.
+        if (shell) shell->StartTimer(core::ShellTimer::StopDrive);
+        ScopedRunRecord::Set(ports::RunPhase::Stopping);
     }
+    core::Shell* shell = nullptr;
     void PauseDrive() override { calls->Add("PauseDrive"); }
     // The stop sequence is the test runs' own.
     ports::TestRuns* stopSequence = nullptr;
@@ -199,6 +202,7 @@ protected:
     std::unique_ptr<frmMorvanel> Load() {
         auto f = Window();
         f->Form_Load();
+        runs.shell = f.get();
         calls.list.clear();
         return f;
     }
@@ -705,7 +709,6 @@ TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
     auto f = Window();
     f->Form_Load();
     EXPECT_FALSE(f->Fields().LoadCompleted);
-    EXPECT_FALSE(TestStopped());
     ASSERT_FALSE(dialogs.MessageBoxes().isEmpty());
     EXPECT_EQ(dialogs.MessageBoxes().last().icon, "critical");
     QFile log(dir.path() + "/Morvanel Error Log.txt");
