@@ -56,7 +56,7 @@ QWidget* MakePane(QWidget* parent, const QString& name) {
 
 frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMorvanel"));
-    setWindowTitle(basMorvanel::AppTitle);
+    SetPageCaption(basMorvanel::AppTitle);
     pageScroll = new QScrollArea(this);
     pageScroll->setObjectName(QStringLiteral("pageScroll"));
     pageScroll->setFrameShape(QFrame::NoFrame);
@@ -254,7 +254,10 @@ void frmMorvanel::TestStateChanged() {
     common::RefreshBusyPointer();
 }
 QString frmMorvanel::Caption() const { return windowTitle(); }
-void frmMorvanel::SetCaption(const QString& caption) { setWindowTitle(caption); }
+// The one writer of the window's title.
+void frmMorvanel::SetCaptionPart(core::CaptionPart part, const QString& words) {
+    if (captionWords_.Set(part, words)) setWindowTitle(captionWords_.Text());
+}
 
 void frmMorvanel::ShowMessage(const QString& text) {
     if (!messageBar_) {
@@ -293,7 +296,7 @@ void frmMorvanel::BuildScan() {
     basAnalogDriver::BoardHooks.RequestStop = Scan->RequestStop;
     basAnalogDriver::BindShell(this);
     basAnalogDriver::BindTestRuns(ports_.runs);
-    basMorvanel::SetCaptionHook([this](const QString& text) { setWindowTitle(text); });
+    basMorvanel::SetCaptionHook([this](const QString& text) { SetPageCaption(text); });
 }
 
 void frmMorvanel::tmrCycleAnalog_Timer() {

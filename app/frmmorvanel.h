@@ -123,7 +123,10 @@ public:
     void SetTimerHandler(core::ShellTimer timer, std::function<void()> handler) override;
     void SetTimerInterval(core::ShellTimer timer, int ms) override;
     QString Caption() const override;
-    void SetCaption(const QString& caption) override;
+    void SetCaptionPart(core::CaptionPart part, const QString& words) override;
+    QString CaptionPartWords(core::CaptionPart part) const override { return captionWords_.Words(part); }
+    // The page's own part of the caption.
+    void SetPageCaption(const QString& words) { SetCaptionPart(core::CaptionPart::Page, words); }
     void ShowMessage(const QString& text) override;
     // The message bar's words; empty while it is away.
     QString Message() const;
@@ -262,6 +265,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    core::CaptionWords captionWords_;  // the caption's parts: the page's, and the test runs' words
     void BuildPanes();
     void BuildTimers();
     void BuildScan();

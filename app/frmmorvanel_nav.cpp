@@ -284,7 +284,7 @@ void frmMorvanel::SetupTestScreen(const QString& sScreen) {
 }
 
 void frmMorvanel::EnterCycle() {
-    setWindowTitle(QStringLiteral("Morvanel - Test - Cycle"));
+    SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
     ports_.screens->TransferControls(true);
     picCycle->show();
     CheckInfoValveTrain = 0;
@@ -299,7 +299,7 @@ void frmMorvanel::EnterCycle() {
 void frmMorvanel::EnterValveTrain() {
     const float yMax = ports_.runs->TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
     ViewingDatabase = false;
-    setWindowTitle(QStringLiteral("Morvanel - Test - Valve Train"));
+    SetPageCaption(QStringLiteral("Morvanel - Test - Valve Train"));
     picValveTrainBox->show();
     ports_.runs->LoadValveTrainToolbox();
     CheckInfoValveTrain = 1;
@@ -312,13 +312,13 @@ void frmMorvanel::EnterConfiguration() {
     picConfiguration->show();
     for (QWidget* p : {picCycleConfiguration, picValveTrainConfiguration, picScreenConfiguration}) p->hide();
     auto showValveTrain = [this] {
-        setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - ValveTrain"));
+        SetPageCaption(QStringLiteral("Morvanel - Test - Configuration - ValveTrain"));
         picValveTrainConfiguration->show();
         LastConfigPage = 1;
     };
     if (NextConfigPage == 0) {
         if (!ValveTrainOnlyNoDrive) {
-            setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - Cycle"));
+            SetPageCaption(QStringLiteral("Morvanel - Test - Configuration - Cycle"));
             picCycleConfiguration->show();
             LastConfigPage = 0;
             NextConfigPage = 1;
@@ -333,7 +333,7 @@ void frmMorvanel::EnterConfiguration() {
         if (!ValveTrainOnlyNoDrive) NextConfigPage = 2;
         ports_.runs->SetupValveTrainConfigurations(false);
     } else {
-        setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - Screen Setup"));
+        SetPageCaption(QStringLiteral("Morvanel - Test - Configuration - Screen Setup"));
         LoadingControls = true;
         ports_.screens->SetupConfiguration();
         picScreenConfiguration->show();
@@ -348,11 +348,11 @@ void frmMorvanel::EnterCheckInfo() {
     const QString cycleCaption = QStringLiteral("Morvanel - Test - Check Info - Cycle");
     const QString vtCaption = QStringLiteral("Morvanel - Test - Check Info - ValveTrain");
     auto showValveTrain = [&] {
-        setWindowTitle(vtCaption);
+        SetPageCaption(vtCaption);
         ports_.checks->CopyRecord(R::ValveTrain, R::VTdb);
     };
     auto showCycle = [&] {
-        setWindowTitle(cycleCaption);
+        SetPageCaption(cycleCaption);
         ports_.checks->CopyRecord(R::Cycle, R::Cycledb);
     };
     if (ValveTrainOnlyNoDrive) {
@@ -377,7 +377,7 @@ void frmMorvanel::EnterCheckInfo() {
 }
 
 void frmMorvanel::EnterDatabase() {
-    setWindowTitle(QStringLiteral("Morvanel - Test - Database"));
+    SetPageCaption(QStringLiteral("Morvanel - Test - Database"));
     ViewingDatabase = true;
     picDatabase->show();
     DatabaseInfoShown = false;
@@ -400,14 +400,14 @@ void frmMorvanel::SetupOptionsScreen(const QString& sScreen) {
 void frmMorvanel::EnterEditReg() {
     LastNodeIndex = 1;
     picRegistry->show();
-    setWindowTitle(QStringLiteral("Morvanel - Options - Edit Registry"));
+    SetPageCaption(QStringLiteral("Morvanel - Options - Edit Registry"));
     picRegistry->PreparePage();
 }
 
 void frmMorvanel::EnterDrive() {
     LastNodeIndex = 1;
     picDrive->show();
-    setWindowTitle(QStringLiteral("Morvanel - Options - Drive"));
+    SetPageCaption(QStringLiteral("Morvanel - Options - Drive"));
     ports_.drive->CopySavedToWorking();
     lvDrive->clear();
     if (!DriveTreeLoaded) {
@@ -429,7 +429,7 @@ void frmMorvanel::SetupOptions() {
 }
 
 void frmMorvanel::SetupTest() {
-    setWindowTitle(kCaptionTest);
+    SetPageCaption(kCaptionTest);
     const float yMax = ports_.runs->TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
     ports_.runs->UpdateVTStripChartsLabels(false, true, 0.9f, 720);
     ports_.runs->UpdateVTStripChartsLabels(false, false, yMax, 720);

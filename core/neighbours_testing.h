@@ -16,7 +16,8 @@ public:
     bool TimerActive(ShellTimer) const override { return false; }
     void SetTimerHandler(ShellTimer, std::function<void()>) override {}
     QString Caption() const override { return {}; }
-    void SetCaption(const QString&) override {}
+    void SetCaptionPart(core::CaptionPart, const QString&) override {}
+    QString CaptionPartWords(core::CaptionPart) const override { return {}; }
     QString CurrentPage() const override { return page; }
     QWidget* PageHost(const QString&) const override { return nullptr; }
     QWidget* Window() override { return nullptr; }

@@ -99,7 +99,7 @@ void TestRunSubsystem::JudgeDriveSilence() {
         told += QStringLiteral(" - ");
     }
     // Told at the caption's start, again over a caption rewritten meanwhile (a page switch).
-    caption_.Set(CaptionWords::Part::Silence, told);
+    shell_.SetCaptionPart(core::CaptionPart::Silence, told);
 }
 
 bool TestRunSubsystem::StopLatched() {

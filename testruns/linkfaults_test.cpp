@@ -177,7 +177,7 @@ public:
         LastValveTrainDataDirectory = folder_.path();
         ConnectOverTheLine(control_);
         model_.SetRawValue(210, 100);  // the stop ramp: 1 s
-        shell_.caption = kTitle;
+        shell_.SetPageCaption(kTitle);
         saveYes_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
         driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
@@ -821,7 +821,7 @@ public:
         ConnectOverTheLine(control_);
         model_.SetRawValue(207, 100);  // ramps of 1 s
         model_.SetRawValue(210, 100);
-        shell_.caption = QStringLiteral("Morvanel - Test - Cycle");
+        shell_.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
         boxes_.openMs = [] { return qint64{20000}; };
         driveOperation_.oilPump = [](bool, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
@@ -854,7 +854,7 @@ public:
         guarded_.SetSpeed(3000);
         clock_.Advance(2000);
         PressStart(shell_);
-        DriveCommanded() = true;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
     }
 
     // Turns the loop until `until` says so or ms have passed; each turn runs `each` first.

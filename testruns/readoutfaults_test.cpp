@@ -73,7 +73,7 @@ public:
         control_.setMaxRPM(kMaxRPM);
         control_.OpenSerialPort();
         model_.SetRawValue(210, 100);  // the stop ramp: 1 s
-        shell_.caption = QStringLiteral("Morvanel");
+        shell_.SetPageCaption(QStringLiteral("Morvanel"));
         driveOperation_.oilPump = [](bool, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
         };
@@ -229,7 +229,7 @@ private:
         if (retitleAt_ >= 0 && now >= retitleAt_) {
             retitleAt_ = -1;
             retitled_ = now;
-            shell_.caption = QStringLiteral("Morvanel");
+            shell_.SetPageCaption(QStringLiteral("Morvanel"));
         }
         shell_.Fire(now);
         CheckCaptions();

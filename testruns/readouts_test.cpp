@@ -2,11 +2,14 @@
 // never shown as a number, an old one is shown as stale, and a drive that falls silent is told.
 #include "testruns/runs_testing.h"
 
+#include "common/scopedvalue_testing.h"
+#include "core/basmorvanel_helpers.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/numled.h"
 #include "platform/display/readingage.h"
 #include "testruns/cycletoolbox.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -75,7 +78,7 @@ TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
     for (const bool collecting : {false, true}) {
         SCOPED_TRACE(collecting);
         RunsFixture f;
-        f.shell.caption = QStringLiteral("Morvanel");
+        f.shell.SetPageCaption(QStringLiteral("Morvanel"));
         frmCycleToolbox* tb = StartManualTest(f);
         ASSERT_TRUE(DriveCommanded());
         f.runs->State().CollectingCycleData = collecting;
@@ -113,7 +116,7 @@ TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
 // caption says it once, with the stop's word; the read-outs stay marked stale.
 TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
     RunsFixture f;
-    f.shell.caption = QStringLiteral("Morvanel");
+    f.shell.SetPageCaption(QStringLiteral("Morvanel"));
     frmCycleToolbox* tb = StartManualTest(f);
     ASSERT_NE(f.drive.stopRead, nullptr);
     f.drive.silentReads = true;
@@ -149,23 +152,24 @@ TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
         EXPECT_LE(c.count(QLatin1String("does not answer")), 1) << c.toStdString();
 }
 
-// The caption rewritten by other code (a page switch: the unconfirmed stop frees the page list) takes
-// either word with it: a drive still silent is told again within 2 s, whichever word it was.
-TEST(Readouts, ASilentDriveIsToldAgainAfterThePageRewritesTheCaption) {
+// A trace written to the caption (a trace level set, no trace boxes) is the page's part of it, as the
+// window wires it: the silent drive's word, and the stop's, stay told around it, once.
+TEST(Readouts, ATraceInTheCaptionKeepsTheSilentDrivesWord) {
     for (const bool duringStop : {false, true}) {
         SCOPED_TRACE(duringStop);
         RunsFixture f;
-        f.shell.caption = QStringLiteral("Morvanel");
+        f.shell.SetPageCaption(QStringLiteral("Morvanel"));
         frmCycleToolbox* tb = StartManualTest(f);
+        SetCaptionHook([&f](const QString& text) { f.shell.SetPageCaption(text); });
+        const auto unhook = qScopeGuard([] { SetCaptionHook({}); });
+        const testing_support::ScopedValue<int16_t> level(DebugLevel, 2);
+        const testing_support::ScopedValue<bool> boxes(ShowDebugMessageBox, false);
         f.drive.silentReads = true;
-        const auto run = [&](qint64 ms) {
-            for (qint64 t = 0; t < ms; t += 250) {
-                f.clock.Advance(250);
-                tb->UpdateRPMDisplay();
-                f.runs->JudgeDriveSilence();
-            }
-        };
-        run(2000);
+        for (qint64 t = 0; t < 2000; t += 250) {
+            f.clock.Advance(250);
+            tb->UpdateRPMDisplay();
+            f.runs->JudgeDriveSilence();
+        }
         ASSERT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
         if (duringStop) {
             f.shell.PressStop();
@@ -174,10 +178,10 @@ TEST(Readouts, ASilentDriveIsToldAgainAfterThePageRewritesTheCaption) {
             f.drive.stopRead(false);
             ASSERT_TRUE(f.shell.caption.contains(QLatin1String("the stop command keeps being sent")));
         }
-        f.shell.caption = QStringLiteral("Morvanel - Test - Database");
-        run(2000);
+        DebugMessage(QStringLiteral("Changed RPM Value"), 2);
         EXPECT_EQ(f.shell.caption.count(QLatin1String("does not answer")), 1) << f.shell.caption.toStdString();
-        EXPECT_TRUE(f.shell.caption.contains(QLatin1String("Morvanel - Test - Database"))) << f.shell.caption.toStdString();
+        EXPECT_TRUE(f.shell.caption.contains(QLatin1String("Changed RPM Value"))) << f.shell.caption.toStdString();
+        EXPECT_EQ(f.shell.caption.contains(QLatin1String("the stop command keeps being sent")), duringStop);
     }
 }
 

@@ -31,13 +31,13 @@ float TestRunSubsystem::PumpRunOnSeconds() const {
 
 void TestRunSubsystem::PumpOffAfterRunOn() {
     const float seconds = PumpRunOnSeconds();
-    caption_.Set(CaptionWords::Part::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
+    shell_.SetCaptionPart(core::CaptionPart::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
     SetPhase(ports::RunPhase::RunningOn);
     driveOperation_.OilPump(false, seconds);
     // The motor is at rest and the pump off: a test paused so waits for Continue, any other ended
     // (its save question comes after this).
     SetPhase(PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Ended);
-    caption_.Set(CaptionWords::Part::RunOn, QString());
+    shell_.SetCaptionPart(core::CaptionPart::RunOn, QString());
 }
 
 void TestRunSubsystem::ShowSpeedWhileStopping() {

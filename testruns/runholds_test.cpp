@@ -62,7 +62,7 @@ TEST(RunHolds, AutomaticPauseHoldsTheNextStepUntilTheSecondPause) {
         HoldFixture f;
         auto& runs = f.Make();
         Steps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 3000, 4000});
-        f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+        f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
         PressStart(f.shell);
         runs.CycleAutoTest();
         const qint64 start = f.clock.NowMs();

@@ -44,10 +44,16 @@ public:
     void SetTimerHandler(core::ShellTimer t, std::function<void()> h) override { handlers[static_cast<size_t>(t)] = std::move(h); }
     void SetTimerInterval(core::ShellTimer t, int ms) override { interval[static_cast<size_t>(t)] = ms; }
     QString Caption() const override { return caption; }
-    void SetCaption(const QString& c) override {
-        caption = c;
-        captions << c;
+    // As the window: the parts composed, the caption written when it changed.
+    void SetCaptionPart(core::CaptionPart part, const QString& words) override {
+        if (!captionWords.Set(part, words)) return;
+        caption = captionWords.Text();
+        captions << caption;
     }
+    QString CaptionPartWords(core::CaptionPart part) const override { return captionWords.Words(part); }
+    // A page's caption, as the window's pages hand it.
+    void SetPageCaption(const QString& words) { SetCaptionPart(core::CaptionPart::Page, words); }
+    core::CaptionWords captionWords;
     void ShowMessage(const QString& m) override {
         message = m;
         messages << m;

@@ -257,7 +257,7 @@ TEST(RunWatch, ALineCutDuringThePauseIsToldDuringThePause) {
     runs.Cycle().info.StopCycle = 1;
     EnableExtraPauseCycleTest = true;
     SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
-    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+    f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
     runs.CycleRealTimeTest();
     ASSERT_TRUE(TestPaused());
     f.drive.onStop = [&] { f.drive.stopped = true; };

@@ -148,17 +148,17 @@ void StopSequence::ReadReplied(bool answered) {
 }
 
 void StopSequence::ShowCaption(const QString& told) {
-    using Part = CaptionWords::Part;
-    if (told == r_.caption_.Words(Part::Stop)) return;
+    using Part = core::CaptionPart;
+    if (told == r_.shell_.CaptionPartWords(Part::Stop)) return;
     // The read-outs' word goes with the same caption: the silence is never said twice.
-    if (told == kSilentCaption) r_.caption_.Set({{Part::Silence, QString()}, {Part::Stop, told}});
-    else r_.caption_.Set(Part::Stop, told);
+    if (told == kSilentCaption) r_.shell_.SetCaptionPart(Part::Silence, QString());
+    r_.shell_.SetCaptionPart(Part::Stop, told);
     r_.JudgeDriveSilence();
 }
 
 // The caption's words are told again over a caption rewritten meanwhile (a page switch): the stop's
 // words say it as long as they are its words.
-bool StopSequence::TellsSilence() const { return r_.caption_.Words(CaptionWords::Part::Stop) == kSilentCaption; }
+bool StopSequence::TellsSilence() const { return r_.shell_.CaptionPartWords(core::CaptionPart::Stop) == kSilentCaption; }
 
 void StopSequence::Begin() {
     pending_ = true;
@@ -178,7 +178,7 @@ void StopSequence::Begin() {
     if (!r_.PauseWithStop()) r_.ShowNotPaused();
     // From the stop on no speed is commanded.
     r_.screens_.ShowDriveReading(15, 0);
-    if (!ValveTrainOnlyNoDrive && r_.caption_.Words(CaptionWords::Part::Stop).isEmpty()) ShowCaption(kStoppingCaption);
+    if (!ValveTrainOnlyNoDrive && r_.shell_.CaptionPartWords(core::CaptionPart::Stop).isEmpty()) ShowCaption(kStoppingCaption);
     // A pass begun by the timer alone (a stop asked before the window's timer reached here) is the
     // stop sequence's too.
     if (!(r_.Phase() == ports::RunPhase::Paused && r_.PauseWithStop())) r_.SetPhase(ports::RunPhase::Stopping);

@@ -87,7 +87,7 @@ TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     RunsFixture f;
     f.Make();
     f.shell.testLock = true;
-    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+    f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
     f.drive.onStop = [&] { f.drive.notResponding = true; };
     f.shell.PressStop();
     EXPECT_EQ(f.RunStopSequence(400), 400);  // 20 s: the sequence never gives up
@@ -128,7 +128,7 @@ TEST(StopSequence, AnUnconfirmedStopIsToldAtOnceUnderAnOpenBoxAndSaysWhenTheDriv
         RunsFixture f;
         f.Make();
         f.shell.testLock = true;
-        f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+        f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
         f.shell.PressStop();
         {
             common::ModalScope otherBox;
@@ -227,7 +227,7 @@ TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
         f.Make();
         DriveFeedbackOn = c.feedback;
         f.shell.page = QLatin1String(c.page);
-        f.shell.caption = QStringLiteral("Morvanel - Test");
+        f.shell.SetPageCaption(QStringLiteral("Morvanel - Test"));
         f.drive.onStop = [&] { f.drive.stopped = true; };
         QStringList during;
         f.clock.onIdle = [&](qint64) {
@@ -522,7 +522,7 @@ TEST(StopSequence, AbortOfAPausedTestAsksAndNoKeepsThePause) {
     c.steps.CollectData[1] = true;
     c.info.NumberStepsComplete = 1;  // a step was stored before the pause
     EnableExtraPauseCycleTest = true;
-    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+    f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
     f.shell.testLock = true;
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.runs->PauseDrive();

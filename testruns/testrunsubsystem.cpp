@@ -142,7 +142,7 @@ bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || PauseWithS
 
 void TestRunSubsystem::ShowPaused() {
     const bool paused = ShowsPaused();
-    caption_.Set(CaptionWords::Part::Paused, paused ? kPausedCaption : QString());
+    shell_.SetCaptionPart(core::CaptionPart::Paused, paused ? kPausedCaption : QString());
     for (QWidget* box : {static_cast<QWidget*>(cycleToolbox_.data()), static_cast<QWidget*>(vtToolbox_.data())})
         if (box) ShowToolWindowPaused(box, paused);
     UpdateToolBoxControls();

@@ -13,7 +13,7 @@
 #include "core/ports/testscreens.h"
 #include "core/toolplacement.h"
 #include "platform/dialogs/dialogs.h"
-#include "testruns/captionwords.h"
+#include "core/shell.h"
 #include "testruns/runcontext.h"
 #include "testruns/stopsequence.h"
 #include "testruns/cycletoolbox.h"
@@ -168,7 +168,7 @@ public:
     // longer than a reading stays current. The caption then says that the speed is unknown (and, in
     // a test that stores its steps, that they are stored without drive readings) until an answer comes.
     void JudgeDriveSilence();
-    bool DriveSilenceTold() const { return !caption_.Words(CaptionWords::Part::Silence).isEmpty(); }
+    bool DriveSilenceTold() const { return !shell_.CaptionPartWords(core::CaptionPart::Silence).isEmpty(); }
     static constexpr int kSilenceWatchMs = 250;
     // What a stored step holds for a drive reading that was not current when it was stored.
     static constexpr float kNoDriveReading = -1.0f;
@@ -354,8 +354,6 @@ private:
     records::CycleConfiguration ownCycle_;
     records::ValveTrainConfiguration ownValveTrain_;
     RunState st_;
-    // The caption's words of the silence, the pause, the stop and the run-on: their one writer.
-    CaptionWords caption_{shell_};
     QString saveError_;
     bool stopAsked_ = false;
     int runDepth_ = 0;

@@ -189,7 +189,7 @@ TEST(CycleToolbox, APauseShowsInTheCaptionAndTheToolBoxUntilItEnds) {
         CycleToolboxFixture f;
         f.runs.Cycle().info.CycleType = static_cast<int16_t>(mode);
         frmCycleToolbox* tb = f.tb;
-        f.shell.caption = caption;
+        f.shell.SetPageCaption(caption);
         const int height = tb->height();
         const QString title = tb->windowTitle();
         auto shown = [&] {
@@ -234,7 +234,7 @@ TEST(CycleToolbox, TheRealTimePauseShowsUntilAbortOrContinue) {
         auto& c = f.runs.Cycle();
         c.info.CycleType = records::RealTime;
         EnableExtraPauseCycleTest = true;
-        f.shell.caption = "Morvanel - Test - Cycle";
+        f.shell.SetPageCaption("Morvanel - Test - Cycle");
         f.shell.testLock = true;
         f.drive.onStop = [&] { f.drive.stopped = true; };
         f.runs.PauseDrive();
