@@ -57,7 +57,10 @@ protected:
         basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
         scan.Drive = &drive;
         scan.Settings = [this] { return settings; };
-        scan.RequestStop = [this] { ++stops; };
+        scan.RequestStop = [this] {
+            ++stops;
+            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+        };
     }
     void TearDown() override {
         bad::BoardHooks = {};
@@ -115,7 +118,10 @@ TEST_F(Scan, StopComesAtTheFirstReadingOnceTheStopTimeRanOut) {
         SignalScan fresh;
         settings.AlarmStopTime = static_cast<float>(c.stopTime);
         fresh.Settings = [this] { return settings; };
-        fresh.RequestStop = [this] { ++stops; };
+        fresh.RequestStop = [this] {
+            ++stops;
+            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+        };
         basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
         stops = 0;
         const qint64 t0 = clock.NowMs();
@@ -153,7 +159,10 @@ TEST_F(Scan, TimersSurviveLargeTickCounts) {
     for (qint64 start : {qint64(0xFFFFFFFFLL) - 600, qint64(90) * 24 * 3600 * 1000}) {
         SignalScan fresh;
         fresh.Settings = [this] { return settings; };
-        fresh.RequestStop = [this] { ++stops; };
+        fresh.RequestStop = [this] {
+            ++stops;
+            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+        };
         basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
         stops = 0;
         common::FakeClock c(start, 1);

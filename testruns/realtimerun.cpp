@@ -38,49 +38,8 @@ void TestRunSubsystem::RunRealTime() {
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
     const bool collect = screens_.StripChartOnScreen();
-    // A paused test that never reached its first step has no place to resume: it starts afresh.
-    if (resuming_ && !st_.RealTimeReached) resuming_ = false;
-    if (!resuming_) {
-        // A fresh test that could not be stored is refused before the pump or the drive moves.
-        if (collect && !DimensionCycleData()) {
-            RefuseStart();
-            return;
-        }
-        // Its place and counters are its own from the start, whatever ends the run.
-        st_.RealTimeReached = false;
-        st_.RealTimeStartCycle = 1;
-        st_.RealTimeStartStep = 1;
-        info.NumberStepsComplete = 0;
-        info.NumberCyclesComplete = 0;
-    }
-    if (!drive_.DriveConnected()) return;
-    // The drive's scale is read again also when a paused test resumes (the pause may have been long):
-    // a fresh test refused is undone; a resume refused, or a stop meanwhile, ends the run through the
-    // stop sequence, which keeps what the test holds.
-    if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopLatched(); }) || StopLatched()) {
-        if (!resuming_ && !StopLatched()) RefuseStart();
-        else EndRealTimeRun();
-        return;
-    }
-    TellDataAtStart(true);
-    if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
-    // A stop during the pump's wait ends the run at once, through the stop sequence.
-    const bool pumpWaited = PumpOnAndWait();
-    if (!drive_.DriveConnected()) return;
-    if (!pumpWaited) {
-        EndRealTimeRun();
-        return;
-    }
-    // The pump's wait ended without a stop; this writes nothing once one is asked.
-    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (!RealTimeRunStarts(collect)) return;
     const std::vector<float> ramps = DriveFeedbackOn ? steps.Ramp : steps.RampNoFeedback;
-    if (collect) {
-        st_.CollectingCycleData = true;
-        if (!resuming_) screens_.SetupStripChart();
-    } else if (!resuming_) {
-        screens_.SetupStripChart();
-    }
-    st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
     float lastUp = 0;
     float lastDown = 0;
     const int cycles = info.NumberOfCycles;
@@ -158,32 +117,7 @@ void TestRunSubsystem::RunRealTime() {
                 break;
             StepSent(step);
             NoteCommand(firstStep ? Cycle().CycleInitialRamp : std::abs(At(ramps, step)));
-            // Dwell.
-            qint64 dwell = 0;
-            if (EnableCycleNumberSeconds) {
-                dwell = static_cast<qint64>(At(steps.DwellTime, step)) * 1000;
-            } else {
-                LapTimeBetweenRPMs = SavedRegistryInfo.LapTimeBetweenRPMs;
-                dwell = static_cast<qint64>(vb::RoundHalfEven(static_cast<double>(LapTimeBetweenRPMs) * 1000.0));
-            }
-            const qint64 readEvery = EnableCycleNumberSeconds
-                                         ? std::max<qint64>(1, static_cast<qint64>(MilliSecBtwnReadSigForEnableCycleNumSec))
-                                         : 0;
-            const bool dwelled = WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
-                if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-                JudgeCycleScreen();
-            });
-            if (!EnableCycleNumberSeconds && !StopLatched()) {
-                if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-                JudgeCycleScreen();
-            }
-            // A step counts as run only once its dwell ran out and it was stored: a stop that cut it
-            // short leaves its values 0, and the counts name the step before.
-            if (dwelled && !StopLatched()) {
-                if (collect) UpdateCycleData(cycle, step);
-                info.NumberStepsComplete = static_cast<int16_t>(step);
-                counted = step;
-            }
+            if (RealTimeStepDwelled(cycle, step, collect)) counted = step;
             screens_.ShowRPMGraphStep(step);
             if (StopLatched()) break;
             if (resuming_ && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
@@ -206,6 +140,83 @@ void TestRunSubsystem::RunRealTime() {
     st_.RealTimeStartCycle = st_.CurrentCycle;
     st_.RealTimeStartStep = st_.CurrentStep;
     EndRealTimeRun();
+}
+
+// The run's start, fresh or resumed: refused or ended (false) before the pump or the drive moves when
+// it cannot go on; else the pump on, the drive initialised and the strip chart set up.
+bool TestRunSubsystem::RealTimeRunStarts(bool collect) {
+    auto& info = Cycle().info;
+    // A paused test that never reached its first step has no place to resume: it starts afresh.
+    if (resuming_ && !st_.RealTimeReached) resuming_ = false;
+    if (!resuming_) {
+        // A fresh test that could not be stored is refused before the pump or the drive moves.
+        if (collect && !DimensionCycleData()) {
+            RefuseStart();
+            return false;
+        }
+        // Its place and counters are its own from the start, whatever ends the run.
+        st_.RealTimeReached = false;
+        st_.RealTimeStartCycle = 1;
+        st_.RealTimeStartStep = 1;
+        info.NumberStepsComplete = 0;
+        info.NumberCyclesComplete = 0;
+    }
+    if (!drive_.DriveConnected()) return false;
+    // The drive's scale is read again also when a paused test resumes (the pause may have been long):
+    // a fresh test refused is undone; a resume refused, or a stop meanwhile, ends the run through the
+    // stop sequence, which keeps what the test holds.
+    if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopLatched(); }) || StopLatched()) {
+        if (!resuming_ && !StopLatched()) RefuseStart();
+        else EndRealTimeRun();
+        return false;
+    }
+    TellDataAtStart(true);
+    if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
+    // A stop during the pump's wait ends the run at once, through the stop sequence.
+    const bool pumpWaited = PumpOnAndWait();
+    if (!drive_.DriveConnected()) return false;
+    if (!pumpWaited) {
+        EndRealTimeRun();
+        return false;
+    }
+    // The pump's wait ended without a stop; this writes nothing once one is asked.
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (collect) {
+        st_.CollectingCycleData = true;
+        if (!resuming_) screens_.SetupStripChart();
+    } else if (!resuming_) {
+        screens_.SetupStripChart();
+    }
+    st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
+    return true;
+}
+
+// The step's dwell, with its reads; true when it ran out and the step was stored (a stop that cut it
+// short leaves its values 0, and the counts name the step before).
+bool TestRunSubsystem::RealTimeStepDwelled(int cycle, int step, bool collect) {
+    const auto& steps = Cycle().steps;
+    qint64 dwell = 0;
+    if (EnableCycleNumberSeconds) {
+        dwell = static_cast<qint64>(At(steps.DwellTime, step)) * 1000;
+    } else {
+        LapTimeBetweenRPMs = SavedRegistryInfo.LapTimeBetweenRPMs;
+        dwell = static_cast<qint64>(vb::RoundHalfEven(static_cast<double>(LapTimeBetweenRPMs) * 1000.0));
+    }
+    const qint64 readEvery = EnableCycleNumberSeconds
+                                 ? std::max<qint64>(1, static_cast<qint64>(MilliSecBtwnReadSigForEnableCycleNumSec))
+                                 : 0;
+    const bool dwelled = WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
+        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+        JudgeCycleScreen();
+    });
+    if (!EnableCycleNumberSeconds && !StopLatched()) {
+        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+        JudgeCycleScreen();
+    }
+    if (!dwelled || StopLatched()) return false;
+    if (collect) UpdateCycleData(cycle, step);
+    Cycle().info.NumberStepsComplete = static_cast<int16_t>(step);
+    return true;
 }
 
 // However the run ended, the stop sequence ends the test.

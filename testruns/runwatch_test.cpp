@@ -22,7 +22,13 @@ using Dialogs = WatchedDialogs<dialogs::ScopedScriptedDialogs>;
 
 struct WatchFixture : BasicRunsFixture<Dialogs> {
     bool inBeat = false;
-    QStringList boxesInBeat;  // boxes opened from inside the watch's beat (none may be)
+    QStringList boxesInBeat;  // boxes opened from inside the watch's beat
+    // Those that would hold the beat: every box opened inside it but the ones nothing waits on.
+    QStringList ModalBoxesInBeat() const {
+        QStringList held = boxesInBeat;
+        for (const QString& n : dialogs.OpenNotices()) held.removeAll(n);
+        return held;
+    }
 
     WatchFixture() {
         dialogs.onMessage = [this](const QString& text) {
@@ -68,8 +74,9 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
 }  // namespace
 
 // The drive's 205 raised at its keypad during a manual test at 2000 RPM: the watch, reading 205 every
-// 2 s, stops the test within 3 s through the stop sequence, and the box that says why comes after
-// the beat's handler has returned. Until the change nothing was stopped.
+// 2 s, stops the test within 3 s through the stop sequence, and says why first, in a box nothing waits
+// on, before the words its read queued (the steps held to the new scale). Until the change nothing
+// was stopped.
 TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
     WatchFixture f;
     f.StartManual(2000);
@@ -80,14 +87,19 @@ TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
     // Read after the step's speed and every 2 s since.
     EXPECT_GE(f.driveOperation.runScaleReads, 3);
     const qint64 changedAt = f.clock.NowMs();
-    f.driveOperation.scaleMoved = [] { return QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM"); };
+    f.driveOperation.scaleMoved = [&] {
+        // As the scale's own read: what it held is told once the handlers and waits have returned.
+        common::AfterWaits(f.runs.get(), [] { dialogs::MsgBox(QStringLiteral("Step 1 is held to the drive's maximum.")); });
+        return QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM");
+    };
     f.Beat(6000, [&] { f.Reads(2000); });
     ASSERT_TRUE(StopRequested()) << "the change did not stop the test";
     EXPECT_LE(f.clock.NowMs() - changedAt, 3000);
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     EXPECT_TRUE(f.drive.stopRequest);
-    EXPECT_TRUE(f.boxesInBeat.isEmpty()) << f.boxesInBeat.join('|').toStdString();
-    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.ModalBoxesInBeat().isEmpty()) << f.ModalBoxesInBeat().join('|').toStdString();
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 2);
+    EXPECT_TRUE(f.dialogs.MessageTexts()[1].contains("is held"));
     const QString told = f.dialogs.MessageTexts().first();
     EXPECT_TRUE(told.contains("The drive's maximum reference (parameter 205) was changed during the test")) << told.toStdString();
     EXPECT_TRUE(told.contains("205 Maximum Reference: 10000 RPM, was 4000 RPM"));
@@ -140,7 +152,7 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
         ASSERT_TRUE(StopRequested());
         EXPECT_GE(f.clock.NowMs() - sentAt, 3000);
         EXPECT_LE(f.clock.NowMs() - sentAt, c.stopByMs);
-        EXPECT_TRUE(f.boxesInBeat.isEmpty());
+        EXPECT_TRUE(f.ModalBoxesInBeat().isEmpty());
         ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
         EXPECT_EQ(f.dialogs.MessageTexts().first(),
                   QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!\r\nStopping Test!")
@@ -177,8 +189,12 @@ TEST(RunWatch, ItReadsOnlyAFreeLineOfADriveThatAnswers) {
     f.shell.PressStop();
     const int reads = f.driveOperation.runScaleReads;
     const qint64 lastSpeed = speedReads();
-    StopRequested() = false;  // the beat loop runs on; the drive's stop request holds
-    f.Beat(3000);
+    // The beat goes on while the stop sequence runs; the drive's stop request holds the line.
+    for (int i = 0; i < 12; ++i) {
+        f.clock.Advance(RunWatch::kBeatMs);
+        f.runs->Watch().Tick();
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(f.driveOperation.runScaleReads, reads);
     EXPECT_EQ(speedReads(), lastSpeed);
 }

@@ -608,3 +608,55 @@ TEST(StopSequence, TheEndRunsFromTheQueueOnceTheBoxHasClosed) {
     EXPECT_EQ(f.pump.size(), 1);
     EXPECT_FALSE(f.shell.testLock);
 }
+
+// The stop's own polls: one silent poll says nothing yet (a single lost answer is no silent drive),
+// but the leave question already speaks of the pump left on; the second tells the caption and the
+// notice at once.
+TEST(StopSequence, TheSecondSilentPollTellsTheSilenceAndTheFirstChangesTheLeaveQuestion) {
+    RunsFixture f;
+    f.Make();
+    f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
+    f.shell.PressStop();
+    f.runs->StopPass();
+    f.drive.stopRead(false);
+    EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+    EXPECT_FALSE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();
+    EXPECT_TRUE(f.runs->LeaveQuestion().contains("with the oil pump left on")) << f.runs->LeaveQuestion().toStdString();
+    f.drive.stopRead(false);
+    EXPECT_TRUE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
+}
+
+// A stop begun with no speed commanded (the window's double-click, a board fault between tests) on a
+// silent line: leaving sends the stop command once more and tells it unconfirmed.
+TEST(StopSequence, LeavingSendsTheLastStopOfAStopBegunWithNoSpeedCommanded) {
+    RunsFixture f;
+    f.Make();
+    ScopedRunRecord::Set(ports::RunPhase::Ended);  // between tests
+    f.drive.onStop = [&] { f.drive.notResponding = true; };
+    f.runs->RequestStop(ports::StopReason::Gesture);
+    f.runs->StopPass();
+    const int before = f.drive.stopCommands;
+    EXPECT_FALSE(f.runs->LastStop(false));
+    EXPECT_EQ(f.drive.stopCommands, before + 1);
+    ASSERT_FALSE(f.dialogs.MessageTexts().isEmpty());
+    EXPECT_TRUE(f.dialogs.MessageTexts().last().contains("has not confirmed the stop")) << f.dialogs.MessageTexts().join('|').toStdString();
+}
+
+// Paused at rest in a real-time test, the line lost: the drive's last answer had the motor at rest,
+// so the word is the line's, not a stop the drive refuses, and Exit stays reachable.
+TEST(StopSequence, ALineLostWithTheMotorAtRestIsToldAsThatAndLeavesExitReachable) {
+    RunsFixture f;
+    PauseOneStepRealTime(f);
+    f.drive.onStop = {};
+    f.drive.stopWatchFrequency = 0;  // the stop watch read the motor at rest
+    f.runs->StopPass();
+    f.drive.stopRead(false);
+    f.drive.stopRead(false);
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("The line to the drive was lost")) << f.dialogs.MessageTexts().first().toStdString();
+    EXPECT_FALSE(f.dialogs.MessageTexts().first().contains("does not confirm"));
+    EXPECT_FALSE(f.shell.editLock);  // Exit reachable
+    EXPECT_FALSE(f.shell.testLock);
+}

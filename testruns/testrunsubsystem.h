@@ -199,8 +199,11 @@ private:
     bool started_ = false;  // a test was started since the program's start
     ports::RunPhase phaseBeforeStart_ = ports::RunPhase::Idle;  // a refused start goes back to it
     bool resuming_ = false;  // the real-time run resumes a paused test (the pause window's Continue)
-    // The real-time run, fresh or resumed.
+    // The real-time run, fresh or resumed: its start, then every cycle of the step table.
     void RunRealTime();
+    bool RealTimeRunStarts(bool collect);
+    // The step's dwell with its reads; true when it ran out and the step was stored.
+    bool RealTimeStepDwelled(int cycle, int step, bool collect);
     // The watch is made and told of each speed that went out (the ramp it may take by the page's
     // configuration, or rampSeconds when larger).
     void MakeRunWatch();

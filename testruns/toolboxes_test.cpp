@@ -441,6 +441,31 @@ TEST(CycleToolbox, StopActsThroughAnAutomaticTestAndItsPause) {
     ResetRunFlags();
 }
 
+// A start refused before the drive moves (the drive's feedback off): the test is not in hand, and the
+// tool box's Stop, which a click would leave without effect, is greyed again in every mode.
+TEST(CycleToolbox, StopIsGreyedAgainAfterARefusedStart) {
+    for (const int16_t mode : {records::ManualStep, records::AutomaticStep, records::RealTime}) {
+        SCOPED_TRACE(mode);
+        CycleToolboxFixture f;
+        f.runs.Cycle().info.CycleType = mode;
+        ScopedRunRecord::Set(ports::RunPhase::Idle);
+        EXPECT_FALSE(f.tb->btnStop->isEnabled());
+        bool stopOffered = false;
+        f.driveOperation.checkScale = [&](const std::function<bool()>&) {
+            stopOffered = f.tb->btnStop->isEnabled();
+            return false;
+        };
+        PressStart(f.shell);
+        if (mode == records::ManualStep) f.runs.CycleManualTest();
+        else if (mode == records::AutomaticStep) f.runs.CycleAutoTest();
+        else f.runs.CycleRealTimeTest();
+        EXPECT_TRUE(stopOffered) << "Stop is offered from the start";
+        EXPECT_TRUE(TestStopped());
+        EXPECT_FALSE(f.tb->btnStop->isEnabled());
+        EXPECT_FALSE(f.runs.IsToolBoxStop(f.tb->btnStop));
+    }
+}
+
 // At the last step Next names no further step, in either tool box; with one step it is blank from
 // the start.
 TEST(ToolBoxes, NextIsBlankAtTheLastStep) {
