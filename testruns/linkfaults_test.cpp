@@ -944,8 +944,10 @@ TEST(LinkFaults, ADriveCutOffAtTheStopIsToldAndTheStopGoesOnUnderTheBox) {
     EXPECT_TRUE(TestStopped());
     EXPECT_LT(r.model_.MotorRPM(r.clock_.NowMs()), 1);
     EXPECT_EQ(r.shell_.caption, "Morvanel - Test - Cycle");
-    ASSERT_EQ(r.boxes_.MessageTexts().size(), 1);
+    // The unconfirmed stop's box, then the confirmation in its place.
+    ASSERT_EQ(r.boxes_.MessageTexts().size(), 2);
     EXPECT_TRUE(r.boxes_.MessageTexts().first().startsWith("The drive does not confirm the stop command!"));
+    EXPECT_TRUE(r.boxes_.MessageTexts()[1].contains("now confirms the stop"));
 }
 
 // The line cut and given back twice while the motor ramps down slowly, the boxes open a while: the

@@ -33,17 +33,21 @@ RunPhase TestRunSubsystem::PhaseAtRest() const { return started_ ? RunPhase::End
 void TestRunSubsystem::OnPhaseChanged() { ShowPaused(); }
 
 void TestRunSubsystem::RequestStop(ports::StopReason reason, const QString& why) {
-    stopAsked_ = true;
     // Whether the sequence ends a test is known here, before the phase says Stopping.
     if (Phase() != RunPhase::Stopping) stop_.Arm(!TestStopped());
-    drive_.SetStopDriveRequest(true);
+    // The run's own end (its steps, the real-time run) has returned its last wait: the sequence's
+    // first pass asks the drive. Every other stop holds the line and the waits at once.
+    const bool runEnded = reason == ports::StopReason::StepsEnded || reason == ports::StopReason::RealTimeEnded;
+    if (!runEnded) {
+        stopAsked_ = true;
+        drive_.SetStopDriveRequest(true);
+    }
     shell_.StartTimer(core::ShellTimer::StopDrive);
     // The pause that stops the drive stays a pause while its drive stops; every other stop of a test
     // in hand, or one with none in hand (the window's double-click, a board fault between tests), is
     // the stop sequence's from here.
     const bool pauseHolds = Phase() == RunPhase::Paused && PauseWithStop();
     if (!pauseHolds && Phase() != RunPhase::RunningOn) SetPhase(RunPhase::Stopping);
-    (void)reason;
     // The reason first, before any word queued meanwhile: the motor comes down while the operator reads.
     if (!why.isEmpty()) stop_.TellWhy(why);
 }
