@@ -186,6 +186,8 @@ Subsystems::Subsystems(frmMorvanel& window) {
             shell, runsDrive, neighbours, std::move(hooks), testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()},
             configurations);
         *runsOf = &runs;
+        // The bar shows what its items do in the run's phase.
+        QObject::connect(&runs, &testruns::TestRunSubsystem::PhaseChanged, &window, [&window] { window.TestStateChanged(); });
         window.Use(static_cast<ports::TestRuns&>(runs));
     }
 }

@@ -56,7 +56,7 @@ QWidget* MakePane(QWidget* parent, const QString& name) {
 
 frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMorvanel"));
-    setWindowTitle(basMorvanel::AppTitle);
+    SetPageCaption(basMorvanel::AppTitle);
     pageScroll = new QScrollArea(this);
     pageScroll->setObjectName(QStringLiteral("pageScroll"));
     pageScroll->setFrameShape(QFrame::NoFrame);
@@ -74,11 +74,11 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     BuildPageTable();
     qApp->installEventFilter(this);
     typedText_ = std::make_unique<widgets::TypedTextGuard>();
-    // One owner decides what may start: the test's own flags say when one is in hand, and the bar
-    // shows what a click on it would do.
+    // The run's phase says when a test is in hand (its pause and its stop included), and the bar shows
+    // what a click on it would do.
     common::SetTestInHandProbe([this] {
         using namespace basMorvanel;
-        return LoadCompleted && (TestRunning || TestPaused || !TestStopped);
+        return LoadCompleted && !TestStopped();
     });
     GTList->SetItemGate([this](const QString& caption, bool clicking) { return BarItemActs(caption, clicking); });
     common::SetOperationWatcher([this] { GTList->RefreshEnabled(); });
@@ -191,7 +191,7 @@ void frmMorvanel::BuildTimers() {
     connect(tmrUnloadForm, &QTimer::timeout, this, &frmMorvanel::tmrUnloadForm_Timer);
     connect(tmrStopDrive, &QTimer::timeout, this, [this] {
         try {
-            ports_.runs->StopDrive();
+            ports_.runs->StopPass();
         } catch (const std::exception&) {
             // The next tick tries again.
         }
@@ -225,23 +225,16 @@ void frmMorvanel::SetTimerHandler(core::ShellTimer timer, std::function<void()> 
     timerHandlers_[static_cast<size_t>(timer)] = std::move(handler);
 }
 
-void frmMorvanel::StartStopSequence() {
-    if (Drive) Drive->setStopDriveRequest(true);
-    tmrStopDrive->start();
-}
-
-void frmMorvanel::StopPass() {
-    try {
-        ports_.runs->StopDrive();
-    } catch (const std::exception&) {
-    }
-    // A stop asked that way is carried through, so Start is not refused for good.
-    if (Drive && Drive->StopDriveRequest()) tmrStopDrive->start();
-}
+void frmMorvanel::StopFromGesture() { ports_.runs->RequestStop(ports::StopReason::Gesture); }
 
 void frmMorvanel::mouseDoubleClickEvent(QMouseEvent* e) {
     QMainWindow::mouseDoubleClickEvent(e);
-    StopPass();
+    StopFromGesture();
+    // Its first pass at once, as leaving's.
+    try {
+        ports_.runs->StopPass();
+    } catch (const std::exception&) {
+    }
 }
 
 void frmMorvanel::Use(ports::TestRuns& p) {
@@ -261,7 +254,10 @@ void frmMorvanel::TestStateChanged() {
     common::RefreshBusyPointer();
 }
 QString frmMorvanel::Caption() const { return windowTitle(); }
-void frmMorvanel::SetCaption(const QString& caption) { setWindowTitle(caption); }
+// The one writer of the window's title.
+void frmMorvanel::SetCaptionPart(core::CaptionPart part, const QString& words) {
+    if (captionWords_.Set(part, words)) setWindowTitle(captionWords_.Text());
+}
 
 void frmMorvanel::ShowMessage(const QString& text) {
     if (!messageBar_) {
@@ -296,11 +292,11 @@ void frmMorvanel::BuildScan() {
     driveReadings_ = new DriveReadingsOf<DriveControl>(*Drive);
     Scan = new SignalScan;
     Scan->Drive = driveReadings_;
-    Scan->StartStopSequence = [this] { StartStopSequence(); };
-    basAnalogDriver::BoardHooks.StartStopSequence = Scan->StartStopSequence;
+    Scan->RequestStop = [this] { ports_.runs->RequestStop(ports::StopReason::Alarm); };
+    basAnalogDriver::BoardHooks.RequestStop = Scan->RequestStop;
     basAnalogDriver::BindShell(this);
     basAnalogDriver::BindTestRuns(ports_.runs);
-    basMorvanel::SetCaptionHook([this](const QString& text) { setWindowTitle(text); });
+    basMorvanel::SetCaptionHook([this](const QString& text) { SetPageCaption(text); });
 }
 
 void frmMorvanel::tmrCycleAnalog_Timer() {
@@ -523,7 +519,7 @@ frmMorvanel::StopGestureKind frmMorvanel::ButtonGesture(const QWidget* w) {
     if (!w || !w->isEnabled() || !w->isVisible()) return K::None;
     const QString bar = GTList->CaptionOf(w);
     const bool testPage = picCycle->isVisible() || picValveTrainBox->isVisible();
-    if (bar == QLatin1String("Stop") && testPage && TestRunning && DriveOrNoDrive(Drive)) return K::Stop;
+    if (bar == QLatin1String("Stop") && testPage && TestRunning() && DriveOrNoDrive(Drive)) return K::Stop;
     if (ports_.runs->IsToolBoxStop(w)) return K::Stop;
     if (bar == QLatin1String("Pause") && Drive && Drive->DriveConnected() && ports_.runs->PauseStopsDrive())
         return K::PauseWithStop;
@@ -539,7 +535,7 @@ frmMorvanel::StopGestureKind frmMorvanel::StopGestureOf(QObject* receiver, const
         case QEvent::KeyRelease: {
             // As FormKeyHandler: Esc released in any of the program's windows.
             const auto& k = static_cast<const QKeyEvent&>(event);
-            return k.key() == Qt::Key_Escape && !k.isAutoRepeat() && EnableEscapeKeyStop && TestRunning &&
+            return k.key() == Qt::Key_Escape && !k.isAutoRepeat() && EnableEscapeKeyStop && TestRunning() &&
                            DriveOrNoDrive(Drive)
                        ? K::Stop
                        : K::None;
@@ -600,7 +596,7 @@ bool frmMorvanel::StopGesture(QObject* receiver, const QEvent& event) {
         case StopGestureKind::None: return false;
         case StopGestureKind::Stop: ArmStop(); break;
         case StopGestureKind::PauseWithStop: ports_.runs->PauseFromGesture(); break;
-        case StopGestureKind::StopPass: StartStopSequence(); break;
+        case StopGestureKind::StopPass: StopFromGesture(); break;
         case StopGestureKind::AbortPaused: ports_.runs->AbortFromGesture(); break;
     }
     return true;

@@ -114,8 +114,6 @@ public:
     SignalScan& SignalScanner() const { return *Scan; }
 
     // core::Shell
-    void ArmStop() override;
-    void StartStopSequence() override;
     void SetTestLock(bool on) override;
     void SetEditLock(bool on) override;
     void TestStateChanged() override;
@@ -125,7 +123,10 @@ public:
     void SetTimerHandler(core::ShellTimer timer, std::function<void()> handler) override;
     void SetTimerInterval(core::ShellTimer timer, int ms) override;
     QString Caption() const override;
-    void SetCaption(const QString& caption) override;
+    void SetCaptionPart(core::CaptionPart part, const QString& words) override;
+    QString CaptionPartWords(core::CaptionPart part) const override { return captionWords_.Words(part); }
+    // The page's own part of the caption.
+    void SetPageCaption(const QString& words) { SetCaptionPart(core::CaptionPart::Page, words); }
     void ShowMessage(const QString& text) override;
     // The message bar's words; empty while it is away.
     QString Message() const;
@@ -244,7 +245,10 @@ public:
     bool TestControl(const QWidget* target) const;
     // A double-click on the window's own surface: one pass of the stop sequence, which then goes on
     // until the drive confirms.
-    void StopPass();
+    // Stop, Esc, a tool box's Stop: the test in hand stops.
+    void ArmStop();
+    // The window's double-click: a stop whether or not a test is in hand.
+    void StopFromGesture();
 
     // Geometry in twips (the window's outer size and position).
     double TwipsLeft() const;
@@ -269,6 +273,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    core::CaptionWords captionWords_;  // the caption's parts: the page's, and the test runs' words
     void BuildPanes();
     void BuildTimers();
     void BuildScan();

@@ -6,6 +6,7 @@
 #include "common/modal.h"
 #include "common/testing.h"
 #include "common/vberror.h"
+#include "core/runrecord_testing.h"
 #include "controls/velocor/drivecontrol.h"
 #include "controls/velocor/testdrive.h"
 #include "core/basmorvanel.h"
@@ -149,15 +150,19 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         bool testRunning;  // asks first (answered Yes)
         bool unconfirmed;  // the stop sequence had not been confirmed
     };
-    for (const Case& c : {Case{"close box, motor commanded", false, false, false},
+    for (const Case& c : {Case{"close box, motor stopping", false, false, false},
                           Case{"close box, test running", false, true, false},
                           Case{"Exit after an unconfirmed stop", true, false, true}}) {
         SCOPED_TRACE(c.what);
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        DriveCommanded = true;
-        TestRunning = c.testRunning;
+        // A test running, or its stop under way with the motor commanded: the runs' own question.
+        ScopedRunRecord::Set(c.testRunning ? ports::RunPhase::Running : ports::RunPhase::Stopping, true);
         runs.unconfirmed = c.unconfirmed;
+        runs.question = c.testRunning ? QString()
+                        : c.unconfirmed ? QStringLiteral("The drive does not confirm the stop command!\r\n"
+                                                         "Leave now, with the oil pump left on, and lose the test?")
+                                        : QStringLiteral("The motor is stopping.\r\nLeave now and lose the test?");
         unloaded = false;
         bool unloadedInsideTheExchange = false;
         QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] {
@@ -194,7 +199,8 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         EXPECT_FALSE(link->PortOpen());  // closed after the stop went out
         EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());  // nothing is commanded after the stop
         const QStringList texts = dialogs.MessageTexts();
-        EXPECT_EQ(texts.filter("Leave now, stop the motor and lose the test?").size(), c.testRunning ? 1 : 0);
+        EXPECT_EQ(texts.filter(c.testRunning ? QStringLiteral("Leave now, stop the motor and lose the test?") : runs.question).size(), 1)
+            << texts.join('|').toStdString();
         if (c.testRunning) {
             const dialogs::Record question = dialogs.MessageBoxes().first();
             EXPECT_EQ(question.style, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
@@ -203,8 +209,10 @@ TEST_F(Leaving, CloseInsideADriveExchangeStopsTheMotorAndClosesThePortAfterTheSt
         EXPECT_EQ(runs.lastStops, QList<bool>{true});
         f.reset();
         basMorvanelSerial::ResetLinkState();
-        TestRunning = DriveCommanded = FormUnloading = Exiting = false;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        FormUnloading = Exiting = false;
         runs.unconfirmed = false;
+        runs.question.clear();
     }
     DriveControl::SetLinkFactory(nullptr);
 }
@@ -244,7 +252,7 @@ TEST_F(Leaving, CloseAtARandomMomentOfTheReadsAlwaysStopsTheMotorFirst) {
         rng.seed(static_cast<unsigned>(seed));
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        DriveCommanded = true;
+        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
         bool unloaded = false;
         QObject::connect(f.get(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
         sent.clear();
@@ -275,7 +283,8 @@ TEST_F(Leaving, CloseAtARandomMomentOfTheReadsAlwaysStopsTheMotorFirst) {
         EXPECT_FALSE(link->PortOpen());
         f.reset();
         basMorvanelSerial::ResetLinkState();
-        TestRunning = DriveCommanded = FormUnloading = Exiting = false;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        FormUnloading = Exiting = false;
     }
     DriveControl::SetLinkFactory(nullptr);
 }
@@ -296,9 +305,10 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         SCOPED_TRACE(c.question);
         auto f = Load();
         ASSERT_TRUE(f->Fields().LoadCompleted);
-        TestRunning = c.testRunning;
-        TestStopped = c.testRunning || c.transfer || c.paused;  // else the stop sequence and the save are under way
-        TestPaused = c.paused;
+        // Running, paused at rest, a transfer between tests, or else the stop sequence under way.
+        using P = ports::RunPhase;
+        ScopedRunRecord::Set(c.testRunning ? P::Running : c.paused ? P::Paused : c.transfer ? P::Ended : P::Stopping,
+                             c.testRunning, c.paused);
         runs.question = c.paused ? QString::fromLatin1(c.question) : QString();
         drive.transferRunning = c.transfer;
         dialogs.Clear();
@@ -320,8 +330,8 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         dialogs.QueueAnswer(dialogs::vbYes);
         EXPECT_TRUE(f->close());
         EXPECT_TRUE(f->IsUnloaded());
-        TestRunning = drive.transferRunning = TestPaused = false;
-        TestStopped = true;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        drive.transferRunning = false;
         runs.question.clear();
     }
 }
@@ -331,8 +341,7 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
 TEST_F(Leaving, ExitClickedInsideAWaitIsTakenOnceItReturns) {
     auto f = Load();
     ASSERT_TRUE(f->Fields().LoadCompleted);
-    TestRunning = true;
-    TestStopped = true;
+    ScopedRunRecord::Set(ports::RunPhase::Running, true);
     dialogs.Clear();
     {
         common::WaitScope wait;
@@ -348,9 +357,9 @@ TEST_F(Leaving, ExitClickedInsideAWaitIsTakenOnceItReturns) {
     const bool asked = askedNow();
     EXPECT_TRUE(asked) << "the Exit clicked inside the wait was dropped";
     EXPECT_TRUE(Exiting || FormUnloading || f->IsUnloaded());
-    TestRunning = false;
+    ScopedRunRecord::Set(ports::RunPhase::Ended);
     f->close();
-    TestRunning = DriveCommanded = FormUnloading = Exiting = false;
+    FormUnloading = Exiting = false;
 }
 
 // The drive on a fake link whose telegrams the test reads, answering at once.
@@ -379,15 +388,14 @@ TEST_F(Leaving, YesToLeavingStopsTheMotorBeforeTheSaveQuestions) {
     RecordedDrive rig;
     auto f = Load();
     ASSERT_TRUE(OpenDrive(*f));
-    TestRunning = DriveCommanded = true;
-    TestStopped = false;
+    ScopedRunRecord::Set(ports::RunPhase::Running, true);
     dialogs.QueueAnswer(dialogs::vbYes);
     EXPECT_TRUE(f->MayLeave());
     EXPECT_EQ(rig.Stops(), 1);  // the page questions come after this
     EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());
     EXPECT_TRUE(f->close());
     EXPECT_FALSE(rig.link->PortOpen());
-    TestRunning = DriveCommanded = false;
+    ScopedRunRecord::Set(ports::RunPhase::Ended);
 }
 
 // The end of the session (SIGTERM) asks nothing whatever is under way, ends an open box first and
@@ -409,9 +417,7 @@ TEST_F(Leaving, TheEndOfTheSessionNeverAsksAndUnloadsAfterAnOpenBox) {
         RecordedDrive rig;
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        TestRunning = c.testRunning;
-        DriveCommanded = c.testRunning || c.stopSequence;
-        TestStopped = !(c.testRunning || c.stopSequence);
+        ScopedRunRecord::Set(c.testRunning ? ports::RunPhase::Running : c.stopSequence ? ports::RunPhase::Stopping : ports::RunPhase::Ended, c.testRunning || c.stopSequence);
         drive.transferRunning = c.transfer;
         dialogs.Clear();
         bool unloadedWhileBoxOpen = false;
@@ -434,13 +440,13 @@ TEST_F(Leaving, TheEndOfTheSessionNeverAsksAndUnloadsAfterAnOpenBox) {
         EXPECT_TRUE(f->IsUnloaded());
         EXPECT_FALSE(unloadedWhileBoxOpen);
         EXPECT_TRUE(dialogs.MessageTexts().filter("Leave now").isEmpty());
-        EXPECT_EQ(rig.Stops() > 0, DriveCommanded);
+        EXPECT_EQ(rig.Stops() > 0, DriveCommanded());
         EXPECT_FALSE(rig.link->PortOpen());
         f.reset();
         dialogs::SetSessionEnding(false);
         basMorvanelSerial::ResetLinkState();
-        TestRunning = DriveCommanded = FormUnloading = Exiting = false;
-        TestStopped = true;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        FormUnloading = Exiting = false;
         drive.transferRunning = false;
     }
 }
@@ -495,8 +501,7 @@ TEST_F(Leaving, ACloseKeptDuringAnExchangeIsAnsweredWithinASecondOrDropped) {
             clock.Advance(c.holdMs);
             // A close dropped would otherwise come back as a question about a test started meanwhile.
             if (!c.unloads || c.sessionEnd) {
-                TestRunning = true;
-                TestStopped = false;
+                ScopedRunRecord::Set(ports::RunPhase::Running, true);
             }
         }
         {
@@ -511,8 +516,8 @@ TEST_F(Leaving, ACloseKeptDuringAnExchangeIsAnsweredWithinASecondOrDropped) {
         drive.transferRunning = false;
         f.reset();
         dialogs::SetSessionEnding(false);
-        TestRunning = FormUnloading = Exiting = false;
-        TestStopped = true;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        FormUnloading = Exiting = false;
     }
 }
 
@@ -552,8 +557,7 @@ TEST_F(Leaving, AnErrorDuringTheBarsExitLeavesNoLeavingState) {
         auto f = Load();
         ASSERT_TRUE(f->Fields().LoadCompleted);
         // A test under way: Exit asks first, and Yes confirms the leaving.
-        TestStopped = false;
-        TestRunning = true;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
         drive.saveThrows = c.saveThrows;
         runs.unloadThrows = c.unloadThrows;
         drive.exitingAsked.clear();
@@ -572,13 +576,11 @@ TEST_F(Leaving, AnErrorDuringTheBarsExitLeavesNoLeavingState) {
         drive.saveThrows = false;
         runs.unloadThrows = false;
         drive.exitingAsked.clear();
-        TestStopped = true;
-        TestRunning = false;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
         Click(*f, "Check Info");
         EXPECT_EQ(drive.exitingAsked, QList<bool>{false});
         EXPECT_FALSE(Exiting);
-        TestStopped = false;
-        TestRunning = true;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
 
         // The close box asks about the test again; No keeps the window.
         dialogs.Clear();
@@ -587,8 +589,7 @@ TEST_F(Leaving, AnErrorDuringTheBarsExitLeavesNoLeavingState) {
         EXPECT_EQ(dialogs.MessageTexts().size(), 1);
         EXPECT_TRUE(dialogs.MessageTexts().value(0).startsWith(QLatin1String("A test is running.")));
         EXPECT_FALSE(f->IsUnloaded());
-        TestRunning = false;
-        TestStopped = true;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
         EXPECT_TRUE(f->close());
     }
 }
@@ -615,7 +616,8 @@ TEST_F(Leaving, EveryWayOutStopsTheMotorThroughTheStopSequence) {
              Click(f, "Exit");
              f.tmrUnloadForm_Timer();
          }},
-        {"Exit after a stop", false, [](frmMorvanel& f) {
+        {"Exit, Yes, while the motor stops", false, [this](frmMorvanel& f) {
+             dialogs.QueueAnswer(dialogs::vbYes);
              Click(f, "Exit");
              f.tmrUnloadForm_Timer();
          }},
@@ -631,9 +633,9 @@ TEST_F(Leaving, EveryWayOutStopsTheMotorThroughTheStopSequence) {
         });
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        TestRunning = c.testRunning;
-        DriveCommanded = true;
-        TestStopped = !c.testRunning;
+        // A test running, or its stop under way with the motor commanded.
+        ScopedRunRecord::Set(c.testRunning ? ports::RunPhase::Running : ports::RunPhase::Stopping, true);
+        runs.question = c.testRunning ? QString() : QStringLiteral("The motor is stopping.\r\nLeave now and lose the test?");
         dialogs.Clear();
         c.leave(*f);
         for (int i = 0; i < 1000 && !f->IsUnloaded(); ++i) {
@@ -644,12 +646,13 @@ TEST_F(Leaving, EveryWayOutStopsTheMotorThroughTheStopSequence) {
         ASSERT_FALSE(stopsInSequence.isEmpty()) << "no stop";
         EXPECT_FALSE(stopsInSequence.contains(false)) << "a stop went around the stop sequence";
         EXPECT_EQ(runs.lastStops, QList<bool>{true});
-        EXPECT_EQ(runs.leaveStops, c.testRunning && QString::fromLatin1(c.what).contains("Yes") ? 1 : 0);
+        EXPECT_EQ(runs.leaveStops, QString::fromLatin1(c.what).contains("Yes") ? 1 : 0);
+        runs.question.clear();
         f.reset();
         dialogs::SetSessionEnding(false);
         basMorvanelSerial::ResetLinkState();
-        TestRunning = DriveCommanded = FormUnloading = Exiting = false;
-        TestStopped = true;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        FormUnloading = Exiting = false;
     }
 }
 

@@ -399,7 +399,6 @@ void frmMorvanel::Form_Load() {
             if (!s.trace.isEmpty()) Trace(s.trace);
             ++done;
         }
-        TestStopped = true;
         LoadCompleted = true;
         Trace(QStringLiteral("End"));
         mErrHandler->Pop();
@@ -521,7 +520,7 @@ bool frmMorvanel::MayLeave() {
     if (leaveConfirmed_ || unloaded_ || sessionEnding_) return true;
     // The stop sequence and the save of a stopped test count as the test, and so does a test paused
     // with its drive stopped (its sequence has ended; Abort Test would store it).
-    const bool testUnderWay = TestRunning || (LoadCompleted && !TestStopped) || TestPaused;
+    const bool testUnderWay = TestRunning() || (LoadCompleted && !TestStopped()) || TestPaused();
     QString question;
     // The feedback switch writes parameters too.
     if (ports_.drive->TransferRunning() || common::OperationInHand() == common::OperationKind::Feedback)
@@ -715,7 +714,7 @@ void frmMorvanel::ReleaseAndSave() {
     attempt([this] { SaveAllDataFiles(); });
 }
 
-bool frmMorvanel::MotorMayTurn() const { return TestRunning || DriveCommanded || (LoadCompleted && !TestStopped); }
+bool frmMorvanel::MotorMayTurn() const { return TestRunning() || DriveCommanded() || (LoadCompleted && !TestStopped()); }
 
 bool frmMorvanel::LastStopAndClose() {
     if (!Drive) return true;
@@ -746,6 +745,9 @@ void frmMorvanel::EndWithoutDisplay() {
     const bool turning = MotorMayTurn();
     // The exchange or stop pass the end came in never returns: the line is free for the last stop.
     if (Drive) Attempt([this] { Drive->ReleaseLine(); });
+    // The stop begins as every stop does; its sequence never passes (nothing is pumped), so the last
+    // stop of the unload sends its command.
+    if (turning) Attempt([this] { ports_.runs->RequestStop(ports::StopReason::DisplayLost); });
     common::BeginUnload();
     ReleaseAndSave();
     // Nobody saw the end: the next start tells it (an unconfirmed stop keeps its own record).
@@ -781,7 +783,7 @@ void frmMorvanel::ShowSatellites(bool show) {
         {ports_.runs->ValveTrainToolbox(), picValveTrainBox->isVisible(), false},
         {debug, debug && debug->property("ShowingValveTrainInfo").toBool(), true},
         {ports_.runs->CycleToolbox(), picCycle->isVisible(), false},
-        {ports_.runs->PauseTest(), picCycle->isVisible() && EnableExtraPauseCycleTest && TestPaused, false},
+        {ports_.runs->PauseTest(), picCycle->isVisible() && EnableExtraPauseCycleTest && TestPaused(), false},
         {info, valveTrainView, true},
         {ports_.runs->DynamicDuration(), valveTrainView && EnableValveTrainDynamicDuration && ShowingDynamicDurationBox, true},
     };

@@ -69,10 +69,7 @@ void frmMorvanel::LoadGroupList(bool runningTest) {
 }
 
 void frmMorvanel::ArmStop() {
-    TestRunning = false;
-    StopRequested = true;
-    if (Drive) Drive->setStopDriveRequest(true);
-    tmrStopDrive->start();
+    ports_.runs->RequestStop(ports::StopReason::Operator);
     // The bar shows the stop at once, also when it was armed inside an exchange (from the next pump).
     QMetaObject::invokeMethod(GTList, [bar = GTList] { bar->RefreshEnabled(); }, Qt::QueuedConnection);
 }
@@ -113,12 +110,12 @@ const frmMorvanel::PageRow* frmMorvanel::FindPage(const QString& caption) const 
 
 bool frmMorvanel::StopActs() {
     return (DriveConnected(*this) || ValveTrainOnlyNoDrive) && (picCycle->isVisible() || picValveTrainBox->isVisible()) &&
-           (TestRunning || TestPaused);
+           (TestRunning() || TestPaused());
 }
 
 bool frmMorvanel::PauseActs() {
-    return DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible()) && TestRunning &&
-           !StopRequested;
+    return DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible()) && TestRunning() &&
+           !StopRequested();
 }
 
 bool frmMorvanel::BarItemActs(const QString& caption, bool clicking) {
@@ -235,7 +232,7 @@ void frmMorvanel::ReportPageFailure(const std::exception& e) {
 void frmMorvanel::StartTest() {
     if (!common::MayStart()) return;
     const bool driveReady = DriveConnected(*this) && !Drive->StopDriveRequest();
-    if (!TestStopped) return;
+    if (!TestStopped()) return;
     if (!ValveTrainOnlyNoDrive && !DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible())) {
         // Start that cannot start says why.
         dialogs::MsgBox(QStringLiteral("No test can start: the program has no drive.\r\n%1\r\n"
@@ -255,25 +252,14 @@ void frmMorvanel::StartTest() {
         return;
     }
     if (picCycle->isVisible()) {
-        TestStopped = false;
-        TestRunning = true;
-        StopRequested = false;
-        ResumingTest = false;
         SetTestLock(true);
-        StopCommandSent = false;
-        ClearToolBoxOnStop = true;
         switch (ports_.runs->CycleType()) {
             case 1: ports_.runs->CycleAutoTest(); break;
             case 2: ports_.runs->CycleRealTimeTest(); break;
             default: ports_.runs->CycleManualTest(); break;
         }
     } else if (picValveTrainBox->isVisible()) {
-        TestStopped = false;
-        TestRunning = true;
-        StopRequested = false;
         SetTestLock(true);
-        StopCommandSent = false;
-        ClearToolBoxOnStop = true;
         ports_.runs->ValveTrainTest();
     }
 }
@@ -305,7 +291,7 @@ void frmMorvanel::SetupTestScreen(const QString& sScreen) {
 }
 
 void frmMorvanel::EnterCycle() {
-    setWindowTitle(QStringLiteral("Morvanel - Test - Cycle"));
+    SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
     ports_.screens->TransferControls(true);
     picCycle->show();
     CheckInfoValveTrain = 0;
@@ -320,7 +306,7 @@ void frmMorvanel::EnterCycle() {
 void frmMorvanel::EnterValveTrain() {
     const float yMax = ports_.runs->TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
     ViewingDatabase = false;
-    setWindowTitle(QStringLiteral("Morvanel - Test - Valve Train"));
+    SetPageCaption(QStringLiteral("Morvanel - Test - Valve Train"));
     picValveTrainBox->show();
     ports_.runs->LoadValveTrainToolbox();
     CheckInfoValveTrain = 1;
@@ -333,13 +319,13 @@ void frmMorvanel::EnterConfiguration() {
     picConfiguration->show();
     for (QWidget* p : {picCycleConfiguration, picValveTrainConfiguration, picScreenConfiguration}) p->hide();
     auto showValveTrain = [this] {
-        setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - ValveTrain"));
+        SetPageCaption(QStringLiteral("Morvanel - Test - Configuration - ValveTrain"));
         picValveTrainConfiguration->show();
         LastConfigPage = 1;
     };
     if (NextConfigPage == 0) {
         if (!ValveTrainOnlyNoDrive) {
-            setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - Cycle"));
+            SetPageCaption(QStringLiteral("Morvanel - Test - Configuration - Cycle"));
             picCycleConfiguration->show();
             LastConfigPage = 0;
             NextConfigPage = 1;
@@ -354,7 +340,7 @@ void frmMorvanel::EnterConfiguration() {
         if (!ValveTrainOnlyNoDrive) NextConfigPage = 2;
         ports_.runs->SetupValveTrainConfigurations(false);
     } else {
-        setWindowTitle(QStringLiteral("Morvanel - Test - Configuration - Screen Setup"));
+        SetPageCaption(QStringLiteral("Morvanel - Test - Configuration - Screen Setup"));
         LoadingControls = true;
         ports_.screens->SetupConfiguration();
         picScreenConfiguration->show();
@@ -369,11 +355,11 @@ void frmMorvanel::EnterCheckInfo() {
     const QString cycleCaption = QStringLiteral("Morvanel - Test - Check Info - Cycle");
     const QString vtCaption = QStringLiteral("Morvanel - Test - Check Info - ValveTrain");
     auto showValveTrain = [&] {
-        setWindowTitle(vtCaption);
+        SetPageCaption(vtCaption);
         ports_.checks->CopyRecord(R::ValveTrain, R::VTdb);
     };
     auto showCycle = [&] {
-        setWindowTitle(cycleCaption);
+        SetPageCaption(cycleCaption);
         ports_.checks->CopyRecord(R::Cycle, R::Cycledb);
     };
     if (ValveTrainOnlyNoDrive) {
@@ -398,7 +384,7 @@ void frmMorvanel::EnterCheckInfo() {
 }
 
 void frmMorvanel::EnterDatabase() {
-    setWindowTitle(QStringLiteral("Morvanel - Test - Database"));
+    SetPageCaption(QStringLiteral("Morvanel - Test - Database"));
     ViewingDatabase = true;
     picDatabase->show();
     DatabaseInfoShown = false;
@@ -421,14 +407,14 @@ void frmMorvanel::SetupOptionsScreen(const QString& sScreen) {
 void frmMorvanel::EnterEditReg() {
     LastNodeIndex = 1;
     picRegistry->show();
-    setWindowTitle(QStringLiteral("Morvanel - Options - Edit Registry"));
+    SetPageCaption(QStringLiteral("Morvanel - Options - Edit Registry"));
     picRegistry->PreparePage();
 }
 
 void frmMorvanel::EnterDrive() {
     LastNodeIndex = 1;
     picDrive->show();
-    setWindowTitle(QStringLiteral("Morvanel - Options - Drive"));
+    SetPageCaption(QStringLiteral("Morvanel - Options - Drive"));
     ports_.drive->CopySavedToWorking();
     lvDrive->clear();
     if (!DriveTreeLoaded) {
@@ -450,7 +436,7 @@ void frmMorvanel::SetupOptions() {
 }
 
 void frmMorvanel::SetupTest() {
-    setWindowTitle(kCaptionTest);
+    SetPageCaption(kCaptionTest);
     const float yMax = ports_.runs->TotalTravel() > TravelScaleThreshold ? 1.6f : 0.9f;
     ports_.runs->UpdateVTStripChartsLabels(false, true, 0.9f, 720);
     ports_.runs->UpdateVTStripChartsLabels(false, false, yMax, 720);
@@ -481,6 +467,6 @@ void frmMorvanel::FormKeyHandler(int keyCode, int /*shift*/) {
 
 void frmMorvanel::StopTestInHand() {
     // A paused test ends as its "Abort Test" would; a running one through the stop sequence.
-    if (TestRunning) ArmStop();
-    else if (TestPaused) ports_.runs->StopPausedTest();
+    if (TestRunning()) ArmStop();
+    else if (TestPaused()) ports_.runs->StopPausedTest();
 }

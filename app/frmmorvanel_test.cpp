@@ -5,6 +5,7 @@
 
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
+#include "core/runrecord_testing.h"
 #include "core/registryinfo.h"
 #include "drive/driveinfofile.h"
 #include "core/registrysettings.h"
@@ -94,16 +95,31 @@ struct RecordingRuns : ports::TestRuns {
     int CycleType() const override { return cycleType; }
     bool CheckChangesCycleOptions() override { return calls->Ask("cycle options"); }
     bool CheckChangesValveTrainOptions() override { return calls->Ask("valve-train options"); }
-    void CycleManualTest() override { calls->Add("CycleManualTest"); }
-    void CycleAutoTest() override { calls->Add("CycleAutoTest"); }
-    void CycleRealTimeTest() override { calls->Add("CycleRealTimeTest"); }
-    void ValveTrainTest() override { calls->Add("ValveTrainTest"); }
+    // The starters begin a test as the runs' own do: its phase is Starting.
+    void Started(const char* c) {
+        calls->Add(c);
+        ScopedRunRecord::Set(ports::RunPhase::Starting);
+    }
+    void CycleManualTest() override { Started("CycleManualTest"); }
+    void CycleAutoTest() override { Started("CycleAutoTest"); }
+    void CycleRealTimeTest() override { Started("CycleRealTimeTest"); }
+    void ValveTrainTest() override { Started("ValveTrainTest"); }
+    // The stop the window asks, handed to the runs' own sequence when there is one.
+    QList<ports::StopReason> stops;
+    void RequestStop(ports::StopReason reason, const QString& why) override {
+        stops << reason;
+        if (stopSequence) return stopSequence->RequestStop(reason, why);
+        // As the runs' own: the sequence's timer, and the phase.
+        if (shell) shell->StartTimer(core::ShellTimer::StopDrive);
+        ScopedRunRecord::Set(ports::RunPhase::Stopping);
+    }
+    core::Shell* shell = nullptr;
     void PauseDrive() override { calls->Add("PauseDrive"); }
     // The stop sequence is the test runs' own.
     ports::TestRuns* stopSequence = nullptr;
-    void StopDrive() override {
+    void StopPass() override {
         ++stopPasses;
-        if (stopSequence) stopSequence->StopDrive();
+        if (stopSequence) stopSequence->StopPass();
     }
     void StopForLeaving() override {
         if (stopSequence) stopSequence->StopForLeaving();
@@ -186,6 +202,7 @@ protected:
     std::unique_ptr<frmMorvanel> Load() {
         auto f = Window();
         f->Form_Load();
+        runs.shell = f.get();
         calls.list.clear();
         return f;
     }
@@ -210,7 +227,7 @@ protected:
 TEST_F(Shell, LoadEndsWithTestStoppedAndTheBar) {
     auto f = Load();
     EXPECT_TRUE(f->Fields().LoadCompleted);
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_EQ(f->windowTitle(), "Morvanel - Test");
     EXPECT_EQ(f->Ui().GTList->ItemCaptions(),
               QStringList({"Cycle", "Valve Train", "Database", "Start", "Pause", "Stop", "Configuration", "Check Info", "Drive",
@@ -300,7 +317,7 @@ TEST_F(Shell, AFailedSaveEndsTheClickWherePageAndWindowsStay) {
         EXPECT_EQ(DatabaseItemIndex, 2);
         EXPECT_FALSE(Exiting);
         EXPECT_FALSE(f->Ui().tmrUnloadForm->isActive());
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
     }
     // Once the save works the click goes ahead.
     calls.failing.clear();
@@ -318,7 +335,7 @@ TEST_F(Shell, StartNeedsTheTestPageAndADriveOrValveTrainOnly) {
     calls.list.clear();
     dialogs.Clear();
     Click(*f, "Start");  // no drive connected: told why
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(calls.list.contains("CycleManualTest"));
     ASSERT_EQ(dialogs.MessageTexts().size(), 1);
     EXPECT_TRUE(dialogs.MessageTexts()[0].startsWith("No test can start: the program has no drive.\r\n"));
@@ -327,14 +344,14 @@ TEST_F(Shell, StartNeedsTheTestPageAndADriveOrValveTrainOnly) {
     ValveTrainOnlyNoDrive = true;
     Click(*f, "Configuration");
     Click(*f, "Start");  // not a test page
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_TRUE(dialogs.MessageTexts().isEmpty());
 
     Click(*f, "Valve Train");
     calls.list.clear();
     Click(*f, "Start");
-    EXPECT_FALSE(TestStopped);
-    EXPECT_TRUE(TestRunning);
+    EXPECT_FALSE(TestStopped());
+    EXPECT_TRUE(TestRunning());
     EXPECT_TRUE(f->Ui().GTList->TestLock());
     EXPECT_TRUE(calls.list.contains("ValveTrainTest"));
     // A second Start finds TestStopped cleared.
@@ -352,14 +369,14 @@ TEST_F(Shell, StopIsArmedBeforeAnyQuestion) {
     ValveTrainOnlyNoDrive = true;
     Click(*f, "Valve Train");
     Click(*f, "Start");
-    ASSERT_TRUE(TestRunning);
+    ASSERT_TRUE(TestRunning());
     bool armedAtFirstQuestion = false;
     calls.onCall = [&](const QString& c) {
-        if (c == "screen") armedAtFirstQuestion = f->Ui().tmrStopDrive->isActive() && StopRequested;
+        if (c == "screen") armedAtFirstQuestion = f->Ui().tmrStopDrive->isActive() && StopRequested();
     };
     Click(*f, "Stop");
     EXPECT_TRUE(armedAtFirstQuestion);
-    EXPECT_FALSE(TestRunning);
+    EXPECT_FALSE(TestRunning());
 }
 
 TEST_F(Shell, EscapeReleaseStopsARunningTestOnce) {
@@ -367,20 +384,20 @@ TEST_F(Shell, EscapeReleaseStopsARunningTestOnce) {
     ValveTrainOnlyNoDrive = true;
     Click(*f, "Valve Train");
     Click(*f, "Start");
-    ASSERT_TRUE(TestRunning);
+    ASSERT_TRUE(TestRunning());
 
     EnableEscapeKeyStop = false;
     QTest::keyRelease(f.get(), Qt::Key_Escape);
-    EXPECT_TRUE(TestRunning);
+    EXPECT_TRUE(TestRunning());
 
     EnableEscapeKeyStop = true;
     QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(f.get(), &repeat);
-    EXPECT_TRUE(TestRunning);  // holding the key down does nothing
+    EXPECT_TRUE(TestRunning());  // holding the key down does nothing
 
     QTest::keyRelease(f->Ui().GTList, Qt::Key_Escape);
-    EXPECT_FALSE(TestRunning);
-    EXPECT_TRUE(StopRequested);
+    EXPECT_FALSE(TestRunning());
+    EXPECT_TRUE(StopRequested());
     EXPECT_TRUE(f->Ui().tmrStopDrive->isActive());
 }
 
@@ -475,7 +492,7 @@ TEST_F(Shell, AStopGestureDuringAnExchangeArmsTheStopAtOnce) {
                 EXPECT_TRUE(f->Ui().tmrStopDrive->isActive());
                 EXPECT_EQ(runs.stopPasses, passes);  // the pass itself waits for the hold's end
             } else {
-                EXPECT_EQ(StopRequested && !TestRunning && f->Ui().tmrStopDrive->isActive(), c.arms);
+                EXPECT_EQ(StopRequested() && !TestRunning() && f->Ui().tmrStopDrive->isActive(), c.arms);
             }
             EXPECT_EQ(calls.list.count("screen"), 0);  // the click's handler waits for the hold's end
         }
@@ -488,7 +505,7 @@ TEST_F(Shell, AStopGestureDuringAnExchangeArmsTheStopAtOnce) {
         // and acts no more (it never acts twice).
         if (clicksStop && c.running) EXPECT_LE(calls.list.count("screen"), 1);
         if (clicksStop && c.running) EXPECT_FALSE(f->Ui().GTList->findChild<QToolButton*>("Stop")->isEnabled());
-        if (c.gesture == Gesture::Esc) EXPECT_EQ(StopRequested, c.running && c.escEnabled);
+        if (c.gesture == Gesture::Esc) EXPECT_EQ(StopRequested(), c.running && c.escEnabled);
         if (c.gesture == Gesture::DoubleClickSurface) EXPECT_GE(runs.stopPasses, passes + 1);
         f->Ui().tmrStopDrive->stop();
     }
@@ -500,18 +517,16 @@ TEST_F(Shell, StopAndEscEndAPausedTestAndADoubleClickRunsOneStopPass) {
     auto f = Load();
     ValveTrainOnlyNoDrive = true;
     Click(*f, "Cycle");
-    TestPaused = true;  // a real-time test paused with its drive stopped
-    TestRunning = false;
+    ScopedRunRecord::Set(ports::RunPhase::Paused, false, true);  // a real-time test paused with its drive stopped
     Click(*f, "Stop");
     EXPECT_EQ(calls.list.count("StopPausedTest"), 1);
     EnableEscapeKeyStop = true;
     QTest::keyRelease(f.get(), Qt::Key_Escape);
     EXPECT_EQ(calls.list.count("StopPausedTest"), 2);
     EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
-    TestPaused = false;
+    ScopedRunRecord::Set(ports::RunPhase::Ended);
 
     ValveTrainOnlyNoDrive = false;
-    TestStopped = true;
     QTest::mouseDClick(f.get(), Qt::LeftButton);
     EXPECT_EQ(runs.stopPasses, 1);
     EXPECT_TRUE(f->Ui().Drive->StopDriveRequest());
@@ -694,7 +709,6 @@ TEST_F(Shell, MissingPictureFailsTheLoadWhichStillExits) {
     auto f = Window();
     f->Form_Load();
     EXPECT_FALSE(f->Fields().LoadCompleted);
-    EXPECT_FALSE(TestStopped);
     ASSERT_FALSE(dialogs.MessageBoxes().isEmpty());
     EXPECT_EQ(dialogs.MessageBoxes().last().icon, "critical");
     QFile log(dir.path() + "/Morvanel Error Log.txt");
@@ -728,7 +742,7 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
     {
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        TestRunning = true;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
         link->ClearSent();
         f->close();  // closing the window while a test runs
         int stops = 0;
@@ -751,7 +765,7 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
         });
         auto f = Load();
         ASSERT_TRUE(OpenDrive(*f));
-        DriveCommanded = true;
+        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
         runs.unconfirmed = true;
         link->ClearSent();
         dialogs.Clear();
@@ -759,11 +773,11 @@ TEST_F(Shell, ClosingDuringATestStopsTheDriveBeforeThePortCloses) {
         EXPECT_FALSE(link->Sent().isEmpty());
         EXPECT_EQ(dialogs.MessageTexts().join('|').contains("the oil pump is left on"), silent);
         runs.unconfirmed = false;
-        DriveCommanded = false;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
     }
     DriveControl::SetLinkFactory(nullptr);
     basMorvanelSerial::ResetLinkState();
-    TestRunning = false;
+    ScopedRunRecord::Set(ports::RunPhase::Ended);
 }
 
 TEST_F(Shell, FailedRegistryReadWritesBackOnlyTheWindowGeometry) {
@@ -805,11 +819,11 @@ TEST_F(Shell, StopSequenceEndsTheTestAndFreesTheBar) {
     testing_support::RunEvents([&] { return !shown("Stop"); }, 1000);
     EXPECT_FALSE(shown("Stop"));
     // The end runs from the event loop's own level, with no wait on the stack.
-    testing_support::RunEvents([&] { return TestStopped; }, 3000);
-    EXPECT_TRUE(TestStopped);
+    testing_support::RunEvents([&] { return TestStopped(); }, 3000);
+    EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
     EXPECT_FALSE(f->Ui().GTList->TestLock());
-    EXPECT_FALSE(DriveCommanded);
+    EXPECT_FALSE(DriveCommanded());
     // Stop when no test runs does nothing.
     Click(*f, "Stop");
     EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
@@ -838,7 +852,7 @@ TEST_F(Shell, TheBarFollowsTheTestInHandAtOnce) {
     const QString caption = f->windowTitle();
     Click(*f, "Configuration");
     EXPECT_EQ(f->windowTitle(), caption);
-    TestStopped = true;
+    ScopedRunRecord::Set(ports::RunPhase::Ended);
     f->TestStateChanged();
     EXPECT_TRUE(shown("Configuration"));
 }
@@ -869,19 +883,18 @@ TEST_F(Shell, StopSequenceOnADriveSendsTheStopOnceAndEndsWhenTheMotorRests) {
         auto f = Load();
         DriveControl& drive = *f->Ui().Drive;
         ASSERT_TRUE(ConnectOverTheLine(drive));
-        TestStopped = false;
-        TestRunning = DriveCommanded = true;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
         MillisecondsBeforeRetryStopDrive = 5000;
         link->ClearSent();
         f->ArmStop();
         ports::TestRuns& shellRuns = *runs.stopSequence;
-        for (int tick = 0; tick < 60 && !TestStopped; ++tick) {
-            shellRuns.StopDrive();
+        for (int tick = 0; tick < 60 && !TestStopped(); ++tick) {
+            shellRuns.StopPass();
             clock.Advance(100);
             drive.tmrStopDrive_Timer();
         }
-        EXPECT_TRUE(TestStopped);
-        EXPECT_FALSE(DriveCommanded);
+        EXPECT_TRUE(TestStopped());
+        EXPECT_FALSE(DriveCommanded());
         EXPECT_FALSE(drive.StopDriveRequest());
         EXPECT_FALSE(f->Ui().tmrStopDrive->isActive());
         int stops = 0;
@@ -906,8 +919,7 @@ TEST_F(Shell, ArmingTheStopInsideAnExchangeEndsTheExchangeAtOnce) {
         auto f = Load();
         DriveControl& drive = *f->Ui().Drive;
         ASSERT_TRUE(ConnectOverTheLine(drive));
-        TestStopped = false;
-        TestRunning = DriveCommanded = true;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
         link->ClearSent();
         bool armed = false;
         clock.onIdle = [&](qint64) {
@@ -1055,9 +1067,9 @@ TEST_F(Shell, SatellitesFollowMinimiseAndRestoreInTheirOrder) {
     EnableExtraPauseCycleTest = true;
     for (const Case& c : cases) {
         // A paused test is in hand: no page opens then.
-        TestPaused = false;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
         Click(*f, c.page);
-        TestPaused = true;
+        ScopedRunRecord::Set(ports::RunPhase::Paused, false, true);
         for (auto& w : windows) w->show();
         shown.clear();
         f->setWindowState(Qt::WindowMinimized);
@@ -1077,7 +1089,8 @@ TEST_F(Shell, SatellitesFollowMinimiseAndRestoreInTheirOrder) {
         EXPECT_EQ(shown, c.hidden) << c.page << ": " << shown.join(' ').toStdString();
     }
     EnableValveTrainDynamicDuration = ShowingDynamicDurationBox = false;
-    EnableExtraPauseCycleTest = TestPaused = false;
+    EnableExtraPauseCycleTest = false;
+    ScopedRunRecord::Set(ports::RunPhase::Ended);
     f->close();
     screens.toolBox = runs.debugWindow = runs.cycleToolbox = runs.pauseTest = runs.dynamicDuration = nullptr;
     db.databaseInfo = nullptr;

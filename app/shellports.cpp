@@ -16,7 +16,7 @@ void frmMorvanel::ShellPorts::Screens::UpdateCycleScreen() {
     f.Scan->Output2Request = false;
     f.Scan->Output3Request = false;
     const bool stopping = f.Drive && f.Drive->StopDriveRequest();
-    if (!stopping && (DriveCommanded || EnableOutputsWithDriveNotRunning)) f.Scan->UpdateOutputStates();
+    if (!stopping && (DriveCommanded() || EnableOutputsWithDriveNotRunning)) f.Scan->UpdateOutputStates();
 }
 
 void frmMorvanel::ShellPorts::DrivePage::LoadDriveFolders(QTreeWidgetItem* root) {

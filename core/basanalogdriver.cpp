@@ -234,7 +234,7 @@ bool AcquireAnalogDMA(int32_t count, int16_t startChannel, int16_t stopChannel, 
                                        ? QStringLiteral("Not Reading Encoder Pulses")
                                        : QStringLiteral("DMA Not Responding");
             // The stop first: the motor comes down while the operator reads the message.
-            if (BoardHooks.StartStopSequence) BoardHooks.StartStopSequence();
+            if (BoardHooks.RequestStop) BoardHooks.RequestStop();
             dialogs::MsgBox(reason + kCrLf + QStringLiteral("Stopping Test!"), dialogs::vbOKOnly, basMorvanel::AppTitle);
             AcquisitionStatus = 0;
         } else {

@@ -71,9 +71,9 @@ int16_t NumberToAverage();
 
 // Hooks left beside the bound neighbours.
 struct Hooks {
-    // Sets the drive's StopDriveRequest and enables the main window's tmrStopDrive. A hook: it is the
-    // signal scan's own stop hook, handed on by the window, and moves with the run's stop sequence.
-    std::function<void()> StartStopSequence;
+    // The run's one way into a stop (a board fault's). A hook: it is the signal scan's own stop hook,
+    // handed on by the window.
+    std::function<void()> RequestStop;
     // A test seam: the time-out of an acquisition in milliseconds; default the settings file's.
     std::function<float()> EncoderPulseFailSeconds;
 };

@@ -77,7 +77,7 @@ protected:
         ResetModule();
         sim.reset();
         sim.set_virtual_time(1, 1000);  // one board poll = one ms, as the fake clock's step
-        bad::BoardHooks.StartStopSequence = [this] {
+        bad::BoardHooks.RequestStop = [this] {
             ++stopSequences;
             boxesBeforeStop = boxes.MessageBoxes().size();
         };

@@ -1,11 +1,18 @@
 #pragma once
 // The run's state shared by every subsystem, as a few structs: start-up switches, test flags, the
 // pages' shared flags and the paths in force. Each field is also reachable under its own name
-// (basMorvanel::TestRunning is basMorvanel::Test.TestRunning). Settings-backed values live beside
+// (basMorvanel::Exiting is basMorvanel::Test.Exiting); the run's phase and what it says are read
+// through Phase(), TestRunning() and their kin. Settings-backed values live beside
 // their readers (registryinfo.h, registrysettings.h). ResetRunState() puts every one of them back.
+#include "core/ports/testruns.h"
+
 #include <QString>
 #include <QVector>
 #include <cstdint>
+
+namespace testruns {
+class TestRunSubsystem;
+}
 
 namespace basMorvanel {
 
@@ -15,20 +22,32 @@ struct StartupState {
     int16_t DebugLevel = 0;  // 0 off, 1 to 5 one level, 50 every level
 };
 
-// Whether a test runs, stops or pauses, and the program's own end.
+// The program's own end, the board and the drive's feedback.
 struct TestFlags {
-    bool TestStopped = false;
-    bool TestRunning = false;
-    bool StopRequested = false;
-    bool TestPaused = false;
-    bool ResumingTest = false;
-    bool DriveCommanded = false;
     bool FormUnloading = false;
     bool Exiting = false;
     bool AnalogDriversReady = false;
     bool DriveFeedbackOn = false;
-    bool StopCommandSent = false;
-    bool ClearToolBoxOnStop = false;
+};
+
+// The run as the test runs keep it: its phase, the kind of pause in force and whether the motor was
+// commanded. Stored here once for every subsystem to read; TestRunSubsystem alone writes it (its
+// SetPhase, the pause and the stop sequence).
+struct RunRecord {
+    ports::RunPhase phase = ports::RunPhase::Idle;
+    bool pauseStopsDrive = false;  // the pause in force is the one that stops the drive
+    bool driveCommanded = false;   // a speed went to the drive and no stop it confirmed came since
+};
+
+class RunKeeper {
+public:
+    static const RunRecord& Record() { return record_; }
+
+private:
+    friend class testruns::TestRunSubsystem;
+    friend struct ScopedRunRecord;  // the tests' stand-in for a run (runrecord_testing.h)
+    friend void ResetRunState();
+    static inline RunRecord record_;
 };
 
 // Flags the pages share.
@@ -73,18 +92,29 @@ void ResetRunState();
 inline QString& AppPath = Startup.AppPath;
 inline int16_t& DebugLevel = Startup.DebugLevel;
 
-inline bool& TestStopped = Test.TestStopped;
-inline bool& TestRunning = Test.TestRunning;
-inline bool& StopRequested = Test.StopRequested;
-inline bool& TestPaused = Test.TestPaused;
-inline bool& ResumingTest = Test.ResumingTest;
-inline bool& DriveCommanded = Test.DriveCommanded;
+// What the run's phase says, read-only.
+inline ports::RunPhase Phase() { return RunKeeper::Record().phase; }
+// A test is under way and no stop was asked: starting, running, or held by the simple pause.
+inline bool TestRunning() {
+    const RunRecord& r = RunKeeper::Record();
+    using P = ports::RunPhase;
+    return r.phase == P::Starting || r.phase == P::Running || (r.phase == P::Paused && !r.pauseStopsDrive);
+}
+// The pause that stops the drive holds the test (through its stop and its pump's run-on too).
+inline bool TestPaused() { return RunKeeper::Record().pauseStopsDrive; }
+// No test in hand: none yet, or the last one ended.
+inline bool TestStopped() { return Phase() == ports::RunPhase::Idle || Phase() == ports::RunPhase::Ended; }
+// The test in hand was asked to stop: its stop sequence, its pump's run-on, or the pause that stops the drive.
+inline bool StopRequested() {
+    return Phase() == ports::RunPhase::Stopping || Phase() == ports::RunPhase::RunningOn || TestPaused();
+}
+// A speed went to the drive and no stop the drive confirmed came since.
+inline bool DriveCommanded() { return RunKeeper::Record().driveCommanded; }
+
 inline bool& FormUnloading = Test.FormUnloading;
 inline bool& Exiting = Test.Exiting;
 inline bool& AnalogDriversReady = Test.AnalogDriversReady;
 inline bool& DriveFeedbackOn = Test.DriveFeedbackOn;
-inline bool& StopCommandSent = Test.StopCommandSent;
-inline bool& ClearToolBoxOnStop = Test.ClearToolBoxOnStop;
 
 inline float& TravelScaleThreshold = Pages.TravelScaleThreshold;
 inline bool& VTdbFileOpen = Pages.VTdbFileOpen;

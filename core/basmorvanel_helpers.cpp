@@ -69,9 +69,13 @@ void SetCaptionHook(std::function<void(const QString&)> hook) { CaptionHook() = 
 void DebugMessage(const QString& message, int32_t level) {
     const bool due = DebugLevel == 50 || (level >= 1 && level <= 5 && level == DebugLevel);
     if (!due) return;
-    if (ShowDebugMessageBox)
-        dialogs::MsgBox(message, dialogs::vbOKOnly | dialogs::vbInformation, AppTitle);
-    else if (CaptionHook())
+    if (ShowDebugMessageBox) {
+        // A trace holds nothing up: the run, its stop and its watch go on under it, and Stop is taken.
+        // The latest trace takes the place of the one before.
+        static std::shared_ptr<dialogs::Notice> shown;
+        if (shown && shown->IsOpen()) shown->Close();
+        shown = dialogs::ShowNotice(message, dialogs::vbOKOnly | dialogs::vbInformation, AppTitle);
+    } else if (CaptionHook())
         CaptionHook()(message);
 }
 

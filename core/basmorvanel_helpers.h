@@ -15,7 +15,8 @@ namespace basMorvanel {
 
 // Where a trace message goes when ShowDebugMessageBox is clear: the main window sets its caption.
 void SetCaptionHook(std::function<void(const QString&)> hook);
-// Shows the message when DebugLevel is 50, or equals a level from 1 to 5.
+// Shows the message when DebugLevel is 50, or equals a level from 1 to 5: in a box nothing waits for
+// (the latest trace in place of the one before), or in the caption.
 void DebugMessage(const QString& message, int32_t level);
 
 using common::DirectoryExists;  // the path helpers of common/paths.h

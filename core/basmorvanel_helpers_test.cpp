@@ -75,10 +75,13 @@ TEST(HelpersTest, DebugMessageShowsOnlyAtTheMatchingLevel) {
     EXPECT_EQ(script.MessageBoxes()[0].text, "L3");
     EXPECT_EQ(script.MessageBoxes()[0].icon, "information");
     EXPECT_EQ(script.MessageBoxes()[0].title, AppTitle);
+    // A box nothing waits on: the run, its stop and its watch go on under it.
+    EXPECT_EQ(script.OpenNotices(), QStringList{"L3"});
     DebugLevel = 50;
     script.Clear();
-    for (int level = 0; level <= 7; ++level) DebugMessage("all", level);
+    for (int level = 0; level <= 7; ++level) DebugMessage(QString("all %1").arg(level), level);
     EXPECT_EQ(script.MessageBoxes().size(), 8);
+    EXPECT_EQ(script.OpenNotices(), QStringList{"all 7"});  // the latest in place of the one before
     ShowDebugMessageBox = false;
     script.Clear();
     DebugMessage("caption", 2);

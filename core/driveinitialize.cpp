@@ -7,7 +7,7 @@ namespace drive {
 
 void InitializeDrive(DriveLink& link, float rampUpTime, float rampDownTime) {
     const auto stopAsked = [&link] {
-        return basMorvanel::StopRequested || basMorvanel::FormUnloading || link.StopDriveRequest();
+        return basMorvanel::StopRequested() || basMorvanel::FormUnloading || link.StopDriveRequest();
     };
     if (stopAsked()) return;
     link.SetParameter(QStringLiteral("210"));

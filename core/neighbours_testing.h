@@ -9,8 +9,6 @@ namespace core {
 
 class FakeShell : public Shell {
 public:
-    void ArmStop() override {}
-    void StartStopSequence() override {}
     void SetTestLock(bool) override {}
     void SetEditLock(bool on) override { editLock = on; }
     void StartTimer(ShellTimer) override {}
@@ -18,7 +16,8 @@ public:
     bool TimerActive(ShellTimer) const override { return false; }
     void SetTimerHandler(ShellTimer, std::function<void()>) override {}
     QString Caption() const override { return {}; }
-    void SetCaption(const QString&) override {}
+    void SetCaptionPart(core::CaptionPart, const QString&) override {}
+    QString CaptionPartWords(core::CaptionPart) const override { return {}; }
     QString CurrentPage() const override { return page; }
     QWidget* PageHost(const QString&) const override { return nullptr; }
     QWidget* Window() override { return nullptr; }

@@ -2,6 +2,8 @@
 // What a page or subsystem may ask of the main window. The window implements it; the composition
 // root (app/composition.cpp) hands it to every subsystem that needs it. Nothing here exposes the
 // window's widgets.
+#include "core/captionwords.h"
+
 #include <QString>
 
 #include <functional>
@@ -25,12 +27,6 @@ class Shell {
 public:
     virtual ~Shell() = default;
 
-    // The stop shared by Stop, Esc and the alarm stop: the test no longer runs, a stop is requested,
-    // the drive's stop request is set and the stop sequence timer runs.
-    virtual void ArmStop() = 0;
-    // The drive's stop request set and the stop sequence timer started (the scan's alarm stop).
-    virtual void StartStopSequence() = 0;
-
     // The navigation bar: locked while a test runs, or while a page edits a value in place.
     virtual void SetTestLock(bool on) = 0;
     virtual void SetEditLock(bool on) = 0;
@@ -46,9 +42,11 @@ public:
     // Changes a timer's interval (ms); it stays so until set again.
     virtual void SetTimerInterval(ShellTimer /*timer*/, int /*ms*/) {}
 
-    // The window's caption ("Morvanel - Test - Cycle").
+    // The window's caption ("Morvanel - Test - Cycle"), composed by the window alone from the parts its
+    // owners hand it: the page its words, the test runs the silence, the pause, the stop and the run-on.
     virtual QString Caption() const = 0;
-    virtual void SetCaption(const QString& caption) = 0;
+    virtual void SetCaptionPart(CaptionPart part, const QString& words) = 0;
+    virtual QString CaptionPartWords(CaptionPart part) const = 0;
 
     // Words that need no answer (what becomes of a test's data), shown in the window's message bar
     // until the next; empty takes the bar away. Nothing waits on it.

@@ -82,7 +82,7 @@ void NoteDriveSignal(int signal, float value, qint64 tick) {
 }  // namespace basMorvanel
 
 void SignalScan::ReadDriveSignals() {
-    if (!basMorvanel::DriveCommanded || !Drive) return;
+    if (!basMorvanel::DriveCommanded() || !Drive) return;
     // A read left unanswered gives the value of the last answer: it keeps that answer's time, so the
     // read-outs show it as stale once it is old.
     auto take = [this](bool on, int signal, auto read) {
@@ -138,11 +138,9 @@ void SignalScan::UpdateOutputStates() {
         stopTimer_.elapsed = now - stopTimer_.start;
         if (static_cast<double>(stopTimer_.elapsed) >= s.AlarmStopTime) {
             // The timer keeps running, so the stop is asked for once per request.
-            if (basMorvanel::TestRunning) {
-                basMorvanel::TestRunning = false;
-                basMorvanel::StopRequested = true;
+            if (basMorvanel::TestRunning()) {
                 AlarmStoppedTest = true;
-                if (StartStopSequence) StartStopSequence();
+                if (RequestStop) RequestStop();
             }
         }
     } else {

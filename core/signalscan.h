@@ -110,7 +110,7 @@ public:
     // Hooks the main window fills.
     DriveReadings* Drive = nullptr;
     std::function<OutputSettings()> Settings;           // default OutputSettings::FromSettingsFile()
-    std::function<void()> StartStopSequence;            // StopDriveRequest := True, tmrStopDrive on
+    std::function<void()> RequestStop;                  // the run's one way into a stop (the alarm's)
 
     // Without board, only the drive's readings (as the scan takes them).
     void ReadAllSignals(bool board = true);

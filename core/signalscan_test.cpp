@@ -1,4 +1,5 @@
 #include "core/signalscan.h"
+#include "core/runrecord_testing.h"
 
 #include "core/neighbours_testing.h"
 #include "core/registryinfo.h"
@@ -53,11 +54,13 @@ protected:
         bad::BoardHooks = {};
         bad::BindTestRuns(&runs);
         basMorvanel::ResetRunState();
-        basMorvanel::TestRunning = true;
-        basMorvanel::DriveCommanded = true;
+        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
         scan.Drive = &drive;
         scan.Settings = [this] { return settings; };
-        scan.StartStopSequence = [this] { ++stops; };
+        scan.RequestStop = [this] {
+            ++stops;
+            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+        };
     }
     void TearDown() override {
         bad::BoardHooks = {};
@@ -99,8 +102,8 @@ TEST_F(Scan, HeldStopRequestStopsTheRunningTestOnceAfterTheHoldTime) {
     }
     EXPECT_EQ(stoppedAt, 2000);
     EXPECT_EQ(stops, 1);
-    EXPECT_FALSE(basMorvanel::TestRunning);
-    EXPECT_TRUE(basMorvanel::StopRequested);
+    EXPECT_FALSE(basMorvanel::TestRunning());
+    EXPECT_TRUE(basMorvanel::StopRequested());
 }
 
 // The stop time counts from the first reading in the band and is judged at every reading, however far
@@ -115,8 +118,11 @@ TEST_F(Scan, StopComesAtTheFirstReadingOnceTheStopTimeRanOut) {
         SignalScan fresh;
         settings.AlarmStopTime = static_cast<float>(c.stopTime);
         fresh.Settings = [this] { return settings; };
-        fresh.StartStopSequence = [this] { ++stops; };
-        basMorvanel::TestRunning = true;
+        fresh.RequestStop = [this] {
+            ++stops;
+            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+        };
+        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
         stops = 0;
         const qint64 t0 = clock.NowMs();
         fresh.AlarmStopRequest = true;
@@ -141,11 +147,11 @@ TEST_F(Scan, MissedPassRestartsTheStopTiming) {
 }
 
 TEST_F(Scan, StopRequestWithoutARunningTestChangesNothing) {
-    basMorvanel::TestRunning = false;
+    basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Ended);
     scan.AlarmStopRequest = true;
     for (int i = 0; i < 20; ++i) Pass();
     EXPECT_EQ(stops, 0);
-    EXPECT_FALSE(basMorvanel::StopRequested);
+    EXPECT_FALSE(basMorvanel::StopRequested());
 }
 
 TEST_F(Scan, TimersSurviveLargeTickCounts) {
@@ -153,8 +159,11 @@ TEST_F(Scan, TimersSurviveLargeTickCounts) {
     for (qint64 start : {qint64(0xFFFFFFFFLL) - 600, qint64(90) * 24 * 3600 * 1000}) {
         SignalScan fresh;
         fresh.Settings = [this] { return settings; };
-        fresh.StartStopSequence = [this] { ++stops; };
-        basMorvanel::TestRunning = true;
+        fresh.RequestStop = [this] {
+            ++stops;
+            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+        };
+        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
         stops = 0;
         common::FakeClock c(start, 1);
         common::ScopedClock s(c);
@@ -216,7 +225,7 @@ TEST_F(Scan, OutputOneOnlyWhenEnabled) {
 TEST_F(Scan, AlarmStopRecordsItsCauseOnlyWhenItStopsTheTest) {
     for (const bool running : {true, false}) {
         SCOPED_TRACE(running ? "test running" : "test ended otherwise");
-        basMorvanel::TestRunning = running;
+        basMorvanel::ScopedRunRecord::Set(running ? ports::RunPhase::Running : ports::RunPhase::Stopping, true);
         scan.AlarmStopRequest = true;
         scan.AlarmStoppedTest = false;
         stops = 0;
@@ -366,7 +375,7 @@ TEST_F(Scan, DriveReadingsKeepTheirLastValueAboveZero) {
     drive.connected = false;
     scan.ReadAllSignals();
     drive.connected = true;
-    basMorvanel::DriveCommanded = false;
+    basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Ended);
     scan.ReadAllSignals();
     EXPECT_TRUE(drive.reads.isEmpty());
 }

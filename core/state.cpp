@@ -11,6 +11,7 @@ void ResetRunState() {
     Startup = {};
     Startup.AppPath = appPath;
     Test = {};
+    RunKeeper::record_ = {};
     Pages = {};
     Paths = {};
     Form = {};

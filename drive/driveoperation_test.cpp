@@ -2,6 +2,7 @@
 
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
+#include "core/runrecord_testing.h"
 #include "core/registryinfo.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/velocor/testdrive.h"
@@ -551,11 +552,11 @@ TEST(InitializeDrive, NothingIsWrittenAfterAStop) {
     for (int way = 0; way < 3; ++way) {
         for (int after = -1; after < 2; ++after) {
             ResetSettings();
-            basMorvanel::StopRequested = false;
+            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Starting);
             basMorvanel::FormUnloading = false;
             StoppingLink link;
             link.stop = [&] {
-                if (way == 0) basMorvanel::StopRequested = true;
+                if (way == 0) basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping);
                 if (way == 1) basMorvanel::FormUnloading = true;
                 if (way == 2) link.stopRequest = true;
             };
@@ -566,7 +567,7 @@ TEST(InitializeDrive, NothingIsWrittenAfterAStop) {
             EXPECT_EQ(link.log, all.mid(0, after + 1)) << way << " " << after;
         }
     }
-    basMorvanel::StopRequested = false;
+    basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Idle);
     basMorvanel::FormUnloading = false;
 }
 

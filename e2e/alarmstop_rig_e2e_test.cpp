@@ -47,13 +47,13 @@ Outcome RunUntilStopped(TestRunRig& rig) {
             else o.belowAt = now;
         }
         // The speeds this test commands (the reference of the test before stays until its first).
-        if (DriveCommanded && !rig.Window().Ui().Drive->StopDriveRequest())
+        if (DriveCommanded() && !rig.Window().Ui().Drive->StopDriveRequest())
             o.highestReference = std::max(o.highestReference, vb::Val(rig.Window().Ui().Drive->RPM()));
     });
     look.start(5);
     rig.AnswerSaveDialog(false);
     rig.Click(QStringLiteral("Start"));
-    rig.WaitFor([] { return TestStopped; }, 60000);
+    rig.WaitFor([] { return TestStopped(); }, 60000);
     look.stop();
     const QList<qint64> stops = rig.StopTelegramTimes();
     if (stops.size() > stopsBefore) o.stopAt = stops.at(stopsBefore);
@@ -79,7 +79,7 @@ TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
             if (mode == records::RealTime) Steps(rig.Runs().Cycle(), mode, {1000, 2000, 3000, 4000, 5000, 6000});
             else Steps(rig.Runs().Cycle(), mode, {500, 1000, 2000, 3000});
             const Outcome o = RunUntilStopped(rig);
-            ASSERT_TRUE(TestStopped) << "the test did not end";
+            ASSERT_TRUE(TestStopped()) << "the test did not end";
             ASSERT_GE(o.belowAt, 0);
             ASSERT_GE(o.stopAt, 0) << "no stop command: the alarm never stopped the test";
             EXPECT_LE(o.stopAt - o.belowAt, kBoundMs);
@@ -112,13 +112,13 @@ TEST(AlarmStopOnTheRig, ATestEndedOtherwiseWhileTheBandHoldsIsNotToldAsAlarmStop
         QElapsedTimer inBand;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
-            if (!inBand.isValid() && TestRunning && rig.Rig().MotorRPM() >= 1900) inBand.start();
+            if (!inBand.isValid() && TestRunning() && rig.Rig().MotorRPM() >= 1900) inBand.start();
             // Stop, once the band has held a while.
-            if (manual && inBand.isValid() && inBand.elapsed() > 1500 && TestRunning) rig.Click(QStringLiteral("Stop"));
+            if (manual && inBand.isValid() && inBand.elapsed() > 1500 && TestRunning()) rig.Click(QStringLiteral("Stop"));
         });
         look.start(5);
         rig.Click(QStringLiteral("Start"));
-        ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+        ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
         look.stop();
         ASSERT_TRUE(inBand.isValid()) << "the motor never stood in the band";
         EXPECT_LT(inBand.elapsed(), 10000) << "the band's stop time ran out";
@@ -144,7 +144,7 @@ TEST(AlarmStopOnTheRig, AnAutomaticTestStoppedAfterThreeStepsOffersWhatItStored)
     QDir().mkpath(LastCycleDataDirectory);
     rig.AnswerSaveDialog(true);
     rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
     alarmtrial::ExpectThreeStepsOfFourStored(rig.Dialogs().MessageTexts(), LastCycleDataDirectory);
     EXPECT_FALSE(rig.TestLocked());
 }

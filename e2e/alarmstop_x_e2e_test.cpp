@@ -52,8 +52,8 @@ TEST(AlarmStopX, ChildAnAutomaticTestStoppedAfterThreeStepsOffersItsData) {
     QToolButton* start = nullptr;
     ASSERT_TRUE(rig.WaitFor([&] { return (start = BarButton(rig, QStringLiteral("Start"))) && start->isEnabled(); }, 30000));
     xchild::ClickOn(*start);
-    ASSERT_TRUE(rig.WaitFor([] { return !TestStopped; }, 30000)) << "the click on Start started no test";
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 90000)) << "the test did not end";
+    ASSERT_TRUE(rig.WaitFor([] { return !TestStopped(); }, 30000)) << "the click on Start started no test";
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 90000)) << "the test did not end";
     alarmtrial::ExpectThreeStepsOfFourStored(rig.Dialogs().MessageTexts(), LastCycleDataDirectory);
     EXPECT_FALSE(rig.TestLocked());
 }

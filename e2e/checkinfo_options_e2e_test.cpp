@@ -5,6 +5,7 @@
 #include "checkinfo/checkinfosubsystem.h"
 #include "controls/velocor/basmorvanelserial.h"
 #include "core/basmorvanel.h"
+#include "core/runrecord_testing.h"
 #include "core/defaults.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/gtgrouplist.h"
@@ -77,7 +78,8 @@ protected:
     // One run of the program: load, `work`, leave through Exit answering Yes to every question.
     void Run(const std::function<void(frmMorvanel&)>& work)
     {
-        basMorvanel::TestStopped = basMorvanel::TestRunning = basMorvanel::Exiting = false;
+        basMorvanel::Exiting = false;
+        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Idle);
         basMorvanel::FormUnloading = false;
         basMorvanel::LastNodeTag.clear();
         frmMorvanel f;

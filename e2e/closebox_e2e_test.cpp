@@ -73,7 +73,7 @@ TEST_P(CloseBoxE2E, CloseStopsTheMotorBeforeThePortCloses) {
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.TestLocked());
     ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 990; }, 10000)) << rig.Rig().MotorRPM();
-    ASSERT_TRUE(TestRunning);
+    ASSERT_TRUE(TestRunning());
 
     frmMorvanel& window = rig.Window();
     const QPointer<QWidget> toolBox = rig.Runs().CycleToolbox();

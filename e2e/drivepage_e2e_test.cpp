@@ -3,6 +3,7 @@
 #include "app/composition.h"
 #include "app/frmmorvanel.h"
 #include "core/basmorvanel.h"
+#include "core/runrecord_testing.h"
 #include "core/defaults.h"
 #include "core/registryinfo.h"
 #include "controls/velocor/basmorvanelserial.h"
@@ -55,7 +56,8 @@ protected:
         reg.write("[Configurations]\r\nCommPort=1\r\nDriveHookedUp=True\r\nDriveDescription=2\r\n");
         reg.close();
         basMorvanel::AppPath = dir.path();
-        basMorvanel::TestStopped = basMorvanel::TestRunning = basMorvanel::Exiting = false;
+        basMorvanel::Exiting = false;
+        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Idle);
         basMorvanel::SetupColorPalette();
     }
     void TearDown() override {

@@ -180,7 +180,7 @@ QMessageBox* Question(const char* ending) {
 void PausedTestQuestionCells(Steps& s, TestRunRig& rig, bool& pausedInHand) {
     auto pause = [&rig] { return rig.Runs().PauseWindow(); };
     auto pauseShown = [pause] {
-        return !Box() && TestPaused && pause() && Exposed(pause()) && pause()->btnAbort->isEnabled();
+        return !Box() && TestPaused() && pause() && Exposed(pause()) && pause()->btnAbort->isEnabled();
     };
     auto abortQuestion = [] { return Question("Abort the test here?"); };
     auto leaveQuestion = [] { return Question("Leave now and lose the test?"); };
@@ -201,7 +201,7 @@ void PausedTestQuestionCells(Steps& s, TestRunRig& rig, bool& pausedInHand) {
               rig.Click(QStringLiteral("Cycle"));
               QTimer::singleShot(0, [&rig] { rig.Click(QStringLiteral("Start")); });
           },
-          [&rig] { return TestRunning && rig.Rig().MotorRPM() > 300; }, 20000);
+          [&rig] { return TestRunning() && rig.Rig().MotorRPM() > 300; }, 20000);
     s.Add("Pause stops the drive and shows the pause window", [&rig] { rig.Click(QStringLiteral("Pause")); }, pauseShown,
           30000);
     s.Add("Abort Test asks, No by default",
@@ -233,7 +233,7 @@ void PausedTestQuestionCells(Steps& s, TestRunRig& rig, bool& pausedInHand) {
           [leaveQuestion] { ClickOn(*leaveQuestion()->button(QMessageBox::No)); },
           [pauseShown, &rig] { return pauseShown() && !rig.Window().IsUnloaded() && !FormUnloading; });
     s.Add("the pause window's Continue resumes the test", [pause] { ClickOn(*pause()->btnContinue); },
-          [pause] { return TestRunning && !TestPaused && !pause()->isVisible(); }, 20000);
+          [pause] { return TestRunning() && !TestPaused() && !pause()->isVisible(); }, 20000);
     s.Add("the close box asks while the test runs", [&rig] { xinput::SendClose(rig.Window().windowHandle()->winId()); },
           [] { return Question("Leave now, stop the motor and lose the test?") != nullptr; });
     s.Add("Tab and Return on Yes end the program",
@@ -317,7 +317,7 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
               ClickOn(*save()->btnOk);
           },
           [&] { return !Box() && saved().size() == 1; }, 20000);
-    s.Await("the test ends", [] { return TestStopped && !TestRunning; }, 20000);
+    s.Await("the test ends", [] { return TestStopped() && !TestRunning(); }, 20000);
     // The database page with the saved test open; its graph's menu prints it.
     s.Add("the saved test opened on the database page",
           [&] {

@@ -169,7 +169,7 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
         // Clicks and the close come inside an exchange (kept, handed out after it); the page's menu
         // command between two exchanges of the operation, where nothing of the line holds it back.
         const bool exchange = basMorvanelSerial::ExchangeInProgress();
-        const bool inHand = op == Op::ManualTest ? TestRunning && rig.Rig().MotorRPM() > 100
+        const bool inHand = op == Op::ManualTest ? TestRunning() && rig.Rig().MotorRPM() > 100
                                                  : common::WorkInHand() && (way == Way::PageMenu ? !exchange : exchange);
         if (!inHand) return;
         tried = true;
@@ -199,7 +199,7 @@ TEST_P(OperationGate, NothingStartsInsideAndTheFirstEndsAsAlone) {
             // The click handed out once the exchange it came inside is over: two more exchanges.
             rig.WaitFor([&] { return Received(log).lines >= linesAtTry + 4; }, 5000);
             rig.PressEscape();
-            ASSERT_TRUE(rig.WaitFor([] { return TestStopped && !TestRunning; }, 15000));
+            ASSERT_TRUE(rig.WaitFor([] { return TestStopped() && !TestRunning(); }, 15000));
             break;
     }
     if (op != Op::ManualTest) {
@@ -645,7 +645,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
     QStringList wrong;
     auto inside = [&] {
         switch (kind) {
-            case Kind::Test: return TestRunning && rig.Rig().MotorRPM() > 300;
+            case Kind::Test: return TestRunning() && rig.Rig().MotorRPM() > 300;
             case Kind::StopUnconfirmed: return false;  // after its box, below
             case Kind::Transfer:
             case Kind::Feedback: return common::WorkInHand() && basMorvanelSerial::ExchangeInProgress();
@@ -727,7 +727,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
             PostClick(next, next->rect().center());
             EXPECT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 750; }, 15000)) << "Next did not act";
             rig.PressEscape();
-            ASSERT_TRUE(rig.WaitFor([] { return TestStopped && !TestRunning; }, 30000));
+            ASSERT_TRUE(rig.WaitFor([] { return TestStopped() && !TestRunning(); }, 30000));
             break;
         }
         case Kind::StopUnconfirmed: {
@@ -753,7 +753,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
             QCoreApplication::processEvents();
             faults.silent = false;
             rig.Rig().Model().SetFaults(faults);
-            ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 120000));
+            ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 120000));
             break;
         }
     }
@@ -791,7 +791,7 @@ TEST_P(OperationGateTargets, OnlyTheOperationsOwnControlsActAndItEndsAsAlone) {
             break;
         case Kind::Test:
         case Kind::StopUnconfirmed:
-            EXPECT_TRUE(TestStopped);
+            EXPECT_TRUE(TestStopped());
             EXPECT_EQ(after.reads201, 0);
             break;
         case Kind::Print: break;

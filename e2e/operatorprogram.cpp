@@ -122,7 +122,7 @@ QString Report() {
                                                                                                     : QStringLiteral("current")).arg(points.isEmpty() ? 0 : points.last().x());
         }
     }
-    lines << QStringLiteral("state %1 %2").arg(basMorvanel::TestRunning).arg(basMorvanel::TestStopped);
+    lines << QStringLiteral("state %1 %2").arg(basMorvanel::TestRunning()).arg(basMorvanel::TestStopped());
     lines << QStringLiteral("kept %1").arg(common::KeptInputCount() + (common::UserInputHeld() ? 1 : 0));
     return lines.join(QLatin1Char('\n'));
 }

@@ -128,14 +128,14 @@ bool RunTest(TestRunRig& rig, std::vector<double>* speeds) {
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, [&] { speeds->push_back(rig.Rig().MotorRPM()); });
     sample.start(20);
-    return rig.WaitFor([] { return TestRunning; }, 15000) && rig.WaitFor([] { return TestStopped && !TestRunning; }, 120000);
+    return rig.WaitFor([] { return TestRunning(); }, 15000) && rig.WaitFor([] { return TestStopped() && !TestRunning(); }, 120000);
 }
 
 // For a failure's message: the state of the test and what was told.
 std::string State(TestRunRig& rig) {
     return QStringLiteral("running %1, stopped %2, caption \"%3\", told: %4")
-        .arg(TestRunning)
-        .arg(TestStopped)
+        .arg(TestRunning())
+        .arg(TestStopped())
         .arg(rig.Window().windowTitle(), rig.Dialogs().MessageTexts().join(QLatin1Char('|')))
         .toStdString();
 }

@@ -54,7 +54,7 @@ TEST(PrintStoredOnTheRig, ARealTimeTestStoppedInItsFirstCyclePrintsItsSteps) {
     });
     operatorActs.start(50);
     rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([&] { return TestStopped && !rig.TestLocked(); }, 60000))
+    ASSERT_TRUE(rig.WaitFor([&] { return TestStopped() && !rig.TestLocked(); }, 60000))
         << rig.Dialogs().MessageTexts().join('|').toStdString();
     operatorActs.stop();
     ASSERT_TRUE(pressed);

@@ -8,6 +8,7 @@
 #include "controls/velocor/basmorvanelserial.h"
 #include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
+#include "core/runrecord_testing.h"
 #include "core/defaults.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/car.h"
@@ -91,7 +92,8 @@ TEST(ScreensOnTheRig, GaugeFollowsTheSignalAndTheAlarmBandStopsTheTest) {
     qputenv("MORVANEL_COM1", rig.SlavePath().toLocal8Bit());
     basMorvanelSerial::ResetLinkState();
     AppPath = dir.path();
-    TestStopped = TestRunning = StopRequested = Exiting = FormUnloading = TestPaused = DriveCommanded = false;
+    Exiting = FormUnloading = false;
+    basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Idle);
     SetupColorPalette();
     dialogs::ScopedScriptedDialogs dialogs;
 
@@ -124,18 +126,16 @@ TEST(ScreensOnTheRig, GaugeFollowsTheSignalAndTheAlarmBandStopsTheTest) {
         }
 
         // A test commands the drive; the signal rises into the high band.
-        TestStopped = false;
-        TestRunning = true;
-        DriveCommanded = true;
+        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
         setChannel(0, 3800);
         EXPECT_TRUE(WaitFor([] { return basAnalogDriver::DigitalOutputState[2] == basAnalogDriver::kOutputOn; }, 5000));
         int32_t words[4096];
         const int n = outputHistory(words, 4096);
         ASSERT_GT(n, 0);
         EXPECT_EQ(words[std::min(n, 4096) - 1] & 4, 0);  // output 2's bit clear: switched on
-        EXPECT_TRUE(WaitFor([] { return StopRequested && !TestRunning; }, 5000));
-        EXPECT_TRUE(WaitFor([] { return TestStopped; }, 15000)) << "the stop sequence did not end";
-        EXPECT_FALSE(DriveCommanded);
+        EXPECT_TRUE(WaitFor([] { return StopRequested() && !TestRunning(); }, 5000));
+        EXPECT_TRUE(WaitFor([] { return TestStopped(); }, 15000)) << "the stop sequence did not end";
+        EXPECT_FALSE(DriveCommanded());
         // After the stop the idle page keeps following the signal.
         EXPECT_TRUE(WaitFor([&] { return gauge->Value() >= 3700; }, 5000)) << gauge->Value();
 

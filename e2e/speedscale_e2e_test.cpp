@@ -51,7 +51,7 @@ double FastestInOneStep(TestRunRig& rig, int16_t rpm, bool* ended) {
     *ended = rig.WaitFor(
         [&] {
             fastest = std::max(fastest, rig.Rig().MotorRPM());
-            return TestStopped;
+            return TestStopped();
         },
         60000);
     return fastest;
@@ -228,7 +228,7 @@ TEST(SpeedScaleE2E, EveryActualRPMShownWhileTheMotorStopsIsTheMotors) {
             if (shown != shownBefore) since = lastPoll;
             shownBefore = shown;
             lastPoll = now;
-            return TestStopped;
+            return TestStopped();
         },
         40000);
     ASSERT_TRUE(ended);
@@ -288,7 +288,7 @@ TEST(SpeedScaleE2E, AFallHoldsTheStepsInForceAndTheStoredTestRecordsWhatWentOut)
     ASSERT_TRUE(rig.WaitFor(
         [&] {
             fastest = std::max(fastest, rig.Rig().MotorRPM());
-            return TestStopped;
+            return TestStopped();
         },
         60000));
     EXPECT_GT(fastest, 2800);
@@ -327,7 +327,7 @@ TEST(SpeedScaleE2E, ARiseReadAtTheNextStartGivesTheHeldStepBack) {
     ASSERT_TRUE(rig.WaitFor(
         [&] {
             fastest = std::max(fastest, rig.Rig().MotorRPM());
-            return TestStopped;
+            return TestStopped();
         },
         60000));
     EXPECT_EQ(MaxRPM, 10000);
@@ -378,8 +378,8 @@ TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
     ASSERT_NO_FATAL_FAILURE(ManualAt2000With205At4000(rig));
     ASSERT_EQ(MaxRPM, 4000);
     // A while at 2000 RPM: nothing stops the test.
-    rig.WaitFor([] { return StopRequested; }, 3000);
-    ASSERT_FALSE(StopRequested);
+    rig.WaitFor([] { return StopRequested(); }, 3000);
+    ASSERT_FALSE(StopRequested());
     ASSERT_LE(rig.Rig().MotorRPM(), 2100);
     rig.Dialogs().Clear();
     QElapsedTimer clock;
@@ -389,14 +389,14 @@ TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
     const bool stopped = rig.WaitFor(
         [&] {
             if (fastFrom < 0 && rig.Rig().MotorRPM() > 2100) fastFrom = clock.elapsed();
-            return StopRequested;
+            return StopRequested();
         },
         10000);
     const qint64 stoppedAt = clock.elapsed();
     ASSERT_TRUE(stopped) << "the test ran on with the drive's 205 changed";
     EXPECT_LE(stoppedAt, 3000);
     if (fastFrom >= 0) EXPECT_LE(stoppedAt - fastFrom, 3000);
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 40000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 40000));
     const QStringList told = rig.Dialogs().MessageTexts();
     EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString& t) {
         return t.contains(QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM")) &&
@@ -421,12 +421,12 @@ TEST(SpeedScaleE2E, A205RaisedWhileReadsAreSilencedStopsTheTestWithin5s) {
     QElapsedTimer clock;
     clock.start();
     rig.Rig().Model().SetRawValue(205, 10000 * 1000);
-    const bool stopped = rig.WaitFor([] { return StopRequested; }, 15000);
+    const bool stopped = rig.WaitFor([] { return StopRequested(); }, 15000);
     const qint64 stoppedAt = clock.elapsed();
     rig.Rig().Model().SetFaults({});
     ASSERT_TRUE(stopped) << "the test ran on with its scale unread";
     EXPECT_LE(stoppedAt, 5000);
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 40000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 40000));
     const QStringList told = rig.Dialogs().MessageTexts();
     EXPECT_TRUE(std::any_of(told.begin(), told.end(), [](const QString& t) {
         return t.contains(QStringLiteral("(parameter 205)")) && t.contains(QStringLiteral("Stopping Test!"));

@@ -73,7 +73,7 @@ TEST(TestRunE2E, StopAfterStartUnlocksTheBarWithOneStopCommandPerRetryPeriod) {
     const qint64 stopAt = rig.Rig().NowMs();
     rig.Click(QStringLiteral("Stop"));
     // Ramp (parameter 210: 2 s), the watch's 2 s at rest, the pump's 0.2 s run-on, and slack.
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 2000 + 2000 + 200 + 6000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 2000 + 2000 + 200 + 6000));
     const qint64 unlockedAfter = rig.Rig().NowMs() - stopAt;
     EXPECT_FALSE(rig.TestLocked());
     const QList<qint64> stops = rig.StopTelegramTimes();
@@ -83,7 +83,7 @@ TEST(TestRunE2E, StopAfterStartUnlocksTheBarWithOneStopCommandPerRetryPeriod) {
     rig.Click(QStringLiteral("Start"));
     EXPECT_TRUE(rig.TestLocked());
     rig.Click(QStringLiteral("Stop"));
-    EXPECT_TRUE(rig.WaitFor([] { return TestStopped; }, 12000));
+    EXPECT_TRUE(rig.WaitFor([] { return TestStopped(); }, 12000));
 }
 
 TEST(TestRunE2E, EscDuringAStepSendsTheStopFirstAndRetriesUntilTheDriveConfirms) {
@@ -106,7 +106,7 @@ TEST(TestRunE2E, EscDuringAStepSendsTheStopFirstAndRetriesUntilTheDriveConfirms)
         rig.PressEscape();
     });
     esc.start(20);
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 25000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 25000));
     // The 30 s dwell was cut short (the wait above is shorter).
     ASSERT_GE(telegramsBefore, 0);
     EXPECT_FALSE(rig.TestLocked());
@@ -149,8 +149,8 @@ TEST(TestRunE2E, StopThatTheDriveDoesNotAnswerIsRetriedAndExitStillEndsTheProgra
     // Start refused, Exit reachable.
     EXPECT_FALSE(rig.TestLocked());
     rig.Click(QStringLiteral("Start"));
-    EXPECT_FALSE(TestStopped);
-    EXPECT_FALSE(TestRunning);
+    EXPECT_FALSE(TestStopped());
+    EXPECT_FALSE(TestRunning());
     bool unloaded = false;
     QObject::connect(&rig.Window(), &frmMorvanel::Unloaded, [&] { unloaded = true; });
     const int stopsBeforeExit = static_cast<int>(rig.StopTelegramTimes().size());
@@ -185,7 +185,7 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
     QDir().mkpath(LastCycleDataDirectory);
     rig.AnswerSaveDialog(true);
     rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
     const QStringList files = QDir(LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
     ASSERT_EQ(files.size(), 1) << rig.Dialogs().MessageTexts().join('|').toStdString();
     const QString path = QDir(LastCycleDataDirectory).filePath(files.first());
@@ -249,7 +249,7 @@ TEST(TestRunE2E, RealTimeTestCountsItsElapsedTimeOnTheScreen) {
     });
     sample.start(50);
     rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
     sample.stop();
     const QRegularExpression counted(QStringLiteral("^000:00:0[1-9]$"));
     EXPECT_TRUE(shown.indexOf(counted) >= 0) << shown.join('|').toStdString();
@@ -297,7 +297,7 @@ TEST(TestRunE2E, ValveTrainTestOfTwoStepsIsStoredWithBounceGrowingWithSpeed) {
               QString::number(rig.Runs().State().ValveTrainData.At(0, 360)));
     rig.AnswerSaveDialog(true);
     rig.Click(QStringLiteral("Stop"));
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 30000));
     EXPECT_FALSE(rig.TestLocked());
 
     const QStringList files = QDir(LastValveTrainDataDirectory).entryList({QStringLiteral("*.VLT")}, QDir::Files);
@@ -367,11 +367,11 @@ TEST(TestRunE2E, RealTimeTestPausedAfterItsLastStepOrPausedThenStoppedEndsWithTh
             ASSERT_TRUE(rig.WaitFor([&] { return !rig.StopTelegramTimes().isEmpty(); }, 10000));
             rig.Click(QStringLiteral("Pause"));
         }
-        ASSERT_TRUE(rig.WaitFor([&] { return TestStopped && !rig.TestLocked(); }, 30000))
+        ASSERT_TRUE(rig.WaitFor([&] { return TestStopped() && !rig.TestLocked(); }, 30000))
             << rig.Dialogs().MessageTexts().join('|').toStdString();
         operatorActs.stop();
         EXPECT_EQ(questions, 1);
-        EXPECT_FALSE(TestPaused);
+        EXPECT_FALSE(TestPaused());
         EXPECT_FALSE(rig.Window().Ui().tmrStopDrive->isActive());
         // The readings show the motor at rest.
         EXPECT_EQ(DriveSignalRPM, 0);
@@ -390,7 +390,7 @@ TEST(TestRunE2E, EscDuringTheOilPumpWaitLeavesTheDriveLinkFreeForAnUpload) {
     rig.Click(QStringLiteral("Cycle"));
     QTimer::singleShot(500, [&] { rig.PressEscape(); });
     rig.Click(QStringLiteral("Start"));  // returns after the pump's wait, cut short by Esc
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 20000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 20000));
     EXPECT_FALSE(rig.TestLocked());
     EXPECT_FALSE(rig.Window().Ui().tmrChangeRPM->isActive());
     EXPECT_FALSE(rig.Window().Ui().Drive->HighPriorityRequest());
@@ -462,10 +462,10 @@ TEST(TestRunE2E, PauseHoldsAnAutomaticTestUntilTheSecondPause) {
     EXPECT_FALSE(rig.WaitFor([&] { return References(rig).size() != received; }, 3000))
         << "a step command went out under the pause";
     EXPECT_EQ(References(rig).size(), received);
-    EXPECT_FALSE(TestStopped);
+    EXPECT_FALSE(TestStopped());
     rig.Click(QStringLiteral("Pause"));
     EXPECT_FALSE(rig.Window().windowTitle().contains(QStringLiteral("Paused")));
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
     const QList<int> refs = References(rig);
     ASSERT_EQ(refs.size(), 4);
     for (int i = 1; i < 4; ++i) EXPECT_GT(refs[i], refs[i - 1]);
@@ -487,13 +487,13 @@ TEST(TestRunE2E, TypedSpeedOfAManualTestDoesNotReachTheNextAutomaticTest) {
     tb->txtRPM_Enter();
     ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 1450; }, 20000));
     rig.Click(QStringLiteral("Stop"));
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 30000));
     const int manualRefs = static_cast<int>(References(rig).size());
     ASSERT_EQ(manualRefs, 2);
     FourAutomaticSteps(rig.Runs().Cycle());
     rig.Runs().Cycle().info.DelayBeforeRead = 0.3f;
     rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
     const QList<int> refs = References(rig).mid(manualRefs);
     ASSERT_EQ(refs.size(), 4);
     for (int i = 1; i < 4; ++i) EXPECT_GT(refs[i], refs[i - 1]);
@@ -597,10 +597,10 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
         watch.start(20);
         rig.Click(QStringLiteral("Start"));
         if (pause) {
-            ASSERT_TRUE(rig.WaitFor([&] { return TestPaused && !rig.Window().Ui().tmrStopDrive->isActive(); }, 30000));
+            ASSERT_TRUE(rig.WaitFor([&] { return TestPaused() && !rig.Window().Ui().tmrStopDrive->isActive(); }, 30000));
             rig.WaitFor([] { return false; }, 500);
         } else {
-            ASSERT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
+            ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 30000));
         }
         watch.stop();
         ASSERT_TRUE(stopped);
@@ -639,7 +639,7 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
         EXPECT_EQ(bar->Value(), 0);
         if (pause) {
             rig.Click(QStringLiteral("Stop"));
-            ASSERT_TRUE(rig.WaitFor([] { return TestStopped && !TestPaused; }, 20000));
+            ASSERT_TRUE(rig.WaitFor([] { return TestStopped() && !TestPaused(); }, 20000));
         }
     }
 }
@@ -674,7 +674,7 @@ TEST(TestRunE2E, LoweredMaxRPMTurnsTheMotorAtTheSpeedCommanded) {
             const double motor = rig.Rig().MotorRPM();
             fastest = std::max(fastest, motor);
             if (rig.Runs().State().CommandedRPM == 4000) fastestAt4000 = std::max(fastestAt4000, motor);
-            return TestStopped;
+            return TestStopped();
         },
         60000);
     ASSERT_TRUE(ended);

@@ -7,6 +7,7 @@
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/telegram.h"
 #include "core/basmorvanel.h"
+#include "core/runrecord_testing.h"
 #include "core/registrysettings.h"
 #include "platform/display/gtgrouplist.h"
 #include "screens/testscreen.h"
@@ -65,7 +66,8 @@ bool TestRunRig::Start(QString* error, const std::function<void(const QString& d
     qputenv("MORVANEL_COM1", rig_.SlavePath().toLocal8Bit());
     basMorvanelSerial::ResetLinkState();
     AppPath = dir_.path();
-    TestStopped = TestRunning = StopRequested = Exiting = FormUnloading = TestPaused = false;
+    Exiting = FormUnloading = false;
+    ScopedRunRecord::Set(ports::RunPhase::Idle);
     window_ = new frmMorvanel;
     subsystems_ = std::make_unique<Subsystems>(*window_);
     window_->Form_Load();

@@ -83,7 +83,7 @@ TEST(ToolWindowsX, ChildPauseWindowCloseLeavesThePause) {
         pause = rig.Runs().PauseWindow();
         switch (step) {
             case Running:
-                if (TestRunning && rig.Rig().MotorRPM() > 300) {
+                if (TestRunning() && rig.Rig().MotorRPM() > 300) {
                     rig.Click(QStringLiteral("Pause"));
                     step = Pausing;
                 }
@@ -110,14 +110,14 @@ TEST(ToolWindowsX, ChildPauseWindowCloseLeavesThePause) {
             case ClosedWhenPaused:
                 if (since.elapsed() < 1000) break;
                 keptWhenPaused = Exposed(pause);
-                captionPaused = TestPaused && rig.Window().windowTitle().contains(QLatin1String("Paused"));
+                captionPaused = TestPaused() && rig.Window().windowTitle().contains(QLatin1String("Paused"));
                 // Continue, clicked, resumes the test.
                 if (keptWhenPaused) ClickOn(*pause->btnContinue);
                 since.start();
                 step = Continued;
                 break;
             case Continued:
-                if (TestRunning && !TestPaused && !pause->isVisible()) {
+                if (TestRunning() && !TestPaused() && !pause->isVisible()) {
                     captionAfter = rig.Window().windowTitle().contains(QLatin1String("Paused"));
                     step = Resumed;
                     rig.Click(QStringLiteral("Stop"));
@@ -142,9 +142,9 @@ TEST(ToolWindowsX, ChildPauseWindowCloseLeavesThePause) {
     EXPECT_TRUE(captionPaused);
     EXPECT_EQ(step, Resumed) << "at step " << step;
     EXPECT_FALSE(captionAfter) << "the caption still tells the pause";
-    if (TestPaused) rig.Runs().StopPausedTest();
-    else if (TestRunning) rig.Click(QStringLiteral("Stop"));
-    EXPECT_TRUE(rig.WaitFor([] { return TestStopped; }, 30000));
+    if (TestPaused()) rig.Runs().StopPausedTest();
+    else if (TestRunning()) rig.Click(QStringLiteral("Stop"));
+    EXPECT_TRUE(rig.WaitFor([] { return TestStopped(); }, 30000));
     xinput::Close();
 }
 
@@ -212,7 +212,7 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
                 break;
             case Typed:
                 if (since.elapsed() < 1000) break;
-                stoppedByKeys = !TestRunning || StopRequested;
+                stoppedByKeys = !TestRunning() || StopRequested();
                 // The operator's Tab takes the focus to Stop.
                 xinput::PressKey("Tab");
                 since.restart();
@@ -240,8 +240,8 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
     operatorSteps.start(20);
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.WaitFor([&] { return step == Done; }, 60000)) << "at step " << step;
-    if (TestRunning) rig.Click(QStringLiteral("Stop"));
-    EXPECT_TRUE(rig.WaitFor([] { return TestStopped; }, 60000));
+    if (TestRunning()) rig.Click(QStringLiteral("Stop"));
+    EXPECT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
 
     // Plainly disabled: grey, not a white box a shade off.
     EXPECT_GT(std::abs(disabledBack.lightness() - enabledBack.lightness()), 40)

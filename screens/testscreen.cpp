@@ -57,7 +57,7 @@ public:
     int64_t DriveSignalTick(int signal) override { return basMorvanel::DriveSignalTick(signal); }
     drive::MotorReading Motor() override { return motor ? motor() : LiveHost::Motor(); }
     std::function<drive::MotorReading()> motor;
-    bool DriveCommanded() override { return basMorvanel::DriveCommanded; }
+    bool DriveCommanded() override { return basMorvanel::DriveCommanded(); }
     bool EnableOutputsWithDriveNotRunning() override { return basMorvanel::EnableOutputsWithDriveNotRunning; }
     bool EnableOutput1() override { return basMorvanel::EnableOutput1; }
     int CurrentCycle() override { return cycleTest_.CurrentCycle(); }

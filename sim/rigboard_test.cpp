@@ -56,7 +56,7 @@ protected:
         bad::SetDriverLibrary("dasshl32");
         bad::BoardHooks = {};
         bad::BoardHooks.EncoderPulseFailSeconds = [] { return 600.0f; };
-        bad::BoardHooks.StartStopSequence = [this] { ++stopSequences; };
+        bad::BoardHooks.RequestStop = [this] { ++stopSequences; };
         bad::InitializeAnalogDrivers(0);
         ASSERT_TRUE(basMorvanel::AnalogDriversReady);
     }

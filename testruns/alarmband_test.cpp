@@ -53,10 +53,10 @@ public:
     }
     void UpdateAlarmBands() override { Judge(); }
     void Judge() {
-        const bool inBand = DriveCommanded && DriveSignalRPM >= 1800;
+        const bool inBand = DriveCommanded() && DriveSignalRPM >= 1800;
         if (inBand && firstInBand < 0) firstInBand = common::TickCount();
         scan.AlarmStopRequest = inBand && holdsBand;
-        if (DriveCommanded) scan.UpdateOutputStates();
+        if (DriveCommanded()) scan.UpdateOutputStates();
     }
     SignalScan& scan;
     bool holdsBand = true;  // false: the band's action is dropped (the reading leaves it)
@@ -77,11 +77,10 @@ struct AlarmFixture : RunsFixture {
             s.AlarmStopTime = AlarmStopTime;
             return s;
         };
-        scan.StartStopSequence = [this] {
+        scan.RequestStop = [this] {
             if (stopAt < 0) stopAt = clock.NowMs();
-            shell.StartStopSequence();
+            shell.AlarmStop();
         };
-        shell.stopLink = &motor;
         hooks.ReadAllSignals = [this] { DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow()); };
         hooks.ReadDriveSignals = hooks.ReadAllSignals;
         hooks.AlarmStopRequest = [this] { return scan.AlarmStopRequest; };
@@ -90,6 +89,7 @@ struct AlarmFixture : RunsFixture {
     ~AlarmFixture() { AnalogDriversReady = false; }
     TestRunSubsystem& Make() {
         runs = std::make_unique<TestRunSubsystem>(shell, motor, RunPorts{&driveOperation, &bandScreen, &checks, &database}, hooks);
+        shell.runs = runs.get();
         return *runs;
     }
     // When the motor passed 1800 RPM on its way to 2000 (commanded after 1000).
@@ -138,7 +138,7 @@ TEST(AlarmBand, StopBandStopsACollectingTestOnTimeAndHoldsTheSpeed) {
         EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, 2000 + 10);
         EXPECT_FALSE(f.motor.commanded.contains(QStringLiteral("3000"))) << f.motor.commanded.join(' ').toStdString();
         EXPECT_EQ(f.motor.commanded.last(), QStringLiteral("2000"));
-        EXPECT_TRUE(StopRequested);
+        EXPECT_TRUE(StopRequested());
         EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
         // The strip chart got a point at each step's reading only.
         EXPECT_LE(f.bandScreen.chartPoints, 3);
@@ -200,10 +200,9 @@ struct TimedAlarmFixture : AlarmFixture {
     TimedShell timed{clock};
     qint64 crossedAt = -1;
     TimedAlarmFixture() {
-        timed.stopLink = &motor;
-        scan.StartStopSequence = [this] {
+        scan.RequestStop = [this] {
             if (stopAt < 0) stopAt = clock.NowMs();
-            timed.StartStopSequence();
+            timed.AlarmStop();
         };
         hooks.ReadAllSignals = [this] {
             clock.Advance(kReadMs);
@@ -217,6 +216,7 @@ struct TimedAlarmFixture : AlarmFixture {
     }
     TestRunSubsystem& MakeTimed() {
         runs = std::make_unique<TestRunSubsystem>(timed, motor, RunPorts{&driveOperation, &bandScreen, &checks, &database}, hooks);
+        timed.runs = runs.get();
         timed.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs->CycleAnalogPass(); });
         // The cycle page's set-up runs the display pass.
         timed.StartTimer(core::ShellTimer::CycleAnalog);
@@ -280,7 +280,7 @@ TEST(AlarmBand, AStopBandActsOnTimeInEveryKindOfTest) {
             EXPECT_GE(f.stopAt - f.bandScreen.firstInBand, stopTime);
             EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, stopTime + kReadMs + 10);
             EXPECT_FALSE(f.motor.commanded.contains(QStringLiteral("3000"))) << f.motor.commanded.join(' ').toStdString();
-            EXPECT_TRUE(StopRequested);
+            EXPECT_TRUE(StopRequested());
         }
     }
 }
@@ -325,6 +325,6 @@ TEST(AlarmBand, AStopBandStopsAPausedTestOnTime) {
         EXPECT_GE(f.stopAt - f.bandScreen.firstInBand, 2000);
         EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, 2000 + kReadMs + 10);
         EXPECT_EQ(f.motor.commanded, QStringList{"2000"});
-        EXPECT_TRUE(StopRequested);
+        EXPECT_TRUE(StopRequested());
     }
 }

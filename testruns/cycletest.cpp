@@ -37,13 +37,16 @@ int16_t StepRPM(const records::CycleSteps& steps, int i) {
 
 void TestRunSubsystem::BeginRun() {
     stopAsked_ = false;
+    if (!resuming_) phaseBeforeStart_ = PhaseAtRest();
     started_ = true;
+    SetDriveCommanded(false);
+    SetPhase(ports::RunPhase::Starting);
     // Nothing of the test before carries into this one: its typed and commanded speeds, a step it
     // held or had due.
     st_.ManualRPMActive = false;
     st_.ManualRPM = 0;
     st_.CommandedRPM = 0;
-    if (!ResumingTest) st_.SentStepRPM.clear();
+    if (!resuming_) st_.SentStepRPM.clear();
     stepHeld_ = false;
     pauseBeat_ = false;
     stepDue_ = false;
@@ -56,7 +59,6 @@ void TestRunSubsystem::BeginRun() {
     DriveSignals.Since = common::TickCount();
     ShowPaused();
     if (!silenceWatch_->isActive()) silenceWatch_->start();
-    watch_->Begin();
 }
 
 TestRunSubsystem::StepScope::StepScope(TestRunSubsystem& r) : runs(r) {
@@ -77,13 +79,17 @@ void TestRunSubsystem::SpeedCommanded(int16_t rpm, qint64 sentAt) {
     st_.CommandedRPM = rpm;
     NoteCommand();
     if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->SpeedCommanded(sentAt);
-    NotePhase();
+}
+
+void TestRunSubsystem::MotorCommanded() {
+    SetDriveCommanded(true);
+    if (Phase() == ports::RunPhase::Starting) SetPhase(ports::RunPhase::Running);
 }
 
 void TestRunSubsystem::JudgeDriveSilence() {
-    const bool watching = (DriveCommanded || PausedAtRest()) && !ValveTrainOnlyNoDrive && !FormUnloading;
+    const bool watching = (DriveCommanded() || PausedAtRest()) && !ValveTrainOnlyNoDrive && !FormUnloading;
     // Watched from a test's start until it is at rest, and while paused at rest.
-    if (!watching && TestStopped) silenceWatch_->stop();
+    if (!watching && TestStopped()) silenceWatch_->stop();
     const qint64 answer = drive_.LastAnswerTick();
     // While the stop tells that the drive does not answer, it is said there alone.
     const bool silent =
@@ -95,11 +101,11 @@ void TestRunSubsystem::JudgeDriveSilence() {
         told += QStringLiteral(" - ");
     }
     // Told at the caption's start, again over a caption rewritten meanwhile (a page switch).
-    caption_.Set(CaptionWords::Part::Silence, told);
+    shell_.SetCaptionPart(core::CaptionPart::Silence, told);
 }
 
 bool TestRunSubsystem::StopLatched() {
-    if (StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest())) stopAsked_ = true;
+    if (StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest())) stopAsked_ = true;
     return stopAsked_;
 }
 
@@ -131,7 +137,7 @@ bool TestRunSubsystem::WaitUnlessStopped(qint64 ms, const std::function<bool()>&
 }
 
 bool TestRunSubsystem::BandsJudged() {
-    return TestRunning && DriveCommanded && AnalogDriversReady && CyclePageShown() && screens_.AlarmBandWatch() != 0;
+    return TestRunning() && DriveCommanded() && AnalogDriversReady && CyclePageShown() && screens_.AlarmBandWatch() != 0;
 }
 
 bool TestRunSubsystem::BandPassesOn() { return BandsJudged() && !shell_.TimerActive(core::ShellTimer::CycleAnalog); }
@@ -160,7 +166,7 @@ void TestRunSubsystem::JudgeCycleScreen() {
 void TestRunSubsystem::NoteUnreadStopBand() {
     const QString signal = screens_.UnreadStopBand();
     const qint64 now = common::TickCount();
-    if (signal.isEmpty() || !DriveCommanded || StopLatched()) {
+    if (signal.isEmpty() || !DriveCommanded() || StopLatched()) {
         unreadBandSince_ = -1;
         return;
     }
@@ -169,7 +175,8 @@ void TestRunSubsystem::NoteUnreadStopBand() {
     unreadBandSince_ = -1;
     StopForWatch(QStringLiteral("%1 cannot be read from the drive while the motor turns: the alarm band that stops "
                                 "the test on it cannot be judged.")
-                     .arg(signal));
+                     .arg(signal),
+                 ports::StopReason::UnreadBand);
 }
 
 void TestRunSubsystem::NoteStopBand() {
@@ -193,7 +200,7 @@ void TestRunSubsystem::ArmAnalogTimer() {
 }
 
 bool TestRunSubsystem::StopBandHolds(int rpm) {
-    if (!DriveCommanded || !hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) return false;
+    if (!DriveCommanded() || !hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) return false;
     // Only a band that passes keep judging holds a step: none would ever let it go.
     if (!BandPassesOn() && !shell_.TimerActive(core::ShellTimer::CycleAnalog)) return false;
     return rpm > vb::Val(drive_.ReferenceRPM());
@@ -229,7 +236,7 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
         if (common::TickCount() - t0 > limit) {
             // The stop first, then the message: the motor comes down while the operator reads.
             const QString rpm = drive_.ReferenceRPM();
-            shell_.ArmStop();
+            RequestStop(ports::StopReason::Watch);
             // A speed that never reached the drive, or a drive silent now, says why: the line, not the motor.
             const bool lineLost = !answered || drive_.LastSilenceTick() > drive_.LastAnswerTick();
             const QString why = !lineLost ? QStringLiteral("The drive does not reach %1 RPM!").arg(rpm)
@@ -250,7 +257,7 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
 void TestRunSubsystem::ShowRampSpeed() {
     // No display pass runs in some waits for a speed (the manual start, a collecting test): the items
     // show the speed commanded and the one the drive last measured, as the tool box does.
-    if (!DriveCommanded || StopLatched()) return;
+    if (!DriveCommanded() || StopLatched()) return;
     screens_.ShowDriveReading(15, static_cast<float>(vb::Val(drive_.ReferenceRPM())));
     // Under feedback each reference poll has just read the speed; without, it may be an old one. The
     // tool box's ACT RPM shows it too: its own reads find the line busy with these polls.
@@ -280,10 +287,8 @@ bool TestRunSubsystem::DimensionCycleData() {
 }
 
 void TestRunSubsystem::RefuseStart() {
-    TestRunning = false;
-    TestStopped = true;
+    SetPhase(phaseBeforeStart_);
     shell_.SetTestLock(false);
-    NotePhase();
 }
 
 bool TestRunSubsystem::ScaleCheckedAtStart() {
@@ -432,7 +437,7 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         dialogs::MsgBox(QStringLiteral("The drive did not answer the speed of %1 RPM typed in: it may not have taken it.")
                             .arg(st_.ManualRPM),
                         dialogs::vbExclamation, AppTitle);
-    DriveCommanded = true;
+    MotorCommanded();
     if (!st_.ManualRPMActive && st_.CycleStepIndex != pastLast) StepSent(st_.CycleStepIndex);
     SpeedCommanded(static_cast<int16_t>(drive_.ReferenceRPM().toInt()), sentAt);
     drive_.SetHighPriorityRequest(false);
@@ -443,9 +448,8 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
         return;
     }
     if (st_.CycleStepIndex == pastLast) {
-        TestRunning = false;
         info.NumberCyclesComplete = 1;
-        shell_.StartTimer(core::ShellTimer::StopDrive);
+        RequestStop(ports::StopReason::StepsEnded);
         return;
     }
     // Dwell, then read, refresh and store.

@@ -76,7 +76,7 @@ TEST(CycleTest, AutomaticTestIsStoredWithItsFlagsAndTheReadSpeeds) {
     EXPECT_EQ(f.shell.interval[static_cast<size_t>(core::ShellTimer::ChangeRPM)], 1);
     f.RunSteps();
     EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000", "3000", "3000"}));
-    EXPECT_FALSE(TestRunning);
+    EXPECT_FALSE(TestRunning());
     ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.RunStopSequence();
@@ -100,7 +100,7 @@ TEST(CycleTest, AutomaticTestIsStoredWithItsFlagsAndTheReadSpeeds) {
     }
     EXPECT_EQ(f.database.shownFolders, QStringList{f.folder.path()});
     EXPECT_FALSE(f.shell.testLock);
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
 }
 
 // Step 1 goes out at 5000 RPM; then the working maximum falls to 3000 and the steps are held to it.
@@ -152,7 +152,7 @@ TEST(CycleTest, AStepTheTestDidNotReachIsStoredAsItsTableHoldsIt) {
     const auto read = f.hooks.ReadAllSignals;
     f.hooks.ReadAllSignals = [&] {
         read();
-        if (readsBeforeStop > 0 && --readsBeforeStop == 0) f.shell.ArmStop();
+        if (readsBeforeStop > 0 && --readsBeforeStop == 0) f.shell.PressStop();
     };
     auto& runs = f.Make();
     f.drive.onStop = [&] { f.drive.stopped = true; };
@@ -195,7 +195,7 @@ TEST(CycleTest, AResumedRealTimeTestKeepsTheSpeedsThatWentOutBeforeThePause) {
     SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
     PressStart(f.shell);
     runs.CycleRealTimeTest();
-    ASSERT_TRUE(TestPaused);
+    ASSERT_TRUE(TestPaused());
     EXPECT_EQ(runs.State().RealTimeStartStep, 2);
     f.RunStopSequence();
     runs.Cycle().steps.RPM = {0, 3000, 3000};
@@ -219,7 +219,7 @@ TEST(CycleTest, AStopSeenOnceIsKeptWhenTheRequestIsWithdrawn) {
         CycleFixture f;
         auto& runs = f.Make();
         ThreeStepConfiguration(runs.Cycle(), records::RealTime);
-        bool& flag = byUnload ? FormUnloading : StopRequested;
+        bool& flag = byUnload ? FormUnloading : f.drive.stopRequest;
         int polls = 0;
         f.drive.atReference = [&] { return ++polls > 3; };
         bool raised = false;
@@ -255,8 +255,8 @@ TEST(CycleTest, DataArrayTooLargeIsRefusedBeforeTheDriveMoves) {
         EXPECT_TRUE(f.drive.parameters.isEmpty());
         EXPECT_TRUE(f.pump.isEmpty());
         EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
-        EXPECT_TRUE(TestStopped);
-        EXPECT_FALSE(TestRunning);
+        EXPECT_TRUE(TestStopped());
+        EXPECT_FALSE(TestRunning());
         EXPECT_FALSE(f.shell.testLock);
     }
     // Each box says first that the test did not start, then why.
@@ -300,7 +300,7 @@ TEST(CycleTest, RealTimePauseByCyclesContinuesWhereItStoppedAndAbortStores) {
         SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
         runs.CycleRealTimeTest();
         // Paused after cycle 1: no store yet, the dialog waits for the drive.
-        EXPECT_TRUE(TestPaused);
+        EXPECT_TRUE(TestPaused());
         EXPECT_EQ(runs.State().RealTimeStartCycle, 2);
         EXPECT_EQ(runs.State().RealTimeStartStep, 1);
         f.drive.onStop = [&] { f.drive.stopped = true; };
@@ -312,7 +312,7 @@ TEST(CycleTest, RealTimePauseByCyclesContinuesWhereItStoppedAndAbortStores) {
             runs.PauseWindow()->btnAbort->click();
             f.shell.Tick(core::ShellTimer::PausedTest);
             EXPECT_TRUE(QFile::exists(f.FilePath()));
-            EXPECT_FALSE(TestPaused);
+            EXPECT_FALSE(TestPaused());
             continue;
         }
         runs.PauseWindow()->btnContinue->click();
@@ -384,7 +384,7 @@ TEST(CycleTest, PauseInThePumpWaitLeavesNothingOfTheTestBefore) {
         runs.CycleRealTimeTest();
         f.clock.onIdle = {};
         ASSERT_TRUE(paused);
-        EXPECT_TRUE(TestPaused);
+        EXPECT_TRUE(TestPaused());
         EXPECT_EQ(f.drive.commanded.size(), 9);
         f.RunStopSequence();
         ASSERT_NE(runs.PauseWindow(), nullptr);
@@ -397,7 +397,7 @@ TEST(CycleTest, PauseInThePumpWaitLeavesNothingOfTheTestBefore) {
             EXPECT_EQ(runs.Cycle().info.NumberCyclesComplete, 0);
             EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 0);
             EXPECT_FALSE(QFile::exists(f.FilePath())) << "no step data: not offered";
-            EXPECT_FALSE(TestPaused);
+            EXPECT_FALSE(TestPaused());
             EXPECT_FALSE(f.shell.testLock);
             continue;
         }
@@ -469,7 +469,9 @@ TEST(CycleTest, StepNeverReachedEndsWithTheStopAndAMessage) {
     runs.Cycle().info.RampDownTime = 4;
     bool gaveUp = false;
     int messagesAtStop = -1;
-    f.shell.onArmStop = [&] { messagesAtStop = static_cast<int>(f.dialogs.MessageTexts().size()); };
+    QObject::connect(&runs, &TestRunSubsystem::PhaseChanged, [&](ports::RunPhase p) {
+        if (p == ports::RunPhase::Stopping) messagesAtStop = static_cast<int>(f.dialogs.MessageTexts().size());
+    });
     qint64 commandedAt = 0;
     f.drive.atReference = [&] {
         if (f.drive.rpm != QLatin1String("0")) return true;
@@ -477,7 +479,7 @@ TEST(CycleTest, StepNeverReachedEndsWithTheStopAndAMessage) {
         // The operator's Stop on the bar after two minutes, so that a wait without end fails here.
         if (f.clock.NowMs() - commandedAt > 120000 && !gaveUp) {
             gaveUp = true;
-            f.shell.ArmStop();
+            f.shell.PressStop();
         }
         return false;
     };
@@ -494,7 +496,7 @@ TEST(CycleTest, StepNeverReachedEndsWithTheStopAndAMessage) {
     ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.RunStopSequence();
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
 }
@@ -509,7 +511,7 @@ TEST(CycleTest, AutomaticStopInTheLastDwellIsNotStoredAsComplete) {
     f.clock.onIdle = [&](qint64) {
         if (!stopped && f.drive.commanded.size() == 3) {
             stopped = true;
-            f.shell.ArmStop();  // Stop on the bar, inside the dwell
+            f.shell.PressStop();  // Stop on the bar, inside the dwell
         }
     };
     PressStart(f.shell);
@@ -520,7 +522,7 @@ TEST(CycleTest, AutomaticStopInTheLastDwellIsNotStoredAsComplete) {
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.RunStopSequence();
     EXPECT_FALSE(QFile::exists(f.FilePath()));
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
 }
 
 // The end of the session while the save-test dialog is up: the dialog ends with the name it showed
@@ -573,7 +575,7 @@ TEST(TestStart, EveryKindReadsTheDrivesScaleBeforeAnythingGoesOut) {
             f.driveOperation.checkScale = [&](const std::function<bool()>& stopAsked) {
                 quietBefore = f.drive.commanded.isEmpty() && f.drive.parameters.isEmpty() && f.drive.rampUps.isEmpty() &&
                               f.pump.isEmpty();
-                if (outcome == StopMeanwhile) StopRequested = true;
+                if (outcome == StopMeanwhile) runs.RequestStop(ports::StopReason::Operator);
                 return outcome == Goes || (outcome == StopMeanwhile && !stopAsked());
             };
             switch (kind) {
@@ -593,7 +595,7 @@ TEST(TestStart, EveryKindReadsTheDrivesScaleBeforeAnythingGoesOut) {
             EXPECT_TRUE(f.pump.isEmpty());
             EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
             // Refused, the start is undone; a stop asked goes on through the stop sequence.
-            EXPECT_EQ(TestStopped, outcome == Refused);
+            EXPECT_EQ(TestStopped(), outcome == Refused);
             EXPECT_EQ(f.shell.testLock, outcome != Refused);
         }
     }
@@ -603,18 +605,21 @@ TEST(TestStart, EveryKindReadsTheDrivesScaleBeforeAnythingGoesOut) {
 // through the stop sequence, which keeps what it holds, with nothing sent.
 TEST(TestStart, ARefusedResumeEndsThePausedTestThroughTheStopSequence) {
     CycleFixture f;
-    auto& runs = f.Make();
-    ThreeStepConfiguration(runs.Cycle(), records::RealTime);
-    PressStart(f.shell);
-    ResumingTest = true;
+    PauseOneStepRealTime(f);
+    f.RunStopSequence();
+    TestRunSubsystem& runs = *f.runs;
     runs.State().RealTimeReached = true;
     f.driveOperation.checkScale = [](const std::function<bool()>&) { return false; };
-    runs.CycleRealTimeTest();
+    ASSERT_NE(runs.PauseWindow(), nullptr);
+    runs.PauseWindow()->btnContinue->click();
+    f.drive.commanded.clear();
+    f.pump.clear();
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::PausedTest));
     EXPECT_EQ(f.driveOperation.scaleChecks, 1);
     EXPECT_TRUE(f.drive.commanded.isEmpty());
     EXPECT_TRUE(f.pump.isEmpty());
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
-    EXPECT_FALSE(TestRunning);
+    EXPECT_FALSE(TestRunning());
 }
 
 }  // namespace
@@ -626,6 +631,7 @@ TEST(RunPhase, AManualTestGoesThroughEachPhaseOnceInOrder) {
     CycleFixture f;
     auto& runs = f.Make();
     ThreeStepConfiguration(runs.Cycle(), records::ManualStep);
+    ScopedRunRecord::Set(RunPhase::Idle);  // a program with no test yet
     f.shell.page = QStringLiteral("Cycle");
     OilPumpTimeOffDelay = 1;
     DriveFeedbackOn = true;
@@ -653,10 +659,10 @@ TEST(RunPhase, AManualTestGoesThroughEachPhaseOnceInOrder) {
         EXPECT_TRUE(runs.LeaveQuestion().contains(QStringLiteral("the oil pump is running on")))
             << runs.LeaveQuestion().toStdString();
     };
-    f.shell.ArmStop();
+    f.shell.PressStop();
     f.RunStopSequence();
     EXPECT_EQ(runOns, 1);
     EXPECT_EQ(runs.Phase(), RunPhase::Ended);
     EXPECT_EQ(told, (QList<RunPhase>{RunPhase::Starting, RunPhase::Running, RunPhase::Paused, RunPhase::Running,
-                                     RunPhase::Stopping, RunPhase::RunningOn, RunPhase::Stopping, RunPhase::Ended}));
+                                     RunPhase::Stopping, RunPhase::RunningOn, RunPhase::Ended}));
 }

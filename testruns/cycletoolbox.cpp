@@ -56,6 +56,8 @@ frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent)
     connect(btnNext, &QToolButton::clicked, this, [this] { NextRPM(); });
     connect(btnPrev, &QToolButton::clicked, this, [this] { PrevRPM(); });
     connect(btnStop, &QToolButton::clicked, this, [this] { StopDriveFromToolBox(); });
+    // What the box offers follows the run's phase.
+    connect(&runs_, &TestRunSubsystem::PhaseChanged, this, [this] { UpdateControls(); });
     connect(txtRPM, &QLineEdit::returnPressed, this, [this] { txtRPM_Enter(); });
     for (QWidget* w : std::initializer_list<QWidget*>{this, btnPrev, btnNext, btnStop, txtRPM, ComRPM, ActRPM})
         w->installEventFilter(this);
@@ -94,10 +96,8 @@ void frmCycleToolbox::UpdateControls() {
     stepFocus_.SetEnabled(btnNext, free);
     stepFocus_.SetEnabled(btnPrev, free && EnableButton);
     stepFocus_.SetEnabled(txtRPM, free);
-    // Stop acts from the start of a manual test to its reset, and through an automatic test (whose
-    // steps the box does not take), paused or not.
-    const bool automatic = runs_.Cycle().info.CycleType == records::AutomaticStep;
-    btnStop->setEnabled((steps_.TestOn() || automatic) && StopMayAct());
+    // Stop acts while the run's phase says a test is under way, paused or not.
+    btnStop->setEnabled(StopMayAct());
 }
 
 void frmCycleToolbox::StepReached() { UpdateControls(); }
@@ -213,10 +213,10 @@ void frmCycleToolbox::txtRPM_Enter() {
     UpdateControls();
 }
 
-bool frmCycleToolbox::StopMayAct() const { return runs_.Drive().DriveConnected() && TestRunning; }
+bool frmCycleToolbox::StopMayAct() const { return runs_.Drive().DriveConnected() && TestRunning(); }
 
 void frmCycleToolbox::StopDriveFromToolBox() {
-    if (StopMayAct()) runs_.Shell().ArmStop();
+    if (StopMayAct()) runs_.RequestStop(ports::StopReason::Operator);
 }
 
 bool frmCycleToolbox::StopWouldAct(const QWidget* w) const {

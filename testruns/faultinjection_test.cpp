@@ -113,7 +113,7 @@ public:
     bool Silent() const { return Now() < silentUntil; }
     bool Refusing() const { return Now() < refusingUntil; }
     // A stop asked as the runs see it: the flags of the shell, the window or the drive.
-    bool StopSeen() const { return StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && stopRequest); }
+    bool StopSeen() const { return StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && stopRequest); }
     void Latch() {
         if (StopSeen()) stopSeenLatched = true;
     }
@@ -335,14 +335,15 @@ public:
                 alarmDue_ = false;
                 Alarm();
             }
-            if (DriveCommanded && !drive_.stopRequest && drive_.DriveReady()) drive_.Speed();
+            if (DriveCommanded() && !drive_.stopRequest && drive_.DriveReady()) drive_.Speed();
         };
         hooks_.AlarmStopRequest = [this] { return alarm_; };
         hooks_.AlarmStoppedTest = [this] { return alarmStopped_; };
         hooks_.ClearAlarmStopRequest = [this] { alarm_ = alarmStopped_ = false; };
         runs_ = std::make_unique<TestRunSubsystem>(shell_, drive_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
+        shell_.runs = runs_.get();
         // As the window wires its timers; Continue takes effect in the pause timer's tick.
-        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
+        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
         shell_.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] {
             inAnalogPass_ = true;
             runs_->CycleAnalogPass();
@@ -377,7 +378,7 @@ public:
                 ++unconfirmedMessages_;
                 unconfirmedAt_ = clock_.NowMs();
                 if (shell_.testLock) failures_ << QStringLiteral("the bar stays locked with the unconfirmed stop");
-                if (TestStopped) failures_ << QStringLiteral("Start accepted before the drive confirmed");
+                if (TestStopped()) failures_ << QStringLiteral("Start accepted before the drive confirmed");
             }
         };
         clock_.SetStep(kStep);
@@ -474,8 +475,8 @@ private:
         maxPolls_ = std::max(maxPolls_, drive_.polls);
         drive_.polls = 0;
         // The bar stays locked until the test has ended (or the operator was told of the unconfirmed stop).
-        if (!shell_.testLock && !TestStopped && unconfirmedMessages_ == 0 && !closed_ && !unlockedEarly_ &&
-            !TestPaused) {
+        if (!shell_.testLock && !TestStopped() && unconfirmedMessages_ == 0 && !closed_ && !unlockedEarly_ &&
+            !TestPaused()) {
             unlockedEarly_ = true;
             failures_ << QStringLiteral("the bar unlocked before the test ended");
         }
@@ -544,7 +545,7 @@ private:
                 break;
             case Fault::DoubleClick:
                 // The window's double-click: one stop pass, carried through when it asked a stop.
-                runs_->StopDrive();
+                runs_->StopPass();
                 if (drive_.stopRequest) shell_.StartTimer(core::ShellTimer::StopDrive);
                 break;
             case Fault::PageSwitch:
@@ -558,14 +559,14 @@ private:
             case Fault::SecondStart:
                 // The window takes Start only with the bar unlocked and the last test at rest: a test
                 // under way must refuse it (at rest it would be a new test, not a fault).
-                if (TestStopped && !shell_.testLock && !shell_.editLock && !drive_.stopRequest &&
-                    (TestRunning || TestPaused || runs_->RunInProgress() || shell_.TimerActive(core::ShellTimer::StopDrive)))
+                if (TestStopped() && !shell_.testLock && !shell_.editLock && !drive_.stopRequest &&
+                    (TestRunning() || TestPaused() || runs_->RunInProgress() || shell_.TimerActive(core::ShellTimer::StopDrive)))
                     failures_ << QStringLiteral("a second Start accepted while the test was under way");
                 break;
             case Fault::BoardTimeOut:
                 // As the board's acquisition does on a time-out: the stop, then the message.
                 drive_.stopRequest = true;
-                shell_.StartStopSequence();
+                shell_.AlarmStop();
                 dialogs::MsgBox(QStringLiteral("Not Reading Encoder Pulses\r\nStopping Test!"), dialogs::vbOKOnly,
                                 AppTitle);
                 break;
@@ -600,14 +601,14 @@ private:
         sessionEnd_ = sessionEnd;
         if (std::uniform_int_distribution<int>(0, 1)(rng_) == 1)
             drive_.silentUntil = std::max(drive_.silentUntil, now + std::uniform_int_distribution<qint64>(0, 30000)(rng_));
-        if (!sessionEnd_ && (TestRunning || !TestStopped || TestPaused)) runs_->StopForLeaving();
+        if (!sessionEnd_ && (TestRunning() || !TestStopped() || TestPaused())) runs_->StopForLeaving();
         FormUnloading = true;
         drive_.stopSeenLatched = true;
         const int stopsBefore = static_cast<int>(drive_.stopTimes.size());
         const int boxesBefore = static_cast<int>(dialogs_.MessageTexts().size());
         const QString appPath = std::exchange(AppPath, folder_.path());  // the record's data folder
         dialogs::SetSessionEnding(sessionEnd_);
-        const bool confirmed = runs_->LastStop(TestRunning || DriveCommanded || !TestStopped);
+        const bool confirmed = runs_->LastStop(TestRunning() || DriveCommanded() || !TestStopped());
         dialogs::SetSessionEnding(false);
         shell_.StopAll();
         const bool sent = drive_.stopTimes.size() > stopsBefore;
@@ -621,7 +622,7 @@ private:
         if (sent && !answered && sessionEnd_ && boxed) failures_ << QStringLiteral("a box at the session's end");
         if ((answered || !sent) && (boxed || kept)) failures_ << QStringLiteral("a confirmed last stop told as unconfirmed");
         if (confirmed != (!sent || answered)) failures_ << QStringLiteral("the last stop's result is not what the drive answered");
-        if (!sent && mode_ != Mode::ValveTrainNoDrive && DriveCommanded) failures_ << QStringLiteral("no last stop with the drive commanded");
+        if (!sent && mode_ != Mode::ValveTrainNoDrive && DriveCommanded()) failures_ << QStringLiteral("no last stop with the drive commanded");
         // Never an end with the motor turning untold: it was stopped and the drive confirmed it, or
         // the end told (a box) or kept (a record) that it had not.
         const bool turning = mode_ != Mode::ValveTrainNoDrive && drive_.MotorRPM() > 0 && drive_.stoppedAt < 0;
@@ -633,15 +634,12 @@ private:
     // for a stop a timer brings, with no alarm as its cause.
     void Alarm() {
         if (CycleMode()) {
-            if (!TestRunning) return;
+            if (!TestRunning()) return;
             alarm_ = true;
             alarmStopped_ = true;
             alarmMadeStop_ = true;
-            TestRunning = false;
-            StopRequested = true;
         }
-        drive_.stopRequest = true;  // as the window's StartStopSequence
-        shell_.StartStopSequence();
+        shell_.AlarmStop();
     }
 
     QToolButton* ToolButton(QToolButton* frmCycleToolbox::*cycle, QToolButton* frmValveTrainToolbox::*valveTrain) {
@@ -689,8 +687,8 @@ private:
             return;
         }
         frmPauseTest* p = runs_->PauseWindow();
-        if (!TestPaused || !p || !p->isVisible()) {
-            if (!TestPaused) continueAt_ = -1;
+        if (!TestPaused() || !p || !p->isVisible()) {
+            if (!TestPaused()) continueAt_ = -1;
             return;
         }
         if (!p->btnContinue->isEnabled()) return;
@@ -706,23 +704,23 @@ private:
         if (CycleMode()) shell_.StartTimer(core::ShellTimer::CycleAnalog);
     }
 
-    void OperatorStop() { testruns::testing::OperatorStop(shell_, *runs_); }
+    void OperatorStop() { testruns::testing::OperatorStop(*runs_); }
 
     // The operator takes the manual and valve-train steps with the tool box's Next, and stops a test
     // that is still going 15 s after the start (or paused).
     void Operator(qint64 now) {
         const bool stepping = mode_ == Mode::Manual || mode_ == Mode::ValveTrain || mode_ == Mode::ValveTrainNoDrive;
-        if (stepping && TestRunning && now - lastNext_ >= 700) {
+        if (stepping && TestRunning() && now - lastNext_ >= 700) {
             lastNext_ = now;
             const int step = CycleMode() ? runs_->State().CycleStepIndex : runs_->State().ValveTrainStepIndex;
             if (step < 3) Click(ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext));
         }
         // Now and then another control, at whatever moment (a ramp, a held step, a collection).
-        if (stepping && TestRunning && now >= nextPress_) {
+        if (stepping && TestRunning() && now >= nextPress_) {
             nextPress_ = now + std::uniform_int_distribution<qint64>(100, 900)(rng_);
             Press(std::uniform_int_distribution<int>(0, 3)(rng_), std::uniform_int_distribution<int>(0, 3)(rng_) > 0);
         }
-        if (now - start_ >= 15000 && now - lastOperatorStop_ >= 3000 && (TestRunning || TestPaused)) {
+        if (now - start_ >= 15000 && now - lastOperatorStop_ >= 3000 && (TestRunning() || TestPaused())) {
             lastOperatorStop_ = now;
             OperatorStop();
         }
@@ -730,7 +728,7 @@ private:
 
     bool AtRest() {
         if (closed_) return clock_.NowMs() - closedAt_ > 3000;
-        return TestStopped && !TestRunning && !TestPaused && !runs_->RunInProgress() &&
+        return TestStopped() && !TestRunning() && !TestPaused() && !runs_->RunInProgress() &&
                !shell_.TimerActive(core::ShellTimer::StopDrive) && !shell_.TimerActive(core::ShellTimer::PausedTest) &&
                clock_.NowMs() - start_ > 5000 && pageBackAt_ < 0 && continueAt_ < 0 && stopAfterPauseAt_ < 0 &&
                std::all_of(injections_.begin(), injections_.end(),
@@ -766,10 +764,10 @@ private:
         }
         CheckCounts();
         if (closed_) return;
-        if (!TestStopped) fail(QStringLiteral("the test never ended"));
+        if (!TestStopped()) fail(QStringLiteral("the test never ended"));
         if (shell_.testLock) fail(QStringLiteral("the bar stays locked"));
         if (shell_.editLock) fail(QStringLiteral("the edit lock stays set"));
-        if (TestPaused || runs_->State().StepPaused) fail(QStringLiteral("the pause state stays set"));
+        if (TestPaused() || runs_->State().StepPaused) fail(QStringLiteral("the pause state stays set"));
         for (auto t : {core::ShellTimer::ChangeRPM, core::ShellTimer::StopDrive, core::ShellTimer::PausedTest})
             if (shell_.TimerActive(t)) fail(QStringLiteral("timer %1 still runs").arg(static_cast<int>(t)));
         if (drive_.highPriority) fail(QStringLiteral("HighPriorityRequest left set"));

@@ -117,9 +117,9 @@ inline void ClickIfEnabled(QToolButton* b) {
 }
 
 // Stop on the bar or Esc, as the window takes them.
-inline void OperatorStop(core::Shell& shell, TestRunSubsystem& runs) {
-    if (basMorvanel::TestRunning) shell.ArmStop();
-    else if (basMorvanel::TestPaused) runs.StopPausedTest();
+inline void OperatorStop(TestRunSubsystem& runs) {
+    if (basMorvanel::TestRunning()) runs.RequestStop(ports::StopReason::Operator);
+    else if (basMorvanel::TestPaused()) runs.StopPausedTest();
 }
 
 // (cycle, step) of the speed commands that went out.

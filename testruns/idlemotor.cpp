@@ -20,7 +20,7 @@ using namespace basMorvanel;
 
 bool TestRunSubsystem::NoTestInHand() const {
     const ports::RunPhase p = Phase();
-    return (p == ports::RunPhase::Idle || p == ports::RunPhase::Ended) && !DriveCommanded && !stop_.Pending() &&
+    return (p == ports::RunPhase::Idle || p == ports::RunPhase::Ended) && !DriveCommanded() && !stop_.Pending() &&
            !drive_.StopDriveRequest() && runDepth_ == 0;
 }
 
@@ -53,8 +53,7 @@ QString TestRunSubsystem::FoundTurningText(double rpm) {
 void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {
     // The one stop, as Stop gives it; with no test in hand it ends once the drive confirms. A stop
     // before it (and its confirmation) is not this one's, as a start clears it for a test.
-    StopCommandSent = false;
-    shell_.ArmStop();
+    RequestStop(ports::StopReason::FoundTurning);
     if (std::exchange(foundTurningTold_, true)) return;
     const QString told = FoundTurningText(m.rpm);
     // Told at once in the window; the box once the handlers and waits have returned (a start-up box

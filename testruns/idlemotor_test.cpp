@@ -19,9 +19,7 @@ using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 
 struct IdleFixture : RunsFixture {
     IdleFixture() {
-        TestRunning = false;
-        TestStopped = true;
-        shell.stopLink = &drive;
+        ScopedRunRecord::Set(ports::RunPhase::Idle);
         Make();
     }
     // The drive told `rpm` just now.
@@ -59,7 +57,7 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
              EXPECT_TRUE(f.runs->NoTestInHand());
              f.drive.stopCommands = 0;
          }, true},
-        {"a test commands the motor", [](IdleFixture&) { DriveCommanded = true; }, false},
+        {"a test commands the motor", [](IdleFixture&) { ScopedRunRecord::Set(ports::RunPhase::Running, true); }, false},
         {"a stop is under way", [](IdleFixture& f) { f.drive.stopRequest = true; }, false},
     };
     for (const auto& c : cases) {
@@ -107,10 +105,9 @@ TEST(IdleMotor, AStopBandThatCannotBeReadWhileTheMotorTurnsStopsTheTest) {
     for (const bool comesBack : {false, true}) {
         SCOPED_TRACE(comesBack);
         RunsFixture f;
-        f.shell.stopLink = &f.drive;
         f.shell.page = QStringLiteral("Cycle");
         f.Make();
-        DriveCommanded = true;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
         f.screens.unreadStopBand = QStringLiteral("Actual RPM");
         f.runs->CycleAnalogPass();
         f.clock.Advance(TestRunSubsystem::kUnreadBandMs - 1);

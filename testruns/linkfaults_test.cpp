@@ -200,8 +200,7 @@ public:
         LastValveTrainDataDirectory = folder_.path();
         ConnectOverTheLine(control_);
         model_.SetRawValue(210, 100);  // the stop ramp: 1 s
-        shell_.stopLink = &watched_;
-        shell_.caption = kTitle;
+        shell_.SetPageCaption(kTitle);
         saveYes_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
         driveOperation_.oilPump = [this](bool on, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
@@ -215,7 +214,7 @@ public:
         };
         // The scan reads the drive's speed when the line is free, as the window's scan does.
         hooks_.ReadAllSignals = [this] {
-            if (DriveCommanded && !LinkState().StopDriveRequest && watched_.DriveReady()) watched_.Speed();
+            if (DriveCommanded() && !LinkState().StopDriveRequest && watched_.DriveReady()) watched_.Speed();
         };
         hooks_.AcquireEncoderSamples = [this](int32_t count, int16_t) {
             common::Wait(20);
@@ -224,7 +223,7 @@ public:
             boardTimeOut_ = false;
             // As the board does when the encoder stops: the stop, then the message, half the samples.
             watched_.SetStopDriveRequest(true);
-            shell_.StartStopSequence();
+            shell_.AlarmStop();
             dialogs::MsgBox(QStringLiteral("Stopping Test!\r\nNot Reading Encoder Pulses"), dialogs::vbOKOnly, AppTitle);
             raw.resize(static_cast<size_t>(count / 2));
             return raw;
@@ -234,7 +233,8 @@ public:
         AnalogDriversReady = mode == Mode::ValveTrain;
         runs_ = std::make_unique<TestRunSubsystem>(shell_, watched_, RunPorts{&driveOperation_, &screens_, &checks_},
                                                    hooks_);
-        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
+        shell_.runs = runs_.get();
+        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
         shell_.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs_->CycleAnalogPass(); });
         shell_.SetTimerHandler(core::ShellTimer::PausedTest, [this] {
             // Continue starts a new part of the test: what was asked before it is over.
@@ -374,8 +374,8 @@ private:
 
     // A stop asked as the runs see it: the window's flags or the drive's stop request.
     void Latch() {
-        const bool asked = StopRequested || FormUnloading || LinkState().StopDriveRequest;
-        if (continuing_ && StopRequested && !FormUnloading && !LinkState().StopDriveRequest) return;
+        const bool asked = StopRequested() || FormUnloading || LinkState().StopDriveRequest;
+        if (continuing_ && StopRequested() && !FormUnloading && !LinkState().StopDriveRequest) return;
         continuing_ = false;
         if (asked) stopLatched_ = true;
         if (asked && cutAtStopFor_ > 0 && !cutAtStopPlaced_) {
@@ -558,7 +558,7 @@ private:
         shown_ = shown;
         if (LineFailed(now)) allowedUntil_ = std::max(allowedUntil_, now + 2000);
         const double motor = model_.MotorRPM(now);
-        const bool above = TestRunning && DriveCommanded && !stopLatched_ && motor > std::max(shown * 1.05, shown + 20);
+        const bool above = TestRunning() && DriveCommanded() && !stopLatched_ && motor > std::max(shown * 1.05, shown + 20);
         motorAboveShown_ = motorAboveShown_ || (above && now > allowedUntil_);
         const bool over = above && now > allowedUntil_;
         if (!over) {
@@ -633,11 +633,11 @@ private:
                 break;
             case Fault::AlarmStop:
                 alarm_ = true;
-                shell_.StartStopSequence();
+                shell_.AlarmStop();
                 break;
             case Fault::AlarmThenPause:
                 alarm_ = true;
-                shell_.StartStopSequence();
+                shell_.AlarmStop();
                 later(40, [this] { Pause(); });
                 break;
             case Fault::BoardTimeOut:
@@ -646,7 +646,7 @@ private:
                     break;
                 }
                 watched_.SetStopDriveRequest(true);
-                shell_.StartStopSequence();
+                shell_.AlarmStop();
                 // Told as a timer tells it: once the handlers and waits have returned.
                 common::AfterWaits(&context_, [] {
                     dialogs::MsgBox(QStringLiteral("Stopping Test!\r\nDMA Not Responding"), dialogs::vbOKOnly, AppTitle);
@@ -666,7 +666,7 @@ private:
                 else if (f == Fault::FrequencyChanged) model_.SetValue(202, 50);
                 else model_.SetRawValue(100, 0);
                 scaleFault_ = true;
-                if (TestRunning && DriveCommanded && !stopLatched_ && scaleChangedAt_ < 0) scaleChangedAt_ = now;
+                if (TestRunning() && DriveCommanded() && !stopLatched_ && scaleChangedAt_ < 0) scaleChangedAt_ = now;
                 break;
             case Fault::ReadsSilenced: {
                 SetFault(&rigsim::Faults::silentReads, true);
@@ -674,7 +674,7 @@ private:
                 const qint64 until = now + std::uniform_int_distribution<qint64>(7000, 10000)(rng_);
                 readsSilenced_.emplace_back(now, until);
                 later_.emplace_back(until, [this] { SetFault(&rigsim::Faults::silentReads, false); });
-                if (TestRunning && DriveCommanded && !stopLatched_ && readsSilencedAt_ < 0) readsSilencedAt_ = now;
+                if (TestRunning() && DriveCommanded() && !stopLatched_ && readsSilencedAt_ < 0) readsSilencedAt_ = now;
                 break;
             }
             case Fault::CutAtStep: cutAtNextSpeed_ = true; break;
@@ -696,20 +696,20 @@ private:
     void Pause() {
         Latch();
         const bool afterStop = stopLatched_;
-        const auto state = [this] { return std::make_tuple(TestPaused, runs_->State().StepPaused, runs_->ShowsPaused()); };
+        const auto state = [this] { return std::make_tuple(TestPaused(), runs_->State().StepPaused, runs_->ShowsPaused()); };
         const auto before = state();
         runs_->PauseDrive();
         if (afterStop && state() != before) failures_ << QStringLiteral("Pause took effect after the stop request");
     }
 
-    void OperatorStop() { testruns::testing::OperatorStop(shell_, *runs_); }
+    void OperatorStop() { testruns::testing::OperatorStop(*runs_); }
 
     // The manual and valve-train steps go on with Next; the pause dialog's Continue once it may be
     // pressed (with, in some runs, a Stop right after it); a test still going after 20 s is stopped.
     void Operator(qint64 now) {
         if (common::UserInputHeld()) return;
         const bool stepping = mode_ == Mode::Manual || mode_ == Mode::ValveTrain;
-        if (stepping && TestRunning && now - lastNext_ >= 900) {
+        if (stepping && TestRunning() && now - lastNext_ >= 900) {
             lastNext_ = now;
             const int step = CycleMode() ? runs_->State().CycleStepIndex : runs_->State().ValveTrainStepIndex;
             if (step < 3) Click(ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext));
@@ -719,7 +719,7 @@ private:
             if (!EnableExtraPauseCycleTest) {
                 continueWanted_ = false;
                 Pause();
-            } else if (!TestPaused) {
+            } else if (!TestPaused()) {
                 continueWanted_ = false;
             } else if (p && p->isVisible() && p->btnContinue->isEnabled()) {
                 continueWanted_ = false;
@@ -727,14 +727,14 @@ private:
                 if (stopAfterContinue_) OperatorStop();
             }
         }
-        if (now - start_ >= 20000 && now - lastStop_ >= 3000 && (TestRunning || TestPaused)) {
+        if (now - start_ >= 20000 && now - lastStop_ >= 3000 && (TestRunning() || TestPaused())) {
             lastStop_ = now;
             OperatorStop();
         }
     }
 
     bool AtRest() {
-        return TestStopped && !TestRunning && !TestPaused && !runs_->RunInProgress() &&
+        return TestStopped() && !TestRunning() && !TestPaused() && !runs_->RunInProgress() &&
                !shell_.TimerActive(core::ShellTimer::StopDrive) && !shell_.TimerActive(core::ShellTimer::PausedTest) &&
                !shell_.TimerActive(core::ShellTimer::ChangeRPM) && !basMorvanelSerial::ExchangeInProgress() &&
                clock_.NowMs() - start_ > 6000 && later_.empty() && !continueWanted_ &&
@@ -745,10 +745,10 @@ private:
         auto fail = [this](const QString& what) { failures_ << what; };
         for (const QString& d : watched_.dropped) fail(d);
         if (runs_->RunInProgress()) fail(QStringLiteral("the run never returned"));
-        if (!TestStopped) fail(QStringLiteral("the test never ended"));
+        if (!TestStopped()) fail(QStringLiteral("the test never ended"));
         if (shell_.testLock) fail(QStringLiteral("the bar stays locked"));
         if (shell_.editLock) fail(QStringLiteral("the edit lock stays set"));
-        if (TestPaused || runs_->State().StepPaused) fail(QStringLiteral("the pause state stays set"));
+        if (TestPaused() || runs_->State().StepPaused) fail(QStringLiteral("the pause state stays set"));
         if (LinkState().StopDriveRequest) fail(QStringLiteral("the drive's stop request left set"));
         if (LinkState().HighPriorityRequest) fail(QStringLiteral("HighPriorityRequest left set"));
         if (stops_ == 0) fail(QStringLiteral("no stop telegram"));
@@ -901,14 +901,14 @@ public:
         ConnectOverTheLine(control_);
         model_.SetRawValue(207, 100);  // ramps of 1 s
         model_.SetRawValue(210, 100);
-        shell_.stopLink = &guarded_;
-        shell_.caption = QStringLiteral("Morvanel - Test - Cycle");
+        shell_.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
         boxes_.openMs = [] { return qint64{20000}; };
         driveOperation_.oilPump = [](bool, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
         };
         runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
-        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
+        shell_.runs = runs_.get();
+        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
         link_->SetResponder([this](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
             const bool stop = t.size() == basMorvanelSerial::kShortLength && !(Word(t, 3) & 0x0040);
             if (stop && firstStop < 0) firstStop = clock_.NowMs();
@@ -934,7 +934,7 @@ public:
         guarded_.SetSpeed(3000);
         clock_.Advance(2000);
         PressStart(shell_);
-        DriveCommanded = true;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
     }
 
     // Turns the loop until `until` says so or ms have passed; each turn runs `each` first.
@@ -997,7 +997,7 @@ TEST(LinkFaults, ADriveCutOffAtTheStopIsToldAndTheStopGoesOnUnderTheBox) {
     r.RunAt3000();
     ASSERT_GT(r.model_.MotorRPM(r.clock_.NowMs()), 2900);
     r.cut = true;
-    r.shell_.ArmStop();
+    r.shell_.PressStop();
     qint64 toldAt = -1;
     qint64 boxAt = -1;
     qint64 givenBack = -1;
@@ -1010,7 +1010,7 @@ TEST(LinkFaults, ADriveCutOffAtTheStopIsToldAndTheStopGoesOnUnderTheBox) {
             r.cut = false;
         }
     };
-    r.Turn(60000, [&] { return TestStopped; });
+    r.Turn(60000, [&] { return TestStopped(); });
     ASSERT_GE(r.firstStop, 0);
     ASSERT_GE(toldAt, 0) << "never told";
     EXPECT_LE(toldAt - r.firstStop, kToldWithinMs);
@@ -1021,11 +1021,13 @@ TEST(LinkFaults, ADriveCutOffAtTheStopIsToldAndTheStopGoesOnUnderTheBox) {
     EXPECT_LE(r.firstStopReached - givenBack, 3000) << "the stop waited for the box";
     // The retry time counts from the start of each command, which waits out the drive's whole poll.
     EXPECT_LE(r.longestGap, MillisecondsBeforeRetryStopDrive);
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_LT(r.model_.MotorRPM(r.clock_.NowMs()), 1);
     EXPECT_EQ(r.shell_.caption, "Morvanel - Test - Cycle");
-    ASSERT_EQ(r.boxes_.MessageTexts().size(), 1);
+    // The unconfirmed stop's box, then the confirmation in its place.
+    ASSERT_EQ(r.boxes_.MessageTexts().size(), 2);
     EXPECT_TRUE(r.boxes_.MessageTexts().first().startsWith("The drive does not confirm the stop command!"));
+    EXPECT_TRUE(r.boxes_.MessageTexts()[1].contains("now confirms the stop"));
 }
 
 // The line cut and given back twice while the motor ramps down slowly, the boxes open a while: the
@@ -1038,7 +1040,7 @@ TEST(LinkFaults, TheCaptionFollowsTheLineCutAndGivenBackDuringTheStop) {
     r.RunAt3000();
     ASSERT_GT(r.model_.MotorRPM(r.clock_.NowMs()), 2900);
     const QString stopping = QStringLiteral("Morvanel - Test - Cycle - Stopping the drive...");
-    r.shell_.ArmStop();
+    r.shell_.PressStop();
     r.Turn(1000);
     for (int cut = 0; cut < 2; ++cut) {
         SCOPED_TRACE(cut);
@@ -1051,8 +1053,8 @@ TEST(LinkFaults, TheCaptionFollowsTheLineCutAndGivenBackDuringTheStop) {
         r.Turn(MillisecondsBeforeRetryStopDrive + 3000, [&] { return r.shell_.caption == stopping; });
         EXPECT_EQ(r.shell_.caption, stopping);
     }
-    r.Turn(120000, [&] { return TestStopped; });
-    EXPECT_TRUE(TestStopped);
+    r.Turn(120000, [&] { return TestStopped(); });
+    EXPECT_TRUE(TestStopped());
     EXPECT_EQ(r.shell_.caption, "Morvanel - Test - Cycle");
 }
 
@@ -1062,14 +1064,14 @@ TEST(LinkFaults, TheUnconfirmedStopsBoxHoldsNoDutyAndSaysWhenTheDriveConfirms) {
     CutLineStop r;
     r.RunAt3000();
     r.cut = true;
-    r.shell_.ArmStop();
+    r.shell_.PressStop();
     r.Turn(30000, [&] { return !r.boxes_.OpenNotices().isEmpty(); });
     ASSERT_EQ(r.boxes_.OpenNotices().size(), 1);
     EXPECT_TRUE(r.boxes_.OpenNotices().first().startsWith("The drive does not confirm the stop command!"));
     EXPECT_FALSE(common::ModalOpen());
     r.cut = false;
-    r.Turn(20000, [&] { return TestStopped; });
-    EXPECT_TRUE(TestStopped) << "the end waited for the box";
+    r.Turn(20000, [&] { return TestStopped(); });
+    EXPECT_TRUE(TestStopped()) << "the end waited for the box";
     EXPECT_LT(r.model_.MotorRPM(r.clock_.NowMs()), 1);
     ASSERT_EQ(r.boxes_.OpenNotices().size(), 1);
     EXPECT_EQ(r.boxes_.OpenNotices().first(), "The drive now confirms the stop: the motor is at rest.");
@@ -1098,7 +1100,7 @@ TEST(LinkFaults, LeavingOnACutLineNeverEndsInSilence) {
         r.Turn(1500);
         r.runs_->StopForLeaving();
         EXPECT_NE(r.shell_.caption, "Morvanel - Test - Cycle");  // the stop (or the silence) is told
-        EXPECT_FALSE(TestRunning);
+        EXPECT_FALSE(TestRunning());
         r.Turn(8000);
         EXPECT_TRUE(r.shell_.caption.contains(kSilentWord)) << r.shell_.caption.toStdString();
         EXPECT_TRUE(r.runs_->LeaveQuestion().startsWith("The drive does not confirm the stop command!"))

@@ -5,18 +5,13 @@
 #include "common/operation.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
-#include "core/cerrhandler.h"
-#include "core/leftuntold.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
-#include "core/signalscan.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/frmpausetest.h"
 
 #include <QPushButton>
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace testruns {
@@ -27,23 +22,17 @@ using namespace basMorvanel;
 
 void TestRunSubsystem::PauseDrive() {
     // Only a test under way pauses: after its stop was asked, Pause does nothing.
-    if (!TestRunning || StopLatched()) return;
+    if (!TestRunning() || StopLatched()) return;
     if (PauseStopsDrive()) {
         ArmPauseWithStop();
         ShowPauseWindow();
         return;
     }
-    if (CyclePageShown()) {
-        if (Cycle().info.CycleType == records::RealTime) TestPaused = !st_.StepPaused;
-        HoldStepTimer(!st_.StepPaused);
-    } else if (ValveTrainPageShown()) {
-        HoldStepTimer(!st_.StepPaused);
-    }
-    ShowPaused();
+    if (CyclePageShown() || ValveTrainPageShown()) HoldStepTimer(!st_.StepPaused);
 }
 
 bool TestRunSubsystem::PauseStopsDrive() {
-    return TestRunning && !StopLatched() && CyclePageShown() && EnableExtraPauseCycleTest &&
+    return TestRunning() && !StopLatched() && CyclePageShown() && EnableExtraPauseCycleTest &&
            Cycle().info.CycleType == records::RealTime;
 }
 
@@ -56,21 +45,17 @@ void TestRunSubsystem::ArmPauseWithStop() {
     if (!pause_) pause_ = new frmPauseTest(shell_.Window());
     // Continue keeps the test paused until the pause timer resumes it, so that a Stop in between
     // still ends it.
-    pause_->Prepare(&st_.PauseTestAnswer, [] { ResumingTest = true; }, [] { ResumingTest = false; });
+    pause_->Prepare(&st_.PauseTestAnswer, [this] { resuming_ = true; }, [this] { resuming_ = false; });
     shell_.SetEditLock(true);
-    pauseWithStop_ = true;
-    TestRunning = false;
-    TestPaused = true;
-    StopRequested = true;
-    drive_.SetStopDriveRequest(true);
-    shell_.StartTimer(core::ShellTimer::StopDrive);
+    SetPauseWithStop(true);
+    SetPhase(ports::RunPhase::Paused);
+    RequestStop(ports::StopReason::PauseWithStop);
     shell_.StartTimer(core::ShellTimer::PausedTest);
-    ShowPaused();
 }
 
 void TestRunSubsystem::ShowPauseWindow() {
     // Not when the pause ended meanwhile (a Stop, the window closed).
-    if (!pause_ || !pauseWithStop_ || !TestPaused) return;
+    if (!pause_ || !TestPaused()) return;
     CenterForm(pause_);
     SetTopMost(pause_, true);
     pause_->show();
@@ -84,14 +69,14 @@ void TestRunSubsystem::PauseFromGesture() {
 
 bool TestRunSubsystem::IsPausedAbort(const QWidget* w) const {
     return w && pause_ && w == pause_->btnAbort && pause_->btnAbort->isEnabled() && pause_->isVisible() &&
-           pauseWithStop_ && TestPaused;
+           TestPaused();
 }
 
 void TestRunSubsystem::AbortFromGesture() {
     // As "Abort Test": the answer the pause timer acts on.
-    if (!pauseWithStop_ || !TestPaused) return;
+    if (!TestPaused()) return;
     st_.PauseTestAnswer = kPauseAbort;
-    ResumingTest = false;
+    resuming_ = false;
 }
 
 // The simple pause: a step due now waits (the step in progress ends first); the step held goes when
@@ -107,10 +92,11 @@ void TestRunSubsystem::HoldStepTimer(bool hold) {
             pauseBeat_ = true;
             ArmAnalogTimer();
         }
-        return;
+    } else {
+        if (std::exchange(pauseBeat_, false)) shell_.StopTimer(core::ShellTimer::CycleAnalog);
+        if (std::exchange(stepHeld_, false)) shell_.StartTimer(core::ShellTimer::ChangeRPM);
     }
-    if (std::exchange(pauseBeat_, false)) shell_.StopTimer(core::ShellTimer::CycleAnalog);
-    if (std::exchange(stepHeld_, false)) shell_.StartTimer(core::ShellTimer::ChangeRPM);
+    SetPhase(PhaseOfTestInHand());
 }
 
 void TestRunSubsystem::PausedTestTick() {
@@ -125,7 +111,7 @@ void TestRunSubsystem::PausedTestTick() {
     // close box's question opened meanwhile). The poll goes on from the queue the unload uses.
     if (!common::StackFree()) {
         pauseRun_.Run(this, [this] {
-            if (pauseWithStop_ && TestPaused) PausedTestTick();
+            if (TestPaused()) PausedTestTick();
         });
         return;
     }
@@ -137,17 +123,10 @@ void TestRunSubsystem::PausedTestTick() {
                 break;
             }
             st_.PauseTestAnswer = 0;
-            pauseWithStop_ = false;
-            TestPaused = false;
-            TestStopped = false;
-            TestRunning = true;
-            StopRequested = false;
-            StopCommandSent = false;
-            ClearToolBoxOnStop = true;
+            SetPauseWithStop(false);
             shell_.SetEditLock(false);
             shell_.SetTestLock(true);
-            ShowPaused();
-            CycleRealTimeTest();
+            RunRealTime();
             break;
         case kPauseAbort:
             st_.PauseTestAnswer = 0;
@@ -168,7 +147,7 @@ bool TestRunSubsystem::AbortConfirmed() {
                                          QStringLiteral("Abort the test here?"),
                                      dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
     // Meanwhile the pause may have ended otherwise (Stop, the window closing): that way wins.
-    if (!pauseWithStop_ || !TestPaused || FormUnloading || st_.PauseTestAnswer != 0) return false;
+    if (!TestPaused() || FormUnloading || st_.PauseTestAnswer != 0) return false;
     if (sure == dialogs::vbYes) return true;
     if (pause_) {
         pause_->EnableButtons();
@@ -180,7 +159,6 @@ bool TestRunSubsystem::AbortConfirmed() {
 }
 
 void TestRunSubsystem::ShowNotPaused() {
-    TestPaused = false;
     st_.StepPaused = false;
     stepHeld_ = false;
     ShowPaused();
@@ -189,8 +167,9 @@ void TestRunSubsystem::ShowNotPaused() {
 // "Abort Test" of a paused test whose drive has stopped: stored, and the page reset as a stop would.
 void TestRunSubsystem::AbortPausedTest() {
     if (pause_) pause_->hide();
-    pauseWithStop_ = false;
+    SetPauseWithStop(false);
     // Ended, no longer paused: the caption says so over the save question.
+    SetPhase(ports::RunPhase::Ended);
     ShowNotPaused();
     SaveCycleTest();
     drive_.SetStopDriveRequest(false);
@@ -204,7 +183,7 @@ void TestRunSubsystem::AbortPausedTest() {
 }
 
 bool TestRunSubsystem::StopPausedTest() {
-    if (!pauseWithStop_ || !TestPaused) return false;
+    if (!TestPaused()) return false;
     shell_.StopTimer(core::ShellTimer::PausedTest);
     pauseRun_.Cancel();
     st_.PauseTestAnswer = 0;
@@ -212,11 +191,10 @@ bool TestRunSubsystem::StopPausedTest() {
     if (stop_.Pending() || runDepth_ > 0 || shell_.TimerActive(core::ShellTimer::StopDrive)) {
         // The drive is still stopping: the pause becomes a stop, which ends with the save question
         // (a sequence already ending stores the test instead of holding it).
-        pauseWithStop_ = false;
-        TestPaused = false;
+        SetPauseWithStop(false);
+        SetPhase(ports::RunPhase::Stopping);
         shell_.SetEditLock(false);
         if (!stop_.Busy()) shell_.StartTimer(core::ShellTimer::StopDrive);
-        ShowPaused();
         return true;
     }
     // At rest: ended as "Abort Test" ends it, without its question (Stop was asked), through the poll,

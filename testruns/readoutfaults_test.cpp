@@ -73,8 +73,7 @@ public:
         control_.setMaxRPM(kMaxRPM);
         control_.OpenSerialPort();
         model_.SetRawValue(210, 100);  // the stop ramp: 1 s
-        shell_.stopLink = &guarded_;
-        shell_.caption = QStringLiteral("Morvanel");
+        shell_.SetPageCaption(QStringLiteral("Morvanel"));
         driveOperation_.oilPump = [](bool, float seconds) {
             if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
         };
@@ -88,7 +87,8 @@ public:
         hooks_.ReadAllSignals = [this] { scan_.ReadAllSignals(false); };
         hooks_.ReadDriveSignals = [this] { scan_.ReadAllSignals(false); };
         runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&driveOperation_, &screens_, &checks_}, hooks_);
-        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopDrive(); });
+        shell_.runs = runs_.get();
+        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
         shell_.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs_->CycleAnalogPass(); });
         link_->SetResponder([this](const QByteArray& t) { return Answer(t); });
         Configure();
@@ -121,7 +121,7 @@ public:
         }
         const qint64 limit = start_ + 120000;
         while (clock_.NowMs() < limit && !AtRest()) clock_.Idle();
-        if (!TestStopped) failures_ << QStringLiteral("the test never ended");
+        if (!TestStopped()) failures_ << QStringLiteral("the test never ended");
         CheckCaptions();
         // The drive answered the stop and the motor is at rest: no silence told.
         if (shell_.caption.contains(QLatin1String("does not answer")))
@@ -204,9 +204,9 @@ private:
         }
         if (!stopped_ && now >= stopAt_ && !common::UserInputHeld()) {
             stopped_ = true;
-            OperatorStop(shell_, *runs_);
+            OperatorStop(*runs_);
         }
-        if (mode_ == Mode::Manual && TestRunning && !common::UserInputHeld() && now - lastNext_ >= 1500) {
+        if (mode_ == Mode::Manual && TestRunning() && !common::UserInputHeld() && now - lastNext_ >= 1500) {
             lastNext_ = now;
             if (auto* tb = runs_->CycleToolboxWindow()) ClickIfEnabled(tb->btnNext);
         }
@@ -229,7 +229,7 @@ private:
         if (retitleAt_ >= 0 && now >= retitleAt_) {
             retitleAt_ = -1;
             retitled_ = now;
-            shell_.caption = QStringLiteral("Morvanel");
+            shell_.SetPageCaption(QStringLiteral("Morvanel"));
         }
         shell_.Fire(now);
         CheckCaptions();
@@ -247,7 +247,7 @@ private:
 
     // The invariants of the read-outs on this turn.
     void Check(qint64 now) {
-        if (!DriveCommanded) return;
+        if (!DriveCommanded()) return;
         // A speed shown as fresh came from the drive within 1 s (and the attempt that took it, and
         // the marks' judging beat); at the test's start the rest shown holds for 1 s from the first speed.
         const qint64 newest = std::max(lastSpeed_, firstSpeed_);
@@ -270,7 +270,7 @@ private:
     }
 
     bool AtRest() {
-        return TestStopped && !TestRunning && !runs_->RunInProgress() && !shell_.TimerActive(core::ShellTimer::StopDrive) &&
+        return TestStopped() && !TestRunning() && !runs_->RunInProgress() && !shell_.TimerActive(core::ShellTimer::StopDrive) &&
                !shell_.TimerActive(core::ShellTimer::ChangeRPM) && !basMorvanelSerial::ExchangeInProgress() && stopped_;
     }
 

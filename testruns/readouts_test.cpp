@@ -2,11 +2,14 @@
 // never shown as a number, an old one is shown as stale, and a drive that falls silent is told.
 #include "testruns/runs_testing.h"
 
+#include "common/scopedvalue_testing.h"
+#include "core/basmorvanel_helpers.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/display/numled.h"
 #include "platform/display/readingage.h"
 #include "testruns/cycletoolbox.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -41,22 +44,22 @@ TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
     ASSERT_NE(tb, nullptr);
     ASSERT_EQ(tb->ActRPM->Value(), 3000.0);
     ASSERT_FALSE(display::ShownStale(tb->ActRPM));
-    f.shell.ArmStop();
-    f.runs->StopDrive();  // the first pass: the tool box is reset, the stop command goes out
+    f.shell.PressStop();
+    f.runs->StopPass();  // the first pass: the tool box is reset, the stop command goes out
     ASSERT_EQ(f.drive.stopCommands, 1);
     EXPECT_EQ(tb->ComRPM->Value(), 0.0);  // nothing is commanded from the stop on
     EXPECT_EQ(tb->ActRPM->Value(), 3000.0);
     EXPECT_FALSE(display::ShownStale(tb->ActRPM));
     // The watch has read nothing yet.
     f.clock.Advance(1001);
-    f.runs->StopDrive();
+    f.runs->StopPass();
     display::JudgeReadingAges();
     EXPECT_TRUE(display::ShownStale(tb->ActRPM));
     EXPECT_NE(tb->ActRPM->Value(), 0.0);
     // 66 Hz of the drive's 132 at its 10000 RPM.
     f.drive.stopWatchFrequency = 66;
     f.drive.frequencyTick = f.clock.NowMs();
-    f.runs->StopDrive();
+    f.runs->StopPass();
     EXPECT_EQ(tb->ActRPM->Value(), 5000.0);
     EXPECT_FALSE(display::ShownStale(tb->ActRPM));
     // At rest the speed is known: 0, unmarked however long it stands.
@@ -75,9 +78,9 @@ TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
     for (const bool collecting : {false, true}) {
         SCOPED_TRACE(collecting);
         RunsFixture f;
-        f.shell.caption = QStringLiteral("Morvanel");
+        f.shell.SetPageCaption(QStringLiteral("Morvanel"));
         frmCycleToolbox* tb = StartManualTest(f);
-        ASSERT_TRUE(DriveCommanded);
+        ASSERT_TRUE(DriveCommanded());
         f.runs->State().CollectingCycleData = collecting;
         // The tool box reads every 500 ms, the watch judges every 250 ms, the marks every 100 ms.
         const auto run = [&](qint64 ms, const std::function<bool()>& until = {}) {
@@ -113,7 +116,7 @@ TEST(Readouts, ADriveThatFallsSilentIsToldWithinTwoSeconds) {
 // caption says it once, with the stop's word; the read-outs stay marked stale.
 TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
     RunsFixture f;
-    f.shell.caption = QStringLiteral("Morvanel");
+    f.shell.SetPageCaption(QStringLiteral("Morvanel"));
     frmCycleToolbox* tb = StartManualTest(f);
     ASSERT_NE(f.drive.stopRead, nullptr);
     f.drive.silentReads = true;
@@ -123,8 +126,8 @@ TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
         f.runs->JudgeDriveSilence();
     }
     ASSERT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
-    f.shell.ArmStop();
-    f.runs->StopDrive();
+    f.shell.PressStop();
+    f.runs->StopPass();
     f.drive.stopRead(false);
     f.drive.stopRead(false);
     for (int t = 0; t < 1000; t += 250) {
@@ -149,35 +152,36 @@ TEST(Readouts, ASilentDriveIsToldOnceWhileTheStopTellsIt) {
         EXPECT_LE(c.count(QLatin1String("does not answer")), 1) << c.toStdString();
 }
 
-// The caption rewritten by other code (a page switch: the unconfirmed stop frees the page list) takes
-// either word with it: a drive still silent is told again within 2 s, whichever word it was.
-TEST(Readouts, ASilentDriveIsToldAgainAfterThePageRewritesTheCaption) {
+// A trace written to the caption (a trace level set, no trace boxes) is the page's part of it, as the
+// window wires it: the silent drive's word, and the stop's, stay told around it, once.
+TEST(Readouts, ATraceInTheCaptionKeepsTheSilentDrivesWord) {
     for (const bool duringStop : {false, true}) {
         SCOPED_TRACE(duringStop);
         RunsFixture f;
-        f.shell.caption = QStringLiteral("Morvanel");
+        f.shell.SetPageCaption(QStringLiteral("Morvanel"));
         frmCycleToolbox* tb = StartManualTest(f);
+        SetCaptionHook([&f](const QString& text) { f.shell.SetPageCaption(text); });
+        const auto unhook = qScopeGuard([] { SetCaptionHook({}); });
+        const testing_support::ScopedValue<int16_t> level(DebugLevel, 2);
+        const testing_support::ScopedValue<bool> boxes(ShowDebugMessageBox, false);
         f.drive.silentReads = true;
-        const auto run = [&](qint64 ms) {
-            for (qint64 t = 0; t < ms; t += 250) {
-                f.clock.Advance(250);
-                tb->UpdateRPMDisplay();
-                f.runs->JudgeDriveSilence();
-            }
-        };
-        run(2000);
+        for (qint64 t = 0; t < 2000; t += 250) {
+            f.clock.Advance(250);
+            tb->UpdateRPMDisplay();
+            f.runs->JudgeDriveSilence();
+        }
         ASSERT_TRUE(f.shell.caption.startsWith(QLatin1String(kSilent))) << f.shell.caption.toStdString();
         if (duringStop) {
-            f.shell.ArmStop();
-            f.runs->StopDrive();
+            f.shell.PressStop();
+            f.runs->StopPass();
             f.drive.stopRead(false);
             f.drive.stopRead(false);
             ASSERT_TRUE(f.shell.caption.contains(QLatin1String("the stop command keeps being sent")));
         }
-        f.shell.caption = QStringLiteral("Morvanel - Test - Database");
-        run(2000);
+        DebugMessage(QStringLiteral("Changed RPM Value"), 2);
         EXPECT_EQ(f.shell.caption.count(QLatin1String("does not answer")), 1) << f.shell.caption.toStdString();
-        EXPECT_TRUE(f.shell.caption.contains(QLatin1String("Morvanel - Test - Database"))) << f.shell.caption.toStdString();
+        EXPECT_TRUE(f.shell.caption.contains(QLatin1String("Changed RPM Value"))) << f.shell.caption.toStdString();
+        EXPECT_EQ(f.shell.caption.contains(QLatin1String("the stop command keeps being sent")), duringStop);
     }
 }
 

@@ -28,56 +28,18 @@ T At(const std::vector<T>& table, int i) {
 }  // namespace
 
 void TestRunSubsystem::CycleRealTimeTest() {
+    resuming_ = false;
+    RunRealTime();
+}
+
+void TestRunSubsystem::RunRealTime() {
     const RunScope scope(runDepth_);
     BeginRun();
     auto& info = Cycle().info;
     const auto& steps = Cycle().steps;
     const bool collect = screens_.StripChartOnScreen();
-    // A paused test that never reached its first step has no place to resume: it starts afresh.
-    if (ResumingTest && !st_.RealTimeReached) ResumingTest = false;
-    if (!ResumingTest) {
-        // A fresh test that could not be stored is refused before the pump or the drive moves.
-        if (collect && !DimensionCycleData()) {
-            TestRunning = false;
-            TestStopped = true;
-            shell_.SetTestLock(false);
-            return;
-        }
-        // Its place and counters are its own from the start, whatever ends the run.
-        st_.RealTimeReached = false;
-        st_.RealTimeStartCycle = 1;
-        st_.RealTimeStartStep = 1;
-        info.NumberStepsComplete = 0;
-        info.NumberCyclesComplete = 0;
-    }
-    if (!drive_.DriveConnected()) return;
-    // The drive's scale is read again also when a paused test resumes (the pause may have been long):
-    // a fresh test refused is undone; a resume refused, or a stop meanwhile, ends the run through the
-    // stop sequence, which keeps what the test holds.
-    if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopLatched(); }) || StopLatched()) {
-        if (!ResumingTest && !StopLatched()) RefuseStart();
-        else EndRealTimeRun();
-        return;
-    }
-    TellDataAtStart(true);
-    if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
-    // A stop during the pump's wait ends the run at once, through the stop sequence.
-    const bool pumpWaited = PumpOnAndWait();
-    if (!drive_.DriveConnected()) return;
-    if (!pumpWaited) {
-        EndRealTimeRun();
-        return;
-    }
-    // The pump's wait ended without a stop; this writes nothing once one is asked.
-    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (!RealTimeRunStarts(collect)) return;
     const std::vector<float> ramps = DriveFeedbackOn ? steps.Ramp : steps.RampNoFeedback;
-    if (collect) {
-        st_.CollectingCycleData = true;
-        if (!ResumingTest) screens_.SetupStripChart();
-    } else if (!ResumingTest) {
-        screens_.SetupStripChart();
-    }
-    st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
     float lastUp = 0;
     float lastDown = 0;
     const int cycles = info.NumberOfCycles;
@@ -89,14 +51,14 @@ void TestRunSubsystem::CycleRealTimeTest() {
         for (int step = st_.RealTimeStartStep; step <= lastStep; ++step) {
             ShowPosition(cycle, step);
             const int16_t stepRPM = At(steps.RPM, step);
-            if (!drive_.DriveReady() || TestPaused || StopBandHolds(stepRPM)) {
+            if (!drive_.DriveReady() || ShowsPaused() || StopBandHolds(stepRPM)) {
                 // Held: the same step is tried again once the drive is free, the pause lifted and no
                 // stop band holds a faster speed back.
                 --step;
-                const bool paused = TestPaused;
+                const bool paused = ShowsPaused();
                 const qint64 heldFrom = common::TickCount();
                 const bool goOn = WaitUnlessStopped(
-                    kHeldPollMs, [this, stepRPM] { return !TestPaused && drive_.DriveReady() && !StopBandHolds(stepRPM); });
+                    kHeldPollMs, [this, stepRPM] { return !ShowsPaused() && drive_.DriveReady() && !StopBandHolds(stepRPM); });
                 if (paused) pausedMs += common::TickCount() - heldFrom;
                 if (!goOn) break;
                 continue;
@@ -109,14 +71,13 @@ void TestRunSubsystem::CycleRealTimeTest() {
                     drive_.SetRampUpValue(Cycle().CycleInitialRamp);
                     if (!StopLatched()) {
                         drive_.ChangeRPM();
-                        DriveCommanded = true;
-                        NotePhase();
+                        MotorCommanded();
                         sent = true;
                     }
                 }
                 if (!sent || !WaitForReference(std::max(Cycle().CycleInitialRamp, info.RampDownTime))) break;
                 const qint64 now = common::TickCount();
-                if (ResumingTest) {
+                if (resuming_) {
                     st_.PauseDuration = now - st_.PauseStartTick;
                     st_.TestStartTick += st_.PauseDuration;
                     st_.PauseCheckTick = now;
@@ -143,8 +104,7 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 if (!StopLatched()) {
                     drive_.SetHighPriorityRequest(true);
                     drive_.ChangeRPM();
-                    DriveCommanded = true;
-                    NotePhase();
+                    MotorCommanded();
                     sent = true;
                 }
             }
@@ -157,41 +117,16 @@ void TestRunSubsystem::CycleRealTimeTest() {
                 break;
             StepSent(step);
             NoteCommand(firstStep ? Cycle().CycleInitialRamp : std::abs(At(ramps, step)));
-            // Dwell.
-            qint64 dwell = 0;
-            if (EnableCycleNumberSeconds) {
-                dwell = static_cast<qint64>(At(steps.DwellTime, step)) * 1000;
-            } else {
-                LapTimeBetweenRPMs = SavedRegistryInfo.LapTimeBetweenRPMs;
-                dwell = static_cast<qint64>(vb::RoundHalfEven(static_cast<double>(LapTimeBetweenRPMs) * 1000.0));
-            }
-            const qint64 readEvery = EnableCycleNumberSeconds
-                                         ? std::max<qint64>(1, static_cast<qint64>(MilliSecBtwnReadSigForEnableCycleNumSec))
-                                         : 0;
-            const bool dwelled = WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
-                if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-                JudgeCycleScreen();
-            });
-            if (!EnableCycleNumberSeconds && !StopLatched()) {
-                if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
-                JudgeCycleScreen();
-            }
-            // A step counts as run only once its dwell ran out and it was stored: a stop that cut it
-            // short leaves its values 0, and the counts name the step before.
-            if (dwelled && !StopLatched()) {
-                if (collect) UpdateCycleData(cycle, step);
-                info.NumberStepsComplete = static_cast<int16_t>(step);
-                counted = step;
-            }
+            if (RealTimeStepDwelled(cycle, step, collect)) counted = step;
             screens_.ShowRPMGraphStep(step);
             if (StopLatched()) break;
-            if (ResumingTest && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
+            if (resuming_ && step == info.NumberOfSteps) st_.RealTimeStartStep = 1;
             if (info.CycleStopStyle == records::StopByMinutes && EnableExtraPauseCycleTest && info.StopMinute > 0) {
                 const qint64 s = (common::TickCount() - st_.PauseCheckTick) / 1000;
                 if (s / 60.0 >= info.StopMinute) PauseDrive();
             }
         }
-        if (!ResumingTest && !EnableCycleNumberSeconds && !StopLatched()) {
+        if (!resuming_ && !EnableCycleNumberSeconds && !StopLatched()) {
             st_.CycleDuration = common::TickCount() - st_.CycleStartTick - pausedMs;
             ReCalculateDelayTime();
         }
@@ -207,11 +142,85 @@ void TestRunSubsystem::CycleRealTimeTest() {
     EndRealTimeRun();
 }
 
-// However the run ended, the stop sequence ends the test.
-void TestRunSubsystem::EndRealTimeRun() {
-    TestRunning = false;
-    shell_.StartTimer(core::ShellTimer::StopDrive);
+// The run's start, fresh or resumed: refused or ended (false) before the pump or the drive moves when
+// it cannot go on; else the pump on, the drive initialised and the strip chart set up.
+bool TestRunSubsystem::RealTimeRunStarts(bool collect) {
+    auto& info = Cycle().info;
+    // A paused test that never reached its first step has no place to resume: it starts afresh.
+    if (resuming_ && !st_.RealTimeReached) resuming_ = false;
+    if (!resuming_) {
+        // A fresh test that could not be stored is refused before the pump or the drive moves.
+        if (collect && !DimensionCycleData()) {
+            RefuseStart();
+            return false;
+        }
+        // Its place and counters are its own from the start, whatever ends the run.
+        st_.RealTimeReached = false;
+        st_.RealTimeStartCycle = 1;
+        st_.RealTimeStartStep = 1;
+        info.NumberStepsComplete = 0;
+        info.NumberCyclesComplete = 0;
+    }
+    if (!drive_.DriveConnected()) return false;
+    // The drive's scale is read again also when a paused test resumes (the pause may have been long):
+    // a fresh test refused is undone; a resume refused, or a stop meanwhile, ends the run through the
+    // stop sequence, which keeps what the test holds.
+    if (!driveOperation_.ScaleCheckedBeforeMotion([this] { return StopLatched(); }) || StopLatched()) {
+        if (!resuming_ && !StopLatched()) RefuseStart();
+        else EndRealTimeRun();
+        return false;
+    }
+    TellDataAtStart(true);
+    if (AnalogDriversReady) shell_.StopTimer(core::ShellTimer::CycleAnalog);
+    // A stop during the pump's wait ends the run at once, through the stop sequence.
+    const bool pumpWaited = PumpOnAndWait();
+    if (!drive_.DriveConnected()) return false;
+    if (!pumpWaited) {
+        EndRealTimeRun();
+        return false;
+    }
+    // The pump's wait ended without a stop; this writes nothing once one is asked.
+    driveOperation_.InitializeDrive(info.RampUpTime, info.RampDownTime);
+    if (collect) {
+        st_.CollectingCycleData = true;
+        if (!resuming_) screens_.SetupStripChart();
+    } else if (!resuming_) {
+        screens_.SetupStripChart();
+    }
+    st_.StepTimes.assign(static_cast<size_t>(std::max<int>(0, NumToAvgForDwellBetweenRPMs)) + 1, 0.0f);
+    return true;
 }
+
+// The step's dwell, with its reads; true when it ran out and the step was stored (a stop that cut it
+// short leaves its values 0, and the counts name the step before).
+bool TestRunSubsystem::RealTimeStepDwelled(int cycle, int step, bool collect) {
+    const auto& steps = Cycle().steps;
+    qint64 dwell = 0;
+    if (EnableCycleNumberSeconds) {
+        dwell = static_cast<qint64>(At(steps.DwellTime, step)) * 1000;
+    } else {
+        LapTimeBetweenRPMs = SavedRegistryInfo.LapTimeBetweenRPMs;
+        dwell = static_cast<qint64>(vb::RoundHalfEven(static_cast<double>(LapTimeBetweenRPMs) * 1000.0));
+    }
+    const qint64 readEvery = EnableCycleNumberSeconds
+                                 ? std::max<qint64>(1, static_cast<qint64>(MilliSecBtwnReadSigForEnableCycleNumSec))
+                                 : 0;
+    const bool dwelled = WaitUnlessStopped(dwell + 1, {}, readEvery, readEvery, [this] {
+        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+        JudgeCycleScreen();
+    });
+    if (!EnableCycleNumberSeconds && !StopLatched()) {
+        if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
+        JudgeCycleScreen();
+    }
+    if (!dwelled || StopLatched()) return false;
+    if (collect) UpdateCycleData(cycle, step);
+    Cycle().info.NumberStepsComplete = static_cast<int16_t>(step);
+    return true;
+}
+
+// However the run ended, the stop sequence ends the test.
+void TestRunSubsystem::EndRealTimeRun() { RequestStop(ports::StopReason::RealTimeEnded); }
 
 void TestRunSubsystem::ReCalculateDelayTime() {
     auto& t = st_.StepTimes;

@@ -1,23 +1,15 @@
 // The end of a run once its drive stopped: the pump's run-on, the page's end, the readings at rest.
 #include "testruns/testrunsubsystem.h"
 
-#include "common/clock.h"
-#include "common/operation.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
-#include "core/cerrhandler.h"
-#include "core/leftuntold.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
-#include "core/signalscan.h"
-#include "platform/dialogs/dialogs.h"
 #include "testruns/frmpausetest.h"
 
-#include <QPushButton>
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace testruns {
 
@@ -25,9 +17,6 @@ using namespace basMorvanel;
 
 namespace {
 const QString kPumpRunOnCaption = QStringLiteral(" - Oil pump running on for %1 s...");
-// The program unloads (the pump's run-on ended early for it): the test goes with the window, as when
-// the window is left while the drive stops, and nothing more runs against the page.
-bool WindowGoes() { return FormUnloading; }
 }  // namespace
 
 
@@ -42,11 +31,13 @@ float TestRunSubsystem::PumpRunOnSeconds() const {
 
 void TestRunSubsystem::PumpOffAfterRunOn() {
     const float seconds = PumpRunOnSeconds();
-    caption_.Set(CaptionWords::Part::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
+    shell_.SetCaptionPart(core::CaptionPart::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
     SetPhase(ports::RunPhase::RunningOn);
     driveOperation_.OilPump(false, seconds);
-    SetPhase(PhaseOfTheRun());
-    caption_.Set(CaptionWords::Part::RunOn, QString());
+    // The motor is at rest and the pump off: a test paused so waits for Continue, any other ended
+    // (its save question comes after this).
+    SetPhase(PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Ended);
+    shell_.SetCaptionPart(core::CaptionPart::RunOn, QString());
 }
 
 void TestRunSubsystem::ShowSpeedWhileStopping() {
@@ -74,20 +65,17 @@ void TestRunSubsystem::ShowActualRPM(int16_t rpm, qint64 tick) {
 void TestRunSubsystem::RunAtRest() {
     shell_.StopTimer(core::ShellTimer::ChangeRPM);
     if (!ValveTrainOnlyNoDrive) drive_.SetHighPriorityRequest(false);
-    TestRunning = false;
     st_.StepPaused = false;
     stepHeld_ = false;
     pauseBeat_ = false;
-    if (!pauseWithStop_) TestPaused = false;
     ShowPaused();
-    shell_.TestStateChanged();
 }
 
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     if (pumpOff) PumpOffAfterRunOn();
     if (WindowGoes()) return;
     // Only the pause that stops the drive holds the test; the simple toggle's hold ends with it.
-    const bool paused = pauseWithStop_ && TestPaused;
+    const bool paused = PauseWithStop();
     if (!paused) {
         ShowNotPaused();
         SaveCycleTest();

@@ -44,8 +44,8 @@ struct HoldFixture : RunsFixture {
     }
     // Stop on the bar or Esc, as the window takes them.
     void OperatorStop() {
-        if (TestRunning) shell.ArmStop();
-        else if (TestPaused) runs->StopPausedTest();
+        if (TestRunning()) shell.PressStop();
+        else if (TestPaused()) runs->StopPausedTest();
     }
 };
 
@@ -62,7 +62,7 @@ TEST(RunHolds, AutomaticPauseHoldsTheNextStepUntilTheSecondPause) {
         HoldFixture f;
         auto& runs = f.Make();
         Steps(runs.Cycle(), records::AutomaticStep, {1000, 2000, 3000, 4000});
-        f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+        f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
         PressStart(f.shell);
         runs.CycleAutoTest();
         const qint64 start = f.clock.NowMs();
@@ -98,7 +98,7 @@ TEST(RunHolds, AutomaticPauseHoldsTheNextStepUntilTheSecondPause) {
         EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000", "3000", "4000", "4000"}));
         EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
         f.RunStopSequence();
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
         EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 4);
     }
 }
@@ -170,7 +170,7 @@ TEST(RunHolds, PausedToolBoxesAskNoStepAndTheReleaseSendsNothing) {
         runs.PauseDrive();
         f.RunSteps();
         EXPECT_EQ(f.drive.commanded.mid(before.size()), QStringList{valveTrain ? "7000" : "3000"});
-        f.shell.ArmStop();
+        f.shell.PressStop();
         f.RunStopSequence();
     }
 }
@@ -218,7 +218,7 @@ TEST(RunHolds, TypedSpeedStaysInItsOwnTest) {
     ASSERT_EQ(f.drive.commanded.last(), "5000");
     f.OperatorStop();
     f.RunStopSequence();
-    ASSERT_TRUE(TestStopped);
+    ASSERT_TRUE(TestStopped());
 
     Steps(runs.Cycle(), records::AutomaticStep, {8200, 8300, 6000, 8350});
     runs.Cycle().info.DelayBeforeRead = 0.2f;
@@ -247,7 +247,7 @@ TEST(RunHolds, StopAfterContinueEndsThePausedTest) {
     SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
     PressStart(f.shell);
     runs.CycleRealTimeTest();
-    ASSERT_TRUE(TestPaused);
+    ASSERT_TRUE(TestPaused());
     f.RunStopSequence();
     ASSERT_TRUE(runs.PauseWindow()->btnContinue->isEnabled());
     const QStringList before = f.drive.commanded;
@@ -257,8 +257,8 @@ TEST(RunHolds, StopAfterContinueEndsThePausedTest) {
     f.shell.Tick(core::ShellTimer::PausedTest);
     f.RunStopSequence();
     EXPECT_EQ(f.drive.commanded, before);
-    EXPECT_TRUE(TestStopped);
-    EXPECT_FALSE(TestPaused);
+    EXPECT_TRUE(TestStopped());
+    EXPECT_FALSE(TestPaused());
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_FALSE(f.shell.editLock);
     EXPECT_TRUE(QFile::exists(QDir(f.folder.path()).filePath(QStringLiteral("HOLD.CYC"))));
@@ -281,7 +281,7 @@ TEST(RunHolds, PausedTimeIsNotLearnedAsCycleTime) {
             if (pausedAt < 0 && Form.CurrentStep == 3) {
                 pausedAt = now;
                 runs.PauseDrive();
-            } else if (pausedAt >= 0 && TestPaused && now - pausedAt >= 10000) {
+            } else if (pausedAt >= 0 && TestPaused() && now - pausedAt >= 10000) {
                 runs.PauseDrive();
             }
         };
@@ -314,9 +314,9 @@ TEST(RunHolds, NoDriveStopPassesInsideTheCollectionEndTheTestOnlyAfterIt) {
     bool endedInside = false;
     f.hooks.AcquireEncoderSamples = [&](int32_t count, int16_t) {
         if (stopInside) {
-            f.shell.ArmStop();
+            f.shell.PressStop();
             f.RunStopSequence(20);
-            endedInside = TestStopped || !f.shell.testLock || questions > 0;
+            endedInside = TestStopped() || !f.shell.testLock || questions > 0;
         }
         return std::vector<int16_t>(static_cast<size_t>(count), static_cast<int16_t>(1000 << 4));
     };
@@ -338,11 +338,11 @@ TEST(RunHolds, NoDriveStopPassesInsideTheCollectionEndTheTestOnlyAfterIt) {
     stopInside = true;
     tb->btnCollectData->click();
     EXPECT_FALSE(endedInside);
-    EXPECT_FALSE(TestStopped);
+    EXPECT_FALSE(TestStopped());
     EXPECT_TRUE(f.shell.testLock);
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     f.RunStopSequence();
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_EQ(questions, 1);  // two steps done: asked once, after the run
     AnalogDriversReady = false;
@@ -373,7 +373,7 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
             }
             if (timeOut) {
                 f.drive.stopRequest = true;
-                f.shell.StartStopSequence();
+                f.shell.AlarmStop();
                 if (!noDrive) passesInside = f.RunStopSequence(200);
             }
             return raw;
@@ -403,12 +403,12 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
             f.shell.Tick(core::ShellTimer::ChangeRPM);
         }
         EXPECT_EQ(passesInside > 0, !noDrive);
-        EXPECT_FALSE(TestStopped);  // held until the collection returned
+        EXPECT_FALSE(TestStopped());  // held until the collection returned
         EXPECT_TRUE(runs.State().ValveTrainData.At(1, 360) == kept.At(1, 360));
         EXPECT_EQ(runs.State().ValveTrainData.At(2, 360), 0);
         EXPECT_EQ(info.NumberStepsComplete, 2);
         f.RunStopSequence();
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
         for (QToolButton* b : {tb->btnPrev, tb->btnNext, tb->btnCollectData}) EXPECT_FALSE(b->isEnabled());
         AnalogDriversReady = false;
         ValveTrainOnlyNoDrive = false;

@@ -1,36 +1,55 @@
-// The run's phase: one value, kept here, told by a signal when it changes.
+// The run's phase: one value, kept in the run's record, written here alone and told by a signal
+// when it changes; what follows it (the bar, the tool boxes, the caption, the watch) listens.
 #include "testruns/testrunsubsystem.h"
 
 #include "core/basmorvanel.h"
 #include "core/registrysettings.h"
+#include "core/shell.h"
+#include "testruns/runwatch.h"
 
 namespace testruns {
 
 using namespace basMorvanel;
 using ports::RunPhase;
 
-RunPhase TestRunSubsystem::Phase() const { return phase_; }
-
-RunPhase TestRunSubsystem::PhaseOfTheRun() const {
-    // The pause that stops the drive is a pause, also while its drive stops.
-    if (pauseWithStop_ && TestPaused) return RunPhase::Paused;
-    if (stop_.Pending()) return RunPhase::Stopping;
-    if (TestPaused || st_.StepPaused) return RunPhase::Paused;
-    if (TestRunning) return ValveTrainOnlyNoDrive || DriveCommanded ? RunPhase::Running : RunPhase::Starting;
-    // A stop asked whose sequence has not made its first pass yet.
-    if (!TestStopped && started_) return RunPhase::Stopping;
-    return started_ ? RunPhase::Ended : RunPhase::Idle;
-}
-
-void TestRunSubsystem::NotePhase() {
-    // The run-on is held until its owner ends it.
-    if (phase_ != RunPhase::RunningOn) SetPhase(PhaseOfTheRun());
-}
+RunPhase TestRunSubsystem::Phase() const { return RunKeeper::Record().phase; }
 
 void TestRunSubsystem::SetPhase(RunPhase phase) {
-    if (phase == phase_) return;
-    phase_ = phase;
+    if (phase == RunKeeper::record_.phase) return;
+    RunKeeper::record_.phase = phase;
     emit PhaseChanged(phase);
+}
+
+void TestRunSubsystem::SetPauseWithStop(bool on) { RunKeeper::record_.pauseStopsDrive = on; }
+void TestRunSubsystem::SetDriveCommanded(bool on) { RunKeeper::record_.driveCommanded = on; }
+
+RunPhase TestRunSubsystem::PhaseOfTestInHand() const {
+    if (PauseWithStop() || st_.StepPaused) return RunPhase::Paused;
+    return DriveCommanded() || ValveTrainOnlyNoDrive ? RunPhase::Running : RunPhase::Starting;
+}
+
+RunPhase TestRunSubsystem::PhaseAtRest() const { return started_ ? RunPhase::Ended : RunPhase::Idle; }
+
+void TestRunSubsystem::OnPhaseChanged() { ShowPaused(); }
+
+void TestRunSubsystem::RequestStop(ports::StopReason reason, const QString& why) {
+    // Whether the sequence ends a test is known here, before the phase says Stopping.
+    if (Phase() != RunPhase::Stopping) stop_.Arm(!TestStopped());
+    // The run's own end (its steps, the real-time run) has returned its last wait: the sequence's
+    // first pass asks the drive. Every other stop holds the line and the waits at once.
+    const bool runEnded = reason == ports::StopReason::StepsEnded || reason == ports::StopReason::RealTimeEnded;
+    if (!runEnded) {
+        stopAsked_ = true;
+        drive_.SetStopDriveRequest(true);
+    }
+    shell_.StartTimer(core::ShellTimer::StopDrive);
+    // The pause that stops the drive stays a pause while its drive stops; every other stop of a test
+    // in hand, or one with none in hand (the window's double-click, a board fault between tests), is
+    // the stop sequence's from here.
+    const bool pauseHolds = Phase() == RunPhase::Paused && PauseWithStop();
+    if (!pauseHolds && Phase() != RunPhase::RunningOn) SetPhase(RunPhase::Stopping);
+    // The reason first, before any word queued meanwhile: the motor comes down while the operator reads.
+    if (!why.isEmpty()) stop_.TellWhy(why);
 }
 
 }  // namespace testruns

@@ -6,6 +6,7 @@
 //   using RunsFixture = testruns::testing::BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
 #include "common/clock.h"
 #include "core/basmorvanel.h"
+#include "core/runrecord_testing.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
@@ -27,16 +28,13 @@ namespace testruns::testing {
 
 class FakeShell : public core::Shell {
 public:
-    void ArmStop() override {
-        basMorvanel::TestRunning = false;
-        basMorvanel::StopRequested = true;
-        if (stopLink) stopLink->SetStopDriveRequest(true);
-        if (onArmStop) onArmStop();
-        StartTimer(core::ShellTimer::StopDrive);
+    // Stop on the bar (or Esc, a tool box's Stop), as the window takes it.
+    void PressStop() {
+        if (runs) runs->RequestStop(ports::StopReason::Operator);
     }
-    void StartStopSequence() override {
-        if (stopLink) stopLink->SetStopDriveRequest(true);
-        StartTimer(core::ShellTimer::StopDrive);
+    // The scan's alarm stop or a board fault, as the window hands it on.
+    void AlarmStop() {
+        if (runs) runs->RequestStop(ports::StopReason::Alarm);
     }
     void SetTestLock(bool on) override { testLock = on; }
     void SetEditLock(bool on) override { editLock = on; }
@@ -46,10 +44,16 @@ public:
     void SetTimerHandler(core::ShellTimer t, std::function<void()> h) override { handlers[static_cast<size_t>(t)] = std::move(h); }
     void SetTimerInterval(core::ShellTimer t, int ms) override { interval[static_cast<size_t>(t)] = ms; }
     QString Caption() const override { return caption; }
-    void SetCaption(const QString& c) override {
-        caption = c;
-        captions << c;
+    // As the window: the parts composed, the caption written when it changed.
+    void SetCaptionPart(core::CaptionPart part, const QString& words) override {
+        if (!captionWords.Set(part, words)) return;
+        caption = captionWords.Text();
+        captions << caption;
     }
+    QString CaptionPartWords(core::CaptionPart part) const override { return captionWords.Words(part); }
+    // A page's caption, as the window's pages hand it.
+    void SetPageCaption(const QString& words) { SetCaptionPart(core::CaptionPart::Page, words); }
+    core::CaptionWords captionWords;
     void ShowMessage(const QString& m) override {
         message = m;
         messages << m;
@@ -81,9 +85,8 @@ public:
     QString page = QStringLiteral("Cycle");
     QWidget* pageHost = nullptr;  // every page's panel
     QWidget* window = nullptr;    // the main window, parent of the tool windows
-    std::function<void()> onArmStop;
-    // When set, the stops set this link's stop request as the window sets its drive's.
-    drive::DriveLink* stopLink = nullptr;
+    // The runs the window hands its stops to.
+    ports::TestRuns* runs = nullptr;
 };
 
 // The shell's timers on the fake clock: a timer due fires at the next turn, never inside its own tick.
@@ -291,18 +294,12 @@ public:
     QStringList shownFolders;
 };
 
-// The shared flags and settings as a fresh program has them after Start on the cycle page.
+// The shared flags and settings as a fresh program has them after Start on the cycle page, before
+// the test's starter runs.
 inline void ResetRunFlags() {
     using namespace basMorvanel;
-    TestStopped = false;
-    TestRunning = true;
-    StopRequested = false;
-    TestPaused = false;
-    ResumingTest = false;
-    DriveCommanded = false;
+    ScopedRunRecord::Set(ports::RunPhase::Starting);
     FormUnloading = false;
-    StopCommandSent = false;
-    ClearToolBoxOnStop = true;
     ValveTrainOnlyNoDrive = false;
     AnalogDriversReady = false;
     DriveFeedbackOn = true;
@@ -377,16 +374,25 @@ protected:
     }
 };
 
-// "Start" on the bar, as the window takes it: the flags of a new test and the bar locked.
-inline void PressStart(FakeShell& shell) {
-    using namespace basMorvanel;
-    TestStopped = false;
-    TestRunning = true;
-    StopRequested = false;
-    ResumingTest = false;
-    StopCommandSent = false;
-    ClearToolBoxOnStop = true;
-    shell.testLock = true;
+// "Start" on the bar, as the window takes it before it calls the test's starter: the bar locked.
+inline void PressStart(FakeShell& shell) { shell.testLock = true; }
+
+// A real-time test of one step at 1000 RPM, the pause that stops the drive asked at its start (the
+// drive stops when told). The pause's stop sequence is the caller's to run.
+template <class Fixture>
+void PauseOneStepRealTime(Fixture& f) {
+    f.screens.stripChart = false;
+    if (!f.runs) f.Make();
+    auto& c = f.runs->Cycle();
+    c.info.CycleType = records::RealTime;
+    c.info.NumberOfSteps = 1;
+    c.info.NumberOfCycles = 1;
+    c.steps.Resize(1);
+    c.steps.RPM[1] = 1000;
+    basMorvanel::EnableExtraPauseCycleTest = true;
+    f.shell.testLock = true;
+    f.drive.onStop = [&f] { f.drive.stopped = true; };
+    f.runs->PauseDrive();
 }
 
 // One subsystem over the fakes, the fake clock and the scripted dialogs.
@@ -403,6 +409,7 @@ struct BasicRunsFixture {
     }
     TestRunSubsystem& Make() {
         runs = std::make_unique<TestRunSubsystem>(shell, drive, Neighbours(), hooks);
+        shell.runs = runs.get();
         return *runs;
     }
     RunPorts Neighbours() { return RunPorts{&driveOperation, &screens, &checks, &database}; }
@@ -411,7 +418,7 @@ struct BasicRunsFixture {
     int RunStopSequence(int maxPasses = 2000) {
         int passes = 0;
         while (shell.TimerActive(core::ShellTimer::StopDrive) && passes < maxPasses) {
-            runs->StopDrive();
+            runs->StopPass();
             QCoreApplication::processEvents();
             clock.Advance(50);
             if (onPass) onPass(clock.NowMs());

@@ -22,7 +22,13 @@ using Dialogs = WatchedDialogs<dialogs::ScopedScriptedDialogs>;
 
 struct WatchFixture : BasicRunsFixture<Dialogs> {
     bool inBeat = false;
-    QStringList boxesInBeat;  // boxes opened from inside the watch's beat (none may be)
+    QStringList boxesInBeat;  // boxes opened from inside the watch's beat
+    // Those that would hold the beat: every box opened inside it but the ones nothing waits on.
+    QStringList ModalBoxesInBeat() const {
+        QStringList held = boxesInBeat;
+        for (const QString& n : dialogs.OpenNotices()) held.removeAll(n);
+        return held;
+    }
 
     bool scaleSilent = false;  // reads of the scale go unanswered
 
@@ -30,7 +36,6 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
         dialogs.onMessage = [this](const QString& text) {
             if (inBeat) boxesInBeat << text;
         };
-        shell.stopLink = &drive;
         driveOperation.motorNow = [this] { return drive::MotorReading{drive.actualTick, drive.actualRPM}; };
         // The scale read over the drive: its answer, or its silence, is the drive's.
         driveOperation.scaleAnswered = [this] {
@@ -58,7 +63,7 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
     // once a stop was asked, unless the test is paused (the pause that stops the drive asks one).
     void Beat(qint64 ms, const std::function<void()>& each = {}) {
         const qint64 end = clock.NowMs() + ms;
-        while (clock.NowMs() < end && (!StopRequested || TestPaused)) {
+        while (clock.NowMs() < end && (!StopRequested() || TestPaused())) {
             clock.Advance(RunWatch::kBeatMs);
             if (each) each();
             inBeat = true;
@@ -79,26 +84,32 @@ struct WatchFixture : BasicRunsFixture<Dialogs> {
 }  // namespace
 
 // The drive's 205 raised at its keypad during a manual test at 2000 RPM: the watch, reading 205 every
-// 2 s, stops the test within 3 s through the stop sequence, and the box that says why comes after
-// the beat's handler has returned. Until the change nothing was stopped.
+// 2 s, stops the test within 3 s through the stop sequence, and says why first, in a box nothing waits
+// on, before the words its read queued (the steps held to the new scale). Until the change nothing
+// was stopped.
 TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
     WatchFixture f;
     f.StartManual(2000);
     ASSERT_EQ(f.drive.commanded, QStringList{"2000"});
-    ASSERT_TRUE(TestRunning);
+    ASSERT_TRUE(TestRunning());
     f.Beat(5000, [&] { f.Reads(2000); });
-    EXPECT_FALSE(StopRequested);
+    EXPECT_FALSE(StopRequested());
     // Read after the step's speed and every 2 s since.
     EXPECT_GE(f.driveOperation.runScaleReads, 3);
     const qint64 changedAt = f.clock.NowMs();
-    f.driveOperation.scaleMoved = [] { return QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM"); };
+    f.driveOperation.scaleMoved = [&] {
+        // As the scale's own read: what it held is told once the handlers and waits have returned.
+        common::AfterWaits(f.runs.get(), [] { dialogs::MsgBox(QStringLiteral("Step 1 is held to the drive's maximum.")); });
+        return QStringLiteral("205 Maximum Reference: 10000 RPM, was 4000 RPM");
+    };
     f.Beat(6000, [&] { f.Reads(2000); });
-    ASSERT_TRUE(StopRequested) << "the change did not stop the test";
+    ASSERT_TRUE(StopRequested()) << "the change did not stop the test";
     EXPECT_LE(f.clock.NowMs() - changedAt, 3000);
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     EXPECT_TRUE(f.drive.stopRequest);
-    EXPECT_TRUE(f.boxesInBeat.isEmpty()) << f.boxesInBeat.join('|').toStdString();
-    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.ModalBoxesInBeat().isEmpty()) << f.ModalBoxesInBeat().join('|').toStdString();
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 2);
+    EXPECT_TRUE(f.dialogs.MessageTexts()[1].contains("is held"));
     const QString told = f.dialogs.MessageTexts().first();
     EXPECT_TRUE(told.contains("The drive's settings that scale its speed were changed during the test")) << told.toStdString();
     EXPECT_TRUE(told.contains("205 Maximum Reference: 10000 RPM, was 4000 RPM"));
@@ -106,7 +117,7 @@ TEST(RunWatch, A205ChangedAtTheKeypadStopsTheTestWithin3sAndSaysWhy) {
     // The stop sequence ends the test as any stop.
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.RunStopSequence();
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_EQ(f.drive.commanded, QStringList{"2000"});
 }
 
@@ -154,14 +165,14 @@ TEST(RunWatch, AMotorFasterThanCommandedPastTheRampStopsTheTest) {
             else f.Reads(fast ? c.reading : 2000);
         });
         if (c.stopByMs < 0) {
-            EXPECT_FALSE(StopRequested);
+            EXPECT_FALSE(StopRequested());
             EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
             continue;
         }
-        ASSERT_TRUE(StopRequested);
+        ASSERT_TRUE(StopRequested());
         EXPECT_GE(f.clock.NowMs() - sentAt, 3000);
         EXPECT_LE(f.clock.NowMs() - sentAt, c.stopByMs);
-        EXPECT_TRUE(f.boxesInBeat.isEmpty());
+        EXPECT_TRUE(f.ModalBoxesInBeat().isEmpty());
         ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
         EXPECT_EQ(f.dialogs.MessageTexts().first(),
                   QStringLiteral("The motor turns at %1 RPM, faster than the %2 RPM commanded!\r\nStopping Test!")
@@ -185,7 +196,7 @@ TEST(RunWatch, TheRampRunsFromTheSpeedTheDriveTook) {
         f.drive.silent = f.drive.silentReads = true;
         f.runs->Watch().Commanded(1000, f.clock.NowMs(), 2, false);
         f.Beat(18000);
-        EXPECT_FALSE(StopRequested) << "stopped while the drive held the speed before";
+        EXPECT_FALSE(StopRequested()) << "stopped while the drive held the speed before";
         f.drive.silent = f.drive.silentReads = false;
         const qint64 backAt = f.clock.NowMs();
         qint64 takenAt = -1;
@@ -198,7 +209,7 @@ TEST(RunWatch, TheRampRunsFromTheSpeedTheDriveTook) {
             const int32_t down = takenAt < 0 ? 3000 : static_cast<int32_t>(std::max<qint64>(1000, 3000 - (now - takenAt)));
             f.Reads(then == StaysFast && takenAt >= 0 ? 2368 : down);
         });
-        EXPECT_EQ(StopRequested, then != ComesDown);
+        EXPECT_EQ(StopRequested(), then != ComesDown);
         if (then == ComesDown)
             EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
         else
@@ -219,18 +230,18 @@ TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
         f.StartManual(2000);
         f.drive.actualRPM = 2000;
         f.Beat(3000, [&] { f.Reads(2000); });
-        ASSERT_FALSE(StopRequested);
+        ASSERT_FALSE(StopRequested());
         const qint64 silencedAt = f.clock.NowMs();
         f.drive.silentReads = f.scaleSilent = true;
         f.drive.silent = cut;
         f.Beat(8000);
         EXPECT_GE(f.drive.statusPolls, 1);
         if (cut) {
-            EXPECT_FALSE(StopRequested);
+            EXPECT_FALSE(StopRequested());
             EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
             continue;
         }
-        ASSERT_TRUE(StopRequested) << "the watch did not stop the test";
+        ASSERT_TRUE(StopRequested()) << "the watch did not stop the test";
         EXPECT_LE(f.clock.NowMs() - silencedAt, 5000);
         EXPECT_TRUE(f.boxesInBeat.isEmpty());
         ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
@@ -270,11 +281,15 @@ TEST(RunWatch, ItReadsOnlyAFreeLineOfADriveThatAnswers) {
     EXPECT_GE(f.driveOperation.runScaleReads, 1);
     EXPECT_GT(speedReads(), before);
     // A stop asked: nothing more.
-    f.shell.ArmStop();
+    f.shell.PressStop();
     const int reads = f.driveOperation.runScaleReads;
     const qint64 lastSpeed = speedReads();
-    StopRequested = false;  // the beat loop runs on; the drive's stop request holds
-    f.Beat(3000);
+    // The beat goes on while the stop sequence runs; the drive's stop request holds the line.
+    for (int i = 0; i < 12; ++i) {
+        f.clock.Advance(RunWatch::kBeatMs);
+        f.runs->Watch().Tick();
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(f.driveOperation.runScaleReads, reads);
     EXPECT_EQ(speedReads(), lastSpeed);
 }
@@ -353,12 +368,12 @@ TEST(RunWatch, ALineCutDuringThePauseIsToldDuringThePause) {
     runs.Cycle().info.StopCycle = 1;
     EnableExtraPauseCycleTest = true;
     SavedRegistryInfo.LapTimeBetweenRPMs = 0.1f;
-    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+    f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
     runs.CycleRealTimeTest();
-    ASSERT_TRUE(TestPaused);
+    ASSERT_TRUE(TestPaused());
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.RunStopSequence();
-    ASSERT_TRUE(TestPaused);
+    ASSERT_TRUE(TestPaused());
     ASSERT_NE(runs.PauseWindow(), nullptr);
     // The line held by another exchange: nothing is read into it.
     const qint64 readsBefore = f.drive.speedTick;
@@ -378,7 +393,7 @@ TEST(RunWatch, ALineCutDuringThePauseIsToldDuringThePause) {
     if (toldAt < 0 && f.shell.caption.contains("The drive does not answer")) toldAt = f.clock.NowMs();
     ASSERT_GE(toldAt, 0) << f.shell.caption.toStdString();
     EXPECT_LE(toldAt - cutAt, 2250);
-    EXPECT_TRUE(TestPaused);
+    EXPECT_TRUE(TestPaused());
     f.drive.silentReads = false;
     f.Beat(2000);
     EXPECT_FALSE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();

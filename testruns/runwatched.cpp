@@ -16,15 +16,19 @@ using namespace basMorvanel;
 
 void TestRunSubsystem::MakeRunWatch() {
     RunWatch::Hooks hooks;
-    hooks.inHand = [this] { return !TestStopped || PausedAtRest(); };
-    hooks.running = [this] { return TestRunning && DriveCommanded && !ValveTrainOnlyNoDrive && !StopLatched(); };
+    hooks.inHand = [this] { return !TestStopped() || PausedAtRest(); };
+    hooks.running = [this] { return TestRunning() && DriveCommanded() && !ValveTrainOnlyNoDrive && !StopLatched(); };
     hooks.pausedAtRest = [this] { return !ValveTrainOnlyNoDrive && !FormUnloading && PausedAtRest(); };
     hooks.stop = [this](const QString& why) { StopForWatch(why); };
     hooks.judged = [this] { JudgeDriveSilence(); };
     watch_ = new RunWatch(drive_, driveOperation_, std::move(hooks), this);
+    // A test starts or resumes: the watch begins with it.
+    connect(this, &TestRunSubsystem::PhaseChanged, watch_, [this](ports::RunPhase phase) {
+        if (phase == ports::RunPhase::Starting) watch_->Begin();
+    });
 }
 
-bool TestRunSubsystem::PausedAtRest() const { return pauseWithStop_ && TestPaused && !stop_.Pending(); }
+bool TestRunSubsystem::PausedAtRest() const { return PauseWithStop() && !stop_.Pending(); }
 
 void TestRunSubsystem::NoteCommand(float rampSeconds) {
     const float ramp = CyclePageShown() ? std::max(Cycle().info.RampUpTime, Cycle().info.RampDownTime)
@@ -33,13 +37,11 @@ void TestRunSubsystem::NoteCommand(float rampSeconds) {
     watch_->Commanded(drive_.ReferenceRPM().toInt(), common::TickCount(), std::max(ramp, rampSeconds), drive_.SpeedAnswered());
 }
 
-void TestRunSubsystem::StopForWatch(const QString& why) {
+void TestRunSubsystem::StopForWatch(const QString& why, ports::StopReason reason) {
     if (StopLatched()) return;
-    // The stop first, then the word: the motor comes down while the operator reads.
-    shell_.ArmStop();
-    common::AfterWaits(this, [why] {
-        dialogs::MsgBox(why + QStringLiteral("\r\n") + QStringLiteral("Stopping Test!"), dialogs::vbCritical, AppTitle);
-    });
+    // The stop and its reason at once, before any word the watch's reads queued: the motor comes down
+    // while the operator reads.
+    RequestStop(reason, why);
 }
 
 }  // namespace testruns

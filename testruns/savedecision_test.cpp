@@ -48,11 +48,9 @@ struct SaveDecisionFixture : BasicRunsFixture<dialogs::ScopedScriptedDialogs> {
     // The band held for its stop time, as the scan acts on it: a running test is stopped.
     void AlarmHoldTimePassed() {
         alarmRequest = true;
-        if (!TestRunning) return;
-        TestRunning = false;
-        StopRequested = true;
+        if (!TestRunning()) return;
         alarmStopped = true;
-        shell.StartStopSequence();
+        shell.AlarmStop();
     }
     QString FilePath() const { return QDir(folder.path()).filePath(QStringLiteral("TEST.CYC")); }
     void RunSteps() {
@@ -88,12 +86,12 @@ TEST(SaveDecision, AlarmMessageOnlyWhenTheAlarmMadeTheStop) {
         const int at = c.end == End::LastStep ? 3 : 2;
         bool acted = false;
         f.clock.onIdle = [&](qint64) {
-            if (acted || f.drive.commanded.size() != at || !TestRunning) return;
+            if (acted || f.drive.commanded.size() != at || !TestRunning()) return;
             acted = true;
             if (c.end == End::LastStep) f.alarmRequest = true;  // held, its stop time not yet passed
             else if (c.end == End::StopWhileHeld) {
                 f.alarmRequest = true;
-                f.shell.ArmStop();
+                f.shell.PressStop();
             } else {
                 f.AlarmHoldTimePassed();
             }
@@ -113,7 +111,7 @@ TEST(SaveDecision, AlarmMessageOnlyWhenTheAlarmMadeTheStop) {
         EXPECT_EQ(f.offered, c.offered);
         EXPECT_EQ(QFile::exists(f.FilePath()), c.offered > 0);
         EXPECT_FALSE(f.alarmStopped) << "the cause goes with the test";
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
     }
 }
 
@@ -151,7 +149,7 @@ TEST(SaveDecision, ATestStoppedByAnAlarmOffersItsDataOrSaysItIsLost) {
         SetCycleSteps(runs.Cycle(), c.mode, {1000, 2000, 3000, 4000, 5000}, 1, 0.5f);
         for (int i = 1; i <= 5; ++i) runs.Cycle().steps.CollectData[static_cast<size_t>(i)] = c.collectFlags;
         f.clock.onIdle = [&](qint64) {
-            if (TestRunning && f.drive.commanded.size() == c.alarmAtSpeed) f.AlarmHoldTimePassed();
+            if (TestRunning() && f.drive.commanded.size() == c.alarmAtSpeed) f.AlarmHoldTimePassed();
         };
         PressStart(f.shell);
         if (c.mode == records::ManualStep) {
@@ -171,7 +169,7 @@ TEST(SaveDecision, ATestStoppedByAnAlarmOffersItsDataOrSaysItIsLost) {
         const QString told = c.lost ? kAlarmText + QStringLiteral("\r\nIts data is not kept: %1.").arg(QLatin1String(c.lost)) : kAlarmText;
         EXPECT_EQ(f.dialogs.MessageTexts(), QStringList{told});
         EXPECT_EQ(f.offered, c.offered ? 1 : 0);
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
         EXPECT_FALSE(f.shell.testLock);
         if (!c.offered) {
             EXPECT_FALSE(QFile::exists(f.FilePath()));
@@ -213,7 +211,7 @@ TEST(SaveDecision, RealTimeTestWithoutStepDataIsNotOffered) {
                                                         : sent == 2;
             if (!due) return;
             stopped = true;
-            f.shell.ArmStop();
+            f.shell.PressStop();
         };
         PressStart(f.shell);
         runs.CycleRealTimeTest();
@@ -226,7 +224,7 @@ TEST(SaveDecision, RealTimeTestWithoutStepDataIsNotOffered) {
                   stored ? QStringList{}
                          : QStringList{QStringLiteral("The test has ended.\r\nIts data is not kept: it stopped before any step was stored.")});
         EXPECT_EQ(f.pump.size(), 2) << "the pump's run-on as for any stop";
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
         EXPECT_FALSE(f.shell.testLock);
         if (!stored) {
             EXPECT_FALSE(QFile::exists(f.FilePath()));
@@ -272,14 +270,14 @@ TEST(SaveDecision, ATestStoppedByTheOperatorThatKeepsNoDataSaysWhy) {
         for (int i = 1; i <= 4; ++i) runs.Cycle().steps.CollectData[static_cast<size_t>(i)] = c.collectFlags;
         bool stopped = false;
         f.clock.onIdle = [&](qint64) {
-            if (stopped || !TestRunning || f.drive.commanded.size() != c.stopAtSpeed) return;
+            if (stopped || !TestRunning() || f.drive.commanded.size() != c.stopAtSpeed) return;
             stopped = true;
-            f.shell.ArmStop();
+            f.shell.PressStop();
         };
         PressStart(f.shell);
         if (c.mode == records::ManualStep) {
             runs.CycleManualTest();
-            f.shell.ArmStop();
+            f.shell.PressStop();
             stopped = true;
         } else if (c.mode == records::AutomaticStep) {
             runs.CycleAutoTest();
@@ -298,7 +296,7 @@ TEST(SaveDecision, ATestStoppedByTheOperatorThatKeepsNoDataSaysWhy) {
         EXPECT_EQ(f.dialogs.MessageTexts(), c.box ? QStringList{QStringLiteral("The test has ended.\r\n") + lost} : QStringList{});
         EXPECT_EQ(f.shell.message, QStringLiteral("The test has ended. ") + lost);
         EXPECT_FALSE(QFile::exists(f.FilePath()));
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
     }
 }
 
@@ -336,7 +334,7 @@ TEST(SaveDecision, ATestThatCannotKeepItsDataSaysSoWhenItStarts) {
         if (c.mode == records::ManualStep) {
             runs.CycleManualTest();
             atFirstSpeed = f.shell.message;
-            f.shell.ArmStop();
+            f.shell.PressStop();
         } else if (c.mode == records::AutomaticStep) {
             runs.CycleAutoTest();
             f.RunSteps();
@@ -431,7 +429,7 @@ TEST(SaveDecision, ValveTrainStepsCollectedAreKeptAfterPrev) {
     f.Click(tb->btnPrev);
     ASSERT_EQ(f.drive.commanded, (QStringList{"1500", "3000", "10000", "3000", "1500"}));
     EXPECT_EQ(runs.ValveTrain().info.NumberStepsComplete, 3);
-    f.shell.ArmStop();
+    f.shell.PressStop();
     f.RunStopSequence();
     EXPECT_EQ(f.offered, 1);
     EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
@@ -440,7 +438,7 @@ TEST(SaveDecision, ValveTrainStepsCollectedAreKeptAfterPrev) {
     EXPECT_EQ(file.info.NumberStepsComplete, 2);
     for (int column = 0; column <= 2; ++column)
         EXPECT_EQ(StoredValveTrainFixture::SpeedOf(file.data, column), std::vector<int>({1500, 3000, 10000})[column]) << column;
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f.shell.testLock);
 }
 
@@ -462,7 +460,7 @@ TEST(SaveDecision, ValveTrainStepsAreStoredAtTheSpeedsThatWentOut) {
     EXPECT_EQ(tb->btnPrev->text(), "1000");
     f.Click(tb->btnNext);
     ASSERT_EQ(f.drive.commanded, (QStringList{"1500", "1000", "1000"}));
-    f.shell.ArmStop();
+    f.shell.PressStop();
     f.RunStopSequence();
     MaxRPM = 10000;
     records::ValveTrainFile file;
@@ -484,7 +482,7 @@ TEST(SaveDecision, OneStepValveTrainTestIsOfferedWhenItCollected) {
         if (stopInPumpDelay) {
             OilPumpTimeOnDelay = 2;
             f.clock.onIdle = [&](qint64) {
-                if (TestRunning) f.shell.ArmStop();
+                if (TestRunning()) f.shell.PressStop();
             };
         }
         runs.ValveTrainTest();
@@ -492,7 +490,7 @@ TEST(SaveDecision, OneStepValveTrainTestIsOfferedWhenItCollected) {
         f.RunSteps();
         if (!stopInPumpDelay)
             for (int i = 0; i < 3; ++i) f.Click(tb->btnCollectData);
-        f.shell.ArmStop();
+        f.shell.PressStop();
         f.RunStopSequence();
         EXPECT_EQ(f.dialogs.MessageTexts(),
                   stopInPumpDelay ? QStringList{QStringLiteral("The test has ended.\r\nIts data is not kept: it stopped before any step was stored.")}

@@ -87,7 +87,7 @@ struct RigFixture : Fixture {
         for (int i = 0; i < 100 && shell.Tick(core::ShellTimer::ChangeRPM); ++i) clock.Advance(1);
     }
     void Stop() {
-        shell.ArmStop();
+        shell.PressStop();
         RunStopSequence();
     }
 };
@@ -121,7 +121,7 @@ TEST(StepChanges, EachStartClearsTheSpeedsOfTheTestBefore) {
     ASSERT_EQ(f.drive.commanded, (QStringList{"1000", "2000", "5000"}));
     ASSERT_TRUE(tb->EnableButton);
     f.Stop();
-    ASSERT_TRUE(TestStopped);
+    ASSERT_TRUE(TestStopped());
     EXPECT_EQ(tb->txtRPM->text(), "");
     EXPECT_EQ(tb->ComRPM->Value(), 0.0);
 
@@ -324,7 +324,7 @@ TEST(StepChanges, StopDuringTheRangeCheckQuestionKeepsNothingOfThatStep) {
         f.dialogs.onMessage = [&](const QString& text) {
             if (!text.startsWith(QLatin1String("The Data Failed Range Checking!"))) return;
             ++questions;
-            if (stopInQuestion) f.shell.ArmStop();
+            if (stopInQuestion) f.shell.PressStop();
         };
         f.dialogs.QueueAnswer(dialogs::vbNo);
         f.dialogs.QueueAnswer(dialogs::vbNo);
@@ -344,7 +344,7 @@ TEST(StepChanges, StopDuringTheRangeCheckQuestionKeepsNothingOfThatStep) {
         EXPECT_EQ(runs.Trace()->BaselineMinCount(), drawn);
         EXPECT_EQ(Enabled(tb), "----");
         f.RunStopSequence();
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
         EXPECT_EQ(Enabled(tb), "----");
     }
 }
@@ -365,9 +365,9 @@ TEST(StepChanges, RealTimeStopInsideAStepCountsOnlyTheStepsThatRan) {
         LapTimeBetweenRPMs = 1;
         qint64 stepFrom = -1;
         f.clock.onIdle = [&](qint64 now) {
-            if (Form.CurrentCycle != c.cycle || Form.CurrentStep != c.step || !TestRunning) return;
+            if (Form.CurrentCycle != c.cycle || Form.CurrentStep != c.step || !TestRunning()) return;
             if (stepFrom < 0) stepFrom = now;
-            if (now - stepFrom >= 200) f.shell.ArmStop();
+            if (now - stepFrom >= 200) f.shell.PressStop();
         };
         PressStart(f.shell);
         runs.CycleRealTimeTest();
@@ -414,7 +414,7 @@ TEST(StepChanges, RealTimeCycleTimeKeepsBusyTimeAndLeavesOutPausedTime) {
                 heldAt = now;
                 if (hold == Hold::Busy) f.drive.ready = false;
                 else runs.PauseDrive();
-            } else if (heldAt >= 0 && now - heldAt >= 3000 && (TestPaused || !f.drive.ready)) {
+            } else if (heldAt >= 0 && now - heldAt >= 3000 && (TestPaused() || !f.drive.ready)) {
                 if (hold == Hold::Busy) f.drive.ready = true;
                 else runs.PauseDrive();
             }
@@ -447,7 +447,7 @@ TEST(StepChanges, AutomaticStopInADwellLeavesTheSteppingOff) {
     ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
     ASSERT_EQ(runs.Cycle().info.NumberStepsComplete, 1);
     f.clock.onIdle = [&](qint64) {
-        if (TestRunning) f.shell.ArmStop();
+        if (TestRunning()) f.shell.PressStop();
     };
     ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
     f.clock.onIdle = {};
@@ -456,7 +456,7 @@ TEST(StepChanges, AutomaticStopInADwellLeavesTheSteppingOff) {
     EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 1);
     EXPECT_EQ(runs.State().CycleTestData.At(15, 2, 1), 0.0f);
     f.RunStopSequence();
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
 }
 
 // A finished test whose file cannot be written: the save-test dialog comes back until the file is
@@ -521,7 +521,7 @@ TEST(StepChanges, AFinishedTestWhoseFileCannotBeWrittenIsOfferedAgain) {
                 ASSERT_TRUE(records::ReadCycleFile(path, file, &error)) << error.toStdString();
                 EXPECT_EQ(file.data.At(15, 3, 1), 3000.0f);
             }
-            EXPECT_TRUE(TestStopped);
+            EXPECT_TRUE(TestStopped());
             EXPECT_FALSE(f.shell.testLock);
         }
     }

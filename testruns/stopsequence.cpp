@@ -38,17 +38,18 @@ const QString kStoppingCaption = QStringLiteral(" - Stopping the drive...");
 const QString kSilentCaption = QStringLiteral(" - The drive does not answer; the stop command keeps being sent...");
 // The record the next start tells when the session ended on a stop the drive had not confirmed.
 const QString kUnconfirmedStopRecord = QStringLiteral("Stop");
-// The program unloads (the pump's run-on ended early for it): the test goes with the window, as when
-// the window is left while the drive stops, and nothing more runs against the page.
-bool Leaving() { return FormUnloading; }
 }  // namespace
 
-void TestRunSubsystem::StopDrive() { stop_.Drive(); }
+// The program unloads (the pump's run-on ended early for it): the test goes with the window, as when
+// the window is left while the drive stops, and nothing more runs against the page.
+bool WindowGoes() { return FormUnloading; }
+
+void TestRunSubsystem::StopPass() { stop_.Pass(); }
 void TestRunSubsystem::StopForLeaving() { stop_.ForLeaving(); }
 bool TestRunSubsystem::LastStop(bool commanded) { return stop_.Last(commanded); }
 QString TestRunSubsystem::LeaveQuestion() const { return stop_.LeaveQuestion(); }
 
-void StopSequence::Drive() {
+void StopSequence::Pass() {
     // A tick that comes while this pass waits on the drive or the pump is passed over.
     if (busy_) return;
     busy_ = true;
@@ -56,13 +57,17 @@ void StopSequence::Drive() {
         bool& b;
         ~Release() { b = false; }
     } release{busy_};
-    Pass();
+    PassOnce();
 }
 
 void StopSequence::ForLeaving() {
-    // As Stop: the sequence armed (its flags and its timer), then its first pass at once.
-    r_.shell_.ArmStop();
-    Drive();
+    r_.RequestStop(ports::StopReason::Leaving);
+    Pass();
+}
+
+void StopSequence::TellWhy(const QString& why) {
+    if (why_ && why_->IsOpen()) why_->Close();
+    why_ = dialogs::ShowNotice(why + QStringLiteral("\r\n") + QStringLiteral("Stopping Test!"), dialogs::vbCritical, AppTitle);
 }
 
 bool StopSequence::Last(bool commanded) {
@@ -96,32 +101,34 @@ void StopSequence::TellUnconfirmed() {
     // The motor may still turn: the pump stays on and Start refused, but Exit is reachable.
     r_.st_.StopUnconfirmedTold = true;
     r_.shell_.SetTestLock(false);
-    // Shown once the handlers and waits have returned (the stop's own poll is one), and the passes go
-    // on retrying under it. One box queued at a time, whichever stop queued it.
-    if (std::exchange(boxQueued_, true)) return;
-    common::AfterWaits(&r_, [this] {
-        boxQueued_ = false;
-        // Held back meanwhile (another box, a wait): not when the drive confirms again by now, or the
-        // stop ended, or the program unloads. Told again if the drive stops confirming once more.
-        if (!pending_ || !motorStopping_ || Leaving() || !UnconfirmedNow()) {
-            r_.st_.StopUnconfirmedTold = false;
-            return;
-        }
-        // Nothing waits for its OK: the stop, the test's end and the pump's run-on go on under it, and
-        // it says so when the drive confirms.
-        if (box_ && box_->IsOpen()) box_->Close();
-        box_ = dialogs::ShowNotice(QStringLiteral("The drive does not confirm the stop command!") +
-                                                  QStringLiteral("\r\n") +
-                                                  QStringLiteral("The stop command keeps being sent; Start stays refused "
-                                                                 "until the drive confirms. Exit leaves the oil pump on."),
-                                              dialogs::vbCritical, AppTitle);
-    });
+    r_.shell_.SetEditLock(false);
+    // Told at once, however long the stop's own poll of a silent line still takes and however soon
+    // the line comes back: a box nothing waits for (the stop, the test's end and the pump's run-on go
+    // on under it), changed when the drive confirms.
+    if (box_ && box_->IsOpen()) box_->Close();
+    const QString nl = QStringLiteral("\r\n");
+    box_ = AtRestWhenLastHeard()
+               ? dialogs::ShowNotice(QStringLiteral("The line to the drive was lost: the drive does not answer.") + nl +
+                                         QStringLiteral("The motor was at rest when the drive last answered. The stop "
+                                                        "command keeps being sent; Start stays refused until the drive "
+                                                        "answers."),
+                                     dialogs::vbExclamation, AppTitle)
+               : dialogs::ShowNotice(QStringLiteral("The drive does not confirm the stop command!") + nl +
+                                         QStringLiteral("The stop command keeps being sent; Start stays refused "
+                                                        "until the drive confirms. Exit leaves the oil pump on."),
+                                     dialogs::vbCritical, AppTitle);
 }
+
+bool StopSequence::AtRestWhenLastHeard() const { return r_.drive_.StopWatchFrequency() == 0; }
 
 void StopSequence::TellConfirmed() {
     if (!box_) return;
-    if (box_->IsOpen())
-        box_->SetText(QStringLiteral("The drive now confirms the stop: the motor is at rest."));
+    // The critical word gives way to the confirmation, with its own icon.
+    if (box_->IsOpen()) {
+        box_->Close();
+        box_ = dialogs::ShowNotice(QStringLiteral("The drive now confirms the stop: the motor is at rest."),
+                                   dialogs::vbInformation, AppTitle);
+    }
     box_.reset();
 }
 
@@ -141,23 +148,26 @@ void StopSequence::ReadReplied(bool answered) {
 }
 
 void StopSequence::ShowCaption(const QString& told) {
-    using Part = CaptionWords::Part;
-    if (told == r_.caption_.Words(Part::Stop)) return;
+    using Part = core::CaptionPart;
+    if (told == r_.shell_.CaptionPartWords(Part::Stop)) return;
     // The read-outs' word goes with the same caption: the silence is never said twice.
-    if (told == kSilentCaption) r_.caption_.Set({{Part::Silence, QString()}, {Part::Stop, told}});
-    else r_.caption_.Set(Part::Stop, told);
+    if (told == kSilentCaption) r_.shell_.SetCaptionPart(Part::Silence, QString());
+    r_.shell_.SetCaptionPart(Part::Stop, told);
     r_.JudgeDriveSilence();
 }
 
 // The caption's words are told again over a caption rewritten meanwhile (a page switch): the stop's
 // words say it as long as they are its words.
-bool StopSequence::TellsSilence() const { return r_.caption_.Words(CaptionWords::Part::Stop) == kSilentCaption; }
+bool StopSequence::TellsSilence() const { return r_.shell_.CaptionPartWords(core::CaptionPart::Stop) == kSilentCaption; }
 
 void StopSequence::Begin() {
     pending_ = true;
     r_.stopAsked_ = true;
-    TestRunning = false;
-    StopRequested = true;
+    // A test in hand: its tool box and step timer are reset once, and the sequence ends the test.
+    endsTest_ = armed_ ? armedInHand_ : !TestStopped();
+    armed_ = false;
+    if (endsTest_ && !ValveTrainOnlyNoDrive) r_.ClearToolBoxAndTimer();
+    commandSent_ = false;
     r_.st_.UnansweredStops = 0;
     r_.st_.FirstStopTick = -1;
     r_.st_.StopUnconfirmedTold = false;
@@ -165,53 +175,51 @@ void StopSequence::Begin() {
     page_ = r_.shell_.CurrentPage();
     motorStopping_ = true;
     // A step held by the simple pause never comes now: the test no longer reads as paused.
-    if (!r_.pauseWithStop_) r_.ShowNotPaused();
-    r_.shell_.TestStateChanged();
+    if (!r_.PauseWithStop()) r_.ShowNotPaused();
     // From the stop on no speed is commanded.
     r_.screens_.ShowDriveReading(15, 0);
-    if (!ValveTrainOnlyNoDrive && r_.caption_.Words(CaptionWords::Part::Stop).isEmpty()) ShowCaption(kStoppingCaption);
-    r_.NotePhase();
+    if (!ValveTrainOnlyNoDrive && r_.shell_.CaptionPartWords(core::CaptionPart::Stop).isEmpty()) ShowCaption(kStoppingCaption);
+    // A pass begun by the timer alone (a stop asked before the window's timer reached here) is the
+    // stop sequence's too.
+    if (!(r_.Phase() == ports::RunPhase::Paused && r_.PauseWithStop())) r_.SetPhase(ports::RunPhase::Stopping);
 }
 
-void StopSequence::Pass() {
+void StopSequence::PassOnce() {
     if (!pending_) Begin();
     if (ValveTrainOnlyNoDrive) {
         r_.ClearToolBoxAndTimer();
         if (EndWaits()) return;
         r_.shell_.StopTimer(core::ShellTimer::StopDrive);
-        DriveCommanded = false;
+        r_.SetDriveCommanded(false);
         DriveHasStopped(false);
         return;
     }
     r_.drive_.SetStopDriveRequest(true);
-    if (ClearToolBoxOnStop) {
-        r_.ClearToolBoxAndTimer();
-        ClearToolBoxOnStop = false;
-    }
     if (r_.st_.FirstStopTick >= 0) r_.ShowSpeedWhileStopping();
     // Once a command of this stop went out, its confirmation counts also when the pass before let
     // the command go again (the line was busy then): a command sent anew would clear it.
-    if (StopCommandSent || r_.st_.UnansweredStops > 0 || r_.st_.FirstStopTick >= 0) {
+    if (commandSent_ || r_.st_.UnansweredStops > 0 || r_.st_.FirstStopTick >= 0) {
         if (r_.drive_.Stopped()) {
+            // The motor is at rest: said at once, whatever still waits on the stack.
+            Confirmed();
             // The run still on the stack returns first (its waits end on the stop); then the end.
             if (EndWaits()) return;
             r_.shell_.StopTimer(core::ShellTimer::StopDrive);
-            DriveCommanded = false;
             DriveHasStopped(true);
             return;
         }
         // A motor still ramping down gets the command again after the retry time; only a command the
         // drive did not answer (or a watch that gave up) counts towards the message.
-        const bool unanswered = StopCommandSent && r_.drive_.NotResponding();
-        if (unanswered || (StopCommandSent && common::TickCount() - r_.st_.StopSentTick > MillisecondsBeforeRetryStopDrive)) {
-            StopCommandSent = false;
+        const bool unanswered = commandSent_ && r_.drive_.NotResponding();
+        if (unanswered || (commandSent_ && common::TickCount() - r_.st_.StopSentTick > MillisecondsBeforeRetryStopDrive)) {
+            commandSent_ = false;
             if (unanswered) ++r_.st_.UnansweredStops;
         }
     }
     // An unanswered command goes out again once the retry time has passed since the last one.
     const bool due =
         r_.st_.UnansweredStops == 0 || common::TickCount() - r_.st_.StopSentTick > MillisecondsBeforeRetryStopDrive;
-    if (r_.drive_.DriveReady() && !StopCommandSent && due) {
+    if (r_.drive_.DriveReady() && !commandSent_ && due) {
         // Cleared before the command, so that a command the drive does not confirm is seen.
         r_.drive_.SetNotResponding(false);
         // Counted from the command's start: its confirmation can take the drive's whole poll of a
@@ -219,7 +227,7 @@ void StopSequence::Pass() {
         r_.st_.StopSentTick = common::TickCount();
         if (r_.st_.FirstStopTick < 0) r_.st_.FirstStopTick = r_.st_.StopSentTick;
         r_.drive_.Stop();
-        StopCommandSent = true;
+        commandSent_ = true;
         r_.st_.ElapsedTimeRunning = false;
     }
     if (UnconfirmedNow()) TellUnconfirmed();
@@ -246,23 +254,29 @@ bool StopSequence::EndWaits() {
     // The end runs from the queue the unload uses once the stack is free (or from a pass that finds
     // it free first).
     endRun_.Run(&r_, [this] {
-        if (pending_) Drive();
+        if (pending_) Pass();
     });
     return true;
 }
 
-void StopSequence::DriveHasStopped(bool pumpOff) {
+void StopSequence::Confirmed() {
+    if (!motorStopping_) return;
     motorStopping_ = false;
+    r_.SetDriveCommanded(false);
     TellConfirmed();
     ShowCaption(QString());
+}
+
+void StopSequence::DriveHasStopped(bool pumpOff) {
+    Confirmed();
     // The motor is at rest: its readings say so from here, through the run-on and the save question.
     if (pumpOff) r_.ShowDriveAtRest();
-    if (TestStopped) {
+    if (!endsTest_) {
         // A pass with no test in hand (the window's double-click, a board fault between tests).
         if (!ValveTrainOnlyNoDrive) r_.drive_.SetStopDriveRequest(false);
         r_.RunAtRest();
         pending_ = false;
-        r_.NotePhase();
+        r_.SetPhase(r_.PhaseAtRest());
         return;
     }
     if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
@@ -271,16 +285,16 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
         r_.drive_.SetStopDriveRequest(false);
         r_.shell_.SetTestLock(false);
     }
-    TestStopped = true;
     r_.RunAtRest();
     // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
     pending_ = false;
-    r_.NotePhase();
+    // Paused at rest, the test waits for Continue or its end; else it ended.
+    r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Ended);
 }
 
 QString StopSequence::LeaveQuestion() const {
     const QString nl = QStringLiteral("\r\n");
-    const bool paused = r_.pauseWithStop_ && TestPaused;
+    const bool paused = r_.PauseWithStop();
     if (r_.Phase() == ports::RunPhase::RunningOn) {
         // What the end of the sequence would store (a manual test never is; a paused one not yet).
         const bool stored = page_ == QLatin1String("Valve Train") ? r_.ValveTrainTestToBeStored()

@@ -22,9 +22,18 @@ public:
 
     // A pass of the sequence (tmrStopDrive): begins it when none is under way. A tick that comes while
     // a pass waits on the drive or the pump is passed over.
-    void Drive();
-    // As Stop: the sequence armed (its flags and its timer), then its first pass at once.
+    void Pass();
+    // As Stop: the stop requested, then its first pass at once.
     void ForLeaving();
+    // A stop was asked; the sequence it begins ends the test in hand when there is one.
+    void Arm(bool testInHand) {
+        if (pending_) return;
+        armed_ = true;
+        armedInHand_ = testInHand;
+    }
+    // Why the stop was asked (the watch, a speed not reached): told at once, as a box nothing waits on,
+    // so that it is the first word of the stop whatever was queued before it.
+    void TellWhy(const QString& why);
     // The stop command once more as the program ends; false when the drive did not confirm it (told
     // then, or kept for the next start at the session's end).
     bool Last(bool commanded);
@@ -43,9 +52,12 @@ public:
     bool UnconfirmedNow() const;
 
 private:
-    void Pass();
+    void PassOnce();
     void Begin();
     void TellUnconfirmed();
+    // The drive's last answer to the stop's polls gave an output frequency of 0: the motor was at rest
+    // then, and a silence since is the line's, not a stop the drive refuses.
+    bool AtRestWhenLastHeard() const;
     // The drive confirmed the stop: the unconfirmed stop's box, when open, says so.
     void TellConfirmed();
     // Puts `told` as the caption's stop words in place of the ones shown (empty: none).
@@ -55,15 +67,21 @@ private:
     bool EndMayRunNow() const;
     // True when the end cannot run now: it is queued until the stack is free (or the passes go on).
     bool EndWaits();
+    // The drive confirms the stop: the motor is no longer commanded, and the caption and the notice say so.
+    void Confirmed();
     void DriveHasStopped(bool pumpOff);
 
     TestRunSubsystem& r_;
     bool busy_ = false;
     bool pending_ = false;
     bool motorStopping_ = false;  // waits for the drive to confirm the stop
+    bool endsTest_ = false;       // began with a test in hand (else a stop between tests)
+    bool armed_ = false;          // a request came before the first pass: it said whether a test is in hand
+    bool armedInHand_ = false;
+    bool commandSent_ = false;    // the last stop command went out and its retry time has not run out
     int silentReads_ = 0;         // the stop's polls in a row the drive did not answer
-    bool boxQueued_ = false;      // the unconfirmed stop's box waits for the handlers and waits
     std::shared_ptr<dialogs::Notice> box_;  // that box, shown without a modal loop
+    std::shared_ptr<dialogs::Notice> why_;  // the reason of the stop, shown without a modal loop
     QString page_;                // the page of the test the sequence ends
     common::FreeStackRun endRun_;
 };

@@ -28,7 +28,7 @@ TEST(StopSequence, SendsOnceWaitsForTheDriveAndResendsOnlyAfterTheRetryTime) {
         RunsFixture f;
         f.Make();
         f.shell.testLock = true;
-        f.shell.ArmStop();
+        f.shell.PressStop();
         qint64 firstCommand = -1;
         f.drive.onStop = [&] {
             if (firstCommand < 0) firstCommand = f.clock.NowMs();
@@ -40,9 +40,9 @@ TEST(StopSequence, SendsOnceWaitsForTheDriveAndResendsOnlyAfterTheRetryTime) {
         EXPECT_EQ(f.drive.stopCommands, c.expectedCommands) << c.stopsAfterMs;
         EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
         EXPECT_FALSE(f.shell.testLock);
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
         EXPECT_FALSE(f.drive.stopRequest);
-        EXPECT_FALSE(DriveCommanded);
+        EXPECT_FALSE(DriveCommanded());
     }
 }
 
@@ -50,12 +50,12 @@ TEST(StopSequence, BusyDriveLinkDelaysTheCommandToTheNextFreePass) {
     RunsFixture f;
     f.Make();
     f.drive.ready = false;
-    f.shell.ArmStop();
-    for (int i = 0; i < 5; ++i) f.runs->StopDrive();
+    f.shell.PressStop();
+    for (int i = 0; i < 5; ++i) f.runs->StopPass();
     EXPECT_EQ(f.drive.stopCommands, 0);
     EXPECT_TRUE(f.drive.stopRequest);
     f.drive.ready = true;
-    f.runs->StopDrive();
+    f.runs->StopPass();
     EXPECT_EQ(f.drive.stopCommands, 1);
 }
 
@@ -65,19 +65,19 @@ TEST(StopSequence, ConfirmationAfterABusyRetryPassEndsTheStop) {
     RunsFixture f;
     f.Make();
     f.shell.testLock = true;
-    f.shell.ArmStop();
-    f.runs->StopDrive();
+    f.shell.PressStop();
+    f.runs->StopPass();
     ASSERT_EQ(f.drive.stopCommands, 1);
     f.clock.Advance(5100);
     f.drive.ready = false;
-    f.runs->StopDrive();
+    f.runs->StopPass();
     EXPECT_EQ(f.drive.stopCommands, 1);
     f.drive.stopped = true;
     f.drive.ready = true;
     f.clock.Advance(50);
-    f.runs->StopDrive();
+    f.runs->StopPass();
     EXPECT_EQ(f.drive.stopCommands, 1);
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
 }
 
@@ -87,9 +87,9 @@ TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     RunsFixture f;
     f.Make();
     f.shell.testLock = true;
-    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+    f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
     f.drive.onStop = [&] { f.drive.notResponding = true; };
-    f.shell.ArmStop();
+    f.shell.PressStop();
     EXPECT_EQ(f.RunStopSequence(400), 400);  // 20 s: the sequence never gives up
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     EXPECT_GE(f.drive.stopCommands, 4);
@@ -97,7 +97,7 @@ TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     EXPECT_EQ(f.shell.caption, "Morvanel - Test - Cycle - Stopping the drive...");
     ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
     EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
-    EXPECT_FALSE(TestStopped);       // Start refused
+    EXPECT_FALSE(TestStopped());       // Start refused
     EXPECT_TRUE(f.drive.stopRequest);
     EXPECT_FALSE(f.shell.testLock);  // Exit reachable
     EXPECT_TRUE(f.runs->StopUnconfirmed());
@@ -106,88 +106,58 @@ TEST(StopSequence, DriveThatDoesNotConfirmGetsTheStopAgainUntilItDoes) {
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.drive.notResponding = false;
     f.RunStopSequence();
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f.drive.stopRequest);
     EXPECT_FALSE(f.runs->StopUnconfirmed());
     EXPECT_EQ(f.shell.caption, "Morvanel - Test - Cycle");
     EXPECT_EQ(f.pump.size(), 1);
-    EXPECT_EQ(f.dialogs.MessageTexts().size(), 1);
+    // The critical word gives way to the confirmation, with its own icon.
+    ASSERT_EQ(f.dialogs.MessageBoxes().size(), 2);
+    EXPECT_TRUE(f.dialogs.MessageBoxes()[1].text.contains("now confirms the stop"));
+    EXPECT_EQ(f.dialogs.MessageBoxes()[1].icon, "information");
+    EXPECT_EQ(f.dialogs.OpenNotices(), QStringList{f.dialogs.MessageBoxes()[1].text});
 }
 
-// The box that tells the unconfirmed stop opens once the stop timer's handler has returned: Qt does
-// not deliver a timer's event again while its own handler runs, so a box inside it would hold every
-// later pass. Left open for 20 s, the passes go on under it and send the command every retry time.
-TEST(StopSequence, TheUnconfirmedBoxLeavesTheStopPassesRunning) {
-    BasicRunsFixture<WatchedDialogs<dialogs::ScopedScriptedDialogs>> f;
-    f.Make();
-    f.shell.testLock = true;
-    f.drive.onStop = [&] { f.drive.notResponding = true; };
-    bool inHandler = false;
-    bool openedInHandler = false;
-    int sentUnderBox = -1;
-    f.dialogs.onMessage = [&](const QString&) {
-        openedInHandler = inHandler;
-        const int before = f.drive.stopCommands;
-        for (int tick = 0; tick < 400; ++tick) {
-            if (!inHandler) f.runs->StopDrive();
-            f.clock.Advance(50);
-        }
-        sentUnderBox = f.drive.stopCommands - before;
-    };
-    f.shell.ArmStop();
-    for (int tick = 0; tick < 1000 && sentUnderBox < 0; ++tick) {
-        inHandler = true;
-        f.runs->StopDrive();
-        inHandler = false;
-        QCoreApplication::processEvents();
-        f.clock.Advance(50);
-    }
-    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
-    EXPECT_FALSE(openedInHandler) << "the box opened inside the stop timer's handler";
-    EXPECT_GE(sentUnderBox, 3);  // 20 s under the box at a retry time of 5 s
-    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
-}
-
-// A box already open holds the unconfirmed box back. What happens before that box closes decides
-// whether it is shown: not when the drive confirms again (the motor still turning), nor when the motor
-// is at rest, nor when the program unloads; it would say what is no longer so. A drive that answered
-// again and then stops confirming once more is told again, once.
-TEST(StopSequence, AnUnconfirmedBoxHeldBackIsDroppedWhenItNoLongerHolds) {
-    enum class Meanwhile { DriveAnswers, MotorRests, Unloading };
-    for (const Meanwhile meanwhile : {Meanwhile::DriveAnswers, Meanwhile::MotorRests, Meanwhile::Unloading}) {
-        SCOPED_TRACE(static_cast<int>(meanwhile));
+// The unconfirmed stop is told at once, in the caption and in a box nothing waits for, whatever is
+// open meanwhile (another box, the stop's own poll of a silent line): the passes go on under it and
+// send the command every retry time, and it says so when the drive confirms, however soon the line
+// comes back.
+TEST(StopSequence, AnUnconfirmedStopIsToldAtOnceUnderAnOpenBoxAndSaysWhenTheDriveConfirms) {
+    for (const bool lineBackSoon : {true, false}) {
+        SCOPED_TRACE(lineBackSoon ? "the line back within a second" : "the line back after 20 s");
         RunsFixture f;
         f.Make();
         f.shell.testLock = true;
-        f.drive.onStop = [&] { f.drive.notResponding = true; };
-        f.shell.ArmStop();
+        f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
+        f.shell.PressStop();
         {
             common::ModalScope otherBox;
-            f.RunStopSequence(240);  // 12 s: two commands unanswered
-            ASSERT_TRUE(f.runs->StopUnconfirmed());
-            switch (meanwhile) {
-                case Meanwhile::DriveAnswers:
-                    f.drive.onStop = [&] { f.drive.notResponding = false; };
-                    f.RunStopSequence(240);
-                    break;
-                case Meanwhile::MotorRests:
-                    f.drive.notResponding = false;
-                    f.drive.stopped = true;
-                    f.RunStopSequence(5);
-                    break;
-                case Meanwhile::Unloading: FormUnloading = true; break;
+            f.runs->StopPass();
+            // Two of the stop's polls silent, about a second.
+            f.drive.stopRead(false);
+            f.drive.stopRead(false);
+            EXPECT_EQ(f.dialogs.OpenNotices().size(), 1);
+            ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+            EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
+            EXPECT_TRUE(f.shell.caption.contains("the stop command keeps being sent")) << f.shell.caption.toStdString();
+            if (!lineBackSoon) {
+                f.drive.onStop = [&] { f.drive.notResponding = true; };
+                const int before = f.drive.stopCommands;
+                f.RunStopSequence(400);
+                EXPECT_GE(f.drive.stopCommands - before, 3);  // 20 s at a retry time of 5 s
             }
+            f.drive.onStop = {};
+            f.drive.notResponding = false;
+            f.drive.stopRead(true);
+            f.drive.stopped = true;
+            f.RunStopSequence(5);
+            ASSERT_EQ(f.dialogs.MessageTexts().size(), 2);
+            EXPECT_TRUE(f.dialogs.MessageTexts()[1].contains("now confirms the stop"));
+            EXPECT_FALSE(f.shell.caption.contains("Stopping")) << f.shell.caption.toStdString();
         }
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-        FormUnloading = false;
-        EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
-        if (meanwhile != Meanwhile::DriveAnswers) continue;
-        EXPECT_FALSE(f.runs->StopUnconfirmed());
-        f.drive.onStop = [&] { f.drive.notResponding = true; };
-        f.RunStopSequence(240);
-        ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
-        EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
-        EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        f.RunStopSequence();
+        EXPECT_TRUE(TestStopped());
+        EXPECT_EQ(f.dialogs.MessageTexts().size(), 2);
     }
 }
 
@@ -206,7 +176,7 @@ TEST(StopSequence, MotorStillTurningFortySecondsAfterTheFirstCommandIsToldOnce) 
     f.onPass = [&](qint64 now) {
         if (toldAt < 0 && !f.dialogs.MessageTexts().isEmpty()) toldAt = now;
     };
-    f.shell.ArmStop();
+    f.shell.PressStop();
     EXPECT_EQ(f.RunStopSequence(1200), 1200);  // 60 s: still turning, the sequence goes on
     EXPECT_GE(f.drive.stopCommands, 8);        // re-sent every retry period
     ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
@@ -214,14 +184,15 @@ TEST(StopSequence, MotorStillTurningFortySecondsAfterTheFirstCommandIsToldOnce) 
     EXPECT_GE(toldAt - firstCommand, 40000);
     EXPECT_LE(toldAt - firstCommand, 40200);
     EXPECT_FALSE(f.shell.testLock);  // Exit reachable
-    EXPECT_FALSE(TestStopped);       // Start refused
+    EXPECT_FALSE(TestStopped());       // Start refused
     EXPECT_TRUE(f.runs->StopUnconfirmed());
     EXPECT_TRUE(f.pump.isEmpty());
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.RunStopSequence();
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f.runs->StopUnconfirmed());
-    EXPECT_EQ(f.dialogs.MessageTexts().size(), 1);
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 2);
+    EXPECT_TRUE(f.dialogs.MessageTexts()[1].contains("now confirms the stop"));
 }
 
 // A healthy drive whose motor takes three retry periods to come to rest: the command is sent again
@@ -230,13 +201,13 @@ TEST(StopSequence, SlowRampDownIsRetriedWithoutTheUnconfirmedMessage) {
     RunsFixture f;
     f.Make();
     f.shell.testLock = true;
-    f.shell.ArmStop();
+    f.shell.PressStop();
     const qint64 restAt = f.clock.NowMs() + 3 * MillisecondsBeforeRetryStopDrive + 500;
     f.onPass = [&](qint64 now) { f.drive.stopped = now >= restAt; };
     f.RunStopSequence();
     EXPECT_GE(f.drive.stopCommands, 3);
     EXPECT_TRUE(f.dialogs.MessageTexts().filter("does not confirm").isEmpty());
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_FALSE(f.runs->StopUnconfirmed());
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_EQ(f.pump.size(), 1);
@@ -256,13 +227,13 @@ TEST(StopSequence, PumpRunsOnForItsDelayAndTheStopRampWithoutFeedback) {
         f.Make();
         DriveFeedbackOn = c.feedback;
         f.shell.page = QLatin1String(c.page);
-        f.shell.caption = QStringLiteral("Morvanel - Test");
+        f.shell.SetPageCaption(QStringLiteral("Morvanel - Test"));
         f.drive.onStop = [&] { f.drive.stopped = true; };
         QStringList during;
         f.clock.onIdle = [&](qint64) {
             if (f.pump.isEmpty() && f.drive.stopped && !during.contains(f.shell.caption)) during << f.shell.caption;
         };
-        f.shell.ArmStop();
+        f.shell.PressStop();
         f.RunStopSequence();
         EXPECT_TRUE(during.contains(QLatin1String(c.waiting))) << during.join('|').toStdString();
         EXPECT_EQ(f.shell.caption, "Morvanel - Test") << "told only while it waits";
@@ -310,9 +281,9 @@ TEST(StopSequence, TheSpeedShownFollowsTheWatchDownAndTheReadingsAreZeroBeforeTh
             atPumpOff = f.screens.readings;
             pump(on, seconds);
         };
-        f.shell.ArmStop();
+        f.shell.PressStop();
         f.RunStopSequence();
-        ASSERT_TRUE(TestStopped);
+        ASSERT_TRUE(TestStopped());
         ASSERT_EQ(f.pump.size(), 1);
 
         ASSERT_FALSE(atPumpOff.isEmpty());
@@ -414,17 +385,17 @@ TEST(StopSequence, TheLeaveQuestionSaysWhatLeavingDoesNow) {
             pump(on, seconds);
         };
         if (c.pause) f.runs->PauseDrive();
-        else f.shell.ArmStop();
+        else f.shell.PressStop();
         f.RunStopSequence();
         ASSERT_EQ(f.pump.size(), 1);
         asked.removeDuplicates();
         EXPECT_EQ(asked.join('|').toStdString(), (QStringList{stopping, c.runOn}).join('|').toStdString());
         if (c.pause) {
-            ASSERT_TRUE(TestPaused);
+            ASSERT_TRUE(TestPaused());
             EXPECT_EQ(f.runs->LeaveQuestion().toStdString(), pausedAtRest.toStdString());
             f.runs->StopPausedTest();
         }
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
         EXPECT_EQ(f.runs->LeaveQuestion(), QString()) << "ended";
     }
 }
@@ -435,11 +406,11 @@ TEST(StopSequence, NoDriveModeEndsAtOnceWithoutPumpOrStopCommand) {
     ValveTrainOnlyNoDrive = true;
     f.shell.page = QStringLiteral("Valve Train");
     f.drive.stopRequest = true;
-    f.shell.ArmStop();
-    f.runs->StopDrive();
+    f.shell.PressStop();
+    f.runs->StopPass();
     EXPECT_EQ(f.drive.stopCommands, 0);
     EXPECT_TRUE(f.pump.isEmpty());
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     // The requester's stop request is left as it was.
     EXPECT_TRUE(f.drive.stopRequest);
 }
@@ -465,7 +436,7 @@ TEST(StopSequence, StopDuringThePausedStopsPumpRunOnEndsTheTestOnce) {
     f.shell.testLock = true;
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.runs->PauseDrive();
-    ASSERT_TRUE(TestPaused);
+    ASSERT_TRUE(TestPaused());
     bool stopped = false;
     f.clock.onIdle = [&](qint64) {
         if (stopped || f.pump.isEmpty() == false) return;
@@ -477,26 +448,15 @@ TEST(StopSequence, StopDuringThePausedStopsPumpRunOnEndsTheTestOnce) {
     EXPECT_EQ(questions, 1);
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_FALSE(f.shell.editLock);
-    EXPECT_TRUE(TestStopped);
-    EXPECT_FALSE(TestPaused);
+    EXPECT_TRUE(TestStopped());
+    EXPECT_FALSE(TestPaused());
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
 }
 
 // Continue starts the run only on a free line: the run takes the line at once.
 TEST(StopSequence, ContinueWaitsForTheLineToBeFree) {
     RunsFixture f;
-    f.screens.stripChart = false;
-    f.Make();
-    auto& c = f.runs->Cycle();
-    c.info.CycleType = records::RealTime;
-    c.info.NumberOfSteps = 1;
-    c.info.NumberOfCycles = 1;
-    c.steps.Resize(1);
-    c.steps.RPM[1] = 1000;
-    EnableExtraPauseCycleTest = true;
-    f.shell.testLock = true;
-    f.drive.onStop = [&] { f.drive.stopped = true; };
-    f.runs->PauseDrive();
+    PauseOneStepRealTime(f);
     f.RunStopSequence();
     ASSERT_NE(f.runs->PauseWindow(), nullptr);
     f.runs->PauseWindow()->btnContinue->click();
@@ -518,18 +478,7 @@ TEST(StopSequence, ContinueWaitsForTheLineToBeFree) {
 // go on once it has closed, and the stop passes themselves go on under it.
 TEST(StopSequence, TheEndAndTheResumeWaitForABoxOnTheStack) {
     RunsFixture f;
-    f.screens.stripChart = false;
-    f.Make();
-    auto& c = f.runs->Cycle();
-    c.info.CycleType = records::RealTime;
-    c.info.NumberOfSteps = 1;
-    c.info.NumberOfCycles = 1;
-    c.steps.Resize(1);
-    c.steps.RPM[1] = 1000;
-    EnableExtraPauseCycleTest = true;
-    f.shell.testLock = true;
-    f.drive.onStop = [&] { f.drive.stopped = true; };
-    f.runs->PauseDrive();
+    PauseOneStepRealTime(f);
     {
         const common::ModalScope box;
         f.RunStopSequence(20);
@@ -573,7 +522,7 @@ TEST(StopSequence, AbortOfAPausedTestAsksAndNoKeepsThePause) {
     c.steps.CollectData[1] = true;
     c.info.NumberStepsComplete = 1;  // a step was stored before the pause
     EnableExtraPauseCycleTest = true;
-    f.shell.caption = QStringLiteral("Morvanel - Test - Cycle");
+    f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
     f.shell.testLock = true;
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.runs->PauseDrive();
@@ -593,7 +542,7 @@ TEST(StopSequence, AbortOfAPausedTestAsksAndNoKeepsThePause) {
     EXPECT_EQ(f.dialogs.MessageBoxes()[0].text, question);
     EXPECT_EQ(f.dialogs.MessageBoxes()[0].style, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
     EXPECT_EQ(saves, 0);
-    EXPECT_TRUE(TestPaused);
+    EXPECT_TRUE(TestPaused());
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->btnAbort->isEnabled());
     EXPECT_TRUE(w->btnContinue->isEnabled());
@@ -606,14 +555,14 @@ TEST(StopSequence, AbortOfAPausedTestAsksAndNoKeepsThePause) {
         ASSERT_TRUE(f.shell.Tick(core::ShellTimer::PausedTest));
         QCoreApplication::processEvents();
         EXPECT_EQ(f.dialogs.MessageBoxes().size(), 1) << "asked under another box";
-        EXPECT_TRUE(TestPaused);
+        EXPECT_TRUE(TestPaused());
     }
     f.dialogs.QueueAnswer(dialogs::vbYes);
     QCoreApplication::processEvents();
     EXPECT_EQ(f.dialogs.MessageTexts(), QStringList({question, question}));
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(captionAtSave.contains(QStringLiteral("Paused"))) << captionAtSave.toStdString();
-    EXPECT_FALSE(TestPaused);
+    EXPECT_FALSE(TestPaused());
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(f.shell.testLock);
     EXPECT_FALSE(f.shell.editLock);
@@ -646,16 +595,68 @@ TEST(StopSequence, TheEndRunsFromTheQueueOnceTheBoxHasClosed) {
     f.Make();
     f.shell.testLock = true;
     f.drive.onStop = [&] { f.drive.stopped = true; };
-    f.shell.ArmStop();
+    f.shell.PressStop();
     {
         const common::ModalScope box;
         f.RunStopSequence(5);
         EXPECT_TRUE(f.pump.isEmpty());
-        EXPECT_FALSE(TestStopped);
+        EXPECT_FALSE(TestStopped());
     }
     f.shell.StopTimer(core::ShellTimer::StopDrive);  // no pass from here on
     QCoreApplication::processEvents();
-    EXPECT_TRUE(TestStopped);
+    EXPECT_TRUE(TestStopped());
     EXPECT_EQ(f.pump.size(), 1);
+    EXPECT_FALSE(f.shell.testLock);
+}
+
+// The stop's own polls: one silent poll says nothing yet (a single lost answer is no silent drive),
+// but the leave question already speaks of the pump left on; the second tells the caption and the
+// notice at once.
+TEST(StopSequence, TheSecondSilentPollTellsTheSilenceAndTheFirstChangesTheLeaveQuestion) {
+    RunsFixture f;
+    f.Make();
+    f.shell.SetPageCaption(QStringLiteral("Morvanel - Test - Cycle"));
+    f.shell.PressStop();
+    f.runs->StopPass();
+    f.drive.stopRead(false);
+    EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty());
+    EXPECT_FALSE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();
+    EXPECT_TRUE(f.runs->LeaveQuestion().contains("with the oil pump left on")) << f.runs->LeaveQuestion().toStdString();
+    f.drive.stopRead(false);
+    EXPECT_TRUE(f.shell.caption.contains("does not answer")) << f.shell.caption.toStdString();
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("does not confirm the stop"));
+}
+
+// A stop begun with no speed commanded (the window's double-click, a board fault between tests) on a
+// silent line: leaving sends the stop command once more and tells it unconfirmed.
+TEST(StopSequence, LeavingSendsTheLastStopOfAStopBegunWithNoSpeedCommanded) {
+    RunsFixture f;
+    f.Make();
+    ScopedRunRecord::Set(ports::RunPhase::Ended);  // between tests
+    f.drive.onStop = [&] { f.drive.notResponding = true; };
+    f.runs->RequestStop(ports::StopReason::Gesture);
+    f.runs->StopPass();
+    const int before = f.drive.stopCommands;
+    EXPECT_FALSE(f.runs->LastStop(false));
+    EXPECT_EQ(f.drive.stopCommands, before + 1);
+    ASSERT_FALSE(f.dialogs.MessageTexts().isEmpty());
+    EXPECT_TRUE(f.dialogs.MessageTexts().last().contains("has not confirmed the stop")) << f.dialogs.MessageTexts().join('|').toStdString();
+}
+
+// Paused at rest in a real-time test, the line lost: the drive's last answer had the motor at rest,
+// so the word is the line's, not a stop the drive refuses, and Exit stays reachable.
+TEST(StopSequence, ALineLostWithTheMotorAtRestIsToldAsThatAndLeavesExitReachable) {
+    RunsFixture f;
+    PauseOneStepRealTime(f);
+    f.drive.onStop = {};
+    f.drive.stopWatchFrequency = 0;  // the stop watch read the motor at rest
+    f.runs->StopPass();
+    f.drive.stopRead(false);
+    f.drive.stopRead(false);
+    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("The line to the drive was lost")) << f.dialogs.MessageTexts().first().toStdString();
+    EXPECT_FALSE(f.dialogs.MessageTexts().first().contains("does not confirm"));
+    EXPECT_FALSE(f.shell.editLock);  // Exit reachable
     EXPECT_FALSE(f.shell.testLock);
 }

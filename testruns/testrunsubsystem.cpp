@@ -54,6 +54,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
     MakeRunWatch();
     driveOperation_.OnMotorBeat([this] { MotorBeat(); });
+    connect(this, &TestRunSubsystem::PhaseChanged, this, [this] { OnPhaseChanged(); });
 }
 
 // The window may be gone already: the tool windows it owned went with it.
@@ -141,21 +142,20 @@ core::ToolWindowRoom TestRunSubsystem::ValveTrainRoom() const {
     return room;
 }
 
-bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || (pauseWithStop_ && TestPaused); }
+bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || PauseWithStop(); }
 
 void TestRunSubsystem::ShowPaused() {
     const bool paused = ShowsPaused();
-    caption_.Set(CaptionWords::Part::Paused, paused ? kPausedCaption : QString());
+    shell_.SetCaptionPart(core::CaptionPart::Paused, paused ? kPausedCaption : QString());
     for (QWidget* box : {static_cast<QWidget*>(cycleToolbox_.data()), static_cast<QWidget*>(vtToolbox_.data())})
         if (box) ShowToolWindowPaused(box, paused);
     UpdateToolBoxControls();
-    NotePhase();
 }
 
 bool TestRunSubsystem::StepMayBeAsked() const {
     const bool stopAsked =
-        stopAsked_ || StopRequested || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest());
-    return TestRunning && !stopAsked && !stepInProgress_ && !stepHeld_ && !st_.StepPaused &&
+        stopAsked_ || StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && drive_.StopDriveRequest());
+    return TestRunning() && !stopAsked && !stepInProgress_ && !stepHeld_ && !st_.StepPaused &&
            !shell_.TimerActive(core::ShellTimer::ChangeRPM) && !stepRun_.Queued();
 }
 

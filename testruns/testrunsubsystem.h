@@ -4,6 +4,7 @@
 // valve-train traces. The configuration members of the port go to the configuration side when one
 // is given.
 #include "common/clock.h"
+#include "core/basmorvanel.h"
 #include "core/ports/checkinfo.h"
 #include "core/ports/database.h"
 #include "core/ports/drivelink.h"
@@ -12,7 +13,7 @@
 #include "core/ports/testscreens.h"
 #include "core/toolplacement.h"
 #include "platform/dialogs/dialogs.h"
-#include "testruns/captionwords.h"
+#include "core/shell.h"
 #include "testruns/runcontext.h"
 #include "testruns/stopsequence.h"
 #include "testruns/cycletoolbox.h"
@@ -65,7 +66,8 @@ public:
     void UpdateVTStripChartsLabels(bool delta, bool database, float yMax, float xMax) override;
     void UpdateValveTrainLabels(float, float) override {}
     ports::RunPhase Phase() const override;
-    void StopDrive() override;
+    void RequestStop(ports::StopReason reason, const QString& why = {}) override;
+    void StopPass() override;
     void StopForLeaving() override;
     bool LastStop(bool commanded) override;
     void CycleAnalogPass() override;
@@ -166,7 +168,7 @@ public:
     // longer than a reading stays current. The caption then says that the speed is unknown (and, in
     // a test that stores its steps, that they are stored without drive readings) until an answer comes.
     void JudgeDriveSilence();
-    bool DriveSilenceTold() const { return !caption_.Words(CaptionWords::Part::Silence).isEmpty(); }
+    bool DriveSilenceTold() const { return !shell_.CaptionPartWords(core::CaptionPart::Silence).isEmpty(); }
     static constexpr int kSilenceWatchMs = 250;
     // A band that stops the test on a drive reading not current for this long while the motor is
     // commanded (a reading is not current a second after it came) stops the test and says why.
@@ -192,22 +194,33 @@ signals:
     void PhaseChanged(ports::RunPhase phase);
 
 private:
-    // Emits PhaseChanged when the phase is no longer the one last told: called at every change of
-    // the run (a start, a speed, a pause, the stop, the run-on, the end).
-    void NotePhase();
-    // The phase the run's flags and the stop sequence make now (all but the run-on).
-    ports::RunPhase PhaseOfTheRun() const;
-    // The phase kept and told: Phase() reads it; the pump's run-on sets it and ends it itself.
+    // The one writer of the phase: it compares, then emits PhaseChanged.
     void SetPhase(ports::RunPhase phase);
-    ports::RunPhase phase_ = ports::RunPhase::Idle;
+    // The phase a test in hand goes back to when a simple pause ends or its run-on ends.
+    ports::RunPhase PhaseOfTestInHand() const;
+    // The phase with no test in hand: Idle before the first test, Ended after.
+    ports::RunPhase PhaseAtRest() const;
+    // The kind of pause in force and the motor commanded, kept in the run's record beside the phase.
+    bool PauseWithStop() const { return basMorvanel::RunKeeper::Record().pauseStopsDrive; }
+    void SetPauseWithStop(bool on);
+    void SetDriveCommanded(bool on);
+    // What the phase changing means for the bar, the tool boxes, the caption and the watch.
+    void OnPhaseChanged();
     bool started_ = false;  // a test was started since the program's start
+    ports::RunPhase phaseBeforeStart_ = ports::RunPhase::Idle;  // a refused start goes back to it
+    bool resuming_ = false;  // the real-time run resumes a paused test (the pause window's Continue)
+    // The real-time run, fresh or resumed: its start, then every cycle of the step table.
+    void RunRealTime();
+    bool RealTimeRunStarts(bool collect);
+    // The step's dwell with its reads; true when it ran out and the step was stored.
+    bool RealTimeStepDwelled(int cycle, int step, bool collect);
     // The watch is made and told of each speed that went out (the ramp it may take by the page's
     // configuration, or rampSeconds when larger).
     void MakeRunWatch();
     void NoteCommand(float rampSeconds = 0);
     // The watch found the drive not doing what was commanded: the test stops, and says why once the
-    // handlers and waits have returned.
-    void StopForWatch(const QString& why);
+    // handlers and waits have returned (as `reason`: the watch, or a STOP band it cannot read).
+    void StopForWatch(const QString& why, ports::StopReason reason = ports::StopReason::Watch);
     // Paused by the pause that stops the drive, the motor at rest and no stop under way.
     bool PausedAtRest() const;
     void ArmPauseWithStop();
@@ -232,6 +245,8 @@ private:
     };
     // The speed of the step (or the typed one) went to the drive; its telegram went out at sentAt.
     void SpeedCommanded(int16_t rpm, qint64 sentAt);
+    // A speed went to the drive: the motor may turn from here until the stop sequence finds it at rest.
+    void MotorCommanded();
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
     // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
@@ -277,7 +292,8 @@ private:
     // The end of a test that keeps no data, told on its own (no alarm made the stop): a box, and the
     // window's message bar.
     void TellTestEndedWithoutData(const QString& lost);
-    // Puts every timer and request flag of the run back at rest.
+    // The run's step timer, its high-priority request and its simple pause back at rest (the stop's
+    // own requests are the stop sequence's).
     void RunAtRest();
     void AbortPausedTest();
     // The question before a paused test is aborted; false (and the pause window back) on No.
@@ -365,12 +381,9 @@ private:
     records::CycleConfiguration ownCycle_;
     records::ValveTrainConfiguration ownValveTrain_;
     RunState st_;
-    // The caption's words of the silence, the pause, the stop and the run-on: their one writer.
-    CaptionWords caption_{shell_};
     QString saveError_;
     bool stopAsked_ = false;
     int runDepth_ = 0;
-    bool pauseWithStop_ = false;     // the real-time pause that stops the drive is in force
     QTimer* silenceWatch_ = nullptr;  // JudgeDriveSilence from a test's start until it is at rest
     bool toolboxRefreshBusy_ = false;
     bool stepHeld_ = false;          // a step was due while the simple pause held: it goes when it ends
@@ -388,6 +401,10 @@ private:
     friend class StopSequence;
     StopSequence stop_{*this};
 };
+
+// The program unloads (the pump's run-on ended early for it): the test goes with the window, and
+// nothing more runs against the page.
+bool WindowGoes();
 
 // Pump run-on after the drive stopped: the off delay, plus the stop ramp's time at full frequency
 // when the drive runs without speed feedback.

@@ -179,7 +179,6 @@ TEST(CycleToolbox, StepMovesFollowTheTableAndWaitForTheDrive) {
     EXPECT_EQ(runs.State().CycleStepIndex, 1);
     EXPECT_EQ(tb->btnNext->text(), "1000");
     EXPECT_EQ(tb->btnPrev->text(), "0");
-    EXPECT_FALSE(tb->btnStop->isEnabled());
     EXPECT_FALSE(tb->tmrRPM->isActive());
 }
 
@@ -190,7 +189,7 @@ TEST(CycleToolbox, APauseShowsInTheCaptionAndTheToolBoxUntilItEnds) {
         CycleToolboxFixture f;
         f.runs.Cycle().info.CycleType = static_cast<int16_t>(mode);
         frmCycleToolbox* tb = f.tb;
-        f.shell.caption = caption;
+        f.shell.SetPageCaption(caption);
         const int height = tb->height();
         const QString title = tb->windowTitle();
         auto shown = [&] {
@@ -206,10 +205,10 @@ TEST(CycleToolbox, APauseShowsInTheCaptionAndTheToolBoxUntilItEnds) {
             return on;
         };
         EXPECT_FALSE(shown());
-        TestRunning = false;
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
         f.runs.PauseDrive();  // no test under way: nothing
         EXPECT_FALSE(shown());
-        TestRunning = true;  // Start
+        ScopedRunRecord::Set(ports::RunPhase::Starting);  // Start
         if (mode == records::ManualStep) f.runs.CycleManualTest();
         else f.shell.StartTimer(core::ShellTimer::ChangeRPM);
         f.runs.PauseDrive();
@@ -221,7 +220,7 @@ TEST(CycleToolbox, APauseShowsInTheCaptionAndTheToolBoxUntilItEnds) {
         f.runs.PauseDrive();
         ASSERT_TRUE(shown());
         f.drive.onStop = [&] { f.drive.stopped = true; };
-        f.shell.ArmStop();
+        f.shell.PressStop();
         f.RunStopSequence();
         EXPECT_FALSE(shown()) << mode;
         EXPECT_EQ(f.shell.caption, caption);
@@ -235,11 +234,11 @@ TEST(CycleToolbox, TheRealTimePauseShowsUntilAbortOrContinue) {
         auto& c = f.runs.Cycle();
         c.info.CycleType = records::RealTime;
         EnableExtraPauseCycleTest = true;
-        f.shell.caption = "Morvanel - Test - Cycle";
+        f.shell.SetPageCaption("Morvanel - Test - Cycle");
         f.shell.testLock = true;
         f.drive.onStop = [&] { f.drive.stopped = true; };
         f.runs.PauseDrive();
-        ASSERT_TRUE(TestPaused);
+        ASSERT_TRUE(TestPaused());
         EXPECT_TRUE(f.runs.ShowsPaused());
         EXPECT_TRUE(f.shell.caption.startsWith("Morvanel - Test - Cycle - Paused")) << f.shell.caption.toStdString();
         f.RunStopSequence();
@@ -249,12 +248,11 @@ TEST(CycleToolbox, TheRealTimePauseShowsUntilAbortOrContinue) {
         // its first wait.
         bool armed = false;
         if (answer == 1) {
-            TestPaused = false;
             f.clock.onIdle = [&](qint64) {
                 if (armed) return;
                 armed = true;
                 EXPECT_FALSE(f.shell.caption.contains("Paused")) << f.shell.caption.toStdString();
-                f.shell.ArmStop();
+                f.shell.PressStop();
             };
         }
         f.runs.State().PauseTestAnswer = answer;
@@ -275,8 +273,8 @@ TEST(CycleToolbox, ThePauseAskedByAKeptPressStopsAtOnceAndShowsItsWindowFromTheL
     f.drive.onStop = [&] { f.drive.stopped = true; };
     ASSERT_TRUE(f.runs.PauseStopsDrive());
     f.runs.PauseFromGesture();
-    EXPECT_TRUE(TestPaused);
-    EXPECT_FALSE(TestRunning);
+    EXPECT_TRUE(TestPaused());
+    EXPECT_FALSE(TestRunning());
     EXPECT_TRUE(f.drive.StopDriveRequest());
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::PausedTest));
@@ -286,7 +284,7 @@ TEST(CycleToolbox, ThePauseAskedByAKeptPressStopsAtOnceAndShowsItsWindowFromTheL
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.runs.PauseWindow()->isVisible());
     f.runs.PauseDrive();  // the kept press itself
-    EXPECT_TRUE(TestPaused);
+    EXPECT_TRUE(TestPaused());
     QPushButton* abort = f.runs.PauseWindow()->btnAbort;
     EXPECT_FALSE(f.runs.IsPausedAbort(abort));  // disabled until the drive has stopped
     f.RunStopSequence();
@@ -294,7 +292,7 @@ TEST(CycleToolbox, ThePauseAskedByAKeptPressStopsAtOnceAndShowsItsWindowFromTheL
     f.runs.AbortFromGesture();
     EXPECT_EQ(f.runs.State().PauseTestAnswer, 3);
     f.runs.PausedTestTick();
-    EXPECT_FALSE(TestPaused);
+    EXPECT_FALSE(TestPaused());
     EXPECT_FALSE(f.runs.IsPausedAbort(abort));
     ResetRunFlags();
 }
@@ -319,8 +317,7 @@ TEST(ToolBoxes, TheCloseBoxDoesNothingWhileATestIsInHand) {
                 tb = runs.CycleToolboxWindow();
             }
             ASSERT_TRUE(tb->isVisible());
-            TestStopped = !inHand;
-            TestRunning = inHand;
+            ScopedRunRecord::Set(inHand ? ports::RunPhase::Running : ports::RunPhase::Ended);
             EXPECT_EQ(tb->close(), !inHand);
             EXPECT_EQ(tb->isVisible(), inHand);
             // The window system's close comes as a spontaneous close event to the window.
@@ -426,8 +423,6 @@ TEST(CycleToolbox, StopActsThroughAnAutomaticTestAndItsPause) {
     f.runs.Cycle().info.CycleType = records::AutomaticStep;
     frmCycleToolbox* tb = f.tb;
     EXPECT_FALSE(tb->btnStop->isEnabled()) << "no test";
-    TestStopped = false;
-    TestRunning = true;  // Start
     f.runs.CycleAutoTest();
     EXPECT_TRUE(tb->btnStop->isEnabled()) << "running";
     ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));  // the first step
@@ -437,13 +432,38 @@ TEST(CycleToolbox, StopActsThroughAnAutomaticTestAndItsPause) {
     EXPECT_TRUE(tb->btnStop->isEnabled()) << "paused";
     EXPECT_TRUE(f.runs.IsToolBoxStop(tb->btnStop));
     tb->btnStop->click();
-    EXPECT_TRUE(StopRequested);
-    EXPECT_FALSE(TestRunning);
+    EXPECT_TRUE(StopRequested());
+    EXPECT_FALSE(TestRunning());
     ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     f.drive.onStop = [&] { f.drive.stopped = true; };
     f.RunStopSequence();
     EXPECT_FALSE(tb->btnStop->isEnabled()) << "after the stop";
     ResetRunFlags();
+}
+
+// A start refused before the drive moves (the drive's feedback off): the test is not in hand, and the
+// tool box's Stop, which a click would leave without effect, is greyed again in every mode.
+TEST(CycleToolbox, StopIsGreyedAgainAfterARefusedStart) {
+    for (const int16_t mode : {records::ManualStep, records::AutomaticStep, records::RealTime}) {
+        SCOPED_TRACE(mode);
+        CycleToolboxFixture f;
+        f.runs.Cycle().info.CycleType = mode;
+        ScopedRunRecord::Set(ports::RunPhase::Idle);
+        EXPECT_FALSE(f.tb->btnStop->isEnabled());
+        bool stopOffered = false;
+        f.driveOperation.checkScale = [&](const std::function<bool()>&) {
+            stopOffered = f.tb->btnStop->isEnabled();
+            return false;
+        };
+        PressStart(f.shell);
+        if (mode == records::ManualStep) f.runs.CycleManualTest();
+        else if (mode == records::AutomaticStep) f.runs.CycleAutoTest();
+        else f.runs.CycleRealTimeTest();
+        EXPECT_TRUE(stopOffered) << "Stop is offered from the start";
+        EXPECT_TRUE(TestStopped());
+        EXPECT_FALSE(f.tb->btnStop->isEnabled());
+        EXPECT_FALSE(f.runs.IsToolBoxStop(f.tb->btnStop));
+    }
 }
 
 // At the last step Next names no further step, in either tool box; with one step it is blank from
@@ -455,7 +475,7 @@ TEST(ToolBoxes, NextIsBlankAtTheLastStep) {
         ThreeValveTrainSteps(runs.ValveTrain());
         runs.LoadValveTrainToolbox();
         frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
-        TestRunning = true;
+        ScopedRunRecord::Set(ports::RunPhase::Starting);
         runs.State().ValveTrainStepIndex = 1;
         tb->TestStarting();
         tb->InitializeToolBox();
@@ -478,7 +498,7 @@ TEST(ToolBoxes, NextIsBlankAtTheLastStep) {
         runs.ValveTrain().stepRPM = {0, 1500, 3000};  // a row beyond the steps in use
         runs.LoadValveTrainToolbox();
         frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
-        TestRunning = true;
+        ScopedRunRecord::Set(ports::RunPhase::Starting);
         runs.State().ValveTrainStepIndex = 1;
         tb->TestStarting();
         tb->InitializeToolBox();
@@ -487,7 +507,7 @@ TEST(ToolBoxes, NextIsBlankAtTheLastStep) {
     }
     {
         CycleToolboxFixture f;
-        TestRunning = true;
+        ScopedRunRecord::Set(ports::RunPhase::Starting);
         f.runs.CycleManualTest();
         EXPECT_EQ(f.tb->btnNext->text(), "2000");
         for (const char* next : {"3000", ""}) {
@@ -572,7 +592,7 @@ TEST(ToolBoxes, StopAndEscRequestTheStopOfARunningTestOnly) {
         }
         f.drive.connected = c.connected;
         ValveTrainOnlyNoDrive = c.noDriveMode;
-        TestRunning = c.running;
+        ScopedRunRecord::Set(c.running ? ports::RunPhase::Running : ports::RunPhase::Ended);
         const int i = static_cast<int>(&c - cases);
         if (!c.byEsc) {
             // What a press held during an exchange is judged by: the enabled Stop that would act.
@@ -586,9 +606,9 @@ TEST(ToolBoxes, StopAndEscRequestTheStopOfARunningTestOnly) {
         else if (c.valveTrain) runs.ValveTrainToolboxWindow()->StopDriveFromToolBox();
         else runs.CycleToolboxWindow()->StopDriveFromToolBox();
         EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.stops) << i;
-        EXPECT_EQ(StopRequested, c.stops) << i;
+        EXPECT_EQ(StopRequested(), c.stops) << i;
         if (c.stops) {
-            EXPECT_FALSE(TestRunning) << i;
+            EXPECT_FALSE(TestRunning()) << i;
         }
     }
     ResetRunFlags();
@@ -794,8 +814,8 @@ TEST(ToolBoxes, AStepInHandLeavesNoFocusOnStopThatTheOperatorDidNotPutThere) {
         EXPECT_FALSE(tb->StopWouldAct(tb->focusWidget()));
         typeInto(tb->focusWidget(), QStringLiteral("3000"));
         QTest::keyClick(tb->focusWidget(), Qt::Key_Space);
-        EXPECT_TRUE(TestRunning);
-        EXPECT_FALSE(StopRequested);
+        EXPECT_TRUE(TestRunning());
+        EXPECT_FALSE(StopRequested());
         ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
         EXPECT_EQ(f.drive.commanded.last(), "2500");
         // Reached: the entry has the focus again and takes the next speed.
@@ -828,13 +848,13 @@ TEST(ToolBoxes, AStepInHandLeavesNoFocusOnStopThatTheOperatorDidNotPutThere) {
         EXPECT_FALSE(tb->btnNext->isEnabled());
         EXPECT_NE(tb->focusWidget(), tb->btnStop);
         QTest::keyClick(tb->focusWidget(), Qt::Key_Space);
-        EXPECT_TRUE(TestRunning);
+        EXPECT_TRUE(TestRunning());
         ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
         EXPECT_EQ(tb->focusWidget(), tb->btnNext);
         QTest::keyClick(tb->btnNext, Qt::Key_Space);
         ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
         EXPECT_EQ(f.drive.commanded.last(), "3000");
-        EXPECT_TRUE(TestRunning);
+        EXPECT_TRUE(TestRunning());
     }
 }
 
@@ -1083,7 +1103,7 @@ TEST(CycleToolbox, AStepTickedUnderABoxWaitsForItAndAStopDecidedThereEndsIt) {
             EXPECT_FALSE(f.tb->btnNext->isEnabled());
             QCoreApplication::processEvents();
             EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
-            if (stopInTheBox) f.shell.ArmStop();
+            if (stopInTheBox) f.shell.PressStop();
         }
         QCoreApplication::processEvents();
         if (stopInTheBox) {
@@ -1115,7 +1135,7 @@ TEST(TimerQueue, RandomTicksNeverStartWorkUnderABoxOrAWait) {
         for (int turn = 0; turn < 60; ++turn) {
             const bool onStack = !boxes.empty() || !waits.empty();
             const int speeds = static_cast<int>(f.drive.commanded.size());
-            const bool stoppedBefore = TestStopped;
+            const bool stoppedBefore = TestStopped();
             switch (std::uniform_int_distribution<int>(0, 7)(rng)) {
                 case 0: if (f.tb->btnNext->isEnabled()) f.tb->btnNext->click(); break;
                 case 1: f.shell.Tick(core::ShellTimer::ChangeRPM); break;
@@ -1127,28 +1147,28 @@ TEST(TimerQueue, RandomTicksNeverStartWorkUnderABoxOrAWait) {
                 case 7:
                     if (speedsAtStop < 0 && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
                         speedsAtStop = speeds;
-                        f.shell.ArmStop();
+                        f.shell.PressStop();
                     }
                     // As the window's tmrStopDrive runs the stop pass.
-                    if (f.shell.TimerActive(core::ShellTimer::StopDrive)) f.runs.StopDrive();
+                    if (f.shell.TimerActive(core::ShellTimer::StopDrive)) f.runs.StopPass();
                     break;
             }
             const int now = static_cast<int>(f.drive.commanded.size());
             // Next (case 0) only arms the timer; nothing else under a box or wait may command.
             if (onStack) EXPECT_EQ(now, speeds) << "a step under a box or a wait, turn " << turn;
-            if (onStack && !stoppedBefore) EXPECT_FALSE(TestStopped) << "the stop ended under a box or a wait, turn " << turn;
+            if (onStack && !stoppedBefore) EXPECT_FALSE(TestStopped()) << "the stop ended under a box or a wait, turn " << turn;
             if (speedsAtStop >= 0) EXPECT_EQ(now, speedsAtStop) << "a step after the stop, turn " << turn;
         }
         boxes.clear();
         waits.clear();
         if (speedsAtStop < 0) {
             speedsAtStop = static_cast<int>(f.drive.commanded.size());
-            f.shell.ArmStop();
+            f.shell.PressStop();
         }
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         f.RunStopSequence();
         QCoreApplication::processEvents();
-        EXPECT_TRUE(TestStopped);
+        EXPECT_TRUE(TestStopped());
         EXPECT_FALSE(f.shell.testLock);
         EXPECT_EQ(static_cast<int>(f.drive.commanded.size()), speedsAtStop);
         ResetRunFlags();

@@ -108,7 +108,7 @@ public:
 
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* e) override {
-        if (e->type() != QEvent::Close || basMorvanel::TestStopped) return false;
+        if (e->type() != QEvent::Close || basMorvanel::TestStopped()) return false;
         e->ignore();
         return true;
     }

@@ -44,8 +44,8 @@ private:
     QPointer<QWidget> parkedFrom_;
 };
 // The steps a tool box walks: their captions (the speed that goes out for a step, from the table in
-// force) and whether a step may be asked from the box now: from the first step asked to the reset of
-// a test under way, while the run allows it.
+// force) and whether a step may be asked from the box now: from the first step asked to the reset,
+// while the run allows it (the run's phase says whether a test is under way).
 class ToolBoxSteps {
 public:
     ToolBoxSteps(std::function<const std::vector<int16_t>&()> table, std::function<bool()> runAllows)
@@ -56,17 +56,15 @@ public:
     QString Text(int step) const;
     // The caption of Next at `step`: the following step's speed, blank at the last step.
     QString NextText(int step) const { return step + 1 <= count ? Text(step + 1) : QString(); }
-    bool Free() const { return testOn_ && open_ && runAllows_(); }
-    bool TestOn() const { return testOn_; }
+    bool Free() const { return open_ && runAllows_(); }
     // A test begins; its first step was asked; the test was reset.
-    void Starting() { testOn_ = true, open_ = false; }
-    void Opened() { testOn_ = true, open_ = true; }
-    void Reset() { testOn_ = false, open_ = false; }
+    void Starting() { open_ = false; }
+    void Opened() { open_ = true; }
+    void Reset() { open_ = false; }
 
 private:
     std::function<const std::vector<int16_t>&()> table_;
     std::function<bool()> runAllows_;
-    bool testOn_ = false;
     bool open_ = false;
 };
 // A read-out in a frame at (left, top) of 1035 x 735 twips with its caption under the digits.

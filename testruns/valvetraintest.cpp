@@ -81,8 +81,7 @@ void TestRunSubsystem::NormalValveTrainChangeDriveSpeed() {
         // The stepping pass looked at the stop; nothing has run since.
         drive_.SetReferenceRPM(QString::number(StepRPM(ValveTrain(), st_.ValveTrainStepIndex)));
         drive_.ChangeRPM();
-        DriveCommanded = true;
-        NotePhase();
+        MotorCommanded();
         StepSent(st_.ValveTrainStepIndex);
         NoteCommand();
         DebugMessage(QStringLiteral("Changed RPM Value"), 2);
@@ -110,7 +109,7 @@ bool TestRunSubsystem::CollectDataAgain() {
     const StepScope collecting(*this);
     if (st_.ValveTrainStepIndex == 1) st_.Processor.StartBaseline();
     if (CollectValveTrainData(false) && ValveTrain().info.DoVelocity) CollectValveTrainData(true);
-    return TestRunning && !StopLatched();
+    return TestRunning() && !StopLatched();
 }
 
 bool TestRunSubsystem::CollectValveTrainData(bool useVelocityChannel) {

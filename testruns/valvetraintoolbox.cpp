@@ -48,6 +48,8 @@ frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* pare
     connect(btnPrev, &QToolButton::clicked, this, [this] { PrevRPM(); });
     connect(btnCollectData, &QToolButton::clicked, this, [this] { CollectData(); });
     connect(btnStop, &QToolButton::clicked, this, [this] { StopDriveFromToolBox(); });
+    // What the box offers follows the run's phase.
+    connect(&runs_, &TestRunSubsystem::PhaseChanged, this, [this] { UpdateControls(); });
     connect(btnShowVelocity, &QToolButton::clicked, this, [this] { ShowVelocity(); });
     connect(btnPrintRawData, &QToolButton::clicked, this, [this] { runs_.ShowRawData(); });
     for (QWidget* w : std::initializer_list<QWidget*>{this, btnPrev, btnNext, btnCollectData, btnStop, RPM, Baseline})
@@ -78,7 +80,7 @@ void frmValveTrainToolbox::UpdateControls() {
     stepFocus_.SetEnabled(btnNext, free);
     stepFocus_.SetEnabled(btnPrev, free && EnableButton);
     stepFocus_.SetEnabled(btnCollectData, free);
-    btnStop->setEnabled(steps_.TestOn() && StopMayAct());
+    btnStop->setEnabled(StopMayAct());
 }
 
 void frmValveTrainToolbox::InitializeToolBox() {
@@ -161,11 +163,11 @@ void frmValveTrainToolbox::ResetToolBox() {
 }
 
 bool frmValveTrainToolbox::StopMayAct() const {
-    return (runs_.Drive().DriveConnected() || ValveTrainOnlyNoDrive) && TestRunning;
+    return (runs_.Drive().DriveConnected() || ValveTrainOnlyNoDrive) && TestRunning();
 }
 
 void frmValveTrainToolbox::StopDriveFromToolBox() {
-    if (StopMayAct()) runs_.Shell().ArmStop();
+    if (StopMayAct()) runs_.RequestStop(ports::StopReason::Operator);
 }
 
 bool frmValveTrainToolbox::StopWouldAct(const QWidget* w) const {

@@ -13,6 +13,26 @@ namespace ports {
 // running on with the motor at rest (RunningOn), the last test ended (Ended).
 enum class RunPhase { Idle, Starting, Running, Paused, Stopping, RunningOn, Ended };
 
+// Where a stop began: the bar's Stop, Esc or a tool box's Stop (Operator), the window's double-click
+// (Gesture), an alarm band or a board fault (Alarm), the real-time pause that stops the drive
+// (PauseWithStop), the end of the steps (StepsEnded), the real-time run's end (RealTimeEnded), the
+// run watch or a speed not reached (Watch), leaving the program (Leaving), a motor the drive says
+// turns with no test of this run in hand (FoundTurning), a STOP band whose signal goes unread
+// (UnreadBand), and the display or the session lost with the motor commanded (DisplayLost).
+enum class StopReason {
+    Operator,
+    Gesture,
+    Alarm,
+    PauseWithStop,
+    StepsEnded,
+    RealTimeEnded,
+    Watch,
+    Leaving,
+    FoundTurning,
+    UnreadBand,
+    DisplayLost,
+};
+
 class TestRuns {
 public:
     virtual ~TestRuns() = default;
@@ -41,8 +61,11 @@ public:
     virtual void UpdateValveTrainLabels(float, float) {}
     // The run's phase as the test runs keep it.
     virtual RunPhase Phase() const { return RunPhase::Idle; }
-    // One tick of the stop sequence (tmrStopDrive).
-    virtual void StopDrive() {}
+    // The one way a stop begins, whatever asked it: the drive's stop request, the sequence's timer and
+    // the phase. `why`, when given, is told before anything else (a box nothing waits on).
+    virtual void RequestStop(StopReason /*reason*/, const QString& /*why*/ = {}) {}
+    // One pass of the stop sequence (tmrStopDrive's tick).
+    virtual void StopPass() {}
     // The stop sequence's ways in for leaving the program; nothing else sends the drive a stop.
     // Yes to leaving with a test in hand: the sequence begins as Stop begins it, and its first
     // command goes out now, before the save questions.

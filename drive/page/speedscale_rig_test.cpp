@@ -226,7 +226,6 @@ protected:
             TestFileName = QStringLiteral("TEST.CYC");
             return true;
         };
-        shell.stopLink = runs.get();
         // After a step's read, the working maximum may fall below the speeds of the test in hand.
         testruns::RunHooks hooks;
         hooks.ReadAllSignals = [this] {
@@ -238,6 +237,7 @@ protected:
         tests = std::make_unique<testruns::TestRunSubsystem>(
             shell, *runs, testruns::RunPorts{&pumps, &screens, &checks, &database}, std::move(hooks),
             testruns::RunConfigs{&configurations->Cycle(), &configurations->ValveTrain()}, configurations.get());
+        shell.runs = tests.get();
     }
     // New step tables in force and on the pages, each step a speed the entries take now.
     void NewSteps(const std::function<int(int, int)>& pick) {
@@ -294,14 +294,14 @@ protected:
             }
         }
         for (int i = 0; i < 2000 && shell.TimerActive(core::ShellTimer::StopDrive); ++i) {
-            tests->StopDrive();
+            tests->StopPass();
             clock.Advance(50);
             if (control->StopWatchRunning()) control->tmrStopDrive_Timer();
         }
         clock.SetStep(1);
         ASSERT_FALSE(shell.TimerActive(core::ShellTimer::StopDrive)) << step.toStdString();
         // The start's read may refuse the test (the drive's 205 or 202 cannot be used): told, nothing sent.
-        if (runs->sent.empty() && !TestRunning) {
+        if (runs->sent.empty() && !TestRunning()) {
             EXPECT_GT(boxes.MessageBoxes().size(), toldBefore) << step.toStdString();
             return;
         }
