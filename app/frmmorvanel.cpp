@@ -78,7 +78,7 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
     // what a click on it would do.
     common::SetTestInHandProbe([this] {
         using namespace basMorvanel;
-        return LoadCompleted && !TestStopped();
+        return LoadCompleted && !TestStopped() && !(ports_.runs && ports_.runs->StopBetweenTests());
     });
     GTList->SetItemGate([this](const QString& caption, bool clicking) { return BarItemActs(caption, clicking); });
     common::SetOperationWatcher([this] { GTList->RefreshEnabled(); });

@@ -232,7 +232,8 @@ void frmMorvanel::ReportPageFailure(const std::exception& e) {
 void frmMorvanel::StartTest() {
     if (!common::MayStart()) return;
     const bool driveReady = DriveConnected(*this) && !Drive->StopDriveRequest();
-    if (!TestStopped()) return;
+    // A stop between tests (a motor found turning): Start says why it waits, below.
+    if (!TestStopped() && !ports_.runs->StopBetweenTests()) return;
     if (!ValveTrainOnlyNoDrive && !DriveConnected(*this) && (picCycle->isVisible() || picValveTrainBox->isVisible())) {
         // Start that cannot start says why.
         dialogs::MsgBox(QStringLiteral("No test can start: the program has no drive.\r\n%1\r\n"
@@ -251,6 +252,7 @@ void frmMorvanel::StartTest() {
                             dialogs::vbOKOnly + dialogs::vbExclamation, AppTitle);
         return;
     }
+    if (!TestStopped()) return;
     if (picCycle->isVisible()) {
         SetTestLock(true);
         switch (ports_.runs->CycleType()) {

@@ -475,8 +475,11 @@ private:
         maxPolls_ = std::max(maxPolls_, drive_.polls);
         drive_.polls = 0;
         // The bar stays locked until the test has ended (or the operator was told of the unconfirmed stop).
+        // A stop after that end (a double-click, a board fault) has no test in hand: the bar stays free.
+        if (Phase() == ports::RunPhase::Ended) ended_ = true;
+        else if (TestRunning()) ended_ = false;
         if (!shell_.testLock && !TestStopped() && unconfirmedMessages_ == 0 && !closed_ && !unlockedEarly_ &&
-            !TestPaused()) {
+            !TestPaused() && !ended_) {
             unlockedEarly_ = true;
             failures_ << QStringLiteral("the bar unlocked before the test ended");
         }
@@ -938,6 +941,7 @@ private:
     int signal_ = 0;           // a signal to come at signalAt_ (0: none)
     qint64 signalAt_ = 0;
     bool unlockedEarly_ = false;
+    bool ended_ = false;  // the test in hand ended
     qint64 closedAt_ = 0;
     int saveQuestions_ = 0;
     int pumpOn_ = 0;

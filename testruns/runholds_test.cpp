@@ -281,7 +281,7 @@ TEST(RunHolds, PausedTimeIsNotLearnedAsCycleTime) {
             if (pausedAt < 0 && Form.CurrentStep == 3) {
                 pausedAt = now;
                 runs.PauseDrive();
-            } else if (pausedAt >= 0 && TestPaused() && now - pausedAt >= 10000) {
+            } else if (pausedAt >= 0 && Phase() == ports::RunPhase::Paused && now - pausedAt >= 10000) {
                 runs.PauseDrive();
             }
         };

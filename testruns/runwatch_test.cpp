@@ -243,7 +243,7 @@ TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
         }
         ASSERT_TRUE(StopRequested()) << "the watch did not stop the test";
         EXPECT_LE(f.clock.NowMs() - silencedAt, 5000);
-        EXPECT_TRUE(f.boxesInBeat.isEmpty());
+        EXPECT_TRUE(f.ModalBoxesInBeat().isEmpty()) << f.ModalBoxesInBeat().join('|').toStdString();
         ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
         const QString told = f.dialogs.MessageTexts().first();
         EXPECT_TRUE(told.startsWith("The drive answers, but gives no value for its maximum reference (parameter 205) for "))

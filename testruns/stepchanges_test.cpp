@@ -414,7 +414,7 @@ TEST(StepChanges, RealTimeCycleTimeKeepsBusyTimeAndLeavesOutPausedTime) {
                 heldAt = now;
                 if (hold == Hold::Busy) f.drive.ready = false;
                 else runs.PauseDrive();
-            } else if (heldAt >= 0 && now - heldAt >= 3000 && (TestPaused() || !f.drive.ready)) {
+            } else if (heldAt >= 0 && now - heldAt >= 3000 && (Phase() == ports::RunPhase::Paused || !f.drive.ready)) {
                 if (hold == Hold::Busy) f.drive.ready = true;
                 else runs.PauseDrive();
             }

@@ -44,6 +44,8 @@ public:
     QString LeaveQuestion() const;
 
     bool Pending() const { return pending_; }   // under way: first pass made, not ended
+    // The stop asked or under way ends a test (else it is a stop between tests).
+    bool EndsTest() const { return armed_ ? armedInHand_ : endsTest_; }
     bool Busy() const { return busy_; }         // a pass is on the stack
     // The caption's stop words say that the drive does not answer.
     bool TellsSilence() const;

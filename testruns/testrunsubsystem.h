@@ -73,6 +73,7 @@ public:
     void CycleAnalogPass() override;
     bool StopPausedTest() override;
     bool StopUnconfirmed() const override { return stop_.Pending() && st_.StopUnconfirmedTold; }
+    bool StopBetweenTests() const override { return Phase() == ports::RunPhase::Stopping && !stop_.EndsTest(); }
     QString LeaveQuestion() const override;
     QWidget* CycleToolbox() override;
     QWidget* ValveTrainToolbox() override;

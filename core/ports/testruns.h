@@ -84,6 +84,9 @@ public:
     // A stop sequence is under way that the drive has not confirmed: its command left unanswered
     // twice, or the motor still turning past the turning limit (the operator was told).
     virtual bool StopUnconfirmed() const { return false; }
+    // The Stopping phase with no test in hand (a motor found turning, a double-click between tests):
+    // the pages and Start stay reachable, and Start says why it waits.
+    virtual bool StopBetweenTests() const { return false; }
     // The question before leaving while the test in hand is stopping, its pump running on or paused
     // with the motor at rest: what leaving does now. Empty while it runs (or when none is in hand).
     virtual QString LeaveQuestion() const { return {}; }
