@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -47,6 +48,17 @@
 using namespace basMorvanel;
 
 namespace {
+
+// A page's menu command, given as an operator gives it once the page's own work has ended: a bare
+// trigger while another operation or a wait of the drive's line is in hand is refused, as it should
+// be; tried again every 100 ms, at most `tries` times.
+void TriggerOnceFree(QAction* action, int delayMs, int tries) {
+    QTimer::singleShot(delayMs, action, [a = QPointer<QAction>(action), tries] {
+        if (!a) return;
+        if (common::MayStart()) a->trigger();
+        else if (tries > 1) TriggerOnceFree(a, 100, tries - 1);
+    });
+}
 
 constexpr const char* kChildVariable = "MORVANEL_OPERATIONBOXES_X_CHILD";
 
@@ -435,7 +447,7 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
                   for (QWidget* w : QApplication::allWidgets())
                       if (w->objectName() == menu)
                           for (QAction* a : w->actions())
-                              if (a->text() == QLatin1String("&Print...")) QTimer::singleShot(500, a, &QAction::trigger);
+                              if (a->text() == QLatin1String("&Print...")) TriggerOnceFree(a, 500, 40);
               },
               [] { return BoxOf<QFileDialog>() != nullptr; });
         FileDialogCells(s, name, false, QString(), name + QStringLiteral(" closed"));

@@ -73,7 +73,7 @@ const char* Name(Way w) {
     return "";
 }
 
-// The telegrams the rig received: speed commands (short, not the stop word) and parameter tasks.
+// The telegrams the rig received: speed commands (short, with the start bit) and parameter tasks.
 // Parameters are counted once each: an exchange the rig answered late goes out again.
 struct Telegrams {
     int lines = 0;  // of the log, read so far
@@ -92,7 +92,8 @@ Telegrams Received(const QString& logFile, int from = 0) {
         if (t.lines++ < from) continue;
         if (f.size() < 3 || f.at(1) != "RX") continue;
         const int n = static_cast<int>(f.size()) - 2;
-        if (n == 8 && !(f.at(5) == "06" && f.at(6) == "3c")) ++t.speeds;
+        // A control telegram with the start bit: not the stop word, not the status poll.
+        if (n == 8 && ((f.at(5).toInt(nullptr, 16) << 8 | f.at(6).toInt(nullptr, 16)) & 0x0040)) ++t.speeds;
         if (n == 16) {
             const int task = f.at(5).toInt(nullptr, 16) >> 4;
             const int number = (f.at(5).toInt(nullptr, 16) << 8 | f.at(6).toInt(nullptr, 16)) & 0x7FF;

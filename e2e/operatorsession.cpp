@@ -46,9 +46,11 @@ bool IsCutStop(const QString& line) {
     const QStringList f = line.simplified().split(QLatin1Char(' '));
     return f.size() == 10 && f.at(1) == QLatin1String("CUT") && f.at(5) == QLatin1String("06") && f.at(6) == QLatin1String("3c");
 }
+// A control telegram that runs the motor: its word has the start bit (not the stop word, not the
+// status poll that commands nothing).
 bool IsSpeedCommand(const QString& line) {
     const QStringList b = Received(line);
-    return b.size() == 8 && !(b.at(3) == QLatin1String("06") && b.at(4) == QLatin1String("3c"));
+    return b.size() == 8 && ((b.at(3).toInt(nullptr, 16) << 8 | b.at(4).toInt(nullptr, 16)) & 0x0040) != 0;
 }
 // A parameter task (long telegram): 1 read, 14 write; 0 for anything else.
 int ParameterTask(const QString& line) {

@@ -185,7 +185,6 @@ bool PrintingService::ChoosePrinter() {
     printer_.SetSetup(chosen);
     QStringList told;
     if (!dropped.isEmpty()) told << QString::fromLatin1(kChoicesNotKeptText) << dropped;
-    if (const QStringList kept = dialogs::PrintSetupKept(); !kept.isEmpty()) told << QString::fromLatin1(kChoicesKeptText) << kept;
     if (!told.isEmpty()) dialogs::MsgBox(told.join(QStringLiteral("\r\n")), dialogs::vbInformation);
     return true;
 }

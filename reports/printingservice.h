@@ -20,7 +20,6 @@ inline constexpr const char* kChoicesNotKeptText = "These choices of Print Setup
 // What Print Setup tells of the choices in force its dialog gave back otherwise though they were not
 // touched (it cannot show them, or shows them only in Properties): the headline, then a line for
 // each; they stay in force.
-inline constexpr const char* kChoicesKeptText = "Print Setup gave these choices back changed though they were not touched; they stay as they were:";
 inline constexpr const char* kRangeNotKeptText = "Print range: every print prints all of its pages.";
 inline constexpr const char* kReverseNotKeptText = "Reverse: the pages print in their own order.";
 inline constexpr const char* kGrayNotKeptText = "Grayscale: a PDF file keeps its colours.";

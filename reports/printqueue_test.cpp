@@ -28,6 +28,13 @@ namespace {
 
 // Qt's own Print Setup dialog, shown (never on the screen) and closed by the test rather than run
 // modally: what it shows as it opens is noted, then `act` works it and closes it.
+// The question an OK asks when the dialog gave back, as an untouched OK gives it, a choice other than
+// the one in force.
+QString KeepAsked(const QString& named) {
+    return QString::fromLatin1(dialogs::kKeepInForceText) + QStringLiteral("\r\n") + named + QStringLiteral("\r\n") +
+           QString::fromLatin1(dialogs::kKeepInForceQuestion);
+}
+
 class PlatformPrintSetup : public dialogs::ScopedScriptedDialogs {
 public:
     struct Shown {
@@ -151,9 +158,8 @@ TEST(PrintQueue, ThePaperInForceStaysThroughAnUntouchedOK) {
     service.PrintSetup();
     EXPECT_EQ(printer.Setup().layout.pageSize().id(), QPageSize::Letter);
     EXPECT_EQ(printer.Setup().layout.pageSize().key(), QStringLiteral("Letter"));  // not the queue's "AnsiA"
-    // Properties were not opened: the dialog gave back the queue's paper, and is told it stays Letter.
-    EXPECT_EQ(setup.MessageTexts(), QStringList{QString::fromLatin1(reports::kChoicesKeptText) + QStringLiteral("\r\nPaper: ") +
-                                                QPageSize::name(QPageSize::Letter)});
+    // Properties were not opened: the dialog gave back the queue's paper; asked, Letter stays.
+    EXPECT_EQ(setup.MessageTexts(), QStringList{KeepAsked(QStringLiteral("Paper: ") + QPageSize::name(QPageSize::Letter))});
     queue.ClearOutput();
     ASSERT_TRUE(PrintPages(printer, 1));
     ASSERT_TRUE(queue.WaitForJobs());
@@ -217,13 +223,23 @@ TEST(PrintQueue, PageSetAndPagesPerSheetInForceReachEveryJob) {
     setup.act = [](QPrintDialog& d) { d.accept(); };
     service.PrintSetup();
     ASSERT_EQ(setup.MessageTexts().size(), 1);
-    EXPECT_EQ(setup.MessageTexts().first(),
-              QString::fromLatin1(reports::kChoicesKeptText) + QStringLiteral("\r\nPages per sheet: 2"));
+    EXPECT_EQ(setup.MessageTexts().first(), KeepAsked(QStringLiteral("Pages per sheet: 2")));
     queue.ClearOutput();
     ASSERT_TRUE(PrintPages(printer, 6));
     ASSERT_TRUE(queue.WaitForJobs());
     EXPECT_EQ(PdfPages(queue.Output()), 3);
     EXPECT_EQ(SheetsIn(queue.Output()), (QList<int>{1, 2, 3, 4, 5, 6}));
+
+    // The operator who chose one page per sheet, as the dialog gives it back untouched, answers No:
+    // one page a sheet again.
+    setup.Clear();
+    setup.QueueAnswer(dialogs::vbNo);
+    service.PrintSetup();
+    EXPECT_EQ(setup.MessageTexts(), QStringList{KeepAsked(QStringLiteral("Pages per sheet: 2"))});
+    queue.ClearOutput();
+    ASSERT_TRUE(PrintPages(printer, 6));
+    ASSERT_TRUE(queue.WaitForJobs());
+    EXPECT_EQ(PdfPages(queue.Output()), 6);
 }
 
 namespace {

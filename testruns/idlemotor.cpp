@@ -12,9 +12,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace testruns {
+
+namespace {
+constexpr double kOwnRiseRpm = 50;  // a reading's jitter on a motor coming down
+}  // namespace
 
 using namespace basMorvanel;
 
@@ -25,12 +30,28 @@ bool TestRunSubsystem::NoTestInHand() const {
 }
 
 void TestRunSubsystem::MotorBeat() {
-    if (FormUnloading || ValveTrainOnlyNoDrive || !drive_.DriveConnected() || !NoTestInHand()) return;
+    if (FormUnloading || ValveTrainOnlyNoDrive || !drive_.DriveConnected()) return;
+    if (!NoTestInHand()) {
+        ownMotion_ = true;
+        ownLowestRpm_ = std::numeric_limits<double>::infinity();
+        return;
+    }
     const drive::MotorReading m = driveOperation_.Motor();
     ShowMotorAsTold(m);
     if (!m.Turning() || !display::ReadingFresh(m.tick)) {
-        if (m.Known() && display::ReadingFresh(m.tick)) foundTurningTold_ = false;
+        if (m.Known() && display::ReadingFresh(m.tick)) {
+            foundTurningTold_ = false;
+            ownMotion_ = false;
+        }
         return;
+    }
+    if (ownMotion_) {
+        // Coming down after this run's own stop.
+        if (m.rpm <= ownLowestRpm_ + std::max(kOwnRiseRpm, ownLowestRpm_ * 0.05)) {
+            ownLowestRpm_ = std::min(ownLowestRpm_, m.rpm);
+            return;
+        }
+        ownMotion_ = false;
     }
     StopFoundTurning(m);
 }

@@ -58,6 +58,26 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
              f.drive.stopCommands = 0;
          }, true},
         {"a test commands the motor", [](IdleFixture&) { ScopedRunRecord::Set(ports::RunPhase::Running, true); }, false},
+        // A test's own motor coming down after its stop is this run's; a rise is another's start.
+        {"coming down after this run's own stop", [](IdleFixture& f) {
+             ScopedRunRecord::Set(ports::RunPhase::Running, true);
+             f.Beat();
+             ScopedRunRecord::Set(ports::RunPhase::Ended, false);
+             for (const double rpm : {2500.0, 2100.0}) {
+                 f.Tells(rpm);
+                 f.Beat();
+             }
+             EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+         }, false},
+        {"raised at the drive while it came down", [](IdleFixture& f) {
+             ScopedRunRecord::Set(ports::RunPhase::Running, true);
+             f.Beat();
+             ScopedRunRecord::Set(ports::RunPhase::Ended, false);
+             for (const double rpm : {2500.0, 1500.0}) {
+                 f.Tells(rpm);
+                 f.Beat();
+             }
+         }, true},
         {"a stop is under way", [](IdleFixture& f) { f.drive.stopRequest = true; }, false},
     };
     for (const auto& c : cases) {

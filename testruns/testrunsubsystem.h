@@ -262,6 +262,10 @@ private:
     // until the drive says it is at rest again.
     void StopFoundTurning(const drive::MotorReading& m);
     bool foundTurningTold_ = false;
+    // The motor this run set turning, until a reading finds it at rest: it comes down after its stop,
+    // and only a rise above the lowest speed it came down to is another's start.
+    bool ownMotion_ = false;
+    double ownLowestRpm_ = 0;
     std::shared_ptr<dialogs::Notice> foundBox_;
     // The items on Commanded and Actual RPM show the speed asked and the one last measured while the
     // drive reaches a speed.

@@ -1,5 +1,7 @@
 #include "platform/dialogs/printsetup.h"
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -295,16 +297,18 @@ bool PrintSetupRound::Finish(bool accepted) {
         return false;
     }
     const PrintChoices answer = ChoicesOf(printer_);
-    PrintChoices chosen = answer;
-    // A choice the dialog gave back as it showed it, though that is not what was in force: the
-    // dialog could not show it, and the operator did not touch it.
-    const auto notShownNotTouched = [&](const auto& same) { return same(answer, untouched_) && !same(untouched_, inForce_); };
+    PrintChoices kept = answer;
+    // A choice the dialog gave back as an untouched OK gives it, though that is not what was in
+    // force: the dialog may not have shown it, or the operator chose just that. The operator says
+    // which; what was in force is the default.
+    const auto asUntouched = [&](const auto& same) { return same(answer, untouched_) && !same(untouched_, inForce_); };
+    QStringList named;
     for (const Choice& c : Choices()) {
-        if (!notShownNotTouched(c.same)) continue;
+        if (!asUntouched(c.same)) continue;
         // A PDF printer without a file yet takes the file the dialog offers.
         if (QLatin1String(c.name) == QLatin1String("Printer") && inForce_.pdf && answer.pdf && inForce_.file.isEmpty()) continue;
-        c.take(chosen, inForce_);
-        kept_ << QString::fromLatin1(c.name) +
+        c.take(kept, inForce_);
+        named << QString::fromLatin1(c.name) +
                      (QLatin1String(c.name) == QLatin1String("Paper") ? QStringLiteral(": ") + PaperName(inForce_.layout.pageSize()) : QString());
     }
     QStringList options = inForce_.queueOptions.keys() + untouched_.queueOptions.keys();
@@ -313,15 +317,20 @@ bool PrintSetupRound::Finish(bool accepted) {
         const auto same = [&o](const PrintChoices& a, const PrintChoices& b) {
             return a.queueOptions.value(o) == b.queueOptions.value(o) && a.queueOptions.contains(o) == b.queueOptions.contains(o);
         };
-        if (!notShownNotTouched(same)) continue;
+        if (!asUntouched(same)) continue;
         if (inForce_.queueOptions.contains(o)) {
-            chosen.queueOptions.insert(o, inForce_.queueOptions.value(o));
-            kept_ << OptionName(o) + QStringLiteral(": ") + inForce_.queueOptions.value(o);
+            kept.queueOptions.insert(o, inForce_.queueOptions.value(o));
+            named << OptionName(o) + QStringLiteral(": ") + inForce_.queueOptions.value(o);
         } else {
-            chosen.queueOptions.remove(o);  // one the dialog adds of itself
+            kept.queueOptions.remove(o);  // one the dialog adds of itself
         }
     }
-    ApplyChoices(printer_, chosen);
+    const bool keep = named.isEmpty() ||
+                      MsgBox(QString::fromLatin1(kKeepInForceText) + QStringLiteral("\r\n") + named.join(QStringLiteral("\r\n")) +
+                                 QStringLiteral("\r\n") + QString::fromLatin1(kKeepInForceQuestion),
+                             vbYesNo | vbQuestion) == vbYes;
+    if (keep) kept_ = named;
+    ApplyChoices(printer_, keep ? kept : answer);
     return true;
 }
 

@@ -47,16 +47,22 @@ QStringList Differences(const PrintChoices& a, const PrintChoices& b);
 void ApplyChoices(QPrinter& printer, const PrintChoices& choices);
 
 // One opening of Print Setup over a printer.
+inline constexpr const char* kKeepInForceText =
+    "Print Setup gave these choices back other than they were in force, as it gives them back when they are not touched:";
+inline constexpr const char* kKeepInForceQuestion =
+    "Keep them as they were? No takes them as Print Setup gave them back.";
+
 class PrintSetupRound {
 public:
     PrintSetupRound(QPrinter& printer, QWidget* parent);
     ~PrintSetupRound();
     QPrintDialog& Dialog() { return *dialog_; }
     // After the dialog closed: Cancel puts back all that was in force; OK takes what the operator
-    // changed and keeps what the dialog gave back untouched though it differs from what was in force.
+    // changed, and where the dialog gave back a choice as an untouched OK gives it though that is not
+    // what was in force, asks whether to keep what was in force (Yes, the default) or take it.
     // True for OK.
     bool Finish(bool accepted);
-    // The choices OK kept because the dialog could not show them, in the operator's words.
+    // The choices OK kept as they were in force, in the operator's words.
     const QStringList& Kept() const { return kept_; }
 
 private:
