@@ -232,7 +232,9 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
         }
         const bool reached = drive_.AtReference();
         ShowRampSpeed();
-        if (reached) return !StopLatched();
+        // A drive that never took the speed is at its reference for the one before: the speed goes
+        // out again first.
+        if (reached && answered) return !StopLatched();
         if (common::TickCount() - t0 > limit) {
             // The stop first, then the message: the motor comes down while the operator reads.
             const QString rpm = drive_.ReferenceRPM();

@@ -294,22 +294,38 @@ TEST(RunWatch, ItReadsOnlyAFreeLineOfADriveThatAnswers) {
     EXPECT_EQ(speedReads(), lastSpeed);
 }
 
-// An automatic (and a real-time) test of 1000 and 2000 RPM whose second speed goes into a cut line
-// (no answer). Given back 5 s later, the same speed goes out again at once and the test goes on to its
-// end without a word; left cut, the test stops at the ramp's limit saying that the line was lost, not
-// that the drive does not reach the speed.
+// A test of 1000 and 2000 RPM in every mode whose second speed goes into a cut line (no answer): the
+// second step of an automatic or real-time test, Next in the tool box of a manual or valve-train
+// test. Given back 5 s later, the same speed goes out again at once and the test goes on without a
+// word, the drive holding the speed last commanded; left cut, the test stops at the ramp's limit
+// saying that the line was lost, not that the drive does not reach the speed. Both ways a drive tells
+// its reference: measured against the speed commanded, or as its own status says it, which is at
+// reference for the speed it holds (the one before, while the new one never reached it).
 TEST(RunWatch, AStepSpeedACutLineSwallowedIsSentAgainOrTheLossIsTold) {
-    for (const int16_t mode : {records::AutomaticStep, records::RealTime})
+    enum Mode { Manual, Automatic, RealTime, ValveTrain };
+    const char* const names[] = {"manual", "automatic", "real time", "valve train"};
+    for (const Mode mode : {Manual, Automatic, RealTime, ValveTrain})
+    for (const bool ownStatus : {false, true})
     for (const bool givenBack : {true, false}) {
-        const bool realTime = mode == records::RealTime;
-        SCOPED_TRACE(realTime ? "real time" : "automatic");
+        SCOPED_TRACE(names[mode]);
+        SCOPED_TRACE(ownStatus ? "reference as the drive's status tells it" : "reference measured");
         SCOPED_TRACE(givenBack ? "given back" : "left cut");
         WatchFixture f;
         auto& runs = f.Make();
         runs.Watch().SetManualBeat(true);
-        SetCycleSteps(runs.Cycle(), mode, {1000, 2000}, 1, 0.5f);
+        const bool stepped = mode == Manual || mode == ValveTrain;
+        const int16_t cycleMode = mode == Manual ? records::ManualStep : mode == RealTime ? records::RealTime : records::AutomaticStep;
+        SetCycleSteps(runs.Cycle(), cycleMode, {1000, 2000}, 1, 0.5f);
         runs.Cycle().info.CycleStopStyle = records::StopByCycles;
         SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
+        if (mode == ValveTrain) {
+            SetValveTrainSteps(runs.ValveTrain());
+            runs.ValveTrain().info.RampUpTime = runs.ValveTrain().info.RampDownTime = 1;
+            f.shell.page = QStringLiteral("Valve Train");
+            runs.LoadValveTrainToolbox();
+        } else if (mode == Manual) {
+            runs.LoadCycleToolbox();
+        }
         bool cut = false;
         qint64 cutAt = -1;
         QString taken;  // the speed the drive holds
@@ -321,7 +337,8 @@ TEST(RunWatch, AStepSpeedACutLineSwallowedIsSentAgainOrTheLossIsTold) {
             f.drive.silent = cut;
             if (!cut) taken = f.drive.rpm;
         };
-        // The status polls: unanswered while cut; at reference when the drive holds the speed asked.
+        // The status polls: unanswered while cut; at reference when the drive holds the speed asked,
+        // or, as its own status tells it, once it is at the speed it holds.
         f.drive.atReference = [&] {
             if (cut && givenBack && f.clock.NowMs() - cutAt >= 5000) cut = false;
             if (cut) {
@@ -329,28 +346,46 @@ TEST(RunWatch, AStepSpeedACutLineSwallowedIsSentAgainOrTheLossIsTold) {
                 return false;
             }
             f.drive.answerTick = f.clock.NowMs();
-            return taken == f.drive.rpm;
+            return ownStatus || taken == f.drive.rpm;
         };
         PressStart(f.shell);
-        if (realTime) runs.CycleRealTimeTest();
+        if (mode == Manual) runs.CycleManualTest();
+        else if (mode == ValveTrain) runs.ValveTrainTest();
+        else if (mode == RealTime) runs.CycleRealTimeTest();
         else runs.CycleAutoTest();
+        if (mode == Manual) runs.CycleToolboxWindow()->NextRPM();
+        if (mode == ValveTrain) runs.ValveTrainToolboxWindow()->NextRPM();
         for (int i = 0; i < 100 && f.shell.Tick(core::ShellTimer::ChangeRPM); ++i) {
         }
         ASSERT_GE(cutAt, 0);
         if (givenBack) {
             // The end of an automatic test's steps sends the last speed once more.
-            const QStringList sent = realTime ? QStringList{"1000", "2000", "2000"} : QStringList{"1000", "2000", "2000", "2000"};
+            const QStringList sent = mode == Automatic ? QStringList{"1000", "2000", "2000", "2000"}
+                                                       : QStringList{"1000", "2000", "2000"};
             EXPECT_EQ(f.drive.commanded, sent);
+            EXPECT_EQ(taken, "2000");
             EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
-            EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 2);
             EXPECT_LE(f.clock.NowMs() - cutAt, 5000 + 1000);
+            if (!stepped) EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 2);
+            // The steps taken by hand wait at the second for the next one; the watch finds the motor
+            // at the speed commanded.
+            EXPECT_EQ(StopRequested(), !stepped);
+            if (stepped) {
+                f.Beat(10000, [&] {
+                    f.Reads(2000);
+                    f.drive.actualRPM = 2000;
+                });
+                EXPECT_FALSE(StopRequested());
+                EXPECT_TRUE(f.dialogs.MessageTexts().isEmpty()) << f.dialogs.MessageTexts().join('|').toStdString();
+                f.shell.PressStop();
+            }
         } else {
             EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000"}));
             ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
             EXPECT_EQ(f.dialogs.MessageTexts().first(),
                       "The line to the drive was lost: the drive does not answer, and the speed of 2000 RPM may not "
                       "have reached it.\r\nStopping Test!");
-            EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 1);
+            if (!stepped) EXPECT_EQ(runs.Cycle().info.NumberStepsComplete, 1);
         }
         EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
     }
