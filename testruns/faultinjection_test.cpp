@@ -7,10 +7,13 @@
 // Esc, Pause, Pause then Stop, Pause then Continue, the tool box's Stop, Next and Prev, an alarm's
 // STOP action, the double-click, a page switch, a second Start, a board time-out, the drive's faults,
 // the line cut as a step goes out, the window closed; in a quarter of the runs a signal that ends the
-// program (SIGINT as the close box, SIGTERM, SIGHUP and SIGQUIT as the session's end). After each run
-// the invariants of the one way out (never an end with the motor turning untold among them) are
-// checked, the stored file
-// is read back, and a failing run prints its seed. A cycle test stopped by an alarm offers the steps
+// program (SIGINT as the close box, SIGTERM, SIGHUP and SIGQUIT as the session's end); in half the
+// manual and valve-train runs the line cut around a step change by Next (from the click, from its
+// telegram, or just after its reply). After each run the invariants of the one way out (never an end
+// with the motor turning untold among them) are checked: no speed after the stop, a speed the line
+// swallowed taken again once the drive answers (the drive holds the speed last commanded when the
+// stop begins), no stop for a step's speed on a run whose drive fell silent only briefly; the stored
+// file is read back, and a failing run prints its seed. A cycle test stopped by an alarm offers the steps
 // it stored, or its alarm box says they are lost (a quarter of the cycle runs set no step to collect).
 #include "testruns/runs_testing.h"
 #include "testruns/faultruns_testing.h"
@@ -86,6 +89,9 @@ constexpr qint64 kTurningMs = 45000;    // a motor that keeps turning after its 
 constexpr qint64 kTurningLimitMs = 40000;
 constexpr int kMaxPollsPerTurn = 50;    // drive reads between two event-loop turns
 constexpr int kBoardBase = 1000;        // the board's count at zero lift and a resting motor
+// A speed the line swallowed is taken again this soon after the drive answers again: the wait's poll
+// and two exchanges.
+constexpr qint64 kTakenAgainMs = 1000;
 
 // The typed RPM texts, and the speed Enter is to command for each (0: none).
 struct Typed {
@@ -115,7 +121,19 @@ public:
     // A stop asked as the runs see it: the flags of the shell, the window or the drive.
     bool StopSeen() const { return StopRequested() || FormUnloading || (!ValveTrainOnlyNoDrive && stopRequest); }
     void Latch() {
-        if (StopSeen()) stopSeenLatched = true;
+        if (StopSeen() && !stopSeenLatched) StopBegins();
+    }
+    // The stop begins: the drive holds the speed last commanded, unless the line swallowed it and
+    // was not back long enough to take it again. What it holds from then on is the stop's.
+    void StopBegins() {
+        if (!stopSeenLatched && swallowed && backAt >= 0 && Now() - backAt > kTakenAgainMs && notReadyUntil < backAt)
+            violations << QStringLiteral("the drive held %1 RPM %2 ms after the line came back, %3 RPM commanded")
+                              .arg(target)
+                              .arg(Now() - backAt)
+                              .arg(rpm);
+        stopSeenLatched = true;
+        swallowed = false;
+        backAt = -1;
     }
     // The motor: at the speed last taken once it has reached it, at rest once stopped.
     int MotorRPM() const {
@@ -140,7 +158,10 @@ public:
             waited += part;
         }
         busy = false;
-        return replyAt <= limit;
+        const bool answered = replyAt <= limit;
+        (answered ? answerTick : silenceTick) = Now();
+        if (answered && swallowed && backAt < 0) backAt = Now();
+        return answered;
     }
     // A write: checked against the stop at the moment it is asked for, then sent when the line is free.
     bool Write(const QString& what) {
@@ -164,12 +185,18 @@ public:
         if (stopSeenLatched && rpm.toInt() > 0) violations << QStringLiteral("speed %1 commanded after the stop").arg(rpm);
         if (busy && !stopRequest) violations << QStringLiteral("speed %1 dropped: the line was held").arg(rpm);
         if (stopRequest || busy) return;  // refused by the control, or no line
+        speedAnswered = false;
         if (onCommand) onCommand();
         // The line cut as this step goes out: the drive neither takes it nor answers for a while.
         if (std::exchange(cutAtNextSpeed, false))
             silentUntil = Now() + std::uniform_int_distribution<qint64>(500, kSilentMs)(rng);
         const bool answered = Exchange();
+        // Or cut just after its reply: taken, then nothing answered for a while.
+        if (cutAfterReplyFor > 0) silentUntil = std::max(silentUntil, Now() + std::exchange(cutAfterReplyFor, 0));
         sent << rpm;
+        speedAnswered = answered;
+        swallowed = !answered;
+        backAt = -1;
         lastTaken = answered && !Refusing();
         if (!lastTaken) return;
         commanded << rpm;
@@ -178,6 +205,9 @@ public:
         stoppedAt = -1;
         referenceAt = Now() < neverReachesUntil ? -1 : Now() + 200;
     }
+    bool SpeedAnswered() const override { return speedAnswered; }
+    int64_t LastAnswerTick() const override { return answerTick; }
+    int64_t LastSilenceTick() const override { return silenceTick; }
     bool AtReference() override {
         ++polls;
         const bool answered = Exchange();
@@ -241,6 +271,10 @@ public:
     qint64 turningUntil = -1;
     bool stopSeenLatched = false;
     bool cutAtNextSpeed = false;  // the line is cut as the next speed goes out
+    qint64 cutAfterReplyFor = 0;  // the line is cut this long just after the next speed's reply
+    bool speedAnswered = false;   // the drive answered the last speed command
+    bool swallowed = false;       // the last speed command went unanswered and was not sent again
+    qint64 backAt = -1;           // the drive's first answer since then
     int from = 0;             // the motor's speed before the last command taken
     int target = 0;           // the speed of the last command taken
     bool lastTaken = true;    // the last speed command was answered and taken
@@ -289,6 +323,17 @@ public:
         saveYes_ = std::uniform_int_distribution<int>(0, 1)(rng_) == 1;
         // Drawn apart, so that each seed's other draws stay as they were.
         noCollect_ = CycleMode() && std::mt19937(seed ^ 0x5bd1e995u)() % 4 == 0;
+        // In half the manual and valve-train runs the line is cut around the change to step 2 or 3 by
+        // Next: from the click on, from the step's speed telegram on (it is swallowed), or from just
+        // after its reply.
+        if (mode == Mode::Manual || mode == Mode::ValveTrain) {
+            std::mt19937 draws(seed ^ 0x9e3779b9u);
+            if (draws() % 2 == 0) {
+                cutStep_ = 2 + static_cast<int>(draws() % 2);
+                cutPlace_ = static_cast<CutPlace>(draws() % 3);
+                cutForMs_ = 500 + static_cast<qint64>(draws() % (kSilentMs - 500));
+            }
+        }
         // In a quarter of the runs a signal that ends the program comes at a random moment of the
         // first 6 s: SIGINT closes the window as its close box does (asked, Yes), SIGTERM, SIGHUP and
         // SIGQUIT end it as the session's end does (nothing asked, no box).
@@ -357,7 +402,13 @@ public:
             }
             runs_->PausedTestTick();
         });
-        drive_.onCommand = [this] { ran_.insert(Position()); };
+        drive_.onCommand = [this] {
+            ran_.insert(Position());
+            if (cutStep_ == 0 || cutPlaced_ || Position().second != cutStep_) return;
+            cutPlaced_ = true;
+            if (cutPlace_ == CutPlace::AtTelegram) drive_.silentUntil = std::max(drive_.silentUntil, clock_.NowMs() + cutForMs_);
+            else if (cutPlace_ == CutPlace::AfterReply) drive_.cutAfterReplyFor = cutForMs_;
+        };
         Configure();
         dialogs_.onMessage = [this](const QString& text) {
             if (text.startsWith(QLatin1String("The Data Failed Range Checking!"))) {
@@ -369,6 +420,8 @@ public:
                 }
             }
             if (text.contains(QLatin1String("does not reach"))) ++notReachedMessages_;
+            if (text.contains(QLatin1String("does not reach")) || text.contains(QLatin1String("The line to the drive was lost")))
+                stepStops_ << text.section(QLatin1Char('\r'), 0, 0);
             if (text.startsWith(QLatin1String("Test STOPPED because of Alarm Action of a Control!"))) {
                 ++alarmBoxes_;
                 alarmBoxToldLost_ = text.contains(QLatin1String("Its data is not kept"));
@@ -416,6 +469,11 @@ public:
         s << Name(mode_) << (saveYes_ ? " (saved)" : "") << (noCollect_ ? " (no step to collect)" : "")
           << (alarmMadeStop_ ? " (stopped by the alarm)" : "") << " with";
         if (signalAt_ > 0) s << " signal " << signalAt_ - start_ << " ms";
+        if (cutStep_ > 0) {
+            static const char* places[] = {"from the click", "from its telegram", "after its reply"};
+            s << " line cut " << places[static_cast<int>(cutPlace_)] << " at step " << cutStep_ << " for " << cutForMs_ << " ms"
+              << (cutPlaced_ ? "" : " (never reached)");
+        }
         DescribeInjections(s, injections_, start_, [](Fault f) { return Name(f); }, [](const Injection&) { return " in exchange "; });
         s << " [ended at " << (clock_.NowMs() - start_) << " ms, speeds " << drive_.commanded.join(',').toStdString()
           << ", " << drive_.stopTimes.size() << " stop commands, " << saveQuestions_ << " save questions]";
@@ -573,14 +631,23 @@ private:
                 dialogs::MsgBox(QStringLiteral("Not Reading Encoder Pulses\r\nStopping Test!"), dialogs::vbOKOnly,
                                 AppTitle);
                 break;
-            case Fault::DriveSilent: drive_.silentUntil = now + kSilentMs; break;
+            case Fault::DriveSilent:
+                lineFault_ = true;
+                drive_.silentUntil = now + kSilentMs;
+                break;
             case Fault::DriveSlow: drive_.slowUntil = now + kSlowMs; break;
             case Fault::DriveBusy:
                 drive_.notReadyFrom = now;
                 drive_.notReadyUntil = now + kBusyMs;
                 break;
-            case Fault::DriveRefuses: drive_.refusingUntil = now + kRefusingMs; break;
-            case Fault::NeverReaches: drive_.neverReachesUntil = now + 60000; break;
+            case Fault::DriveRefuses:
+                lineFault_ = true;
+                drive_.refusingUntil = now + kRefusingMs;
+                break;
+            case Fault::NeverReaches:
+                lineFault_ = true;
+                drive_.neverReachesUntil = now + 60000;
+                break;
             case Fault::CutAtStep: drive_.cutAtNextSpeed = true; break;
             case Fault::KeepsTurning:
                 keepsTurning_ = true;
@@ -606,7 +673,7 @@ private:
             drive_.silentUntil = std::max(drive_.silentUntil, now + std::uniform_int_distribution<qint64>(0, 30000)(rng_));
         if (!sessionEnd_ && (TestRunning() || !TestStopped() || TestPaused())) runs_->StopForLeaving();
         FormUnloading = true;
-        drive_.stopSeenLatched = true;
+        drive_.StopBegins();
         const int stopsBefore = static_cast<int>(drive_.stopTimes.size());
         const int boxesBefore = static_cast<int>(dialogs_.MessageTexts().size());
         const QString appPath = std::exchange(AppPath, folder_.path());  // the record's data folder
@@ -716,7 +783,12 @@ private:
         if (stepping && TestRunning() && now - lastNext_ >= 700) {
             lastNext_ = now;
             const int step = CycleMode() ? runs_->State().CycleStepIndex : runs_->State().ValveTrainStepIndex;
-            if (step < 3) Click(ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext));
+            QToolButton* next = ToolButton(&frmCycleToolbox::btnNext, &frmValveTrainToolbox::btnNext);
+            if (step < 3 && step + 1 == cutStep_ && cutPlace_ == CutPlace::AtClick && !cutPlaced_ && next && next->isEnabled()) {
+                cutPlaced_ = true;
+                drive_.silentUntil = std::max(drive_.silentUntil, now + cutForMs_);
+            }
+            if (step < 3) Click(next);
         }
         // Now and then another control, at whatever moment (a ramp, a held step, a collection).
         if (stepping && TestRunning() && now >= nextPress_) {
@@ -747,6 +819,9 @@ private:
         if (pumpOff_ > pumpOn_) fail(QStringLiteral("the pump switched off %1 times, on %2").arg(pumpOff_).arg(pumpOn_));
         if (unconfirmedMessages_ > 1) fail(QStringLiteral("%1 unconfirmed-stop messages").arg(unconfirmedMessages_));
         if (notReachedMessages_ > 1) fail(QStringLiteral("%1 speed-not-reached messages").arg(notReachedMessages_));
+        // Cuts shorter than a step's ramp allowance stop no test: a run whose drive neither fell silent
+        // for long, refused, nor failed to reach a speed has no such stop.
+        if (!lineFault_ && !stepStops_.isEmpty()) fail(QStringLiteral("a false stop: \"%1\"").arg(stepStops_.first()));
         // While unconfirmed the command goes out again every retry period, never faster.
         const QList<qint64>& stops = drive_.stopTimes;
         for (int i = 1; i < stops.size() && !closed_; ++i) {
@@ -912,6 +987,13 @@ private:
     StepsOut ran_;  // (cycle, step) of every speed command sent in this test
     std::vector<Collection> collections_;
     QSet<int> typedRPMs_;  // the typed speeds Enter may command
+    enum class CutPlace { AtClick, AtTelegram, AfterReply };
+    int cutStep_ = 0;  // the step whose change by Next the line is cut around (0: none)
+    CutPlace cutPlace_ = CutPlace::AtClick;
+    qint64 cutForMs_ = 0;
+    bool cutPlaced_ = false;
+    bool lineFault_ = false;  // the drive fell silent for long, refused or never reached a speed
+    QStringList stepStops_;   // the stops of a step that did not reach its speed, as told
     int liftScale_ = 5;
     bool stopInQuestion_ = false;
     bool collectingAgain_ = false;
