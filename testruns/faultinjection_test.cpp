@@ -779,7 +779,9 @@ private:
     // The operator takes the manual and valve-train steps with the tool box's Next, and stops a test
     // that is still going 15 s after the start (or paused).
     void Operator(qint64 now) {
-        const bool stepping = mode_ == Mode::Manual || mode_ == Mode::ValveTrain || mode_ == Mode::ValveTrainNoDrive;
+        // Once the line was cut around a step change the operator waits at that step until the stop.
+        const bool stepping =
+            (mode_ == Mode::Manual || mode_ == Mode::ValveTrain || mode_ == Mode::ValveTrainNoDrive) && !cutPlaced_;
         if (stepping && TestRunning() && now - lastNext_ >= 700) {
             lastNext_ = now;
             const int step = CycleMode() ? runs_->State().CycleStepIndex : runs_->State().ValveTrainStepIndex;
