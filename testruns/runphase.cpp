@@ -30,7 +30,8 @@ RunPhase TestRunSubsystem::PhaseOfTestInHand() const {
 
 RunPhase TestRunSubsystem::PhaseAtRest() const { return started_ ? RunPhase::Ended : RunPhase::Idle; }
 
-void TestRunSubsystem::OnPhaseChanged() { ShowPaused(); }
+// The tool boxes take the phase from the signal themselves.
+void TestRunSubsystem::OnPhaseChanged() { ShowPauseWords(); }
 
 void TestRunSubsystem::RequestStop(ports::StopReason reason, const QString& why) {
     // Whether the sequence ends a test is known here, before the phase says Stopping.

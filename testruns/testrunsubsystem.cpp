@@ -144,11 +144,15 @@ core::ToolWindowRoom TestRunSubsystem::ValveTrainRoom() const {
 
 bool TestRunSubsystem::ShowsPaused() const { return st_.StepPaused || PauseWithStop(); }
 
-void TestRunSubsystem::ShowPaused() {
+void TestRunSubsystem::ShowPauseWords() {
     const bool paused = ShowsPaused();
     shell_.SetCaptionPart(core::CaptionPart::Paused, paused ? kPausedCaption : QString());
     for (QWidget* box : {static_cast<QWidget*>(cycleToolbox_.data()), static_cast<QWidget*>(vtToolbox_.data())})
         if (box) ShowToolWindowPaused(box, paused);
+}
+
+void TestRunSubsystem::ShowPaused() {
+    ShowPauseWords();
     UpdateToolBoxControls();
 }
 

@@ -121,6 +121,8 @@ public:
     // Whether the test in hand is paused (the step toggle, or the pause that stopped the drive), and
     // its showing: the main window's caption and the tool boxes say "Paused" until it ends.
     bool ShowsPaused() const;
+    // The showing, and the tool boxes' controls with it: for a step held, due or let go, which the
+    // phase does not tell.
     void ShowPaused();
 
     // ---- Valve-train test ----
@@ -207,6 +209,8 @@ private:
     void SetDriveCommanded(bool on);
     // What the phase changing means for the bar, the tool boxes, the caption and the watch.
     void OnPhaseChanged();
+    // The caption's "Paused" and the tool boxes' strip as ShowsPaused says.
+    void ShowPauseWords();
     bool started_ = false;  // a test was started since the program's start
     ports::RunPhase phaseBeforeStart_ = ports::RunPhase::Idle;  // a refused start goes back to it
     bool resuming_ = false;  // the real-time run resumes a paused test (the pause window's Continue)

@@ -466,6 +466,53 @@ TEST(CycleToolbox, StopIsGreyedAgainAfterARefusedStart) {
     }
 }
 
+// The tool boxes learn the run's phase from its signal: a manual cycle test and a valve-train test at
+// their first step, then the simple pause, the pause let go and Stop on the bar, each of which moves
+// only the phase. Each box's step controls and Stop follow at once, before any pass of the stop.
+TEST(ToolBoxes, TheStepControlsAndStopFollowThePhaseAtOnce) {
+    for (const bool valveTrain : {false, true}) {
+        SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
+        ResetSwitches();
+        RunsFixture f;
+        auto& runs = f.Make();
+        ThreeCycleSteps(runs.Cycle());
+        ThreeValveTrainSteps(runs.ValveTrain());
+        std::vector<QWidget*> controls;  // Next, Collect Data or the RPM entry, Stop
+        if (valveTrain) {
+            f.shell.page = QStringLiteral("Valve Train");
+            runs.LoadValveTrainToolbox();
+            auto* tb = runs.ValveTrainToolboxWindow();
+            controls = {tb->btnNext, tb->btnCollectData, tb->btnStop};
+        } else {
+            runs.LoadCycleToolbox();
+            auto* tb = runs.CycleToolboxWindow();
+            controls = {tb->btnNext, tb->txtRPM, tb->btnStop};
+        }
+        const auto offered = [&] {
+            std::vector<bool> on;
+            for (QWidget* w : controls) on.push_back(w->isEnabled());
+            return on;
+        };
+        const std::vector<bool> all{true, true, true}, stopOnly{false, false, true}, none{false, false, false};
+        PressStart(f.shell);
+        if (valveTrain) runs.ValveTrainTest();
+        else runs.CycleManualTest();
+        ASSERT_EQ(Phase(), ports::RunPhase::Running);
+        ASSERT_EQ(offered(), all) << "at the first step";
+        runs.PauseDrive();
+        ASSERT_EQ(Phase(), ports::RunPhase::Paused);
+        EXPECT_EQ(offered(), stopOnly) << "paused";
+        runs.PauseDrive();
+        ASSERT_EQ(Phase(), ports::RunPhase::Running);
+        EXPECT_EQ(offered(), all) << "the pause let go";
+        f.shell.PressStop();
+        ASSERT_EQ(Phase(), ports::RunPhase::Stopping);
+        EXPECT_EQ(offered(), none) << "stopping";
+        runs.UnloadToolWindows();
+        ResetRunFlags();
+    }
+}
+
 // At the last step Next names no further step, in either tool box; with one step it is blank from
 // the start.
 TEST(ToolBoxes, NextIsBlankAtTheLastStep) {
