@@ -15,8 +15,9 @@
 // reads silenced while the drive answers control telegrams stop it within 6 s; the motor never turns
 // above 1.05 times the speed shown beyond the ramp's allowance (from the speed shown falling, or the
 // line's return after a cut, some around a step) for 5 s with no stop; the watch stops no test whose
-// scale held and whose motor kept to the speed shown; and no speed the line swallowed is told as a
-// speed the drive does not reach. A failing run prints its seed.
+// scale held and whose motor kept to the speed shown; no speed the line swallowed is told as a speed
+// the drive does not reach, and each is taken once the line is back: a stop finds the drive holding
+// the speed last sent. A failing run prints its seed.
 #include "testruns/runs_testing.h"
 #include "testruns/faultruns_testing.h"
 
@@ -100,6 +101,7 @@ constexpr qint64 kToldWithinMs = 6000;  // a drive that does not answer the stop
 constexpr qint64 kScaleToldWithinMs = 3000;  // a 205, 202 or 100 changed at the keypad stops the test by then
 constexpr qint64 kReadsToldWithinMs = 6000;  // reads silenced while the drive answers stop the test by then
 constexpr qint64 kOverspeedToldWithinMs = 5000;  // a motor faster than shown past its ramp is stopped by then
+constexpr qint64 kTakenAgainMs = 2000;  // a swallowed speed is taken by then once the line is back
 // The program's own words when its watch stops a test.
 const QStringList kWatchStops = {QStringLiteral("faster than the"), QStringLiteral("gives no value for its maximum reference"),
                                  QStringLiteral("settings that scale its speed")};
@@ -336,6 +338,7 @@ private:
         lineFreed_ = false;
         lastTelegram_ = t;
         QString after;  // what went out after the stop request
+        int speed = -1;  // the speed this telegram commands (-1: none)
         if (t.size() == basMorvanelSerial::kShortLength) {
             const int word = Word(t, 3);
             if (!(word & 0x0400)) {
@@ -348,6 +351,7 @@ private:
                     cuts_.emplace_back(from, from + std::uniform_int_distribution<qint64>(500, 12000)(rng_));
                 }
                 speeds_ << QString::number(rpm);
+                speed = sentRPM_ = rpm;
                 ran_.insert(Position());
                 after = QStringLiteral("speed %1").arg(rpm);
             } else {
@@ -365,6 +369,9 @@ private:
             else if (checkResends_) failures_ << after + QStringLiteral(" sent again after the stop request");
         }
         if (clock_.NowMs() < silentUntil_ || LineCut(clock_.NowMs())) return std::nullopt;
+        // What the drive takes: a speed, or, with a speed swallowed before, the line back.
+        if (speed >= 0) heldRPM_ = speed, backAt_ = -1;
+        else if (heldRPM_ != sentRPM_ && backAt_ < 0) backAt_ = clock_.NowMs();
         const QByteArray reply = model_.Handle(t, clock_.NowMs());
         if (reply.isEmpty()) return std::nullopt;
         const qint64 delay = clock_.NowMs() < lateUntil_ ? std::uniform_int_distribution<qint64>(30, 120)(rng_)
@@ -377,12 +384,26 @@ private:
         const bool asked = StopRequested() || FormUnloading || LinkState().StopDriveRequest;
         if (continuing_ && StopRequested() && !FormUnloading && !LinkState().StopDriveRequest) return;
         continuing_ = false;
-        if (asked) stopLatched_ = true;
+        if (asked && !stopLatched_) StopBegins();
         if (asked && cutAtStopFor_ > 0 && !cutAtStopPlaced_) {
             cutAtStopPlaced_ = true;
             const qint64 from = clock_.NowMs() + cutAtStopAfter_;
             cuts_.emplace_back(from, from + cutAtStopFor_);
         }
+    }
+
+    // The stop begins: the drive holds the speed last sent, unless the line swallowed it and was not
+    // back long enough (and working since) to take it again.
+    void StopBegins() {
+        stopLatched_ = true;
+        const qint64 now = clock_.NowMs();
+        if (heldRPM_ == sentRPM_ || backAt_ < 0 || now - backAt_ <= kTakenAgainMs) return;
+        for (qint64 t = backAt_; t <= now; t += kStep)
+            if (LineFailed(t)) return;
+        failures_ << QStringLiteral("the drive held %1 RPM %2 ms after the line came back, %3 RPM commanded")
+                         .arg(heldRPM_)
+                         .arg(now - backAt_)
+                         .arg(sentRPM_);
     }
 
     bool LineCut(qint64 now) const {
@@ -831,6 +852,9 @@ private:
     qint64 readsSilencedAt_ = -1;  // reads silenced while the motor ran (-1: not)
     bool readsJudged_ = false;
     bool cutAtNextSpeed_ = false;  // the line is cut around the next speed telegram
+    int sentRPM_ = -1;             // the speed of the last speed telegram
+    int heldRPM_ = -1;             // the speed of the last one the drive took
+    qint64 backAt_ = -1;           // the drive's first answer after a speed it did not take
     double shown_ = 0;             // the speed shown as commanded
     qint64 allowedUntil_ = 0;      // the motor may be faster than shown until then
     qint64 overSince_ = -1;
