@@ -1,6 +1,6 @@
 # morvanel_test(<name> SOURCES <files...> LIBS <libs...> [TIMEOUT <seconds>] [COST <weight>])
 # A GoogleTest program run with the shared main (one QApplication, scripted dialogs), discovered per case
-# when the tests run, so the build needs no display. Each case may take 120 s unless TIMEOUT says more.
+# when the tests run, so the build needs no display. Each case may take 300 s (a loaded two-core machine) unless TIMEOUT says more.
 # A COST marks the programs whose cases wait longest on the simulated rig: a parallel ctest on a fresh
 # tree (no timings of an earlier run) starts them first instead of leaving them for the end.
 function(morvanel_test name)
@@ -9,7 +9,7 @@ function(morvanel_test name)
   endif()
   cmake_parse_arguments(T "" "TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    set(T_TIMEOUT 300)
   endif()
   if(NOT T_COST)
     set(T_COST 0)

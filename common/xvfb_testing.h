@@ -86,7 +86,7 @@ inline bool RunTestOnDisplay(const QString& display, const char* childVariable, 
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
-    const bool ended = child.waitForFinished(90000);
+    const bool ended = child.waitForFinished(240000);  // a loaded machine takes its time; ctest ends a hang
     if (!ended) child.kill();
     *output = child.readAll();
     return ended && child.exitCode() == 0 && output->contains("[  PASSED  ] 1 test");

@@ -321,7 +321,7 @@ TEST(FileDialogX, ChildSessionEndWhileTheFolderDialogAsksToDelete) {
     const RealDialogs real;
     auto save = [] { return qobject_cast<checkinfo::frmSaveTestInfo*>(Box()); };
     Steps s;
-    s.Add("Start, the test ends and asks to be saved", [&] { QTimer::singleShot(0, [&] { rig.Click(QStringLiteral("Start")); }); },
+    s.Add("Start, the test ends and asks to be saved", [&] { xsteps::WhenReady([&] { rig.Click(QStringLiteral("Start")); }); },
           [&] { return save() != nullptr; }, 60000);
     s.Add("Directory >> opens the folder dialog", [&] { ClickOn(*save()->btnChangeDir); },
           [old] { return FileDialog() && Row(old).isValid(); }, 20000);

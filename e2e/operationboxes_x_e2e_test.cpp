@@ -49,17 +49,6 @@ using namespace basMorvanel;
 
 namespace {
 
-// A page's menu command, given as an operator gives it once the page's own work has ended: a bare
-// trigger while another operation or a wait of the drive's line is in hand is refused, as it should
-// be; tried again every 100 ms, at most `tries` times.
-void TriggerOnceFree(QAction* action, int delayMs, int tries) {
-    QTimer::singleShot(delayMs, action, [a = QPointer<QAction>(action), tries] {
-        if (!a) return;
-        if (common::MayStart()) a->trigger();
-        else if (tries > 1) TriggerOnceFree(a, 100, tries - 1);
-    });
-}
-
 constexpr const char* kChildVariable = "MORVANEL_OPERATIONBOXES_X_CHILD";
 
 bool InChild() { return xchild::InChild(kChildVariable); }
@@ -210,8 +199,10 @@ void PausedTestQuestionCells(Steps& s, TestRunRig& rig, bool& pausedInHand) {
               for (int i = 1; i <= 3; ++i) c.steps.RPM[static_cast<size_t>(i)] = 3000;
               c.CycleInitialRamp = 10;  // paused in a first ramp of some seconds: nothing to store
               SavedRegistryInfo.LapTimeBetweenRPMs = 0.5f;
-              rig.Click(QStringLiteral("Cycle"));
-              QTimer::singleShot(0, [&rig] { rig.Click(QStringLiteral("Start")); });
+              xsteps::WhenReady([&rig] {
+                  rig.Click(QStringLiteral("Cycle"));
+                  xsteps::WhenReady([&rig] { rig.Click(QStringLiteral("Start")); });
+              });
           },
           [&rig] { return TestRunning() && rig.Rig().MotorRPM() > 300; }, 20000);
     s.Add("Pause stops the drive and shows the pause window", [&rig] { rig.Click(QStringLiteral("Pause")); }, pauseShown,
@@ -285,7 +276,7 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
     auto saved = [&] { return QDir(folder).entryList({QStringLiteral("*.CYC")}, QDir::Files); };
     bool testInHand = false, printInHand = false;
     s.Add("Start, the test ends and asks to be saved",
-          [&] { QTimer::singleShot(0, [&] { rig.Click(QStringLiteral("Start")); }); },
+          [&] { xsteps::WhenReady([&] { rig.Click(QStringLiteral("Start")); }); },
           [&] { return save() != nullptr; }, 60000);
     s.Add("a right click on the test name opens its menu",
           [&] {
@@ -333,8 +324,10 @@ TEST(OperationBoxesX, ChildSaveDialogAndTheDatabasesPrint) {
     // The database page with the saved test open; its graph's menu prints it.
     s.Add("the saved test opened on the database page",
           [&] {
-              rig.Click(QStringLiteral("Database"));
-              db->Page().OpenCycleFile(QDir(folder).filePath(saved().value(0)));
+              xsteps::WhenReady([&] {
+                  rig.Click(QStringLiteral("Database"));
+                  db->Page().OpenCycleFile(QDir(folder).filePath(saved().value(0)));
+              });
           },
           [&] { return db->Page().Cycledb->isVisible(); });
     s.Add("the graph's Print opens the print dialog",
@@ -406,7 +399,7 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
 
     Steps s;
     bool printInHand = false;
-    s.Add("Print brings the print's file dialog", [&] { QTimer::singleShot(0, print, &QAction::trigger); },
+    s.Add("Print brings the print's file dialog", [&] { xsteps::WhenReady([print] { print->trigger(); }); },
           [&] {
               printInHand = common::OperationInHand() == common::OperationKind::Print;
               return BoxOf<QFileDialog>() != nullptr;
@@ -415,7 +408,7 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
                     QStringLiteral("options' Print to PDF closed"));
     s.Await("the print ends", [] { return !Box() && common::OperationInHand() == common::OperationKind::None; });
     auto setupBox = [] { return BoxOf<QPrintDialog>(); };
-    s.Add("Print Setup brings its dialog", [&] { QTimer::singleShot(0, setup, &QAction::trigger); },
+    s.Add("Print Setup brings its dialog", [&] { xsteps::WhenReady([setup] { setup->trigger(); }); },
           [&] { return setupBox() != nullptr; });
     s.Add("a click on the printers' combo opens its list",
           [&] {
@@ -431,32 +424,49 @@ TEST(OperationBoxesX, ChildOptionsPagesPrint) {
     struct PagePrint {
         const char* page;
         const char* menu;
-        const char* tree;  // whose first group is clicked first, for the page's list to show it
+        const char* list;  // shown with the page
+        bool groups;       // the list's first group is clicked first, for the page's list to show it
     };
-    for (const PagePrint& p : {PagePrint{"Check Info", "mnuCheckInfo", "tvCheckInfo"}, PagePrint{"Drive", "mnuDriveInfo", ""},
-                               PagePrint{"Edit Reg", "mnuRegInfo", "tvRegistry"}}) {
+    for (const PagePrint& p : {PagePrint{"Check Info", "mnuCheckInfo", "tvCheckInfo", true},
+                               PagePrint{"Drive", "mnuDriveInfo", "lvDrive", false},
+                               PagePrint{"Edit Reg", "mnuRegInfo", "tvRegistry", true}}) {
         const QString name = QString::fromLatin1(p.page) + QStringLiteral("'s Print to PDF");
+        const QString page = QString::fromLatin1(p.page), menu = QString::fromLatin1(p.menu), list = QString::fromLatin1(p.list);
+        const auto shown = [&rig, list]() -> QTreeWidget* {
+            auto* t = rig.Window().findChild<QTreeWidget*>(list);
+            return t && t->isVisible() && Exposed(t->window()) ? t : nullptr;
+        };
+        // The page shown and drawn, its own work (a drive page reads the drive) ended.
+        s.Add(page + " shows", [&rig, page] { xsteps::WhenReady([&rig, page] { rig.Click(page); }); },
+              [shown] { return shown() && common::MayStart(); }, 30000);
+        if (p.groups)
+            s.Add(page + "'s first group is clicked",
+                  [shown] {
+                      QTreeWidget* t = shown();
+                      if (!t || !t->topLevelItem(0) || !t->topLevelItem(0)->child(0)) return;
+                      t->expandAll();
+                      ClickOn(*t->viewport(), t->visualItemRect(t->topLevelItem(0)->child(0)).center());
+                  },
+                  [shown] {
+                      QTreeWidget* t = shown();
+                      return t && t->topLevelItem(0) && t->currentItem() == t->topLevelItem(0)->child(0) && common::MayStart();
+                  },
+                  30000);
         s.Add(name + " opens",
-              [&rig, page = QString::fromLatin1(p.page), menu = QString::fromLatin1(p.menu), tree = QString::fromLatin1(p.tree)] {
-                  rig.Click(page);
-                  auto* groups = rig.Window().findChild<QTreeWidget*>(tree);
-                  if (groups && groups->topLevelItem(0) && groups->topLevelItem(0)->childCount() > 0) {
-                      groups->expandAll();
-                      ClickOn(*groups->viewport(), groups->visualItemRect(groups->topLevelItem(0)->child(0)).center());
-                  }
+              [menu] {
                   for (QWidget* w : QApplication::allWidgets())
                       if (w->objectName() == menu)
                           for (QAction* a : w->actions())
-                              if (a->text() == QLatin1String("&Print...")) TriggerOnceFree(a, 500, 40);
+                              if (a->text() == QLatin1String("&Print...")) xsteps::WhenReady([a = QPointer<QAction>(a)] { if (a) a->trigger(); });
               },
-              [] { return BoxOf<QFileDialog>() != nullptr; });
+              [] { return BoxOf<QFileDialog>() != nullptr; }, 30000);
         FileDialogCells(s, name, false, QString(), name + QStringLiteral(" closed"));
         s.Await(name + ": the print ends", [] { return !Box() && common::OperationInHand() == common::OperationKind::None; });
     }
     bool pausedInHand = false;
     PausedTestQuestionCells(s, rig, pausedInHand);
     s.Start();
-    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 150000)) << "the steps did not end";
+    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 230000)) << "the steps did not end";
     rig.WaitFor([] { return !QApplication::activeModalWidget(); }, 5000);
     EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();
     EXPECT_TRUE(printInHand) << "the file dialog was not inside the print";

@@ -22,6 +22,7 @@
 #include <QWindow>
 #include <QStringList>
 #include <QTimer>
+#include <QMessageBox>
 #include <QToolButton>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,7 @@ QString Report() {
         const QString cls = QString::fromLatin1(top->metaObject()->className());
         if (qobject_cast<QMainWindow*>(top)) lines << QStringLiteral("window %1").arg(top->winId());
         else lines << QStringLiteral("other %1 %2").arg(cls).arg(top->winId());
+        if (auto* box = qobject_cast<QMessageBox*>(top)) lines << QStringLiteral("text ") + box->text().simplified();
         lines << QStringLiteral("exposed %1 %2").arg(cls).arg(top->windowHandle() && top->windowHandle()->isExposed() ? 1 : 0);
         if (QWidget* f = top->focusWidget()) {
             auto* b = qobject_cast<QAbstractButton*>(f);

@@ -392,6 +392,7 @@ OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBou
         if (!last) return o;
     }
     const int cutAt = RigLines();
+    const int captionsAtCut = run_.Captions().size();
     ToggleRigLine();
     const qint64 cutMs = clock_.elapsed();
     qint64 t0 = -1;
@@ -416,9 +417,12 @@ OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBou
         if (by == StopBy::Escape) PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
         else Click(toolBoxStop);
     }
+    // Any caption written since the cut: a loaded machine may write the next before this looks.
     const auto told = [&] {
         const QStringList captions = run_.Captions();
-        return !captions.isEmpty() && captions.last().contains(QLatin1String("does not answer"));
+        for (int i = captionsAtCut; i < captions.size(); ++i)
+            if (captions.at(i).contains(QLatin1String("does not answer"))) return true;
+        return false;
     };
     if (t0 >= 0 && Wait(told, toldBoundMs + 4000)) o.toldMs = clock_.elapsed() - t0;
     o.boxShown = Wait([&] { return BoxOpen(); }, 30000);
@@ -450,6 +454,7 @@ OperatorSession::SilenceOutcome OperatorSession::SilentReadsTrial(int silentMs) 
     }
     o.readouts = readouts_.keys();
     QMap<QString, bool> marked;
+    const int captionsAtSilence = run_.Captions().size();
     ToggleRigSilence();
     const qint64 t0 = clock_.elapsed();
     Wait([&] {
@@ -458,7 +463,8 @@ OperatorSession::SilenceOutcome OperatorSession::SilentReadsTrial(int silentMs) 
         for (const QString& s : strips_)
             if (!o.strips.contains(s)) o.strips << s;
         const QStringList captions = run_.Captions();
-        if (!captions.isEmpty() && captions.last().contains(QLatin1String("speed unknown"))) o.told = true;
+        for (int i = captionsAtSilence; i < captions.size(); ++i)
+            if (captions.at(i).contains(QLatin1String("speed unknown"))) o.told = true;
         if (o.allMarkedMs < 0 && marked.size() == o.readouts.size()) o.allMarkedMs = clock_.elapsed() - t0;
         return false;
     }, silentMs);
@@ -501,7 +507,10 @@ bool OperatorSession::WaitMotorAbove(double rpm, int timeoutMs) {
 bool OperatorSession::ProgramRunning() const { return run_.Running(); }
 
 QString OperatorSession::Diagnostics() {
-    return run_.Diagnostics() + QStringLiteral("\nreport:\n") + out_.right(2000) + QStringLiteral("\nrig log tail:\n") +
+    const QStringList captions = run_.Captions();
+    return run_.Diagnostics() + QStringLiteral("\ncaptions:\n") +
+           captions.mid(std::max<qsizetype>(0, captions.size() - 8)).join(QLatin1Char('\n')) + QStringLiteral("\nreport:\n") +
+           out_.right(2000) + QStringLiteral("\nrig log tail:\n") +
            rigLog_.mid(std::max<qsizetype>(0, rigLog_.size() - 10)).join(QLatin1Char('\n'));
 }
 

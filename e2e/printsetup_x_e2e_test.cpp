@@ -72,6 +72,12 @@ QAction* MenuAction(const char* menu, const char* text) {
                 if (a->text() == QLatin1String(text)) return a;
     return nullptr;
 }
+// That action, taken once the page's own work has ended.
+void TriggerWhenReady(const char* menu, const char* text) {
+    xsteps::WhenReady([menu, text] {
+        if (QAction* a = MenuAction(menu, text)) a->trigger();
+    });
+}
 
 // The program's own boxes and common dialogs, shown for real and answered by the X input.
 struct RealDialogs {
@@ -138,19 +144,21 @@ TEST(PrintSetupX, ChildChoicesServeEveryLaterPrint) {
     Steps s;
     s.Add("Edit Reg shows a section",
           [&] {
-              rig.Click(QStringLiteral("Edit Reg"));
-              auto* groups = rig.Window().findChild<QTreeWidget*>(QStringLiteral("tvRegistry"));
-              if (groups && groups->topLevelItem(0) && groups->topLevelItem(0)->childCount() > 0) {
-                  groups->expandAll();
-                  ClickOn(*groups->viewport(), groups->visualItemRect(groups->topLevelItem(0)->child(0)).center());
-              }
+              xsteps::WhenReady([&] {
+                  rig.Click(QStringLiteral("Edit Reg"));
+                  auto* groups = rig.Window().findChild<QTreeWidget*>(QStringLiteral("tvRegistry"));
+                  if (groups && groups->topLevelItem(0) && groups->topLevelItem(0)->childCount() > 0) {
+                      groups->expandAll();
+                      ClickOn(*groups->viewport(), groups->visualItemRect(groups->topLevelItem(0)->child(0)).center());
+                  }
+              });
           },
           [&] {
               auto* list = rig.Window().findChild<QAbstractItemView*>(QStringLiteral("lvRegistry"));
               return list && list->model() && list->model()->rowCount() > 0;
           });
     s.Add("Print Setup opens",
-          [] { QTimer::singleShot(0, MenuAction("mnuRegInfo", "Print Set&up..."), &QAction::trigger); },
+          [] { TriggerWhenReady("mnuRegInfo", "Print Set&up..."); },
           [] { return SetupBox() != nullptr; });
     s.Add("the PDF file printer writes the chosen file",
           [&] { In<QLineEdit>(SetupBox(), "filename")->setText(chosen); },
@@ -198,7 +206,7 @@ TEST(PrintSetupX, ChildChoicesServeEveryLaterPrint) {
     s.Add("OK closes the page set-up", [] { ClickOk(PropertiesBox()); }, [] { return SetupBox() != nullptr; });
     s.Add("OK closes Print Setup", [] { ClickOk(SetupBox()); }, Idle);
     s.Add("the settings listing prints",
-          [] { QTimer::singleShot(0, MenuAction("mnuRegInfo", "&Print..."), &QAction::trigger); },
+          [] { TriggerWhenReady("mnuRegInfo", "&Print..."); },
           [&] {
               if (qobject_cast<QFileDialog*>(Box()) || qobject_cast<QMessageBox*>(Box())) asked = true;
               return Idle() && QFile::exists(chosen) && keep(QStringLiteral("listing.pdf"));
@@ -206,8 +214,10 @@ TEST(PrintSetupX, ChildChoicesServeEveryLaterPrint) {
     s.Add("the cycle file opened on the database page",
           [&] {
               QFile::remove(chosen);
-              rig.Click(QStringLiteral("Database"));
-              db->Page().OpenCycleFile(cycles);
+              xsteps::WhenReady([&] {
+                  rig.Click(QStringLiteral("Database"));
+                  db->Page().OpenCycleFile(cycles);
+              });
           },
           [&] { return db->Page().Cycledb->isVisible(); });
     s.Add("the graph's Print opens the print dialog",
@@ -243,7 +253,7 @@ TEST(PrintSetupX, ChildChoicesServeEveryLaterPrint) {
     QString fileShown, paperShown;
     bool landscapeShown = false;
     s.Add("Print Setup opens again",
-          [] { QTimer::singleShot(0, MenuAction("mnuRegInfo", "Print Set&up..."), &QAction::trigger); },
+          [] { TriggerWhenReady("mnuRegInfo", "Print Set&up..."); },
           [&] {
               if (!SetupBox()) return false;
               copiesShown = In<QSpinBox>(SetupBox(), "copies")->value();
@@ -262,15 +272,17 @@ TEST(PrintSetupX, ChildChoicesServeEveryLaterPrint) {
     s.Add("the next listing prints",
           [&] {
               QFile::remove(chosen);
-              rig.Click(QStringLiteral("Edit Reg"));
-              QTimer::singleShot(300, MenuAction("mnuRegInfo", "&Print..."), &QAction::trigger);
+              xsteps::WhenReady([&] {
+                  rig.Click(QStringLiteral("Edit Reg"));
+                  TriggerWhenReady("mnuRegInfo", "&Print...");
+              });
           },
           [&] {
               if (qobject_cast<QFileDialog*>(Box()) || qobject_cast<QMessageBox*>(Box())) asked = true;
               return Idle() && QFile::exists(chosen) && keep(QStringLiteral("listing2.pdf"));
           });
     s.Start();
-    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 150000)) << "the steps did not end";
+    ASSERT_TRUE(rig.WaitFor([&] { return s.Ended(); }, 230000)) << "the steps did not end";
     rig.WaitFor([] { return !QApplication::activeModalWidget(); }, 5000);
     db->Page().popupHook = {};
     EXPECT_TRUE(s.Failure().isEmpty()) << s.Failure().toStdString();

@@ -1,18 +1,38 @@
 #pragma once
 // The operator's steps on a real X server, one after the other from a timer, so that they go on
 // inside the boxes' own loops.
+#include "common/operation.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QMap>
 #include <QString>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace xsteps {
+
+// A command given straight to the program (a bar button, a menu action) as the operator's real input
+// reaches it: real input is held while the program waits on the drive's line or a box, and a bare
+// call then is refused. So the call is made once `ready` holds, checked in the same turn, tried again
+// every 20 ms for at most `waitMs`; from the event loop, so that a box the command opens runs its
+// own loop with the steps going on inside it.
+inline void WhenReady(std::function<void()> act, std::function<bool()> ready = &common::MayStart, int waitMs = 30000) {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [act = std::move(act), ready = std::move(ready), waitMs, since, weak = std::weak_ptr(attempt)] {
+        if (ready() || since->elapsed() > waitMs) return act();  // late: acted anyway, the step's own wait tells
+        if (auto again = weak.lock()) QTimer::singleShot(20, [again] { (*again)(); });
+    };
+    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+}
 
 // The operator's steps, one after the other from a timer, so that they go on inside the boxes'
 // own loops: each step acts once and then waits until its outcome holds (at most its time). A step
@@ -59,11 +79,22 @@ private:
         }
         if (since_.elapsed() > s.timeoutMs) {
             failed_ = true;
-            failure_ = QStringLiteral("no outcome within %1 ms: %2").arg(s.timeoutMs).arg(s.what);
+            failure_ = QStringLiteral("no outcome within %1 ms: %2").arg(s.timeoutMs).arg(s.what) + OnScreen();
             timer_.stop();
             // What is open ends without asking, so that the operation under it ends too.
             QTimer::singleShot(0, [] { dialogs::SetSessionEnding(true); });
         }
+    }
+
+    // What the operator had in front of them when a step failed: the windows shown and a box's text.
+    static QString OnScreen() {
+        QString shown;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible()) continue;
+            shown += QStringLiteral("\n  shown: %1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+            if (auto* box = qobject_cast<QMessageBox*>(w)) shown += QStringLiteral(": ") + box->text();
+        }
+        return shown;
     }
 
     std::vector<Step> steps_;
