@@ -1,10 +1,11 @@
 // The program as main.cpp starts it, telling on its standard output where an operator's targets
 // are, for whole-program tests that press keys and buttons through the X server: the main window's
 // X id, the other shown windows' X ids, whether each is exposed, every shown and enabled tool button and text entry of the
-// program's windows with its caption and centre on the screen, what has each window's focus, and the
-// test state and the input it keeps; each read-out of a drive reading with whether it is marked stale, the tool box's
+// program's windows with its caption and centre on the screen, what has each window's focus, whether
+// the start-up ended, the test state and the input it keeps; each read-out of a drive reading with whether it is marked stale, the tool box's
 // ACT RPM and a strip chart's newest point. A block of lines between
 // "report" and "end" at each change.
+#include "app/frmmorvanel.h"
 #include "app/startup.h"
 #include "common/clock.h"
 #include "common/heldinput.h"
@@ -124,6 +125,9 @@ QString Report() {
                                                                                                     : QStringLiteral("current")).arg(points.isEmpty() ? 0 : points.last().x());
         }
     }
+    // The start-up ran to its end: a click before that may meet its file work, which takes no input.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<frmMorvanel*>(top)) lines << QStringLiteral("loaded %1").arg(w->Fields().LoadCompleted ? 1 : 0);
     lines << QStringLiteral("state %1 %2").arg(basMorvanel::TestRunning()).arg(basMorvanel::TestStopped());
     lines << QStringLiteral("kept %1").arg(common::KeptInputCount() + (common::UserInputHeld() ? 1 : 0));
     return lines.join(QLatin1Char('\n'));

@@ -142,7 +142,7 @@ bool OperatorSession::Start(QString* why) {
     run_.SetEnv(QStringLiteral("DISPLAY"), display_);
     run_.SetProgram(QStringLiteral("morvanel-operator"));
     run_.Start({QStringLiteral("/NS")});
-    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && stopped_; }, 90000)) {
+    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && loaded_ && stopped_; }, 90000)) {
         *why = QStringLiteral("the program did not come up: ") + Diagnostics();
         return false;
     }
@@ -182,9 +182,10 @@ bool OperatorSession::StartAgain(QString* why) {
     out_.clear();
     buttons_.clear();
     window_ = 0;
+    loaded_ = false;
     stopped_ = false;
     run_.Start({QStringLiteral("/NS")});
-    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && stopped_; }, 90000)) {
+    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && loaded_ && stopped_; }, 90000)) {
         *why = QStringLiteral("the program did not come up again: ") + Diagnostics();
         return false;
     }
@@ -196,6 +197,7 @@ bool OperatorSession::StartAgainUntilABox(QString* why) {
     buttons_.clear();
     others_.clear();
     window_ = 0;
+    loaded_ = false;
     stopped_ = false;
     run_.Start({QStringLiteral("/NS")});
     if (!Wait([&] { return BoxOpen(); }, 90000)) {
@@ -539,6 +541,7 @@ void OperatorSession::Poll() {
         else if (f.size() == 4 && f.at(0) == QLatin1String("strip")) strips_.insert(f.at(1), f.at(2) + QLatin1Char(':') + f.at(3));
         else if (f.size() == 2 && f.at(0) == QLatin1String("actrpm")) actRpm_ = f.at(1).toDouble();
         else if (f.size() == 2 && f.at(0) == QLatin1String("kept")) kept_ = f.at(1).toInt();
+        else if (f.size() == 2 && f.at(0) == QLatin1String("loaded")) loaded_ = f.at(1) == QLatin1String("1");
         else if (f.size() == 5 && f.at(0) == QLatin1String("button")) {
             buttons_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));
             seen_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), QPoint(f.at(3).toInt(), f.at(4).toInt()));

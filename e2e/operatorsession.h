@@ -196,6 +196,7 @@ private:
     QByteArray settings_;
     unsigned long window_ = 0;
     bool running_ = false;
+    bool loaded_ = false;  // the program's start-up ran to its end
     bool stopped_ = false;
     int kept_ = 0;  // clicks and keys the program keeps for later
     QStringList rigLog_;
