@@ -520,7 +520,8 @@ bool frmMorvanel::MayLeave() {
     if (leaveConfirmed_ || unloaded_ || sessionEnding_) return true;
     // The stop sequence and the save of a stopped test count as the test, and so does a test paused
     // with its drive stopped (its sequence has ended; Abort Test would store it).
-    const bool testUnderWay = TestRunning() || (LoadCompleted && !TestStopped()) || TestPaused();
+    const bool testUnderWay = TestRunning() || (LoadCompleted && !TestStopped()) || TestPaused() ||
+                              common::OperationInHand() == common::OperationKind::Test;
     QString question;
     // The feedback switch writes parameters too.
     if (ports_.drive->TransferRunning() || common::OperationInHand() == common::OperationKind::Feedback)

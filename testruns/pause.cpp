@@ -166,6 +166,8 @@ void TestRunSubsystem::ShowNotPaused() {
 
 // "Abort Test" of a paused test whose drive has stopped: stored, and the page reset as a stop would.
 void TestRunSubsystem::AbortPausedTest() {
+    // Its save question is the test's own, as at the end of a stop.
+    const common::Operation ending(common::OperationKind::Test);
     if (pause_) pause_->hide();
     SetPauseWithStop(false);
     // Ended, no longer paused: the caption says so over the save question.

@@ -279,6 +279,9 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
         r_.SetPhase(r_.PhaseAtRest());
         return;
     }
+    // The page's end (the run-on, the save question) is the test's own, whatever the phase says
+    // meanwhile: the bar stays locked and nothing else starts until it has returned.
+    const common::Operation ending(common::OperationKind::Test);
     if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
     else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
     else {
