@@ -2,10 +2,12 @@
 // made the stop, no offer for a test without step data, and every valve-train step collected kept.
 #include "testruns/runs_testing.h"
 
+#include "common/operation.h"
 #include "core/basanalogdriver.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "records/cyclefile.h"
 #include "records/valvetrainfile.h"
+#include "testruns/frmpausetest.h"
 #include "testruns/valvetraintoolbox.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace testruns;
 using namespace testruns::testing;
@@ -504,5 +507,49 @@ TEST(SaveDecision, OneStepValveTrainTestIsOfferedWhenItCollected) {
         ASSERT_TRUE(f.Read(file));
         EXPECT_EQ(file.info.NumberStepsComplete, 0) << "the baseline's column alone";
         EXPECT_EQ(StoredValveTrainFixture::SpeedOf(file.data, 0), 1500);
+    }
+}
+
+// The save question is the test's own, also where the phase already says the test ended: nothing
+// else may start under it, and the test is no longer in hand once it was answered.
+TEST(SaveDecision, TheSaveQuestionIsAskedWithTheTestInHand) {
+    enum class End { StepsRunOut, PausedTestAborted };
+    for (const End end : {End::StepsRunOut, End::PausedTestAborted}) {
+        SCOPED_TRACE(end == End::StepsRunOut ? "its steps ran out" : "paused, then aborted");
+        SaveDecisionFixture f;
+        auto& runs = f.Make();
+        std::optional<common::OperationKind> inHandAtSave;
+        f.checks.saveTest = [&](bool) {
+            ++f.offered;
+            inHandAtSave = common::OperationInHand();
+            TestFileName = QStringLiteral("TEST.CYC");
+            return true;
+        };
+        if (end == End::StepsRunOut) {
+            SetCycleSteps(runs.Cycle(), records::AutomaticStep, {1000, 2000}, 1, 0.5f);
+            for (int i = 1; i <= 2; ++i) runs.Cycle().steps.CollectData[static_cast<size_t>(i)] = true;
+            PressStart(f.shell);
+            runs.CycleAutoTest();
+            f.RunSteps();
+            f.RunStopSequence();
+        } else {
+            SetCycleSteps(runs.Cycle(), records::RealTime, {1000}, 1, 0.5f);
+            runs.Cycle().steps.CollectData[1] = true;
+            runs.Cycle().info.NumberStepsComplete = 1;  // a step was stored before the pause
+            EnableExtraPauseCycleTest = true;
+            f.shell.testLock = true;
+            runs.PauseDrive();
+            f.RunStopSequence();
+            ASSERT_NE(runs.PauseWindow(), nullptr);
+            f.dialogs.QueueAnswer(dialogs::vbYes);
+            runs.PauseWindow()->btnAbort->click();
+            ASSERT_TRUE(f.shell.Tick(core::ShellTimer::PausedTest));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(f.offered, 1);
+        EXPECT_EQ(inHandAtSave, common::OperationKind::Test);
+        EXPECT_TRUE(TestStopped());
+        EXPECT_EQ(common::OperationInHand(), common::OperationKind::None);
+        EXPECT_TRUE(QFile::exists(f.FilePath()));
     }
 }
