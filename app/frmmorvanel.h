@@ -324,6 +324,31 @@ private:
     // the backup stays until the file is saved.
     void TellLostFilesAndHolds();
     void TellHolds();
+    // The start-up's steps, in the order Form_Load runs them.
+    void StartErrorLog();
+    void KeepBackupsOfDataFiles();
+    void SetDatabaseZoom();
+    void ReadRegistry();
+    void ReadSettingsFile();
+    void PlaceWindowAndNameBoardFile();
+    void InitializeBoard();
+    void SwitchOutputsOff();
+    void SetupDriveAtStart();
+    void ReadDriveParameters();
+    void ReadCycleConfigurations();
+    void ReadValveTrainConfigurations();
+    void ReadTestScreen();
+    void OpenRegistryPage();
+    void LoadBar();
+    void SetupDesignScreen();
+    void ShowLogoAndFreeTheBar();
+    // A damaged settings file held and kept aside before it is read; throws when it cannot be kept.
+    void KeepDamagedSettingsAside();
+    // A damaged cycle configuration file held and kept aside before it is read; false when it is
+    // not to be read.
+    bool KeepDamagedCycleFileAside();
+    // After the steps: the holds and what an earlier run could not tell before it ended.
+    void TellWhatEarlierRunsLeft();
     bool unloaded_ = false;
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
     qint64 closeCameAt_ = -1;      // when that close came
