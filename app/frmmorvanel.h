@@ -347,6 +347,9 @@ private:
     // A damaged cycle configuration file held and kept aside before it is read; false when it is
     // not to be read.
     bool KeepDamagedCycleFileAside();
+    // The data file read by `read` unless it is not to be read (`mayRead` false: it could not be kept
+    // aside); false, and the file noted as not read, when it was not read.
+    bool ReadDataFile(const QString& backupName, const QString& path, bool mayRead, const std::function<bool()>& read);
     // After the steps: the holds and what an earlier run could not tell before it ended.
     void TellWhatEarlierRunsLeft();
     bool unloaded_ = false;

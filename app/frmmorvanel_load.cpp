@@ -321,16 +321,9 @@ void frmMorvanel::ReadDriveParameters() {
 
 void frmMorvanel::ReadCycleConfigurations() {
     CycleConfigurationsFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\Cycle Configurations.xml"));
-    if (!KeepDamagedCycleFileAside()) {
-        common::NoteFileNotRead(CycleConfigurationsFile);
+    if (!ReadDataFile(QStringLiteral("Cycle Configurations.xml"), CycleConfigurationsFile, KeepDamagedCycleFileAside(),
+                      [this] { return ports_.runs->ReadCycleInfo(CycleConfigurationsFile); }))
         return;
-    }
-    // A file its reader refuses is not read: held like a damaged one, and never written over unasked.
-    if (!ports_.runs->ReadCycleInfo(CycleConfigurationsFile)) {
-        DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), QStringLiteral("its reader did not take it"));
-        common::NoteFileNotRead(CycleConfigurationsFile);
-        return;
-    }
     Trace(QStringLiteral("ReadCycleInformation"));
     ports_.checks->ReadCheckInfoXml(CycleConfigurationsFile, QStringLiteral("CycleConfigData"),
                                     ports::CheckInfo::Record::Cycle);
@@ -362,6 +355,17 @@ bool frmMorvanel::KeepDamagedCycleFileAside() {
     return true;
 }
 
+bool frmMorvanel::ReadDataFile(const QString& backupName, const QString& path, bool mayRead,
+                               const std::function<bool()>& read) {
+    // A file its reader refuses is not read: held like a damaged one, and never written over unasked.
+    if (mayRead && !read()) {
+        DamagedAtLoad(backupName, QStringLiteral("its reader did not take it"));
+        mayRead = false;
+    }
+    if (!mayRead) common::NoteFileNotRead(path);
+    return mayRead;
+}
+
 void frmMorvanel::ReadValveTrainConfigurations() {
     ValveTrainConfigurationsFile =
         common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
@@ -376,15 +380,10 @@ void frmMorvanel::ReadValveTrainConfigurations() {
                        "info), written into the file.") +
             TookDefaults(ValveTrainConfigurationsFile),
         QStringLiteral("The valve-train options and check info were not read."));
-    if (damaged == Damage::NotRead) {
-        common::NoteFileNotRead(ValveTrainConfigurationsFile);
+    if (!ReadDataFile(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
+                      damaged != Damage::NotRead,
+                      [this] { return ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile); }))
         return;
-    }
-    if (!ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile)) {
-        DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"), QStringLiteral("its reader did not take it"));
-        common::NoteFileNotRead(ValveTrainConfigurationsFile);
-        return;
-    }
     Trace(QStringLiteral("ReadValveTrainInformation"));
     ports_.checks->ReadCheckInfoIni(ValveTrainConfigurationsFile, ports::CheckInfo::Record::ValveTrain);
 }
