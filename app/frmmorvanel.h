@@ -347,6 +347,10 @@ private:
     // A damaged cycle configuration file held and kept aside before it is read; false when it is
     // not to be read.
     bool KeepDamagedCycleFileAside();
+    // What is wrong with a data file at start-up (what `damageOf` finds, else the keys it lacks that
+    // its good copy holds), its backup held when anything is; `foreign`: it is no file of its kind.
+    QString DamageAtLoad(const QString& backupName, const QString& path, QString (*damageOf)(const QString&),
+                         bool (*ofItsKind)(const QString&), bool* foreign);
     // The data file read by `read` unless it is not to be read (`mayRead` false: it could not be kept
     // aside); false, and the file noted as not read, when it was not read.
     bool ReadDataFile(const QString& backupName, const QString& path, bool mayRead, const std::function<bool()>& read);

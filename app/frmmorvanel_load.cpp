@@ -366,14 +366,22 @@ bool frmMorvanel::ReadDataFile(const QString& backupName, const QString& path, b
     return mayRead;
 }
 
+QString frmMorvanel::DamageAtLoad(const QString& backupName, const QString& path, QString (*damageOf)(const QString&),
+                                  bool (*ofItsKind)(const QString&), bool* foreign) {
+    QString damage = damageOf(path);
+    // A file that is no file of its kind at all is moved aside whole, so that a new one is made.
+    *foreign = !damage.isEmpty() && !ofItsKind(path);
+    if (damage.isEmpty()) damage = LostKeys(path);
+    if (!damage.isEmpty()) DamagedAtLoad(backupName, damage);
+    return damage;
+}
+
 void frmMorvanel::ReadValveTrainConfigurations() {
     ValveTrainConfigurationsFile =
         common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
-    QString damage = records::ValveTrainFileDamage(ValveTrainConfigurationsFile);
-    // A file that is no configuration at all is moved aside whole, so that a new one is made.
-    const bool foreign = !damage.isEmpty() && !records::IsValveTrainConfigurationFile(ValveTrainConfigurationsFile);
-    if (damage.isEmpty()) damage = LostKeys(ValveTrainConfigurationsFile);
-    if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"), damage);
+    bool foreign = false;
+    const QString damage = DamageAtLoad(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
+                                        records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile, &foreign);
     const Damage damaged = KeepDamagedAside(
         QStringLiteral("valve-train configuration"), ValveTrainConfigurationsFile, damage, foreign,
         QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
@@ -390,10 +398,9 @@ void frmMorvanel::ReadValveTrainConfigurations() {
 
 void frmMorvanel::ReadTestScreen() {
     const QString screen = common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat"));
-    QString damage = screens::ScreenFileDamage(screen);
-    const bool foreign = !damage.isEmpty() && !screens::MorvanelControlFile(screen);
-    if (damage.isEmpty()) damage = LostKeys(screen);
-    if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Morvanel Controls Settings.dat"), damage);
+    bool foreign = false;
+    const QString damage = DamageAtLoad(QStringLiteral("Morvanel Controls Settings.dat"), screen, screens::ScreenFileDamage,
+                                        screens::MorvanelControlFile, &foreign);
     const Damage damaged = KeepDamagedAside(
         QStringLiteral("screen"), screen, damage, foreign,
         foreign ? QStringLiteral("The test screen starts empty.")
