@@ -4,8 +4,8 @@
 #include "testruns/testrunsubsystem.h"
 
 #include "common/clock.h"
-#include "common/stopkey.h"
 #include "common/operation.h"
+#include "common/stopkey.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/cerrhandler.h"
