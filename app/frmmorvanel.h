@@ -324,6 +324,38 @@ private:
     // the backup stays until the file is saved.
     void TellLostFilesAndHolds();
     void TellHolds();
+    // The start-up's steps, in the order Form_Load runs them.
+    void StartErrorLog();
+    void KeepBackupsOfDataFiles();
+    void SetDatabaseZoom();
+    void ReadRegistry();
+    void ReadSettingsFile();
+    void PlaceWindowAndNameBoardFile();
+    void InitializeBoard();
+    void SwitchOutputsOff();
+    void SetupDriveAtStart();
+    void ReadDriveParameters();
+    void ReadCycleConfigurations();
+    void ReadValveTrainConfigurations();
+    void ReadTestScreen();
+    void OpenRegistryPage();
+    void LoadBar();
+    void SetupDesignScreen();
+    void ShowLogoAndFreeTheBar();
+    // A damaged settings file held and kept aside before it is read; throws when it cannot be kept.
+    void KeepDamagedSettingsAside();
+    // A damaged cycle configuration file held and kept aside before it is read; false when it is
+    // not to be read.
+    bool KeepDamagedCycleFileAside();
+    // What is wrong with a data file at start-up (what `damageOf` finds, else the keys it lacks that
+    // its good copy holds), its backup held when anything is; `foreign`: it is no file of its kind.
+    QString DamageAtLoad(const QString& backupName, const QString& path, QString (*damageOf)(const QString&),
+                         bool (*ofItsKind)(const QString&), bool* foreign);
+    // The data file read by `read` unless it is not to be read (`mayRead` false: it could not be kept
+    // aside); false, and the file noted as not read, when it was not read.
+    bool ReadDataFile(const QString& backupName, const QString& path, bool mayRead, const std::function<bool()>& read);
+    // After the steps: the holds and what an earlier run could not tell before it ended.
+    void TellWhatEarlierRunsLeft();
     bool unloaded_ = false;
     bool closeDeferred_ = false;   // a close that came inside a drive exchange, retried after it
     qint64 closeCameAt_ = -1;      // when that close came

@@ -3,6 +3,7 @@
 #include "app/frmmorvanel.h"
 
 #include "common/clock.h"
+#include "common/stopkey_testing.h"
 #include "common/modal.h"
 #include "common/testing.h"
 #include "common/vberror.h"
@@ -47,7 +48,7 @@ struct LeavingRuns : ports::TestRuns {
         if (!drive) return;
         inSequence = true;
         drive->setStopDriveRequest(true);
-        drive->StopDrive();
+        drive->StopDrive(common::TestStopKey());
         inSequence = false;
     }
     void StopForLeaving() override {

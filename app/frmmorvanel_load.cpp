@@ -127,6 +127,15 @@ void ReportError(CErrHandler& handler, const std::exception& e) {
     else handler.HandleError(51, QString::fromLocal8Bit(e.what()));  // internal error
 }
 
+// A step of the start-up: the error handler's operation (none: unchanged), the step, the trace
+// written after it, and the backup name of the data file it reads (none: no file).
+struct LoadStep {
+    const char* operation;
+    void (frmMorvanel::*action)();
+    const char* trace;
+    const char* reads;
+};
+
 }  // namespace
 
 void frmMorvanel::Form_Load() {
@@ -134,269 +143,38 @@ void frmMorvanel::Form_Load() {
     Trace(QStringLiteral("Loading..."));
     TravelScaleThreshold = 0.9f;
 
-    // The start-up steps in order: the error handler's operation (empty: unchanged), the step, the
-    // trace written after it.
-    struct Step {
-        QString operation;
-        std::function<void()> action;
-        QString trace;
-        QString reads;  // the backup name of the data file the step reads, if any
+    static constexpr LoadStep kSteps[] = {
+        {nullptr, &frmMorvanel::StartErrorLog, nullptr, nullptr},
+        {nullptr, &frmMorvanel::KeepBackupsOfDataFiles, "Start", nullptr},
+        {nullptr, &frmMorvanel::SetDatabaseZoom, nullptr, nullptr},
+        {"ReadRegistryInfo", &frmMorvanel::ReadRegistry, "ReadRegistryInfo", nullptr},
+        {"ReadMorvanelRegistryFile", &frmMorvanel::ReadSettingsFile, "ReadMorvanelRegistryFile", "Morvanel.reg"},
+        {nullptr, &frmMorvanel::PlaceWindowAndNameBoardFile, nullptr, nullptr},
+        {nullptr, &frmMorvanel::InitializeBoard, "InitializeAnalogDrivers", "ANALOG.CFG"},
+        {nullptr, &frmMorvanel::SwitchOutputsOff, nullptr, nullptr},
+        {"SetupDrive", &frmMorvanel::SetupDriveAtStart, "SetupDrive", nullptr},
+        {"ReadDriveInfoFile", &frmMorvanel::ReadDriveParameters, "ReadDriveInfoFile", "DriveParametersInfo.dat"},
+        {"ReadCheckInformation", &frmMorvanel::ReadCycleConfigurations, "ReadCheckInformation", "Cycle Configurations.xml"},
+        {"ReadValveTrainInformation", &frmMorvanel::ReadValveTrainConfigurations, "ReadCheckInformation",
+         "ValveTrain Configurations.dat"},
+        {"ReadControlsINI", &frmMorvanel::ReadTestScreen, "ReadControlsINI", "Morvanel Controls Settings.dat"},
+        {"RegOpen", &frmMorvanel::OpenRegistryPage, "Did RegOpen", nullptr},
+        {nullptr, &frmMorvanel::LoadBar, "LoadGroupList", nullptr},
+        {nullptr, &frmMorvanel::ClearMainWindows, "ClearMainWindows", nullptr},
+        {nullptr, &frmMorvanel::SetupTest, "SetupTest", nullptr},
+        {nullptr, &frmMorvanel::SetupDesignScreen, "SetupDesignScreen", nullptr},
+        {nullptr, &frmMorvanel::ShowLogoAndFreeTheBar, nullptr, nullptr},
     };
-    const QList<Step> steps = {
-        {QString(),
-         [this] {
-             mErrHandler = new CErrHandler(this);
-             mErrHandler->AppTitle = AppTitle;
-             mErrHandler->setDestination(common::JoinPath(AppPath, QStringLiteral("\\Morvanel Error Log.txt")));
-             mErrHandler->setDisplayMsgOnError(true);
-             mErrHandler->setIncludeExpandedInfo(true);
-             mErrHandler->setMaxProcStackItems(30);
-             // A save question that the session's end closes is told in the error log.
-             core::SetSessionEndLog([log = QPointer<CErrHandler>(mErrHandler)](const QString& text) {
-                 if (log) log->LogUntold(QStringLiteral("AskToSave"), text);
-                 else qWarning("%s", qPrintable(text));
-             });
-             mErrHandler->CurrentOperation = QStringLiteral("Initializing");
-             mErrHandler->Push(QStringLiteral("Form_Load"));
-             RegFileName = common::ResolvePath(AppPath, QStringLiteral("\\MORVANEL.REG"));
-             QList<common::BackedUpFile> files;
-             for (const BackedUp& b : kBackups) {
-                 const QString name = QString::fromLatin1(b.name);
-                 files.append({BackedUpFile(name), name, b.kind ? QString::fromLatin1(b.kind) : QString(),
-                               b.damage ? std::function<QString(const QString&)>(b.damage) : nullptr, b.of});
-             }
-             common::KeepBackups(BackupFolder(), files);
-             TellLostFilesAndHolds();
-         },
-         QStringLiteral("Start")},
-        {QString(),
-         [] { Form.VTdbZoomPercent = 10; },
-         QString()},
-        {QStringLiteral("ReadRegistryInfo"),
-         [this] {
-             if (const QString skipped = SetSkippedRegistryLinesAside(); !skipped.isEmpty()) TellAtStartUp(skipped);
-             ReadRegistryInfo(*RegEditCtl);
-             ReadWindowState(*RegEditCtl);
-             registryRead_ = true;
-             // Working copies that saves killed half-way left in the test folders the program writes.
-             QStringList testFolders;
-             for (const QString& folder : {LastCycleDataDirectory, LastValveTrainDataDirectory, DatabaseLastDirectory})
-                 if (!folder.trimmed().isEmpty()) testFolders << common::ResolvePath(folder);
-             common::RemoveStaleWorkingCopiesIn(testFolders);
-             Form.StepTimes = QVector<float>(std::max<int>(0, NumToAvgForDwellBetweenRPMs) + 1, 0.0f);
-         },
-         QStringLiteral("ReadRegistryInfo")},
-        {QStringLiteral("ReadMorvanelRegistryFile"),
-         [this] {
-             // The backup is held before the file is touched: the defaults written now are no settings
-             // worth a backup.
-             if (SettingsFileUnreadable(RegFileName)) DamagedAtLoad(QStringLiteral("Morvanel.reg"), QStringLiteral("it holds no settings"));
-             const QString aside = SetDamagedSettingsFileAside(RegFileName);
-             if (!aside.isEmpty()) {
-                 TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\ncould not be read. It was kept as\r\n%2\r\n"
-                                              "and a new settings file with the default settings was written.")
-                                   .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)) +
-                               TookDefaults(RegFileName) + common::GoodCopyNote(RegFileName));
-             }
-             // A file cut inside its last line, or lacking keys its backup holds, is kept as it is; the keys
-             // it lacks take their defaults.
-             QString cut = SettingsFileDamage(RegFileName);
-             if (cut.isEmpty()) cut = LostKeys(RegFileName);
-             if (!cut.isEmpty()) {
-                 DamagedAtLoad(QStringLiteral("Morvanel.reg"), cut);
-                 if (KeepDamagedAside(QStringLiteral("settings"), RegFileName, cut, false,
-                                      QStringLiteral("The settings it lacks took their defaults, written into the file.") +
-                                          TookDefaults(RegFileName),
-                                      QString()) == Damage::NotRead)
-                     throw common::VbError(70,  // permission denied
-                                           QStringLiteral("The damaged settings file could not be kept aside: ") + RegFileName);
-             }
-             QStringList notes;
-             try {
-                 ReadMorvanelRegistryFile(*CordalisCtl, RegFileName, &notes);
-             } catch (const SettingsValuesUnusable& e) {
-                 // Every other key was read; these took their defaults, and the load goes on. The file is
-                 // no copy to back up over a good one.
-                 DamagedAtLoad(QStringLiteral("Morvanel.reg"), QStringLiteral("it holds values the program cannot use"));
-                 notes = e.Values() + notes;
-             }
-             settingsRead_ = true;
-             if (!notes.isEmpty())
-                 TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\nholds values the program cannot use:\r\n%2\r\n"
-                                              "The file keeps them until the settings are saved.")
-                                   .arg(QDir::toNativeSeparators(RegFileName), notes.join(QStringLiteral("\r\n"))));
-         },
-         QStringLiteral("ReadMorvanelRegistryFile"), QStringLiteral("Morvanel.reg")},
-        {QString(),
-         [this] {
-             PlaceWindow();
-             basAnalogDriver::AnalogConfigFile = common::JoinPath(AppPath, QStringLiteral("\\ANALOG.CFG"));
-         },
-         QString()},
-        {QString(),
-         [this] {
-             if (LoadAnalogDrivers) {
-                 mErrHandler->CurrentOperation = QStringLiteral("InitializeAnalogDrivers");
-                 basAnalogDriver::InitializeAnalogDrivers(0);
-             }
-         },
-         QStringLiteral("InitializeAnalogDrivers"), QStringLiteral("ANALOG.CFG")},
-        {QString(),
-         [] {
-             // All four outputs off in one write, so no output is switched on for a moment.
-             if (AnalogDriversReady) {
-                 basAnalogDriver::SwitchAllOutputsOff();
-                 Trace(QStringLiteral("Turn off Outputs"));
-             }
-         },
-         QString()},
-        {QStringLiteral("SetupDrive"), [this] { ports_.drive->SetupDrive(); }, QStringLiteral("SetupDrive")},
-        {QStringLiteral("ReadDriveInfoFile"),
-         [this] {
-             DriveParametersFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\DriveParametersInfo.dat"));
-             // A damaged file is told and kept aside by the read; its refilled form is no backup.
-             if (const QString damage = DriveInfoFileDamage(DriveParametersFile); !damage.isEmpty())
-                 DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"), damage);
-             // Whole to its reader, but lacking keys its good copy holds: told here, kept as it is.
-             else if (const QString lost = LostKeys(DriveParametersFile); !lost.isEmpty()) {
-                 DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"), lost);
-                 KeepDamagedAside(QStringLiteral("drive parameter"), DriveParametersFile, lost, false,
-                                  QStringLiteral("The drive parameters it holds were read.") + TookDefaults(DriveParametersFile),
-                                  QString());
-             }
-             ports_.drive->ReadDriveInfoFile(DriveParametersFile);
-         },
-         QStringLiteral("ReadDriveInfoFile"), QStringLiteral("DriveParametersInfo.dat")},
-        {QStringLiteral("ReadCheckInformation"),
-         [this] {
-             CycleConfigurationsFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\Cycle Configurations.xml"));
-             // A file that does not parse is moved aside whole: the readers then make a new one. When it
-             // cannot be moved it is told once and not read.
-             const QString damage = testruns::CycleFileDamage(CycleConfigurationsFile);
-             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), damage);
-             if (KeepDamagedAside(QStringLiteral("cycle configuration"), CycleConfigurationsFile, damage, true,
-                                  QStringLiteral("The cycle options and the cycle check info took their defaults, "
-                                                 "written into a new file."),
-                                  QStringLiteral("The cycle options and the cycle check info were not read.")) == Damage::NotRead) {
-                 common::NoteFileNotRead(CycleConfigurationsFile);
-                 return;
-             }
-             // Whole to its reader, but lacking values its good copy holds: kept aside as it is and told;
-             // the reader gives the values it lacks their defaults.
-             if (const QString lost = damage.isEmpty() ? LostKeys(CycleConfigurationsFile) : QString(); !lost.isEmpty()) {
-                 DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), lost);
-                 QString keepError;
-                 const QString kept = common::KeepDamagedFile(CycleConfigurationsFile, false, &keepError);
-                 TellAtStartUp(common::DamagedFileMessage(
-                     QStringLiteral("cycle configuration"), CycleConfigurationsFile, lost, kept, keepError,
-                     kept.isEmpty() ? QStringLiteral("The cycle options and the cycle check info were not read.")
-                                    : QStringLiteral("The values it lacks took their defaults, written into the file.") +
-                                          TookDefaults(CycleConfigurationsFile)));
-                 if (kept.isEmpty()) {
-                     common::NoteFileNotRead(CycleConfigurationsFile);
-                     return;
-                 }
-             }
-             // A file its reader refuses is not read: held like a damaged one, and never written over unasked.
-             if (!ports_.runs->ReadCycleInfo(CycleConfigurationsFile)) {
-                 DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), QStringLiteral("its reader did not take it"));
-                 common::NoteFileNotRead(CycleConfigurationsFile);
-                 return;
-             }
-             Trace(QStringLiteral("ReadCycleInformation"));
-             ports_.checks->ReadCheckInfoXml(CycleConfigurationsFile, QStringLiteral("CycleConfigData"),
-                                                 ports::CheckInfo::Record::Cycle);
-         },
-         QStringLiteral("ReadCheckInformation"), QStringLiteral("Cycle Configurations.xml")},
-        {QStringLiteral("ReadValveTrainInformation"),
-         [this] {
-             ValveTrainConfigurationsFile =
-                 common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
-             QString damage = records::ValveTrainFileDamage(ValveTrainConfigurationsFile);
-             // A file that is no configuration at all is moved aside whole, so that a new one is made.
-             const bool foreign = !damage.isEmpty() &&
-                                  !records::IsValveTrainConfigurationFile(ValveTrainConfigurationsFile);
-             if (damage.isEmpty()) damage = LostKeys(ValveTrainConfigurationsFile);
-             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"), damage);
-             const Damage damaged = KeepDamagedAside(
-                 QStringLiteral("valve-train configuration"), ValveTrainConfigurationsFile, damage, foreign,
-                 QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
-                                "info), written into the file.") +
-                     TookDefaults(ValveTrainConfigurationsFile),
-                 QStringLiteral("The valve-train options and check info were not read."));
-             if (damaged == Damage::NotRead) {
-                 common::NoteFileNotRead(ValveTrainConfigurationsFile);
-                 return;
-             }
-             if (!ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile)) {
-                 DamagedAtLoad(QStringLiteral("ValveTrain Configurations.dat"), QStringLiteral("its reader did not take it"));
-                 common::NoteFileNotRead(ValveTrainConfigurationsFile);
-                 return;
-             }
-             Trace(QStringLiteral("ReadValveTrainInformation"));
-             ports_.checks->ReadCheckInfoIni(ValveTrainConfigurationsFile, ports::CheckInfo::Record::ValveTrain);
-         },
-         QStringLiteral("ReadCheckInformation"), QStringLiteral("ValveTrain Configurations.dat")},
-        {QStringLiteral("ReadControlsINI"),
-         [this] {
-             const QString screen = common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat"));
-             QString damage = screens::ScreenFileDamage(screen);
-             const bool foreign = !damage.isEmpty() && !screens::MorvanelControlFile(screen);
-             if (damage.isEmpty()) damage = LostKeys(screen);
-             if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Morvanel Controls Settings.dat"), damage);
-             const Damage damaged = KeepDamagedAside(
-                 QStringLiteral("screen"), screen, damage, foreign,
-                 foreign ? QStringLiteral("The test screen starts empty.")
-                         : QStringLiteral("The test screen shows the items the file holds; the values they lack took "
-                                          "their defaults, written into the file.") +
-                               TookDefaults(screen),
-                 QStringLiteral("The test screen was not read and starts empty."));
-             if (damaged == Damage::NotRead) return;
-             ports_.screens->ReadControlsINI(screen);
-         },
-         QStringLiteral("ReadControlsINI"), QStringLiteral("Morvanel Controls Settings.dat")},
-        {QStringLiteral("RegOpen"),
-         [this] {
-             picRegistry->RegFileName = RegFileName;
-             picRegistry->RegOpen();
-         },
-         QStringLiteral("Did RegOpen")},
-        {QString(), [this] { LoadGroupList(false); }, QStringLiteral("LoadGroupList")},
-        {QString(), [this] { ClearMainWindows(); }, QStringLiteral("ClearMainWindows")},
-        {QString(), [this] { SetupTest(); }, QStringLiteral("SetupTest")},
-        {QString(), [this] { ports_.screens->SetupDesignScreen(); }, QStringLiteral("SetupDesignScreen")},
-        {QString(),
-         [this] {
-             MaxControls = 400;
-             NextConfigPage = 0;
-             const QString logo = common::ResolvePath(AppPath, QStringLiteral("\\Images\\MorvanelStripChart.bmp"));
-             // A start-up picture that is missing or damaged is told; the program runs without it.
-             const QPixmap pm(logo);
-             if (pm.isNull()) {
-                 TellAtStartUp(QStringLiteral("The start-up picture\r\n%1\r\n%2; the program goes on without it.")
-                                   .arg(QDir::toNativeSeparators(logo),
-                                        QFileInfo::exists(logo) ? QStringLiteral("cannot be read as a picture")
-                                                                : QStringLiteral("is missing")));
-             } else {
-                 picMorvanelLogo->setPixmap(pm);
-                 picMorvanelLogo->resize(pm.size());
-                 picMorvanelLogo->show();
-                 PlaceLogo();
-             }
-             GTList->SetTestLock(false);
-             AnalogTimerIdle = true;
-         },
-         QString()},
-    };
+    const auto read = [](const LoadStep& s) { return BackedUpFile(QString::fromLatin1(s.reads)); };
 
-    int done = 0;
+    size_t done = 0;
     try {
-        for (const Step& s : steps) {
-            if (!s.operation.isEmpty()) mErrHandler->CurrentOperation = s.operation;
-            s.action();
+        for (const LoadStep& s : kSteps) {
+            if (s.operation) mErrHandler->CurrentOperation = QString::fromLatin1(s.operation);
+            (this->*s.action)();
             // The file as its reader left it is the session's: only those bytes may become its backup.
-            if (!s.reads.isEmpty() && !common::FileNotRead(BackedUpFile(s.reads))) common::NoteFileAsRead(BackedUpFile(s.reads));
-            if (!s.trace.isEmpty()) Trace(s.trace);
+            if (s.reads && !common::FileNotRead(read(s))) common::NoteFileAsRead(read(s));
+            if (s.trace) Trace(QString::fromLatin1(s.trace));
             ++done;
         }
         LoadCompleted = true;
@@ -404,14 +182,267 @@ void frmMorvanel::Form_Load() {
         mErrHandler->Pop();
     } catch (const std::exception& e) {
         // A file whose reading failed or never ran is no copy to back up over a good one.
-        for (int i = done; i < steps.size(); ++i)
-            if (!steps[i].reads.isEmpty()) common::NoteFileNotRead(BackedUpFile(steps[i].reads));
+        for (size_t i = done; i < std::size(kSteps); ++i)
+            if (kSteps[i].reads) common::NoteFileNotRead(read(kSteps[i]));
         if (mErrHandler) {
             ReportError(*mErrHandler, e);
             mErrHandler->Pop();
         }
         KeepAWayOut();
     }
+    TellWhatEarlierRunsLeft();
+    common::SetSavesEndHolds(true);
+    inLoad_ = false;
+}
+
+void frmMorvanel::StartErrorLog() {
+    mErrHandler = new CErrHandler(this);
+    mErrHandler->AppTitle = AppTitle;
+    mErrHandler->setDestination(common::JoinPath(AppPath, QStringLiteral("\\Morvanel Error Log.txt")));
+    mErrHandler->setDisplayMsgOnError(true);
+    mErrHandler->setIncludeExpandedInfo(true);
+    mErrHandler->setMaxProcStackItems(30);
+    // A save question that the session's end closes is told in the error log.
+    core::SetSessionEndLog([log = QPointer<CErrHandler>(mErrHandler)](const QString& text) {
+        if (log) log->LogUntold(QStringLiteral("AskToSave"), text);
+        else qWarning("%s", qPrintable(text));
+    });
+    mErrHandler->CurrentOperation = QStringLiteral("Initializing");
+    mErrHandler->Push(QStringLiteral("Form_Load"));
+}
+
+void frmMorvanel::KeepBackupsOfDataFiles() {
+    RegFileName = common::ResolvePath(AppPath, QStringLiteral("\\MORVANEL.REG"));
+    QList<common::BackedUpFile> files;
+    for (const BackedUp& b : kBackups) {
+        const QString name = QString::fromLatin1(b.name);
+        files.append({BackedUpFile(name), name, b.kind ? QString::fromLatin1(b.kind) : QString(),
+                      b.damage ? std::function<QString(const QString&)>(b.damage) : nullptr, b.of});
+    }
+    common::KeepBackups(BackupFolder(), files);
+    TellLostFilesAndHolds();
+}
+
+void frmMorvanel::SetDatabaseZoom() { Form.VTdbZoomPercent = 10; }
+
+void frmMorvanel::ReadRegistry() {
+    if (const QString skipped = SetSkippedRegistryLinesAside(); !skipped.isEmpty()) TellAtStartUp(skipped);
+    ReadRegistryInfo(*RegEditCtl);
+    ReadWindowState(*RegEditCtl);
+    registryRead_ = true;
+    // Working copies that saves killed half-way left in the test folders the program writes.
+    QStringList testFolders;
+    for (const QString& folder : {LastCycleDataDirectory, LastValveTrainDataDirectory, DatabaseLastDirectory})
+        if (!folder.trimmed().isEmpty()) testFolders << common::ResolvePath(folder);
+    common::RemoveStaleWorkingCopiesIn(testFolders);
+    Form.StepTimes = QVector<float>(std::max<int>(0, NumToAvgForDwellBetweenRPMs) + 1, 0.0f);
+}
+
+void frmMorvanel::ReadSettingsFile() {
+    KeepDamagedSettingsAside();
+    QStringList notes;
+    try {
+        ReadMorvanelRegistryFile(*CordalisCtl, RegFileName, &notes);
+    } catch (const SettingsValuesUnusable& e) {
+        // Every other key was read; these took their defaults, and the load goes on. The file is
+        // no copy to back up over a good one.
+        DamagedAtLoad(QStringLiteral("Morvanel.reg"), QStringLiteral("it holds values the program cannot use"));
+        notes = e.Values() + notes;
+    }
+    settingsRead_ = true;
+    if (!notes.isEmpty())
+        TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\nholds values the program cannot use:\r\n%2\r\n"
+                                     "The file keeps them until the settings are saved.")
+                          .arg(QDir::toNativeSeparators(RegFileName), notes.join(QStringLiteral("\r\n"))));
+}
+
+void frmMorvanel::KeepDamagedSettingsAside() {
+    // The backup is held before the file is touched: the defaults written now are no settings
+    // worth a backup.
+    if (SettingsFileUnreadable(RegFileName)) DamagedAtLoad(QStringLiteral("Morvanel.reg"), QStringLiteral("it holds no settings"));
+    const QString aside = SetDamagedSettingsFileAside(RegFileName);
+    if (!aside.isEmpty()) {
+        TellAtStartUp(QStringLiteral("The settings file\r\n%1\r\ncould not be read. It was kept as\r\n%2\r\n"
+                                     "and a new settings file with the default settings was written.")
+                          .arg(QDir::toNativeSeparators(RegFileName), QDir::toNativeSeparators(aside)) +
+                      TookDefaults(RegFileName) + common::GoodCopyNote(RegFileName));
+    }
+    // A file cut inside its last line, or lacking keys its backup holds, is kept as it is; the keys
+    // it lacks take their defaults.
+    QString cut = SettingsFileDamage(RegFileName);
+    if (cut.isEmpty()) cut = LostKeys(RegFileName);
+    if (!cut.isEmpty()) {
+        DamagedAtLoad(QStringLiteral("Morvanel.reg"), cut);
+        if (KeepDamagedAside(QStringLiteral("settings"), RegFileName, cut, false,
+                             QStringLiteral("The settings it lacks took their defaults, written into the file.") +
+                                 TookDefaults(RegFileName),
+                             QString()) == Damage::NotRead)
+            throw common::VbError(70,  // permission denied
+                                  QStringLiteral("The damaged settings file could not be kept aside: ") + RegFileName);
+    }
+}
+
+void frmMorvanel::PlaceWindowAndNameBoardFile() {
+    PlaceWindow();
+    basAnalogDriver::AnalogConfigFile = common::JoinPath(AppPath, QStringLiteral("\\ANALOG.CFG"));
+}
+
+void frmMorvanel::InitializeBoard() {
+    if (LoadAnalogDrivers) {
+        mErrHandler->CurrentOperation = QStringLiteral("InitializeAnalogDrivers");
+        basAnalogDriver::InitializeAnalogDrivers(0);
+    }
+}
+
+void frmMorvanel::SwitchOutputsOff() {
+    // All four outputs off in one write, so no output is switched on for a moment.
+    if (AnalogDriversReady) {
+        basAnalogDriver::SwitchAllOutputsOff();
+        Trace(QStringLiteral("Turn off Outputs"));
+    }
+}
+
+void frmMorvanel::SetupDriveAtStart() { ports_.drive->SetupDrive(); }
+
+void frmMorvanel::ReadDriveParameters() {
+    DriveParametersFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\DriveParametersInfo.dat"));
+    // A damaged file is told and kept aside by the read; its refilled form is no backup.
+    if (const QString damage = DriveInfoFileDamage(DriveParametersFile); !damage.isEmpty())
+        DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"), damage);
+    // Whole to its reader, but lacking keys its good copy holds: told here, kept as it is.
+    else if (const QString lost = LostKeys(DriveParametersFile); !lost.isEmpty()) {
+        DamagedAtLoad(QStringLiteral("DriveParametersInfo.dat"), lost);
+        KeepDamagedAside(QStringLiteral("drive parameter"), DriveParametersFile, lost, false,
+                         QStringLiteral("The drive parameters it holds were read.") + TookDefaults(DriveParametersFile),
+                         QString());
+    }
+    ports_.drive->ReadDriveInfoFile(DriveParametersFile);
+}
+
+void frmMorvanel::ReadCycleConfigurations() {
+    CycleConfigurationsFile = common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\Cycle Configurations.xml"));
+    if (!ReadDataFile(QStringLiteral("Cycle Configurations.xml"), CycleConfigurationsFile, KeepDamagedCycleFileAside(),
+                      [this] { return ports_.runs->ReadCycleInfo(CycleConfigurationsFile); }))
+        return;
+    Trace(QStringLiteral("ReadCycleInformation"));
+    ports_.checks->ReadCheckInfoXml(CycleConfigurationsFile, QStringLiteral("CycleConfigData"),
+                                    ports::CheckInfo::Record::Cycle);
+}
+
+bool frmMorvanel::KeepDamagedCycleFileAside() {
+    // A file that does not parse is moved aside whole: the readers then make a new one. When it
+    // cannot be moved it is told once and not read.
+    const QString damage = testruns::CycleFileDamage(CycleConfigurationsFile);
+    if (!damage.isEmpty()) DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), damage);
+    if (KeepDamagedAside(QStringLiteral("cycle configuration"), CycleConfigurationsFile, damage, true,
+                         QStringLiteral("The cycle options and the cycle check info took their defaults, "
+                                        "written into a new file."),
+                         QStringLiteral("The cycle options and the cycle check info were not read.")) == Damage::NotRead)
+        return false;
+    // Whole to its reader, but lacking values its good copy holds: kept aside as it is and told;
+    // the reader gives the values it lacks their defaults.
+    if (const QString lost = damage.isEmpty() ? LostKeys(CycleConfigurationsFile) : QString(); !lost.isEmpty()) {
+        DamagedAtLoad(QStringLiteral("Cycle Configurations.xml"), lost);
+        QString keepError;
+        const QString kept = common::KeepDamagedFile(CycleConfigurationsFile, false, &keepError);
+        TellAtStartUp(common::DamagedFileMessage(
+            QStringLiteral("cycle configuration"), CycleConfigurationsFile, lost, kept, keepError,
+            kept.isEmpty() ? QStringLiteral("The cycle options and the cycle check info were not read.")
+                           : QStringLiteral("The values it lacks took their defaults, written into the file.") +
+                                 TookDefaults(CycleConfigurationsFile)));
+        if (kept.isEmpty()) return false;
+    }
+    return true;
+}
+
+bool frmMorvanel::ReadDataFile(const QString& backupName, const QString& path, bool mayRead,
+                               const std::function<bool()>& read) {
+    // A file its reader refuses is not read: held like a damaged one, and never written over unasked.
+    if (mayRead && !read()) {
+        DamagedAtLoad(backupName, QStringLiteral("its reader did not take it"));
+        mayRead = false;
+    }
+    if (!mayRead) common::NoteFileNotRead(path);
+    return mayRead;
+}
+
+QString frmMorvanel::DamageAtLoad(const QString& backupName, const QString& path, QString (*damageOf)(const QString&),
+                                  bool (*ofItsKind)(const QString&), bool* foreign) {
+    QString damage = damageOf(path);
+    // A file that is no file of its kind at all is moved aside whole, so that a new one is made.
+    *foreign = !damage.isEmpty() && !ofItsKind(path);
+    if (damage.isEmpty()) damage = LostKeys(path);
+    if (!damage.isEmpty()) DamagedAtLoad(backupName, damage);
+    return damage;
+}
+
+void frmMorvanel::ReadValveTrainConfigurations() {
+    ValveTrainConfigurationsFile =
+        common::ResolvePath(AppPath, QStringLiteral("\\Configurations\\ValveTrain Configurations.dat"));
+    bool foreign = false;
+    const QString damage = DamageAtLoad(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
+                                        records::ValveTrainFileDamage, records::IsValveTrainConfigurationFile, &foreign);
+    const Damage damaged = KeepDamagedAside(
+        QStringLiteral("valve-train configuration"), ValveTrainConfigurationsFile, damage, foreign,
+        QStringLiteral("The values it lacks took their defaults (the valve-train options, steps and check "
+                       "info), written into the file.") +
+            TookDefaults(ValveTrainConfigurationsFile),
+        QStringLiteral("The valve-train options and check info were not read."));
+    if (!ReadDataFile(QStringLiteral("ValveTrain Configurations.dat"), ValveTrainConfigurationsFile,
+                      damaged != Damage::NotRead,
+                      [this] { return ports_.runs->ReadValveTrainInformation(ValveTrainConfigurationsFile); }))
+        return;
+    Trace(QStringLiteral("ReadValveTrainInformation"));
+    ports_.checks->ReadCheckInfoIni(ValveTrainConfigurationsFile, ports::CheckInfo::Record::ValveTrain);
+}
+
+void frmMorvanel::ReadTestScreen() {
+    const QString screen = common::ResolvePath(AppPath, QStringLiteral("\\Morvanel Controls Settings.dat"));
+    bool foreign = false;
+    const QString damage = DamageAtLoad(QStringLiteral("Morvanel Controls Settings.dat"), screen, screens::ScreenFileDamage,
+                                        screens::MorvanelControlFile, &foreign);
+    const Damage damaged = KeepDamagedAside(
+        QStringLiteral("screen"), screen, damage, foreign,
+        foreign ? QStringLiteral("The test screen starts empty.")
+                : QStringLiteral("The test screen shows the items the file holds; the values they lack took "
+                                 "their defaults, written into the file.") +
+                      TookDefaults(screen),
+        QStringLiteral("The test screen was not read and starts empty."));
+    if (damaged == Damage::NotRead) return;
+    ports_.screens->ReadControlsINI(screen);
+}
+
+void frmMorvanel::OpenRegistryPage() {
+    picRegistry->RegFileName = RegFileName;
+    picRegistry->RegOpen();
+}
+
+void frmMorvanel::LoadBar() { LoadGroupList(false); }
+
+void frmMorvanel::SetupDesignScreen() { ports_.screens->SetupDesignScreen(); }
+
+void frmMorvanel::ShowLogoAndFreeTheBar() {
+    MaxControls = 400;
+    NextConfigPage = 0;
+    const QString logo = common::ResolvePath(AppPath, QStringLiteral("\\Images\\MorvanelStripChart.bmp"));
+    // A start-up picture that is missing or damaged is told; the program runs without it.
+    const QPixmap pm(logo);
+    if (pm.isNull()) {
+        TellAtStartUp(QStringLiteral("The start-up picture\r\n%1\r\n%2; the program goes on without it.")
+                          .arg(QDir::toNativeSeparators(logo),
+                               QFileInfo::exists(logo) ? QStringLiteral("cannot be read as a picture")
+                                                       : QStringLiteral("is missing")));
+    } else {
+        picMorvanelLogo->setPixmap(pm);
+        picMorvanelLogo->resize(pm.size());
+        picMorvanelLogo->show();
+        PlaceLogo();
+    }
+    GTList->SetTestLock(false);
+    AnalogTimerIdle = true;
+}
+
+void frmMorvanel::TellWhatEarlierRunsLeft() {
     // Every damaged file's hold was told by now; a hold an earlier run recorded and never told (that
     // run was killed with its box open, or its Exit refused the file) is told once.
     for (const QString& name : std::as_const(damagedBackups_)) common::MarkHoldTold(BackedUpFile(name));
@@ -423,8 +454,6 @@ void frmMorvanel::Form_Load() {
         if (!text.trimmed().isEmpty()) TellAtStartUp(text);
         core::DropUntold(key);
     }
-    common::SetSavesEndHolds(true);
-    inLoad_ = false;
 }
 
 void frmMorvanel::TellLostFilesAndHolds() {

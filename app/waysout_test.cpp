@@ -1,46 +1,53 @@
-// The one stop sequence (testruns/stopsequence.cpp) alone sends the drive its stop: no other source
-// file of the program calls the drive's stop itself. The drive control and the links that carry the
-// call to it are the plumbing under the sequence.
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QRegularExpression>
+// The one stop sequence (testruns/stopsequence.cpp) alone sends the drive its stop. The rule is the
+// compiler's: the drive link's Stop and the drive control's StopDrive take a key that only the
+// sequence can make (common/stopkey.h), so a stop given anywhere else does not build. The checks
+// below fail to compile when that door opens; the test keeps the way by name shut.
+#include "common/stopkey.h"
+#include "controls/velocor/drivecontrol.h"
+#include "core/drivecontrollink.h"
+#include "core/guardeddrivelink.h"
+#include "core/ports/drivelink.h"
+
+#include <QMetaMethod>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <type_traits>
 
-TEST(WaysOut, OnlyTheStopSequenceCallsTheDrivesStop) {
-    const QDir root(QStringLiteral(MORVANEL_SOURCE_DIR));
-    // A drive, link or control's Stop() or StopDrive(): the stop command itself.
-    const QRegularExpression call(QStringLiteral(R"(\b\w*(drive|Drive|link|Link|control|Control)\w*\s*(->|\.)\s*(Stop|StopDrive)\s*\(\s*\))"));
-    const QStringList allowed = {
-        QStringLiteral("testruns/stopsequence.cpp"),   // the stop sequence
-        QStringLiteral("core/drivecontrollink.h"),     // the link to the drive control
-        QStringLiteral("core/guardeddrivelink.h"),     // the link's guard
-    };
-    QStringList found;
-    int files = 0;
-    for (const QString& folder : {"app", "core", "testruns", "drive", "screens", "checkinfo", "database", "reports",
-                                  "widgets", "records"}) {
-        QDirIterator it(root.filePath(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = root.relativeFilePath(path);
-            // Tests and their helpers stand in for the program's parts.
-            if (QFileInfo(path).fileName().contains(QLatin1String("test"))) continue;
-            if (allowed.contains(relative)) continue;
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
-            ++files;
-            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-            for (int i = 0; i < lines.size(); ++i) {
-                const QString line = lines[i].trimmed();
-                if (line.startsWith(QLatin1String("//"))) continue;
-                if (call.match(line).hasMatch()) found << QStringLiteral("%1:%2: %3").arg(relative).arg(i + 1).arg(line);
-            }
-        }
+namespace {
+
+template <typename Link>
+concept StopsWithoutKey = requires(Link& link) { link.Stop(); };
+template <typename Link>
+concept StopsWithKey = requires(Link& link, common::StopKey key) { link.Stop(key); };
+template <typename Control>
+concept StopDriveWithoutKey = requires(Control& control) { control.StopDrive(); };
+template <typename Control>
+concept StopDriveWithKey = requires(Control& control, common::StopKey key) { control.StopDrive(key); };
+template <typename Control>
+concept SendsStopFromOutside = requires(Control& control) { control.SendStop(); };
+template <typename Key>
+concept MadeOutsideTheSequence = requires { Key{}; } || std::is_default_constructible_v<Key>;
+
+// No key is made here, and every link passes on one it is handed.
+static_assert(!MadeOutsideTheSequence<common::StopKey>);
+static_assert(std::is_copy_constructible_v<common::StopKey>);
+// The link, the guard the test runs put over it and the link to the control stop only with a key.
+static_assert(StopsWithKey<drive::DriveLink> && !StopsWithoutKey<drive::DriveLink>);
+static_assert(StopsWithKey<drive::GuardedDriveLink> && !StopsWithoutKey<drive::GuardedDriveLink>);
+static_assert(StopsWithKey<drive::DriveControlLink> && !StopsWithoutKey<drive::DriveControlLink>);
+// So does the control the main window holds, and its own pass is its own.
+static_assert(StopDriveWithKey<DriveControl> && !StopDriveWithoutKey<DriveControl>);
+static_assert(!SendsStopFromOutside<DriveControl>);
+
+}  // namespace
+
+// Nothing reaches the control's stop by name through its meta-object, around the key.
+TEST(WaysOut, TheDrivesStopIsNoInvokableMethod) {
+    const QMetaObject& meta = DriveControl::staticMetaObject;
+    QStringList stops;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QByteArray name = meta.method(i).name();
+        if (name == "StopDrive" || name == "SendStop") stops << QString::fromLatin1(meta.method(i).methodSignature());
     }
-    EXPECT_GT(files, 100);
-    EXPECT_TRUE(found.isEmpty()) << "the drive's stop called around the stop sequence:\n"
-                                 << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(stops.isEmpty()) << stops.join(QStringLiteral(", ")).toStdString();
 }

@@ -76,7 +76,7 @@ public:
     QString ReferenceRPM() const override { return drive_.RPM(); }
     bool AtReference() override { return drive_.AtReference(); }
     void SetAtReference(bool on) override { drive_.setAtReference(on); }
-    void Stop() override { drive_.StopDrive(); }
+    void Stop(common::StopKey key) override { drive_.StopDrive(key); }
     bool Stopped() const override { return drive_.Stopped(); }
     float StopWatchFrequency() const override { return drive_.StopWatchFrequency(); }
     bool NotResponding() const override { return drive_.NotResponding(); }

@@ -71,7 +71,7 @@ public:
     QString ReferenceRPM() const override { return link_.ReferenceRPM(); }
     bool AtReference() override { return Guard([&] { return link_.AtReference(); }, false); }
     void SetAtReference(bool on) override { link_.SetAtReference(on); }
-    void Stop() override { Guard([&] { link_.Stop(); }); }
+    void Stop(common::StopKey key) override { Guard([&] { link_.Stop(key); }); }
     bool Stopped() const override { return link_.Stopped(); }
     float StopWatchFrequency() const override { return link_.StopWatchFrequency(); }
     bool NotResponding() const override { return link_.NotResponding(); }

@@ -1,5 +1,6 @@
 // The drive link's speed and stop members over a DriveControl on a scripted drive, and the guard
 // the test runs put over it.
+#include "common/stopkey_testing.h"
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
 #include "drive/fakedrivelink.h"
@@ -46,7 +47,7 @@ TEST_F(ControlLink, MeasuredSpeedAndAtReference) {
 TEST_F(ControlLink, StopEndsInStoppedOnceTheMotorRests) {
     drive.values[515] = 0;
     drive.values[518] = 0;
-    link->Stop();
+    link->Stop(common::TestStopKey());
     EXPECT_EQ(CountShort(0x063C), 1);
     EXPECT_FALSE(link->Stopped());
     for (int tick = 0; tick < 100 && control->StopWatchRunning(); ++tick) {
@@ -64,7 +65,7 @@ public:
     void ChangeRPM() override { Fail(); }
     bool AtReference() override { Fail(); }
     int32_t Speed() override { Fail(); }
-    void Stop() override { Fail(); }
+    void Stop(common::StopKey) override { Fail(); }
     void SetRampUpValue(float) override { Fail(); }
     void SetRampDownValue(float) override { Fail(); }
     QString WriteParameter() override { Fail(); }
@@ -74,7 +75,7 @@ TEST(GuardedDriveLink, AFailedExchangeCountsAsNoAnswerAndTheRestPassesThrough) {
     FailingLink failing;
     drive::GuardedDriveLink link(failing);
     EXPECT_NO_THROW(link.ChangeRPM());
-    EXPECT_NO_THROW(link.Stop());
+    EXPECT_NO_THROW(link.Stop(common::TestStopKey()));
     EXPECT_NO_THROW(link.SetRampUpValue(2));
     EXPECT_NO_THROW(link.SetRampDownValue(2));
     EXPECT_FALSE(link.AtReference());

@@ -4,6 +4,7 @@
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
 #include "common/clock.h"
+#include "common/stopkey_testing.h"
 #include "common/vbtext.h"
 #include "controls/cordalis/cordalis.h"
 #include "controls/velocor/basmorvanelserial.h"
@@ -183,7 +184,7 @@ TEST_F(DriveRigTest, SpeedSetIsTheDrivesReferenceWhateverMaxRPM) {
         control->ChangeRPM();
         control->setParameter(QStringLiteral("516"));
         EXPECT_NEAR(vb::Val(control->ReadParameter()), c.speed, 2);
-        control->StopDrive();
+        control->StopDrive(common::TestStopKey());
     }
     MaxRPM = 10000;
 }
@@ -282,7 +283,7 @@ TEST_F(DriveRigTest, StatusPollTellsTheMotorWhileReadsAreSilent) {
     EXPECT_NEAR(rig.MotorRPM(), 2000, 2);
 
     rig.Model().SetFaults({});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
 }
 
 // The start's gate asks the drive whether the motor rests now: a motor started at the drive's keypad
@@ -314,7 +315,7 @@ TEST_F(DriveRigTest, TheStartsGateRefusesAMotorTheDriveSaysTurns) {
     EXPECT_TRUE(BoxTexts().value(0).startsWith(QStringLiteral("The drive does not tell whether the motor turns")))
         << BoxTexts().join("|").toStdString();
     rig.Model().SetFaults({});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
 }
 
 }  // namespace

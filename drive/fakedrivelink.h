@@ -101,7 +101,7 @@ public:
     QString ReferenceRPM() const override { return QString::number(speed); }
     bool AtReference() override { return atReference; }
     void SetAtReference(bool on) override { atReference = on; }
-    void Stop() override {
+    void Stop(common::StopKey) override {
         speed = 0;
         stopped = stopsAtOnce;
         Log("stop");

@@ -273,29 +273,41 @@ struct SignalsWatched {
     }
 };
 
+// A leave during a transfer of the drive's parameters: the program on the rig, on its drive page,
+// the rig's telegram log, and whether the window has unloaded. The trial sets what the shutdown
+// signals do; they go back to the process's defaults at its end.
+template <typename Case>
+class LeavingDuringTransfer : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        page = StartOnTheDrivePage(rig);
+        ASSERT_NE(page, nullptr);
+        QObject::connect(&rig.Window(), &frmMorvanel::Unloaded, [this] { unloaded = true; });
+    }
+
+    bool unloaded = false;
+    TestRunRig rig;
+    const SignalsWatched restore;
+    drivepage::DrivePage* page = nullptr;
+    const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
+};
+
 // The end of the session (SIGTERM) and the close box answered Yes during Upload All: the transfer
 // gives up, the program ends within 5 s, and nothing is done to the page after the unload.
-class LeavingDuringUploadAll : public ::testing::TestWithParam<bool> {};
+class LeavingDuringUploadAll : public LeavingDuringTransfer<bool> {};
 
 TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
     const bool sessionEnd = GetParam();
-    TestRunRig rig;
-    auto* page = StartOnTheDrivePage(rig);
-    ASSERT_NE(page, nullptr);
     frmMorvanel& w = rig.Window();
-    const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
-    bool unloaded = false;
     bool workAtUnload = true;
     int rowsAtUnload = -1;
     QObject::connect(&w, &frmMorvanel::Unloaded, [&] {
-        unloaded = true;
         workAtUnload = w.Ports().drive->TransferRunning() || basMorvanelSerial::ExchangeInProgress();
         rowsAtUnload = w.Ui().lvDrive->topLevelItemCount();
     });
     basMorvanel::WatchShutdownSignals([&w](int signal) {
         if (signal == SIGTERM) w.EndSession();
     });
-    const SignalsWatched restore;
     if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave the drive partly written
     const int from = Received(log).lines;
     QElapsedTimer sinceLeave;
@@ -333,7 +345,7 @@ struct LeavingCase {
     bool cut;
 };
 
-class LeavingDuringDownloadAll : public ::testing::TestWithParam<LeavingCase> {};
+class LeavingDuringDownloadAll : public LeavingDuringTransfer<LeavingCase> {};
 
 // The parameters whose telegrams (writes and reads, sent or swallowed by a cut line) the rig's log
 // holds from line `from` on, in order of their first telegram.
@@ -353,17 +365,10 @@ QList<int> ParametersOnTheLine(const QString& logFile, int from) {
 
 TEST_P(LeavingDuringDownloadAll, StopsAtTheNextParameterEndsAndKeepsItsRecord) {
     const LeavingCase c = GetParam();
-    TestRunRig rig;
-    auto* page = StartOnTheDrivePage(rig);
-    ASSERT_NE(page, nullptr);
     frmMorvanel& w = rig.Window();
-    const QString log = rig.DataPath(QStringLiteral("telegrams.log"));
-    bool unloaded = false;
-    QObject::connect(&w, &frmMorvanel::Unloaded, [&] { unloaded = true; });
     basMorvanel::WatchShutdownSignals([&w](int signal) {
         if (signal != SIGINT) w.EndSession(signal == SIGTERM);
     });
-    const SignalsWatched restore;
     const int from = Received(log).lines;
     int leftAt = -1;  // the log's line when the operator's leave was decided
     bool asked = false;

@@ -621,6 +621,17 @@ int OperatorSession::MenuCommandUnderWay(const QString& entry, QString* why) {
     return from;
 }
 
+void OperatorSession::WaitForAKeptStart(int from) {
+    // Nothing kept during the command may start a test after it: a while for it to show.
+    Wait([&] {
+        if (running_) return true;
+        for (int i = from; i < RigLines(); ++i)
+            if (IsSpeedCommand(rigLog_.at(i))) return true;
+        return false;
+    }, 1500);
+    RigLines();
+}
+
 OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveCommand command, QString* why) {
     CommandOutcome o;
     const QString list = QStringLiteral("frmMorvanel list_lvDrive");
@@ -642,14 +653,7 @@ OperatorSession::CommandOutcome OperatorSession::CommandThenCycleAndStart(DriveC
     ClickAt(seen_.value(QStringLiteral("frmMorvanel Start")));
     // The command ends: the bar comes back; then a while for anything that would follow it.
     o.ran = Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Cycle")); }, 90000);
-    // Nothing kept during the command may start a test after it.
-    Wait([&] {
-        if (running_) return true;
-        for (int i = from; i < RigLines(); ++i)
-            if (IsSpeedCommand(rigLog_.at(i))) return true;
-        return false;
-    }, 1500);
-    RigLines();
+    WaitForAKeptStart(from);
     int last = -1;
     for (int i = from; i < rigLog_.size(); ++i) {
         const int task = ParameterTask(rigLog_.at(i));
@@ -757,14 +761,7 @@ OperatorSession::EditOutcome OperatorSession::EditInsideDownloadAll(QString* why
     }, 3000);
     TypeAndEnter(QStringLiteral("12.5"));
     o.ran = Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Cycle")); }, 90000);
-    // Nothing kept during the command may start a test after it.
-    Wait([&] {
-        if (running_) return true;
-        for (int i = from; i < RigLines(); ++i)
-            if (IsSpeedCommand(rigLog_.at(i))) return true;
-        return false;
-    }, 1500);
-    RigLines();
+    WaitForAKeptStart(from);
     for (int i = from; i < rigLog_.size(); ++i) {
         const QStringList f = rigLog_.at(i).simplified().split(QLatin1Char(' '));
         if (f.size() != 18 || f.at(1) != QLatin1String("RX") || ParameterTask(rigLog_.at(i)) != 14) continue;

@@ -167,6 +167,9 @@ private:
     // The drive page's menu entry chosen (a right click on the parameter list, a click on the entry),
     // and the command's first parameter telegrams seen: the rig log's line it began at, or -1.
     int MenuCommandUnderWay(const QString& entry, QString* why);
+    // After a drive command: a while (1.5 s) for a test that input kept during it would start (a test
+    // running, or a speed command in the rig's log from line `from` on); the log read to its end after.
+    void WaitForAKeptStart(int from);
     // The tool box's Stop gets the focus by real input; false when it did not.
     bool FocusToolBoxStop();
     QString NextKey() const;  // the report's key of the tool box's Next button

@@ -3,6 +3,7 @@
 
 #include "controls/velocor/basmorvanelserial.h"
 #include "controls/velocor/drivecontrol.h"
+#include "common/stopkey_testing.h"
 #include "controls/velocor/telegram.h"
 
 #include "common/clock.h"
@@ -93,7 +94,7 @@ TEST_F(RigLink, SpeedAtReferenceAndAStopConfirmedByTheWatch) {
     EXPECT_GT(control->MotorAmps(), 0.0f);
 
     control->setStopDriveRequest(true);
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_TRUE(control->StopWatchRunning());
     EXPECT_TRUE(WaitFor([&] { return control->Stopped() || control->NotResponding(); }, 5000));
     EXPECT_TRUE(control->Stopped());
@@ -109,7 +110,7 @@ TEST_F(RigLink, SilentDriveEndsInNotRespondingAfterEveryTelegramWasSent) {
     common::FakeClock clock;
     common::ScopedClock scoped(clock);
     rig.Model().SetFaults({.silent = true});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_TRUE(control->NotResponding());
     EXPECT_FALSE(control->Stopped());
     // 12 stop commands and 11 reads of 515, each sent 11 times.

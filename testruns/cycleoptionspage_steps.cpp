@@ -20,18 +20,13 @@ using basMorvanel::LoadingControls;
 
 void CycleOptionsPage::BuildSteps()
 {
-    steps_ = std::make_unique<StepListPart>(
+    steps_ = StepListPart::Build(
         StepListModel::Kind::Cycle, ctx_.host, cmbCycleNumberSteps,
         StepEditPlaces{{60, 2805, 4440, 1740}, {630, 930}, 240, 1290, 375, {60, 4605, 4425, 885}},
-        StepPartNames{QStringLiteral("lvCycleRPMSteps"), QStringLiteral("txtCycleChangeAll"), QStringLiteral("CycleGraph")});
-    FrameMath = steps_->frame;
-    txtCycleChangeAll = steps_->changeAll;
-    optCycleChange = steps_->change;
-    btnCycleInsert = steps_->insert;
-    btnCycleDelete = steps_->remove;
-    CycleGraph = steps_->graph;
-    lvCycleRPMSteps = steps_->list;
-    lblCycleNotRead = MakeNotReadNote(ctx_.host, QStringLiteral("lblCycleNotRead"));
+        StepPartNames{QStringLiteral("lvCycleRPMSteps"), QStringLiteral("txtCycleChangeAll"), QStringLiteral("CycleGraph"),
+                      QStringLiteral("lblCycleNotRead")},
+        {FrameMath, txtCycleChangeAll, optCycleChange, btnCycleInsert, btnCycleDelete, CycleGraph, lvCycleRPMSteps,
+         lblCycleNotRead});
     steps_->loop = [this] { return Edit.NumberOfCycles > 1; };
     steps_->onCounted = [this] { CycleStepsChanged = true; };
     connect(&steps_->model, &StepListModel::edited, this, [this] {

@@ -214,7 +214,7 @@ public:
         return answered && !stopRequest && referenceAt >= 0 && Now() >= referenceAt;
     }
     int32_t Speed() override { return Exchange() && referenceAt >= 0 ? rpm.toInt() : 0; }
-    void Stop() override {
+    void Stop(common::StopKey) override {
         stopTimes << Now();
         if (busy) {
             violations << QStringLiteral("a stop command given while the line was held");

@@ -152,7 +152,7 @@ public:
     }
     bool AtReference() override { return atReference ? atReference() : true; }
     void SetAtReference(bool) override {}
-    void Stop() override {
+    void Stop(common::StopKey) override {
         ++stopCommands;
         stopped = false;
         if (onStop) onStop();

@@ -18,6 +18,22 @@ namespace testruns {
 
 using basMorvanel::LoadingControls;
 
+std::unique_ptr<StepListPart> StepListPart::Build(StepListModel::Kind kind, QWidget* page, QComboBox* countBox,
+                                                 const StepEditPlaces& places, const StepPartNames& names,
+                                                 const StepPartFields& fields)
+{
+    auto parts = std::make_unique<StepListPart>(kind, page, countBox, places, names);
+    fields.frame = parts->frame;
+    fields.changeAll = parts->changeAll;
+    fields.change = parts->change;
+    fields.insert = parts->insert;
+    fields.remove = parts->remove;
+    fields.graph = parts->graph;
+    fields.list = parts->list;
+    fields.notRead = MakeNotReadNote(page, names.notRead);
+    return parts;
+}
+
 StepListPart::StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* countBox, const StepEditPlaces& places,
                            const StepPartNames& names)
     : model(kind), countBox_(countBox)

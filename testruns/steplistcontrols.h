@@ -11,10 +11,12 @@
 #include <QRect>
 #include <array>
 #include <functional>
+#include <memory>
 
 class Graph;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -33,9 +35,21 @@ struct StepEditPlaces {
     QRect graph;
 };
 
-// The object names of a page's step parts.
+// The object names of a page's step parts, and of its note that the configuration file was not read.
 struct StepPartNames {
-    QString list, changeAll, graph;
+    QString list, changeAll, graph, notRead;
+};
+
+// A page's own fields for its step parts and its not-read note.
+struct StepPartFields {
+    QGroupBox*& frame;
+    QLineEdit*& changeAll;
+    std::array<QRadioButton*, 4>& change;
+    QPushButton*& insert;
+    QPushButton*& remove;
+    Graph*& graph;
+    StepListView*& list;
+    QLabel*& notRead;
 };
 
 class StepListPart : public QObject {
@@ -44,6 +58,10 @@ public:
     // The parts on `page`, the count chosen in `countBox` (filled by the page).
     StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* countBox, const StepEditPlaces& places,
                  const StepPartNames& names);
+    // The parts as above, then the page's not-read note; each handed to the page's own field.
+    static std::unique_ptr<StepListPart> Build(StepListModel::Kind kind, QWidget* page, QComboBox* countBox,
+                                               const StepEditPlaces& places, const StepPartNames& names,
+                                               const StepPartFields& fields);
 
     StepListModel model;
     StepListView* list;

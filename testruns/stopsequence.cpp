@@ -5,6 +5,7 @@
 
 #include "common/clock.h"
 #include "common/operation.h"
+#include "common/stopkey.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/cerrhandler.h"
@@ -77,7 +78,7 @@ bool StopSequence::Last(bool commanded) {
     r_.drive_.SetStopDriveRequest(true);
     // Cleared before the command: only this command's answer counts.
     r_.drive_.SetNotResponding(false);
-    r_.drive_.Stop();
+    r_.drive_.Stop(common::StopKey());
     if (!r_.drive_.NotResponding()) return true;
     const QString told = QStringLiteral("The drive has not confirmed the stop. The stop command was sent once more;") +
                          QStringLiteral("\r\n") + QStringLiteral("the oil pump is left on.");
@@ -226,7 +227,7 @@ void StopSequence::PassOnce() {
         // silent line, and the limits and the retry time run from the telegram.
         r_.st_.StopSentTick = common::TickCount();
         if (r_.st_.FirstStopTick < 0) r_.st_.FirstStopTick = r_.st_.StopSentTick;
-        r_.drive_.Stop();
+        r_.drive_.Stop(common::StopKey());
         commandSent_ = true;
         r_.st_.ElapsedTimeRunning = false;
     }

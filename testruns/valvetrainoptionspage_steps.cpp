@@ -20,18 +20,13 @@ namespace testruns {
 void ValveTrainOptionsPage::BuildSteps()
 {
     QWidget* p = ctx_.host;
-    steps_ = std::make_unique<StepListPart>(
+    steps_ = StepListPart::Build(
         StepListModel::Kind::ValveTrain, p, cmbVTNumberSteps,
         StepEditPlaces{{75, 5085, 4440, 1425}, {555, 795}, 225, 1050, 330, {75, 6570, 4425, 1185}},
-        StepPartNames{QStringLiteral("lvVTRPMSteps"), QStringLiteral("txtVTChangeAll"), QStringLiteral("ValveTrainGraph")});
-    FrameVTMath = steps_->frame;
-    txtVTChangeAll = steps_->changeAll;
-    optVTChange = steps_->change;
-    btnVTInsertRPM = steps_->insert;
-    btnVTDeleteRPM = steps_->remove;
-    ValveTrainGraph = steps_->graph;
-    lvVTRPMSteps = steps_->list;
-    lblVTNotRead = MakeNotReadNote(p, QStringLiteral("lblVTNotRead"));
+        StepPartNames{QStringLiteral("lvVTRPMSteps"), QStringLiteral("txtVTChangeAll"), QStringLiteral("ValveTrainGraph"),
+                      QStringLiteral("lblVTNotRead")},
+        {FrameVTMath, txtVTChangeAll, optVTChange, btnVTInsertRPM, btnVTDeleteRPM, ValveTrainGraph, lvVTRPMSteps,
+         lblVTNotRead});
     connect(&steps_->model, &StepListModel::edited, this, [this] {
         if (!basMorvanel::LoadingControls)
             MarkChanged();

@@ -333,7 +333,7 @@ TEST_F(SerialLayer, ARefusalIsToldThroughTheStopThatRunsAfterTheWrite) {
     clock.onIdle = [&](qint64) {
         if (!asked && ExchangeInProgress()) {
             asked = true;
-            control->StopDrive();
+            control->StopDrive(common::TestStopKey());
         }
     };
     QString p = QStringLiteral("207"), v = QStringLiteral("3");
@@ -550,7 +550,7 @@ TEST_F(SerialLayer, OnceAStopIsAskedNoSpeedOrParameterTelegramGoesOutAgain) {
         clock.onIdle = [&](qint64 now) {
             if (sentAtAsk >= 0 || now - start < askAt || !ExchangeInProgress()) return;
             sentAtAsk = SentCount();
-            if (queued) control->StopDrive();
+            if (queued) control->StopDrive(common::TestStopKey());
             else LinkState().StopDriveRequest = true;
         };
         kind.exchange();

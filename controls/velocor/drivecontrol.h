@@ -6,6 +6,7 @@
 //
 // Errors of the serial line and conversion errors (RPM not a number, MaxRPM 0) leave the members
 // that exchange with the drive as common::VbError; callers catch them.
+#include "common/stopkey.h"
 #include "controls/velocor/drivelinkstate.h"
 #include "controls/velocor/velocor_export.h"
 
@@ -111,8 +112,9 @@ public:
     // not ready, the line held) or got no answer.
     bool SpeedAnswered() const { return speedAnswered_; }
     // Asked while another exchange holds the line, the stop is remembered and its pass runs as soon
-    // as that exchange ends, its stop command the very next telegram.
-    Q_INVOKABLE QString StopDrive();
+    // as that exchange ends, its stop command the very next telegram. Only the stop sequence holds a
+    // key, and the stop is no invokable method: nothing reaches it by name.
+    QString StopDrive(common::StopKey) { return SendStop(); }
     Q_INVOKABLE bool OpenSerialPort();
     // Reads, writes and speed commands take the drive's reply as soon as it is whole (the stop keeps
     // its pace); see basMorvanelSerial::SetPromptReplies.
@@ -276,6 +278,8 @@ private:
     bool VerifyLoop(const QString& parameter, const QString& text, const std::function<bool(const QString&)>& equal);
     bool VerifiedRampWrite(const QString& parameter, float v, const QString& member);
     void EnableWatch(bool on);
+    // The stop's pass: the command, its confirmation, and the watch started.
+    QString SendStop();
     void QueueStop();
     void SendPendingStop();
     // Closes the port a close was asked for once no stop waits or runs.

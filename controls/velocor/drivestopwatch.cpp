@@ -41,7 +41,7 @@ void DriveControl::EnableWatch(bool on) {
     else tmrStopDrive_.stop();
 }
 
-QString DriveControl::StopDrive() {
+QString DriveControl::SendStop() {
     using namespace basMorvanelSerial;
     auto& s = LinkState();
     // Cleared also when the stop is refused below, so an earlier stop's True never stands for this one.
@@ -119,7 +119,7 @@ void DriveControl::QueueStop() {
 
 void DriveControl::SendPendingStop() {
     stopPending_ = false;
-    StopDrive();
+    SendStop();
 }
 
 void DriveControl::CloseAfterStop() {

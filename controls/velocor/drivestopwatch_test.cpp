@@ -36,7 +36,7 @@ protected:
 
 TEST_F(StopWatch, ConfirmedAtTheFirstPollStartsTheWatch) {
     Script515({0});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_TRUE(control->StopWatchRunning());
     EXPECT_FALSE(control->Stopped());
     EXPECT_EQ(CountShort(0x063C), 1);
@@ -51,7 +51,7 @@ TEST_F(StopWatch, AStopAnsweredWithTheLimitBitsSetIsConfirmedOnce) {
         drive.status = status;
         Script515({0});
         const int stopsBefore = CountShort(0x063C);
-        control->StopDrive();
+        control->StopDrive(common::TestStopKey());
         EXPECT_EQ(CountShort(0x063C) - stopsBefore, 1);
         EXPECT_TRUE(control->StopWatchRunning());
         EXPECT_FALSE(control->NotResponding());
@@ -64,12 +64,12 @@ TEST_F(StopWatch, AStopAnsweredWithTheLimitBitsSetIsConfirmedOnce) {
 
 TEST_F(StopWatch, ConfirmationAtTheTenthPollButNotTheEleventh) {
     Script515({123, 123, 123, 123, 123, 123, 123, 123, 123, 0});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_TRUE(control->StopWatchRunning());
     EXPECT_FALSE(control->NotResponding());
 
     Script515({123, 123, 123, 123, 123, 123, 123, 123, 123, 123, 0});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_FALSE(control->StopWatchRunning());
     EXPECT_TRUE(control->NotResponding());
     EXPECT_EQ(CountShort(0x063C), 2);  // an answered poll does not re-send the stop
@@ -78,7 +78,7 @@ TEST_F(StopWatch, ConfirmationAtTheTenthPollButNotTheEleventh) {
 TEST_F(StopWatch, SilentDriveEndsInNotRespondingAfterElevenPolls) {
     drive.silent = true;
     const qint64 start = common::TickCount();
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_TRUE(control->NotResponding());
     EXPECT_FALSE(control->Stopped());
     EXPECT_FALSE(control->StopWatchRunning());
@@ -91,7 +91,7 @@ TEST_F(StopWatch, SilentDriveEndsInNotRespondingAfterElevenPolls) {
 TEST_F(StopWatch, RestForMoreThanTwoSecondsSetsStopped) {
     Script515({0});
     Script518({300, 100, 0});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     int ticks = 0;
     while (control->StopWatchRunning() && ticks < 100) {
         Tick();
@@ -110,7 +110,7 @@ TEST_F(StopWatch, HalvesRoundToEvenAgainstTheRestLimit) {
     for (const auto& c : cases) {
         Script515({0});
         Script518({c.raw518});
-        control->StopDrive();
+        control->StopDrive(common::TestStopKey());
         for (int i = 0; i < 25 && control->StopWatchRunning(); ++i) Tick();
         EXPECT_EQ(control->Stopped(), c.rests) << c.raw518;
         control->tmrStopDrive().stop();
@@ -120,14 +120,14 @@ TEST_F(StopWatch, HalvesRoundToEvenAgainstTheRestLimit) {
 TEST_F(StopWatch, EverySecondStopCountsItsRestTimeAfresh) {
     Script515({0});
     Script518({0});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     int ticks = 0;
     while (control->StopWatchRunning()) {
         Tick();
         ++ticks;
     }
     ASSERT_TRUE(control->Stopped());
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_FALSE(control->Stopped());
     Tick();
     EXPECT_FALSE(control->Stopped());  // not on the first tick: the count starts over
@@ -148,21 +148,21 @@ TEST_F(StopWatch, TheLastFrequencyReadIsKeptUntilANewStopBegins) {
     QList<std::optional<int32_t>> reads{300, 100};
     for (int i = 0; i < 11; ++i) reads << std::nullopt;  // every attempt of one read unanswered
     Script518(reads << 5 << 0);
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_LT(control->StopWatchFrequency(), 0);
     const float expected[] = {30.0f, 10.0f, 10.0f};
     for (float f : expected) {
         Tick();
         EXPECT_FLOAT_EQ(control->StopWatchFrequency(), f);
     }
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_FLOAT_EQ(control->StopWatchFrequency(), 10.0f);
     Tick();
     EXPECT_FLOAT_EQ(control->StopWatchFrequency(), 0.5f);
     while (control->StopWatchRunning()) Tick();
     ASSERT_TRUE(control->Stopped());
     EXPECT_FLOAT_EQ(control->StopWatchFrequency(), 0.0f);
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_LT(control->StopWatchFrequency(), 0);
 }
 
@@ -171,7 +171,7 @@ TEST_F(StopWatch, DriveStillTurningOrSilentAfterFortySecondsIsNotResponding) {
         Script515({0});
         Script518({50});
         control->setNotResponding(false);
-        control->StopDrive();
+        control->StopDrive(common::TestStopKey());
         drive.silent = silentWatch;
         const qint64 start = common::TickCount();
         while (control->StopWatchRunning()) control->tmrStopDrive_Timer(), clock.Advance(450);
@@ -207,8 +207,8 @@ TEST_F(StopWatch, StopAskedDuringAnExchangeIsTheNextTelegramAndAClosedPortWaitsF
             asked = true;
             const int before = SentCount();
             LinkState().Stopped = true;
-            control->StopDrive();
-            control->StopDrive();  // asked twice: one stop
+            control->StopDrive(common::TestStopKey());
+            control->StopDrive(common::TestStopKey());  // asked twice: one stop
             if (closeToo) control->CloseSerialPort();
             sentByStop = SentCount() - before;
         };
@@ -243,11 +243,11 @@ TEST_F(StopWatch, CloseAndStopAskedInsideTheStopPassWaitForItsEnd) {
     clock.onIdle = [&](qint64) {
         if (asked || drive.reads.isEmpty() || !basMorvanelSerial::ExchangeInProgress()) return;
         asked = true;  // inside the pass's first poll of 515
-        control->StopDrive();
+        control->StopDrive(common::TestStopKey());
         control->CloseSerialPort();
         EXPECT_TRUE(link->PortOpen());
     };
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     clock.onIdle = nullptr;
     ASSERT_TRUE(asked);
     EXPECT_EQ(drive.reads, QList<int>({515, 515, 515}));
@@ -269,7 +269,7 @@ TEST_F(StopWatch, AReopenInsideTheStopPassVoidsTheWaitingClose) {
         EXPECT_TRUE(control->OpenSerialPort());
         EXPECT_TRUE(link->PortOpen());
     };
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     clock.onIdle = nullptr;
     ASSERT_TRUE(asked);
     EXPECT_TRUE(link->PortOpen());
@@ -303,7 +303,7 @@ TEST_F(StopWatch, ClosesAndOpensAtRandomMomentsOfTheStopPassEndAsTheLastOneAsked
                 else control->CloseSerialPort();
             }
         };
-        control->StopDrive();
+        control->StopDrive(common::TestStopKey());
         clock.onIdle = nullptr;
         control->tmrStopDrive().stop();
         EXPECT_FALSE(openAtSend.contains(false));
@@ -316,7 +316,7 @@ TEST_F(StopWatch, ClosesAndOpensAtRandomMomentsOfTheStopPassEndAsTheLastOneAsked
 TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStopped) {
     Script515({0});
     Script518({0});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     int plainTicks = 0;
     while (control->StopWatchRunning()) {
         Tick();
@@ -326,7 +326,7 @@ TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStop
 
     // A host that re-sends the stop on every poll while it waits for Stopped.
     for (int every : {1, 7}) {
-        control->StopDrive();
+        control->StopDrive(common::TestStopKey());
         const qint64 start = common::TickCount();
         int ticks = 0;
         while (!control->Stopped() && ticks < 100) {
@@ -335,7 +335,7 @@ TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStop
             if (ticks % every || control->Stopped()) continue;
             const int stopsBefore = CountShort(0x063C);
             drive.reads.clear();
-            control->StopDrive();
+            control->StopDrive(common::TestStopKey());
             EXPECT_TRUE(control->StopWatchRunning());
             EXPECT_EQ(CountShort(0x063C) - stopsBefore, 1);
             EXPECT_EQ(drive.reads, QList<int>{515});
@@ -350,10 +350,10 @@ TEST_F(StopWatch, StopReSentWhileTheWatchRunsIsOneExchangePairAndStillEndsInStop
 TEST_F(StopWatch, StopReSentWhileTheWatchRunsThatTheDriveDoesNotConfirmEndsTheWatch) {
     Script515({0});
     Script518({0});
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     Tick();
     drive.silent = true;
-    control->StopDrive();
+    control->StopDrive(common::TestStopKey());
     EXPECT_TRUE(control->NotResponding());
     EXPECT_FALSE(control->Stopped());
     EXPECT_FALSE(control->StopWatchRunning());
@@ -361,7 +361,7 @@ TEST_F(StopWatch, StopReSentWhileTheWatchRunsThatTheDriveDoesNotConfirmEndsTheWa
 
 TEST_F(StopWatch, StopWithThePortClosedIsNotRespondingWithoutRaising) {
     control->CloseSerialPort();
-    EXPECT_NO_THROW(control->StopDrive());
+    EXPECT_NO_THROW(control->StopDrive(common::TestStopKey()));
     EXPECT_TRUE(control->NotResponding());
     EXPECT_FALSE(control->Stopped());
     EXPECT_EQ(SentCount(), 0);

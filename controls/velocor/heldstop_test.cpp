@@ -51,7 +51,7 @@ protected:
         });
         window.onEsc = [this] {
             ++handled;
-            control->StopDrive();
+            control->StopDrive(common::TestStopKey());
         };
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 #include "controls/velocor/telegram.h"
 
 #include "common/clock.h"
+#include "common/stopkey_testing.h"
 #include "platform/serial/fakeseriallink.h"
 
 #include <QMap>

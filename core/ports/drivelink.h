@@ -3,6 +3,8 @@
 // DriveControl is bound through drive::DriveControlLink (core/drivecontrollink.h); tests may put a
 // scripted link (drive/fakedrivelink.h) in its place. Nobody outside drive/ needs DriveControl's text
 // properties.
+#include "common/stopkey.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -119,7 +121,8 @@ public:
     virtual bool AtReference() = 0;
     virtual void SetAtReference(bool on) = 0;
     // Sends the stop command and starts the watch that reports Stopped once the motor has rested.
-    virtual void Stop() = 0;
+    // Only the stop sequence holds the key.
+    virtual void Stop(common::StopKey) = 0;
     virtual bool Stopped() const = 0;
     // The output frequency (Hz) the stop watch read last since the stop began; below 0 until then.
     virtual float StopWatchFrequency() const = 0;

@@ -11,6 +11,7 @@
 // RPM and Commanded RPM are the speeds that went out.
 #include "drive/driveoperation.h"
 
+#include "common/stopkey_testing.h"
 #include "core/basmorvanel.h"
 #include "core/drivecontrollink.h"
 #include "core/guardeddrivelink.h"
@@ -187,7 +188,7 @@ protected:
             if (measured > 0) ExpectShown(measured, motor, step + QStringLiteral(" running at %1").arg(i));
         }
         lastCommanded = commanded;
-        runs->Stop();
+        runs->Stop(common::TestStopKey());
         for (int i = 0; i < 40 && !control->Stopped(); ++i) {
             clock.Advance(100);
             const double motor = model.MotorRPM(common::TickCount());
