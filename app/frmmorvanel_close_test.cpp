@@ -20,7 +20,10 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -672,4 +675,77 @@ TEST_F(Leaving, TheNextStartTellsWhatTheLastRunLeftUntold) {
     auto again = Load();
     EXPECT_TRUE(dialogs.MessageTexts().filter("partly written").isEmpty());
     again->close();
+}
+
+// Exit clicked or the close box while a stop polls a drive that no longer answers (the line cut): the
+// poll ends at its telegram in flight, so that the question comes at once, and Yes ends the program
+// within about a second more, the stop command on the line every time (the one Yes sends, the last
+// one). The input comes as the window system delivers it, inside the stop command's exchange.
+TEST_F(Leaving, ExitOrTheCloseBoxDuringAStopsPollOfASilentDriveIsAnsweredAtOnce) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    auto link = std::make_shared<serial::FakeSerialLink>();
+    const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0);
+    int stopSends = 0;
+    link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+        if (t == stop) ++stopSends;
+        return std::nullopt;  // the line is cut
+    });
+    DriveControl::SetLinkFactory([link] { return link; });
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Exit");
+        auto f = Load();
+        ASSERT_TRUE(OpenDrive(*f));
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get(), 2000));
+        // The stop under way with the motor commanded; the runs' own question.
+        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
+        runs.question = QStringLiteral("The drive does not confirm the stop command!\r\nLeave now, with the oil pump left on, "
+                                       "and lose the test?");
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbYes);
+        stopSends = 0;
+        auto* exit = f->Ui().GTList->findChild<QToolButton*>(QStringLiteral("Exit"));
+        ASSERT_TRUE(exit && exit->isEnabled());
+        const QPointF at = exit->mapTo(f.get(), exit->rect().center());
+        qint64 inputAt = -1;
+        const qint64 passStart = clock.NowMs();
+        clock.onIdle = [&](qint64 now) {
+            if (inputAt >= 0 || now - passStart < 100 || !basMorvanelSerial::ExchangeInProgress()) return;
+            inputAt = now;
+            QWindow* window = f->windowHandle();
+            if (closeBox) {
+                QCoreApplication::postEvent(window, new QCloseEvent);
+                return;
+            }
+            for (const auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                            std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}})
+                QCoreApplication::postEvent(window, new QMouseEvent(type, at, at, f->mapToGlobal(at), Qt::LeftButton, held,
+                                                                   Qt::NoModifier));
+        };
+        // The stop sequence's pass polls the silent drive.
+        f->Ui().Drive->setStopDriveRequest(true);
+        f->Ui().Drive->StopDrive();
+        const qint64 passEnd = clock.NowMs();
+        clock.onIdle = nullptr;
+        ASSERT_GE(inputAt, 0);
+        EXPECT_LE(passEnd - inputAt, 1000) << "the poll held the operator's input";
+        for (int i = 0; i < 200 && !f->IsUnloaded(); ++i) {
+            QCoreApplication::processEvents();
+            if (f->Ui().tmrUnloadForm->isActive()) f->tmrUnloadForm_Timer();
+        }
+        EXPECT_EQ(dialogs.MessageTexts().filter(QStringLiteral("Leave now")).size(), 1) << dialogs.MessageTexts().join('|').toStdString();
+        ASSERT_TRUE(f->IsUnloaded()) << "the program stayed after Yes";
+        EXPECT_LE(clock.NowMs() - passEnd, 2000) << "the way out waited on the silent drive";
+        // The pass's command, then the stop Yes sent and the last one, each a whole exchange of 11 sends.
+        EXPECT_EQ(stopSends, 3 * 11);
+        EXPECT_EQ(runs.leaveStops, 1);
+        EXPECT_FALSE(link->PortOpen());
+        runs.question.clear();
+        f.reset();
+        basMorvanelSerial::ResetLinkState();
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        FormUnloading = Exiting = false;
+    }
+    DriveControl::SetLinkFactory(nullptr);
 }
