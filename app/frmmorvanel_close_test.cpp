@@ -327,6 +327,8 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         f->tmrUnloadForm_Timer();
         EXPECT_FALSE(FormUnloading);
         EXPECT_FALSE(f->IsUnloaded());
+        // The operator stays: a stop's polls of a silent drive run whole again.
+        EXPECT_FALSE(f->Ui().Drive->Leaving());
         ASSERT_EQ(dialogs.MessageTexts().filter(c.question).size(), 3);
         EXPECT_EQ(dialogs.MessageBoxes().first().style,
                   dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);

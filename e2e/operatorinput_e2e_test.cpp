@@ -390,3 +390,30 @@ TEST(OperatorInputLeaving, YesDuringDownloadAllStopsAtTheNextParameterAndEnds) {
         EXPECT_FALSE(o.kept.contains(QLatin1String("176 of 176"))) << o.kept.toStdString();
     }
 }
+
+// A test on a cut line, left by the close box, or by Exit clicked while the stop sequence polls the
+// silent drive (Esc first): the question comes at once, the box that says the stop is not confirmed
+// within a few seconds of it, and the program ends then; the stop command met the cut line. The
+// bound is far above the aim and far below the whole poll of a silent drive (about 12 s a pass).
+TEST(OperatorInputLeaving, OnACutLineTheWayOutIsAnsweredAndEndsWithinSeconds) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    constexpr int kLeaveBoundMs = 8000;
+    using By = OperatorSession::LeaveBy;
+    for (const By by : {By::CloseBox, By::Exit}) {
+        SCOPED_TRACE(by == By::Exit ? "Exit during the stop's poll" : "close box");
+        OperatorSession s(false);
+        ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        const OperatorSession::CutLeaveOutcome o = s.LeaveOnCutLine(by, 30000);
+        ASSERT_GE(o.questionMs, 0) << "no question\n" << s.Diagnostics().toStdString();
+        EXPECT_LE(o.questionMs, 3000) << "the question waited on the silent drive";
+        ASSERT_GE(o.toldMs, 0) << "the unconfirmed stop was not told\n" << s.Diagnostics().toStdString();
+        EXPECT_LE(o.toldMs, kLeaveBoundMs);
+        ASSERT_GE(o.endedMs, 0) << "the program stayed\n" << s.Diagnostics().toStdString();
+        EXPECT_LE(o.endedMs, kLeaveBoundMs);
+        EXPECT_TRUE(o.stopMetCut);
+        std::printf("%s on a cut line: question %lld ms, told %lld ms, ended %lld ms\n", by == By::Exit ? "Exit" : "close box",
+                    static_cast<long long>(o.questionMs), static_cast<long long>(o.toldMs), static_cast<long long>(o.endedMs));
+    }
+}
