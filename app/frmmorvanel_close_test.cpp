@@ -751,3 +751,56 @@ TEST_F(Leaving, ExitOrTheCloseBoxDuringAStopsPollOfASilentDriveIsAnsweredAtOnce)
     }
     DriveControl::SetLinkFactory(nullptr);
 }
+
+// On a silent drive a stop pass takes one telegram while the operator leaves, wherever the leave
+// stands: under the leave question (the stop timer's passes run there), and in the unload's last stop
+// when nothing asked first (the session's end).
+TEST_F(Leaving, AStopPassUnderTheQuestionOrInTheLastStopTakesOneTelegramOfASilentDrive) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    auto link = std::make_shared<serial::FakeSerialLink>();
+    link->SetResponder([](const QByteArray&) -> std::optional<serial::FakeSerialLink::Reply> { return std::nullopt; });
+    DriveControl::SetLinkFactory([link] { return link; });
+    // Runs a stop pass as the stop timer would under the question.
+    struct UnderTheQuestion : dialogs::ScopedScriptedDialogs {
+        std::function<void()> pass;
+        void OnRecord(const dialogs::Record& r) override {
+            if (pass && r.kind == QLatin1String("msgbox") && r.text.contains(QLatin1String("Leave now"))) pass();
+        }
+    };
+    for (const bool sessionEnd : {false, true}) {
+        SCOPED_TRACE(sessionEnd ? "the session's end" : "the close box's question");
+        auto f = Load();
+        ASSERT_TRUE(OpenDrive(*f));
+        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
+        runs.question = QStringLiteral("The motor is stopping.\r\nLeave now and lose the test?");
+        qint64 passMs = -1;
+        const qint64 start = clock.NowMs();
+        if (sessionEnd) {
+            f->EndSession();
+            for (int i = 0; i < 50 && !f->IsUnloaded(); ++i) QCoreApplication::processEvents();
+            ASSERT_TRUE(f->IsUnloaded());
+            passMs = clock.NowMs() - start;  // the last stop alone
+            dialogs::SetSessionEnding(false);
+        } else {
+            UnderTheQuestion asked;
+            asked.QueueAnswer(dialogs::vbNo);
+            asked.pass = [&] {
+                const qint64 t0 = clock.NowMs();
+                f->Ui().Drive->StopDrive();
+                passMs = clock.NowMs() - t0;
+            };
+            EXPECT_FALSE(f->close());
+            ASSERT_EQ(asked.MessageTexts().filter(QStringLiteral("Leave now")).size(), 1);
+            EXPECT_FALSE(f->Ui().Drive->Leaving());  // No: the passes poll whole again
+        }
+        EXPECT_GE(passMs, 0);
+        EXPECT_LE(passMs, 1000) << "the silent drive's poll held the leave";
+        runs.question.clear();
+        f.reset();
+        basMorvanelSerial::ResetLinkState();
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        FormUnloading = Exiting = false;
+    }
+    DriveControl::SetLinkFactory(nullptr);
+}

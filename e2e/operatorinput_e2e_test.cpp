@@ -407,7 +407,7 @@ TEST(OperatorInputLeaving, OnACutLineTheWayOutIsAnsweredAndEndsWithinSeconds) {
         ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
         const OperatorSession::CutLeaveOutcome o = s.LeaveOnCutLine(by, 30000);
         ASSERT_GE(o.questionMs, 0) << "no question\n" << s.Diagnostics().toStdString();
-        EXPECT_LE(o.questionMs, 3000) << "the question waited on the silent drive";
+        EXPECT_LE(o.questionMs, kBoundMs) << "the question waited on the silent drive";
         ASSERT_GE(o.toldMs, 0) << "the unconfirmed stop was not told\n" << s.Diagnostics().toStdString();
         EXPECT_LE(o.toldMs, kLeaveBoundMs);
         ASSERT_GE(o.endedMs, 0) << "the program stayed\n" << s.Diagnostics().toStdString();
