@@ -125,6 +125,24 @@ TEST_F(StopWatch, WhileLeavingTheFirstSilentTelegramEndsTheStopPass) {
     }
 }
 
+// While the operator leaves, a read of a silent drive ends after its first unanswered telegram (a
+// close kept during it is answered at once); one the drive answers is read as ever.
+TEST_F(StopWatch, WhileLeavingAReadOfASilentDriveEndsAtItsFirstTelegram) {
+    drive.values[517] = 1500000;
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent drive" : "drive answers");
+        clock.Advance(1000);
+        link->ClearSent();
+        drive.silent = silent;
+        control->SetLeaving(true);
+        const qint64 start = common::TickCount();
+        const int rpm = control->ReadRPMNow();
+        EXPECT_EQ(SentCount(), 1);
+        EXPECT_LE(common::TickCount() - start, 100);
+        if (!silent) EXPECT_EQ(rpm, 1500);
+    }
+}
+
 TEST_F(StopWatch, RestForMoreThanTwoSecondsSetsStopped) {
     Script515({0});
     Script518({300, 100, 0});
