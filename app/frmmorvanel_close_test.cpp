@@ -112,6 +112,25 @@ protected:
         return f.Ui().Drive->OpenSerialPort();
     }
     static void Click(frmMorvanel& f, const char* caption) { f.Ui().GTList->ClickItem(QString::fromLatin1(caption)); }
+    // The window's drive on a line that is cut: nothing answers (stopSends counts the stop's sends).
+    std::shared_ptr<serial::FakeSerialLink> CutLine(int* stopSends = nullptr) {
+        auto link = std::make_shared<serial::FakeSerialLink>();
+        const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0);
+        link->SetResponder([stop, stopSends](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            if (stopSends && t == stop) ++*stopSends;
+            return std::nullopt;
+        });
+        DriveControl::SetLinkFactory([link] { return link; });
+        return link;
+    }
+    // One case's window gone and the run, the link and the leave back as before it.
+    void EndCase(std::unique_ptr<frmMorvanel>& f) {
+        runs.question.clear();
+        f.reset();
+        basMorvanelSerial::ResetLinkState();
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        FormUnloading = Exiting = false;
+    }
 
     QTemporaryDir dir;
     dialogs::ScopedScriptedDialogs dialogs;
@@ -686,14 +705,8 @@ TEST_F(Leaving, TheNextStartTellsWhatTheLastRunLeftUntold) {
 TEST_F(Leaving, ExitOrTheCloseBoxDuringAStopsPollOfASilentDriveIsAnsweredAtOnce) {
     common::FakeClock clock(1000, 5);
     common::ScopedClock scoped(clock);
-    auto link = std::make_shared<serial::FakeSerialLink>();
-    const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0);
     int stopSends = 0;
-    link->SetResponder([&](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
-        if (t == stop) ++stopSends;
-        return std::nullopt;  // the line is cut
-    });
-    DriveControl::SetLinkFactory([link] { return link; });
+    const auto link = CutLine(&stopSends);
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "the close box" : "Exit");
         auto f = Load();
@@ -743,11 +756,7 @@ TEST_F(Leaving, ExitOrTheCloseBoxDuringAStopsPollOfASilentDriveIsAnsweredAtOnce)
         EXPECT_EQ(stopSends, 3 * 11);
         EXPECT_EQ(runs.leaveStops, 1);
         EXPECT_FALSE(link->PortOpen());
-        runs.question.clear();
-        f.reset();
-        basMorvanelSerial::ResetLinkState();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
-        FormUnloading = Exiting = false;
+        EndCase(f);
     }
     DriveControl::SetLinkFactory(nullptr);
 }
@@ -758,9 +767,7 @@ TEST_F(Leaving, ExitOrTheCloseBoxDuringAStopsPollOfASilentDriveIsAnsweredAtOnce)
 TEST_F(Leaving, AStopPassUnderTheQuestionOrInTheLastStopTakesOneTelegramOfASilentDrive) {
     common::FakeClock clock(1000, 5);
     common::ScopedClock scoped(clock);
-    auto link = std::make_shared<serial::FakeSerialLink>();
-    link->SetResponder([](const QByteArray&) -> std::optional<serial::FakeSerialLink::Reply> { return std::nullopt; });
-    DriveControl::SetLinkFactory([link] { return link; });
+    CutLine();
     // Runs a stop pass as the stop timer would under the question.
     struct UnderTheQuestion : dialogs::ScopedScriptedDialogs {
         std::function<void()> pass;
@@ -796,11 +803,7 @@ TEST_F(Leaving, AStopPassUnderTheQuestionOrInTheLastStopTakesOneTelegramOfASilen
         }
         EXPECT_GE(passMs, 0);
         EXPECT_LE(passMs, 1000) << "the silent drive's poll held the leave";
-        runs.question.clear();
-        f.reset();
-        basMorvanelSerial::ResetLinkState();
-        ScopedRunRecord::Set(ports::RunPhase::Ended);
-        FormUnloading = Exiting = false;
+        EndCase(f);
     }
     DriveControl::SetLinkFactory(nullptr);
 }
