@@ -583,14 +583,16 @@ bool frmMorvanel::TestControl(const QWidget* target) const {
 }
 
 bool frmMorvanel::StopGesture(QObject* receiver, const QEvent& event) {
-    // An Exit clicked while the drive's parameters are moved waits for the exchange under way: the
-    // progress window shows at once that it was seen.
-    if (event.type() == QEvent::MouseButtonPress && receiver->isWindowType() && ports_.drive &&
-        ports_.drive->TransferRunning()) {
+    if (event.type() == QEvent::MouseButtonPress && receiver->isWindowType()) {
         const auto& m = static_cast<const QMouseEvent&>(event);
-        if (m.button() == Qt::LeftButton &&
-            GTList->CaptionOf(common::WidgetUnder(receiver, m.position())) == QLatin1String("Exit"))
-            ports_.drive->ExitAskedDuringTransfer();
+        const QWidget* hit = common::WidgetUnder(receiver, m.position());
+        if (m.button() == Qt::LeftButton && GTList->CaptionOf(hit) == QLatin1String("Exit")) {
+            // An Exit clicked while the drive's parameters are moved waits for the exchange under way:
+            // the progress window shows at once that it was seen.
+            if (ports_.drive && ports_.drive->TransferRunning()) ports_.drive->ExitAskedDuringTransfer();
+            // A stop's poll of a silent drive ends at its next telegram: Exit is answered at once.
+            if (hit->isEnabled()) SetLeaving(true);
+        }
     }
     switch (StopGestureOf(receiver, event)) {
         case StopGestureKind::None: return false;

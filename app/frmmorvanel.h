@@ -369,6 +369,9 @@ private:
     // A leave that did not happen (a save failed): the next leave asks again, and a test whose motor
     // the leave stopped ends through the stop sequence.
     void LeaveRefused();
+    // The operator leaves (Exit, the close box, the question's Yes, the unload), or no longer does: a
+    // stop's poll of a silent drive then ends at once, so that the way out is answered at once.
+    void SetLeaving(bool on);
     void CloseWhenNoBoxIsOpen();
     // The shut-down's steps that need no display: the settings written, the board closed, the
     // drive's last stop through the one stop and its port closed, the backups.

@@ -21,7 +21,10 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -110,6 +113,25 @@ protected:
         return f.Ui().Drive->OpenSerialPort();
     }
     static void Click(frmMorvanel& f, const char* caption) { f.Ui().GTList->ClickItem(QString::fromLatin1(caption)); }
+    // The window's drive on a line that is cut: nothing answers (stopSends counts the stop's sends).
+    std::shared_ptr<serial::FakeSerialLink> CutLine(int* stopSends = nullptr) {
+        auto link = std::make_shared<serial::FakeSerialLink>();
+        const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0);
+        link->SetResponder([stop, stopSends](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            if (stopSends && t == stop) ++*stopSends;
+            return std::nullopt;
+        });
+        DriveControl::SetLinkFactory([link] { return link; });
+        return link;
+    }
+    // One case's window gone and the run, the link and the leave back as before it.
+    void EndCase(std::unique_ptr<frmMorvanel>& f) {
+        runs.question.clear();
+        f.reset();
+        basMorvanelSerial::ResetLinkState();
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        FormUnloading = Exiting = false;
+    }
 
     QTemporaryDir dir;
     dialogs::ScopedScriptedDialogs dialogs;
@@ -325,6 +347,8 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         f->tmrUnloadForm_Timer();
         EXPECT_FALSE(FormUnloading);
         EXPECT_FALSE(f->IsUnloaded());
+        // The operator stays: a stop's polls of a silent drive run whole again.
+        EXPECT_FALSE(f->Ui().Drive->Leaving());
         ASSERT_EQ(dialogs.MessageTexts().filter(c.question).size(), 3);
         EXPECT_EQ(dialogs.MessageBoxes().first().style,
                   dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2);
@@ -673,4 +697,114 @@ TEST_F(Leaving, TheNextStartTellsWhatTheLastRunLeftUntold) {
     auto again = Load();
     EXPECT_TRUE(dialogs.MessageTexts().filter("partly written").isEmpty());
     again->close();
+}
+
+// Exit clicked or the close box while a stop polls a drive that no longer answers (the line cut): the
+// poll ends at its telegram in flight, so that the question comes at once, and Yes ends the program
+// within about a second more, the stop command on the line every time (the one Yes sends, the last
+// one). The input comes as the window system delivers it, inside the stop command's exchange.
+TEST_F(Leaving, ExitOrTheCloseBoxDuringAStopsPollOfASilentDriveIsAnsweredAtOnce) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    int stopSends = 0;
+    const auto link = CutLine(&stopSends);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "the close box" : "Exit");
+        auto f = Load();
+        ASSERT_TRUE(OpenDrive(*f));
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get(), 2000));
+        // The stop under way with the motor commanded; the runs' own question.
+        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
+        runs.question = QStringLiteral("The drive does not confirm the stop command!\r\nLeave now, with the oil pump left on, "
+                                       "and lose the test?");
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbYes);
+        stopSends = 0;
+        auto* exit = f->Ui().GTList->findChild<QToolButton*>(QStringLiteral("Exit"));
+        ASSERT_TRUE(exit && exit->isEnabled());
+        const QPointF at = exit->mapTo(f.get(), exit->rect().center());
+        qint64 inputAt = -1;
+        const qint64 passStart = clock.NowMs();
+        clock.onIdle = [&](qint64 now) {
+            if (inputAt >= 0 || now - passStart < 100 || !basMorvanelSerial::ExchangeInProgress()) return;
+            inputAt = now;
+            QWindow* window = f->windowHandle();
+            if (closeBox) {
+                QCoreApplication::postEvent(window, new QCloseEvent);
+                return;
+            }
+            for (const auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                            std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::NoButton)}})
+                QCoreApplication::postEvent(window, new QMouseEvent(type, at, at, f->mapToGlobal(at), Qt::LeftButton, held,
+                                                                   Qt::NoModifier));
+        };
+        // The stop sequence's pass polls the silent drive.
+        f->Ui().Drive->setStopDriveRequest(true);
+        f->Ui().Drive->StopDrive();
+        const qint64 passEnd = clock.NowMs();
+        clock.onIdle = nullptr;
+        ASSERT_GE(inputAt, 0);
+        EXPECT_LE(passEnd - inputAt, 1000) << "the poll held the operator's input";
+        for (int i = 0; i < 200 && !f->IsUnloaded(); ++i) {
+            QCoreApplication::processEvents();
+            if (f->Ui().tmrUnloadForm->isActive()) f->tmrUnloadForm_Timer();
+        }
+        EXPECT_EQ(dialogs.MessageTexts().filter(QStringLiteral("Leave now")).size(), 1) << dialogs.MessageTexts().join('|').toStdString();
+        ASSERT_TRUE(f->IsUnloaded()) << "the program stayed after Yes";
+        EXPECT_LE(clock.NowMs() - passEnd, 2000) << "the way out waited on the silent drive";
+        // The pass's command, then the stop Yes sent and the last one, each a whole exchange of 11 sends.
+        EXPECT_EQ(stopSends, 3 * 11);
+        EXPECT_EQ(runs.leaveStops, 1);
+        EXPECT_FALSE(link->PortOpen());
+        EndCase(f);
+    }
+    DriveControl::SetLinkFactory(nullptr);
+}
+
+// On a silent drive a stop pass takes one telegram while the operator leaves, wherever the leave
+// stands: under the leave question (the stop timer's passes run there), and in the unload's last stop
+// when nothing asked first (the session's end).
+TEST_F(Leaving, AStopPassUnderTheQuestionOrInTheLastStopTakesOneTelegramOfASilentDrive) {
+    common::FakeClock clock(1000, 5);
+    common::ScopedClock scoped(clock);
+    CutLine();
+    // Runs a stop pass as the stop timer would under the question.
+    struct UnderTheQuestion : dialogs::ScopedScriptedDialogs {
+        std::function<void()> pass;
+        void OnRecord(const dialogs::Record& r) override {
+            if (pass && r.kind == QLatin1String("msgbox") && r.text.contains(QLatin1String("Leave now"))) pass();
+        }
+    };
+    for (const bool sessionEnd : {false, true}) {
+        SCOPED_TRACE(sessionEnd ? "the session's end" : "the close box's question");
+        auto f = Load();
+        ASSERT_TRUE(OpenDrive(*f));
+        ScopedRunRecord::Set(ports::RunPhase::Stopping, true);
+        runs.question = QStringLiteral("The motor is stopping.\r\nLeave now and lose the test?");
+        qint64 passMs = -1;
+        const qint64 start = clock.NowMs();
+        if (sessionEnd) {
+            f->EndSession();
+            for (int i = 0; i < 50 && !f->IsUnloaded(); ++i) QCoreApplication::processEvents();
+            ASSERT_TRUE(f->IsUnloaded());
+            passMs = clock.NowMs() - start;  // the last stop alone
+            dialogs::SetSessionEnding(false);
+        } else {
+            UnderTheQuestion asked;
+            asked.QueueAnswer(dialogs::vbNo);
+            asked.pass = [&] {
+                const qint64 t0 = clock.NowMs();
+                f->Ui().Drive->StopDrive();
+                passMs = clock.NowMs() - t0;
+            };
+            EXPECT_FALSE(f->close());
+            ASSERT_EQ(asked.MessageTexts().filter(QStringLiteral("Leave now")).size(), 1);
+            EXPECT_FALSE(f->Ui().Drive->Leaving());  // No: the passes poll whole again
+        }
+        EXPECT_GE(passMs, 0);
+        EXPECT_LE(passMs, 1000) << "the silent drive's poll held the leave";
+        EndCase(f);
+    }
+    DriveControl::SetLinkFactory(nullptr);
 }

@@ -567,10 +567,13 @@ bool frmMorvanel::MayLeave() {
         return true;
     if (asking_) return false;  // a second close while the question is shown
     asking_ = true;
+    // The stop's passes under the question hold its answer no longer than one telegram.
+    SetLeaving(true);
     const int answer =
         dialogs::MsgBox(question, dialogs::vbYesNo + dialogs::vbQuestion + dialogs::vbDefaultButton2, AppTitle);
     asking_ = false;
     leaveConfirmed_ = answer == dialogs::vbYes;
+    if (!leaveConfirmed_) SetLeaving(false);
     // A transfer stops before its next parameter, whatever comes before the unload.
     if (leaveConfirmed_ && ports_.drive->TransferRunning()) ports_.drive->LeaveDuringTransfer();
     // The motor stops now, through the stop sequence; the save questions come while it runs down.
@@ -579,7 +582,14 @@ bool frmMorvanel::MayLeave() {
 }
 
 // The stop that Yes began goes on through its sequence: the test ends as a Stop would end it.
-void frmMorvanel::LeaveRefused() { leaveConfirmed_ = false; }
+void frmMorvanel::LeaveRefused() {
+    leaveConfirmed_ = false;
+    SetLeaving(false);
+}
+
+void frmMorvanel::SetLeaving(bool on) {
+    if (Drive) Drive->SetLeaving(on);
+}
 
 void frmMorvanel::EndSession(bool logOff) {
     sessionEnding_ = true;
@@ -658,6 +668,8 @@ void frmMorvanel::closeEvent(QCloseEvent* e) {
 void frmMorvanel::DeferCloseAfterExchange() {
     if (closeDeferred_) return;
     closeDeferred_ = true;
+    // A stop's polls of a silent drive end now: the close is answered within its second.
+    SetLeaving(true);
     // A close deferred again (by the next exchange) keeps the time it first came.
     if (closeCameAt_ < 0) closeCameAt_ = common::TickCount();
     common::AfterInputHold(this, [this] {
@@ -672,6 +684,7 @@ void frmMorvanel::DeferCloseAfterExchange() {
         const bool stale = (!transfer && common::TickCount() - closeCameAt_ > kDeferredCloseMs) || common::ModalOpen() ||
                            QApplication::activeModalWidget();
         if (decided || !stale) close();
+        else if (!asking_) SetLeaving(false);
         if (!closeDeferred_) closeCameAt_ = -1;
     });
 }
@@ -758,6 +771,8 @@ bool frmMorvanel::LastStopAndClose() {
     // it only once its stop is on the line), and nothing is commanded after that stop; the
     // outputs stay as they are, so the oil pump keeps running while the motor slows. The stop
     // sequence sends it and tells a stop the drive does not confirm.
+    // The program ends: a silent drive holds its end no longer than the command's own telegram.
+    SetLeaving(true);
     const bool confirmed = ports_.runs->LastStop(MotorMayTurn());
     Drive->CloseSerialPort();
     return confirmed;

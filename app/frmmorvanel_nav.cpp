@@ -136,7 +136,11 @@ bool frmMorvanel::BarItemActs(const QString& caption, bool clicking) {
 
 void frmMorvanel::GTList_ItemClick(const QString& S) {
     const bool exit = S == QLatin1String("Exit");
-    if (!BarItemActs(S, true)) return;
+    if (!BarItemActs(S, true)) {
+        // An Exit that does not act leaves no leave behind it.
+        if (exit && !leaveConfirmed_ && !asking_) SetLeaving(false);
+        return;
+    }
     if (exit && !common::StackFree() && !(ports_.drive && ports_.drive->TransferRunning())) {
         // The way out is never dropped: a wait on the stack (a stop's poll of a silent drive takes
         // most of the time) passes it on to the moment it returns.

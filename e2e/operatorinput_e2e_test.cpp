@@ -393,3 +393,43 @@ TEST(OperatorInputLeaving, YesDuringDownloadAllStopsAtTheNextParameterAndEnds) {
         EXPECT_FALSE(o.kept.contains(QLatin1String("176 of 176"))) << o.kept.toStdString();
     }
 }
+
+// A test on a cut line, left by the close box at once or once the run's watch stopped it for the lost
+// line, or after Esc by the close box or Exit while the stop sequence polls the silent drive: the
+// question comes at once, the box that says the stop is not confirmed within a few seconds of it, and
+// the program ends then; the stop command met the cut line. The bound is far above the aim and far
+// below the whole poll of a silent drive (about 12 s a pass).
+TEST(OperatorInputLeaving, OnACutLineTheWayOutIsAnsweredAndEndsWithinSeconds) {
+    QString why;
+    if (!OperatorSession::XAvailable(&why)) GTEST_SKIP() << why.toStdString() << ": real window-system input is not tested";
+    constexpr int kLeaveBoundMs = 8000;
+    using By = OperatorSession::LeaveBy;
+    struct Case {
+        By by;
+        bool stopFirst;
+        bool afterWatchStop;
+        const char* what;
+    };
+    for (const Case& c : {Case{By::CloseBox, false, false, "close box"},
+                          Case{By::CloseBox, false, true, "the watch's stop, then the close box"},
+                          Case{By::CloseBox, true, false, "Esc, then the close box"},
+                          Case{By::Exit, true, false, "Esc, then Exit"}}) {
+        SCOPED_TRACE(c.what);
+        OperatorSession s(false);
+        ASSERT_TRUE(s.Start(&why)) << why.toStdString();
+        ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
+        ASSERT_TRUE(s.WaitMotorAbove(1000, 30000)) << s.Diagnostics().toStdString();
+        const OperatorSession::CutLeaveOutcome o = s.LeaveOnCutLine(c.by, c.stopFirst, c.afterWatchStop, 30000);
+        ASSERT_GE(o.questionMs, 0) << "no question\n" << s.Diagnostics().toStdString();
+        EXPECT_LE(o.questionMs, kBoundMs) << "the question waited on the silent drive";
+        ASSERT_GE(o.toldMs, 0) << "the unconfirmed stop was not told\n" << s.Diagnostics().toStdString();
+        EXPECT_LE(o.toldMs, kLeaveBoundMs);
+        ASSERT_GE(o.endedMs, 0) << "the program stayed\n" << s.Diagnostics().toStdString();
+        EXPECT_LE(o.endedMs, kLeaveBoundMs);
+        EXPECT_TRUE(o.stopMetCut);
+        // The motor turned when the drive last answered: the stop is told as not confirmed.
+        EXPECT_TRUE(o.told.contains(QLatin1String("has not confirmed the stop"))) << o.told.toStdString();
+        std::printf("%s, on a cut line: question %lld ms, told %lld ms, ended %lld ms\n", c.what,
+                    static_cast<long long>(o.questionMs), static_cast<long long>(o.toldMs), static_cast<long long>(o.endedMs));
+    }
+}

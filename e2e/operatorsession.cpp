@@ -733,6 +733,52 @@ OperatorSession::LeaveOutcome OperatorSession::LeaveDuringDownloadAll(LeaveBy by
     return o;
 }
 
+OperatorSession::CutLeaveOutcome OperatorSession::LeaveOnCutLine(LeaveBy by, bool stopFirst, bool afterWatchStop, int boundMs) {
+    CutLeaveOutcome o;
+    const auto logged = [&](const char* text) {
+        return [&, text] {
+            for (const QString& l : run_.DialogLog())
+                if (l.contains(QLatin1String(text))) return true;
+            return false;
+        };
+    };
+    const int cutAt = RigLines();
+    ToggleRigLine();
+    // A read met the cut line.
+    Wait([&] {
+        for (int i = cutAt; i < RigLines(); ++i)
+            if (rigLog_.at(i).contains(QLatin1String(" CUT "))) return true;
+        return false;
+    }, 3000);
+    if (stopFirst) {
+        // Esc, unless the run's watch stopped the test first.
+        if (!logged("Stopping Test!")()) PressEscape(buttons_.value(QStringLiteral("frmMorvanel Stop")));
+        const bool told = Wait([&] {
+            const QStringList captions = run_.Captions();
+            return !captions.isEmpty() && captions.last().contains(QLatin1String("does not answer")) &&
+                   buttons_.contains(QStringLiteral("frmMorvanel Exit"));
+        }, 30000);
+        if (!told) return o;
+        // Inside a pass's poll of the silent drive.
+        Wait([] { return false; }, 700);
+    }
+    if (afterWatchStop && !Wait(logged("Stopping Test!"), 30000)) return o;
+    const int line = RigLines();
+    const qint64 t0 = clock_.elapsed();
+    if (by == LeaveBy::Exit) Click(QStringLiteral("frmMorvanel Exit"));
+    else SendCloseMessage(window_);
+    if (Wait(logged("Leave now"), boundMs)) o.questionMs = clock_.elapsed() - t0;
+    // The last stop's box: the stop not confirmed, or the line lost with the motor at rest.
+    if (Wait(logged("sent once more"), boundMs)) o.toldMs = clock_.elapsed() - t0;
+    for (const QString& l : run_.DialogLog())
+        if (l.contains(QLatin1String("sent once more"))) o.told = l;
+    if (run_.WaitForExit(boundMs)) o.endedMs = clock_.elapsed() - t0;
+    RigLines();
+    for (int i = line; i < rigLog_.size() && !o.stopMetCut; ++i) o.stopMetCut = IsCutStop(rigLog_.at(i));
+    ToggleRigLine();
+    return o;
+}
+
 OperatorSession::EditOutcome OperatorSession::EditInsideDownloadAll(QString* why) {
     EditOutcome o;
     const QString group0 = QStringLiteral("frmMorvanel tree_Group_0");

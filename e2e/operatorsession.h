@@ -148,6 +148,19 @@ public:
     };
     LeaveOutcome LeaveDuringDownloadAll(LeaveBy by, bool cutLine, QString* why);
 
+    // During a test, the rig's line cut, then the leave by the close box or the bar's Exit: at once, or
+    // (stopFirst) after Esc once the caption says the drive does not answer and Exit is offered, the
+    // stop sequence polling the silent drive; or (afterWatchStop) once the run's watch has stopped the
+    // test for the lost line. The script answers Yes to the question and OK to every box.
+    struct CutLeaveOutcome {
+        qint64 questionMs = -1;  // from the leave input to the leave question
+        qint64 toldMs = -1;      // from the input to the box that says the stop is not confirmed
+        qint64 endedMs = -1;     // from the input to the program's end
+        bool stopMetCut = false; // a stop telegram met the cut line after the input
+        QString told;            // that box's text
+    };
+    CutLeaveOutcome LeaveOnCutLine(LeaveBy by, bool stopFirst, bool afterWatchStop, int boundMs);
+
     // The folder the program runs in: its files before a start and after an exit.
     ProgramRun& Run() { return run_; }
     // The bar's Exit clicked; false with the reason when the program did not end.

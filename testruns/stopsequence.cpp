@@ -29,8 +29,8 @@ using namespace basMorvanel;
 namespace {
 // Unanswered stop commands after which the operator is told that the drive does not confirm.
 constexpr int kUnansweredStopsBeforeMessage = 2;
-// The stop's own polls in a row without an answer after which the drive counts as silent (each is a
-// whole exchange of its attempts, about half a second).
+// The stop's own telegrams in a row without an answer (its command, its polls) after which the drive
+// counts as silent: each is a whole exchange of its attempts, about half a second.
 constexpr int kSilentReadsBeforeWord = 2;
 // A motor still turning this long after the first stop command of a stop is told as unconfirmed too
 // (the drive control's own watch starts again with every command sent).
@@ -75,13 +75,25 @@ bool StopSequence::Last(bool commanded) {
     if (ValveTrainOnlyNoDrive || !r_.drive_.DriveConnected()) return true;
     // A stop under way gets its command once more too, whatever the drive said to the earlier ones.
     if (!commanded && !(pending_ && motorStopping_)) return true;
+    // The sequence's last word: no pass runs after it, nor under its box.
+    r_.shell_.StopTimer(core::ShellTimer::StopDrive);
     r_.drive_.SetStopDriveRequest(true);
     // Cleared before the command: only this command's answer counts.
     r_.drive_.SetNotResponding(false);
+    lastStop_ = true;
     r_.drive_.Stop(common::StopKey());
+    lastStop_ = false;
     if (!r_.drive_.NotResponding()) return true;
-    const QString told = QStringLiteral("The drive has not confirmed the stop. The stop command was sent once more;") +
-                         QStringLiteral("\r\n") + QStringLiteral("the oil pump is left on.");
+    // The box below says it all: a notice of the sequence gives way to it.
+    if (box_ && box_->IsOpen()) box_->Close();
+    const QString nl = QStringLiteral("\r\n");
+    const bool atRest = AtRestWhenLastHeard();
+    const QString told =
+        atRest ? QStringLiteral("The line to the drive was lost: the drive does not answer. The motor was at rest when "
+                                "the drive last answered; the stop command was sent once more;") +
+                     nl + QStringLiteral("the oil pump is left on.")
+               : QStringLiteral("The drive has not confirmed the stop. The stop command was sent once more;") + nl +
+                     QStringLiteral("the oil pump is left on.");
     if (!dialogs::SessionEnding()) {
         dialogs::MsgBox(told, dialogs::vbExclamation, AppTitle);
         return false;
@@ -91,9 +103,12 @@ bool StopSequence::Last(bool commanded) {
     if (CErrHandler* log = r_.shell_.ErrorHandler()) log->LogUntold(QStringLiteral("StopSequence::Last"), logged);
     else qWarning("%s", qPrintable(logged));
     core::KeepUntold(kUnconfirmedStopRecord,
-                     QStringLiteral("The program ended with the session while the drive had not confirmed the stop "
-                                    "command; the oil pump was left on.") +
-                         QStringLiteral("\r\n") + QStringLiteral("Make sure the motor is at rest."));
+                     (atRest ? QStringLiteral("The program ended with the session while the line to the drive was lost "
+                                              "(the motor was at rest when the drive last answered); the oil pump was "
+                                              "left on.")
+                             : QStringLiteral("The program ended with the session while the drive had not confirmed the "
+                                              "stop command; the oil pump was left on.")) +
+                         nl + QStringLiteral("Make sure the motor is at rest."));
     return false;
 }
 
@@ -103,6 +118,8 @@ void StopSequence::TellUnconfirmed() {
     r_.st_.StopUnconfirmedTold = true;
     r_.shell_.SetTestLock(false);
     r_.shell_.SetEditLock(false);
+    // The last stop's own box tells it as the program ends.
+    if (lastStop_) return;
     // Told at once, however long the stop's own poll of a silent line still takes and however soon
     // the line comes back: a box nothing waits for (the stop, the test's end and the pump's run-on go
     // on under it), changed when the drive confirms.
@@ -120,7 +137,14 @@ void StopSequence::TellUnconfirmed() {
                                      dialogs::vbCritical, AppTitle);
 }
 
-bool StopSequence::AtRestWhenLastHeard() const { return r_.drive_.StopWatchFrequency() == 0; }
+bool StopSequence::AtRestWhenLastHeard() const {
+    // The stop watch's own read when it made one; else (a stop begun on a line already silent) the
+    // motor as the drive last told it.
+    const float frequency = r_.drive_.StopWatchFrequency();
+    if (frequency >= 0) return frequency == 0;
+    const drive::MotorReading motor = r_.driveOperation_.Motor();
+    return motor.Known() && !motor.Turning();
+}
 
 void StopSequence::TellConfirmed() {
     if (!box_) return;

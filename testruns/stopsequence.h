@@ -37,8 +37,8 @@ public:
     // The stop command once more as the program ends; false when the drive did not confirm it (told
     // then, or kept for the next start at the session's end).
     bool Last(bool commanded);
-    // A read of the drive's own stop polls ended: a drive silent for two of them in a row is told at
-    // once in the caption (and by a box shown once the handlers and waits have returned).
+    // A telegram of the drive's own stop (its command, its polls) ended: a drive silent for two of them
+    // in a row is told at once in the caption (and by a box shown without a modal loop).
     void ReadReplied(bool answered);
     // The question the close box and Exit ask while a stop is under way (empty: none).
     QString LeaveQuestion() const;
@@ -57,8 +57,9 @@ private:
     void PassOnce();
     void Begin();
     void TellUnconfirmed();
-    // The drive's last answer to the stop's polls gave an output frequency of 0: the motor was at rest
-    // then, and a silence since is the line's, not a stop the drive refuses.
+    // The drive's last answer had the motor at rest (the stop watch's output frequency 0, or with no
+    // read of the watch yet the motor as last told): a silence since is the line's, not a stop the
+    // drive refuses.
     bool AtRestWhenLastHeard() const;
     // The drive confirmed the stop: the unconfirmed stop's box, when open, says so.
     void TellConfirmed();
@@ -81,7 +82,8 @@ private:
     bool armed_ = false;          // a request came before the first pass: it said whether a test is in hand
     bool armedInHand_ = false;
     bool commandSent_ = false;    // the last stop command went out and its retry time has not run out
-    int silentReads_ = 0;         // the stop's polls in a row the drive did not answer
+    int silentReads_ = 0;         // the stop's telegrams in a row the drive did not answer
+    bool lastStop_ = false;       // the program's last stop command is on the line
     std::shared_ptr<dialogs::Notice> box_;  // that box, shown without a modal loop
     std::shared_ptr<dialogs::Notice> why_;  // the reason of the stop, shown without a modal loop
     QString page_;                // the page of the test the sequence ends

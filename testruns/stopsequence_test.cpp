@@ -660,3 +660,54 @@ TEST(StopSequence, ALineLostWithTheMotorAtRestIsToldAsThatAndLeavesExitReachable
     EXPECT_FALSE(f.shell.editLock);  // Exit reachable
     EXPECT_FALSE(f.shell.testLock);
 }
+
+// The program's last stop on a cut line: its box alone tells it (no notice of the sequence beside
+// it), the passes end with it, and its words follow the drive's last answer: a motor told turning is
+// an unconfirmed stop, a motor told at rest (a test paused at rest, left) a line lost. The stop that
+// leaving began says the same while it runs, though it has read nothing itself yet.
+TEST(StopSequence, TheLastStopOnACutLineSaysWhatTheDriveLastTold) {
+    struct Case {
+        const char* what;
+        bool pausedAtRest;
+        const char* told;
+        const char* notTold;
+    };
+    for (const Case& c : {Case{"a test stopping, the motor turning", false, "has not confirmed the stop", "line to the drive"},
+                          Case{"a test paused at rest, left", true, "line to the drive was lost", "has not confirmed"}}) {
+        SCOPED_TRACE(c.what);
+        RunsFixture f;
+        if (c.pausedAtRest) {
+            PauseOneStepRealTime(f);
+            f.RunStopSequence();
+            ASSERT_TRUE(TestPaused());
+            f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 0, false, false};
+        } else {
+            f.Make();
+            f.shell.testLock = true;
+            f.shell.PressStop();
+            f.runs->StopPass();  // the drive took the command; the motor comes down
+            f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 1500, true, false};
+        }
+        // The line cut: every telegram of the stop (the command, the poll) goes unanswered.
+        f.drive.stopWatchFrequency = -1;
+        f.drive.onStop = [&] {
+            f.drive.notResponding = true;
+            f.drive.stopRead(false);
+            f.drive.stopRead(false);
+        };
+        if (c.pausedAtRest) {
+            f.runs->StopForLeaving();
+            ASSERT_EQ(f.dialogs.OpenNotices().size(), 1);
+            EXPECT_TRUE(f.dialogs.OpenNotices().first().contains("The line to the drive was lost"))
+                << f.dialogs.OpenNotices().first().toStdString();
+        }
+        ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        f.dialogs.Clear();
+        EXPECT_FALSE(f.runs->LastStop(true));
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive)) << "a pass would run under the last box";
+        ASSERT_EQ(f.dialogs.MessageTexts().size(), 1) << f.dialogs.MessageTexts().join('|').toStdString();
+        EXPECT_TRUE(f.dialogs.MessageTexts().first().contains(c.told)) << f.dialogs.MessageTexts().first().toStdString();
+        EXPECT_FALSE(f.dialogs.MessageTexts().first().contains(c.notTold));
+        EXPECT_TRUE(f.dialogs.OpenNotices().isEmpty()) << "the notice stayed beside the last box";
+    }
+}

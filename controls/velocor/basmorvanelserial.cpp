@@ -151,6 +151,9 @@ QByteArray WaitForReply(serial::SerialLink& port, qint64* rest) {
 QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, OnStop onStop) {
     ModuleState& m = Module();
     const auto stopWins = [&] { return onStop == OnStop::GiveWay && StopPending(); };
+    // While the operator leaves, an exchange that gives way ends at its first unanswered attempt: no
+    // exchange with a silent drive holds the way out (one that answers is not cut short).
+    const auto leaveWins = [&] { return onStop == OnStop::GiveWay && LinkState().Leaving; };
     if (stopWins()) return {};
     m.lastTelegram = telegram;
     m.lastReply.clear();
@@ -177,7 +180,7 @@ QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, On
         // Unusable bytes that came early: the telegram goes again at the attempt's usual pace.
         if (rest > 0 && prompt) common::WaitForEvents(rest, {}, &m.attemptFlag, false);
         ++count;
-        if (stopWins()) return {};
+        if (stopWins() || leaveWins()) return {};
         Send(port, telegram);
         if (count >= kMaxResends) return {};
     }

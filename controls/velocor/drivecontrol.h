@@ -112,9 +112,13 @@ public:
     // not ready, the line held) or got no answer.
     bool SpeedAnswered() const { return speedAnswered_; }
     // Asked while another exchange holds the line, the stop is remembered and its pass runs as soon
-    // as that exchange ends, its stop command the very next telegram. Only the stop sequence holds a
-    // key, and the stop is no invokable method: nothing reaches it by name.
+    // as that exchange ends, its stop command the very next telegram. While the operator leaves, the
+    // pass ends at the first of its telegrams the drive does not answer (NotResponding then). Only the
+    // stop sequence holds a key, and the stop is no invokable method: nothing reaches it by name.
     QString StopDrive(common::StopKey) { return SendStop(); }
+    // The operator leaves (Exit, the close box, the program's end), or no longer does.
+    void SetLeaving(bool on) { basMorvanelSerial::LinkState().Leaving = on; }
+    bool Leaving() const { return basMorvanelSerial::LinkState().Leaving; }
     Q_INVOKABLE bool OpenSerialPort();
     // Reads, writes and speed commands take the drive's reply as soon as it is whole (the stop keeps
     // its pace); see basMorvanelSerial::SetPromptReplies.
@@ -254,7 +258,8 @@ signals:
     // A reply gave the value the drive holds in its configuration (parameter 100): the host's keeper
     // of the feedback state follows it and sets the link's (setFeedbackState).
     void configurationReplied(const QString& value);
-    // A read of the stop's own (the confirmation's 515, the watch's 518) ended: answered or not.
+    // A telegram of the stop's own (its command, the confirmation's 515, the watch's 518) ended:
+    // answered or not.
     void stopReadReplied(bool answered);
 
 protected:

@@ -22,6 +22,9 @@ struct DriveLinkState {
     bool RotateClockwise = true;
     bool HighPriorityRequest = false;
     bool StopDriveRequest = false;
+    // The operator leaves the program: a stop's polls end at the first of its telegrams the drive
+    // leaves unanswered, so that no poll of a silent drive holds the way out.
+    bool Leaving = false;
 
     // Results.
     QString Value;

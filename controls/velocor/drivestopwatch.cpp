@@ -71,9 +71,17 @@ QString DriveControl::SendStop() {
     };
     if (!serialPort_->PortOpen()) return noConfirmation();
     try {
+        // Each telegram of the stop tells whether the drive answered it, the command's too: a cut line
+        // is told after two of them, not after two whole polls. While the operator leaves, the first
+        // one unanswered ends the pass: the command went out, and no poll of a silent drive holds him.
+        const auto ended = [&](bool answered) {
+            emit stopReadReplied(answered);
+            return !answered && s.Leaving;
+        };
         bool answered = false;
         SendStopCommand(*serialPort_, &answered);
         NoteReply(QString(), answered);
+        if (ended(answered)) return noConfirmation();
         double reading = 100;
         int polls = 0;
         qint64 stopSentAt = common::TickCount();
@@ -83,13 +91,15 @@ QString DriveControl::SendStop() {
             const bool answered = reply != kNoResponse;
             NoteReply(QStringLiteral("515"), answered);
             if (answered) reading = WholeOf(reply);
+            ++polls;
+            if (ended(answered)) return noConfirmation();
             // Polls that took several sends (replies lost after a cut line) must not hold the stop back.
             if (!answered || (reading != 0 && common::TickCount() - stopSentAt >= kStopResendMs)) {
-                SendStopCommand(*serialPort_);
+                bool resent = false;
+                SendStopCommand(*serialPort_, &resent);
                 stopSentAt = common::TickCount();
+                if (ended(resent)) return noConfirmation();
             }
-            ++polls;
-            emit stopReadReplied(answered);
         }
         if (polls > kMaxPolls) return noConfirmation();
     } catch (const common::VbError&) {

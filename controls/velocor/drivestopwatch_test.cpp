@@ -88,6 +88,61 @@ TEST_F(StopWatch, SilentDriveEndsInNotRespondingAfterElevenPolls) {
     EXPECT_EQ(common::TickCount() - start, 23 * 500);
 }
 
+// Every telegram of the stop tells whether the drive answered it, the command's first, so that a cut
+// line is known after the command and one poll. While the operator leaves, the first telegram a silent
+// drive leaves unanswered ends the pass, its command on the line; a drive that answers still confirms.
+TEST_F(StopWatch, WhileLeavingTheFirstSilentTelegramEndsTheStopPass) {
+    struct Case {
+        const char* what;
+        bool leaving;
+        bool silent;
+        QList<bool> firstReplies;  // the first two telegrams' answers told
+        int stopSends;             // stop telegrams on the line (each exchange sends 11 when silent)
+        bool notResponding;
+        qint64 mostMs;             // the pass takes at most this long
+    };
+    for (const Case& c : {Case{"leaving, silent drive", true, true, {false}, 11, true, 500},
+                          Case{"staying, silent drive", false, true, {false, false}, 12 * 11, true, 23 * 500},
+                          Case{"leaving, drive answers", true, false, {true, true}, 1, false, 500}}) {
+        SCOPED_TRACE(c.what);
+        clock.Advance(1000);  // no late reply of the case before
+        link->ClearSent();
+        control->setNotResponding(false);
+        drive.silent = c.silent;
+        Script515({0});
+        control->SetLeaving(c.leaving);
+        QSignalSpy replies(control.get(), &DriveControl::stopReadReplied);
+        const qint64 start = common::TickCount();
+        control->StopDrive();
+        EXPECT_LE(common::TickCount() - start, c.mostMs);
+        EXPECT_EQ(CountShort(0x063C), c.stopSends);
+        EXPECT_EQ(control->NotResponding(), c.notResponding);
+        EXPECT_EQ(control->StopWatchRunning(), !c.notResponding);
+        QList<bool> told;
+        for (int i = 0; i < std::min<qsizetype>(replies.size(), 2); ++i) told << replies.at(i).at(0).toBool();
+        EXPECT_EQ(told, c.firstReplies);
+        control->tmrStopDrive().stop();
+    }
+}
+
+// While the operator leaves, a read of a silent drive ends after its first unanswered telegram (a
+// close kept during it is answered at once); one the drive answers is read as ever.
+TEST_F(StopWatch, WhileLeavingAReadOfASilentDriveEndsAtItsFirstTelegram) {
+    drive.values[517] = 1500000;
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "silent drive" : "drive answers");
+        clock.Advance(1000);
+        link->ClearSent();
+        drive.silent = silent;
+        control->SetLeaving(true);
+        const qint64 start = common::TickCount();
+        const int rpm = control->ReadRPMNow();
+        EXPECT_EQ(SentCount(), 1);
+        EXPECT_LE(common::TickCount() - start, 100);
+        if (!silent) EXPECT_EQ(rpm, 1500);
+    }
+}
+
 TEST_F(StopWatch, RestForMoreThanTwoSecondsSetsStopped) {
     Script515({0});
     Script518({300, 100, 0});

@@ -128,8 +128,8 @@ public:
     virtual float StopWatchFrequency() const = 0;
     // The stop watch found the drive silent after a stop command.
     virtual bool NotResponding() const = 0;
-    // Told after each read of the stop's own polls (the stop's confirmation and the watch): whether
-    // the drive answered it. Empty: nobody.
+    // Told after each telegram of the stop's own (its command, the confirmation's polls and the
+    // watch's): whether the drive answered it. Empty: nobody.
     using StopReadReplied = std::function<void(bool answered)>;
     virtual void OnStopRead(StopReadReplied) {}
     virtual void SetNotResponding(bool on) = 0;
