@@ -741,7 +741,7 @@ TEST_F(Leaving, ExitOrTheCloseBoxDuringAStopsPollOfASilentDriveIsAnsweredAtOnce)
         };
         // The stop sequence's pass polls the silent drive.
         f->Ui().Drive->setStopDriveRequest(true);
-        f->Ui().Drive->StopDrive();
+        f->Ui().Drive->StopDrive(common::TestStopKey());
         const qint64 passEnd = clock.NowMs();
         clock.onIdle = nullptr;
         ASSERT_GE(inputAt, 0);
@@ -795,7 +795,7 @@ TEST_F(Leaving, AStopPassUnderTheQuestionOrInTheLastStopTakesOneTelegramOfASilen
             asked.QueueAnswer(dialogs::vbNo);
             asked.pass = [&] {
                 const qint64 t0 = clock.NowMs();
-                f->Ui().Drive->StopDrive();
+                f->Ui().Drive->StopDrive(common::TestStopKey());
                 passMs = clock.NowMs() - t0;
             };
             EXPECT_FALSE(f->close());

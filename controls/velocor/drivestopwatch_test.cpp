@@ -113,7 +113,7 @@ TEST_F(StopWatch, WhileLeavingTheFirstSilentTelegramEndsTheStopPass) {
         control->SetLeaving(c.leaving);
         QSignalSpy replies(control.get(), &DriveControl::stopReadReplied);
         const qint64 start = common::TickCount();
-        control->StopDrive();
+        control->StopDrive(common::TestStopKey());
         EXPECT_LE(common::TickCount() - start, c.mostMs);
         EXPECT_EQ(CountShort(0x063C), c.stopSends);
         EXPECT_EQ(control->NotResponding(), c.notResponding);
