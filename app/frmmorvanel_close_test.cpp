@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/stopkey_testing.h"
 #include "common/modal.h"
+#include "common/operation.h"
 #include "common/testing.h"
 #include "common/vberror.h"
 #include "core/runrecord_testing.h"
@@ -320,19 +321,23 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         bool transfer;
         const char* question;
         bool paused = false;  // a real-time test paused with the drive stopped (the stop sequence has ended)
+        bool saving = false;  // the save question of a stopped test: the phase says Ended, the test is in hand
     };
     for (const Case& c : {Case{true, false, "Leave now, stop the motor and lose the test?"},
                           Case{false, true, "Leave now and leave the drive partly written?"},
                           Case{false, false, "Leave now, stop the motor and lose the test?"},
-                          Case{false, false, "The test is paused; the motor is at rest.\r\nLeave now and lose the test?", true}}) {
+                          Case{false, false, "The test is paused; the motor is at rest.\r\nLeave now and lose the test?", true},
+                          Case{false, false, "The motor is at rest.\r\nLeave now and lose the test?", false, true}}) {
         SCOPED_TRACE(c.question);
         auto f = Load();
         ASSERT_TRUE(f->Fields().LoadCompleted);
         // Running, paused at rest, a transfer between tests, or else the stop sequence under way.
         using P = ports::RunPhase;
-        ScopedRunRecord::Set(c.testRunning ? P::Running : c.paused ? P::Paused : c.transfer ? P::Ended : P::Stopping,
+        ScopedRunRecord::Set(c.testRunning ? P::Running : c.paused ? P::Paused : c.transfer || c.saving ? P::Ended : P::Stopping,
                              c.testRunning, c.paused);
-        runs.question = c.paused ? QString::fromLatin1(c.question) : QString();
+        std::optional<common::Operation> ending;
+        if (c.saving) ending.emplace(common::OperationKind::Test);
+        runs.question = c.paused || c.saving ? QString::fromLatin1(c.question) : QString();
         drive.transferRunning = c.transfer;
         dialogs.Clear();
         dialogs.QueueAnswer(dialogs::vbNo);
