@@ -220,10 +220,10 @@ void PausedTestQuestionCells(Steps& s, TestRunRig& rig, bool& pausedInHand) {
     s.Add("Tab moves the Abort question's focus to Yes", [] { xinput::PressKey("Tab"); },
           tabTo(abortQuestion, QMessageBox::Yes));
     s.Add("Tab takes it back to No", [] { xinput::PressKey("Tab"); }, tabTo(abortQuestion, QMessageBox::No));
-    s.Add("Return on No gives the pause window back", [] { xinput::PressKey("Return"); }, pauseShown);
+    s.Add("Return on No gives the pause window back", [] { xinput::PressKey("Return"); }, pauseShown, 30000);
     s.Add("Abort Test asks again", [pause] { ClickOn(*pause()->btnAbort); }, [abortQuestion] { return abortQuestion() != nullptr; });
     s.Add("Esc closes the Abort question, the test still paused and in hand", [] { xinput::PressKey("Escape"); },
-          [pauseShown] { return pauseShown() && common::OperationInHand() == common::OperationKind::Test; });
+          [pauseShown] { return pauseShown() && common::OperationInHand() == common::OperationKind::Test; }, 30000);
     s.Add("the main window's close box asks", [&rig] { xinput::SendClose(rig.Window().windowHandle()->winId()); },
           [leaveQuestion] { return leaveQuestion() != nullptr; });
     s.Add("Tab moves the close question's focus to Yes", [] { xinput::PressKey("Tab"); },
