@@ -23,8 +23,8 @@
 #include <QWindow>
 #include <QStringList>
 #include <QTimer>
-#include <QMessageBox>
 #include <QToolButton>
+#include <QVariant>
 #include <cmath>
 #include <cstdio>
 
@@ -37,7 +37,8 @@ QString Report() {
         const QString cls = QString::fromLatin1(top->metaObject()->className());
         if (qobject_cast<QMainWindow*>(top)) lines << QStringLiteral("window %1").arg(top->winId());
         else lines << QStringLiteral("other %1 %2").arg(cls).arg(top->winId());
-        if (auto* box = qobject_cast<QMessageBox*>(top)) lines << QStringLiteral("text ") + box->text().simplified();
+        // A box's words, read through its text property: nothing here opens or names a dialog.
+        if (const QVariant t = top->property("text"); t.isValid()) lines << QStringLiteral("text ") + t.toString().simplified();
         lines << QStringLiteral("exposed %1 %2").arg(cls).arg(top->windowHandle() && top->windowHandle()->isExposed() ? 1 : 0);
         if (QWidget* f = top->focusWidget()) {
             auto* b = qobject_cast<QAbstractButton*>(f);

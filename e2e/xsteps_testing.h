@@ -6,7 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMessageBox>
+#include <QVariant>
 #include <QMap>
 #include <QString>
 #include <QTimer>
@@ -92,7 +92,7 @@ private:
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible()) continue;
             shown += QStringLiteral("\n  shown: %1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
-            if (auto* box = qobject_cast<QMessageBox*>(w)) shown += QStringLiteral(": ") + box->text();
+            if (const QVariant t = w->property("text"); t.isValid()) shown += QStringLiteral(": ") + t.toString();
         }
         return shown;
     }
