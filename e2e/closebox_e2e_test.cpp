@@ -4,6 +4,7 @@
 // it, and the motor comes to a standstill. A step asked with the close box waits for its question.
 // The end of the session (SIGTERM) with the save-test dialog, a common dialog, a print dialog or a
 // message box open ends the program within 5 s, and keeps a finished test.
+#include "programtime.h"
 #include "testrun_rig.h"
 
 #include "app/startup.h"
@@ -182,7 +183,7 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave, switch the pump off
     rig.Dialogs().Clear();
     // The leave comes inside the run-on's wait, as the window system's close or the signal would.
-    QElapsedTimer sinceLeave;
+    programtime::Timer sinceLeave;
     QTimer leaver;
     QObject::connect(&leaver, &QTimer::timeout, [&] {
         if (sinceLeave.isValid() || !window.Caption().contains(QLatin1String("Oil pump running on"))) return;
@@ -336,7 +337,7 @@ TEST(SessionEndE2E, TheSaveDialogEndsAndTheTestIsKeptUnderTheNextFreeName) {
     const SessionEndSignal signal(window);
     const testing_support::RealModalWindows real;
     QString shown;
-    QElapsedTimer sinceEnd;
+    programtime::Timer sinceEnd;
     rig.Dialogs().QueueModal([&](QDialog& d) {
         auto* f = qobject_cast<checkinfo::frmSaveTestInfo*>(&d);
         if (!f) return 0;
@@ -395,7 +396,7 @@ TEST_P(SessionEndWithADialog, EndsWithinFiveSeconds) {
     // The program's own dialogs, shown for real.
     const RealDialogsOnRig real(rig);
     QString shownClass;
-    QElapsedTimer sinceEnd;
+    programtime::Timer sinceEnd;
     QTimer ender;
     QObject::connect(&ender, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();

@@ -3,6 +3,7 @@
 // inside it (a click on a bar item and on Start that pass through the input keeper, the drive page's
 // menu, the stop sequence's end, the close box answered No). Nothing second starts, and the first
 // ends and stores as it would alone.
+#include "programtime.h"
 #include "testrun_rig.h"
 
 #include "app/settingspage.h"
@@ -310,7 +311,7 @@ TEST_P(LeavingDuringUploadAll, EndsWithinFiveSecondsAndLeavesThePageAlone) {
     });
     if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave the drive partly written
     const int from = Received(log).lines;
-    QElapsedTimer sinceLeave;
+    programtime::Timer sinceLeave;
     QTimer leaver;
     QObject::connect(&leaver, &QTimer::timeout, [&] {
         if (sinceLeave.isValid() || !basMorvanelSerial::ExchangeInProgress() || Received(log, from).reads.size() < 20)

@@ -142,6 +142,7 @@ bool OperatorSession::Start(QString* why) {
     run_.SetEnv(QStringLiteral("DISPLAY"), display_);
     run_.SetProgram(QStringLiteral("morvanel-operator"));
     run_.Start({QStringLiteral("/NS")});
+    clock_.Watch(run_.ProcessId());
     if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && loaded_ && stopped_; }, 90000)) {
         *why = QStringLiteral("the program did not come up: ") + Diagnostics();
         return false;
@@ -185,6 +186,7 @@ bool OperatorSession::StartAgain(QString* why) {
     loaded_ = false;
     stopped_ = false;
     run_.Start({QStringLiteral("/NS")});
+    clock_.Watch(run_.ProcessId());
     if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && loaded_ && stopped_; }, 90000)) {
         *why = QStringLiteral("the program did not come up again: ") + Diagnostics();
         return false;
@@ -200,6 +202,7 @@ bool OperatorSession::StartAgainUntilABox(QString* why) {
     loaded_ = false;
     stopped_ = false;
     run_.Start({QStringLiteral("/NS")});
+    clock_.Watch(run_.ProcessId());
     if (!Wait([&] { return BoxOpen(); }, 90000)) {
         *why = QStringLiteral("no box came at the start-up: ") + Diagnostics();
         return false;

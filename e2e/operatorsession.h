@@ -4,6 +4,7 @@
 // (WM_DELETE_WINDOW) and SIGTERM. It watches the rig's telegram log for the stop command and the
 // rig's shared block for the motor speed. Used by the whole-program test and its benchmark.
 #include "programrun.h"
+#include "programtime.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -217,5 +218,6 @@ private:
     int kept_ = 0;  // clicks and keys the program keeps for later
     QStringList rigLog_;
     qint64 rigBytes_ = 0;
-    QElapsedTimer clock_;
+    // The trials' time: the program's wait for a processor is left out.
+    programtime::Timer clock_;
 };

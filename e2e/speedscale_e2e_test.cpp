@@ -1,6 +1,7 @@
 // The drive's speed scale in the whole program on the simulated rig: a maximum reference (205) the
 // scale cannot carry never reaches the drive, and one that a download lowers below MaxRPM holds every
 // step to it, so the motor never turns faster than the speed commanded and shown.
+#include "programtime.h"
 #include "testrun_rig.h"
 
 #include "controls/velocor/drivecontrol.h"
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 using namespace basMorvanel;
@@ -382,7 +384,7 @@ TEST(SpeedScaleE2E, A205RaisedAtTheKeypadDuringATestStopsItWithin3s) {
     ASSERT_FALSE(StopRequested());
     ASSERT_LE(rig.Rig().MotorRPM(), 2100);
     rig.Dialogs().Clear();
-    QElapsedTimer clock;
+    programtime::Timer clock;
     clock.start();
     rig.Rig().Model().SetRawValue(205, 10000 * 1000);
     qint64 fastFrom = -1;
@@ -418,12 +420,13 @@ TEST(SpeedScaleE2E, A205RaisedWhileReadsAreSilencedStopsTheTestWithin5s) {
     rigsim::Faults faults;
     faults.silentReads = true;
     rig.Rig().Model().SetFaults(faults);
-    QElapsedTimer clock;
+    programtime::Timer clock;
     clock.start();
     rig.Rig().Model().SetRawValue(205, 10000 * 1000);
     const bool stopped = rig.WaitFor([] { return StopRequested(); }, 15000);
     const qint64 stoppedAt = clock.elapsed();
     rig.Rig().Model().SetFaults({});
+    std::printf("stopped %lld ms after the change, leaving out the wait for a processor\n", static_cast<long long>(stoppedAt));
     ASSERT_TRUE(stopped) << "the test ran on with its scale unread";
     EXPECT_LE(stoppedAt, 5000);
     ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 40000));

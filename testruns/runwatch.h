@@ -51,7 +51,7 @@ public:
     static constexpr qint64 kScaleEveryMs = 2000;
     // Reads unanswered this long while the drive answers control telegrams stop the test: its scale,
     // and so the speed the motor turns at, cannot be known.
-    static constexpr qint64 kScaleLostMs = 3000;
+    static constexpr qint64 kScaleLostMs = 2000;
     // The speed is read by the watch itself when no reading came for this long.
     static constexpr qint64 kReadAfterMs = 1000;
     // Above the speed commanded by more than this share, once the ramp's time has passed ...
