@@ -681,7 +681,9 @@ OperatorSession::LeaveOutcome OperatorSession::LeaveDuringDownloadAll(LeaveBy by
             *why = QStringLiteral("no drive page: ") + Diagnostics();
             return o;
         }
-        Wait([] { return false; }, 300);
+        // The page drawn where it stands before its list is clicked.
+        Wait([&] { return !exposed_.isEmpty() && std::all_of(exposed_.begin(), exposed_.end(), [](bool e) { return e; }); },
+             10000);
     }
     const int from = MenuCommandUnderWay(QStringLiteral("QMenu Download_All_Groups"), why);
     if (from < 0) return o;
@@ -762,8 +764,9 @@ OperatorSession::CutLeaveOutcome OperatorSession::LeaveOnCutLine(LeaveBy by, boo
                    buttons_.contains(QStringLiteral("frmMorvanel Exit"));
         }, 30000);
         if (!told) return o;
-        // Inside a pass's poll of the silent drive.
-        Wait([] { return false; }, 700);
+        // Inside a pass's poll of the silent drive: its next telegram has reached the rig.
+        const int polled = RigLines();
+        Wait([&] { return RigLines() > polled; }, 10000);
     }
     if (afterWatchStop && !Wait(logged("Stopping Test!"), 30000)) return o;
     const int line = RigLines();

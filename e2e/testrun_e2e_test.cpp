@@ -598,7 +598,9 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
         rig.Click(QStringLiteral("Start"));
         if (pause) {
             ASSERT_TRUE(rig.WaitFor([&] { return TestPaused() && !rig.Window().Ui().tmrStopDrive->isActive(); }, 30000));
-            rig.WaitFor([] { return false; }, 500);
+            // A while paused: the display is watched for two dozen looks more.
+            const qsizetype seen = shown.size();
+            rig.WaitFor([&] { return shown.size() >= seen + 24; }, 30000);
         } else {
             ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 30000));
         }
