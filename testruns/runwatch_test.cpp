@@ -242,7 +242,8 @@ TEST(RunWatch, AScaleThatCannotBeReadWhileTheDriveAnswersStopsTheTest) {
             continue;
         }
         ASSERT_TRUE(StopRequested()) << "the watch did not stop the test";
-        EXPECT_LE(f.clock.NowMs() - silencedAt, 5000);
+        // Within 4 s here, where the drive answers at once: a second is left for a real line's replies.
+        EXPECT_LE(f.clock.NowMs() - silencedAt, 4000);
         EXPECT_TRUE(f.ModalBoxesInBeat().isEmpty()) << f.ModalBoxesInBeat().join('|').toStdString();
         ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
         const QString told = f.dialogs.MessageTexts().first();
