@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace print_testing;
@@ -326,9 +328,42 @@ TEST(PrintQueue, EveryChoiceInForceStaysThroughCancelAndAnUntouchedOK) {
     EXPECT_EQ(RoundTrip(true, ok), QStringList());
 }
 
+namespace {
+
+// Opens the Properties of Print Setup's dialog and hands them to `work`, which closes them. They are
+// a modal window of Qt's dialog: worked from a timer, and rejected at the latest after 10 s.
+void OnProperties(QPrintDialog& dialog, const std::function<void(QDialog&)>& work) {
+    qApp->setProperty("realModalWindows", true);
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* properties = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!properties || properties == &dialog) return;
+        if (waited.elapsed() > 10000) properties->reject();
+        else if (properties->isVisible()) work(*properties);
+    });
+    poll.start(50);
+    dialog.findChild<QPushButton*>(QStringLiteral("properties"))->click();
+    poll.stop();
+    qApp->setProperty("realModalWindows", false);
+}
+
+// What the Properties show of the paper, the pages per sheet and their order and the billing.
+std::string PropertiesShown(QDialog& properties) {
+    QStringList shown;
+    for (const char* name : {"pageSizeCombo", "pagesPerSheetCombo", "pagesPerSheetLayoutCombo"})
+        if (auto* c = properties.findChild<QComboBox*>(QLatin1String(name))) shown << c->currentText();
+    if (auto* billing = properties.findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"))) shown << billing->text();
+    return shown.join(QStringLiteral(" | ")).toStdString();
+}
+
+}  // namespace
+
 // The Properties of a queue open on the paper, the pages per sheet and their order and the billing
-// information in force, not on the queue's own paper and one page a sheet. (Properties is a modal
-// window of Qt's dialog: it is read and closed from a timer, and closed at the latest after 10 s.)
+// information in force, not on the queue's own paper and one page a sheet; Properties cancelled and
+// opened again in the same Print Setup show them still, and so does the OK after them. What an OK of
+// the Properties took stays after a later Cancel of them.
 TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
     START_QUEUE(queue);
     QPrinter printer(QPrinter::HighResolution);
@@ -339,32 +374,53 @@ TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
     inForce.queueOptions.insert(QStringLiteral("number-up-layout"), QStringLiteral("btlr"));
     inForce.queueOptions.insert(QStringLiteral("job-billing"), QStringLiteral("Rig 7"));
     dialogs::ApplyChoices(printer, inForce);
-    dialogs::PrintSetupRound round(printer, nullptr);
-    round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
-    round.Dialog().show();
-    QStringList shown;
-    qApp->setProperty("realModalWindows", true);
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* properties = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (properties && properties != &round.Dialog()) {
-            for (const char* name : {"pageSizeCombo", "pagesPerSheetCombo", "pagesPerSheetLayoutCombo"})
-                if (auto* c = properties->findChild<QComboBox*>(QLatin1String(name))) shown << c->currentText();
-            if (auto* billing = properties->findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"))) shown << billing->text();
-            properties->reject();
-        } else if (waited.elapsed() > 10000 && properties) {
-            properties->reject();
-        }
-    });
-    poll.start(50);
-    round.Dialog().findChild<QPushButton*>(QStringLiteral("properties"))->click();
-    poll.stop();
-    qApp->setProperty("realModalWindows", false);
-    round.Dialog().reject();
-    round.Finish(false);
-    EXPECT_EQ(shown, (QStringList{"US Letter", "4 (2x2)", "Bottom to Top, Left to Right", "Rig 7"}));
+    const std::string expected = "US Letter | 4 (2x2) | Bottom to Top, Left to Right | Rig 7";
+    dialogs::ScopedScriptedDialogs scripted;
+    {
+        dialogs::PrintSetupRound round(printer, nullptr);
+        round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+        round.Dialog().show();
+        std::vector<std::string> shown;
+        const auto cancel = [&shown](QDialog& properties) {
+            shown.push_back(PropertiesShown(properties));
+            properties.reject();
+        };
+        OnProperties(round.Dialog(), cancel);
+        OnProperties(round.Dialog(), cancel);
+        EXPECT_EQ(shown, (std::vector<std::string>{expected, expected}));
+        round.Dialog().accept();
+        round.Dialog().hide();
+        EXPECT_TRUE(round.Finish(true));
+        const dialogs::PrintChoices after = dialogs::ChoicesOf(printer);
+        EXPECT_EQ(after.queueOptions.value(QStringLiteral("number-up")), QStringLiteral("4"));
+        EXPECT_EQ(after.queueOptions.value(QStringLiteral("number-up-layout")), QStringLiteral("btlr"));
+        EXPECT_EQ(after.queueOptions.value(QStringLiteral("job-billing")), QStringLiteral("Rig 7"));
+        EXPECT_EQ(after.layout.pageSize().id(), QPageSize::Letter);
+    }
+    {
+        dialogs::PrintSetupRound round(printer, nullptr);
+        round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+        round.Dialog().show();
+        OnProperties(round.Dialog(), [](QDialog& properties) {
+            auto* perSheet = properties.findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo"));
+            perSheet->setCurrentIndex(perSheet->findText(QStringLiteral("2 (2x1)")));
+            properties.accept();
+        });
+        std::string shown;
+        OnProperties(round.Dialog(), [](QDialog& properties) {
+            properties.findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"))->setText(QStringLiteral("Rig 9"));
+            properties.reject();
+        });
+        OnProperties(round.Dialog(), [&shown](QDialog& properties) {
+            shown = PropertiesShown(properties);
+            properties.reject();
+        });
+        EXPECT_EQ(shown, "US Letter | 2 (2x1) | Bottom to Top, Left to Right | Rig 7");
+        round.Dialog().accept();
+        round.Dialog().hide();
+        EXPECT_TRUE(round.Finish(true));
+        EXPECT_EQ(dialogs::ChoicesOf(printer).queueOptions.value(QStringLiteral("number-up")), QStringLiteral("2"));
+    }
 }
 
 // The paper a queue names by another name of a standard size is that standard paper.

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace dialogs {
@@ -49,9 +51,11 @@ private:
     QPrintDialog& dialog_;
 };
 
-// The Properties of a queue are made afresh each time they open, on the queue's own paper (not the
-// one in force) and one page a sheet: as they show, they are set to the paper, the pages per sheet
-// and their order and the billing information in force.
+// The Properties of a queue are made on the queue's own paper (not the one in force) and one page a
+// sheet: as they first show, they are set to the paper, the pages per sheet and their order and the
+// billing information in force. They stay made while the dialog is open, and their Cancel puts back
+// what they were made with, not what they were set to: it puts back what was settled instead (what
+// they were set to, or what their last OK took).
 class PropertiesShowInForce : public QObject {
 public:
     PropertiesShowInForce(QPrintDialog& dialog, const PrintChoices& inForce) : QObject(&dialog), dialog_(dialog), inForce_(inForce) {
@@ -62,9 +66,49 @@ public:
         auto* properties = qobject_cast<QDialog*>(watched);
         if (!properties || properties == &dialog_ || properties->parentWidget() != &dialog_ || done_.contains(properties)) return false;
         done_ << properties;
+        ShowInForce(*properties);
+        auto settled = std::make_shared<Shown>(Read(*properties));
+        QPointer<QDialog> shown(properties);
+        connect(properties, &QDialog::accepted, this, [shown, settled] {
+            if (shown) *settled = Read(*shown);
+        });
+        connect(properties, &QDialog::rejected, this, [shown, settled] {
+            if (shown) Put(*shown, *settled);
+        });
+        return false;
+    }
+
+private:
+    // What the Properties show of the choices set on them.
+    struct Shown {
+        int paper = -1;
+        int perSheet = -1;
+        int order = -1;
+        std::optional<QString> billing;
+    };
+    static QComboBox* Combo(QDialog& properties, const char* name) { return properties.findChild<QComboBox*>(QLatin1String(name)); }
+    static QLineEdit* Billing(QDialog& properties) { return properties.findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit")); }
+    static Shown Read(QDialog& properties) {
+        Shown s;
+        if (QComboBox* c = Combo(properties, "pageSizeCombo")) s.paper = c->currentIndex();
+        if (QComboBox* c = Combo(properties, "pagesPerSheetCombo")) s.perSheet = c->currentIndex();
+        if (QComboBox* c = Combo(properties, "pagesPerSheetLayoutCombo")) s.order = c->currentIndex();
+        if (QLineEdit* b = Billing(properties)) s.billing = b->text();
+        return s;
+    }
+    static void Put(QDialog& properties, const Shown& s) {
+        const auto choose = [&properties](const char* name, int i) {
+            if (QComboBox* c = Combo(properties, name); c && i >= 0 && i < c->count() && c->currentIndex() != i) c->setCurrentIndex(i);
+        };
+        choose("pageSizeCombo", s.paper);
+        choose("pagesPerSheetCombo", s.perSheet);
+        choose("pagesPerSheetLayoutCombo", s.order);
+        if (QLineEdit* b = Billing(properties); b && s.billing) b->setText(*s.billing);
+    }
+    void ShowInForce(QDialog& properties) const {
         // The queue's paper of the standard name (Letter, not another name of its size), else the first of that size.
         const QPageSize kept = inForce_.layout.pageSize();
-        if (auto* paper = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")); paper && kept.id() != QPageSize::Custom) {
+        if (QComboBox* paper = Combo(properties, "pageSizeCombo"); paper && kept.id() != QPageSize::Custom) {
             int chosen = -1;
             for (int i = 0; i < paper->count(); ++i) {
                 const QPageSize p = paper->itemData(i).value<QPageSize>();
@@ -73,23 +117,21 @@ public:
             if (chosen >= 0 && paper->currentIndex() != chosen) paper->setCurrentIndex(chosen);
         }
         const QString up = inForce_.queueOptions.value(QStringLiteral("number-up"));
-        if (auto* perSheet = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo")); perSheet && !up.isEmpty())
+        if (QComboBox* perSheet = Combo(properties, "pagesPerSheetCombo"); perSheet && !up.isEmpty())
             for (int i = 0; i < perSheet->count(); ++i)
                 if (perSheet->itemText(i).startsWith(up + QStringLiteral(" ("))) perSheet->setCurrentIndex(i);
         const QString order = inForce_.queueOptions.value(QStringLiteral("number-up-layout"));
-        if (auto* layout = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetLayoutCombo")); layout && order.size() == 4) {
+        if (QComboBox* layout = Combo(properties, "pagesPerSheetLayoutCombo"); layout && order.size() == 4) {
             const auto side = [](QChar c) {
                 return c == u'l' ? QStringLiteral("Left") : c == u'r' ? QStringLiteral("Right") : c == u't' ? QStringLiteral("Top") : QStringLiteral("Bottom");
             };
             const QString text = QStringLiteral("%1 to %2, %3 to %4").arg(side(order[0]), side(order[1]), side(order[2]), side(order[3]));
             if (const int i = layout->findText(text); i >= 0) layout->setCurrentIndex(i);
         }
-        if (auto* billing = properties->findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit")); billing && inForce_.queueOptions.contains(QStringLiteral("job-billing")))
+        if (QLineEdit* billing = Billing(properties); billing && inForce_.queueOptions.contains(QStringLiteral("job-billing")))
             billing->setText(inForce_.queueOptions.value(QStringLiteral("job-billing")));
-        return false;
     }
 
-private:
     QPrintDialog& dialog_;
     PrintChoices inForce_;
     QList<QPointer<QDialog>> done_;
