@@ -48,9 +48,9 @@ public:
     };
     std::function<void(QPrintDialog&)> act = [](QPrintDialog& d) { d.accept(); };
 
-    bool PrintSetup(QPrinter& printer) override {
+    bool PrintSetup(QPrinter& printer, const QString& file) override {
         QStringList kept;
-        const bool ok = dialogs::RunPrintSetup(printer, nullptr, [this](QPrintDialog& d) {
+        const bool ok = dialogs::RunPrintSetup(printer, file, nullptr, [this](QPrintDialog& d) {
             d.setAttribute(Qt::WA_DontShowOnScreen);
             d.show();
             Shown s;
@@ -141,6 +141,48 @@ TEST(PrintQueue, PrintToFileStaysChosenThroughAnUntouchedOK) {
     EXPECT_EQ(PdfPages(file), 1);
     EXPECT_EQ(queue.Completed() + queue.Pending(), 0);
     EXPECT_FALSE(QFile::exists(queue.Output()));
+    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The PDF file chosen once stays the program's through Print Setups and prints on a queue: "Print to
+// File (PDF)" chosen again offers it, and takes it with nothing typed.
+TEST(PrintQueue, ThePdfFileChosenStaysThroughPrintsOnAQueue) {
+    START_QUEUE(queue);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("setup.pdf"));
+    PlatformPrintSetup setup;
+    print::Printer printer;
+    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
+    setup.act = [&](QPrintDialog& d) {
+        ChooseFile(d, file);
+        d.accept();
+    };
+    service.PrintSetup();
+    ASSERT_EQ(printer.ChosenOutputFile(), file);
+    setup.act = [](QPrintDialog& d) {
+        auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+        printers->setCurrentIndex(printers->findText(QString::fromLatin1(PrivateQueue::kName)));
+        d.accept();
+    };
+    service.PrintSetup();
+    ASSERT_FALSE(printer.Device().pdf);
+    service.PrintRegFileInfo(kRows);
+    ASSERT_TRUE(queue.WaitForJobs());
+
+    QString offered;
+    setup.act = [&offered](QPrintDialog& d) {
+        auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+        printers->setCurrentIndex(printers->count() - 1);
+        offered = d.findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+        d.accept();
+    };
+    service.PrintSetup();
+    EXPECT_EQ(setup.shown.last().printer, QString::fromLatin1(PrivateQueue::kName));
+    EXPECT_EQ(offered.toStdString(), file.toStdString());
+    EXPECT_TRUE(printer.Device().pdf);
+    EXPECT_EQ(printer.ChosenOutputFile().toStdString(), file.toStdString());
+    service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(file), 1);
     EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
 }
 
@@ -298,7 +340,7 @@ QStringList RoundTrip(bool queue, const std::function<void(QPrintDialog&)>& clos
         if (queue || !c.queueOnly) c.choose(inForce);
     dialogs::ApplyChoices(printer, inForce);
     inForce = dialogs::ChoicesOf(printer);
-    dialogs::PrintSetupRound round(printer, nullptr);
+    dialogs::PrintSetupRound round(printer, QString(), nullptr);
     round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
     round.Dialog().show();
     close(round.Dialog());
@@ -377,7 +419,7 @@ TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
     const std::string expected = "US Letter | 4 (2x2) | Bottom to Top, Left to Right | Rig 7";
     dialogs::ScopedScriptedDialogs scripted;
     {
-        dialogs::PrintSetupRound round(printer, nullptr);
+        dialogs::PrintSetupRound round(printer, QString(), nullptr);
         round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
         round.Dialog().show();
         std::vector<std::string> shown;
@@ -398,7 +440,7 @@ TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
         EXPECT_EQ(after.layout.pageSize().id(), QPageSize::Letter);
     }
     {
-        dialogs::PrintSetupRound round(printer, nullptr);
+        dialogs::PrintSetupRound round(printer, QString(), nullptr);
         round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
         round.Dialog().show();
         OnProperties(round.Dialog(), [](QDialog& properties) {

@@ -145,24 +145,24 @@ constexpr auto kQueueOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 const QStringList kPageSets{QString(), QStringLiteral("odd"), QStringLiteral("even")};
 
 // Puts back on the dialog, as it has just been made over the printer, what it chose afresh: the
-// dialog takes the default queue (or the printer's) as it is made, whatever the printer held.
-void ShowInForce(QPrintDialog& dialog, QPrinter& printer, const PrintChoices& inForce) {
+// dialog takes the default queue (or the printer's) as it is made, whatever the printer held, and
+// names a file of its own where the printer prints on a queue, though the program holds one.
+void ShowInForce(QPrintDialog& dialog, QPrinter& printer, const PrintChoices& inForce, const QString& held) {
     ApplyChoices(printer, inForce);  // as it shows, the dialog selects the PDF file printer when the printer is one
-    if (inForce.pdf)
-        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !inForce.file.isEmpty())
-            file->setText(inForce.file);
+    const QString shown = inForce.pdf && !inForce.file.isEmpty() ? inForce.file : held;
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !shown.isEmpty()) file->setText(shown);
     if (auto* pageSet = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo")); pageSet && pageSet->count() == kPageSets.size())
         pageSet->setCurrentIndex(std::max(0, static_cast<int>(kPageSets.indexOf(inForce.queueOptions.value(QStringLiteral("page-set"))))));
 }
 
 // What the dialog gives back when it is accepted as it opens: a twin of it over a twin of the
 // printer, filled in as it shows (never on the screen) and accepted.
-PrintChoices UntouchedAnswer(const PrintChoices& inForce) {
+PrintChoices UntouchedAnswer(const PrintChoices& inForce, const QString& held) {
     QPrinter twin(QPrinter::HighResolution);
     ApplyChoices(twin, inForce);
     QPrintDialog dialog(&twin);
     MakePrintSetup(dialog);
-    ShowInForce(dialog, twin, inForce);
+    ShowInForce(dialog, twin, inForce, held);
     dialog.setAttribute(Qt::WA_DontShowOnScreen);
     dialog.setVisible(true);
     dialog.accept();
@@ -322,11 +322,11 @@ QStringList Differences(const PrintChoices& a, const PrintChoices& b) {
     return out;
 }
 
-PrintSetupRound::PrintSetupRound(QPrinter& printer, QWidget* parent) : printer_(printer), inForce_(ChoicesOf(printer)) {
-    untouched_ = UntouchedAnswer(inForce_);
+PrintSetupRound::PrintSetupRound(QPrinter& printer, const QString& file, QWidget* parent) : printer_(printer), inForce_(ChoicesOf(printer)) {
+    untouched_ = UntouchedAnswer(inForce_, file);
     dialog_ = std::make_unique<QPrintDialog>(&printer_, parent);
     MakePrintSetup(*dialog_);
-    ShowInForce(*dialog_, printer_, inForce_);
+    ShowInForce(*dialog_, printer_, inForce_, file);
     new PropertiesShowInForce(*dialog_, inForce_);
 }
 
@@ -376,8 +376,9 @@ bool PrintSetupRound::Finish(bool accepted) {
     return true;
 }
 
-bool RunPrintSetup(QPrinter& printer, QWidget* parent, const std::function<int(QPrintDialog&)>& run, QStringList* kept) {
-    PrintSetupRound round(printer, parent);
+bool RunPrintSetup(QPrinter& printer, const QString& file, QWidget* parent, const std::function<int(QPrintDialog&)>& run,
+                   QStringList* kept) {
+    PrintSetupRound round(printer, file, parent);
     const bool ok = round.Finish(run(round.Dialog()) == QDialog::Accepted);
     if (kept) *kept = round.Kept();
     return ok;
