@@ -1,5 +1,6 @@
 // Print Setup and printing against a real print queue: a private scheduler with a PDF queue of its
 // own, started here; each test is skipped, saying why, where it cannot start.
+#include "common/programfont.h"
 #include "platform/dialogs/printsetup.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/print/cupsqueue_testing.h"
@@ -463,6 +464,52 @@ TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
         EXPECT_TRUE(round.Finish(true));
         EXPECT_EQ(dialogs::ChoicesOf(printer).queueOptions.value(QStringLiteral("number-up")), QStringLiteral("2"));
     }
+}
+
+namespace {
+QStringList* qtMessages = nullptr;
+void NoteMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (qtMessages) *qtMessages << message;
+}
+}  // namespace
+
+// The sample sheet of the Properties is drawn, in the program's font (set in pixels), without asking
+// for a type size below 0, on a narrow paper as on any.
+TEST(PrintQueue, PropertiesDrawTheirSampleSheetInAPositiveTypeSize) {
+    const QFont font = QApplication::font();
+    QApplication::setFont(common::ProgramFont());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QStringLiteral("/tmp/kept.pdf"));
+    printer.setPageSize(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow")));
+    dialogs::PrintSetupRound round(printer, QString(), nullptr);
+    round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+    round.Dialog().show();
+    QStringList messages;
+    qtMessages = &messages;
+    const QtMessageHandler before = qInstallMessageHandler(NoteMessage);
+    QImage sheet;
+    OnProperties(round.Dialog(), [&sheet](QDialog& properties) {
+        if (QWidget* box = properties.findChild<QWidget*>(QStringLiteral("preview")))
+            if (QWidget* drawn = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0)) sheet = drawn->grab().toImage();
+        properties.reject();
+    });
+    qInstallMessageHandler(before);
+    qtMessages = nullptr;
+    round.Dialog().reject();
+    round.Dialog().hide();
+    round.Finish(false);
+    QApplication::setFont(font);
+    EXPECT_FALSE(messages.join(QLatin1Char('\n')).contains(QStringLiteral("QFont"))) << messages.join(QLatin1Char('\n')).toStdString();
+    // The sheet is drawn: a light page on the box's own colour, the page's text on it.
+    ASSERT_FALSE(sheet.isNull());
+    const QRgb light = QApplication::palette().light().color().rgb();
+    int onPage = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) onPage += sheet.pixel(x, y) == light ? 1 : 0;
+    const double share = double(onPage) / (sheet.width() * sheet.height());
+    EXPECT_GT(share, 0.2);
+    EXPECT_LT(share, 0.9);
 }
 
 // The paper a queue names by another name of a standard size is that standard paper.

@@ -1,10 +1,14 @@
 #include "platform/dialogs/printsetup.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/print/printer.h"  // the least type size, a constant alone
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFontInfo>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPrintEngine>
@@ -49,6 +53,82 @@ private:
         return false;
     }
     QPrintDialog& dialog_;
+};
+
+// The sample sheet of the Properties writes its text a quarter the size of the program's font in
+// points; the program's font is set in pixels and has none, so Qt would ask for a size below 0. The
+// sheet is drawn here instead, from what the Properties show, its text in that quarter or the least
+// type the listings print in, whichever is larger.
+class PropertiesSampleSheetDrawn : public QObject {
+public:
+    explicit PropertiesSampleSheetDrawn(QPrintDialog& dialog) : QObject(&dialog), dialog_(dialog) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* properties = qobject_cast<QDialog*>(watched);
+            if (!properties || properties == &dialog_ || properties->parentWidget() != &dialog_) return false;
+            // Qt's sample sheet is the one widget in the box named "preview".
+            if (QWidget* box = properties->findChild<QWidget*>(QStringLiteral("preview")))
+                for (QWidget* sheet : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (!sheets_.contains(sheet)) {
+                        sheets_ << sheet;
+                        sheet->installEventFilter(this);
+                    }
+            return false;
+        }
+        auto* sheet = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Paint || !sheet || !sheets_.contains(sheet)) return false;
+        Draw(*sheet);
+        return true;
+    }
+
+private:
+    static void Draw(QWidget& sheet) {
+        QWidget* properties = sheet.window();
+        const auto value = [properties](const char* name) {
+            const auto* box = properties->findChild<QDoubleSpinBox*>(QLatin1String(name));
+            return box ? box->value() : 0.0;
+        };
+        const QSizeF paper(value("pageWidth"), value("pageHeight"));
+        if (paper.isEmpty()) return;
+        QPainter p(&sheet);
+        const QSizeF drawn = paper.scaled(sheet.width() - 10, sheet.height() - 10, Qt::KeepAspectRatio);
+        QRectF page(QPointF(), drawn);
+        page.moveCenter(QRectF(sheet.rect()).center());
+        const double k = drawn.width() / paper.width();
+        QColor shadow = sheet.palette().mid().color();
+        for (int i = 1; i < 6; ++i) {
+            shadow.setAlpha(180 - i * 30);
+            p.setPen(shadow);
+            const QRectF offset = page.translated(i, i);
+            p.drawLine(offset.bottomLeft(), offset.bottomRight());
+            p.drawLine(offset.topRight(), offset.bottomRight());
+        }
+        p.fillRect(page, sheet.palette().light());
+        const QRectF area = page.adjusted(value("leftMargin") * k, value("topMargin") * k, -value("rightMargin") * k, -value("bottomMargin") * k);
+        if (area.width() <= 1 || area.height() <= 1) return;
+        p.setPen(QPen(sheet.palette().color(QPalette::Dark), 0, Qt::DotLine));
+        p.drawRect(area);
+        // The pages a sheet holds, columns by rows, as the list offers them.
+        static constexpr int kGrid[][2] = {{1, 1}, {1, 2}, {2, 2}, {3, 2}, {3, 3}, {4, 4}};
+        const auto* perSheet = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo"));
+        const int n = perSheet ? std::clamp(perSheet->currentIndex(), 0, 5) : 0;
+        const int columns = kGrid[n][0], rows = kGrid[n][1];
+        QFont font = sheet.font();
+        font.setPointSizeF(std::max(print::kLeastTextSize, QFontInfo(font).pointSizeF() / 4));
+        p.setFont(font);
+        p.setClipRect(area);
+        const double gap = page.width() * 0.1;
+        const QSizeF cell((area.width() - gap * (columns - 1)) / columns, (area.height() - gap * (rows - 1)) / rows);
+        const QString text = QStringLiteral("Lorem ipsum dolor sit amet, consectetuer adipiscing elit, sed diam nonummy nibh euismod "
+                                            "tincidunt ut laoreet dolore magna aliquam erat volutpat. ").repeated(12);
+        for (int x = 0; x < columns; ++x)
+            for (int y = 0; y < rows; ++y)
+                p.drawText(QRectF(QPointF(area.left() + x * (cell.width() + gap), area.top() + y * (cell.height() + gap)), cell),
+                           Qt::TextWordWrap | Qt::AlignVCenter, text);
+    }
+
+    QPrintDialog& dialog_;
+    QList<QPointer<QWidget>> sheets_;
 };
 
 // The Properties of a queue are made on the queue's own paper (not the one in force) and one page a
@@ -269,6 +349,7 @@ void MakePrintSetup(QPrintDialog& dialog)
             w->setVisible(false);
         }
     new OwnOverwriteQuestionAnswered(dialog);
+    new PropertiesSampleSheetDrawn(dialog);
 }
 
 PrintChoices ChoicesOf(QPrinter& printer) {
