@@ -110,81 +110,86 @@ const ports::ListRows kRows{{"MaxRPM", "10000"}};
 
 }  // namespace
 
-// Print to File chosen with a file stays chosen: reopened, Print Setup shows it (not the queue), and
-// an OK with nothing touched keeps printing into the file; no job goes to the queue.
-TEST(PrintQueue, PrintToFileStaysChosenThroughAnUntouchedOK) {
-    START_QUEUE(queue);
+namespace {
+
+// The program's printer and its printing, Print Setup on Qt's own dialog, and a PDF file to choose.
+struct FileToChoose {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("setup.pdf"));
     PlatformPrintSetup setup;
     print::Printer printer;
     reports::PrintingService service{printer, QStringLiteral("Morvanel")};
-    ASSERT_FALSE(printer.Device().pdf);  // the queue is the default printer
-    setup.act = [&](QPrintDialog& d) {
-        ChooseFile(d, file);
-        d.accept();
-    };
-    service.PrintSetup();
-    ASSERT_TRUE(printer.Device().pdf);
-    service.PrintRegFileInfo(kRows);
-    EXPECT_EQ(PdfPages(file), 1);
+    // Print Setup with "Print to File (PDF)" and the file chosen, then OK.
+    void Choose() {
+        setup.act = [this](QPrintDialog& d) {
+            ChooseFile(d, file);
+            d.accept();
+        };
+        service.PrintSetup();
+    }
+};
 
-    setup.act = [](QPrintDialog& d) { d.accept(); };
-    service.PrintSetup();
-    ASSERT_EQ(setup.shown.size(), 2);
-    EXPECT_EQ(setup.shown.last().printer, QString::fromLatin1(print::kPdfPrinterName));
-    EXPECT_EQ(setup.shown.last().file, file);
-    EXPECT_TRUE(setup.shown.last().fileEnabled);
-    EXPECT_TRUE(printer.Device().pdf);
-    EXPECT_EQ(printer.ChosenOutputFile(), file);
-    QFile::remove(file);
-    service.PrintRegFileInfo(kRows);
-    EXPECT_EQ(PdfPages(file), 1);
+}  // namespace
+
+// Print to File chosen with a file stays chosen: reopened, Print Setup shows it (not the queue), and
+// an OK with nothing touched keeps printing into the file; no job goes to the queue.
+TEST(PrintQueue, PrintToFileStaysChosenThroughAnUntouchedOK) {
+    START_QUEUE(queue);
+    FileToChoose c;
+    ASSERT_FALSE(c.printer.Device().pdf);  // the queue is the default printer
+    c.Choose();
+    ASSERT_TRUE(c.printer.Device().pdf);
+    c.service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(c.file), 1);
+
+    c.setup.act = [](QPrintDialog& d) { d.accept(); };
+    c.service.PrintSetup();
+    ASSERT_EQ(c.setup.shown.size(), 2);
+    EXPECT_EQ(c.setup.shown.last().printer, QString::fromLatin1(print::kPdfPrinterName));
+    EXPECT_EQ(c.setup.shown.last().file, c.file);
+    EXPECT_TRUE(c.setup.shown.last().fileEnabled);
+    EXPECT_TRUE(c.printer.Device().pdf);
+    EXPECT_EQ(c.printer.ChosenOutputFile(), c.file);
+    QFile::remove(c.file);
+    c.service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(c.file), 1);
     EXPECT_EQ(queue.Completed() + queue.Pending(), 0);
     EXPECT_FALSE(QFile::exists(queue.Output()));
-    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(c.setup.MessageTexts().isEmpty()) << c.setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
 }
 
 // The PDF file chosen once stays the program's through Print Setups and prints on a queue: "Print to
 // File (PDF)" chosen again offers it, and takes it with nothing typed.
 TEST(PrintQueue, ThePdfFileChosenStaysThroughPrintsOnAQueue) {
     START_QUEUE(queue);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("setup.pdf"));
-    PlatformPrintSetup setup;
-    print::Printer printer;
-    reports::PrintingService service{printer, QStringLiteral("Morvanel")};
-    setup.act = [&](QPrintDialog& d) {
-        ChooseFile(d, file);
-        d.accept();
-    };
-    service.PrintSetup();
-    ASSERT_EQ(printer.ChosenOutputFile(), file);
-    setup.act = [](QPrintDialog& d) {
+    FileToChoose c;
+    c.Choose();
+    ASSERT_EQ(c.printer.ChosenOutputFile(), c.file);
+    c.setup.act = [](QPrintDialog& d) {
         auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
         printers->setCurrentIndex(printers->findText(QString::fromLatin1(PrivateQueue::kName)));
         d.accept();
     };
-    service.PrintSetup();
-    ASSERT_FALSE(printer.Device().pdf);
-    service.PrintRegFileInfo(kRows);
+    c.service.PrintSetup();
+    ASSERT_FALSE(c.printer.Device().pdf);
+    c.service.PrintRegFileInfo(kRows);
     ASSERT_TRUE(queue.WaitForJobs());
 
     QString offered;
-    setup.act = [&offered](QPrintDialog& d) {
+    c.setup.act = [&offered](QPrintDialog& d) {
         auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
         printers->setCurrentIndex(printers->count() - 1);
         offered = d.findChild<QLineEdit*>(QStringLiteral("filename"))->text();
         d.accept();
     };
-    service.PrintSetup();
-    EXPECT_EQ(setup.shown.last().printer, QString::fromLatin1(PrivateQueue::kName));
-    EXPECT_EQ(offered.toStdString(), file.toStdString());
-    EXPECT_TRUE(printer.Device().pdf);
-    EXPECT_EQ(printer.ChosenOutputFile().toStdString(), file.toStdString());
-    service.PrintRegFileInfo(kRows);
-    EXPECT_EQ(PdfPages(file), 1);
-    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+    c.service.PrintSetup();
+    EXPECT_EQ(c.setup.shown.last().printer, QString::fromLatin1(PrivateQueue::kName));
+    EXPECT_EQ(offered.toStdString(), c.file.toStdString());
+    EXPECT_TRUE(c.printer.Device().pdf);
+    EXPECT_EQ(c.printer.ChosenOutputFile().toStdString(), c.file.toStdString());
+    c.service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(c.file), 1);
+    EXPECT_TRUE(c.setup.MessageTexts().isEmpty()) << c.setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
 }
 
 // The paper in force is the paper of the job, through an untouched Print Setup as before it: Letter
