@@ -66,13 +66,10 @@ public:
         if (event->type() == QEvent::Show) {
             auto* properties = qobject_cast<QDialog*>(watched);
             if (!properties || properties == &dialog_ || properties->parentWidget() != &dialog_) return false;
-            // Qt's sample sheet is the one widget in the box named "preview".
+            // Qt's sample sheet is the one widget in the box named "preview"; its paint events pass here.
             if (QWidget* box = properties->findChild<QWidget*>(QStringLiteral("preview")))
                 for (QWidget* sheet : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                    if (!sheets_.contains(sheet)) {
-                        sheets_ << sheet;
-                        sheet->installEventFilter(this);
-                    }
+                    if (!sheets_.contains(sheet)) sheets_ << sheet;
             return false;
         }
         auto* sheet = qobject_cast<QWidget*>(watched);
