@@ -3,6 +3,7 @@
 // column header between two rules. It leaves the printer in "Courier New", not bold, at the size the
 // font had when it was called, pen width 3, at the top left of the first row.
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 namespace print {
@@ -18,7 +19,11 @@ void PrintMorvanelLogo(print::Printer& p);
 void PrintHeader(print::Printer& p, const QString& title, const QString& columnHeader, bool printLogo,
                  const QDateTime& now = QDateTime::currentDateTime());
 
-// "Monday, December 14, 2026" (names in the system's language) and "9:05 am".
+// The language of every printed word, the names in dates included: the program's own (English), as
+// the labels and "am"/"pm" beside them, whatever the system's language.
+QLocale PrintedWords();
+
+// "Monday, December 14, 2026" and "9:05 am".
 QString HeaderDateText(const QDate& date);
 QString HeaderTimeText(const QTime& time);
 

@@ -131,7 +131,7 @@ bool PrintingService::ChoosePrinter() {
     qp.setCollateCopies(kept.collate);
     qp.setDuplex(kept.duplex);
     qp.setColorMode(kept.colorMode);
-    if (!dialogs::PrintSetup(qp)) return false;
+    if (!dialogs::PrintSetup(qp, printer_.ChosenOutputFile())) return false;
 
     const QList<print::PrinterInfo> all = print::InstalledPrinters();
     const bool pdf = qp.outputFormat() == QPrinter::PdfFormat;

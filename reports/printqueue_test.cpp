@@ -1,5 +1,6 @@
 // Print Setup and printing against a real print queue: a private scheduler with a PDF queue of its
 // own, started here; each test is skipped, saying why, where it cannot start.
+#include "common/programfont.h"
 #include "platform/dialogs/printsetup.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/print/cupsqueue_testing.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace print_testing;
@@ -46,9 +49,9 @@ public:
     };
     std::function<void(QPrintDialog&)> act = [](QPrintDialog& d) { d.accept(); };
 
-    bool PrintSetup(QPrinter& printer) override {
+    bool PrintSetup(QPrinter& printer, const QString& file) override {
         QStringList kept;
-        const bool ok = dialogs::RunPrintSetup(printer, nullptr, [this](QPrintDialog& d) {
+        const bool ok = dialogs::RunPrintSetup(printer, file, nullptr, [this](QPrintDialog& d) {
             d.setAttribute(Qt::WA_DontShowOnScreen);
             d.show();
             Shown s;
@@ -107,39 +110,86 @@ const ports::ListRows kRows{{"MaxRPM", "10000"}};
 
 }  // namespace
 
-// Print to File chosen with a file stays chosen: reopened, Print Setup shows it (not the queue), and
-// an OK with nothing touched keeps printing into the file; no job goes to the queue.
-TEST(PrintQueue, PrintToFileStaysChosenThroughAnUntouchedOK) {
-    START_QUEUE(queue);
+namespace {
+
+// The program's printer and its printing, Print Setup on Qt's own dialog, and a PDF file to choose.
+struct FileToChoose {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("setup.pdf"));
     PlatformPrintSetup setup;
     print::Printer printer;
     reports::PrintingService service{printer, QStringLiteral("Morvanel")};
-    ASSERT_FALSE(printer.Device().pdf);  // the queue is the default printer
-    setup.act = [&](QPrintDialog& d) {
-        ChooseFile(d, file);
-        d.accept();
-    };
-    service.PrintSetup();
-    ASSERT_TRUE(printer.Device().pdf);
-    service.PrintRegFileInfo(kRows);
-    EXPECT_EQ(PdfPages(file), 1);
+    // Print Setup with "Print to File (PDF)" and the file chosen, then OK.
+    void Choose() {
+        setup.act = [this](QPrintDialog& d) {
+            ChooseFile(d, file);
+            d.accept();
+        };
+        service.PrintSetup();
+    }
+};
 
-    setup.act = [](QPrintDialog& d) { d.accept(); };
-    service.PrintSetup();
-    ASSERT_EQ(setup.shown.size(), 2);
-    EXPECT_EQ(setup.shown.last().printer, QString::fromLatin1(print::kPdfPrinterName));
-    EXPECT_EQ(setup.shown.last().file, file);
-    EXPECT_TRUE(setup.shown.last().fileEnabled);
-    EXPECT_TRUE(printer.Device().pdf);
-    EXPECT_EQ(printer.ChosenOutputFile(), file);
-    QFile::remove(file);
-    service.PrintRegFileInfo(kRows);
-    EXPECT_EQ(PdfPages(file), 1);
+}  // namespace
+
+// Print to File chosen with a file stays chosen: reopened, Print Setup shows it (not the queue), and
+// an OK with nothing touched keeps printing into the file; no job goes to the queue.
+TEST(PrintQueue, PrintToFileStaysChosenThroughAnUntouchedOK) {
+    START_QUEUE(queue);
+    FileToChoose c;
+    ASSERT_FALSE(c.printer.Device().pdf);  // the queue is the default printer
+    c.Choose();
+    ASSERT_TRUE(c.printer.Device().pdf);
+    c.service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(c.file), 1);
+
+    c.setup.act = [](QPrintDialog& d) { d.accept(); };
+    c.service.PrintSetup();
+    ASSERT_EQ(c.setup.shown.size(), 2);
+    EXPECT_EQ(c.setup.shown.last().printer, QString::fromLatin1(print::kPdfPrinterName));
+    EXPECT_EQ(c.setup.shown.last().file, c.file);
+    EXPECT_TRUE(c.setup.shown.last().fileEnabled);
+    EXPECT_TRUE(c.printer.Device().pdf);
+    EXPECT_EQ(c.printer.ChosenOutputFile(), c.file);
+    QFile::remove(c.file);
+    c.service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(c.file), 1);
     EXPECT_EQ(queue.Completed() + queue.Pending(), 0);
     EXPECT_FALSE(QFile::exists(queue.Output()));
-    EXPECT_TRUE(setup.MessageTexts().isEmpty()) << setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(c.setup.MessageTexts().isEmpty()) << c.setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// The PDF file chosen once stays the program's through Print Setups and prints on a queue: "Print to
+// File (PDF)" chosen again offers it, and takes it with nothing typed.
+TEST(PrintQueue, ThePdfFileChosenStaysThroughPrintsOnAQueue) {
+    START_QUEUE(queue);
+    FileToChoose c;
+    c.Choose();
+    ASSERT_EQ(c.printer.ChosenOutputFile(), c.file);
+    c.setup.act = [](QPrintDialog& d) {
+        auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+        printers->setCurrentIndex(printers->findText(QString::fromLatin1(PrivateQueue::kName)));
+        d.accept();
+    };
+    c.service.PrintSetup();
+    ASSERT_FALSE(c.printer.Device().pdf);
+    c.service.PrintRegFileInfo(kRows);
+    ASSERT_TRUE(queue.WaitForJobs());
+
+    QString offered;
+    c.setup.act = [&offered](QPrintDialog& d) {
+        auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+        printers->setCurrentIndex(printers->count() - 1);
+        offered = d.findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+        d.accept();
+    };
+    c.service.PrintSetup();
+    EXPECT_EQ(c.setup.shown.last().printer, QString::fromLatin1(PrivateQueue::kName));
+    EXPECT_EQ(offered.toStdString(), c.file.toStdString());
+    EXPECT_TRUE(c.printer.Device().pdf);
+    EXPECT_EQ(c.printer.ChosenOutputFile().toStdString(), c.file.toStdString());
+    c.service.PrintRegFileInfo(kRows);
+    EXPECT_EQ(PdfPages(c.file), 1);
+    EXPECT_TRUE(c.setup.MessageTexts().isEmpty()) << c.setup.MessageTexts().join(QStringLiteral(" | ")).toStdString();
 }
 
 // The paper in force is the paper of the job, through an untouched Print Setup as before it: Letter
@@ -296,7 +346,7 @@ QStringList RoundTrip(bool queue, const std::function<void(QPrintDialog&)>& clos
         if (queue || !c.queueOnly) c.choose(inForce);
     dialogs::ApplyChoices(printer, inForce);
     inForce = dialogs::ChoicesOf(printer);
-    dialogs::PrintSetupRound round(printer, nullptr);
+    dialogs::PrintSetupRound round(printer, QString(), nullptr);
     round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
     round.Dialog().show();
     close(round.Dialog());
@@ -326,9 +376,42 @@ TEST(PrintQueue, EveryChoiceInForceStaysThroughCancelAndAnUntouchedOK) {
     EXPECT_EQ(RoundTrip(true, ok), QStringList());
 }
 
+namespace {
+
+// Opens the Properties of Print Setup's dialog and hands them to `work`, which closes them. They are
+// a modal window of Qt's dialog: worked from a timer, and rejected at the latest after 10 s.
+void OnProperties(QPrintDialog& dialog, const std::function<void(QDialog&)>& work) {
+    qApp->setProperty("realModalWindows", true);
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* properties = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!properties || properties == &dialog) return;
+        if (waited.elapsed() > 10000) properties->reject();
+        else if (properties->isVisible()) work(*properties);
+    });
+    poll.start(50);
+    dialog.findChild<QPushButton*>(QStringLiteral("properties"))->click();
+    poll.stop();
+    qApp->setProperty("realModalWindows", false);
+}
+
+// What the Properties show of the paper, the pages per sheet and their order and the billing.
+std::string PropertiesShown(QDialog& properties) {
+    QStringList shown;
+    for (const char* name : {"pageSizeCombo", "pagesPerSheetCombo", "pagesPerSheetLayoutCombo"})
+        if (auto* c = properties.findChild<QComboBox*>(QLatin1String(name))) shown << c->currentText();
+    if (auto* billing = properties.findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"))) shown << billing->text();
+    return shown.join(QStringLiteral(" | ")).toStdString();
+}
+
+}  // namespace
+
 // The Properties of a queue open on the paper, the pages per sheet and their order and the billing
-// information in force, not on the queue's own paper and one page a sheet. (Properties is a modal
-// window of Qt's dialog: it is read and closed from a timer, and closed at the latest after 10 s.)
+// information in force, not on the queue's own paper and one page a sheet; Properties cancelled and
+// opened again in the same Print Setup show them still, and so does the OK after them. What an OK of
+// the Properties took stays after a later Cancel of them.
 TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
     START_QUEUE(queue);
     QPrinter printer(QPrinter::HighResolution);
@@ -339,32 +422,99 @@ TEST(PrintQueue, PropertiesOpenOnWhatIsInForce) {
     inForce.queueOptions.insert(QStringLiteral("number-up-layout"), QStringLiteral("btlr"));
     inForce.queueOptions.insert(QStringLiteral("job-billing"), QStringLiteral("Rig 7"));
     dialogs::ApplyChoices(printer, inForce);
-    dialogs::PrintSetupRound round(printer, nullptr);
+    const std::string expected = "US Letter | 4 (2x2) | Bottom to Top, Left to Right | Rig 7";
+    dialogs::ScopedScriptedDialogs scripted;
+    {
+        dialogs::PrintSetupRound round(printer, QString(), nullptr);
+        round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+        round.Dialog().show();
+        std::vector<std::string> shown;
+        const auto cancel = [&shown](QDialog& properties) {
+            shown.push_back(PropertiesShown(properties));
+            properties.reject();
+        };
+        OnProperties(round.Dialog(), cancel);
+        OnProperties(round.Dialog(), cancel);
+        EXPECT_EQ(shown, (std::vector<std::string>{expected, expected}));
+        round.Dialog().accept();
+        round.Dialog().hide();
+        EXPECT_TRUE(round.Finish(true));
+        const dialogs::PrintChoices after = dialogs::ChoicesOf(printer);
+        EXPECT_EQ(after.queueOptions.value(QStringLiteral("number-up")), QStringLiteral("4"));
+        EXPECT_EQ(after.queueOptions.value(QStringLiteral("number-up-layout")), QStringLiteral("btlr"));
+        EXPECT_EQ(after.queueOptions.value(QStringLiteral("job-billing")), QStringLiteral("Rig 7"));
+        EXPECT_EQ(after.layout.pageSize().id(), QPageSize::Letter);
+    }
+    {
+        dialogs::PrintSetupRound round(printer, QString(), nullptr);
+        round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+        round.Dialog().show();
+        OnProperties(round.Dialog(), [](QDialog& properties) {
+            auto* perSheet = properties.findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo"));
+            perSheet->setCurrentIndex(perSheet->findText(QStringLiteral("2 (2x1)")));
+            properties.accept();
+        });
+        std::string shown;
+        OnProperties(round.Dialog(), [](QDialog& properties) {
+            properties.findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"))->setText(QStringLiteral("Rig 9"));
+            properties.reject();
+        });
+        OnProperties(round.Dialog(), [&shown](QDialog& properties) {
+            shown = PropertiesShown(properties);
+            properties.reject();
+        });
+        EXPECT_EQ(shown, "US Letter | 2 (2x1) | Bottom to Top, Left to Right | Rig 7");
+        round.Dialog().accept();
+        round.Dialog().hide();
+        EXPECT_TRUE(round.Finish(true));
+        EXPECT_EQ(dialogs::ChoicesOf(printer).queueOptions.value(QStringLiteral("number-up")), QStringLiteral("2"));
+    }
+}
+
+namespace {
+QStringList* qtMessages = nullptr;
+void NoteMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (qtMessages) *qtMessages << message;
+}
+}  // namespace
+
+// The sample sheet of the Properties is drawn, in the program's font (set in pixels), without asking
+// for a type size below 0, on a narrow paper as on any.
+TEST(PrintQueue, PropertiesDrawTheirSampleSheetInAPositiveTypeSize) {
+    const QFont font = QApplication::font();
+    QApplication::setFont(common::ProgramFont());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QStringLiteral("/tmp/kept.pdf"));
+    printer.setPageSize(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow")));
+    dialogs::PrintSetupRound round(printer, QString(), nullptr);
     round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
     round.Dialog().show();
-    QStringList shown;
-    qApp->setProperty("realModalWindows", true);
-    QElapsedTimer waited;
-    waited.start();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* properties = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (properties && properties != &round.Dialog()) {
-            for (const char* name : {"pageSizeCombo", "pagesPerSheetCombo", "pagesPerSheetLayoutCombo"})
-                if (auto* c = properties->findChild<QComboBox*>(QLatin1String(name))) shown << c->currentText();
-            if (auto* billing = properties->findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit"))) shown << billing->text();
-            properties->reject();
-        } else if (waited.elapsed() > 10000 && properties) {
-            properties->reject();
-        }
+    QStringList messages;
+    qtMessages = &messages;
+    const QtMessageHandler before = qInstallMessageHandler(NoteMessage);
+    QImage sheet;
+    OnProperties(round.Dialog(), [&sheet](QDialog& properties) {
+        if (QWidget* box = properties.findChild<QWidget*>(QStringLiteral("preview")))
+            if (QWidget* drawn = box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0)) sheet = drawn->grab().toImage();
+        properties.reject();
     });
-    poll.start(50);
-    round.Dialog().findChild<QPushButton*>(QStringLiteral("properties"))->click();
-    poll.stop();
-    qApp->setProperty("realModalWindows", false);
+    qInstallMessageHandler(before);
+    qtMessages = nullptr;
     round.Dialog().reject();
+    round.Dialog().hide();
     round.Finish(false);
-    EXPECT_EQ(shown, (QStringList{"US Letter", "4 (2x2)", "Bottom to Top, Left to Right", "Rig 7"}));
+    QApplication::setFont(font);
+    EXPECT_FALSE(messages.join(QLatin1Char('\n')).contains(QStringLiteral("QFont"))) << messages.join(QLatin1Char('\n')).toStdString();
+    // The sheet is drawn: a light page on the box's own colour, the page's text on it.
+    ASSERT_FALSE(sheet.isNull());
+    const QRgb light = QApplication::palette().light().color().rgb();
+    int onPage = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) onPage += sheet.pixel(x, y) == light ? 1 : 0;
+    const double share = double(onPage) / (sheet.width() * sheet.height());
+    EXPECT_GT(share, 0.2);
+    EXPECT_LT(share, 0.9);
 }
 
 // The paper a queue names by another name of a standard size is that standard paper.

@@ -255,9 +255,9 @@ public:
         font = kept;
         return true;
     }
-    bool PrintSetup(QPrinter& printer) override {
+    bool PrintSetup(QPrinter& printer, const QString& file) override {
         QStringList kept;
-        const bool ok = RunPrintSetup(printer, QApplication::activeWindow(), [](QPrintDialog& dlg) {
+        const bool ok = RunPrintSetup(printer, file, QApplication::activeWindow(), [](QPrintDialog& dlg) {
             // Its "..." opens Qt's file dialog, whose rename or new folder the close box would commit.
             DropNestedItemEditsOnClose(dlg);
             return common::ShowAbove(dlg);
@@ -366,9 +366,9 @@ QString BrowseFolder(const QString& title, const QString& start) {
 }
 bool ChooseColor(uint32_t& ole) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseColor(ole); }); }
 bool ChooseFont(QFont& font) { return common::ShowModal(false, [&] { return InstalledProvider().ChooseFont(font); }); }
-bool PrintSetup(QPrinter& printer) {
+bool PrintSetup(QPrinter& printer, const QString& file) {
     SetPrintSetupKept({});
-    return common::ShowModal(false, [&] { return InstalledProvider().PrintSetup(printer); });
+    return common::ShowModal(false, [&] { return InstalledProvider().PrintSetup(printer, file); });
 }
 
 bool InputText(const QString& prompt, QString& text, const QString& title) {

@@ -1,10 +1,14 @@
 #include "platform/dialogs/printsetup.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/print/printer.h"  // the least type size, a constant alone
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFontInfo>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPrintEngine>
@@ -15,6 +19,8 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace dialogs {
@@ -49,9 +55,84 @@ private:
     QPrintDialog& dialog_;
 };
 
-// The Properties of a queue are made afresh each time they open, on the queue's own paper (not the
-// one in force) and one page a sheet: as they show, they are set to the paper, the pages per sheet
-// and their order and the billing information in force.
+// The sample sheet of the Properties writes its text a quarter the size of the program's font in
+// points; the program's font is set in pixels and has none, so Qt would ask for a size below 0. The
+// sheet is drawn here instead, from what the Properties show, its text in that quarter or the least
+// type the listings print in, whichever is larger.
+class PropertiesSampleSheetDrawn : public QObject {
+public:
+    explicit PropertiesSampleSheetDrawn(QPrintDialog& dialog) : QObject(&dialog), dialog_(dialog) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* properties = qobject_cast<QDialog*>(watched);
+            if (!properties || properties == &dialog_ || properties->parentWidget() != &dialog_) return false;
+            // Qt's sample sheet is the one widget in the box named "preview"; its paint events pass here.
+            if (QWidget* box = properties->findChild<QWidget*>(QStringLiteral("preview")))
+                for (QWidget* sheet : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (!sheets_.contains(sheet)) sheets_ << sheet;
+            return false;
+        }
+        auto* sheet = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Paint || !sheet || !sheets_.contains(sheet)) return false;
+        Draw(*sheet);
+        return true;
+    }
+
+private:
+    static void Draw(QWidget& sheet) {
+        QWidget* properties = sheet.window();
+        const auto value = [properties](const char* name) {
+            const auto* box = properties->findChild<QDoubleSpinBox*>(QLatin1String(name));
+            return box ? box->value() : 0.0;
+        };
+        const QSizeF paper(value("pageWidth"), value("pageHeight"));
+        if (paper.isEmpty()) return;
+        QPainter p(&sheet);
+        const QSizeF drawn = paper.scaled(sheet.width() - 10, sheet.height() - 10, Qt::KeepAspectRatio);
+        QRectF page(QPointF(), drawn);
+        page.moveCenter(QRectF(sheet.rect()).center());
+        const double k = drawn.width() / paper.width();
+        QColor shadow = sheet.palette().mid().color();
+        for (int i = 1; i < 6; ++i) {
+            shadow.setAlpha(180 - i * 30);
+            p.setPen(shadow);
+            const QRectF offset = page.translated(i, i);
+            p.drawLine(offset.bottomLeft(), offset.bottomRight());
+            p.drawLine(offset.topRight(), offset.bottomRight());
+        }
+        p.fillRect(page, sheet.palette().light());
+        const QRectF area = page.adjusted(value("leftMargin") * k, value("topMargin") * k, -value("rightMargin") * k, -value("bottomMargin") * k);
+        if (area.width() <= 1 || area.height() <= 1) return;
+        p.setPen(QPen(sheet.palette().color(QPalette::Dark), 0, Qt::DotLine));
+        p.drawRect(area);
+        // The pages a sheet holds, columns by rows, as the list offers them.
+        static constexpr int kGrid[][2] = {{1, 1}, {1, 2}, {2, 2}, {3, 2}, {3, 3}, {4, 4}};
+        const auto* perSheet = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo"));
+        const int n = perSheet ? std::clamp(perSheet->currentIndex(), 0, 5) : 0;
+        const int columns = kGrid[n][0], rows = kGrid[n][1];
+        QFont font = sheet.font();
+        font.setPointSizeF(std::max(print::kLeastTextSize, QFontInfo(font).pointSizeF() / 4));
+        p.setFont(font);
+        p.setClipRect(area);
+        const double gap = page.width() * 0.1;
+        const QSizeF cell((area.width() - gap * (columns - 1)) / columns, (area.height() - gap * (rows - 1)) / rows);
+        const QString text = QStringLiteral("Lorem ipsum dolor sit amet, consectetuer adipiscing elit, sed diam nonummy nibh euismod "
+                                            "tincidunt ut laoreet dolore magna aliquam erat volutpat. ").repeated(12);
+        for (int x = 0; x < columns; ++x)
+            for (int y = 0; y < rows; ++y)
+                p.drawText(QRectF(QPointF(area.left() + x * (cell.width() + gap), area.top() + y * (cell.height() + gap)), cell),
+                           Qt::TextWordWrap | Qt::AlignVCenter, text);
+    }
+
+    QPrintDialog& dialog_;
+    QList<QPointer<QWidget>> sheets_;
+};
+
+// The Properties of a queue are made on the queue's own paper (not the one in force) and one page a
+// sheet: as they first show, they are set to the paper, the pages per sheet and their order and the
+// billing information in force. They stay made while the dialog is open, and their Cancel puts back
+// what they were made with, not what they were set to: it puts back what was settled instead (what
+// they were set to, or what their last OK took).
 class PropertiesShowInForce : public QObject {
 public:
     PropertiesShowInForce(QPrintDialog& dialog, const PrintChoices& inForce) : QObject(&dialog), dialog_(dialog), inForce_(inForce) {
@@ -62,9 +143,49 @@ public:
         auto* properties = qobject_cast<QDialog*>(watched);
         if (!properties || properties == &dialog_ || properties->parentWidget() != &dialog_ || done_.contains(properties)) return false;
         done_ << properties;
+        ShowInForce(*properties);
+        auto settled = std::make_shared<Shown>(Read(*properties));
+        QPointer<QDialog> shown(properties);
+        connect(properties, &QDialog::accepted, this, [shown, settled] {
+            if (shown) *settled = Read(*shown);
+        });
+        connect(properties, &QDialog::rejected, this, [shown, settled] {
+            if (shown) Put(*shown, *settled);
+        });
+        return false;
+    }
+
+private:
+    // What the Properties show of the choices set on them.
+    struct Shown {
+        int paper = -1;
+        int perSheet = -1;
+        int order = -1;
+        std::optional<QString> billing;
+    };
+    static QComboBox* Combo(QDialog& properties, const char* name) { return properties.findChild<QComboBox*>(QLatin1String(name)); }
+    static QLineEdit* Billing(QDialog& properties) { return properties.findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit")); }
+    static Shown Read(QDialog& properties) {
+        Shown s;
+        if (QComboBox* c = Combo(properties, "pageSizeCombo")) s.paper = c->currentIndex();
+        if (QComboBox* c = Combo(properties, "pagesPerSheetCombo")) s.perSheet = c->currentIndex();
+        if (QComboBox* c = Combo(properties, "pagesPerSheetLayoutCombo")) s.order = c->currentIndex();
+        if (QLineEdit* b = Billing(properties)) s.billing = b->text();
+        return s;
+    }
+    static void Put(QDialog& properties, const Shown& s) {
+        const auto choose = [&properties](const char* name, int i) {
+            if (QComboBox* c = Combo(properties, name); c && i >= 0 && i < c->count() && c->currentIndex() != i) c->setCurrentIndex(i);
+        };
+        choose("pageSizeCombo", s.paper);
+        choose("pagesPerSheetCombo", s.perSheet);
+        choose("pagesPerSheetLayoutCombo", s.order);
+        if (QLineEdit* b = Billing(properties); b && s.billing) b->setText(*s.billing);
+    }
+    void ShowInForce(QDialog& properties) const {
         // The queue's paper of the standard name (Letter, not another name of its size), else the first of that size.
         const QPageSize kept = inForce_.layout.pageSize();
-        if (auto* paper = properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo")); paper && kept.id() != QPageSize::Custom) {
+        if (QComboBox* paper = Combo(properties, "pageSizeCombo"); paper && kept.id() != QPageSize::Custom) {
             int chosen = -1;
             for (int i = 0; i < paper->count(); ++i) {
                 const QPageSize p = paper->itemData(i).value<QPageSize>();
@@ -73,23 +194,21 @@ public:
             if (chosen >= 0 && paper->currentIndex() != chosen) paper->setCurrentIndex(chosen);
         }
         const QString up = inForce_.queueOptions.value(QStringLiteral("number-up"));
-        if (auto* perSheet = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetCombo")); perSheet && !up.isEmpty())
+        if (QComboBox* perSheet = Combo(properties, "pagesPerSheetCombo"); perSheet && !up.isEmpty())
             for (int i = 0; i < perSheet->count(); ++i)
                 if (perSheet->itemText(i).startsWith(up + QStringLiteral(" ("))) perSheet->setCurrentIndex(i);
         const QString order = inForce_.queueOptions.value(QStringLiteral("number-up-layout"));
-        if (auto* layout = properties->findChild<QComboBox*>(QStringLiteral("pagesPerSheetLayoutCombo")); layout && order.size() == 4) {
+        if (QComboBox* layout = Combo(properties, "pagesPerSheetLayoutCombo"); layout && order.size() == 4) {
             const auto side = [](QChar c) {
                 return c == u'l' ? QStringLiteral("Left") : c == u'r' ? QStringLiteral("Right") : c == u't' ? QStringLiteral("Top") : QStringLiteral("Bottom");
             };
             const QString text = QStringLiteral("%1 to %2, %3 to %4").arg(side(order[0]), side(order[1]), side(order[2]), side(order[3]));
             if (const int i = layout->findText(text); i >= 0) layout->setCurrentIndex(i);
         }
-        if (auto* billing = properties->findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit")); billing && inForce_.queueOptions.contains(QStringLiteral("job-billing")))
+        if (QLineEdit* billing = Billing(properties); billing && inForce_.queueOptions.contains(QStringLiteral("job-billing")))
             billing->setText(inForce_.queueOptions.value(QStringLiteral("job-billing")));
-        return false;
     }
 
-private:
     QPrintDialog& dialog_;
     PrintChoices inForce_;
     QList<QPointer<QDialog>> done_;
@@ -103,24 +222,24 @@ constexpr auto kQueueOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 const QStringList kPageSets{QString(), QStringLiteral("odd"), QStringLiteral("even")};
 
 // Puts back on the dialog, as it has just been made over the printer, what it chose afresh: the
-// dialog takes the default queue (or the printer's) as it is made, whatever the printer held.
-void ShowInForce(QPrintDialog& dialog, QPrinter& printer, const PrintChoices& inForce) {
+// dialog takes the default queue (or the printer's) as it is made, whatever the printer held, and
+// names a file of its own where the printer prints on a queue, though the program holds one.
+void ShowInForce(QPrintDialog& dialog, QPrinter& printer, const PrintChoices& inForce, const QString& held) {
     ApplyChoices(printer, inForce);  // as it shows, the dialog selects the PDF file printer when the printer is one
-    if (inForce.pdf)
-        if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !inForce.file.isEmpty())
-            file->setText(inForce.file);
+    const QString shown = inForce.pdf && !inForce.file.isEmpty() ? inForce.file : held;
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")); file && !shown.isEmpty()) file->setText(shown);
     if (auto* pageSet = dialog.findChild<QComboBox*>(QStringLiteral("pageSetCombo")); pageSet && pageSet->count() == kPageSets.size())
         pageSet->setCurrentIndex(std::max(0, static_cast<int>(kPageSets.indexOf(inForce.queueOptions.value(QStringLiteral("page-set"))))));
 }
 
 // What the dialog gives back when it is accepted as it opens: a twin of it over a twin of the
 // printer, filled in as it shows (never on the screen) and accepted.
-PrintChoices UntouchedAnswer(const PrintChoices& inForce) {
+PrintChoices UntouchedAnswer(const PrintChoices& inForce, const QString& held) {
     QPrinter twin(QPrinter::HighResolution);
     ApplyChoices(twin, inForce);
     QPrintDialog dialog(&twin);
     MakePrintSetup(dialog);
-    ShowInForce(dialog, twin, inForce);
+    ShowInForce(dialog, twin, inForce, held);
     dialog.setAttribute(Qt::WA_DontShowOnScreen);
     dialog.setVisible(true);
     dialog.accept();
@@ -227,6 +346,7 @@ void MakePrintSetup(QPrintDialog& dialog)
             w->setVisible(false);
         }
     new OwnOverwriteQuestionAnswered(dialog);
+    new PropertiesSampleSheetDrawn(dialog);
 }
 
 PrintChoices ChoicesOf(QPrinter& printer) {
@@ -280,11 +400,11 @@ QStringList Differences(const PrintChoices& a, const PrintChoices& b) {
     return out;
 }
 
-PrintSetupRound::PrintSetupRound(QPrinter& printer, QWidget* parent) : printer_(printer), inForce_(ChoicesOf(printer)) {
-    untouched_ = UntouchedAnswer(inForce_);
+PrintSetupRound::PrintSetupRound(QPrinter& printer, const QString& file, QWidget* parent) : printer_(printer), inForce_(ChoicesOf(printer)) {
+    untouched_ = UntouchedAnswer(inForce_, file);
     dialog_ = std::make_unique<QPrintDialog>(&printer_, parent);
     MakePrintSetup(*dialog_);
-    ShowInForce(*dialog_, printer_, inForce_);
+    ShowInForce(*dialog_, printer_, inForce_, file);
     new PropertiesShowInForce(*dialog_, inForce_);
 }
 
@@ -334,8 +454,9 @@ bool PrintSetupRound::Finish(bool accepted) {
     return true;
 }
 
-bool RunPrintSetup(QPrinter& printer, QWidget* parent, const std::function<int(QPrintDialog&)>& run, QStringList* kept) {
-    PrintSetupRound round(printer, parent);
+bool RunPrintSetup(QPrinter& printer, const QString& file, QWidget* parent, const std::function<int(QPrintDialog&)>& run,
+                   QStringList* kept) {
+    PrintSetupRound round(printer, file, parent);
     const bool ok = round.Finish(run(round.Dialog()) == QDialog::Accepted);
     if (kept) *kept = round.Kept();
     return ok;

@@ -46,7 +46,8 @@ PrintChoices ChoicesOf(QPrinter& printer);
 QStringList Differences(const PrintChoices& a, const PrintChoices& b);
 void ApplyChoices(QPrinter& printer, const PrintChoices& choices);
 
-// One opening of Print Setup over a printer.
+// One opening of Print Setup over a printer; `file` is the PDF file the program's printer holds
+// (dialogs::PrintSetup), shown in the dialog's file field though the printer is a queue.
 inline constexpr const char* kKeepInForceText =
     "Print Setup gave these choices back other than they were in force, as it gives them back when they are not touched:";
 inline constexpr const char* kKeepInForceQuestion =
@@ -54,7 +55,7 @@ inline constexpr const char* kKeepInForceQuestion =
 
 class PrintSetupRound {
 public:
-    PrintSetupRound(QPrinter& printer, QWidget* parent);
+    PrintSetupRound(QPrinter& printer, const QString& file, QWidget* parent);
     ~PrintSetupRound();
     QPrintDialog& Dialog() { return *dialog_; }
     // After the dialog closed: Cancel puts back all that was in force; OK takes what the operator
@@ -75,7 +76,8 @@ private:
 
 // Print Setup over a printer, the dialog run by `run` (its exec; a test shows and closes it itself):
 // true for OK. `kept` takes the choices kept that the dialog could not show.
-bool RunPrintSetup(QPrinter& printer, QWidget* parent, const std::function<int(QPrintDialog&)>& run, QStringList* kept);
+bool RunPrintSetup(QPrinter& printer, const QString& file, QWidget* parent, const std::function<int(QPrintDialog&)>& run,
+                   QStringList* kept);
 
 // What the last Print Setup kept that its dialog could not show (empty after one that showed all).
 QStringList PrintSetupKept();

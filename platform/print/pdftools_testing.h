@@ -142,11 +142,11 @@ class ChoosePdfInPrintSetup : public dialogs::ScopedScriptedDialogs {
 public:
     explicit ChoosePdfInPrintSetup(QString file) : file_(std::move(file)) {}
     void QueueChoices(std::function<void(QPrinter&)> choose) { choices_.append(std::move(choose)); }
-    bool PrintSetup(QPrinter& printer) override {
+    bool PrintSetup(QPrinter& printer, const QString& file) override {
         shown_.append({printer.outputFormat() == QPrinter::PdfFormat, printer.printerName(), printer.outputFileName(),
                        printer.pageLayout().pageSize(), printer.pageLayout().orientation(), printer.copyCount(),
                        printer.collateCopies()});
-        if (!ScriptedDialogs::PrintSetup(printer)) return false;
+        if (!ScriptedDialogs::PrintSetup(printer, file)) return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file_);
         if (!choices_.isEmpty()) choices_.takeFirst()(printer);
