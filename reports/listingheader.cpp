@@ -29,10 +29,8 @@ double HeaderCentreX(const print::Printer& p, double textWidth) {
     return p.ScaleWidth() / 2 - textWidth / 2 - (500 - print::kMargin);
 }
 
-QLocale PrintedWords() { return QLocale(QLocale::English, QLocale::UnitedStates); }
-
 QString HeaderDateText(const QDate& date) {
-    const QLocale loc = PrintedWords();
+    const QLocale loc = QLocale::system();
     return loc.dayName(date.dayOfWeek(), QLocale::LongFormat) + QStringLiteral(", ") +
            loc.monthName(date.month(), QLocale::LongFormat) + QLatin1Char(' ') +
            QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0')) + QStringLiteral(", ") +

@@ -3,7 +3,6 @@
 // column header between two rules. It leaves the printer in "Courier New", not bold, at the size the
 // font had when it was called, pen width 3, at the top left of the first row.
 #include <QDateTime>
-#include <QLocale>
 #include <QString>
 
 namespace print {
@@ -19,11 +18,7 @@ void PrintMorvanelLogo(print::Printer& p);
 void PrintHeader(print::Printer& p, const QString& title, const QString& columnHeader, bool printLogo,
                  const QDateTime& now = QDateTime::currentDateTime());
 
-// The language of every printed word, the names in dates included: the program's own (English), as
-// the labels and "am"/"pm" beside them, whatever the system's language.
-QLocale PrintedWords();
-
-// "Monday, December 14, 2026" and "9:05 am".
+// "Monday, December 14, 2026" (names in the system's language) and "9:05 am".
 QString HeaderDateText(const QDate& date);
 QString HeaderTimeText(const QTime& time);
 

@@ -5,6 +5,7 @@
 #include "reports/printjob.h"
 #include "reports/textwrap.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <functional>
 
@@ -244,7 +245,7 @@ bool PrintValveTrainConfigurations(print::Printer& p, const ValveTrainConfigurat
 }
 
 QString RawDataDateText(const QDateTime& now) {
-    const QLocale loc = PrintedWords();
+    const QLocale loc = QLocale::system();
     const QDate date = now.date();
     return loc.dayName(date.dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') +
            loc.monthName(date.month(), QLocale::LongFormat) + QLatin1Char('-') +

@@ -6,12 +6,9 @@
 #include "platform/print/printer.h"
 #include "reports/listingheader.h"
 #include "reports/printjob.h"
-#include "reports/reportbottom.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -501,37 +498,4 @@ TEST(Listings, ANarrowSheetsStepTableHasTheColumnsItHolds) {
     const QStringList texts = narrow.AllTexts();
     for (int i = 1; i <= 120; ++i)
         EXPECT_EQ(texts.count(QStringLiteral("   ") + QString::number(i).leftJustified(7) + QLatin1Char(' ') + QString::number(500 + i)), 1) << i;
-}
-
-namespace {
-constexpr const char* kFrenchChild = "MORVANEL_FRENCH_SYSTEM_CHILD";
-}  // namespace
-
-// Run only as the child of the test below, on a French-Canadian system: every printed date is in the
-// words of the report around it, whatever the system's language.
-TEST(PrintedDates, ChildOneLanguageOnAFrenchSystem) {
-    if (qEnvironmentVariable(kFrenchChild) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
-    ASSERT_EQ(QLocale::system().language(), QLocale::French);
-    const QDate date(2026, 12, 16);
-    EXPECT_EQ(HeaderDateText(date).toStdString(), "Wednesday, December 16, 2026");
-    EXPECT_EQ(HeaderTimeText(QTime(21, 5)).toStdString(), "9:05 pm");
-    EXPECT_EQ(RawDataDateText(QDateTime(date, QTime(9, 5))).toStdString(), "Wednesday December-16-2026     9:05 am");
-    EXPECT_EQ(ReportDate(QStringLiteral("12-16-2026")).toStdString(), "Wed Dec 16 2026");
-    EXPECT_EQ(ReportTime(QStringLiteral("13:45:10")).toStdString(), "1:45 pm");
-}
-
-TEST(PrintedDates, OneLanguageOnAFrenchSystem) {
-    if (qEnvironmentVariable(kFrenchChild) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"}) env.insert(QLatin1String(name), QStringLiteral("fr_CA.UTF-8"));
-    env.insert(QString::fromLatin1(kFrenchChild), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PrintedDates.ChildOneLanguageOnAFrenchSystem")});
-    const bool ended = child.waitForFinished(120000);
-    if (!ended) child.kill();
-    const QByteArray output = child.readAll();
-    EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

@@ -1,11 +1,11 @@
 #include "reports/reportbottom.h"
 
 #include "platform/print/printer.h"
-#include "reports/listingheader.h"
 #include "reports/reportdata.h"
 #include "reports/reportpage.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QTime>
 #include <algorithm>
 
@@ -45,7 +45,7 @@ QString ReportDate(const QString& stored) {
         if (d.isValid()) break;
     }
     if (!d.isValid()) return QString();
-    const QLocale loc = PrintedWords();
+    const QLocale loc = QLocale::system();
     return QStringLiteral("%1 %2 %3 %4")
         .arg(loc.dayName(d.dayOfWeek(), QLocale::ShortFormat), loc.monthName(d.month(), QLocale::ShortFormat))
         .arg(d.day())
@@ -56,7 +56,9 @@ QString ReportTime(const QString& stored) {
     const QString s = Clean(stored);
     QTime t = QTime::fromString(s, QStringLiteral("H:m:s"));
     if (!t.isValid()) t = QTime::fromString(s, QStringLiteral("H:m"));
-    return t.isValid() ? HeaderTimeText(t) : QString();
+    if (!t.isValid()) return QString();
+    const int h = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return QStringLiteral("%1:%2 %3").arg(h).arg(t.minute(), 2, 10, QLatin1Char('0')).arg(t.hour() < 12 ? "am" : "pm");
 }
 
 QList<BottomCell> ValveTrainBottomCells(const ValveTrainReport& r, int step) {
