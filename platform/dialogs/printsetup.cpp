@@ -1,7 +1,6 @@
 #include "platform/dialogs/printsetup.h"
 
 #include "platform/dialogs/dialogs.h"
-#include "platform/print/printer.h"  // the least type size, a constant alone
 
 #include <QApplication>
 #include <QComboBox>
@@ -111,7 +110,7 @@ private:
         const int n = perSheet ? std::clamp(perSheet->currentIndex(), 0, 5) : 0;
         const int columns = kGrid[n][0], rows = kGrid[n][1];
         QFont font = sheet.font();
-        font.setPointSizeF(std::max(print::kLeastTextSize, QFontInfo(font).pointSizeF() / 4));
+        font.setPointSizeF(std::max(kLeastPrintedTextSize, QFontInfo(font).pointSizeF() / 4));
         p.setFont(font);
         p.setClipRect(area);
         const double gap = page.width() * 0.1;

@@ -22,6 +22,10 @@ class QWidget;
 
 namespace dialogs {
 
+// The least type printed text shrinks to where it is wider than its place, points (the pages' and
+// the Properties' sample sheet's).
+inline constexpr double kLeastPrintedTextSize = 6;
+
 void MakePrintSetup(QPrintDialog& dialog);
 
 // Every choice of Print Setup and its Properties as a printer holds it.

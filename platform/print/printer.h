@@ -12,6 +12,8 @@
 //
 // Copies: an installed printer gets the count and the collation for its queue; the PDF printer
 // repeats the sheets itself, each page n times in a row, or, collated, the whole job n times.
+#include "platform/dialogs/printsetup.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -148,7 +150,7 @@ public:
 };
 
 // The least type a page shrinks a text to where it is wider than its place, points.
-inline constexpr double kLeastTextSize = 6;
+inline constexpr double kLeastTextSize = dialogs::kLeastPrintedTextSize;
 
 class Printer {
 public:
