@@ -199,7 +199,7 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
 void CycleOptionsPage::ShowFileNote()
 {
     ShowNotReadNote(lblCycleNotRead, basMorvanel::CycleConfigurationsFile);
-    PlaceGraphAtFoot(CycleGraph, lblCycleNotRead, 0);
+    PlaceGraphAtFoot(steps_->StepGraph(), lblCycleNotRead, 0);
 }
 
 void CycleOptionsPage::ClearCycleOptionScreen()
@@ -266,8 +266,8 @@ records::CycleConfiguration CycleOptionsPage::Shown() const
 {
     records::CycleConfiguration shown;
     shown.info = Edit;
-    shown.info.NumberOfSteps = static_cast<int16_t>(steps_->model.Count());
-    shown.steps = steps_->model.Steps();
+    shown.info.NumberOfSteps = static_cast<int16_t>(Steps().Count());
+    shown.steps = Steps().Steps();
     shown.CycleInitialRamp = ctx_.current->CycleInitialRamp;
     if (ctx_.ramps) {
         RampCalculator::Settings s{basMorvanel::MaxRPM, basMorvanel::MaxFrequency, basMorvanel::RatedMotorSpeed};
@@ -364,8 +364,9 @@ void CycleOptionsPage::CycleNumberCyclesChanged()
     CycleStepsChanged = true;
     if (cmbCycleNumberCycles->currentIndex() >= 0)
         Edit.NumberOfCycles = static_cast<int16_t>(cmbCycleNumberCycles->currentIndex() + 1);
-    CycleGraph->setLoopGraph(Edit.NumberOfCycles > 1);
-    CycleGraph->DrawGraph();
+    Graph* graph = steps_->StepGraph();
+    graph->setLoopGraph(Edit.NumberOfCycles > 1);
+    graph->DrawGraph();
 }
 
 QString CycleOptionsPage::StepCountText() const { return cmbCycleNumberSteps->currentText(); }
@@ -373,12 +374,9 @@ QString CycleOptionsPage::StepCountText() const { return cmbCycleNumberSteps->cu
 void CycleOptionsPage::Layout()
 {
     QWidget* p = ctx_.host;
-    const int L = cmbCycleNumberCycles->geometry().right() + 1 + common::TwipsToPixels(50);
-    lvCycleRPMSteps->setGeometry(L, common::TwipsToPixels(30), std::max(0, p->width() - L), p->height());
-    lvCycleRPMSteps->setColumnHidden(StepListModel::SecondsColumn, !basMorvanel::EnableCycleNumberSeconds);
-    for (int c = 0; c <= StepListModel::SecondsColumn; ++c)
-        lvCycleRPMSteps->header()->resizeSection(c, lvCycleRPMSteps->width() / 4);
-    PlaceGraphAtFoot(CycleGraph, lblCycleNotRead, 0);
+    steps_->List()->setColumnHidden(StepListModel::SecondsColumn, !basMorvanel::EnableCycleNumberSeconds);
+    steps_->PlaceList(cmbCycleNumberCycles->geometry().right() + 1 + common::TwipsToPixels(50));
+    PlaceGraphAtFoot(steps_->StepGraph(), lblCycleNotRead, 0);
     // Tab goes as the page reads, the step list in its column last.
     widgets::TabInReadingOrder(p);
 }

@@ -20,28 +20,24 @@ using basMorvanel::LoadingControls;
 
 void CycleOptionsPage::BuildSteps()
 {
-    steps_ = StepListPart::Build(
+    steps_ = std::make_unique<StepListPart>(
         StepListModel::Kind::Cycle, ctx_.host, cmbCycleNumberSteps,
         StepEditPlaces{{60, 2805, 4440, 1740}, {630, 930}, 240, 1290, 375, {60, 4605, 4425, 885}},
-        StepPartNames{QStringLiteral("lvCycleRPMSteps"), QStringLiteral("txtCycleChangeAll"), QStringLiteral("CycleGraph"),
-                      QStringLiteral("lblCycleNotRead")},
-        {FrameMath, txtCycleChangeAll, optCycleChange, btnCycleInsert, btnCycleDelete, CycleGraph, lvCycleRPMSteps,
-         lblCycleNotRead});
+        StepPartNames{QStringLiteral("lvCycleRPMSteps"), QStringLiteral("txtCycleChangeAll"), QStringLiteral("CycleGraph")});
+    lblCycleNotRead = MakeNotReadNote(ctx_.host, QStringLiteral("lblCycleNotRead"));
     steps_->loop = [this] { return Edit.NumberOfCycles > 1; };
     steps_->onCounted = [this] { CycleStepsChanged = true; };
-    connect(&steps_->model, &StepListModel::edited, this, [this] {
+    connect(&Steps(), &StepListModel::edited, this, [this] {
         if (!Loading())
             MarkChanged();
     });
-    connect(lvCycleRPMSteps, &StepListView::editLock, this, [this](bool on) { SetLock(on); });
+    connect(steps_->List(), &StepListView::editLock, this, [this](bool on) { SetLock(on); });
     Layout();
 
-    QList<QWidget*> menuControls{ctx_.host, frameCycleOption, FrameMath, CycleGraph, lvCycleRPMSteps,
-                                 btnCycleInsert, btnCycleDelete};
+    QList<QWidget*> menuControls{ctx_.host, frameCycleOption};
     for (auto* o : optCycleCycleOption)
         menuControls << o;
-    for (auto* o : optCycleChange)
-        menuControls << o;
+    menuControls << steps_->MenuControls();
     OnRightRelease(this, menuControls, [this](QWidget* c, QPoint at) {
         if (ctx_.optionsMenu)
             ctx_.optionsMenu(c, at);

@@ -7,11 +7,11 @@
 #include "testruns/steplistmodel.h"
 #include "testruns/steplistview.h"
 
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <array>
 #include <functional>
-#include <memory>
 
 class Graph;
 class QComboBox;
@@ -35,21 +35,9 @@ struct StepEditPlaces {
     QRect graph;
 };
 
-// The object names of a page's step parts, and of its note that the configuration file was not read.
+// The object names of a page's step parts.
 struct StepPartNames {
-    QString list, changeAll, graph, notRead;
-};
-
-// A page's own fields for its step parts and its not-read note.
-struct StepPartFields {
-    QGroupBox*& frame;
-    QLineEdit*& changeAll;
-    std::array<QRadioButton*, 4>& change;
-    QPushButton*& insert;
-    QPushButton*& remove;
-    Graph*& graph;
-    StepListView*& list;
-    QLabel*& notRead;
+    QString list, changeAll, graph;
 };
 
 class StepListPart : public QObject {
@@ -58,19 +46,20 @@ public:
     // The parts on `page`, the count chosen in `countBox` (filled by the page).
     StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* countBox, const StepEditPlaces& places,
                  const StepPartNames& names);
-    // The parts as above, then the page's not-read note; each handed to the page's own field.
-    static std::unique_ptr<StepListPart> Build(StepListModel::Kind kind, QWidget* page, QComboBox* countBox,
-                                               const StepEditPlaces& places, const StepPartNames& names,
-                                               const StepPartFields& fields);
 
-    StepListModel model;
-    StepListView* list;
-    Graph* graph;
-    QGroupBox* frame;
-    QLineEdit* changeAll;
-    std::array<QRadioButton*, 4> change{};
-    QPushButton* insert;
-    QPushButton* remove;
+    // The parts, held here alone: the page asks for them.
+    StepListModel& Model() { return model_; }
+    const StepListModel& Model() const { return model_; }
+    StepListView* List() const { return list_; }
+    Graph* StepGraph() const { return graph_; }
+    QGroupBox* Frame() const { return frame_; }
+    QLineEdit* ChangeAllBox() const { return changeAll_; }
+    // The operation buttons, in the order of kChangeCaptions.
+    const std::array<QRadioButton*, 4>& ChangeButtons() const { return change_; }
+    QPushButton* InsertButton() const { return insert_; }
+    QPushButton* DeleteButton() const { return remove_; }
+    // The parts over which the right button opens the options menu.
+    QList<QWidget*> MenuControls() const;
 
     // The count box's choice, or its text on Enter: the count set, new steps copying the last one.
     void CountChosen();
@@ -96,7 +85,22 @@ public:
     // The operator changed the count (the count box, an insert, a delete).
     std::function<void()> onCounted;
 
+    // Places the list at `left`, from the page's top to its foot, each column a quarter of its width.
+    void PlaceList(int left);
+
+protected:
+    // Enter in the count box takes its choice as a click does.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
+    StepListModel model_;
+    StepListView* list_;
+    Graph* graph_;
+    QGroupBox* frame_;
+    QLineEdit* changeAll_;
+    std::array<QRadioButton*, 4> change_{};
+    QPushButton* insert_;
+    QPushButton* remove_;
     QComboBox* countBox_;
 };
 

@@ -270,7 +270,7 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
     }
     const records::ValveTrainConfiguration& current = *ctx_.current;
     Edit = current.info;
-    const int n = std::clamp<int>(Edit.NumberOfSteps, 0, records::kValveTrainMaxSteps);
+    const int n = std::clamp<int>(current.info.NumberOfSteps, 0, records::kValveTrainMaxSteps);
     records::CycleSteps steps;
     steps.Resize(n);
     for (int i = 1; i <= n && i < static_cast<int>(current.stepRPM.size()); ++i)
@@ -334,7 +334,7 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
 void ValveTrainOptionsPage::ShowFileNote()
 {
     ShowNotReadNote(lblVTNotRead, basMorvanel::ValveTrainConfigurationsFile);
-    PlaceGraphAtFoot(ValveTrainGraph, lblVTNotRead, common::TwipsToPixels(300));
+    PlaceGraphAtFoot(steps_->StepGraph(), lblVTNotRead, common::TwipsToPixels(300));
 }
 
 void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
@@ -406,12 +406,9 @@ ports::ValveTrainConfigurationListing ValveTrainOptionsPage::Listing() const
 void ValveTrainOptionsPage::Layout()
 {
     QWidget* p = ctx_.host;
-    const int L = txtVTDescription->geometry().right() + 1 + common::TwipsToPixels(50);
-    lvVTRPMSteps->setGeometry(L, common::TwipsToPixels(30), std::max(0, p->width() - L), p->height());
-    lvVTRPMSteps->header()->resizeSection(0, lvVTRPMSteps->width() / 4);
-    lvVTRPMSteps->header()->resizeSection(1, lvVTRPMSteps->width() / 4);
+    steps_->PlaceList(txtVTDescription->geometry().right() + 1 + common::TwipsToPixels(50));
     // The step graph fills the page's height down to 100 twips above its bottom (or to the note there).
-    PlaceGraphAtFoot(ValveTrainGraph, lblVTNotRead, common::TwipsToPixels(300));
+    PlaceGraphAtFoot(steps_->StepGraph(), lblVTNotRead, common::TwipsToPixels(300));
     // Made group by group: Tab goes as the page reads, the step list in its column last.
     widgets::TabInReadingOrder(p);
 }
@@ -451,10 +448,6 @@ bool ValveTrainOptionsPage::eventFilter(QObject* watched, QEvent* e)
         const int shift = (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0) |
                           (k->modifiers() & Qt::AltModifier ? 4 : 0);
         basMorvanel::ShortcutKeyHandler(static_cast<int16_t>(key), static_cast<int16_t>(shift));
-    } else if (watched == cmbVTNumberSteps && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            steps_->CountChosen();
     }
     return QObject::eventFilter(watched, e);
 }
