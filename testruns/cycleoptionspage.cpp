@@ -369,8 +369,6 @@ void CycleOptionsPage::CycleNumberCyclesChanged()
     graph->DrawGraph();
 }
 
-QString CycleOptionsPage::StepCountText() const { return cmbCycleNumberSteps->currentText(); }
-
 void CycleOptionsPage::Layout()
 {
     QWidget* p = ctx_.host;

@@ -112,7 +112,6 @@ public:
     StepListModel& Steps() { return steps_->Model(); }
     const StepListModel& Steps() const { return steps_->Model(); }
     // What the page shows, for the printed listing.
-    QString StepCountText() const;
     ports::CycleConfigurationListing Listing() const;
 
 protected:

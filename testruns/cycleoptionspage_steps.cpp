@@ -60,7 +60,7 @@ ports::CycleConfigurationListing CycleOptionsPage::Listing() const
 {
     ports::CycleConfigurationListing l;
     l.description = txtCycleTestDescription->text();
-    l.numberOfSteps = cmbCycleNumberSteps->currentText();
+    l.numberOfSteps = QString::number(Steps().Count());
     l.numberOfCycles = cmbCycleNumberCycles->currentText();
     l.delayBeforeRead = cmbCycleDelayRead->currentText();
     l.numberToAverage = cmbCycleNumberAverage->currentText();

@@ -7,6 +7,7 @@
 #include "core/basmorvanel.h"
 #include "core/defaults.h"
 #include "core/registryinfo.h"
+#include "core/ports/printing.h"
 #include "core/ports/testscreens.h"
 #include "core/registrysettings.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -35,6 +36,7 @@ using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 using testruns::testing::CountedScreens;
 using testruns::testing::Pages;
+using testruns::testing::Start;
 
 TEST(CycleOptionsPage, NewOptionsThenSaveStoresFiveSteps)
 {
@@ -500,6 +502,36 @@ TEST(ValveTrainOptionsPage, RevolutionsThatLeaveNothingToAverageAreRefused)
     fx.scripted.QueueAnswer(dialogs::vbNo);
     EXPECT_TRUE(fx.cfg->CheckChangesValveTrainOptions());
     EXPECT_EQ(p.Edit.RevsToCollect, 2);
+}
+
+// A file may hold more steps than its count list offers. The page keeps them: the listing prints them
+// with their count, though the count box shows no entry for it, and no step is inserted beyond the list.
+TEST(OptionsPages, StepsBeyondTheCountListAreListedAndNotAddedTo)
+{
+    Pages fx(Start{nullptr,
+                   QByteArray("<CycleConfigData>\r\n  <CycleConfigurations>\r\n    <MaxNumberSteps>10</MaxNumberSteps>\r\n"
+                              "  </CycleConfigurations>\r\n  <CycleOptions>\r\n    <NumberOfSteps>12</NumberOfSteps>\r\n"
+                              "  </CycleOptions>\r\n</CycleConfigData>\r\n"),
+                   QByteArray("[ValveTrain Configurations]\r\nMaxNumberSteps=10\r\n[ValveTrain Options]\r\nNumberOfSteps=12\r\n"),
+                   false});
+    for (const bool valveTrain : {false, true}) {
+        SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
+        valveTrain ? fx.ShowValveTrain() : fx.ShowCycle();
+        StepListPart& parts = valveTrain ? fx.vp().StepParts() : fx.cp().StepParts();
+        const auto listed = [&] {
+            const auto l = valveTrain ? std::pair(fx.vp().Listing().numberOfSteps, fx.vp().Listing().steps.size())
+                                      : std::pair(fx.cp().Listing().numberOfSteps, fx.cp().Listing().steps.size());
+            return std::pair(l.first.toStdString(), l.second);
+        };
+        ASSERT_EQ((valveTrain ? fx.vp().cmbVTNumberSteps : fx.cp().cmbCycleNumberSteps)->count(), 10);
+        EXPECT_EQ(listed(), std::pair(std::string("12"), qsizetype(12)));
+        parts.List()->SetCurrentStep(12);
+        parts.InsertButton()->click();
+        EXPECT_EQ(parts.Model().Count(), 12);
+        // A delete still takes one away.
+        parts.DeleteButton()->click();
+        EXPECT_EQ(listed(), std::pair(std::string("11"), qsizetype(11)));
+    }
 }
 
 TEST(OptionsPages, StepMarkerFollowsTheSelectedRowAndPassesTheEnds)

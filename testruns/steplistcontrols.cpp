@@ -124,8 +124,8 @@ void StepListPart::Insert()
     if (LoadingControls)
         return;
     const int k = list_->CurrentStep();
-    // A step is inserted only while the count box has a next entry.
-    if (countBox_->currentIndex() + 1 >= countBox_->count() || !model_.InsertAfter(k))
+    // A step is inserted only while the count box has an entry for the count it makes.
+    if (model_.Count() >= countBox_->count() || !model_.InsertAfter(k))
         return;
     // The view keeps the step copied current.
     ShowCount();

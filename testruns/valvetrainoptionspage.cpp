@@ -388,7 +388,7 @@ ports::ValveTrainConfigurationListing ValveTrainOptionsPage::Listing() const
 {
     ports::ValveTrainConfigurationListing l;
     l.description = txtVTDescription->text();
-    l.numberOfSteps = cmbVTNumberSteps->currentText();
+    l.numberOfSteps = QString::number(Steps().Count());
     l.totalTravel = txtVTTotalTravel->text();
     l.signal = cmbVTChannel->currentText();
     l.type = cmbVTType->currentText();
