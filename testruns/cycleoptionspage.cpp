@@ -207,11 +207,6 @@ void CycleOptionsPage::ClearCycleOptionScreen()
     // The boxes' own handlers carry the new values into the working copy.
     LoadingControls = false;
     txtCycleTestDescription->setText(QStringLiteral("Morvanel Cycle Options"));
-    if (cmbCycleNumberSteps->findText(QStringLiteral("5")) >= 0) {
-        SelectNumber(cmbCycleNumberSteps, 5);
-    } else {
-        MarkChanged();  // the default steps below set the count
-    }
     if (cmbCycleNumberCycles->count() > 0)
         cmbCycleNumberCycles->setCurrentIndex(0);
     Edit.NumberOfCycles = 1;
@@ -227,8 +222,7 @@ void CycleOptionsPage::ClearCycleOptionScreen()
     Edit.StopCycle = 0;
     Edit.CycleStopStyle = records::StopByMinutes;
     Edit.CycleType = records::ManualStep;
-    Steps().SetDefaults(kDefaultSteps);
-    steps_->ShowCount();
+    steps_->SetDefaults();
 }
 
 bool CycleOptionsPage::SaveCycleOptions()

@@ -534,6 +534,37 @@ TEST(OptionsPages, StepsBeyondTheCountListAreListedAndNotAddedTo)
     }
 }
 
+// New Options puts five steps on the page; the save tells the test screen whether that changed the
+// count, whether or not the count list offers five.
+TEST(CycleOptionsPage, NewOptionsTellsTheTestScreenWhenTheStepCountChanged)
+{
+    struct Screens : ports::TestScreens {
+        std::optional<bool> stepsChanged;
+        void UpdateControls(bool changed, int, int) override { stepsChanged = changed; }
+    };
+    const struct {
+        int maxSteps, steps;
+        bool changed;
+    } cases[] = {{50, 31, true}, {3, 3, true}, {50, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.maxSteps << " offered, " << c.steps << " steps");
+        Screens screens;
+        Pages fx(Start{&screens,
+                       QStringLiteral("<CycleConfigData>\r\n  <CycleConfigurations>\r\n    <MaxNumberSteps>%1</MaxNumberSteps>\r\n"
+                                      "  </CycleConfigurations>\r\n  <CycleOptions>\r\n    <NumberOfSteps>%2</NumberOfSteps>\r\n"
+                                      "  </CycleOptions>\r\n</CycleConfigData>\r\n")
+                           .arg(c.maxSteps)
+                           .arg(c.steps)
+                           .toLatin1(),
+                       std::nullopt, false});
+        fx.ShowNewOptions(false);
+        EXPECT_EQ(fx.cp().Steps().Count(), 5);
+        fx.cfg->mnuOptionFile_Click(3);
+        EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, 5);
+        EXPECT_EQ(screens.stepsChanged, std::optional<bool>(c.changed));
+    }
+}
+
 TEST(OptionsPages, StepMarkerFollowsTheSelectedRowAndPassesTheEnds)
 {
     Pages fx;

@@ -102,6 +102,15 @@ void StepListPart::ShowCount()
     SelectNumber(countBox_, model_.Count());
 }
 
+void StepListPart::SetDefaults()
+{
+    const int before = model_.Count();
+    model_.SetDefaults(kDefaultSteps);
+    ShowCount();
+    if (model_.Count() != before && onCounted)
+        onCounted();
+}
+
 void StepListPart::CountChosen()
 {
     if (LoadingControls)

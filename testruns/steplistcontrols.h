@@ -72,6 +72,9 @@ public:
     // onChangeAllDone runs, and steps held or left are told.
     void ChangeAll(int operation);
     void ClearChangeButtons();
+    // New Options: the default steps, the count box showing their count; a count changed is the
+    // operator's (onCounted).
+    void SetDefaults();
     // The count box and the graph show the model's steps (after the page was filled).
     void ShowCount();
     void SetupGraph();

@@ -341,11 +341,6 @@ void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
 {
     LoadingControls = false;
     txtVTDescription->setText(QStringLiteral("Morvanel ValveTrain Options"));
-    if (cmbVTNumberSteps->findText(QStringLiteral("5")) >= 0) {
-        SelectNumber(cmbVTNumberSteps, 5);
-    } else {
-        MarkChanged();  // the default steps below set the count
-    }
     txtVTTotalTravel->setText(QStringLiteral("0.65"));
     cmbVTChannel->setCurrentIndex(1);
     cmbVTType->setCurrentIndex(0);
@@ -360,8 +355,7 @@ void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
         txtVTLowLimit->setText(QStringLiteral("0"));
         txtVTHighLimit->setText(QStringLiteral("10"));
     }
-    Steps().SetDefaults(kDefaultSteps);
-    steps_->ShowCount();
+    steps_->SetDefaults();
     SetBoxColor(picVTBaselineColor, 16711680);
     SetBoxColor(picVTDataColor, 255);
     SetBoxColor(picVTDeltaColor, 65535);
