@@ -8,7 +8,6 @@
 #include "common/backupkeeper.h"
 #include "core/registrysettings.h"
 #include "core/savequestion.h"
-#include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 #include "testruns/steplistcontrols.h"
@@ -46,12 +45,6 @@ CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent)
 CycleOptionsPage::~CycleOptionsPage() = default;
 
 bool CycleOptionsPage::Loading() const { return LoadingControls; }
-
-void CycleOptionsPage::SetLock(bool on)
-{
-    if (ctx_.shell)
-        ctx_.shell->SetEditLock(on);
-}
 
 void CycleOptionsPage::Build()
 {

@@ -120,7 +120,6 @@ protected:
 private:
     void Build();
     void BuildSteps();
-    void SetLock(bool on);
     bool Loading() const;
     void MarkChanged() { CycleOptionsChanged = true; }
 

@@ -4,7 +4,6 @@
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
 #include "core/ports/printing.h"
-#include "core/shell.h"
 #include "testruns/optionspagekit.h"
 
 #include <QComboBox>
@@ -23,15 +22,12 @@ void CycleOptionsPage::BuildSteps()
     steps_ = std::make_unique<StepListPart>(
         StepListModel::Kind::Cycle, ctx_.host, cmbCycleNumberSteps,
         StepEditPlaces{{60, 2805, 4440, 1740}, {630, 930}, 240, 1290, 375, {60, 4605, 4425, 885}},
-        StepPartNames{QStringLiteral("lvCycleRPMSteps"), QStringLiteral("txtCycleChangeAll"), QStringLiteral("CycleGraph")});
+        StepPartNames{QStringLiteral("lvCycleRPMSteps"), QStringLiteral("txtCycleChangeAll"), QStringLiteral("CycleGraph")},
+        ctx_.shell);
     lblCycleNotRead = MakeNotReadNote(ctx_.host, QStringLiteral("lblCycleNotRead"));
     steps_->loop = [this] { return Edit.NumberOfCycles > 1; };
     steps_->onCounted = [this] { CycleStepsChanged = true; };
-    connect(&Steps(), &StepListModel::edited, this, [this] {
-        if (!Loading())
-            MarkChanged();
-    });
-    connect(steps_->List(), &StepListView::editLock, this, [this](bool on) { SetLock(on); });
+    steps_->onEdited = [this] { MarkChanged(); };
     Layout();
 
     QList<QWidget*> menuControls{ctx_.host, frameCycleOption};

@@ -5,6 +5,7 @@
 #include "controls/plotvane/graph.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
+#include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 
@@ -23,7 +24,7 @@ namespace testruns {
 using basMorvanel::LoadingControls;
 
 StepListPart::StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* countBox, const StepEditPlaces& places,
-                           const StepPartNames& names)
+                           const StepPartNames& names, core::Shell* shell)
     : model_(kind), countBox_(countBox)
 {
     frame_ = new QGroupBox(QStringLiteral(" Edit RPMs "), page);
@@ -61,6 +62,14 @@ StepListPart::StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* c
     connect(&model_, &StepListModel::rowsInserted, this, &StepListPart::SetupGraph);
     connect(&model_, &StepListModel::rowsRemoved, this, &StepListPart::SetupGraph);
     connect(&model_, &StepListModel::modelReset, this, &StepListPart::SetupGraph);
+    connect(list_, &StepListView::editLock, this, [shell](bool on) {
+        if (shell)
+            shell->SetEditLock(on);
+    });
+    connect(&model_, &StepListModel::edited, this, [this] {
+        if (!LoadingControls && onEdited)
+            onEdited();
+    });
     OnClick(countBox_, [this] { CountChosen(); });
     countBox_->installEventFilter(this);
 }

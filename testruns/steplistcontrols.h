@@ -22,6 +22,10 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
+namespace core {
+class Shell;
+}
+
 namespace testruns {
 
 // Where a page puts the step parts, in twips: the "Edit RPMs" frame, the tops of its two rows of
@@ -43,9 +47,10 @@ struct StepPartNames {
 class StepListPart : public QObject {
     Q_OBJECT
 public:
-    // The parts on `page`, the count chosen in `countBox` (filled by the page).
+    // The parts on `page`, the count chosen in `countBox` (filled by the page); an edit open on a step
+    // holds the shell's edit lock.
     StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* countBox, const StepEditPlaces& places,
-                 const StepPartNames& names);
+                 const StepPartNames& names, core::Shell* shell);
 
     // The parts, held here alone: the page asks for them.
     StepListModel& Model() { return model_; }
@@ -87,6 +92,8 @@ public:
     std::function<void()> onChangeAllDone;
     // The operator changed the count (the count box, an insert, a delete).
     std::function<void()> onCounted;
+    // The operator changed the steps (the model's edited, not while the page is filled).
+    std::function<void()> onEdited;
 
     // Places the list at `left`, from the page's top to its foot, each column a quarter of its width.
     void PlaceList(int left);

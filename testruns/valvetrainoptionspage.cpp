@@ -8,7 +8,6 @@
 #include "core/ports/printing.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
-#include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 #include "widgets/linewidth.h"
@@ -65,12 +64,6 @@ void ValveTrainOptionsPage::SetBoxColor(QFrame* box, uint32_t ole)
     QPalette pal = box->palette();
     pal.setColor(QPalette::Window, common::OleToQColor(ole));
     box->setPalette(pal);
-}
-
-void ValveTrainOptionsPage::SetLock(bool on)
-{
-    if (ctx_.shell)
-        ctx_.shell->SetEditLock(on);
 }
 
 void ValveTrainOptionsPage::Build()

@@ -145,7 +145,6 @@ private:
     int16_t* LineWidthField(const QLineEdit* box);
     void StoreLineWidths();
     void LineWidthEntered(QLineEdit* box);
-    void SetLock(bool on);
     void MarkChanged() { ValveTrainOptionsChanged = true; }
 
     ValveTrainOptionsContext ctx_;

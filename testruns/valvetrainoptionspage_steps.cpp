@@ -5,7 +5,6 @@
 #include "controls/plotvane/graph.h"
 #include "core/basmorvanel.h"
 #include "core/savequestion.h"
-#include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 
@@ -23,13 +22,10 @@ void ValveTrainOptionsPage::BuildSteps()
     steps_ = std::make_unique<StepListPart>(
         StepListModel::Kind::ValveTrain, p, cmbVTNumberSteps,
         StepEditPlaces{{75, 5085, 4440, 1425}, {555, 795}, 225, 1050, 330, {75, 6570, 4425, 1185}},
-        StepPartNames{QStringLiteral("lvVTRPMSteps"), QStringLiteral("txtVTChangeAll"), QStringLiteral("ValveTrainGraph")});
+        StepPartNames{QStringLiteral("lvVTRPMSteps"), QStringLiteral("txtVTChangeAll"), QStringLiteral("ValveTrainGraph")},
+        ctx_.shell);
     lblVTNotRead = MakeNotReadNote(p, QStringLiteral("lblVTNotRead"));
-    connect(&Steps(), &StepListModel::edited, this, [this] {
-        if (!basMorvanel::LoadingControls)
-            MarkChanged();
-    });
-    connect(steps_->List(), &StepListView::editLock, this, [this](bool on) { SetLock(on); });
+    steps_->onEdited = [this] { MarkChanged(); };
     Layout();
 
     OnRightRelease(this, steps_->MenuControls(), [this](QWidget* c, QPoint at) {
