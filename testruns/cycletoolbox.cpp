@@ -32,6 +32,7 @@ using namespace basMorvanel;
 frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent)
     : QWidget(parent), runs_(runs),
       steps_([&runs]() -> const std::vector<int16_t>& { return runs.Cycle().steps.RPM; },
+             [&runs] { return static_cast<int>(runs.Cycle().info.NumberOfSteps); },
              [&runs] { return runs.StepMayBeAsked(); }) {
     setObjectName(QStringLiteral("frmCycleToolbox"));
     MakeToolWindow(this, QStringLiteral("Cycle Tool Box"), 2145, 2670);
@@ -65,7 +66,6 @@ frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent)
     ComRPM->setValue(0);
     ActRPM->setValue(0);
     runs_.State().CycleStepIndex = 1;
-    steps_.count = runs_.Cycle().info.NumberOfSteps;
     btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
     core::FitTitle(this, windowTitle() + kPausedCaption);
@@ -115,7 +115,7 @@ void frmCycleToolbox::SpeedCommanded(qint64 sentAt) {
 void frmCycleToolbox::NextRPM() {
     auto& st = runs_.State();
     // One step at a time, and none while paused.
-    if (!steps_.Free() || st.CycleStepIndex + 1 > steps_.count) return;
+    if (!steps_.Free() || st.CycleStepIndex + 1 > steps_.Count()) return;
     st.ManualRPMActive = false;
     ++st.CycleStepIndex;
     btnNext->setText(steps_.NextText(st.CycleStepIndex));
@@ -136,7 +136,7 @@ void frmCycleToolbox::PrevRPM() {
         EnableButton = true;
     } else {
         st.CycleStepIndex = 1;
-        if (steps_.count >= 2) btnNext->setText(steps_.Text(2));
+        if (steps_.Count() >= 2) btnNext->setText(steps_.Text(2));
         btnPrev->setText(QStringLiteral("0"));
         EnableButton = false;
     }

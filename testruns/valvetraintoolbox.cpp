@@ -26,6 +26,7 @@ const QString kShowDisplacement = QStringLiteral("Show Displacement Trace");
 frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* parent)
     : QWidget(parent), runs_(runs),
       steps_([&runs]() -> const std::vector<int16_t>& { return runs.ValveTrain().stepRPM; },
+             [&runs] { return static_cast<int>(runs.ValveTrain().info.NumberOfSteps); },
              [&runs] { return runs.StepMayBeAsked(); }) {
     setObjectName(QStringLiteral("frmValveTrainToolbox"));
     const bool laser = EnableLaserVelocityFeatures;
@@ -60,7 +61,6 @@ frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* pare
     Baseline->setValue(steps_.Text(1).toDouble());
     btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
-    steps_.count = runs_.ValveTrain().info.NumberOfSteps;
     core::FitTitle(this, windowTitle() + kPausedCaption);
 }
 
@@ -89,7 +89,7 @@ void frmValveTrainToolbox::InitializeToolBox() {
     RPM->setValue(steps_.Text(i).toDouble());
     Baseline->setValue(steps_.Text(1).toDouble());
     if (info.ConfigType != records::NormalTest) {
-        btnNext->setText(steps_.Text(info.NumberOfSteps));
+        btnNext->setText(steps_.Text(steps_.Count()));
         btnPrev->setText(QStringLiteral("0"));
     } else {
         btnNext->setText(steps_.NextText(i));
@@ -106,11 +106,11 @@ void frmValveTrainToolbox::StepReached() { UpdateControls(); }
 void frmValveTrainToolbox::NextRPM() {
     auto& st = runs_.State();
     // One step at a time, and none while paused.
-    if (!steps_.Free() || st.ValveTrainStepIndex + 1 > steps_.count) return;
+    if (!steps_.Free() || st.ValveTrainStepIndex + 1 > steps_.Count()) return;
     ++st.ValveTrainStepIndex;
     if (runs_.ValveTrain().info.ConfigType != records::NormalTest) {
-        RPM->setValue(steps_.Text(steps_.count).toDouble());
-        btnNext->setText(steps_.Text(steps_.count));
+        RPM->setValue(steps_.Text(steps_.Count()).toDouble());
+        btnNext->setText(steps_.Text(steps_.Count()));
     } else {
         RPM->setValue(steps_.Text(st.ValveTrainStepIndex).toDouble());
         btnNext->setText(steps_.NextText(st.ValveTrainStepIndex));
