@@ -15,12 +15,10 @@
 #include <optional>
 #include <memory>
 
-class Graph;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QWidget;
 

@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 
 namespace testruns {

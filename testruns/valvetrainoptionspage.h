@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class Graph;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -24,7 +23,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 class QRadioButton;
 class QWidget;
 

@@ -2,17 +2,12 @@
 #include "testruns/valvetrainoptionspage.h"
 
 #include "common/backupkeeper.h"
-#include "controls/plotvane/graph.h"
 #include "core/basmorvanel.h"
 #include "core/savequestion.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 
 namespace testruns {
 
