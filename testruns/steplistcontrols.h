@@ -16,7 +16,6 @@
 class Graph;
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -57,7 +56,6 @@ public:
     const StepListModel& Model() const { return model_; }
     StepListView* List() const { return list_; }
     Graph* StepGraph() const { return graph_; }
-    QGroupBox* Frame() const { return frame_; }
     QLineEdit* ChangeAllBox() const { return changeAll_; }
     // The operation buttons, in the order of kChangeCaptions.
     const std::array<QRadioButton*, 4>& ChangeButtons() const { return change_; }
