@@ -8,7 +8,6 @@
 #include "common/backupkeeper.h"
 #include "core/registrysettings.h"
 #include "core/savequestion.h"
-#include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 #include "testruns/steplistcontrols.h"
@@ -46,12 +45,6 @@ CycleOptionsPage::CycleOptionsPage(CycleOptionsContext ctx, QObject* parent)
 CycleOptionsPage::~CycleOptionsPage() = default;
 
 bool CycleOptionsPage::Loading() const { return LoadingControls; }
-
-void CycleOptionsPage::SetLock(bool on)
-{
-    if (ctx_.shell)
-        ctx_.shell->SetEditLock(on);
-}
 
 void CycleOptionsPage::Build()
 {
@@ -199,7 +192,7 @@ void CycleOptionsPage::SetupCycleConfigurations(bool clearList)
 void CycleOptionsPage::ShowFileNote()
 {
     ShowNotReadNote(lblCycleNotRead, basMorvanel::CycleConfigurationsFile);
-    PlaceGraphAtFoot(CycleGraph, lblCycleNotRead, 0);
+    PlaceGraphAtFoot(steps_->StepGraph(), lblCycleNotRead, 0);
 }
 
 void CycleOptionsPage::ClearCycleOptionScreen()
@@ -207,11 +200,6 @@ void CycleOptionsPage::ClearCycleOptionScreen()
     // The boxes' own handlers carry the new values into the working copy.
     LoadingControls = false;
     txtCycleTestDescription->setText(QStringLiteral("Morvanel Cycle Options"));
-    if (cmbCycleNumberSteps->findText(QStringLiteral("5")) >= 0) {
-        SelectNumber(cmbCycleNumberSteps, 5);
-    } else {
-        MarkChanged();  // the default steps below set the count
-    }
     if (cmbCycleNumberCycles->count() > 0)
         cmbCycleNumberCycles->setCurrentIndex(0);
     Edit.NumberOfCycles = 1;
@@ -227,8 +215,7 @@ void CycleOptionsPage::ClearCycleOptionScreen()
     Edit.StopCycle = 0;
     Edit.CycleStopStyle = records::StopByMinutes;
     Edit.CycleType = records::ManualStep;
-    Steps().SetDefaults(kDefaultSteps);
-    steps_->ShowCount();
+    steps_->SetDefaults();
 }
 
 bool CycleOptionsPage::SaveCycleOptions()
@@ -266,8 +253,8 @@ records::CycleConfiguration CycleOptionsPage::Shown() const
 {
     records::CycleConfiguration shown;
     shown.info = Edit;
-    shown.info.NumberOfSteps = static_cast<int16_t>(steps_->model.Count());
-    shown.steps = steps_->model.Steps();
+    shown.info.NumberOfSteps = static_cast<int16_t>(Steps().Count());
+    shown.steps = Steps().Steps();
     shown.CycleInitialRamp = ctx_.current->CycleInitialRamp;
     if (ctx_.ramps) {
         RampCalculator::Settings s{basMorvanel::MaxRPM, basMorvanel::MaxFrequency, basMorvanel::RatedMotorSpeed};
@@ -364,21 +351,17 @@ void CycleOptionsPage::CycleNumberCyclesChanged()
     CycleStepsChanged = true;
     if (cmbCycleNumberCycles->currentIndex() >= 0)
         Edit.NumberOfCycles = static_cast<int16_t>(cmbCycleNumberCycles->currentIndex() + 1);
-    CycleGraph->setLoopGraph(Edit.NumberOfCycles > 1);
-    CycleGraph->DrawGraph();
+    Graph* graph = steps_->StepGraph();
+    graph->setLoopGraph(Edit.NumberOfCycles > 1);
+    graph->DrawGraph();
 }
-
-QString CycleOptionsPage::StepCountText() const { return cmbCycleNumberSteps->currentText(); }
 
 void CycleOptionsPage::Layout()
 {
     QWidget* p = ctx_.host;
-    const int L = cmbCycleNumberCycles->geometry().right() + 1 + common::TwipsToPixels(50);
-    lvCycleRPMSteps->setGeometry(L, common::TwipsToPixels(30), std::max(0, p->width() - L), p->height());
-    lvCycleRPMSteps->setColumnHidden(StepListModel::SecondsColumn, !basMorvanel::EnableCycleNumberSeconds);
-    for (int c = 0; c <= StepListModel::SecondsColumn; ++c)
-        lvCycleRPMSteps->header()->resizeSection(c, lvCycleRPMSteps->width() / 4);
-    PlaceGraphAtFoot(CycleGraph, lblCycleNotRead, 0);
+    steps_->List()->setColumnHidden(StepListModel::SecondsColumn, !basMorvanel::EnableCycleNumberSeconds);
+    steps_->PlaceList(cmbCycleNumberCycles->geometry().right() + 1 + common::TwipsToPixels(50));
+    PlaceGraphAtFoot(steps_->StepGraph(), lblCycleNotRead, 0);
     // Tab goes as the page reads, the step list in its column last.
     widgets::TabInReadingOrder(p);
 }

@@ -15,12 +15,10 @@
 #include <optional>
 #include <memory>
 
-class Graph;
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QWidget;
 
@@ -69,13 +67,6 @@ public:
     std::array<QRadioButton*, 2> optStopTest{};
     QComboBox* cmbCycleStopMin;
     QComboBox* cmbCycleStopCycles;
-    QGroupBox* FrameMath;
-    QLineEdit* txtCycleChangeAll;
-    std::array<QRadioButton*, 4> optCycleChange{};
-    QPushButton* btnCycleInsert;
-    QPushButton* btnCycleDelete;
-    Graph* CycleGraph;
-    StepListView* lvCycleRPMSteps;
     QLabel* z1;  // "Number Of Cycles:"
     QLabel* z2;  // "Delay Before Read:"
     QLabel* z3;  // "Number To Average:"
@@ -116,9 +107,9 @@ public:
     // The steps, their list, graph and "Edit RPMs" frame; the other page's operation buttons are
     // cleared through its onChangeAllDone.
     StepListPart& StepParts() { return *steps_; }
-    StepListModel& Steps() { return steps_->model; }
+    StepListModel& Steps() { return steps_->Model(); }
+    const StepListModel& Steps() const { return steps_->Model(); }
     // What the page shows, for the printed listing.
-    QString StepCountText() const;
     ports::CycleConfigurationListing Listing() const;
 
 protected:
@@ -127,7 +118,6 @@ protected:
 private:
     void Build();
     void BuildSteps();
-    void SetLock(bool on);
     bool Loading() const;
     void MarkChanged() { CycleOptionsChanged = true; }
 

@@ -4,14 +4,12 @@
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
 #include "core/ports/printing.h"
-#include "core/shell.h"
 #include "testruns/optionspagekit.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 
 namespace testruns {
@@ -20,28 +18,21 @@ using basMorvanel::LoadingControls;
 
 void CycleOptionsPage::BuildSteps()
 {
-    steps_ = StepListPart::Build(
+    steps_ = std::make_unique<StepListPart>(
         StepListModel::Kind::Cycle, ctx_.host, cmbCycleNumberSteps,
         StepEditPlaces{{60, 2805, 4440, 1740}, {630, 930}, 240, 1290, 375, {60, 4605, 4425, 885}},
-        StepPartNames{QStringLiteral("lvCycleRPMSteps"), QStringLiteral("txtCycleChangeAll"), QStringLiteral("CycleGraph"),
-                      QStringLiteral("lblCycleNotRead")},
-        {FrameMath, txtCycleChangeAll, optCycleChange, btnCycleInsert, btnCycleDelete, CycleGraph, lvCycleRPMSteps,
-         lblCycleNotRead});
+        StepPartNames{QStringLiteral("lvCycleRPMSteps"), QStringLiteral("txtCycleChangeAll"), QStringLiteral("CycleGraph")},
+        ctx_.shell);
+    lblCycleNotRead = MakeNotReadNote(ctx_.host, QStringLiteral("lblCycleNotRead"));
     steps_->loop = [this] { return Edit.NumberOfCycles > 1; };
     steps_->onCounted = [this] { CycleStepsChanged = true; };
-    connect(&steps_->model, &StepListModel::edited, this, [this] {
-        if (!Loading())
-            MarkChanged();
-    });
-    connect(lvCycleRPMSteps, &StepListView::editLock, this, [this](bool on) { SetLock(on); });
+    steps_->onEdited = [this] { MarkChanged(); };
     Layout();
 
-    QList<QWidget*> menuControls{ctx_.host, frameCycleOption, FrameMath, CycleGraph, lvCycleRPMSteps,
-                                 btnCycleInsert, btnCycleDelete};
+    QList<QWidget*> menuControls{ctx_.host, frameCycleOption};
     for (auto* o : optCycleCycleOption)
         menuControls << o;
-    for (auto* o : optCycleChange)
-        menuControls << o;
+    menuControls << steps_->MenuControls();
     OnRightRelease(this, menuControls, [this](QWidget* c, QPoint at) {
         if (ctx_.optionsMenu)
             ctx_.optionsMenu(c, at);
@@ -64,7 +55,7 @@ ports::CycleConfigurationListing CycleOptionsPage::Listing() const
 {
     ports::CycleConfigurationListing l;
     l.description = txtCycleTestDescription->text();
-    l.numberOfSteps = cmbCycleNumberSteps->currentText();
+    l.numberOfSteps = QString::number(Steps().Count());
     l.numberOfCycles = cmbCycleNumberCycles->currentText();
     l.delayBeforeRead = cmbCycleDelayRead->currentText();
     l.numberToAverage = cmbCycleNumberAverage->currentText();

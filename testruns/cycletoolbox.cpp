@@ -1,7 +1,6 @@
 #include "testruns/cycletoolbox.h"
 
 #include "common/clock.h"
-#include "common/olecolor.h"
 #include "common/vbtext.h"
 #include "core/basmorvanel.h"
 #include "core/guardeddrivelink.h"
@@ -9,7 +8,6 @@
 #include "core/registrysettings.h"
 #include "core/shell.h"
 #include "core/signalscan.h"
-#include "core/toolplacement.h"
 #include "platform/display/numled.h"
 #include "platform/display/readingage.h"
 #include "platform/dialogs/dialogs.h"
@@ -17,7 +15,6 @@
 #include "testruns/testrunsubsystem.h"
 #include "testruns/toolwindow.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -30,13 +27,13 @@ namespace testruns {
 using namespace basMorvanel;
 
 frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent)
-    : QWidget(parent), runs_(runs),
-      steps_([&runs]() -> const std::vector<int16_t>& { return runs.Cycle().steps.RPM; },
-             [&runs] { return runs.StepMayBeAsked(); }) {
-    setObjectName(QStringLiteral("frmCycleToolbox"));
-    MakeToolWindow(this, QStringLiteral("Cycle Tool Box"), 2145, 2670);
-    btnPrev = MakeToolButton(this, QString(), QStringLiteral("Previous RPM"), 30, 30, 1035, 735);
-    btnNext = MakeToolButton(this, QString(), QStringLiteral("Next RPM"), 1080, 30, 1035, 735);
+    : StepToolBox(runs,
+                  {QStringLiteral("frmCycleToolbox"), QStringLiteral("Cycle Tool Box"), 2670, &CycleToolBoxLeft,
+                   &CycleToolBoxTop},
+                  ToolBoxSteps([&runs]() -> const std::vector<int16_t>& { return runs.Cycle().steps.RPM; },
+                               [&runs] { return static_cast<int>(runs.Cycle().info.NumberOfSteps); },
+                               [&runs] { return runs.StepMayBeAsked(); }),
+                  parent) {
     ComRPM = MakeReadout(this, QStringLiteral("COM RPM"), QStringLiteral("Commanded RPM"), 30, 765);
     ActRPM = MakeReadout(this, QStringLiteral("ACT RPM"), QStringLiteral("Baseline RPM"), 1080, 765);
     btnStop = MakeToolButton(this, QStringLiteral("Stop"), QStringLiteral("Stop Current Test"), 30, 1500, 2085, 735);
@@ -53,33 +50,14 @@ frmCycleToolbox::frmCycleToolbox(TestRunSubsystem& runs, QWidget* parent)
     tmrRPM = new QTimer(this);
     tmrRPM->setInterval(kRefreshMs);
     connect(tmrRPM, &QTimer::timeout, this, [this] { UpdateRPMDisplay(); });
-    connect(btnNext, &QToolButton::clicked, this, [this] { NextRPM(); });
-    connect(btnPrev, &QToolButton::clicked, this, [this] { PrevRPM(); });
-    connect(btnStop, &QToolButton::clicked, this, [this] { StopDriveFromToolBox(); });
-    // What the box offers follows the run's phase.
-    connect(&runs_, &TestRunSubsystem::PhaseChanged, this, [this] { UpdateControls(); });
     connect(txtRPM, &QLineEdit::returnPressed, this, [this] { txtRPM_Enter(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{this, btnPrev, btnNext, btnStop, txtRPM, ComRPM, ActRPM})
-        w->installEventFilter(this);
     // The load state.
     ComRPM->setValue(0);
     ActRPM->setValue(0);
     runs_.State().CycleStepIndex = 1;
-    steps_.count = runs_.Cycle().info.NumberOfSteps;
     btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
-    core::FitTitle(this, windowTitle() + kPausedCaption);
-}
-
-frmCycleToolbox::~frmCycleToolbox() {
-    CycleToolBoxLeft = static_cast<float>(x() * common::TwipsPerPixel);
-    CycleToolBoxTop = static_cast<float>(y() * common::TwipsPerPixel);
-}
-
-void frmCycleToolbox::TestStarting() {
-    steps_.Starting();
-    EnableButton = false;
-    UpdateControls();
+    Built({btnPrev, btnNext, btnStop, txtRPM, ComRPM, ActRPM}, txtRPM);
 }
 
 void frmCycleToolbox::InitializeToolBox() {
@@ -90,17 +68,6 @@ void frmCycleToolbox::InitializeToolBox() {
     steps_.Opened();
     UpdateControls();
 }
-
-void frmCycleToolbox::UpdateControls() {
-    const bool free = steps_.Free();
-    stepFocus_.SetEnabled(btnNext, free);
-    stepFocus_.SetEnabled(btnPrev, free && EnableButton);
-    stepFocus_.SetEnabled(txtRPM, free);
-    // Stop acts while the run's phase says a test is under way, paused or not.
-    btnStop->setEnabled(StopMayAct());
-}
-
-void frmCycleToolbox::StepReached() { UpdateControls(); }
 
 void frmCycleToolbox::SpeedCommanded(qint64 sentAt) {
     ComRPM->setValue(runs_.State().CommandedRPM);
@@ -115,7 +82,7 @@ void frmCycleToolbox::SpeedCommanded(qint64 sentAt) {
 void frmCycleToolbox::NextRPM() {
     auto& st = runs_.State();
     // One step at a time, and none while paused.
-    if (!steps_.Free() || st.CycleStepIndex + 1 > steps_.count) return;
+    if (!steps_.Free() || st.CycleStepIndex + 1 > steps_.Count()) return;
     st.ManualRPMActive = false;
     ++st.CycleStepIndex;
     btnNext->setText(steps_.NextText(st.CycleStepIndex));
@@ -136,7 +103,7 @@ void frmCycleToolbox::PrevRPM() {
         EnableButton = true;
     } else {
         st.CycleStepIndex = 1;
-        if (steps_.count >= 2) btnNext->setText(steps_.Text(2));
+        if (steps_.Count() >= 2) btnNext->setText(steps_.Text(2));
         btnPrev->setText(QStringLiteral("0"));
         EnableButton = false;
     }
@@ -214,25 +181,5 @@ void frmCycleToolbox::txtRPM_Enter() {
 }
 
 bool frmCycleToolbox::StopMayAct() const { return runs_.Drive().DriveConnected() && TestRunning(); }
-
-void frmCycleToolbox::StopDriveFromToolBox() {
-    if (StopMayAct()) runs_.RequestStop(ports::StopReason::Operator);
-}
-
-bool frmCycleToolbox::StopWouldAct(const QWidget* w) const {
-    return w == btnStop && btnStop->isEnabled() && StopMayAct();
-}
-
-void frmCycleToolbox::CycTBKeyHandler(int keyCode, int /*shift*/) {
-    if (keyCode == 27 && EnableEscapeKeyStop) StopDriveFromToolBox();
-}
-
-bool frmCycleToolbox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Escape) CycTBKeyHandler(27, 0);
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 }  // namespace testruns

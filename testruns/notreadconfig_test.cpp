@@ -73,7 +73,7 @@ struct Page {
     bool NoteShown(Pages& fx) const { return Note(fx) && Note(fx)->isVisible(); }
     QWidget* Graph(Pages& fx) const
     {
-        return valveTrain ? static_cast<QWidget*>(fx.vp().ValveTrainGraph) : static_cast<QWidget*>(fx.cp().CycleGraph);
+        return valveTrain ? static_cast<QWidget*>(fx.vp().StepParts().StepGraph()) : static_cast<QWidget*>(fx.cp().StepParts().StepGraph());
     }
     void Show(Pages& fx) const { valveTrain ? fx.ShowValveTrain() : fx.ShowCycle(); }
     void Describe(Pages& fx, const QString& text) const
@@ -140,7 +140,7 @@ TEST(NotReadConfiguration, ThePageShowsTheDefaultsOfANewFileAndSaysSo)
             EXPECT_EQ(p.cmbVTRevsCollect->currentText(), "20");
             EXPECT_EQ(p.cmbVTDwellAtRPM->currentText(), "1");
             EXPECT_EQ(p.txtVTTotalTravel->text(), "0.65");
-            EXPECT_EQ(p.lvVTRPMSteps->model()->rowCount(), 27);
+            EXPECT_EQ(p.StepParts().List()->model()->rowCount(), 27);
         } else {
             EXPECT_EQ(fx.cfg->Cycle(), NewCycleFileRead(fx));
             auto& p = fx.cp();
@@ -148,7 +148,7 @@ TEST(NotReadConfiguration, ThePageShowsTheDefaultsOfANewFileAndSaysSo)
             EXPECT_EQ(p.cmbCycleNumberSteps->currentText(), "31");
             EXPECT_EQ(p.cmbCycleDelayRead->currentText(), "1");
             EXPECT_EQ(p.cmbCycleNumberAverage->currentText(), "20");
-            ASSERT_EQ(p.lvCycleRPMSteps->model()->rowCount(), 31);
+            ASSERT_EQ(p.StepParts().List()->model()->rowCount(), 31);
             EXPECT_EQ(fx.CycleCell(31, 1), QString::number(fx.cfg->Cycle().steps.RPM[31]));
             EXPECT_GT(fx.cfg->Cycle().steps.RPM[31], 0);
         }
@@ -351,7 +351,7 @@ TEST(NotReadConfiguration, AnOlderFileInUseIsConvertedOnlyOnYes)
     fx.scripted.QueueAnswer(dialogs::vbNo);
     fx.cfg->mnuOptionFile_Click(1);
     EXPECT_EQ(fx.cp().txtCycleTestDescription->text(), "Old");
-    EXPECT_EQ(fx.cp().lvCycleRPMSteps->model()->rowCount(), 2);
+    EXPECT_EQ(fx.cp().StepParts().List()->model()->rowCount(), 2);
 }
 
 // A file read whole at the start and changed outside the program: read again (as the leave question's

@@ -7,6 +7,7 @@
 #include "core/basmorvanel.h"
 #include "core/defaults.h"
 #include "core/registryinfo.h"
+#include "core/ports/printing.h"
 #include "core/ports/testscreens.h"
 #include "core/registrysettings.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -35,12 +36,13 @@ using testing_support::ReadBytes;
 using testing_support::WriteBytes;
 using testruns::testing::CountedScreens;
 using testruns::testing::Pages;
+using testruns::testing::Start;
 
 TEST(CycleOptionsPage, NewOptionsThenSaveStoresFiveSteps)
 {
     Pages fx;
     fx.ShowCycle();
-    EXPECT_EQ(fx.cp().lvCycleRPMSteps->model()->rowCount(), 31);
+    EXPECT_EQ(fx.cp().StepParts().List()->model()->rowCount(), 31);
     EXPECT_FALSE(fx.cp().CycleOptionsChanged);
     fx.cfg->mnuOptionFile_Click(0);
     EXPECT_TRUE(fx.cp().CycleOptionsChanged);
@@ -72,7 +74,7 @@ TEST(CycleOptionsPage, StepCellsAreEditedInPlaceAndKeysMoveTheEditor)
     Pages fx;
     fx.ShowCycle();
     auto& p = fx.cp();
-    StepListView* lv = p.lvCycleRPMSteps;
+    StepListView* lv = p.StepParts().List();
     lv->SetCurrentStep(2);
     QTest::keyClick(lv, Qt::Key_Return);  // Enter edits the RPM column
     ASSERT_NE(lv->OpenEditor(), nullptr);
@@ -135,25 +137,25 @@ TEST(CycleOptionsPage, InsertDeleteCountsAndCheckMarks)
     fx.ShowCycle();
     auto& p = fx.cp();
     fx.cfg->mnuOptionFile_Click(0);  // five steps of 1000..5000
-    QAbstractItemModel* steps = p.lvCycleRPMSteps->model();
+    QAbstractItemModel* steps = p.StepParts().List()->model();
     steps->setData(steps->index(4, StepListModel::StepColumn), Qt::Checked, Qt::CheckStateRole);
     EXPECT_TRUE(p.Steps().Steps().CollectData[5]);
     // 5 -> 8 copies step 5, flag included.
     p.cmbCycleNumberSteps->setCurrentIndex(7);
-    ASSERT_EQ(p.lvCycleRPMSteps->model()->rowCount(), 8);
+    ASSERT_EQ(p.StepParts().List()->model()->rowCount(), 8);
     EXPECT_EQ(p.Steps().Rpm()[8], 5000);
     EXPECT_TRUE(p.Steps().Steps().CollectData[7]);
     // Insert after step 3: 6.. move down, row 3 stays selected.
-    p.lvCycleRPMSteps->SetCurrentStep(3);
-    p.btnCycleInsert->click();
+    p.StepParts().List()->SetCurrentStep(3);
+    p.StepParts().InsertButton()->click();
     EXPECT_EQ(p.Steps().Count(), 9);
     EXPECT_EQ(p.Steps().Rpm()[4], 3000);
-    EXPECT_EQ(p.lvCycleRPMSteps->CurrentStep(), 3);
+    EXPECT_EQ(p.StepParts().List()->CurrentStep(), 3);
     // Delete the last step.
-    p.lvCycleRPMSteps->SetCurrentStep(9);
-    p.btnCycleDelete->click();
+    p.StepParts().List()->SetCurrentStep(9);
+    p.StepParts().DeleteButton()->click();
     EXPECT_EQ(p.Steps().Count(), 8);
-    EXPECT_EQ(p.lvCycleRPMSteps->CurrentStep(), 8);
+    EXPECT_EQ(p.StepParts().List()->CurrentStep(), 8);
     // Invert twice restores; unselect clears every flag.
     EXPECT_FALSE(p.Steps().Steps().CollectData[5]);  // old step 4, moved down by the insert
     EXPECT_TRUE(p.Steps().Steps().CollectData[6]);
@@ -167,22 +169,22 @@ TEST(CycleOptionsPage, InsertDeleteCountsAndCheckMarks)
     for (int i = 1; i <= 8; ++i)
         EXPECT_FALSE(p.Steps().Steps().CollectData[i]);
     // Change all: 0 is refused and checks no button; a change shows its button checked.
-    p.txtCycleChangeAll->setText("0");
-    p.optCycleChange[0]->click();
-    EXPECT_FALSE(p.optCycleChange[0]->isChecked());
+    p.StepParts().ChangeAllBox()->setText("0");
+    p.StepParts().ChangeButtons()[0]->click();
+    EXPECT_FALSE(p.StepParts().ChangeButtons()[0]->isChecked());
     EXPECT_EQ(p.Steps().Rpm()[1], 1000);
     fx.scripted.Clear();
-    p.txtCycleChangeAll->setText("2");
-    p.optCycleChange[0]->click();
-    EXPECT_TRUE(p.optCycleChange[0]->isChecked());
+    p.StepParts().ChangeAllBox()->setText("2");
+    p.StepParts().ChangeButtons()[0]->click();
+    EXPECT_TRUE(p.StepParts().ChangeButtons()[0]->isChecked());
     EXPECT_EQ(p.Steps().Rpm()[1], 2000);
     EXPECT_EQ(fx.CycleCell(8, 1), "10000");
     EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty());  // every step took its result
     // A step held to MaxRPM is told.
-    p.optCycleChange[0]->click();
+    p.StepParts().ChangeButtons()[0]->click();
     ASSERT_EQ(fx.scripted.MessageTexts().size(), 1);
     EXPECT_TRUE(fx.scripted.MessageTexts()[0].endsWith("would pass the working maximum and are set to 10000 RPM."));
-    EXPECT_TRUE(p.optCycleChange[0]->isChecked());
+    EXPECT_TRUE(p.StepParts().ChangeButtons()[0]->isChecked());
 }
 
 TEST(ValveTrainOptionsPage, NewOptionsThenSaveGivesTheListedValues)
@@ -381,23 +383,23 @@ TEST(ValveTrainOptionsPage, ChangeAllTellsWhatItCouldNotDoAndShowsItsButton)
     ASSERT_GT(n, 1);
     const std::vector<int16_t> before = p.Steps().Rpm();
     fx.scripted.Clear();
-    p.txtVTChangeAll->setText("20000");
-    p.optVTChange[3]->click();  // subtract
+    p.StepParts().ChangeAllBox()->setText("20000");
+    p.StepParts().ChangeButtons()[3]->click();  // subtract
     EXPECT_EQ(p.Steps().Rpm(), before);
     EXPECT_EQ(fx.scripted.MessageTexts(),
               QStringList{QStringLiteral("%1 of %1 steps are left as they were: the result is no speed from 1 to 10000 RPM.").arg(n)});
-    for (auto* o : p.optVTChange)
+    for (auto* o : p.StepParts().ChangeButtons())
         EXPECT_FALSE(o->isChecked());
 
     fx.scripted.Clear();
-    p.txtVTChangeAll->setText("100");
-    p.optVTChange[0]->click();  // multiply
+    p.StepParts().ChangeAllBox()->setText("100");
+    p.StepParts().ChangeButtons()[0]->click();  // multiply
     for (int i = 1; i <= n; ++i)
         EXPECT_EQ(p.Steps().Rpm()[i], 10000) << i;
     EXPECT_EQ(fx.scripted.MessageTexts(),
               QStringList{QStringLiteral("%1 of %1 steps would pass the working maximum and are set to 10000 RPM.").arg(n)});
-    EXPECT_TRUE(p.optVTChange[0]->isChecked());
-    EXPECT_FALSE(p.optVTChange[3]->isChecked());
+    EXPECT_TRUE(p.StepParts().ChangeButtons()[0]->isChecked());
+    EXPECT_FALSE(p.StepParts().ChangeButtons()[3]->isChecked());
 }
 
 TEST(ValveTrainOptionsPage, StepListEditAndCount)
@@ -408,7 +410,7 @@ TEST(ValveTrainOptionsPage, StepListEditAndCount)
     fx.cfg->mnuOptionFile_Click(0);
     p.cmbVTNumberSteps->setCurrentIndex(7);  // 8 steps: 6..8 copy step 5
     EXPECT_EQ(p.Steps().Rpm()[8], 5000);
-    StepListView* lv = p.lvVTRPMSteps;
+    StepListView* lv = p.StepParts().List();
     lv->SetCurrentStep(7);
     QTest::keyClick(lv, Qt::Key_Return);
     lv->OpenEditor()->setText("1501.5");
@@ -433,10 +435,10 @@ TEST(ValveTrainOptionsPage, StepListEditAndCount)
     EXPECT_EQ(p.Steps().Rpm()[8], 4);
     EXPECT_EQ(lv->OpenEditor(), nullptr);
     lv->SetCurrentStep(2);
-    p.btnVTInsertRPM->click();
+    p.StepParts().InsertButton()->click();
     EXPECT_EQ(p.Steps().Count(), 9);
     EXPECT_EQ(p.Steps().Rpm()[3], 2000);
-    EXPECT_EQ(p.ValveTrainGraph->NumDataPoints(), 9);
+    EXPECT_EQ(p.StepParts().StepGraph()->NumDataPoints(), 9);
     // The count list ends at what the sample arrays hold.
     EXPECT_EQ(p.cmbVTNumberSteps->count(), records::kValveTrainMaxSteps);
 }
@@ -502,14 +504,75 @@ TEST(ValveTrainOptionsPage, RevolutionsThatLeaveNothingToAverageAreRefused)
     EXPECT_EQ(p.Edit.RevsToCollect, 2);
 }
 
+// A file may hold more steps than its count list offers. The page keeps them: the listing prints them
+// with their count, though the count box shows no entry for it, and no step is inserted beyond the list.
+TEST(OptionsPages, StepsBeyondTheCountListAreListedAndNotAddedTo)
+{
+    Pages fx(Start{nullptr,
+                   QByteArray("<CycleConfigData>\r\n  <CycleConfigurations>\r\n    <MaxNumberSteps>10</MaxNumberSteps>\r\n"
+                              "  </CycleConfigurations>\r\n  <CycleOptions>\r\n    <NumberOfSteps>12</NumberOfSteps>\r\n"
+                              "  </CycleOptions>\r\n</CycleConfigData>\r\n"),
+                   QByteArray("[ValveTrain Configurations]\r\nMaxNumberSteps=10\r\n[ValveTrain Options]\r\nNumberOfSteps=12\r\n"),
+                   false});
+    for (const bool valveTrain : {false, true}) {
+        SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
+        valveTrain ? fx.ShowValveTrain() : fx.ShowCycle();
+        StepListPart& parts = valveTrain ? fx.vp().StepParts() : fx.cp().StepParts();
+        const auto listed = [&] {
+            const auto l = valveTrain ? std::pair(fx.vp().Listing().numberOfSteps, fx.vp().Listing().steps.size())
+                                      : std::pair(fx.cp().Listing().numberOfSteps, fx.cp().Listing().steps.size());
+            return std::pair(l.first.toStdString(), l.second);
+        };
+        ASSERT_EQ((valveTrain ? fx.vp().cmbVTNumberSteps : fx.cp().cmbCycleNumberSteps)->count(), 10);
+        EXPECT_EQ(listed(), std::pair(std::string("12"), qsizetype(12)));
+        parts.List()->SetCurrentStep(12);
+        parts.InsertButton()->click();
+        EXPECT_EQ(parts.Model().Count(), 12);
+        // A delete still takes one away.
+        parts.DeleteButton()->click();
+        EXPECT_EQ(listed(), std::pair(std::string("11"), qsizetype(11)));
+    }
+}
+
+// New Options puts five steps on the page; the save tells the test screen whether that changed the
+// count, whether or not the count list offers five.
+TEST(CycleOptionsPage, NewOptionsTellsTheTestScreenWhenTheStepCountChanged)
+{
+    struct Screens : ports::TestScreens {
+        std::optional<bool> stepsChanged;
+        void UpdateControls(bool changed, int, int) override { stepsChanged = changed; }
+    };
+    const struct {
+        int maxSteps, steps;
+        bool changed;
+    } cases[] = {{50, 31, true}, {3, 3, true}, {50, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.maxSteps << " offered, " << c.steps << " steps");
+        Screens screens;
+        Pages fx(Start{&screens,
+                       QStringLiteral("<CycleConfigData>\r\n  <CycleConfigurations>\r\n    <MaxNumberSteps>%1</MaxNumberSteps>\r\n"
+                                      "  </CycleConfigurations>\r\n  <CycleOptions>\r\n    <NumberOfSteps>%2</NumberOfSteps>\r\n"
+                                      "  </CycleOptions>\r\n</CycleConfigData>\r\n")
+                           .arg(c.maxSteps)
+                           .arg(c.steps)
+                           .toLatin1(),
+                       std::nullopt, false});
+        fx.ShowNewOptions(false);
+        EXPECT_EQ(fx.cp().Steps().Count(), 5);
+        fx.cfg->mnuOptionFile_Click(3);
+        EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, 5);
+        EXPECT_EQ(screens.stepsChanged, std::optional<bool>(c.changed));
+    }
+}
+
 TEST(OptionsPages, StepMarkerFollowsTheSelectedRowAndPassesTheEnds)
 {
     Pages fx;
     for (const bool valveTrain : {false, true}) {
         SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
         fx.ShowNewOptions(valveTrain);
-        StepListView* lv = valveTrain ? fx.vp().lvVTRPMSteps : fx.cp().lvCycleRPMSteps;
-        const Graph* graph = valveTrain ? fx.vp().ValveTrainGraph : fx.cp().CycleGraph;
+        StepListView* lv = valveTrain ? fx.vp().StepParts().List() : fx.cp().StepParts().List();
+        const Graph* graph = valveTrain ? fx.vp().StepParts().StepGraph() : fx.cp().StepParts().StepGraph();
         const int n = lv->model()->rowCount();
         ASSERT_GE(n, 3);
         lv->setFocus();
@@ -620,7 +683,7 @@ TEST(OptionsMenu, AnOlderCycleFileIsConvertedInPlace)
     EXPECT_EQ(fx.cfg->Cycle().info.NumberOfSteps, 2);
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM[2], 2000);
     EXPECT_EQ(fx.cfg->Cycle().CycleInitialRamp, 3.f);
-    EXPECT_EQ(fx.cp().lvCycleRPMSteps->model()->rowCount(), 2);
+    EXPECT_EQ(fx.cp().StepParts().List()->model()->rowCount(), 2);
 }
 
 // Under a working maximum of 6000 an older file with a 9000 RPM step is converted as set; opened, the
@@ -778,7 +841,7 @@ TEST(ValveTrainOptionsPage, StepGraphFillsThePageDownToItsFoot)
 {
     Pages fx;
     fx.ShowValveTrain();
-    QWidget* graph = fx.vp().ValveTrainGraph;
+    QWidget* graph = fx.vp().StepParts().StepGraph();
     for (const QSize size : {QSize(1000, 700), QSize(1000, 900), QSize(800, 640)}) {
         fx.vtHost->resize(size);
         QApplication::processEvents();
@@ -793,17 +856,17 @@ TEST(CycleOptionsPage, RightClickOnTheStepListOpensTheMenuOfTheStepGraph)
     fx.ShowCycle();
     CycleOptionsPage& p = fx.cp();
     fx.cfg->mnuOptionFile_Click(0);  // five steps
-    StepListView* list = p.lvCycleRPMSteps;
+    StepListView* list = p.StepParts().List();
     ASSERT_GT(list->model()->rowCount(), 0);
     const QRect row = list->visualRect(list->model()->index(1, 0));
-    const QWidget* graph = p.CycleGraph;
+    const QWidget* graph = p.StepParts().StepGraph();
     struct Place {
         const char* name;
         QWidget* widget;
         QPoint at;
     };
     const Place places[] = {
-        {"the step graph", p.CycleGraph, QPoint(graph->width() / 2, graph->height() / 2)},
+        {"the step graph", p.StepParts().StepGraph(), QPoint(graph->width() / 2, graph->height() / 2)},
         {"a step's speed", list->viewport(), QPoint(row.left() + list->columnWidth(0) + 5, row.center().y())},
         {"a step's number", list->viewport(), QPoint(row.left() + 20, row.center().y())},
         {"below the steps", list->viewport(), QPoint(20, list->viewport()->height() - 5)},
@@ -903,11 +966,11 @@ TEST(OptionsPages, StepsAtMaxRPMStandInsideTheStepGraph)
     for (const bool valveTrain : {false, true}) {
         SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
         fx.ShowNewOptions(valveTrain);
-        QLineEdit* by = valveTrain ? fx.vp().txtVTChangeAll : fx.cp().txtCycleChangeAll;
-        QAbstractButton* multiply = valveTrain ? fx.vp().optVTChange[0] : fx.cp().optCycleChange[0];
+        QLineEdit* by = valveTrain ? fx.vp().StepParts().ChangeAllBox() : fx.cp().StepParts().ChangeAllBox();
+        QAbstractButton* multiply = valveTrain ? fx.vp().StepParts().ChangeButtons()[0] : fx.cp().StepParts().ChangeButtons()[0];
         by->setText("100");
         multiply->click();  // every step held to MaxRPM
-        Graph* graph = valveTrain ? fx.vp().ValveTrainGraph : fx.cp().CycleGraph;
+        Graph* graph = valveTrain ? fx.vp().StepParts().StepGraph() : fx.cp().StepParts().StepGraph();
         const QImage image = graph->grab().toImage();
         ASSERT_GT(image.height(), 40);
         int topRed = -1;
@@ -986,19 +1049,19 @@ TEST(CycleOptionsPage, EveryWayOfChangingIsAskedAboutOnLeaving)
              (o[1]->isChecked() ? o[0] : o[1])->click();
          }},
         {"a step's RPM", [](Pages& fx) {
-             Pages::TypeStep(fx.cp().lvCycleRPMSteps, 2, "1234");
+             Pages::TypeStep(fx.cp().StepParts().List(), 2, "1234");
          }},
         {"change all", [](Pages& fx) {
-             fx.cp().txtCycleChangeAll->setText("10");
-             fx.cp().optCycleChange[2]->click();
+             fx.cp().StepParts().ChangeAllBox()->setText("10");
+             fx.cp().StepParts().ChangeButtons()[2]->click();
          }},
         {"insert", [](Pages& fx) {
-             fx.cp().lvCycleRPMSteps->SetCurrentStep(1);
-             fx.cp().btnCycleInsert->click();
+             fx.cp().StepParts().List()->SetCurrentStep(1);
+             fx.cp().StepParts().InsertButton()->click();
          }},
         {"delete", [](Pages& fx) {
-             fx.cp().lvCycleRPMSteps->SetCurrentStep(1);
-             fx.cp().btnCycleDelete->click();
+             fx.cp().StepParts().List()->SetCurrentStep(1);
+             fx.cp().StepParts().DeleteButton()->click();
          }},
     });
 }
@@ -1041,18 +1104,18 @@ TEST(ValveTrainOptionsPage, EveryWayOfChangingIsAskedAboutOnLeaving)
              QTest::mouseDClick(fx.vp().picVTGraphColor, Qt::LeftButton, {}, fx.vp().picVTGraphColor->rect().center());
          }, false},
         {"smoothing", [](Pages& fx) { fx.vp().txtVTSmooth->setText(fx.vp().txtVTSmooth->text() == "7" ? "8" : "7"); }},
-        {"a step's RPM", [](Pages& fx) { Pages::TypeStep(fx.vp().lvVTRPMSteps, 2, "1234"); }},
+        {"a step's RPM", [](Pages& fx) { Pages::TypeStep(fx.vp().StepParts().List(), 2, "1234"); }},
         {"change all", [](Pages& fx) {
-             fx.vp().txtVTChangeAll->setText("10");
-             fx.vp().optVTChange[2]->click();
+             fx.vp().StepParts().ChangeAllBox()->setText("10");
+             fx.vp().StepParts().ChangeButtons()[2]->click();
          }},
         {"insert", [](Pages& fx) {
-             fx.vp().lvVTRPMSteps->SetCurrentStep(1);
-             fx.vp().btnVTInsertRPM->click();
+             fx.vp().StepParts().List()->SetCurrentStep(1);
+             fx.vp().StepParts().InsertButton()->click();
          }},
         {"delete", [](Pages& fx) {
-             fx.vp().lvVTRPMSteps->SetCurrentStep(1);
-             fx.vp().btnVTDeleteRPM->click();
+             fx.vp().StepParts().List()->SetCurrentStep(1);
+             fx.vp().StepParts().DeleteButton()->click();
          }},
     });
 }

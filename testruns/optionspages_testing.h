@@ -128,7 +128,7 @@ struct Pages {
     }
     CycleOptionsPage& cp() { return cfg->CyclePage(); }
     ValveTrainOptionsPage& vp() { return cfg->ValveTrainPage(); }
-    QString CycleCell(int row, int col) { return Cell(cp().lvCycleRPMSteps, row, col); }
+    QString CycleCell(int row, int col) { return Cell(cp().StepParts().List(), row, col); }
 
     // What step `row` (from 1) shows in `column`.
     static QString Cell(const StepListView* list, int row, int column)

@@ -1,14 +1,19 @@
 #include "testruns/steplistcontrols.h"
 
+#include "common/olecolor.h"
 #include "common/vbtext.h"
 #include "controls/plotvane/graph.h"
 #include "core/basmorvanel.h"
 #include "core/registryinfo.h"
+#include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,73 +23,101 @@ namespace testruns {
 
 using basMorvanel::LoadingControls;
 
-std::unique_ptr<StepListPart> StepListPart::Build(StepListModel::Kind kind, QWidget* page, QComboBox* countBox,
-                                                 const StepEditPlaces& places, const StepPartNames& names,
-                                                 const StepPartFields& fields)
-{
-    auto parts = std::make_unique<StepListPart>(kind, page, countBox, places, names);
-    fields.frame = parts->frame;
-    fields.changeAll = parts->changeAll;
-    fields.change = parts->change;
-    fields.insert = parts->insert;
-    fields.remove = parts->remove;
-    fields.graph = parts->graph;
-    fields.list = parts->list;
-    fields.notRead = MakeNotReadNote(page, names.notRead);
-    return parts;
-}
-
 StepListPart::StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* countBox, const StepEditPlaces& places,
-                           const StepPartNames& names)
-    : model(kind), countBox_(countBox)
+                           const StepPartNames& names, core::Shell* shell)
+    : model_(kind), countBox_(countBox)
 {
-    frame = new QGroupBox(QStringLiteral(" Edit RPMs "), page);
-    frame->setGeometry(TwipsRect(places.frame.x(), places.frame.y(), places.frame.width(), places.frame.height()));
-    MakeLabel(QStringLiteral("Change All By:"), frame, TwipsRect(120, 300, 1260, 240), true);
-    changeAll = new QLineEdit(frame);
-    changeAll->setObjectName(names.changeAll);
-    changeAll->setGeometry(TwipsRect(1455, 270, 1545, 285));
+    frame_ = new QGroupBox(QStringLiteral(" Edit RPMs "), page);
+    frame_->setGeometry(TwipsRect(places.frame.x(), places.frame.y(), places.frame.width(), places.frame.height()));
+    MakeLabel(QStringLiteral("Change All By:"), frame_, TwipsRect(120, 300, 1260, 240), true);
+    changeAll_ = new QLineEdit(frame_);
+    changeAll_->setObjectName(names.changeAll);
+    changeAll_->setGeometry(TwipsRect(1455, 270, 1545, 285));
     for (int i = 0; i < 4; ++i) {
-        change[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), frame);
-        change[i]->setGeometry(TwipsRect(i < 2 ? 750 : 2670, places.changeTops[i % 2], 1000, places.changeHeight));
-        change[i]->setAutoExclusive(false);
-        connect(change[i], &QRadioButton::clicked, this, [this, i] { ChangeAll(i); });
+        change_[i] = new QRadioButton(QString::fromLatin1(kChangeCaptions[i]), frame_);
+        change_[i]->setGeometry(TwipsRect(i < 2 ? 750 : 2670, places.changeTops[i % 2], 1000, places.changeHeight));
+        change_[i]->setAutoExclusive(false);
+        connect(change_[i], &QRadioButton::clicked, this, [this, i] { ChangeAll(i); });
     }
-    insert = new QPushButton(QStringLiteral("&Insert RPM"), frame);
-    insert->setGeometry(TwipsRect(465, places.buttonTop, 1305, places.buttonHeight));
-    remove = new QPushButton(QStringLiteral("&Delete RPM"), frame);
-    remove->setGeometry(TwipsRect(2445, places.buttonTop, 1305, places.buttonHeight));
-    connect(insert, &QPushButton::clicked, this, &StepListPart::Insert);
-    connect(remove, &QPushButton::clicked, this, &StepListPart::Delete);
+    insert_ = new QPushButton(QStringLiteral("&Insert RPM"), frame_);
+    insert_->setGeometry(TwipsRect(465, places.buttonTop, 1305, places.buttonHeight));
+    remove_ = new QPushButton(QStringLiteral("&Delete RPM"), frame_);
+    remove_->setGeometry(TwipsRect(2445, places.buttonTop, 1305, places.buttonHeight));
+    connect(insert_, &QPushButton::clicked, this, &StepListPart::Insert);
+    connect(remove_, &QPushButton::clicked, this, &StepListPart::Delete);
 
-    graph = new Graph(page);
-    graph->setObjectName(names.graph);
-    graph->setUserMode(true);
-    graph->setGeometry(TwipsRect(places.graph.x(), places.graph.y(), places.graph.width(), places.graph.height()));
+    graph_ = new Graph(page);
+    graph_->setObjectName(names.graph);
+    graph_->setUserMode(true);
+    graph_->setGeometry(TwipsRect(places.graph.x(), places.graph.y(), places.graph.width(), places.graph.height()));
 
-    list = new StepListView(&model, page);
-    list->setObjectName(names.list);
-    connect(list, &StepListView::stepMarked, this, [this](int point) {
-        graph->setDataPointsToDisplay(point);
-        graph->DrawGraph();
+    list_ = new StepListView(&model_, page);
+    list_->setObjectName(names.list);
+    connect(list_, &StepListView::stepMarked, this, [this](int point) {
+        graph_->setDataPointsToDisplay(point);
+        graph_->DrawGraph();
     });
     // The graph follows the steps, whoever changed them, on the scale of the working maximum.
-    connect(&model, &StepListModel::dataChanged, this, &StepListPart::SetupGraph);
-    connect(&model, &StepListModel::rowsInserted, this, &StepListPart::SetupGraph);
-    connect(&model, &StepListModel::rowsRemoved, this, &StepListPart::SetupGraph);
-    connect(&model, &StepListModel::modelReset, this, &StepListPart::SetupGraph);
+    connect(&model_, &StepListModel::dataChanged, this, &StepListPart::SetupGraph);
+    connect(&model_, &StepListModel::rowsInserted, this, &StepListPart::SetupGraph);
+    connect(&model_, &StepListModel::rowsRemoved, this, &StepListPart::SetupGraph);
+    connect(&model_, &StepListModel::modelReset, this, &StepListPart::SetupGraph);
+    connect(list_, &StepListView::editLock, this, [shell](bool on) {
+        if (shell)
+            shell->SetEditLock(on);
+    });
+    connect(&model_, &StepListModel::edited, this, [this] {
+        if (!LoadingControls && onEdited)
+            onEdited();
+    });
     OnClick(countBox_, [this] { CountChosen(); });
+    countBox_->installEventFilter(this);
+}
+
+QList<QWidget*> StepListPart::MenuControls() const
+{
+    QList<QWidget*> controls{frame_, graph_, list_, insert_, remove_};
+    for (auto* o : change_)
+        controls << o;
+    return controls;
+}
+
+void StepListPart::PlaceList(int left)
+{
+    QWidget* page = list_->parentWidget();
+    list_->setGeometry(left, common::TwipsToPixels(30), std::max(0, page->width() - left), page->height());
+    for (int c = 0; c < model_.columnCount(); ++c)
+        list_->header()->resizeSection(c, list_->width() / 4);
+}
+
+bool StepListPart::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == countBox_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            CountChosen();
+    }
+    return QObject::eventFilter(watched, e);
 }
 
 void StepListPart::SetupGraph()
 {
-    SetupStepGraph(graph, model.Count(), model.Rpm(), basMorvanel::MaxRPM, loop && loop());
+    SetupStepGraph(graph_, model_.Count(), model_.Rpm(), basMorvanel::MaxRPM, loop && loop());
 }
 
 void StepListPart::ShowCount()
 {
     const QSignalBlocker quiet(countBox_);
-    SelectNumber(countBox_, model.Count());
+    SelectNumber(countBox_, model_.Count());
+}
+
+void StepListPart::SetDefaults()
+{
+    const int before = model_.Count();
+    model_.SetDefaults(kDefaultSteps);
+    ShowCount();
+    if (model_.Count() != before && onCounted)
+        onCounted();
 }
 
 void StepListPart::CountChosen()
@@ -95,10 +128,10 @@ void StepListPart::CountChosen()
     if (typed < 1)
         return;
     // Never more steps than the tables hold.
-    const int count = static_cast<int>(std::min<double>(typed, model.MaxSteps()));
-    if (count == model.Count())
+    const int count = static_cast<int>(std::min<double>(typed, model_.MaxSteps()));
+    if (count == model_.Count())
         return;
-    model.SetCount(count, count > model.Count());
+    model_.SetCount(count, count > model_.Count());
     ShowCount();
     if (onCounted)
         onCounted();
@@ -108,9 +141,9 @@ void StepListPart::Insert()
 {
     if (LoadingControls)
         return;
-    const int k = list->CurrentStep();
-    // A step is inserted only while the count box has a next entry.
-    if (countBox_->currentIndex() + 1 >= countBox_->count() || !model.InsertAfter(k))
+    const int k = list_->CurrentStep();
+    // A step is inserted only while the count box has an entry for the count it makes.
+    if (model_.Count() >= countBox_->count() || !model_.InsertAfter(k))
         return;
     // The view keeps the step copied current.
     ShowCount();
@@ -122,8 +155,8 @@ void StepListPart::Delete()
 {
     if (LoadingControls)
         return;
-    const int k = list->CurrentStep();
-    if (!model.Delete(k))
+    const int k = list_->CurrentStep();
+    if (!model_.Delete(k))
         return;
     // The view makes the row at the deleted step's place current (the last row when it was the last).
     ShowCount();
@@ -133,7 +166,7 @@ void StepListPart::Delete()
 
 void StepListPart::ClearChangeButtons()
 {
-    for (auto* o : change)
+    for (auto* o : change_)
         o->setChecked(false);
 }
 
@@ -143,27 +176,27 @@ void StepListPart::ChangeAll(int operation)
     ClearChangeButtons();
     if (LoadingControls)
         return;
-    const float by = vb::ToSingle(vb::Val(changeAll->text()));
+    const float by = vb::ToSingle(vb::Val(changeAll_->text()));
     ChangeAllOutcome outcome;
-    if (!model.ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
+    if (!model_.ChangeAll(static_cast<ChangeOp>(operation), by, basMorvanel::MaxRPM, &outcome)) {
         dialogs::MsgBox(QStringLiteral("You can't do an all change with\r\nthe value of 0. Change the\r\nvalue and try again!\r\n"),
                         dialogs::vbCritical, dialogs::AppTitle());
     } else {
-        change[operation]->setChecked(outcome.left < outcome.steps);
+        change_[operation]->setChecked(outcome.left < outcome.steps);
         if (onChangeAllDone)
             onChangeAllDone();
         if (const QString told = ChangeAllMessage(outcome, basMorvanel::MaxRPM); !told.isEmpty())
             dialogs::MsgBox(told, dialogs::vbExclamation, dialogs::AppTitle());
     }
-    changeAll->setFocus();
+    changeAll_->setFocus();
 }
 
 ports::ListRows StepListPart::Rows() const
 {
     ports::ListRows rows;
-    for (int r = 0; r < model.rowCount(); ++r)
-        rows.append({model.index(r, StepListModel::StepColumn).data().toString(),
-                     model.index(r, StepListModel::RpmColumn).data().toString()});
+    for (int r = 0; r < model_.rowCount(); ++r)
+        rows.append({model_.index(r, StepListModel::StepColumn).data().toString(),
+                     model_.index(r, StepListModel::RpmColumn).data().toString()});
     return rows;
 }
 

@@ -7,20 +7,23 @@
 #include "testruns/steplistmodel.h"
 #include "testruns/steplistview.h"
 
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <array>
 #include <functional>
-#include <memory>
 
 class Graph;
 class QComboBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+
+namespace core {
+class Shell;
+}
 
 namespace testruns {
 
@@ -35,42 +38,31 @@ struct StepEditPlaces {
     QRect graph;
 };
 
-// The object names of a page's step parts, and of its note that the configuration file was not read.
+// The object names of a page's step parts.
 struct StepPartNames {
-    QString list, changeAll, graph, notRead;
-};
-
-// A page's own fields for its step parts and its not-read note.
-struct StepPartFields {
-    QGroupBox*& frame;
-    QLineEdit*& changeAll;
-    std::array<QRadioButton*, 4>& change;
-    QPushButton*& insert;
-    QPushButton*& remove;
-    Graph*& graph;
-    StepListView*& list;
-    QLabel*& notRead;
+    QString list, changeAll, graph;
 };
 
 class StepListPart : public QObject {
     Q_OBJECT
 public:
-    // The parts on `page`, the count chosen in `countBox` (filled by the page).
+    // The parts on `page`, the count chosen in `countBox` (filled by the page); an edit open on a step
+    // holds the shell's edit lock.
     StepListPart(StepListModel::Kind kind, QWidget* page, QComboBox* countBox, const StepEditPlaces& places,
-                 const StepPartNames& names);
-    // The parts as above, then the page's not-read note; each handed to the page's own field.
-    static std::unique_ptr<StepListPart> Build(StepListModel::Kind kind, QWidget* page, QComboBox* countBox,
-                                               const StepEditPlaces& places, const StepPartNames& names,
-                                               const StepPartFields& fields);
+                 const StepPartNames& names, core::Shell* shell);
 
-    StepListModel model;
-    StepListView* list;
-    Graph* graph;
-    QGroupBox* frame;
-    QLineEdit* changeAll;
-    std::array<QRadioButton*, 4> change{};
-    QPushButton* insert;
-    QPushButton* remove;
+    // The parts, held here alone: the page asks for them.
+    StepListModel& Model() { return model_; }
+    const StepListModel& Model() const { return model_; }
+    StepListView* List() const { return list_; }
+    Graph* StepGraph() const { return graph_; }
+    QLineEdit* ChangeAllBox() const { return changeAll_; }
+    // The operation buttons, in the order of kChangeCaptions.
+    const std::array<QRadioButton*, 4>& ChangeButtons() const { return change_; }
+    QPushButton* InsertButton() const { return insert_; }
+    QPushButton* DeleteButton() const { return remove_; }
+    // The parts over which the right button opens the options menu.
+    QList<QWidget*> MenuControls() const;
 
     // The count box's choice, or its text on Enter: the count set, new steps copying the last one.
     void CountChosen();
@@ -83,6 +75,9 @@ public:
     // onChangeAllDone runs, and steps held or left are told.
     void ChangeAll(int operation);
     void ClearChangeButtons();
+    // New Options: the default steps, the count box showing their count; a count changed is the
+    // operator's (onCounted).
+    void SetDefaults();
     // The count box and the graph show the model's steps (after the page was filled).
     void ShowCount();
     void SetupGraph();
@@ -95,8 +90,25 @@ public:
     std::function<void()> onChangeAllDone;
     // The operator changed the count (the count box, an insert, a delete).
     std::function<void()> onCounted;
+    // The operator changed the steps (the model's edited, not while the page is filled).
+    std::function<void()> onEdited;
+
+    // Places the list at `left`, from the page's top to its foot, each column a quarter of its width.
+    void PlaceList(int left);
+
+protected:
+    // Enter in the count box takes its choice as a click does.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    StepListModel model_;
+    StepListView* list_;
+    Graph* graph_;
+    QGroupBox* frame_;
+    QLineEdit* changeAll_;
+    std::array<QRadioButton*, 4> change_{};
+    QPushButton* insert_;
+    QPushButton* remove_;
     QComboBox* countBox_;
 };
 

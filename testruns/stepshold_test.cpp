@@ -90,15 +90,15 @@ TEST(StepsHold, AFallHoldsEveryStepAboveItInForceAndOnThePages) {
 
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
     EXPECT_EQ(fx.cp().Steps().Rpm(), (std::vector<int16_t>{0, 1000, 5000, 6000}));
-    EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), (std::vector<int>{1000, 5000, 6000}));
+    EXPECT_EQ(Column(fx.cp().StepParts().List()), (std::vector<int>{1000, 5000, 6000}));
     EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, (std::vector<int16_t>{0, 2000, 6000, 6000}));
     EXPECT_EQ(fx.vp().Steps().Rpm(), (std::vector<int16_t>{0, 2000, 6000, 6000}));
-    EXPECT_EQ(Column(fx.vp().lvVTRPMSteps), (std::vector<int>{2000, 6000, 6000}));
+    EXPECT_EQ(Column(fx.vp().StepParts().List()), (std::vector<int>{2000, 6000, 6000}));
     EXPECT_EQ(screens.stepRPM, (std::vector<int16_t>{1000, 5000, 6000}));
-    ExpectWithinFrame(fx.cp().CycleGraph, 3);
-    ExpectWithinFrame(fx.vp().ValveTrainGraph, 3);
-    EXPECT_LT(fx.cp().CycleGraph->Ymax(), 10000.0f);  // the frame follows the lower maximum
-    EXPECT_LT(fx.vp().ValveTrainGraph->Ymax(), 10000.0f);
+    ExpectWithinFrame(fx.cp().StepParts().StepGraph(), 3);
+    ExpectWithinFrame(fx.vp().StepParts().StepGraph(), 3);
+    EXPECT_LT(fx.cp().StepParts().StepGraph()->Ymax(), 10000.0f);  // the frame follows the lower maximum
+    EXPECT_LT(fx.vp().StepParts().StepGraph()->Ymax(), 10000.0f);
     EXPECT_FALSE(fx.cp().CycleOptionsChanged);  // the file keeps its steps until the options are saved
     EXPECT_FALSE(fx.vp().ValveTrainOptionsChanged);
 
@@ -133,7 +133,7 @@ TEST(StepsHold, UnsavedStepsOnAPageAreHeldAndListedApart) {
 
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 7000}));
     EXPECT_EQ(fx.cp().Steps().Rpm(), (std::vector<int16_t>{0, 7000, 5000, 7000}));
-    EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), (std::vector<int>{7000, 5000, 7000}));
+    EXPECT_EQ(Column(fx.cp().StepParts().List()), (std::vector<int>{7000, 5000, 7000}));
     EXPECT_TRUE(fx.cp().CycleOptionsChanged);
     const QStringList told = fx.scripted.MessageTexts();
     ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
@@ -159,7 +159,7 @@ TEST(StepsHold, AnUnsavedStepAloneAboveTheMaximumIsHeldOnItsPage) {
     basMorvanel::MaxRPM = 7000;
     fx.cfg->HoldStepsToMaximum(7000);
     EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
-    EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), (std::vector<int>{1000, 7000, 6000}));
+    EXPECT_EQ(Column(fx.cp().StepParts().List()), (std::vector<int>{1000, 7000, 6000}));
     const QStringList told = fx.scripted.MessageTexts();
     ASSERT_EQ(told.size(), 1) << told.join('|').toStdString();
     EXPECT_TRUE(told[0].endsWith("RPMStepInfoSet1/Step_2_RPM=9000: used as 7000")) << told[0].toStdString();
@@ -202,7 +202,7 @@ TEST(StepsHold, ARiseGivesBackWhatWasSetUpToTheNewMaximum) {
         fx.cfg->GiveBackSteps(r.maximum);
         EXPECT_EQ(fx.cfg->Cycle().steps.RPM, r.cycle);
         EXPECT_EQ(fx.cp().Steps().Rpm(), r.cycle);
-        EXPECT_EQ(Column(fx.cp().lvCycleRPMSteps), std::vector<int>(r.cycle.begin() + 1, r.cycle.end()));
+        EXPECT_EQ(Column(fx.cp().StepParts().List()), std::vector<int>(r.cycle.begin() + 1, r.cycle.end()));
         EXPECT_EQ(screens.stepRPM, std::vector<int16_t>(r.cycle.begin() + 1, r.cycle.end()));
         EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, r.valveTrain);
         EXPECT_EQ(fx.vp().Steps().Rpm(), r.valveTrainPage);
@@ -281,27 +281,27 @@ TEST(StepsHold, EditsOnThePagesAreKeptAsTypedAndHoldsMoveWithTheirSteps) {
         std::function<void(ValveTrainOptionsPage&)> valveTrain;
         std::vector<int16_t> cycleFile, valveTrainFile;
     } cases[] = {
-        {"step 2 typed as held", [](CycleOptionsPage& p) { Pages::TypeStep(p.lvCycleRPMSteps, 2, "2000"); },
-         [](ValveTrainOptionsPage& p) { Pages::TypeStep(p.lvVTRPMSteps, 2, "2000"); }, {0, 1000, 2000, 8000},
+        {"step 2 typed as held", [](CycleOptionsPage& p) { Pages::TypeStep(p.StepParts().List(), 2, "2000"); },
+         [](ValveTrainOptionsPage& p) { Pages::TypeStep(p.StepParts().List(), 2, "2000"); }, {0, 1000, 2000, 8000},
          {0, 2000, 2000, 9000}},
         {"step 2 deleted",
          [](CycleOptionsPage& p) {
-             p.lvCycleRPMSteps->SetCurrentStep(2);
-             p.btnCycleDelete->click();
+             p.StepParts().List()->SetCurrentStep(2);
+             p.StepParts().DeleteButton()->click();
          },
          [](ValveTrainOptionsPage& p) {
-             p.lvVTRPMSteps->SetCurrentStep(2);
-             p.btnVTDeleteRPM->click();
+             p.StepParts().List()->SetCurrentStep(2);
+             p.StepParts().DeleteButton()->click();
          },
          {0, 1000, 8000}, {0, 2000, 9000}},
         {"a copy of step 2 inserted",
          [](CycleOptionsPage& p) {
-             p.lvCycleRPMSteps->SetCurrentStep(2);
-             p.btnCycleInsert->click();
+             p.StepParts().List()->SetCurrentStep(2);
+             p.StepParts().InsertButton()->click();
          },
          [](ValveTrainOptionsPage& p) {
-             p.lvVTRPMSteps->SetCurrentStep(2);
-             p.btnVTInsertRPM->click();
+             p.StepParts().List()->SetCurrentStep(2);
+             p.StepParts().InsertButton()->click();
          },
          {0, 1000, 5000, 2000, 8000}, {0, 2000, 7000, 2000, 9000}},
         {"the count cut to 2 and set back to 3",
@@ -382,10 +382,10 @@ TEST(StepsHold, AChangeOfEveryStepSavesWhatItShowsAndTells) {
     basMorvanel::MaxRPM = 4000;
     fx.cfg->HoldStepsToMaximum(4000);
     fx.scripted.Clear();
-    fx.cp().txtCycleChangeAll->setText("500");
-    fx.cp().optCycleChange[2]->click();  // add
-    fx.vp().txtVTChangeAll->setText("500");
-    fx.vp().optVTChange[2]->click();
+    fx.cp().StepParts().ChangeAllBox()->setText("500");
+    fx.cp().StepParts().ChangeButtons()[2]->click();  // add
+    fx.vp().StepParts().ChangeAllBox()->setText("500");
+    fx.vp().StepParts().ChangeButtons()[2]->click();
     EXPECT_EQ(fx.scripted.MessageTexts(),
               QStringList(2, QStringLiteral("2 of 3 steps would pass the working maximum and are set to 4000 RPM.")));
     const std::vector<int16_t> shown{0, 3500, 4000, 4000};

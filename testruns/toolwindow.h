@@ -43,19 +43,21 @@ private:
     QWidget* box_;
     QPointer<QWidget> parkedFrom_;
 };
-// The steps a tool box walks: their captions (the speed that goes out for a step, from the table in
-// force) and whether a step may be asked from the box now: from the first step asked to the reset,
-// while the run allows it (the run's phase says whether a test is under way).
+// The steps a tool box walks, asked of the configuration in force every time: their count, their
+// captions (the speed that goes out for a step) and whether a step may be asked from the box now: from
+// the first step asked to the reset, while the run allows it (the run's phase says whether a test is
+// under way).
 class ToolBoxSteps {
 public:
-    ToolBoxSteps(std::function<const std::vector<int16_t>&()> table, std::function<bool()> runAllows)
-        : table_(std::move(table)), runAllows_(std::move(runAllows)) {}
-    // The steps in use when the box was loaded.
-    int count = 0;
+    ToolBoxSteps(std::function<const std::vector<int16_t>&()> table, std::function<int()> count,
+                 std::function<bool()> runAllows)
+        : table_(std::move(table)), count_(std::move(count)), runAllows_(std::move(runAllows)) {}
+    // The steps in use.
+    int Count() const { return count_(); }
     // The speed that goes out for the step; blank for no step.
     QString Text(int step) const;
     // The caption of Next at `step`: the following step's speed, blank at the last step.
-    QString NextText(int step) const { return step + 1 <= count ? Text(step + 1) : QString(); }
+    QString NextText(int step) const { return step + 1 <= Count() ? Text(step + 1) : QString(); }
     bool Free() const { return open_ && runAllows_(); }
     // A test begins; its first step was asked; the test was reset.
     void Starting() { open_ = false; }
@@ -64,6 +66,7 @@ public:
 
 private:
     std::function<const std::vector<int16_t>&()> table_;
+    std::function<int()> count_;
     std::function<bool()> runAllows_;
     bool open_ = false;
 };

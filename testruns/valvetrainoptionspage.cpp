@@ -8,7 +8,6 @@
 #include "core/ports/printing.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
-#include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 #include "widgets/linewidth.h"
@@ -65,12 +64,6 @@ void ValveTrainOptionsPage::SetBoxColor(QFrame* box, uint32_t ole)
     QPalette pal = box->palette();
     pal.setColor(QPalette::Window, common::OleToQColor(ole));
     box->setPalette(pal);
-}
-
-void ValveTrainOptionsPage::SetLock(bool on)
-{
-    if (ctx_.shell)
-        ctx_.shell->SetEditLock(on);
 }
 
 void ValveTrainOptionsPage::Build()
@@ -270,7 +263,7 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
     }
     const records::ValveTrainConfiguration& current = *ctx_.current;
     Edit = current.info;
-    const int n = std::clamp<int>(Edit.NumberOfSteps, 0, records::kValveTrainMaxSteps);
+    const int n = std::clamp<int>(current.info.NumberOfSteps, 0, records::kValveTrainMaxSteps);
     records::CycleSteps steps;
     steps.Resize(n);
     for (int i = 1; i <= n && i < static_cast<int>(current.stepRPM.size()); ++i)
@@ -334,18 +327,13 @@ void ValveTrainOptionsPage::SetupValveTrainConfigurations(bool clearList)
 void ValveTrainOptionsPage::ShowFileNote()
 {
     ShowNotReadNote(lblVTNotRead, basMorvanel::ValveTrainConfigurationsFile);
-    PlaceGraphAtFoot(ValveTrainGraph, lblVTNotRead, common::TwipsToPixels(300));
+    PlaceGraphAtFoot(steps_->StepGraph(), lblVTNotRead, common::TwipsToPixels(300));
 }
 
 void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
 {
     LoadingControls = false;
     txtVTDescription->setText(QStringLiteral("Morvanel ValveTrain Options"));
-    if (cmbVTNumberSteps->findText(QStringLiteral("5")) >= 0) {
-        SelectNumber(cmbVTNumberSteps, 5);
-    } else {
-        MarkChanged();  // the default steps below set the count
-    }
     txtVTTotalTravel->setText(QStringLiteral("0.65"));
     cmbVTChannel->setCurrentIndex(1);
     cmbVTType->setCurrentIndex(0);
@@ -360,8 +348,7 @@ void ValveTrainOptionsPage::ClearValveTrainOptionScreen()
         txtVTLowLimit->setText(QStringLiteral("0"));
         txtVTHighLimit->setText(QStringLiteral("10"));
     }
-    Steps().SetDefaults(kDefaultSteps);
-    steps_->ShowCount();
+    steps_->SetDefaults();
     SetBoxColor(picVTBaselineColor, 16711680);
     SetBoxColor(picVTDataColor, 255);
     SetBoxColor(picVTDeltaColor, 65535);
@@ -388,7 +375,7 @@ ports::ValveTrainConfigurationListing ValveTrainOptionsPage::Listing() const
 {
     ports::ValveTrainConfigurationListing l;
     l.description = txtVTDescription->text();
-    l.numberOfSteps = cmbVTNumberSteps->currentText();
+    l.numberOfSteps = QString::number(Steps().Count());
     l.totalTravel = txtVTTotalTravel->text();
     l.signal = cmbVTChannel->currentText();
     l.type = cmbVTType->currentText();
@@ -406,12 +393,9 @@ ports::ValveTrainConfigurationListing ValveTrainOptionsPage::Listing() const
 void ValveTrainOptionsPage::Layout()
 {
     QWidget* p = ctx_.host;
-    const int L = txtVTDescription->geometry().right() + 1 + common::TwipsToPixels(50);
-    lvVTRPMSteps->setGeometry(L, common::TwipsToPixels(30), std::max(0, p->width() - L), p->height());
-    lvVTRPMSteps->header()->resizeSection(0, lvVTRPMSteps->width() / 4);
-    lvVTRPMSteps->header()->resizeSection(1, lvVTRPMSteps->width() / 4);
+    steps_->PlaceList(txtVTDescription->geometry().right() + 1 + common::TwipsToPixels(50));
     // The step graph fills the page's height down to 100 twips above its bottom (or to the note there).
-    PlaceGraphAtFoot(ValveTrainGraph, lblVTNotRead, common::TwipsToPixels(300));
+    PlaceGraphAtFoot(steps_->StepGraph(), lblVTNotRead, common::TwipsToPixels(300));
     // Made group by group: Tab goes as the page reads, the step list in its column last.
     widgets::TabInReadingOrder(p);
 }
@@ -451,10 +435,6 @@ bool ValveTrainOptionsPage::eventFilter(QObject* watched, QEvent* e)
         const int shift = (k->modifiers() & Qt::ShiftModifier ? 1 : 0) | (k->modifiers() & Qt::ControlModifier ? 2 : 0) |
                           (k->modifiers() & Qt::AltModifier ? 4 : 0);
         basMorvanel::ShortcutKeyHandler(static_cast<int16_t>(key), static_cast<int16_t>(shift));
-    } else if (watched == cmbVTNumberSteps && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            steps_->CountChosen();
     }
     return QObject::eventFilter(watched, e);
 }

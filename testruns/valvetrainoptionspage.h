@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class Graph;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -24,7 +23,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 class QRadioButton;
 class QWidget;
 
@@ -84,14 +82,6 @@ public:
     QFrame* picVTGraphColor;
     QFrame* picVTGridColor;
     QLineEdit* txtVTSmooth;
-    // Edit RPMs.
-    QGroupBox* FrameVTMath;
-    QLineEdit* txtVTChangeAll;
-    std::array<QRadioButton*, 4> optVTChange{};
-    QPushButton* btnVTInsertRPM;
-    QPushButton* btnVTDeleteRPM;
-    Graph* ValveTrainGraph;
-    StepListView* lvVTRPMSteps;
     QLabel* lblVTNotRead;  // the configuration file was not read: the page shows the defaults
     // Test type (hidden frame).
     QGroupBox* FrameTestType;
@@ -129,7 +119,8 @@ public:
     // The steps, their list, graph and "Edit RPMs" frame; the other page's operation buttons are
     // cleared through its onChangeAllDone.
     StepListPart& StepParts() { return *steps_; }
-    StepListModel& Steps() { return steps_->model; }
+    StepListModel& Steps() { return steps_->Model(); }
+    const StepListModel& Steps() const { return steps_->Model(); }
 
     // The Line Width boxes follow widgets::LineWidthOf; an entry ended (Enter, focus gone) with
     // anything else is refused with its message and the box shows the stored width again.
@@ -152,7 +143,6 @@ private:
     int16_t* LineWidthField(const QLineEdit* box);
     void StoreLineWidths();
     void LineWidthEntered(QLineEdit* box);
-    void SetLock(bool on);
     void MarkChanged() { ValveTrainOptionsChanged = true; }
 
     ValveTrainOptionsContext ctx_;

@@ -2,43 +2,28 @@
 #include "testruns/valvetrainoptionspage.h"
 
 #include "common/backupkeeper.h"
-#include "controls/plotvane/graph.h"
 #include "core/basmorvanel.h"
 #include "core/savequestion.h"
-#include "core/shell.h"
 #include "platform/dialogs/dialogs.h"
 #include "testruns/optionspagekit.h"
 
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 
 namespace testruns {
 
 void ValveTrainOptionsPage::BuildSteps()
 {
     QWidget* p = ctx_.host;
-    steps_ = StepListPart::Build(
+    steps_ = std::make_unique<StepListPart>(
         StepListModel::Kind::ValveTrain, p, cmbVTNumberSteps,
         StepEditPlaces{{75, 5085, 4440, 1425}, {555, 795}, 225, 1050, 330, {75, 6570, 4425, 1185}},
-        StepPartNames{QStringLiteral("lvVTRPMSteps"), QStringLiteral("txtVTChangeAll"), QStringLiteral("ValveTrainGraph"),
-                      QStringLiteral("lblVTNotRead")},
-        {FrameVTMath, txtVTChangeAll, optVTChange, btnVTInsertRPM, btnVTDeleteRPM, ValveTrainGraph, lvVTRPMSteps,
-         lblVTNotRead});
-    connect(&steps_->model, &StepListModel::edited, this, [this] {
-        if (!basMorvanel::LoadingControls)
-            MarkChanged();
-    });
-    connect(lvVTRPMSteps, &StepListView::editLock, this, [this](bool on) { SetLock(on); });
+        StepPartNames{QStringLiteral("lvVTRPMSteps"), QStringLiteral("txtVTChangeAll"), QStringLiteral("ValveTrainGraph")},
+        ctx_.shell);
+    lblVTNotRead = MakeNotReadNote(p, QStringLiteral("lblVTNotRead"));
+    steps_->onEdited = [this] { MarkChanged(); };
     Layout();
 
-    cmbVTNumberSteps->installEventFilter(this);
-    QList<QWidget*> menu{FrameVTMath, ValveTrainGraph, lvVTRPMSteps, btnVTInsertRPM, btnVTDeleteRPM};
-    for (auto* o : optVTChange)
-        menu << o;
-    OnRightRelease(this, menu, [this](QWidget* c, QPoint at) {
+    OnRightRelease(this, steps_->MenuControls(), [this](QWidget* c, QPoint at) {
         if (ctx_.optionsMenu)
             ctx_.optionsMenu(c, at);
     });
@@ -48,9 +33,9 @@ records::ValveTrainConfiguration ValveTrainOptionsPage::Shown() const
 {
     records::ValveTrainConfiguration shown = *ctx_.current;
     shown.info = Edit;
-    const int n = steps_->model.Count();
+    const int n = Steps().Count();
     shown.info.NumberOfSteps = static_cast<int16_t>(n);
-    const std::vector<int16_t>& rpm = steps_->model.Rpm();
+    const std::vector<int16_t>& rpm = Steps().Rpm();
     shown.stepRPM.assign(rpm.begin(), rpm.begin() + std::min<size_t>(rpm.size(), static_cast<size_t>(n) + 1));
     return shown;
 }

@@ -1,16 +1,13 @@
 #include "testruns/valvetraintoolbox.h"
 
-#include "common/olecolor.h"
 #include "core/basmorvanel.h"
 #include "core/guardeddrivelink.h"
 #include "core/registrysettings.h"
 #include "core/shell.h"
-#include "core/toolplacement.h"
 #include "platform/display/numled.h"
 #include "testruns/testrunsubsystem.h"
 #include "testruns/toolwindow.h"
 
-#include <QKeyEvent>
 #include <QPointer>
 #include <QToolButton>
 
@@ -21,19 +18,25 @@ using namespace basMorvanel;
 namespace {
 const QString kShowVelocity = QStringLiteral("Show Velocity Trace");
 const QString kShowDisplacement = QStringLiteral("Show Displacement Trace");
+
+// The box is as high as the rows of buttons it shows.
+int BoxHeight() {
+    const bool laser = EnableLaserVelocityFeatures;
+    const bool extra = ShowValveTrainExtraInfo;
+    return laser && extra ? 4140 : (laser || extra ? 3400 : 2265);
+}
 }  // namespace
 
 frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* parent)
-    : QWidget(parent), runs_(runs),
-      steps_([&runs]() -> const std::vector<int16_t>& { return runs.ValveTrain().stepRPM; },
-             [&runs] { return runs.StepMayBeAsked(); }) {
-    setObjectName(QStringLiteral("frmValveTrainToolbox"));
+    : StepToolBox(runs,
+                  {QStringLiteral("frmValveTrainToolbox"), QStringLiteral("ValveTrain Tool Box"), BoxHeight(),
+                   &ValveTrainToolBoxLeft, &ValveTrainToolBoxTop},
+                  ToolBoxSteps([&runs]() -> const std::vector<int16_t>& { return runs.ValveTrain().stepRPM; },
+                               [&runs] { return static_cast<int>(runs.ValveTrain().info.NumberOfSteps); },
+                               [&runs] { return runs.StepMayBeAsked(); }),
+                  parent) {
     const bool laser = EnableLaserVelocityFeatures;
     const bool extra = ShowValveTrainExtraInfo;
-    const int height = laser && extra ? 4140 : (laser || extra ? 3400 : 2265);
-    MakeToolWindow(this, QStringLiteral("ValveTrain Tool Box"), 2145, height);
-    btnPrev = MakeToolButton(this, QString(), QStringLiteral("Previous RPM"), 30, 30, 1035, 735);
-    btnNext = MakeToolButton(this, QString(), QStringLiteral("Next RPM"), 1080, 30, 1035, 735);
     RPM = MakeReadout(this, QStringLiteral("RPM"), QStringLiteral("Current RPM"), 30, 765);
     Baseline = MakeReadout(this, QStringLiteral("Base"), QStringLiteral("Baseline RPM"), 1080, 765);
     btnCollectData = MakeToolButton(this, QStringLiteral("Collect Data"), QStringLiteral("Collect Data Again"), 30, 1500, 1035, 735);
@@ -44,43 +47,16 @@ frmValveTrainToolbox::frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* pare
         PlaceTwips(btnShowVelocity, 30, 2265, 2080, 735);
         PlaceTwips(btnPrintRawData, 30, 5000, 2080, 735);
     }
-    connect(btnNext, &QToolButton::clicked, this, [this] { NextRPM(); });
-    connect(btnPrev, &QToolButton::clicked, this, [this] { PrevRPM(); });
     connect(btnCollectData, &QToolButton::clicked, this, [this] { CollectData(); });
-    connect(btnStop, &QToolButton::clicked, this, [this] { StopDriveFromToolBox(); });
-    // What the box offers follows the run's phase.
-    connect(&runs_, &TestRunSubsystem::PhaseChanged, this, [this] { UpdateControls(); });
     connect(btnShowVelocity, &QToolButton::clicked, this, [this] { ShowVelocity(); });
     connect(btnPrintRawData, &QToolButton::clicked, this, [this] { runs_.ShowRawData(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{this, btnPrev, btnNext, btnCollectData, btnStop, RPM, Baseline})
-        w->installEventFilter(this);
     // The load state.
     RPM->setValue(0);
     runs_.State().ValveTrainStepIndex = 1;
     Baseline->setValue(steps_.Text(1).toDouble());
     btnNext->setText(steps_.Text(1));
     btnPrev->setText(QStringLiteral("0"));
-    steps_.count = runs_.ValveTrain().info.NumberOfSteps;
-    core::FitTitle(this, windowTitle() + kPausedCaption);
-}
-
-frmValveTrainToolbox::~frmValveTrainToolbox() {
-    ValveTrainToolBoxLeft = static_cast<float>(x() * common::TwipsPerPixel);
-    ValveTrainToolBoxTop = static_cast<float>(y() * common::TwipsPerPixel);
-}
-
-void frmValveTrainToolbox::TestStarting() {
-    steps_.Starting();
-    EnableButton = false;
-    UpdateControls();
-}
-
-void frmValveTrainToolbox::UpdateControls() {
-    const bool free = steps_.Free();
-    stepFocus_.SetEnabled(btnNext, free);
-    stepFocus_.SetEnabled(btnPrev, free && EnableButton);
-    stepFocus_.SetEnabled(btnCollectData, free);
-    btnStop->setEnabled(StopMayAct());
+    Built({btnPrev, btnNext, btnCollectData, btnStop, RPM, Baseline}, btnCollectData);
 }
 
 void frmValveTrainToolbox::InitializeToolBox() {
@@ -89,7 +65,7 @@ void frmValveTrainToolbox::InitializeToolBox() {
     RPM->setValue(steps_.Text(i).toDouble());
     Baseline->setValue(steps_.Text(1).toDouble());
     if (info.ConfigType != records::NormalTest) {
-        btnNext->setText(steps_.Text(info.NumberOfSteps));
+        btnNext->setText(steps_.Text(steps_.Count()));
         btnPrev->setText(QStringLiteral("0"));
     } else {
         btnNext->setText(steps_.NextText(i));
@@ -101,16 +77,14 @@ void frmValveTrainToolbox::InitializeToolBox() {
     UpdateControls();
 }
 
-void frmValveTrainToolbox::StepReached() { UpdateControls(); }
-
 void frmValveTrainToolbox::NextRPM() {
     auto& st = runs_.State();
     // One step at a time, and none while paused.
-    if (!steps_.Free() || st.ValveTrainStepIndex + 1 > steps_.count) return;
+    if (!steps_.Free() || st.ValveTrainStepIndex + 1 > steps_.Count()) return;
     ++st.ValveTrainStepIndex;
     if (runs_.ValveTrain().info.ConfigType != records::NormalTest) {
-        RPM->setValue(steps_.Text(steps_.count).toDouble());
-        btnNext->setText(steps_.Text(steps_.count));
+        RPM->setValue(steps_.Text(steps_.Count()).toDouble());
+        btnNext->setText(steps_.Text(steps_.Count()));
     } else {
         RPM->setValue(steps_.Text(st.ValveTrainStepIndex).toDouble());
         btnNext->setText(steps_.NextText(st.ValveTrainStepIndex));
@@ -166,14 +140,6 @@ bool frmValveTrainToolbox::StopMayAct() const {
     return (runs_.Drive().DriveConnected() || ValveTrainOnlyNoDrive) && TestRunning();
 }
 
-void frmValveTrainToolbox::StopDriveFromToolBox() {
-    if (StopMayAct()) runs_.RequestStop(ports::StopReason::Operator);
-}
-
-bool frmValveTrainToolbox::StopWouldAct(const QWidget* w) const {
-    return w == btnStop && btnStop->isEnabled() && StopMayAct();
-}
-
 void frmValveTrainToolbox::ShowVelocity() {
     const bool baseline = runs_.State().ValveTrainStepIndex == 1;
     if (btnShowVelocity->text() == kShowVelocity) {
@@ -183,16 +149,6 @@ void frmValveTrainToolbox::ShowVelocity() {
         btnShowVelocity->setText(kShowVelocity);
         runs_.DrawValveTrainTrace(baseline);
     }
-}
-
-void frmValveTrainToolbox::VTTBKeyHandler(int keyCode, int /*shift*/) {
-    if (keyCode == 27 && EnableEscapeKeyStop) StopDriveFromToolBox();
-}
-
-bool frmValveTrainToolbox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        VTTBKeyHandler(27, 0);
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace testruns

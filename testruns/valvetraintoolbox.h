@@ -1,9 +1,7 @@
 #pragma once
 // The valve-train tool box: a small window over the valve-train page with the step moves, Collect
 // Data, Stop, the raw-data and velocity buttons, and the current and baseline RPM read-outs.
-#include "testruns/toolwindow.h"
-
-#include <QWidget>
+#include "testruns/steptoolbox.h"
 
 class QToolButton;
 namespace display {
@@ -12,50 +10,26 @@ class NumLED;
 
 namespace testruns {
 
-class TestRunSubsystem;
-
-class frmValveTrainToolbox : public QWidget {
+class frmValveTrainToolbox : public StepToolBox {
     Q_OBJECT
 public:
     frmValveTrainToolbox(TestRunSubsystem& runs, QWidget* parent = nullptr);
-    ~frmValveTrainToolbox() override;
 
     void InitializeToolBox();
-    void NextRPM();
-    void PrevRPM();
+    void NextRPM() override;
+    void PrevRPM() override;
     void CollectData();
     void ResetToolBox();
-    void StopDriveFromToolBox();
-    // w is the Stop button and a click on it would stop the test now.
-    bool StopWouldAct(const QWidget* w) const;
     void ShowVelocity();
-    void VTTBKeyHandler(int keyCode, int shift);
-    // A test begins: Stop is offered, the steps once the first one was asked.
-    void TestStarting();
-    // The step has run: Next and Collect Data come back, Prev when EnableButton.
-    void StepReached();
-    // Each control enabled exactly while its action can go ahead.
-    void UpdateControls();
 
-    bool EnableButton = false;
-
-    QToolButton* btnPrev = nullptr;
-    QToolButton* btnNext = nullptr;
     QToolButton* btnCollectData = nullptr;
-    QToolButton* btnStop = nullptr;
     QToolButton* btnPrintRawData = nullptr;
     QToolButton* btnShowVelocity = nullptr;
     display::NumLED* RPM = nullptr;
     display::NumLED* Baseline = nullptr;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    bool StopMayAct() const;
-    TestRunSubsystem& runs_;
-    StepControlsFocus stepFocus_{this};
-    ToolBoxSteps steps_;
+    bool StopMayAct() const override;
 };
 
 }  // namespace testruns
