@@ -49,6 +49,14 @@ void StepListView::Opened(QLineEdit* editor, const QModelIndex& index)
     emit editLock(true);
 }
 
+void StepListView::Released(const QWidget* editor)
+{
+    if (!editor_ || editor != editor_)
+        return;
+    editor_ = nullptr;
+    emit editLock(false);
+}
+
 bool StepListView::Commit(QLineEdit* editor)
 {
     const QModelIndex at = editIndex_;
@@ -88,8 +96,7 @@ void StepListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
     const QPersistentModelIndex at = editIndex_;
     const bool move = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     QTreeView::closeEditor(editor, move ? QAbstractItemDelegate::NoHint : hint);
-    editor_ = nullptr;
-    emit editLock(false);
+    Released(editor);
     if (!move || !at.isValid())
         return;
     // The editor moves on by steps, in its column.
@@ -120,6 +127,12 @@ void StepDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
 {
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         view_->Commit(line);
+}
+
+void StepDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    view_->Released(editor);
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 bool StepDelegate::eventFilter(QObject* watched, QEvent* e)
