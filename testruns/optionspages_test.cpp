@@ -1287,10 +1287,18 @@ TEST(OptionsPages, TheEditLockIsHeldExactlyWhileAStepIsEdited)
             EXPECT_TRUE(shell.editLock);
             w.act(fx, parts, vt ? fx.vp().cmbVTNumberSteps : fx.cp().cmbCycleNumberSteps);
             EXPECT_EQ(shell.editLock, parts.List()->OpenEditor() != nullptr);
-            if (QLineEdit* editor = parts.List()->OpenEditor()) {
-                editor->setText("1500");
-                Pages::LeaveEditor(parts.List());
-                EXPECT_FALSE(shell.editLock);
+            if (!parts.List()->OpenEditor()) {
+                // The next edit holds the lock, whatever is left of the one before.
+                parts.List()->SetCurrentStep(1);
+                QTest::keyClick(parts.List(), Qt::Key_Return);
+                ASSERT_NE(parts.List()->OpenEditor(), nullptr);
+                QApplication::processEvents();
+                EXPECT_TRUE(shell.editLock);
+                ASSERT_NE(parts.List()->OpenEditor(), nullptr);
             }
+            parts.List()->OpenEditor()->setText("1500");
+            Pages::LeaveEditor(parts.List());
+            EXPECT_FALSE(shell.editLock);
+            EXPECT_EQ(parts.Model().Rpm()[static_cast<size_t>(parts.List()->CurrentStep())], 1500);
         }
 }

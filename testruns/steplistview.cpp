@@ -49,10 +49,8 @@ void StepListView::Opened(QLineEdit* editor, const QModelIndex& index)
     emit editLock(true);
 }
 
-void StepListView::Released(const QWidget* editor)
+void StepListView::Released()
 {
-    if (!editor_ || editor != editor_)
-        return;
     editor_ = nullptr;
     emit editLock(false);
 }
@@ -95,8 +93,8 @@ void StepListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
 {
     const QPersistentModelIndex at = editIndex_;
     const bool move = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    // The view lets the editor go through the delegate (Released).
     QTreeView::closeEditor(editor, move ? QAbstractItemDelegate::NoHint : hint);
-    Released(editor);
     if (!move || !at.isValid())
         return;
     // The editor moves on by steps, in its column.
@@ -131,7 +129,7 @@ void StepDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
 
 void StepDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
 {
-    view_->Released(editor);
+    view_->Released();
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 

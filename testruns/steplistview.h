@@ -45,7 +45,7 @@ private:
     void Opened(QLineEdit* editor, const QModelIndex& index);
     // The editor goes, closed or dropped with its step (a delete, a smaller count, new steps): the
     // edit, and its lock, end with it.
-    void Released(const QWidget* editor);
+    void Released();
     // The editor's value into the model; false (told) when the model refuses it.
     bool Commit(QLineEdit* editor);
 
