@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QSpinBox>
+#include <QDoubleSpinBox>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -524,4 +525,48 @@ TEST(PrintQueue, TheQueuesPaperIsTheNamedPaper) {
     ASSERT_TRUE(paper);
     EXPECT_EQ(paper->key(), QStringLiteral("Letter"));
     EXPECT_EQ(paper->id(), QPageSize::Letter);
+}
+
+
+// A paper of no standard size in force shows in the Properties of a queue as the "Custom" entry with
+// its sides, not as the queue's own paper: cancelled and opened again they show it still, and an OK
+// of them keeps it without a question.
+TEST(PrintQueue, PropertiesShowACustomPaperInForce) {
+    START_QUEUE(queue);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QString::fromLatin1(PrivateQueue::kName));
+    dialogs::PrintChoices inForce = dialogs::ChoicesOf(printer);
+    inForce.layout.setPageSize(QPageSize(QSizeF(60, 200), QPageSize::Millimeter, QStringLiteral("Narrow")));
+    inForce.layout.setOrientation(QPageLayout::Landscape);
+    dialogs::ApplyChoices(printer, inForce);
+    inForce = dialogs::ChoicesOf(printer);
+    dialogs::ScopedScriptedDialogs scripted;
+    dialogs::PrintSetupRound round(printer, QString(), nullptr);
+    round.Dialog().setAttribute(Qt::WA_DontShowOnScreen);
+    round.Dialog().show();
+    // The paper and its sides in millimetres, as the Properties show them.
+    const auto paperShown = [](QDialog& properties) {
+        properties.findChild<QComboBox*>(QStringLiteral("unitCombo"))->setCurrentIndex(0);
+        const auto side = [&properties](const char* name) {
+            return QString::number(properties.findChild<QDoubleSpinBox*>(QLatin1String(name))->value(), 'f', 1);
+        };
+        return QStringList{properties.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))->currentText(), side("pageWidth"),
+                           side("pageHeight")}
+            .join(QStringLiteral(" | "))
+            .toStdString();
+    };
+    const std::string expected = QStringLiteral("%1 | 200.0 | 60.0").arg(QPrintDialog::tr("Custom")).toStdString();
+    std::vector<std::string> shown;
+    for (const bool ok : {false, false, true})
+        OnProperties(round.Dialog(), [&](QDialog& properties) {
+            shown.push_back(paperShown(properties));
+            if (ok) properties.accept();
+            else properties.reject();
+        });
+    EXPECT_EQ(shown, (std::vector<std::string>{expected, expected, expected}));
+    round.Dialog().accept();
+    round.Dialog().hide();
+    EXPECT_TRUE(round.Finish(true));
+    EXPECT_EQ(dialogs::Differences(inForce, dialogs::ChoicesOf(printer)), QStringList());
+    EXPECT_TRUE(scripted.MessageTexts().isEmpty()) << scripted.MessageTexts().join(QStringLiteral(" | ")).toStdString();
 }

@@ -29,6 +29,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace testruns;
@@ -1197,4 +1199,106 @@ TEST(OptionsPages, AFailedOptionsWriteLeadsWithWhatFailed)
         EXPECT_TRUE(told.first().startsWith(way.headline + "\r\n")) << way.what << ": " << told.first().toStdString();
         EXPECT_GT(told.first().size(), way.headline.size() + 4) << way.what << ": the reason follows";
     }
+}
+
+// Seeded runs of the operator's step edits at random on both pages (the count box, Insert and Delete
+// anywhere, Change All, New Options, a typed step, Save and the page shown again): the list's rows,
+// the count box and the listing follow the page's steps, never beyond the count list once within it,
+// never none, each speed within 0 and the working maximum.
+TEST(OptionsPages, RandomStepEditsKeepTheListTheCountBoxAndTheListingTogether)
+{
+    for (const bool vt : {false, true}) {
+        for (unsigned seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(::testing::Message() << (vt ? "valve train, seed " : "cycle, seed ") << seed);
+            Pages fx(Start{nullptr,
+                           QByteArray("<CycleConfigData>\r\n  <CycleConfigurations>\r\n    <MaxNumberSteps>8</MaxNumberSteps>\r\n"
+                                      "  </CycleConfigurations>\r\n  <CycleOptions>\r\n    <NumberOfSteps>3</NumberOfSteps>\r\n"
+                                      "  </CycleOptions>\r\n</CycleConfigData>\r\n"),
+                           QByteArray("[ValveTrain Configurations]\r\nMaxNumberSteps=8\r\n[ValveTrain Options]\r\nNumberOfSteps=3\r\n"),
+                           false});
+            vt ? fx.ShowValveTrain() : fx.ShowCycle();
+            StepListPart& parts = vt ? fx.vp().StepParts() : fx.cp().StepParts();
+            QComboBox* box = vt ? fx.vp().cmbVTNumberSteps : fx.cp().cmbCycleNumberSteps;
+            std::mt19937 rng(seed);
+            const auto anyStep = [&rng](int n) { return 1 + static_cast<int>(rng() % static_cast<unsigned>(n)); };
+            for (int i = 0; i < 60; ++i) {
+                const int op = static_cast<int>(rng() % 7);
+                const int n = parts.Model().Count();
+                fx.scripted.Clear();
+                switch (op) {
+                case 0: box->setCurrentIndex(static_cast<int>(rng() % static_cast<unsigned>(box->count()))); break;
+                case 1: parts.List()->SetCurrentStep(anyStep(n)); parts.InsertButton()->click(); break;
+                case 2: parts.List()->SetCurrentStep(anyStep(n)); parts.DeleteButton()->click(); break;
+                case 3:
+                    parts.ChangeAllBox()->setText(QString::number(static_cast<int>(rng() % 5000) - 100));
+                    parts.ChangeButtons()[rng() % 4]->click();
+                    break;
+                case 4: fx.cfg->mnuOptionFile_Click(0); break;
+                case 5: Pages::TypeStep(parts.List(), anyStep(n), QString::number(static_cast<int>(rng() % 12000) - 500)); break;
+                default:
+                    fx.cfg->mnuOptionFile_Click(3);
+                    vt ? fx.ShowValveTrain() : fx.ShowCycle();
+                    break;
+                }
+                SCOPED_TRACE(::testing::Message() << "edit " << i << " (" << op << ")");
+                const int count = parts.Model().Count();
+                ASSERT_EQ(parts.List()->model()->rowCount(), count);
+                ASSERT_TRUE(count >= 1 && count <= box->count());
+                ASSERT_EQ(box->currentText(), QString::number(count));
+                ASSERT_EQ(vt ? fx.vp().Listing().numberOfSteps : fx.cp().Listing().numberOfSteps, QString::number(count));
+                for (int k = 1; k <= count; ++k)
+                    ASSERT_TRUE(parts.Model().Rpm()[k] >= 0 && parts.Model().Rpm()[k] <= basMorvanel::MaxRPM) << "step " << k;
+            }
+        }
+    }
+}
+
+// A step's editor holds the main window's edit lock exactly while it is open, however it goes: the
+// step deleted or a step inserted under it, a smaller count, New Options, Change All.
+TEST(OptionsPages, TheEditLockIsHeldExactlyWhileAStepIsEdited)
+{
+    struct Way {
+        const char* what;
+        std::function<void(Pages&, StepListPart&, QComboBox*)> act;
+    };
+    const Way ways[] = {
+        {"delete", [](Pages&, StepListPart& parts, QComboBox*) { parts.DeleteButton()->click(); }},
+        {"insert", [](Pages&, StepListPart& parts, QComboBox*) { parts.InsertButton()->click(); }},
+        {"count 1", [](Pages&, StepListPart&, QComboBox* box) { box->setCurrentIndex(0); }},
+        {"new options", [](Pages& fx, StepListPart&, QComboBox*) { fx.cfg->mnuOptionFile_Click(0); }},
+        {"change all",
+         [](Pages&, StepListPart& parts, QComboBox*) {
+             parts.ChangeAllBox()->setText("2");
+             parts.ChangeButtons()[0]->click();
+         }},
+    };
+    for (const bool vt : {false, true})
+        for (const Way& w : ways) {
+            SCOPED_TRACE(::testing::Message() << (vt ? "valve train, " : "cycle, ") << w.what);
+            testruns::testing::FakeShell shell;
+            Start start;
+            start.shell = &shell;
+            Pages fx(start);
+            fx.ShowNewOptions(vt);
+            StepListPart& parts = vt ? fx.vp().StepParts() : fx.cp().StepParts();
+            parts.List()->SetCurrentStep(5);
+            QTest::keyClick(parts.List(), Qt::Key_Return);
+            ASSERT_NE(parts.List()->OpenEditor(), nullptr);
+            EXPECT_TRUE(shell.editLock);
+            w.act(fx, parts, vt ? fx.vp().cmbVTNumberSteps : fx.cp().cmbCycleNumberSteps);
+            EXPECT_EQ(shell.editLock, parts.List()->OpenEditor() != nullptr);
+            if (!parts.List()->OpenEditor()) {
+                // The next edit holds the lock, whatever is left of the one before.
+                parts.List()->SetCurrentStep(1);
+                QTest::keyClick(parts.List(), Qt::Key_Return);
+                ASSERT_NE(parts.List()->OpenEditor(), nullptr);
+                QApplication::processEvents();
+                EXPECT_TRUE(shell.editLock);
+                ASSERT_NE(parts.List()->OpenEditor(), nullptr);
+            }
+            parts.List()->OpenEditor()->setText("1500");
+            Pages::LeaveEditor(parts.List());
+            EXPECT_FALSE(shell.editLock);
+            EXPECT_EQ(parts.Model().Rpm()[static_cast<size_t>(parts.List()->CurrentStep())], 1500);
+        }
 }

@@ -8,6 +8,7 @@
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "testruns/runs_testing.h"
 #include "testruns/configurations.h"
 #include "testruns/cycleoptionspage.h"
 #include "testruns/valvetrainoptionspage.h"
@@ -41,6 +42,8 @@ struct Start {
     std::optional<QByteArray> cycleFile, valveTrainFile;
     // The backup keeper's session over both files, their good copies in the folder "Backup".
     bool backups = false;
+    // The main window the pages ask (their edit lock); none when unset.
+    core::Shell* shell = nullptr;
 };
 
 // Both options pages in a window, the configuration files in a temporary data folder.
@@ -88,6 +91,7 @@ struct Pages {
         ctx.cycleHost = cycleHost;
         ctx.valveTrainHost = vtHost;
         ctx.screens = start.screens;
+        ctx.shell = start.shell;
         cfg = std::make_unique<Configurations>(ctx);
         const bool cycleRead = cfg->ReadCycleInfo(basMorvanel::CycleConfigurationsFile);
         const bool valveTrainRead = cfg->ReadValveTrainInformation(basMorvanel::ValveTrainConfigurationsFile);

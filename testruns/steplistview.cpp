@@ -49,6 +49,12 @@ void StepListView::Opened(QLineEdit* editor, const QModelIndex& index)
     emit editLock(true);
 }
 
+void StepListView::Released()
+{
+    editor_ = nullptr;
+    emit editLock(false);
+}
+
 bool StepListView::Commit(QLineEdit* editor)
 {
     const QModelIndex at = editIndex_;
@@ -87,9 +93,8 @@ void StepListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
 {
     const QPersistentModelIndex at = editIndex_;
     const bool move = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    // The view lets the editor go through the delegate (Released).
     QTreeView::closeEditor(editor, move ? QAbstractItemDelegate::NoHint : hint);
-    editor_ = nullptr;
-    emit editLock(false);
     if (!move || !at.isValid())
         return;
     // The editor moves on by steps, in its column.
@@ -120,6 +125,12 @@ void StepDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMod
 {
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         view_->Commit(line);
+}
+
+void StepDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    view_->Released();
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 bool StepDelegate::eventFilter(QObject* watched, QEvent* e)

@@ -43,6 +43,9 @@ protected:
 private:
     friend class StepDelegate;
     void Opened(QLineEdit* editor, const QModelIndex& index);
+    // The editor goes, closed or dropped with its step (a delete, a smaller count, new steps): the
+    // edit, and its lock, end with it.
+    void Released();
     // The editor's value into the model; false (told) when the model refuses it.
     bool Commit(QLineEdit* editor);
 
@@ -60,6 +63,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -1221,3 +1221,66 @@ TEST(TimerQueue, RandomTicksNeverStartWorkUnderABoxOrAWait) {
         ResetRunFlags();
     }
 }
+
+// Seeded runs of Next, Prev, the step's tick and Pause at random on a test of one to five steps, in
+// either box: the step stays within the steps in force, Next names the step after it (blank at the
+// last), the step controls are offered exactly while a step may be asked, Prev only above step 1, and
+// the speed that went out is the step's.
+TEST(ToolBoxes, RandomStepMovesKeepTheBoxTheStepAndTheDriveTogether) {
+    for (const bool vt : {false, true}) {
+        for (unsigned seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(::testing::Message() << (vt ? "valve train, seed " : "cycle, seed ") << seed);
+            ResetSwitches();
+            RunsFixture f;
+            auto& runs = f.Make();
+            std::mt19937 rng(seed);
+            const int n = 1 + static_cast<int>(rng() % 5);
+            records::CycleConfiguration& c = runs.Cycle();
+            c.info.NumberOfSteps = static_cast<int16_t>(n);
+            c.info.NumberOfCycles = 1;
+            c.info.CycleType = records::ManualStep;
+            c.steps.Resize(n);
+            runs.ValveTrain().info.NumberOfSteps = static_cast<int16_t>(n);
+            runs.ValveTrain().info.ConfigType = records::NormalTest;
+            runs.ValveTrain().stepRPM.assign(static_cast<size_t>(n) + 1, 0);
+            for (int i = 1; i <= n; ++i) {
+                c.steps.RPM[static_cast<size_t>(i)] = static_cast<int16_t>(1000 * i);
+                runs.ValveTrain().stepRPM[static_cast<size_t>(i)] = static_cast<int16_t>(1000 * i);
+            }
+            StepToolBox* tb = nullptr;
+            PressStart(f.shell);
+            if (vt) {
+                f.shell.page = QStringLiteral("Valve Train");
+                runs.LoadValveTrainToolbox();
+                tb = runs.ValveTrainToolboxWindow();
+                runs.ValveTrainTest();
+            } else {
+                runs.LoadCycleToolbox();
+                tb = runs.CycleToolboxWindow();
+                runs.CycleManualTest();
+            }
+            ASSERT_EQ(Phase(), ports::RunPhase::Running);
+            const auto step = [&] { return vt ? runs.State().ValveTrainStepIndex : runs.State().CycleStepIndex; };
+            for (int i = 0; i < 40; ++i) {
+                const int op = static_cast<int>(rng() % 6);
+                switch (op) {
+                case 0: case 1: tb->btnNext->click(); break;
+                case 2: tb->btnPrev->click(); break;
+                case 3: case 4: f.shell.Tick(core::ShellTimer::ChangeRPM); break;
+                default: runs.PauseDrive(); break;
+                }
+                SCOPED_TRACE(::testing::Message() << "move " << i << " (" << op << ") at step " << step());
+                ASSERT_TRUE(step() >= 1 && step() <= n);
+                const bool free = runs.StepMayBeAsked();
+                ASSERT_EQ(tb->btnNext->isEnabled(), free);
+                ASSERT_EQ(tb->btnPrev->isEnabled(), free && step() > 1);
+                ASSERT_EQ(tb->btnNext->text(), step() < n ? QString::number(1000 * (step() + 1)) : QString());
+                if (!f.shell.TimerActive(core::ShellTimer::ChangeRPM) && Phase() == ports::RunPhase::Running)
+                    ASSERT_EQ(f.drive.commanded.last(), QString::number(1000 * step()));
+            }
+            f.shell.PressStop();
+            runs.UnloadToolWindows();
+            ResetRunFlags();
+        }
+    }
+}

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -161,6 +162,7 @@ private:
         int perSheet = -1;
         int order = -1;
         std::optional<QString> billing;
+        std::optional<QSizeF> custom;  // the sides shown, on the paper of the queue's "Custom" entry
     };
     static QComboBox* Combo(QDialog& properties, const char* name) { return properties.findChild<QComboBox*>(QLatin1String(name)); }
     static QLineEdit* Billing(QDialog& properties) { return properties.findChild<QLineEdit*>(QStringLiteral("jobBillingLineEdit")); }
@@ -170,7 +172,25 @@ private:
         if (QComboBox* c = Combo(properties, "pagesPerSheetCombo")) s.perSheet = c->currentIndex();
         if (QComboBox* c = Combo(properties, "pagesPerSheetLayoutCombo")) s.order = c->currentIndex();
         if (QLineEdit* b = Billing(properties)) s.billing = b->text();
+        if (QComboBox* c = Combo(properties, "pageSizeCombo"); c && c->currentIndex() >= 0 && c->currentIndex() == CustomIndex(*c))
+            if (QDoubleSpinBox *w = Side(properties, "pageWidth"), *h = Side(properties, "pageHeight"); w && h)
+                s.custom = QSizeF(w->value(), h->value());
         return s;
+    }
+    static QDoubleSpinBox* Side(QDialog& properties, const char* name) { return properties.findChild<QDoubleSpinBox*>(QLatin1String(name)); }
+    // The entry of a paper of any size (the one that names no paper), which the queue lists after its
+    // own papers; -1 without one.
+    static int CustomIndex(const QComboBox& paper) {
+        for (int i = 0; i < paper.count(); ++i)
+            if (paper.itemData(i).metaType() != QMetaType::fromType<QPageSize>()) return i;
+        return -1;
+    }
+    // The sides of the custom paper as the Properties show them (in their units, across as the page lies).
+    static void ShowSides(QDialog& properties, const QSizeF& sides) {
+        QDoubleSpinBox *w = Side(properties, "pageWidth"), *h = Side(properties, "pageHeight");
+        if (!w || !h) return;
+        w->setValue(sides.width());
+        h->setValue(sides.height());
     }
     static void Put(QDialog& properties, const Shown& s) {
         const auto choose = [&properties](const char* name, int i) {
@@ -180,6 +200,7 @@ private:
         choose("pagesPerSheetCombo", s.perSheet);
         choose("pagesPerSheetLayoutCombo", s.order);
         if (QLineEdit* b = Billing(properties); b && s.billing) b->setText(*s.billing);
+        if (s.custom) ShowSides(properties, *s.custom);
     }
     void ShowInForce(QDialog& properties) const {
         // The queue's paper of the standard name (Letter, not another name of its size), else the first of that size.
@@ -191,6 +212,17 @@ private:
                 if (p.id() == kept.id() && (chosen < 0 || p.key() == QPageSize::key(kept.id()))) chosen = i;
             }
             if (chosen >= 0 && paper->currentIndex() != chosen) paper->setCurrentIndex(chosen);
+        } else if (paper) {
+            // A paper of no standard size: the queue's "Custom" entry, its sides those in force.
+            const QComboBox* units = Combo(properties, "unitCombo");
+            if (const int custom = CustomIndex(*paper); custom >= 0 && units) {
+                if (paper->currentIndex() != custom) paper->setCurrentIndex(custom);
+                QSizeF sides = kept.size(QPageSize::Unit(units->currentData().value<QPageLayout::Unit>()));
+                const auto* across = properties.findChild<QRadioButton*>(QStringLiteral("landscape"));
+                const auto* acrossTurned = properties.findChild<QRadioButton*>(QStringLiteral("reverseLandscape"));
+                if ((across && across->isChecked()) || (acrossTurned && acrossTurned->isChecked())) sides.transpose();
+                ShowSides(properties, sides);
+            }
         }
         const QString up = inForce_.queueOptions.value(QStringLiteral("number-up"));
         if (QComboBox* perSheet = Combo(properties, "pagesPerSheetCombo"); perSheet && !up.isEmpty())
