@@ -139,7 +139,8 @@ struct SessionEndSignal {
 // box or the bar's Exit answered Yes (asked as the motor is at rest): the question comes at once, the
 // run-on ends at once, the pump goes off before the board closes, nothing uses the board after it is
 // closed, and the test goes with the window as when the window is left while the drive stops (no
-// save, no reset of the page). Exit answered No leaves the run-on running, the pump on.
+// save, no reset of the page). Exit answered No leaves the run-on running, the pump on, until the
+// close box is answered Yes.
 enum class RunOnLeave { SessionEnd, CloseBoxYes, ExitYes, ExitNo };
 
 class RunOnE2E : public ::testing::TestWithParam<RunOnLeave> {};
@@ -194,7 +195,6 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     // The leave comes inside the run-on's wait, as the window system's close, the signal or a click
     // on the bar would.
     QElapsedTimer sinceLeave;
-    qint64 askedAfterMs = -1;
     QTimer leaver;
     QObject::connect(&leaver, &QTimer::timeout, [&] {
         if (sinceLeave.isValid() || !window.Caption().contains(QLatin1String("Oil pump running on"))) return;
@@ -204,34 +204,28 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
             case RunOnLeave::SessionEnd: ::raise(SIGTERM); break;
             case RunOnLeave::CloseBoxYes: QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent); break;
             case RunOnLeave::ExitYes:
-            case RunOnLeave::ExitNo: rig.Click(QStringLiteral("Exit")); break;
+            case RunOnLeave::ExitNo: EXPECT_TRUE(rig.Window().Ui().GTList->ClickItem(QStringLiteral("Exit"))); break;
         }
-        if (!rig.Dialogs().MessageTexts().filter("Leave now").isEmpty()) askedAfterMs = sinceLeave.elapsed();
+        if (!stays) return;
+        // No, asked at once: a second on, the run-on goes on with the pump on, and the program with
+        // it; then the close box, answered Yes, ends it as it does.
+        EXPECT_EQ(rig.Dialogs().MessageTexts().filter("Leave now").size(), 1) << "Exit was not answered at once";
+        QTimer::singleShot(1000, &window, [&] {
+            EXPECT_FALSE(unloaded);
+            EXPECT_FALSE(basMorvanel::FormUnloading);
+            EXPECT_TRUE(window.Caption().contains(QLatin1String("Oil pump running on"))) << window.Caption().toStdString();
+            for (const QString& w : boardCalls().filter(QStringLiteral("K_DOWrite")))
+                EXPECT_FALSE(w.section(',', 1).chopped(1).toInt() & 2) << "the pump (output 1) went off: " << w.toStdString();
+            rig.Dialogs().QueueAnswer(dialogs::vbYes);
+            QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
+        });
     });
     leaver.start(5);
-    if (stays) {
-        // No: the run-on goes on with the pump on, and the program with it.
-        ASSERT_TRUE(rig.WaitFor([&] { return sinceLeave.isValid(); }, 30000)) << "the run-on never began";
-        rig.WaitFor([&] { return unloaded; }, 1000);
-        leaver.stop();
-        EXPECT_FALSE(unloaded);
-        EXPECT_GE(askedAfterMs, 0) << "Exit was not answered at once";
-        EXPECT_TRUE(window.Caption().contains(QLatin1String("Oil pump running on"))) << window.Caption().toStdString();
-        for (const QString& w : boardCalls().filter(QStringLiteral("K_DOWrite")))
-            EXPECT_FALSE(w.section(',', 1).chopped(1).toInt() & 2) << "the pump (output 1) went off: " << w.toStdString();
-        EXPECT_FALSE(basMorvanel::FormUnloading);
-        // Then the close box, answered Yes, ends it as it does.
-        rig.Dialogs().QueueAnswer(dialogs::vbYes);
-        QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
-        ASSERT_TRUE(rig.WaitFor([&] { return unloaded; }, 5000));
-        return;
-    }
     const bool ended = rig.WaitFor([&] { return unloaded; }, 30000);
     leaver.stop();
     ASSERT_TRUE(sinceLeave.isValid()) << "the run-on never began";
     ASSERT_TRUE(ended);
-    EXPECT_LT(sinceLeave.elapsed(), 5000) << "the run-on was waited out";
-    if (!sessionEnd) EXPECT_GE(askedAfterMs, 0) << "the question waited";
+    EXPECT_LT(sinceLeave.elapsed(), stays ? 6000 : 5000) << "the run-on was waited out";
 
     // The board's calls from the leave on: the pump off, then the close, then nothing.
     const QStringList calls = boardCalls();
@@ -247,10 +241,11 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     // Asked what leaving does now (the close box and Exit): the motor is at rest, and a manual test is
     // never stored; no save dialog, and the page was not reset after the leave (its reset releases
     // the bar's test lock).
-    EXPECT_EQ(rig.Dialogs().MessageTexts().filter("Leave now").size(), sessionEnd ? 0 : 1);
+    const int asked = sessionEnd ? 0 : stays ? 2 : 1;
+    EXPECT_EQ(rig.Dialogs().MessageTexts().filter("Leave now").size(), asked);
     EXPECT_EQ(rig.Dialogs().MessageTexts().filter("The motor is at rest; the oil pump is running on.\r\n"
                                                   "Leave now and switch the pump off?").size(),
-              sessionEnd ? 0 : 1)
+              asked)
         << rig.Dialogs().MessageTexts().join('|').toStdString();
     for (const dialogs::Record& r : rig.Dialogs().Records()) EXPECT_NE(r.kind, QStringLiteral("modal")) << r.title.toStdString();
     EXPECT_TRUE(rig.TestLocked());
