@@ -102,11 +102,19 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
 // The pump's run-on after a test's stop: the read-outs show the drive's reading as it comes (never
 // the rest assumed at the stop), and a motor the drive says turns there is told and stopped through
 // the one stop, its passes running over the run-on's wait; the pump stays on until the drive confirms
-// and runs on its whole time from then.
+// and runs on its whole time from then; the window going before the drive confirmed leaves it on.
 TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
     constexpr qint64 kConfirmsAfterMs = 5000;  // the motor found turning rests this long after its stop
-    for (const bool turns : {false, true}) {
-        SCOPED_TRACE(turns ? "started at the drive during the run-on" : "at rest");
+    const struct {
+        const char* what;
+        bool turns;
+        bool windowGoes;  // the program unloads 1 s into that stop
+    } cases[] = {{"at rest", false, false},
+                 {"started at the drive during the run-on", true, false},
+                 {"the window goes while it stops", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool turns = c.turns;
         IdleFixture f;
         ScopedRunRecord::Set(ports::RunPhase::Running, true);
         f.Beat();
@@ -119,6 +127,7 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         qint64 lastPass = 0;
         f.clock.onIdle = [&](qint64 now) {
             if (restopAt >= 0 && now - restopAt >= kConfirmsAfterMs) f.drive.stopped = true;
+            if (c.windowGoes && restopAt >= 0 && now - restopAt >= 1000) FormUnloading = true;
             if (!f.shell.TimerActive(core::ShellTimer::StopDrive) || now - lastPass < 50) return;
             lastPass = now;
             f.runs->StopPass();
@@ -156,6 +165,14 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         f.shell.PressStop();
         f.RunStopSequence();
         f.clock.onIdle = {};
+        if (c.windowGoes) {
+            // The motor may turn: the pump stays on, as for any stop the drive has not confirmed.
+            FormUnloading = false;
+            ASSERT_FALSE(switched.isEmpty());
+            EXPECT_TRUE(switched.last().first);
+            EXPECT_LT(confirmedAt, 0);
+            continue;
+        }
         EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
         EXPECT_FALSE(f.drive.stopRequest);
         ASSERT_FALSE(switched.isEmpty());

@@ -37,8 +37,9 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     SetPhase(ports::RunPhase::RunningOn);
     int restops = stop_.RunOnStops();
     driveOperation_.OilPump(false, seconds);
-    // A motor found turning meanwhile: the pump runs while it is stopped, and runs on after it.
-    while (stop_.RunOnStops() != restops && !WindowGoes()) {
+    // A motor found turning meanwhile: the pump runs while it is stopped, and runs on after it (the
+    // window going ends the run-on at once, but not before the drive confirmed that stop).
+    while (stop_.RunOnStops() != restops) {
         restops = stop_.RunOnStops();
         driveOperation_.OilPump(true, 0);
         while (stop_.MotorStopping() && !WindowGoes())
