@@ -173,14 +173,7 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
         return calls;
     };
 
-    auto& cycle = rig.Runs().Cycle();
-    cycle.info.NumberOfSteps = 1;
-    cycle.info.NumberOfCycles = 1;
-    cycle.info.CycleType = records::ManualStep;
-    cycle.info.RampUpTime = 1;
-    cycle.info.RampDownTime = 1;
-    cycle.steps.Resize(1);
-    cycle.steps.RPM[1] = 300;
+    rig.OneManualStep(300);
     rig.Click(QStringLiteral("Cycle"));
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 100; }, 10000)) << rig.Rig().MotorRPM();

@@ -109,14 +109,7 @@ TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStoppe
     QString error;
     ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
     basMorvanel::OilPumpTimeOffDelay = 4;
-    auto& cycle = rig.Runs().Cycle();
-    cycle.info.NumberOfSteps = 1;
-    cycle.info.NumberOfCycles = 1;
-    cycle.info.CycleType = records::ManualStep;
-    cycle.info.RampUpTime = 1;
-    cycle.info.RampDownTime = 1;
-    cycle.steps.Resize(1);
-    cycle.steps.RPM[1] = 300;
+    rig.OneManualStep(300);
     rig.Click(QStringLiteral("Cycle"));
     auto* box = rig.Runs().CycleToolboxWindow();
     ASSERT_NE(box, nullptr);

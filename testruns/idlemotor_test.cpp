@@ -156,6 +156,11 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
                     EXPECT_EQ(f.drive.stopCommands, before + 1);
                     EXPECT_TRUE(f.runs->LeaveQuestion().startsWith(QStringLiteral("The motor is stopping.")))
                         << f.runs->LeaveQuestion().toStdString();
+                    // While that stop runs its passes show the speed: a beat leaves the read-outs to them.
+                    const qsizetype shown = f.screens.readings.size();
+                    f.Tells(1400);
+                    f.Beat();
+                    EXPECT_EQ(f.screens.readings.size(), shown);
                 }
             }
             if (f.drive.stopped && restopAt >= 0 && confirmedAt < 0) confirmedAt = f.clock.NowMs();

@@ -243,6 +243,8 @@ TEST(RunHolds, ASwallowedTypedSpeedGoesAgainOnceTheDriveAnswersWhateverBoxIsOpen
         f.driveOperation.beat();
         sentUnderTheBox = static_cast<int>(f.drive.commanded.count(QStringLiteral("4000")));
     };
+    // The exchange of a speed lets the beat's timer run, as the drive control's does.
+    f.drive.onSpeed = [&] { f.driveOperation.beat(); };
     bool asked = false;
     f.clock.onIdle = [&](qint64) {
         if (asked || f.drive.commanded.count(QStringLiteral("4000")) != 1) return;
