@@ -128,6 +128,8 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         f.clock.onIdle = [&](qint64 now) {
             if (restopAt >= 0 && now - restopAt >= kConfirmsAfterMs) f.drive.stopped = true;
             if (c.windowGoes && restopAt >= 0 && now - restopAt >= 1000) FormUnloading = true;
+            // The test's limit: a run-on that never ends is ended as the window going ends it.
+            if (restopAt >= 0 && now - restopAt >= 60000) FormUnloading = true;
             if (!f.shell.TimerActive(core::ShellTimer::StopDrive) || now - lastPass < 50) return;
             lastPass = now;
             f.runs->StopPass();
@@ -170,14 +172,16 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         f.shell.PressStop();
         f.RunStopSequence();
         f.clock.onIdle = {};
+        const bool limitReached = FormUnloading;
+        FormUnloading = false;
         if (c.windowGoes) {
             // The motor may turn: the pump stays on, as for any stop the drive has not confirmed.
-            FormUnloading = false;
             ASSERT_FALSE(switched.isEmpty());
             EXPECT_TRUE(switched.last().first);
             EXPECT_LT(confirmedAt, 0);
             continue;
         }
+        ASSERT_FALSE(limitReached) << "the run-on never ended";
         EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
         EXPECT_FALSE(f.drive.stopRequest);
         ASSERT_FALSE(switched.isEmpty());

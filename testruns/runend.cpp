@@ -18,7 +18,7 @@ using namespace basMorvanel;
 
 namespace {
 const QString kPumpRunOnCaption = QStringLiteral(" - Oil pump running on for %1 s...");
-constexpr qint64 kRunOnStopPollMs = 250;
+constexpr qint64 kRunOnStopPassMs = 50;  // as the window's stop timer
 }  // namespace
 
 
@@ -42,8 +42,13 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     while (stop_.RunOnStops() != restops) {
         restops = stop_.RunOnStops();
         driveOperation_.OilPump(true, 0);
-        while (stop_.MotorStopping() && !WindowGoes())
-            common::WaitForEvents(kRunOnStopPollMs, [this] { return !stop_.MotorStopping() || WindowGoes(); });
+        // The run-on's own wait runs the stop's passes too: the window's timer may not come while its
+        // own pass waits here.
+        while (stop_.MotorStopping() && !WindowGoes()) {
+            stop_.Pass();
+            if (!stop_.MotorStopping()) break;
+            common::WaitForEvents(kRunOnStopPassMs, [this] { return !stop_.MotorStopping() || WindowGoes(); });
+        }
         // The window goes before the drive confirmed: the pump stays on, as for any stop not confirmed.
         if (stop_.MotorStopping()) break;
         driveOperation_.OilPump(false, seconds);
