@@ -109,9 +109,11 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         const char* what;
         bool turns;
         bool windowGoes;  // the program unloads 1 s into that stop
-    } cases[] = {{"at rest", false, false},
-                 {"started at the drive during the run-on", true, false},
-                 {"the window goes while it stops", true, true}};
+        bool otherStop;   // another stop is asked in the run-on (an alarm, the window's double-click)
+    } cases[] = {{"at rest", false, false, false},
+                 {"another stop asked at rest", false, false, true},
+                 {"started at the drive during the run-on", true, false, false},
+                 {"the window goes while it stops", true, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const bool turns = c.turns;
@@ -119,6 +121,7 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         ScopedRunRecord::Set(ports::RunPhase::Running, true);
         f.Beat();
         qint64 restopAt = -1;
+        qint64 runOnAt = -1;
         f.drive.onStop = [&] {
             if (f.runs->Phase() == ports::RunPhase::RunningOn) restopAt = f.clock.NowMs();
             else f.drive.stopped = true;
@@ -129,7 +132,7 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
             if (restopAt >= 0 && now - restopAt >= kConfirmsAfterMs) f.drive.stopped = true;
             if (c.windowGoes && restopAt >= 0 && now - restopAt >= 1000) FormUnloading = true;
             // The test's limit: a run-on that never ends is ended as the window going ends it.
-            if (restopAt >= 0 && now - restopAt >= 60000) FormUnloading = true;
+            if (runOnAt >= 0 && now - runOnAt >= 60000) FormUnloading = true;
             if (!f.shell.TimerActive(core::ShellTimer::StopDrive) || now - lastPass < 50) return;
             lastPass = now;
             f.runs->StopPass();
@@ -140,12 +143,20 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         const auto pump = f.driveOperation.oilPump;
         f.driveOperation.oilPump = [&](bool on, float seconds) {
             if (!on && switched.isEmpty()) {
+                runOnAt = f.clock.NowMs();
                 runOnMs = static_cast<qint64>(seconds * 1000.0f);
                 EXPECT_EQ(f.runs->Phase(), ports::RunPhase::RunningOn);
                 f.Tells(0);
                 f.Beat();
                 EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 0.0f));
                 EXPECT_EQ(DriveSignalTick(10), f.driveOperation.motor.tick) << "the reading is not shown as current";
+                if (c.otherStop) {
+                    // The motor is at rest: nothing to stop, and the run-on goes on as it was.
+                    f.shell.AlarmStop();
+                    f.runs->RequestStop(ports::StopReason::Gesture);
+                    f.runs->StopPass();
+                    EXPECT_EQ(f.drive.stopCommands, 1);
+                }
                 if (turns) {
                     f.clock.Advance(250);
                     f.Tells(1500);
@@ -182,6 +193,11 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
             continue;
         }
         ASSERT_FALSE(limitReached) << "the run-on never ended";
+        if (c.otherStop) {
+            // The run-on ran once (what that stop does after it is the sequence's, as before).
+            EXPECT_EQ(switched.size(), 1);
+            continue;
+        }
         EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
         EXPECT_FALSE(f.drive.stopRequest);
         ASSERT_FALSE(switched.isEmpty());
