@@ -81,6 +81,11 @@ frmMorvanel::frmMorvanel(QWidget* parent) : QMainWindow(parent) {
         return LoadCompleted && !TestStopped() && !(ports_.runs && ports_.runs->StopBetweenTests());
     });
     GTList->SetItemGate([this](const QString& caption, bool clicking) { return BarItemActs(caption, clicking); });
+    // The motor at rest in the pump's run-on: Exit is reachable through the test's lock, and answered
+    // at once (GTList_ItemClick).
+    GTList->SetLockPass([this](const QString& caption) {
+        return caption == QLatin1String("Exit") && ports_.runs && ports_.runs->Phase() == ports::RunPhase::RunningOn;
+    });
     common::SetOperationWatcher([this] { GTList->RefreshEnabled(); });
     common::SetStopGestureHook([this](QObject* receiver, const QEvent& e) { return StopGesture(receiver, e); });
     // The gate at the input: while something is in hand, the stop gestures and the ways out act,

@@ -141,6 +141,12 @@ void frmMorvanel::GTList_ItemClick(const QString& S) {
         if (exit && !leaveConfirmed_ && !asking_) SetLeaving(false);
         return;
     }
+    if (exit && !common::StackFree() && ports_.runs->Phase() == ports::RunPhase::RunningOn) {
+        // The pump's run-on waits on the stack: Exit is answered at once, as the close box is (its
+        // question, and on Yes the run-on ends with the pump off).
+        close();
+        return;
+    }
     if (exit && !common::StackFree() && !(ports_.drive && ports_.drive->TransferRunning())) {
         // The way out is never dropped: a wait on the stack (a stop's poll of a silent drive takes
         // most of the time) passes it on to the moment it returns.

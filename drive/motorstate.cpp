@@ -67,7 +67,10 @@ bool MotorState::AskDue() const {
 }
 
 bool MotorState::Ask() {
-    if (!link_.DriveConnected() || link_.StopDriveRequest() || !link_.DriveReady()) return false;
+    if (!link_.DriveConnected() || !link_.DriveReady()) return false;
+    // A stop holds the line until the drive confirms it; in the pump's run-on after that, the motor is
+    // read again.
+    if (link_.StopDriveRequest() && !(basMorvanel::Phase() == ports::RunPhase::RunningOn && link_.Stopped())) return false;
     if (lineHeld && lineHeld()) return false;
     const bool answered = link_.PollStatus();
     // Only a poll that went out and got nothing counts as silence: one held off by the line is none.

@@ -8,7 +8,7 @@
 // Its beat keeps the reading current: when no reply came for a while it asks the drive with a
 // telegram that commands nothing, but only when the line is free (no exchange holds it, no stop or
 // priority command is asked, no transfer of parameters runs: a transfer's own replies keep the
-// reading current). After each beat the listener is told, whatever the beat did.
+// reading current); a stop the drive confirmed frees it in the pump's run-on that follows. After each beat the listener is told, whatever the beat did.
 #include "core/ports/drivelink.h"
 
 #include <QObject>

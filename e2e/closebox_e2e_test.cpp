@@ -136,14 +136,20 @@ struct SessionEndSignal {
 
 }  // namespace
 
-// Leaving during the oil pump's run-on (20 s here), by the end of the session (SIGTERM) and by the close
-// box answered Yes (asked as the motor is at rest): the run-on ends at once, the pump goes off before the board closes, nothing uses
-// the board after it is closed, and the test goes with the window as when the window is left while
-// the drive stops (no save, no reset of the page).
-class RunOnE2E : public ::testing::TestWithParam<bool> {};
+// Leaving during the oil pump's run-on (20 s here), by the end of the session (SIGTERM), by the close
+// box or the bar's Exit answered Yes (asked as the motor is at rest): the question comes at once, the
+// run-on ends at once, the pump goes off before the board closes, nothing uses the board after it is
+// closed, and the test goes with the window as when the window is left while the drive stops (no
+// save, no reset of the page). Exit answered No leaves the run-on running, the pump on, until the
+// close box is answered Yes.
+enum class RunOnLeave { SessionEnd, CloseBoxYes, ExitYes, ExitNo };
+
+class RunOnE2E : public ::testing::TestWithParam<RunOnLeave> {};
 
 TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
-    const bool sessionEnd = GetParam();
+    const RunOnLeave way = GetParam();
+    const bool sessionEnd = way == RunOnLeave::SessionEnd;
+    const bool stays = way == RunOnLeave::ExitNo;
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error, [](const QString& data) {
@@ -162,15 +168,13 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     const auto call = reinterpret_cast<const char* (*)(int)>(board.resolve("simdas_call"));
     const auto clearCalls = reinterpret_cast<void (*)()>(board.resolve("simdas_clear_calls"));
     ASSERT_TRUE(callCount && call && clearCalls);
+    const auto boardCalls = [&] {
+        QStringList calls;
+        for (int i = 0; i < callCount(); ++i) calls << QString::fromLatin1(call(i));
+        return calls;
+    };
 
-    auto& cycle = rig.Runs().Cycle();
-    cycle.info.NumberOfSteps = 1;
-    cycle.info.NumberOfCycles = 1;
-    cycle.info.CycleType = records::ManualStep;
-    cycle.info.RampUpTime = 1;
-    cycle.info.RampDownTime = 1;
-    cycle.steps.Resize(1);
-    cycle.steps.RPM[1] = 300;
+    rig.OneManualStep(300);
     rig.Click(QStringLiteral("Cycle"));
     rig.Click(QStringLiteral("Start"));
     ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 100; }, 10000)) << rig.Rig().MotorRPM();
@@ -180,28 +184,45 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     bool unloaded = false;
     QObject::connect(&window, &frmMorvanel::Unloaded, [&] { unloaded = true; });
     const SessionEndSignal signal(window);
-    if (!sessionEnd) rig.Dialogs().QueueAnswer(dialogs::vbYes);  // leave, switch the pump off
+    if (!sessionEnd) rig.Dialogs().QueueAnswer(stays ? dialogs::vbNo : dialogs::vbYes);
     rig.Dialogs().Clear();
-    // The leave comes inside the run-on's wait, as the window system's close or the signal would.
+    // The leave comes inside the run-on's wait, as the window system's close, the signal or a click
+    // on the bar would.
     programtime::Timer sinceLeave;
     QTimer leaver;
     QObject::connect(&leaver, &QTimer::timeout, [&] {
         if (sinceLeave.isValid() || !window.Caption().contains(QLatin1String("Oil pump running on"))) return;
         clearCalls();
         sinceLeave.start();
-        if (sessionEnd) ::raise(SIGTERM);
-        else QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
+        switch (way) {
+            case RunOnLeave::SessionEnd: ::raise(SIGTERM); break;
+            case RunOnLeave::CloseBoxYes: QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent); break;
+            case RunOnLeave::ExitYes:
+            case RunOnLeave::ExitNo: EXPECT_TRUE(rig.Window().Ui().GTList->ClickItem(QStringLiteral("Exit"))); break;
+        }
+        if (!stays) return;
+        // No, asked at once: a second on, the run-on goes on with the pump on, and the program with
+        // it; then the close box, answered Yes, ends it as it does.
+        EXPECT_EQ(rig.Dialogs().MessageTexts().filter("Leave now").size(), 1) << "Exit was not answered at once";
+        QTimer::singleShot(1000, &window, [&] {
+            EXPECT_FALSE(unloaded);
+            EXPECT_FALSE(basMorvanel::FormUnloading);
+            EXPECT_TRUE(window.Caption().contains(QLatin1String("Oil pump running on"))) << window.Caption().toStdString();
+            for (const QString& w : boardCalls().filter(QStringLiteral("K_DOWrite")))
+                EXPECT_FALSE(w.section(',', 1).chopped(1).toInt() & 2) << "the pump (output 1) went off: " << w.toStdString();
+            rig.Dialogs().QueueAnswer(dialogs::vbYes);
+            QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
+        });
     });
     leaver.start(5);
     const bool ended = rig.WaitFor([&] { return unloaded; }, 30000);
     leaver.stop();
     ASSERT_TRUE(sinceLeave.isValid()) << "the run-on never began";
     ASSERT_TRUE(ended);
-    EXPECT_LT(sinceLeave.elapsed(), 5000) << "the run-on was waited out";
+    EXPECT_LT(sinceLeave.elapsed(), stays ? 6000 : 5000) << "the run-on was waited out";
 
     // The board's calls from the leave on: the pump off, then the close, then nothing.
-    QStringList calls;
-    for (int i = 0; i < callCount(); ++i) calls << QString::fromLatin1(call(i));
+    const QStringList calls = boardCalls();
     const qsizetype closedAt = calls.indexOf(QStringLiteral("K_CloseDriver()"));
     ASSERT_GE(closedAt, 0) << calls.join(' ').toStdString();
     EXPECT_EQ(closedAt, calls.size() - 1) << "the board was used after it was closed: " << calls.join(' ').toStdString();
@@ -211,21 +232,32 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     EXPECT_TRUE(word & 2) << "the pump (output 1) was left on: " << writes.last().toStdString();
     EXPECT_FALSE(basMorvanel::AnalogDriversReady);
 
-    // Asked what leaving does now (the close box only): the motor is at rest, and a manual test is
+    // Asked what leaving does now (the close box and Exit): the motor is at rest, and a manual test is
     // never stored; no save dialog, and the page was not reset after the leave (its reset releases
     // the bar's test lock).
-    EXPECT_EQ(rig.Dialogs().MessageTexts().filter("Leave now").size(), sessionEnd ? 0 : 1);
+    const int asked = sessionEnd ? 0 : stays ? 2 : 1;
+    EXPECT_EQ(rig.Dialogs().MessageTexts().filter("Leave now").size(), asked);
     EXPECT_EQ(rig.Dialogs().MessageTexts().filter("The motor is at rest; the oil pump is running on.\r\n"
                                                   "Leave now and switch the pump off?").size(),
-              sessionEnd ? 0 : 1)
+              asked)
         << rig.Dialogs().MessageTexts().join('|').toStdString();
     for (const dialogs::Record& r : rig.Dialogs().Records()) EXPECT_NE(r.kind, QStringLiteral("modal")) << r.title.toStdString();
     EXPECT_TRUE(rig.TestLocked());
     EXPECT_LT(rig.Rig().MotorRPM(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, RunOnE2E, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "SessionEnd" : "CloseBoxYes"; });
+INSTANTIATE_TEST_SUITE_P(Ways, RunOnE2E,
+                         ::testing::Values(RunOnLeave::SessionEnd, RunOnLeave::CloseBoxYes, RunOnLeave::ExitYes,
+                                           RunOnLeave::ExitNo),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case RunOnLeave::SessionEnd: return "SessionEnd";
+                                 case RunOnLeave::CloseBoxYes: return "CloseBoxYes";
+                                 case RunOnLeave::ExitYes: return "ExitYes";
+                                 case RunOnLeave::ExitNo: return "ExitNo";
+                             }
+                             return "";
+                         });
 
 namespace {
 

@@ -133,36 +133,37 @@ void TestRunRig::UseStripChartScreen() {
     state.StripChartOnScreen = true;
 }
 
-void TestRunRig::OneStepToStore(int16_t rpm) {
-    auto& c = Runs().Cycle();
+namespace {
+// One cycle of one step at rpm in the mode given, with its ramps (and, automatic, its dwell).
+records::CycleConfiguration& OneStep(testruns::TestRunSubsystem& runs, int16_t mode, int16_t rpm, float rampSeconds,
+                                     float dwellSeconds = 0) {
+    auto& c = runs.Cycle();
     c.info.NumberOfSteps = 1;
     c.info.NumberOfCycles = 1;
-    c.info.CycleType = records::AutomaticStep;
-    c.info.DelayBeforeRead = 0.3f;
-    c.info.NumberToAverage = 1;
-    c.info.RampUpTime = 1;
-    c.info.RampDownTime = 1;
+    c.info.CycleType = mode;
+    if (dwellSeconds > 0) {
+        c.info.DelayBeforeRead = dwellSeconds;
+        c.info.NumberToAverage = 1;
+    }
+    c.info.RampUpTime = rampSeconds;
+    c.info.RampDownTime = rampSeconds;
     c.steps.Resize(1);
     c.steps.RPM[1] = rpm;
-    c.steps.CollectData[1] = true;
+    return c;
+}
+}  // namespace
+
+void TestRunRig::OneStepToStore(int16_t rpm) {
+    OneStep(Runs(), records::AutomaticStep, rpm, 1, 0.3f).steps.CollectData[1] = true;
     Click(QStringLiteral("Cycle"));
     UseStripChartScreen();
     basMorvanel::LastCycleDataDirectory = DataPath(QStringLiteral("cycle data"));
     QDir().mkpath(basMorvanel::LastCycleDataDirectory);
 }
 
-void TestRunRig::OneAutomaticStep(int16_t rpm) {
-    auto& c = Runs().Cycle();
-    c.info.NumberOfSteps = 1;
-    c.info.NumberOfCycles = 1;
-    c.info.CycleType = records::AutomaticStep;
-    c.info.DelayBeforeRead = 0.5f;
-    c.info.NumberToAverage = 1;
-    c.info.RampUpTime = 2;
-    c.info.RampDownTime = 2;
-    c.steps.Resize(1);
-    c.steps.RPM[1] = rpm;
-}
+void TestRunRig::OneAutomaticStep(int16_t rpm) { OneStep(Runs(), records::AutomaticStep, rpm, 2, 0.5f); }
+
+void TestRunRig::OneManualStep(int16_t rpm) { OneStep(Runs(), records::ManualStep, rpm, 1); }
 
 bool TestRunRig::TestLocked() const { return window_->Ui().GTList->TestLock(); }
 

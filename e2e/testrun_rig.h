@@ -38,6 +38,8 @@ public:
     void OneStepToStore(int16_t rpm);
     // An automatic test of one step at rpm, stored nowhere, in the cycle configuration in force.
     void OneAutomaticStep(int16_t rpm);
+    // A manual test of one step at rpm with ramps of 1 s, in the cycle configuration in force.
+    void OneManualStep(int16_t rpm);
 
     frmMorvanel& Window() { return *window_; }
     testruns::TestRunSubsystem& Runs();

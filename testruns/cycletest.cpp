@@ -212,24 +212,37 @@ bool TestRunSubsystem::WaitWhileStopBandHolds(int rpm) {
     return !StopLatched();
 }
 
+bool TestRunSubsystem::ResendOwedSpeed() {
+    if (!owed_.owed || owed_.resending || StopLatched()) return false;
+    if (drive_.LastAnswerTick() <= owed_.since || !drive_.DriveReady()) return false;
+    owed_.resending = true;
+    const bool priority = drive_.HighPriorityRequest();
+    drive_.SetHighPriorityRequest(true);
+    drive_.ChangeRPM();
+    drive_.SetHighPriorityRequest(priority);
+    owed_.resending = false;
+    // The ramp's time runs from here.
+    owed_.since = common::TickCount();
+    owed_.owed = !drive_.SpeedAnswered();
+    if (!owed_.owed) NoteCommand(owed_.rampSeconds);
+    return true;
+}
+
 bool TestRunSubsystem::WaitForReference(float rampSeconds) {
     drive_.SetAtReference(false);
     const qint64 limit = static_cast<qint64>(std::ceil(std::max(0.0f, rampSeconds) * 1000.0f)) + kReferenceMarginMs;
-    qint64 t0 = common::TickCount();
-    // A speed the line swallowed (no answer to it) goes out again once the drive answers again, and
-    // the ramp's time runs from then.
-    bool answered = drive_.SpeedAnswered();
+    // A speed the line swallowed (no answer to it) is owed until the drive takes it; it goes out again
+    // once the drive answers again, from here or from the motor's beat (which runs under any box).
+    owed_ = {!drive_.SpeedAnswered(), common::TickCount(), rampSeconds};
+    const struct Settled {
+        OwedSpeed& o;
+        ~Settled() { o.owed = false; }
+    } settled{owed_};
     for (;;) {
         if (StopLatched()) return false;
-        if (!answered && drive_.LastAnswerTick() > t0 && drive_.DriveReady()) {
-            drive_.SetHighPriorityRequest(true);
-            drive_.ChangeRPM();
-            drive_.SetHighPriorityRequest(false);
-            answered = drive_.SpeedAnswered();
-            t0 = common::TickCount();
-            if (answered) NoteCommand(rampSeconds);
-            continue;
-        }
+        if (ResendOwedSpeed()) continue;
+        const bool answered = !owed_.owed;
+        const qint64 t0 = owed_.since;
         const bool reached = drive_.AtReference();
         ShowRampSpeed();
         // A drive that never took the speed is at its reference for the one before: the speed goes
@@ -434,11 +447,15 @@ void TestRunSubsystem::CycleChangeDriveSpeed() {
     }
     const qint64 sentAt = common::TickCount();
     drive_.ChangeRPM();
-    // A speed typed in that the drive did not answer is told, not dropped without a word.
-    if (st_.ManualRPMActive && !drive_.SpeedAnswered() && !StopLatched())
-        dialogs::MsgBox(QStringLiteral("The drive did not answer the speed of %1 RPM typed in: it may not have taken it.")
-                            .arg(st_.ManualRPM),
-                        dialogs::vbExclamation, AppTitle);
+    // A speed typed in that the drive did not answer is told, not dropped without a word: in a box
+    // nothing waits on, so that the speed goes again as soon as the drive answers.
+    if (st_.ManualRPMActive && !drive_.SpeedAnswered() && !StopLatched()) {
+        if (typedUnanswered_ && typedUnanswered_->IsOpen()) typedUnanswered_->Close();
+        typedUnanswered_ =
+            dialogs::ShowNotice(QStringLiteral("The drive did not answer the speed of %1 RPM typed in: it may not have taken it.")
+                                    .arg(st_.ManualRPM),
+                                dialogs::vbExclamation, AppTitle);
+    }
     MotorCommanded();
     if (!st_.ManualRPMActive && st_.CycleStepIndex != pastLast) StepSent(st_.CycleStepIndex);
     SpeedCommanded(static_cast<int16_t>(drive_.ReferenceRPM().toInt()), sentAt);

@@ -1,6 +1,6 @@
-// The motor with no test in hand: shown as the drive tells it at every beat of its reading, and a
-// motor the drive says turns, that no test of this run set turning, is told and stopped through the
-// one stop.
+// The motor with no test in hand, or at rest in the pump's run-on after a test: shown as the drive
+// tells it at every beat of its reading, and a motor the drive says turns, that no test of this run
+// set turning, is told and stopped through the one stop.
 #include "testruns/testrunsubsystem.h"
 
 #include "core/basmorvanel.h"
@@ -29,11 +29,18 @@ bool TestRunSubsystem::NoTestInHand() const {
            !drive_.StopDriveRequest() && runDepth_ == 0;
 }
 
+bool TestRunSubsystem::MotorReadAtRest() const {
+    // The pump's run-on: the drive confirmed the test's motor at rest, and no stop of it is under way.
+    return NoTestInHand() || (Phase() == ports::RunPhase::RunningOn && !stop_.MotorStopping() && runDepth_ == 0);
+}
+
 void TestRunSubsystem::MotorBeat() {
     if (FormUnloading || ValveTrainOnlyNoDrive || !drive_.DriveConnected()) return;
-    if (!NoTestInHand()) {
+    if (!MotorReadAtRest()) {
         ownMotion_ = true;
         ownLowestRpm_ = std::numeric_limits<double>::infinity();
+        // The beat runs under any box: a speed the line swallowed goes again as soon as the drive answers.
+        ResendOwedSpeed();
         return;
     }
     const drive::MotorReading m = driveOperation_.Motor();

@@ -99,6 +99,127 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
     }
 }
 
+// The pump's run-on after a test's stop: the read-outs show the drive's reading as it comes (never
+// the rest assumed at the stop), and a motor the drive says turns there is told and stopped through
+// the one stop, its passes running over the run-on's wait; the pump stays on until the drive confirms
+// and runs on its whole time from then; the window going before the drive confirmed leaves it on.
+TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
+    constexpr qint64 kConfirmsAfterMs = 5000;  // the motor found turning rests this long after its stop
+    const struct {
+        const char* what;
+        bool turns;
+        bool windowGoes;  // the program unloads 1 s into that stop
+        bool otherStop;   // another stop is asked in the run-on (an alarm, the window's double-click)
+    } cases[] = {{"at rest", false, false, false},
+                 {"another stop asked at rest", false, false, true},
+                 {"started at the drive during the run-on", true, false, false},
+                 {"the window goes while it stops", true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool turns = c.turns;
+        IdleFixture f;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        f.Beat();
+        qint64 restopAt = -1;
+        qint64 runOnAt = -1;
+        f.drive.onStop = [&] {
+            if (f.runs->Phase() == ports::RunPhase::RunningOn) restopAt = f.clock.NowMs();
+            else f.drive.stopped = true;
+        };
+        // The window's stop timer while the run-on waits: a pass every 50 ms.
+        qint64 lastPass = 0;
+        f.clock.onIdle = [&](qint64 now) {
+            if (restopAt >= 0 && now - restopAt >= kConfirmsAfterMs) f.drive.stopped = true;
+            if (c.windowGoes && restopAt >= 0 && now - restopAt >= 1000) FormUnloading = true;
+            // The test's limit: a run-on that never ends is ended as the window going ends it.
+            if (runOnAt >= 0 && now - runOnAt >= 60000) FormUnloading = true;
+            if (!f.shell.TimerActive(core::ShellTimer::StopDrive) || now - lastPass < 50) return;
+            lastPass = now;
+            f.runs->StopPass();
+        };
+        QList<QPair<bool, qint64>> switched;  // the pump's switching: on, and when
+        qint64 confirmedAt = -1;
+        qint64 runOnMs = 0;
+        const auto pump = f.driveOperation.oilPump;
+        f.driveOperation.oilPump = [&](bool on, float seconds) {
+            if (!on && switched.isEmpty()) {
+                runOnAt = f.clock.NowMs();
+                runOnMs = static_cast<qint64>(seconds * 1000.0f);
+                EXPECT_EQ(f.runs->Phase(), ports::RunPhase::RunningOn);
+                f.Tells(0);
+                f.Beat();
+                EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 0.0f));
+                EXPECT_EQ(DriveSignalTick(10), f.driveOperation.motor.tick) << "the reading is not shown as current";
+                if (c.otherStop) {
+                    // The motor is at rest: nothing to stop, and the run-on goes on as it was.
+                    f.shell.AlarmStop();
+                    f.runs->RequestStop(ports::StopReason::Gesture);
+                    f.runs->StopPass();
+                    EXPECT_EQ(f.drive.stopCommands, 1);
+                }
+                if (turns) {
+                    f.clock.Advance(250);
+                    f.Tells(1500);
+                    const int before = f.drive.stopCommands;
+                    f.Beat();
+                    EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 1500.0f));
+                    EXPECT_EQ(f.shell.messages.filter(QStringLiteral("no test of this run started it")).size(), 1);
+                    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+                    f.runs->StopPass();  // the window's timer, over the run-on's wait
+                    EXPECT_EQ(f.drive.stopCommands, before + 1);
+                    EXPECT_TRUE(f.runs->LeaveQuestion().startsWith(QStringLiteral("The motor is stopping.")))
+                        << f.runs->LeaveQuestion().toStdString();
+                    // While that stop runs its passes show the speed: a beat leaves the read-outs to them.
+                    const qsizetype shown = f.screens.readings.size();
+                    f.Tells(1400);
+                    f.Beat();
+                    EXPECT_EQ(f.screens.readings.size(), shown);
+                }
+            }
+            if (f.drive.stopped && restopAt >= 0 && confirmedAt < 0) confirmedAt = f.clock.NowMs();
+            pump(on, seconds);
+            switched << qMakePair(on, f.clock.NowMs());
+        };
+        f.shell.PressStop();
+        f.RunStopSequence();
+        f.clock.onIdle = {};
+        const bool limitReached = FormUnloading;
+        FormUnloading = false;
+        if (c.windowGoes) {
+            // The motor may turn: the pump stays on, as for any stop the drive has not confirmed.
+            ASSERT_FALSE(switched.isEmpty());
+            EXPECT_TRUE(switched.last().first);
+            EXPECT_LT(confirmedAt, 0);
+            continue;
+        }
+        ASSERT_FALSE(limitReached) << "the run-on never ended";
+        if (c.otherStop) {
+            // The run-on ran once (what that stop does after it is the sequence's, as before).
+            EXPECT_EQ(switched.size(), 1);
+            continue;
+        }
+        EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
+        EXPECT_FALSE(f.drive.stopRequest);
+        ASSERT_FALSE(switched.isEmpty());
+        EXPECT_FALSE(switched.last().first);
+        if (!turns) {
+            EXPECT_EQ(switched.size(), 1);
+            EXPECT_EQ(f.drive.stopCommands, 1);
+            continue;
+        }
+        // Off at the run-on's end, on again at once while the drive had not confirmed, and off a whole
+        // run-on after the confirmation.
+        ASSERT_EQ(switched.size(), 3);
+        ASSERT_GT(runOnMs, 250);
+        EXPECT_EQ(switched[1].first, true);
+        EXPECT_EQ(switched[1].second, switched[0].second);
+        ASSERT_GE(restopAt, 0);
+        ASSERT_GE(confirmedAt, restopAt + kConfirmsAfterMs);
+        EXPECT_GE(switched[2].second, confirmedAt + runOnMs);
+        EXPECT_EQ(f.drive.stopCommands, 2);
+    }
+}
+
 // The read-outs show what the drive said, with when it said it: its speed, or nothing known (hatched).
 // A reading that is old or unknown stops nothing.
 TEST(IdleMotor, TheReadOutsShowTheDrivesReadingAndAnOldOneStopsNothing) {

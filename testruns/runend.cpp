@@ -1,6 +1,7 @@
 // The end of a run once its drive stopped: the pump's run-on, the page's end, the readings at rest.
 #include "testruns/testrunsubsystem.h"
 
+#include "common/eventwait.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registryinfo.h"
@@ -17,6 +18,7 @@ using namespace basMorvanel;
 
 namespace {
 const QString kPumpRunOnCaption = QStringLiteral(" - Oil pump running on for %1 s...");
+constexpr qint64 kRunOnStopPassMs = 50;  // as the window's stop timer
 }  // namespace
 
 
@@ -33,7 +35,24 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     const float seconds = PumpRunOnSeconds();
     shell_.SetCaptionPart(core::CaptionPart::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
     SetPhase(ports::RunPhase::RunningOn);
+    int restops = stop_.RunOnStops();
     driveOperation_.OilPump(false, seconds);
+    // A motor found turning meanwhile: the pump runs while it is stopped, and runs on after it (the
+    // window going ends the run-on at once, but not before the drive confirmed that stop).
+    while (stop_.RunOnStops() != restops) {
+        restops = stop_.RunOnStops();
+        driveOperation_.OilPump(true, 0);
+        // The run-on's own wait runs the stop's passes too: the window's timer may not come while its
+        // own pass waits here.
+        while (stop_.MotorStopping() && !WindowGoes()) {
+            stop_.Pass();
+            if (!stop_.MotorStopping()) break;
+            common::WaitForEvents(kRunOnStopPassMs, [this] { return !stop_.MotorStopping() || WindowGoes(); });
+        }
+        // The window goes before the drive confirmed: the pump stays on, as for any stop not confirmed.
+        if (stop_.MotorStopping()) break;
+        driveOperation_.OilPump(false, seconds);
+    }
     // The motor is at rest and the pump off: a test paused so waits for Continue, any other ended
     // (its save question comes after this).
     SetPhase(PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Ended);

@@ -195,10 +195,72 @@ TEST(RunHolds, ATypedSpeedTheDriveDoesNotAnswerIsTold) {
         const QStringList told = f.dialogs.MessageTexts();
         EXPECT_EQ(told.contains("The drive did not answer the speed of 4000 RPM typed in: it may not have taken it."), silent)
             << told.join('|').toStdString();
+        // In a box nothing waits on: the run goes on under it.
+        EXPECT_EQ(f.dialogs.OpenNotices().contains("The drive did not answer the speed of 4000 RPM typed in: it may not have "
+                                                   "taken it."),
+                  silent)
+            << f.dialogs.OpenNotices().join('|').toStdString();
         f.drive.silent = false;
         f.OperatorStop();
         f.RunStopSequence();
     }
+}
+
+namespace {
+// Message boxes answered at once, but for one: while it is up, what the test scripts happens under it.
+struct HeldBoxDialogs : dialogs::ScopedScriptedDialogs {
+    int MsgBox(const QString& prompt, int style, const QString& title) override {
+        const int answer = ScopedScriptedDialogs::MsgBox(prompt, style, title);
+        if (prompt == held && underTheBox) underTheBox();
+        return answer;
+    }
+    QString held;
+    std::function<void()> underTheBox;
+};
+}  // namespace
+
+// A typed speed the line swallowed goes out again as soon as the drive answers, while another box is
+// open over the wait for its speed: the motor's beat sends it, not the wait once the box is answered.
+TEST(RunHolds, ASwallowedTypedSpeedGoesAgainOnceTheDriveAnswersWhateverBoxIsOpen) {
+    BasicRunsFixture<HeldBoxDialogs> f;
+    MaxRPM = 10000;
+    f.drive.onStop = [&f] { f.drive.stopped = true; };
+    auto& runs = f.Make();
+    Steps(runs.Cycle(), records::ManualStep, {1000, 2000});
+    runs.LoadCycleToolbox();
+    frmCycleToolbox* tb = runs.CycleToolboxWindow();
+    ASSERT_NE(tb, nullptr);
+    PressStart(f.shell);
+    runs.CycleManualTest();
+    f.drive.silent = true;
+    f.dialogs.held = QStringLiteral("Another window's question?");
+    int sentUnderTheBox = -1;
+    f.dialogs.underTheBox = [&] {
+        // The drive answers again (a poll of the motor's beat), and the beat comes, all under the box.
+        f.drive.silent = false;
+        f.clock.Advance(300);
+        f.drive.PollStatus();
+        f.driveOperation.beat();
+        sentUnderTheBox = static_cast<int>(f.drive.commanded.count(QStringLiteral("4000")));
+    };
+    // The exchange of a speed lets the beat's timer run, as the drive control's does.
+    f.drive.onSpeed = [&] { f.driveOperation.beat(); };
+    bool asked = false;
+    f.clock.onIdle = [&](qint64) {
+        if (asked || f.drive.commanded.count(QStringLiteral("4000")) != 1) return;
+        asked = true;
+        dialogs::MsgBox(f.dialogs.held, dialogs::vbYesNo + dialogs::vbQuestion);
+    };
+    tb->txtRPM->setText(QStringLiteral("4000"));
+    tb->txtRPM_Enter();
+    f.shell.Tick(core::ShellTimer::ChangeRPM);
+    f.clock.onIdle = {};
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(sentUnderTheBox, 2) << "the speed waited for the box";
+    EXPECT_EQ(f.drive.commanded.count(QStringLiteral("4000")), 2);
+    EXPECT_TRUE(TestRunning());
+    f.shell.PressStop();
+    f.RunStopSequence();
 }
 
 // A speed typed in a manual test is not the speed of the next test: every step of a following

@@ -43,6 +43,9 @@ void TestRunSubsystem::RequestStop(ports::StopReason reason, const QString& why)
         stopAsked_ = true;
         drive_.SetStopDriveRequest(true);
     }
+    // In the pump's run-on the drive confirmed the motor at rest: only a motor found turning there is
+    // stopped again (any other stop asked then has nothing to stop).
+    if (Phase() == RunPhase::RunningOn && reason == ports::StopReason::FoundTurning) stop_.StopInRunOn();
     shell_.StartTimer(core::ShellTimer::StopDrive);
     // The pause that stops the drive stays a pause while its drive stops; every other stop of a test
     // in hand, or one with none in hand (the window's double-click, a board fault between tests), is

@@ -51,8 +51,19 @@ bool TestRunSubsystem::LastStop(bool commanded) { return stop_.Last(commanded); 
 QString TestRunSubsystem::LeaveQuestion() const { return stop_.LeaveQuestion(); }
 
 void StopSequence::Pass() {
-    // A tick that comes while this pass waits on the drive or the pump is passed over.
-    if (busy_) return;
+    // A tick that comes while this pass waits on the drive or the pump is passed over, but for the
+    // stop of a motor found turning in the pump's run-on: its passes run over the run-on's wait.
+    if (busy_) {
+        if (r_.Phase() == ports::RunPhase::RunningOn && motorStopping_ && !overRunOn_) {
+            overRunOn_ = true;
+            if (FollowMotor()) {
+                r_.shell_.StopTimer(core::ShellTimer::StopDrive);
+                r_.ShowDriveAtRest();
+            }
+            overRunOn_ = false;
+        }
+        return;
+    }
     busy_ = true;
     struct Release {
         bool& b;
@@ -219,6 +230,14 @@ void StopSequence::PassOnce() {
         DriveHasStopped(false);
         return;
     }
+    if (!FollowMotor()) return;
+    // The run still on the stack returns first (its waits end on the stop); then the end.
+    if (EndWaits()) return;
+    r_.shell_.StopTimer(core::ShellTimer::StopDrive);
+    DriveHasStopped(true);
+}
+
+bool StopSequence::FollowMotor() {
     r_.drive_.SetStopDriveRequest(true);
     if (r_.st_.FirstStopTick >= 0) r_.ShowSpeedWhileStopping();
     // Once a command of this stop went out, its confirmation counts also when the pass before let
@@ -227,11 +246,7 @@ void StopSequence::PassOnce() {
         if (r_.drive_.Stopped()) {
             // The motor is at rest: said at once, whatever still waits on the stack.
             Confirmed();
-            // The run still on the stack returns first (its waits end on the stop); then the end.
-            if (EndWaits()) return;
-            r_.shell_.StopTimer(core::ShellTimer::StopDrive);
-            DriveHasStopped(true);
-            return;
+            return true;
         }
         // A motor still ramping down gets the command again after the retry time; only a command the
         // drive did not answer (or a watch that gave up) counts towards the message.
@@ -256,6 +271,19 @@ void StopSequence::PassOnce() {
         r_.st_.ElapsedTimeRunning = false;
     }
     if (UnconfirmedNow()) TellUnconfirmed();
+    return false;
+}
+
+void StopSequence::StopInRunOn() {
+    if (motorStopping_) return;
+    ++runOnStops_;
+    motorStopping_ = true;
+    commandSent_ = false;
+    r_.st_.UnansweredStops = 0;
+    r_.st_.FirstStopTick = -1;
+    r_.st_.StopUnconfirmedTold = false;
+    silentReads_ = 0;
+    ShowCaption(kStoppingCaption);
 }
 
 bool StopSequence::UnconfirmedNow() const {
@@ -323,7 +351,7 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
 QString StopSequence::LeaveQuestion() const {
     const QString nl = QStringLiteral("\r\n");
     const bool paused = r_.PauseWithStop();
-    if (r_.Phase() == ports::RunPhase::RunningOn) {
+    if (r_.Phase() == ports::RunPhase::RunningOn && !motorStopping_) {
         // What the end of the sequence would store (a manual test never is; a paused one not yet).
         const bool stored = page_ == QLatin1String("Valve Train") ? r_.ValveTrainTestToBeStored()
                                                                        : !paused && r_.CycleTestToBeStored();

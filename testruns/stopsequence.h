@@ -40,6 +40,11 @@ public:
     // A telegram of the drive's own stop (its command, its polls) ended: a drive silent for two of them
     // in a row is told at once in the caption (and by a box shown without a modal loop).
     void ReadReplied(bool answered);
+    // A stop asked in the pump's run-on (a motor found turning there): the motor is stopped again by
+    // passes that run over the run-on's wait, which goes on once the drive confirms.
+    void StopInRunOn();
+    // The stops asked in run-ons so far: the run-on begins again after each.
+    int RunOnStops() const { return runOnStops_; }
     // The question the close box and Exit ask while a stop is under way (empty: none).
     QString LeaveQuestion() const;
 
@@ -47,6 +52,8 @@ public:
     // The stop asked or under way ends a test (else it is a stop between tests).
     bool EndsTest() const { return armed_ ? armedInHand_ : endsTest_; }
     bool Busy() const { return busy_; }         // a pass is on the stack
+    // The drive has not confirmed the stop under way.
+    bool MotorStopping() const { return pending_ && motorStopping_; }
     // The caption's stop words say that the drive does not answer.
     bool TellsSilence() const;
     // The drive does not confirm the stop as things stand: its last command unanswered after others,
@@ -55,6 +62,9 @@ public:
 
 private:
     void PassOnce();
+    // The motor's half of a pass: the stop command sent, sent again and followed; true once the drive
+    // confirms the stop.
+    bool FollowMotor();
     void Begin();
     void TellUnconfirmed();
     // The drive's last answer had the motor at rest (the stop watch's output frequency 0, or with no
@@ -84,6 +94,8 @@ private:
     bool commandSent_ = false;    // the last stop command went out and its retry time has not run out
     int silentReads_ = 0;         // the stop's telegrams in a row the drive did not answer
     bool lastStop_ = false;       // the program's last stop command is on the line
+    bool overRunOn_ = false;      // a pass runs over the pump's run-on
+    int runOnStops_ = 0;
     std::shared_ptr<dialogs::Notice> box_;  // that box, shown without a modal loop
     std::shared_ptr<dialogs::Notice> why_;  // the reason of the stop, shown without a modal loop
     QString page_;                // the page of the test the sequence ends

@@ -184,11 +184,14 @@ public:
     bool StopLatched();
     // The watch over the running test (its 205 and its speed; the line while paused).
     RunWatch& Watch() { return *watch_; }
-    // One beat of the motor's reading (the drive operation's): with no test in hand the read-outs
+    // One beat of the motor's reading (the drive operation's): while MotorReadAtRest the read-outs
     // show the motor as the drive tells it, and a motor the drive says turns is told and stopped.
     void MotorBeat();
     // No test is in hand: none starts, runs, pauses or stops, and no stop is under way.
     bool NoTestInHand() const;
+    // The motor's beat shows the drive's reading and stops a motor found turning: with no test in
+    // hand, and in the pump's run-on (asked of the run's phase).
+    bool MotorReadAtRest() const;
     // What the operator is told of a motor found turning at rpm.
     static QString FoundTurningText(double rpm);
 
@@ -324,6 +327,18 @@ private:
     // when the drive has not reached the speed within the ramp time and a margin: then the stop is
     // asked and the operator told which speed was not reached.
     bool WaitForReference(float rampSeconds);
+    // A speed the line swallowed while a wait for its reference runs: owed until the drive answers it.
+    struct OwedSpeed {
+        bool owed = false;
+        qint64 since = 0;  // sent last then: the drive's next answer after it lets it go again
+        float rampSeconds = 0;
+        bool resending = false;
+    };
+    OwedSpeed owed_;
+    // The owed speed sent again once the drive answered after it, asked by the wait and by the motor's
+    // beat alike; true when it went out now.
+    bool ResendOwedSpeed();
+    std::shared_ptr<dialogs::Notice> typedUnanswered_;  // a typed speed the drive did not answer
     // Switches the oil pump on and waits its on-delay; false when a stop was asked meanwhile.
     bool PumpOnAndWait();
     // A test's start, before the pump or any speed: the drive's scale read again (told when it moved).

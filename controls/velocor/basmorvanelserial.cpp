@@ -75,11 +75,15 @@ void RunAfterExchange() {
 }
 
 // Whether an exchange gives way to a stop: speed and parameter telegrams do, the stop command and
-// the stop's own polls do not.
-enum class OnStop { GiveWay, GoOn };
+// the stop's own polls do not; the status poll does while the drive has not confirmed the stop.
+enum class OnStop { GiveWay, GoOn, GiveWayUntilConfirmed };
 
 // A stop is pending: asked by the host's request flag, or queued for the end of the exchange.
 bool StopPending() { return LinkState().StopDriveRequest || !Module().afterExchange.empty(); }
+// A stop is pending that the drive has not confirmed.
+bool UnconfirmedStopPending() {
+    return (LinkState().StopDriveRequest && !LinkState().Stopped) || !Module().afterExchange.empty();
+}
 
 // How long after its telegram a reply may still come. The drive answers every telegram it takes at
 // most once and in order, so a reply answers the oldest telegram sent in that time that it can
@@ -150,10 +154,12 @@ QByteArray WaitForReply(serial::SerialLink& port, qint64* rest) {
 // way to a stop sends nothing more once a stop is asked (the stop is then the next telegram).
 QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, OnStop onStop) {
     ModuleState& m = Module();
-    const auto stopWins = [&] { return onStop == OnStop::GiveWay && StopPending(); };
+    const auto stopWins = [&] {
+        return onStop == OnStop::GiveWay ? StopPending() : onStop == OnStop::GiveWayUntilConfirmed && UnconfirmedStopPending();
+    };
     // While the operator leaves, an exchange that gives way ends at its first unanswered attempt: no
     // exchange with a silent drive holds the way out (one that answers is not cut short).
-    const auto leaveWins = [&] { return onStop == OnStop::GiveWay && LinkState().Leaving; };
+    const auto leaveWins = [&] { return onStop != OnStop::GoOn && LinkState().Leaving; };
     if (stopWins()) return {};
     m.lastTelegram = telegram;
     m.lastReply.clear();
@@ -161,7 +167,7 @@ QByteArray ExchangeOnce(serial::SerialLink& port, const QByteArray& telegram, On
     Collect(port);
     ++m.exchange;
     Send(port, telegram);
-    const bool prompt = m.promptReplies && onStop == OnStop::GiveWay;
+    const bool prompt = m.promptReplies && onStop != OnStop::GoOn;
     int count = 0;
     for (;;) {
         qint64 rest = kAttemptMs;
@@ -394,7 +400,7 @@ bool SendStatusPoll(serial::SerialLink& port) {
     if (ExchangeInProgress()) return false;
     const QByteArray telegram = BuildShortTelegram(AddressByte(LinkState().DriveAddress), kNoFunctionWord, 0);
     return ThenWhatWasAsked([&] {
-        const QByteArray reply = Exchange(port, telegram, OnStop::GiveWay);
+        const QByteArray reply = Exchange(port, telegram, OnStop::GiveWayUntilConfirmed);
         if (reply.isEmpty()) return false;
         DecodeShortReply(reply);
         return true;

@@ -272,7 +272,8 @@ void DriveControl::ReadDriveStatus() { ReadText(QStringLiteral("512")); }
 
 bool DriveControl::PollStatus() {
     const auto& s = LinkState();
-    if (s.HighPriorityRequest || s.StopDriveRequest || s.ReadBusy || s.WriteBusy || !PortReady()) return false;
+    // A stop holds the line until the drive confirmed it.
+    if (s.HighPriorityRequest || (s.StopDriveRequest && !s.Stopped) || s.ReadBusy || s.WriteBusy || !PortReady()) return false;
     if (basMorvanelSerial::ExchangeInProgress()) return false;
     bool answered = false;
     try {

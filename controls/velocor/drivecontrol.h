@@ -94,8 +94,9 @@ public:
     Q_INVOKABLE QVariant ReadDrive(QString& sParameter);
     Q_INVOKABLE void ReadDriveStatus();
     // A telegram that commands nothing (see basMorvanelSerial::SendStatusPoll), for the status word and
-    // actual value every reply carries. Not sent while the line is held, a busy flag or a request flag
-    // is set, or the port is not ready. True when the drive answered.
+    // actual value every reply carries. Not sent while the line is held, a busy flag, the priority
+    // request or a stop request the drive has not confirmed is set, or the port is not ready. True
+    // when the drive answered.
     bool PollStatus();
     // What the last reply of any kind carried, and when (-1: none).
     quint16 LastStatusWord() const { return basMorvanelSerial::LinkState().StatusWord; }

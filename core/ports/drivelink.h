@@ -101,8 +101,8 @@ public:
     };
     virtual StatusReply LastStatusReply() const { return {}; }
     // A telegram that commands nothing, for that status word and actual value. Not sent while the
-    // line is held, a stop or a priority command is asked, or the port is not ready; true when the
-    // drive answered.
+    // line is held, a priority command or a stop the drive has not confirmed is asked, or the port is
+    // not ready; true when the drive answered.
     virtual bool PollStatus() { return false; }
     // SetSpeed in two halves, as the test runs step: the reference set without an exchange, then
     // sent (refused while a stop is requested).

@@ -203,7 +203,7 @@ bool GTGroupList::HasItem(const QString& caption) const { return ItemCaptions().
 bool GTGroupList::Deliverable(const QString& caption, bool clicking) const {
     const bool stop = caption == QLatin1String("Stop");
     if (editLock_ && !stop) return false;
-    if (testLock_ && !stop && caption != QLatin1String("Pause")) return false;
+    if (testLock_ && !stop && caption != QLatin1String("Pause") && !(lockPass_ && lockPass_(caption))) return false;
     return !gate_ || gate_(caption, clicking);
 }
 
@@ -214,6 +214,11 @@ void GTGroupList::SetTestLock(bool on) {
 
 void GTGroupList::SetEditLock(bool on) {
     editLock_ = on;
+    UpdateEnabled();
+}
+
+void GTGroupList::SetLockPass(LockPass pass) {
+    lockPass_ = std::move(pass);
     UpdateEnabled();
 }
 

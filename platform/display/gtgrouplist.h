@@ -50,9 +50,12 @@ public:
     // The caption of the item whose button is w or holds it; empty for anything else.
     QString CaptionOf(const QWidget* w) const;
 
-    // While a test runs only Pause and Stop are delivered.
+    // While a test runs only Pause and Stop are delivered, and what the pass lets through now.
     bool TestLock() const { return testLock_; }
     void SetTestLock(bool on);
+    // The program's say on an item the test lock would hold back (empty: none passes).
+    using LockPass = std::function<bool(const QString& caption)>;
+    void SetLockPass(LockPass pass);
     // Set while an in-place list editor is open (and while a pause holds the test): only Stop is
     // delivered.
     bool EditLock() const { return editLock_; }
@@ -118,6 +121,7 @@ private:
     bool testLock_ = false;
     bool editLock_ = false;
     ItemGate gate_;
+    LockPass lockPass_;
     QString current_;  // the caption of the item the keys come back to
 };
 

@@ -28,6 +28,14 @@ TEST(GTGroupList, ItemsByCaptionAndTestLock) {
     EXPECT_TRUE(bar.ClickItem("Stop"));
     ASSERT_EQ(spy.count(), 3);
     EXPECT_EQ(spy.at(2).at(0).toString(), "Stop");
+    // The program's pass lets an item through the lock while it says so, and no other.
+    bool exitPasses = false;
+    bar.SetLockPass([&](const QString& c) { return c == "Exit" && exitPasses; });
+    EXPECT_FALSE(bar.ClickItem("Exit"));
+    exitPasses = true;
+    EXPECT_TRUE(bar.ClickItem("Exit"));
+    EXPECT_FALSE(bar.ClickItem("Cycle"));
+    ASSERT_EQ(spy.count(), 4);
     bar.RemoveGroup(0);
     EXPECT_TRUE(bar.ItemCaptions().isEmpty());
 }
