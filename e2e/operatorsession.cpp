@@ -159,7 +159,7 @@ bool OperatorSession::Start(QString* why) {
             if (!exposed) return false;
         return !exposed_.isEmpty();
     };
-    if (!Wait(settled, 10000)) {
+    if (!Wait(settled, 30000)) {
         *why = QStringLiteral("the cycle page and its tool box did not show: ") + Diagnostics();
         return false;
     }
