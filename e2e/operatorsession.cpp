@@ -143,7 +143,7 @@ bool OperatorSession::Start(QString* why) {
     run_.SetProgram(QStringLiteral("morvanel-operator"));
     run_.Start({QStringLiteral("/NS")});
     clock_.Watch(run_.ProcessId());
-    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && loaded_ && stopped_; }, 90000)) {
+    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && loaded_ && stopped_ && AllExposed(); }, 90000)) {
         *why = QStringLiteral("the program did not come up: ") + Diagnostics();
         return false;
     }
@@ -153,21 +153,21 @@ bool OperatorSession::Start(QString* why) {
         return false;
     }
     // The page and its tool box drawn where the window manager put them.
-    const auto settled = [&] {
-        if (!others_.contains(QStringLiteral("testruns::frmCycleToolbox"))) return false;
-        for (const bool exposed : exposed_)
-            if (!exposed) return false;
-        return !exposed_.isEmpty();
-    };
-    if (!Wait(settled, 10000)) {
+    const auto settled = [&] { return others_.contains(QStringLiteral("testruns::frmCycleToolbox")) && AllExposed(); };
+    if (!Wait(settled, 30000)) {
         *why = QStringLiteral("the cycle page and its tool box did not show: ") + Diagnostics();
         return false;
     }
     return true;
 }
 
+bool OperatorSession::AllExposed() const {
+    return !exposed_.isEmpty() && std::all_of(exposed_.begin(), exposed_.end(), [](bool e) { return e; });
+}
+
 bool OperatorSession::ExitByTheBar(QString* why) {
-    if (!Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Exit")); }, 10000) ||
+    // A click before the window is drawn where it stands goes to whatever is under the pointer then.
+    if (!Wait([&] { return buttons_.contains(QStringLiteral("frmMorvanel Exit")) && AllExposed(); }, 30000) ||
         !Click(QStringLiteral("frmMorvanel Exit"))) {
         *why = QStringLiteral("no Exit on the bar: ") + Diagnostics();
         return false;
@@ -187,7 +187,7 @@ bool OperatorSession::StartAgain(QString* why) {
     stopped_ = false;
     run_.Start({QStringLiteral("/NS")});
     clock_.Watch(run_.ProcessId());
-    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && loaded_ && stopped_; }, 90000)) {
+    if (!Wait([&] { return window_ && buttons_.contains(QStringLiteral("frmMorvanel Cycle")) && loaded_ && stopped_ && AllExposed(); }, 90000)) {
         *why = QStringLiteral("the program did not come up again: ") + Diagnostics();
         return false;
     }
@@ -682,8 +682,7 @@ OperatorSession::LeaveOutcome OperatorSession::LeaveDuringDownloadAll(LeaveBy by
             return o;
         }
         // The page drawn where it stands before its list is clicked.
-        Wait([&] { return !exposed_.isEmpty() && std::all_of(exposed_.begin(), exposed_.end(), [](bool e) { return e; }); },
-             10000);
+        Wait([&] { return AllExposed(); }, 10000);
     }
     const int from = MenuCommandUnderWay(QStringLiteral("QMenu Download_All_Groups"), why);
     if (from < 0) return o;

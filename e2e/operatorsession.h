@@ -206,6 +206,8 @@ private:
     bool BoxOpen() const { return others_.contains(QStringLiteral("QMessageBox")); }
     QMap<QString, QString> focus_;         // what has each window's focus, by class
     QMap<QString, bool> exposed_;          // each shown window, by class: drawn on the screen
+    // Every shown window drawn where the window manager put it: a click then lands where it was aimed.
+    bool AllExposed() const;
     QMap<QString, QString> values_;        // the drive list's values by parameter number
     QMap<QString, bool> readouts_;         // read-outs of drive readings: marked stale
     QMap<QString, QString> strips_;        // strip charts: their newest point (none, current, old)
