@@ -235,7 +235,13 @@ TEST(OperatorInputSettingsKept, ChildSentHeldToldGivenBackAndPasted) {
         const QPoint value = list->viewport()->mapToGlobal(QPoint(list->columnViewportPosition(1) + 12, cell.center().y()));
         xinput::ClickAt(value.x(), value.y());
         xinput::ClickAt(value.x(), value.y());
-        ASSERT_TRUE(rig.WaitFor([&] { return QApplication::focusWidget() && QApplication::focusWidget() != list; }, 10000))
+        // The cell's editor open, shown and holding the focus before a key goes to it.
+        ASSERT_TRUE(rig.WaitFor(
+            [&] {
+                QWidget* f = QApplication::focusWidget();
+                return f && f != list && list->isAncestorOf(f) && f->isVisible() && f->window()->isActiveWindow();
+            },
+            10000))
             << "no editor opened on 205's value";
         for (const char* key : {"4", "0", "0", "0", "Return"}) xinput::PressKey(key);
         ASSERT_TRUE(rig.WaitFor([] { return WorkingDriveParameters.ByNumber(205) == 4000; }, 10000))
