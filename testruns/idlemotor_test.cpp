@@ -78,6 +78,13 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
                  f.Beat();
              }
          }, true},
+        // Once the drive confirmed the test's stop, the motor came down: a speed after that is a start.
+        {"started at the drive once the test's stop was confirmed", [](IdleFixture& f) {
+             ScopedRunRecord::Set(ports::RunPhase::Running, true);
+             f.Beat();
+             f.drive.stopped = true;
+             ScopedRunRecord::Set(ports::RunPhase::Ended, false);
+         }, true},
         {"a stop is under way", [](IdleFixture& f) { f.drive.stopRequest = true; }, false},
     };
     for (const auto& c : cases) {
@@ -110,9 +117,11 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         bool turns;
         bool windowGoes;  // the program unloads 1 s into that stop
         bool otherStop;   // another stop is asked in the run-on (an alarm, the window's double-click)
+        bool seenAtRest = true;  // the run-on's first reading has the motor at rest
     } cases[] = {{"at rest", false, false, false},
                  {"another stop asked at rest", false, false, true},
                  {"started at the drive during the run-on", true, false, false},
+                 {"started at the drive before the run-on's first reading", true, false, false, false},
                  {"the window goes while it stops", true, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,10 +155,12 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
                 runOnAt = f.clock.NowMs();
                 runOnMs = static_cast<qint64>(seconds * 1000.0f);
                 EXPECT_EQ(f.runs->Phase(), ports::RunPhase::RunningOn);
-                f.Tells(0);
-                f.Beat();
-                EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 0.0f));
-                EXPECT_EQ(DriveSignalTick(10), f.driveOperation.motor.tick) << "the reading is not shown as current";
+                if (c.seenAtRest) {
+                    f.Tells(0);
+                    f.Beat();
+                    EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 0.0f));
+                    EXPECT_EQ(DriveSignalTick(10), f.driveOperation.motor.tick) << "the reading is not shown as current";
+                }
                 if (c.otherStop) {
                     // The motor is at rest: nothing to stop, and the run-on goes on as it was.
                     f.shell.AlarmStop();
