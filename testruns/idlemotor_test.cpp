@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,6 +230,82 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         ASSERT_GE(confirmedAt, restopAt + kConfirmsAfterMs);
         EXPECT_GE(switched[2].second, confirmedAt + runOnMs);
         EXPECT_EQ(f.drive.stopCommands, 2);
+    }
+}
+
+// Seeded: the motor started at the drive at a random moment of the run-on (or never), its stop there
+// confirmed after a random time, another stop asked at a random moment, reads from every beat. The
+// pump never goes off while a motor the drive told turning is not confirmed at rest, no speed goes
+// out once the stop began, and the run-on ends.
+TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        const auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        const qint64 startsAfter = draw(0, 3) == 0 ? -1 : draw(0, 6000);  // into the run-on; -1: never
+        const qint64 restsAfter = draw(100, 8000);                         // after a stop command there
+        const qint64 otherStopAfter = draw(0, 1) == 0 ? -1 : draw(0, 6000);
+        const qint64 beatEvery = draw(100, 600);
+        IdleFixture f;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        f.Beat();
+        qint64 runOnAt = -1;
+        qint64 stopAt = -1;
+        bool turning = false;
+        bool toldTurning = false;  // a beat read the motor turning, and the drive has not confirmed it at rest since
+        bool started = false;
+        bool otherAsked = false;
+        bool hung = false;
+        f.drive.onStop = [&] {
+            if (runOnAt < 0) f.drive.stopped = true;
+            else if (stopAt < 0) stopAt = f.clock.NowMs();  // the motor rests that long after the first
+        };
+        qint64 lastPass = 0;
+        qint64 lastBeat = 0;
+        f.clock.onIdle = [&](qint64 now) {
+            if (runOnAt >= 0 && now - runOnAt >= 120000) {
+                hung = true;
+                FormUnloading = true;
+            }
+            if (runOnAt >= 0 && startsAfter >= 0 && !started && now - runOnAt >= startsAfter) started = turning = true;
+            if (turning && stopAt >= 0 && now - stopAt >= restsAfter) {
+                turning = toldTurning = false;
+                f.drive.stopped = true;
+            }
+            if (runOnAt >= 0 && otherStopAfter >= 0 && !otherAsked && now - runOnAt >= otherStopAfter) {
+                otherAsked = true;
+                f.runs->RequestStop(ports::StopReason::Gesture);
+            }
+            if (now - lastBeat >= beatEvery) {
+                lastBeat = now;
+                f.Tells(turning ? 1500 : 0);
+                if (turning) toldTurning = true;
+                f.Beat();
+            }
+            if (!f.shell.TimerActive(core::ShellTimer::StopDrive) || now - lastPass < 50) return;
+            lastPass = now;
+            f.runs->StopPass();
+        };
+        const auto pump = f.driveOperation.oilPump;
+        QList<bool> switched;
+        f.driveOperation.oilPump = [&](bool on, float seconds) {
+            if (!on) {
+                if (runOnAt < 0) runOnAt = f.clock.NowMs();
+                EXPECT_FALSE(toldTurning) << "the pump goes off under a motor told turning, at " << f.clock.NowMs() - runOnAt;
+            }
+            pump(on, seconds);
+            switched << on;
+        };
+        f.shell.PressStop();
+        const qsizetype speeds = f.drive.commanded.size();
+        f.RunStopSequence();
+        f.clock.onIdle = {};
+        FormUnloading = false;
+        ASSERT_FALSE(hung) << "the run-on never ended";
+        EXPECT_EQ(f.drive.commanded.size(), speeds) << "a speed went out after the stop began";
+        ASSERT_FALSE(switched.isEmpty());
+        EXPECT_FALSE(switched.last());
+        EXPECT_FALSE(turning && toldTurning) << "left turning";
     }
 }
 
