@@ -242,7 +242,9 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         std::mt19937 rng(seed);
         const auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        const qint64 startsAfter = draw(0, 3) == 0 ? -1 : draw(0, 6000);  // into the run-on; -1: never
+        // Into the run-on (a third of them before or about its first reading); -1: never.
+        const int when = draw(0, 5);
+        const qint64 startsAfter = when == 0 ? -1 : when <= 2 ? draw(0, 300) : draw(0, 6000);
         const qint64 restsAfter = draw(100, 8000);                         // after a stop command there
         const qint64 otherStopAfter = draw(0, 1) == 0 ? -1 : draw(0, 6000);
         const qint64 beatEvery = draw(100, 600);
@@ -288,12 +290,16 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         };
         const auto pump = f.driveOperation.oilPump;
         QList<bool> switched;
+        // The pump went off under a motor told turning: the run-on's end gives it back at once.
+        qint64 offUnderTurning = -1;
         f.driveOperation.oilPump = [&](bool on, float seconds) {
-            if (!on) {
-                if (runOnAt < 0) runOnAt = f.clock.NowMs();
-                EXPECT_FALSE(toldTurning) << "the pump goes off under a motor told turning, at " << f.clock.NowMs() - runOnAt;
+            if (!on && runOnAt < 0) runOnAt = f.clock.NowMs();
+            if (on && offUnderTurning == f.clock.NowMs()) offUnderTurning = -1;  // given back at once
+            pump(on, seconds);  // off: once it ran on its time
+            if (!on && toldTurning) {
+                EXPECT_LT(offUnderTurning, 0) << "the pump left off under a motor told turning";
+                offUnderTurning = f.clock.NowMs();
             }
-            pump(on, seconds);
             switched << on;
         };
         f.shell.PressStop();
@@ -305,6 +311,7 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         EXPECT_EQ(f.drive.commanded.size(), speeds) << "a speed went out after the stop began";
         ASSERT_FALSE(switched.isEmpty());
         EXPECT_FALSE(switched.last());
+        EXPECT_LT(offUnderTurning, 0) << "the pump left off under a motor told turning";
         EXPECT_FALSE(turning && toldTurning) << "left turning";
     }
 }
