@@ -242,9 +242,9 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         std::mt19937 rng(seed);
         const auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        // Into the run-on (a third of them before or about its first reading); -1: never.
+        // Into the run-on (before its first reading, or about it); -1: never.
         const int when = draw(0, 5);
-        const qint64 startsAfter = when == 0 ? -1 : when <= 2 ? draw(0, 300) : draw(0, 6000);
+        const qint64 startsAfter = when == 0 ? -1 : when == 1 ? 0 : when == 2 ? draw(0, 300) : draw(0, 6000);
         const qint64 restsAfter = draw(100, 8000);                         // after a stop command there
         const qint64 otherStopAfter = draw(0, 1) == 0 ? -1 : draw(0, 6000);
         const qint64 beatEvery = draw(100, 600);
