@@ -43,6 +43,8 @@ void TestRunSubsystem::MotorBeat() {
         ResendOwedSpeed();
         return;
     }
+    // The drive confirmed this run's stop: its motor came down, and a speed from here is a start.
+    if (drive_.Stopped()) ownLowestRpm_ = std::min(ownLowestRpm_, 0.0);
     const drive::MotorReading m = driveOperation_.Motor();
     ShowMotorAsTold(m);
     if (!m.Turning() || !display::ReadingFresh(m.tick)) {

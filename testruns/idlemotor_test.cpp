@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,13 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
                  f.Beat();
              }
          }, true},
+        // Once the drive confirmed the test's stop, the motor came down: a speed after that is a start.
+        {"started at the drive once the test's stop was confirmed", [](IdleFixture& f) {
+             ScopedRunRecord::Set(ports::RunPhase::Running, true);
+             f.Beat();
+             f.drive.stopped = true;
+             ScopedRunRecord::Set(ports::RunPhase::Ended, false);
+         }, true},
         {"a stop is under way", [](IdleFixture& f) { f.drive.stopRequest = true; }, false},
     };
     for (const auto& c : cases) {
@@ -110,9 +119,11 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         bool turns;
         bool windowGoes;  // the program unloads 1 s into that stop
         bool otherStop;   // another stop is asked in the run-on (an alarm, the window's double-click)
+        bool seenAtRest = true;  // the run-on's first reading has the motor at rest
     } cases[] = {{"at rest", false, false, false},
                  {"another stop asked at rest", false, false, true},
                  {"started at the drive during the run-on", true, false, false},
+                 {"started at the drive before the run-on's first reading", true, false, false, false},
                  {"the window goes while it stops", true, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,10 +157,12 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
                 runOnAt = f.clock.NowMs();
                 runOnMs = static_cast<qint64>(seconds * 1000.0f);
                 EXPECT_EQ(f.runs->Phase(), ports::RunPhase::RunningOn);
-                f.Tells(0);
-                f.Beat();
-                EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 0.0f));
-                EXPECT_EQ(DriveSignalTick(10), f.driveOperation.motor.tick) << "the reading is not shown as current";
+                if (c.seenAtRest) {
+                    f.Tells(0);
+                    f.Beat();
+                    EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 0.0f));
+                    EXPECT_EQ(DriveSignalTick(10), f.driveOperation.motor.tick) << "the reading is not shown as current";
+                }
                 if (c.otherStop) {
                     // The motor is at rest: nothing to stop, and the run-on goes on as it was.
                     f.shell.AlarmStop();
@@ -217,6 +230,89 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         ASSERT_GE(confirmedAt, restopAt + kConfirmsAfterMs);
         EXPECT_GE(switched[2].second, confirmedAt + runOnMs);
         EXPECT_EQ(f.drive.stopCommands, 2);
+    }
+}
+
+// Seeded: the motor started at the drive at a random moment of the run-on (or never), its stop there
+// confirmed after a random time, another stop asked at a random moment, reads from every beat. The
+// pump never goes off while a motor the drive told turning is not confirmed at rest, no speed goes
+// out once the stop began, and the run-on ends.
+TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::mt19937 rng(seed);
+        const auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        // Into the run-on (before its first reading, or about it); -1: never.
+        const int when = draw(0, 5);
+        const qint64 startsAfter = when == 0 ? -1 : when == 1 ? 0 : when == 2 ? draw(0, 300) : draw(0, 6000);
+        const qint64 restsAfter = draw(100, 8000);                         // after a stop command there
+        const qint64 otherStopAfter = draw(0, 1) == 0 ? -1 : draw(0, 6000);
+        const qint64 beatEvery = draw(100, 600);
+        IdleFixture f;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        f.Beat();
+        qint64 runOnAt = -1;
+        qint64 stopAt = -1;
+        bool turning = false;
+        bool toldTurning = false;  // a beat read the motor turning, and the drive has not confirmed it at rest since
+        bool started = false;
+        bool otherAsked = false;
+        bool hung = false;
+        f.drive.onStop = [&] {
+            if (runOnAt < 0) f.drive.stopped = true;
+            else if (stopAt < 0) stopAt = f.clock.NowMs();  // the motor rests that long after the first
+        };
+        qint64 lastPass = 0;
+        qint64 lastBeat = 0;
+        f.clock.onIdle = [&](qint64 now) {
+            if (runOnAt >= 0 && now - runOnAt >= 120000) {
+                hung = true;
+                FormUnloading = true;
+            }
+            if (runOnAt >= 0 && startsAfter >= 0 && !started && now - runOnAt >= startsAfter) started = turning = true;
+            if (turning && stopAt >= 0 && now - stopAt >= restsAfter) {
+                turning = toldTurning = false;
+                f.drive.stopped = true;
+            }
+            if (runOnAt >= 0 && otherStopAfter >= 0 && !otherAsked && now - runOnAt >= otherStopAfter) {
+                otherAsked = true;
+                f.runs->RequestStop(ports::StopReason::Gesture);
+            }
+            if (now - lastBeat >= beatEvery) {
+                lastBeat = now;
+                f.Tells(turning ? 1500 : 0);
+                if (turning) toldTurning = true;
+                f.Beat();
+            }
+            if (!f.shell.TimerActive(core::ShellTimer::StopDrive) || now - lastPass < 50) return;
+            lastPass = now;
+            f.runs->StopPass();
+        };
+        const auto pump = f.driveOperation.oilPump;
+        QList<bool> switched;
+        // The pump went off under a motor told turning: the run-on's end gives it back at once.
+        qint64 offUnderTurning = -1;
+        f.driveOperation.oilPump = [&](bool on, float seconds) {
+            if (!on && runOnAt < 0) runOnAt = f.clock.NowMs();
+            if (on && offUnderTurning == f.clock.NowMs()) offUnderTurning = -1;  // given back at once
+            pump(on, seconds);  // off: once it ran on its time
+            if (!on && toldTurning) {
+                EXPECT_LT(offUnderTurning, 0) << "the pump left off under a motor told turning";
+                offUnderTurning = f.clock.NowMs();
+            }
+            switched << on;
+        };
+        f.shell.PressStop();
+        const qsizetype speeds = f.drive.commanded.size();
+        f.RunStopSequence();
+        f.clock.onIdle = {};
+        FormUnloading = false;
+        ASSERT_FALSE(hung) << "the run-on never ended";
+        EXPECT_EQ(f.drive.commanded.size(), speeds) << "a speed went out after the stop began";
+        ASSERT_FALSE(switched.isEmpty());
+        EXPECT_FALSE(switched.last());
+        EXPECT_LT(offUnderTurning, 0) << "the pump left off under a motor told turning";
+        EXPECT_FALSE(turning && toldTurning) << "left turning";
     }
 }
 
