@@ -67,6 +67,10 @@ void Configurations::HoldStepsToMaximum(int32_t maxRPM)
 {
     const StepLines lines = PassSteps(StepPass::Hold, maxRPM);
     const auto tell = [](const QString& path, const QStringList& inForce, const QStringList& unsaved) {
+        // Before the files are read (the drive is set up first) the steps in force are the defaults:
+        // the read that follows holds the file's own steps and tells them with its name.
+        if (path.isEmpty())
+            return;
         if (!inForce.isEmpty() || !unsaved.isEmpty())
             dialogs::MsgBox(AdjustedText(path, {}, unsaved, inForce), dialogs::vbExclamation, dialogs::AppTitle());
     };

@@ -121,6 +121,26 @@ TEST(StepsHold, AFallHoldsEveryStepAboveItInForceAndOnThePages) {
     basMorvanel::MaxRPM = 10000;
 }
 
+// A fall at start-up comes before the configuration files are named and read: the defaults in force
+// are held, and nothing is told without a file to name (the read that follows tells the file's steps).
+TEST(StepsHold, AFallBeforeTheFilesAreReadTellsNothing) {
+    GraphedScreens screens;
+    HoldFixture fx(&screens);
+    const QString cycleFile = basMorvanel::CycleConfigurationsFile;
+    const QString valveTrainFile = basMorvanel::ValveTrainConfigurationsFile;
+    basMorvanel::CycleConfigurationsFile.clear();
+    basMorvanel::ValveTrainConfigurationsFile.clear();
+    basMorvanel::MaxRPM = 6000;
+    fx.cfg->HoldStepsToMaximum(6000);
+    basMorvanel::CycleConfigurationsFile = cycleFile;
+    basMorvanel::ValveTrainConfigurationsFile = valveTrainFile;
+    basMorvanel::MaxRPM = 10000;
+
+    EXPECT_TRUE(fx.scripted.MessageTexts().isEmpty()) << fx.scripted.MessageTexts().join('|').toStdString();
+    EXPECT_EQ(fx.cfg->Cycle().steps.RPM, (std::vector<int16_t>{0, 1000, 5000, 6000}));
+    EXPECT_EQ(fx.cfg->ValveTrain().stepRPM, (std::vector<int16_t>{0, 2000, 6000, 6000}));
+}
+
 // A page with unsaved edits has steps of its own: they are held too and listed apart; a page whose
 // steps are all below the maximum is left as it was.
 TEST(StepsHold, UnsavedStepsOnAPageAreHeldAndListedApart) {
