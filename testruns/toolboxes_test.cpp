@@ -331,6 +331,38 @@ TEST(ToolBoxes, TheCloseBoxDoesNothingWhileATestIsInHand) {
     ResetRunFlags();
 }
 
+// A box the operator moved keeps that place when it goes, and the next one opens there.
+TEST(ToolBoxes, EachBoxKeepsThePlaceItWasMovedToWhenItGoes) {
+    for (const bool valveTrain : {false, true}) {
+        SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
+        ResetSwitches();
+        RunsFixture f;
+        auto& runs = f.Make();
+        ThreeCycleSteps(runs.Cycle());
+        ThreeValveTrainSteps(runs.ValveTrain());
+        float& left = valveTrain ? ValveTrainToolBoxLeft : CycleToolBoxLeft;
+        float& top = valveTrain ? ValveTrainToolBoxTop : CycleToolBoxTop;
+        left = static_cast<float>(common::PixelsToTwips(400));
+        top = static_cast<float>(common::PixelsToTwips(300));
+        const auto load = [&]() -> QWidget* {
+            if (valveTrain) {
+                runs.LoadValveTrainToolbox();
+                return runs.ValveTrainToolboxWindow();
+            }
+            runs.LoadCycleToolbox();
+            return runs.CycleToolboxWindow();
+        };
+        QWidget* tb = load();
+        ASSERT_EQ(tb->pos(), QPoint(400, 300));
+        tb->move(430, 320);
+        runs.UnloadToolWindows();
+        EXPECT_EQ(left, static_cast<float>(430 * common::TwipsPerPixel));
+        EXPECT_EQ(top, static_cast<float>(320 * common::TwipsPerPixel));
+        EXPECT_EQ(load()->pos(), QPoint(430, 320)) << "the next box opens where the last was moved";
+        runs.UnloadToolWindows();
+    }
+}
+
 TEST(CycleToolbox, TypedRPMIsBoundedAndEnterCommandsItUntilAStepMove) {
     CycleToolboxFixture f;
     auto& runs = f.runs;
