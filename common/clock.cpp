@@ -159,6 +159,11 @@ void DoEvents() {
     QCoreApplication::processEvents(WaitEventFlags());
 }
 
+void MainLoopTurn(int maxMs) {
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+}
+
 
 WaitResult Wait(qint64 ms, const std::function<bool()>& done, WaitFlag* flag) {
     if (flag) {

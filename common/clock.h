@@ -27,6 +27,10 @@ Clock& CurrentClock();
 
 // Processes pending window events once (DoEvents), counted as a wait on the stack.
 void DoEvents();
+// One turn of the program's own top-level event loop, as QApplication::exec makes it: not a wait, so
+// work queued for a free stack runs in it. Only for a harness standing where exec stands (a test
+// driving the whole program); the program's own code waits with Wait, WaitForEvents or DoEvents.
+void MainLoopTurn(int maxMs);
 // The window system is gone and the program ends on its way out: from now on no wait pumps events
 // (a pump would run the window system's connection again); waits only let the clock run.
 void EndEventPumps();

@@ -38,7 +38,11 @@ QString Report() {
         if (qobject_cast<QMainWindow*>(top)) lines << QStringLiteral("window %1").arg(top->winId());
         else lines << QStringLiteral("other %1 %2").arg(cls).arg(top->winId());
         // A box's words, read through its text property: nothing here opens or names a dialog.
-        if (const QVariant t = top->property("text"); t.isValid()) lines << QStringLiteral("text ") + t.toString().simplified();
+        if (const QVariant t = top->property("text"); t.isValid()) {
+            lines << QStringLiteral("text ") + t.toString().simplified();
+            // A window with words of its own: a box to answer, or a notice that waits on nothing.
+            if (top->windowType() != Qt::ToolTip) lines << QStringLiteral("box 1");
+        }
         lines << QStringLiteral("exposed %1 %2").arg(cls).arg(top->windowHandle() && top->windowHandle()->isExposed() ? 1 : 0);
         if (QWidget* f = top->focusWidget()) {
             auto* b = qobject_cast<QAbstractButton*>(f);

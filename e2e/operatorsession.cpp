@@ -198,6 +198,7 @@ bool OperatorSession::StartAgainUntilABox(QString* why) {
     out_.clear();
     buttons_.clear();
     others_.clear();
+    boxOpen_ = false;
     window_ = 0;
     loaded_ = false;
     stopped_ = false;
@@ -530,6 +531,7 @@ void OperatorSession::Poll() {
     exposed_.clear();
     values_.clear();
     others_.clear();
+    boxOpen_ = false;
     readouts_.clear();
     strips_.clear();
     actRpm_ = -1;
@@ -543,6 +545,7 @@ void OperatorSession::Poll() {
         else if (f.size() == 4 && f.at(0) == QLatin1String("readout")) readouts_.insert(f.at(1) + QLatin1Char(' ') + f.at(2), f.at(3) == QLatin1String("1"));
         else if (f.size() == 4 && f.at(0) == QLatin1String("strip")) strips_.insert(f.at(1), f.at(2) + QLatin1Char(':') + f.at(3));
         else if (f.size() == 2 && f.at(0) == QLatin1String("actrpm")) actRpm_ = f.at(1).toDouble();
+        else if (f.size() == 2 && f.at(0) == QLatin1String("box")) boxOpen_ = true;
         else if (f.size() == 2 && f.at(0) == QLatin1String("kept")) kept_ = f.at(1).toInt();
         else if (f.size() == 2 && f.at(0) == QLatin1String("loaded")) loaded_ = f.at(1) == QLatin1String("1");
         else if (f.size() == 5 && f.at(0) == QLatin1String("button")) {

@@ -201,9 +201,10 @@ private:
     QMap<QString, QPoint> buttons_;
     QMap<QString, QPoint> seen_;  // where each button stood when last shown enabled
     QMap<QString, unsigned long> others_;  // the other windows' X ids by class
-    // The program (another process) reports one of its message boxes among its windows: seen from
-    // outside, by the class name it reports; the session opens no dialog itself.
-    bool BoxOpen() const { return others_.contains(QStringLiteral("QMessageBox")); }
+    // The program (another process) reports a shown window with words of its own: a box or a notice.
+    // The session opens no dialog itself.
+    bool BoxOpen() const { return boxOpen_; }
+    bool boxOpen_ = false;
     QMap<QString, QString> focus_;         // what has each window's focus, by class
     QMap<QString, bool> exposed_;          // each shown window, by class: drawn on the screen
     // Every shown window drawn where the window manager put it: a click then lands where it was aimed.

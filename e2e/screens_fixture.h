@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the whole-program tests of the test screens: the data folder copied, and a wait that
 // keeps window events running.
+#include "common/clock.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +25,7 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     t.start();
     while (!done()) {
         if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        common::MainLoopTurn(20);
         QThread::msleep(2);
     }
     return true;

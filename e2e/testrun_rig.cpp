@@ -95,9 +95,8 @@ bool TestRunRig::WaitFor(const std::function<bool()>& done, int timeoutMs) {
     t.start();
     while (!done()) {
         if (t.elapsed() > timeoutMs) return false;
-        // The test stands where the program's own event loop stands: not a wait of the program, so
-        // this pump is not counted (a counted one would hold back all work queued for a free stack).
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The test stands where the program's own event loop stands: not a wait of the program.
+        common::MainLoopTurn(20);
         QThread::msleep(2);
     }
     return true;
