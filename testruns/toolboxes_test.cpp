@@ -66,6 +66,25 @@ void ResetSwitches() {
     MaxRPM = 10000;
 }
 
+// A fresh run of both kinds, three steps each, the switches at their defaults.
+TestRunSubsystem& BothKindsOfThreeSteps(RunsFixture& f) {
+    ResetSwitches();
+    auto& runs = f.Make();
+    ThreeCycleSteps(runs.Cycle());
+    ThreeValveTrainSteps(runs.ValveTrain());
+    return runs;
+}
+
+// The valve-train or the cycle tool box, loaded.
+QWidget* LoadToolBox(TestRunSubsystem& runs, bool valveTrain) {
+    if (valveTrain) {
+        runs.LoadValveTrainToolbox();
+        return runs.ValveTrainToolboxWindow();
+    }
+    runs.LoadCycleToolbox();
+    return runs.CycleToolboxWindow();
+}
+
 void ReleaseEsc(QWidget* w) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &release);
@@ -303,19 +322,9 @@ TEST(ToolBoxes, TheCloseBoxDoesNothingWhileATestIsInHand) {
     for (const bool valveTrain : {false, true}) {
         for (const bool inHand : {true, false}) {
             SCOPED_TRACE(::testing::Message() << (valveTrain ? "valve train" : "cycle") << (inHand ? ", test in hand" : ""));
-            ResetSwitches();
             RunsFixture f;
-            auto& runs = f.Make();
-            ThreeCycleSteps(runs.Cycle());
-            ThreeValveTrainSteps(runs.ValveTrain());
-            QWidget* tb = nullptr;
-            if (valveTrain) {
-                runs.LoadValveTrainToolbox();
-                tb = runs.ValveTrainToolboxWindow();
-            } else {
-                runs.LoadCycleToolbox();
-                tb = runs.CycleToolboxWindow();
-            }
+            auto& runs = BothKindsOfThreeSteps(f);
+            QWidget* tb = LoadToolBox(runs, valveTrain);
             ASSERT_TRUE(tb->isVisible());
             ScopedRunRecord::Set(inHand ? ports::RunPhase::Running : ports::RunPhase::Ended);
             EXPECT_EQ(tb->close(), !inHand);
@@ -335,30 +344,19 @@ TEST(ToolBoxes, TheCloseBoxDoesNothingWhileATestIsInHand) {
 TEST(ToolBoxes, EachBoxKeepsThePlaceItWasMovedToWhenItGoes) {
     for (const bool valveTrain : {false, true}) {
         SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
-        ResetSwitches();
         RunsFixture f;
-        auto& runs = f.Make();
-        ThreeCycleSteps(runs.Cycle());
-        ThreeValveTrainSteps(runs.ValveTrain());
+        auto& runs = BothKindsOfThreeSteps(f);
         float& left = valveTrain ? ValveTrainToolBoxLeft : CycleToolBoxLeft;
         float& top = valveTrain ? ValveTrainToolBoxTop : CycleToolBoxTop;
         left = static_cast<float>(common::PixelsToTwips(400));
         top = static_cast<float>(common::PixelsToTwips(300));
-        const auto load = [&]() -> QWidget* {
-            if (valveTrain) {
-                runs.LoadValveTrainToolbox();
-                return runs.ValveTrainToolboxWindow();
-            }
-            runs.LoadCycleToolbox();
-            return runs.CycleToolboxWindow();
-        };
-        QWidget* tb = load();
+        QWidget* tb = LoadToolBox(runs, valveTrain);
         ASSERT_EQ(tb->pos(), QPoint(400, 300));
         tb->move(430, 320);
         runs.UnloadToolWindows();
         EXPECT_EQ(left, static_cast<float>(430 * common::TwipsPerPixel));
         EXPECT_EQ(top, static_cast<float>(320 * common::TwipsPerPixel));
-        EXPECT_EQ(load()->pos(), QPoint(430, 320)) << "the next box opens where the last was moved";
+        EXPECT_EQ(LoadToolBox(runs, valveTrain)->pos(), QPoint(430, 320)) << "the next box opens where the last was moved";
         runs.UnloadToolWindows();
     }
 }
@@ -504,11 +502,8 @@ TEST(CycleToolbox, StopIsGreyedAgainAfterARefusedStart) {
 TEST(ToolBoxes, TheStepControlsAndStopFollowThePhaseAtOnce) {
     for (const bool valveTrain : {false, true}) {
         SCOPED_TRACE(valveTrain ? "valve train" : "cycle");
-        ResetSwitches();
         RunsFixture f;
-        auto& runs = f.Make();
-        ThreeCycleSteps(runs.Cycle());
-        ThreeValveTrainSteps(runs.ValveTrain());
+        auto& runs = BothKindsOfThreeSteps(f);
         std::vector<QWidget*> controls;  // Next, Collect Data or the RPM entry, Stop
         if (valveTrain) {
             f.shell.page = QStringLiteral("Valve Train");
@@ -655,11 +650,8 @@ TEST(ToolBoxes, StopAndEscRequestTheStopOfARunningTestOnly) {
         {true, true, false, true, true, true, true},
     };
     for (const Case& c : cases) {
-        ResetSwitches();
         RunsFixture f;
-        auto& runs = f.Make();
-        ThreeCycleSteps(runs.Cycle());
-        ThreeValveTrainSteps(runs.ValveTrain());
+        auto& runs = BothKindsOfThreeSteps(f);
         EnableEscapeKeyStop = c.escSwitch;
         QWidget* tb = nullptr;
         if (c.valveTrain) {
