@@ -591,6 +591,42 @@ TEST_F(DriveTransferTest, TheDownloadRecordIsCurrentToTheLastParameterWritten) {
     AppPath.clear();
 }
 
+// Yes to leaving stops a transfer before its next parameter, though the window has not begun to unload
+// (the save questions of the way out come first): nothing more is written or read meanwhile, no box
+// tells a failure, and a download keeps its record, current to the last parameter written.
+TEST_F(DriveTransferTest, YesToLeavingStopsATransferAtTheNextParameterBeforeTheUnload) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AppPath = data.path();
+    ASSERT_FALSE(FormUnloading);
+    for (const bool download : {true, false}) {
+        SCOPED_TRACE(download ? "download" : "upload");
+        DriveTransfer t = Transfer();
+        link.log.clear();
+        boxes.Clear();
+        int reads = 0;
+        link.duringRead = [&](const QString&) {
+            if (++reads == 20) DriveTransfer::Leave();
+        };
+        if (download) t.DownloadAllGroupParameters();
+        else t.UploadAllGroupParameters();
+        link.duringRead = nullptr;
+        EXPECT_EQ(reads, 20);
+        EXPECT_TRUE(boxes.MessageBoxes().isEmpty()) << boxes.MessageTexts().join('\n').toStdString();
+        const QString kept = core::KeptUntold(QStringLiteral("Download"));
+        core::DropUntold(QStringLiteral("Download"));
+        if (!download) {
+            EXPECT_TRUE(kept.isEmpty()) << kept.toStdString();
+            continue;
+        }
+        EXPECT_EQ(Writes(link.log).size(), 20);
+        EXPECT_TRUE(kept.contains(QStringLiteral("%1 of 176 written; not written: ").arg(t.Written())))
+            << kept.toStdString();
+        EXPECT_EQ(t.Written(), 20);
+    }
+    AppPath.clear();
+}
+
 // The session's end that comes while a download runs (its close waits for the exchange) shows no box:
 // a download that then ends with parameters not written keeps its record for the next start; one
 // that wrote every parameter keeps none.
