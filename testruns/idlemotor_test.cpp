@@ -3,6 +3,7 @@
 // hand and at none where one is.
 #include "testruns/runs_testing.h"
 
+#include "core/basanalogdriver.h"
 #include "core/signalscan.h"
 #include "platform/dialogs/scripteddialogs.h"
 
@@ -98,13 +99,18 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
         f.Beat();
         EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.stopped);
         EXPECT_EQ(f.Told() - toldBefore, c.stopped ? 1 : 0);
+        // From the finding to the drive's confirmation no output's timing switches the pump off.
+        EXPECT_EQ(basAnalogDriver::OilPumpHeld(), c.stopped);
         if (!c.stopped) continue;
         // Through the one stop: its sequence sends the command and ends once the drive confirms.
         f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.runs->StopPass();
+        EXPECT_TRUE(basAnalogDriver::OilPumpHeld()) << "released before the drive confirmed";
         f.RunStopSequence();
         EXPECT_EQ(f.drive.stopCommands, 1);
         EXPECT_FALSE(f.drive.stopRequest);
         EXPECT_TRUE(f.runs->NoTestInHand());
+        EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
     }
 }
 
