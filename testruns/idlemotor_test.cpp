@@ -112,6 +112,14 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
         EXPECT_TRUE(f.runs->NoTestInHand());
         EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
     }
+    // The run subsystem gone (the program's end) while its stop runs: the board no longer asks it.
+    IdleFixture f;
+    f.Tells(2000);
+    f.Beat();
+    ASSERT_TRUE(basAnalogDriver::OilPumpHeld());
+    f.shell.runs = nullptr;
+    f.runs.reset();
+    EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
 }
 
 // The pump's run-on after a test's stop: the read-outs show the drive's reading as it comes (never
