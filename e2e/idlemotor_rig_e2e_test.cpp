@@ -11,9 +11,7 @@
 #include "platform/display/readingage.h"
 #include "testruns/cycletoolbox.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLibrary>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -118,19 +116,11 @@ TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStoppe
         TestRunRig rig;
         QString error;
         ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-        QLibrary board(QCoreApplication::applicationDirPath() + QStringLiteral("/libdasshl32.so"));
-        ASSERT_TRUE(board.load()) << board.errorString().toStdString();
-        const auto callCount = reinterpret_cast<int (*)()>(board.resolve("simdas_call_count"));
-        const auto call = reinterpret_cast<const char* (*)(int)>(board.resolve("simdas_call"));
-        const auto clearCalls = reinterpret_cast<void (*)()>(board.resolve("simdas_clear_calls"));
-        ASSERT_TRUE(callCount && call && clearCalls);
+        ASSERT_TRUE(rig.BoardCallsReadable());
         // The board's output writes since the calls were cleared, each with whether it has the pump off.
         const auto pumpWrites = [&] {
             QList<bool> offs;
-            for (int i = 0; i < callCount(); ++i) {
-                const QString c = QString::fromLatin1(call(i));
-                if (c.startsWith(QLatin1String("K_DOWrite"))) offs << ((c.section(',', 1).chopped(1).toInt() & 2) != 0);
-            }
+            for (const QString& c : rig.BoardCalls().filter(QStringLiteral("K_DOWrite"))) offs << TestRunRig::PumpOffIn(c);
             return offs;
         };
         basMorvanel::OilPumpTimeOffDelay = 4;
@@ -174,7 +164,7 @@ TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStoppe
                     shown = std::max(shown, static_cast<int>(box->ActRPM->Value()));
                     if (!stopped && rig.StopTelegramTimes().size() > stopsBefore) {
                         stopped = true;
-                        clearCalls();
+                        rig.ClearBoardCalls();
                     }
                     if (stopped && !restedInRunOn && rig.Rig().MotorRPM() < 1 && runningOn()) {
                         restedInRunOn = true;
