@@ -424,7 +424,7 @@ TEST(SignalList, TextsOfTheSignalNumbers) {
 // run holds it, or while a stop of the motor is not confirmed (a motor found turning with no test in
 // hand), whatever the timing or a released toggle says; once the hold goes the timing switches it off
 // as any output.
-TEST_F(Scan, TheOilPumpHeldByTheRunStaysOnWhateverOutputOnesTimingSays) {
+TEST_F(Scan, TheOilPumpHeldStaysOnWhateverOutputOnesTimingSays) {
     OpenBoard();
     settings.EnableOutput1 = true;
     for (const bool byTheRun : {true, false}) {
