@@ -23,7 +23,9 @@ public:
     bool CheckForChangesToDriveDatabase() override;
     void CopySavedToWorking() override;
     void InitializeDrive(float rampUp, float rampDown) override { Operation().InitializeDrive(rampUp, rampDown); }
-    void OilPump(bool on, float seconds) override { Operation().OilPump(on, seconds); }
+    bool OilPump(bool on, float seconds, const std::function<bool()>& keepOn = {}) override {
+        return Operation().OilPump(on, seconds, keepOn);
+    }
     bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
         return Operation().CheckBeforeMotion(stopAsked);
     }

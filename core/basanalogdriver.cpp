@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "core/basmorvanel_helpers.h"
 #include "core/ports/testruns.h"
@@ -268,14 +269,16 @@ void ReadDigitalInputs() {
 
 namespace {
 bool oilPumpHeld = false;
+std::function<bool()> motorStopping;
 }  // namespace
 
 void HoldOilPump(bool held) { oilPumpHeld = held; }
-bool OilPumpHeld() { return oilPumpHeld; }
+void HoldOilPumpWhile(std::function<bool()> stopping) { motorStopping = std::move(stopping); }
+bool OilPumpHeld() { return oilPumpHeld || (motorStopping && motorStopping()); }
 
 void SetDigitalOutput(int16_t index, int16_t state) {
     if (index < 0 || index > 3) return;
-    if (index == kOilPumpOutput && state != kOutputOn && oilPumpHeld) return;
+    if (index == kOilPumpOutput && state != kOutputOn && OilPumpHeld()) return;
     if (!basMorvanel::AnalogDriversReady || !Bound()) return;
     DigitalOutputState[static_cast<size_t>(index)] = state;
     WriteOutputs();

@@ -106,6 +106,9 @@ void SwitchAlarmOutputsOff();
 // released toggle asks; the run's own switching off lets the hold go first.
 inline constexpr int16_t kOilPumpOutput = 1;
 void HoldOilPump(bool held);
+// It is held too while `stopping` holds: a stop of the motor asked and not confirmed by the drive
+// (a motor found turning with no test in hand). One keeper, the stop sequence; empty: none.
+void HoldOilPumpWhile(std::function<bool()> stopping);
 bool OilPumpHeld();
 
 // The driver library's name or path ("dasshl32" by default); setting it drops the current binding.

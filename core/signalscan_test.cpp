@@ -420,21 +420,29 @@ TEST(SignalList, TextsOfTheSignalNumbers) {
 
 }  // namespace
 
-// EnableOutput1 with its off time 0 and no item asking for output 1: the oil pump the run switched on
-// stays on while the run holds it, whatever the timing or a released toggle says; once the run lets
-// it go the timing switches it off as any output.
-TEST_F(Scan, TheOilPumpHeldByTheRunStaysOnWhateverOutputOnesTimingSays) {
+// EnableOutput1 with its off time 0 and no item asking for output 1: the oil pump stays on while the
+// run holds it, or while a stop of the motor is not confirmed (a motor found turning with no test in
+// hand), whatever the timing or a released toggle says; once the hold goes the timing switches it off
+// as any output.
+TEST_F(Scan, TheOilPumpHeldStaysOnWhateverOutputOnesTimingSays) {
     OpenBoard();
     settings.EnableOutput1 = true;
-    bad::HoldOilPump(true);
-    bad::SetDigitalOutput(bad::kOilPumpOutput, bad::kOutputOn);
-    for (int i = 0; i < 20; ++i) Pass();
-    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
-    bad::SetDigitalOutput(bad::kOilPumpOutput, bad::kOutputOff);  // a toggle released
-    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
-    bad::HoldOilPump(false);
-    Pass();
-    EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOff);
+    for (const bool byTheRun : {true, false}) {
+        SCOPED_TRACE(byTheRun ? "the run's hold" : "a stop not confirmed");
+        bool stopping = !byTheRun;
+        bad::HoldOilPump(byTheRun);
+        bad::HoldOilPumpWhile([&] { return stopping; });
+        bad::SetDigitalOutput(bad::kOilPumpOutput, bad::kOutputOn);
+        for (int i = 0; i < 20; ++i) Pass();
+        EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
+        bad::SetDigitalOutput(bad::kOilPumpOutput, bad::kOutputOff);  // a toggle released
+        EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOn);
+        bad::HoldOilPump(false);
+        stopping = false;
+        Pass();
+        EXPECT_EQ(bad::DigitalOutputState[1], bad::kOutputOff);
+        bad::HoldOilPumpWhile({});
+    }
 }
 
 // At the program's end the alarm outputs go off in one write; the oil pump stays as it is.

@@ -139,7 +139,7 @@ void DriveOperation::InitializeDrive(float rampUpTime, float rampDownTime) {
     drive::InitializeDrive(link_, rampUpTime, rampDownTime);
 }
 
-void DriveOperation::OilPump(bool StateOfPump, float TimeOnBeforeReturn) {
+bool DriveOperation::OilPump(bool StateOfPump, float TimeOnBeforeReturn, const std::function<bool()>& keepOn) {
     const auto setOutput = [this](int16_t state) {
         if (hooks_.SetDigitalOutput) hooks_.SetDigitalOutput(1, state);
         else basAnalogDriver::SetDigitalOutput(1, state);
@@ -150,13 +150,17 @@ void DriveOperation::OilPump(bool StateOfPump, float TimeOnBeforeReturn) {
         setOutput(basAnalogDriver::kOutputOn);
     }
     // The run-on ends at once when the program unloads: the pump goes off before the board closes.
+    // A motor found turning meanwhile ends it too, with the pump left on: it is not switched off
+    // for a moment under that motor.
+    const auto keptOn = [&] { return !StateOfPump && keepOn && keepOn(); };
     if (TimeOnBeforeReturn > 0)
         common::WaitForEvents(static_cast<qint64>(std::ceil(TimeOnBeforeReturn * 1000.0)),
-                              [] { return basMorvanel::FormUnloading; });
-    if (!StateOfPump) {
-        basAnalogDriver::HoldOilPump(false);
-        setOutput(basAnalogDriver::kOutputOff);
-    }
+                              [&] { return basMorvanel::FormUnloading || keptOn(); });
+    if (StateOfPump) return true;
+    if (keptOn()) return false;
+    basAnalogDriver::HoldOilPump(false);
+    setOutput(basAnalogDriver::kOutputOff);
+    return true;
 }
 
 }  // namespace drive

@@ -43,8 +43,10 @@ public:
     // configuration in force (verified writes of 207 and 208); nothing more once a stop is asked.
     void InitializeDrive(float rampUpTime, float rampDownTime);
     // Output 1: on then wait, or wait then off. Window events run during the wait, which ends early
-    // when the program unloads (FormUnloading).
-    void OilPump(bool StateOfPump, float TimeOnBeforeReturn);
+    // when the program unloads (FormUnloading). Off: the wait ends too as soon as `keepOn` holds (a
+    // motor found turning meanwhile), and the pump then stays on, held: false. True when the pump
+    // was switched as asked.
+    bool OilPump(bool StateOfPump, float TimeOnBeforeReturn, const std::function<bool()>& keepOn = {});
 
     // The keeper of the drive's speed scale and the working MaxRPM.
     SpeedScale& Scale() { return scale_; }

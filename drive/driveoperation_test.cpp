@@ -617,3 +617,38 @@ TEST(OilPump, TheRunHoldsThePumpUntilItsRunOnHasEnded) {
 }
 
 }  // namespace
+
+// The run-on's wait ends as soon as the run says the pump must stay on (a motor found turning): the
+// output is not switched off, the run keeps its hold, and the next run-on switches it off as usual.
+// The wait of the pump's start is not cut short by it.
+TEST(OilPump, ARunOnEndedToKeepThePumpOnLeavesItOnAndHeld) {
+    common::FakeClock clock{1000, 10};
+    common::ScopedClock scoped{clock};
+    drive::FakeDriveLink link;
+    QList<int> outputs;
+    drive::DriveOperation op(link, {{}, [&](int16_t, int16_t state) { outputs << state; }, {}});
+    bool found = false;
+    const auto foundTurning = [&] { return found; };
+    EXPECT_TRUE(op.OilPump(true, 1, [] { return true; }));
+    EXPECT_GE(clock.NowMs(), 2000);
+    ASSERT_EQ(outputs, QList<int>{0});
+
+    clock.onIdle = [&](qint64 now) { found = found || now >= 2500; };
+    EXPECT_FALSE(op.OilPump(false, 3, foundTurning));
+    EXPECT_LT(clock.NowMs(), 2600) << "the wait went on under the motor found turning";
+    EXPECT_EQ(outputs, QList<int>{0}) << "the pump went off";
+    EXPECT_TRUE(basAnalogDriver::OilPumpHeld());
+    // Kept on when the program unloads at the same moment.
+    basMorvanel::FormUnloading = true;
+    EXPECT_FALSE(op.OilPump(false, 3, foundTurning));
+    basMorvanel::FormUnloading = false;
+    EXPECT_EQ(outputs, QList<int>{0});
+
+    found = false;
+    clock.onIdle = {};
+    const qint64 confirmed = clock.NowMs();
+    EXPECT_TRUE(op.OilPump(false, 3, foundTurning));
+    EXPECT_GE(clock.NowMs(), confirmed + 3000);
+    EXPECT_EQ(outputs, (QList<int>{0, -1}));
+    EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
+}

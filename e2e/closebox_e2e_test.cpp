@@ -34,7 +34,6 @@
 #include <QToolButton>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLibrary>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
@@ -162,17 +161,7 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
         reg.resize(settings.size());
     })) << error.toStdString();
     ASSERT_FLOAT_EQ(OilPumpTimeOffDelay, 20.0f);
-    QLibrary board(QCoreApplication::applicationDirPath() + QStringLiteral("/libdasshl32.so"));
-    ASSERT_TRUE(board.load()) << board.errorString().toStdString();
-    const auto callCount = reinterpret_cast<int (*)()>(board.resolve("simdas_call_count"));
-    const auto call = reinterpret_cast<const char* (*)(int)>(board.resolve("simdas_call"));
-    const auto clearCalls = reinterpret_cast<void (*)()>(board.resolve("simdas_clear_calls"));
-    ASSERT_TRUE(callCount && call && clearCalls);
-    const auto boardCalls = [&] {
-        QStringList calls;
-        for (int i = 0; i < callCount(); ++i) calls << QString::fromLatin1(call(i));
-        return calls;
-    };
+    ASSERT_TRUE(rig.BoardCallsReadable());
 
     rig.OneManualStep(300);
     rig.Click(QStringLiteral("Cycle"));
@@ -192,7 +181,7 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     QTimer leaver;
     QObject::connect(&leaver, &QTimer::timeout, [&] {
         if (sinceLeave.isValid() || !window.Caption().contains(QLatin1String("Oil pump running on"))) return;
-        clearCalls();
+        rig.ClearBoardCalls();
         sinceLeave.start();
         switch (way) {
             case RunOnLeave::SessionEnd: ::raise(SIGTERM); break;
@@ -208,8 +197,8 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
             EXPECT_FALSE(unloaded);
             EXPECT_FALSE(basMorvanel::FormUnloading);
             EXPECT_TRUE(window.Caption().contains(QLatin1String("Oil pump running on"))) << window.Caption().toStdString();
-            for (const QString& w : boardCalls().filter(QStringLiteral("K_DOWrite")))
-                EXPECT_FALSE(w.section(',', 1).chopped(1).toInt() & 2) << "the pump (output 1) went off: " << w.toStdString();
+            for (const QString& w : rig.BoardCalls().filter(QStringLiteral("K_DOWrite")))
+                EXPECT_FALSE(TestRunRig::PumpOffIn(w)) << "the pump (output 1) went off: " << w.toStdString();
             rig.Dialogs().QueueAnswer(dialogs::vbYes);
             QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
         });
@@ -222,14 +211,13 @@ TEST_P(RunOnE2E, LeavingEndsTheRunOnWithThePumpOff) {
     EXPECT_LT(sinceLeave.elapsed(), stays ? 6000 : 5000) << "the run-on was waited out";
 
     // The board's calls from the leave on: the pump off, then the close, then nothing.
-    const QStringList calls = boardCalls();
+    const QStringList calls = rig.BoardCalls();
     const qsizetype closedAt = calls.indexOf(QStringLiteral("K_CloseDriver()"));
     ASSERT_GE(closedAt, 0) << calls.join(' ').toStdString();
     EXPECT_EQ(closedAt, calls.size() - 1) << "the board was used after it was closed: " << calls.join(' ').toStdString();
     const QStringList writes = calls.mid(0, closedAt).filter(QStringLiteral("K_DOWrite"));
     ASSERT_FALSE(writes.isEmpty()) << calls.join(' ').toStdString();
-    const int word = writes.last().section(',', 1).chopped(1).toInt();
-    EXPECT_TRUE(word & 2) << "the pump (output 1) was left on: " << writes.last().toStdString();
+    EXPECT_TRUE(TestRunRig::PumpOffIn(writes.last())) << "the pump (output 1) was left on: " << writes.last().toStdString();
     EXPECT_FALSE(basMorvanel::AnalogDriversReady);
 
     // Asked what leaving does now (the close box and Exit): the motor is at rest, and a manual test is

@@ -103,65 +103,94 @@ TEST(IdleMotorOnTheRig, BetweenTestsActRpmIsTheDrivesAndHatchedWhenTheDriveIsSil
 
 // After a test's stop, in the oil pump's run-on: ACT RPM and the Actual RPM reading are the drive's
 // (current, not the rest assumed at the stop), and a motor started at the drive then is shown, told
-// and stopped through the one stop; the pump runs on until it is at rest, and the test ends.
+// and stopped through the one stop; the pump runs on until it is at rest, and the test ends. The
+// board's pump output (output 1) is not written off once that stop went out until the motor is at
+// rest, also when the stop outlasts the run-on's time.
 TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStopped) {
-    TestRunRig rig;
-    QString error;
-    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
-    basMorvanel::OilPumpTimeOffDelay = 4;
-    rig.OneManualStep(300);
-    rig.Click(QStringLiteral("Cycle"));
-    auto* box = rig.Runs().CycleToolboxWindow();
-    ASSERT_NE(box, nullptr);
-    rig.Click(QStringLiteral("Start"));
-    ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 100; }, 10000)) << rig.Rig().MotorRPM();
-    rig.Click(QStringLiteral("Stop"));
+    const struct {
+        const char* what;
+        double stopRampAtDrive;  // seconds from full speed to rest (210); 0: as the test left it
+    } rows[] = {{"a quick stop", 0}, {"a stop that outlasts the run-on's time", 24}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestRunRig rig;
+        QString error;
+        ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+        ASSERT_TRUE(rig.BoardCallsReadable());
+        // The board's output writes since the calls were cleared, each with whether it has the pump off.
+        const auto pumpWrites = [&] {
+            QList<bool> offs;
+            for (const QString& c : rig.BoardCalls().filter(QStringLiteral("K_DOWrite"))) offs << TestRunRig::PumpOffIn(c);
+            return offs;
+        };
+        basMorvanel::OilPumpTimeOffDelay = 4;
+        rig.OneManualStep(300);
+        rig.Click(QStringLiteral("Cycle"));
+        auto* box = rig.Runs().CycleToolboxWindow();
+        ASSERT_NE(box, nullptr);
+        rig.Click(QStringLiteral("Start"));
+        ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() > 100; }, 10000)) << rig.Rig().MotorRPM();
+        rig.Click(QStringLiteral("Stop"));
 
-    // The run-on waits inside the stop's pass: what it shows is looked at from a timer, as the window
-    // runs its own there.
-    const auto runningOn = [&] { return rig.Runs().Phase() == ports::RunPhase::RunningOn; };
-    enum { BeforeRunOn, AtRest, Turning } stage = BeforeRunOn;
-    QElapsedTimer inStage;
-    bool currentAtRest = false;  // ACT RPM and the Actual RPM reading shown current, at 0
-    int stopsBefore = 0;
-    int shown = 0;
-    bool stopped = false, restedInRunOn = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        switch (stage) {
-            case BeforeRunOn:
-                if (!runningOn()) return;
-                stage = AtRest;
-                inStage.start();
-                return;
-            case AtRest:
-                if (basMorvanel::DriveSignalTick(10) >= 0 && !display::ShownStale(box->ActRPM) && runningOn())
-                    currentAtRest = box->ActRPM->Value() == 0;
-                if (!currentAtRest && inStage.elapsed() < 3000) return;
-                // Started at the drive.
-                stopsBefore = static_cast<int>(rig.StopTelegramTimes().size());
-                TurnAtTheDrive(rig.Rig(), 0.25);
-                stage = Turning;
-                return;
-            case Turning:
-                shown = std::max(shown, static_cast<int>(box->ActRPM->Value()));
-                stopped = stopped || rig.StopTelegramTimes().size() > stopsBefore;
-                if (stopped && rig.Rig().MotorRPM() < 1 && runningOn()) restedInRunOn = true;
-                return;
-        }
-    });
-    look.start(10);
-    EXPECT_TRUE(rig.WaitFor([&] {
-        return stage == Turning && !runningOn() && basMorvanel::TestStopped() && !rig.Runs().Drive().StopDriveRequest();
-    }, 40000));
-    look.stop();
-    EXPECT_TRUE(currentAtRest) << "ACT RPM is hatched in the run-on";
-    EXPECT_GT(shown, 100);
-    EXPECT_TRUE(stopped);
-    // Told in the window at once, and by a box once the run-on's wait has returned.
-    EXPECT_TRUE(rig.WaitFor([&] { return Told(rig); }, 3000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
-    EXPECT_TRUE(restedInRunOn) << "the run-on ended before the motor was at rest";
-    EXPECT_LT(rig.Rig().MotorRPM(), 1);
+        // The run-on waits inside the stop's pass: what it shows is looked at from a timer, as the
+        // window runs its own there.
+        const auto runningOn = [&] { return rig.Runs().Phase() == ports::RunPhase::RunningOn; };
+        enum { BeforeRunOn, AtRest, Turning } stage = BeforeRunOn;
+        QElapsedTimer inStage;
+        bool currentAtRest = false;  // ACT RPM and the Actual RPM reading shown current, at 0
+        int stopsBefore = 0;
+        int shown = 0;
+        bool stopped = false, restedInRunOn = false;
+        QList<bool> writesWhileStopping;  // from the stop's command to the motor at rest
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            switch (stage) {
+                case BeforeRunOn:
+                    if (!runningOn()) return;
+                    stage = AtRest;
+                    inStage.start();
+                    return;
+                case AtRest:
+                    if (basMorvanel::DriveSignalTick(10) >= 0 && !display::ShownStale(box->ActRPM) && runningOn())
+                        currentAtRest = box->ActRPM->Value() == 0;
+                    if (!currentAtRest && inStage.elapsed() < 3000) return;
+                    // Started at the drive.
+                    stopsBefore = static_cast<int>(rig.StopTelegramTimes().size());
+                    if (row.stopRampAtDrive > 0) rig.Rig().Model().SetValue(210, row.stopRampAtDrive);
+                    TurnAtTheDrive(rig.Rig(), 0.25);
+                    stage = Turning;
+                    return;
+                case Turning:
+                    shown = std::max(shown, static_cast<int>(box->ActRPM->Value()));
+                    if (!stopped && rig.StopTelegramTimes().size() > stopsBefore) {
+                        stopped = true;
+                        rig.ClearBoardCalls();
+                    }
+                    if (stopped && !restedInRunOn && rig.Rig().MotorRPM() < 1 && runningOn()) {
+                        restedInRunOn = true;
+                        writesWhileStopping = pumpWrites();
+                    }
+                    return;
+            }
+        });
+        look.start(10);
+        EXPECT_TRUE(rig.WaitFor([&] {
+            return stage == Turning && !runningOn() && basMorvanel::TestStopped() && !rig.Runs().Drive().StopDriveRequest();
+        }, 40000));
+        look.stop();
+        EXPECT_TRUE(currentAtRest) << "ACT RPM is hatched in the run-on";
+        EXPECT_GT(shown, 100);
+        EXPECT_TRUE(stopped);
+        // Told in the window at once, and by a box once the run-on's wait has returned.
+        EXPECT_TRUE(rig.WaitFor([&] { return Told(rig); }, 3000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
+        EXPECT_TRUE(restedInRunOn) << "the run-on ended before the motor was at rest";
+        EXPECT_LT(rig.Rig().MotorRPM(), 1);
+        EXPECT_FALSE(writesWhileStopping.contains(true)) << "the pump went off under the motor being stopped";
+        // The run-on ended with the pump off.
+        const QList<bool> writes = pumpWrites();
+        ASSERT_FALSE(writes.isEmpty());
+        EXPECT_TRUE(writes.last()) << "the pump was left on";
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLibrary>
 #include <QTextStream>
 #include <QThread>
 
@@ -165,6 +166,42 @@ void TestRunRig::OneAutomaticStep(int16_t rpm) { OneStep(Runs(), records::Automa
 void TestRunRig::OneManualStep(int16_t rpm) { OneStep(Runs(), records::ManualStep, rpm, 1); }
 
 bool TestRunRig::TestLocked() const { return window_->Ui().GTList->TestLock(); }
+
+namespace {
+// The simulated board's call log, as its library exports it.
+struct BoardLog {
+    BoardLog() : lib(QCoreApplication::applicationDirPath() + QStringLiteral("/libdasshl32.so")) {
+        if (!lib.load()) return;
+        count = reinterpret_cast<int (*)()>(lib.resolve("simdas_call_count"));
+        call = reinterpret_cast<const char* (*)(int)>(lib.resolve("simdas_call"));
+        clear = reinterpret_cast<void (*)()>(lib.resolve("simdas_clear_calls"));
+    }
+    bool Readable() const { return count && call && clear; }
+    QLibrary lib;
+    int (*count)() = nullptr;
+    const char* (*call)(int) = nullptr;
+    void (*clear)() = nullptr;
+};
+}  // namespace
+
+bool TestRunRig::BoardCallsReadable() const { return BoardLog().Readable(); }
+
+QStringList TestRunRig::BoardCalls() const {
+    const BoardLog log;
+    QStringList calls;
+    if (!log.Readable()) return calls;
+    for (int i = 0; i < log.count(); ++i) calls << QString::fromLatin1(log.call(i));
+    return calls;
+}
+
+void TestRunRig::ClearBoardCalls() {
+    const BoardLog log;
+    if (log.Readable()) log.clear();
+}
+
+bool TestRunRig::PumpOffIn(const QString& call) {
+    return call.startsWith(QLatin1String("K_DOWrite")) && (call.section(',', 1).chopped(1).toInt() & 2) != 0;
+}
 
 QList<qint64> TestRunRig::StopTelegramTimes() const {
     const QByteArray stop = basMorvanelSerial::BuildShortTelegram(1, basMorvanelSerial::kStopWord, 0).toHex(' ');

@@ -49,6 +49,13 @@ public:
     bool TestLocked() const;
     // Stop telegrams received so far, with the rig time (ms) of each.
     QList<qint64> StopTelegramTimes() const;
+    // The simulated board's calls since they were last cleared ("K_DOWrite(1, 0, 13)", ...); false
+    // from BoardCallsReadable when its library does not give them.
+    bool BoardCallsReadable() const;
+    QStringList BoardCalls() const;
+    void ClearBoardCalls();
+    // A board call that writes the outputs with the oil pump (output 1) off.
+    static bool PumpOffIn(const QString& call);
     // Answers the save-test dialog with OK (true) or Cancel.
     void AnswerSaveDialog(bool ok);
 

@@ -3,6 +3,7 @@
 // hand and at none where one is.
 #include "testruns/runs_testing.h"
 
+#include "core/basanalogdriver.h"
 #include "core/signalscan.h"
 #include "platform/dialogs/scripteddialogs.h"
 
@@ -98,14 +99,27 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
         f.Beat();
         EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.stopped);
         EXPECT_EQ(f.Told() - toldBefore, c.stopped ? 1 : 0);
+        // From the finding to the drive's confirmation no output's timing switches the pump off.
+        EXPECT_EQ(basAnalogDriver::OilPumpHeld(), c.stopped);
         if (!c.stopped) continue;
         // Through the one stop: its sequence sends the command and ends once the drive confirms.
         f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.runs->StopPass();
+        EXPECT_TRUE(basAnalogDriver::OilPumpHeld()) << "released before the drive confirmed";
         f.RunStopSequence();
         EXPECT_EQ(f.drive.stopCommands, 1);
         EXPECT_FALSE(f.drive.stopRequest);
         EXPECT_TRUE(f.runs->NoTestInHand());
+        EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
     }
+    // The run subsystem gone (the program's end) while its stop runs: the board no longer asks it.
+    IdleFixture f;
+    f.Tells(2000);
+    f.Beat();
+    ASSERT_TRUE(basAnalogDriver::OilPumpHeld());
+    f.shell.runs = nullptr;
+    f.runs.reset();
+    EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
 }
 
 // The pump's run-on after a test's stop: the read-outs show the drive's reading as it comes (never
@@ -201,7 +215,7 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
         if (c.windowGoes) {
             // The motor may turn: the pump stays on, as for any stop the drive has not confirmed.
             ASSERT_FALSE(switched.isEmpty());
-            EXPECT_TRUE(switched.last().first);
+            EXPECT_TRUE(f.driveOperation.output.isEmpty()) << "the pump went off";
             EXPECT_LT(confirmedAt, 0);
             continue;
         }
@@ -220,23 +234,24 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
             EXPECT_EQ(f.drive.stopCommands, 1);
             continue;
         }
-        // Off at the run-on's end, on again at once while the drive had not confirmed, and off a whole
-        // run-on after the confirmation.
-        ASSERT_EQ(switched.size(), 3);
+        // The run-on's wait ends where the motor is found turning, with the pump kept on; the pump
+        // goes off once, a whole run-on after the drive confirmed.
+        ASSERT_EQ(switched.size(), 2);
         ASSERT_GT(runOnMs, 250);
-        EXPECT_EQ(switched[1].first, true);
-        EXPECT_EQ(switched[1].second, switched[0].second);
         ASSERT_GE(restopAt, 0);
+        EXPECT_EQ(switched[0].second, restopAt) << "the run-on's wait went on under the motor found turning";
         ASSERT_GE(confirmedAt, restopAt + kConfirmsAfterMs);
-        EXPECT_GE(switched[2].second, confirmedAt + runOnMs);
+        EXPECT_GE(switched[1].second, confirmedAt + runOnMs);
+        ASSERT_EQ(f.driveOperation.output.size(), 1);
+        EXPECT_EQ(f.driveOperation.output[0], qMakePair(false, switched[1].second));
         EXPECT_EQ(f.drive.stopCommands, 2);
     }
 }
 
 // Seeded: the motor started at the drive at a random moment of the run-on (or never), its stop there
 // confirmed after a random time, another stop asked at a random moment, reads from every beat. The
-// pump never goes off while a motor the drive told turning is not confirmed at rest, no speed goes
-// out once the stop began, and the run-on ends.
+// pump's output never goes off, not even for an instant, from a beat that told the motor turning
+// until the drive confirmed it at rest; no speed goes out once the stop began, and the run-on ends.
 TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
@@ -289,18 +304,11 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
             f.runs->StopPass();
         };
         const auto pump = f.driveOperation.oilPump;
-        QList<bool> switched;
-        // The pump went off under a motor told turning: the run-on's end gives it back at once.
-        qint64 offUnderTurning = -1;
+        int offUnderTurning = 0;  // the output switched off while a motor told turning was not confirmed at rest
         f.driveOperation.oilPump = [&](bool on, float seconds) {
             if (!on && runOnAt < 0) runOnAt = f.clock.NowMs();
-            if (on && offUnderTurning == f.clock.NowMs()) offUnderTurning = -1;  // given back at once
-            pump(on, seconds);  // off: once it ran on its time
-            if (!on && toldTurning) {
-                EXPECT_LT(offUnderTurning, 0) << "the pump left off under a motor told turning";
-                offUnderTurning = f.clock.NowMs();
-            }
-            switched << on;
+            pump(on, seconds);  // off: once it ran on its time, or ended with the pump kept on
+            if (!on && !f.driveOperation.KeptOn(on) && toldTurning) ++offUnderTurning;
         };
         f.shell.PressStop();
         const qsizetype speeds = f.drive.commanded.size();
@@ -309,9 +317,9 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         FormUnloading = false;
         ASSERT_FALSE(hung) << "the run-on never ended";
         EXPECT_EQ(f.drive.commanded.size(), speeds) << "a speed went out after the stop began";
-        ASSERT_FALSE(switched.isEmpty());
-        EXPECT_FALSE(switched.last());
-        EXPECT_LT(offUnderTurning, 0) << "the pump left off under a motor told turning";
+        ASSERT_FALSE(f.driveOperation.output.isEmpty());
+        EXPECT_FALSE(f.driveOperation.output.last().first);
+        EXPECT_EQ(offUnderTurning, 0) << "the pump went off under a motor told turning";
         EXPECT_FALSE(turning && toldTurning) << "left turning";
     }
 }

@@ -35,13 +35,12 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     const float seconds = PumpRunOnSeconds();
     shell_.SetCaptionPart(core::CaptionPart::RunOn, seconds > 0 ? kPumpRunOnCaption.arg(std::ceil(seconds)) : QString());
     SetPhase(ports::RunPhase::RunningOn);
-    int restops = stop_.RunOnStops();
-    driveOperation_.OilPump(false, seconds);
-    // A motor found turning meanwhile: the pump runs while it is stopped, and runs on after it (the
-    // window going ends the run-on at once, but not before the drive confirmed that stop).
-    while (stop_.RunOnStops() != restops) {
-        restops = stop_.RunOnStops();
-        driveOperation_.OilPump(true, 0);
+    // A motor found turning meanwhile ends the wait with the pump left on: it runs while that motor
+    // is stopped, and its whole run-on again from the drive's confirmation. The window going ends the
+    // run-on at once, but not before the drive confirmed that stop.
+    for (;;) {
+        const int restops = stop_.RunOnStops();
+        if (driveOperation_.OilPump(false, seconds, [this, restops] { return stop_.RunOnStops() != restops; })) break;
         // The run-on's own wait runs the stop's passes too: the window's timer may not come while its
         // own pass waits here.
         while (stop_.MotorStopping() && !WindowGoes()) {
@@ -51,7 +50,6 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
         }
         // The window goes before the drive confirmed: the pump stays on, as for any stop not confirmed.
         if (stop_.MotorStopping()) break;
-        driveOperation_.OilPump(false, seconds);
     }
     // The motor is at rest and the pump off: a test paused so waits for Continue, any other ended
     // (its save question comes after this).

@@ -235,9 +235,20 @@ public:
 // The neighbours' ports as the runs reach them; each answer scripted, the rest the ports' defaults.
 class FakeDriveOperation : public ports::DriveOperation {
 public:
-    void OilPump(bool on, float seconds) override {
+    // The hook waits (or not); the pump is left on when `keepOn` holds as it returns. `output` is
+    // the pump's output as switched.
+    bool OilPump(bool on, float seconds, const std::function<bool()>& keep) override {
+        keepOn = keep;
         if (oilPump) oilPump(on, seconds);
+        const bool kept = KeptOn(on);
+        keepOn = {};
+        if (!kept) output << qMakePair(on, common::TickCount());
+        return !kept;
     }
+    // During a call: the run's condition that ends the wait with the pump left on.
+    bool KeptOn(bool on) const { return !on && keepOn && keepOn(); }
+    std::function<bool()> keepOn;
+    QList<QPair<bool, qint64>> output;
     bool ScaleCheckedBeforeMotion(const std::function<bool()>& stopAsked) override {
         ++scaleChecks;
         return checkScale ? checkScale(stopAsked) : true;
@@ -402,9 +413,12 @@ struct BasicRunsFixture {
         ResetRunFlags();
         driveOperation.oilPump = [this](bool on, float seconds) {
             const qint64 t0 = common::TickCount();
-            // As the real run-on: it ends when the program unloads.
-            if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f), [] { return basMorvanel::FormUnloading; });
-            pump << QStringLiteral("%1 %2").arg(on ? "on" : "off").arg(common::TickCount() - t0);
+            // As the real run-on: it ends when the program unloads, or with the pump kept on.
+            if (seconds > 0)
+                common::Wait(static_cast<qint64>(seconds * 1000.0f),
+                             [this, on] { return basMorvanel::FormUnloading || driveOperation.KeptOn(on); });
+            const char* what = on ? "on" : driveOperation.KeptOn(on) ? "kept on" : "off";
+            pump << QStringLiteral("%1 %2").arg(what).arg(common::TickCount() - t0);
         };
     }
     TestRunSubsystem& Make() {

@@ -49,6 +49,8 @@ public:
     QString LeaveQuestion() const;
 
     bool Pending() const { return pending_; }   // under way: first pass made, not ended
+    // A stop asked or under way that the drive has not confirmed: the motor may turn.
+    bool MotorMayTurn() const { return armed_ || MotorStopping(); }
     // The stop asked or under way ends a test (else it is a stop between tests).
     bool EndsTest() const { return armed_ ? armedInHand_ : endsTest_; }
     bool Busy() const { return busy_; }         // a pass is on the stack

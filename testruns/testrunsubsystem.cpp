@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "common/olecolor.h"
+#include "core/basanalogdriver.h"
 #include "core/basmorvanel.h"
 #include "core/basmorvanel_helpers.h"
 #include "core/registryinfo.h"
@@ -54,12 +55,16 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
     MakeRunWatch();
     driveOperation_.OnMotorBeat([this] { MotorBeat(); });
+    // No output's timing or toggle switches the pump off while a stop of the motor is not confirmed,
+    // a test's or none's.
+    basAnalogDriver::HoldOilPumpWhile([this] { return stop_.MotorMayTurn(); });
     connect(this, &TestRunSubsystem::PhaseChanged, this, [this] { OnPhaseChanged(); });
 }
 
 // The window may be gone already: the tool windows it owned went with it.
 TestRunSubsystem::~TestRunSubsystem() {
     driveOperation_.OnMotorBeat({});
+    basAnalogDriver::HoldOilPumpWhile({});
     UnloadToolWindows();
 }
 

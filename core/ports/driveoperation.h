@@ -38,7 +38,9 @@ public:
     // or none): `beat` asks Motor() what the drive said. One listener; empty: none.
     virtual void OnMotorBeat(std::function<void()> /*beat*/) {}
     // The oil pump on output 1: on then wait, or wait then off (window events run during the wait).
-    virtual void OilPump(bool /*on*/, float /*seconds*/) {}
+    // Off: the wait ends as soon as `keepOn` holds, and the pump then stays on. True when the pump
+    // was switched as asked.
+    virtual bool OilPump(bool /*on*/, float /*seconds*/, const std::function<bool()>& /*keepOn*/ = {}) { return true; }
     // A download or upload of the drive's parameters is under way.
     virtual bool TransferRunning() const { return false; }
     // Exit was clicked while a transfer runs: the transfer shows at once that it was seen (sets a flag).
