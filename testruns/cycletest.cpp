@@ -90,10 +90,10 @@ void TestRunSubsystem::JudgeDriveSilence() {
     const bool watching = (DriveCommanded() || PausedAtRest()) && !ValveTrainOnlyNoDrive && !FormUnloading;
     // Watched from a test's start until it is at rest, and while paused at rest.
     if (!watching && TestStopped()) silenceWatch_->stop();
-    const qint64 answer = drive_.LastAnswerTick();
+    // The drive link tells whether the drive answers; told once its last answer is no longer fresh.
     // While the stop tells that the drive does not answer, it is said there alone.
-    const bool silent =
-        watching && !stop_.TellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingFresh(answer);
+    const bool silent = watching && !stop_.TellsSilence() && drive_.DriveSilent() &&
+                        !display::ReadingFresh(drive_.LastAnswerTick());
     QString told;
     if (silent) {
         told = QStringLiteral("The drive does not answer: speed unknown");
@@ -253,7 +253,7 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
             const QString rpm = drive_.ReferenceRPM();
             RequestStop(ports::StopReason::Watch);
             // A speed that never reached the drive, or a drive silent now, says why: the line, not the motor.
-            const bool lineLost = !answered || drive_.LastSilenceTick() > drive_.LastAnswerTick();
+            const bool lineLost = !answered || drive_.DriveSilent();
             const QString why = !lineLost ? QStringLiteral("The drive does not reach %1 RPM!").arg(rpm)
                                 : !answered
                                     ? QStringLiteral("The line to the drive was lost: the drive does not answer, and the "

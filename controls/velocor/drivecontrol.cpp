@@ -218,12 +218,30 @@ QString DriveControl::ReadText(const QString& parameter) {
 void DriveControl::NoteReply(const QString& parameter, bool answered) {
     auto& s = LinkState();
     const qint64 now = common::TickCount();
+    const bool read = !parameter.isEmpty();
     if (!answered) {
         s.LastSilenceTick = now;
+        if (!read) s.LastControlSilenceTick = now;
+        else if (s.ReadsSilentSince < 0) s.ReadsSilentSince = now;
         return;
     }
     s.LastAnswerTick = now;
-    if (!parameter.isEmpty()) s.AnsweredTick[static_cast<int>(vb::RoundHalfEven(vb::Val(parameter)))] = now;
+    if (!read) {
+        s.LastControlAnswerTick = now;
+        return;
+    }
+    s.ReadsSilentSince = -1;
+    s.AnsweredTick[static_cast<int>(vb::RoundHalfEven(vb::Val(parameter)))] = now;
+}
+
+bool DriveControl::DriveSilent() const {
+    const auto& s = LinkState();
+    if (s.LastSilenceTick <= s.LastAnswerTick) return false;
+    // Reads unanswered, yet the control telegram sent last since they went so was answered: the drive
+    // answers, it only gives no values.
+    const bool controlAnswered = s.LastControlAnswerTick > s.LastControlSilenceTick && s.ReadsSilentSince >= 0 &&
+                                 s.LastControlAnswerTick >= s.ReadsSilentSince;
+    return !controlAnswered;
 }
 
 qint64 DriveControl::AnsweredTick(int parameter) const {
