@@ -989,10 +989,19 @@ TEST(CycleToolbox, KeysMeantForTheRPMEntryWhileItTakesNoSpeedAreToldNotDropped) 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2200"));
     EXPECT_EQ(tb->txtRPM->text(), "2200");
     EXPECT_EQ(QApplication::focusWidget(), tb->txtRPM);
+    // Enter on a button is not the entry's: nothing goes out.
+    tb->btnNext->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+    EXPECT_EQ(f.drive.commanded.last(), "1800");
     // Paused, the entry says so; stopped, that it takes a speed in a running manual test.
     f.runs.State().StepPaused = true;
     tb->UpdateControls();
     EXPECT_EQ(tb->txtRPM->toolTip(), "The test is paused: a speed can be typed once it goes on.");
+    // Its Enter, come however it may, sends nothing and says so.
+    tb->txtRPM_Enter();
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+    EXPECT_EQ(shownBeside(), "2200 was not sent. The test is paused: a speed can be typed once it goes on.");
     f.runs.State().StepPaused = false;
     f.shell.PressStop();
     EXPECT_FALSE(tb->txtRPM->isEnabled());
