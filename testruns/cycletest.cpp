@@ -254,7 +254,13 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
             RequestStop(ports::StopReason::Watch);
             // A speed that never reached the drive, or a drive silent now, says why: the line, not the motor.
             const bool lineLost = !answered || drive_.DriveSilent();
-            const QString why = !lineLost ? QStringLiteral("The drive does not reach %1 RPM!").arg(rpm)
+            // Under feedback the reference is judged from the speed read: a drive that gives no values
+            // leaves it unknown.
+            const bool unread = !lineLost && DriveFeedbackOn && drive_.AnswersWithoutValues();
+            const QString why = unread ? QStringLiteral("The drive answers, but gives no reading of its speed: whether the "
+                                                        "motor is at %1 RPM cannot be known.")
+                                             .arg(rpm)
+                                : !lineLost ? QStringLiteral("The drive does not reach %1 RPM!").arg(rpm)
                                 : !answered
                                     ? QStringLiteral("The line to the drive was lost: the drive does not answer, and the "
                                                      "speed of %1 RPM may not have reached it.")

@@ -196,19 +196,14 @@ QString frmCycleToolbox::SpeedEntryRefusal() const {
     return QStringLiteral("A speed can be typed once the drive has reached the step's speed.");
 }
 
-void frmCycleToolbox::ControlsUpdated() {
-    const QString refusal = SpeedEntryRefusal();
-    txtRPM->setToolTip(refusal);
-    // A refusal told beside the entry goes once it takes a speed.
-    if (refusal.isEmpty() && QToolTip::isVisible() && QToolTip::text() == told_) QToolTip::hideText();
-}
+void frmCycleToolbox::ControlsUpdated() { txtRPM->setToolTip(SpeedEntryRefusal()); }
 
 void frmCycleToolbox::TellSpeedRefused(bool enter) {
     const QString refusal = SpeedEntryRefusal();
     if (refusal.isEmpty()) return;
     const QString typed = txtRPM->text().trimmed();
-    told_ = enter && !typed.isEmpty() ? QStringLiteral("%1 was not sent. %2").arg(typed, refusal) : refusal;
-    QToolTip::showText(txtRPM->mapToGlobal(QPoint(0, txtRPM->height())), told_, txtRPM);
+    const QString told = enter && !typed.isEmpty() ? QStringLiteral("%1 was not sent. %2").arg(typed, refusal) : refusal;
+    QToolTip::showText(txtRPM->mapToGlobal(QPoint(0, txtRPM->height())), told, txtRPM);
 }
 
 void frmCycleToolbox::keyPressEvent(QKeyEvent* event) {

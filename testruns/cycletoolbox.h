@@ -54,7 +54,6 @@ private:
     // The refusal beside the entry; `enter`: Enter came with the speed typed, which was not sent.
     void TellSpeedRefused(bool enter);
 
-    QString told_;  // the refusal last told beside the entry
     bool refreshing_ = false;
     qint64 actTick_ = -1;  // when the drive gave the speed ACT RPM shows (-1: known without a reading)
 };

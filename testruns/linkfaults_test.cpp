@@ -1261,7 +1261,9 @@ public:
 
 // A manual test at 2000 RPM; the drive leaves parameter reads unanswered but answers every control
 // telegram, and its 205 is raised at the keypad. The watch stops the test with its own words, and no
-// caption on the way says that the drive does not answer: it answers (nor during the stop that follows).
+// caption on the way says that the drive does not answer: it answers. Nor does the stop that follows,
+// which the drive answers but cannot confirm (its confirmation is a read): it is told unconfirmed, not
+// as a lost line.
 TEST(LinkFaults, ReadsUnansweredWhileTheDriveAnswersItsControlTelegramsAreNoSilence) {
     ReadersRun r;
     StartSeededTest(r.shell_, *r.runs_, RunKind::Manual);
@@ -1278,11 +1280,17 @@ TEST(LinkFaults, ReadsUnansweredWhileTheDriveAnswersItsControlTelegramsAreNoSile
     EXPECT_TRUE(watchStopped()) << r.boxes_.OpenNotices().join('|').toStdString();
     EXPECT_TRUE(StopRequested());
     // The stop goes on while reads stay unanswered, then they are answered again.
-    r.TurnFor(3000);
+    const auto unconfirmed = [&] {
+        return !r.boxes_.OpenNotices().filter("The drive does not confirm the stop command!").isEmpty();
+    };
+    r.TurnFor(30000, unconfirmed);
+    EXPECT_TRUE(unconfirmed()) << r.boxes_.OpenNotices().join('|').toStdString();
     r.SetFault(&rigsim::Faults::silentReads, false);
     r.TurnFor(30000, [] { return TestStopped(); });
     EXPECT_TRUE(TestStopped());
     for (qsizetype i = before; i < r.shell_.captions.size(); ++i)
         EXPECT_FALSE(r.shell_.captions.at(i).contains(kSilentWord)) << r.shell_.captions.at(i).toStdString();
+    for (const QString& told : r.boxes_.MessageTexts() + r.boxes_.OpenNotices())
+        EXPECT_FALSE(told.contains(kSilentWord)) << told.toStdString();
     EXPECT_GE(r.lastControlReply_, 0);
 }

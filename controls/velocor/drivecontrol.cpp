@@ -234,14 +234,16 @@ void DriveControl::NoteReply(const QString& parameter, bool answered) {
     s.AnsweredTick[static_cast<int>(vb::RoundHalfEven(vb::Val(parameter)))] = now;
 }
 
+bool DriveControl::AnswersWithoutValues() const {
+    const auto& s = LinkState();
+    // Reads unanswered, yet the control telegram sent last since they went so was answered.
+    return s.ReadsSilentSince >= 0 && s.LastControlAnswerTick >= s.ReadsSilentSince &&
+           s.LastControlAnswerTick > s.LastControlSilenceTick;
+}
+
 bool DriveControl::DriveSilent() const {
     const auto& s = LinkState();
-    if (s.LastSilenceTick <= s.LastAnswerTick) return false;
-    // Reads unanswered, yet the control telegram sent last since they went so was answered: the drive
-    // answers, it only gives no values.
-    const bool controlAnswered = s.LastControlAnswerTick > s.LastControlSilenceTick && s.ReadsSilentSince >= 0 &&
-                                 s.LastControlAnswerTick >= s.ReadsSilentSince;
-    return !controlAnswered;
+    return s.LastSilenceTick > s.LastAnswerTick && !AnswersWithoutValues();
 }
 
 qint64 DriveControl::AnsweredTick(int parameter) const {

@@ -244,6 +244,8 @@ public:
     // was answered since reads went unanswered (a drive that answers its control telegrams but not
     // reads is not silent: it answers).
     bool DriveSilent() const;
+    // The drive answers its control telegrams but leaves reads unanswered: it gives no values.
+    bool AnswersWithoutValues() const;
     // A stop asked during an exchange that has not gone out yet.
     bool StopPending() const { return stopPending_; }
     void SetManualStopWatch(bool manual) { manualWatch_ = manual; }

@@ -220,22 +220,24 @@ TEST_F(Control, EachReadingKeepsTheTimeOfItsAnswer) {
 }
 
 // Whether the drive answers, as the link's record tells it after each telegram: a drive that leaves
-// reads unanswered but answered a control telegram since (a status poll, a speed) answers; nothing
-// coming back since reads went unanswered, or a control telegram unanswered after them, is silence.
+// reads unanswered but answered a control telegram since (a status poll, a speed) answers, without
+// values; nothing coming back since reads went unanswered, or a control telegram unanswered after
+// them, is silence.
 TEST_F(Control, TheDriveIsSilentOnlyWhenNothingComesBack) {
     struct Case {
         const char* what;
         const char* telegrams;  // r read, p status poll, s speed; '-' after it: unanswered
         bool silent;
+        bool withoutValues;
     };
     const Case cases[] = {
-        {"everything answered", "r p s r", false},
-        {"reads unanswered, no control telegram since", "p r r- r-", true},
-        {"reads unanswered, a poll answered since", "r- p r-", false},
-        {"reads unanswered, a speed answered since", "r- s r-", false},
-        {"then the poll unanswered too", "r- p r- p-", true},
-        {"a read answered, then reads unanswered after the poll", "r- p r r-", true},
-        {"a poll unanswered, then answered", "p- p", false},
+        {"everything answered", "r p s r", false, false},
+        {"reads unanswered, no control telegram since", "p r r- r-", true, false},
+        {"reads unanswered, a poll answered since", "r- p r-", false, true},
+        {"reads unanswered, a speed answered since", "r- s r-", false, true},
+        {"then the poll unanswered too", "r- p r- p-", true, false},
+        {"a read answered, then reads unanswered after the poll", "r- p r r-", true, false},
+        {"a poll unanswered, then answered", "p- p", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -266,6 +268,7 @@ TEST_F(Control, TheDriveIsSilentOnlyWhenNothingComesBack) {
         drive.silent = false;
         drive.onRead = {};
         EXPECT_EQ(control->DriveSilent(), c.silent) << c.telegrams;
+        EXPECT_EQ(control->AnswersWithoutValues(), c.withoutValues) << c.telegrams;
     }
 }
 
