@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <utility>
 
 using namespace testruns;
@@ -475,7 +477,9 @@ TEST(CycleTest, StepNeverReachedEndsWithTheStopAndAMessage) {
         CycleFixture f;
         auto& runs = f.Make();
         DriveFeedbackOn = c.feedback;
+        // Reads unanswered since the drive last answered, which it still does to its control telegrams.
         f.drive.answersWithoutValues = c.withoutValues;
+        if (c.withoutValues) f.drive.silenceTick = std::numeric_limits<int64_t>::max();
         ThreeStepConfiguration(runs.Cycle(), records::AutomaticStep);
         runs.Cycle().steps.RPM[2] = 0;
         runs.Cycle().info.RampUpTime = 5;

@@ -182,6 +182,7 @@ public:
     int64_t LastAnswerTick() const override { return answerTick; }
     int64_t LastSilenceTick() const override { return silenceTick; }
     bool AnswersWithoutValues() const override { return answersWithoutValues; }
+    bool DriveSilent() const override { return silenceTick > answerTick && !answersWithoutValues; }
     // A telegram that commands nothing: unanswered only by a drive silent to commands; answered, the
     // motor's actual speed (actualRPM) is told anew.
     bool PollStatus() override {
