@@ -134,6 +134,21 @@ public:
 
 int Word(const QByteArray& t, int i) { return static_cast<uint8_t>(t.at(i)) * 256 + static_cast<uint8_t>(t.at(i + 1)); }
 
+// A fresh line for the drive control made next, which takes its line from the factory when it is made.
+std::shared_ptr<serial::FakeSerialLink> NewControlLine() {
+    basMorvanelSerial::ResetLinkState();
+    auto link = std::make_shared<serial::FakeSerialLink>();
+    DriveControl::SetLinkFactory([link] { return link; });
+    return link;
+}
+
+// One of the simulated drive's faults on or off.
+void SetModelFault(rigsim::DriveModel& model, bool rigsim::Faults::*fault, bool on) {
+    rigsim::Faults faults = model.GetFaults();
+    faults.*fault = on;
+    model.SetFaults(faults);
+}
+
 // The runs' drive: the program's own link, watched for speed commands the line cannot take.
 class WatchedLink : public drive::GuardedDriveLink {
 public:
@@ -315,11 +330,7 @@ public:
 
 private:
     // The drive control takes its line from the factory when it is made.
-    void Prepare() {
-        basMorvanelSerial::ResetLinkState();
-        link_ = std::make_shared<serial::FakeSerialLink>();
-        DriveControl::SetLinkFactory([this] { return link_; });
-    }
+    void Prepare() { link_ = NewControlLine(); }
 
     bool CycleMode() const { return mode_ != Mode::ValveTrain; }
     bool RealTimeMode() const { return mode_ == Mode::RealTime || mode_ == Mode::RealTimeExtraPause; }
@@ -525,11 +536,7 @@ private:
         CheckCaption();
     }
 
-    void SetFault(bool rigsim::Faults::*fault, bool on) {
-        rigsim::Faults faults = model_.GetFaults();
-        faults.*fault = on;
-        model_.SetFaults(faults);
-    }
+    void SetFault(bool rigsim::Faults::*fault, bool on) { SetModelFault(model_, fault, on); }
 
     bool ReadsSilenced(qint64 t) const {
         return std::any_of(readsSilenced_.begin(), readsSilenced_.end(),
@@ -980,11 +987,7 @@ public:
         }
     }
 
-    void Prepare() {
-        basMorvanelSerial::ResetLinkState();
-        link_ = std::make_shared<serial::FakeSerialLink>();
-        DriveControl::SetLinkFactory([this] { return link_; });
-    }
+    void Prepare() { link_ = NewControlLine(); }
 
     common::FakeClock clock_{10000000, kStep};
     TimedShell shell_{clock_};
@@ -1228,16 +1231,8 @@ public:
             QCoreApplication::processEvents();
         }
     }
-    void SetFault(bool rigsim::Faults::*fault, bool on) {
-        rigsim::Faults faults = model_.GetFaults();
-        faults.*fault = on;
-        model_.SetFaults(faults);
-    }
-    void Prepare() {
-        basMorvanelSerial::ResetLinkState();
-        link_ = std::make_shared<serial::FakeSerialLink>();
-        DriveControl::SetLinkFactory([this] { return link_; });
-    }
+    void SetFault(bool rigsim::Faults::*fault, bool on) { SetModelFault(model_, fault, on); }
+    void Prepare() { link_ = NewControlLine(); }
 
     common::FakeClock clock_{10000000, kStep};
     TimedShell shell_{clock_};
