@@ -62,6 +62,8 @@ public:
     int64_t AnsweredTick(int parameter) const override { return drive_.AnsweredTick(parameter); }
     int64_t LastAnswerTick() const override { return drive_.LastAnswerTick(); }
     int64_t LastSilenceTick() const override { return drive_.LastSilenceTick(); }
+    bool DriveSilent() const override { return drive_.DriveSilent(); }
+    bool AnswersWithoutValues() const override { return drive_.AnswersWithoutValues(); }
     StatusReply LastStatusReply() const override {
         return {drive_.LastStatusTick(), drive_.LastStatusWord(), drive_.LastMainActual()};
     }

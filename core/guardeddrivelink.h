@@ -50,6 +50,8 @@ public:
     int64_t AnsweredTick(int parameter) const override { return link_.AnsweredTick(parameter); }
     int64_t LastAnswerTick() const override { return link_.LastAnswerTick(); }
     int64_t LastSilenceTick() const override { return link_.LastSilenceTick(); }
+    bool DriveSilent() const override { return link_.DriveSilent(); }
+    bool AnswersWithoutValues() const override { return link_.AnswersWithoutValues(); }
     StatusReply LastStatusReply() const override { return link_.LastStatusReply(); }
     bool PollStatus() override { return Guard([&] { return link_.PollStatus(); }, false); }
     void SetReferenceRPM(const QString& rpm) override {

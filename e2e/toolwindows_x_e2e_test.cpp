@@ -1,8 +1,8 @@
 // The test's windows on a real X server under openbox, the program in this process on the simulated
 // rig, the operator's input through the X server (XTEST, the close message): the pause window's
 // close leaves the pause and its Continue; a click on the tool box's disabled RPM entry during the
-// first ramp leaves the focus on no button, so a speed typed and Enter stop nothing, and Tab then
-// puts it on Stop, which shows it has it. Each test runs this program again as
+// first ramp leaves the focus on no button, so a speed typed and Enter stop nothing and show beside
+// the entry why it takes none, and Tab then puts it on Stop, which shows it has it. Each test runs this program again as
 // a child on the X server.
 #include "testrun_rig.h"
 #include "xchild_testing.h"
@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -181,6 +182,8 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
     QString focusedOn;
     bool restsOnBox = false;
     bool stoppedByKeys = false;
+    QString tipWhileDisabled;
+    bool toldBeside = false;
     QToolButton* focused = nullptr;
     int marked = 0, unmarked = 0;
     QElapsedTimer since;
@@ -206,11 +209,14 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
                 }
                 focusedOn = QString::fromLatin1(QApplication::focusWidget()->metaObject()->className());
                 restsOnBox = QApplication::focusWidget() == tb;
+                tipWhileDisabled = tb->txtRPM->toolTip();
                 for (const char* key : {"2", "5", "0", "0", "Return"}) xinput::PressKey(key);
                 since.restart();
                 step = Typed;
                 break;
             case Typed:
+                // The keys are not dropped in silence: the reason shows beside the entry.
+                if (QToolTip::isVisible() && QToolTip::text() == tipWhileDisabled) toldBeside = true;
                 if (since.elapsed() < 1000) break;
                 stoppedByKeys = !TestRunning() || StopRequested();
                 // The operator's Tab takes the focus to Stop.
@@ -250,6 +256,9 @@ TEST(ToolWindowsX, ChildFocusAfterAClickOnTheDisabledEntryShows) {
     // typed speed and Enter stop nothing.
     EXPECT_TRUE(restsOnBox) << "the focus is on " << focusedOn.toStdString();
     EXPECT_FALSE(stoppedByKeys) << "Enter after a speed typed during the ramp stopped the test";
+    // The disabled entry says why, and the keys typed meanwhile show that reason beside it.
+    EXPECT_EQ(tipWhileDisabled, "A speed can be typed once the drive has reached the step's speed.");
+    EXPECT_TRUE(toldBeside) << "the keys typed during the ramp were dropped with no word";
     // Tab puts it on Stop, which shows it has it.
     ASSERT_TRUE(focused) << "Tab left the focus on no button";
     EXPECT_EQ(focused, tb->btnStop);

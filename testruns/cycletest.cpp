@@ -90,10 +90,10 @@ void TestRunSubsystem::JudgeDriveSilence() {
     const bool watching = (DriveCommanded() || PausedAtRest()) && !ValveTrainOnlyNoDrive && !FormUnloading;
     // Watched from a test's start until it is at rest, and while paused at rest.
     if (!watching && TestStopped()) silenceWatch_->stop();
-    const qint64 answer = drive_.LastAnswerTick();
+    // The drive link tells whether the drive answers; told once its last answer is no longer fresh.
     // While the stop tells that the drive does not answer, it is said there alone.
-    const bool silent =
-        watching && !stop_.TellsSilence() && drive_.LastSilenceTick() > answer && !display::ReadingFresh(answer);
+    const bool silent = watching && !stop_.TellsSilence() && drive_.DriveSilent() &&
+                        !display::ReadingFresh(drive_.LastAnswerTick());
     QString told;
     if (silent) {
         told = QStringLiteral("The drive does not answer: speed unknown");
@@ -253,8 +253,14 @@ bool TestRunSubsystem::WaitForReference(float rampSeconds) {
             const QString rpm = drive_.ReferenceRPM();
             RequestStop(ports::StopReason::Watch);
             // A speed that never reached the drive, or a drive silent now, says why: the line, not the motor.
-            const bool lineLost = !answered || drive_.LastSilenceTick() > drive_.LastAnswerTick();
-            const QString why = !lineLost ? QStringLiteral("The drive does not reach %1 RPM!").arg(rpm)
+            const bool lineLost = !answered || drive_.DriveSilent();
+            // Under feedback the reference is judged from the speed read: a drive that gives no values
+            // leaves it unknown.
+            const bool unread = !lineLost && DriveFeedbackOn && drive_.AnswersWithoutValues();
+            const QString why = unread ? QStringLiteral("The drive answers, but gives no reading of its speed: whether the "
+                                                        "motor is at %1 RPM cannot be known.")
+                                             .arg(rpm)
+                                : !lineLost ? QStringLiteral("The drive does not reach %1 RPM!").arg(rpm)
                                 : !answered
                                     ? QStringLiteral("The line to the drive was lost: the drive does not answer, and the "
                                                      "speed of %1 RPM may not have reached it.")

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <utility>
 
 using namespace testruns;
@@ -459,46 +461,62 @@ TEST(CycleTest, AnalogPassKeepsToItsConditions) {
 }
 
 // A step the drive never reaches (here a 0 RPM step read from a file) ends the test within its ramp
-// time and a margin: the stop asked first, then a message naming the speed.
+// time and a margin: the stop asked first, then a message naming the speed. Under feedback a drive that
+// answers but gives no values leaves the speed unknown, and the message says so.
 TEST(CycleTest, StepNeverReachedEndsWithTheStopAndAMessage) {
-    CycleFixture f;
-    auto& runs = f.Make();
-    ThreeStepConfiguration(runs.Cycle(), records::AutomaticStep);
-    runs.Cycle().steps.RPM[2] = 0;
-    runs.Cycle().info.RampUpTime = 5;
-    runs.Cycle().info.RampDownTime = 4;
-    bool gaveUp = false;
-    int messagesAtStop = -1;
-    QObject::connect(&runs, &TestRunSubsystem::PhaseChanged, [&](ports::RunPhase p) {
-        if (p == ports::RunPhase::Stopping) messagesAtStop = static_cast<int>(f.dialogs.MessageTexts().size());
-    });
-    qint64 commandedAt = 0;
-    f.drive.atReference = [&] {
-        if (f.drive.rpm != QLatin1String("0")) return true;
-        if (commandedAt == 0) commandedAt = f.clock.NowMs();
-        // The operator's Stop on the bar after two minutes, so that a wait without end fails here.
-        if (f.clock.NowMs() - commandedAt > 120000 && !gaveUp) {
-            gaveUp = true;
-            f.shell.PressStop();
-        }
-        return false;
+    struct Case {
+        bool feedback;
+        bool withoutValues;
+        const char* told;
     };
-    PressStart(f.shell);
-    runs.CycleAutoTest();
-    f.RunSteps();
-    EXPECT_FALSE(gaveUp);
-    EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "0"}));
-    EXPECT_GE(f.clock.NowMs() - commandedAt, 20000);
-    EXPECT_LE(f.clock.NowMs() - commandedAt, 20500);
-    EXPECT_EQ(messagesAtStop, 0);
-    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
-    EXPECT_EQ(f.dialogs.MessageTexts().first(), "The drive does not reach 0 RPM!\r\nStopping Test!");
-    ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
-    f.drive.onStop = [&] { f.drive.stopped = true; };
-    f.RunStopSequence();
-    EXPECT_TRUE(TestStopped());
-    EXPECT_FALSE(f.shell.testLock);
-    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+    for (const Case& c : {Case{true, false, "The drive does not reach 0 RPM!"},
+                          Case{false, true, "The drive does not reach 0 RPM!"},
+                          Case{true, true, "The drive answers, but gives no reading of its speed: whether the motor is "
+                                           "at 0 RPM cannot be known."}}) {
+        SCOPED_TRACE(c.told);
+        CycleFixture f;
+        auto& runs = f.Make();
+        DriveFeedbackOn = c.feedback;
+        // Reads unanswered since the drive last answered, which it still does to its control telegrams.
+        f.drive.answersWithoutValues = c.withoutValues;
+        if (c.withoutValues) f.drive.silenceTick = std::numeric_limits<int64_t>::max();
+        ThreeStepConfiguration(runs.Cycle(), records::AutomaticStep);
+        runs.Cycle().steps.RPM[2] = 0;
+        runs.Cycle().info.RampUpTime = 5;
+        runs.Cycle().info.RampDownTime = 4;
+        bool gaveUp = false;
+        int messagesAtStop = -1;
+        QObject::connect(&runs, &TestRunSubsystem::PhaseChanged, [&](ports::RunPhase p) {
+            if (p == ports::RunPhase::Stopping) messagesAtStop = static_cast<int>(f.dialogs.MessageTexts().size());
+        });
+        qint64 commandedAt = 0;
+        f.drive.atReference = [&] {
+            if (f.drive.rpm != QLatin1String("0")) return true;
+            if (commandedAt == 0) commandedAt = f.clock.NowMs();
+            // The operator's Stop on the bar after two minutes, so that a wait without end fails here.
+            if (f.clock.NowMs() - commandedAt > 120000 && !gaveUp) {
+                gaveUp = true;
+                f.shell.PressStop();
+            }
+            return false;
+        };
+        PressStart(f.shell);
+        runs.CycleAutoTest();
+        f.RunSteps();
+        EXPECT_FALSE(gaveUp);
+        EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "0"}));
+        EXPECT_GE(f.clock.NowMs() - commandedAt, 20000);
+        EXPECT_LE(f.clock.NowMs() - commandedAt, 20500);
+        EXPECT_EQ(messagesAtStop, 0);
+        ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+        EXPECT_EQ(f.dialogs.MessageTexts().first(), QString::fromLatin1(c.told) + "\r\nStopping Test!");
+        ASSERT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.RunStopSequence();
+        EXPECT_TRUE(TestStopped());
+        EXPECT_FALSE(f.shell.testLock);
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+    }
 }
 
 // A stop in the dwell of an automatic test's last step: that step was not read, so the test is not

@@ -15,11 +15,14 @@
 #include "testruns/testrunsubsystem.h"
 #include "testruns/toolwindow.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <optional>
 
 namespace testruns {
@@ -162,7 +165,10 @@ void frmCycleToolbox::ShowMotor(int rpm, qint64 tick) {
 }
 
 void frmCycleToolbox::txtRPM_Enter() {
-    if (!steps_.Free()) return;
+    if (!steps_.Free()) {
+        TellSpeedRefused(true);
+        return;
+    }
     // The text stays as typed: one that is no speed from 1 to MaxRPM commands nothing and is told,
     // as in the step list.
     QString refusal;
@@ -181,5 +187,43 @@ void frmCycleToolbox::txtRPM_Enter() {
 }
 
 bool frmCycleToolbox::StopMayAct() const { return runs_.Drive().DriveConnected() && TestRunning(); }
+
+QString frmCycleToolbox::SpeedEntryRefusal() const {
+    if (steps_.Free()) return {};
+    if (!TestRunning() || runs_.Cycle().info.CycleType != records::ManualStep)
+        return QStringLiteral("A speed can be typed while a manual test runs.");
+    if (runs_.State().StepPaused) return QStringLiteral("The test is paused: a speed can be typed once it goes on.");
+    return QStringLiteral("A speed can be typed once the drive has reached the step's speed.");
+}
+
+void frmCycleToolbox::ControlsUpdated() { txtRPM->setToolTip(SpeedEntryRefusal()); }
+
+void frmCycleToolbox::TellSpeedRefused(bool enter) {
+    const QString refusal = SpeedEntryRefusal();
+    if (refusal.isEmpty()) return;
+    const QString typed = txtRPM->text().trimmed();
+    const QString told = enter && !typed.isEmpty() ? QStringLiteral("%1 was not sent. %2").arg(typed, refusal) : refusal;
+    QToolTip::showText(txtRPM->mapToGlobal(QPoint(0, txtRPM->height())), told, txtRPM);
+}
+
+void frmCycleToolbox::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QString text = event->text();
+    const bool typing = (!text.isEmpty() && text.at(0).isPrint() &&
+                         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) ||
+                        event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    // Enter on the box while the entry takes a speed is not the entry's: it sends nothing.
+    if (!(typing || enter) || (enter && txtRPM->isEnabled())) {
+        StepToolBox::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!txtRPM->isEnabled()) {
+        TellSpeedRefused(enter);
+        return;
+    }
+    txtRPM->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(txtRPM, event);
+}
 
 }  // namespace testruns

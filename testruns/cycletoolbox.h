@@ -31,6 +31,9 @@ public:
     void SpeedCommanded(qint64 sentAt);
     // Enter in the RPM entry: the typed speed is commanded, or refused with a message.
     void txtRPM_Enter();
+    // Why no speed can be typed now; empty while the entry takes one. The disabled entry's tool tip,
+    // shown beside it when a key meant for it comes.
+    QString SpeedEntryRefusal() const;
 
     display::NumLED* ComRPM = nullptr;
     display::NumLED* ActRPM = nullptr;
@@ -42,8 +45,15 @@ public:
 
 protected:
     bool StopMayAct() const override;
+    void ControlsUpdated() override;
+    // A key typed on the box (its focus parked there, or a button's that it did not take): text goes
+    // into the entry while it takes a speed; while it does not, the reason is shown beside it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The refusal beside the entry; `enter`: Enter came with the speed typed, which was not sent.
+    void TellSpeedRefused(bool enter);
+
     bool refreshing_ = false;
     qint64 actTick_ = -1;  // when the drive gave the speed ACT RPM shows (-1: known without a reading)
 };

@@ -134,6 +134,21 @@ public:
 
 int Word(const QByteArray& t, int i) { return static_cast<uint8_t>(t.at(i)) * 256 + static_cast<uint8_t>(t.at(i + 1)); }
 
+// A fresh line for the drive control made next, which takes its line from the factory when it is made.
+std::shared_ptr<serial::FakeSerialLink> NewControlLine() {
+    basMorvanelSerial::ResetLinkState();
+    auto link = std::make_shared<serial::FakeSerialLink>();
+    DriveControl::SetLinkFactory([link] { return link; });
+    return link;
+}
+
+// One of the simulated drive's faults on or off.
+void SetModelFault(rigsim::DriveModel& model, bool rigsim::Faults::*fault, bool on) {
+    rigsim::Faults faults = model.GetFaults();
+    faults.*fault = on;
+    model.SetFaults(faults);
+}
+
 // The runs' drive: the program's own link, watched for speed commands the line cannot take.
 class WatchedLink : public drive::GuardedDriveLink {
 public:
@@ -315,11 +330,7 @@ public:
 
 private:
     // The drive control takes its line from the factory when it is made.
-    void Prepare() {
-        basMorvanelSerial::ResetLinkState();
-        link_ = std::make_shared<serial::FakeSerialLink>();
-        DriveControl::SetLinkFactory([this] { return link_; });
-    }
+    void Prepare() { link_ = NewControlLine(); }
 
     bool CycleMode() const { return mode_ != Mode::ValveTrain; }
     bool RealTimeMode() const { return mode_ == Mode::RealTime || mode_ == Mode::RealTimeExtraPause; }
@@ -525,11 +536,7 @@ private:
         CheckCaption();
     }
 
-    void SetFault(bool rigsim::Faults::*fault, bool on) {
-        rigsim::Faults faults = model_.GetFaults();
-        faults.*fault = on;
-        model_.SetFaults(faults);
-    }
+    void SetFault(bool rigsim::Faults::*fault, bool on) { SetModelFault(model_, fault, on); }
 
     bool ReadsSilenced(qint64 t) const {
         return std::any_of(readsSilenced_.begin(), readsSilenced_.end(),
@@ -980,11 +987,7 @@ public:
         }
     }
 
-    void Prepare() {
-        basMorvanelSerial::ResetLinkState();
-        link_ = std::make_shared<serial::FakeSerialLink>();
-        DriveControl::SetLinkFactory([this] { return link_; });
-    }
+    void Prepare() { link_ = NewControlLine(); }
 
     common::FakeClock clock_{10000000, kStep};
     TimedShell shell_{clock_};
@@ -1150,4 +1153,139 @@ TEST(LinkFaults, LeavingOnACutLineNeverEndsInSilence) {
         FormUnloading = false;
         AppPath.clear();
     }
+}
+
+namespace {
+// A manual test over the real drive link with the program's readers of the drive: the tool box's
+// refresh, the window's scan, the run watch's beat and the caption's judge of a silent drive, each at
+// its own beat as the loop turns on the fake clock; the drive's scale read as its keeper reads it.
+class ReadersRun {
+public:
+    ReadersRun() : scoped_(clock_), control_((Prepare(), nullptr)), controlLink_(control_), guarded_(controlLink_), operation_(guarded_) {
+        ResetRunFlags();
+        MaxRPM = kMaxRPM;
+        MillisecondsBeforeRetryStopDrive = 1000;
+        OilPumpTimeOnDelay = 0.3f;
+        OilPumpTimeOffDelay = 0.2f;
+        StopRampTime = 2;
+        ConnectOverTheLine(control_);
+        model_.SetRawValue(207, 100);  // ramps of 1 s
+        model_.SetRawValue(210, 100);
+        shell_.SetPageCaption(kTitle);
+        operation_.oilPump = [](bool, float seconds) {
+            if (seconds > 0) common::Wait(static_cast<qint64>(seconds * 1000.0f));
+        };
+        checks_.saveTest = [](bool) { return false; };
+        hooks_.ReadAllSignals = [this] {
+            if (DriveCommanded() && !LinkState().StopDriveRequest && guarded_.DriveReady()) guarded_.Speed();
+        };
+        runs_ = std::make_unique<TestRunSubsystem>(shell_, guarded_, RunPorts{&operation_, &screens_, &checks_}, hooks_);
+        shell_.runs = runs_.get();
+        shell_.SetTimerHandler(core::ShellTimer::StopDrive, [this] { runs_->StopPass(); });
+        shell_.SetTimerHandler(core::ShellTimer::CycleAnalog, [this] { runs_->CycleAnalogPass(); });
+        link_->SetResponder([this](const QByteArray& t) -> std::optional<serial::FakeSerialLink::Reply> {
+            const QByteArray reply = model_.Handle(t, clock_.NowMs());
+            if (reply.isEmpty()) return std::nullopt;
+            if (t.size() == basMorvanelSerial::kShortLength) lastControlReply_ = clock_.NowMs();
+            return serial::FakeSerialLink::Reply{reply, 5};
+        });
+        SetCycleSteps(runs_->Cycle(), records::ManualStep, {2000, 3000}, 1, 0.4f);
+        runs_->LoadCycleToolbox();
+        clock_.SetStep(kStep);
+        clock_.onIdle = [this](qint64 now) { Turn(now); };
+    }
+    ~ReadersRun() {
+        clock_.onIdle = {};
+        runs_.reset();
+        DriveControl::SetLinkFactory(nullptr);
+        basMorvanelSerial::ResetLinkState();
+    }
+
+    void Turn(qint64 now) {
+        if (control_.StopWatchRunning() && !watchFiring_ && now >= watchDue_) {
+            watchDue_ = now + kWatchMs;
+            watchFiring_ = true;
+            control_.tmrStopDrive_Timer();
+            watchFiring_ = false;
+        }
+        if (auto* tb = runs_->CycleToolboxWindow(); tb && tb->tmrRPM->isActive() && now >= refreshDue_) {
+            refreshDue_ = now + tb->tmrRPM->interval();
+            tb->UpdateRPMDisplay();
+        }
+        if (now >= beatDue_ && !beating_) {
+            beating_ = true;
+            runs_->Watch().Tick();
+            beatDue_ = now + runs_->Watch().NextBeatMs();
+            beating_ = false;
+        }
+        if (now >= silenceDue_) {
+            silenceDue_ = now + TestRunSubsystem::kSilenceWatchMs;
+            runs_->JudgeDriveSilence();
+        }
+        shell_.Fire(now);
+    }
+    void TurnFor(qint64 ms, const std::function<bool()>& until = {}) {
+        const qint64 end = clock_.NowMs() + ms;
+        while (clock_.NowMs() < end && !(until && until())) {
+            clock_.Idle();
+            QCoreApplication::processEvents();
+        }
+    }
+    void SetFault(bool rigsim::Faults::*fault, bool on) { SetModelFault(model_, fault, on); }
+    void Prepare() { link_ = NewControlLine(); }
+
+    common::FakeClock clock_{10000000, kStep};
+    TimedShell shell_{clock_};
+    common::ScopedClock scoped_;
+    dialogs::ScopedScriptedDialogs boxes_;
+    std::shared_ptr<serial::FakeSerialLink> link_;
+    rigsim::DriveModel model_{1};
+    DriveControl control_;
+    drive::DriveControlLink controlLink_;
+    drive::GuardedDriveLink guarded_;
+    LinkDriveOperation operation_;
+    FakeScreens screens_;
+    FakeChecks checks_;
+    RunHooks hooks_;
+    std::unique_ptr<TestRunSubsystem> runs_;
+    qint64 lastControlReply_ = -1;  // the drive's last answer to a control telegram
+    bool watchFiring_ = false, beating_ = false;
+    qint64 watchDue_ = 0, refreshDue_ = 0, beatDue_ = 0, silenceDue_ = 0;
+};
+}  // namespace
+
+// A manual test at 2000 RPM; the drive leaves parameter reads unanswered but answers every control
+// telegram, and its 205 is raised at the keypad. The watch stops the test with its own words, and no
+// caption on the way says that the drive does not answer: it answers. Nor does the stop that follows,
+// which the drive answers but cannot confirm (its confirmation is a read): it is told unconfirmed, not
+// as a lost line.
+TEST(LinkFaults, ReadsUnansweredWhileTheDriveAnswersItsControlTelegramsAreNoSilence) {
+    ReadersRun r;
+    StartSeededTest(r.shell_, *r.runs_, RunKind::Manual);
+    ASSERT_TRUE(TestRunning());
+    r.TurnFor(2000);
+    ASSERT_GT(r.model_.MotorRPM(r.clock_.NowMs()), 1900);
+    const qsizetype before = r.shell_.captions.size();
+    r.SetFault(&rigsim::Faults::silentReads, true);
+    r.model_.SetRawValue(205, 2 * kMaxRPM * 1000);
+    const auto watchStopped = [&] {
+        return !r.boxes_.OpenNotices().filter("gives no value for its maximum reference (parameter 205)").isEmpty();
+    };
+    r.TurnFor(kReadsToldWithinMs, watchStopped);
+    EXPECT_TRUE(watchStopped()) << r.boxes_.OpenNotices().join('|').toStdString();
+    EXPECT_TRUE(StopRequested());
+    // The stop goes on while reads stay unanswered, then they are answered again.
+    const auto unconfirmed = [&] {
+        return !r.boxes_.OpenNotices().filter("The drive does not confirm the stop command!").isEmpty();
+    };
+    r.TurnFor(30000, unconfirmed);
+    EXPECT_TRUE(unconfirmed()) << r.boxes_.OpenNotices().join('|').toStdString();
+    r.SetFault(&rigsim::Faults::silentReads, false);
+    r.TurnFor(30000, [] { return TestStopped(); });
+    EXPECT_TRUE(TestStopped());
+    for (qsizetype i = before; i < r.shell_.captions.size(); ++i)
+        EXPECT_FALSE(r.shell_.captions.at(i).contains(kSilentWord)) << r.shell_.captions.at(i).toStdString();
+    for (const QString& told : r.boxes_.MessageTexts() + r.boxes_.OpenNotices())
+        EXPECT_FALSE(told.contains(kSilentWord)) << told.toStdString();
+    EXPECT_GE(r.lastControlReply_, 0);
 }

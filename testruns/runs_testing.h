@@ -181,6 +181,8 @@ public:
     }
     int64_t LastAnswerTick() const override { return answerTick; }
     int64_t LastSilenceTick() const override { return silenceTick; }
+    bool AnswersWithoutValues() const override { return answersWithoutValues; }
+    bool DriveSilent() const override { return silenceTick > answerTick && !answersWithoutValues; }
     // A telegram that commands nothing: unanswered only by a drive silent to commands; answered, the
     // motor's actual speed (actualRPM) is told anew.
     bool PollStatus() override {
@@ -210,6 +212,7 @@ public:
     float stopWatchFrequency = -1;  // what the stop watch read last (Hz)
     int32_t measured = 0;           // the speed the last reading gave
     bool silentReads = false;       // reads of the speed go unanswered
+    bool answersWithoutValues = false;  // the link tells reads unanswered while control telegrams are answered
     int32_t lastRead = 0;
     int64_t speedTick = 0;          // when the drive last gave its speed (517)
     int64_t frequencyTick = 0;      // when the stop watch last read the output frequency (518)

@@ -49,6 +49,7 @@ void StepToolBox::UpdateControls() {
     stepFocus_.SetEnabled(stepControl_, free);
     // Stop acts while the run's phase says a test is under way, paused or not.
     btnStop->setEnabled(StopMayAct());
+    ControlsUpdated();
 }
 
 void StepToolBox::StopDriveFromToolBox() {

@@ -57,6 +57,8 @@ protected:
     void Built(std::initializer_list<QWidget*> controls, QWidget* stepControl);
     // Whether Stop may act now.
     virtual bool StopMayAct() const = 0;
+    // After the controls were enabled or disabled: what the box says about them.
+    virtual void ControlsUpdated() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     TestRunSubsystem& runs_;

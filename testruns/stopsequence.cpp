@@ -98,7 +98,7 @@ bool StopSequence::Last(bool commanded) {
     // The box below says it all: a notice of the sequence gives way to it.
     if (box_ && box_->IsOpen()) box_->Close();
     const QString nl = QStringLiteral("\r\n");
-    const bool atRest = AtRestWhenLastHeard();
+    const bool atRest = LineLostAtRest();
     const QString told =
         atRest ? QStringLiteral("The line to the drive was lost: the drive does not answer. The motor was at rest when "
                                 "the drive last answered; the stop command was sent once more;") +
@@ -136,7 +136,7 @@ void StopSequence::TellUnconfirmed() {
     // on under it), changed when the drive confirms.
     if (box_ && box_->IsOpen()) box_->Close();
     const QString nl = QStringLiteral("\r\n");
-    box_ = AtRestWhenLastHeard()
+    box_ = LineLostAtRest()
                ? dialogs::ShowNotice(QStringLiteral("The line to the drive was lost: the drive does not answer.") + nl +
                                          QStringLiteral("The motor was at rest when the drive last answered. The stop "
                                                         "command keeps being sent; Start stays refused until the drive "
@@ -146,6 +146,12 @@ void StopSequence::TellUnconfirmed() {
                                          QStringLiteral("The stop command keeps being sent; Start stays refused "
                                                         "until the drive confirms. Exit leaves the oil pump on."),
                                      dialogs::vbCritical, AppTitle);
+}
+
+bool StopSequence::LineLostAtRest() const {
+    // A drive that answers its control telegrams (the stop's command among them) is no lost line: it
+    // does not confirm the stop.
+    return !r_.drive_.AnswersWithoutValues() && AtRestWhenLastHeard();
 }
 
 bool StopSequence::AtRestWhenLastHeard() const {

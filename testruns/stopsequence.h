@@ -73,6 +73,9 @@ private:
     // read of the watch yet the motor as last told): a silence since is the line's, not a stop the
     // drive refuses.
     bool AtRestWhenLastHeard() const;
+    // The line is told lost (not a stop the drive does not confirm): the drive does not answer, and
+    // the motor was at rest when it last did.
+    bool LineLostAtRest() const;
     // The drive confirmed the stop: the unconfirmed stop's box, when open, says so.
     void TellConfirmed();
     // Puts `told` as the caption's stop words in place of the ones shown (empty: none).

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 #include <cmath>
 #include <memory>
@@ -927,6 +928,84 @@ TEST(ToolBoxes, AStepInHandLeavesNoFocusOnStopThatTheOperatorDidNotPutThere) {
         EXPECT_EQ(f.drive.commanded.last(), "3000");
         EXPECT_TRUE(TestRunning());
     }
+}
+
+// The RPM entry takes no speed until the step in hand is reached: it is disabled and its tool tip says
+// why. Keys typed meanwhile (the box's focus parked on the box) are not dropped in silence: the reason
+// shows beside the entry, and Enter after a speed typed says that it was not sent; the speed stays in
+// the entry, and Enter once the step is reached sends it. Text typed on a button of the box goes into
+// the entry while it takes a speed.
+TEST(CycleToolbox, KeysMeantForTheRPMEntryWhileItTakesNoSpeedAreToldNotDropped) {
+    CycleToolboxFixture f;
+    frmCycleToolbox* tb = f.tb;
+    const QString waitWord = QStringLiteral("A speed can be typed once the drive has reached the step's speed.");
+    const auto shownBeside = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    const auto typeOnFocus = [](const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    tb->TestStarting();
+    QApplication::setActiveWindow(tb);
+    ASSERT_EQ(QApplication::focusWidget(), tb);
+    // The first step's ramp.
+    QString tipInRamp, toldTyping, toldEnter;
+    f.drive.atReference = [&] {
+        if (!tipInRamp.isEmpty()) return true;
+        EXPECT_FALSE(tb->txtRPM->isEnabled());
+        tipInRamp = tb->txtRPM->toolTip();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2500"));
+        toldTyping = shownBeside();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        toldEnter = shownBeside();
+        return true;
+    };
+    f.runs.CycleManualTest();
+    EXPECT_EQ(tipInRamp, waitWord);
+    EXPECT_EQ(toldTyping, waitWord);
+    EXPECT_EQ(toldEnter, waitWord);
+    EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+    // Reached: the entry takes a speed, says nothing against it, and the word beside it is gone.
+    ASSERT_TRUE(tb->txtRPM->isEnabled());
+    EXPECT_TRUE(tb->txtRPM->toolTip().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+    // A speed typed, then Next clicked before Enter: Enter (on the box now) says the speed was not sent.
+    tb->txtRPM->setFocus();
+    QTest::keyClicks(tb->txtRPM, QStringLiteral("1800"));
+    tb->btnNext->click();
+    ASSERT_FALSE(tb->txtRPM->isEnabled());
+    typeOnFocus(QString());
+    EXPECT_EQ(shownBeside(), QStringLiteral("1800 was not sent. ") + waitWord);
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+    EXPECT_EQ(f.drive.commanded.last(), "2000");
+    // The speed is still there, the focus back in the entry: Enter sends it.
+    ASSERT_EQ(QApplication::focusWidget(), tb->txtRPM);
+    EXPECT_EQ(tb->txtRPM->text(), "1800");
+    typeOnFocus(QString());
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+    EXPECT_EQ(f.drive.commanded.last(), "1800");
+    // Typed on a button of the box, the digits go into the entry.
+    tb->txtRPM->clear();
+    tb->btnNext->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2200"));
+    EXPECT_EQ(tb->txtRPM->text(), "2200");
+    EXPECT_EQ(QApplication::focusWidget(), tb->txtRPM);
+    // Enter on a button is not the entry's: nothing goes out.
+    tb->btnNext->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+    EXPECT_EQ(f.drive.commanded.last(), "1800");
+    // Paused, the entry says so; stopped, that it takes a speed in a running manual test.
+    f.runs.State().StepPaused = true;
+    tb->UpdateControls();
+    EXPECT_EQ(tb->txtRPM->toolTip(), "The test is paused: a speed can be typed once it goes on.");
+    // Its Enter, come however it may, sends nothing and says so.
+    tb->txtRPM_Enter();
+    EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
+    EXPECT_EQ(shownBeside(), "2200 was not sent. The test is paused: a speed can be typed once it goes on.");
+    f.runs.State().StepPaused = false;
+    f.shell.PressStop();
+    EXPECT_FALSE(tb->txtRPM->isEnabled());
+    EXPECT_EQ(tb->txtRPM->toolTip(), "A speed can be typed while a manual test runs.");
 }
 
 TEST(ValveTrainToolbox, RawDataButtonOpensTheDataWindowOnlyWithItsSwitch) {

@@ -218,12 +218,32 @@ QString DriveControl::ReadText(const QString& parameter) {
 void DriveControl::NoteReply(const QString& parameter, bool answered) {
     auto& s = LinkState();
     const qint64 now = common::TickCount();
+    const bool read = !parameter.isEmpty();
     if (!answered) {
         s.LastSilenceTick = now;
+        if (!read) s.LastControlSilenceTick = now;
+        else if (s.ReadsSilentSince < 0) s.ReadsSilentSince = now;
         return;
     }
     s.LastAnswerTick = now;
-    if (!parameter.isEmpty()) s.AnsweredTick[static_cast<int>(vb::RoundHalfEven(vb::Val(parameter)))] = now;
+    if (!read) {
+        s.LastControlAnswerTick = now;
+        return;
+    }
+    s.ReadsSilentSince = -1;
+    s.AnsweredTick[static_cast<int>(vb::RoundHalfEven(vb::Val(parameter)))] = now;
+}
+
+bool DriveControl::AnswersWithoutValues() const {
+    const auto& s = LinkState();
+    // Reads unanswered, yet the control telegram sent last since they went so was answered.
+    return s.ReadsSilentSince >= 0 && s.LastControlAnswerTick >= s.ReadsSilentSince &&
+           s.LastControlAnswerTick > s.LastControlSilenceTick;
+}
+
+bool DriveControl::DriveSilent() const {
+    const auto& s = LinkState();
+    return s.LastSilenceTick > s.LastAnswerTick && !AnswersWithoutValues();
 }
 
 qint64 DriveControl::AnsweredTick(int parameter) const {

@@ -240,6 +240,12 @@ public:
     // out unanswered (-1: never).
     qint64 LastAnswerTick() const { return basMorvanelSerial::LinkState().LastAnswerTick; }
     qint64 LastSilenceTick() const { return basMorvanelSerial::LinkState().LastSilenceTick; }
+    // Nothing comes back from the drive: the last telegram went unanswered, and no control telegram
+    // was answered since reads went unanswered (a drive that answers its control telegrams but not
+    // reads is not silent: it answers).
+    bool DriveSilent() const;
+    // The drive answers its control telegrams but leaves reads unanswered: it gives no values.
+    bool AnswersWithoutValues() const;
     // A stop asked during an exchange that has not gone out yet.
     bool StopPending() const { return stopPending_; }
     void SetManualStopWatch(bool manual) { manualWatch_ = manual; }

@@ -219,6 +219,59 @@ TEST_F(Control, EachReadingKeepsTheTimeOfItsAnswer) {
     EXPECT_EQ(control->AnsweredTick(520), control->LastAnswerTick());
 }
 
+// Whether the drive answers, as the link's record tells it after each telegram: a drive that leaves
+// reads unanswered but answered a control telegram since (a status poll, a speed) answers, without
+// values; nothing coming back since reads went unanswered, or a control telegram unanswered after
+// them, is silence.
+TEST_F(Control, TheDriveIsSilentOnlyWhenNothingComesBack) {
+    struct Case {
+        const char* what;
+        const char* telegrams;  // r read, p status poll, s speed; '-' after it: unanswered
+        bool silent;
+        bool withoutValues;
+    };
+    const Case cases[] = {
+        {"everything answered", "r p s r", false, false},
+        {"reads unanswered, no control telegram since", "p r r- r-", true, false},
+        {"reads unanswered, a poll answered since", "r- p r-", false, true},
+        {"reads unanswered, a speed answered since", "r- s r-", false, true},
+        {"then the poll unanswered too", "r- p r- p-", true, false},
+        {"a read answered, then reads unanswered after the poll", "r- p r r-", true, false},
+        {"a poll unanswered, then answered", "p- p", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        basMorvanelSerial::ResetLinkState();
+        control->setDriveConnected(true);
+        control->setCommPort(QStringLiteral("1"));
+        control->setDriveAddress(QStringLiteral("01"));
+        control->setMaxRPM(10000);
+        ASSERT_TRUE(control->OpenSerialPort());
+        EXPECT_FALSE(control->DriveSilent());
+        drive.values[517] = 1500000;
+        control->setRPM(QStringLiteral("1000"));
+        for (const QString& t : QString::fromLatin1(c.telegrams).split(' ')) {
+            clock.Advance(100);
+            const bool unanswered = t.endsWith('-');
+            bool readsUnanswered = false;
+            drive.silent = unanswered && t[0] != 'r';
+            drive.onRead = [&](int) -> std::optional<int32_t> {
+                if (unanswered) readsUnanswered = true;
+                if (unanswered) return std::nullopt;
+                return drive.values.value(517);
+            };
+            if (t[0] == 'r') control->ReadRPMNow();
+            else if (t[0] == 'p') EXPECT_EQ(control->PollStatus(), !unanswered);
+            else control->ChangeRPM();
+            if (t[0] == 'r') EXPECT_EQ(readsUnanswered, unanswered) << t.toStdString();
+        }
+        drive.silent = false;
+        drive.onRead = {};
+        EXPECT_EQ(control->DriveSilent(), c.silent) << c.telegrams;
+        EXPECT_EQ(control->AnswersWithoutValues(), c.withoutValues) << c.telegrams;
+    }
+}
+
 TEST_F(Control, SpeedCommandRaisesForMaxRpmZeroAndSendsNothing) {
     control->setMaxRPM(0);
     control->setRPM(QStringLiteral("1000"));

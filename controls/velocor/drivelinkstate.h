@@ -55,6 +55,12 @@ struct DriveLinkState {
     std::map<int, int64_t> AnsweredTick;
     int64_t LastAnswerTick = -1;
     int64_t LastSilenceTick = -1;
+    // Apart by kind: the last control telegram (a speed, the stop, a status poll) answered and left
+    // unanswered, and since when reads go unanswered (the first read unanswered after the last one
+    // answered; -1 while the last read was answered).
+    int64_t LastControlAnswerTick = -1;
+    int64_t LastControlSilenceTick = -1;
+    int64_t ReadsSilentSince = -1;
 
     // Gated exchanges under way.
     bool ReadBusy = false;

@@ -91,6 +91,12 @@ public:
     // unanswered (-1: never).
     virtual int64_t LastAnswerTick() const { return -1; }
     virtual int64_t LastSilenceTick() const { return -1; }
+    // Nothing comes back from the drive now, as the link's own record tells it: the one answer to
+    // "does the drive answer". A drive that answers its control telegrams but leaves reads unanswered
+    // answers. (A link that keeps no kinds apart: the last telegram went unanswered.)
+    virtual bool DriveSilent() const { return LastSilenceTick() > LastAnswerTick(); }
+    // The drive answers its control telegrams but leaves reads unanswered: it gives no values.
+    virtual bool AnswersWithoutValues() const { return false; }
     // What the drive's last reply of any kind carried (a read's, a write's, a speed command's, the
     // stop's, a status poll's): its status word and its main actual value, the speed in 1/16384 of
     // its maximum reference (205), and when it came (common clock; -1: no reply yet).
