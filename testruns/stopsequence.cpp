@@ -149,11 +149,8 @@ void StopSequence::TellUnconfirmed() {
 }
 
 bool StopSequence::AtRestWhenLastHeard() const {
-    // The stop watch's own read when it made one; else (a stop begun on a line already silent) the
-    // motor as the drive last told it.
-    const float frequency = r_.drive_.StopWatchFrequency();
-    if (frequency >= 0) return frequency == 0;
-    const drive::MotorReading motor = r_.driveOperation_.Motor();
+    // The motor as the drive last told it, the stop watch's read or a reply, whichever came last.
+    const drive::MotorReading motor = r_.MotorWhileStopping();
     return motor.Known() && !motor.Turning();
 }
 

@@ -257,7 +257,9 @@ private:
     void MotorCommanded();
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
-    // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
+    // The motor while the stop holds the line: the freshest of the watch's read and the replies.
+    drive::MotorReading MotorWhileStopping() const;
+    // The actual speed shown while the drive stops (MotorWhileStopping) and at rest, on the screen's
     // items and the tool box alike.
     void ShowSpeedWhileStopping();
     void ShowDriveAtRest();
