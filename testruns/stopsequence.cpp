@@ -150,7 +150,7 @@ void StopSequence::TellUnconfirmed() {
 
 bool StopSequence::AtRestWhenLastHeard() const {
     // The motor as the drive last told it, the stop watch's read or a reply, whichever came last.
-    const drive::MotorReading motor = r_.MotorWhileStopping();
+    const drive::MotorReading motor = r_.MotorShown();
     return motor.Known() && !motor.Turning();
 }
 
@@ -159,8 +159,7 @@ void StopSequence::TellConfirmed() {
     // The critical word gives way to the confirmation, with its own icon.
     if (box_->IsOpen()) {
         box_->Close();
-        box_ = dialogs::ShowNotice(QStringLiteral("The drive now confirms the stop: the motor is at rest."),
-                                   dialogs::vbInformation, AppTitle);
+        box_ = dialogs::ShowNotice(ConfirmedWords(), dialogs::vbInformation, AppTitle);
     }
     box_.reset();
 }
@@ -315,6 +314,9 @@ void StopSequence::Confirmed() {
     r_.SetDriveCommanded(false);
     TellConfirmed();
     ShowCaption(QString());
+    // The bar's word of a stop under way gives way to its confirmation; what it said before stays.
+    const QString bar = r_.shell_.Message();
+    if (bar.endsWith(StoppingWords())) r_.shell_.ShowMessage(bar.chopped(StoppingWords().size()) + ConfirmedWords());
 }
 
 void StopSequence::DriveHasStopped(bool pumpOff) {
