@@ -109,6 +109,12 @@ TEST(Readouts, DuringTheStopTheSpeedShownIsTheFreshestTheDriveGave) {
         f.drive.frequencyTick = f.clock.NowMs();
         f.runs->StopPass();
         EXPECT_EQ(tb->ActRPM->Value(), 500.0);
+        // Once the drive confirmed the stop, the watch's last read is no longer the stop's: the
+        // read-outs show the drive's replies again.
+        f.drive.stopped = true;
+        f.RunStopSequence();
+        ASSERT_FALSE(f.drive.stopRequest);
+        EXPECT_EQ(f.runs->MotorShown().rpm, 650.0);
     }
 }
 
