@@ -128,8 +128,7 @@ public:
     // The page's own part of the caption.
     void SetPageCaption(const QString& words) { SetCaptionPart(core::CaptionPart::Page, words); }
     void ShowMessage(const QString& text) override;
-    // The message bar's words; empty while it is away.
-    QString Message() const;
+    QString Message() const override;
     QString CurrentPage() const override { return currentPage_; }
     QWidget* PageHost(const QString& page) const override;
     QWidget* Window() override { return this; }

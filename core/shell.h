@@ -51,6 +51,8 @@ public:
     // Words that need no answer (what becomes of a test's data), shown in the window's message bar
     // until the next; empty takes the bar away. Nothing waits on it.
     virtual void ShowMessage(const QString& /*text*/) {}
+    // The message bar's words; empty while it is away.
+    virtual QString Message() const { return {}; }
 
     // The caption of the bar item whose page is shown ("Cycle", "Edit Reg", ...), empty when none.
     virtual QString CurrentPage() const = 0;

@@ -77,7 +77,7 @@ QString TestRunSubsystem::FoundTurningText(double rpm) {
     return QStringLiteral("The drive reports the motor turning at %1 RPM, and no test of this run started it: it was "
                           "left turning by an earlier run or started at the drive.")
                .arg(std::lround(rpm)) +
-           QStringLiteral("\r\n") + QStringLiteral("Stopping the drive!");
+           QStringLiteral("\r\n") + StopSequence::StoppingWords();
 }
 
 void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {

@@ -102,15 +102,32 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
         // From the finding to the drive's confirmation no output's timing switches the pump off.
         EXPECT_EQ(basAnalogDriver::OilPumpHeld(), c.stopped);
         if (!c.stopped) continue;
+        const QString told = TestRunSubsystem::FoundTurningText(2000);
+        EXPECT_EQ(f.shell.message, told);
         // Through the one stop: its sequence sends the command and ends once the drive confirms.
         f.drive.onStop = [&] { f.drive.stopped = true; };
         f.runs->StopPass();
         EXPECT_TRUE(basAnalogDriver::OilPumpHeld()) << "released before the drive confirmed";
+        EXPECT_EQ(f.shell.message, told);
         f.RunStopSequence();
+        // The bar's "Stopping the drive!" gives way to the confirmation; why the drive was stopped stays.
+        EXPECT_EQ(f.shell.message, told.chopped(QStringLiteral("Stopping the drive!").size()) +
+                                       QStringLiteral("The drive now confirms the stop: the motor is at rest."));
         EXPECT_EQ(f.drive.stopCommands, 1);
         EXPECT_FALSE(f.drive.stopRequest);
         EXPECT_TRUE(f.runs->NoTestInHand());
         EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
+    }
+    {
+        // Words the bar took meanwhile are not the stop's: its confirmation leaves them.
+        IdleFixture f;
+        f.Tells(2000);
+        f.Beat();
+        f.shell.ShowMessage(QStringLiteral("The test was saved."));
+        f.drive.onStop = [&] { f.drive.stopped = true; };
+        f.RunStopSequence();
+        EXPECT_TRUE(f.runs->NoTestInHand());
+        EXPECT_EQ(f.shell.message, QStringLiteral("The test was saved."));
     }
     // The run subsystem gone (the program's end) while its stop runs: the board no longer asks it.
     IdleFixture f;

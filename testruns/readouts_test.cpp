@@ -71,6 +71,53 @@ TEST(Readouts, ActRPMKeepsItsReadingAtTheStopUntilANewOneComes) {
     EXPECT_FALSE(display::ShownStale(tb->ActRPM));
 }
 
+// During the stop ACT RPM and the screen's items show the freshest speed the drive gave: the stop
+// watch's output frequency, or the actual value a later reply carried (the stop command's own).
+TEST(Readouts, DuringTheStopTheSpeedShownIsTheFreshestTheDriveGave) {
+    struct Row {
+        const char* name;
+        qint64 readAgo, replyAgo;
+        double shown;
+    };
+    // 13.2 Hz of the drive's 132 at its 10000 RPM is 1000 RPM; the replies say 650.
+    const Row rows[] = {
+        {"a reply after the watch's read", 300, 100, 650},
+        {"the watch's read after the reply", 100, 300, 1000},
+        {"the read's own reply", 100, 100, 1000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunsFixture f;
+        frmCycleToolbox* tb = StartManualTest(f);
+        ASSERT_NE(tb, nullptr);
+        f.shell.PressStop();
+        f.runs->StopPass();
+        f.clock.Advance(1000);
+        const qint64 now = f.clock.NowMs();
+        f.drive.stopWatchFrequency = 13.2f;
+        f.drive.frequencyTick = now - row.readAgo;
+        f.driveOperation.motor = drive::MotorReading{now - row.replyAgo, 650, true};
+        f.screens.readings.clear();
+        f.runs->StopPass();
+        EXPECT_EQ(tb->ActRPM->Value(), row.shown);
+        ASSERT_TRUE(f.screens.readings.contains(qMakePair(10, static_cast<float>(row.shown))));
+        display::JudgeReadingAges();
+        EXPECT_FALSE(display::ShownStale(tb->ActRPM));
+        // A later read that says less is shown in turn.
+        f.clock.Advance(100);
+        f.drive.stopWatchFrequency = 6.6f;
+        f.drive.frequencyTick = f.clock.NowMs();
+        f.runs->StopPass();
+        EXPECT_EQ(tb->ActRPM->Value(), 500.0);
+        // Once the drive confirmed the stop, the watch's last read is no longer the stop's: the
+        // read-outs show the drive's replies again.
+        f.drive.stopped = true;
+        f.RunStopSequence();
+        ASSERT_FALSE(f.drive.stopRequest);
+        EXPECT_EQ(f.runs->MotorShown().rpm, 650.0);
+    }
+}
+
 // A drive that stops answering the reads during a test is told within 2 s by the caption, without a
 // box, and ACT RPM shows the speed as stale; in a test that stores its steps the caption says
 // that they are stored without drive readings. The first answer takes both back.

@@ -57,14 +57,28 @@ void TestRunSubsystem::PumpOffAfterRunOn() {
     shell_.SetCaptionPart(core::CaptionPart::RunOn, QString());
 }
 
-void TestRunSubsystem::ShowSpeedWhileStopping() {
-    // The display pass and the scan leave the line to the stop: the speed comes from the watch's
-    // output frequency, in the drive's own scale (its 205 at its 202), whatever the working maximum.
+drive::MotorReading TestRunSubsystem::MotorShown() const {
+    // While the stop holds the line (the display pass and the scan leave it to the stop) the speed is
+    // the freshest the drive gave: the watch's output frequency (in the drive's own scale, its 205 at
+    // its 202) or the actual value every reply carries (the stop command's own included).
+    drive::MotorReading m = driveOperation_.Motor();
     const float frequency = drive_.StopWatchFrequency();
-    if (frequency < 0) return;
+    const qint64 read = drive_.AnsweredTick(518);
+    if (!drive_.StopDriveRequest() || frequency < 0 || read < 0 || (m.Known() && m.tick > read)) return m;
     const double rpm = driveOperation_.SpeedOfOutputFrequency(frequency);
-    if (rpm < 0) return;
-    ShowActualRPM(static_cast<int16_t>(std::clamp(std::round(rpm), 0.0, 32767.0)), drive_.AnsweredTick(518));
+    if (rpm < 0) return m;
+    // The output frequency is the motion itself: no status bit says otherwise.
+    m.tick = read;
+    m.rpm = rpm;
+    m.running = false;
+    return m;
+}
+
+void TestRunSubsystem::ShowSpeedWhileStopping() {
+    // Pushed at once: the screen's pass and the tool box's read leave the line to the stop.
+    const drive::MotorReading m = MotorShown();
+    if (!m.Known()) return;
+    ShowActualRPM(static_cast<int16_t>(std::clamp(std::round(m.rpm), 0.0, 32767.0)), m.tick);
 }
 
 void TestRunSubsystem::ShowDriveAtRest() {

@@ -58,6 +58,7 @@ public:
         message = m;
         messages << m;
     }
+    QString Message() const override { return message; }
     QString CurrentPage() const override { return page; }
     QWidget* PageHost(const QString&) const override { return pageHost; }
     QWidget* Window() override { return window; }

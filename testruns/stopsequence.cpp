@@ -155,11 +155,8 @@ bool StopSequence::LineLostAtRest() const {
 }
 
 bool StopSequence::AtRestWhenLastHeard() const {
-    // The stop watch's own read when it made one; else (a stop begun on a line already silent) the
-    // motor as the drive last told it.
-    const float frequency = r_.drive_.StopWatchFrequency();
-    if (frequency >= 0) return frequency == 0;
-    const drive::MotorReading motor = r_.driveOperation_.Motor();
+    // The motor as the drive last told it, the stop watch's read or a reply, whichever came last.
+    const drive::MotorReading motor = r_.MotorShown();
     return motor.Known() && !motor.Turning();
 }
 
@@ -168,8 +165,7 @@ void StopSequence::TellConfirmed() {
     // The critical word gives way to the confirmation, with its own icon.
     if (box_->IsOpen()) {
         box_->Close();
-        box_ = dialogs::ShowNotice(QStringLiteral("The drive now confirms the stop: the motor is at rest."),
-                                   dialogs::vbInformation, AppTitle);
+        box_ = dialogs::ShowNotice(ConfirmedWords(), dialogs::vbInformation, AppTitle);
     }
     box_.reset();
 }
@@ -324,6 +320,9 @@ void StopSequence::Confirmed() {
     r_.SetDriveCommanded(false);
     TellConfirmed();
     ShowCaption(QString());
+    // The bar's word of a stop under way gives way to its confirmation; what it said before stays.
+    const QString bar = r_.shell_.Message();
+    if (bar.endsWith(StoppingWords())) r_.shell_.ShowMessage(bar.chopped(StoppingWords().size()) + ConfirmedWords());
 }
 
 void StopSequence::DriveHasStopped(bool pumpOff) {

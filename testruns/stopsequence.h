@@ -20,6 +20,10 @@ class StopSequence {
 public:
     explicit StopSequence(TestRunSubsystem& runs) : r_(runs) {}
 
+    // The words that tell a stop under way (a motor found turning) and its confirmation.
+    static QString StoppingWords() { return QStringLiteral("Stopping the drive!"); }
+    static QString ConfirmedWords() { return QStringLiteral("The drive now confirms the stop: the motor is at rest."); }
+
     // A pass of the sequence (tmrStopDrive): begins it when none is under way. A tick that comes while
     // a pass waits on the drive or the pump is passed over.
     void Pass();

@@ -645,20 +645,37 @@ TEST(StopSequence, LeavingSendsTheLastStopOfAStopBegunWithNoSpeedCommanded) {
 }
 
 // Paused at rest in a real-time test, the line lost: the drive's last answer had the motor at rest,
-// so the word is the line's, not a stop the drive refuses, and Exit stays reachable.
+// so the word is the line's, not a stop the drive refuses, and Exit stays reachable. The last answer
+// is the freshest of the watch's read and the replies.
 TEST(StopSequence, ALineLostWithTheMotorAtRestIsToldAsThatAndLeavesExitReachable) {
-    RunsFixture f;
-    PauseOneStepRealTime(f);
-    f.drive.onStop = {};
-    f.drive.stopWatchFrequency = 0;  // the stop watch read the motor at rest
-    f.runs->StopPass();
-    f.drive.stopRead(false);
-    f.drive.stopRead(false);
-    ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
-    EXPECT_TRUE(f.dialogs.MessageTexts().first().contains("The line to the drive was lost")) << f.dialogs.MessageTexts().first().toStdString();
-    EXPECT_FALSE(f.dialogs.MessageTexts().first().contains("does not confirm"));
-    EXPECT_FALSE(f.shell.editLock);  // Exit reachable
-    EXPECT_FALSE(f.shell.testLock);
+    struct Row {
+        const char* what;
+        qint64 readAgo, replyAgo;  // -1: none
+        bool atRest;
+    };
+    for (const Row& row : {Row{"the watch read the motor at rest", 0, -1, true},
+                           Row{"the watch's read after a reply with the motor turning", 0, 100, true},
+                           Row{"a reply with the motor turning after the watch's read", 100, 0, false}}) {
+        SCOPED_TRACE(row.what);
+        RunsFixture f;
+        PauseOneStepRealTime(f);
+        f.drive.onStop = {};
+        f.clock.Advance(1000);
+        const qint64 now = f.clock.NowMs();
+        f.drive.stopWatchFrequency = 0;
+        f.drive.frequencyTick = now - row.readAgo;
+        if (row.replyAgo >= 0) f.driveOperation.motor = drive::MotorReading{now - row.replyAgo, 650, true, false};
+        f.runs->StopPass();
+        f.drive.stopRead(false);
+        f.drive.stopRead(false);
+        ASSERT_EQ(f.dialogs.MessageTexts().size(), 1);
+        const QString told = f.dialogs.MessageTexts().first();
+        EXPECT_EQ(told.contains("The line to the drive was lost"), row.atRest) << told.toStdString();
+        EXPECT_EQ(told.contains("does not confirm"), !row.atRest) << told.toStdString();
+        if (!row.atRest) continue;
+        EXPECT_FALSE(f.shell.editLock);  // Exit reachable
+        EXPECT_FALSE(f.shell.testLock);
+    }
 }
 
 // The program's last stop on a cut line: its box alone tells it (no notice of the sequence beside

@@ -194,6 +194,9 @@ public:
     bool MotorReadAtRest() const;
     // What the operator is told of a motor found turning at rpm.
     static QString FoundTurningText(double rpm);
+    // The motor as the read-outs show it (the screen's items, ACT RPM): the drive's last word, and
+    // while the stop holds the line the freshest of the watch's read (518) and the replies.
+    drive::MotorReading MotorShown() const;
 
 signals:
     // The run's phase changed (Phase() gives the new one).
@@ -257,7 +260,7 @@ private:
     void MotorCommanded();
     // Step `step` of the test's table went to the drive: the speed the link sent is recorded for it.
     void StepSent(int step);
-    // The actual speed shown while the drive stops (from the stop watch) and at rest, on the screen's
+    // The actual speed shown while the drive stops (MotorShown) and at rest, on the screen's
     // items and the tool box alike.
     void ShowSpeedWhileStopping();
     void ShowDriveAtRest();
