@@ -31,25 +31,29 @@ public:
         pid_ = pid;
         wall_.start();
         wait0_ = last_ = std::max<qint64>(0, ReadyWaitMs(pid_));
-        offset_ = now;
+        offset_ = shown_ = now;
     }
     void start() {
         wall_.start();
         wait0_ = last_ = std::max<qint64>(0, ReadyWaitMs(pid_));
-        offset_ = 0;
+        offset_ = shown_ = 0;
     }
     bool isValid() const { return wall_.isValid(); }
     qint64 elapsed() const {
         if (!wall_.isValid()) return 0;
         // A process that is gone waits no more: its last known wait stands.
         last_ = std::max(last_, ReadyWaitMs(pid_));
-        return offset_ + std::max<qint64>(0, wall_.elapsed() - (last_ - wait0_));
+        // The kernel adds a wait to the count only once the thread runs again: a reading taken just
+        // after may leave out more than the wall time moved since the last. The time shown never falls.
+        shown_ = std::max(shown_, offset_ + std::max<qint64>(0, wall_.elapsed() - (last_ - wait0_)));
+        return shown_;
     }
 
 private:
     qint64 pid_ = 0;
     qint64 wait0_ = 0;
     mutable qint64 last_ = 0;
+    mutable qint64 shown_ = 0;
     qint64 offset_ = 0;
     QElapsedTimer wall_;
 };
