@@ -10,8 +10,13 @@
 #include "platform/display/numled.h"
 #include "platform/display/readingage.h"
 #include "testruns/cycletoolbox.h"
+#include "checkinfo/frmsavetestinfo.h"
+#include "common/clock.h"
+#include "common/testing.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -162,6 +167,74 @@ TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStoppe
     EXPECT_TRUE(rig.WaitFor([&] { return Told(rig); }, 3000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
     EXPECT_TRUE(restedInRunOn) << "the run-on ended before the motor was at rest";
     EXPECT_LT(rig.Rig().MotorRPM(), 1);
+}
+
+// Under the save question after a test (the motor at rest, the drive's stop confirmed): the drive is
+// read there (ACT RPM current), and a motor started at the drive while the question is open is shown,
+// told and stopped through the one stop before the question is answered; the answer then stands.
+TEST(IdleMotorOnTheRig, UnderTheSaveQuestionAMotorStartedAtTheDriveIsReadToldAndStopped) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    basMorvanel::OilPumpTimeOffDelay = 1;
+    rig.OneStepToStore(600);
+    auto* box = rig.Runs().CycleToolboxWindow();
+    ASSERT_NE(box, nullptr);
+    const testing_support::RealModalWindows real;
+    bool asked = false, currentAtRest = false, stopped = false, rested = false, toldUnder = false;
+    int shown = 0;
+    rig.Dialogs().QueueModal([&](QDialog& d) {
+        auto* f = qobject_cast<checkinfo::frmSaveTestInfo*>(&d);
+        if (!f) return 0;
+        asked = true;
+        QElapsedTimer inStage;
+        inStage.start();
+        enum { AtRest, Turning } stage = AtRest;
+        int stopsBefore = 0;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (inStage.elapsed() > 30000) {
+                f->btnCancel_Click();  // the test's limit: the question is not left open
+                return;
+            }
+            switch (stage) {
+                case AtRest:
+                    if (!display::ShownStale(box->ActRPM) && basMorvanel::DriveSignalTick(10) >= 0 &&
+                        common::TickCount() - basMorvanel::DriveSignalTick(10) < 1000)
+                        currentAtRest = box->ActRPM->Value() == 0;
+                    if (!currentAtRest && inStage.elapsed() < 3000) return;
+                    stopsBefore = static_cast<int>(rig.StopTelegramTimes().size());
+                    TurnAtTheDrive(rig.Rig(), 0.25);
+                    stage = Turning;
+                    return;
+                case Turning:
+                    shown = std::max(shown, static_cast<int>(box->ActRPM->Value()));
+                    toldUnder = toldUnder || Told(rig);
+                    stopped = stopped || rig.StopTelegramTimes().size() > stopsBefore;
+                    if (!stopped || rig.Rig().MotorRPM() >= 1) return;
+                    rested = true;
+                    f->txtTestName->setText(QStringLiteral("answered after the stop"));
+                    f->btnOk_Click();
+                    return;
+            }
+        });
+        look.start(10);
+        return d.exec();
+    });
+    rig.Click(QStringLiteral("Start"));
+    EXPECT_TRUE(rig.WaitFor([&] { return asked && basMorvanel::TestStopped() && !rig.Runs().Drive().StopDriveRequest(); },
+                            90000));
+    EXPECT_TRUE(asked) << "the save question never came";
+    EXPECT_TRUE(currentAtRest) << "ACT RPM is not the drive's under the save question";
+    EXPECT_GT(shown, 100);
+    EXPECT_TRUE(toldUnder) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(rested) << "the question was answered before the motor was at rest";
+    EXPECT_LT(rig.Rig().MotorRPM(), 1);
+    // The answer stands: the test is saved.
+    const QStringList files = QDir(basMorvanel::LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
+    EXPECT_EQ(files.size(), 1);
+    EXPECT_EQ(rig.Runs().Phase(), ports::RunPhase::Ended);
 }
 
 }  // namespace

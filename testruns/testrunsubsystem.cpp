@@ -53,7 +53,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     silenceWatch_->setInterval(kSilenceWatchMs);
     connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
     MakeRunWatch();
-    driveOperation_.OnMotorBeat([this] { MotorBeat(); });
+    driveOperation_.OnMotorBeat([this] { MotorBeat(); }, [this] { return MotorReadAtRest(); });
     connect(this, &TestRunSubsystem::PhaseChanged, this, [this] { OnPhaseChanged(); });
 }
 
