@@ -183,6 +183,7 @@ TEST(IdleMotor, AMotorTurningWithNoMotionOfTheRunsOwnIsReadToldAndStoppedAtEvery
              at();
          }, true, [](IdleFixture& f) {
              // Still a pause, and Continue resumes it.
+             EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
              EXPECT_TRUE(TestPaused());
              EXPECT_TRUE(f.runs->PauseWindow()->btnContinue->isEnabled());
              f.runs->PauseWindow()->btnContinue->click();
@@ -316,6 +317,7 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
             EXPECT_TRUE(TestStopped());
             continue;
         }
+        EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
         EXPECT_TRUE(TestPaused());
         ASSERT_TRUE(pause->btnContinue->isEnabled());
         pause->btnContinue->click();
@@ -325,10 +327,16 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
 }
 
 // A motor found turning under the save question that the drive has not confirmed at rest when the
-// question is answered: the answer stands, and the stop goes on as a stop between tests, its request
-// held until the drive confirms it.
+// question is answered: the answer stands, and the same stop goes on as a stop between tests (no
+// second command before its retry time), its request held throughout; the run says it ended only once
+// the drive confirms.
 TEST(IdleMotor, AStopUnderTheSaveQuestionGoesOnAfterTheAnswerUntilTheDriveConfirms) {
     IdleFixture f;
+    bool answered = false;
+    bool releasedUnderTheStop = false;  // the end let the stop's request go while the motor turned
+    f.hooks.ClearAlarmStopRequest = [&] { releasedUnderTheStop = releasedUnderTheStop || !f.drive.stopRequest; };
+    f.runs.reset();
+    f.Make();
     LastCycleDataDirectory = f.folder.path();
     OneStoredStep(f);
     f.checks.saveTest = [&](bool) {
@@ -339,17 +347,24 @@ TEST(IdleMotor, AStopUnderTheSaveQuestionGoesOnAfterTheAnswerUntilTheDriveConfir
         f.runs->StopPass();
         EXPECT_EQ(f.drive.stopCommands, 2);
         TestFileName = QStringLiteral("TEST.CYC");
+        answered = true;
         return true;
+    };
+    QList<ports::RunPhase> phasesTurning;  // the phases told after the answer, the motor not at rest
+    QObject::connect(f.runs.get(), &TestRunSubsystem::PhaseChanged, [&](ports::RunPhase phase) {
+        if (answered && !f.drive.stopped) phasesTurning << phase;
+    });
+    int passesAfter = 0;
+    f.onPass = [&](qint64) {
+        if (answered && ++passesAfter == 10) f.drive.stopped = true;  // at rest half a second on
     };
     RunAndStop(f);
     EXPECT_TRUE(QFile::exists(QDir(f.folder.path()).filePath(QStringLiteral("TEST.CYC"))));
-    EXPECT_TRUE(f.drive.stopRequest);
-    EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Stopping);
-    EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
-    EXPECT_FALSE(f.shell.testLock);
-    f.drive.stopped = true;
-    f.RunStopSequence();
+    EXPECT_FALSE(releasedUnderTheStop);
+    EXPECT_EQ(phasesTurning, QList<ports::RunPhase>{ports::RunPhase::Stopping});
+    EXPECT_EQ(f.drive.stopCommands, 2);
     EXPECT_FALSE(f.drive.stopRequest);
+    EXPECT_FALSE(f.shell.testLock);
     EXPECT_TRUE(TestStopped());
     EXPECT_TRUE(f.runs->NoTestInHand());
 }

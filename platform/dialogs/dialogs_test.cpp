@@ -337,7 +337,11 @@ TEST(Dialogs, ANoticeUnderABoxLeavesItTheKeysAndOutlivesIt) {
     std::shared_ptr<Notice> notice;
     bool shownAtOnce = false;
     bool boxKeepsTheKeys = false;
+    bool boxActive = false;
     NextBoxAction action([&](QMessageBox& box) {
+        // The box in front has taken the keys when the notice comes.
+        for (int turn = 0; turn < 1000 && QApplication::activeWindow() != &box; ++turn) QApplication::processEvents();
+        boxActive = QApplication::activeWindow() == &box;
         notice = ShowNotice(QStringLiteral("The drive reports the motor turning."), vbExclamation);
         shownAtOnce = notice && notice->IsOpen();
         QApplication::processEvents();
@@ -348,6 +352,7 @@ TEST(Dialogs, ANoticeUnderABoxLeavesItTheKeysAndOutlivesIt) {
     });
     EXPECT_EQ(MsgBox(QStringLiteral("The settings file could not be read. Use the defaults?"), vbYesNo + vbQuestion), vbCancel);
     EXPECT_TRUE(action.Seen());
+    EXPECT_TRUE(boxActive);
     EXPECT_TRUE(shownAtOnce);
     EXPECT_TRUE(boxKeepsTheKeys) << "the notice took the box's keys";
     QApplication::processEvents();
