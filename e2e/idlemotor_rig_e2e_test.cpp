@@ -199,10 +199,11 @@ TEST(IdleMotorOnTheRig, UnderTheSaveQuestionAMotorStartedAtTheDriveIsReadToldAnd
             }
             switch (stage) {
                 case AtRest:
-                    if (!display::ShownStale(box->ActRPM) && basMorvanel::DriveSignalTick(10) >= 0 &&
-                        common::TickCount() - basMorvanel::DriveSignalTick(10) < 1000)
+                    // Read there, not a reading left from the run-on: current well into the question.
+                    if (inStage.elapsed() >= 1500 && !display::ShownStale(box->ActRPM) &&
+                        basMorvanel::DriveSignalTick(10) >= 0 && common::TickCount() - basMorvanel::DriveSignalTick(10) < 1000)
                         currentAtRest = box->ActRPM->Value() == 0;
-                    if (!currentAtRest && inStage.elapsed() < 3000) return;
+                    if (!currentAtRest && inStage.elapsed() < 4000) return;
                     stopsBefore = static_cast<int>(rig.StopTelegramTimes().size());
                     TurnAtTheDrive(rig.Rig(), 0.25);
                     stage = Turning;
