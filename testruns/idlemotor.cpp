@@ -99,8 +99,8 @@ void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {
     RequestStop(ports::StopReason::FoundTurning);
     if (std::exchange(foundTurningTold_, true)) return;
     const QString told = FoundTurningText(m.rpm);
-    // Told at once, in the window and by a box nothing waits for: it opens under any wait or box (it
-    // belongs to the main window, never to a box that closes before it is read), after the stop.
+    // Told once the stop is asked, at once, in the window and by a box nothing waits for (it may open
+    // under any wait or box: the dialogs give it to the main window, not to the box in front).
     shell_.ShowMessage(told);
     if (foundBox_ && foundBox_->IsOpen()) foundBox_->Close();
     foundBox_ = dialogs::ShowNotice(told, dialogs::vbExclamation, AppTitle);

@@ -175,7 +175,6 @@ public:
         // A box that asks stays in front and keeps the keys (Esc answers it): the notice is read
         // beside it and taken once the question has been answered.
         QWidget* asking = QApplication::activeModalWidget();
-        if (asking) box->setAttribute(Qt::WA_ShowWithoutActivating);
         box->show();
         if (asking) {
             asking->raise();
