@@ -20,14 +20,15 @@ drive::DriveOperation& DrivePort::Operation() {
         hooks.UnloadSplash = [] { basMorvanel::UnloadSplash(); };
         hooks.page.SelectedNodeText = selectedNodeText_;
         op_ = std::make_unique<drive::DriveOperation>(*drive_, *ini_, hooks);
-        op_->Motor().OnBeat(motorBeat_);
+        op_->Motor().OnBeat(motorBeat_, motorAtRest_);
     }
     return *op_;
 }
 
-void DrivePort::OnMotorBeat(std::function<void()> beat) {
+void DrivePort::OnMotorBeat(std::function<void()> beat, std::function<bool()> atRest) {
     motorBeat_ = std::move(beat);
-    if (op_) op_->Motor().OnBeat(motorBeat_);
+    motorAtRest_ = std::move(atRest);
+    if (op_) op_->Motor().OnBeat(motorBeat_, motorAtRest_);
 }
 
 void DrivePort::SetupDrive() { Operation().SetupDrive(); }

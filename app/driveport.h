@@ -33,7 +33,7 @@ public:
     double SpeedOfOutputFrequency(double hz) const override { return op_ ? op_->Scale().SpeedOfFrequency(hz) : -1; }
     drive::MotorReading Motor() const override { return op_ ? op_->Motor().Latest() : drive::MotorReading{}; }
     // Kept until the operation is made, then handed to its motor state.
-    void OnMotorBeat(std::function<void()> beat) override;
+    void OnMotorBeat(std::function<void()> beat, std::function<bool()> atRest = {}) override;
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
     void LeaveDuringTransfer() override { drive::DriveTransfer::Leave(); }
@@ -49,4 +49,5 @@ private:
     std::function<QString()> selectedNodeText_;
     std::unique_ptr<drive::DriveOperation> op_;
     std::function<void()> motorBeat_;
+    std::function<bool()> motorAtRest_;
 };

@@ -68,9 +68,9 @@ bool MotorState::AskDue() const {
 
 bool MotorState::Ask() {
     if (!link_.DriveConnected() || !link_.DriveReady()) return false;
-    // A stop holds the line until the drive confirms it; in the pump's run-on after that, the motor is
-    // read again.
-    if (link_.StopDriveRequest() && !(basMorvanel::Phase() == ports::RunPhase::RunningOn && link_.Stopped())) return false;
+    // A stop holds the line until the drive confirms it, and then until the run says its motor is at
+    // rest (the pump's run-on, the save question).
+    if (link_.StopDriveRequest() && !(link_.Stopped() && atRest_ && atRest_())) return false;
     if (lineHeld && lineHeld()) return false;
     const bool answered = link_.PollStatus();
     // Only a poll that went out and got nothing counts as silence: one held off by the line is none.

@@ -8,7 +8,9 @@
 // Its beat keeps the reading current: when no reply came for a while it asks the drive with a
 // telegram that commands nothing, but only when the line is free (no exchange holds it, no stop or
 // priority command is asked, no transfer of parameters runs: a transfer's own replies keep the
-// reading current); a stop the drive confirmed frees it in the pump's run-on that follows. After each beat the listener is told, whatever the beat did.
+// reading current); a stop the drive confirmed frees it where the listener says the run's motor is at
+// rest (the stop's end: the pump's run-on, the save question). After each beat the listener is told,
+// whatever the beat did.
 #include "core/ports/drivelink.h"
 
 #include <QObject>
@@ -47,8 +49,12 @@ public:
     bool Ask();
     // A transfer of parameters holds the line between its telegrams (default: any transfer runs).
     std::function<bool()> lineHeld;
-    // Told after each beat (one listener; empty: none).
-    void OnBeat(std::function<void()> beat) { beat_ = std::move(beat); }
+    // Told after each beat (one listener; empty: none). atRest: a stop's request holds the line, but
+    // where the listener says its motor is at rest (its stop confirmed, the run in its end).
+    void OnBeat(std::function<void()> beat, std::function<bool()> atRest = {}) {
+        beat_ = std::move(beat);
+        atRest_ = std::move(atRest);
+    }
 
 private:
     bool AskDue() const;
@@ -60,6 +66,7 @@ private:
     bool started_ = false;
     qint64 silentSince_ = -1;  // the last poll left unanswered (-1: none since an answer)
     std::function<void()> beat_;
+    std::function<bool()> atRest_;
 };
 
 }  // namespace drive

@@ -3,7 +3,6 @@
 #include "drive/motorstate.h"
 
 #include "common/clock.h"
-#include "core/runrecord_testing.h"
 #include "drive/fakedrivelink.h"
 #include "drive/speedscale.h"
 
@@ -73,30 +72,31 @@ TEST_F(MotorStateTest, TheLatestReplyOfAnyKindIsTheMotorsState) {
 TEST_F(MotorStateTest, TheBeatAsksOnlyWhenNothingFreshCameAndTheLineIsFree) {
     motor.Start();
     int beats = 0;
-    motor.OnBeat([&] { ++beats; });
-    using P = ports::RunPhase;
+    bool atRest = false;  // the listener's word: its motor is at rest (a stop's end)
+    motor.OnBeat([&] { ++beats; }, [&] { return atRest; });
     const struct {
         const char* what;
         qint64 age;
         bool held, stop, busy;
         int polls;
-        P phase = P::Idle;
         bool confirmed = false;  // the drive confirmed the stop asked
+        bool rest = false;       // the listener has its motor at rest
     } cases[] = {
         {"a fresh reply", MotorState::kAskAfterMs - 1, false, false, false, 0},
         {"an old reply", MotorState::kAskAfterMs, false, false, false, 1},
         {"a transfer holds the line", 5000, true, false, false, 0},
         {"a stop is asked", 5000, false, true, false, 0},
         {"another exchange holds the line", 5000, false, false, true, 0},
-        // The pump's run-on after a stop the drive confirmed: the line is free again.
-        {"the run-on after a confirmed stop", 5000, false, true, false, 1, P::RunningOn, true},
-        {"the run-on while the stop is not confirmed", 5000, false, true, false, 0, P::RunningOn, false},
-        {"a confirmed stop outside the run-on", 5000, false, true, false, 0, P::Stopping, true},
+        // The end of a stop the drive confirmed (the pump's run-on, the save question): the line is
+        // free again.
+        {"the end of a confirmed stop", 5000, false, true, false, 1, true, true},
+        {"the end while the stop is not confirmed", 5000, false, true, false, 0, false, true},
+        {"a confirmed stop the listener still holds", 5000, false, true, false, 0, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const basMorvanel::ScopedRunRecord run(c.phase);
         link.stopped = c.confirmed;
+        atRest = c.rest;
         link.log.clear();
         Reply(0, false);
         clock.Advance(c.age);

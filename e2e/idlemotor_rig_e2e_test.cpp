@@ -10,10 +10,16 @@
 #include "platform/display/numled.h"
 #include "platform/display/readingage.h"
 #include "testruns/cycletoolbox.h"
+#include "checkinfo/frmsavetestinfo.h"
+#include "common/clock.h"
+#include "common/testing.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +38,39 @@ bool Told(TestRunRig& rig) {
         if (t.contains(QStringLiteral("no test of this run started it"))) return true;
     return false;
 }
+
+// A motor started at the drive at a moment with no motion of the run's own, watched from a timer (the
+// moment's own wait or box runs the event loop): the read-outs at rest, then the start, the speed ACT
+// RPM shows, the stop telegram and the rest again.
+struct StartAtTheDrive {
+    StartAtTheDrive(TestRunRig& r, testruns::frmCycleToolbox* b) : rig(r), box(b) {}
+    // At rest: `current` says the read-outs are the drive's now. The motor is started once they were
+    // seen at 0, or after patienceMs all the same (the test then fails on currentAtRest).
+    void LookAtRest(bool current, qint64 patienceMs) {
+        if (!since.isValid()) since.start();
+        if (current && !display::ShownStale(box->ActRPM)) currentAtRest = box->ActRPM->Value() == 0;
+        if (!currentAtRest && since.elapsed() < patienceMs) return;
+        stopsBefore = static_cast<int>(rig.StopTelegramTimes().size());
+        if (stopRamp > 0) rig.Rig().Model().SetValue(210, stopRamp);
+        TurnAtTheDrive(rig.Rig(), 0.25);
+        started = true;
+    }
+    void LookTurning() {
+        shown = std::max(shown, static_cast<int>(box->ActRPM->Value()));
+        stopped = stopped || rig.StopTelegramTimes().size() > stopsBefore;
+    }
+    bool AtRestAgain() const { return stopped && rig.Rig().MotorRPM() < 1; }
+
+    TestRunRig& rig;
+    testruns::frmCycleToolbox* box;
+    QElapsedTimer since;
+    double stopRamp = 0;  // the drive's stop ramp (210, s) set with the start; 0: as it is
+    bool currentAtRest = false;  // ACT RPM and the Actual RPM reading shown current, at 0
+    bool started = false;
+    int stopsBefore = 0;
+    int shown = 0;
+    bool stopped = false;
+};
 
 TEST(IdleMotorOnTheRig, AMotorLeftTurningIsReadShownToldAndStoppedFromStartUp) {
     TestRunRig rig;
@@ -135,53 +174,33 @@ TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStoppe
         // The run-on waits inside the stop's pass: what it shows is looked at from a timer, as the
         // window runs its own there.
         const auto runningOn = [&] { return rig.Runs().Phase() == ports::RunPhase::RunningOn; };
-        enum { BeforeRunOn, AtRest, Turning } stage = BeforeRunOn;
-        QElapsedTimer inStage;
-        bool currentAtRest = false;  // ACT RPM and the Actual RPM reading shown current, at 0
-        int stopsBefore = 0;
-        int shown = 0;
-        bool stopped = false, restedInRunOn = false;
+        StartAtTheDrive watch(rig, box);
+        watch.stopRamp = row.stopRampAtDrive;
+        bool restedInRunOn = false, cleared = false;
         QList<bool> writesWhileStopping;  // from the stop's command to the motor at rest
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
-            switch (stage) {
-                case BeforeRunOn:
-                    if (!runningOn()) return;
-                    stage = AtRest;
-                    inStage.start();
-                    return;
-                case AtRest:
-                    if (basMorvanel::DriveSignalTick(10) >= 0 && !display::ShownStale(box->ActRPM) && runningOn())
-                        currentAtRest = box->ActRPM->Value() == 0;
-                    if (!currentAtRest && inStage.elapsed() < 3000) return;
-                    // Started at the drive.
-                    stopsBefore = static_cast<int>(rig.StopTelegramTimes().size());
-                    if (row.stopRampAtDrive > 0) rig.Rig().Model().SetValue(210, row.stopRampAtDrive);
-                    TurnAtTheDrive(rig.Rig(), 0.25);
-                    stage = Turning;
-                    return;
-                case Turning:
-                    shown = std::max(shown, static_cast<int>(box->ActRPM->Value()));
-                    if (!stopped && rig.StopTelegramTimes().size() > stopsBefore) {
-                        stopped = true;
-                        rig.ClearBoardCalls();
-                    }
-                    if (stopped && !restedInRunOn && rig.Rig().MotorRPM() < 1 && runningOn()) {
-                        restedInRunOn = true;
-                        writesWhileStopping = pumpWrites();
-                    }
-                    return;
+            if (!watch.since.isValid() && !runningOn()) return;
+            if (!watch.started) {
+                watch.LookAtRest(basMorvanel::DriveSignalTick(10) >= 0 && runningOn(), 3000);
+                return;
+            }
+            watch.LookTurning();
+            if (watch.stopped && !std::exchange(cleared, true)) rig.ClearBoardCalls();
+            if (!restedInRunOn && watch.AtRestAgain() && runningOn()) {
+                restedInRunOn = true;
+                writesWhileStopping = pumpWrites();
             }
         });
         look.start(10);
         EXPECT_TRUE(rig.WaitFor([&] {
-            return stage == Turning && !runningOn() && basMorvanel::TestStopped() && !rig.Runs().Drive().StopDriveRequest();
+            return watch.started && !runningOn() && basMorvanel::TestStopped() && !rig.Runs().Drive().StopDriveRequest();
         }, 40000));
         look.stop();
-        EXPECT_TRUE(currentAtRest) << "ACT RPM is hatched in the run-on";
-        EXPECT_GT(shown, 100);
-        EXPECT_TRUE(stopped);
-        // Told in the window at once, and by a box once the run-on's wait has returned.
+        EXPECT_TRUE(watch.currentAtRest) << "ACT RPM is hatched in the run-on";
+        EXPECT_GT(watch.shown, 100);
+        EXPECT_TRUE(watch.stopped);
+        // Told in the window and by a box at once.
         EXPECT_TRUE(rig.WaitFor([&] { return Told(rig); }, 3000)) << rig.Dialogs().MessageTexts().join('|').toStdString();
         EXPECT_TRUE(restedInRunOn) << "the run-on ended before the motor was at rest";
         EXPECT_LT(rig.Rig().MotorRPM(), 1);
@@ -191,6 +210,64 @@ TEST(IdleMotorOnTheRig, InTheRunOnActRpmIsTheDrivesAndAMotorStartedThereIsStoppe
         ASSERT_FALSE(writes.isEmpty());
         EXPECT_TRUE(writes.last()) << "the pump was left on";
     }
+}
+
+// Under the save question after a test (the motor at rest, the drive's stop confirmed): the drive is
+// read there (ACT RPM current), and a motor started at the drive while the question is open is shown,
+// told and stopped through the one stop before the question is answered; the answer then stands.
+TEST(IdleMotorOnTheRig, UnderTheSaveQuestionAMotorStartedAtTheDriveIsReadToldAndStopped) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error)) << error.toStdString();
+    basMorvanel::OilPumpTimeOffDelay = 1;
+    rig.OneStepToStore(600);
+    auto* box = rig.Runs().CycleToolboxWindow();
+    ASSERT_NE(box, nullptr);
+    const testing_support::RealModalWindows real;
+    StartAtTheDrive watch(rig, box);
+    bool asked = false, rested = false, toldUnder = false;
+    rig.Dialogs().QueueModal([&](QDialog& d) {
+        auto* f = qobject_cast<checkinfo::frmSaveTestInfo*>(&d);
+        if (!f) return 0;
+        asked = true;
+        QElapsedTimer open;
+        open.start();
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (open.elapsed() > 30000) {
+                f->btnCancel_Click();  // the test's limit: the question is not left open
+                return;
+            }
+            if (!watch.started) {
+                // Read there, not a reading left from the run-on: current well into the question.
+                const qint64 tick = basMorvanel::DriveSignalTick(10);
+                watch.LookAtRest(open.elapsed() >= 1500 && tick >= 0 && common::TickCount() - tick < 1000, 4000);
+                return;
+            }
+            watch.LookTurning();
+            toldUnder = toldUnder || Told(rig);
+            if (!watch.AtRestAgain()) return;
+            rested = true;
+            f->txtTestName->setText(QStringLiteral("answered after the stop"));
+            f->btnOk_Click();
+        });
+        look.start(10);
+        return d.exec();
+    });
+    rig.Click(QStringLiteral("Start"));
+    EXPECT_TRUE(rig.WaitFor([&] { return asked && basMorvanel::TestStopped() && !rig.Runs().Drive().StopDriveRequest(); },
+                            90000));
+    EXPECT_TRUE(asked) << "the save question never came";
+    EXPECT_TRUE(watch.currentAtRest) << "ACT RPM is not the drive's under the save question";
+    EXPECT_GT(watch.shown, 100);
+    EXPECT_TRUE(toldUnder) << rig.Dialogs().MessageTexts().join('|').toStdString();
+    EXPECT_TRUE(watch.stopped);
+    EXPECT_TRUE(rested) << "the question was answered before the motor was at rest";
+    EXPECT_LT(rig.Rig().MotorRPM(), 1);
+    // The answer stands: the test is saved.
+    const QStringList files = QDir(basMorvanel::LastCycleDataDirectory).entryList({QStringLiteral("*.CYC")}, QDir::Files);
+    EXPECT_EQ(files.size(), 1);
+    EXPECT_EQ(rig.Runs().Phase(), ports::RunPhase::Ended);
 }
 
 }  // namespace

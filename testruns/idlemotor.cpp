@@ -1,4 +1,5 @@
-// The motor with no test in hand, or at rest in the pump's run-on after a test: shown as the drive
+// The motor at every moment with no motion of this run's own (no test in hand, the end of a test's
+// confirmed stop: its pump's run-on and save question, a test paused at rest): shown as the drive
 // tells it at every beat of its reading, and a motor the drive says turns, that no test of this run
 // set turning, is told and stopped through the one stop.
 #include "testruns/testrunsubsystem.h"
@@ -30,8 +31,20 @@ bool TestRunSubsystem::NoTestInHand() const {
 }
 
 bool TestRunSubsystem::MotorReadAtRest() const {
-    // The pump's run-on: the drive confirmed the test's motor at rest, and no stop of it is under way.
-    return NoTestInHand() || (Phase() == ports::RunPhase::RunningOn && !stop_.MotorStopping() && runDepth_ == 0);
+    // This run's own motion: a starter, step or run on the stack, a speed commanded, a stop of the
+    // motor the drive has not confirmed.
+    if (runDepth_ > 0 || DriveCommanded() || stop_.MotorStopping()) return false;
+    // A stop holds the motor until the drive confirms it; its end (the pump's run-on, the save
+    // question) has the motor at rest, and with no stop under way none may be asked either.
+    const bool noStopHolds = stop_.Pending() ? stop_.Ending() : !drive_.StopDriveRequest();
+    switch (Phase()) {
+        case ports::RunPhase::Idle:
+        case ports::RunPhase::Ended:
+        case ports::RunPhase::RunningOn: return noStopHolds;
+        // Paused by the pause that stops the drive, once the drive confirmed that stop.
+        case ports::RunPhase::Paused: return PauseWithStop() && noStopHolds;
+        default: return false;
+    }
 }
 
 void TestRunSubsystem::MotorBeat() {
@@ -86,13 +99,11 @@ void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {
     RequestStop(ports::StopReason::FoundTurning);
     if (std::exchange(foundTurningTold_, true)) return;
     const QString told = FoundTurningText(m.rpm);
-    // Told at once in the window; the box once the handlers and waits have returned (a start-up box
-    // may be open), and nothing waits for its OK.
+    // Told once the stop is asked, at once, in the window and by a box nothing waits for (it may open
+    // under any wait or box: the dialogs give it to the main window, not to the box in front).
     shell_.ShowMessage(told);
-    common::AfterWaits(this, [this, told] {
-        if (foundBox_ && foundBox_->IsOpen()) foundBox_->Close();
-        foundBox_ = dialogs::ShowNotice(told, dialogs::vbExclamation, AppTitle);
-    });
+    if (foundBox_ && foundBox_->IsOpen()) foundBox_->Close();
+    foundBox_ = dialogs::ShowNotice(told, dialogs::vbExclamation, AppTitle);
 }
 
 }  // namespace testruns

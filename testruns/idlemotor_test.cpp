@@ -3,11 +3,18 @@
 // hand and at none where one is.
 #include "testruns/runs_testing.h"
 
+#include "common/modal.h"
+#include "common/operation.h"
 #include "core/basanalogdriver.h"
 #include "core/signalscan.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "testruns/frmpausetest.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <random>
 
@@ -34,6 +41,7 @@ struct IdleFixture : RunsFixture {
         driveOperation.beat();
         QCoreApplication::processEvents();
     }
+    QTemporaryDir folder;  // where a test is saved
     int Told() const {
         int n = 0;
         for (const QString& t : dialogs.MessageTexts()) n += t.contains(QStringLiteral("no test of this run started it"));
@@ -41,15 +49,231 @@ struct IdleFixture : RunsFixture {
     }
 };
 
-// Every moment the motor can turn with no test in hand is watched; a test in hand (or its stop) is not
-// the beat's to judge.
-TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
+// What one beat found at a moment, and the stop that followed.
+struct Probe {
+    bool ran = false;
+    bool read = false;       // the read-outs show the drive's speed, as current
+    bool told = false;       // in the window and by a box, at once
+    bool stopped = false;    // through the one stop: one command, which the drive confirms
+};
+
+// At the moment: the drive says 2000 RPM. One beat of the reading, with no event loop turned after
+// it (what is told is told at once, under whatever wait or box is up), then the window's stop timer
+// while it runs (the drive confirms at the first command), then a beat that finds the motor at rest.
+void ProbeNow(IdleFixture& f, Probe& p) {
+    p.ran = true;
+    const int toldBefore = f.Told();
+    const qsizetype messagesBefore = f.shell.messages.size();
+    const int stopsBefore = f.drive.stopCommands;
+    const auto onStop = f.drive.onStop;
+    f.drive.onStop = [&f] { f.drive.stopped = true; };
+    f.clock.Advance(10);
+    f.Tells(2000);
+    f.driveOperation.beat();
+    p.read = !f.screens.readings.isEmpty() && f.screens.readings.last() == qMakePair(10, 2000.0f) &&
+             DriveSignalTick(10) == f.driveOperation.motor.tick;
+    const bool toldInWindow =
+        f.shell.messages.mid(messagesBefore).filter(QStringLiteral("no test of this run started it")).size() == 1;
+    p.told = toldInWindow && f.Told() == toldBefore + 1;
+    for (int i = 0; i < 5 && f.shell.TimerActive(core::ShellTimer::StopDrive); ++i) {
+        f.runs->StopPass();
+        f.clock.Advance(50);
+    }
+    p.stopped = f.drive.stopCommands == stopsBefore + 1 && f.drive.stopped;
+    f.drive.onStop = onStop;
+    f.Tells(0);
+    f.driveOperation.beat();
+}
+
+// A cycle test that asks to be stored: one real-time step at 1000 RPM, collected, on a strip chart.
+void OneStoredStep(IdleFixture& f) {
+    f.screens.stripChart = true;
+    SetCycleSteps(f.runs->Cycle(), records::RealTime, {1000});
+    f.runs->Cycle().info.NumberStepsComplete = 1;
+}
+
+// The test runs, beats of the reading included, and Stop ends it; the drive confirms its stop.
+void RunAndStop(IdleFixture& f) {
+    ScopedRunRecord::Set(ports::RunPhase::Running, true);
+    f.Tells(1000);
+    f.Beat();
+    f.drive.onStop = [&f] { f.drive.stopped = true; };
+    f.shell.PressStop();
+    f.RunStopSequence();
+}
+
+// Every moment the motor can turn with no motion of this run's own: the drive is read there, and a
+// motor started at the drive is told at once and stopped through the one stop, whatever the moment
+// has open (a wait, the save question); what the moment was doing goes on as it was. A test in hand
+// (or its stop) is not the beat's to judge, nor is this run's own motor coming down.
+TEST(IdleMotor, AMotorTurningWithNoMotionOfTheRunsOwnIsReadToldAndStoppedAtEveryMoment) {
+    using At = std::function<void()>;
+    const struct {
+        const char* moment;
+        std::function<void(IdleFixture&, const At&)> run;  // calls at() at the moment
+        bool found;
+        std::function<void(IdleFixture&)> after = {};
+    } cases[] = {
+        {"start-up", [](IdleFixture&, const At& at) { at(); }, true},
+        {"under a box at start-up", [](IdleFixture&, const At& at) {
+             const common::ModalScope box;
+             at();
+         }, true},
+        {"between tests, after a stop of none", [](IdleFixture& f, const At& at) {
+             f.drive.onStop = [&f] { f.drive.stopped = true; };
+             f.runs->RequestStop(ports::StopReason::Gesture);
+             f.RunStopSequence();
+             ASSERT_TRUE(f.runs->NoTestInHand());
+             at();
+         }, true},
+        {"after a test's end", [](IdleFixture& f, const At& at) {
+             RunAndStop(f);
+             ASSERT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
+             at();
+         }, true},
+        {"in the pump's run-on", [](IdleFixture& f, const At& at) {
+             const auto pump = f.driveOperation.oilPump;
+             f.driveOperation.oilPump = [&f, at, pump](bool on, float seconds) {
+                 if (!on && f.pump.isEmpty()) {
+                     const common::WaitScope wait;
+                     at();
+                 }
+                 pump(on, seconds);
+             };
+             RunAndStop(f);
+         }, true, [](IdleFixture& f) { EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended); }},
+        {"under the save question of a cycle test", [](IdleFixture& f, const At& at) {
+             LastCycleDataDirectory = f.folder.path();
+             OneStoredStep(f);
+             f.checks.saveTest = [&f, at](bool) {
+                 const common::ModalScope box;
+                 EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
+                 at();
+                 TestFileName = QStringLiteral("TEST.CYC");
+                 return true;
+             };
+             RunAndStop(f);
+         }, true, [](IdleFixture& f) {
+             // As answered: saved.
+             EXPECT_TRUE(QFile::exists(QDir(LastCycleDataDirectory).filePath(QStringLiteral("TEST.CYC"))));
+             EXPECT_TRUE(f.shell.message.startsWith(QStringLiteral("The test has ended. Its data is saved in")))
+                 << f.shell.message.toStdString();
+             EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
+             EXPECT_FALSE(f.shell.testLock);
+         }},
+        {"under the save question of a valve-train test", [](IdleFixture& f, const At& at) {
+             f.shell.page = QStringLiteral("Valve Train");
+             SetValveTrainSteps(f.runs->ValveTrain());
+             f.runs->ValveTrain().info.NumberStepsComplete = 1;
+             f.checks.saveTest = [&f, at](bool cycleTest) {
+                 EXPECT_FALSE(cycleTest);
+                 const common::ModalScope box;
+                 at();
+                 return false;  // Cancel
+             };
+             RunAndStop(f);
+         }, true, [](IdleFixture& f) {
+             EXPECT_EQ(f.shell.message, QStringLiteral("The test has ended. Its data is not saved."));
+             EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
+         }},
+        {"paused at rest", [](IdleFixture& f, const At& at) {
+             ScopedRunRecord::Set(ports::RunPhase::Starting);
+             PauseOneStepRealTime(f);
+             f.RunStopSequence();
+             ASSERT_TRUE(TestPaused());
+             at();
+         }, true, [](IdleFixture& f) {
+             // Still a pause, and Continue resumes it.
+             EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
+             EXPECT_TRUE(TestPaused());
+             EXPECT_TRUE(f.runs->PauseWindow()->btnContinue->isEnabled());
+             f.runs->PauseWindow()->btnContinue->click();
+             f.shell.Tick(core::ShellTimer::PausedTest);
+             EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+         }},
+        {"after a refused start", [](IdleFixture& f, const At& at) {
+             f.driveOperation.checkScale = [](const std::function<bool()>&) { return false; };
+             PressStart(f.shell);
+             f.runs->CycleManualTest();
+             ASSERT_EQ(f.runs->Phase(), ports::RunPhase::Idle);
+             at();
+         }, true},
+        {"a test commands the motor", [](IdleFixture&, const At& at) {
+             ScopedRunRecord::Set(ports::RunPhase::Running, true);
+             at();
+         }, false},
+        {"a stop is asked", [](IdleFixture& f, const At& at) {
+             f.drive.stopRequest = true;
+             at();
+         }, false},
+        {"paused while the pause's stop brings the motor down", [](IdleFixture& f, const At& at) {
+             ScopedRunRecord::Set(ports::RunPhase::Starting);
+             PauseOneStepRealTime(f);
+             f.drive.onStop = {};
+             f.runs->StopPass();
+             at();
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        IdleFixture f;
+        Probe p;
+        c.run(f, [&] { ProbeNow(f, p); });
+        ASSERT_TRUE(p.ran);
+        EXPECT_EQ(p.told, c.found);
+        if (c.found) {
+            EXPECT_TRUE(p.read);
+            EXPECT_TRUE(p.stopped);
+        }
+        if (!c.found) continue;
+        // The found motor's stop has ended: the stop's request is gone, nothing stops again.
+        f.RunStopSequence();
+        EXPECT_FALSE(f.drive.stopRequest);
+        if (c.after) c.after(f);
+    }
+}
+
+// A test's own motor coming down after its stop is this run's: only a rise above the lowest speed
+// it came down to is another's start, and once the drive confirmed that stop any speed is one.
+TEST(IdleMotor, ARunsOwnMotorComingDownIsNotStoppedButARiseOrASpeedAfterTheConfirmationIs) {
+    const struct {
+        const char* what;
+        std::vector<double> comingDown;  // read after the test's end, before 2000
+        bool confirmed;                  // the drive confirmed the test's stop
+        bool stopped;
+    } cases[] = {
+        {"coming down", {2500, 2100}, false, false},
+        {"raised at the drive while it came down", {2500, 1500}, false, true},
+        {"started at the drive once the test's stop was confirmed", {}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdleFixture f;
+        ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        f.Beat();
+        f.drive.stopped = c.confirmed;
+        ScopedRunRecord::Set(ports::RunPhase::Ended, false);
+        for (const double rpm : c.comingDown) {
+            f.Tells(rpm);
+            f.Beat();
+        }
+        EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
+        f.Tells(2000);
+        f.Beat();
+        EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.stopped);
+        EXPECT_EQ(f.Told(), c.stopped ? 1 : 0);
+    }
+}
+
+// A motor found turning is held and told until the drive confirms its stop: the pump is held against
+// any output's timing from the finding to the confirmation, and the bar's "Stopping the drive!" then
+// gives way to the confirmation, with why the drive was stopped kept.
+TEST(IdleMotor, AMotorFoundTurningHoldsThePumpAndTheBarTellsTheConfirmation) {
     const struct {
         const char* moment;
         std::function<void(IdleFixture&)> before;
-        bool stopped;
     } cases[] = {
-        {"start-up", [](IdleFixture&) {}, true},
+        {"start-up", [](IdleFixture&) {}},
         {"after the end of a stop", [](IdleFixture& f) {
              f.Tells(900);
              f.Beat();
@@ -59,49 +283,22 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
              f.Beat();
              EXPECT_TRUE(f.runs->NoTestInHand());
              f.drive.stopCommands = 0;
-         }, true},
-        {"a test commands the motor", [](IdleFixture&) { ScopedRunRecord::Set(ports::RunPhase::Running, true); }, false},
-        // A test's own motor coming down after its stop is this run's; a rise is another's start.
-        {"coming down after this run's own stop", [](IdleFixture& f) {
-             ScopedRunRecord::Set(ports::RunPhase::Running, true);
-             f.Beat();
-             ScopedRunRecord::Set(ports::RunPhase::Ended, false);
-             for (const double rpm : {2500.0, 2100.0}) {
-                 f.Tells(rpm);
-                 f.Beat();
-             }
-             EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::StopDrive));
-         }, false},
-        {"raised at the drive while it came down", [](IdleFixture& f) {
-             ScopedRunRecord::Set(ports::RunPhase::Running, true);
-             f.Beat();
-             ScopedRunRecord::Set(ports::RunPhase::Ended, false);
-             for (const double rpm : {2500.0, 1500.0}) {
-                 f.Tells(rpm);
-                 f.Beat();
-             }
-         }, true},
-        // Once the drive confirmed the test's stop, the motor came down: a speed after that is a start.
+         }},
         {"started at the drive once the test's stop was confirmed", [](IdleFixture& f) {
              ScopedRunRecord::Set(ports::RunPhase::Running, true);
              f.Beat();
              f.drive.stopped = true;
              ScopedRunRecord::Set(ports::RunPhase::Ended, false);
-         }, true},
-        {"a stop is under way", [](IdleFixture& f) { f.drive.stopRequest = true; }, false},
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moment);
         IdleFixture f;
         c.before(f);
-        const int toldBefore = f.Told();
+        EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
         f.Tells(2000);
         f.Beat();
-        EXPECT_EQ(f.shell.TimerActive(core::ShellTimer::StopDrive), c.stopped);
-        EXPECT_EQ(f.Told() - toldBefore, c.stopped ? 1 : 0);
-        // From the finding to the drive's confirmation no output's timing switches the pump off.
-        EXPECT_EQ(basAnalogDriver::OilPumpHeld(), c.stopped);
-        if (!c.stopped) continue;
+        EXPECT_TRUE(basAnalogDriver::OilPumpHeld());
         const QString told = TestRunSubsystem::FoundTurningText(2000);
         EXPECT_EQ(f.shell.message, told);
         // Through the one stop: its sequence sends the command and ends once the drive confirms.
@@ -110,7 +307,6 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
         EXPECT_TRUE(basAnalogDriver::OilPumpHeld()) << "released before the drive confirmed";
         EXPECT_EQ(f.shell.message, told);
         f.RunStopSequence();
-        // The bar's "Stopping the drive!" gives way to the confirmation; why the drive was stopped stays.
         EXPECT_EQ(f.shell.message, told.chopped(QStringLiteral("Stopping the drive!").size()) +
                                        QStringLiteral("The drive now confirms the stop: the motor is at rest."));
         EXPECT_EQ(f.drive.stopCommands, 1);
@@ -137,6 +333,111 @@ TEST(IdleMotor, AMotorTurningWithNoTestInHandIsToldAndStoppedAtEveryMoment) {
     f.shell.runs = nullptr;
     f.runs.reset();
     EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
+}
+
+// Paused at rest, a motor started at the drive is stopped through the one stop and the pause goes
+// on: Continue while it is stopped is refused with the reason and the pause window comes back; once
+// the drive has it at rest Continue resumes the test. Stop meanwhile ends the test as "Abort Test"
+// would, once the motor is at rest, with its save question.
+TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
+    for (const bool stopPressed : {false, true}) {
+        SCOPED_TRACE(stopPressed ? "Stop while it is stopped" : "Continue while it is stopped");
+        IdleFixture f;
+        int offered = 0;
+        f.checks.saveTest = [&](bool) {
+            ++offered;
+            return false;
+        };
+        ScopedRunRecord::Set(ports::RunPhase::Starting);
+        PauseOneStepRealTime(f);
+        OneStoredStep(f);
+        f.RunStopSequence();
+        ASSERT_TRUE(TestPaused());
+        // Started at the drive: the drive confirms its stop only when told so below.
+        f.drive.onStop = {};
+        f.Tells(1500);
+        f.Beat();
+        ASSERT_EQ(f.Told(), 1);
+        f.runs->StopPass();
+        EXPECT_EQ(f.drive.stopCommands, 2);
+        EXPECT_TRUE(TestPaused());
+        frmPauseTest* pause = f.runs->PauseWindow();
+        ASSERT_NE(pause, nullptr);
+        if (stopPressed) {
+            ASSERT_TRUE(f.runs->StopPausedTest());
+            f.shell.Tick(core::ShellTimer::PausedTest);
+            EXPECT_EQ(offered, 0) << "the test ended under a motor being stopped";
+        } else {
+            pause->btnContinue->click();
+            f.shell.Tick(core::ShellTimer::PausedTest);
+            EXPECT_TRUE(f.shell.message.startsWith(QStringLiteral("The drive reports the motor turning: the test does "
+                                                                  "not continue until it is at rest.")))
+                << f.shell.message.toStdString();
+            EXPECT_EQ(f.dialogs.MessageTexts().size(), 2);
+            EXPECT_TRUE(pause->isVisible());
+        }
+        EXPECT_TRUE(f.drive.commanded.isEmpty());
+        EXPECT_TRUE(TestPaused());
+        // At rest.
+        f.drive.stopped = true;
+        f.RunStopSequence();
+        EXPECT_FALSE(f.drive.stopRequest);
+        if (stopPressed) {
+            f.shell.Tick(core::ShellTimer::PausedTest);
+            EXPECT_EQ(offered, 1);
+            EXPECT_TRUE(TestStopped());
+            continue;
+        }
+        EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
+        EXPECT_TRUE(TestPaused());
+        ASSERT_TRUE(pause->btnContinue->isEnabled());
+        pause->btnContinue->click();
+        f.shell.Tick(core::ShellTimer::PausedTest);
+        EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+    }
+}
+
+// A motor found turning under the save question that the drive has not confirmed at rest when the
+// question is answered: the answer stands, and the same stop goes on as a stop between tests (no
+// second command before its retry time), its request held throughout; the run says it ended only once
+// the drive confirms.
+TEST(IdleMotor, AStopUnderTheSaveQuestionGoesOnAfterTheAnswerUntilTheDriveConfirms) {
+    IdleFixture f;
+    bool answered = false;
+    bool releasedUnderTheStop = false;  // the end let the stop's request go while the motor turned
+    f.hooks.ClearAlarmStopRequest = [&] { releasedUnderTheStop = releasedUnderTheStop || !f.drive.stopRequest; };
+    f.runs.reset();
+    f.Make();
+    LastCycleDataDirectory = f.folder.path();
+    OneStoredStep(f);
+    f.checks.saveTest = [&](bool) {
+        const common::ModalScope box;
+        f.drive.onStop = {};
+        f.Tells(1500);
+        f.Beat();
+        f.runs->StopPass();
+        EXPECT_EQ(f.drive.stopCommands, 2);
+        TestFileName = QStringLiteral("TEST.CYC");
+        answered = true;
+        return true;
+    };
+    QList<ports::RunPhase> phasesTurning;  // the phases told after the answer, the motor not at rest
+    QObject::connect(f.runs.get(), &TestRunSubsystem::PhaseChanged, [&](ports::RunPhase phase) {
+        if (answered && !f.drive.stopped) phasesTurning << phase;
+    });
+    int passesAfter = 0;
+    f.onPass = [&](qint64) {
+        if (answered && ++passesAfter == 10) f.drive.stopped = true;  // at rest half a second on
+    };
+    RunAndStop(f);
+    EXPECT_TRUE(QFile::exists(QDir(f.folder.path()).filePath(QStringLiteral("TEST.CYC"))));
+    EXPECT_FALSE(releasedUnderTheStop);
+    EXPECT_EQ(phasesTurning, QList<ports::RunPhase>{ports::RunPhase::Stopping});
+    EXPECT_EQ(f.drive.stopCommands, 2);
+    EXPECT_FALSE(f.drive.stopRequest);
+    EXPECT_FALSE(f.shell.testLock);
+    EXPECT_TRUE(TestStopped());
+    EXPECT_TRUE(f.runs->NoTestInHand());
 }
 
 // The pump's run-on after a test's stop: the read-outs show the drive's reading as it comes (never
@@ -265,38 +566,51 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
     }
 }
 
-// Seeded: the motor started at the drive at a random moment of the run-on (or never), its stop there
-// confirmed after a random time, another stop asked at a random moment, reads from every beat. The
-// pump's output never goes off, not even for an instant, from a beat that told the motor turning
-// until the drive confirmed it at rest; no speed goes out once the stop began, and the run-on ends.
+// Seeded: the motor started at the drive at a random moment of the run-on or of the save question
+// after it (or never), its stop confirmed after a random time, another stop asked at a random moment,
+// the question answered after a random time, reads from every beat. The pump's output never goes off,
+// not even for an instant, from a beat that told the motor turning until the drive confirmed it at
+// rest; a motor told turning gets its stop command within two of the stop timer's ticks whatever is
+// open, no speed goes out once the stop began, the run-on ends and the question's answer stands.
 TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         std::mt19937 rng(seed);
         const auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-        // Into the run-on (before its first reading, or about it); -1: never.
-        const int when = draw(0, 5);
-        const qint64 startsAfter = when == 0 ? -1 : when == 1 ? 0 : when == 2 ? draw(0, 300) : draw(0, 6000);
+        // Into the run-on (before its first reading, or about it, or into the save question); -1: never.
+        const int when = draw(0, 6);
+        const qint64 startsAfter = when == 0 ? -1 : when == 1 ? 0 : when == 2 ? draw(0, 300) : draw(0, 9000);
+        const qint64 saveOpenMs = draw(0, 5000);  // the save question stays open this long
         const qint64 restsAfter = draw(100, 8000);                         // after a stop command there
         const qint64 otherStopAfter = draw(0, 1) == 0 ? -1 : draw(0, 6000);
         const qint64 beatEvery = draw(100, 600);
         IdleFixture f;
+        OneStoredStep(f);
+        int offered = 0;
+        f.checks.saveTest = [&](bool) {
+            ++offered;
+            const common::ModalScope box;
+            common::Wait(saveOpenMs);
+            return false;
+        };
         ScopedRunRecord::Set(ports::RunPhase::Running, true);
         f.Beat();
         qint64 runOnAt = -1;
         qint64 stopAt = -1;
+        qint64 toldAt = -1;  // a beat first read the motor started at the drive
         bool turning = false;
         bool toldTurning = false;  // a beat read the motor turning, and the drive has not confirmed it at rest since
         bool started = false;
         bool otherAsked = false;
         bool hung = false;
         f.drive.onStop = [&] {
-            if (runOnAt < 0) f.drive.stopped = true;
+            if (runOnAt < 0 || !turning) f.drive.stopped = true;
             else if (stopAt < 0) stopAt = f.clock.NowMs();  // the motor rests that long after the first
         };
         qint64 lastPass = 0;
         qint64 lastBeat = 0;
-        f.clock.onIdle = [&](qint64 now) {
+        // The world's time: waits turn it, and so do the stop's passes once nothing waits.
+        const std::function<void(qint64)> world = [&](qint64 now) {
             if (runOnAt >= 0 && now - runOnAt >= 120000) {
                 hung = true;
                 FormUnloading = true;
@@ -314,12 +628,15 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
                 lastBeat = now;
                 f.Tells(turning ? 1500 : 0);
                 if (turning) toldTurning = true;
+                if (turning && toldAt < 0) toldAt = now;
                 f.Beat();
             }
             if (!f.shell.TimerActive(core::ShellTimer::StopDrive) || now - lastPass < 50) return;
             lastPass = now;
             f.runs->StopPass();
         };
+        f.clock.onIdle = world;
+        f.onPass = world;
         const auto pump = f.driveOperation.oilPump;
         int offUnderTurning = 0;  // the output switched off while a motor told turning was not confirmed at rest
         f.driveOperation.oilPump = [&](bool on, float seconds) {
@@ -331,6 +648,7 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         const qsizetype speeds = f.drive.commanded.size();
         f.RunStopSequence();
         f.clock.onIdle = {};
+        f.onPass = {};
         FormUnloading = false;
         ASSERT_FALSE(hung) << "the run-on never ended";
         EXPECT_EQ(f.drive.commanded.size(), speeds) << "a speed went out after the stop began";
@@ -338,6 +656,12 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         EXPECT_FALSE(f.driveOperation.output.last().first);
         EXPECT_EQ(offUnderTurning, 0) << "the pump went off under a motor told turning";
         EXPECT_FALSE(turning && toldTurning) << "left turning";
+        if (toldAt >= 0) {
+            ASSERT_GE(stopAt, 0) << "no stop command for the motor told turning";
+            EXPECT_LE(stopAt - toldAt, 100);
+        }
+        EXPECT_EQ(offered, 1);
+        EXPECT_TRUE(f.shell.messages.contains(QStringLiteral("The test has ended. Its data is not saved.")));
     }
 }
 

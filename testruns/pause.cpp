@@ -107,6 +107,13 @@ void TestRunSubsystem::PausedTestTick() {
         return;
     }
     if (answer != kPauseContinue && answer != kPauseAbort && answer != kPauseStopped) return;
+    // A motor found turning during the pause is being stopped: Continue is refused with the reason,
+    // an abort or a Stop waits until the drive has it at rest.
+    if (stop_.Asked()) {
+        if (answer == kPauseContinue) RefuseContinue();
+        shell_.StartTimer(core::ShellTimer::PausedTest);
+        return;
+    }
     // Continue starts a whole run, Abort asks and stores: neither inside a wait or under a box (the
     // close box's question opened meanwhile). The poll goes on from the queue the unload uses.
     if (!common::StackFree()) {
@@ -138,6 +145,17 @@ void TestRunSubsystem::PausedTestTick() {
             break;
         default: break;
     }
+}
+
+void TestRunSubsystem::RefuseContinue() {
+    st_.PauseTestAnswer = 0;
+    resuming_ = false;
+    const QString why = QStringLiteral("The drive reports the motor turning: the test does not continue until it is at rest.") +
+                        QStringLiteral("\r\n") + QStringLiteral("It is being stopped; click Continue again once it is at rest.");
+    shell_.ShowMessage(why);
+    if (continueRefused_ && continueRefused_->IsOpen()) continueRefused_->Close();
+    continueRefused_ = dialogs::ShowNotice(why, dialogs::vbExclamation, AppTitle);
+    ShowPauseWindow();
 }
 
 // "Abort Test" ends the test for good: asked first, No by default, so that a stray Return or click
@@ -174,7 +192,7 @@ void TestRunSubsystem::AbortPausedTest() {
     SetPhase(ports::RunPhase::Ended);
     ShowNotPaused();
     SaveCycleTest();
-    drive_.SetStopDriveRequest(false);
+    ReleaseStopRequest();
     if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
     screens_.ResetCycleScreenValues();
     st_.CollectingCycleData = false;
@@ -190,6 +208,13 @@ bool TestRunSubsystem::StopPausedTest() {
     pauseRun_.Cancel();
     st_.PauseTestAnswer = 0;
     if (pause_) pause_->hide();
+    if (stop_.Asked() && !stop_.EndsTest()) {
+        // A motor found turning during the pause is being stopped: the test ends as "Abort Test" ends
+        // it, without its question, once the drive has it at rest.
+        st_.PauseTestAnswer = kPauseStopped;
+        shell_.StartTimer(core::ShellTimer::PausedTest);
+        return true;
+    }
     if (stop_.Pending() || runDepth_ > 0 || shell_.TimerActive(core::ShellTimer::StopDrive)) {
         // The drive is still stopping: the pause becomes a stop, which ends with the save question
         // (a sequence already ending stores the test instead of holding it).

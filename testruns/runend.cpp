@@ -102,6 +102,10 @@ void TestRunSubsystem::RunAtRest() {
     ShowPaused();
 }
 
+void TestRunSubsystem::ReleaseStopRequest() {
+    if (!stop_.MotorStopping()) drive_.SetStopDriveRequest(false);
+}
+
 void TestRunSubsystem::EndCyclePage(bool pumpOff) {
     if (pumpOff) PumpOffAfterRunOn();
     if (WindowGoes()) return;
@@ -111,7 +115,7 @@ void TestRunSubsystem::EndCyclePage(bool pumpOff) {
         ShowNotPaused();
         SaveCycleTest();
     }
-    drive_.SetStopDriveRequest(false);
+    ReleaseStopRequest();
     if (hooks_.ClearAlarmStopRequest) hooks_.ClearAlarmStopRequest();
     if (paused) {
         if (pause_) pause_->EnableButtons();
@@ -139,7 +143,7 @@ void TestRunSubsystem::EndValveTrainPage(bool pumpOff) {
     }
     shell_.SetTestLock(false);
     DebugMessage(QStringLiteral("Unlock controls"), 2);
-    if (!ValveTrainOnlyNoDrive) drive_.SetStopDriveRequest(false);
+    if (!ValveTrainOnlyNoDrive) ReleaseStopRequest();
 }
 
 // Every step collected is kept: a test with one step (the baseline alone, a one-step configuration)

@@ -34,8 +34,10 @@ RunPhase TestRunSubsystem::PhaseAtRest() const { return started_ ? RunPhase::End
 void TestRunSubsystem::OnPhaseChanged() { ShowPauseWords(); }
 
 void TestRunSubsystem::RequestStop(ports::StopReason reason, const QString& why) {
-    // Whether the sequence ends a test is known here, before the phase says Stopping.
-    if (Phase() != RunPhase::Stopping) stop_.Arm(!TestStopped());
+    // Whether the sequence ends a test is known here, before the phase says Stopping. A motor found
+    // turning is no test's: its stop ends none (a test paused at rest stays paused).
+    const bool found = reason == ports::StopReason::FoundTurning;
+    if (Phase() != RunPhase::Stopping) stop_.Arm(!found && !TestStopped());
     // The run's own end (its steps, the real-time run) has returned its last wait: the sequence's
     // first pass asks the drive. Every other stop holds the line and the waits at once.
     const bool runEnded = reason == ports::StopReason::StepsEnded || reason == ports::StopReason::RealTimeEnded;
@@ -43,15 +45,16 @@ void TestRunSubsystem::RequestStop(ports::StopReason reason, const QString& why)
         stopAsked_ = true;
         drive_.SetStopDriveRequest(true);
     }
-    // In the pump's run-on the drive confirmed the motor at rest: only a motor found turning there is
-    // stopped again (any other stop asked then has nothing to stop).
-    if (Phase() == RunPhase::RunningOn && reason == ports::StopReason::FoundTurning) stop_.StopInRunOn();
+    // In the end of a stop the drive confirmed (the pump's run-on, the save question) the motor is at
+    // rest: only a motor found turning there is stopped again (any other stop asked then has nothing
+    // to stop), and the end stays where it is.
+    if (found && stop_.Ending()) stop_.StopInEnd();
     shell_.StartTimer(core::ShellTimer::StopDrive);
     // The pause that stops the drive stays a pause while its drive stops; every other stop of a test
     // in hand, or one with none in hand (the window's double-click, a board fault between tests), is
     // the stop sequence's from here.
     const bool pauseHolds = Phase() == RunPhase::Paused && PauseWithStop();
-    if (!pauseHolds && Phase() != RunPhase::RunningOn) SetPhase(RunPhase::Stopping);
+    if (!pauseHolds && !stop_.Ending()) SetPhase(RunPhase::Stopping);
     // The reason first, before any word queued meanwhile: the motor comes down while the operator reads.
     if (!why.isEmpty()) stop_.TellWhy(why);
 }

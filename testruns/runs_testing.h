@@ -274,10 +274,14 @@ public:
     // The motor as the drive last told it: `motorNow` when set, else `motor` (empty: unknown); and the
     // listener of its reading's beat.
     drive::MotorReading Motor() const override { return motorNow ? motorNow() : motor; }
-    void OnMotorBeat(std::function<void()> b) override { beat = std::move(b); }
+    void OnMotorBeat(std::function<void()> b, std::function<bool()> rest = {}) override {
+        beat = std::move(b);
+        atRest = std::move(rest);
+    }
     std::function<drive::MotorReading()> motorNow;
     drive::MotorReading motor;
     std::function<void()> beat;
+    std::function<bool()> atRest;  // the listener's word that its motor is at rest
     int runScaleReads = 0;
     int scaleChecks = 0;
     double maxFrequency = 132;  // the drive's 202

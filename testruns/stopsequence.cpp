@@ -52,15 +52,16 @@ QString TestRunSubsystem::LeaveQuestion() const { return stop_.LeaveQuestion(); 
 
 void StopSequence::Pass() {
     // A tick that comes while this pass waits on the drive or the pump is passed over, but for the
-    // stop of a motor found turning in the pump's run-on: its passes run over the run-on's wait.
+    // stop of a motor found turning in the end (the pump's run-on, the save question): its passes run
+    // over the end's wait or box.
     if (busy_) {
-        if (r_.Phase() == ports::RunPhase::RunningOn && motorStopping_ && !overRunOn_) {
-            overRunOn_ = true;
+        if (ending_ && motorStopping_ && !overEnd_) {
+            overEnd_ = true;
             if (FollowMotor()) {
                 r_.shell_.StopTimer(core::ShellTimer::StopDrive);
                 r_.ShowDriveAtRest();
             }
-            overRunOn_ = false;
+            overEnd_ = false;
         }
         return;
     }
@@ -276,7 +277,7 @@ bool StopSequence::FollowMotor() {
     return false;
 }
 
-void StopSequence::StopInRunOn() {
+void StopSequence::StopInEnd() {
     if (motorStopping_) return;
     ++runOnStops_;
     motorStopping_ = true;
@@ -330,23 +331,39 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
     // The motor is at rest: its readings say so from here, through the run-on and the save question.
     if (pumpOff) r_.ShowDriveAtRest();
     if (!endsTest_) {
-        // A pass with no test in hand (the window's double-click, a board fault between tests).
+        // A pass with no test in hand (the window's double-click, a board fault between tests, a motor
+        // found turning while a test was paused at rest: the pause goes on).
         if (!ValveTrainOnlyNoDrive) r_.drive_.SetStopDriveRequest(false);
         r_.RunAtRest();
         pending_ = false;
-        r_.SetPhase(r_.PhaseAtRest());
+        r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : r_.PhaseAtRest());
         return;
     }
     // The page's end (the run-on, the save question) is the test's own, whatever the phase says
     // meanwhile: the bar stays locked and nothing else starts until it has returned.
     const common::Operation ending(common::OperationKind::Test);
-    if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
-    else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
-    else {
-        r_.drive_.SetStopDriveRequest(false);
-        r_.shell_.SetTestLock(false);
+    {
+        ending_ = true;
+        struct EndReturns {
+            bool& e;
+            ~EndReturns() { e = false; }
+        } endReturns{ending_};
+        if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
+        else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
+        else {
+            r_.ReleaseStopRequest();
+            r_.shell_.SetTestLock(false);
+        }
     }
     r_.RunAtRest();
+    if (motorStopping_) {
+        // A motor found turning in the end is not at rest yet: its stop goes on as a stop between
+        // tests (the test ended as the operator answered).
+        endsTest_ = false;
+        r_.SetPhase(r_.PauseWithStop() ? ports::RunPhase::Paused : ports::RunPhase::Stopping);
+        r_.shell_.StartTimer(core::ShellTimer::StopDrive);
+        return;
+    }
     // Pending up to here: a Stop during the pump's run-on or the save finds the sequence under way.
     pending_ = false;
     // Paused at rest, the test waits for Continue or its end; else it ended.

@@ -44,10 +44,11 @@ public:
     // A telegram of the drive's own stop (its command, its polls) ended: a drive silent for two of them
     // in a row is told at once in the caption (and by a box shown without a modal loop).
     void ReadReplied(bool answered);
-    // A stop asked in the pump's run-on (a motor found turning there): the motor is stopped again by
-    // passes that run over the run-on's wait, which goes on once the drive confirms.
-    void StopInRunOn();
-    // The stops asked in run-ons so far: the run-on begins again after each.
+    // A stop asked while the end of a confirmed stop runs (a motor found turning in the pump's run-on
+    // or under the save question): the motor is stopped again by passes that run over the end's wait
+    // or box; the run-on goes on once the drive confirms, the save question is left as it is.
+    void StopInEnd();
+    // The stops asked in ends so far: the run-on begins again after each.
     int RunOnStops() const { return runOnStops_; }
     // The question the close box and Exit ask while a stop is under way (empty: none).
     QString LeaveQuestion() const;
@@ -55,6 +56,11 @@ public:
     bool Pending() const { return pending_; }   // under way: first pass made, not ended
     // A stop asked or under way that the drive has not confirmed: the motor may turn.
     bool MotorMayTurn() const { return armed_ || MotorStopping(); }
+    // Asked (its first pass still to come) or under way.
+    bool Asked() const { return armed_ || pending_; }
+    // The drive confirmed the stop and its end is on the stack: the pump's run-on, the save question,
+    // the page's reset.
+    bool Ending() const { return ending_; }
     // The stop asked or under way ends a test (else it is a stop between tests).
     bool EndsTest() const { return armed_ ? armedInHand_ : endsTest_; }
     bool Busy() const { return busy_; }         // a pass is on the stack
@@ -103,7 +109,8 @@ private:
     bool commandSent_ = false;    // the last stop command went out and its retry time has not run out
     int silentReads_ = 0;         // the stop's telegrams in a row the drive did not answer
     bool lastStop_ = false;       // the program's last stop command is on the line
-    bool overRunOn_ = false;      // a pass runs over the pump's run-on
+    bool overEnd_ = false;        // a pass runs over the end (the pump's run-on, the save question)
+    bool ending_ = false;         // the end runs
     int runOnStops_ = 0;
     std::shared_ptr<dialogs::Notice> box_;  // that box, shown without a modal loop
     std::shared_ptr<dialogs::Notice> why_;  // the reason of the stop, shown without a modal loop

@@ -54,7 +54,7 @@ TestRunSubsystem::TestRunSubsystem(core::Shell& shell, drive::DriveLink& drive, 
     silenceWatch_->setInterval(kSilenceWatchMs);
     connect(silenceWatch_, &QTimer::timeout, this, [this] { JudgeDriveSilence(); });
     MakeRunWatch();
-    driveOperation_.OnMotorBeat([this] { MotorBeat(); });
+    driveOperation_.OnMotorBeat([this] { MotorBeat(); }, [this] { return MotorReadAtRest(); });
     // No output's timing or toggle switches the pump off while a stop of the motor is not confirmed,
     // a test's or none's.
     basAnalogDriver::HoldOilPumpWhile([this] { return stop_.MotorMayTurn(); });

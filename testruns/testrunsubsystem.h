@@ -189,8 +189,10 @@ public:
     void MotorBeat();
     // No test is in hand: none starts, runs, pauses or stops, and no stop is under way.
     bool NoTestInHand() const;
-    // The motor's beat shows the drive's reading and stops a motor found turning: with no test in
-    // hand, and in the pump's run-on (asked of the run's phase).
+    // No motion of this run's own, asked of the run's phase and the stop sequence: the motor's beat
+    // shows the drive's reading and stops a motor found turning (no test in hand; the end of a test's
+    // confirmed stop: its pump's run-on and save question; a test paused at rest). The drive's poll
+    // asks it too: a stop's request holds the line but where this says the motor is at rest.
     bool MotorReadAtRest() const;
     // What the operator is told of a motor found turning at rpm.
     static QString FoundTurningText(double rpm);
@@ -277,6 +279,7 @@ private:
     bool ownMotion_ = false;
     double ownLowestRpm_ = 0;
     std::shared_ptr<dialogs::Notice> foundBox_;
+    std::shared_ptr<dialogs::Notice> continueRefused_;
     // The items on Commanded and Actual RPM show the speed asked and the one last measured while the
     // drive reaches a speed.
     void ShowRampSpeed();
@@ -310,6 +313,12 @@ private:
     // The run's step timer, its high-priority request and its simple pause back at rest (the stop's
     // own requests are the stop sequence's).
     void RunAtRest();
+    // A test's end lets the line go: the stop's request ends, unless a stop asked meanwhile still has
+    // the motor to stop (one found turning under the save question).
+    void ReleaseStopRequest();
+    // Continue while a motor found turning during the pause is being stopped: told why, and the pause
+    // window back for Continue once it is at rest.
+    void RefuseContinue();
     void AbortPausedTest();
     // The question before a paused test is aborted; false (and the pause window back) on No.
     bool AbortConfirmed();

@@ -35,8 +35,10 @@ public:
     // The motor as the drive last told it (its one owner, drive::MotorState): unknown without a drive.
     virtual drive::MotorReading Motor() const { return {}; }
     // Told after each beat of the motor's reading (about four a second once the drive is set up, tests
-    // or none): `beat` asks Motor() what the drive said. One listener; empty: none.
-    virtual void OnMotorBeat(std::function<void()> /*beat*/) {}
+    // or none): `beat` asks Motor() what the drive said. One listener; empty: none. `atRest`, asked
+    // before the beat's poll: a stop's request holds the line, but where it says the run's motor is at
+    // rest (the drive confirmed the stop, and the run is in its end).
+    virtual void OnMotorBeat(std::function<void()> /*beat*/, std::function<bool()> /*atRest*/ = {}) {}
     // The oil pump on output 1: on then wait, or wait then off (window events run during the wait).
     // Off: the wait ends as soon as `keepOn` holds, and the pump then stays on. True when the pump
     // was switched as asked.

@@ -44,6 +44,15 @@ QWidget* OwnerOf(const QWidget* box) {
     return nullptr;
 }
 
+// The window a notice belongs to: the main window, which outlives every box. A notice may come at
+// any moment (under a start-up box, the splash or a question): owned by the window in front, it
+// would close with it, unread.
+QWidget* NoticeOwner() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible()) return top;
+    return nullptr;
+}
+
 // The monospaced family the display puts in the place of a monospaced one that is not installed;
 // empty for a font that is not monospaced.
 QString MonospacedStandIn(const QFont& font) {
@@ -147,7 +156,7 @@ class QtProvider : public Provider {
 public:
     std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) override {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-        auto* box = new QMessageBox(QApplication::activeWindow());
+        auto* box = new QMessageBox(NoticeOwner());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
         box->setWindowTitle(title);
@@ -163,8 +172,16 @@ public:
         // As every box: over the topmost tool boxes and taking the keys, so that Esc or Enter closes it
         // also where no window manager hands it the focus.
         box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        // A box that asks stays in front and keeps the keys (Esc answers it): the notice is read
+        // beside it and taken once the question has been answered.
+        QWidget* asking = QApplication::activeModalWidget();
         box->show();
-        box->activateWindow();
+        if (asking) {
+            asking->raise();
+            asking->activateWindow();
+        } else {
+            box->activateWindow();
+        }
         return std::make_shared<QtNotice>(box);
     }
     int MsgBox(const QString& prompt, int style, const QString& title) override {

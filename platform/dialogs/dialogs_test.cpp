@@ -326,6 +326,42 @@ TEST(Dialogs, EscapeAndTheCloseButtonTakeNeitherAnswerOfAYesNoBox) {
     SetProvider(scripted);
 }
 
+// A notice that comes while a box asks (a start-up question, the save question) shows at once, leaves
+// the keys to the box (Esc still answers it), and stays up after the box has gone, until its own OK.
+TEST(Dialogs, ANoticeUnderABoxLeavesItTheKeysAndOutlivesIt) {
+    if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
+    Provider* scripted = &InstalledProvider();
+    SetProvider(nullptr);  // real boxes
+    QMainWindow main;
+    main.show();
+    std::shared_ptr<Notice> notice;
+    bool shownAtOnce = false;
+    bool boxKeepsTheKeys = false;
+    bool boxActive = false;
+    NextBoxAction action([&](QMessageBox& box) {
+        // The box in front has taken the keys when the notice comes.
+        for (int turn = 0; turn < 1000 && QApplication::activeWindow() != &box; ++turn) QApplication::processEvents();
+        boxActive = QApplication::activeWindow() == &box;
+        notice = ShowNotice(QStringLiteral("The drive reports the motor turning."), vbExclamation);
+        shownAtOnce = notice && notice->IsOpen();
+        QApplication::processEvents();
+        QWidget* keysTo = QApplication::focusWidget();
+        boxKeepsTheKeys = keysTo && keysTo->window() == &box;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(keysTo ? keysTo : static_cast<QWidget*>(&box), &press);
+    });
+    EXPECT_EQ(MsgBox(QStringLiteral("The settings file could not be read. Use the defaults?"), vbYesNo + vbQuestion), vbCancel);
+    EXPECT_TRUE(action.Seen());
+    EXPECT_TRUE(boxActive);
+    EXPECT_TRUE(shownAtOnce);
+    EXPECT_TRUE(boxKeepsTheKeys) << "the notice took the box's keys";
+    QApplication::processEvents();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->IsOpen()) << "the notice went with the box";
+    notice->Close();
+    SetProvider(scripted);
+}
+
 // A modal dialog whose own close asks a question first (refused at the end of the session, so it
 // would stay) ends all the same, and so does a pop-up menu.
 TEST(Dialogs, EndOfTheSessionEndsADialogWhoseCloseWouldAsk) {

@@ -214,6 +214,51 @@ TEST(DialogsOnX, EscapeFromTheKeyboardTakesNeitherAnswer) {
     testing_support::StopXvfb(xvfb);
 }
 
+// Run only in the child, on the X server.
+TEST(DialogsOnX, ChildANoticeUnderABoxLeavesItTheKeys) {
+    if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
+    Provider* scripted = &InstalledProvider();
+    SetProvider(nullptr);
+    qApp->setProperty("realModalWindows", true);
+    QMainWindow main;
+    main.resize(600, 400);
+    main.show();
+    std::shared_ptr<Notice> notice;
+    bool pressed = false;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+        if (++ticks > 400) box->done(0);  // 20 s at the most; the test then fails on the answer
+        // The notice comes while the box asks, and the operator's key follows once it is up.
+        if (!notice) notice = ShowNotice(QStringLiteral("The drive reports the motor turning."), vbExclamation);
+        if (!pressed && ticks > 10) pressed = PressOn(*box, "n");
+    });
+    poll.start(50);
+    EXPECT_EQ(MsgBox(QStringLiteral("Do you want to save the changes you\r\nmade to the screen?"), vbYesNo + vbQuestion), vbNo);
+    EXPECT_TRUE(pressed);
+    ASSERT_TRUE(notice);
+    QApplication::processEvents();
+    EXPECT_TRUE(notice->IsOpen()) << "the notice went with the box";
+    notice->Close();
+    qApp->setProperty("realModalWindows", false);
+    SetProvider(scripted);
+}
+
+TEST(DialogsOnX, ANoticeUnderABoxLeavesItTheKeys) {
+    if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    QProcess xvfb;
+    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+    if (display.isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    QByteArray output;
+    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable,
+                                                  QStringLiteral("DialogsOnX.ChildANoticeUnderABoxLeavesItTheKeys"), &output))
+        << output.toStdString();
+    testing_support::StopXvfb(xvfb);
+}
+
 // Run only in the child, on the X server under openbox.
 TEST(DialogsOnX, ChildBoxesOpenCentredOnTheirWindow) {
     if (qEnvironmentVariable(kChildVariable) != QLatin1String("1")) GTEST_SKIP() << "runs as the child of the test below";
