@@ -25,7 +25,7 @@ namespace {
 using namespace testruns;
 using namespace testruns::testing;
 using namespace basMorvanel;
-using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
+using RunsFixture = BasicRunsFixture<WatchedDialogs<dialogs::ScopedScriptedDialogs>>;
 
 struct IdleFixture : RunsFixture {
     IdleFixture() {
@@ -70,8 +70,9 @@ void ProbeNow(IdleFixture& f, Probe& p) {
     f.clock.Advance(10);
     f.Tells(2000);
     f.driveOperation.beat();
-    p.read = !f.screens.readings.isEmpty() && f.screens.readings.last() == qMakePair(10, 2000.0f) &&
-             DriveSignalTick(10) == f.driveOperation.motor.tick;
+    // Read: the line is free for the drive's polls, and the read-outs show what came.
+    p.read = !f.drive.HighPriorityRequest() && !f.screens.readings.isEmpty() &&
+             f.screens.readings.last() == qMakePair(10, 2000.0f) && DriveSignalTick(10) == f.driveOperation.motor.tick;
     const bool toldInWindow =
         f.shell.messages.mid(messagesBefore).filter(QStringLiteral("no test of this run started it")).size() == 1;
     p.told = toldInWindow && f.Told() == toldBefore + 1;
@@ -158,6 +159,28 @@ TEST(IdleMotor, AMotorTurningWithNoMotionOfTheRunsOwnIsReadToldAndStoppedAtEvery
              EXPECT_TRUE(QFile::exists(QDir(LastCycleDataDirectory).filePath(QStringLiteral("TEST.CYC"))));
              EXPECT_TRUE(f.shell.message.startsWith(QStringLiteral("The test has ended. Its data is saved in")))
                  << f.shell.message.toStdString();
+             EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
+             EXPECT_FALSE(f.shell.testLock);
+         }},
+        {"under the alarm's end-of-test box", [](IdleFixture& f, const At& at) {
+             OneStoredStep(f);
+             f.runs->Cycle().info.NumberStepsComplete = 0;  // nothing stored: the box alone
+             auto alarmed = std::make_shared<bool>(true);
+             f.hooks.AlarmStoppedTest = [alarmed] { return *alarmed; };
+             f.hooks.ClearAlarmStopRequest = [alarmed] { *alarmed = false; };
+             f.runs.reset();  // the hooks are taken as it is made
+             f.Make();
+             // As a step the alarm's band held leaves it when the stop comes: the request that gives
+             // the speed commands the line (the drive's polls give way to it).
+             f.drive.SetHighPriorityRequest(true);
+             f.dialogs.onMessage = [&f, at](const QString& text) {
+                 if (!text.startsWith(QLatin1String("Test STOPPED because of Alarm Action of a Control!"))) return;
+                 const common::ModalScope box;
+                 EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
+                 at();
+             };
+             RunAndStop(f);
+         }, true, [](IdleFixture& f) {
              EXPECT_EQ(f.runs->Phase(), ports::RunPhase::Ended);
              EXPECT_FALSE(f.shell.testLock);
          }},

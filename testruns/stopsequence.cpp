@@ -330,6 +330,9 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
     Confirmed();
     // The motor is at rest: its readings say so from here, through the run-on and the save question.
     if (pumpOff) r_.ShowDriveAtRest();
+    // The run has returned and no speed goes from here: a step that left the speed's priority on the
+    // line (one a stop band held) no longer keeps the drive's polls off it through the end.
+    if (!ValveTrainOnlyNoDrive) r_.drive_.SetHighPriorityRequest(false);
     if (!endsTest_) {
         // A pass with no test in hand (the window's double-click, a board fault between tests, a motor
         // found turning while a test was paused at rest: the pause goes on).
