@@ -322,6 +322,8 @@ TEST(IdleMotor, AMotorFoundTurningHoldsThePumpAndTheBarTellsTheConfirmation) {
         f.Tells(2000);
         f.Beat();
         EXPECT_TRUE(basAnalogDriver::OilPumpHeld());
+        // No test is in hand: leaving loses none.
+        EXPECT_FALSE(f.runs->LeaveQuestion().contains(QStringLiteral("lose the test")));
         const QString told = TestRunSubsystem::FoundTurningText(2000);
         EXPECT_EQ(f.shell.message, told);
         // Through the one stop: its sequence sends the command and ends once the drive confirms.
@@ -384,6 +386,8 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
         f.runs->StopPass();
         EXPECT_EQ(f.drive.stopCommands, 2);
         EXPECT_TRUE(TestPaused());
+        // The paused test is still in hand: leaving loses it.
+        EXPECT_EQ(f.runs->LeaveQuestion(), QStringLiteral("The motor is stopping.\r\nLeave now and lose the test?"));
         frmPauseTest* pause = f.runs->PauseWindow();
         ASSERT_NE(pause, nullptr);
         if (stopPressed) {
@@ -449,10 +453,13 @@ TEST(IdleMotor, AStopUnderTheSaveQuestionGoesOnAfterTheAnswerUntilTheDriveConfir
         if (answered && !f.drive.stopped) phasesTurning << phase;
     });
     int passesAfter = 0;
+    QString leaveAsked;  // the close box's question while the motor still turns: the test is saved
     f.onPass = [&](qint64) {
-        if (answered && ++passesAfter == 10) f.drive.stopped = true;  // at rest half a second on
+        if (answered && ++passesAfter == 5) leaveAsked = f.runs->LeaveQuestion();
+        if (answered && passesAfter == 10) f.drive.stopped = true;  // at rest half a second on
     };
     RunAndStop(f);
+    EXPECT_EQ(leaveAsked, QStringLiteral("The motor is stopping.\r\nLeave now?"));
     EXPECT_TRUE(QFile::exists(QDir(f.folder.path()).filePath(QStringLiteral("TEST.CYC"))));
     EXPECT_FALSE(releasedUnderTheStop);
     EXPECT_EQ(phasesTurning, QList<ports::RunPhase>{ports::RunPhase::Stopping});

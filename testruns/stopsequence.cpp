@@ -385,12 +385,16 @@ QString StopSequence::LeaveQuestion() const {
                        : QStringLiteral("Leave now and switch the pump off?"));
     }
     // Stopping only while the drive answers: a silent drive or an unanswered stop is no motor known
-    // to be stopping.
+    // to be stopping. A stop that ends no test (a motor found turning between tests, or after the
+    // save question was answered) has no test to lose; a pause's has.
+    const bool test = EndsTest() || paused;
     if (motorStopping_ && (UnconfirmedNow() || silentReads_ > 0 || (r_.st_.UnansweredStops > 0 && r_.drive_.NotResponding())))
         return QStringLiteral("The drive does not confirm the stop command!") + nl +
-               QStringLiteral("Leave now, with the oil pump left on, and lose the test?");
+               (test ? QStringLiteral("Leave now, with the oil pump left on, and lose the test?")
+                     : QStringLiteral("Leave now, with the oil pump left on?"));
     if (motorStopping_)
-        return QStringLiteral("The motor is stopping.") + nl + QStringLiteral("Leave now and lose the test?");
+        return QStringLiteral("The motor is stopping.") + nl +
+               (test ? QStringLiteral("Leave now and lose the test?") : QStringLiteral("Leave now?"));
     if (paused) return QStringLiteral("The test is paused; the motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
     if (pending_) return QStringLiteral("The motor is at rest.") + nl + QStringLiteral("Leave now and lose the test?");
     return {};
