@@ -104,6 +104,15 @@ void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {
     shell_.ShowMessage(told);
     if (foundBox_ && foundBox_->IsOpen()) foundBox_->Close();
     foundBox_ = dialogs::ShowNotice(told, dialogs::vbExclamation, AppTitle);
+    foundTold_ = told;
+}
+
+void TestRunSubsystem::TellFoundStopConfirmed() {
+    if (!foundBox_ || !foundBox_->IsOpen()) return;
+    const QString confirmed = StopSequence::AsConfirmed(foundTold_);
+    if (confirmed.isEmpty()) return;
+    foundTold_ = confirmed;
+    foundBox_->SetText(confirmed);
 }
 
 }  // namespace testruns

@@ -334,6 +334,8 @@ TEST(IdleMotor, AMotorFoundTurningHoldsThePumpAndTheBarTellsTheConfirmation) {
         f.RunStopSequence();
         EXPECT_EQ(f.shell.message, told.chopped(QStringLiteral("Stopping the drive!").size()) +
                                        QStringLiteral("The drive now confirms the stop: the motor is at rest."));
+        // Its box, still open, says the same.
+        EXPECT_EQ(f.dialogs.OpenNotices(), QStringList{f.shell.message});
         EXPECT_EQ(f.drive.stopCommands, 1);
         EXPECT_FALSE(f.drive.stopRequest);
         EXPECT_TRUE(f.runs->NoTestInHand());

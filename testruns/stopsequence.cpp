@@ -322,8 +322,8 @@ void StopSequence::Confirmed() {
     TellConfirmed();
     ShowCaption(QString());
     // The bar's word of a stop under way gives way to its confirmation; what it said before stays.
-    const QString bar = r_.shell_.Message();
-    if (bar.endsWith(StoppingWords())) r_.shell_.ShowMessage(bar.chopped(StoppingWords().size()) + ConfirmedWords());
+    if (const QString bar = AsConfirmed(r_.shell_.Message()); !bar.isEmpty()) r_.shell_.ShowMessage(bar);
+    r_.TellFoundStopConfirmed();
 }
 
 void StopSequence::DriveHasStopped(bool pumpOff) {

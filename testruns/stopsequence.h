@@ -23,6 +23,10 @@ public:
     // The words that tell a stop under way (a motor found turning) and its confirmation.
     static QString StoppingWords() { return QStringLiteral("Stopping the drive!"); }
     static QString ConfirmedWords() { return QStringLiteral("The drive now confirms the stop: the motor is at rest."); }
+    // `told` with its word of a stop under way given way to the confirmation; empty when it has none.
+    static QString AsConfirmed(const QString& told) {
+        return told.endsWith(StoppingWords()) ? told.chopped(StoppingWords().size()) + ConfirmedWords() : QString();
+    }
 
     // A pass of the sequence (tmrStopDrive): begins it when none is under way. A tick that comes while
     // a pass waits on the drive or the pump is passed over.

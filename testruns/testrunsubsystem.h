@@ -279,6 +279,9 @@ private:
     bool ownMotion_ = false;
     double ownLowestRpm_ = 0;
     std::shared_ptr<dialogs::Notice> foundBox_;
+    QString foundTold_;  // what that box says
+    // The drive confirmed a stop: the box of a motor found turning, still open, says so as the bar does.
+    void TellFoundStopConfirmed();
     std::shared_ptr<dialogs::Notice> continueRefused_;
     // The items on Commanded and Actual RPM show the speed asked and the one last measured while the
     // drive reaches a speed.
