@@ -190,9 +190,11 @@ bool frmCycleToolbox::StopMayAct() const { return runs_.Drive().DriveConnected()
 
 QString frmCycleToolbox::SpeedEntryRefusal() const {
     if (steps_.Free()) return {};
-    if (!TestRunning() || runs_.Cycle().info.CycleType != records::ManualStep)
-        return QStringLiteral("A speed can be typed while a manual test runs.");
-    if (runs_.State().StepPaused) return QStringLiteral("The test is paused: a speed can be typed once it goes on.");
+    const bool manual = runs_.Cycle().info.CycleType == records::ManualStep;
+    // Held by either pause (the one that stops the drive is no running test, yet goes on at Continue).
+    const bool paused = TestPaused() || (TestRunning() && runs_.State().StepPaused);
+    if (manual && paused) return QStringLiteral("The test is paused: a speed can be typed once it goes on.");
+    if (!TestRunning() || !manual) return QStringLiteral("A speed can be typed while a manual test runs.");
     return QStringLiteral("A speed can be typed once the drive has reached the step's speed.");
 }
 

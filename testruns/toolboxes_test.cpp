@@ -1003,6 +1003,13 @@ TEST(CycleToolbox, KeysMeantForTheRPMEntryWhileItTakesNoSpeedAreToldNotDropped) 
     EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
     EXPECT_EQ(shownBeside(), "2200 was not sent. The test is paused: a speed can be typed once it goes on.");
     f.runs.State().StepPaused = false;
+    {
+        // The pause that stops the drive holds it too: it goes on at Continue.
+        const ScopedRunRecord pausedAtRest(ports::RunPhase::Paused, false, true);
+        tb->UpdateControls();
+        EXPECT_EQ(tb->txtRPM->toolTip(), "The test is paused: a speed can be typed once it goes on.");
+    }
+    tb->UpdateControls();
     f.shell.PressStop();
     EXPECT_FALSE(tb->txtRPM->isEnabled());
     EXPECT_EQ(tb->txtRPM->toolTip(), "A speed can be typed while a manual test runs.");
