@@ -616,16 +616,20 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         const qint64 restsAfter = draw(100, 8000);                         // after a stop command there
         const qint64 otherStopAfter = draw(0, 1) == 0 ? -1 : draw(0, 6000);
         const qint64 beatEvery = draw(100, 600);
+        const bool priorityLeft = draw(0, 1) == 1;  // a step left the speed's priority on the line
         IdleFixture f;
         OneStoredStep(f);
         int offered = 0;
+        bool lineHeldUnderQuestion = false;  // the drive's polls kept off the line under the question
         f.checks.saveTest = [&](bool) {
             ++offered;
+            lineHeldUnderQuestion = f.drive.HighPriorityRequest();
             const common::ModalScope box;
             common::Wait(saveOpenMs);
             return false;
         };
         ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        f.drive.SetHighPriorityRequest(priorityLeft);
         f.Beat();
         qint64 runOnAt = -1;
         qint64 stopAt = -1;
@@ -641,6 +645,7 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         };
         qint64 lastPass = 0;
         qint64 lastBeat = 0;
+        int unheld = 0;  // moments a motor told turning was not confirmed at rest and an output's timing could switch the pump off
         // The world's time: waits turn it, and so do the stop's passes once nothing waits.
         const std::function<void(qint64)> world = [&](qint64 now) {
             if (runOnAt >= 0 && now - runOnAt >= 120000) {
@@ -663,6 +668,7 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
                 if (turning && toldAt < 0) toldAt = now;
                 f.Beat();
             }
+            if (toldTurning && !basAnalogDriver::OilPumpHeld()) ++unheld;
             if (!f.shell.TimerActive(core::ShellTimer::StopDrive) || now - lastPass < 50) return;
             lastPass = now;
             f.runs->StopPass();
@@ -687,6 +693,8 @@ TEST(IdleMotor, SeededRunOnsNeverSwitchThePumpOffUnderAMotorToldTurning) {
         ASSERT_FALSE(f.driveOperation.output.isEmpty());
         EXPECT_FALSE(f.driveOperation.output.last().first);
         EXPECT_EQ(offUnderTurning, 0) << "the pump went off under a motor told turning";
+        EXPECT_EQ(unheld, 0) << "an output's timing could switch the pump off under a motor told turning";
+        EXPECT_FALSE(lineHeldUnderQuestion) << "the drive's polls were kept off the line under the save question";
         EXPECT_FALSE(turning && toldTurning) << "left turning";
         if (toldAt >= 0) {
             ASSERT_GE(stopAt, 0) << "no stop command for the motor told turning";
