@@ -13,7 +13,7 @@
 using namespace testruns;
 using namespace testruns::testing;
 using namespace basMorvanel;
-using RunsFixture = BasicRunsFixture<dialogs::ScopedScriptedDialogs>;
+using RunsFixture = BasicRunsFixture<WatchedDialogs<dialogs::ScopedScriptedDialogs>>;
 
 namespace {
 
@@ -84,7 +84,11 @@ struct AlarmFixture : RunsFixture {
         hooks.ReadAllSignals = [this] { DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow()); };
         hooks.ReadDriveSignals = hooks.ReadAllSignals;
         hooks.AlarmStopRequest = [this] { return scan.AlarmStopRequest; };
-        hooks.ClearAlarmStopRequest = [this] { scan.AlarmStopRequest = false; };
+        hooks.AlarmStoppedTest = [this] { return scan.AlarmStoppedTest; };
+        hooks.ClearAlarmStopRequest = [this] {
+            scan.AlarmStopRequest = false;
+            scan.AlarmStoppedTest = false;
+        };
     }
     ~AlarmFixture() { AnalogDriversReady = false; }
     TestRunSubsystem& Make() {
@@ -142,6 +146,20 @@ TEST(AlarmBand, StopBandStopsACollectingTestOnTimeAndHoldsTheSpeed) {
         EXPECT_TRUE(f.shell.TimerActive(core::ShellTimer::StopDrive));
         // The strip chart got a point at each step's reading only.
         EXPECT_LE(f.bandScreen.chartPoints, 3);
+        if (mode == records::RealTime) continue;
+        // The drive confirms; under the alarm's box that ends the test the line is free for the drive's
+        // polls (the step the band held left the speed's priority on it).
+        int alarmBoxes = 0;
+        bool lineHeld = false;
+        f.dialogs.onMessage = [&](const QString& text) {
+            if (!text.startsWith(QLatin1String("Test STOPPED because of Alarm Action of a Control!"))) return;
+            ++alarmBoxes;
+            lineHeld = f.motor.HighPriorityRequest();
+        };
+        f.motor.onStop = [&f] { f.motor.stopped = true; };
+        f.RunStopSequence();
+        EXPECT_EQ(alarmBoxes, 1);
+        EXPECT_FALSE(lineHeld) << "the drive's polls were kept off the line under the alarm's box";
     }
 }
 
