@@ -27,6 +27,15 @@
 
 using namespace dialogs;
 
+namespace {
+// Real boxes up in this test, which answers them itself: the main's guard leaves them alone however
+// long they stay up.
+struct RealBoxes {
+    RealBoxes() { qApp->setProperty("realModalWindows", true); }
+    ~RealBoxes() { qApp->setProperty("realModalWindows", false); }
+};
+}  // namespace
+
 TEST(Dialogs, QtFilterFromBarSeparated) {
     struct Case { const char* in; const char* out; };
     const Case cases[] = {
@@ -93,6 +102,7 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
     Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);  // real boxes, which wait for a button
+    const RealBoxes real;
     // A box still up after 10 s is closed, so nothing hangs; the test then fails.
     bool closedByGuard = false;
     QTimer guard;
@@ -255,10 +265,7 @@ TEST(PrintSetupDialog, DoesNotAskItselfAboutAnExistingFile) {
     printer.setOutputFileName(path);
     QPrintDialog dialog(&printer);
     MakePrintSetup(dialog);
-    struct RealBoxes {
-        RealBoxes() { qApp->setProperty("realModalWindows", true); }
-        ~RealBoxes() { qApp->setProperty("realModalWindows", false); }
-    } real;
+    const RealBoxes real;
     QStringList leftUp;
     QTimer poll;
     int ticks = 0;
@@ -297,6 +304,7 @@ TEST(Dialogs, EscapeAndTheCloseButtonTakeNeitherAnswerOfAYesNoBox) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
     Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);  // real boxes
+    const RealBoxes real;
     struct Case {
         const char* way;
         int style;
@@ -332,6 +340,7 @@ TEST(Dialogs, ANoticeUnderABoxLeavesItTheKeysAndOutlivesIt) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
     Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);  // real boxes
+    const RealBoxes real;
     QMainWindow main;
     main.show();
     std::shared_ptr<Notice> notice;
