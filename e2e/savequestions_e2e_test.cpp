@@ -12,6 +12,7 @@
 #include "app/settingspage.h"
 #include "checkinfo/checkinfosubsystem.h"
 #include "common/fulldisk_testing.h"
+#include "common/testing.h"
 #include "core/basmorvanel.h"
 #include "core/defaults.h"
 #include "core/registryinfo.h"
@@ -83,6 +84,7 @@ private:
         if (way == Way::Yes) return dialogs::vbYes;
         if (way == Way::No) return dialogs::vbNo;
         dialogs::SetProvider(nullptr);  // the real box
+        const testing_support::RealModalWindows real;
         dialogs::NextBoxAction action([way](QMessageBox& box) {
             if (way == Way::CloseButton) {
                 box.close();

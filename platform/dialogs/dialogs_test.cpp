@@ -4,6 +4,7 @@
 #include "platform/dialogs/scripteddialogs.h"
 
 #include "common/modal.h"
+#include "common/testing.h"
 
 #include <QApplication>
 #include <QAbstractButton>
@@ -26,15 +27,6 @@
 #include <gtest/gtest.h>
 
 using namespace dialogs;
-
-namespace {
-// Real boxes up in this test, which answers them itself: the main's guard leaves them alone however
-// long they stay up.
-struct RealBoxes {
-    RealBoxes() { qApp->setProperty("realModalWindows", true); }
-    ~RealBoxes() { qApp->setProperty("realModalWindows", false); }
-};
-}  // namespace
 
 TEST(Dialogs, QtFilterFromBarSeparated) {
     struct Case { const char* in; const char* out; };
@@ -102,7 +94,7 @@ TEST(Dialogs, EndOfTheSessionEndsTheOpenBoxAndAnswersLaterOnesAtOnce) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
     Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);  // real boxes, which wait for a button
-    const RealBoxes real;
+    const testing_support::RealModalWindows real;
     // A box still up after 10 s is closed, so nothing hangs; the test then fails.
     bool closedByGuard = false;
     QTimer guard;
@@ -265,7 +257,7 @@ TEST(PrintSetupDialog, DoesNotAskItselfAboutAnExistingFile) {
     printer.setOutputFileName(path);
     QPrintDialog dialog(&printer);
     MakePrintSetup(dialog);
-    const RealBoxes real;
+    const testing_support::RealModalWindows real;
     QStringList leftUp;
     QTimer poll;
     int ticks = 0;
@@ -304,7 +296,7 @@ TEST(Dialogs, EscapeAndTheCloseButtonTakeNeitherAnswerOfAYesNoBox) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
     Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);  // real boxes
-    const RealBoxes real;
+    const testing_support::RealModalWindows real;
     struct Case {
         const char* way;
         int style;
@@ -340,7 +332,7 @@ TEST(Dialogs, ANoticeUnderABoxLeavesItTheKeysAndOutlivesIt) {
     if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
     Provider* scripted = &InstalledProvider();
     SetProvider(nullptr);  // real boxes
-    const RealBoxes real;
+    const testing_support::RealModalWindows real;
     QMainWindow main;
     main.show();
     std::shared_ptr<Notice> notice;
