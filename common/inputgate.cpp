@@ -23,6 +23,8 @@ struct Gate {
     bool busyShown = false;
 };
 
+constexpr char kAdmittedAlways[] = "morvanelInputAdmittedAlways";
+
 Gate& G() {
     static Gate g;
     return g;
@@ -56,6 +58,10 @@ bool OfTheBoxInFront(const QWindow* window) {
     // Qt never blocks a popup or a tool tip, and closes the popups open when a box opens: one open
     // while the box is in front was opened from it.
     return window->type() == Qt::Popup || window->type() == Qt::ToolTip;
+}
+
+void AdmitInputAlways(QWidget* window) {
+    if (window) window->setProperty(kAdmittedAlways, true);
 }
 
 void SetFreeInputProbe(FreeInputProbe probe) { G().free = std::move(probe); }
@@ -113,6 +119,7 @@ bool InputAdmitted(QObject* receiver, const QEvent& event, QWidget* target) {
     if (!target) return false;
     const QWidget* window = target->window();
     if (window && OfTheBoxInFront(window->windowHandle())) return true;
+    if (window && window->property(kAdmittedAlways).toBool()) return true;
     if (inHand == OperationKind::Test && g.testControls && g.testControls(target)) return true;
     return OwnedByOperation(target);
 }

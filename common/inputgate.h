@@ -36,6 +36,10 @@ bool InputAdmitted(QObject* receiver, const QEvent& event, QWidget* target = nul
 // and tool tips, which Qt never blocks (a completer's or a combo's list, a menu). False with no box.
 bool OfTheBoxInFront(const QWindow* window);
 
+// A window that only tells (a notice nothing waits on): its input always acts, so that it can be
+// read and closed whatever is in hand.
+void AdmitInputAlways(QWidget* window);
+
 // Puts the gate in front of the program's event filters (again: back to the front).
 void InstallInputGate();
 // The busy pointer follows what is in hand; called when that may have changed.

@@ -160,6 +160,25 @@ TEST_F(InputGate, TheAppAdmitsTheStopGesturesAndTheTestsControls) {
     EXPECT_FALSE(common::InputAdmitted(other->windowHandle(), key));
 }
 
+// A window that only tells takes its clicks and keys whatever is in hand; the others stay gated.
+TEST_F(InputGate, AWindowThatOnlyTellsTakesItsInputWhateverIsInHand) {
+    common::AdmitInputAlways(other);
+    bool test = true;
+    common::SetTestInHandProbe([&] { return test; });
+    PostClick(other);
+    PostClick(own);
+    Turn();
+    EXPECT_EQ(otherClicks, 1) << "during a test";
+    EXPECT_EQ(ownClicks, 0);
+    test = false;
+    const common::Operation op(common::OperationKind::Transfer);
+    PostClick(other);
+    PostKey(own->windowHandle(), Qt::Key_Space);
+    Turn();
+    EXPECT_EQ(otherClicks, 2) << "during another operation";
+    EXPECT_EQ(ownClicks, 0);
+}
+
 // A key is judged by the widget that has the focus, whichever the pointer stands over: two buttons
 // in one window, the operation owning one; Space on the owned one acts, on the other it is dropped.
 TEST_F(InputGate, AKeyIsJudgedByTheFocusWidgetNotTheOneUnderThePointer) {

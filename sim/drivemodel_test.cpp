@@ -183,4 +183,19 @@ TEST(RigOptions, SetsParametersInEngineeringValues) {
     }
 }
 
+TEST(RigOptions, AKeypadRunLineIsTakenApartFromTheParameters) {
+    const struct {
+        const char* line;
+        bool run;
+        double percent;
+    } cases[] = {{"run=25", true, 25}, {" RUN = 12.5\n", true, 12.5}, {"run=0", true, 0}, {"run=100", true, 100},
+                 {"run=101", false, 0}, {"run=-1", false, 0}, {"run=x", false, 0}, {"205=20000", false, 0},
+                 {"run", false, 0}, {"speed=25", false, 0}, {"205=50", false, 0}};
+    for (const auto& c : cases) {
+        double percent = -7;
+        EXPECT_EQ(rigsim::ParseKeypadRun(QString::fromLatin1(c.line), &percent), c.run) << c.line;
+        EXPECT_EQ(percent, c.run ? c.percent : -7) << c.line;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include "sim/ptyrig.h"
 #include "sim/rigoptions.h"
 
+#include "controls/velocor/telegram.h"
+
 #include <QFile>
 #include <QTextStream>
 #include <csignal>
@@ -20,12 +22,23 @@ void OnToggleReads(int) { g_toggleReads = 1; }
 void OnToggleLine(int) { g_toggleLine = 1; }
 void OnApplySettings(int) { g_applySettings = 1; }
 
-void ApplySettingsFile(const QString& path, rigsim::DriveModel& model) {
+void ApplySettingsFile(const QString& path, rigsim::PtyRig& rig, int address) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
     QMap<int, double> settings;
-    while (!file.atEnd()) rigsim::ParseSetting(QString::fromUtf8(file.readLine()), &settings);
-    for (auto it = settings.cbegin(); it != settings.cend(); ++it) model.SetValue(it.key(), it.value());
+    double runPercent = -1;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        if (!rigsim::ParseKeypadRun(line, &runPercent)) rigsim::ParseSetting(line, &settings);
+    }
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) rig.Model().SetValue(it.key(), it.value());
+    // A run command at the keypad: the drive takes it as it takes one from the line, unanswered.
+    if (runPercent >= 0) {
+        rig.Model().Handle(basMorvanelSerial::BuildShortTelegram(address, basMorvanelSerial::kRunClockwise,
+                                                                 static_cast<int32_t>(runPercent / 100.0 * 16384)),
+                           rig.NowMs());
+        rig.Note(QStringLiteral("keypad run at %1 %").arg(runPercent));
+    }
 }
 }  // namespace
 
@@ -55,7 +68,7 @@ int main(int argc, char** argv) {
         usleep(5000);
         if (g_applySettings) {
             g_applySettings = 0;
-            if (!options.settingsFile.isEmpty()) ApplySettingsFile(options.settingsFile, rig.Model());
+            if (!options.settingsFile.isEmpty()) ApplySettingsFile(options.settingsFile, rig, options.address);
         }
         if (!g_toggleReads && !g_toggleLine) continue;
         rigsim::Faults f = rig.Model().GetFaults();

@@ -12,7 +12,8 @@ QString RigUsage() {
         "                    [--set PARAMETER=VALUE]... [--set-file FILE]\n"
         "SIGUSR1 turns the silence of parameter reads on and off.\n"
         "SIGURG cuts the line both ways (nothing reaches the drive, nothing comes back) and gives it back.\n"
-        "SIGUSR2 sets the parameters listed in the --set-file (PARAMETER=VALUE a line), as from the keypad.\n");
+        "SIGUSR2 sets the parameters listed in the --set-file (PARAMETER=VALUE a line), as from the keypad;\n"
+        "a line run=PERCENT starts the motor there at that share of the maximum reference.\n");
 }
 
 bool ParseSetting(const QString& line, QMap<int, double>* settings) {
@@ -23,6 +24,16 @@ bool ParseSetting(const QString& line, QMap<int, double>* settings) {
     const double v = parts[1].trimmed().toDouble(&okV);
     if (!okP || !okV) return false;
     settings->insert(p, v);
+    return true;
+}
+
+bool ParseKeypadRun(const QString& line, double* percent) {
+    const QStringList parts = line.trimmed().split(QLatin1Char('='));
+    if (parts.size() != 2 || parts[0].trimmed().compare(QLatin1String("run"), Qt::CaseInsensitive) != 0) return false;
+    bool ok = false;
+    const double v = parts[1].trimmed().toDouble(&ok);
+    if (!ok || v < 0 || v > 100) return false;
+    *percent = v;
     return true;
 }
 

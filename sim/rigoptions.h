@@ -9,5 +9,7 @@ bool ParseRigOptions(int argc, char** argv, RigOptions* out, QString* error);
 QString RigUsage();
 // Adds "parameter=value" to *settings; false when the line is not of that form.
 bool ParseSetting(const QString& line, QMap<int, double>* settings);
+// A run command at the keypad, "run=PERCENT" (of the maximum reference, 0 to 100): false for any other line.
+bool ParseKeypadRun(const QString& line, double* percent);
 
 }  // namespace rigsim

@@ -204,7 +204,12 @@ void frmCycleToolbox::TellSpeedRefused(bool enter) {
     const QString refusal = SpeedEntryRefusal();
     if (refusal.isEmpty()) return;
     const QString typed = txtRPM->text().trimmed();
-    const QString told = enter && !typed.isEmpty() ? QStringLiteral("%1 was not sent. %2").arg(typed, refusal) : refusal;
+    // The speed in the entry that went out already (COM RPM shows it) is no speed left unsent.
+    QString ignored;
+    const std::optional<int16_t> rpm = StepRPMEntry(typed, MaxRPM, &ignored);
+    const bool sent = rpm && *rpm == runs_.State().CommandedRPM;
+    const QString told =
+        enter && !typed.isEmpty() && !sent ? QStringLiteral("%1 was not sent. %2").arg(typed, refusal) : refusal;
     QToolTip::showText(txtRPM->mapToGlobal(QPoint(0, txtRPM->height())), told, txtRPM);
 }
 

@@ -1015,6 +1015,35 @@ TEST(CycleToolbox, KeysMeantForTheRPMEntryWhileItTakesNoSpeedAreToldNotDropped) 
     EXPECT_EQ(tb->txtRPM->toolTip(), "A speed can be typed while a manual test runs.");
 }
 
+// Enter again during the ramp to a speed typed and sent: the word gives the reason alone, since COM
+// RPM shows that speed sent; a speed other than the one commanded is still told as not sent.
+TEST(CycleToolbox, EnterDuringTheRampToATypedSpeedTellsOnlyASpeedNotSent) {
+    CycleToolboxFixture f;
+    frmCycleToolbox* tb = f.tb;
+    const QString waitWord = QStringLiteral("A speed can be typed once the drive has reached the step's speed.");
+    const auto shownBeside = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    tb->TestStarting();
+    QApplication::setActiveWindow(tb);
+    f.runs.CycleManualTest();
+    ASSERT_TRUE(tb->txtRPM->isEnabled());
+    QStringList told;
+    f.drive.atReference = [&] {
+        if (told.size() < 2) {
+            if (told.size() == 1) tb->txtRPM->setText(QStringLiteral("1700"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            told << shownBeside();
+        }
+        return told.size() == 2;
+    };
+    tb->txtRPM->setFocus();
+    QTest::keyClicks(tb->txtRPM, QStringLiteral("1800"));
+    QTest::keyClick(tb->txtRPM, Qt::Key_Return);
+    ASSERT_TRUE(f.shell.Tick(core::ShellTimer::ChangeRPM));
+    EXPECT_EQ(f.drive.commanded.last(), "1800");
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0], waitWord) << "1800 went out";
+    EXPECT_EQ(told[1], QStringLiteral("1700 was not sent. ") + waitWord);
+}
 TEST(ValveTrainToolbox, RawDataButtonOpensTheDataWindowOnlyWithItsSwitch) {
     for (const bool extra : {true, false}) {
         ResetSwitches();

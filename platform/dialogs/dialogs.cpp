@@ -2,6 +2,7 @@
 #include "platform/dialogs/printsetup.h"
 
 #include "common/damagedfile.h"
+#include "common/inputgate.h"
 #include "common/modal.h"
 #include "platform/dialogs/endwindows.h"
 #include "platform/dialogs/filescripteddialogs.h"
@@ -169,6 +170,8 @@ public:
             default: break;
         }
         box->setStandardButtons(QMessageBox::Ok);
+        // Nothing waits on it: it is read and closed whatever is in hand (a test, a stop, a pause).
+        common::AdmitInputAlways(box);
         // As every box: over the topmost tool boxes and taking the keys, so that Esc or Enter closes it
         // also where no window manager hands it the focus.
         box->setWindowFlag(Qt::WindowStaysOnTopHint, true);

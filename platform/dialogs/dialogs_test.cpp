@@ -3,7 +3,9 @@
 #include "platform/dialogs/nextbox_testing.h"
 #include "platform/dialogs/scripteddialogs.h"
 
+#include "common/inputgate.h"
 #include "common/modal.h"
+#include "common/operation.h"
 #include "common/testing.h"
 
 #include <QApplication>
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -360,6 +364,46 @@ TEST(Dialogs, ANoticeUnderABoxLeavesItTheKeysAndOutlivesIt) {
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->IsOpen()) << "the notice went with the box";
     notice->Close();
+    SetProvider(scripted);
+}
+
+// A notice is closed by a click on its OK or by Enter while a test is in hand, which gates
+// every other window's input.
+TEST(Dialogs, ANoticeIsClosedByTheOperatorWhileATestIsInHand) {
+    if (!qEnvironmentVariable("MORVANEL_DIALOG_SCRIPT").isEmpty()) GTEST_SKIP() << "boxes are scripted here";
+    Provider* scripted = &InstalledProvider();
+    SetProvider(nullptr);  // real boxes
+    QMainWindow main;
+    main.show();
+    common::InstallInputGate();
+    common::SetTestInHandProbe([] { return true; });
+    for (const bool click : {true, false}) {
+        const std::shared_ptr<Notice> notice = ShowNotice(QStringLiteral("The drive reports the motor turning."), vbExclamation);
+        ASSERT_TRUE(notice && notice->IsOpen());
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        ASSERT_TRUE(box && box->windowHandle());
+        QApplication::processEvents();
+        QWindow* window = box->windowHandle();
+        if (click) {
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            const QPointF at = ok->mapTo(box, ok->rect().center());
+            for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(window, new QMouseEvent(type, at, at, box->mapToGlobal(at), Qt::LeftButton,
+                                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                                    Qt::NoModifier));
+        } else {
+            box->activateWindow();
+            box->button(QMessageBox::Ok)->setFocus();
+            for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(window, new QKeyEvent(type, Qt::Key_Return, Qt::NoModifier));
+        }
+        for (int turn = 0; turn < 200 && notice->IsOpen(); ++turn) QApplication::processEvents();
+        EXPECT_FALSE(notice->IsOpen()) << (click ? "click on OK" : "Enter");
+        notice->Close();
+    }
+    common::SetTestInHandProbe({});
     SetProvider(scripted);
 }
 
