@@ -24,6 +24,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace dialogs;
 
 namespace {
@@ -75,6 +77,18 @@ void MakeTopmostToolBox(QWidget& tool, const QString& title) {
     tool.setWindowTitle(title);
     tool.setFixedSize(420, 320);
     tool.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+// Runs the child test on a private X server with no window manager: nothing (not run) without Xvfb
+// and xdotool; else whether the child passed, its output in `output`.
+std::optional<bool> RunChildOnBareX(const QString& child, QByteArray* output) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return std::nullopt;
+    QProcess xvfb;
+    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
+    if (display.isEmpty()) return std::nullopt;
+    const bool passed = testing_support::RunTestOnDisplay(display, kChildVariable, child, output);
+    testing_support::StopXvfb(xvfb);
+    return passed;
 }
 
 }  // namespace
@@ -204,14 +218,10 @@ TEST(DialogsOnX, ChildEscapeAndNo) {
 
 TEST(DialogsOnX, EscapeFromTheKeyboardTakesNeitherAnswer) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
-    QProcess xvfb;
-    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
-    if (display.isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
     QByteArray output;
-    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable, QStringLiteral("DialogsOnX.ChildEscapeAndNo"), &output))
-        << output.toStdString();
-    testing_support::StopXvfb(xvfb);
+    const std::optional<bool> passed = RunChildOnBareX(QStringLiteral("DialogsOnX.ChildEscapeAndNo"), &output);
+    if (!passed) GTEST_SKIP() << "needs Xvfb and xdotool";
+    EXPECT_TRUE(*passed) << output.toStdString();
 }
 
 // Run only in the child, on the X server.
@@ -248,15 +258,10 @@ TEST(DialogsOnX, ChildANoticeUnderABoxLeavesItTheKeys) {
 
 TEST(DialogsOnX, ANoticeUnderABoxLeavesItTheKeys) {
     if (qEnvironmentVariable(kChildVariable) == QLatin1String("1")) GTEST_SKIP() << "the child runs the test above";
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
-    QProcess xvfb;
-    const QString display = testing_support::StartXvfb(xvfb, QStringLiteral("1024x768x24"));
-    if (display.isEmpty()) GTEST_SKIP() << "needs Xvfb and xdotool";
     QByteArray output;
-    EXPECT_TRUE(testing_support::RunTestOnDisplay(display, kChildVariable,
-                                                  QStringLiteral("DialogsOnX.ChildANoticeUnderABoxLeavesItTheKeys"), &output))
-        << output.toStdString();
-    testing_support::StopXvfb(xvfb);
+    const std::optional<bool> passed = RunChildOnBareX(QStringLiteral("DialogsOnX.ChildANoticeUnderABoxLeavesItTheKeys"), &output);
+    if (!passed) GTEST_SKIP() << "needs Xvfb and xdotool";
+    EXPECT_TRUE(*passed) << output.toStdString();
 }
 
 // Run only in the child, on the X server under openbox.
