@@ -17,6 +17,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "testruns/frmpausetest.h"
 
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <algorithm>
 #include <cmath>
@@ -346,11 +347,7 @@ void StopSequence::DriveHasStopped(bool pumpOff) {
     // meanwhile: the bar stays locked and nothing else starts until it has returned.
     const common::Operation ending(common::OperationKind::Test);
     {
-        ending_ = true;
-        struct EndReturns {
-            bool& e;
-            ~EndReturns() { e = false; }
-        } endReturns{ending_};
+        const QScopedValueRollback<bool> inEnd(ending_, true);
         if (page_ == QLatin1String("Cycle")) r_.EndCyclePage(pumpOff);
         else if (page_ == QLatin1String("Valve Train")) r_.EndValveTrainPage(pumpOff);
         else {
