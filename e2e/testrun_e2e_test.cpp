@@ -579,12 +579,14 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
         QList<DriveShown> shown;
         QList<double> rampUp;  // the gauge before the stop
         bool stopped = false;
+        double atClick = 0;  // the gauge when Stop or Pause was clicked
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* tb = rig.Runs().CycleToolboxWindow();
             if (!stopped && rig.Rig().MotorRPM() > 2950 && gauge->Value() > 2900) {
                 EXPECT_EQ(commanded->Value(), 3000);
                 stopped = true;
+                atClick = gauge->Value();
                 rig.Click(pause ? QStringLiteral("Pause") : QStringLiteral("Stop"));
             }
             if (!stopped) {
@@ -610,12 +612,18 @@ TEST(TestRunE2E, SpeedItemsFollowTheMotorDownAndReadZeroAtRest) {
         // The gauge followed the first ramp up.
         EXPECT_TRUE(std::any_of(rampUp.begin(), rampUp.end(), [](double v) { return v > 100 && v < 2800; }));
 
-        // Down the ramp the items never rise; once the watch's speed shows, the tool box (a manual test
-        // has one) agrees with them, and some speed between running and rest is shown.
-        double last = 1e9;
-        for (const DriveShown& s : shown) {
-            EXPECT_LE(s.gauge, last + 1);
-            last = s.gauge;
+        // The click may come while the motor still ramps up and the gauge shows an older reading: the
+        // items catch up with the motor until the stop reaches the drive, never above its 3000 RPM, and
+        // from there down the ramp they never rise. Once the watch's speed shows, the tool box (a manual
+        // test has one) agrees with them, and some speed between running and rest is shown.
+        const auto peak = std::max_element(shown.begin(), shown.end(),
+                                           [](const DriveShown& a, const DriveShown& b) { return a.gauge < b.gauge; });
+        EXPECT_LE(peak->gauge, 3001);
+        double last = atClick;
+        for (auto s = shown.begin(); s != shown.end(); ++s) {
+            if (s < peak) EXPECT_GE(s->gauge, last - 1) << "before the top " << peak->gauge;
+            else if (s > peak) EXPECT_LE(s->gauge, last + 1);
+            last = s->gauge;
         }
         const auto agree = [](const DriveShown& s) {
             return std::lround(s.gauge) == std::lround(s.readout) && (s.actRPM < 0 || s.actRPM == s.readout);
