@@ -9,6 +9,7 @@
 
 #include "controls/velocor/telegram.h"
 #include "core/basmorvanel.h"
+#include "platform/display/readingage.h"
 #include "core/registryinfo.h"
 #include "core/registrysettings.h"
 
@@ -694,4 +695,43 @@ TEST(TestRunE2E, LoweredMaxRPMTurnsTheMotorAtTheSpeedCommanded) {
     EXPECT_LE(fastest, 5250);
     for (const QString& text : rig.Dialogs().MessageTexts())
         EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
+}
+
+// A real-time test holds no display pass through a step's dwell: the items on the actual speed still
+// follow the drive's readings there, and are never marked stale while the drive answers.
+TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error, DriveReadingScreen)) << error.toStdString();
+    auto& c = rig.Runs().Cycle();
+    OneStepConfiguration(c, records::RealTime, 2000);
+    c.info.NumberOfSteps = 2;
+    c.steps.Resize(2);
+    c.steps.RPM[1] = 2000;
+    c.steps.RPM[2] = 2000;
+    c.CycleInitialRamp = 2;
+    SavedRegistryInfo.LapTimeBetweenRPMs = 3.0f;
+    rig.Click(QStringLiteral("Cycle"));
+    auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
+    ASSERT_NE(screens, nullptr);
+    auto* gauge = screens->Items().ElementAs<display::Car>(records::ControlKind::Car, 1);
+    auto* readout = screens->Items().ElementAs<display::NumLED>(records::ControlKind::LCD, 1);
+    ASSERT_TRUE(gauge && readout);
+    int steady = 0, staleLooks = 0, atSpeed = 0;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        // At the step's speed, with the drive's last reply fresh.
+        if (!TestRunning() || std::abs(rig.Rig().MotorRPM() - 2000) > 1) return;
+        if (!display::ReadingFresh(rig.Runs().MotorShown().tick)) return;
+        ++steady;
+        if (display::ShownStale(gauge) || display::ShownStale(readout)) ++staleLooks;
+        if (std::abs(readout->Value() - 2000) <= 1 && std::abs(gauge->Value() - 2000) <= 1) ++atSpeed;
+    });
+    look.start(100);
+    rig.Click(QStringLiteral("Start"));
+    ASSERT_TRUE(rig.WaitFor([] { return TestStopped(); }, 60000));
+    look.stop();
+    EXPECT_GT(steady, 10);
+    EXPECT_EQ(staleLooks, 0) << "of " << steady;
+    EXPECT_GT(atSpeed, steady / 2);
 }

@@ -54,6 +54,10 @@ void TestRunSubsystem::MotorBeat() {
         ownLowestRpm_ = std::numeric_limits<double>::infinity();
         // The beat runs under any box: a speed the line swallowed goes again as soon as the drive answers.
         ResendOwedSpeed();
+        // The items on the actual speed follow the freshest reading at every beat, whether or not a
+        // display pass runs (a real-time test's dwell has none).
+        const drive::MotorReading shown = MotorShown();
+        if (shown.Known()) ShowMotorAsTold(shown);
         return;
     }
     // The drive confirmed this run's stop: its motor came down, and a speed from here is a start.

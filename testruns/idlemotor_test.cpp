@@ -546,11 +546,11 @@ TEST(IdleMotor, TheRunOnShowsTheDrivesReadingAndStopsAMotorFoundTurningThere) {
                     EXPECT_EQ(f.drive.stopCommands, before + 1);
                     EXPECT_TRUE(f.runs->LeaveQuestion().startsWith(QStringLiteral("The motor is stopping.")))
                         << f.runs->LeaveQuestion().toStdString();
-                    // While that stop runs its passes show the speed: a beat leaves the read-outs to them.
-                    const qsizetype shown = f.screens.readings.size();
+                    // While that stop runs a beat shows what its passes show: the freshest the drive gave.
                     f.Tells(1400);
                     f.Beat();
-                    EXPECT_EQ(f.screens.readings.size(), shown);
+                    EXPECT_EQ(f.screens.readings.last(), qMakePair(10, 1400.0f));
+                    EXPECT_EQ(f.runs->MotorShown().rpm, 1400.0);
                 }
             }
             if (f.drive.stopped && restopAt >= 0 && confirmedAt < 0) confirmedAt = f.clock.NowMs();
