@@ -367,8 +367,21 @@ TEST(IdleMotor, AMotorFoundTurningHoldsThePumpAndTheBarTellsTheConfirmation) {
 // the drive has it at rest Continue resumes the test. Stop meanwhile ends the test as "Abort Test"
 // would, once the motor is at rest, with its save question.
 TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
-    for (const bool stopPressed : {false, true}) {
-        SCOPED_TRACE(stopPressed ? "Stop while it is stopped" : "Continue while it is stopped");
+    const struct {
+        const char* what;
+        bool stopPressed;
+        bool found;  // false: the motor rests, and the window's double-click asked the stop
+        const char* refused;
+    } cases[] = {
+        {"Continue while it is stopped", false, true,
+         "The drive reports the motor turning: the test does not continue until it is at rest."},
+        {"Stop while it is stopped", true, true, ""},
+        {"Continue while a stop asked at rest runs", false, false,
+         "The drive is being stopped: the test does not continue until the drive confirms the motor at rest."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool stopPressed = c.stopPressed;
         IdleFixture f;
         int offered = 0;
         f.checks.saveTest = [&](bool) {
@@ -382,9 +395,15 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
         ASSERT_TRUE(TestPaused());
         // Started at the drive: the drive confirms its stop only when told so below.
         f.drive.onStop = {};
-        f.Tells(1500);
-        f.Beat();
-        ASSERT_EQ(f.Told(), 1);
+        if (c.found) {
+            f.Tells(1500);
+            f.Beat();
+            ASSERT_EQ(f.Told(), 1);
+        } else {
+            f.Tells(0);
+            f.Beat();
+            f.runs->RequestStop(ports::StopReason::Gesture);
+        }
         f.runs->StopPass();
         EXPECT_EQ(f.drive.stopCommands, 2);
         EXPECT_TRUE(TestPaused());
@@ -399,10 +418,8 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
         } else {
             pause->btnContinue->click();
             f.shell.Tick(core::ShellTimer::PausedTest);
-            EXPECT_TRUE(f.shell.message.startsWith(QStringLiteral("The drive reports the motor turning: the test does "
-                                                                  "not continue until it is at rest.")))
-                << f.shell.message.toStdString();
-            EXPECT_EQ(f.dialogs.MessageTexts().size(), 2);
+            EXPECT_TRUE(f.shell.message.startsWith(QString::fromUtf8(c.refused))) << f.shell.message.toStdString();
+            EXPECT_EQ(f.dialogs.MessageTexts().size(), c.found ? 2 : 1);
             EXPECT_TRUE(pause->isVisible());
         }
         EXPECT_TRUE(f.drive.commanded.isEmpty());

@@ -107,7 +107,7 @@ void TestRunSubsystem::PausedTestTick() {
         return;
     }
     if (answer != kPauseContinue && answer != kPauseAbort && answer != kPauseStopped) return;
-    // A motor found turning during the pause is being stopped: Continue is refused with the reason,
+    // A stop asked during the pause (a motor found turning) runs: Continue is refused with the reason,
     // an abort or a Stop waits until the drive has it at rest.
     if (stop_.Asked()) {
         if (answer == kPauseContinue) RefuseContinue();
@@ -150,8 +150,14 @@ void TestRunSubsystem::PausedTestTick() {
 void TestRunSubsystem::RefuseContinue() {
     st_.PauseTestAnswer = 0;
     resuming_ = false;
-    const QString why = QStringLiteral("The drive reports the motor turning: the test does not continue until it is at rest.") +
-                        QStringLiteral("\r\n") + QStringLiteral("It is being stopped; click Continue again once it is at rest.");
+    // The motor found turning, or a stop asked with the motor at rest (the window's double-click).
+    const QString why =
+        foundTurningTold_
+            ? QStringLiteral("The drive reports the motor turning: the test does not continue until it is at rest.") +
+                  QStringLiteral("\r\n") + QStringLiteral("It is being stopped; click Continue again once it is at rest.")
+            : QStringLiteral("The drive is being stopped: the test does not continue until the drive confirms the "
+                             "motor at rest.") +
+                  QStringLiteral("\r\n") + QStringLiteral("Click Continue again once it does.");
     shell_.ShowMessage(why);
     if (continueRefused_ && continueRefused_->IsOpen()) continueRefused_->Close();
     continueRefused_ = dialogs::ShowNotice(why, dialogs::vbExclamation, AppTitle);
