@@ -56,8 +56,7 @@ void TestRunSubsystem::MotorBeat() {
         ResendOwedSpeed();
         // The items on the actual speed follow the freshest reading at every beat, whether or not a
         // display pass runs (a real-time test's dwell has none).
-        const drive::MotorReading shown = MotorShown();
-        if (shown.Known()) ShowMotorAsTold(shown);
+        ShowMotorAsTold(MotorShown());
         return;
     }
     // The drive confirmed this run's stop: its motor came down, and a speed from here is a start.
