@@ -330,13 +330,18 @@ OperatorSession::Outcome OperatorSession::Trial(Input input, std::mt19937& rng, 
 
 bool OperatorSession::FocusToolBoxStop() {
     const QString toolBox = QStringLiteral("testruns::frmCycleToolbox");
+    const QString before = focus_.value(toolBox);
     if (!Click(toolBox + QStringLiteral(" entry"))) return false;
-    // The entry has the focus; Stop comes before it in the tab order.
+    // The entry has the focus; Stop comes before it in the tab order. Each key waits for the report of
+    // the focus it moved: a report that comes late must not send the focus past Stop.
+    Wait([&] { return focus_.value(toolBox) != before; }, 3000);
     for (int i = 0; i < 6; ++i) {
-        if (Wait([&] { return focus_.value(toolBox) == QLatin1String("Stop"); }, 300)) return true;
+        const QString at = focus_.value(toolBox);
+        if (at == QLatin1String("Stop")) return true;
         PressShiftTab();
+        Wait([&] { return focus_.value(toolBox) != at; }, 3000);
     }
-    return false;
+    return focus_.value(toolBox) == QLatin1String("Stop");
 }
 
 QString OperatorSession::NextKey() const {
