@@ -211,6 +211,20 @@ TEST(TestRunE2E, AutomaticCycleTestIsStoredAsACycleDataFile) {
         << list->topLevelItemCount();
 }
 
+namespace {
+// A real-time test of two steps, the first ramped to in 2 s, each held `lapSeconds`.
+void TwoStepRealTime(records::CycleConfiguration& c, int16_t first, int16_t second, float lapSeconds) {
+    OneStepConfiguration(c, records::RealTime, first);
+    c.info.NumberOfSteps = 2;
+    c.steps.Resize(2);
+    c.steps.RPM[1] = first;
+    c.steps.RPM[2] = second;
+    c.CycleInitialRamp = 2;
+    SavedRegistryInfo.LapTimeBetweenRPMs = lapSeconds;
+}
+
+}  // namespace
+
 TEST(TestRunE2E, RealTimeTestCountsItsElapsedTimeOnTheScreen) {
     TestRunRig rig;
     QString error;
@@ -229,14 +243,7 @@ TEST(TestRunE2E, RealTimeTestCountsItsElapsedTimeOnTheScreen) {
         screens::WriteControlsINI(QDir(folder).filePath(QStringLiteral("Morvanel Controls Settings.dat")), a, 1);
     };
     ASSERT_TRUE(rig.Start(&error, screen)) << error.toStdString();
-    auto& c = rig.Runs().Cycle();
-    OneStepConfiguration(c, records::RealTime, 1000);
-    c.info.NumberOfSteps = 2;
-    c.steps.Resize(2);
-    c.steps.RPM[1] = 1000;
-    c.steps.RPM[2] = 1200;
-    c.CycleInitialRamp = 2;
-    SavedRegistryInfo.LapTimeBetweenRPMs = 1.5f;
+    TwoStepRealTime(rig.Runs().Cycle(), 1000, 1200, 1.5f);
     rig.Click(QStringLiteral("Cycle"));
     auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
     ASSERT_NE(screens, nullptr);
@@ -703,14 +710,7 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     TestRunRig rig;
     QString error;
     ASSERT_TRUE(rig.Start(&error, DriveReadingScreen)) << error.toStdString();
-    auto& c = rig.Runs().Cycle();
-    OneStepConfiguration(c, records::RealTime, 2000);
-    c.info.NumberOfSteps = 2;
-    c.steps.Resize(2);
-    c.steps.RPM[1] = 2000;
-    c.steps.RPM[2] = 2000;
-    c.CycleInitialRamp = 2;
-    SavedRegistryInfo.LapTimeBetweenRPMs = 3.0f;
+    TwoStepRealTime(rig.Runs().Cycle(), 2000, 2000, 3.0f);
     rig.Click(QStringLiteral("Cycle"));
     auto* screens = dynamic_cast<screens::TestScreen*>(rig.Window().Ports().screens);
     ASSERT_NE(screens, nullptr);
