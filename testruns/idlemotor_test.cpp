@@ -8,6 +8,7 @@
 #include "core/basanalogdriver.h"
 #include "core/signalscan.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/readingage.h"
 #include "testruns/frmpausetest.h"
 
 #include <QCoreApplication>
@@ -440,6 +441,54 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
         pause->btnContinue->click();
         f.shell.Tick(core::ShellTimer::PausedTest);
         EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+    }
+}
+
+// Paused at rest, a motor found turning is stopped and the drive confirms it; a stop asked at rest
+// afterwards (the window's double-click) is no motor found turning: Continue under it is refused with
+// the words of a stop asked at rest, whether or not a beat read the motor at rest in between.
+TEST(IdleMotor, ContinueUnderAStopAskedAfterAFoundStopWasConfirmedSaysTheDriveIsBeingStopped) {
+    const struct {
+        const char* what;
+        bool beatBetween;  // a beat between the two stops, its reading of the motor at rest old
+    } cases[] = {{"no beat between", false}, {"an old reading between", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdleFixture f;
+        f.checks.saveTest = [](bool) { return false; };
+        ScopedRunRecord::Set(ports::RunPhase::Starting);
+        PauseOneStepRealTime(f);
+        OneStoredStep(f);
+        f.RunStopSequence();
+        ASSERT_TRUE(TestPaused());
+        f.drive.onStop = {};
+        f.Tells(1500);
+        f.Beat();
+        ASSERT_EQ(f.Told(), 1);
+        f.runs->StopPass();
+        // The drive confirms: the found stop ends, the pause goes on.
+        f.drive.stopped = true;
+        f.RunStopSequence();
+        ASSERT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
+        ASSERT_FALSE(f.drive.stopRequest);
+        if (c.beatBetween) {
+            f.Tells(0);
+            f.clock.Advance(display::kFreshReadingMs + 500);
+            f.Beat();
+        }
+        f.runs->RequestStop(ports::StopReason::Gesture);
+        f.runs->StopPass();
+        ASSERT_FALSE(f.drive.stopped);
+        frmPauseTest* pause = f.runs->PauseWindow();
+        ASSERT_NE(pause, nullptr);
+        pause->btnContinue->click();
+        f.shell.Tick(core::ShellTimer::PausedTest);
+        EXPECT_TRUE(f.shell.message.startsWith(QStringLiteral(
+            "The drive is being stopped: the test does not continue until the drive confirms the motor at rest.")))
+            << f.shell.message.toStdString();
+        EXPECT_TRUE(TestPaused());
+        f.drive.stopped = true;
+        f.RunStopSequence();
     }
 }
 
