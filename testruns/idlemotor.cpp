@@ -111,6 +111,8 @@ void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {
 }
 
 void TestRunSubsystem::TellFoundStopConfirmed() {
+    // The motor is at rest: a stop from here is no motor found turning until a beat finds one.
+    foundTurningTold_ = false;
     if (!foundBox_ || !foundBox_->IsOpen()) return;
     const QString confirmed = StopSequence::AsConfirmed(foundTold_);
     if (confirmed.isEmpty()) return;
