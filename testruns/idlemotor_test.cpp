@@ -819,3 +819,25 @@ TEST(IdleMotor, AStopBandThatCannotBeReadWhileTheMotorTurnsStopsTheTest) {
 }
 
 }  // namespace
+
+// The beat shows the speed on the screen's items as a display pass does, to the fraction of an RPM:
+// a rounded one would take an item across its alarm band's edge (1999.6 under a band from 2000) and
+// back at the next pass, its colour flickering while no action is asked.
+TEST(IdleMotor, TheBeatShowsTheSpeedOnTheScreenAsADisplayPassDoes) {
+    const struct {
+        const char* moment;
+        bool ownMotion;
+    } cases[] = {{"a test's own motion", true}, {"no test in hand", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        IdleFixture f;
+        f.drive.onStop = [&f] { f.drive.stopped = true; };
+        if (c.ownMotion) ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        f.Tells(1999.6);
+        f.Beat();
+        ASSERT_FALSE(f.screens.readings.isEmpty());
+        EXPECT_EQ(f.screens.readings.last(), qMakePair(10, static_cast<float>(f.runs->MotorShown().rpm)));
+        EXPECT_EQ(DriveSignalRPM, 2000);
+        f.RunStopSequence();
+    }
+}
