@@ -820,24 +820,38 @@ TEST(IdleMotor, AStopBandThatCannotBeReadWhileTheMotorTurnsStopsTheTest) {
 
 }  // namespace
 
-// The beat shows the speed on the screen's items as a display pass does, to the fraction of an RPM:
-// a rounded one would take an item across its alarm band's edge (1999.6 under a band from 2000) and
-// back at the next pass, its colour flickering while no action is asked.
-TEST(IdleMotor, TheBeatShowsTheSpeedOnTheScreenAsADisplayPassDoes) {
+// The beat and the stop's passes show the speed on the screen's items as a display pass does, to the
+// fraction of an RPM: a rounded one would take an item across its alarm band's edge (1999.6 under a
+// band from 2000) and back at the next push or pass, its colour flickering while no action is asked.
+TEST(IdleMotor, TheSpeedIsShownOnTheScreenAsADisplayPassShowsIt) {
     const struct {
         const char* moment;
         bool ownMotion;
-    } cases[] = {{"a test's own motion", true}, {"no test in hand", false}};
+        bool stopPass;  // shown by the stop's pass (the beat's otherwise)
+    } cases[] = {
+        {"the beat in a test's own motion", true, false},
+        {"the beat with no test in hand", false, false},
+        {"the stop's pass", true, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moment);
         IdleFixture f;
-        f.drive.onStop = [&f] { f.drive.stopped = true; };
+        f.drive.onStop = {};
         if (c.ownMotion) ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        if (c.stopPass) {
+            f.shell.PressStop();
+            f.runs->StopPass();
+            ASSERT_EQ(f.drive.stopCommands, 1);
+            f.clock.Advance(50);
+        }
         f.Tells(1999.6);
-        f.Beat();
+        if (c.stopPass) f.runs->StopPass();
+        else f.Beat();
         ASSERT_FALSE(f.screens.readings.isEmpty());
         EXPECT_EQ(f.screens.readings.last(), qMakePair(10, static_cast<float>(f.runs->MotorShown().rpm)));
         EXPECT_EQ(DriveSignalRPM, 2000);
+        f.drive.stopped = true;
+        f.drive.onStop = [&f] { f.drive.stopped = true; };
         f.RunStopSequence();
     }
 }
