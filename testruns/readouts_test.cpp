@@ -330,3 +330,49 @@ TEST(Readouts, ActRPMNeverGoesBackToAnOlderReadingThanItShowed) {
         ASSERT_TRUE(TestRunning());
     }
 }
+
+namespace {
+// The drive's readings as the scan takes them: a read of the speed left unanswered gives the last
+// answer's speed with that answer's time.
+struct UnansweredReads : DriveReadings {
+    bool StopDriveRequest() override { return false; }
+    bool DriveConnected() override { return true; }
+    bool DriveReady() override { return true; }
+    int32_t ReadRPMNow() override { return rpm; }
+    float HorsePower() override { return 0; }
+    float MotorAmps() override { return 0; }
+    float Voltage() override { return 0; }
+    float HeatSinkTemp() override { return 0; }
+    qint64 AnsweredTick(int) override { return answered; }
+    int32_t rpm = 0;
+    qint64 answered = -1;
+};
+}  // namespace
+
+// The motor's beat notes the speed a control reply carried; the scan's read just before a step is
+// stored goes unanswered and gives the older answer. The step holds the later reading, whichever of
+// the two came last, as it does when the scan finds the line busy.
+TEST(Readouts, AStepIsStoredWithTheLatestSpeedNotAnOlderAnswerTheScanGotBack) {
+    for (const bool scanLast : {true, false}) {
+        SCOPED_TRACE(scanLast ? "the scan after the beat" : "the beat after the scan");
+        RunsFixture f;
+        StartManualTest(f);
+        auto& runs = *f.runs;
+        ASSERT_TRUE(runs.State().CycleTestData.Dimension(1, 1));
+        UnansweredReads reads;
+        reads.rpm = 3000;
+        reads.answered = f.drive.speedTick;
+        SignalScan scan;
+        scan.Drive = &reads;
+        scan.DriveSignalRPMTurnedOn = true;
+        f.clock.Advance(800);
+        f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 2990, true};
+        if (!scanLast) scan.ReadDriveSignals();
+        f.driveOperation.beat();
+        if (scanLast) scan.ReadDriveSignals();
+        // The answer is old by now, the reply fresh.
+        f.clock.Advance(300);
+        runs.UpdateCycleData(1, 1);
+        EXPECT_EQ(runs.State().CycleTestData.At(10, 1, 1), 2990.0f);
+    }
+}
