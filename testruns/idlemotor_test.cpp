@@ -363,6 +363,16 @@ TEST(IdleMotor, AMotorFoundTurningHoldsThePumpAndTheBarTellsTheConfirmation) {
     EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
 }
 
+// A stored real-time test paused at rest by the pause that stops the drive; the drive confirms the
+// next stop only when the test says so.
+void PauseAtRest(IdleFixture& f) {
+    ScopedRunRecord::Set(ports::RunPhase::Starting);
+    PauseOneStepRealTime(f);
+    OneStoredStep(f);
+    f.RunStopSequence();
+    f.drive.onStop = {};
+}
+
 // Paused at rest, a motor started at the drive is stopped through the one stop and the pause goes
 // on: Continue while it is stopped is refused with the reason and the pause window comes back; once
 // the drive has it at rest Continue resumes the test. Stop meanwhile ends the test as "Abort Test"
@@ -389,13 +399,9 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
             ++offered;
             return false;
         };
-        ScopedRunRecord::Set(ports::RunPhase::Starting);
-        PauseOneStepRealTime(f);
-        OneStoredStep(f);
-        f.RunStopSequence();
+        PauseAtRest(f);
         ASSERT_TRUE(TestPaused());
         // Started at the drive: the drive confirms its stop only when told so below.
-        f.drive.onStop = {};
         if (c.found) {
             f.Tells(1500);
             f.Beat();
@@ -456,12 +462,8 @@ TEST(IdleMotor, ContinueUnderAStopAskedAfterAFoundStopWasConfirmedSaysTheDriveIs
         SCOPED_TRACE(c.what);
         IdleFixture f;
         f.checks.saveTest = [](bool) { return false; };
-        ScopedRunRecord::Set(ports::RunPhase::Starting);
-        PauseOneStepRealTime(f);
-        OneStoredStep(f);
-        f.RunStopSequence();
+        PauseAtRest(f);
         ASSERT_TRUE(TestPaused());
-        f.drive.onStop = {};
         f.Tells(1500);
         f.Beat();
         ASSERT_EQ(f.Told(), 1);
