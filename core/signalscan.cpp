@@ -66,8 +66,11 @@ qint64 DriveSignalTick(int signal) {
 }
 
 void NoteDriveSignal(int signal, float value, qint64 tick) {
-    // A read the drive left unanswered gives its last answer, which may be of a test before.
-    if (tick >= 0 && tick < DriveSignals.Since) return;
+    if (signal < 10 || signal > 14) return;
+    // A read the drive left unanswered gives its last answer, which may be of a test before, or
+    // older than the reading held (a reply's, noted since).
+    const qint64 held = DriveSignals.ReadTick[static_cast<size_t>(signal - 10)];
+    if (tick >= 0 && (tick < DriveSignals.Since || tick < held)) return;
     switch (signal) {
     case 10: DriveSignalRPM = static_cast<int16_t>(std::clamp(value, 0.0f, static_cast<float>(INT16_MAX))); break;
     case 11: DriveSignalMotorAmps = value; break;

@@ -143,9 +143,10 @@ void frmCycleToolbox::UpdateRPMDisplay() {
             const QPointer<frmCycleToolbox> self(this);
             const int32_t rpm = runs_.Drive().Speed();
             if (!self) return;
-            // A read left unanswered gives the last answer's speed: it keeps that answer's age.
+            // A read left unanswered gives the last answer's speed: it keeps that answer's age, and
+            // never replaces a later reading shown meanwhile (the motor's beat shows every reply's).
             const qint64 tick = runs_.Drive().AnsweredTick(basMorvanel::DriveSignalParameter(10));
-            if (rpm > 0 && tick >= 0) ShowActualRPM(rpm, tick);
+            if (rpm > 0 && tick >= 0 && tick >= actTick_) ShowActualRPM(rpm, tick);
         }
     }
     refreshing_ = false;

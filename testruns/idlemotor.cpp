@@ -85,7 +85,8 @@ void TestRunSubsystem::ShowMotorAsTold(const drive::MotorReading& m) {
     const auto rpm = static_cast<int16_t>(std::clamp(std::round(m.rpm), 0.0, 32767.0));
     // Unknown (tick -1) or old: the read-outs are hatched over the value.
     NoteDriveSignal(10, rpm, m.tick);
-    screens_.ShowDriveReading(10, rpm);
+    // The items as a display pass shows them (unrounded): a band's edge is judged alike.
+    screens_.ShowDriveReading(10, static_cast<float>(std::clamp(m.rpm, 0.0, 32767.0)));
     if (cycleToolbox_ && CyclePageShown()) cycleToolbox_->ShowMotor(rpm, m.tick);
 }
 
@@ -111,6 +112,8 @@ void TestRunSubsystem::StopFoundTurning(const drive::MotorReading& m) {
 }
 
 void TestRunSubsystem::TellFoundStopConfirmed() {
+    // The motor is at rest: a stop from here is no motor found turning until a beat finds one.
+    foundTurningTold_ = false;
     if (!foundBox_ || !foundBox_->IsOpen()) return;
     const QString confirmed = StopSequence::AsConfirmed(foundTold_);
     if (confirmed.isEmpty()) return;

@@ -8,6 +8,7 @@
 #include "core/basanalogdriver.h"
 #include "core/signalscan.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/display/readingage.h"
 #include "testruns/frmpausetest.h"
 
 #include <QCoreApplication>
@@ -362,6 +363,16 @@ TEST(IdleMotor, AMotorFoundTurningHoldsThePumpAndTheBarTellsTheConfirmation) {
     EXPECT_FALSE(basAnalogDriver::OilPumpHeld());
 }
 
+// A stored real-time test paused at rest by the pause that stops the drive; the drive confirms the
+// next stop only when the test says so.
+void PauseAtRest(IdleFixture& f) {
+    ScopedRunRecord::Set(ports::RunPhase::Starting);
+    PauseOneStepRealTime(f);
+    OneStoredStep(f);
+    f.RunStopSequence();
+    f.drive.onStop = {};
+}
+
 // Paused at rest, a motor started at the drive is stopped through the one stop and the pause goes
 // on: Continue while it is stopped is refused with the reason and the pause window comes back; once
 // the drive has it at rest Continue resumes the test. Stop meanwhile ends the test as "Abort Test"
@@ -388,13 +399,9 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
             ++offered;
             return false;
         };
-        ScopedRunRecord::Set(ports::RunPhase::Starting);
-        PauseOneStepRealTime(f);
-        OneStoredStep(f);
-        f.RunStopSequence();
+        PauseAtRest(f);
         ASSERT_TRUE(TestPaused());
         // Started at the drive: the drive confirms its stop only when told so below.
-        f.drive.onStop = {};
         if (c.found) {
             f.Tells(1500);
             f.Beat();
@@ -440,6 +447,50 @@ TEST(IdleMotor, APauseAtRestStaysAPauseWhileAMotorFoundTurningIsStopped) {
         pause->btnContinue->click();
         f.shell.Tick(core::ShellTimer::PausedTest);
         EXPECT_EQ(f.drive.commanded, QStringList{"1000"});
+    }
+}
+
+// Paused at rest, a motor found turning is stopped and the drive confirms it; a stop asked at rest
+// afterwards (the window's double-click) is no motor found turning: Continue under it is refused with
+// the words of a stop asked at rest, whether or not a beat read the motor at rest in between.
+TEST(IdleMotor, ContinueUnderAStopAskedAfterAFoundStopWasConfirmedSaysTheDriveIsBeingStopped) {
+    const struct {
+        const char* what;
+        bool beatBetween;  // a beat between the two stops, its reading of the motor at rest old
+    } cases[] = {{"no beat between", false}, {"an old reading between", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IdleFixture f;
+        f.checks.saveTest = [](bool) { return false; };
+        PauseAtRest(f);
+        ASSERT_TRUE(TestPaused());
+        f.Tells(1500);
+        f.Beat();
+        ASSERT_EQ(f.Told(), 1);
+        f.runs->StopPass();
+        // The drive confirms: the found stop ends, the pause goes on.
+        f.drive.stopped = true;
+        f.RunStopSequence();
+        ASSERT_EQ(f.runs->Phase(), ports::RunPhase::Paused);
+        ASSERT_FALSE(f.drive.stopRequest);
+        if (c.beatBetween) {
+            f.Tells(0);
+            f.clock.Advance(display::kFreshReadingMs + 500);
+            f.Beat();
+        }
+        f.runs->RequestStop(ports::StopReason::Gesture);
+        f.runs->StopPass();
+        ASSERT_FALSE(f.drive.stopped);
+        frmPauseTest* pause = f.runs->PauseWindow();
+        ASSERT_NE(pause, nullptr);
+        pause->btnContinue->click();
+        f.shell.Tick(core::ShellTimer::PausedTest);
+        EXPECT_TRUE(f.shell.message.startsWith(QStringLiteral(
+            "The drive is being stopped: the test does not continue until the drive confirms the motor at rest.")))
+            << f.shell.message.toStdString();
+        EXPECT_TRUE(TestPaused());
+        f.drive.stopped = true;
+        f.RunStopSequence();
     }
 }
 
@@ -770,3 +821,39 @@ TEST(IdleMotor, AStopBandThatCannotBeReadWhileTheMotorTurnsStopsTheTest) {
 }
 
 }  // namespace
+
+// The beat and the stop's passes show the speed on the screen's items as a display pass does, to the
+// fraction of an RPM: a rounded one would take an item across its alarm band's edge (1999.6 under a
+// band from 2000) and back at the next push or pass, its colour flickering while no action is asked.
+TEST(IdleMotor, TheSpeedIsShownOnTheScreenAsADisplayPassShowsIt) {
+    const struct {
+        const char* moment;
+        bool ownMotion;
+        bool stopPass;  // shown by the stop's pass (the beat's otherwise)
+    } cases[] = {
+        {"the beat in a test's own motion", true, false},
+        {"the beat with no test in hand", false, false},
+        {"the stop's pass", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        IdleFixture f;
+        f.drive.onStop = {};
+        if (c.ownMotion) ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        if (c.stopPass) {
+            f.shell.PressStop();
+            f.runs->StopPass();
+            ASSERT_EQ(f.drive.stopCommands, 1);
+            f.clock.Advance(50);
+        }
+        f.Tells(1999.6);
+        if (c.stopPass) f.runs->StopPass();
+        else f.Beat();
+        ASSERT_FALSE(f.screens.readings.isEmpty());
+        EXPECT_EQ(f.screens.readings.last(), qMakePair(10, static_cast<float>(f.runs->MotorShown().rpm)));
+        EXPECT_EQ(DriveSignalRPM, 2000);
+        f.drive.stopped = true;
+        f.drive.onStop = [&f] { f.drive.stopped = true; };
+        f.RunStopSequence();
+    }
+}

@@ -9,8 +9,10 @@
 #include "platform/display/readingage.h"
 #include "testruns/cycletoolbox.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace testruns;
 using namespace testruns::testing;
@@ -279,4 +281,98 @@ TEST(Readouts, AStepStoredWithoutACurrentDriveReadingHoldsNone) {
     runs.UpdateCycleData(1, 2);
     EXPECT_EQ(d.At(10, 2, 1), TestRunSubsystem::kNoDriveReading);
     EXPECT_EQ(d.At(15, 2, 1), 2000.0f);
+}
+
+// ACT RPM is shown by the tool box's own read every 500 ms and by the motor's beat every 250 ms,
+// while reads of the speed go unanswered now and then (the replies to the control telegrams still
+// carry the actual speed). Whatever the order, ACT RPM never goes back to a reading older than one
+// it showed: a read left unanswered gives the last answer, which a later reply has overtaken.
+TEST(Readouts, ActRPMNeverGoesBackToAnOlderReadingThanItShowed) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        RunsFixture f;
+        frmCycleToolbox* tb = StartManualTest(f);
+        ASSERT_NE(tb, nullptr);
+        std::mt19937 rng(seed);
+        const auto chance = [&rng](int percent) { return std::uniform_int_distribution<int>(1, 100)(rng) <= percent; };
+        // Every reading has a speed of its own: the speed shown tells which reading it is.
+        QHash<int, qint64> given{{3000, f.drive.speedTick}};
+        int next = 3001;
+        drive::MotorReading reply;  // the freshest control reply's actual speed
+        // The motor as its owner composes it: the freshest of the replies and the answered reads.
+        f.driveOperation.motorNow = [&] {
+            if (reply.tick > f.drive.speedTick) return reply;
+            return drive::MotorReading{f.drive.speedTick, static_cast<double>(f.drive.lastRead), true};
+        };
+        qint64 shownTick = given.value(static_cast<int>(tb->ActRPM->Value()), -1);
+        ASSERT_GE(shownTick, 0);
+        qint64 readDue = f.clock.NowMs() + std::uniform_int_distribution<int>(1, 10)(rng) * 50;
+        for (int turn = 0; turn < 160; ++turn) {
+            f.clock.Advance(50);
+            const qint64 now = f.clock.NowMs();
+            if (chance(10)) f.drive.silentReads = !f.drive.silentReads;
+            if (chance(30)) {
+                reply = drive::MotorReading{now, static_cast<double>(next), true};
+                given.insert(next++, now);
+            }
+            if (now >= readDue) {
+                readDue = now + 500;
+                f.drive.rpm = QString::number(next);
+                if (!f.drive.silentReads) given.insert(next++, now);
+                tb->UpdateRPMDisplay();
+            }
+            if (now % 250 == 0) f.driveOperation.beat();
+            const int shown = static_cast<int>(tb->ActRPM->Value());
+            ASSERT_TRUE(given.contains(shown)) << shown;
+            ASSERT_GE(given.value(shown), shownTick) << "at " << now << " ACT RPM went back to " << shown;
+            shownTick = given.value(shown);
+        }
+        ASSERT_TRUE(TestRunning());
+    }
+}
+
+namespace {
+// The drive's readings as the scan takes them: a read of the speed left unanswered gives the last
+// answer's speed with that answer's time.
+struct UnansweredReads : DriveReadings {
+    bool StopDriveRequest() override { return false; }
+    bool DriveConnected() override { return true; }
+    bool DriveReady() override { return true; }
+    int32_t ReadRPMNow() override { return rpm; }
+    float HorsePower() override { return 0; }
+    float MotorAmps() override { return 0; }
+    float Voltage() override { return 0; }
+    float HeatSinkTemp() override { return 0; }
+    qint64 AnsweredTick(int) override { return answered; }
+    int32_t rpm = 0;
+    qint64 answered = -1;
+};
+}  // namespace
+
+// The motor's beat notes the speed a control reply carried; the scan's read just before a step is
+// stored goes unanswered and gives the older answer. The step holds the later reading, whichever of
+// the two came last, as it does when the scan finds the line busy.
+TEST(Readouts, AStepIsStoredWithTheLatestSpeedNotAnOlderAnswerTheScanGotBack) {
+    for (const bool scanLast : {true, false}) {
+        SCOPED_TRACE(scanLast ? "the scan after the beat" : "the beat after the scan");
+        RunsFixture f;
+        StartManualTest(f);
+        auto& runs = *f.runs;
+        ASSERT_TRUE(runs.State().CycleTestData.Dimension(1, 1));
+        UnansweredReads reads;
+        reads.rpm = 3000;
+        reads.answered = f.drive.speedTick;
+        SignalScan scan;
+        scan.Drive = &reads;
+        scan.DriveSignalRPMTurnedOn = true;
+        f.clock.Advance(800);
+        f.driveOperation.motor = drive::MotorReading{f.clock.NowMs(), 2990, true};
+        if (!scanLast) scan.ReadDriveSignals();
+        f.driveOperation.beat();
+        if (scanLast) scan.ReadDriveSignals();
+        // The answer is old by now, the reply fresh.
+        f.clock.Advance(300);
+        runs.UpdateCycleData(1, 1);
+        EXPECT_EQ(runs.State().CycleTestData.At(10, 1, 1), 2990.0f);
+    }
 }

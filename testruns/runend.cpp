@@ -77,8 +77,7 @@ drive::MotorReading TestRunSubsystem::MotorShown() const {
 void TestRunSubsystem::ShowSpeedWhileStopping() {
     // Pushed at once: the screen's pass and the tool box's read leave the line to the stop.
     const drive::MotorReading m = MotorShown();
-    if (!m.Known()) return;
-    ShowActualRPM(static_cast<int16_t>(std::clamp(std::round(m.rpm), 0.0, 32767.0)), m.tick);
+    if (m.Known()) ShowMotorAsTold(m);
 }
 
 void TestRunSubsystem::ShowDriveAtRest() {
