@@ -287,8 +287,8 @@ void ExpectCutLineOutcome(const OperatorSession::CutOutcome& o, OperatorSession&
                 way, static_cast<long long>(o.toldMs), cut.c_str(), static_cast<long long>(o.stopAfterGiveBackMs));
 }
 
-// Replies to reads dropped 2.5 s: every read-out (at least `readouts` of them) shown stale within
-// 2 s, the caption saying the speed is unknown, and fresh again once the replies are back. The
+// Every reply dropped 2.5 s: every read-out (at least `readouts` of them) shown stale within 2 s, the
+// caption saying the speed is unknown, and fresh again once the replies are back. The
 // screen's STOP band on the speed stops a test whose speed stays unknown 2 s past staleness: the
 // silence ends before that, on a loaded machine too.
 constexpr int kSilenceMs = 2500;
@@ -311,7 +311,7 @@ void ExpectReadoutsShowTheSilence(const OperatorSession::SilenceOutcome& o, Oper
 // does not answer and the message box comes; the line given back with the box left open, the stop
 // telegram reaches the drive within 3 s and the motor comes to rest under the box. With and without a
 // window manager. With one, in the same program start: Esc with an answering drive, where ACT RPM
-// never reads 0 while the motor turns; replies to reads dropped for 2.5 s, where every read-out of the
+// never reads 0 while the motor turns; every reply dropped for 2.5 s, where every read-out of the
 // speed comes to show it stale within 2 s and the caption tells it; the same cut line with the
 // tool box's Stop clicked, and with the stop asked by the screen's alarm band once the tool box's
 // Next took the motor over it.
@@ -338,7 +338,7 @@ TEST(OperatorInputCutLine, TheStopGoesOnUnderTheBoxAndReachesTheDriveOnceTheLine
         ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
         ASSERT_TRUE(s.WaitMotorAbove(2950, 30000)) << s.Diagnostics().toStdString();
         // The tool box, the LCD, the gauge and the bar (the strip chart takes no points during a test).
-        ExpectReadoutsShowTheSilence(s.SilentReadsTrial(kSilenceMs), s, 4, "manual test");
+        ExpectReadoutsShowTheSilence(s.DroppedRepliesTrial(kSilenceMs), s, 4, "manual test");
         ExpectCutLineOutcome(s.CutLineTrial(By::ToolBoxStop, 6000), s, "the tool box's Stop");
 
         ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
@@ -348,7 +348,7 @@ TEST(OperatorInputCutLine, TheStopGoesOnUnderTheBoxAndReachesTheDriveOnceTheLine
     }
 }
 
-// An automatic test of 3000 and 3500 RPM, in one program start: replies to reads dropped 2.5 s in the
+// An automatic test of 3000 and 3500 RPM, in one program start: every reply dropped 2.5 s in the
 // first step show on every read-out; the last step ends and the stop begins with the line cut: the
 // same as above.
 TEST(OperatorInputCutLine, TheEndOfTheStepsStopsUnderTheBox) {
@@ -361,7 +361,7 @@ TEST(OperatorInputCutLine, TheEndOfTheStepsStopsUnderTheBox) {
     ASSERT_TRUE(s.StartTest(&why)) << why.toStdString();
     ASSERT_TRUE(s.WaitMotorAbove(2950, 30000)) << s.Diagnostics().toStdString();
     // The strip chart takes no points during a test (the collected steps are stored): the others.
-    ExpectReadoutsShowTheSilence(s.SilentReadsTrial(kSilenceMs), s, 4, "automatic test");
+    ExpectReadoutsShowTheSilence(s.DroppedRepliesTrial(kSilenceMs), s, 4, "automatic test");
     ExpectCutLineOutcome(s.CutLineTrial(OperatorSession::StopBy::StepsEnd, 6000, 3450), s, "the end of the steps");
 }
 

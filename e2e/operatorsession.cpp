@@ -450,7 +450,7 @@ OperatorSession::CutOutcome OperatorSession::CutLineTrial(StopBy by, int toldBou
     return o;
 }
 
-OperatorSession::SilenceOutcome OperatorSession::SilentReadsTrial(int silentMs) {
+OperatorSession::SilenceOutcome OperatorSession::DroppedRepliesTrial(int silentMs) {
     SilenceOutcome o;
     // Every read-out shows a fresh reading first.
     const auto allFresh = [&] {
@@ -466,7 +466,7 @@ OperatorSession::SilenceOutcome OperatorSession::SilentReadsTrial(int silentMs) 
     o.readouts = readouts_.keys();
     QMap<QString, bool> marked;
     const int captionsAtSilence = run_.Captions().size();
-    ToggleRigSilence();
+    ToggleRigLine();
     const qint64 t0 = clock_.elapsed();
     Wait([&] {
         for (auto it = readouts_.begin(); it != readouts_.end(); ++it)
@@ -479,7 +479,7 @@ OperatorSession::SilenceOutcome OperatorSession::SilentReadsTrial(int silentMs) 
         if (o.allMarkedMs < 0 && marked.size() == o.readouts.size()) o.allMarkedMs = clock_.elapsed() - t0;
         return false;
     }, silentMs);
-    ToggleRigSilence();
+    ToggleRigLine();
     for (const QString& r : o.readouts)
         if (!marked.contains(r)) o.unmarked << r;
     o.currentAgain = Wait(allFresh, 5000);

@@ -85,10 +85,11 @@ public:
     enum class StopBy { Escape, ToolBoxStop, Alarm, StepsEnd };
     CutOutcome CutLineTrial(StopBy by, int toldBoundMs, double cutAtRpm = 0);
 
-    // Replies to reads dropped for silentMs during a test: when every read-out of a drive reading
-    // shown (the tool box's, the screen's) came to show it stale, and whether the caption told
-    // the speed unknown meanwhile; then whether they all show fresh readings again once the
-    // replies come back.
+    // Every reply dropped for silentMs during a test (the line cut and given back): when every read-out
+    // of a drive reading shown (the tool box's, the screen's) came to show it stale, and whether the
+    // caption told the speed unknown meanwhile; then whether they all show fresh readings again once
+    // the replies come back. (A drive that leaves only its reads unanswered still gives its speed in
+    // every control reply: that speed is current, and the drive is not told silent.)
     struct SilenceOutcome {
         qint64 allMarkedMs = -1;  // from the first dropped reply on; -1: some never marked
         QStringList readouts;     // the read-outs judged
@@ -97,7 +98,7 @@ public:
         bool told = false;        // the caption said the speed is unknown
         bool currentAgain = false;
     };
-    SilenceOutcome SilentReadsTrial(int silentMs);
+    SilenceOutcome DroppedRepliesTrial(int silentMs);
     // Esc with an answering drive at speed: ACT RPM against the motor at each look until it rests.
     struct ActRpmOutcome {
         int looks = 0;
