@@ -35,7 +35,9 @@ MotorReading MotorState::Latest() const {
     // a reply told it); a turn the other way comes as its two's complement.
     const int32_t held = scale_.DriveHolds() > 0 ? scale_.DriveHolds() : scale_.Scale();
     const double share = std::abs(static_cast<double>(static_cast<int16_t>(reply.mainActual))) / kFullReference;
-    m.rpm = share * held;
+    // In whole RPM, as a read of the speed gives it: the replies between two reads tell the same
+    // speed, not one a fraction under it that would flip the items across a band's edge and back.
+    m.rpm = std::round(share * held);
     // A read of the speed that is the freshest reply gives it to the RPM.
     if (link_.AnsweredTick(517) >= reply.tick) m.rpm = std::abs(static_cast<double>(link_.MeasuredRPM()));
     return m;

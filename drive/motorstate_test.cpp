@@ -69,6 +69,27 @@ TEST_F(MotorStateTest, TheLatestReplyOfAnyKindIsTheMotorsState) {
     EXPECT_NEAR(motor.Latest().rpm, 1000, 1);
 }
 
+// A reply's share of the reference and a read of the speed tell one speed: both in whole RPM, so the
+// reading does not change between them while the motor holds its speed.
+TEST_F(MotorStateTest, AReplyAndAReadOfTheSpeedTellTheSameWholeRPM) {
+    const struct {
+        uint16_t actual;  // the reply's share, of 16384
+        int read;         // what a read of the speed gives at that moment (whole RPM)
+    } cases[] = {{12289, 3000}, {12290, 3000}, {8191, 2000}, {6143, 1500}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.actual);
+        clock.Advance(10);
+        link.statusReply = {clock.NowMs(), 0x0B03, c.actual};
+        const double byReply = motor.Latest().rpm;
+        EXPECT_EQ(byReply, c.read);
+        clock.Advance(10);
+        link.statusReply.tick = clock.NowMs();
+        link.speed = c.read;
+        link.speedReadTick = clock.NowMs();
+        EXPECT_EQ(motor.Latest().rpm, byReply);
+    }
+}
+
 TEST_F(MotorStateTest, TheBeatAsksOnlyWhenNothingFreshCameAndTheLineIsFree) {
     motor.Start();
     int beats = 0;

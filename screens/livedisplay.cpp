@@ -381,6 +381,12 @@ int LiveDisplay::AlarmBandWatch() const {
 
 void LiveDisplay::ShowDriveReading(int signal, float value) {
     if (!host_.AnalogDriversReady() || signal < 10 || signal > 15) return;
+    // The actual speed is its owner's, as a pass shows it: a caller's rounded copy of the same reading
+    // would put the items on the other side of a band's edge between one pass and the next.
+    if (signal == 10) {
+        const drive::MotorReading m = host_.Motor();
+        if (m.Known()) value = static_cast<float>(m.rpm);
+    }
     // Shown outside a pass: the requests of the last pass stand.
     const PassFlags requests = flags_;
     const int count = std::min(state_.ControlCount, state_.ActiveControls.Count());

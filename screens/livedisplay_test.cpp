@@ -588,6 +588,51 @@ TEST(LiveDisplay, AnOldDriveReadingIsShownNotCurrentOnEveryItem) {
     EXPECT_EQ(marked(), all);
 }
 
+// The actual speed shown outside a pass (a beat, the stop) is the motor's owner's reading as a pass
+// shows it, whatever copy the caller gives: one just under a band's edge stays under it, so the items
+// do not change colour between a pass and the next beat.
+TEST(LiveDisplay, TheActualSpeedShownOutsideAPassIsTheOwnersAsAPassShowsIt) {
+    common::FakeClock clock(50000, 1);
+    common::ScopedClock scoped(clock);
+    LiveDisplayFixture f;
+    QList<ControlInfo> records;
+    for (ControlKind kind : {ControlKind::Car, ControlKind::LCD, ControlKind::Prog1, ControlKind::Text}) {
+        ControlInfo r = Item(kind, 1);
+        r.Signal = 10;
+        records << r;
+    }
+    f.Build(records);
+    auto* gauge = f.items.ElementAs<display::Car>(ControlKind::Car, 1);
+    auto* lcd = f.items.ElementAs<display::NumLED>(ControlKind::LCD, 1);
+    auto* bar = f.items.ElementAs<display::GTProgress>(ControlKind::Prog1, 1);
+    auto* text = f.items.ElementAs<QLabel>(ControlKind::Text, 1);
+    const auto shown = [&] {
+        return QStringList{QString::number(lcd->OnColor()), QString::number(bar->FloodColor()),
+                           text->palette().color(QPalette::WindowText).name(), lcd->toolTip(), bar->toolTip(),
+                           gauge->toolTip(), QString::number(lcd->Value()), text->text()};
+    };
+    f.host.commanded = true;
+    // The drive's reading, and the whole RPM a caller rounds it to: across the low band's edge (6000),
+    // the high band's (8000), and within a band.
+    const struct {
+        double owner;
+        float given;
+    } cases[] = {{5999.6, 6000}, {7999.7, 8000}, {6000.4, 6000}, {2999.9, 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        f.host.motor = drive::MotorReading{clock.NowMs(), c.owner, true, false};
+        f.live.UpdateCycleScreen();
+        const QStringList byPass = shown();
+        f.live.ShowDriveReading(10, c.given);
+        EXPECT_EQ(shown(), byPass);
+        clock.Advance(250);
+    }
+    // The owner knows nothing: the caller's value is what there is.
+    f.host.motor = drive::MotorReading{};
+    f.live.ShowDriveReading(10, 4000);
+    EXPECT_EQ(lcd->Value(), 4000);
+}
+
 // A trace stands where its scale labels read it, whatever the scale's low value: a channel, the
 // actual RPM and the commanded RPM each at the middle of their own scale.
 TEST(LiveDisplay, AStripChartTraceStandsWhereItsScaleReadsIt) {
