@@ -61,6 +61,17 @@ int DriveSignalParameter(int signal) {
     return signal >= 10 && signal <= 14 ? kParameters[signal - 10] : 0;
 }
 
+float DriveSignalValue(int signal) {
+    switch (signal) {
+    case 10: return DriveSignalRPM;
+    case 11: return DriveSignalMotorAmps;
+    case 12: return DriveSignalHorsePower;
+    case 13: return DriveSignalVoltage;
+    case 14: return DriveSignalHeatSinkTemp;
+    default: return 0;
+    }
+}
+
 qint64 DriveSignalTick(int signal) {
     return signal >= 10 && signal <= 14 ? DriveSignals.ReadTick[static_cast<size_t>(signal - 10)] : -1;
 }

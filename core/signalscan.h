@@ -31,6 +31,8 @@ inline float& DriveSignalVoltage = DriveSignals.DriveSignalVoltage;
 inline float& DriveSignalHeatSinkTemp = DriveSignals.DriveSignalHeatSinkTemp;
 // The drive's parameter that gives drive signal 10 to 14 (0 outside).
 int DriveSignalParameter(int signal);
+// The reading drive signal 10 to 14 holds (0 outside).
+float DriveSignalValue(int signal);
 // When the drive gave the reading that drive signal 10 to 14 holds (-1: none, or outside).
 qint64 DriveSignalTick(int signal);
 // Drive signal 10 to 14 takes a reading the drive gave at `tick`.

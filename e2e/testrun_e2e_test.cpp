@@ -704,8 +704,10 @@ TEST(TestRunE2E, LoweredMaxRPMTurnsTheMotorAtTheSpeedCommanded) {
         EXPECT_FALSE(text.contains(QStringLiteral("does not reach"))) << text.toStdString();
 }
 
-// A real-time test holds no display pass through a step's dwell: the items on the actual speed still
-// follow the drive's readings there, and are never marked stale while the drive answers.
+// A real-time test holds no display pass before its first step's end nor through a dwell: the items
+// on the actual speed still follow the drive's readings there, and are never marked stale while the
+// drive answers; the motor current, read only at a step's end, is never shown unmarked before its
+// first reading.
 TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     TestRunRig rig;
     QString error;
@@ -716,8 +718,9 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     ASSERT_NE(screens, nullptr);
     auto* gauge = screens->Items().ElementAs<display::Car>(records::ControlKind::Car, 1);
     auto* readout = screens->Items().ElementAs<display::NumLED>(records::ControlKind::LCD, 1);
-    ASSERT_TRUE(gauge && readout);
-    int steady = 0, staleLooks = 0, atSpeed = 0;
+    auto* current = screens->Items().ElementAs<display::GTProgress>(records::ControlKind::Prog1, 1);
+    ASSERT_TRUE(gauge && readout && current);
+    int steady = 0, staleLooks = 0, atSpeed = 0, currentUnread = 0;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
         // At the step's speed, with the drive's last reply fresh.
@@ -726,6 +729,7 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
         ++steady;
         if (display::ShownStale(gauge) || display::ShownStale(readout)) ++staleLooks;
         if (std::abs(readout->Value() - 2000) <= 1 && std::abs(gauge->Value() - 2000) <= 1) ++atSpeed;
+        if (basMorvanel::DriveSignalTick(11) < 0 && !display::ShownStale(current)) ++currentUnread;
     });
     look.start(100);
     rig.Click(QStringLiteral("Start"));
@@ -734,4 +738,5 @@ TEST(TestRunE2E, RealTimeDwellShowsTheSpeedItemsFreshWhileTheDriveAnswers) {
     EXPECT_GT(steady, 10);
     EXPECT_EQ(staleLooks, 0) << "of " << steady;
     EXPECT_GT(atSpeed, steady / 2);
+    EXPECT_EQ(currentUnread, 0) << "the current shown as read before any reading";
 }

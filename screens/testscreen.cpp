@@ -44,16 +44,7 @@ public:
     bool DigitalOutputOff(int n) override {
         return n >= 0 && n <= 3 && basAnalogDriver::DigitalOutputState[static_cast<size_t>(n)] != basAnalogDriver::kOutputOn;
     }
-    float DriveSignal(int signal) override {
-        switch (signal) {
-        case 10: return basMorvanel::DriveSignalRPM;
-        case 11: return basMorvanel::DriveSignalMotorAmps;
-        case 12: return basMorvanel::DriveSignalHorsePower;
-        case 13: return basMorvanel::DriveSignalVoltage;
-        case 14: return basMorvanel::DriveSignalHeatSinkTemp;
-        default: return 0;
-        }
-    }
+    float DriveSignal(int signal) override { return basMorvanel::DriveSignalValue(signal); }
     int64_t DriveSignalTick(int signal) override { return basMorvanel::DriveSignalTick(signal); }
     drive::MotorReading Motor() override { return motor ? motor() : LiveHost::Motor(); }
     std::function<drive::MotorReading()> motor;

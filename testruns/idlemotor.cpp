@@ -54,9 +54,12 @@ void TestRunSubsystem::MotorBeat() {
         ownLowestRpm_ = std::numeric_limits<double>::infinity();
         // The beat runs under any box: a speed the line swallowed goes again as soon as the drive answers.
         ResendOwedSpeed();
-        // The items on the actual speed follow the freshest reading at every beat, whether or not a
-        // display pass runs (a real-time test's dwell has none).
+        // The items on the drive's readings follow them at every beat, whether or not a display pass
+        // runs (a real-time test has none before its first step's end, nor in a dwell): the actual
+        // speed the freshest the drive gave, the others as last read, marked old or unread.
         ShowMotorAsTold(MotorShown());
+        if (DriveCommanded())
+            for (int signal = 11; signal <= 14; ++signal) screens_.ShowDriveReading(signal, DriveSignalValue(signal));
         return;
     }
     // The drive confirmed this run's stop: its motor came down, and a speed from here is a start.

@@ -849,8 +849,10 @@ TEST(IdleMotor, TheSpeedIsShownOnTheScreenAsADisplayPassShowsIt) {
         f.Tells(1999.6);
         if (c.stopPass) f.runs->StopPass();
         else f.Beat();
-        ASSERT_FALSE(f.screens.readings.isEmpty());
-        EXPECT_EQ(f.screens.readings.last(), qMakePair(10, static_cast<float>(f.runs->MotorShown().rpm)));
+        const auto speed = std::find_if(f.screens.readings.rbegin(), f.screens.readings.rend(),
+                                        [](const QPair<int, float>& r) { return r.first == 10; });
+        ASSERT_NE(speed, f.screens.readings.rend());
+        EXPECT_EQ(*speed, qMakePair(10, static_cast<float>(f.runs->MotorShown().rpm)));
         EXPECT_EQ(DriveSignalRPM, 2000);
         f.drive.stopped = true;
         f.drive.onStop = [&f] { f.drive.stopped = true; };
