@@ -37,7 +37,9 @@ MotorReading MotorState::Latest() const {
     const double share = std::abs(static_cast<double>(static_cast<int16_t>(reply.mainActual))) / kFullReference;
     // In whole RPM, as a read of the speed gives it: the replies between two reads tell the same
     // speed, not one a fraction under it that would flip the items across a band's edge and back.
-    m.rpm = std::round(share * held);
+    // Under one RPM is a count's jitter of a drive at rest, no turn.
+    const double rpm = share * held;
+    m.rpm = rpm < 1.0 ? 0.0 : std::round(rpm);
     // A read of the speed that is the freshest reply gives it to the RPM.
     if (link_.AnsweredTick(517) >= reply.tick) m.rpm = std::abs(static_cast<double>(link_.MeasuredRPM()));
     return m;

@@ -90,6 +90,36 @@ TEST_F(MotorStateTest, AReplyAndAReadOfTheSpeedTellTheSameWholeRPM) {
     }
 }
 
+// A drive at rest may give its actual value a count or two off zero with the running bit clear: under
+// one RPM that is no turn (no stop of a motor found turning, no start refused, no stop held), and the
+// speed reads 0. From one RPM up it turns, in whole RPM.
+TEST_F(MotorStateTest, ACountsJitterUnderOneRPMIsAtRest) {
+    const struct {
+        int32_t holds;     // the maximum reference the drive holds (205)
+        uint16_t actual;   // the reply's actual value, of 16384
+        double rpm;
+        bool turning;
+    } cases[] = {
+        {10000, 1, 0, false},       // 0.61 RPM
+        {10000, 0xFFFF, 0, false},  // a count the other way
+        {4000, 3, 0, false},        // 0.73 RPM
+        {4000, 4, 0, false},        // 0.98 RPM
+        {10000, 2, 1, true},        // 1.22 RPM
+        {4000, 5, 1, true},         // 1.22 RPM
+        {10000, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.holds << " " << c.actual);
+        scale.Begin(10000);
+        scale.Confirmed(QString::number(c.holds));
+        clock.Advance(10);
+        link.statusReply = {clock.NowMs(), 0x0303, c.actual};
+        const drive::MotorReading m = motor.Latest();
+        EXPECT_EQ(m.rpm, c.rpm);
+        EXPECT_EQ(m.Turning(), c.turning);
+    }
+}
+
 TEST_F(MotorStateTest, TheBeatAsksOnlyWhenNothingFreshCameAndTheLineIsFree) {
     motor.Start();
     int beats = 0;
