@@ -859,3 +859,43 @@ TEST(IdleMotor, TheSpeedIsShownOnTheScreenAsADisplayPassShowsIt) {
         f.RunStopSequence();
     }
 }
+
+// The drive's other readings (current, horsepower, voltage, heat sink) follow the beat as noted, an
+// unread one as its 0, only while a test's speed is commanded, as a display pass shows them; at no
+// other moment, and at none once the window goes.
+TEST(IdleMotor, TheDrivesOtherReadingsFollowTheBeatOnlyWhileASpeedIsCommanded) {
+    const struct {
+        const char* moment;
+        ports::RunPhase phase;
+        bool commanded;
+        bool windowGoes;
+        bool others;  // 11 to 14 shown
+    } cases[] = {
+        {"a speed commanded", ports::RunPhase::Running, true, false, true},
+        {"a test before its speed", ports::RunPhase::Running, false, false, false},
+        {"no test in hand", ports::RunPhase::Idle, false, false, false},
+        {"the window goes", ports::RunPhase::Running, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        IdleFixture f;
+        DriveSignals = {};  // none from a test before
+        NoteDriveSignal(11, 12.5f, f.clock.NowMs());
+        NoteDriveSignal(12, 3.25f, f.clock.NowMs());
+        NoteDriveSignal(13, 398, f.clock.NowMs());
+        ScopedRunRecord::Set(c.phase, c.commanded);
+        FormUnloading = c.windowGoes;
+        f.Tells(1500);
+        f.screens.readings.clear();
+        f.Beat();
+        using Shown = QList<QPair<int, float>>;
+        Shown others;
+        for (const auto& r : f.screens.readings)
+            if (r.first != 10) others << r;
+        const Shown noted{{11, 12.5f}, {12, 3.25f}, {13, 398}, {14, 0}};
+        EXPECT_EQ(others, c.others ? noted : Shown());
+        EXPECT_EQ(f.screens.readings.isEmpty(), c.windowGoes);
+        FormUnloading = false;
+        ScopedRunRecord::Set(ports::RunPhase::Idle);
+    }
+}
