@@ -590,6 +590,8 @@ TEST(TestStart, EveryKindReadsTheDrivesScaleBeforeAnythingGoesOut) {
             SetValveTrainSteps(runs.ValveTrain());
             f.shell.page = kind == ValveTrain ? QStringLiteral("Valve Train") : QStringLiteral("Cycle");
             bool quietBefore = false;
+            QList<ports::RunPhase> told;
+            QObject::connect(&runs, &TestRunSubsystem::PhaseChanged, &runs, [&told](ports::RunPhase p) { told << p; });
             f.driveOperation.checkScale = [&](const std::function<bool()>& stopAsked) {
                 quietBefore = f.drive.commanded.isEmpty() && f.drive.parameters.isEmpty() && f.drive.rampUps.isEmpty() &&
                               f.pump.isEmpty();
@@ -612,8 +614,13 @@ TEST(TestStart, EveryKindReadsTheDrivesScaleBeforeAnythingGoesOut) {
             EXPECT_TRUE(f.drive.parameters.isEmpty());
             EXPECT_TRUE(f.pump.isEmpty());
             EXPECT_FALSE(f.shell.TimerActive(core::ShellTimer::ChangeRPM));
-            // Refused, the start is undone; a stop asked goes on through the stop sequence.
+            // Refused, the start is undone (the phase back to the rest it left, and told so); a stop
+            // asked goes on through the stop sequence.
             EXPECT_EQ(TestStopped(), outcome == Refused);
+            const ports::RunPhase last = outcome == Refused ? ports::RunPhase::Idle : ports::RunPhase::Stopping;
+            EXPECT_EQ(runs.Phase(), last);
+            ASSERT_FALSE(told.isEmpty());
+            EXPECT_EQ(told.last(), last);
             EXPECT_EQ(f.shell.testLock, outcome != Refused);
         }
     }

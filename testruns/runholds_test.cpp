@@ -3,6 +3,8 @@
 // learned as cycle time, and a valve-train collection cut short is never kept.
 #include "testruns/runs_testing.h"
 
+#include "common/scopedvalue_testing.h"
+#include "core/basmorvanel_helpers.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "core/basanalogdriver.h"
 #include "testruns/cycletoolbox.h"
@@ -474,5 +476,40 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
         for (QToolButton* b : {tb->btnPrev, tb->btnNext, tb->btnCollectData}) EXPECT_FALSE(b->isEnabled());
         AnalogDriversReady = false;
         ValveTrainOnlyNoDrive = false;
+    }
+}
+
+// With trace boxes on (/DEBUG:2), a valve-train test's traces are boxes nothing waits on: the step
+// goes on under them, and Stop, from the bar or the tool box, puts the stop on the line while the
+// latest one is open.
+TEST(RunHolds, TraceBoxesHoldNoStepAndNoStop) {
+    for (const bool fromToolBox : {false, true}) {
+        SCOPED_TRACE(fromToolBox ? "tool box's Stop" : "bar's Stop");
+        HoldFixture f;
+        auto& runs = f.Make();
+        const testing_support::ScopedValue<int16_t> level(DebugLevel, 2);
+        const testing_support::ScopedValue<bool> boxes(ShowDebugMessageBox, true);
+        runs.ValveTrain().info.NumberOfSteps = 3;
+        runs.ValveTrain().info.ConfigType = records::NormalTest;
+        runs.ValveTrain().stepRPM = {0, 1000, 2000, 3000};
+        f.shell.page = QStringLiteral("Valve Train");
+        runs.LoadValveTrainToolbox();
+        frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+        PressStart(f.shell);
+        runs.ValveTrainTest();
+        tb->btnNext->click();
+        f.shell.Tick(core::ShellTimer::ChangeRPM);
+        EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000"}));
+        // Every trace was a notice, the latest one open: no box was waited on.
+        ASSERT_GE(f.dialogs.MessageTexts().size(), 4);
+        EXPECT_EQ(f.dialogs.NoticesShown(), f.dialogs.MessageTexts().size()) << f.dialogs.MessageTexts().join('|').toStdString();
+        ASSERT_EQ(f.dialogs.OpenNotices().size(), 1);
+        const int before = f.drive.stopCommands;
+        if (fromToolBox) tb->btnStop->click();
+        else f.shell.PressStop();
+        f.RunStopSequence();
+        EXPECT_GT(f.drive.stopCommands, before);
+        EXPECT_TRUE(TestStopped());
+        EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000"}));
     }
 }

@@ -52,6 +52,8 @@ public:
     std::shared_ptr<Notice> ShowNotice(const QString& prompt, int style, const QString& title) override;
     // The texts of the notices open now, in the order shown.
     QStringList OpenNotices() const;
+    // How many notices were shown, open or closed since.
+    int NoticesShown() const { return static_cast<int>(notices_.size()); }
     // The operator's OK on every notice open.
     void CloseNotices();
     int RunModal(QDialog& d);
