@@ -51,6 +51,21 @@ struct HoldFixture : RunsFixture {
     }
 };
 
+// A valve-train test of 1000, 2000 and 3000 RPM started on its page and taken to its second step.
+frmValveTrainToolbox* SecondValveTrainStep(HoldFixture& f, TestRunSubsystem& runs) {
+    runs.ValveTrain().info.NumberOfSteps = 3;
+    runs.ValveTrain().info.ConfigType = records::NormalTest;
+    runs.ValveTrain().stepRPM = {0, 1000, 2000, 3000};
+    f.shell.page = QStringLiteral("Valve Train");
+    runs.LoadValveTrainToolbox();
+    frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
+    PressStart(f.shell);
+    runs.ValveTrainTest();
+    tb->btnNext->click();
+    f.shell.Tick(core::ShellTimer::ChangeRPM);
+    return tb;
+}
+
 }  // namespace
 
 // Automatic steps 1000/2000/3000/4000 with 1 s dwells: Pause in the dwell of step 1, or between two
@@ -386,18 +401,10 @@ TEST(RunHolds, NoDriveStopPassesInsideTheCollectionEndTheTestOnlyAfterIt) {
     };
     auto& runs = f.Make();
     auto& info = runs.ValveTrain().info;
-    info.NumberOfSteps = 3;
-    info.ConfigType = records::NormalTest;
-    runs.ValveTrain().stepRPM = {0, 1000, 2000, 3000};
     info.EncoderResolution = 720;
     info.NumberOfSamplesToCollect = 3600;
     info.NumberCyclesToAverage = 5;
-    runs.LoadValveTrainToolbox();
-    frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
-    PressStart(f.shell);
-    runs.ValveTrainTest();
-    tb->btnNext->click();
-    f.shell.Tick(core::ShellTimer::ChangeRPM);
+    frmValveTrainToolbox* tb = SecondValveTrainStep(f, runs);
     ASSERT_EQ(info.NumberStepsComplete, 2);
     stopInside = true;
     tb->btnCollectData->click();
@@ -443,20 +450,12 @@ TEST(RunHolds, TimedOutValveTrainCollectionIsNeverKept) {
             return raw;
         };
         auto& runs = f.Make();
-        runs.ValveTrain().info.NumberOfSteps = 3;
-        runs.ValveTrain().info.ConfigType = records::NormalTest;
-        runs.ValveTrain().stepRPM = {0, 1000, 2000, 3000};
         auto& info = runs.ValveTrain().info;
         info.EncoderResolution = 720;
         info.NumberOfSamplesToCollect = 3600;
         info.NumberCyclesToAverage = 5;
         info.Type = 1;
-        runs.LoadValveTrainToolbox();
-        frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
-        PressStart(f.shell);
-        runs.ValveTrainTest();
-        tb->btnNext->click();
-        f.shell.Tick(core::ShellTimer::ChangeRPM);
+        frmValveTrainToolbox* tb = SecondValveTrainStep(f, runs);
         ASSERT_EQ(info.NumberStepsComplete, 2);
         const records::SampleArray kept = runs.State().ValveTrainData;
         timeOut = true;
@@ -489,16 +488,7 @@ TEST(RunHolds, TraceBoxesHoldNoStepAndNoStop) {
         auto& runs = f.Make();
         const testing_support::ScopedValue<int16_t> level(DebugLevel, 2);
         const testing_support::ScopedValue<bool> boxes(ShowDebugMessageBox, true);
-        runs.ValveTrain().info.NumberOfSteps = 3;
-        runs.ValveTrain().info.ConfigType = records::NormalTest;
-        runs.ValveTrain().stepRPM = {0, 1000, 2000, 3000};
-        f.shell.page = QStringLiteral("Valve Train");
-        runs.LoadValveTrainToolbox();
-        frmValveTrainToolbox* tb = runs.ValveTrainToolboxWindow();
-        PressStart(f.shell);
-        runs.ValveTrainTest();
-        tb->btnNext->click();
-        f.shell.Tick(core::ShellTimer::ChangeRPM);
+        frmValveTrainToolbox* tb = SecondValveTrainStep(f, runs);
         EXPECT_EQ(f.drive.commanded, (QStringList{"1000", "2000"}));
         // Every trace was a notice, the latest one open: no box was waited on.
         ASSERT_GE(f.dialogs.MessageTexts().size(), 4);
