@@ -173,8 +173,9 @@ public:
     // The window system went away (Qt ends the program on its way out): what needs no display runs
     // as at the session's end, with no event pumped and no box: the one stop's last command (which
     // the serial line carries without the display), the port closed, the settings and backups
-    // written, and the end kept for the next start.
-    void EndWithoutDisplay();
+    // written, and the end kept for the next start. Inside the program's exit (atExit) only the stop
+    // and its record: the writers of the settings and backups are gone by then.
+    void EndWithoutDisplay(bool atExit = false);
     // Ctrl+C: every open box ends with its Esc answer, then the window closes as its close box closes it.
     void Interrupt();
     void RunNextBoot(const QString& appName, const QString& cmdLine, bool thisUserOnly, bool runEveryBoot);

@@ -2,6 +2,8 @@
 // transfer of the drive's parameters is under way.
 #include "app/frmmorvanel.h"
 
+#include "app/startup.h"
+
 #include "common/clock.h"
 #include "common/stopkey_testing.h"
 #include "common/modal.h"
@@ -19,6 +21,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QCoreApplication>
@@ -31,6 +34,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
 
@@ -48,6 +53,12 @@ struct LeavingRuns : ports::TestRuns {
     bool inSequence = false;
     int leaveStops = 0;
     QList<bool> lastStops;  // the `commanded` of each last stop
+    QList<ports::StopReason> stopsAsked;
+    bool report = false;  // each stop asked and last stop written to standard error as it comes
+    void RequestStop(ports::StopReason reason, const QString&) override {
+        stopsAsked << reason;
+        if (report) std::fprintf(stderr, "stop asked: %d\n", static_cast<int>(reason));
+    }
     void Send() {
         if (!drive) return;
         inSequence = true;
@@ -61,6 +72,7 @@ struct LeavingRuns : ports::TestRuns {
     }
     bool LastStop(bool commanded) override {
         lastStops << commanded;
+        if (report) std::fprintf(stderr, "last stop: %d\n", commanded ? 1 : 0);
         if (commanded || unconfirmed) Send();
         return !unconfirmed;
     }
@@ -812,4 +824,61 @@ TEST_F(Leaving, AStopPassUnderTheQuestionOrInTheLastStopTakesOneTelegramOfASilen
         EndCase(f);
     }
     DriveControl::SetLinkFactory(nullptr);
+}
+
+namespace {
+// What a window ended on its way out left for the next start, written to standard error once every
+// other exit handler has run.
+void ReportWhatTheNextStartTells() {
+    const QString kept = core::KeptUntold(QStringLiteral("Display"));
+    std::fprintf(stderr, "next start: %s\n", kept.isEmpty() ? "nothing" : qPrintable(kept));
+    // The process ends without the fixture's tear-down: its data folder goes here.
+    QDir(AppPath).removeRecursively();
+}
+}  // namespace
+
+// The X server gone with the window loaded: Qt says the connection broke and exits, or the program
+// exits some other way. Either way the window ends through the one stop (the stop asked as every
+// stop is, then the last command over the serial line); a test's end is told at the next start, as
+// the drive took its stop or with no drive at all, and a motor at rest is no stop. Each case ends a
+// process of its own.
+TEST_F(Leaving, TheDisplaysLossOrAnyExitEndsTheWindowThroughTheOneStop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        bool word;  // Qt's word that the connection broke, then its exit; else the exit alone
+        bool testRuns;
+        bool drive;
+        const char* expected;  // what standard error holds, in order
+    };
+    const std::string asked = "stop asked: " + std::to_string(static_cast<int>(ports::StopReason::DisplayLost)) + "\n";
+    const std::string sent = "went away \\(the X server ended\\); the stop command was sent and the drive confirmed it\\.";
+    const std::string noDrive = "went away \\(the X server ended\\)\\.\r\nThe test was not stored\\.";
+    for (const Case& c : {Case{"the connection broke, a test running", true, true, true, ""},
+                          Case{"an exit alone, a test running", false, true, true, ""},
+                          Case{"the connection broke, at rest", true, false, true, "last stop: 0\nnext start: nothing"},
+                          Case{"an exit alone, a test running with no drive", false, true, false, ""}}) {
+        SCOPED_TRACE(c.what);
+        const std::string expected = !c.testRuns ? std::string(c.expected)
+                                     : c.drive   ? asked + "last stop: 1\nnext start: [^\n]*" + sent
+                                                 : asked + "next start: [^\n]*" + noDrive;
+        EXPECT_EXIT(
+            {
+                auto f = Load();
+                if (c.drive) {
+                    CutLine();
+                    if (!OpenDrive(*f)) std::_Exit(3);
+                }
+                if (c.testRuns) ScopedRunRecord::Set(ports::RunPhase::Running, true);
+                else ScopedRunRecord::Set(ports::RunPhase::Ended);
+                runs.report = true;
+                std::fprintf(stderr, "window up\n");
+                // Registered before the watch: it runs after the window's end.
+                std::atexit(ReportWhatTheNextStartTells);
+                WatchDisplayLoss(*f);
+                if (c.word) qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+                std::exit(1);
+            },
+            ::testing::ExitedWithCode(1), ("window up\n(.*\n)?" + expected).c_str());
+    }
 }

@@ -778,7 +778,7 @@ bool frmMorvanel::LastStopAndClose() {
     return confirmed;
 }
 
-void frmMorvanel::EndWithoutDisplay() {
+void frmMorvanel::EndWithoutDisplay(bool atExit) {
     if (unloaded_) return;
     unloaded_ = true;
     // Nothing that needs the window system: no event is pumped (a pump would run the broken
@@ -788,18 +788,24 @@ void frmMorvanel::EndWithoutDisplay() {
     sessionEnding_ = true;
     FormUnloading = true;
     const bool turning = MotorMayTurn();
+    bool withDrive = false;
+    Attempt([this, &withDrive] { withDrive = Drive && Drive->DriveConnected(); });
     // The exchange or stop pass the end came in never returns: the line is free for the last stop.
     if (Drive) Attempt([this] { Drive->ReleaseLine(); });
     // The stop begins as every stop does; its sequence never passes (nothing is pumped), so the last
     // stop of the unload sends its command.
     if (turning) Attempt([this] { ports_.runs->RequestStop(ports::StopReason::DisplayLost); });
     common::BeginUnload();
-    ReleaseAndSave();
+    // Inside an exit the C runtime has already destroyed this thread's own storage, which the
+    // settings, registry and backup writers keep their state in: only the stop goes out.
+    if (atExit) Attempt([this] { lastStopConfirmed_ = LastStopAndClose(); });
+    else ReleaseAndSave();
     // Nobody saw the end: the next start tells it (an unconfirmed stop keeps its own record).
     if (turning && lastStopConfirmed_)
         core::KeepUntold(QStringLiteral("Display"),
-                         QStringLiteral("The program ended during a test because its display went away (the X server "
-                                        "ended); the stop command was sent and the drive confirmed it.") +
+                         QStringLiteral("The program ended during a test because its display went away (the X server ended)") +
+                             (withDrive ? QStringLiteral("; the stop command was sent and the drive confirmed it.")
+                                        : QStringLiteral(".")) +
                              QStringLiteral("\r\n") + QStringLiteral("The test was not stored."));
 }
 

@@ -68,27 +68,23 @@ int PendingShutdownSignal(int pending, int signal) {
 // for any other exit that leaves the window loaded.
 QtMessageHandler g_qtHandler = nullptr;
 bool g_endedWithoutDisplay = false;
-
-void EndWithoutDisplay() {
-    if (std::exchange(g_endedWithoutDisplay, true)) return;
-    if (frmMorvanel* f = Main_(); f && !f->IsUnloaded()) f->EndWithoutDisplay();
+QPointer<frmMorvanel>& DisplayWindow() {
+    static QPointer<frmMorvanel> w;
+    return w;
 }
+
+void EndWithoutDisplay(bool atExit) {
+    if (std::exchange(g_endedWithoutDisplay, true)) return;
+    if (frmMorvanel* f = DisplayWindow(); f && !f->IsUnloaded()) f->EndWithoutDisplay(atExit);
+}
+void EndWithoutDisplayAtExit() { EndWithoutDisplay(true); }
 
 void WatchQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (g_qtHandler) g_qtHandler(type, context, message);
     else std::fprintf(stderr, "%s\n", qPrintable(message));
     if (message.startsWith(QLatin1String("The X11 connection broke")) &&
         QThread::currentThread() == qApp->thread())
-        EndWithoutDisplay();
-}
-
-void WatchDisplayLoss() {
-    static bool installed = false;
-    if (std::exchange(installed, true)) return;
-    g_qtHandler = qInstallMessageHandler(WatchQtMessages);
-    // Registered once the window has loaded: what the last stop uses was made before, so it is
-    // destroyed after this handler has run.
-    std::atexit(EndWithoutDisplay);
+        EndWithoutDisplay(false);
 }
 
 void ShowSplashWindow() {
@@ -99,6 +95,17 @@ void ShowSplashWindow() {
     Splash()->show();
 }
 }  // namespace
+
+void WatchDisplayLoss(frmMorvanel& window) {
+    DisplayWindow() = &window;
+    g_endedWithoutDisplay = false;
+    static bool installed = false;
+    if (std::exchange(installed, true)) return;
+    g_qtHandler = qInstallMessageHandler(WatchQtMessages);
+    // Registered once the window has loaded: what the last stop uses was made before, so it is
+    // destroyed after this handler has run.
+    std::atexit(EndWithoutDisplayAtExit);
+}
 
 void ParseCommandLine(const QString& commandLine, bool& showSplash, int16_t& debugLevel) {
     const QString sw = commandLine.left(7).toUpper().trimmed();
@@ -266,8 +273,7 @@ int Main(const QString& commandLine) {
     // Showing a window loads it and then shows it, also when its load handler ended early.
     if (Main_()) main->show();
     windowUp = true;
-    g_endedWithoutDisplay = false;
-    WatchDisplayLoss();
+    WatchDisplayLoss(*main);
     if (pendingSignal && Main_()) shutDown(pendingSignal);
 
     if (ShowSplash && Main_() && !main->IsUnloaded()) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLockFile;
+class frmMorvanel;
 
 namespace basMorvanel {
 
@@ -34,6 +35,12 @@ inline constexpr int kShutdownSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 // Each of kShutdownSignals reaches onSignal (with the signal's number) from the event loop, never
 // inside the signal handler. A later call replaces the function.
 void WatchShutdownSignals(std::function<void(int)> onSignal);
+
+// Once the window is up: Qt's word that the connection to the X server broke (it exits the program
+// then), or any other exit that leaves the window loaded, ends the window without its display: the
+// one stop's last command over the serial line, kept for the next start. A later call watches the
+// window it is given.
+void WatchDisplayLoss(frmMorvanel& window);
 
 // Closes the splash window early (before a critical message box at start-up).
 void UnloadSplash();
