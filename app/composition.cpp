@@ -153,6 +153,7 @@ Subsystems::Subsystems(frmMorvanel& window) {
         // The scan's alarm flag, set by a screen item's alarm action, and the cause of a stop it made:
         // read and cleared by the runs.
         hooks.AlarmStopRequest = [&scan] { return scan.AlarmStopRequest; };
+        hooks.AlarmStopSince = [&scan] { return scan.AlarmStopSince(); };
         hooks.AlarmStoppedTest = [&scan] { return scan.AlarmStoppedTest; };
         hooks.ClearAlarmStopRequest = [&scan] {
             scan.AlarmStopRequest = false;

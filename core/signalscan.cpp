@@ -146,9 +146,12 @@ void SignalScan::UpdateOutputStates() {
     const qint64 now = common::TickCount();
 
     if (AlarmStopRequest) {
-        // The stop time counts from the first reading in the band and is judged at every reading:
-        // however far apart the readings come, the stop acts at the first one after it ran out.
-        stopTimer_.StartIfIdle(now);
+        // The stop time counts from the first reading in the band (a pass may judge it a beat after
+        // the drive gave it), never from before the last pass that found the band not held, and is
+        // judged at every reading: however far apart the readings come, the stop acts at the first
+        // one after it ran out.
+        const qint64 read = AlarmStopReadingTick >= 0 && clearAt_ >= 0 ? std::clamp(AlarmStopReadingTick, clearAt_, now) : now;
+        stopTimer_.StartIfIdle(read);
         stopTimer_.elapsed = now - stopTimer_.start;
         if (static_cast<double>(stopTimer_.elapsed) >= s.AlarmStopTime) {
             // The timer keeps running, so the stop is asked for once per request.
@@ -159,6 +162,7 @@ void SignalScan::UpdateOutputStates() {
         }
     } else {
         stopTimer_.Stop();
+        clearAt_ = now;
     }
 
     if (s.EnableOutput1) TimeOutput(1, Output1Request, s);

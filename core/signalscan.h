@@ -102,6 +102,8 @@ class SignalScan {
 public:
     // Request flags, set by the live display on every pass.
     bool AlarmStopRequest = false;
+    // When the reading that showed the stop band held was taken (-1: the pass's own time).
+    qint64 AlarmStopReadingTick = -1;
     // The alarm's stop request stopped a running test: set where the stop is armed, so that the
     // test's end tells the cause only when the alarm made the stop; cleared with the request after it.
     bool AlarmStoppedTest = false;
@@ -116,6 +118,8 @@ public:
 
     // Without board, only the drive's readings (as the scan takes them).
     void ReadAllSignals(bool board = true);
+    // The moment the stop time of a stop band held counts from; -1 when none holds.
+    qint64 AlarmStopSince() const { return stopTimer_.running ? stopTimer_.start : -1; }
     void ReadDriveSignals();
     // items[1..count] of the current screen (ActiveControls, ControlCount), any record with the
     // ScanItem field names.
@@ -140,6 +144,7 @@ public:
     bool DriveSignalHeatSinkTempTurnedOn = false;
 
 private:
+    qint64 clearAt_ = -1;  // the last pass that found no stop band held
     struct HoldTimer {
         bool running = false;
         qint64 start = 0;

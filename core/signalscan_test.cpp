@@ -136,6 +136,49 @@ TEST_F(Scan, StopComesAtTheFirstReadingOnceTheStopTimeRanOut) {
     }
 }
 
+// A pass may judge a reading the drive gave a while before: the stop time counts from that reading,
+// never from before the last pass that found the band not held, and from the pass itself when the
+// reading's time is not known or no pass found the band clear before.
+TEST_F(Scan, TheStopTimeCountsFromTheReadingThatShowedTheBandHeld) {
+    struct Case {
+        const char* what;
+        bool clearBefore;  // passes at 0, 250 and 500 ms found no band held
+        qint64 readAt;     // when the reading judged at 750 ms was taken (-1: not known)
+        qint64 stopsAt;
+    };
+    for (const Case& c : {Case{"read after the last clear pass", true, 600, 2600},
+                          Case{"read before the last clear pass", true, 300, 2500},
+                          Case{"the reading's time not known", true, -1, 2750},
+                          Case{"no clear pass before", false, 600, 2750}}) {
+        SCOPED_TRACE(c.what);
+        SignalScan fresh;
+        fresh.Settings = [this] { return settings; };
+        fresh.RequestStop = [this] {
+            ++stops;
+            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+        };
+        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        stops = 0;
+        const qint64 t0 = clock.NowMs();
+        if (c.clearBefore)
+            for (int i = 0; i < 3; ++i) {
+                if (i) clock.Advance(250);
+                fresh.UpdateOutputStates();
+            }
+        clock.Advance(t0 + 750 - clock.NowMs());
+        fresh.AlarmStopRequest = true;
+        fresh.AlarmStopReadingTick = c.readAt < 0 ? -1 : t0 + c.readAt;
+        qint64 stoppedAt = -1;
+        for (int i = 0; i < 100 && stoppedAt < 0; ++i) {
+            if (i) clock.Advance(50);
+            fresh.UpdateOutputStates();
+            if (stops) stoppedAt = clock.NowMs() - t0;
+        }
+        EXPECT_EQ(stoppedAt, c.stopsAt);
+        EXPECT_EQ(fresh.AlarmStopSince(), t0 + c.stopsAt - 2000);
+    }
+}
+
 TEST_F(Scan, MissedPassRestartsTheStopTiming) {
     qint64 stoppedAt = -1;
     for (int i = 0; i < 30 && stoppedAt < 0; ++i) {

@@ -120,9 +120,22 @@ int LiveDisplay::BandOf(const ControlInfo& r, float v) {
     return -1;
 }
 
-void LiveDisplay::PerformAction(int action) {
+int64_t LiveDisplay::ReadingTick(int s) {
+    if (s == 10) {
+        const drive::MotorReading m = host_.Motor();
+        if (m.Known()) return m.tick;
+    }
+    const int64_t tick = s >= 10 && s <= 14 ? host_.DriveSignalTick(s) : -1;
+    return tick >= 0 ? tick : host_.TickCount();
+}
+
+void LiveDisplay::PerformAction(const ControlInfo& r, int action) {
     const bool commanded = host_.DriveCommanded();
-    if (action == 1 && commanded) flags_.AlarmStopRequest = true;
+    if (action == 1 && commanded) {
+        flags_.AlarmStopRequest = true;
+        const int64_t tick = ReadingTick(r.Signal);
+        if (flags_.AlarmStopReadingTick < 0 || tick < flags_.AlarmStopReadingTick) flags_.AlarmStopReadingTick = tick;
+    }
     if (!commanded && !host_.EnableOutputsWithDriveNotRunning()) return;
     if (action == 2) flags_.Output2Request = true;
     if (action == 3) flags_.Output3Request = true;
@@ -160,12 +173,12 @@ void LiveDisplay::ShowGauge(const ControlInfo& r, float v) {
     ShowAge(g, r);
     if (g->GaugeType() == 0) {
         const int band = BandOf(r, v);
-        if (band == 2) PerformAction(r.HighAlarmAction);
-        else if (band == 1) PerformAction(r.LowAlarmAction);
+        if (band == 2) PerformAction(r, r.HighAlarmAction);
+        else if (band == 1) PerformAction(r, r.LowAlarmAction);
     } else if (v < static_cast<float>(r.LowAlarm)) {
-        PerformAction(r.LowAlarmAction);
+        PerformAction(r, r.LowAlarmAction);
     } else if (v < static_cast<float>(r.HighAlarm)) {
-        PerformAction(r.HighAlarmAction);
+        PerformAction(r, r.HighAlarmAction);
     }
 }
 
@@ -180,8 +193,8 @@ void LiveDisplay::ShowReadout(const ControlInfo& r, float v) {
     n->setToolTip(TwoPlaces(v));
     ShowAge(n, r);
     switch (BandOf(r, v)) {
-    case 2: n->setOnColor(static_cast<uint32_t>(r.HighAlarmColor)); PerformAction(r.HighAlarmAction); break;
-    case 1: n->setOnColor(static_cast<uint32_t>(r.LowAlarmColor)); PerformAction(r.LowAlarmAction); break;
+    case 2: n->setOnColor(static_cast<uint32_t>(r.HighAlarmColor)); PerformAction(r, r.HighAlarmAction); break;
+    case 1: n->setOnColor(static_cast<uint32_t>(r.LowAlarmColor)); PerformAction(r, r.LowAlarmAction); break;
     case 0: n->setOnColor(static_cast<uint32_t>(r.NormalColor)); break;
     default: break;
     }
@@ -204,8 +217,8 @@ void LiveDisplay::ShowBar(const ControlInfo& r, float v) {
     b->setToolTip(TwoPlaces(v));
     ShowAge(b, r);
     switch (BandOf(r, v)) {
-    case 2: b->setFloodColor(static_cast<uint32_t>(r.HighAlarmColor)); PerformAction(r.HighAlarmAction); break;
-    case 1: b->setFloodColor(static_cast<uint32_t>(r.LowAlarmColor)); PerformAction(r.LowAlarmAction); break;
+    case 2: b->setFloodColor(static_cast<uint32_t>(r.HighAlarmColor)); PerformAction(r, r.HighAlarmAction); break;
+    case 1: b->setFloodColor(static_cast<uint32_t>(r.LowAlarmColor)); PerformAction(r, r.LowAlarmAction); break;
     case 0: b->setFloodColor(static_cast<uint32_t>(r.NormalColor)); break;
     default: break;
     }
@@ -233,8 +246,8 @@ void LiveDisplay::ShowText(const ControlInfo& r, float v) {
     l->setText(Whole(v));
     ShowAge(l, r);
     switch (BandOf(r, v)) {
-    case 2: SetTextColour(*l, r.HighAlarmColor); PerformAction(r.HighAlarmAction); break;
-    case 1: SetTextColour(*l, r.LowAlarmColor); PerformAction(r.LowAlarmAction); break;
+    case 2: SetTextColour(*l, r.HighAlarmColor); PerformAction(r, r.HighAlarmAction); break;
+    case 1: SetTextColour(*l, r.LowAlarmColor); PerformAction(r, r.LowAlarmAction); break;
     case 0: SetTextColour(*l, r.NormalColor); break;
     default: break;
     }
@@ -260,7 +273,7 @@ void LiveDisplay::UpdatePilotLight(int k, ControlInfo& r) {
         ShowPicture(k, r, band);
         lightState_[static_cast<size_t>(k)] = band;
     }
-    PerformAction(actions[band]);
+    PerformAction(r, actions[band]);
 }
 
 void LiveDisplay::UpdateStripChart(ControlInfo& r, int s) {

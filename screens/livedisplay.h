@@ -19,6 +19,8 @@ namespace screens {
 // The requests a pass leaves for the timed output handling.
 struct PassFlags {
     bool AlarmStopRequest = false;
+    // When the reading that shows a stop band held was taken (the earliest of them); -1: none.
+    int64_t AlarmStopReadingTick = -1;
     bool Output1Request = false;
     bool Output2Request = false;
     bool Output3Request = false;
@@ -97,7 +99,10 @@ private:
     // Signal 15: the drive's reference while a test commands a speed, else 0.
     float CommandedRPM();
     float StartValue(records::ControlKind kind, int c, const records::ControlInfo& r);
-    void PerformAction(int action);
+    void PerformAction(const records::ControlInfo& r, int action);
+    // When the reading of signal s the pass judges was taken: the drive's by its answer, the board's
+    // channels and the counts now (the pass reads them).
+    int64_t ReadingTick(int s);
     // The band of v (0 normal, 1 low alarm, 2 high alarm), -1 below LowValue.
     static int BandOf(const records::ControlInfo& r, float v);
     void UpdateGauge(int k, records::ControlInfo& r);

@@ -125,9 +125,11 @@ TEST(LiveDisplay, AStopBandOnActualRpmIsJudgedFromTheFreshestSpeed) {
     // The last read of the speed is old and below the band; a control reply since says 2500.
     f.host.rpm = 1000;
     f.host.rpmTick = clock.NowMs() - 5000;
-    f.host.motor = drive::MotorReading{clock.NowMs(), 2500, true, false};
+    f.host.motor = drive::MotorReading{clock.NowMs() - 180, 2500, true, false};
     f.live.UpdateCycleScreen();
     EXPECT_TRUE(f.host.last.AlarmStopRequest);
+    // Its stop time counts from when the drive gave that speed, not from the pass.
+    EXPECT_EQ(f.host.last.AlarmStopReadingTick, clock.NowMs() - 180);
     EXPECT_EQ(f.items.ElementAs<display::NumLED>(ControlKind::LED, 1)->Value(), 2500);
     EXPECT_EQ(f.live.Flags().UnreadStopBand, QString());
 

@@ -70,6 +70,7 @@ public:
     }
     void CopyFlags(const PassFlags& f) {
         scan_.AlarmStopRequest = f.AlarmStopRequest;
+        scan_.AlarmStopReadingTick = f.AlarmStopReadingTick;
         scan_.Output1Request = f.Output1Request;
         scan_.Output2Request = f.Output2Request;
         scan_.Output3Request = f.Output3Request;

@@ -56,10 +56,12 @@ public:
         const bool inBand = DriveCommanded() && DriveSignalRPM >= 1800;
         if (inBand && firstInBand < 0) firstInBand = common::TickCount();
         scan.AlarmStopRequest = inBand && holdsBand;
+        scan.AlarmStopReadingTick = inBand && readAge > 0 ? common::TickCount() - readAge : -1;
         if (DriveCommanded()) scan.UpdateOutputStates();
     }
     SignalScan& scan;
     bool holdsBand = true;  // false: the band's action is dropped (the reading leaves it)
+    qint64 readAge = 0;     // the reading judged was given this long before the pass (0: by the pass)
     qint64 firstInBand = -1;
     int chartPoints = 0;
 };
@@ -84,6 +86,7 @@ struct AlarmFixture : RunsFixture {
         hooks.ReadAllSignals = [this] { DriveSignalRPM = static_cast<int16_t>(motor.SpeedNow()); };
         hooks.ReadDriveSignals = hooks.ReadAllSignals;
         hooks.AlarmStopRequest = [this] { return scan.AlarmStopRequest; };
+        hooks.AlarmStopSince = [this] { return scan.AlarmStopSince(); };
         hooks.AlarmStoppedTest = [this] { return scan.AlarmStoppedTest; };
         hooks.ClearAlarmStopRequest = [this] {
             scan.AlarmStopRequest = false;
@@ -308,9 +311,17 @@ TEST(AlarmBand, AStopBandActsOnTimeInEveryKindOfTest) {
 // its stop time after the first reading in the band, though no step runs any more; Pause again lets
 // the steps go on, and the band passes then belong to them again.
 TEST(AlarmBand, AStopBandStopsAPausedTestOnTime) {
-    for (const bool resumed : {false, true}) {
-        SCOPED_TRACE(resumed ? "resumed before its stop time" : "left paused");
+    struct Case {
+        const char* what;
+        bool resumed;
+        qint64 readAge;  // the reading in the band was given this long before the pass judged it
+    };
+    for (const Case& c : {Case{"left paused", false, 0}, Case{"left paused, judged a while after the reading", false, 200},
+                          Case{"resumed before its stop time", true, 0}}) {
+        SCOPED_TRACE(c.what);
+        const bool resumed = c.resumed;
         TimedAlarmFixture f;
+        f.bandScreen.readAge = c.readAge;
         AlarmStopTime = resumed ? 10000 : 2000;
         auto& runs = f.MakeTimed();
         f.timed.StopTimer(core::ShellTimer::CycleAnalog);  // a collecting test turns the display pass off
@@ -340,8 +351,10 @@ TEST(AlarmBand, AStopBandStopsAPausedTestOnTime) {
         ASSERT_GE(f.crossedAt, 0);
         ASSERT_GE(f.stopAt, 0) << "the alarm never stopped the paused test";
         EXPECT_LE(f.bandScreen.firstInBand - f.crossedAt, 250 + kReadMs + 10);
-        EXPECT_GE(f.stopAt - f.bandScreen.firstInBand, 2000);
-        EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, 2000 + kReadMs + 10);
+        // The stop time counts from the reading, not from the pass that judged it.
+        const qint64 readAt = f.bandScreen.firstInBand - c.readAge;
+        EXPECT_GE(f.stopAt - readAt, 2000);
+        EXPECT_LE(f.stopAt - readAt, 2000 + kReadMs + 10);
         EXPECT_EQ(f.motor.commanded, QStringList{"2000"});
         EXPECT_TRUE(StopRequested());
     }

@@ -187,7 +187,10 @@ void TestRunSubsystem::NoteStopBand() {
         return;
     }
     // A stop band holds: the pass that finds its stop time run out comes when it does, not a beat later.
-    if (stopBandSince_ < 0) stopBandSince_ = now;
+    // The time counts from when the scan counts it (the reading that showed the band held).
+    const qint64 since = hooks_.AlarmStopSince ? hooks_.AlarmStopSince() : -1;
+    if (since >= 0) stopBandSince_ = since;
+    else if (stopBandSince_ < 0) stopBandSince_ = now;
     const qint64 due = stopBandSince_ + static_cast<qint64>(std::ceil(std::max(0.0f, AlarmStopTime)));
     if (due > now && due < nextBandPass_) nextBandPass_ = due;
 }

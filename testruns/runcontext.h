@@ -46,6 +46,8 @@ struct RunHooks {
     // The drive's readings alone, as the scan takes them (what an alarm band on a drive signal needs).
     std::function<void()> ReadDriveSignals;
     std::function<bool()> AlarmStopRequest;
+    // When the stop time of the stop band held counts from (-1: none holds).
+    std::function<qint64()> AlarmStopSince;
     std::function<bool()> AlarmStoppedTest;
     std::function<void()> ClearAlarmStopRequest;
     // Board: count samples of one channel clocked and triggered by the encoder (raw words; fewer
