@@ -37,6 +37,7 @@ public:
     bool TransferRunning() const override { return drive::DriveTransfer::AnyRunning(); }
     void ExitAskedDuringTransfer() override { drive::DriveTransfer::ExitAsked(); }
     void LeaveDuringTransfer() override { drive::DriveTransfer::Leave(); }
+    void StayDuringTransfer() override { drive::DriveTransfer::Stay(); }
 
     // The operation over the drive link and INI control, made at its first use.
     drive::DriveOperation& Operation();

@@ -85,12 +85,16 @@ struct LeavingRuns : ports::TestRuns {
 struct LeavingDrive : ports::DriveOperation {
     bool transferRunning = false;
     bool saveThrows = false;  // the page's save question ends in a run-time error
+    bool saveCancelled = false;  // the page's save question answered Cancel: the window stays
+    QStringList transferTold;    // "leave" and "stay", as the window tells the transfer
+    void LeaveDuringTransfer() override { transferTold << QStringLiteral("leave"); }
+    void StayDuringTransfer() override { transferTold << QStringLiteral("stay"); }
     QList<bool> exitingAsked;  // Exiting, each time the question is asked
     bool TransferRunning() const override { return transferRunning; }
     bool CheckForChangesToDriveDatabase() override {
         exitingAsked << Exiting;
         if (saveThrows) throw common::VbError(75, QStringLiteral("Path/File access error"));
-        return true;
+        return !saveCancelled;
     }
 };
 
@@ -375,6 +379,35 @@ TEST_F(Leaving, LeavingDuringWorkAsksAndNoKeepsTheWindow) {
         ScopedRunRecord::Set(ports::RunPhase::Ended);
         drive.transferRunning = false;
         runs.question.clear();
+    }
+}
+
+// Yes to leaving during a transfer tells the transfer to stop at its next parameter; a save question
+// answered Cancel after it keeps the window, and the transfer is told to go on (else it would end
+// untold with the program still there), by Exit and by the close box alike.
+TEST_F(Leaving, ALeaveCalledOffAfterItsYesLetsTheTransferGoOn) {
+    for (const bool exitClicked : {true, false}) {
+        SCOPED_TRACE(exitClicked ? "Exit" : "close box");
+        auto f = Load();
+        ScopedRunRecord::Set(ports::RunPhase::Ended);
+        drive.transferRunning = true;
+        drive.saveCancelled = true;
+        drive.transferTold.clear();
+        dialogs.Clear();
+        dialogs.QueueAnswer(dialogs::vbYes);
+        if (exitClicked) Click(*f, "Exit");
+        else EXPECT_FALSE(f->close());
+        ASSERT_EQ(dialogs.MessageTexts().filter("Leave now and leave the drive partly written?").size(), 1);
+        EXPECT_FALSE(f->IsUnloaded());
+        EXPECT_EQ(drive.transferTold, (QStringList{"leave", "stay"}));
+        // Yes with nothing called off: told to stop, never to go on.
+        drive.saveCancelled = false;
+        drive.transferTold.clear();
+        dialogs.QueueAnswer(dialogs::vbYes);
+        EXPECT_TRUE(f->close());
+        EXPECT_EQ(drive.transferTold, QStringList{"leave"});
+        drive.transferRunning = false;
+        EndCase(f);
     }
 }
 

@@ -583,6 +583,8 @@ bool frmMorvanel::MayLeave() {
 
 // The stop that Yes began goes on through its sequence: the test ends as a Stop would end it.
 void frmMorvanel::LeaveRefused() {
+    // A transfer told to stop at its Yes goes on: the window stays.
+    if (leaveConfirmed_ && ports_.drive) ports_.drive->StayDuringTransfer();
     leaveConfirmed_ = false;
     SetLeaving(false);
 }

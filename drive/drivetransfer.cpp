@@ -137,6 +137,8 @@ void DriveTransfer::Leave() {
     if (AnyRunning()) LeaveFlag() = true;
 }
 
+void DriveTransfer::Stay() { LeaveFlag() = false; }
+
 // The operator chose to leave the program during the transfer (after its question), or the program
 // unloads: nothing more is moved or reported.
 bool DriveTransfer::Abandoned() { return basMorvanel::FormUnloading || LeaveFlag(); }

@@ -73,6 +73,8 @@ public:
     // The operator chose to leave the program during the transfer (Yes to its question): nothing more
     // is moved or reported; the download's record stays for the next start.
     static void Leave();
+    // A leave called off after its Yes (the window stays): the transfer goes on.
+    static void Stay();
     // The progress window of the last command; it stays a few seconds after the command with its
     // outcome, and a click closes it. nullptr once closed.
     frmSplashMessage* ProgressWindow() const;

@@ -49,6 +49,8 @@ public:
     virtual void ExitAskedDuringTransfer() {}
     // The operator answered Yes to leaving during the transfer: it stops before its next parameter.
     virtual void LeaveDuringTransfer() {}
+    // The leave was called off after that Yes (a save question answered Cancel): the transfer goes on.
+    virtual void StayDuringTransfer() {}
 };
 
 }  // namespace ports
