@@ -8,6 +8,7 @@
 #include "programtime.h"
 #include "testrun_rig.h"
 
+#include "common/clock.h"
 #include "common/vbtext.h"
 #include "controls/velocor/drivecontrol.h"
 #include "core/basmorvanel.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -34,10 +36,12 @@ struct Outcome {
     qint64 belowAt = -1;    // the last look at the motor below 1800 RPM before it was at or above (rig ms)
     qint64 stopAt = -1;     // the first stop command of the test (rig ms)
     qint64 readyWaitMs = 0;  // of that span, what the program waited for a processor
+    qint64 toldAt = -1;      // when the drive gave the first speed of 1800 RPM or more the program read (rig ms)
     double highestReference = 0;
 };
 
-Outcome RunUntilStopped(TestRunRig& rig) {
+// eachLook runs at every look, before it is taken (the operator's hand during the test).
+Outcome RunUntilStopped(TestRunRig& rig, const std::function<void()>& eachLook = {}) {
     Outcome o;
     const int stopsBefore = static_cast<int>(rig.StopTelegramTimes().size());
     bool reached = false;
@@ -45,7 +49,12 @@ Outcome RunUntilStopped(TestRunRig& rig) {
     QList<QPair<qint64, qint64>> waits;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
+        if (eachLook) eachLook();
         const qint64 now = rig.Rig().NowMs();
+        if (o.toldAt < 0 && DriveCommanded()) {
+            const drive::MotorReading m = rig.Runs().MotorShown();
+            if (m.tick >= 0 && m.rpm >= 1800) o.toldAt = m.tick + (now - common::TickCount());
+        }
         waits.append({now, std::max<qint64>(0, programtime::ReadyWaitMs())});
         if (!reached) {
             if (rig.Rig().MotorRPM() >= 1800) reached = true;
@@ -103,6 +112,46 @@ TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
             // The screen's test is stopped by the alarm; the next one starts from rest.
             ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 10000));
         }
+    }
+}
+
+// Paused just after its first speed, an automatic test's stop band still stops it on time: the motor
+// passes 1800 RPM on its way to the 2000 commanded while the test is paused, and the stop command
+// follows within the stop time and 300 ms of that.
+TEST(AlarmStopOnTheRig, StopBandStopsAPausedAutomaticTestOnTime) {
+    const int tries = std::max(3, qEnvironmentVariableIntValue("MORVANEL_X_TRIES"));
+    TestRunRig rig;
+    QString error;
+    ASSERT_TRUE(rig.Start(&error, [](const QString& folder) { AlarmScreen(folder); })) << error.toStdString();
+    ASSERT_EQ(AlarmStopTime, 2000.0f);
+    rig.Click(QStringLiteral("Cycle"));
+    SavedRegistryInfo.LapTimeBetweenRPMs = 1;
+    EnableCycleNumberSeconds = false;
+    EnableExtraPauseCycleTest = false;
+    for (int i = 0; i < tries; ++i) {
+        SCOPED_TRACE(testing::Message() << "try " << i);
+        Steps(rig.Runs().Cycle(), records::AutomaticStep, {2000, 3000});
+        bool paused = false;
+        const Outcome o = RunUntilStopped(rig, [&] {
+            if (paused || !DriveCommanded() || vb::Val(rig.Window().Ui().Drive->RPM()) != 2000) return;
+            paused = true;
+            rig.Click(QStringLiteral("Pause"));
+        });
+        ASSERT_TRUE(paused);
+        ASSERT_TRUE(TestStopped()) << "the test did not end";
+        ASSERT_GE(o.belowAt, 0);
+        ASSERT_GE(o.stopAt, 0) << "no stop command: the alarm never stopped the paused test";
+        // The stop time counts from the drive's first speed in the band, never less; the stop follows
+        // within 300 ms of it, whatever the pause holds.
+        ASSERT_GE(o.toldAt, 0);
+        EXPECT_GE(o.stopAt - o.toldAt, 2000);
+        EXPECT_LE(o.stopAt - o.toldAt - o.readyWaitMs, 2000 + 300) << o.readyWaitMs << " ms waiting for a processor";
+        EXPECT_LE(o.highestReference, 2000);
+        std::printf("paused: stop %lld ms after the motor reached 1800 RPM, %lld ms after the drive told it (%lld of them "
+                    "waiting for a processor)\n",
+                    static_cast<long long>(o.stopAt - o.belowAt), static_cast<long long>(o.stopAt - o.toldAt),
+                    static_cast<long long>(o.readyWaitMs));
+        ASSERT_TRUE(rig.WaitFor([&] { return rig.Rig().MotorRPM() < 1; }, 10000));
     }
 }
 

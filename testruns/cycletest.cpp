@@ -182,6 +182,12 @@ void TestRunSubsystem::NoteUnreadStopBand() {
 void TestRunSubsystem::NoteStopBand() {
     NoteUnreadStopBand();
     const qint64 now = common::TickCount();
+    // The drive's speed the pass judged is older than its read would have given (the line was held by
+    // another exchange): the next pass comes as soon as that exchange's answer may have brought a
+    // newer one, not a beat later.
+    if ((screens_.AlarmBandWatch() & ports::TestScreens::WatchesDrive) && DriveCommanded() &&
+        now - MotorShown().tick > kStaleBandReadingMs)
+        nextBandPass_ = std::min(nextBandPass_, now + kBandHoldPollMs);
     if (!hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest()) {
         stopBandSince_ = -1;
         return;

@@ -385,6 +385,7 @@ private:
     bool WaitWhileStopBandHolds(int rpm);
     static constexpr qint64 kBandPassMs = 250;
     static constexpr qint64 kBandHoldPollMs = 50;
+    static constexpr qint64 kStaleBandReadingMs = 100;  // a speed this old at a pass is read again soon
     qint64 nextBandPass_ = 0;
     qint64 stopBandSince_ = -1;  // the first pass that found a stop band held (-1: none holds)
     // After each judging of the bands: a stop band unread for kUnreadBandMs stops the test.
