@@ -295,7 +295,11 @@ void DriveTransfer::DownloadGroup(int group) {
             writeOK_ = false;
         }
         if (sent == Sent::No) notSent_ << KeyText(row);
-        if (sent == Sent::Unconfirmed) notConfirmed_ << KeyText(row);
+        if (sent == Sent::Unconfirmed) {
+            notConfirmed_ << KeyText(row);
+            // Sent, its answer lost: the record says so, not that it was never written.
+            KeepDownloadRecord(false);
+        }
         if (sent == Sent::Refused) notWritten_ << KeyText(row);
         if (sent == Sent::RefusedByDrive) refused_ << QStringLiteral("%1 (error %2)").arg(KeyText(row)).arg(refusal_);
         ShowGroupProgress(true, group, ++done, static_cast<int>(rows.size()));
@@ -404,14 +408,21 @@ void DriveTransfer::KeepDownloadRecord(bool ended) {
         return;
     }
     constexpr int kNamed = 12;
-    QString list = unwritten_.mid(0, kNamed).join(QStringLiteral(", "));
-    if (unwritten_.size() > kNamed) list += QStringLiteral(" and %1 more").arg(unwritten_.size() - kNamed);
+    const auto named = [](const QStringList& keys) {
+        QString list = keys.mid(0, kNamed).join(QStringLiteral(", "));
+        if (keys.size() > kNamed) list += QStringLiteral(" and %1 more").arg(keys.size() - kNamed);
+        return list;
+    };
+    QStringList unwritten = unwritten_;
+    for (const QString& key : notConfirmed_) unwritten.removeOne(key);
     const QString what = ended ? QStringLiteral("The program ended during a download of the drive's parameters: the "
                                                 "drive is partly written.")
                                : QStringLiteral("A download of the drive's parameters did not finish: the drive may be "
                                                 "partly written.");
     core::KeepUntold(kDownloadRecord,
-                     what + QStringLiteral("\r\n%1 of %2 written; not written: %3.").arg(good_).arg(total_).arg(list) +
+                     what + QStringLiteral("\r\n%1 of %2 written; not written: %3.").arg(good_).arg(total_).arg(named(unwritten)) +
+                         (notConfirmed_.isEmpty() ? QString()
+                                                  : QStringLiteral("\r\nSent, but the drive's answer was lost: %1.").arg(named(notConfirmed_))) +
                          QStringLiteral("\r\nDownload the parameters again."));
 }
 

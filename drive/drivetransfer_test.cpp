@@ -591,6 +591,34 @@ TEST_F(DriveTransferTest, TheDownloadRecordIsCurrentToTheLastParameterWritten) {
     AppPath.clear();
 }
 
+// A parameter sent whose answer was lost (its read-back unanswered, as on a line cut after the write)
+// is named as that in the record, not among those not written.
+TEST_F(DriveTransferTest, TheDownloadRecordNamesAParameterWhoseAnswerWasLost) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    AppPath = data.path();
+    DriveTransfer t = Transfer();
+    link.log.clear();
+    const QString lost = drive::NumberText(drive::kDriveParameterTable[30].number);
+    link.readOverride[lost] = QString();
+    int reads = 0;
+    QString kept;
+    link.duringRead = [&](const QString& number) {
+        if (number == lost) reads = 1;
+        else if (reads > 0 && ++reads == 3) kept = core::KeptUntold(QStringLiteral("Download"));
+    };
+    t.DownloadAllGroupParameters();
+    link.duringRead = nullptr;
+    link.readOverride.clear();
+    const QString key = drive::KeyText(30);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(kept.contains(QStringLiteral("\r\nSent, but the drive's answer was lost: %1.\r\n").arg(key))) << kept.toStdString();
+    const QString notWritten = kept.section(QStringLiteral("not written: "), 1).section(QStringLiteral("\r\n"), 0, 0);
+    EXPECT_FALSE(notWritten.contains(key)) << notWritten.toStdString();
+    core::DropUntold(QStringLiteral("Download"));
+    AppPath.clear();
+}
+
 // Yes to leaving stops a transfer before its next parameter, though the window has not begun to unload
 // (the save questions of the way out come first): nothing more is written or read meanwhile, no box
 // tells a failure, and a download keeps its record, current to the last parameter written.
