@@ -79,6 +79,17 @@ protected:
         return clock.NowMs() - first;
     }
 
+    // A scan of its own with this fixture's settings, in a running test that its stop stops; no stop yet.
+    void Watch(SignalScan& s) {
+        s.Settings = [this] { return settings; };
+        s.RequestStop = [this] {
+            ++stops;
+            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
+        };
+        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
+        stops = 0;
+    }
+
     common::FakeClock clock{1000, 1};
     common::ScopedClock scoped{clock};
     dialogs::ScopedScriptedDialogs boxes;
@@ -117,13 +128,7 @@ TEST_F(Scan, StopComesAtTheFirstReadingOnceTheStopTimeRanOut) {
     for (const Case c : {Case{1000, 2000, 2000}, Case{700, 2000, 2100}, Case{250, 1500, 1500}, Case{400, 1000, 1200}}) {
         SignalScan fresh;
         settings.AlarmStopTime = static_cast<float>(c.stopTime);
-        fresh.Settings = [this] { return settings; };
-        fresh.RequestStop = [this] {
-            ++stops;
-            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
-        };
-        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
-        stops = 0;
+        Watch(fresh);
         const qint64 t0 = clock.NowMs();
         fresh.AlarmStopRequest = true;
         qint64 stoppedAt = -1;
@@ -152,13 +157,7 @@ TEST_F(Scan, TheStopTimeCountsFromTheReadingThatShowedTheBandHeld) {
                           Case{"no clear pass before", false, 600, 2750}}) {
         SCOPED_TRACE(c.what);
         SignalScan fresh;
-        fresh.Settings = [this] { return settings; };
-        fresh.RequestStop = [this] {
-            ++stops;
-            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
-        };
-        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
-        stops = 0;
+        Watch(fresh);
         const qint64 t0 = clock.NowMs();
         if (c.clearBefore)
             for (int i = 0; i < 3; ++i) {
@@ -201,13 +200,7 @@ TEST_F(Scan, TimersSurviveLargeTickCounts) {
     // Past the 32-bit wrap and after months of uptime.
     for (qint64 start : {qint64(0xFFFFFFFFLL) - 600, qint64(90) * 24 * 3600 * 1000}) {
         SignalScan fresh;
-        fresh.Settings = [this] { return settings; };
-        fresh.RequestStop = [this] {
-            ++stops;
-            basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Stopping, true);  // as the runs take it
-        };
-        basMorvanel::ScopedRunRecord::Set(ports::RunPhase::Running, true);
-        stops = 0;
+        Watch(fresh);
         common::FakeClock c(start, 1);
         common::ScopedClock s(c);
         fresh.AlarmStopRequest = true;

@@ -82,11 +82,9 @@ Outcome RunUntilStopped(TestRunRig& rig, const std::function<void()>& eachLook =
     return o;
 }
 
-}  // namespace
-
-TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
-    const int tries = std::max(1, qEnvironmentVariableIntValue("MORVANEL_X_TRIES"));
-    TestRunRig rig;
+// The rig started on a screen whose read-out on Actual RPM stops the test from 1800 RPM after 2 s, on
+// the cycle page, steps following one another without pauses.
+void StartOnTheAlarmScreen(TestRunRig& rig) {
     QString error;
     ASSERT_TRUE(rig.Start(&error, [](const QString& folder) { AlarmScreen(folder); })) << error.toStdString();
     ASSERT_EQ(AlarmStopTime, 2000.0f);
@@ -94,6 +92,14 @@ TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
     SavedRegistryInfo.LapTimeBetweenRPMs = 1;
     EnableCycleNumberSeconds = false;
     EnableExtraPauseCycleTest = false;
+}
+
+}  // namespace
+
+TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
+    const int tries = std::max(1, qEnvironmentVariableIntValue("MORVANEL_X_TRIES"));
+    TestRunRig rig;
+    ASSERT_NO_FATAL_FAILURE(StartOnTheAlarmScreen(rig));
     for (int i = 0; i < tries; ++i) {
         for (const int16_t mode : {records::RealTime, records::AutomaticStep}) {
             const char* name = mode == records::RealTime ? "real time, 1 s steps 1000 .. 6000" : "automatic, steps 500 1000 2000 3000";
@@ -121,13 +127,7 @@ TEST(AlarmStopOnTheRig, StopBandStopsACollectingTestOnTimeWithoutAFasterStep) {
 TEST(AlarmStopOnTheRig, StopBandStopsAPausedAutomaticTestOnTime) {
     const int tries = std::max(3, qEnvironmentVariableIntValue("MORVANEL_X_TRIES"));
     TestRunRig rig;
-    QString error;
-    ASSERT_TRUE(rig.Start(&error, [](const QString& folder) { AlarmScreen(folder); })) << error.toStdString();
-    ASSERT_EQ(AlarmStopTime, 2000.0f);
-    rig.Click(QStringLiteral("Cycle"));
-    SavedRegistryInfo.LapTimeBetweenRPMs = 1;
-    EnableCycleNumberSeconds = false;
-    EnableExtraPauseCycleTest = false;
+    ASSERT_NO_FATAL_FAILURE(StartOnTheAlarmScreen(rig));
     for (int i = 0; i < tries; ++i) {
         SCOPED_TRACE(testing::Message() << "try " << i);
         Steps(rig.Runs().Cycle(), records::AutomaticStep, {2000, 3000});
