@@ -55,6 +55,7 @@ public:
     void Judge() {
         const bool inBand = DriveCommanded() && DriveSignalRPM >= 1800;
         if (inBand && firstInBand < 0) firstInBand = common::TickCount();
+        if (!inBand && firstInBand < 0) lastClear = common::TickCount();
         scan.AlarmStopRequest = inBand && holdsBand;
         scan.AlarmStopReadingTick = inBand && readAge > 0 ? common::TickCount() - readAge : -1;
         if (DriveCommanded()) scan.UpdateOutputStates();
@@ -63,6 +64,7 @@ public:
     bool holdsBand = true;  // false: the band's action is dropped (the reading leaves it)
     qint64 readAge = 0;     // the reading judged was given this long before the pass (0: by the pass)
     qint64 firstInBand = -1;
+    qint64 lastClear = -1;  // the last judging that found the band not held, before it first held
     int chartPoints = 0;
 };
 
@@ -256,7 +258,7 @@ struct TimedAlarmFixture : AlarmFixture {
 // A stop band from 1800 RPM acts in the same window in every kind of cycle test, whether the display
 // pass on the analog timer judges the band (manual, automatic without a strip chart) or the run's
 // band passes do (collecting, real time): its first judging at most a beat (and a scan) after the
-// crossing, the stop its stop time (and at most a scan) after that, also with a stop time that is
+// crossing, the stop its stop time after that, judged before the pass reads, also with a stop time that is
 // not a whole number of beats (the pass that finds it run out is brought forward, not a beat late).
 TEST(AlarmBand, AStopBandActsOnTimeInEveryKindOfTest) {
     enum Kind { Manual, Automatic, Collecting, RealTime };
@@ -299,7 +301,7 @@ TEST(AlarmBand, AStopBandActsOnTimeInEveryKindOfTest) {
             ASSERT_GE(f.bandScreen.firstInBand, f.crossedAt);
             EXPECT_LE(f.bandScreen.firstInBand - f.crossedAt, 250 + kReadMs + 10);
             EXPECT_GE(f.stopAt - f.bandScreen.firstInBand, stopTime);
-            EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, stopTime + kReadMs + 10);
+            EXPECT_LE(f.stopAt - f.bandScreen.firstInBand, stopTime + 10);
             EXPECT_FALSE(f.motor.commanded.contains(QStringLiteral("3000"))) << f.motor.commanded.join(' ').toStdString();
             EXPECT_TRUE(StopRequested());
         }
@@ -351,10 +353,11 @@ TEST(AlarmBand, AStopBandStopsAPausedTestOnTime) {
         ASSERT_GE(f.crossedAt, 0);
         ASSERT_GE(f.stopAt, 0) << "the alarm never stopped the paused test";
         EXPECT_LE(f.bandScreen.firstInBand - f.crossedAt, 250 + kReadMs + 10);
-        // The stop time counts from the reading, not from the pass that judged it.
-        const qint64 readAt = f.bandScreen.firstInBand - c.readAge;
+        // The stop time counts from the reading, not from the pass that judged it (never from before
+        // a judging that found the band clear), and the pass that finds it run out stops before it reads.
+        const qint64 readAt = std::max(f.bandScreen.firstInBand - c.readAge, f.bandScreen.lastClear);
         EXPECT_GE(f.stopAt - readAt, 2000);
-        EXPECT_LE(f.stopAt - readAt, 2000 + kReadMs + 10);
+        EXPECT_LE(f.stopAt - readAt, 2000 + 10);
         EXPECT_EQ(f.motor.commanded, QStringList{"2000"});
         EXPECT_TRUE(StopRequested());
     }

@@ -144,9 +144,19 @@ bool TestRunSubsystem::BandPassesOn() { return BandsJudged() && !shell_.TimerAct
 
 bool TestRunSubsystem::BandsWhilePaused() { return st_.StepPaused && BandsJudged() && !StopLatched(); }
 
+bool TestRunSubsystem::JudgeRunOutStopBand() {
+    if (stopBandSince_ < 0 || !hooks_.AlarmStopRequest || !hooks_.AlarmStopRequest() || StopLatched()) return false;
+    if (common::TickCount() < stopBandSince_ + static_cast<qint64>(std::ceil(std::max(0.0f, AlarmStopTime)))) return false;
+    // The pass that finds a stop band's time run out judges it before its reads: an exchange with the
+    // drive would come before the stop.
+    screens_.UpdateAlarmBands();
+    return StopLatched();
+}
+
 void TestRunSubsystem::AlarmBandPass() {
     // The passes keep their beat from their starts, whatever their reads take.
     nextBandPass_ = common::TickCount() + kBandPassMs;
+    if (JudgeRunOutStopBand()) return;
     const int watch = screens_.AlarmBandWatch();
     if (watch & ports::TestScreens::WatchesBoard) {
         if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
@@ -530,6 +540,7 @@ void TestRunSubsystem::CycleAnalogPass() {
         return;
     }
     nextBandPass_ = common::TickCount() + kBandPassMs;
+    if (JudgeRunOutStopBand()) return;
     if (hooks_.ReadAllSignals) hooks_.ReadAllSignals();
     JudgeCycleScreen();
     if (!mayRead() || FormUnloading) return;

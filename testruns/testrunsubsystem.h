@@ -373,6 +373,9 @@ private:
     // Paused between steps with no display pass of the analog timer: its beat runs the band passes.
     bool BandsWhilePaused();
     void AlarmBandPass();
+    // A stop band held whose stop time has run out is judged before the pass reads anything; true
+    // when that stopped the test.
+    bool JudgeRunOutStopBand();
     // A display pass of the run (the screen's items and their bands), then NoteStopBand.
     void JudgeCycleScreen();
     // After each judging of the bands: when a stop band began to hold, and the next pass (band or
